@@ -1,0 +1,38 @@
+# One static library per layer of src/, built from every source file under its folder,
+# so a new file needs no edit here. Tests of a layer link only that layer and what it needs.
+set(TOLVREN_PCH_HEADERS
+  <string> <vector> <memory> <unordered_map> <map> <functional> <algorithm>
+  <nlohmann/json.hpp> <spdlog/spdlog.h> <fmt/format.h> <glm/glm.hpp> <SDL2/SDL.h>)
+
+function(tolvren_layer name folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT sources)
+    # A layer that has no code yet still gives its dependents a target to link.
+    set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${sources} "")
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_precompile_headers(${name} PRIVATE ${TOLVREN_PCH_HEADERS})
+endfunction()
+
+# One GoogleTest executable per layer: tests/<folder>/**/*_test.cpp.
+function(tolvren_layer_tests name folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_precompile_headers(${name} PRIVATE ${TOLVREN_PCH_HEADERS} <gtest/gtest.h>)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "TOLVREN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
