@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the sanitised test build and runs every test.
+# Window tests run under Xvfb.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${TOLVREN_TEST_BUILD:-$root/build-test}"
+jobs="${TOLVREN_JOBS:-$(nproc)}"
+
+bash "$root/tools/install-deps.sh"
+
+# Let a cache from an earlier build in another folder serve this one.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+
+start=$(date +%s)
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DTOLVREN_TESTS=ON -DTOLVREN_SANITIZE=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+built=$(date +%s)
+echo "Build took $((built - start)) s"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+export TOLVREN_REQUIRE_DISPLAY=1
+
+status=0
+xvfb-run -a -s "-screen 0 1600x900x24" \
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
+echo "Tests took $(( $(date +%s) - built )) s"
+exit $status
