@@ -1,0 +1,51 @@
+#include "Kelvane/util/Random.h"
+
+#include <tuple>
+
+namespace Kelvane {
+
+GlobalRandomEngine globalRandomEngine;
+
+GlobalRandomEngine::result_type GlobalRandomEngine::operator()()
+{
+    std::lock_guard lock(mutex_);
+    return engine_();
+}
+
+void GlobalRandomEngine::seed(result_type value)
+{
+    std::lock_guard lock(mutex_);
+    engine_.seed(value);
+}
+
+void seedRandom(std::uint64_t seed)
+{
+    globalRandomEngine.seed(seed);
+}
+
+std::int32_t randomInt(std::int32_t min, std::int32_t max)
+{
+    return randomInt(globalRandomEngine, min, max);
+}
+
+std::uint64_t randomUpTo(std::uint64_t n)
+{
+    return randomUpTo(globalRandomEngine, n);
+}
+
+double randomDouble()
+{
+    return randomDouble(globalRandomEngine);
+}
+
+bool randomBool()
+{
+    return randomBool(globalRandomEngine);
+}
+
+bool positionLess(const GridPosition& a, const GridPosition& b)
+{
+    return std::tie(a.z, a.y, a.x) < std::tie(b.z, b.y, b.x);
+}
+
+} // namespace Kelvane

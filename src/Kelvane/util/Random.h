@@ -1,0 +1,107 @@
+#pragma once
+// The program's random numbers. Every draw is specified bit for bit on the 64-bit Mersenne twister,
+// so that a world is generated again identically from its seed; no std::*_distribution is used
+// because those differ between standard libraries.
+
+#include <concepts>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <random>
+
+#include "Kelvane/util/GridPosition.h"
+
+namespace Kelvane {
+
+// Any engine giving uniform 64-bit outputs: std::mt19937_64, the global engine, a scripted test engine.
+template <class Engine>
+concept RandomBits64 = std::uniform_random_bit_generator<Engine> &&(Engine::min() == 0) &&
+                       (Engine::max() == std::numeric_limits<std::uint64_t>::max());
+
+// The shared MT19937-64. The history tasks on the thread pool draw from it alongside the main
+// thread, so every draw and reseed is taken under a lock; one thread's sequence after a seed is
+// exactly that of std::mt19937_64.
+class GlobalRandomEngine
+{
+  public:
+    using result_type = std::uint64_t;
+
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return std::numeric_limits<result_type>::max(); }
+
+    result_type operator()();
+    void seed(result_type value);
+
+  private:
+    std::mutex mutex_;
+    std::mt19937_64 engine_{1};
+};
+
+extern GlobalRandomEngine globalRandomEngine;
+
+namespace detail {
+
+// Multiply-and-shift with rejection: the high half of n * x is uniform in [0, n) once the low
+// halves below 2^64 mod n are rejected. No modulo of the output is taken. n must be at least 1.
+template <RandomBits64 Engine> std::uint64_t boundedDraw(Engine& engine, std::uint64_t n)
+{
+    unsigned __int128 product = static_cast<unsigned __int128>(n) * engine();
+    auto low = static_cast<std::uint64_t>(product);
+    if (low < n) {
+        const std::uint64_t threshold = (0 - n) % n;
+        while (low < threshold) {
+            product = static_cast<unsigned __int128>(n) * engine();
+            low = static_cast<std::uint64_t>(product);
+        }
+    }
+    return static_cast<std::uint64_t>(product >> 64);
+}
+
+} // namespace detail
+
+// Uniform in [min, max]. min > max is allowed: the range then wraps through the int32 limits.
+template <RandomBits64 Engine> std::int32_t randomInt(Engine& engine, std::int32_t min, std::int32_t max)
+{
+    if (min == max)
+        return min;
+    const std::uint32_t base = static_cast<std::uint32_t>(min);
+    const std::uint32_t span = static_cast<std::uint32_t>(max) - base;
+    // Every int32 is possible: min plus the low 32 bits of one output, wrapping.
+    if (span == std::numeric_limits<std::uint32_t>::max())
+        return static_cast<std::int32_t>(base + static_cast<std::uint32_t>(engine()));
+    const std::uint64_t offset = detail::boundedDraw(engine, std::uint64_t{span} + 1);
+    return static_cast<std::int32_t>(base + static_cast<std::uint32_t>(offset));
+}
+
+// Uniform in [0, n].
+template <RandomBits64 Engine> std::uint64_t randomUpTo(Engine& engine, std::uint64_t n)
+{
+    if (n == 0)
+        return 0;
+    if (n == std::numeric_limits<std::uint64_t>::max())
+        return engine();
+    return detail::boundedDraw(engine, n + 1);
+}
+
+// One output times 2^-64, in [0, 1]: an output within 2^10 of 2^64 rounds up to exactly 1.0.
+template <RandomBits64 Engine> double randomDouble(Engine& engine)
+{
+    return static_cast<double>(engine()) * 0x1p-64;
+}
+
+template <RandomBits64 Engine> bool randomBool(Engine& engine)
+{
+    return randomDouble(engine) > 0.5;
+}
+
+// The same draws on the global engine.
+void seedRandom(std::uint64_t seed);
+std::int32_t randomInt(std::int32_t min, std::int32_t max);
+std::uint64_t randomUpTo(std::uint64_t n);
+double randomDouble();
+bool randomBool();
+
+// Strict order by level, then row, then column, so sorting puts equal positions side by side.
+bool positionLess(const GridPosition& a, const GridPosition& b);
+
+} // namespace Kelvane

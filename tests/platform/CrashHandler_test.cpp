@@ -1,0 +1,190 @@
+#include "platform/CrashHandler.h"
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <new>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CrashHandlerTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        previous_ = fs::current_path();
+        folder_ =
+            fs::temp_directory_path() / ("tolvren_crash_" + std::to_string(getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        fs::current_path(folder_);
+    }
+
+    void TearDown() override
+    {
+        fs::current_path(previous_);
+        fs::remove_all(folder_);
+    }
+
+    static std::vector<std::string> reports()
+    {
+        std::vector<std::string> texts;
+        if (!fs::exists("logs"))
+            return texts;
+        for (const auto& entry : fs::directory_iterator("logs")) {
+            if (entry.path().filename().string().rfind("crash_", 0) != 0)
+                continue;
+            std::ifstream file(entry.path());
+            texts.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        return texts;
+    }
+
+    static std::string onlyReport()
+    {
+        auto texts = reports();
+        EXPECT_EQ(texts.size(), 1u);
+        return texts.empty() ? "" : texts.front();
+    }
+
+  private:
+    fs::path previous_;
+    fs::path folder_;
+};
+
+// The sanitizers keep their own handlers for some signals: ours reports and then hands over to them,
+// so the process may end by the signal or by the sanitizer's exit code.
+bool endedAbnormally(int status)
+{
+    return (WIFSIGNALED(status)) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+}
+
+void terminateWithException()
+{
+    try {
+        throw std::runtime_error("Invoked crash on purpose.");
+    } catch (...) {
+        std::terminate();
+    }
+}
+
+struct CrashCase
+{
+    const char* name;
+    std::function<void()> crash;
+    const char* reason;
+};
+
+TEST_F(CrashHandlerTest, EveryFatalPathWritesReportAndEndsBySignal)
+{
+    const CrashCase cases[] = {
+        {"forceCrash", [] { platform::forceCrash(); }, "Reason: forced crash"},
+        {"abort", [] { std::abort(); }, "Reason: SIGABRT"},
+        {"uncaught exception", terminateWithException,
+         "Reason: uncaught exception: Invoked crash on purpose."},
+        {"terminate without exception", [] { std::terminate(); }, "without an active exception"},
+        {"allocation failure", [] { std::get_new_handler()(); }, "Reason: allocation failure"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                platform::installCrashHandler("2.17-full");
+                c.crash();
+            },
+            ::testing::KilledBySignal(SIGABRT), "crash report written to logs/crash_");
+        std::string report = onlyReport();
+        EXPECT_NE(report.find("Version: 2.17-full"), std::string::npos) << report;
+        EXPECT_NE(report.find("Signal: SIGABRT"), std::string::npos) << report;
+        EXPECT_NE(report.find(c.reason), std::string::npos) << report;
+        EXPECT_NE(report.find("Backtrace:\n"), std::string::npos) << report;
+        EXPECT_NE(report.find("[0x"), std::string::npos) << "no frames in:\n" << report;
+        fs::remove_all("logs");
+    }
+}
+
+TEST_F(CrashHandlerTest, RaisedFatalSignalsAreReportedThenPassedOn)
+{
+    const std::pair<int, const char*> cases[] = {{SIGSEGV, "Signal: SIGSEGV"},
+                                                 {SIGFPE, "Signal: SIGFPE"},
+                                                 {SIGILL, "Signal: SIGILL"},
+                                                 {SIGBUS, "Signal: SIGBUS"}};
+    for (const auto& [signal, line] : cases) {
+        SCOPED_TRACE(line);
+        EXPECT_EXIT(
+            {
+                platform::installCrashHandler("2.17-full");
+                raise(signal);
+            },
+            endedAbnormally, "");
+        std::string report = onlyReport();
+        EXPECT_NE(report.find("Version: 2.17-full"), std::string::npos) << report;
+        EXPECT_NE(report.find(line), std::string::npos) << report;
+        fs::remove_all("logs");
+    }
+}
+
+TEST_F(CrashHandlerTest, InvalidMemoryAccessReportsFaultAddress)
+{
+    EXPECT_EXIT(
+        {
+            platform::installCrashHandler("2.17-full");
+            volatile std::uintptr_t address = 16;
+            *reinterpret_cast<volatile int*>(address) = 1;
+        },
+        endedAbnormally, "");
+    std::string report = onlyReport();
+    EXPECT_NE(report.find("Signal: SIGSEGV"), std::string::npos) << report;
+    EXPECT_NE(report.find("Address: 0x10\n"), std::string::npos) << report;
+}
+
+TEST_F(CrashHandlerTest, FlushesBufferedLogLinesBeforeEnding)
+{
+    EXPECT_EXIT(
+        {
+            auto logger = spdlog::basic_logger_mt("crash_flush_test", "logs/test.log", true);
+            logger->error("last words");
+            platform::installCrashHandler("2.3-full");
+            platform::forceCrash();
+        },
+        ::testing::KilledBySignal(SIGABRT), "");
+    std::ifstream log("logs/test.log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("last words"), std::string::npos);
+}
+
+TEST_F(CrashHandlerTest, KeepsEarlierReportsAndLatestVersionText)
+{
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EXIT(
+            {
+                platform::installCrashHandler("2.1-full");
+                platform::installCrashHandler("2.2-full");
+                platform::forceCrash();
+            },
+            ::testing::KilledBySignal(SIGABRT), "");
+    }
+    auto texts = reports();
+    ASSERT_EQ(texts.size(), 2u);
+    for (const auto& report : texts)
+        EXPECT_NE(report.find("Version: 2.2-full\n"), std::string::npos) << report;
+}
+
+TEST_F(CrashHandlerTest, ForceCrashWithoutHandlerStillEndsProcess)
+{
+    EXPECT_EXIT(platform::forceCrash(), ::testing::KilledBySignal(SIGABRT), "");
+    EXPECT_TRUE(reports().empty());
+}
+
+} // namespace
