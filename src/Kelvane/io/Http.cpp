@@ -1,0 +1,57 @@
+#include "Kelvane/io/Http.h"
+
+#include <cstdio>
+
+#include <curl/curl.h>
+
+namespace Kelvane {
+
+namespace {
+
+struct Download
+{
+    std::string body;
+    std::size_t maxBytes = 0;
+};
+
+std::size_t receive(char* data, std::size_t size, std::size_t count, void* userData)
+{
+    auto& download = *static_cast<Download*>(userData);
+    std::size_t bytes = size * count;
+    if (bytes > download.maxBytes - download.body.size()) {
+        // Returning less than was offered makes libcurl abort the transfer.
+        return 0;
+    }
+    download.body.append(data, bytes);
+    return bytes;
+}
+
+} // namespace
+
+nlohmann::json httpGetJson(const std::string& url, const HttpOptions& options)
+{
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return nlohmann::json();
+    Download download;
+    download.maxBytes = options.maxBytes;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receive);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Time-outs must not use signals: this runs on worker threads.
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    CURLcode result = curl_easy_perform(curl);
+    if (result != CURLE_OK) {
+        std::fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(result));
+        // A cut-off answer could still happen to parse; only a whole one is used.
+        download.body.clear();
+    }
+    curl_easy_cleanup(curl);
+    return nlohmann::json::parse(download.body);
+}
+
+} // namespace Kelvane

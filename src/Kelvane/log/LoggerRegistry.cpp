@@ -1,0 +1,165 @@
+#include "Kelvane/log/LoggerRegistry.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include <spdlog/details/registry.h>
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/null_sink.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include "Kelvane/io/SafePath.h"
+
+namespace Kelvane {
+
+namespace {
+
+std::unique_ptr<spdlog::formatter> fileFormatter()
+{
+    return std::make_unique<spdlog::pattern_formatter>("[%H:%M:%S] [%l] %v", spdlog::pattern_time_type::local,
+                                                       "\r\n");
+}
+
+} // namespace
+
+LoggerRegistry::LoggerRegistry()
+{
+    // spdlog's registry must outlive ours: constructing it first makes it destroyed last.
+    spdlog::details::registry::instance();
+}
+
+LoggerRegistry::~LoggerRegistry()
+{
+    // Unregister only what this registry made; spdlog may hold another one under the same name.
+    for (auto& logger : loggers)
+        if (spdlog::get(logger->name()) == logger)
+            spdlog::drop(logger->name());
+}
+
+std::shared_ptr<spdlog::logger> LoggerRegistry::get(const std::string& name, bool enable)
+{
+    std::lock_guard lock(mutex);
+    if (!enabled || !enable) {
+        if (enabled) {
+            enabled = false;
+            spdlog::set_level(spdlog::level::warn);
+        }
+        // Whatever was selected last, a reduced run logs to errors.log, the file sent with crash reports.
+        selectErrorsLogger();
+        return loggers[current];
+    }
+    if (loggers.empty()) {
+        spdlog::set_level(spdlog::level::debug);
+        addNullLogger();
+        addConsoleLogger();
+        addFileLogger(errorsPath);
+        current = 0;
+    }
+    if (name.empty())
+        return loggers[current];
+    if (loggers.size() >= maxLoggers)
+        selectErrorsLogger();
+    else if (name == "console")
+        addConsoleLogger();
+    else
+        addFileLogger("logs/" + name);
+    return loggers[current];
+}
+
+void LoggerRegistry::flushAll()
+{
+    std::unique_lock lock(mutex, std::chrono::milliseconds(500));
+    if (!lock.owns_lock())
+        return;
+    for (auto& logger : loggers)
+        logger->flush();
+}
+
+std::size_t LoggerRegistry::count()
+{
+    std::lock_guard lock(mutex);
+    return loggers.size();
+}
+
+void LoggerRegistry::addNullLogger()
+{
+    if (select("null"))
+        return;
+    adopt(std::make_shared<spdlog::logger>("null_logger", std::make_shared<spdlog::sinks::null_sink_st>()),
+          "null");
+}
+
+void LoggerRegistry::addConsoleLogger()
+{
+    if (select("console"))
+        return;
+    adopt(
+        std::make_shared<spdlog::logger>("console", std::make_shared<spdlog::sinks::stdout_color_sink_mt>()),
+        "console");
+}
+
+void LoggerRegistry::addFileLogger(const std::string& path)
+{
+    if (select(path))
+        return;
+    std::string failure;
+    // Log names are partly built from game data; none may leave the log folder.
+    if (!confinedPath("logs", path.substr(5))) {
+        failure = "the name leaves the log folder";
+    } else {
+        try {
+            auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
+            adopt(std::make_shared<spdlog::logger>(path, std::move(sink)), path);
+            loggers.back()->set_formatter(fileFormatter());
+            return;
+        } catch (const spdlog::spdlog_ex& e) {
+            failure = e.what();
+        }
+    }
+    if (path == errorsPath) {
+        addStderrFallback(failure);
+        return;
+    }
+    selectErrorsLogger();
+    loggers[current]->error("Unable to open log file {}, error: {}", path, failure);
+}
+
+void LoggerRegistry::addStderrFallback(const std::string& failure)
+{
+    // Keeps the registry name, so every later request for errors.log lands on standard error.
+    adopt(
+        std::make_shared<spdlog::logger>("errors_stderr", std::make_shared<spdlog::sinks::stderr_sink_mt>()),
+        errorsPath);
+    loggers.back()->error("Unable to open log file {}, error: {}", errorsPath, failure);
+}
+
+void LoggerRegistry::adopt(std::shared_ptr<spdlog::logger> logger, const std::string& registryName)
+{
+    // A name left in spdlog's registry by an earlier LoggerRegistry (tests) would make registration throw.
+    spdlog::drop(logger->name());
+    spdlog::initialize_logger(logger);
+    // Warnings and errors reach the disk at once, so a crash loses no error line.
+    logger->flush_on(spdlog::level::warn);
+    loggers.push_back(std::move(logger));
+    names.push_back(registryName);
+    current = static_cast<std::int32_t>(loggers.size() - 1);
+}
+
+bool LoggerRegistry::select(const std::string& registryName)
+{
+    auto found = std::find(names.begin(), names.end(), registryName);
+    if (found == names.end())
+        return false;
+    current = static_cast<std::int32_t>(found - names.begin());
+    return true;
+}
+
+void LoggerRegistry::selectErrorsLogger()
+{
+    addFileLogger(errorsPath);
+}
+
+} // namespace Kelvane
