@@ -1,0 +1,201 @@
+// Entity-component core over 1,000,000 entities: creation, adds, view walks, removal, destruction.
+// The registry holds 74 storages, as the game's does, so destruction probes as many as it will there.
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include <benchmark/benchmark.h>
+
+#include "Kelvane/ecs/Manager.h"
+
+namespace {
+
+struct Position
+{
+    float x = 0;
+    float y = 0;
+};
+
+struct Velocity
+{
+    float dx = 1;
+    float dy = 1;
+};
+
+struct Health
+{
+    int current = 10;
+    int maximum = 10;
+};
+
+template <int N> struct Filler
+{
+    int value = N;
+};
+
+} // namespace
+
+namespace Kelvane {
+template <> struct ComponentTypeId<Position> : std::integral_constant<int, 1>
+{
+};
+template <> struct ComponentTypeId<Velocity> : std::integral_constant<int, 2>
+{
+};
+template <> struct ComponentTypeId<Health> : std::integral_constant<int, 3>
+{
+};
+template <int N> struct ComponentTypeId<Filler<N>> : std::integral_constant<int, N>
+{
+};
+} // namespace Kelvane
+
+namespace {
+
+constexpr int kEntities = 1'000'000;
+constexpr int kFirstId = 2;
+constexpr int kVelocity = 2;
+
+template <int... N> void registerFillers(Kelvane::Manager& manager, std::integer_sequence<int, N...>)
+{
+    (manager.registerComponentType<Filler<N + 4>>(), ...);
+}
+
+std::unique_ptr<Kelvane::Manager> makeManager()
+{
+    auto manager = std::make_unique<Kelvane::Manager>();
+    manager->registerComponentType<Position>();
+    manager->registerComponentType<Velocity>();
+    manager->registerComponentType<Health>();
+    registerFillers(*manager, std::make_integer_sequence<int, 71>());
+    return manager;
+}
+
+// Every entity gets the first `types` of Position, Velocity, Health; with `half`, Velocity and
+// Health go to every other entity only.
+std::unique_ptr<Kelvane::Manager> populated(int types, bool half = false)
+{
+    auto manager = makeManager();
+    for (int i = 0; i < kEntities; ++i) {
+        const int entity = manager->createEntity();
+        const bool partial = !half || i % 2 == 0;
+        if (types >= 1)
+            manager->addComponent(entity, Position{});
+        if (types >= 2 && partial)
+            manager->addComponent(entity, Velocity{});
+        if (types >= 3 && partial)
+            manager->addComponent(entity, Health{});
+    }
+    return manager;
+}
+
+void finish(benchmark::State& state)
+{
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+
+void BM_CreateEntities(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto manager = makeManager();
+        state.ResumeTiming();
+        for (int i = 0; i < kEntities; ++i)
+            benchmark::DoNotOptimize(manager->createEntity());
+        state.PauseTiming();
+        manager.reset();
+        state.ResumeTiming();
+    }
+    finish(state);
+}
+
+void BM_AddComponents(benchmark::State& state)
+{
+    const auto types = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto manager = populated(0);
+        state.ResumeTiming();
+        for (int entity = kFirstId; entity < kFirstId + kEntities; ++entity) {
+            manager->addComponent(entity, Position{});
+            if (types >= 2)
+                manager->addComponent(entity, Velocity{});
+            if (types >= 3)
+                manager->addComponent(entity, Health{});
+        }
+        state.PauseTiming();
+        manager.reset();
+        state.ResumeTiming();
+    }
+    finish(state);
+}
+
+void BM_ViewTwoTypes(benchmark::State& state)
+{
+    auto manager = populated(2, state.range(0) == 1);
+    for (auto _ : state) {
+        for (int entity : manager->view<Position, Velocity>()) {
+            Position& position = manager->getComponent<Position>(entity);
+            const Velocity& velocity = manager->getComponent<Velocity>(entity);
+            position.x += velocity.dx;
+            position.y += velocity.dy;
+        }
+        benchmark::ClobberMemory();
+    }
+    finish(state);
+}
+
+void BM_ViewThreeTypes(benchmark::State& state)
+{
+    auto manager = populated(3, state.range(0) == 1);
+    for (auto _ : state) {
+        for (int entity : manager->view<Position, Velocity, Health>()) {
+            Position& position = manager->getComponent<Position>(entity);
+            const Velocity& velocity = manager->getComponent<Velocity>(entity);
+            position.x += velocity.dx;
+            manager->getComponent<Health>(entity).current -= 1;
+        }
+        benchmark::ClobberMemory();
+    }
+    finish(state);
+}
+
+void BM_RemoveFromEveryOtherEntity(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto manager = populated(2);
+        state.ResumeTiming();
+        for (int entity = kFirstId; entity < kFirstId + kEntities; entity += 2)
+            manager->removeComponent(entity, kVelocity);
+        state.PauseTiming();
+        manager.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities / 2);
+}
+
+void BM_DestroyAll(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto manager = populated(3);
+        state.ResumeTiming();
+        for (int entity = kFirstId; entity < kFirstId + kEntities; ++entity)
+            manager->destroyEntity(entity);
+        state.PauseTiming();
+        manager.reset();
+        state.ResumeTiming();
+    }
+    finish(state);
+}
+
+} // namespace
+
+BENCHMARK(BM_CreateEntities)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_AddComponents)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ViewTwoTypes)->ArgName("half")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewThreeTypes)->ArgName("half")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveFromEveryOtherEntity)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DestroyAll)->Unit(benchmark::kMillisecond)->Iterations(10);

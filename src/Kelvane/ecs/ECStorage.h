@@ -1,0 +1,96 @@
+#pragma once
+// All components of one type, by value, in a list parallel to the set's `direct` ids.
+
+#include <cstddef>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "Kelvane/ecs/EntitySparseSet.h"
+
+namespace Kelvane {
+
+template <typename T> class ECStorage final : public EntitySparseSet
+{
+  public:
+    // Hides the id-only add: a storage takes an id only together with its component. A present id
+    // throws before anything is appended.
+    void add(int id, const T& component)
+    {
+        if (contains(id))
+            throwDuplicate(id);
+        components.push_back(component);
+        try {
+            EntitySparseSet::add(id);
+        } catch (...) {
+            components.pop_back();
+            throw;
+        }
+    }
+
+    void reserve(std::size_t n) override
+    {
+        EntitySparseSet::reserve(n);
+        components.reserve(n);
+    }
+
+    void shrink() override
+    {
+        EntitySparseSet::shrink();
+        components.shrink_to_fit();
+    }
+
+    // Ids held by both end up with the other storage's component.
+    void merge(const EntitySparseSet& other) override
+    {
+        if (&other == this)
+            return;
+        const auto& source = dynamic_cast<const ECStorage<T>&>(other);
+        // Everything that can fail (copies, pages, room) happens before either list changes.
+        std::vector<T> incoming = source.components;
+        for (int id : source.direct)
+            ensurePage(pageOf(id));
+        components.reserve(components.size() + incoming.size());
+        direct.reserve(direct.size() + source.direct.size());
+        for (int id : source.direct) {
+            if (contains(id)) {
+                logStorageOverride(id);
+                remove(id);
+            }
+        }
+        EntitySparseSet::merge(source);
+        std::move(incoming.begin(), incoming.end(), std::back_inserter(components));
+    }
+
+    // An absent id is ignored: taking its position unchecked would read a missing page or -1.
+    void remove(int id) override
+    {
+        if (!contains(id))
+            return;
+        const auto position = static_cast<std::size_t>(indexOf(id));
+        if (position + 1 != components.size())
+            components[position] = std::move(components.back());
+        components.pop_back();
+        EntitySparseSet::remove(id);
+    }
+
+    void swap(std::size_t i, std::size_t j) override
+    {
+        if (i >= components.size() || j >= components.size())
+            throwBadSwap(i, j, components.size());
+        if (i != j)
+            std::swap(components[i], components[j]);
+        EntitySparseSet::swap(i, j);
+    }
+
+    void clear() override
+    {
+        EntitySparseSet::clear();
+        components.clear();
+    }
+
+    // components[i] belongs to the entity at direct[i].
+    std::vector<T> components;
+};
+
+} // namespace Kelvane

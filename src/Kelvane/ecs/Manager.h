@@ -1,0 +1,124 @@
+#pragma once
+// The entity registry: hands out entity ids, owns one storage per component type (at the index that
+// is the type's id) and the systems in execution order.
+
+#include <cassert>
+#include <cstddef>
+#include <memory>
+#include <shared_mutex>
+#include <vector>
+
+#include "Kelvane/ecs/ComponentTypeId.h"
+#include "Kelvane/ecs/ECStorage.h"
+#include "Kelvane/ecs/EntitySparseSet.h"
+#include "Kelvane/ecs/EntityTable.h"
+#include "Kelvane/ecs/System.h"
+#include "Kelvane/ecs/View.h"
+
+namespace Kelvane {
+
+class Manager
+{
+  public:
+    Manager();
+    Manager(const Manager&) = delete;
+    Manager& operator=(const Manager&) = delete;
+    virtual ~Manager();
+
+    // Ids start at 2 on a new registry and are never handed out twice.
+    int createEntity();
+    // Gives `id` an empty entry if it has none; entityCounter is the caller's business.
+    void registerEntity(int id);
+    // Probes every storage, so components added behind the entity table's back go too.
+    void destroyEntity(int id);
+    void addSystem(std::unique_ptr<System> system);
+
+    // std::out_of_range for an entity without an entry; a type the entity lacks is ignored.
+    void removeComponent(int entity, int typeId);
+    void removeComponentIfPresent(int entity, int typeId);
+    void clearComponentStorage(int typeId);
+
+    virtual void reset();
+    virtual bool hasComponent(int entity, int typeId) const;
+    virtual std::vector<int> getEntities(int typeId) const;
+    virtual std::size_t componentCount(int typeId) const;
+    virtual void reserveComponentStorage(int typeId, int n);
+    virtual void shrinkComponentStorage(int typeId);
+
+    // Puts a new, empty storage for T at T's type id. Slots below it that no type has taken stay
+    // empty; a taken slot throws std::logic_error (register after construction or reset only).
+    template <typename T> ECStorage<T>& registerComponentType()
+    {
+        constexpr auto id = static_cast<std::size_t>(componentTypeId<T>);
+        if (storages.size() <= id)
+            storages.resize(id + 1);
+        if (storages[id])
+            throwTypeTaken(componentTypeId<T>);
+        storages[id] = std::make_unique<ECStorage<T>>();
+        return static_cast<ECStorage<T>&>(*storages[id]);
+    }
+
+    // std::out_of_range when T has no storage (as between reset and registration).
+    template <typename T> ECStorage<T>& getStorage() { return storageOf<T>(storageAt(componentTypeId<T>)); }
+    template <typename T> const ECStorage<T>& getStorage() const
+    {
+        return storageOf<T>(storageAt(componentTypeId<T>));
+    }
+
+    // No range or presence test: the caller knows the entity holds a T (hasComponent, or a view or
+    // storage walk that includes T). The reference lasts until T's storage next changes.
+    template <typename T> T& getComponent(int entity) { return componentOf<T>(entity); }
+    template <typename T> const T& getComponent(int entity) const { return componentOf<T>(entity); }
+
+    // Copies the component to the entity. Throws, with nothing changed, when T is not registered or
+    // the entity has no entry (std::out_of_range) and when it holds a T already.
+    template <typename T> bool addComponent(int entity, const T& component)
+    {
+        ECStorage<T>& storage = getStorage<T>();
+        ComponentTypeSet& types = entities.at(entity);
+        storage.add(entity, component);
+        types.insert(componentTypeId<T>);
+        return true;
+    }
+
+    template <typename... T> View<T...> view() const { return View<T...>(getStorage<T>()...); }
+
+    // Offered to the registry's users; the registry never takes it itself.
+    std::shared_mutex mutex;
+    // The last id handed out.
+    int entityCounter = 1;
+    // Index = component type id; slot 0 and unregistered ids hold no storage.
+    std::vector<std::unique_ptr<EntitySparseSet>> storages;
+    // Registration order is execution order.
+    std::vector<std::unique_ptr<System>> systems;
+    EntityTable entities;
+
+  private:
+    template <typename T> static ECStorage<T>& storageOf(EntitySparseSet& storage)
+    {
+        assert(dynamic_cast<ECStorage<T>*>(&storage) != nullptr);
+        return static_cast<ECStorage<T>&>(storage);
+    }
+
+    template <typename T> T& componentOf(int entity) const
+    {
+        auto& storage = storageOf<T>(*storages[static_cast<std::size_t>(componentTypeId<T>)]);
+        assert(storage.contains(entity));
+        return storage.components[static_cast<std::size_t>(storage.indexOf(entity))];
+    }
+
+    // std::out_of_range for an id with no storage (0, negative, beyond the list or never registered).
+    EntitySparseSet& storageAt(int typeId) const
+    {
+        if (typeId < 0 || static_cast<std::size_t>(typeId) >= storages.size() ||
+            !storages[static_cast<std::size_t>(typeId)])
+            throwUnknownType(typeId);
+        return *storages[static_cast<std::size_t>(typeId)];
+    }
+
+    void destroyContents();
+    [[noreturn]] static void throwUnknownType(int typeId);
+    [[noreturn]] static void throwTypeTaken(int typeId);
+};
+
+} // namespace Kelvane
