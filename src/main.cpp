@@ -1,7 +1,76 @@
+// Entry point: enters the program's folder, arms crash reporting and runs the application object.
+
 #include <cstdio>
+#include <filesystem>
+#include <ios>
+#include <string>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "Kelvane/app/IGameScreen.h"
+#include "Kelvane/app/IMainGame.h"
+#include "Kelvane/app/ThreadPool.h"
+#include "Kelvane/app/VersionText.h"
+#include "Kelvane/io/Files.h"
+#include "platform/CrashHandler.h"
+#include "platform/SystemServices.h"
+
+namespace {
+
+// Built before main runs: the pool's workers exist from the start. main stops and joins them before it
+// returns, so no task is still running when the singletons it uses are destroyed.
+Kelvane::ThreadPool& threadPool = Kelvane::globalThreadPool();
+
+// Stands in for the game object until the game's own screens exist: it opens the window and, with no
+// first screen to show, ends the program with "No screens defined!".
+class ShellGame final : public Kelvane::IMainGame
+{
+  public:
+    void onInit() override {}
+    void start() override { window.create("Tolvren 2", 1366, 768, 0, 0); }
+    void addScreens() override {}
+    void exit() override
+    {
+        if (Kelvane::IGameScreen* screen = getCurrentScreen())
+            screen->onExit();
+        getScreenList().destroyAll();
+        stopRunning();
+    }
+};
+
+ShellGame game;
+
+// "data/", "logs/" and "version.txt" are found beside the program, wherever it was started from.
+void enterProgramFolder()
+{
+    const std::string folder = platform::executableFolder();
+    if (folder.empty()) {
+        std::fprintf(stderr, "The program's folder is unknown; staying in the current folder.\n");
+        return;
+    }
+    std::error_code error;
+    std::filesystem::current_path(folder, error);
+    if (error)
+        Kelvane::fatalError(
+            fmt::format("Unable to enter the program's folder {}: {}", folder, error.message()));
+}
+
+} // namespace
 
 int main(int, char**)
 {
-    std::fprintf(stderr, "Tolvren 2 has no screen to show yet.\n");
-    return 1;
+    enterProgramFolder();
+    // Under a debugger faults should stop there, not in our handler.
+    if (!platform::isDebuggerPresent())
+        platform::installCrashHandler(Kelvane::readVersionText("version.txt"));
+    std::ios::sync_with_stdio(false);
+
+    int exitCode = 1;
+    if (game.init()) {
+        game.run();
+        exitCode = 0;
+    }
+    threadPool.shutdown();
+    return exitCode;
 }

@@ -1,0 +1,227 @@
+#include "Kelvane/input/InputManager.h"
+
+#include <SDL2/SDL.h>
+
+namespace Kelvane {
+
+namespace {
+
+constexpr uint32_t TAB = 9;
+constexpr uint32_t RETURN = 13;
+constexpr uint32_t ESCAPE = 27;
+constexpr uint32_t LEFT_SHIFT = 0x400000E1;
+constexpr uint32_t RIGHT_SHIFT = 0x400000E5;
+constexpr uint32_t KEYPAD_DIVIDE = 0x40000054;
+constexpr uint32_t KEYPAD_PLUS = 0x40000057;
+constexpr uint32_t KEYPAD_1 = 0x40000059;
+constexpr uint32_t KEYPAD_0 = 0x40000062;
+constexpr uint32_t KEYPAD_PERIOD = 0x40000063;
+constexpr uint32_t KEYPAD_LEFT_BRACE = 0x400000B8;
+constexpr uint32_t KEYPAD_RIGHT_BRACE = 0x400000B9;
+constexpr uint32_t LEFT_MOUSE_BUTTON = 1;
+constexpr char NO_CHAR = 27;
+constexpr uint32_t NO_KEY = 999999999;
+
+// The three keys whose shifted character the game binds on its own.
+uint32_t shiftedCode(uint32_t key)
+{
+    switch (key) {
+    case ',':
+        return '<';
+    case '.':
+        return '>';
+    case '=':
+        return '+';
+    default:
+        return key;
+    }
+}
+
+char printableChar(uint32_t key, bool shift)
+{
+    static constexpr char shiftedDigits[] = ")!@#$%^&*(";
+    if (key >= 'a' && key <= 'z')
+        return static_cast<char>(shift ? key - 'a' + 'A' : key);
+    if (key >= '0' && key <= '9')
+        return shift ? shiftedDigits[key - '0'] : static_cast<char>(key);
+    switch (key) {
+    case ' ':
+    case '"':
+    case '#':
+    case '%':
+    case '&':
+    case '(':
+    case ')':
+    case '+':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '_':
+    case '`':
+        return static_cast<char>(key);
+    case '\'':
+        return shift ? '"' : '\'';
+    case ',':
+        return shift ? '<' : ',';
+    case '-':
+        return shift ? '_' : '-';
+    case '.':
+        return shift ? '>' : '.';
+    case '/':
+        return shift ? '?' : '/';
+    case ';':
+        return shift ? ':' : ';';
+    case '=':
+        return shift ? '+' : '=';
+    default:
+        return NO_CHAR;
+    }
+}
+
+char keypadChar(uint32_t key)
+{
+    if (key >= KEYPAD_DIVIDE && key <= KEYPAD_PLUS)
+        return "/*-+"[key - KEYPAD_DIVIDE];
+    if (key >= KEYPAD_1 && key < KEYPAD_0)
+        return static_cast<char>('1' + (key - KEYPAD_1));
+    switch (key) {
+    case KEYPAD_0:
+        return '0';
+    case KEYPAD_PERIOD:
+        return '.';
+    case KEYPAD_LEFT_BRACE:
+        return '{';
+    case KEYPAD_RIGHT_BRACE:
+        return '}';
+    default:
+        return NO_CHAR;
+    }
+}
+
+} // namespace
+
+void InputManager::beginFrame()
+{
+    for (const auto& [key, down] : currentKeys)
+        previousKeys[key] = down;
+}
+
+void InputManager::scrollWheel(int32_t amount)
+{
+    if (amount == 0)
+        return;
+    uint32_t key = amount > 0 ? WHEEL_UP : WHEEL_DOWN;
+    currentKeys[key] = true;
+    lastTypedChar = keyToChar(key);
+}
+
+void InputManager::pressKey(uint32_t key)
+{
+    if (key == ESCAPE && keyboardCaptured)
+        keyboardCaptured = false;
+    if (!keyboardCaptured && shiftHeld())
+        key = shiftedCode(key);
+    currentKeys[key] = true;
+    lastTypedChar = keyToChar(key);
+}
+
+void InputManager::releaseKey(uint32_t key)
+{
+    currentKeys[key] = false;
+    // The key may have gone down under its shifted code; its release event carries the plain one.
+    if (uint32_t shifted = shiftedCode(key); shifted != key)
+        if (auto it = currentKeys.find(shifted); it != currentKeys.end())
+            it->second = false;
+    if (key == LEFT_MOUSE_BUTTON)
+        return;
+    char c = keyToChar(key);
+    if (c == NO_CHAR || (key >= KEYPAD_1 && key <= KEYPAD_0))
+        releasedKeyName = SDL_GetKeyName(static_cast<SDL_Keycode>(key));
+    else
+        releasedKeyName = std::string(1, c);
+}
+
+bool InputManager::isKeyDown(uint32_t key, bool ignoreCapture, bool withShift) const
+{
+    if (keyboardCaptured && !ignoreCapture)
+        return false;
+    // The shift test honours the capture even when the caller ignores it.
+    if (withShift && !isKeyDown(RIGHT_SHIFT) && !isKeyDown(LEFT_SHIFT))
+        return false;
+    return isDown(key);
+}
+
+bool InputManager::isKeyPressed(uint32_t key, bool wantShift) const
+{
+    if (keyboardCaptured)
+        return false;
+    bool shift = shiftHeld();
+    // These are recorded under their shifted codes and so match either way.
+    if (key == '<' || key == '>' || key == '+')
+        wantShift = shift;
+    if (!isDown(key) || wasDown(key))
+        return false;
+    return wantShift == shift || key == TAB || key == WHEEL_UP || key == WHEEL_DOWN;
+}
+
+void InputManager::consumeKey(uint32_t key)
+{
+    if (!keyboardCaptured) {
+        currentKeys[key] = false;
+        previousKeys[key] = false;
+    }
+    if (charToKey(lastTypedChar) == key)
+        lastTypedChar = NO_CHAR;
+    if (static_cast<uint32_t>(SDL_GetKeyFromName(releasedKeyName.c_str())) == key)
+        releasedKeyName.clear();
+}
+
+char InputManager::keyToChar(uint32_t key) const
+{
+    if (key == RETURN)
+        return '\n';
+    char c = printableChar(key, shiftHeld());
+    return c != NO_CHAR ? c : keypadChar(key);
+}
+
+bool InputManager::shiftHeld() const
+{
+    return isDown(RIGHT_SHIFT) || isDown(LEFT_SHIFT);
+}
+
+bool InputManager::isDown(uint32_t key) const
+{
+    auto it = currentKeys.find(key);
+    return it != currentKeys.end() && it->second;
+}
+
+bool InputManager::wasDown(uint32_t key) const
+{
+    auto it = previousKeys.find(key);
+    return it != previousKeys.end() && it->second;
+}
+
+uint32_t charToKey(char c)
+{
+    auto value = static_cast<signed char>(c);
+    if (value == '\n')
+        return RETURN;
+    if (value >= 'A' && value <= 'Z')
+        return static_cast<uint32_t>(value - 'A' + 'a');
+    if (value >= 'a' && value <= 'z')
+        return static_cast<uint32_t>(value);
+    // The one shifted symbol that maps back to its digit key.
+    if (value == '$')
+        return '4';
+    if (value >= ' ' && value <= '`')
+        return static_cast<uint32_t>(value);
+    return NO_KEY;
+}
+
+} // namespace Kelvane

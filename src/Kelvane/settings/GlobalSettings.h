@@ -1,0 +1,112 @@
+#pragma once
+// The engine's settings: the user's settings file as a JSON document plus the typed values the rest of
+// the program reads every frame.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+#include <nlohmann/json.hpp>
+
+namespace Kelvane {
+class SettingsReader;
+}
+
+class GlobalSettings
+{
+  public:
+    // The desktop size in pixels, or nothing when it cannot be learned (the source logs why).
+    using DesktopSizeSource = std::function<std::optional<glm::ivec2>()>;
+
+    nlohmann::json document;
+    bool started = false;
+    glm::ivec2 resolution{0, 0};
+    glm::ivec2 tileDimensions{24, 24};
+    glm::ivec2 windowSize{0, 0};
+    glm::u8vec4 baseBackground{8, 13, 19, 255};
+    bool graphics3d = false;
+    bool transitionTiles = true;
+    bool debugEnabled = false;
+    bool debugHiddenD = false;
+    bool debugShort = false;
+    bool videoMode = false;
+    bool drawAllGlyphs = false;
+    bool moveFade = true;
+    bool disablePortraits = false;
+    bool windDisabled = false;
+    int32_t movementStyle = 0;
+    float animationSpeed = 1.0f;
+    int32_t display = 0;
+    int32_t displayCount = 1;
+    float scaling = 3.0f;
+    int32_t mainFontSizeGame = 25;
+    int32_t mainFontSizeGameSmall = 24;
+    int32_t mainFontSizeGameBig = 32;
+    int32_t mainFontSizeUi = 29;
+    int32_t mainFontSizeUiSmall = 26;
+    int32_t secondaryFontBonusUi = 6;
+    bool fontsChanged = false;
+    bool viewportChanged = false;
+    std::vector<std::string> mods{"core_2"};
+    std::map<int32_t, glm::ivec2> resolutions{{0, {1366, 768}},  {1, {1440, 900}},  {2, {1600, 900}},
+                                              {3, {1680, 1050}}, {4, {1920, 1080}}, {5, {1920, 1200}},
+                                              {6, {2560, 1080}}, {7, {2560, 1440}}, {8, {2560, 1600}},
+                                              {9, {3440, 1440}}, {10, {3840, 2160}}};
+    std::string mainFont = "Romulus";
+    std::string secondaryFont = "Lato";
+
+    static GlobalSettings& instance();
+
+    // Reads the file at `settingsPath` (defaults when it is missing or unreadable); never saves.
+    explicit GlobalSettings(std::string settingsPath, DesktopSizeSource desktopSize = sdlDesktopSize);
+    GlobalSettings(const GlobalSettings&) = delete;
+    GlobalSettings& operator=(const GlobalSettings&) = delete;
+
+    // Document to fields. A missing or malformed value is logged with the file and key and replaced by
+    // its own default, in the document too; the other values are kept.
+    void load();
+    // Every default except the enabled mods, which a reset keeps; does not save.
+    void resetToDefaults();
+    void applyFontDefaults();
+    void readFonts();
+    void snapResolution();
+    // Writes the document atomically; false (and logged) when it could not be written.
+    bool save();
+
+    float getUiScale() const;
+    int getMusicVolume() const;
+    int getEffectsVolume() const;
+    bool isModEnabled(const std::string& name) const;
+    void addMod(const std::string& name);
+    void removeMod(const std::string& name);
+    std::string getDeathAnimation() const;
+    void setTileDimensions(glm::ivec2 size);
+
+    const std::string& settingsPath() const { return path; }
+
+    // Asks SDL for the size of display 0, only when SDL's video is running.
+    static std::optional<glm::ivec2> sdlDesktopSize();
+
+  private:
+    std::string path;
+    DesktopSizeSource desktopSize;
+
+    // The desktop size, at least 1366 x 768.
+    glm::ivec2 defaultResolution() const;
+    glm::ivec2 snapped(glm::ivec2 size) const;
+    void applyFontDefaults(glm::ivec2 size);
+    void readViewport(Kelvane::SettingsReader& reader);
+    void readGraphics(Kelvane::SettingsReader& reader);
+    void readMods(Kelvane::SettingsReader& reader);
+    void readDebug(Kelvane::SettingsReader& reader);
+    void readGameplayAndSound(Kelvane::SettingsReader& reader);
+    void readFontSection(Kelvane::SettingsReader& reader);
+    void readFontSizes(Kelvane::SettingsReader& reader);
+    void storeMods();
+    int volume(const char* key, int fallback) const;
+};
