@@ -1,0 +1,58 @@
+#include "components/Crafter.h"
+
+#include "components/SaveText.h"
+
+std::string Crafter::serialize() const
+{
+    FieldWriter out;
+    out.addText(plannedItem).addUInt(workplace).addExact(value2).addCount(knownRecipes.size());
+    for (const std::string& recipe : knownRecipes)
+        out.addText(recipe);
+    out.addCount(ingredients.size());
+    for (const auto& [name, amount] : ingredients)
+        out.addRecord(FieldWriter('*').addText(name).addInt(amount));
+    out.addUInt(plannedUpgrade).addInt(value1).addCount(entries.size());
+    for (const auto& [name, entry] : entries)
+        out.addRecord(
+            FieldWriter('*').addText(name).addCeiling(entry.value).addInt(entry.first).addInt(entry.second));
+    return out.str();
+}
+
+void Crafter::deserialize(std::string_view text)
+{
+    FieldReader in("Crafter", text);
+    // Older saves wrote "-1" or "0" for no planned item.
+    const std::string_view planned = in.readRaw("plannedItem");
+    plannedItem = planned == "-1" || planned == "0" ? std::string() : unescapeText(planned);
+    workplace = in.readUInt("workplace");
+    value2 = in.readFloat("value2");
+
+    knownRecipes.clear();
+    ingredients.clear();
+    const std::size_t recipeCount = in.readCount("recipeCount", CountRule::Lenient);
+    for (std::size_t i = 0; i < recipeCount; ++i)
+        knownRecipes.insert(in.readText("recipe"));
+    const std::size_t ingredientCount = in.readCount("ingredientCount", CountRule::Lenient);
+    for (std::size_t i = 0; i < ingredientCount; ++i) {
+        FieldReader ingredient = in.readRecord("ingredient", '*');
+        const std::string name = ingredient.readText("name");
+        ingredients[name] = ingredient.readInt("amount");
+    }
+
+    if (in.hasMore())
+        plannedUpgrade = in.readUInt("plannedUpgrade");
+    if (in.hasMore())
+        value1 = in.readInt("value1");
+    if (!in.hasMore())
+        return;
+    const std::size_t entryCount = in.readCount("entryCount", CountRule::Standard);
+    for (std::size_t i = 0; i < entryCount; ++i) {
+        FieldReader record = in.readRecord("entry", '*');
+        const std::string name = record.readText("name");
+        CrafterEntry entry;
+        entry.value = record.readFloat("value");
+        entry.first = record.readInt("first");
+        entry.second = record.readInt("second");
+        entries[name] = entry;
+    }
+}

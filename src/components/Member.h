@@ -1,0 +1,34 @@
+#pragma once
+// Where a person belongs: family, settlement, caravan and company.
+
+#include <cstdint>
+#include <map>
+
+#include "components/Component.h"
+
+struct Member : Component
+{
+    // The world registry's id for "no settlement".
+    static constexpr std::uint32_t noneId = 0;
+
+    std::string serialize() const override;
+    void deserialize(std::string_view text) override;
+    bool operator==(const Member&) const = default;
+
+    int family = 0;
+    std::uint32_t settlement = noneId;
+    // 0 when none; set to 0 when the caravan disbands.
+    std::uint32_t caravan = 0;
+    // 0 when none.
+    std::uint32_t company = 0;
+    // -10000000 in all three means unset.
+    int x = -10000000;
+    int y = -10000000;
+    int z = -10000000;
+    std::map<int, int> values;
+    std::uint32_t value1 = 0;
+};
+
+template <> struct Kelvane::ComponentTypeId<Member> : ComponentTypeIdOf<ComponentType::Member>
+{
+};

@@ -1,0 +1,21 @@
+#pragma once
+// A creature or object that walks, and the tile it is heading for.
+
+#include "components/Component.h"
+
+struct Moveable : Component
+{
+    std::string serialize() const override;
+    void deserialize(std::string_view text) override;
+    bool operator==(const Moveable&) const = default;
+
+    float speed = 1.0f;
+    // -10000000 in all three means unset.
+    int x = -10000000;
+    int y = -10000000;
+    int z = -10000000;
+};
+
+template <> struct Kelvane::ComponentTypeId<Moveable> : ComponentTypeIdOf<ComponentType::Moveable>
+{
+};

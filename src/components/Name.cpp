@@ -1,0 +1,78 @@
+#include "components/Name.h"
+
+#include <utility>
+
+#include "components/SaveText.h"
+
+namespace {
+
+Name::TextSources& textSources()
+{
+    static Name::TextSources sources;
+    return sources;
+}
+
+std::string definitionNameOf(const std::string& definitionId)
+{
+    const Name::TextSources& sources = textSources();
+    if (sources.templateName) {
+        if (std::optional<std::string> text = sources.templateName(definitionId))
+            return std::move(*text);
+    }
+    return sources.unknownName ? sources.unknownName() : std::string();
+}
+
+} // namespace
+
+void Name::setTextSources(TextSources sources)
+{
+    textSources() = std::move(sources);
+}
+
+Name::Name(std::string definitionId, std::string name, std::string customName, std::string prefix,
+           std::string suffix)
+    : definitionId(std::move(definitionId)), name(std::move(name)), customName(std::move(customName)),
+      prefix(std::move(prefix)), suffix(std::move(suffix))
+{
+}
+
+std::string Name::getFullName() const
+{
+    std::string full;
+    if (!prefix.empty())
+        full = prefix + " ";
+    full += name;
+    if (!suffix.empty()) {
+        if (suffix.front() != ',')
+            full += ' ';
+        full += suffix;
+    }
+    return full;
+}
+
+std::string Name::serialize() const
+{
+    return FieldWriter()
+        .addText(definitionId)
+        .addText(name)
+        .addText(hasCustomName ? customName : std::string())
+        .addText(prefix)
+        .addText(suffix)
+        .str();
+}
+
+void Name::deserialize(std::string_view text)
+{
+    FieldReader in("Name", text);
+    definitionId = in.readText("definitionId");
+    name = in.readText("name");
+    if (!definitionId.empty())
+        definitionName = definitionNameOf(definitionId);
+    // An empty custom name leaves one given earlier in force.
+    if (std::string custom = in.readText("customName"); !custom.empty()) {
+        customName = std::move(custom);
+        hasCustomName = true;
+    }
+    prefix = in.readText("prefix");
+    suffix = in.readText("suffix");
+}

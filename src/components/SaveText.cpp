@@ -1,0 +1,364 @@
+#include "components/SaveText.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <utility>
+
+#include <fmt/format.h>
+
+namespace {
+
+constexpr std::array<std::pair<char, std::string_view>, 9> escapes{{
+    {'|', "7C"},
+    {'*', "2A"},
+    {',', "2C"},
+    {'+', "2B"},
+    {'&', "26"},
+    {';', "3B"},
+    {'\n', "0A"},
+    {'\r', "0D"},
+    {'%', "25"},
+}};
+
+// The character an escape code after "%" at `at` stands for, or 0 when there is no code there.
+char escapedCharacterAt(std::string_view text, std::size_t at)
+{
+    if (at + 3 > text.size() || text[at] != '%')
+        return 0;
+    for (const auto& [character, code] : escapes) {
+        if (text.substr(at + 1, 2) == code)
+            return character;
+    }
+    return 0;
+}
+
+std::string_view escapeCodeOf(char c)
+{
+    for (const auto& [character, code] : escapes) {
+        if (character == c)
+            return code;
+    }
+    return {};
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Blanks, an optional sign, then digits; whatever follows them is not looked at. The magnitude
+// saturates, so a long run of digits cannot overflow.
+struct ParsedInteger
+{
+    bool found = false;
+    bool negative = false;
+    std::uint64_t magnitude = 0;
+};
+
+ParsedInteger parseInteger(std::string_view piece)
+{
+    ParsedInteger parsed;
+    std::size_t i = 0;
+    while (i < piece.size() && isBlank(piece[i]))
+        ++i;
+    if (i < piece.size() && (piece[i] == '+' || piece[i] == '-'))
+        parsed.negative = piece[i++] == '-';
+    constexpr std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() / 10 - 1;
+    for (; i < piece.size() && isDigit(piece[i]); ++i) {
+        parsed.found = true;
+        if (parsed.magnitude <= limit)
+            parsed.magnitude = parsed.magnitude * 10 + static_cast<std::uint64_t>(piece[i] - '0');
+        else
+            parsed.magnitude = std::numeric_limits<std::uint64_t>::max();
+    }
+    return parsed;
+}
+
+// The signed value, or false when it lies outside [minimum, maximum].
+bool toSigned(const ParsedInteger& parsed, std::int64_t minimum, std::int64_t maximum, std::int64_t& value)
+{
+    const std::uint64_t largest = parsed.negative ? static_cast<std::uint64_t>(-(minimum + 1)) + 1
+                                                  : static_cast<std::uint64_t>(maximum);
+    if (parsed.magnitude > largest)
+        return false;
+    value = parsed.negative ? static_cast<std::int64_t>(0 - parsed.magnitude)
+                            : static_cast<std::int64_t>(parsed.magnitude);
+    return true;
+}
+
+std::size_t leadingDigitsCount(std::string_view piece)
+{
+    std::size_t count = 0;
+    constexpr std::size_t limit = std::numeric_limits<std::size_t>::max() / 10 - 1;
+    for (char c : piece) {
+        if (!isDigit(c))
+            break;
+        count = count <= limit ? count * 10 + static_cast<std::size_t>(c - '0')
+                               : std::numeric_limits<std::size_t>::max();
+    }
+    return count;
+}
+
+std::int32_t saturateToInt32(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return std::numeric_limits<std::int32_t>::max();
+    if (value <= -2147483648.0)
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+// Enough of a piece to recognise it in an error line; saves can hold very long fields.
+std::string shown(std::string_view piece)
+{
+    constexpr std::size_t longest = 40;
+    if (piece.size() <= longest)
+        return std::string(piece);
+    return std::string(piece.substr(0, longest)) + "...";
+}
+
+std::vector<std::string_view> splitPieces(std::string_view text, char separator)
+{
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (std::size_t at = text.find(separator); at != std::string_view::npos;
+         at = text.find(separator, start)) {
+        pieces.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+} // namespace
+
+SaveTextError::SaveTextError(std::string_view component, std::string_view field, std::string_view problem)
+    : std::runtime_error(fmt::format("{} save text, field '{}': {}", component, field, problem))
+{
+}
+
+std::string escapeText(std::string_view text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        // A lone "%" stays as it is; only one that would read as an escape is escaped itself.
+        const bool escape = c == '%' ? escapedCharacterAt(text, i) != 0 : !escapeCodeOf(c).empty();
+        if (escape) {
+            escaped += '%';
+            escaped += escapeCodeOf(c);
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string unescapeText(std::string_view text)
+{
+    std::string plain;
+    plain.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (const char c = escapedCharacterAt(text, i)) {
+            plain += c;
+            i += 2;
+        } else {
+            plain += text[i];
+        }
+    }
+    return plain;
+}
+
+std::int32_t toHundredths(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    // Clamped to what the ends of the range read back as, so that a clamped value is written the same
+    // way on every later save.
+    value = std::clamp(value, fromHundredths(std::numeric_limits<std::int32_t>::min()),
+                       fromHundredths(std::numeric_limits<std::int32_t>::max()));
+    const double scaled = static_cast<double>(value) * 100.0;
+    const double nearest = std::round(scaled);
+    // Reading k gives the float nearest k / 100, which may sit just below it; find that k again.
+    // Past 2^24 hundredths several k share one float, hence the small search.
+    for (double candidate : {nearest, nearest - 1, nearest + 1, nearest - 2, nearest + 2}) {
+        if (std::fabs(candidate) < 2147483647.0 &&
+            fromHundredths(static_cast<std::int32_t>(candidate)) == value)
+            return static_cast<std::int32_t>(candidate);
+    }
+    return saturateToInt32(std::trunc(scaled));
+}
+
+float fromHundredths(std::int32_t hundredths)
+{
+    return static_cast<float>(hundredths) / 100.0f;
+}
+
+FieldWriter& FieldWriter::addInt(std::int64_t value)
+{
+    return addRaw(fmt::format("{}", value));
+}
+
+FieldWriter& FieldWriter::addUInt(std::uint64_t value)
+{
+    return addRaw(fmt::format("{}", value));
+}
+
+FieldWriter& FieldWriter::addTruncated(float value)
+{
+    return addInt(saturateToInt32(std::trunc(static_cast<double>(value))));
+}
+
+FieldWriter& FieldWriter::addCeiling(float value)
+{
+    return addInt(saturateToInt32(std::ceil(static_cast<double>(value))));
+}
+
+FieldWriter& FieldWriter::addExact(float value)
+{
+    std::array<char, 32> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return addRaw(std::string_view(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())));
+}
+
+FieldWriter& FieldWriter::addRaw(std::string_view field)
+{
+    if (started)
+        text += separator;
+    text += field;
+    started = true;
+    return *this;
+}
+
+FieldReader::FieldReader(std::string_view component, std::string_view text, char separator,
+                         NumberRule numbers)
+    : FieldReader(std::string(component), std::string(), text, separator, numbers)
+{
+}
+
+FieldReader::FieldReader(std::string component, std::string path, std::string_view text, char separator,
+                         NumberRule numbers)
+    : component(std::move(component)), path(std::move(path)), pieces(splitPieces(text, separator)),
+      numbers(numbers)
+{
+}
+
+std::string_view FieldReader::take(std::string_view field)
+{
+    if (!hasMore())
+        fail(field, "missing (the text ends before it)");
+    return pieces[next++];
+}
+
+void FieldReader::fail(std::string_view field, std::string_view problem) const
+{
+    throw SaveTextError(component, path + std::string(field), problem);
+}
+
+void FieldReader::failPiece(std::string_view field, std::string_view problem, std::string_view piece) const
+{
+    fail(field, fmt::format("{} '{}'", problem, shown(piece)));
+}
+
+std::int32_t FieldReader::readInt(std::string_view field)
+{
+    const std::string_view piece = take(field);
+    const ParsedInteger parsed = parseInteger(piece);
+    std::int64_t value = 0;
+    const bool fits = parsed.found && toSigned(parsed, std::numeric_limits<std::int32_t>::min(),
+                                               std::numeric_limits<std::int32_t>::max(), value);
+    if (!fits && numbers == NumberRule::Tolerant)
+        return 0;
+    if (!parsed.found)
+        failPiece(field, "not a number:", piece);
+    if (!fits)
+        failPiece(field, "number out of range:", piece);
+    return static_cast<std::int32_t>(value);
+}
+
+std::uint32_t FieldReader::readUInt(std::string_view field)
+{
+    const std::string_view piece = take(field);
+    const ParsedInteger parsed = parseInteger(piece);
+    if (!parsed.found)
+        failPiece(field, "not a number:", piece);
+    if (parsed.magnitude > std::numeric_limits<std::uint32_t>::max())
+        failPiece(field, "number out of range:", piece);
+    const auto magnitude = static_cast<std::uint32_t>(parsed.magnitude);
+    return parsed.negative ? 0u - magnitude : magnitude;
+}
+
+std::int64_t FieldReader::readInt64(std::string_view field)
+{
+    const std::string_view piece = take(field);
+    const ParsedInteger parsed = parseInteger(piece);
+    if (!parsed.found)
+        failPiece(field, "not a number:", piece);
+    std::int64_t value = 0;
+    if (!toSigned(parsed, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                  value))
+        failPiece(field, "number out of range:", piece);
+    return value;
+}
+
+float FieldReader::readFloat(std::string_view field)
+{
+    const std::string_view piece = take(field);
+    std::size_t i = 0;
+    while (i < piece.size() && isBlank(piece[i]))
+        ++i;
+    // from_chars takes no "+", and the standard conversion takes no second sign after it.
+    if (i < piece.size() && piece[i] == '+' && (i + 1 == piece.size() || piece[i + 1] != '-'))
+        ++i;
+    float value = 0.0f;
+    const auto result = std::from_chars(piece.data() + i, piece.data() + piece.size(), value);
+    if (result.ec == std::errc::invalid_argument)
+        failPiece(field, "not a number:", piece);
+    if (result.ec == std::errc::result_out_of_range)
+        failPiece(field, "number out of range:", piece);
+    return value;
+}
+
+std::size_t FieldReader::readCount(std::string_view field, CountRule rule, std::size_t piecesEach)
+{
+    // The count's own piece is not among those its elements can use.
+    const std::size_t left = remaining() == 0 ? 0 : remaining() - 1;
+    return readCountUpTo(field, rule, left / piecesEach);
+}
+
+std::size_t FieldReader::readCountUpTo(std::string_view field, CountRule rule, std::size_t maximum)
+{
+    const std::string_view piece = take(field);
+    std::size_t count = 0;
+    if (rule == CountRule::Lenient) {
+        count = leadingDigitsCount(piece);
+    } else {
+        const ParsedInteger parsed = parseInteger(piece);
+        if (!parsed.found)
+            failPiece(field, "not a number:", piece);
+        if (parsed.negative && parsed.magnitude != 0)
+            failPiece(field, "negative count:", piece);
+        count = static_cast<std::size_t>(parsed.magnitude);
+    }
+    if (count > maximum)
+        fail(field, fmt::format("count {} is more than the {} that fit", count, maximum));
+    return count;
+}
+
+FieldReader FieldReader::readRecord(std::string_view field, char separator, NumberRule numbers)
+{
+    const std::string_view piece = take(field);
+    return FieldReader(component, path + std::string(field) + ".", piece, separator, numbers);
+}

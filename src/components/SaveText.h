@@ -1,0 +1,142 @@
+#pragma once
+// The one codec of component save texts. A text is a row of fields joined by one separator: "|" at
+// the top, "*", ",", "+" or "&" inside a field. FieldWriter appends fields; FieldReader hands out the
+// pieces of a text in order, converting each, and throws SaveTextError naming the component and the
+// field when a piece is missing or unreadable. A reader never looks past the pieces it holds.
+//
+// A component writes and reads its text one line per field:
+//
+//     std::string Moveable::serialize() const
+//     {
+//         return FieldWriter().addHundredths(speed).addInt(x).addInt(y).addInt(z).str();
+//     }
+//
+//     void Moveable::deserialize(std::string_view text)
+//     {
+//         FieldReader in("Moveable", text);
+//         speed = in.readFloat("speed") / 100.0f;
+//         x = in.readInt("x");
+//         ...
+//     }
+//
+// - A record inside a field is written with its own writer, `out.addRecord(FieldWriter('*').addInt(a)...)`,
+//   and read with `FieldReader entry = in.readRecord("entry", '*')`.
+// - A list is its count followed by its elements: `readCount` checks the count against the pieces left
+//   before the caller allocates anything.
+// - Fields that later versions appended ("tail" fields) are read under `if (in.hasMore())`.
+// - Free text goes through addText/readText, which escape the separators, ";" and line breaks.
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class SaveTextError : public std::runtime_error
+{
+  public:
+    SaveTextError(std::string_view component, std::string_view field, std::string_view problem);
+};
+
+// Standard: a piece must begin with a number (after blanks and a sign); the digits are taken up to
+// the first other character, and a value that does not fit is an error.
+// Tolerant: a piece that is no number, or does not fit, reads 0; nothing fails.
+enum class NumberRule { Standard, Tolerant };
+
+// Lenient counts take the leading digits and read 0 when there are none; standard ones are
+// non-negative numbers by the standard rule. Either way a count larger than the pieces left fails.
+enum class CountRule { Standard, Lenient };
+
+// Separators, ";", line breaks and a "%" that would read as an escape become "%" and two hex digits.
+// Texts without any of these come out byte for byte as they went in.
+std::string escapeText(std::string_view text);
+std::string unescapeText(std::string_view text);
+
+// A float kept as a whole number of hundredths. The value read back from k hundredths is written as
+// k again, so a text survives any number of saves; any other value is truncated toward zero.
+std::int32_t toHundredths(float value);
+float fromHundredths(std::int32_t hundredths);
+
+class FieldWriter
+{
+  public:
+    explicit FieldWriter(char separator = '|') : separator(separator) {}
+
+    FieldWriter& addInt(std::int64_t value);
+    FieldWriter& addUInt(std::uint64_t value);
+    FieldWriter& addCount(std::size_t count) { return addUInt(count); }
+    FieldWriter& addHundredths(float value) { return addInt(toHundredths(value)); }
+    // Whole numbers, saturated at the ends of the 32-bit range.
+    FieldWriter& addTruncated(float value);
+    FieldWriter& addCeiling(float value);
+    // The shortest text that reads back as the same float.
+    FieldWriter& addExact(float value);
+    FieldWriter& addFlag(bool value) { return addRaw(value ? "1" : "0"); }
+    FieldWriter& addText(std::string_view text) { return addRaw(escapeText(text)); }
+    // Written as given: placeholders, fixed codes, and records built with a deeper separator.
+    FieldWriter& addRaw(std::string_view text);
+    FieldWriter& addRecord(const FieldWriter& record) { return addRaw(record.text); }
+
+    const std::string& str() const { return text; }
+
+  private:
+    std::string text;
+    char separator;
+    bool started = false;
+};
+
+class FieldReader
+{
+  public:
+    // `text` must outlive the reader and every record taken from it.
+    FieldReader(std::string_view component, std::string_view text, char separator = '|',
+                NumberRule numbers = NumberRule::Standard);
+    // The pieces are views into the text, so a temporary string would leave them dangling.
+    template <typename Text>
+    requires std::same_as<Text, std::string> FieldReader(std::string_view component, Text&& text,
+                                                         char separator = '|',
+                                                         NumberRule numbers = NumberRule::Standard)
+    = delete;
+
+    bool hasMore() const { return next < pieces.size(); }
+    bool nextIsEmpty() const { return hasMore() && pieces[next].empty(); }
+    std::size_t remaining() const { return pieces.size() - next; }
+
+    std::int32_t readInt(std::string_view field);
+    // Like the standard text-to-unsigned conversion, "-n" reads as 2^32 - n.
+    std::uint32_t readUInt(std::string_view field);
+    std::int64_t readInt64(std::string_view field);
+    float readFloat(std::string_view field);
+    float readHundredths(std::string_view field) { return fromHundredths(readInt(field)); }
+    // True only for the number 1.
+    bool readFlag(std::string_view field) { return readInt(field) == 1; }
+    std::string readText(std::string_view field) { return unescapeText(take(field)); }
+    std::string_view readRaw(std::string_view field) { return take(field); }
+    void skip(std::string_view field) { take(field); }
+
+    // The count of a list whose elements take `piecesEach` pieces each, checked against the pieces
+    // left after it.
+    std::size_t readCount(std::string_view field, CountRule rule, std::size_t piecesEach = 1);
+    // A count with a bound of the caller's own (a fixed table size, say).
+    std::size_t readCountUpTo(std::string_view field, CountRule rule, std::size_t maximum);
+
+    // The next piece cut at a deeper separator; its errors name "field.subfield".
+    FieldReader readRecord(std::string_view field, char separator, NumberRule numbers = NumberRule::Standard);
+
+  private:
+    FieldReader(std::string component, std::string path, std::string_view text, char separator,
+                NumberRule numbers);
+
+    std::string_view take(std::string_view field);
+    [[noreturn]] void fail(std::string_view field, std::string_view problem) const;
+    [[noreturn]] void failPiece(std::string_view field, std::string_view problem,
+                                std::string_view piece) const;
+
+    std::string component;
+    std::string path;
+    std::vector<std::string_view> pieces;
+    std::size_t next = 0;
+    NumberRule numbers;
+};

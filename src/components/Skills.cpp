@@ -1,0 +1,118 @@
+#include "components/Skills.h"
+
+#include <utility>
+
+#include "components/SaveText.h"
+
+namespace {
+
+Skills::SkillIdSource& skillIdSource()
+{
+    static Skills::SkillIdSource source;
+    return source;
+}
+
+int valueOrZero(const std::map<std::string, int>& values, const std::string& key)
+{
+    const auto found = values.find(key);
+    return found == values.end() ? 0 : found->second;
+}
+
+// Loading gives an untouched skill its defaults again, so it is not written.
+bool isUntouched(int level, int maximum, int gained)
+{
+    return level <= 0 && gained <= 1 && maximum < 11;
+}
+
+} // namespace
+
+void Skills::setSkillIdSource(SkillIdSource source)
+{
+    skillIdSource() = std::move(source);
+}
+
+Skills::Skills()
+{
+    if (!skillIdSource())
+        return;
+    for (const std::string& id : skillIdSource()()) {
+        levels[id] = 0;
+        maxLevels[id] = 10;
+        experience[id] = 0;
+    }
+}
+
+std::string Skills::serialize() const
+{
+    std::vector<FieldWriter> touched;
+    for (const auto& [id, level] : levels) {
+        const int maximum = valueOrZero(maxLevels, id);
+        const int gained = valueOrZero(experience, id);
+        if (!isUntouched(level, maximum, gained))
+            touched.push_back(FieldWriter('*').addText(id).addInt(level).addInt(maximum).addInt(gained));
+    }
+    FieldWriter out;
+    out.addCount(touched.size());
+    for (const FieldWriter& skill : touched)
+        out.addRecord(skill);
+
+    FieldWriter unlocked('*');
+    for (const std::string& id : unlockedMilestones)
+        unlocked.addText(id);
+    out.addRecord(unlocked);
+
+    out.addCount(milestoneEntries.size());
+    for (const auto& [id, entries] : milestoneEntries) {
+        FieldWriter list('*');
+        list.addText(id);
+        if (entries.empty())
+            list.addRaw("");
+        for (const SkillMilestoneEntry& entry : entries)
+            list.addRecord(FieldWriter('&').addInt(entry.value1).addInt(entry.value2).addFlag(entry.flag));
+        out.addRecord(list);
+    }
+    out.addText(note);
+    return out.str();
+}
+
+void Skills::deserialize(std::string_view text)
+{
+    FieldReader in("Skills", text);
+    const std::size_t skillCount = in.readCount("skillCount", CountRule::Lenient);
+    for (std::size_t i = 0; i < skillCount; ++i) {
+        FieldReader skill = in.readRecord("skill", '*');
+        const std::string id = skill.readText("id");
+        levels[id] = skill.readInt("level");
+        maxLevels[id] = skill.readInt("maxLevel");
+        experience[id] = skill.readInt("experience");
+    }
+
+    FieldReader unlocked = in.readRecord("unlockedMilestones", '*');
+    while (unlocked.hasMore()) {
+        std::string id = unlocked.readText("milestone");
+        if (!id.empty())
+            unlockedMilestones.insert(std::move(id));
+    }
+
+    const std::size_t listCount = in.readCount("milestoneListCount", CountRule::Lenient);
+    for (std::size_t i = 0; i < listCount; ++i) {
+        FieldReader list = in.readRecord("milestoneList", '*');
+        std::string id = list.readText("milestone");
+        std::vector<SkillMilestoneEntry> entries;
+        while (list.hasMore()) {
+            // An empty list is written as its id and one empty piece, which holds no entry.
+            if (list.nextIsEmpty()) {
+                list.skip("entry");
+                continue;
+            }
+            FieldReader numbers = list.readRecord("entry", '&', NumberRule::Tolerant);
+            SkillMilestoneEntry entry;
+            entry.value1 = numbers.readInt("value1");
+            entry.value2 = numbers.readInt("value2");
+            entry.flag = numbers.readFlag("flag");
+            entries.push_back(entry);
+        }
+        milestoneEntries.emplace(std::move(id), std::move(entries));
+    }
+    note = in.readText("note");
+}

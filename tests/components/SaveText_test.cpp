@@ -1,0 +1,280 @@
+#include "components/SaveText.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> piecesOf(std::string_view text, char separator = '|')
+{
+    FieldReader in("Test", text, separator);
+    std::vector<std::string> pieces;
+    while (in.hasMore())
+        pieces.emplace_back(in.readRaw("piece"));
+    return pieces;
+}
+
+TEST(SaveText, SplittingKeepsEmptyPieces)
+{
+    EXPECT_EQ(piecesOf("5|"), (std::vector<std::string>{"5", ""}));
+    EXPECT_EQ(piecesOf(""), (std::vector<std::string>{""}));
+    EXPECT_EQ(piecesOf("a|b|"), (std::vector<std::string>{"a", "b", ""}));
+    EXPECT_EQ(piecesOf("|"), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(piecesOf("1*2|3", '*'), (std::vector<std::string>{"1", "2|3"}));
+}
+
+TEST(SaveText, WriterJoinsFieldsAndRecords)
+{
+    EXPECT_EQ(FieldWriter().str(), "");
+    EXPECT_EQ(FieldWriter().addRaw("").str(), "");
+    EXPECT_EQ(FieldWriter().addRaw("").addInt(5).str(), "|5");
+    EXPECT_EQ(FieldWriter().addInt(5).addRaw("").str(), "5|");
+    EXPECT_EQ(FieldWriter().addInt(-3).addUInt(4294967295u).addFlag(true).addFlag(false).str(),
+              "-3|4294967295|1|0");
+    EXPECT_EQ(FieldWriter().addInt(std::numeric_limits<std::int64_t>::min()).str(), "-9223372036854775808");
+    EXPECT_EQ(FieldWriter().addInt(1).addRecord(FieldWriter('*').addInt(2).addInt(3)).addCount(0).str(),
+              "1|2*3|0");
+    EXPECT_EQ(
+        FieldWriter().addTruncated(1234.75f).addTruncated(-3.7f).addCeiling(7.2f).addCeiling(-0.5f).str(),
+        "1234|-3|8|0");
+    EXPECT_EQ(FieldWriter().addTruncated(3e9f).addCeiling(-3e9f).str(), "2147483647|-2147483648");
+}
+
+TEST(SaveText, ExactFloatsReadBackUnchanged)
+{
+    for (float value : {0.0f, 0.1f, -1234.75f, 3.4028235e38f, 1e-40f, 100.0f}) {
+        const std::string text = FieldWriter().addExact(value).str();
+        FieldReader in("Test", text);
+        EXPECT_EQ(in.readFloat("value"), value) << text;
+    }
+}
+
+TEST(SaveText, HundredthsTruncateTowardZero)
+{
+    struct Case
+    {
+        float value;
+        std::int32_t written;
+    };
+    const std::vector<Case> cases{
+        {0.999f, 99},
+        {-1.234f, -123},
+        {12.349f, 1234},
+        {-0.5f, -50},
+        {2.5f, 250},
+        {0.0f, 0},
+        // Clamped to the ends of the range as they read back, so the text is the same on the next save.
+        {1e12f, 2147483600},
+        {-1e12f, -2147483600},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(toHundredths(c.value), c.written) << c.value;
+    EXPECT_FLOAT_EQ(fromHundredths(99), 0.99f);
+}
+
+// The float read from k hundredths can lie just below k / 100 (0.53 is 0.529999971); truncating it
+// would lose a hundredth on every save, and negative values would creep toward zero.
+TEST(SaveText, HundredthsSurviveRepeatedSaves)
+{
+    for (std::int32_t k : {53, -237, 29, -59, 123456, -8388607, 8388607}) {
+        std::int32_t written = k;
+        for (int save = 0; save < 5; ++save)
+            written = toHundredths(fromHundredths(written));
+        EXPECT_EQ(written, k);
+    }
+    // Beyond float precision the text may change once, then holds.
+    for (std::int32_t k : {-26213346, 2000000001, -2147483647, 2147483647}) {
+        const std::int32_t once = toHundredths(fromHundredths(k));
+        EXPECT_EQ(toHundredths(fromHundredths(once)), once) << k;
+    }
+}
+
+TEST(SaveText, StandardIntegersFollowTheTextToIntConversion)
+{
+    struct Case
+    {
+        std::string piece;
+        std::int32_t value;
+    };
+    const std::vector<Case> cases{
+        {"12", 12},
+        {" 12", 12},
+        {"+5", 5},
+        {"-7", -7},
+        {"12abc", 12},
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {"0005", 5},
+    };
+    for (const Case& c : cases) {
+        FieldReader in("Test", c.piece);
+        EXPECT_EQ(in.readInt("number"), c.value) << c.piece;
+    }
+    for (std::string bad :
+         {"", "abc", "-", " ", "x12", "2147483648", "-2147483649", "99999999999999999999999"}) {
+        FieldReader in("Test", bad);
+        EXPECT_THROW(in.readInt("number"), SaveTextError) << '"' << bad << '"';
+    }
+}
+
+TEST(SaveText, TolerantIntegersReadZeroForBadPieces)
+{
+    FieldReader in("Test", "3|x|5|2147483648||-4", '|', NumberRule::Tolerant);
+    std::vector<std::int32_t> values;
+    while (in.hasMore())
+        values.push_back(in.readInt("number"));
+    EXPECT_EQ(values, (std::vector<std::int32_t>{3, 0, 5, 0, 0, -4}));
+}
+
+TEST(SaveText, UnsignedAndWideIntegers)
+{
+    FieldReader in("Test", "4294967295|-1|0|9223372036854775807|-9223372036854775808");
+    EXPECT_EQ(in.readUInt("a"), 4294967295u);
+    EXPECT_EQ(in.readUInt("b"), 4294967295u);
+    EXPECT_EQ(in.readUInt("c"), 0u);
+    EXPECT_EQ(in.readInt64("d"), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(in.readInt64("e"), std::numeric_limits<std::int64_t>::min());
+
+    for (std::string bad : {"4294967296", "x", ""}) {
+        FieldReader unsignedIn("Test", bad);
+        EXPECT_THROW(unsignedIn.readUInt("number"), SaveTextError) << bad;
+    }
+    for (std::string bad : {"9223372036854775808", "-9223372036854775809", "gold"}) {
+        FieldReader wideIn("Test", bad);
+        EXPECT_THROW(wideIn.readInt64("number"), SaveTextError) << bad;
+    }
+}
+
+TEST(SaveText, FloatsFollowTheTextToFloatConversion)
+{
+    struct Case
+    {
+        std::string piece;
+        float value;
+    };
+    const std::vector<Case> cases{{"1.5", 1.5f}, {" 2", 2.0f}, {"+3", 3.0f}, {"-.5e2", -50.0f}, {"7x", 7.0f}};
+    for (const Case& c : cases) {
+        FieldReader in("Test", c.piece);
+        EXPECT_EQ(in.readFloat("number"), c.value) << c.piece;
+    }
+    for (std::string bad : {"", "abc", "+-1", "1e50", "-1e50", "."}) {
+        FieldReader in("Test", bad);
+        EXPECT_THROW(in.readFloat("number"), SaveTextError) << '"' << bad << '"';
+    }
+}
+
+TEST(SaveText, FlagsAreTrueOnlyForOne)
+{
+    FieldReader in("Test", "1|0|2|-1|01");
+    EXPECT_TRUE(in.readFlag("a"));
+    EXPECT_FALSE(in.readFlag("b"));
+    EXPECT_FALSE(in.readFlag("c"));
+    EXPECT_FALSE(in.readFlag("d"));
+    EXPECT_TRUE(in.readFlag("e"));
+    FieldReader tolerant("Test", "yes", '|', NumberRule::Tolerant);
+    EXPECT_FALSE(tolerant.readFlag("flag"));
+}
+
+TEST(SaveText, CountsAreBoundedByThePiecesLeft)
+{
+    {
+        FieldReader in("Test", "3x|a|b|c");
+        EXPECT_EQ(in.readCount("count", CountRule::Lenient), 3u);
+    }
+    for (std::string text : {"x|a", "-2|a", "|a", " 1|a"}) {
+        FieldReader in("Test", text);
+        EXPECT_EQ(in.readCount("count", CountRule::Lenient), 0u) << text;
+    }
+    {
+        FieldReader in("Test", "2|k|v|k|v");
+        EXPECT_EQ(in.readCount("count", CountRule::Standard, 2), 2u);
+    }
+    struct Bad
+    {
+        std::string text;
+        CountRule rule;
+        std::size_t piecesEach;
+    };
+    const std::vector<Bad> bad{
+        {"4|a|b|c", CountRule::Lenient, 1},    {"2|k|v|k", CountRule::Standard, 2},
+        {"-1|a", CountRule::Standard, 1},      {"x|a", CountRule::Standard, 1},
+        {"4294967295", CountRule::Lenient, 1}, {"99999999999999999999999999", CountRule::Lenient, 1},
+        {"", CountRule::Standard, 1},
+    };
+    for (const Bad& b : bad) {
+        FieldReader in("Test", b.text);
+        EXPECT_THROW(in.readCount("count", b.rule, b.piecesEach), SaveTextError) << b.text;
+    }
+    FieldReader fixed("Test", "25");
+    EXPECT_THROW(fixed.readCountUpTo("slots", CountRule::Standard, 24), SaveTextError);
+}
+
+TEST(SaveText, ErrorsNameTheComponentAndField)
+{
+    FieldReader in("Health", "8");
+    in.readInt("current");
+    try {
+        in.readFloat("maximum");
+        FAIL() << "no error";
+    } catch (const SaveTextError& error) {
+        EXPECT_STREQ(error.what(), "Health save text, field 'maximum': missing (the text ends before it)");
+    }
+
+    FieldReader outer("Bounty", "1|2*x");
+    outer.readCount("entryCount", CountRule::Lenient);
+    FieldReader entry = outer.readRecord("entry", '*');
+    entry.readInt("crimeType");
+    try {
+        entry.readUInt("victim");
+        FAIL() << "no error";
+    } catch (const SaveTextError& error) {
+        EXPECT_STREQ(error.what(), "Bounty save text, field 'entry.victim': not a number: 'x'");
+    }
+}
+
+TEST(SaveText, ErrorsShortenLongPieces)
+{
+    const std::string longPiece(5000, 'z');
+    FieldReader in("Test", longPiece);
+    try {
+        in.readInt("number");
+        FAIL() << "no error";
+    } catch (const SaveTextError& error) {
+        EXPECT_LT(std::string(error.what()).size(), 120u);
+    }
+}
+
+TEST(SaveText, TextsWithoutSpecialCharactersAreWrittenAsTheyAre)
+{
+    for (std::string text : {"", "Bob", "Old Bob the Tall", "100%", "50% off", "C:\\path\\name", "%7c lower",
+                             "%", "%%", "%2", "Ærø Ünïcødé ✓", "-1", "a\tb"}) {
+        EXPECT_EQ(escapeText(text), text);
+        EXPECT_EQ(unescapeText(text), text);
+    }
+}
+
+TEST(SaveText, FreeTextRoundTripsWithoutSeparators)
+{
+    const std::vector<std::string> texts{"Bob|the*Great", "a,b+c&d;e", "line\nbreak\r\n", "%7C", "%|",
+                                         "%%7C",          "%2%7C",     "|*,+&;\n\r%",     "%25", "50%|%2A",
+                                         "end%",          "%0A%0D"};
+    for (const std::string& text : texts) {
+        const std::string escaped = escapeText(text);
+        EXPECT_EQ(escaped.find_first_of("|*,+&;\n\r"), std::string::npos) << escaped;
+        EXPECT_EQ(unescapeText(escaped), text) << escaped;
+    }
+    EXPECT_EQ(escapeText("Bob|the Great"), "Bob%7Cthe Great");
+
+    const std::string line = FieldWriter().addText("a|b").addText("c*d").str();
+    FieldReader in("Test", line);
+    EXPECT_EQ(in.readText("first"), "a|b");
+    EXPECT_EQ(in.readText("second"), "c*d");
+    EXPECT_FALSE(in.hasMore());
+}
+
+} // namespace
