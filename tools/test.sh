@@ -29,4 +29,12 @@ status=0
 xvfb-run -a -s "-screen 0 1600x900x24" \
   ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
 echo "Tests took $(( $(date +%s) - built )) s"
+
+# A short, fixed fuzzing run over every reader of outside bytes.
+fuzzed=$(date +%s)
+for fuzz in "$root"/tools/fuzz_*.sh; do
+  TOLVREN_FUZZ_BUILD="$build/fuzz/$(basename "$fuzz" .sh)" bash "$fuzz" 20000 >"$build/$(basename "$fuzz" .sh).log" 2>&1 \
+    || { echo "Fuzzing failed: $fuzz"; tail -n 40 "$build/$(basename "$fuzz" .sh).log"; status=1; }
+done
+echo "Fuzzing took $(( $(date +%s) - fuzzed )) s"
 exit $status
