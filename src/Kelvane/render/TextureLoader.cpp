@@ -1,0 +1,55 @@
+#include "Kelvane/render/TextureLoader.h"
+
+#include "Kelvane/image/PngDecoder.h"
+#include "Kelvane/io/Files.h"
+#include "Kelvane/render/GpuBackend.h"
+
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+namespace Kelvane {
+
+Texture loadTexture(const std::string& path, std::uint32_t reuseName)
+{
+    std::string bytes;
+    if (!readFile(path, bytes))
+        throw std::runtime_error("the file cannot be read");
+
+    const PngImage image = decodePNG(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (image.error != PngOk)
+        throw std::runtime_error(fmt::format("decodePNG failed with error code: {}", image.error));
+
+    GpuBackend& gpu = gpuBackend();
+    Texture texture;
+    texture.id = reuseName == noTextureName ? gpu.generateTexture() : reuseName;
+    texture.width = static_cast<int>(image.width);
+    texture.height = static_cast<int>(image.height);
+    gpu.uploadTexture(texture.id, texture.width, texture.height, image.pixels.data());
+    return texture;
+}
+
+Texture updateTextureFromColors(const std::vector<Color>& colors, int width, int height, Texture& texture)
+{
+    if (width <= 0 || height <= 0 ||
+        colors.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        logError(
+            fmt::format("Unable to upload {} colours as a {} x {} texture", colors.size(), width, height));
+        return texture;
+    }
+
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(colors.size() * 4);
+    for (const Color& color : colors)
+        bytes.insert(bytes.end(), {color.r, color.g, color.b, color.a});
+
+    GpuBackend& gpu = gpuBackend();
+    if (texture.width == 0 && texture.height == 0)
+        texture.id = gpu.generateTexture();
+    gpu.uploadTexture(texture.id, width, height, bytes.data());
+    texture.width = width;
+    texture.height = height;
+    return texture;
+}
+
+} // namespace Kelvane

@@ -1,0 +1,22 @@
+#pragma once
+// Decoding pictures and uploading them, or colours the program computed, into textures.
+
+#include "Kelvane/render/Color.h"
+#include "Kelvane/render/Texture.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Kelvane {
+
+// Reads and decodes the PNG file and uploads it into `reuseName`, or into a new texture name when
+// that is noTextureName. Throws std::runtime_error when the file cannot be read or decoded; the
+// message is the cause ("decodePNG failed with error code: N" for a picture the decoder refuses).
+Texture loadTexture(const std::string& path, std::uint32_t reuseName = noTextureName);
+
+// Uploads width x height colours (first row first) into `texture`, generating a name only while the
+// texture still has no size; returns a copy of the updated texture. Too few colours upload nothing.
+Texture updateTextureFromColors(const std::vector<Color>& colors, int width, int height, Texture& texture);
+
+} // namespace Kelvane
