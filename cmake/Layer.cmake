@@ -31,8 +31,26 @@ function(tolvren_layer_tests name folder)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_precompile_headers(${name} PRIVATE ${TOLVREN_PCH_HEADERS} <gtest/gtest.h>)
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TOLVREN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # One ctest entry per test suite: each process start under the sanitizers costs about a second,
+  # so a process per test case would dominate the run. A last entry runs whatever the scan missed.
+  set(suites "")
+  foreach(src ${sources})
+    file(STRINGS ${src} lines REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[A-Z_]+\\(([A-Za-z0-9_]+),.*" "\\1" suite "${line}")
+      list(APPEND suites ${suite})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  set(all_filters "")
+  foreach(suite ${suites})
+    add_test(NAME ${name}.${suite} COMMAND ${name} --gtest_filter=${suite}.*:*/${suite}.*:${suite}/*.*
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${name}.${suite} PROPERTIES ENVIRONMENT "TOLVREN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    string(APPEND all_filters ":${suite}.*:*/${suite}.*:${suite}/*.*")
+  endforeach()
+  string(SUBSTRING "${all_filters}" 1 -1 all_filters)
+  add_test(NAME ${name}.unlisted COMMAND ${name} --gtest_filter=-${all_filters}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(${name}.unlisted PROPERTIES ENVIRONMENT "TOLVREN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
