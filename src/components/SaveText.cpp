@@ -1,5 +1,7 @@
 #include "components/SaveText.h"
 
+#include "Kelvane/util/TextUtils.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -128,19 +130,6 @@ std::string shown(std::string_view piece)
     return std::string(piece.substr(0, longest)) + "...";
 }
 
-std::vector<std::string_view> splitPieces(std::string_view text, char separator)
-{
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    for (std::size_t at = text.find(separator); at != std::string_view::npos;
-         at = text.find(separator, start)) {
-        pieces.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-    pieces.push_back(text.substr(start));
-    return pieces;
-}
-
 } // namespace
 
 SaveTextError::SaveTextError(std::string_view component, std::string_view field, std::string_view problem)
@@ -250,7 +239,7 @@ FieldReader::FieldReader(std::string_view component, std::string_view text, char
 
 FieldReader::FieldReader(std::string component, std::string path, std::string_view text, char separator,
                          NumberRule numbers)
-    : component(std::move(component)), path(std::move(path)), pieces(splitPieces(text, separator)),
+    : component(std::move(component)), path(std::move(path)), pieces(Kelvane::splitStringViews(text, separator)),
       numbers(numbers)
 {
 }

@@ -73,17 +73,23 @@ std::size_t utf8Length(unsigned char lead)
 
 } // namespace
 
-std::vector<std::string> splitString(std::string_view text, char separator)
+std::vector<std::string_view> splitStringViews(std::string_view text, char separator)
 {
-    std::vector<std::string> pieces;
+    std::vector<std::string_view> pieces;
     std::size_t start = 0;
     for (std::size_t at = text.find(separator); at != std::string_view::npos;
          at = text.find(separator, start)) {
-        pieces.emplace_back(text.substr(start, at - start));
+        pieces.push_back(text.substr(start, at - start));
         start = at + 1;
     }
-    pieces.emplace_back(text.substr(start));
+    pieces.push_back(text.substr(start));
     return pieces;
+}
+
+std::vector<std::string> splitString(std::string_view text, char separator)
+{
+    const std::vector<std::string_view> views = splitStringViews(text, separator);
+    return {views.begin(), views.end()};
 }
 
 std::vector<std::int32_t> splitToInts(std::string_view text, char separator)

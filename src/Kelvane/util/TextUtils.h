@@ -14,6 +14,8 @@ namespace Kelvane {
 
 // n separators give n + 1 pieces; empty pieces are kept ("" gives one empty piece).
 std::vector<std::string> splitString(std::string_view text, char separator);
+// The same pieces as views into `text`, for readers that only look at them.
+std::vector<std::string_view> splitStringViews(std::string_view text, char separator);
 
 // A piece that does not start with a number, or does not fit in 32 bits, gives 0. Never throws.
 std::vector<std::int32_t> splitToInts(std::string_view text, char separator);
