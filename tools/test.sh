@@ -35,6 +35,7 @@ fuzzed=$(date +%s)
 for fuzz in "$root"/tools/fuzz_*.sh; do
   TOLVREN_FUZZ_BUILD="$build/fuzz/$(basename "$fuzz" .sh)" bash "$fuzz" 20000 >"$build/$(basename "$fuzz" .sh).log" 2>&1 \
     || { echo "Fuzzing failed: $fuzz"; tail -n 40 "$build/$(basename "$fuzz" .sh).log"; status=1; }
+  grep -h "^Done [0-9]* runs" "$build/$(basename "$fuzz" .sh).log" | sed "s|^|$(basename "$fuzz" .sh): |" || true
 done
 echo "Fuzzing took $(( $(date +%s) - fuzzed )) s"
 exit $status
