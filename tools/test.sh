@@ -14,7 +14,7 @@ export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_fil
 
 start=$(date +%s)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DTOLVREN_TESTS=ON -DTOLVREN_SANITIZE=ON >/dev/null
+  -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=ON -DTOLVREN_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 built=$(date +%s)
 echo "Build took $((built - start)) s"
