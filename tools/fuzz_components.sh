@@ -17,6 +17,7 @@ mkdir -p "$out"
 "$clang" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -DFMT_HEADER_ONLY -I "$root/src" "$root/tests/fuzz/components_fuzz.cpp" "$root"/src/components/*.cpp \
   "$root/src/Kelvane/util/TextUtils.cpp" "$root/src/Kelvane/util/GridPosition.cpp" \
+  "$root/src/Kelvane/util/Random.cpp" \
   -o "$out/components_fuzz"
 
 # New inputs the fuzzer finds go to a scratch folder that is removed afterwards.

@@ -10,12 +10,18 @@
 #include "Kelvane/render/SpriteBatch.h"
 #include "Kelvane/render/Texture.h"
 #include "Kelvane/render/TileSheet.h"
+#include "Kelvane/text/SpriteFont.h"
+#include "Kelvane/text/TextLabel.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 namespace Kelvane {
 
@@ -30,6 +36,8 @@ class Renderer
     std::unique_ptr<ShaderProgram> shaderProgram;
     std::unique_ptr<SpriteBatch> spriteBatch;
     ShaderLocations shaderLocations;
+    std::map<int, std::unique_ptr<SpriteFont>> fonts;
+    int currentFont = 0;
 
     Renderer() = default;
     virtual ~Renderer() = default;
@@ -64,11 +72,38 @@ class Renderer
     void drawTileNineSlice(const Rect& destination, const TileSheet& sheet, int tile, float depth,
                            float scale, Color color, const Rect& clip = Rect());
 
+    // Text in the current font. The label's pulse advances; the position is floored to whole pixels.
+    // Lines placed below `lowestLine` are not drawn; the pointer hovers links ((-1, -1) for none).
+    virtual Rect drawText(TextLabel& label, glm::vec2 position, float depth, float scrollOffset = 0.0f,
+                          float lowestLine = 0.0f, glm::vec2 pointer = {-1.0f, -1.0f});
+    // Clips every glyph to `clip` when it is at least a pixel wide and high.
+    virtual Rect drawTextAt(TextLabel& label, glm::vec2 position, const Rect& clip, float depth,
+                            glm::vec2 pointer = {-1.0f, -1.0f});
+    // Debug view of the current font's atlas.
+    virtual void drawFontAtlas();
+
+    // The measuring functions work on the label's text as wrapped; they throw std::out_of_range when no
+    // font is registered under currentFont.
+    glm::vec2 measureText(const TextLabel& label) const;
+    // The character under a point relative to the text's start (y counted down from the first row):
+    // (x of the character's left edge, bottom of its row, index into the wrapped text).
+    glm::vec3 hitTestText(const TextLabel& label, glm::vec2 point) const;
+    glm::vec2 caretPosition(const TextLabel& label, int index) const;
+    // From an index into the wrapped text to one into the label's own text.
+    int unwrappedIndex(const TextLabel& label, int index) const;
+
+    void loadFont(int index, const std::string& fileName, int pointSize);
+    void setCurrentFont(int index);
+    SpriteFont& getCurrentFont() const;
+    int getFontHeight() const;
+    void setFontColors(Color linkColor, Color hoverColor);
+
     // What the current pass has queued so far, in queue order.
     std::vector<QueuedQuad> queuedQuads() const;
 
   private:
     SpriteBatch& batch();
+    std::string wrappedText(const TextLabel& label) const;
     // Clips a plain quad when the clip has a width and queues it when at least a pixel remains.
     void queueClipped(Rect destination, Rect textureRect, std::uint32_t texture, float depth, Color color,
                       const Rect& clip);

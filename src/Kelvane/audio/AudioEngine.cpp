@@ -1,0 +1,95 @@
+#include "Kelvane/audio/AudioEngine.h"
+
+#include <SDL2/SDL.h>
+#include <fmt/format.h>
+
+#include "Kelvane/audio/AudioLoadError.h"
+#include "Kelvane/io/Files.h"
+#include "Kelvane/log/Logger.h"
+
+namespace Kelvane {
+
+AudioEngine& AudioEngine::instance()
+{
+    static AudioEngine engine;
+    return engine;
+}
+
+AudioEngine::~AudioEngine()
+{
+    shutdown();
+}
+
+void AudioEngine::init()
+{
+    if (started)
+        return;
+    started = true;
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+        getLogger("errors.log")->warn("SDL audio is not available, running without sound");
+        return;
+    }
+    // Mix_Init reports the decoders it managed to load; the game's music is OGG, MP3 is optional.
+    const int loaded = Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    if ((loaded & MIX_INIT_OGG) == 0)
+        fatalError(fmt::format("Mix_Init error: {}", SDL_GetError()));
+    if ((loaded & MIX_INIT_MP3) == 0)
+        getLogger("errors.log")->warn("Mix_Init: no MP3 support: {}", SDL_GetError());
+    if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 2048) != 0) {
+        getLogger("errors.log")->warn("Mix_OpenAudio error, running without sound: {}", SDL_GetError());
+        Mix_Quit();
+        return;
+    }
+    initialised = true;
+}
+
+SoundEffect AudioEngine::loadSoundEffect(const std::string& path)
+{
+    SoundEffect effect;
+    if (!initialised)
+        return effect;
+    auto found = chunkCache.find(path);
+    if (found == chunkCache.end()) {
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        if (chunk == nullptr)
+            throw AudioLoadError("Mix_LoadWAV error for " + path + ": " + SDL_GetError());
+        found = chunkCache.emplace(path, chunk).first;
+    }
+    effect.chunk = found->second;
+    return effect;
+}
+
+Music AudioEngine::loadMusic(const std::string& path)
+{
+    Music music;
+    if (!initialised)
+        return music;
+    auto found = musicCache.find(path);
+    if (found == musicCache.end()) {
+        Mix_Music* loaded = Mix_LoadMUS(path.c_str());
+        if (loaded == nullptr)
+            throw AudioLoadError("Mix_LoadMUS error for " + path + ": " + SDL_GetError());
+        found = musicCache.emplace(path, loaded).first;
+    }
+    music.music = found->second;
+    return music;
+}
+
+void AudioEngine::shutdown()
+{
+    if (!initialised)
+        return;
+    initialised = false;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [path, chunk] : chunkCache)
+        Mix_FreeChunk(chunk);
+    for (auto& [path, music] : musicCache)
+        Mix_FreeMusic(music);
+    chunkCache.clear();
+    musicCache.clear();
+    Mix_CloseAudio();
+    Mix_Quit();
+}
+
+} // namespace Kelvane

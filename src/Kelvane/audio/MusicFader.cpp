@@ -1,0 +1,30 @@
+#include "Kelvane/audio/MusicFader.h"
+
+#include "Kelvane/audio/MusicPlayer.h"
+#include "Kelvane/settings/GlobalSettings.h"
+
+namespace Kelvane {
+
+namespace {
+constexpr std::int64_t checkIntervalMinutes = 5;
+}
+
+MusicFader::MusicFader(MusicPlayer& player, FaderWorld& world) : player(player), world(world)
+{
+}
+
+int MusicFader::update()
+{
+    player.advanceMusicQueue();
+    const std::int64_t minutes = world.runningMinutes();
+    if (minutes - world.lastCombatMusicCheck() <= checkIntervalMinutes)
+        return 1;
+    if (player.state().musicKind != MusicCombat || !world.playerHasPosition())
+        return 1;
+    if (!world.playerIsFought())
+        player.playAreaMusic(world.playerBiome(), GlobalSettings::instance().getMusicVolume());
+    world.setLastCombatMusicCheck(minutes);
+    return 1;
+}
+
+} // namespace Kelvane

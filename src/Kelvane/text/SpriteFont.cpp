@@ -1,0 +1,425 @@
+#include "Kelvane/text/SpriteFont.h"
+
+#include "Kelvane/io/Files.h"
+#include "Kelvane/render/ClipQuad.h"
+#include "Kelvane/render/GpuBackend.h"
+#include "Kelvane/render/SpriteBatch.h"
+#include "Kelvane/util/TextUtils.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <cstring>
+#include <fmt/format.h>
+
+namespace Kelvane {
+
+namespace {
+
+constexpr int maxAtlasSide = 4096;
+
+std::string utf8(char32_t code)
+{
+    std::string out;
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+    return out;
+}
+
+int powerOfTwoAtLeast(int value)
+{
+    int p = 1;
+    while (p < value)
+        p *= 2;
+    return p;
+}
+
+struct Partition
+{
+    std::vector<std::vector<int>> rows; // entry indexes per row, in list order
+    int width = 0;
+    int height = 0;
+};
+
+// Deals the entries into `rowCount` rows, each to the narrowest row so far (the lowest on a tie).
+Partition dealRows(const std::vector<int>& widths, int rowCount, int gap)
+{
+    Partition p;
+    p.rows.resize(static_cast<std::size_t>(rowCount));
+    std::vector<int> rowWidths(static_cast<std::size_t>(rowCount), gap);
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        std::size_t best = 0;
+        for (std::size_t r = 1; r < rowWidths.size(); ++r)
+            if (rowWidths[r] < rowWidths[best])
+                best = r;
+        p.rows[best].push_back(static_cast<int>(i));
+        rowWidths[best] += widths[i] + gap;
+    }
+    for (int w : rowWidths)
+        p.width = std::max(p.width, w);
+    return p;
+}
+
+// White glyph pixels as RGBA bytes, top row first.
+SDL_Surface* renderGlyph(TTF_Font* font, const std::string& character)
+{
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, character.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!rendered)
+        return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(rendered);
+    return rgba;
+}
+
+} // namespace
+
+std::vector<std::string> SpriteFont::characterList()
+{
+    std::vector<std::string> list;
+    for (char32_t c = 32; c <= 126; ++c)
+        list.push_back(utf8(c));
+    for (char32_t c = 0x391; c <= 0x3A9; ++c)
+        if (c != 0x3A2)
+            list.push_back(utf8(c));
+    for (char32_t c = 0x430; c <= 0x44F; ++c)
+        list.push_back(utf8(c));
+    for (char32_t c = 0xC0; c <= 0xDE; ++c)
+        if (c != 0xD7)
+            list.push_back(utf8(c));
+    for (char32_t c = 0xE0; c <= 0xFE; ++c)
+        if (c != 0xF7)
+            list.push_back(utf8(c));
+    for (const char* group :
+         {"Łłß€£¥₽$¢₩€£",
+          "ĆćČčĘęƏəğĞĦħÍíİıjĴĵŁłĽľŃńŇňÖöÓóŐőΠπΡρῬρŚśŠšŢţŤťŨũŪūŲųŴŵÝýŽžŻżŹźšščžʒđĐÅåÄäÆæØøÖö",
+          "абвгдежзийклмнопфстухцчшщъьыэюя"})
+        for (std::string& c : splitUtf8(group))
+            list.push_back(std::move(c));
+    return list;
+}
+
+SpriteFont::~SpriteFont()
+{
+    dispose();
+}
+
+void SpriteFont::init(const std::string& path, int pointSize)
+{
+    fontPath = path;
+    size = pointSize;
+    if (TTF_WasInit() == 0)
+        TTF_Init();
+    TTF_Font* font = TTF_OpenFont(path.c_str(), pointSize);
+    if (!font)
+        fatalError(fmt::format("Failed to open TTF font {}\n", path));
+
+    const std::vector<std::string> characters = characterList();
+    height = TTF_FontHeight(font);
+    count = static_cast<int>(characters.size()) + 1;
+    const int gap = pointSize / 8;
+
+    std::vector<int> widths(static_cast<std::size_t>(count), 0);
+    std::vector<int> heights(static_cast<std::size_t>(count), 0);
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        if (SDL_Surface* image = renderGlyph(font, characters[i])) {
+            widths[i] = image->w;
+            heights[i] = image->h;
+            SDL_FreeSurface(image);
+        }
+    }
+
+    Partition best;
+    bool found = false;
+    long long bestArea = static_cast<long long>(maxAtlasSide) * maxAtlasSide;
+    for (int rows = 1; rows <= count; ++rows) {
+        Partition p = dealRows(widths, rows, gap);
+        p.width = powerOfTwoAtLeast(p.width);
+        p.height = powerOfTwoAtLeast(gap + rows * (height + gap));
+        if (p.width > maxAtlasSide || p.height > maxAtlasSide)
+            continue;
+        const long long area = static_cast<long long>(p.width) * p.height;
+        if (area > bestArea)
+            break;
+        best = std::move(p);
+        bestArea = area;
+        found = true;
+    }
+    if (!found) {
+        TTF_CloseFont(font);
+        fatalError(fmt::format("Failed to Map TTF font {} of size {} to texture. Try lowering resolution.",
+                               path, pointSize));
+    }
+    width = best.width;
+    heightPx = best.height;
+
+    // Rows are laid out upwards from the atlas bottom, as texture v grows upwards; the buffer is top row
+    // first.
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * heightPx * 4, 0);
+    auto bufferRow = [&](int bottomUpRow) { return static_cast<std::size_t>(heightPx - 1 - bottomUpRow); };
+    glyphs.assign(static_cast<std::size_t>(count) + 1, CharGlyph{});
+    glyphMap.clear();
+    int y = gap;
+    for (const std::vector<int>& row : best.rows) {
+        int x = gap;
+        for (int index : row) {
+            if (index >= static_cast<int>(characters.size()))
+                continue;
+            SDL_Surface* image = renderGlyph(font, characters[static_cast<std::size_t>(index)]);
+            int w = 0, h = 0;
+            if (image) {
+                w = image->w;
+                h = image->h;
+                for (int r = 0; r < h && y + h - 1 - r < heightPx; ++r) {
+                    const auto* source = static_cast<const std::uint8_t*>(image->pixels) + r * image->pitch;
+                    std::uint8_t* target = pixels.data() + (bufferRow(y + h - 1 - r) * width + x) * 4;
+                    std::memcpy(target, source, static_cast<std::size_t>(std::min(w, width - x)) * 4);
+                }
+                SDL_FreeSurface(image);
+            }
+            CharGlyph& glyph = glyphs[static_cast<std::size_t>(index)];
+            glyph.character = characters[static_cast<std::size_t>(index)];
+            glyph.size = {static_cast<float>(w), static_cast<float>(h)};
+            glyph.textureRect =
+                Rect(float(x) / width, float(y) / heightPx, float(w) / width, float(h) / heightPx);
+            glyph.pixelX = x;
+            glyph.pixelY = y;
+            glyph.pixelWidth = w;
+            glyph.pixelHeight = h;
+            glyphMap[glyph.character] = glyph;
+            x += w + gap;
+        }
+        y += height + gap;
+    }
+    TTF_CloseFont(font);
+
+    // A small white block at the origin: spaces and plain fills draw from it.
+    const int block = gap - 1;
+    for (int r = 0; r < block; ++r)
+        std::memset(pixels.data() + bufferRow(r) * width * 4, 255, static_cast<std::size_t>(block) * 4);
+
+    CharGlyph& fallback = glyphs[static_cast<std::size_t>(count)];
+    fallback.character.assign(1, ' ');
+    fallback.size = glyphs[0].size;
+    fallback.textureRect =
+        Rect(0.0f, 0.0f, float(std::max(block, 0)) / width, float(std::max(block, 0)) / heightPx);
+    glyphMap[" "] = fallback;
+
+    atlas = gpuBackend().generateTexture();
+    gpuBackend().uploadTexture(atlas, width, heightPx, pixels.data());
+}
+
+void SpriteFont::dispose()
+{
+    // The backend has no way to delete a texture name yet; the name is only forgotten.
+    atlas = 0;
+    if (count > 0 && TTF_WasInit() != 0)
+        TTF_Quit();
+    count = 0;
+    glyphs.clear();
+    glyphMap.clear();
+    links.clear();
+    colorRanges.clear();
+}
+
+const CharGlyph* SpriteFont::glyphFor(const std::string& character) const
+{
+    const auto found = glyphMap.find(character);
+    return found == glyphMap.end() ? nullptr : &found->second;
+}
+
+float SpriteFont::byteAdvance(char byte) const
+{
+    if (glyphs.empty())
+        return 0.0f;
+    const int index = static_cast<signed char>(byte) - firstCharacter;
+    if (index >= 0 && index < count)
+        return glyphs[static_cast<std::size_t>(index)].size.x;
+    return glyphs[static_cast<std::size_t>(count)].size.x;
+}
+
+float SpriteFont::measureLine(const std::string& text, std::size_t from, std::size_t to) const
+{
+    float sum = 0.0f;
+    for (std::size_t i = from; i < to && i < text.size(); ++i)
+        sum += byteAdvance(text[i]);
+    return sum;
+}
+
+void SpriteFont::parseMarkup(std::string& text, Color defaultColor)
+{
+    Kelvane::parseMarkup(text, defaultColor, colorRanges, links);
+}
+
+void SpriteFont::shiftPositions(int from)
+{
+    ColorRanges moved;
+    for (const auto& [position, color] : colorRanges)
+        moved[position >= from ? position + 1 : position] = color;
+    colorRanges = std::move(moved);
+    for (TextLink& link : links) {
+        if (link.first >= from)
+            ++link.first;
+        if (link.last >= from)
+            ++link.last;
+    }
+}
+
+void SpriteFont::wrapText(std::string& text, int wrapWidth, Color defaultColor, bool markup)
+{
+    if (wrapWidth == 0)
+        return;
+    if (markup)
+        parseMarkup(text, defaultColor);
+    const float limit = static_cast<float>(wrapWidth);
+    float lineWidth = 0.0f;
+    std::size_t lineStart = 0;
+    std::size_t space = std::string::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            lineWidth = 0.0f;
+            lineStart = i + 1;
+            space = std::string::npos;
+            continue;
+        }
+        if (text[i] == ' ')
+            space = i;
+        lineWidth += byteAdvance(text[i]);
+        if (lineWidth <= limit)
+            continue;
+        if (space != std::string::npos) {
+            text[space] = '\n';
+            i = space;
+        } else {
+            // Break before the whole character, never inside a UTF-8 sequence.
+            std::size_t at = i;
+            while (at > lineStart && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+                --at;
+            if (at == lineStart)
+                continue; // a character wider than the line stays alone on it
+            text.insert(at, 1, '\n');
+            shiftPositions(static_cast<int>(at));
+            i = at;
+        }
+        lineWidth = 0.0f;
+        lineStart = i + 1;
+        space = std::string::npos;
+    }
+}
+
+namespace {
+
+struct TextQuad
+{
+    Rect destination;
+    Rect uv;
+    Color color;
+    int position = 0;
+};
+
+float alignedX(float x, int alignment, float lineWidth)
+{
+    if (alignment == 1)
+        return x - lineWidth / 2.0f;
+    if (alignment == 2)
+        return x - lineWidth;
+    return x;
+}
+
+} // namespace
+
+Rect SpriteFont::draw(SpriteBatch& batch, const std::string& text, glm::vec2 position, float depth,
+                      Color color, int alignment, int wrapWidth, float scrollOffset, float lowerLimit,
+                      bool markup, const Rect& clip, glm::vec2 mouse)
+{
+    colorRanges.clear();
+    links.clear();
+    std::string copy = text;
+    if (markup)
+        parseMarkup(copy, color);
+    if (wrapWidth > 0)
+        wrapText(copy, wrapWidth, color, false);
+
+    std::vector<std::size_t> lineStarts{0};
+    for (std::size_t i = 0; i < copy.size(); ++i)
+        if (copy[i] == '\n')
+            lineStarts.push_back(i + 1);
+    auto lineWidth = [&](std::size_t line) {
+        const std::size_t end = line + 1 < lineStarts.size() ? lineStarts[line + 1] - 1 : copy.size();
+        return measureLine(copy, lineStarts[line], end);
+    };
+    const float lineHeightF = static_cast<float>(height);
+    const float textHeight = lineHeightF * static_cast<float>(lineStarts.size());
+    const float wrap = wrapWidth > 0 ? static_cast<float>(wrapWidth) : 0.0f;
+    const Rect bounds(alignedX(position.x, alignment, wrap),
+                      position.y - (textHeight - lineHeightF) + scrollOffset, wrap,
+                      textHeight - scrollOffset);
+
+    // Each line is aligned by its own width.
+    glm::vec2 pen(alignedX(position.x, alignment, lineWidth(0)), position.y);
+    int linesToSkip =
+        height > 0 && scrollOffset > 0.0f ? static_cast<int>(std::ceil(scrollOffset / lineHeightF)) : 0;
+    const bool clipping = clip.width >= 1.0f && clip.height >= 1.0f;
+    std::vector<TextQuad> quads;
+    Color current = color;
+    auto nextRange = colorRanges.begin();
+    std::size_t line = 0;
+    std::size_t at = 0;
+    for (const std::string& character : splitUtf8(copy)) {
+        const int index = static_cast<int>(at);
+        at += character.size();
+        for (; nextRange != colorRanges.end() && nextRange->first <= index; ++nextRange)
+            current = nextRange->second;
+        if (character == "\n") {
+            ++line;
+            if (linesToSkip > 0) {
+                --linesToSkip;
+                pen.x = alignedX(position.x, alignment, lineWidth(line));
+                continue;
+            }
+            pen = {alignedX(position.x, alignment, lineWidth(line)), pen.y - lineHeightF};
+            if (lowerLimit > pen.y)
+                break;
+            continue;
+        }
+        if (linesToSkip > 0 || lowerLimit > pen.y)
+            continue;
+        const CharGlyph* glyph = glyphFor(character);
+        if (!glyph)
+            continue;
+        Rect destination(pen.x, pen.y, glyph->size.x, glyph->size.y);
+        Rect uv = glyph->textureRect;
+        if (clipping)
+            clipQuad(destination, uv, clip);
+        if (destination.width > 0.0f && destination.height > 0.0f) {
+            for (TextLink& link : links) {
+                if (index < link.first || index > link.last)
+                    continue;
+                link.rects.push_back(destination);
+                if (destination.contains(mouse))
+                    link.hovered = true;
+                break;
+            }
+            quads.push_back({destination, uv, current, index});
+        }
+        pen.x += glyph->size.x;
+    }
+
+    for (TextQuad& quad : quads)
+        for (const TextLink& link : links)
+            if (quad.position >= link.first && quad.position <= link.last)
+                quad.color = link.hovered ? hoverLinkColor : linkColor;
+    for (const TextQuad& quad : quads)
+        batch.addQuad(quad.destination, quad.uv, atlas, batch.defaultMask, depth, quad.color);
+    return bounds;
+}
+
+} // namespace Kelvane

@@ -1,0 +1,88 @@
+#pragma once
+// A TrueType font rendered once at one size into a texture atlas; draws text as quads of that atlas,
+// interpreting colour and link mark-up, wrapping to a width and recording where links were drawn.
+
+#include "Kelvane/render/Color.h"
+#include "Kelvane/render/Rect.h"
+#include "Kelvane/text/Markup.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace Kelvane {
+
+class SpriteBatch;
+
+struct CharGlyph
+{
+    std::string character;
+    Rect textureRect; // atlas units
+    int pixelX = 0, pixelY = 0, pixelWidth = 0, pixelHeight = 0;
+    glm::vec2 size{0.0f, 0.0f};
+};
+
+enum class TextAlign { Left = 0, Middle = 1, Right = 2 };
+
+class SpriteFont
+{
+  public:
+    static constexpr int firstCharacter = 32;
+
+    ColorRanges colorRanges;
+    std::vector<TextLink> links;
+    Color linkColor;
+    Color hoverLinkColor;
+
+    SpriteFont() = default;
+    ~SpriteFont();
+    SpriteFont(const SpriteFont&) = delete;
+    SpriteFont& operator=(const SpriteFont&) = delete;
+
+    // Ends the program when the file cannot be opened or the atlas would exceed 4096 x 4096.
+    void init(const std::string& path, int pointSize);
+    void dispose();
+
+    void parseMarkup(std::string& text, Color defaultColor);
+    // Inserts line breaks so that no line measures wider than `wrapWidth`; 0 leaves the text alone.
+    void wrapText(std::string& text, int wrapWidth, Color defaultColor, bool markup);
+    // Queues the text's quads and returns the rectangle the text occupies.
+    Rect draw(SpriteBatch& batch, const std::string& text, glm::vec2 position, float depth, Color color,
+              int alignment, int wrapWidth, float scrollOffset, float lowerLimit, bool markup,
+              const Rect& clip, glm::vec2 mouse);
+
+    // Byte by byte: printable ASCII as its own glyph, every other byte as the width of a space.
+    float byteAdvance(char byte) const;
+    float measureLine(const std::string& text, std::size_t from, std::size_t to) const;
+
+    int lineHeight() const { return height; }
+    int glyphCount() const { return count; }
+    std::uint32_t texture() const { return atlas; }
+    int atlasWidth() const { return width; }
+    int atlasHeight() const { return heightPx; }
+    const std::string& path() const { return fontPath; }
+    int pointSize() const { return size; }
+    const std::vector<CharGlyph>& glyphArray() const { return glyphs; }
+    const CharGlyph* glyphFor(const std::string& character) const;
+
+    // The characters the atlas holds, in atlas order.
+    static std::vector<std::string> characterList();
+
+  private:
+    void shiftPositions(int from);
+
+    std::vector<CharGlyph> glyphs; // count + 1 entries, the last one the fallback
+    std::map<std::string, CharGlyph> glyphMap;
+    int count = 0;
+    int height = 0;
+    std::uint32_t atlas = 0;
+    int width = 0;
+    int heightPx = 0;
+    std::string fontPath;
+    int size = 0;
+};
+
+} // namespace Kelvane

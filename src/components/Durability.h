@@ -1,0 +1,20 @@
+#pragma once
+// How much use an item has left before it breaks.
+
+#include "components/Component.h"
+
+struct Durability : Component
+{
+    std::string serialize() const override;
+    void deserialize(std::string_view text) override;
+    bool operator==(const Durability&) const = default;
+
+    int current = 10;
+    int maximum = 10;
+    bool unchangeableMaximum = false;
+    int damagePerLostDurability = 0;
+};
+
+template <> struct Kelvane::ComponentTypeId<Durability> : ComponentTypeIdOf<ComponentType::Durability>
+{
+};

@@ -1,0 +1,96 @@
+#include "components/Equipment.h"
+
+#include "components/SaveText.h"
+
+namespace {
+
+void addQueue(FieldWriter& out, const std::deque<std::uint32_t>& queue)
+{
+    out.addCount(queue.size());
+    for (std::uint32_t id : queue)
+        out.addUInt(id);
+}
+
+void readQueue(FieldReader& in, std::string_view field, std::deque<std::uint32_t>& queue)
+{
+    queue.clear();
+    const std::size_t count = in.readCount(field, CountRule::Lenient);
+    for (std::size_t i = 0; i < count; ++i)
+        queue.push_back(in.readUInt(field));
+}
+
+std::size_t index(EquipmentSlot s)
+{
+    return static_cast<std::size_t>(s);
+}
+
+} // namespace
+
+std::string Equipment::serialize() const
+{
+    FieldWriter out;
+    out.addCount(kWornSlotCount);
+    for (std::size_t i = 0; i < kWornSlotCount; ++i)
+        out.addUInt(slots[i]);
+    out.addCount(backpack.size());
+    for (std::uint32_t id : backpack)
+        out.addUInt(id);
+    out.addHundredths(carriedWeight).addRaw("0");
+    addQueue(out, pickUpQueue);
+    addQueue(out, equipQueue);
+    addQueue(out, destroyQueue);
+    out.addInt(pendingEquipSlot)
+        .addInt(brokenSlot)
+        .addInt(gold)
+        .addUInt(slots[index(EquipmentSlot::WeaponB1)])
+        .addUInt(slots[index(EquipmentSlot::WeaponB2)])
+        .addInt(activeWeaponSet);
+    out.addCount(customSlots.size());
+    for (const auto& [slotNumber, passive] : customSlots)
+        out.addRecord(FieldWriter('*').addInt(slotNumber).addText(passive));
+    addQueue(out, dropQueue);
+    out.addUInt(slots[index(EquipmentSlot::WeaponB3)]).addUInt(slots[index(EquipmentSlot::WeaponB4)]);
+    return out.str();
+}
+
+void Equipment::deserialize(std::string_view text)
+{
+    FieldReader in("Equipment", text);
+    // Both counts are bounded before anything is indexed or allocated: the slots by the table, the
+    // backpack by the pieces the text holds.
+    const std::size_t slotCount = in.readCountUpTo("slotCount", CountRule::Lenient, kEquipmentSlotCount);
+    for (std::size_t i = 0; i < slotCount; ++i)
+        slots[i] = in.readUInt("slot");
+    const std::size_t backpackCount = in.readCount("backpackCount", CountRule::Lenient);
+    if (backpack.size() < backpackCount)
+        backpack.resize(backpackCount, 0);
+    for (std::size_t i = 0; i < backpackCount; ++i)
+        backpack[i] = in.readUInt("backpack");
+    carriedWeight = in.readHundredths("carriedWeight");
+    in.skip("placeholder");
+    readQueue(in, "pickUpQueue", pickUpQueue);
+    readQueue(in, "equipQueue", equipQueue);
+    readQueue(in, "destroyQueue", destroyQueue);
+    pendingEquipSlot = in.readInt("pendingEquipSlot");
+    brokenSlot = in.readInt("brokenSlot");
+    gold = in.readInt64("gold");
+    // Item ids are unsigned; reading them signed would refuse the upper half of the id range.
+    slots[index(EquipmentSlot::WeaponB1)] = in.readUInt("slot20");
+    slots[index(EquipmentSlot::WeaponB2)] = in.readUInt("slot21");
+    activeWeaponSet = in.readInt("activeWeaponSet");
+    if (in.hasMore()) {
+        const std::size_t count = in.readCount("customSlotCount", CountRule::Lenient);
+        for (std::size_t i = 0; i < count; ++i) {
+            FieldReader entry = in.readRecord("customSlot", '*');
+            const int slotNumber = entry.readInt("slot");
+            std::string passive = entry.readText("passive");
+            customSlots.try_emplace(slotNumber, std::move(passive));
+        }
+    }
+    if (in.hasMore())
+        readQueue(in, "dropQueue", dropQueue);
+    if (in.hasMore())
+        slots[index(EquipmentSlot::WeaponB3)] = in.readUInt("slot22");
+    if (in.hasMore())
+        slots[index(EquipmentSlot::WeaponB4)] = in.readUInt("slot23");
+}

@@ -1,0 +1,75 @@
+#pragma once
+// What a creature wears and carries, its gold, and the queues through which the item systems move
+// items in and out.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "components/Component.h"
+
+enum class EquipmentSlot : int {
+    HeadArmor = 0,
+    HeadCloth,
+    Amulet,
+    Cape,
+    Ammo,
+    TorsoArmor,
+    TorsoCloth,
+    LeftHand,
+    RightHand,
+    Gloves,
+    Ring1,
+    Ring2,
+    Belt,
+    LegsArmor,
+    LegsCloth,
+    Boots,
+    WeaponA3,
+    WeaponA4,
+    Backpack,
+    Reserved,
+    // The second weapon set: counterparts of RightHand, LeftHand, WeaponA4 and WeaponA3.
+    WeaponB1,
+    WeaponB2,
+    WeaponB3,
+    WeaponB4,
+};
+
+inline constexpr std::size_t kEquipmentSlotCount = 24;
+// Slots 0 to 19; the second weapon set is written apart from them.
+inline constexpr std::size_t kWornSlotCount = 20;
+inline constexpr std::size_t kBaseBackpackSize = 42;
+
+struct Equipment : Component
+{
+    std::string serialize() const override;
+    void deserialize(std::string_view text) override;
+    bool operator==(const Equipment&) const = default;
+
+    std::uint32_t& slot(EquipmentSlot s) { return slots[static_cast<std::size_t>(s)]; }
+    std::uint32_t slot(EquipmentSlot s) const { return slots[static_cast<std::size_t>(s)]; }
+
+    std::array<std::uint32_t, kEquipmentSlotCount> slots{};
+    int activeWeaponSet = 1;
+    // 0 marks a free entry.
+    std::vector<std::uint32_t> backpack = std::vector<std::uint32_t>(kBaseBackpackSize, 0);
+    float carriedWeight = 0.0f;
+    std::int64_t gold = 0;
+    std::deque<std::uint32_t> dropQueue;
+    std::deque<std::uint32_t> pickUpQueue;
+    std::deque<std::uint32_t> equipQueue;
+    std::deque<std::uint32_t> destroyQueue;
+    // For the item at the front of the equip queue; -1 while none is chosen.
+    int pendingEquipSlot = -1;
+    int brokenSlot = -1;
+    // Slot number to the name of the passive that turned it into a custom slot.
+    std::map<int, std::string> customSlots;
+};
+
+template <> struct Kelvane::ComponentTypeId<Equipment> : ComponentTypeIdOf<ComponentType::Equipment>
+{
+};

@@ -1,0 +1,16 @@
+#include "components/Item.h"
+
+#include "components/SaveText.h"
+
+std::string Item::serialize() const
+{
+    return FieldWriter().addInt(itemType).addInt(image).addInt(quality).str();
+}
+
+void Item::deserialize(std::string_view text)
+{
+    FieldReader in("Item", text, '|', NumberRule::Tolerant);
+    itemType = in.readInt("itemType");
+    image = in.readInt("image");
+    quality = in.readInt("quality");
+}

@@ -1,0 +1,23 @@
+#pragma once
+// What kind of item an entity is, its picture and its quality.
+
+#include "components/Component.h"
+
+struct Item : Component
+{
+    Item() = default;
+    Item(int itemType, int image) : itemType(itemType), image(image) {}
+
+    std::string serialize() const override;
+    void deserialize(std::string_view text) override;
+    bool operator==(const Item&) const = default;
+
+    int itemType = 0;
+    // The picture cell.
+    int image = 0;
+    int quality = 0;
+};
+
+template <> struct Kelvane::ComponentTypeId<Item> : ComponentTypeIdOf<ComponentType::Item>
+{
+};

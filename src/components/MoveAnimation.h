@@ -1,0 +1,24 @@
+#pragma once
+// A running slide of the entity's glyph from one tile to the next. Its save line adds nothing, so a
+// loaded entity stands still.
+
+#include "Kelvane/util/GridPosition.h"
+#include "components/Component.h"
+
+struct MoveAnimation : Component
+{
+    bool operator==(const MoveAnimation&) const = default;
+
+    // Set by the movement that starts it; 1 when passing through a wall.
+    int kind = 0;
+    Kelvane::GridPosition start = Kelvane::noPosition;
+    Kelvane::GridPosition end = Kelvane::noPosition;
+    // Milliseconds.
+    float duration = 0.0f;
+    // From 0 to 1.
+    float progress = 0.0f;
+};
+
+template <> struct Kelvane::ComponentTypeId<MoveAnimation> : ComponentTypeIdOf<ComponentType::MoveAnimation>
+{
+};

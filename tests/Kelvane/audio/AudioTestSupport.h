@@ -1,0 +1,34 @@
+#pragma once
+// Opens SDL audio on the dummy driver for tests that need the real mixer.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <SDL2/SDL.h>
+
+inline std::string audioTestFile(const std::string& name)
+{
+    if (const char* root = std::getenv("TOLVREN_SOURCE_DIR"))
+        return (std::filesystem::path(root) / "tests" / "data" / "audio" / name).string();
+    return (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "data" / "audio" / name).string();
+}
+
+class SdlAudioScope
+{
+  public:
+    SdlAudioScope()
+    {
+        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+        ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
+    ~SdlAudioScope()
+    {
+        if (ok)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    SdlAudioScope(const SdlAudioScope&) = delete;
+    SdlAudioScope& operator=(const SdlAudioScope&) = delete;
+
+    bool ok = false;
+};
