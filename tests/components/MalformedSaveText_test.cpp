@@ -32,22 +32,9 @@
 #include "components/Statistics.h"
 #include "components/Temporary.h"
 
+#include "ComponentTestSupport.h"
+
 namespace {
-
-struct Malformed
-{
-    std::string component;
-    std::string text;
-    std::function<void(std::string_view)> read;
-};
-
-template <typename T> Malformed malformed(std::string component, std::string text)
-{
-    return {std::move(component), std::move(text), [](std::string_view text) {
-                T value;
-                value.deserialize(text);
-            }};
-}
 
 const std::vector<Malformed>& cases()
 {
