@@ -1,0 +1,800 @@
+#!/usr/bin/env python3
+"""Checks the data of a mod folder (by default the core mod) without the game: JSON syntax, unique ids,
+references between files, the ids the code asks for by name, and the files the loaders write back.
+
+Usage: tools/check_core_mod.py [mod folder] [tutorial file]
+Exit status 0 when nothing is wrong; otherwise every problem is printed, one per line.
+"""
+
+import json
+import os
+import re
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+BIOMES = {"shallow_ocean": 1, "ocean": 2, "deep_ocean": 3, "desert": 4, "savanna": 6, "tropical_rainforest": 7,
+          "grasslands": 8, "forest": 9, "swamp": 10, "low_mountain": 12, "mountain": 13, "high_mountain": 14, "peak": 15,
+          "boreal_forest": 16, "tundra": 17, "snow": 18}
+TARGETS = {"any", "tile", "random", "item", "health", "non_actor", "actor", "self", "aoe_self", "line", "horizontal_line",
+           "line_health", "back_and_forth", "aoe_target", "aoe_tile", "cone", "corpse", "line_cone"}
+EXP_SOURCES = {"world_travel", "location_discovery", "location_details_discovery", "artifact_discovery", "attack", "ability",
+               "parry", "dodge", "craft", "upgrade_item", "drag", "throw", "climb", "jump_down", "salvage", "settle",
+               "resource_discovery", "pickpocket", "rob", "production", "order", "track", "tame"}
+CONVERSATION_TYPES = {"begin_conversation", "rumour", "trade", "directions", "back_to_main", "exit", "order",
+                      "special_locations", "train", "ask_trainers", "hire_to_party", "sail", "migrate"}
+DAY_PARTS = {"midnight", "after_midnight", "small_hours", "early_morning", "morning", "noon", "afternoon",
+             "late_afternoon", "evening", "late_evening", "night", "late_night"}
+TAG_OPTIONS = {"player_tag", "sleep_in_bed", "damaging_healing", "immune_to_fear", "cover_from_weather", "unique_entity",
+               "no_fatigue", "is_corpse", "ritual_birth"}
+PORTRAIT_GROUPS = {"0_Background": 1, "1_Hair_BACK_TIED": 2, "2_Hair_BACK_SHORT": 3, "3_Hair_BACK_MEDIUM": 4,
+                   "4_Hair_BACK_LONG": 5, "5_Base_body": 6, "19_Clothes_beneath": 7, "21_Clothes_top": 8, "6_Base_face": 9,
+                   "7_Hair_base_SHORT": 10, "8_Hair_base_RANDOM": 11, "9_Ears": 12, "10_Wrinkles": 13,
+                   "11_Eyes_background": 14, "12_Tattoos": 15, "14_Face_Features": 16, "15_Eyes": 17, "16_Brows": 18,
+                   "17_Mouths": 19, "18_Scars": 20, "22_Beard": 21, "23_Mustache": 22, "13_Nose": 23,
+                   "20_Accessories": 24, "24_Hair_TOP_SHORT": 25, "25_Hair_TOP_LONG": 26, "26_Hair_TOP_fringe": 27,
+                   "27_Hair_TOP_mohawk": 28, "28_Hair_ADD": 29, "29_Horns": 30, "30_Head_Accessories": 31}
+# Ability effect names that take a number ("effects") and those that name something ("effects_keys").
+NAMED_EFFECTS = {"summon", "sense", "summon_on_move", "cage", "summon_weather", "magic_power_per_entity", "aura",
+                 "stacker", "effect_per_stack", "turn_damage_to_stacks", "stacker_to_dot"}
+NUMBER_EFFECTS = {
+    "light_source", "bleed_per_damage", "full_vision", "heal", "fear", "movement_speed", "damage_weapon", "damage",
+    "damage_type", "damage_bonus", "resistance", "immobilize", "aoe_range", "aoe_shape", "aoe_break", "break_armor",
+    "charge", "disadvantage", "knockback", "lunge", "rollback", "pierce", "poison_effect", "chain", "hide", "disarm",
+    "trade_places", "regeneration", "hit_self", "damage_reduce", "damage_reduce_percent", "burn", "damage_as_life",
+    "corrupt", "stun", "power_up", "challenge", "deflection", "neutralize", "hide_health", "bleed", "revenge_counter",
+    "strength", "endurance", "dexterity", "intelligence", "willpower", "hit_chance", "parry_chance", "stamina", "silence",
+    "summon_count", "sight", "construct_item_cost", "ally_command", "reset_cooldown_on_kill", "consume_tick_damage",
+    "damage_bonus_percent", "increase_effect", "vulnerable", "knockback_damage_percent", "burn_stamina",
+    "health_for_stamina", "thorns", "magic_deflection", "pull_target", "resistance_percent",
+    "repeat_ability_second_weapon", "damage_on_missing_health", "attack_speed", "damage_on_missing_stamina",
+    "increase_target_cooldown", "clear_cooldowns", "magic_power_damage", "weapon_damage_to_magic", "always_hit",
+    "critical_hit_chance", "ability_can_crit", "magic_to_weapon_damage", "distance_damage", "skill_level_damage",
+    "remove_on_next_ability", "move_to_side", "ability_damage_multiplier", "ignore_party", "copy_to_party",
+    "reduce_random_cooldown", "dmg_on_cooldown", "dmg_per_companion", "damage_from_thorns", "cast_heals", "frostbite",
+    "stacker_count"}
+NEEDS_DAMAGE_TYPE = {"damage_bonus", "resistance", "resistance_percent"}
+PASSIVE_EFFECTS = {
+    "infravision", "sneaking", "sight", "regeneration", "hit_bonus", "move_speed", "bonus_one_handed_damage_percent",
+    "bonus_two_handed_damage_percent", "bonus_damage", "lower_exp_needed", "disable_consumer", "carry_weight_stat",
+    "extra_weight", "full_sight", "bonus_scavenging", "attack_on_parry", "increase_effect_value", "parry",
+    "extra_equip_slot", "resource_discovery", "movement_stamina", "points_of_interest", "resting_bonus", "area_maps",
+    "immunity", "block_counter", "dodge", "sight_behind", "fall_damage", "production_action",
+    "thorns_for_missing_health", "carry_capacity", "health_bonus_percent", "max_stamina", "health_tick", "attack_speed",
+    "movement_penalty", "production_action_speed", "heal_on_kill", "2h_dual_wield", "see_stamina", "target_resistance",
+    "self_resistance", "damage_to_effect", "light_source", "tool_type", "death_under_effect_gain_stamina",
+    "damage_type_reduction", "spread_entity", "discover_poi_range", "reveal_poi", "salvage_chance", "food_during_travel",
+    "discover_all_tiers", "extra_loot", "critical_hit", "critical_hit_from_dex", "bounty_reduce", "hide_identity",
+    "extra_backpack_slots", "purchase_prices", "bonus_production_action", "bonus_production_chance_item_type",
+    "plant_growth_time", "bonus_crafting_unit", "famine_display", "critical_damage", "statistic_percent", "companion",
+    "party_move_speed", "analyze_weakness", "analyze_speed", "leader_stats", "thorns", "thorns_crit",
+    "death_under_effect_gain_health", "thorns_ranged", "thirst_on_effect", "ocean_travel", "on_damage_type_stack"}
+EQUIPMENT_SLOTS = {"head_armor", "head_cloth", "amulet", "cape", "ammo", "right_hand", "left_hand", "torso_cloth",
+                   "torso_armor", "gloves", "belt", "ring1", "ring2", "legs_armor", "legs_cloth", "boots", "backpack",
+                   "disabled_slots", "custom_slots"}
+TUTORIAL_SUBJECTS = ["welcome", "welcome_demo", "movement", "looking", "pickup", "inventory", "nearby", "combat", "health",
+                     "stamina", "fatigue", "sight", "building", "creating_items", "hunger", "world_map", "leveling_up",
+                     "scoring", "crime", "aging"]
+# Ids the program names itself.
+FIXED_ENTITIES = ["core_2_Sea", "430"]
+FIXED_ANIMATIONS = ["16", "17", "54", "36", "120", "37", "34", "163", "core_2_Parry", "core_2_Tame_animal", "core_2_Pet"]
+FIXED_ABILITIES = ["12", "88", "89"]
+FIXED_PRODUCTION_ACTIONS = ["4", "core_2_deconstruct"]
+COMPONENT_TYPES = 74
+
+
+class Checker:
+    def __init__(self, mod, tutorial):
+        self.mod = mod
+        self.tutorial = tutorial
+        self.problems = []
+
+    def fail(self, where, text):
+        self.problems.append(f"{where}: {text}")
+
+    def path(self, *parts):
+        return os.path.join(self.mod, *parts)
+
+    def load(self, rel, required=True):
+        full = self.path(rel)
+        if not os.path.exists(full):
+            if required:
+                self.fail(rel, "missing")
+            return None
+        try:
+            with open(full, encoding="utf-8") as f:
+                return json.load(f)
+        except (ValueError, UnicodeDecodeError) as e:
+            self.fail(rel, f"not valid JSON: {e}")
+            return None
+
+    def load_folder(self, rel):
+        folder = self.path(rel)
+        out = []
+        if not os.path.isdir(folder):
+            self.fail(rel, "missing folder")
+            return out
+        for name in sorted(os.listdir(folder)):
+            doc = self.load(os.path.join(rel, name))
+            if doc is not None:
+                out.append((os.path.join(rel, name), doc))
+        return out
+
+    def unique(self, where, items, what):
+        seen = {}
+        for origin, i in items:
+            if i in seen:
+                self.fail(origin, f"{what} id {i!r} also defined in {seen[i]}")
+            seen[i] = origin
+        return seen
+
+    def ref(self, where, value, table, what):
+        if value not in table:
+            self.fail(where, f"unknown {what} {value!r}")
+
+    def run(self):
+        self.read_all()
+        if self.problems:
+            return self.problems
+        self.check_entities()
+        self.check_abilities()
+        self.check_character()
+        self.check_buildings()
+        self.check_world()
+        self.check_locations()
+        self.check_skills()
+        self.check_talk()
+        self.check_portraits()
+        self.check_messages()
+        self.check_tutorial()
+        self.check_fixed_ids()
+        return self.problems
+
+    # ---- reading ----
+    def read_all(self):
+        mod_json = self.load("mod.json")
+        if mod_json is not None:
+            for key in ("name", "mods_required"):
+                if key not in mod_json:
+                    self.fail("mod.json", f"no {key!r}")
+        self.entity_files = self.load_folder("entities")
+        self.entities = self.unique("entities", [(o, d.get("id")) for o, d in self.entity_files], "entity")
+        self.defs = {d.get("id"): d for _, d in self.entity_files}
+        self.anim_files = self.load_folder("animations")
+        self.animations = self.unique("animations", [(o, d.get("id")) for o, d in self.anim_files], "animation")
+        self.ability_files = self.load_folder("abilities")
+        self.abilities = self.unique("abilities", [(o, d.get("id")) for o, d in self.ability_files], "ability")
+        self.character = self.load("character.json") or {}
+        self.skills_doc = self.load("skills.json") or []
+        self.skills = self.unique("skills.json", [("skills.json", s.get("id")) for s in self.skills_doc], "skill")
+        self.passives_doc = self.load("passives.json") or []
+        self.passives = self.unique("passives.json", [("passives.json", p.get("id")) for p in self.passives_doc], "passive")
+        self.amps_doc = self.load("ability_amplifiers.json") or []
+        self.amps = self.unique("ability_amplifiers.json", [("ability_amplifiers.json", a.get("id")) for a in self.amps_doc],
+                                "amplifier")
+        self.stackers_doc = self.load("ability_stackers.json") or []
+        self.stackers = self.unique("ability_stackers.json",
+                                    [("ability_stackers.json", s.get("id")) for s in self.stackers_doc], "stacker")
+        self.weather_doc = self.load("weather.json") or []
+        self.weather = self.unique("weather.json", [("weather.json", w.get("id")) for w in self.weather_doc], "weather")
+        self.dialogues_doc = self.load("dialogues.json") or []
+        self.dialogues = self.unique("dialogues.json", [("dialogues.json", d.get("id")) for d in self.dialogues_doc],
+                                     "dialogue")
+        self.building_files = self.load_folder("buildings")
+        self.buildings = self.unique("buildings", [(o, d.get("id")) for o, d in self.building_files], "building")
+        self.maps = self.read_building_maps()
+        self.locations = self.load("locations.json") or {}
+        self.messages = self.load("messages.json") or {}
+        self.milestone_files = []
+        folder = self.path("milestones")
+        if os.path.isdir(folder):
+            for group in sorted(os.listdir(folder)):
+                if not os.path.isdir(os.path.join(folder, group)):
+                    self.fail(f"milestones/{group}", "milestones must sit in group folders")
+                    continue
+                for name in sorted(os.listdir(os.path.join(folder, group))):
+                    rel = f"milestones/{group}/{name}"
+                    doc = self.load(rel)
+                    if doc is not None:
+                        self.milestone_files.append((rel, doc))
+        self.milestones = self.unique("milestones", [(o, d.get("id")) for o, d in self.milestone_files], "milestone")
+        self.production_actions = {p.get("id") for p in self.character.get("production_actions", [])}
+        self.tags = {t.get("id") for t in self.character.get("tags", [])}
+        self.races = {r.get("id"): r for r in self.character.get("races", [])}
+
+    def read_building_maps(self):
+        maps = {}
+        folder = self.path("building_maps")
+        if not os.path.isdir(folder):
+            self.fail("building_maps", "missing folder")
+            return maps
+        for name in sorted(os.listdir(folder)):
+            rel = f"building_maps/{name}"
+            if not name.endswith(".smap"):
+                self.fail(rel, "not a .smap file")
+                continue
+            with open(os.path.join(folder, name), encoding="utf-8") as f:
+                line = f.read().split("\n")[0]
+            fields = line.split("|")
+            try:
+                count = int(fields[9])
+                levels = {int(fields[10 + 2 * i]): fields[11 + 2 * i] for i in range(count)}
+                w, h = int(fields[7]), int(fields[8])
+            except (IndexError, ValueError):
+                self.fail(rel, "cannot read the map text")
+                continue
+            names = set()
+            for z, cells in levels.items():
+                columns = cells.split("*")
+                if len(columns) != w + 1 or any(len(c.split("&")) != h + 1 for c in columns):
+                    self.fail(rel, f"level {z} does not cover the {w + 1} x {h + 1} rectangle")
+                for column in columns:
+                    for cell in column.split("&"):
+                        names.update(n for n in cell.split(",") if n)
+            if fields[0] in maps:
+                self.fail(rel, f"map id {fields[0]!r} defined twice")
+            maps[fields[0]] = {"file": rel, "type": fields[2], "levels": levels, "names": names}
+        return maps
+
+    # ---- entities ----
+    def check_entities(self):
+        for origin, d in self.entity_files:
+            for key in ("id", "name", "description", "components"):
+                if not isinstance(d.get(key), (str, list)) or (key == "id" and not isinstance(d.get(key), str)):
+                    self.fail(origin, f"missing or mistyped {key!r}")
+            comps = d.get("components", [])
+            if len(comps) != len(set(comps)):
+                self.fail(origin, "a component is listed twice")
+            for c in comps:
+                if c in ("name", "position_2d", "collidable", "seen", "block_light", "location_objective", "bounty",
+                         "relations", "consumer", "crafter", "stackable", "actor", "persona"):
+                    continue
+                if c not in d:
+                    self.fail(origin, f"component {c!r} listed without its data")
+            self.check_entity_refs(origin, d)
+
+    def check_entity_refs(self, origin, d):
+        E, A = self.entities, self.animations
+        if "health" in d:
+            corpse = d.get("corpse")
+            if corpse is None:
+                self.fail(origin, "has health but no corpse")
+            for c in (corpse if isinstance(corpse, list) else [{"id": corpse}] if corpse else []):
+                self.ref(origin, c.get("id"), E, "corpse")
+        craft = d.get("craftable")
+        if craft:
+            for key in ("time", "tools", "resources", "resource_types"):
+                if key not in craft:
+                    self.fail(origin, f"craftable without {key!r}")
+            for r in craft.get("resources", []):
+                self.ref(origin, r.get("id"), E, "ingredient")
+                if r.get("id") in self.defs and "value" not in self.defs[r["id"]]:
+                    self.fail(origin, f"ingredient {r['id']!r} has no value")
+            for b in craft.get("backgrounds", []):
+                self.ref(origin, b, E, "background")
+        for slot, entries in d.get("equipment", {}).items():
+            if slot not in EQUIPMENT_SLOTS:
+                self.fail(origin, f"unknown equipment slot {slot!r}")
+            if slot in ("disabled_slots", "custom_slots"):
+                continue
+            for e in entries:
+                self.ref(origin, e.get("id"), E, "equipment item")
+                if "item" not in self.defs.get(e.get("id"), {"item": 1}):
+                    self.fail(origin, f"equipment entry {e.get('id')!r} is not an item")
+        for group, products in d.get("producer", {}).get("products", {}).items():
+            if group not in self.production_actions:
+                self.fail(origin, f"product group {group!r} names no production action")
+            for p in products:
+                self.ref(origin, p.get("id"), E, "product")
+        rr = d.get("random_resource")
+        if rr:
+            for i in rr.get("entity", []) + rr.get("spawn_at", []):
+                self.ref(origin, i, E, "spawned entity")
+        us = d.get("usable")
+        if us:
+            if us.get("ability"):
+                self.ref(origin, us["ability"], self.abilities, "ability")
+            if us.get("recipe"):
+                self.ref(origin, us["recipe"], E, "recipe")
+        if "transform_liquid" in d:
+            self.ref(origin, d["transform_liquid"].get("swap_to_index"), E, "liquid transform")
+        mc = d.get("map_connector")
+        if isinstance(mc, dict) and mc.get("opposite_connector"):
+            self.ref(origin, mc["opposite_connector"], E, "opposite connector")
+        for s in d.get("skills", {}).get("skills", []):
+            self.ref(origin, s, self.skills, "skill")
+        owned = set(d.get("skills", {}).get("skills", []))
+        for ms in d.get("skills", {}).get("milestones", []):
+            self.ref(origin, ms, self.milestones, "milestone")
+            doc = next((m for _, m in self.milestone_files if m.get("id") == ms), None)
+            if doc and doc.get("skill_id") not in owned:
+                self.fail(origin, f"milestone {ms!r} belongs to a skill the definition lacks")
+        for a in d.get("ability_user", []):
+            self.ref(origin, a, self.abilities, "ability")
+        for dl in d.get("dialogues", []):
+            self.ref(origin, dl, self.dialogues, "dialogue")
+        for t in d.get("tags", []):
+            self.ref(origin, t, self.tags, "tag")
+        ai = d.get("artificial_intelligence")
+        if ai:
+            for t in ai.get("allies", []) + ai.get("enemies", []):
+                self.ref(origin, t, self.tags, "tag")
+            for p in ai.get("allow_production", []):
+                self.ref(origin, p, self.production_actions, "production action")
+        if "humanoid" in d and d["humanoid"].get("race"):
+            self.ref(origin, d["humanoid"]["race"], self.races, "race")
+        if "weapon" in d and d["weapon"].get("attack_animation"):
+            self.ref(origin, d["weapon"]["attack_animation"], A, "animation")
+        if "damage_applier" in d:
+            self.ref(origin, d["damage_applier"].get("dmg_animation"), A, "animation")
+        for a in d.get("on_enter", {}).get("ability", []):
+            self.ref(origin, a, self.abilities, "ability")
+        od = d.get("on_destruction")
+        if od:
+            for c in od.get("change_entities_globally", []):
+                for i in [c.get("from")] + c.get("to", []):
+                    self.ref(origin, i, E, "entity")
+            for c in od.get("change_weather", []):
+                self.ref(origin, c.get("from"), self.weather, "weather")
+                self.ref(origin, c.get("to"), self.weather, "weather")
+            for t in od.get("trigger_weather", []):
+                self.ref(origin, t.get("weather_id"), self.weather, "weather")
+            for r in od.get("recipes", []):
+                self.ref(origin, r, E, "recipe")
+        if "food" in d and "value" not in d:
+            self.fail(origin, "food without value")
+        if "fuel" in d and "value" not in d:
+            self.fail(origin, "fuel without value")
+        persona = "persona" in d.get("components", [])
+        if persona and not all(c in d["components"] for c in ("humanoid", "relations", "name", "position_2d", "health",
+                                                               "equipment", "skills")):
+            self.fail(origin, "a person needs humanoid, relations, name, position_2d, health, equipment and skills")
+
+    # ---- animations and abilities ----
+    def check_abilities(self):
+        for origin, a in self.anim_files:
+            if not isinstance(a.get("name"), str) or not isinstance(a.get("sound", {}).get("id"), str) \
+                    or "volume" not in a.get("sound", {}):
+                self.fail(origin, "needs a name and a sound with id and volume")
+            for p in a.get("particles", []):
+                if "flags" not in p:
+                    self.fail(origin, "particle without flags")
+                if p.get("on_impact"):
+                    self.ref(origin, p["on_impact"], self.animations, "animation")
+            if "animation" in a:
+                self.ref(origin, a["animation"], self.animations, "animation")
+        for origin, a in self.ability_files:
+            for key in ("id", "name", "description", "target", "range", "cast_time", "duration", "cost"):
+                if key not in a:
+                    self.fail(origin, f"missing {key!r}")
+            if a.get("target") not in TARGETS:
+                self.fail(origin, f"unknown target {a.get('target')!r}")
+            if a.get("animation"):
+                self.ref(origin, a["animation"], self.animations, "animation")
+            if a.get("skill"):
+                self.ref(origin, a["skill"], self.skills, "skill")
+            for k in a.get("effects", {}):
+                if k not in NUMBER_EFFECTS:
+                    self.fail(origin, f"unknown effect {k!r}")
+            for k, v in a.get("effects_keys", {}).items():
+                if k not in NAMED_EFFECTS:
+                    self.fail(origin, f"unknown named effect {k!r}")
+                table = {"summon": self.entities, "summon_on_move": self.entities, "cage": self.entities,
+                         "summon_weather": self.weather, "stacker": self.stackers, "aura": self.abilities,
+                         "sense": self.tags}.get(k)
+                if table is not None:
+                    self.ref(origin, v, table, k)
+        for where, doc, key in (("ability_amplifiers.json", self.amps_doc, "bonuses"),
+                                ("ability_stackers.json", self.stackers_doc, "effects")):
+            for entry in doc:
+                for b in entry.get(key, []):
+                    if b.get("effect") not in NUMBER_EFFECTS | NAMED_EFFECTS:
+                        self.fail(where, f"{entry.get('id')}: unknown effect {b.get('effect')!r}")
+                    if b.get("effect") in NEEDS_DAMAGE_TYPE and "secondary_value" not in b:
+                        self.fail(where, f"{entry.get('id')}: {b['effect']} needs a damage type as secondary_value")
+
+    # ---- character ----
+    def check_character(self):
+        c = self.character
+        where = "character.json"
+        if not any("player_tag" in t.get("options", []) for t in c.get("tags", [])):
+            self.fail(where, "no tag carries player_tag")
+        for t in c.get("tags", []):
+            for o in t.get("options", []):
+                if o not in TAG_OPTIONS:
+                    self.fail(where, f"tag {t.get('id')}: unknown option {o!r}")
+        ids = [p.get("id") for p in c.get("production_actions", [])]
+        if len(ids) != len(set(ids)):
+            self.fail(where, "a production action id repeats")
+        for p in c.get("production_actions", []):
+            if p.get("sound") and not os.path.exists(os.path.join(ROOT, "data", p["sound"].removeprefix("data/"))):
+                self.fail(where, f"production action {p['id']}: sound file {p['sound']!r} missing")
+            if p.get("animation"):
+                self.ref(where, p["animation"], self.animations, "animation")
+        for r in c.get("base_recipes", []):
+            self.ref(where, r, self.entities, "base recipe")
+        for b in c.get("base_items", []):
+            self.ref(where, b.get("index"), self.entities, "base item")
+        for a in c.get("base_abilities", []):
+            self.ref(where, a, self.abilities, "base ability")
+        for rid, r in self.races.items():
+            w = f"{where} race {rid}"
+            for key in ("name", "description", "playable", "ages", "base_entities", "names"):
+                if key not in r:
+                    self.fail(w, f"missing {key!r}")
+            for key in ("child", "adult", "elder"):
+                if key not in r.get("ages", {}):
+                    self.fail(w, f"ages without {key!r}")
+            for key in ("recruit", "leader", "child", "adult"):
+                self.ref(w, r.get("base_entities", {}).get(key), self.entities, "base entity")
+            for i in r.get("items", []):
+                self.ref(w, i.get("id"), self.entities, "item")
+            for i in r.get("recipes", []):
+                self.ref(w, i, self.entities, "recipe")
+            for p in r.get("passives", []):
+                self.ref(w, p, self.passives, "passive")
+            for t in r.get("tags", []):
+                self.ref(w, t, self.tags, "tag")
+            for kind, name in r.get("names", {}).items():
+                full = self.path(name)
+                if ".." in name.split("/") or os.path.isabs(name) or not os.path.isfile(full):
+                    self.fail(w, f"name file {name!r} missing")
+                elif kind in ("settlements", "states", "surnames"):
+                    doc = self.load(name)
+                    if doc is not None and not (doc.get("prefixes") and "suffixes" in doc):
+                        self.fail(name, "needs prefixes and suffixes")
+            s = r.get("settlement", {})
+            for key in ("stairs_up", "stairs_down", "building_sign"):
+                if s.get(key):
+                    self.ref(w, s[key], self.entities, key)
+            if s.get("center_id") and not any(m["type"] == s["center_id"] for m in self.maps.values()):
+                self.fail(w, f"no building map of centre type {s['center_id']!r}")
+
+    # ---- buildings ----
+    def check_buildings(self):
+        groups = {g.get("id") for g in (self.load("building_groups.json") or [])}
+        for origin, b in self.building_files:
+            for key in ("id", "name", "image", "workers", "occupation"):
+                if key not in b:
+                    self.fail(origin, f"missing {key!r}")
+            self.ref(origin, b.get("occupation"), self.entities, "occupation")
+            if b.get("race") and b["race"] != "player":
+                self.ref(origin, b["race"], self.races, "race")
+            if b.get("group"):
+                self.ref(origin, b["group"], groups, "building group")
+            for p in b.get("produces", []):
+                for e in p.get("entities", []):
+                    self.ref(origin, e.get("id"), self.entities, "product")
+                if isinstance(p.get("takes"), list):
+                    for t in p["takes"]:
+                        if t.get("id"):
+                            self.ref(origin, t["id"], self.entities, "input")
+            for r in b.get("required_entities", []):
+                for e in r.get("entities", []):
+                    self.ref(origin, e, self.entities, "required entity")
+            if not any(m["type"] == b.get("id") for m in self.maps.values()):
+                self.fail(origin, "no building map of this type")
+        for map_id, m in self.maps.items():
+            if 0 not in m["levels"]:
+                self.fail(m["file"], "no level 0")
+            for n in m["names"]:
+                self.ref(m["file"], n, self.entities, "entity")
+        names = self.load("building_names.json") or {}
+        for rule in names.get("building_names", []):
+            if not rule.get("formats"):
+                self.fail("building_names.json", f"{rule.get('id')}: formats must not be empty")
+
+    # ---- world ----
+    def check_world(self):
+        maps = self.load_folder("procedural_maps")
+        ids = [(o, m.get("id")) for o, m in maps]
+        self.unique("procedural_maps", ids, "procedural map")
+        covered = set()
+        for origin, m in maps:
+            if not isinstance(m.get("id"), int) or m["id"] < 1:
+                self.fail(origin, "id must be a number of 1 or more")
+            covered.add(m.get("biome"))
+            for key in ("background", "underground_background", "underground_wall", "river", "road", "bridge",
+                        "hill_wall", "hill_slope_up", "hill_slope_down"):
+                self.ref(origin, m.get(key), self.entities, key)
+            for key in ("hill_size", "hill_amount", "slope_amount"):
+                if not (isinstance(m.get(key), list) and len(m[key]) == 2):
+                    self.fail(origin, f"{key} must be [min, max]")
+            for e in m.get("entities", []):
+                self.ref(origin, e.get("index"), self.entities, "entity")
+        for name, bid in BIOMES.items():
+            if bid not in covered:
+                self.fail("procedural_maps", f"no map for biome {name}")
+        res = self.load("natural_resources.json") or {}
+        if "river" not in res:
+            self.fail("natural_resources.json", "no river table")
+        for biome, groups in res.items():
+            if biome != "river" and biome not in BIOMES:
+                self.fail("natural_resources.json", f"unknown biome {biome!r}")
+            food = False
+            for group in groups.values():
+                for e in group.get("entities") or []:
+                    self.ref("natural_resources.json", e.get("id"), self.entities, "resource")
+                    for x in e.get("extra_ids", []):
+                        self.ref("natural_resources.json", x, self.entities, "resource")
+                    food = food or "food" in self.defs.get(e.get("id"), {})
+            if not food:
+                self.fail("natural_resources.json", f"{biome}: no food")
+        for biome in BIOMES:
+            if biome not in res:
+                self.fail("natural_resources.json", f"no table for {biome}")
+        tiles = self.load("world_tiles.json") or {}
+        for biome in BIOMES:
+            if biome not in tiles:
+                self.fail("world_tiles.json", f"no tiles for {biome}")
+        roads = {"".join(sorted(r.get("directions", ""))) for r in tiles.get("roads", [])}
+        for n in range(1, 16):
+            combo = "".join(sorted(l for bit, l in zip((1, 2, 4, 8), "nesw") if n & bit))
+            if combo not in roads:
+                self.fail("world_tiles.json", f"no road tile for {combo!r}")
+        regions = self.load("region_names.json") or {}
+        for biome in BIOMES:
+            if biome not in regions:
+                self.fail("region_names.json", f"no names for {biome}")
+        self.load("worldgen.json")
+        companies = self.load("npc/companies/companies.json") or {}
+        for key in ("companies", "battles", "wars"):
+            if key not in companies:
+                self.fail("npc/companies/companies.json", f"no {key!r}")
+        if "0" not in companies.get("battles", {}):
+            self.fail("npc/companies/companies.json", "battles need the fallback key \"0\"")
+
+    # ---- locations ----
+    def check_locations(self):
+        where = "locations.json"
+        loc = self.locations
+        cultures = {c.get("id") for c in loc.get("cultures", [])}
+        levels = {}
+        for s in loc.get("settlements", []):
+            cult = s.get("culture")
+            self.ref(where, cult, cultures, "culture")
+            if "{}" not in s.get("full_name", ""):
+                self.fail(where, f"{cult} level {s.get('level')}: full_name needs one {{}}")
+            levels.setdefault(cult, set()).add(s.get("level"))
+            for b in s.get("buildings", []):
+                self.ref(where, b, self.buildings, "building")
+                bdef = next((d for _, d in self.building_files if d.get("id") == b), {})
+                if bdef and bdef.get("race") != cult:
+                    self.fail(where, f"building {b!r} belongs to race {bdef.get('race')!r}, not {cult!r}")
+            for n in s.get("natural_resources", []):
+                self.ref(where, n.get("entity"), self.entities, "natural resource")
+            for bio in s.get("biomes", []):
+                self.ref(where, bio, BIOMES, "biome")
+        if 1 not in levels.get("player", set()):
+            self.fail(where, "the player culture needs a level-1 settlement")
+        for cult, lv in levels.items():
+            if cult == "player" or 0 not in lv:
+                continue
+            if cult not in self.races:
+                self.fail(where, f"founding culture {cult!r} has no race")
+            if not {1, 2}.issubset(lv):
+                self.fail(where, f"founding culture {cult!r} needs levels 1 and 2")
+            race = self.races.get(cult, {})
+            if race.get("settlement", {}).get("start_spawn_rate", 0) <= 0:
+                self.fail("character.json", f"founding race {cult!r} needs a start_spawn_rate above 0")
+        specials = loc.get("special", [])
+        self.unique(where, [(where, s.get("id")) for s in specials], "special location")
+        difficulties = set()
+        for s in specials:
+            w = f"{where} {s.get('id')}"
+            difficulties.add(s.get("difficulty"))
+            for b in s.get("biomes", []):
+                self.ref(w, b, BIOMES, "biome")
+            params = s.get("algorithm", {}).get("parameters", {})
+            for key in ("entry_level_entrance", "stairs_down", "stairs_up", "road_index"):
+                if params.get(key):
+                    self.ref(w, params[key], self.entities, key)
+            if params.get("building_on_entrance") and not any(m["type"] == params["building_on_entrance"]
+                                                              for m in self.maps.values()):
+                self.fail(w, f"no building map of type {params['building_on_entrance']!r}")
+            if s.get("algorithm", {}).get("id") == "dungeon" and not s.get("scenarios"):
+                self.fail(w, "a dungeon needs a scenario")
+            for sc in s.get("scenarios", []):
+                for sp in sc.get("spawns", []):
+                    for e in sp.get("entities", []) + sp.get("spawn_on", []):
+                        self.ref(w, e, self.entities, "entity")
+                for bm in sc.get("building_maps", []) + [sc.get("area_background", {"ids": []})]:
+                    for i in bm.get("ids", []):
+                        self.ref(w, i, self.maps, "building map")
+                for i in sc.get("center_map", []):
+                    self.ref(w, i, self.maps, "building map")
+                for r in sc.get("rewards", []):
+                    self.ref(w, r.get("entity"), self.entities, "reward")
+                for key, e in sc.get("environment", {}).items():
+                    if isinstance(e, str):
+                        self.ref(w, e, self.entities, key)
+        images = loc.get("unknown_special_images", [])
+        if difficulties and len(images) < max(d for d in difficulties if isinstance(d, int)):
+            self.fail(where, "unknown_special_images needs one picture per difficulty")
+        seaports = (self.load("worldgen.json") or {}).get("seaports", {})
+        for biome, sid in seaports.items():
+            self.ref("worldgen.json", sid, {s.get("id") for s in specials}, "seaport location")
+
+    # ---- skills, milestones, passives ----
+    def check_skills(self):
+        for s in self.skills_doc:
+            for src in s.get("exp_sources", []):
+                if src.get("id") not in EXP_SOURCES:
+                    self.fail("skills.json", f"{s.get('id')}: unknown experience source {src.get('id')!r}")
+                if src.get("production_action"):
+                    self.ref("skills.json", src["production_action"], self.production_actions, "production action")
+            for g in s.get("starting_gear", []):
+                for part in ("first", "second"):
+                    if part in g:
+                        self.ref("skills.json", g[part].get("id"), self.entities, "starting gear")
+        for origin, m in self.milestone_files:
+            self.ref(origin, m.get("skill_id"), self.skills, "skill")
+            for need in m.get("requirements", {}).get("milestones", []):
+                self.ref(origin, need, self.milestones, "milestone")
+            if "rewards" not in m:
+                self.fail(origin, "no rewards")
+            for r in m.get("rewards", []):
+                for key, table in (("passive", self.passives), ("production_action", self.production_actions),
+                                   ("ability", self.abilities), ("recipe", self.entities), ("amplifier", self.amps)):
+                    if key in r:
+                        self.ref(origin, r[key], table, key)
+            with open(self.path(origin), encoding="utf-8") as f:
+                if f.read() != json.dumps(m, indent="\t", sort_keys=True, ensure_ascii=False):
+                    self.fail(origin, "not in the form the loader writes back (tabs, sorted keys, no final newline)")
+        for p in self.passives_doc:
+            for e in p.get("effects", []):
+                if e.get("effect") not in PASSIVE_EFFECTS:
+                    self.fail("passives.json", f"{p.get('id')}: unknown effect {e.get('effect')!r}")
+            for t in p.get("restrict_tags", []):
+                self.ref("passives.json", t, self.tags, "tag")
+
+    # ---- dialogues, conversations, events, weather ----
+    def check_talk(self):
+        conv = (self.load("conversations.json") or {}).get("conversations", [])
+        ids = {c.get("id") for c in conv}
+        if not any(c.get("type") == "begin_conversation" for c in conv):
+            self.fail("conversations.json", "no begin_conversation record")
+        for c in conv:
+            w = f"conversations.json {c.get('id')}"
+            if c.get("type") not in CONVERSATION_TYPES:
+                self.fail(w, f"unknown type {c.get('type')!r}")
+            for o in c.get("options", []):
+                self.ref(w, o, ids, "option")
+            if c.get("type") != "exit" and c.get("options") and not any(
+                    next((x for x in conv if x.get("id") == o), {}).get("type") == "exit" for o in c["options"]):
+                self.fail(w, "offers no way out")
+            for e in c.get("entities", []):
+                self.ref(w, e, self.entities, "entity")
+            for t in c.get("time", []):
+                self.ref(w, t, DAY_PARTS, "day part")
+        events = self.load("events.json") or {}
+        for e in events.get("events", []):
+            if e.get("animation"):
+                self.ref("events.json", e["animation"], self.animations, "animation")
+            for s in e.get("spawns", []):
+                self.ref("events.json", str(s.get("entity")), self.entities, "entity")
+        for wx in self.weather_doc:
+            w = f"weather.json {wx.get('id')}"
+            if wx.get("animation"):
+                self.ref(w, wx["animation"], self.animations, "animation")
+            for a in wx.get("ability", []):
+                self.ref(w, a, self.abilities, "ability")
+            for b in wx.get("biomes", []):
+                self.ref(w, b, BIOMES, "biome")
+        for d in self.dialogues_doc:
+            if "trigger" not in d or "chance" not in d:
+                self.fail("dialogues.json", f"{d.get('id')}: needs trigger and chance")
+
+    # ---- portraits ----
+    def check_portraits(self):
+        parts = self.load("portraits/portrait_parts.json") or {}
+        restr = self.load("portraits/restrictions.json") or {}
+        layers = [l for l in parts.get("meta", {}).get("layers", []) if "opacity" in l]
+        size = parts.get("meta", {}).get("size", {})
+        if len(layers) > (size.get("w", 0) // 52) * (size.get("h", 0) // 52):
+            self.fail("portraits/portrait_parts.json", "more parts than cells")
+        types = {PORTRAIT_GROUPS.get(l.get("group"), 32) for l in layers}
+        for t in (2, 3, 5, 7, 10, 11, 14, 22, 25, 26, 27, 28, 29):
+            if t not in types:
+                self.fail("portraits/portrait_parts.json", f"no part of type {t}")
+        for l in layers:
+            if l.get("name") not in restr.get("restrictions", {}):
+                self.fail("portraits/restrictions.json", f"part {l.get('name')!r} not listed")
+            for r in restr.get("restrictions", {}).get(l.get("name"), []):
+                for e in r.get("entities", []):
+                    self.ref("portraits/restrictions.json", e, self.entities, "entity")
+                for race in r.get("races", []):
+                    self.ref("portraits/restrictions.json", race, self.races, "race")
+        with open(self.path("portraits/restrictions.json"), encoding="utf-8") as f:
+            if f.read() != json.dumps(restr, indent=4, sort_keys=True, ensure_ascii=False) + "\n":
+                self.fail("portraits/restrictions.json", "not in the form the loader writes back")
+
+    # ---- messages ----
+    def check_messages(self):
+        msg = self.messages
+        where = "messages.json"
+        names = [c.get("name") for c in msg.get("component_type", [])]
+        if len(names) != COMPONENT_TYPES + 1:
+            self.fail(where, f"component_type needs {COMPONENT_TYPES + 1} entries, has {len(names)}")
+        if len(set(names)) != len(names) or any(not n or ";" in n or "\n" in n for n in names):
+            self.fail(where, "component_type names must be distinct, non-empty and without ';' or line breaks")
+        if len(msg.get("main", [])) < 700:
+            self.fail(where, "main needs ids 0 to 699")
+        for i, e in enumerate(msg.get("main", [])):
+            if len(e.get("color", [])) != 4 or not isinstance(e.get("format"), str):
+                self.fail(where, f"main {i}: needs a four-part colour and a format")
+            if re.search(r"\{[^}]", e.get("format", "")):
+                self.fail(where, f"main {i}: only empty {{}} placeholders")
+        biomes = {b.get("id") for b in msg.get("biomes", [])}
+        for bid in BIOMES.values():
+            if bid not in biomes:
+                self.fail(where, f"no biome name for {bid}")
+        for section, need in (("genders", {1, 2}), ("npc_ages", {0, 1, 2, 3}), ("ability_amplifier_type", {1, 2, 3}),
+                              ("death_causes", {0, 1, 2, 3, 4, 5}),
+                              ("history_events", {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12}),
+                              ("container_types", {0, 1, 2, 3})):
+            have = {e.get("id") for e in msg.get(section, [])}
+            if not need.issubset(have):
+                self.fail(where, f"{section} lacks {sorted(need - have)}")
+        difficulties = {s.get("difficulty") for s in self.locations.get("special", [])}
+        have = {e.get("id") for e in msg.get("location_difficulties", [])}
+        if not difficulties.issubset(have):
+            self.fail(where, f"location_difficulties lacks {sorted(difficulties - have)}")
+        for section, count in (("crimes", 8), ("item_type", 25), ("weapon_type", 12), ("damage_type", 10),
+                               ("liquid", 9), ("rarity", 5), ("day_part", 12), ("skill_levels", 5),
+                               ("ability_target", 19), ("hit_location", 7)):
+            if len(msg.get(section, [])) < count:
+                self.fail(where, f"{section} needs {count} entries")
+        effects = {e.get("id") for e in msg.get("ability", [])}
+        if not set(range(1, 106)).issubset(effects):
+            self.fail(where, "ability needs entries 1 to 105")
+        alarm = next((e for e in msg.get("ability", []) if e.get("id") == 18), {})
+        if alarm.get("fail", "").count("{}") != 1:
+            self.fail(where, "the alarm text (ability 18, fail) needs one {}")
+
+    def check_tutorial(self):
+        if not self.tutorial:
+            return
+        try:
+            with open(self.tutorial, encoding="utf-8") as f:
+                doc = json.load(f)
+        except (OSError, ValueError) as e:
+            self.fail("tutorial.json", str(e))
+            return
+        for key in TUTORIAL_SUBJECTS:
+            if not (isinstance(doc.get(key), dict) and doc[key].get("title") and doc[key].get("description")):
+                self.fail("tutorial.json", f"subject {key!r} needs a title and a description")
+
+    def check_fixed_ids(self):
+        for i in FIXED_ENTITIES:
+            self.ref("code", i, self.entities, "entity")
+            if "position_2d" in self.defs.get(i, {}).get("components", []):
+                self.fail("code", f"{i} must be a ground definition")
+        for i in FIXED_ANIMATIONS:
+            self.ref("code", i, self.animations, "animation")
+        for i in FIXED_ABILITIES:
+            self.ref("code", i, self.abilities, "ability")
+        for i in FIXED_PRODUCTION_ACTIONS:
+            self.ref("code", i, self.production_actions, "production action")
+        self.ref("code", "Village_Center_0", self.maps, "building map")
+        self.ref("code", "0", self.races, "race")
+        self.ref("code", "2", self.tags, "tag")
+        liquids = {d["liquid_source"]["type"] for d in self.defs.values()
+                   if d.get("liquid_source", {}).get("base_liquid_cover")}
+        for t in range(1, 9):
+            if t not in liquids:
+                self.fail("code", f"no pool definition for liquid {t}")
+
+
+def main():
+    mod = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "data", "mods", "core_2")
+    tutorial = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "data", "tutorial.json")
+    problems = Checker(mod, tutorial).run()
+    for p in problems:
+        print(p)
+    print(f"{len(problems)} problem(s)" if problems else "core mod is consistent")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
