@@ -148,6 +148,7 @@ class Checker:
         self.check_messages()
         self.check_tutorial()
         self.check_fixed_ids()
+        self.check_sheet_cells()
         return self.problems
 
     # ---- reading ----
@@ -709,6 +710,44 @@ class Checker:
             if f.read() != json.dumps(restr, indent=4, sort_keys=True, ensure_ascii=False) + "\n":
                 self.fail("portraits/restrictions.json", "not in the form the loader writes back")
 
+    # ---- pictures: every cell the data names must exist in its sheet ----
+    def check_sheet_cells(self):
+        assets = self.load("assets.json", required=False)
+        if assets is None:
+            return
+        sizes = sheet_sizes(assets)
+
+        def cell(where, sheet, index):
+            if sheet in sizes and isinstance(index, int) and not 0 <= index < sizes[sheet]:
+                self.fail(where, f"cell {index} is outside sheet {sheet!r} ({sizes[sheet]} cells)")
+
+        for origin, d in self.entity_files:
+            for f in d.get("glyph", {}).get("frames", []) + d.get("openable", {}).get("glyph", {}).get("frames", []):
+                cell(origin, "glyph32", f.get("index"))
+            if "item" in d:
+                cell(origin, "items", d["item"].get("image", 73))
+        for origin, a in self.ability_files:
+            cell(origin, "abilities", a.get("image", 0))
+        for origin, a in self.anim_files:
+            for p in a.get("particles", []):
+                cell(origin, "particles32", p.get("tile_id", -1) if p.get("tile_id", -1) >= 0 else 0)
+        for where, doc, sheet in (("skills.json", self.skills_doc, "skills"), ("passives.json", self.passives_doc, "passive_skills"),
+                                  ("ability_amplifiers.json", self.amps_doc, "amplifiers"),
+                                  ("ability_stackers.json", self.stackers_doc, "stackers")):
+            for d in doc:
+                if d.get("image", -1) >= 0:
+                    cell(where, sheet, d["image"])
+        for origin, b in self.building_files:
+            if b.get("image", -1) >= 0:
+                cell(origin, "buildings", b["image"])
+        for p in self.character.get("production_actions", []):
+            cell("character.json", "actions", p.get("image", 0))
+        for s in self.locations.get("settlements", []) + self.locations.get("special", []):
+            if s.get("image", -1) >= 0:
+                cell("locations.json", "world_tiles_locations", s["image"])
+        for i in self.locations.get("unknown_special_images", []):
+            cell("locations.json", "world_tiles_locations", i)
+
     # ---- messages ----
     def check_messages(self):
         msg = self.messages
@@ -784,6 +823,17 @@ class Checker:
         for t in range(1, 9):
             if t not in liquids:
                 self.fail("code", f"no pool definition for liquid {t}")
+
+
+def sheet_sizes(assets):
+    """Number of cells of each tile sheet named in an asset file, by sheet name."""
+    sizes = {}
+    sheets = assets.get("graphics", {}).get("tilesheets", [])
+    for sheet in sheets.values() if isinstance(sheets, dict) else sheets:
+        tiles = sheet.get("tiles", [0, 0])
+        if isinstance(sheet.get("name"), str) and len(tiles) == 2:
+            sizes[sheet["name"]] = tiles[0] * tiles[1]
+    return sizes
 
 
 def main():
