@@ -88,7 +88,7 @@ ITEMS = [
 ABILITIES = [
     # 0-15 weapon skills
     ("slash", "\u2694", "steel"), ("thrust", "\u2191", "steel"), ("bash", "\u2692", "steel"), ("cleave", "\u2726", "steel"),
-    ("whirlwind", "\u21bb", "steel"), ("charge", "\u21d2", "steel"), ("shield bash", "\u26e8", "steel"),
+    ("whirlwind", "\u21bb", "steel"), ("charge", "\u21d2", "steel"), ("shield bash", "@shield", "steel"),
     ("parry", "\u2720", "steel"), ("dodge", "\u21b7", "wind"), ("sprint", "\u00bb", "wind"), ("kick", "\u2736", "steel"),
     ("stunning blow", "\u2735", "gold"), ("bleeding cut", "\u2767", "blood"), ("war cry", "\u266b", "blood"),
     ("berserk", "\u2620", "blood"), ("taunt", "!", "gold"),
@@ -98,11 +98,11 @@ ABILITIES = [
     ("volley", "\u21c8", "wood"), ("set trap", "\u2302", "wood"),
     # 24-31 fire
     ("fire bolt", "\u2604", "fire"), ("fireball", "\u25c9", "fire"), ("flame wave", "\u2248", "fire"),
-    ("burn", "\u2668", "fire"), ("ignite", "\u2739", "fire"), ("fire shield", "\u26e8", "fire"), ("meteor", "\u2604", "ember"),
+    ("burn", "\u2668", "fire"), ("ignite", "\u2739", "fire"), ("fire shield", "@shield", "fire"), ("meteor", "\u2604", "ember"),
     ("heat", "\u2600", "fire"),
     # 32-39 frost
     ("frost bolt", "\u2744", "frost"), ("ice shard", "\u2666", "frost"), ("freeze", "\u2746", "frost"),
-    ("blizzard", "\u2745", "frost"), ("ice armour", "\u26e8", "frost"), ("frost nova", "\u2749", "frost"),
+    ("blizzard", "\u2745", "frost"), ("ice armour", "@shield", "frost"), ("frost nova", "\u2749", "frost"),
     ("chill", "\u2603", "frost"), ("ice wall", "\u2593", "frost"),
     # 40-47 storm
     ("lightning bolt", "\u26a1", "storm"), ("chain lightning", "\u21af", "storm"), ("static", "\u2248", "storm"),
@@ -116,31 +116,31 @@ ABILITIES = [
     # 60-71 holy and healing
     ("heal", "\u271a", "holy"), ("mend wounds", "\u2695", "holy"), ("regenerate", "\u267b", "nature"),
     ("bless", "\u2727", "holy"), ("holy light", "\u2600", "holy"), ("smite", "\u271d", "holy"), ("purify", "\u2740", "holy"),
-    ("protection", "\u26e8", "holy"), ("cure poison", "\u2695", "nature"), ("revive", "\u2625", "holy"),
+    ("protection", "@shield", "holy"), ("cure poison", "\u2695", "nature"), ("revive", "\u2625", "holy"),
     ("sanctuary", "\u2302", "holy"), ("divine shield", "\u2756", "holy"),
     # 72-87 utility
-    ("teleport", "\u29bf", "arcane"), ("blink", "\u21e2", "arcane"), ("stealth", "\u25d0", "shadow"),
+    ("teleport", "\u229a", "arcane"), ("blink", "\u21e2", "arcane"), ("stealth", "\u25d0", "shadow"),
     ("sense", "\u25ce", "arcane"), ("light", "\u2600", "gold"), ("summon", "\u2726", "arcane"), ("summon beast", "\u265e", "nature"),
-    ("tame", "\u2665", "nature"), ("cage", "\u2317", "steel"), ("call weather", "\u2602", "storm"), ("haste", "\u23e9", "wind"),
-    ("slow", "\u231b", "frost"), ("sleep", "\u263e", "shadow"), ("silence", "\u2715", "shadow"), ("mark target", "\u2316", "gold"),
+    ("tame", "\u2665", "nature"), ("cage", "\u25a6", "steel"), ("call weather", "\u2602", "storm"), ("haste", "\u21c9", "wind"),
+    ("slow", "\u25d4", "frost"), ("sleep", "\u263e", "shadow"), ("silence", "\u2715", "shadow"), ("mark target", "\u2295", "gold"),
     ("meditate", "\u262f", "arcane"),
     # 88-95 spares (plain runes)
-    ("rune of might", "\u16b1", "steel"), ("rune of fire", "\u16b2", "fire"), ("rune of frost", "\u16c1", "frost"),
-    ("rune of storm", "\u16cb", "storm"), ("rune of death", "\u16de", "death"), ("rune of life", "\u16d2", "holy"),
-    ("rune of nature", "\u16c9", "nature"), ("rune of secrets", "\u16df", "arcane"),
+    ("rune of might", "\u03a8", "steel"), ("rune of fire", "\u0394", "fire"), ("rune of frost", "\u0416", "frost"),
+    ("rune of storm", "\u03de", "storm"), ("rune of death", "\u03a9", "death"), ("rune of life", "\u03a6", "holy"),
+    ("rune of nature", "\u0470", "nature"), ("rune of secrets", "\u039e", "arcane"),
 ]
 
 SKILLS = [
     ("swords", "\u2694", "steel"), ("axes", "\u2692", "steel"), ("maces", "\u2736", "steel"), ("daggers", "\u2020", "steel"),
     ("spears", "\u2191", "steel"), ("archery", "\u27b6", "wood"), ("crossbows", "\u27b5", "wood"), ("throwing", "\u27b3", "wind"),
-    ("unarmed", "\u270a", "blood"), ("shields", "\u26e8", "steel"), ("heavy armour", "\u265c", "steel"),
+    ("unarmed", "\u261d", "blood"), ("shields", "@shield", "steel"), ("heavy armour", "\u265c", "steel"),
     ("light armour", "\u2659", "wood"), ("dodging", "\u21b7", "wind"), ("athletics", "\u00bb", "wind"),
-    ("stealth", "\u25d0", "shadow"), ("thievery", "\u26bf", "shadow"),
+    ("stealth", "\u25d0", "shadow"), ("thievery", "\u26b7", "shadow"),
     ("fire magic", "\u2668", "fire"), ("frost magic", "\u2744", "frost"), ("storm magic", "\u26a1", "storm"),
     ("death magic", "\u2620", "death"), ("nature magic", "\u2618", "nature"), ("holy magic", "\u271d", "holy"),
     ("healing", "\u271a", "holy"), ("summoning", "\u2726", "arcane"),
     ("smithing", "\u2692", "ember"), ("tailoring", "\u2702", "cloth"), ("carpentry", "\u2692", "wood"),
-    ("cooking", "\u2668", "ember"), ("alchemy", "\u2697", "arcane"), ("mining", "\u26cf", "stone"),
+    ("cooking", "\u2668", "ember"), ("alchemy", "\u2697", "arcane"), ("mining", "\u2692", "stone"),
     ("woodcutting", "\u2663", "wood"), ("fishing", "\u2693", "frost"),
     ("farming", "\u2698", "nature"), ("hunting", "\u27b6", "nature"), ("taming", "\u265e", "nature"),
     ("trading", "\u2696", "gold"), ("leadership", "\u265a", "gold"), ("survival", "\u2600", "ember"),
@@ -152,32 +152,32 @@ SKILLS = [
 
 PASSIVES = [
     ("infravision", "\u25c9", "ember"), ("sneaking", "\u25d0", "shadow"), ("keen sight", "\u25ce", "gold"),
-    ("regeneration", "\u267b", "nature"), ("precision", "\u2316", "steel"), ("swiftness", "\u00bb", "wind"),
+    ("regeneration", "\u267b", "nature"), ("precision", "\u2295", "steel"), ("swiftness", "\u00bb", "wind"),
     ("one-handed mastery", "\u2020", "steel"), ("two-handed mastery", "\u2694", "steel"), ("brutality", "\u2736", "blood"),
     ("quick learner", "\u2605", "gold"), ("iron stomach", "\u2668", "ember"), ("strong back", "\u2696", "stone"),
-    ("all-seeing", "\u2609", "holy"), ("parry master", "\u2720", "steel"), ("block master", "\u26e8", "steel"),
+    ("all-seeing", "\u2609", "holy"), ("parry master", "\u2720", "steel"), ("block master", "@shield", "steel"),
     ("thorns", "\u2698", "nature"), ("companion", "\u2665", "nature"), ("night eyes", "\u263e", "shadow"),
     ("scavenger", "\u26b2", "stone"), ("bargainer", "\u2696", "gold"), ("cartographer", "\u2638", "wind"),
     ("forager", "\u2618", "nature"), ("sea legs", "\u2693", "frost"), ("thick skin", "\u25a3", "stone"),
     ("fire resistance", "\u2668", "fire"), ("frost resistance", "\u2744", "frost"), ("storm resistance", "\u26a1", "storm"),
     ("death resistance", "\u2620", "death"), ("poison resistance", "\u2623", "poison"), ("acid resistance", "\u2622", "acid"),
     ("holy resistance", "\u271d", "holy"), ("endurance", "\u2764", "blood"),
-    ("analyse weakness", "\u2315", "arcane"), ("hidden identity", "\u25cc", "shadow"), ("famine", "\u2205", "ember"),
+    ("analyse weakness", "\u2299", "arcane"), ("hidden identity", "\u25cc", "shadow"), ("famine", "\u2205", "ember"),
     ("dual wielding", "\u2694", "blood"), ("marksman", "\u27b6", "wood"), ("counter", "\u21ba", "steel"),
     ("vampirism", "\u2665", "death"), ("blessed", "\u2727", "holy"),
 ]
 
 AMPLIFIERS = [
     ("more power", "\u2191", "blood"), ("longer range", "\u2194", "wind"), ("wider area", "\u25ce", "arcane"),
-    ("longer duration", "\u231b", "gold"), ("faster cast", "\u23e9", "wind"), ("shorter cooldown", "\u21bb", "frost"),
+    ("longer duration", "\u25d4", "gold"), ("faster cast", "\u21c9", "wind"), ("shorter cooldown", "\u21bb", "frost"),
     ("less stamina", "\u2193", "nature"), ("blood price", "\u2665", "death"),
     ("physical edge", "\u2694", "steel"), ("fire edge", "\u2668", "fire"), ("frost edge", "\u2744", "frost"),
     ("storm edge", "\u26a1", "storm"), ("death edge", "\u2620", "death"), ("poison edge", "\u2623", "poison"),
     ("acid edge", "\u2622", "acid"), ("holy edge", "\u271d", "holy"),
-    ("physical ward", "\u26e8", "steel"), ("fire ward", "\u26e8", "fire"), ("frost ward", "\u26e8", "frost"),
-    ("storm ward", "\u26e8", "storm"), ("death ward", "\u26e8", "death"), ("poison ward", "\u26e8", "poison"),
-    ("acid ward", "\u26e8", "acid"), ("holy ward", "\u26e8", "holy"),
-    ("melee reach", "\u21a6", "steel"), ("echo", "\u2261", "arcane"), ("focus", "\u2316", "gold"),
+    ("physical ward", "@shield", "steel"), ("fire ward", "@shield", "fire"), ("frost ward", "@shield", "frost"),
+    ("storm ward", "@shield", "storm"), ("death ward", "@shield", "death"), ("poison ward", "@shield", "poison"),
+    ("acid ward", "@shield", "acid"), ("holy ward", "@shield", "holy"),
+    ("melee reach", "\u21a6", "steel"), ("echo", "\u2261", "arcane"), ("focus", "\u2295", "gold"),
     ("stacking", "\u2630", "arcane"), ("spread", "\u2735", "ember"), ("siphon", "\u21af", "death"),
     ("resonance", "\u266b", "holy"), ("wild surge", "\u2604", "ember"),
 ]
@@ -185,10 +185,10 @@ AMPLIFIERS = [
 STACKERS = [
     ("bleeding", "\u2767", "blood"), ("burning", "\u2668", "fire"), ("frozen", "\u2744", "frost"), ("shocked", "\u26a1", "storm"),
     ("poisoned", "\u2623", "poison"), ("corroded", "\u2622", "acid"), ("cursed", "\u2625", "death"), ("blessed", "\u2727", "holy"),
-    ("stunned", "\u2735", "gold"), ("slowed", "\u231b", "frost"), ("hasted", "\u23e9", "wind"), ("weakened", "\u2193", "death"),
-    ("strengthened", "\u2191", "blood"), ("shielded", "\u26e8", "steel"), ("regenerating", "\u267b", "nature"),
+    ("stunned", "\u2735", "gold"), ("slowed", "\u25d4", "frost"), ("hasted", "\u21c9", "wind"), ("weakened", "\u2193", "death"),
+    ("strengthened", "\u2191", "blood"), ("shielded", "@shield", "steel"), ("regenerating", "\u267b", "nature"),
     ("frightened", "\u2639", "shadow"), ("asleep", "\u263e", "shadow"), ("rooted", "\u2698", "nature"),
-    ("marked", "\u2316", "gold"), ("hidden", "\u25d0", "shadow"), ("enraged", "\u2620", "blood"), ("focused", "\u25ce", "arcane"),
+    ("marked", "\u2295", "gold"), ("hidden", "\u25d0", "shadow"), ("enraged", "\u2620", "blood"), ("focused", "\u25ce", "arcane"),
     ("exhausted", "\u2205", "stone"), ("well fed", "\u2668", "ember"), ("hungry", "\u2300", "ember"), ("thirsty", "\u2614", "frost"),
     ("drunk", "\u266a", "arcane"), ("wet", "\u2602", "frost"), ("cold", "\u2603", "frost"), ("hot", "\u2600", "fire"),
     ("inspired", "\u266b", "holy"), ("vulnerable", "\u2715", "blood"),
@@ -196,7 +196,7 @@ STACKERS = [
 
 # Tile sheet "actions": the cells the game itself draws, then pictures for production actions.
 ACTIONS = {
-    0: ("chop wood", "\u2663", "wood"), 1: ("mine", "\u26cf", "stone"), 2: ("open", "\u2395", "wood"),
+    0: ("chop wood", "\u2663", "wood"), 1: ("mine", "\u2692", "stone"), 2: ("open", "\u25e7", "wood"),
     3: ("fish", "\u2693", "frost"), 4: ("harvest", "\u2698", "nature"), 5: ("plant", "\u2618", "nature"),
     6: ("cook", "\u2668", "ember"), 7: ("smith", "\u2692", "ember"), 8: ("sew", "\u2702", "cloth"),
     9: ("fill", "\u2615", "frost"), 10: ("milk", "\u25bf", "wool"), 11: ("skin", "\u2766", "blood"),
@@ -208,17 +208,17 @@ ACTIONS = {
     27: ("craft", "\u2699", "stone"), 28: ("clean", "\u2740", "frost"), 29: ("pick up", "\u21e7", "wood"),
     30: ("drink from map", "\u2248", "frost"), 31: ("gather herbs", "\u2740", "nature"), 32: ("shear", "\u2702", "wool"),
     33: ("carve", "\u2020", "wood"), 34: ("shoot", "\u27b6", "wood"), 35: ("tan hides", "\u2766", "leather"),
-    36: ("equipment", "\u26e8", "steel"), 37: ("act", "\u2022", "stone"), 38: ("pray", "\u271d", "holy"),
-    39: ("smelt", "\u2668", "fire"), 40: ("weave", "\u2317", "cloth"), 41: ("saw planks", "\u2261", "wood"),
+    36: ("equipment", "@shield", "steel"), 37: ("act", "\u2022", "stone"), 38: ("pray", "\u271d", "holy"),
+    39: ("smelt", "\u2668", "fire"), 40: ("weave", "\u25a6", "cloth"), 41: ("saw planks", "\u2261", "wood"),
     42: ("grind", "\u2699", "wheat"), 43: ("bake", "\u25d2", "ember"), 44: ("butcher", "\u2766", "blood"),
     45: ("water plants", "\u2614", "nature"), 46: ("quarry", "\u25a3", "stone"), 47: ("forage", "\u2663", "nature"),
     48: ("sleep till morning", "\u2600", "gold"), 49: ("sleep till evening", "\u263e", "shadow"),
     50: ("study", "\u2638", "arcane"), 51: ("converse", "\u2709", "gold"), 52: ("trade", "\u2696", "gold"),
-    53: ("move", "\u21e8", "wind"), 54: ("wait", "\u231b", "stone"), 55: ("climb", "\u21e7", "stone"),
+    53: ("move", "\u21e8", "wind"), 54: ("wait", "\u25d4", "stone"), 55: ("climb", "\u21e7", "stone"),
     56: ("jump down", "\u21e9", "stone"), 57: ("hunt", "\u27b6", "nature"), 58: ("train", "\u2694", "steel"),
     59: ("rotate", "\u21bb", "stone"), 60: ("stash", "\u25a4", "wood"), 61: ("tend animals", "\u265e", "nature"),
     62: ("leave region", "\u2197", "wind"), 63: ("throw", "\u27b3", "wind"), 64: ("mix", "\u21ba", "arcane"),
-    65: ("pass wall", "\u2591", "shadow"), 66: ("pickpocket", "\u26bf", "shadow"), 67: ("rob", "\u2620", "shadow"),
+    65: ("pass wall", "\u2591", "shadow"), 66: ("pickpocket", "\u26b7", "shadow"), 67: ("rob", "\u2620", "shadow"),
     68: ("extinguish", "\u2614", "frost"), 69: ("pour", "\u2615", "frost"), 70: ("distil", "\u2697", "ember"),
     71: ("prune", "\u2702", "nature"), 72: ("carve stone", "\u25a3", "stone"), 73: ("jewel craft", "\u2666", "gold"),
     74: ("track", "\u2042", "nature"), 75: ("tame", "\u2665", "nature"), 76: ("write", "\u270e", "paper"),
@@ -238,8 +238,8 @@ PARTICLES = [
 ]
 
 RESOURCE_TYPES = [
-    ("generic", "\u2022", "stone"), ("wood", "\u2663", "wood"), ("stone", "\u25a3", "stone"), ("ore", "\u26cf", "stone"),
-    ("metal", "\u25ac", "steel"), ("cloth", "\u2317", "cloth"), ("leather", "\u2766", "leather"),
+    ("generic", "\u2022", "stone"), ("wood", "\u2663", "wood"), ("stone", "\u25a3", "stone"), ("ore", "\u2692", "stone"),
+    ("metal", "\u25ac", "steel"), ("cloth", "\u25a6", "cloth"), ("leather", "\u2766", "leather"),
     ("magic ingredient", "\u2726", "arcane"), ("gem", "\u2666", "ruby"), ("bone", "\u2620", "bone"),
     ("herb", "\u2740", "nature"), ("building material", "\u2302", "stone"), ("fuel", "\u2668", "fire"),
     ("food", "\u2668", "ember"), ("fibre", "\u223f", "wheat"), ("clay", "\u25cf", "clay"),
@@ -254,8 +254,8 @@ BUILDING_GROUPS = [
     ("housing", "\u2302", "wood"), ("food", "\u2668", "ember"), ("production", "\u2699", "stone"),
     ("military", "\u2694", "blood"), ("religion", "\u271d", "holy"), ("trade", "\u2696", "gold"),
     ("storage", "\u25a4", "wood"), ("crafting", "\u2692", "steel"), ("magic", "\u2726", "arcane"),
-    ("decoration", "\u2740", "nature"), ("defence", "\u26e8", "steel"), ("administration", "\u265a", "gold"),
-    ("farming", "\u2698", "nature"), ("mining", "\u26cf", "stone"), ("water", "\u2248", "frost"), ("other", "?", "stone"),
+    ("decoration", "\u2740", "nature"), ("defence", "@shield", "steel"), ("administration", "\u265a", "gold"),
+    ("farming", "\u2698", "nature"), ("mining", "\u2692", "stone"), ("water", "\u2248", "frost"), ("other", "?", "stone"),
 ]
 
 # Equipment slot pictures: 0-19 follow the equipment slot numbers; 20 on are spares for extra slots.

@@ -24,9 +24,9 @@ def _grid(name):
             f"of {w}x{h} pixels, tiles 0-{columns * rows - 1}.")
 
 
-def _table(entries, columns=4, label="tile"):
+def _table(entries, columns=4, label="tile", value="picture"):
     """Index | picture pairs, several per row to keep the page short."""
-    head = "| " + " | ".join([label, "picture"] * columns) + " |"
+    head = "| " + " | ".join([label, value] * columns) + " |"
     rule = "|" + "---|" * (2 * columns)
     lines = [head, rule]
     for start in range(0, len(entries), columns):
@@ -143,6 +143,24 @@ def _portraits_section():
     ])
 
 
+def _sounds_section():
+    from . import music, sounds
+    combat = [(sid, name) for sid, name in sounds.COMBAT]
+    world = ", ".join(f"`{n}`" for n in sounds.EXTRAS)
+    biomes = ", ".join(f"{b} {t}" for b, t in sorted(music.BIOME_TRACKS.items()))
+    return "\n".join([
+        "## Sounds and music", "",
+        "Every sound type the game plays has its sounds in assets.json (footsteps and item sounds with two or",
+        "three variants). Named combat sounds, for an animation's \"sound\" \"id\":", "",
+        _table(combat, 4, "id", "shown as"), "",
+        "Sounds for production actions and world events (their \"sound\" is a path from the program's folder):",
+        f"`data/mods/core_2/assets/sounds/world/<name>.ogg` with <name> one of {world}.", "",
+        "Music: general tracks main_menu (`assets/music/intro_Tolvren2.ogg`), theme, death and level_up;",
+        "location tracks 1 Settlement, 2 Dungeon, 3 Cave; two combat tracks; and a track for every biome id",
+        f"({biomes}).",
+    ])
+
+
 def build():
     sections = [
         "# Art of the core mod",
@@ -197,6 +215,8 @@ def build():
         _locations_section(),
         "",
         _portraits_section(),
+        "",
+        _sounds_section(),
         "",
     ]
     return "\n".join(sections)
