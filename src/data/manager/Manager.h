@@ -1,0 +1,87 @@
+#pragma once
+// The game's entity registry: the engine registry with the game's 74 component types at their fixed
+// ids, its systems in their fixed order, and the queues through which systems hand work to each other.
+
+#include <deque>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "Kelvane/ecs/Manager.h"
+#include "data/manager/AbilityAnimation.h"
+#include "data/manager/ProgressNotice.h"
+
+namespace Kelvane {
+class InputManager;
+}
+
+class SystemFactoryTable;
+
+class Manager : public Kelvane::Manager
+{
+  public:
+    using AfterRebuild = std::function<void(Manager&)>;
+
+    // The game's registry; the first call registers the component types and the systems.
+    static Manager& instance();
+
+    Manager() = default;
+    ~Manager() override;
+
+    // One empty storage per component type, at ids 1 to 74. Throws std::logic_error, registering
+    // nothing, when storages are registered already (reset first).
+    void registerComponents();
+    // Builds, in registration order, every system whose factory the table holds. Throws
+    // std::logic_error when the list holds systems already; a failing factory's exception leaves the
+    // systems built before it in the list.
+    void registerSystems();
+    void registerSystems(const SystemFactoryTable& factories);
+
+    // Empties the registry (reset) and registers the component types and the systems again, then
+    // calls `then`. Asked for while a phase runs (a system's slot starting a new game), it happens
+    // after the pass has ended, so no system is destroyed while its own slot runs.
+    void rebuild(AfterRebuild then = {});
+    void rebuild(const SystemFactoryTable& factories, AfterRebuild then = {});
+
+    // Throws std::logic_error while a phase runs: use rebuild.
+    void reset() override;
+
+    // The four phases, each calling one slot of every system in list order.
+    void updateSystems(float elapsedMs);
+    void inputSystems();
+    void drawWorldSystems(Kelvane::Renderer& renderer, Kelvane::Camera2D& camera);
+    void drawUISystems(Kelvane::Renderer& renderer);
+    bool isRunningPhase() const { return passDepth > 0; }
+
+    // Age rules of the character data; they are defined with it.
+    int lifeStageOf(int entity);
+    int oldAgePenalty(int entity);
+    int halfOldAgePenalty(int entity);
+    int ageBeyondThreshold(int entity);
+
+    // Not owned: the running game's input state, set by every screen that drives the systems.
+    Kelvane::InputManager* inputManager = nullptr;
+    // Entities whose health may have reached zero; handled lowest id first.
+    std::set<int> deathCandidates;
+    // Played from the front one at a time.
+    std::deque<AbilityAnimation> actionAnimations;
+    // Played from the front alongside the action animations.
+    std::deque<AbilityAnimation> eventAnimations;
+    std::deque<ProgressNotice> progressNotices;
+    // Set by the first instance call, before it registers.
+    bool registered = false;
+
+  private:
+    struct PendingRebuild
+    {
+        const SystemFactoryTable* factories;
+        AfterRebuild then;
+    };
+
+    template <typename Slot> void runPhase(Slot slot);
+    void rebuildNow(const SystemFactoryTable& factories, const AfterRebuild& then);
+    void runPendingRebuilds();
+
+    int passDepth = 0;
+    std::vector<PendingRebuild> pendingRebuilds;
+};
