@@ -20,7 +20,7 @@ mkdir -p "$out"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/found" "$work/seeds"
-cp "$root"/tests/data/png/*.png "$work/seeds/"
+cp "$root"/tests/fixtures/png/*.png "$work/seeds/"
 cd "$work"
 "$out/png_fuzz" -runs="$runs" -seed=1 -max_len=8192 -rss_limit_mb=2048 -timeout=10 \
   -artifact_prefix="$out/" found seeds

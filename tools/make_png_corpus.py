@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the PNG test corpus in tests/data/png with ImageMagick, once; the files are committed.
+"""Writes the PNG test corpus in tests/fixtures/png with ImageMagick, once; the files are committed.
 
 Each NAME.png comes with NAME.rgba, ImageMagick's own decoding of it as 8-bit RGBA (the high byte of each
 16-bit sample), and a line "NAME width height" in manifest.txt. A few files are post-processed here
@@ -19,7 +19,7 @@ import zlib
 CONVERT = os.environ.get("CONVERT", "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else "convert")
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUT = os.path.join(ROOT, "tests", "data", "png")
+OUT = os.path.join(ROOT, "tests", "fixtures", "png")
 
 
 def lcg(seed):

@@ -10,8 +10,8 @@
 inline std::string audioTestFile(const std::string& name)
 {
     if (const char* root = std::getenv("TOLVREN_SOURCE_DIR"))
-        return (std::filesystem::path(root) / "tests" / "data" / "audio" / name).string();
-    return (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "data" / "audio" / name).string();
+        return (std::filesystem::path(root) / "tests" / "fixtures" / "audio" / name).string();
+    return (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "fixtures" / "audio" / name).string();
 }
 
 class SdlAudioScope

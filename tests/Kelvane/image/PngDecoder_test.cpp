@@ -18,8 +18,8 @@ namespace {
 std::filesystem::path corpusDir()
 {
     if (const char* root = std::getenv("TOLVREN_SOURCE_DIR"))
-        return std::filesystem::path(root) / "tests" / "data" / "png";
-    return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "data" / "png";
+        return std::filesystem::path(root) / "tests" / "fixtures" / "png";
+    return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "fixtures" / "png";
 }
 
 Bytes readBytes(const std::filesystem::path& path)

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Developer build: the sanitised test configuration in a build folder of one's own, so several people
+# can build the same tree at once. Builds only the named targets (all when none is named).
+# Usage: tools/dev-build.sh <folder> [target...]    e.g. tools/dev-build.sh build-alice data_tests
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/${1:?build folder name}"
+shift
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=OFF -DTOLVREN_SANITIZE=ON >/dev/null
+fi
+cmake --build "$build" -j "${TOLVREN_JOBS:-4}" ${1:+--target "$@"}
