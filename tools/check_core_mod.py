@@ -762,8 +762,8 @@ class Checker:
         for i, e in enumerate(msg.get("main", [])):
             if len(e.get("color", [])) != 4 or not isinstance(e.get("format"), str):
                 self.fail(where, f"main {i}: needs a four-part colour and a format")
-            if re.search(r"\{[^}]", e.get("format", "")):
-                self.fail(where, f"main {i}: only empty {{}} placeholders")
+            if re.search(r"\{[^}:]", e.get("format", "")):
+                self.fail(where, f"main {i}: placeholders are {{}} or {{:spec}}, never named or numbered")
         biomes = {b.get("id") for b in msg.get("biomes", [])}
         for bid in BIOMES.values():
             if bid not in biomes:
