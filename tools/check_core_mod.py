@@ -670,6 +670,8 @@ class Checker:
                 self.ref(w, t, DAY_PARTS, "day part")
         events = self.load("events.json") or {}
         for e in events.get("events", []):
+            if e.get("sound") and not os.path.exists(os.path.join(ROOT, "data", e["sound"].removeprefix("data/"))):
+                self.fail("events.json", f"event {e.get('id')}: sound file {e['sound']!r} missing")
             if e.get("animation"):
                 self.ref("events.json", e["animation"], self.animations, "animation")
             for s in e.get("spawns", []):
