@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "components/AbilityUser.h"
 #include "components/Achievements.h"
 #include "components/Actor.h"
 #include "components/ArtificialIntelligence.h"
@@ -17,6 +18,7 @@
 #include "components/Builder.h"
 #include "components/Controlled.h"
 #include "components/Crafter.h"
+#include "components/Effects.h"
 #include "components/ExperienceGainer.h"
 #include "components/Fighter.h"
 #include "components/Health.h"
@@ -46,30 +48,19 @@ template <typename T> std::unique_ptr<Component> make()
 }
 
 constexpr Factory factories[] = {
-    make<Achievements>,
-    make<Actor>,
-    make<ArtificialIntelligence>,
-    make<Bounty>,
-    make<Builder>,
-    make<Controlled>,
-    make<Crafter>,
-    make<ExperienceGainer>,
-    make<Fighter>,
-    make<Health>,
-    make<Humanoid>,
-    make<Member>,
-    make<Moveable>,
-    make<Name>,
-    make<Ownership>,
-    make<Party>,
-    make<Persona>,
-    make<Player>,
-    make<Relations>,
-    make<Sight>,
-    make<Skills>,
-    make<Stamina>,
-    make<Statistics>,
-    make<Summon>,
+    make<AbilityUser>, make<Achievements>,
+    make<Actor>,       make<ArtificialIntelligence>,
+    make<Bounty>,      make<Builder>,
+    make<Controlled>,  make<Crafter>,
+    make<Effects>,     make<ExperienceGainer>,
+    make<Fighter>,     make<Health>,
+    make<Humanoid>,    make<Member>,
+    make<Moveable>,    make<Name>,
+    make<Ownership>,   make<Party>,
+    make<Persona>,     make<Player>,
+    make<Relations>,   make<Sight>,
+    make<Skills>,      make<Stamina>,
+    make<Statistics>,  make<Summon>,
     make<Temporary>,
 };
 

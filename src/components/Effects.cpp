@@ -1,0 +1,194 @@
+#include "components/Effects.h"
+
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "components/AbilityCopyText.h"
+#include "components/SaveText.h"
+
+namespace {
+
+Effects::AmplifierEffectsSource& amplifierEffectsSource()
+{
+    static Effects::AmplifierEffectsSource source;
+    return source;
+}
+
+bool amplifierHasEffect(const std::string& id, EffectKind kind)
+{
+    if (!amplifierEffectsSource())
+        return false;
+    for (const AbilityEffect& effect : amplifierEffectsSource()(id)) {
+        if (effect.kind == kind)
+            return true;
+    }
+    return false;
+}
+
+// The damage-over-time key that stands for an effect kind; -1 for kinds without one.
+int damageOverTimeKey(EffectKind kind)
+{
+    switch (kind) {
+    case EffectKind::Bleed:
+        return static_cast<int>(DamageOverTimeKind::Bleed);
+    case EffectKind::Burn:
+        return static_cast<int>(DamageOverTimeKind::Burn);
+    case EffectKind::Frostbite:
+        return static_cast<int>(DamageOverTimeKind::Frostbite);
+    case EffectKind::PoisonEffect:
+        return static_cast<int>(DamageOverTimeKind::Poison);
+    default:
+        return -1;
+    }
+}
+
+// Times are written with six decimals.
+std::string sixDecimals(float value)
+{
+    return fmt::format("{:.6f}", static_cast<double>(value));
+}
+
+FieldWriter writeDamageOverTime(const DamageOverTime& dot)
+{
+    FieldWriter record('*');
+    record.addInt(dot.value1).addInt(dot.value2).addText(dot.label).addInt(dot.kind);
+    record.addRaw(sixDecimals(dot.time1)).addRaw(sixDecimals(dot.time2)).addRaw(sixDecimals(dot.time3));
+    return record.addUInt(dot.count);
+}
+
+DamageOverTime readDamageOverTime(FieldReader& in)
+{
+    FieldReader record = in.readRecord("damageOverTime", '*');
+    DamageOverTime dot;
+    dot.value1 = record.readInt("value1");
+    dot.value2 = record.readInt("value2");
+    dot.label = record.readText("label");
+    dot.kind = record.readInt("kind");
+    dot.time1 = record.readFloat("time1");
+    dot.time2 = record.readFloat("time2");
+    dot.time3 = record.readFloat("time3");
+    // Written unsigned, so it is read unsigned: a count above 2^31 must survive a save.
+    dot.count = record.readUInt("count");
+    return dot;
+}
+
+} // namespace
+
+void Effects::setAmplifierEffectsSource(AmplifierEffectsSource source)
+{
+    amplifierEffectsSource() = std::move(source);
+}
+
+bool Effects::hasEffectKind(EffectKind kind, float time) const
+{
+    for (const ActiveEffect& effect : active) {
+        if (effect.endTime >= time && effect.ability.hasEffect(kind))
+            return true;
+    }
+    for (const TimedAmplifier& amplifier : timedAmplifiers) {
+        if (amplifier.endTime >= time && amplifierHasEffect(amplifier.id, kind))
+            return true;
+    }
+    const int key = damageOverTimeKey(kind);
+    return key >= 0 && damageOverTime.contains(key);
+}
+
+float Effects::getFearTime() const
+{
+    for (const ActiveEffect& effect : active) {
+        if (effect.ability.hasEffect(EffectKind::Fear))
+            return effect.endTime;
+    }
+    for (const TimedAmplifier& amplifier : timedAmplifiers) {
+        if (amplifierHasEffect(amplifier.id, EffectKind::Fear))
+            return amplifier.endTime;
+    }
+    return 0.0f;
+}
+
+int Effects::getDamageOverTimeValue(EffectKind kind) const
+{
+    const auto found = damageOverTime.find(damageOverTimeKey(kind));
+    return found == damageOverTime.end() ? 0 : found->second.value2;
+}
+
+void Effects::removeDamageOverTime(EffectKind kind)
+{
+    const int key = damageOverTimeKey(kind);
+    if (key >= 0)
+        damageOverTime.erase(key);
+}
+
+std::string Effects::serialize() const
+{
+    FieldWriter out;
+    out.addCount(active.size());
+    for (const ActiveEffect& effect : active)
+        out.addRecord(writeAbilityCopy(effect.ability)).addRaw(sixDecimals(effect.endTime));
+    out.addRaw("").addRaw(sixDecimals(hideEndTime)).addRaw(sixDecimals(value));
+    out.addCount(damageOverTime.size());
+    for (const auto& [key, dot] : damageOverTime)
+        out.addRecord(writeDamageOverTime(dot));
+    out.addCount(timedAmplifiers.size());
+    for (const TimedAmplifier& amplifier : timedAmplifiers)
+        out.addText(amplifier.id).addRaw(sixDecimals(amplifier.endTime));
+    out.addCount(stacks.size());
+    for (const auto& [id, count] : stacks)
+        out.addText(id).addInt(count);
+    out.addCount(values.size());
+    for (const auto& [name, number] : values)
+        out.addText(name).addRaw(sixDecimals(number));
+    return out.str();
+}
+
+void Effects::deserialize(std::string_view text)
+{
+    FieldReader in("Effects", text);
+    const std::size_t effectCount = in.readCount("effectCount", CountRule::Lenient, 2);
+    for (std::size_t i = 0; i < effectCount; ++i) {
+        ActiveEffect effect;
+        effect.ability = readAbilityCopy(in, "ability");
+        effect.endTime = in.readFloat("endTime");
+        active.push_back(std::move(effect));
+    }
+    // The hide end written in the text is stale; the effects in force decide it.
+    for (const ActiveEffect& effect : active) {
+        if (effect.ability.hasEffect(EffectKind::Hide))
+            hideEndTime = effect.endTime;
+    }
+    in.skip("separator");
+    in.skip("hideEndTime");
+    value = in.readFloat("value");
+
+    const std::size_t dotCount = in.readCount("damageOverTimeCount", CountRule::Lenient);
+    for (std::size_t i = 0; i < dotCount; ++i) {
+        DamageOverTime dot = readDamageOverTime(in);
+        damageOverTime.try_emplace(dot.kind, std::move(dot));
+    }
+    if (in.hasMore()) {
+        const std::size_t amplifierCount = in.readCount("timedAmplifierCount", CountRule::Lenient, 2);
+        for (std::size_t i = 0; i < amplifierCount; ++i) {
+            TimedAmplifier amplifier;
+            amplifier.id = in.readText("amplifier");
+            amplifier.endTime = in.readFloat("amplifierEndTime");
+            timedAmplifiers.push_back(std::move(amplifier));
+        }
+    }
+    if (in.hasMore()) {
+        const std::size_t stackCount = in.readCount("stackCount", CountRule::Lenient, 2);
+        for (std::size_t i = 0; i < stackCount; ++i) {
+            std::string id = in.readText("stacker");
+            const int count = in.readInt("stacks");
+            stacks.try_emplace(std::move(id), count);
+        }
+    }
+    if (in.hasMore()) {
+        const std::size_t valueCount = in.readCount("valueCount", CountRule::Lenient, 2);
+        for (std::size_t i = 0; i < valueCount; ++i) {
+            std::string name = in.readText("name");
+            const float number = in.readFloat("number");
+            values.try_emplace(std::move(name), number);
+        }
+    }
+}
