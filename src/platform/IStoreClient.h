@@ -1,25 +1,35 @@
 #pragma once
-// What the game asks of the store client: start-up and the callback pump, the user, workshop items,
-// statistics, achievements and leaderboards. Answers to store calls arrive later, only inside
-// runCallbacks() on the main thread, through the handlers in `events`.
+// What the game asks of the store client, and nothing more: start-up, the callback pump and shut-down,
+// the store's interfaces looked up by version, the workshop, the user, statistics, achievements and
+// leaderboards. Answers to store calls arrive later, only inside runCallbacks() on the main thread.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace platform {
 
-// Handle of a store call whose answer comes later; 0 when no call was made.
+// Handle of a store call whose answer comes later. Every handle is 0 when no call was made.
 using StoreCall = std::uint64_t;
-using PublishedId = std::uint64_t;
-using QueryHandle = std::uint64_t;
-using UpdateHandle = std::uint64_t;
+using PublishedFileId = std::uint64_t;
+using UgcQueryHandle = std::uint64_t;
+using UgcUpdateHandle = std::uint64_t;
 using LeaderboardHandle = std::uint64_t;
+using StoreUser = std::int32_t;
 
 constexpr int storeResultOk = 1;
 
-// Bits of itemState().
+// The interface versions the game is built against.
+inline constexpr const char* ugcInterfaceVersion = "STEAMUGC_INTERFACE_VERSION015";
+inline constexpr const char* userInterfaceVersion = "SteamUser021";
+inline constexpr const char* friendsInterfaceVersion = "SteamFriends017";
+inline constexpr const char* utilsInterfaceVersion = "SteamUtils010";
+inline constexpr const char* userStatsInterfaceVersion = "STEAMUSERSTATS_INTERFACE_VERSION012";
+
+// Bits of getItemState().
 enum ItemStateFlags : std::uint32_t {
     itemSubscribed = 1,
     itemInstalled = 4,
@@ -28,91 +38,76 @@ enum ItemStateFlags : std::uint32_t {
     itemDownloadPending = 32,
 };
 
-struct StatsReceived
+// Ids of the callbacks the game registers for; each carries the game id and a result code.
+enum StoreCallbackId : int {
+    userStatsReceivedId = 1101,
+    userStatsStoredId = 1102,
+    userAchievementStoredId = 1103,
+    globalStatsReceivedId = 1112,
+};
+
+struct StoreCallbackData
 {
     std::uint64_t gameId = 0;
     int result = 0;
 };
 
-struct StatsStored
+struct CreateItemResult
 {
-    std::uint64_t gameId = 0;
     int result = 0;
+    PublishedFileId publishedFileId = 0;
+    bool userNeedsToAcceptAgreement = false;
 };
 
-struct AchievementStored
+struct SubmitItemUpdateResult
 {
-    std::uint64_t gameId = 0;
-};
-
-struct GlobalStatsReceived
-{
-    std::uint64_t gameId = 0;
     int result = 0;
+    bool userNeedsToAcceptAgreement = false;
 };
 
-struct ItemCreated
+struct UgcQueryCompleted
 {
-    StoreCall call = 0;
-    bool ioFailure = false;
+    UgcQueryHandle query = 0;
     int result = 0;
-    PublishedId id = 0;
-    bool legalAgreementNeeded = false;
+    std::uint32_t resultCount = 0;
 };
 
-struct ItemUpdated
+struct LeaderboardFindResult
 {
-    StoreCall call = 0;
-    bool ioFailure = false;
-    int result = 0;
-    bool legalAgreementNeeded = false;
-};
-
-struct WorkshopItemDetails
-{
-    PublishedId id = 0;
-    std::uint64_t owner = 0;
-    std::string metadata;
-};
-
-struct QueryCompleted
-{
-    StoreCall call = 0;
-    bool ioFailure = false;
-    int result = 0;
-    QueryHandle query = 0;
-    std::vector<WorkshopItemDetails> items;
-};
-
-struct LeaderboardFound
-{
-    StoreCall call = 0;
-    bool ioFailure = false;
-    LeaderboardHandle board = 0;
+    LeaderboardHandle leaderboard = 0;
     bool found = false;
 };
 
-struct ScoreUploaded
+struct LeaderboardScoreUploaded
 {
-    StoreCall call = 0;
-    bool ioFailure = false;
     bool success = false;
-    int newRank = 0;
-    int previousRank = 0;
+    int globalRankNew = 0;
+    int globalRankPrevious = 0;
 };
 
-// Set by the store's users; an empty handler drops that kind of answer.
-struct StoreEvents
+using StoreCallResult = std::variant<CreateItemResult, SubmitItemUpdateResult, UgcQueryCompleted,
+                                     LeaderboardFindResult, LeaderboardScoreUploaded>;
+using CallResultHandler = std::function<void(const StoreCallResult& result, bool ioFailure)>;
+using CallbackHandler = std::function<void(const StoreCallbackData& data)>;
+
+// One result row of a details query.
+struct UgcDetails
 {
-    std::function<void(const StatsReceived&)> statsReceived;
-    std::function<void(const StatsStored&)> statsStored;
-    std::function<void(const AchievementStored&)> achievementStored;
-    std::function<void(const GlobalStatsReceived&)> globalStatsReceived;
-    std::function<void(const ItemCreated&)> itemCreated;
-    std::function<void(const ItemUpdated&)> itemUpdated;
-    std::function<void(const QueryCompleted&)> queryCompleted;
-    std::function<void(const LeaderboardFound&)> leaderboardFound;
-    std::function<void(const ScoreUploaded&)> scoreUploaded;
+    PublishedFileId publishedFileId = 0;
+    int result = 0;
+    std::uint64_t owner = 0;
+};
+
+enum class LeaderboardUploadMethod { keepBest = 1, forceUpdate = 2 };
+
+// Which of the store's interfaces exist for the current user.
+struct StoreInterfaces
+{
+    bool ugc = false;
+    bool user = false;
+    bool friends = false;
+    bool utils = false;
+    bool userStats = false;
 };
 
 class IStoreClient
@@ -120,48 +115,69 @@ class IStoreClient
   public:
     virtual ~IStoreClient() = default;
 
-    StoreEvents events;
-
-    // Start-up, callback pump and shut-down. start() tells whether the client runs.
-    virtual bool start() = 0;
-    virtual bool isRunning() const = 0;
+    // True when the client started.
+    virtual bool init() = 0;
     virtual void runCallbacks() = 0;
     virtual void shutdown() = 0;
 
-    virtual std::uint32_t appId() = 0;
+    virtual StoreUser getHSteamUser() = 0;
+    // Whether the interface of `version` exists; the utilities are asked for with user 0.
+    virtual bool findOrCreateUserInterface(StoreUser user, const std::string& version) = 0;
+    // The five interfaces looked up once and kept until the next init() or shutdown().
+    const StoreInterfaces& interfaces();
+
+    // Callbacks reach every handler registered for their id. A call result reaches the one handler
+    // registered for its call, once; the handler is forgotten then.
+    virtual int registerCallback(int callbackId, CallbackHandler handler) = 0;
+    virtual void unregisterCallback(int registration) = 0;
+    virtual void registerCallResult(StoreCall call, CallResultHandler handler) = 0;
+    virtual void unregisterCallResult(StoreCall call) = 0;
+
+    // Workshop.
+    virtual std::uint32_t getNumSubscribedItems() = 0;
+    virtual std::uint32_t getSubscribedItems(std::vector<PublishedFileId>& ids, std::uint32_t maxEntries) = 0;
+    virtual UgcQueryHandle createQueryUgcDetailsRequest(const std::vector<PublishedFileId>& ids) = 0;
+    virtual bool setReturnMetadata(UgcQueryHandle query, bool returnMetadata) = 0;
+    virtual StoreCall sendQueryUgcRequest(UgcQueryHandle query) = 0;
+    virtual bool getQueryUgcResult(UgcQueryHandle query, std::uint32_t index, UgcDetails& details) = 0;
+    // At most bufferSize - 1 bytes, as a buffer of that size with its terminating zero would hold.
+    virtual bool getQueryUgcMetadata(UgcQueryHandle query, std::uint32_t index, std::string& metadata,
+                                     std::uint32_t bufferSize) = 0;
+    virtual bool releaseQueryUgcRequest(UgcQueryHandle query) = 0;
+    virtual std::uint32_t getItemState(PublishedFileId id) = 0;
+    virtual bool getItemDownloadInfo(PublishedFileId id, std::uint64_t& downloaded, std::uint64_t& total) = 0;
+    virtual bool getItemInstallInfo(PublishedFileId id, std::uint64_t& sizeOnDisk, std::string& folder,
+                                    std::uint32_t folderSize, std::uint32_t& timestamp) = 0;
+    virtual StoreCall createItem(std::uint32_t appId, int fileType) = 0;
+    virtual UgcUpdateHandle startItemUpdate(std::uint32_t appId, PublishedFileId id) = 0;
+    virtual bool setItemTitle(UgcUpdateHandle update, const std::string& title) = 0;
+    virtual bool setItemDescription(UgcUpdateHandle update, const std::string& description) = 0;
+    virtual bool setItemContent(UgcUpdateHandle update, const std::string& folder) = 0;
+    virtual bool setItemMetadata(UgcUpdateHandle update, const std::string& metadata) = 0;
+    virtual bool setItemPreview(UgcUpdateHandle update, const std::string& file) = 0;
+    virtual StoreCall submitItemUpdate(UgcUpdateHandle update, const std::string& changeNote) = 0;
+
+    // User and utilities.
     virtual bool loggedOn() = 0;
-    virtual std::uint64_t userId() = 0;
+    virtual std::uint64_t getSteamId() = 0;
+    virtual std::uint32_t getAppId() = 0;
 
-    // Workshop: subscribed items and their state.
-    virtual std::vector<PublishedId> subscribedItems() = 0;
-    virtual std::uint32_t itemState(PublishedId id) = 0;
-    virtual bool itemDownloadInfo(PublishedId id, std::uint64_t& downloaded, std::uint64_t& total) = 0;
-    virtual bool itemInstallFolder(PublishedId id, std::string& folder) = 0;
-    virtual QueryHandle createDetailsQuery(const std::vector<PublishedId>& ids) = 0;
-    virtual bool setReturnMetadata(QueryHandle query, bool returnMetadata) = 0;
-    virtual StoreCall sendQuery(QueryHandle query) = 0;
-    virtual void releaseQuery(QueryHandle query) = 0;
-
-    // Workshop: publishing. The set* calls tell whether the store accepted the value.
-    virtual StoreCall createItem(std::uint32_t appId) = 0;
-    virtual UpdateHandle startItemUpdate(std::uint32_t appId, PublishedId id) = 0;
-    virtual bool setItemTitle(UpdateHandle update, const std::string& title) = 0;
-    virtual bool setItemDescription(UpdateHandle update, const std::string& description) = 0;
-    virtual bool setItemContent(UpdateHandle update, const std::string& folder) = 0;
-    virtual bool setItemMetadata(UpdateHandle update, const std::string& metadata) = 0;
-    virtual bool setItemPreview(UpdateHandle update, const std::string& file) = 0;
-    virtual StoreCall submitItemUpdate(UpdateHandle update, const std::string& changeNote) = 0;
-
-    // Statistics and achievements of the current user.
+    // Statistics, achievements and leaderboards of the current user.
     virtual bool requestCurrentStats() = 0;
     virtual bool getStat(const std::string& name, std::int32_t& value) = 0;
     virtual bool setStat(const std::string& name, std::int32_t value) = 0;
     virtual bool setAchievement(const std::string& name) = 0;
     virtual bool storeStats() = 0;
-
-    // Leaderboards; the upload keeps the user's best score.
     virtual StoreCall findLeaderboard(const std::string& name) = 0;
-    virtual StoreCall uploadLeaderboardScore(LeaderboardHandle board, std::int32_t score) = 0;
+    virtual StoreCall uploadLeaderboardScore(LeaderboardHandle board, LeaderboardUploadMethod method,
+                                             std::int32_t score) = 0;
+
+  protected:
+    // Called by init() and shutdown() implementations, so the interfaces are looked up again.
+    void forgetInterfaces() { cachedInterfaces.reset(); }
+
+  private:
+    std::optional<StoreInterfaces> cachedInterfaces;
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/RecordingStoreClient.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -21,80 +23,245 @@ std::uint64_t RecordingStoreClient::handle(const char* name)
     return accepted(name) ? nextHandle_++ : 0;
 }
 
-template <typename Result>
-void RecordingStoreClient::push(std::function<void(const Result&)> StoreEvents::*handler,
-                                const Result& result)
+void RecordingStoreClient::postCallback(int callbackId, const StoreCallbackData& data)
 {
-    pending_.push_back([this, handler, result] {
-        if (const auto& deliver = events.*handler)
-            deliver(result);
-    });
+    Pending pending;
+    pending.callbackId = callbackId;
+    pending.data = data;
+    pending_.push_back(pending);
 }
 
-void RecordingStoreClient::queue(const StatsReceived& result)
+void RecordingStoreClient::completeCall(StoreCall call, const StoreCallResult& result, bool ioFailure)
 {
-    push(&StoreEvents::statsReceived, result);
-}
-void RecordingStoreClient::queue(const StatsStored& result)
-{
-    push(&StoreEvents::statsStored, result);
-}
-void RecordingStoreClient::queue(const AchievementStored& result)
-{
-    push(&StoreEvents::achievementStored, result);
-}
-void RecordingStoreClient::queue(const GlobalStatsReceived& result)
-{
-    push(&StoreEvents::globalStatsReceived, result);
-}
-void RecordingStoreClient::queue(const ItemCreated& result)
-{
-    push(&StoreEvents::itemCreated, result);
-}
-void RecordingStoreClient::queue(const ItemUpdated& result)
-{
-    push(&StoreEvents::itemUpdated, result);
-}
-void RecordingStoreClient::queue(const QueryCompleted& result)
-{
-    push(&StoreEvents::queryCompleted, result);
-}
-void RecordingStoreClient::queue(const LeaderboardFound& result)
-{
-    push(&StoreEvents::leaderboardFound, result);
-}
-void RecordingStoreClient::queue(const ScoreUploaded& result)
-{
-    push(&StoreEvents::scoreUploaded, result);
+    Pending pending;
+    pending.isCallResult = true;
+    pending.call = call;
+    pending.result = result;
+    pending.ioFailure = ioFailure;
+    pending_.push_back(pending);
 }
 
-bool RecordingStoreClient::start()
+std::size_t RecordingStoreClient::callbackHandlerCount(int callbackId) const
 {
-    record("start");
-    running_ = answers.starts;
-    return running_;
+    return static_cast<std::size_t>(
+        std::count_if(callbacks_.begin(), callbacks_.end(),
+                      [&](const auto& entry) { return entry.second.first == callbackId; }));
 }
 
-// Results queued while handlers run wait for the next pump, as the store's answers do.
+bool RecordingStoreClient::init()
+{
+    record("init");
+    forgetInterfaces();
+    return answers.starts;
+}
+
+// Answers queued while handlers run wait for the next pump, as the store's do.
 void RecordingStoreClient::runCallbacks()
 {
     record("runCallbacks");
-    std::vector<std::function<void()>> due;
+    std::vector<Pending> due;
     due.swap(pending_);
-    for (const auto& deliver : due)
-        deliver();
+    for (const Pending& pending : due)
+        deliver(pending);
+}
+
+void RecordingStoreClient::deliver(const Pending& pending)
+{
+    if (pending.isCallResult) {
+        auto found = callResults_.find(pending.call);
+        if (found == callResults_.end())
+            return;
+        // Forgotten before it runs, so the handler may register a new call.
+        CallResultHandler handler = std::move(found->second);
+        callResults_.erase(found);
+        handler(pending.result, pending.ioFailure);
+        return;
+    }
+    std::vector<CallbackHandler> handlers;
+    for (const auto& [registration, entry] : callbacks_)
+        if (entry.first == pending.callbackId)
+            handlers.push_back(entry.second);
+    for (const auto& handler : handlers)
+        handler(pending.data);
 }
 
 void RecordingStoreClient::shutdown()
 {
     record("shutdown");
-    running_ = false;
+    forgetInterfaces();
 }
 
-std::uint32_t RecordingStoreClient::appId()
+StoreUser RecordingStoreClient::getHSteamUser()
 {
-    record("appId");
-    return answers.appId;
+    record("getHSteamUser");
+    return answers.user;
+}
+
+bool RecordingStoreClient::findOrCreateUserInterface(StoreUser user, const std::string& version)
+{
+    record("findOrCreateUserInterface", user, version);
+    return answers.missingInterfaces.count(version) == 0;
+}
+
+int RecordingStoreClient::registerCallback(int callbackId, CallbackHandler handler)
+{
+    record("registerCallback", callbackId);
+    int registration = nextRegistration_++;
+    callbacks_[registration] = {callbackId, std::move(handler)};
+    return registration;
+}
+
+void RecordingStoreClient::unregisterCallback(int registration)
+{
+    record("unregisterCallback", registration);
+    callbacks_.erase(registration);
+}
+
+void RecordingStoreClient::registerCallResult(StoreCall call, CallResultHandler handler)
+{
+    record("registerCallResult", call);
+    callResults_[call] = std::move(handler);
+}
+
+void RecordingStoreClient::unregisterCallResult(StoreCall call)
+{
+    record("unregisterCallResult", call);
+    callResults_.erase(call);
+}
+
+std::uint32_t RecordingStoreClient::getNumSubscribedItems()
+{
+    record("getNumSubscribedItems");
+    return static_cast<std::uint32_t>(answers.subscribed.size());
+}
+
+std::uint32_t RecordingStoreClient::getSubscribedItems(std::vector<PublishedFileId>& ids,
+                                                       std::uint32_t maxEntries)
+{
+    record("getSubscribedItems", maxEntries);
+    std::size_t count = std::min<std::size_t>(maxEntries, answers.subscribed.size());
+    ids.assign(answers.subscribed.begin(), answers.subscribed.begin() + static_cast<std::ptrdiff_t>(count));
+    return static_cast<std::uint32_t>(count);
+}
+
+UgcQueryHandle RecordingStoreClient::createQueryUgcDetailsRequest(const std::vector<PublishedFileId>& ids)
+{
+    record("createQueryUgcDetailsRequest", ids);
+    return handle("createQueryUgcDetailsRequest");
+}
+
+bool RecordingStoreClient::setReturnMetadata(UgcQueryHandle query, bool returnMetadata)
+{
+    record("setReturnMetadata", query, returnMetadata);
+    return accepted("setReturnMetadata");
+}
+
+StoreCall RecordingStoreClient::sendQueryUgcRequest(UgcQueryHandle query)
+{
+    record("sendQueryUgcRequest", query);
+    return handle("sendQueryUgcRequest");
+}
+
+bool RecordingStoreClient::getQueryUgcResult(UgcQueryHandle query, std::uint32_t index, UgcDetails& details)
+{
+    record("getQueryUgcResult", query, index);
+    bool known = index < answers.queryRows.size() && accepted("getQueryUgcResult");
+    details = known ? answers.queryRows[index].details : UgcDetails{};
+    return known;
+}
+
+bool RecordingStoreClient::getQueryUgcMetadata(UgcQueryHandle query, std::uint32_t index,
+                                               std::string& metadata, std::uint32_t bufferSize)
+{
+    record("getQueryUgcMetadata", query, index, bufferSize);
+    bool known = index < answers.queryRows.size() && bufferSize > 0 && accepted("getQueryUgcMetadata");
+    metadata = known ? answers.queryRows[index].metadata.substr(0, bufferSize - 1) : "";
+    return known;
+}
+
+bool RecordingStoreClient::releaseQueryUgcRequest(UgcQueryHandle query)
+{
+    record("releaseQueryUgcRequest", query);
+    return accepted("releaseQueryUgcRequest");
+}
+
+std::uint32_t RecordingStoreClient::getItemState(PublishedFileId id)
+{
+    record("getItemState", id);
+    auto found = answers.itemStates.find(id);
+    return found != answers.itemStates.end() ? found->second : 0;
+}
+
+bool RecordingStoreClient::getItemDownloadInfo(PublishedFileId id, std::uint64_t& downloaded,
+                                               std::uint64_t& total)
+{
+    record("getItemDownloadInfo", id);
+    auto found = answers.downloads.find(id);
+    bool known = found != answers.downloads.end() && accepted("getItemDownloadInfo");
+    downloaded = known ? found->second.first : 0;
+    total = known ? found->second.second : 0;
+    return known;
+}
+
+bool RecordingStoreClient::getItemInstallInfo(PublishedFileId id, std::uint64_t& sizeOnDisk,
+                                              std::string& folder, std::uint32_t folderSize,
+                                              std::uint32_t& timestamp)
+{
+    record("getItemInstallInfo", id, folderSize);
+    auto found = answers.installFolders.find(id);
+    bool known = found != answers.installFolders.end() && folderSize > 0 && accepted("getItemInstallInfo");
+    folder = known ? found->second.substr(0, folderSize - 1) : "";
+    sizeOnDisk = known ? 1024 : 0;
+    timestamp = known ? 1700000000 : 0;
+    return known;
+}
+
+StoreCall RecordingStoreClient::createItem(std::uint32_t appId, int fileType)
+{
+    record("createItem", appId, fileType);
+    return handle("createItem");
+}
+
+UgcUpdateHandle RecordingStoreClient::startItemUpdate(std::uint32_t appId, PublishedFileId id)
+{
+    record("startItemUpdate", appId, id);
+    return handle("startItemUpdate");
+}
+
+bool RecordingStoreClient::setItemTitle(UgcUpdateHandle update, const std::string& title)
+{
+    record("setItemTitle", update, title);
+    return accepted("setItemTitle");
+}
+
+bool RecordingStoreClient::setItemDescription(UgcUpdateHandle update, const std::string& description)
+{
+    record("setItemDescription", update, description);
+    return accepted("setItemDescription");
+}
+
+bool RecordingStoreClient::setItemContent(UgcUpdateHandle update, const std::string& folder)
+{
+    record("setItemContent", update, folder);
+    return accepted("setItemContent");
+}
+
+bool RecordingStoreClient::setItemMetadata(UgcUpdateHandle update, const std::string& metadata)
+{
+    record("setItemMetadata", update, metadata);
+    return accepted("setItemMetadata");
+}
+
+bool RecordingStoreClient::setItemPreview(UgcUpdateHandle update, const std::string& file)
+{
+    record("setItemPreview", update, file);
+    return accepted("setItemPreview");
+}
+
+StoreCall RecordingStoreClient::submitItemUpdate(UgcUpdateHandle update, const std::string& changeNote)
+{
+    record("submitItemUpdate", update, changeNote);
+    return handle("submitItemUpdate");
 }
 
 bool RecordingStoreClient::loggedOn()
@@ -103,113 +270,16 @@ bool RecordingStoreClient::loggedOn()
     return answers.loggedOn;
 }
 
-std::uint64_t RecordingStoreClient::userId()
+std::uint64_t RecordingStoreClient::getSteamId()
 {
-    record("userId");
-    return answers.userId;
+    record("getSteamId");
+    return answers.steamId;
 }
 
-std::vector<PublishedId> RecordingStoreClient::subscribedItems()
+std::uint32_t RecordingStoreClient::getAppId()
 {
-    record("subscribedItems");
-    return answers.subscribed;
-}
-
-std::uint32_t RecordingStoreClient::itemState(PublishedId id)
-{
-    record("itemState", id);
-    auto found = answers.itemStates.find(id);
-    return found != answers.itemStates.end() ? found->second : 0;
-}
-
-bool RecordingStoreClient::itemDownloadInfo(PublishedId id, std::uint64_t& downloaded, std::uint64_t& total)
-{
-    record("itemDownloadInfo", id);
-    auto found = answers.downloads.find(id);
-    bool known = found != answers.downloads.end() && accepted("itemDownloadInfo");
-    downloaded = known ? found->second.first : 0;
-    total = known ? found->second.second : 0;
-    return known;
-}
-
-bool RecordingStoreClient::itemInstallFolder(PublishedId id, std::string& folder)
-{
-    record("itemInstallFolder", id);
-    auto found = answers.installFolders.find(id);
-    bool known = found != answers.installFolders.end() && accepted("itemInstallFolder");
-    folder = known ? found->second : "";
-    return known;
-}
-
-QueryHandle RecordingStoreClient::createDetailsQuery(const std::vector<PublishedId>& ids)
-{
-    record("createDetailsQuery", ids);
-    return handle("createDetailsQuery");
-}
-
-bool RecordingStoreClient::setReturnMetadata(QueryHandle query, bool returnMetadata)
-{
-    record("setReturnMetadata", query, returnMetadata);
-    return accepted("setReturnMetadata");
-}
-
-StoreCall RecordingStoreClient::sendQuery(QueryHandle query)
-{
-    record("sendQuery", query);
-    return handle("sendQuery");
-}
-
-void RecordingStoreClient::releaseQuery(QueryHandle query)
-{
-    record("releaseQuery", query);
-}
-
-StoreCall RecordingStoreClient::createItem(std::uint32_t appId)
-{
-    record("createItem", appId);
-    return handle("createItem");
-}
-
-UpdateHandle RecordingStoreClient::startItemUpdate(std::uint32_t appId, PublishedId id)
-{
-    record("startItemUpdate", appId, id);
-    return handle("startItemUpdate");
-}
-
-bool RecordingStoreClient::setItemTitle(UpdateHandle update, const std::string& title)
-{
-    record("setItemTitle", update, title);
-    return accepted("setItemTitle");
-}
-
-bool RecordingStoreClient::setItemDescription(UpdateHandle update, const std::string& description)
-{
-    record("setItemDescription", update, description);
-    return accepted("setItemDescription");
-}
-
-bool RecordingStoreClient::setItemContent(UpdateHandle update, const std::string& folder)
-{
-    record("setItemContent", update, folder);
-    return accepted("setItemContent");
-}
-
-bool RecordingStoreClient::setItemMetadata(UpdateHandle update, const std::string& metadata)
-{
-    record("setItemMetadata", update, metadata);
-    return accepted("setItemMetadata");
-}
-
-bool RecordingStoreClient::setItemPreview(UpdateHandle update, const std::string& file)
-{
-    record("setItemPreview", update, file);
-    return accepted("setItemPreview");
-}
-
-StoreCall RecordingStoreClient::submitItemUpdate(UpdateHandle update, const std::string& changeNote)
-{
-    record("submitItemUpdate", update, changeNote);
-    return handle("submitItemUpdate");
+    record("getAppId");
+    return answers.appId;
 }
 
 bool RecordingStoreClient::requestCurrentStats()
@@ -254,9 +324,10 @@ StoreCall RecordingStoreClient::findLeaderboard(const std::string& name)
     return handle("findLeaderboard");
 }
 
-StoreCall RecordingStoreClient::uploadLeaderboardScore(LeaderboardHandle board, std::int32_t score)
+StoreCall RecordingStoreClient::uploadLeaderboardScore(LeaderboardHandle board,
+                                                       LeaderboardUploadMethod method, std::int32_t score)
 {
-    record("uploadLeaderboardScore", board, score);
+    record("uploadLeaderboardScore", board, static_cast<int>(method), score);
     return handle("uploadLeaderboardScore");
 }
 

@@ -13,16 +13,43 @@ IStoreClient* current = nullptr;
 
 } // namespace
 
-bool StoreClient::itemDownloadInfo(PublishedId, std::uint64_t& downloaded, std::uint64_t& total)
+bool StoreClient::init()
+{
+    forgetInterfaces();
+    return false;
+}
+
+std::uint32_t StoreClient::getSubscribedItems(std::vector<PublishedFileId>& ids, std::uint32_t)
+{
+    ids.clear();
+    return 0;
+}
+
+bool StoreClient::getQueryUgcResult(UgcQueryHandle, std::uint32_t, UgcDetails& details)
+{
+    details = {};
+    return false;
+}
+
+bool StoreClient::getQueryUgcMetadata(UgcQueryHandle, std::uint32_t, std::string& metadata, std::uint32_t)
+{
+    metadata.clear();
+    return false;
+}
+
+bool StoreClient::getItemDownloadInfo(PublishedFileId, std::uint64_t& downloaded, std::uint64_t& total)
 {
     downloaded = 0;
     total = 0;
     return false;
 }
 
-bool StoreClient::itemInstallFolder(PublishedId, std::string& folder)
+bool StoreClient::getItemInstallInfo(PublishedFileId, std::uint64_t& sizeOnDisk, std::string& folder,
+                                     std::uint32_t, std::uint32_t& timestamp)
 {
+    sizeOnDisk = 0;
     folder.clear();
+    timestamp = 0;
     return false;
 }
 

@@ -173,6 +173,7 @@ void GlobalSettings::resetToDefaults()
     viewport["display"] = 0;
     viewport["scaling"] = 3;
     document["debug"]["enabled"] = false;
+    document["storefront_endpoint"] = "";
 
     // Fonts and tiles for the window the desktop size will give, not for the window of the moment.
     applyFontDefaults(snapped(desktop));
@@ -256,6 +257,7 @@ void GlobalSettings::load()
     readDebug(reader);
     readGameplayAndSound(reader);
     readFontSection(reader);
+    storefrontEndpoint = reader.text("/storefront_endpoint", Need::Optional, "").value_or("");
 }
 
 void GlobalSettings::readViewport(SettingsReader& reader)

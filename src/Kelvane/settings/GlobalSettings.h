@@ -59,6 +59,8 @@ class GlobalSettings
                                               {9, {3440, 1440}}, {10, {3840, 2160}}};
     std::string mainFont = "Romulus";
     std::string secondaryFont = "Lato";
+    // Where the version check asks for the latest release; empty: it is never asked.
+    std::string storefrontEndpoint;
 
     static GlobalSettings& instance();
 

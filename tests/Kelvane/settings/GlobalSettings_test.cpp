@@ -72,6 +72,7 @@ void expectSameFields(const GlobalSettings& a, const GlobalSettings& b)
     EXPECT_EQ(a.getMusicVolume(), b.getMusicVolume());
     EXPECT_EQ(a.getEffectsVolume(), b.getEffectsVolume());
     EXPECT_EQ(a.getDeathAnimation(), b.getDeathAnimation());
+    EXPECT_EQ(a.storefrontEndpoint, b.storefrontEndpoint);
 }
 
 // Every key away from its default, for a 2560 x 1440 window (font row L).
@@ -87,6 +88,7 @@ json customDocument()
                      "display": 1, "scaling": 2.5, "tile_dimensions": [40, 40]},
         "debug": {"enabled": true, "short": true, "hidden_d": true},
         "video_mode": true,
+        "storefront_endpoint": "https://storefront.example/latest",
         "fonts": {"main": "Gothic", "secondary": "Serif", "main_font_size_ui": 31,
                   "main_font_size_ui_small": 28, "main_font_size_game_small": 20,
                   "main_font_size_game": 27, "main_font_size_game_big": 35, "secondary_font_bonus_ui": 5},
@@ -144,6 +146,8 @@ TEST_F(GlobalSettingsTest, FirstStartTakesTheDesktopSizeAndItsFontRow)
         EXPECT_TRUE(settings->graphics3d);
         EXPECT_TRUE(settings->moveFade);
         EXPECT_EQ(settings->getDeathAnimation(), "54");
+        EXPECT_EQ(settings->storefrontEndpoint, "");
+        EXPECT_EQ(settings->document["storefront_endpoint"], "");
     }
     EXPECT_FALSE(std::filesystem::exists(path)); // nothing is written until something saves
     EXPECT_EQ(log.text(), "");
@@ -168,6 +172,7 @@ TEST_F(GlobalSettingsTest, LoadsEveryKeyOfAFile)
     EXPECT_EQ(settings->baseBackground, glm::u8vec4(44, 255, 19, 255));
     EXPECT_FALSE(settings->moveFade);
     EXPECT_TRUE(settings->videoMode);
+    EXPECT_EQ(settings->storefrontEndpoint, "https://storefront.example/latest");
     EXPECT_EQ(settings->mods, (std::vector<std::string>{"core_2", "extra"}));
     EXPECT_TRUE(settings->debugEnabled);
     EXPECT_TRUE(settings->debugShort);
@@ -246,6 +251,8 @@ TEST_F(GlobalSettingsTest, FaultyKeyFallsBackAloneToItsDefault)
         {"/graphics/base_background", json::array({1, "2", 3}), json::array({8, 13, 19}), nullptr},
         {"/graphics/move_fade", 3, true, [](auto& s) { EXPECT_TRUE(s.moveFade); }},
         {"/video_mode", "yes", false, [](auto& s) { EXPECT_FALSE(s.videoMode); }},
+        {"/storefront_endpoint", json::array({"https://a"}), "",
+         [](auto& s) { EXPECT_EQ(s.storefrontEndpoint, ""); }},
         {"/debug/enabled", std::nullopt, false,
          [](auto& s) {
              EXPECT_FALSE(s.debugEnabled);
