@@ -1,5 +1,6 @@
 #include "Kelvane/io/Http.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include <curl/curl.h>
@@ -7,6 +8,14 @@
 namespace Kelvane {
 
 namespace {
+
+std::atomic<bool> aborting{false};
+
+// libcurl calls this about once a second even while nothing arrives; non-zero ends the transfer.
+int progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return aborting.load() ? 1 : 0;
+}
 
 struct Download
 {
@@ -28,6 +37,9 @@ std::size_t receive(char* data, std::size_t size, std::size_t count, void* userD
 
 } // namespace
 
+void abortHttpTransfers() { aborting = true; }
+void allowHttpTransfers() { aborting = false; }
+
 nlohmann::json httpGetJson(const std::string& url, const HttpOptions& options)
 {
     CURL* curl = curl_easy_init();
@@ -44,6 +56,8 @@ nlohmann::json httpGetJson(const std::string& url, const HttpOptions& options)
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     // Time-outs must not use signals: this runs on worker threads.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     CURLcode result = curl_easy_perform(curl);
     if (result != CURLE_OK) {
         std::fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(result));

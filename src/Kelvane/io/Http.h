@@ -21,4 +21,10 @@ struct HttpOptions
 // A null document when no curl handle can be made.
 nlohmann::json httpGetJson(const std::string& url, const HttpOptions& options = {});
 
+// Ends every running and later transfer within about a second (they fail as above), so leaving the
+// program never waits for a stalled server. Called once at exit, before the thread pool is joined.
+void abortHttpTransfers();
+// Lets transfers run again; for tests.
+void allowHttpTransfers();
+
 } // namespace Kelvane

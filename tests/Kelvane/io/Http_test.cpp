@@ -1,5 +1,7 @@
 #include "Kelvane/io/Http.h"
 
+#include <chrono>
+#include <future>
 #include <mutex>
 
 #include <curl/curl.h>
@@ -73,4 +75,28 @@ TEST_F(HttpGetJsonTest, RefusedConnectionAndOtherProtocolsRaiseTheParseError)
         EXPECT_THROW(Kelvane::httpGetJson(url, options), json::parse_error);
         EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("curl_easy_perform() failed: ", 0), 0u);
     }
+}
+
+TEST_F(HttpGetJsonTest, AbortEndsATransferThatWaitsForAStalledServer)
+{
+    TinyHttpServer server(""); // never answers
+    auto transfer = std::async(std::launch::async, [&] {
+        testing::internal::CaptureStderr();
+        try {
+            Kelvane::httpGetJson(server.url(), {.connectTimeoutMs = 60000, .totalTimeoutMs = 60000});
+        } catch (const json::parse_error&) {
+            testing::internal::GetCapturedStderr();
+            return true;
+        }
+        testing::internal::GetCapturedStderr();
+        return false;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Kelvane::abortHttpTransfers();
+    // Far below the minute-long time-outs: the abort, not a time-out, ended it.
+    ASSERT_EQ(transfer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(transfer.get());
+    Kelvane::allowHttpTransfers();
+    TinyHttpServer answering(TinyHttpServer::ok("[1]"));
+    EXPECT_EQ(Kelvane::httpGetJson(answering.url()), json({1}));
 }
