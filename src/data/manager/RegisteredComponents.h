@@ -1,6 +1,10 @@
 #pragma once
 // The game's component types in registration order: type id = 1 + place in the list.
 
+#include <cstddef>
+#include <utility>
+
+#include "components/AbilityUser.h"
 #include "components/Achievements.h"
 #include "components/Actor.h"
 #include "components/Armor.h"
@@ -18,6 +22,7 @@
 #include "components/DamageApplier.h"
 #include "components/Dialogue.h"
 #include "components/Durability.h"
+#include "components/Effects.h"
 #include "components/Equipment.h"
 #include "components/ExperienceGainer.h"
 #include "components/Fighter.h"
@@ -79,13 +84,26 @@ template <typename... T> struct ComponentTypeList
     static constexpr int size = sizeof...(T);
 };
 
-using RegisteredComponents =
-    ComponentTypeList<Achievements, Actor, Armor, ArtificialIntelligence, Background, BlockLight, Bounty,
-                      Builder, Collidable, Consumer, Container, Controlled, Craftable, Crafter, DamageApplier,
-                      Dialogue, Durability, Equipment, ExperienceGainer, Fighter, Food, Fuel, Glyph, GlyphTop,
-                      Health, Height, Humanoid, InProgress, Item, KnownByPlayer, LightSource, LiquidSource,
-                      LocationObjective, MapConnector, Member, MinimapPixel, MouseOvered, MoveAnimation,
-                      Moveable, Name, OnDestruction, OnEnter, Openable, OverlayZone, Ownership, Party,
-                      Persona, Player, Position2D, Producer, RandomResource, Relations, Resource, Resurrector,
-                      RestingPlace, Seen, Shake, Sight, Skills, Stackable, Stamina, Statistics, Summon, Tags,
-                      Temporary, Tool, TransformLiquid, Usable, Value, Water, Weapon, Weight>;
+using RegisteredComponents = ComponentTypeList<
+    AbilityUser, Achievements, Actor, Armor, ArtificialIntelligence, Background, BlockLight, Bounty, Builder,
+    Collidable, Consumer, Container, Controlled, Craftable, Crafter, DamageApplier, Dialogue, Durability,
+    Effects, Equipment, ExperienceGainer, Fighter, Food, Fuel, Glyph, GlyphTop, Health, Height, Humanoid,
+    InProgress, Item, KnownByPlayer, LightSource, LiquidSource, LocationObjective, MapConnector, Member,
+    MinimapPixel, MouseOvered, MoveAnimation, Moveable, Name, OnDestruction, OnEnter, Openable, OverlayZone,
+    Ownership, Party, Persona, Player, Position2D, Producer, RandomResource, Relations, Resource, Resurrector,
+    RestingPlace, Seen, Shake, Sight, Skills, Stackable, Stamina, Statistics, Summon, Tags, Temporary, Tool,
+    TransformLiquid, Usable, Value, Water, Weapon, Weight>;
+
+namespace RegisteredComponentsCheck {
+
+template <typename... T, std::size_t... I>
+constexpr bool idsFollowTheList(ComponentTypeList<T...>, std::index_sequence<I...>)
+{
+    return ((Kelvane::componentTypeId<T> == static_cast<int>(I) + 1) && ...);
+}
+
+static_assert(RegisteredComponents::size == kComponentTypeCount);
+static_assert(idsFollowTheList(RegisteredComponents{}, std::make_index_sequence<kComponentTypeCount>{}),
+              "a component type's id must be 1 + its place in the registration order");
+
+} // namespace RegisteredComponentsCheck

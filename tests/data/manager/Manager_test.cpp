@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "components/AbilityUser.h"
+#include "components/Effects.h"
 #include "components/Health.h"
 #include "components/Item.h"
 #include "components/Player.h"
@@ -44,9 +46,10 @@ TEST(ManagerComponents, EachTypeSitsAtItsFixedId)
     ASSERT_EQ(manager.storages.size(), 75u);
     EXPECT_EQ(manager.storages[0], nullptr);
     // The ids the game and the save files address by number.
-    const StorageSlot slots[] = {slotOf<Health>(27),     slotOf<Item>(31),        slotOf<Player>(50),
-                                 slotOf<Position2D>(51), slotOf<Resurrector>(56), slotOf<RestingPlace>(57),
-                                 slotOf<Weapon>(73),     slotOf<Weight>(74)};
+    const StorageSlot slots[] = {slotOf<AbilityUser>(1),  slotOf<Effects>(19),      slotOf<Health>(27),
+                                 slotOf<Item>(31),        slotOf<Player>(50),       slotOf<Position2D>(51),
+                                 slotOf<Resurrector>(56), slotOf<RestingPlace>(57), slotOf<Weapon>(73),
+                                 slotOf<Weight>(74)};
     for (const StorageSlot& slot : slots) {
         SCOPED_TRACE(slot.id);
         const auto* storage = manager.storages[static_cast<std::size_t>(slot.id)].get();
