@@ -42,12 +42,13 @@ def themed_small(entries, name):
 
 
 def eq_slots():
-    """Empty-slot pictures: the item's silhouette in a pale grey, so a filled slot reads differently."""
+    """Empty-slot pictures: the item's silhouette in a pale grey (the game draws them faded), so a
+    filled slot reads differently."""
     sheet = Sheet("eq_slots")
     for i, (_, painter) in enumerate(catalog.EQ_SLOTS):
         picture = item_picture(painter, "steel")
-        grey = Image.new("RGBA", picture.size, (150, 150, 160, 255))
-        grey.putalpha(picture.getchannel("A").point(lambda a: a * 150 // 255))
+        grey = Image.new("RGBA", picture.size, (196, 196, 206, 255))
+        grey.putalpha(picture.getchannel("A").point(lambda a: a * 220 // 255))
         sheet.put(i, grey)
     return sheet.image
 
