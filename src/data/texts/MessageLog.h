@@ -1,0 +1,45 @@
+#pragma once
+// The in-game log of coloured lines. The main log receives the game's messages; the secondary one is
+// shown on the other tab of the message-log panel. Main thread only.
+
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "Kelvane/render/Color.h"
+#include "Kelvane/render/Rect.h"
+#include "Kelvane/text/TextLabel.h"
+
+namespace Kelvane {
+class Renderer;
+}
+
+class MessageLog
+{
+  public:
+    static constexpr std::size_t maxLines = 500;
+    static constexpr std::size_t drawnLines = 50;
+
+    static MessageLog& instance();
+    static MessageLog& secondaryInstance();
+
+    // Before appending, a log holding more than maxLines keeps only its newest maxLines, so it never
+    // holds more than maxLines + 1.
+    void add(const Kelvane::TextLabel& line);
+
+    // The newest drawnLines lines as one marked-up text, each in its own colour, one per row.
+    std::string blockText() const;
+
+    // Draws blockText wrapped to the area's width and returns its height in pixels; 0 for an empty log.
+    float draw(Kelvane::Renderer& renderer, glm::vec2 position, const Kelvane::Rect& area, int scrollOffset,
+               float depth, Kelvane::Color defaultColor) const;
+
+    std::vector<Kelvane::TextLabel> lines;
+    std::vector<Kelvane::TextLabel> secondLines;
+    // When set, every added line also goes to secondLines.
+    bool mirror = false;
+    bool secondFlag = true;
+    // The panel width in pixels: interface scale × 475, set when the log is first reached.
+    int width = -1;
+};

@@ -1,0 +1,10 @@
+#pragma once
+// The biome types of the world map and the names the data files use for them.
+
+#include <string>
+#include <string_view>
+
+// "shallow_ocean" 1 ... "snow" 18; 0 for any other text. Ids 5 and 11 are not used.
+int biomeFromName(std::string_view name);
+// The data name of a biome type; "invalid" for any other id.
+std::string biomeTypeName(int biome);

@@ -1,0 +1,26 @@
+#pragma once
+// Small JSON fixtures of the registry tests, read from tests/fixtures/registries.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Kelvane/io/Files.h"
+
+inline std::string registryFixturePath(const std::string& name)
+{
+    if (const char* root = std::getenv("TOLVREN_SOURCE_DIR"))
+        return (std::filesystem::path(root) / "tests" / "fixtures" / "registries" / name).string();
+    return (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "fixtures" / "registries" / name)
+        .string();
+}
+
+inline nlohmann::json registryFixture(const std::string& name)
+{
+    std::string text;
+    if (!Kelvane::readFile(registryFixturePath(name), text))
+        throw std::runtime_error("missing fixture " + name);
+    return nlohmann::json::parse(text);
+}
