@@ -1,0 +1,62 @@
+#pragma once
+// What every mod file loader shares: the mod log, reading a data file, listing a folder, keeping file
+// names from mod data inside the mod folder, and writing a file back into a mod.
+//
+//     if (!Kelvane::fileExists(path)) { modLog()->info("Missing x.json file, nothing to load."); return; }
+//     if (!readModFile(document, path)) return;          // the parse failure is already logged
+//     try { ... } catch (const std::exception& error) { logUnableToLoad("x", path, error.what()); }
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <spdlog/logger.h>
+
+// Every line of mod loading goes to "logs/errors.log".
+std::shared_ptr<spdlog::logger> modLog();
+
+// "Unable to load {what} from file {path}. Cause: {cause}", at error level.
+void logUnableToLoad(std::string_view what, const std::string& path, std::string_view cause);
+
+// Empties `document` and parses the file into it. False, with the document left empty, when the file
+// cannot be read or does not parse (the reason is logged with the path): a loader never goes on with
+// half a file.
+bool readModFile(nlohmann::json& document, const std::string& path);
+
+// A data file that parsed. Only such a file can be written back.
+struct ParsedModFile
+{
+    std::string path;
+    nlohmann::json document;
+};
+
+// The parsed file, or nothing (logged) when it cannot be read or does not parse.
+std::optional<ParsedModFile> parseModFile(const std::string& path);
+
+// Writes `text` over the parsed file atomically. Only files inside local mods ("data/mods/<mod>/...")
+// are written; a workshop item's folder belongs to the store client. False, logged, when refused or
+// when the write failed; the file is then as it was.
+bool writeBackModFile(const ParsedModFile& file, const std::string& text);
+bool isLocalModPath(const std::string& path);
+
+// The form the game writes entity and milestone files in: one tab per level, keys in bytewise order,
+// no final newline.
+std::string tabIndentedJson(const nlohmann::json& document);
+
+// The entries (files and folders) of the folder as full paths in name order; empty when it is missing.
+std::vector<std::string> listModFolder(const std::string& folder);
+
+// `name`, a file name taken from mod data, inside the mod folder. Nothing, with an error naming `source`
+// (the file and key it came from), when the name is empty, absolute or climbs out with "..".
+std::optional<std::string> modFilePath(const std::string& folder, const std::string& name,
+                                       std::string_view source);
+
+// A mod name is one folder name: not empty, no "/" or "\\", not "." or "..", no control character.
+bool isValidModName(const std::string& name);
+
+// Entries of an array or object, 0 for null, 1 for any other value.
+std::size_t jsonEntryCount(const nlohmann::json& value);
