@@ -74,8 +74,10 @@ class Renderer
 
     // Text in the current font. The label's pulse advances; the position is floored to whole pixels.
     // Lines placed below `lowestLine` are not drawn; the pointer hovers links ((-1, -1) for none).
+    // A clip of width 0 clips nothing.
     virtual Rect drawText(TextLabel& label, glm::vec2 position, float depth, float scrollOffset = 0.0f,
-                          float lowestLine = 0.0f, glm::vec2 pointer = {-1.0f, -1.0f});
+                          float lowestLine = 0.0f, glm::vec2 pointer = {-1.0f, -1.0f},
+                          const Rect& clip = Rect());
     // Clips every glyph to `clip` when it is at least a pixel wide and high.
     virtual Rect drawTextAt(TextLabel& label, glm::vec2 position, const Rect& clip, float depth,
                             glm::vec2 pointer = {-1.0f, -1.0f});

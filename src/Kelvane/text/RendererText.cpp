@@ -10,12 +10,12 @@
 namespace Kelvane {
 
 Rect Renderer::drawText(TextLabel& label, glm::vec2 position, float depth, float scrollOffset,
-                        float lowestLine, glm::vec2 pointer)
+                        float lowestLine, glm::vec2 pointer, const Rect& clip)
 {
     SpriteFont& font = *fonts.at(currentFont);
     const Color color = label.pulseColor();
     return font.draw(batch(), label.text, glm::floor(position), depth, color, label.alignment,
-                     label.wrapWidth, scrollOffset, lowestLine, label.parseMarkup, Rect(), pointer);
+                     label.wrapWidth, scrollOffset, lowestLine, label.parseMarkup, clip, pointer);
 }
 
 Rect Renderer::drawTextAt(TextLabel& label, glm::vec2 position, const Rect& clip, float depth,
@@ -39,7 +39,15 @@ std::string Renderer::wrappedText(const TextLabel& label) const
 {
     SpriteFont& font = getCurrentFont();
     std::string text = label.text;
-    font.wrapText(text, label.wrapWidth, label.color, true);
+    // Measured as drawn: the tags of a marked-up label take no room, also when it does not wrap, and a
+    // label whose mark-up is off keeps them as characters.
+    if (label.wrapWidth == 0 && label.parseMarkup) {
+        ColorRanges ranges;
+        std::vector<TextLink> links;
+        Kelvane::parseMarkup(text, label.color, ranges, links);
+        return text;
+    }
+    font.wrapText(text, label.wrapWidth, label.color, label.parseMarkup);
     return text;
 }
 

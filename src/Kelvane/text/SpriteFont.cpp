@@ -209,8 +209,11 @@ void SpriteFont::init(const std::string& path, int pointSize)
     CharGlyph& fallback = glyphs[static_cast<std::size_t>(count)];
     fallback.character.assign(1, ' ');
     fallback.size = glyphs[0].size;
+    // Spaces draw with this glyph, so it must show nothing: it takes the empty corner diagonally
+    // opposite the white block (no glyph reaches the top gap rows or the left gap columns).
+    const int side = std::max(block, 0);
     fallback.textureRect =
-        Rect(0.0f, 0.0f, float(std::max(block, 0)) / width, float(std::max(block, 0)) / heightPx);
+        Rect(0.0f, float(heightPx - side) / heightPx, float(side) / width, float(side) / heightPx);
     glyphMap[" "] = fallback;
 
     atlas = gpuBackend().generateTexture();

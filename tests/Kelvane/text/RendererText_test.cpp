@@ -42,6 +42,37 @@ TEST_F(RendererTextTest, MeasuresWrappedText)
     EXPECT_FLOAT_EQ(renderer.measureText(wrapped).y, 2 * lh());
 }
 
+TEST_F(RendererTextTest, MeasuresTextAsItIsDrawn)
+{
+    // Tags take no room in a marked-up label, wrapped or not; with the mark-up off they are characters.
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool markup;
+        std::string drawn;
+    };
+    const Case cases[] = {
+        {"span without wrapping", "[color=255,0,0]abc[/color]", true, "abc"},
+        {"link without wrapping", "[link=webLink@https://x.org]go[/link]!", true, "go!"},
+        {"mark-up off", "[color=255,0,0]abc", false, "[color=255,0,0]abc"},
+        {"escaped bracket", "[[x]", true, "[x]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextLabel label(c.text, Color(255, 255, 255, 255), 0);
+        label.parseMarkup = c.markup;
+        const float drawnWidth = renderer.getCurrentFont().measureLine(c.drawn, 0, c.drawn.size());
+        EXPECT_FLOAT_EQ(renderer.measureText(label).x, drawnWidth);
+        EXPECT_EQ(renderer.caretPosition(label, 99).x, drawnWidth);
+    }
+
+    TextLabel typed("[[ab", Color(), 0);
+    typed.parseMarkup = false;
+    typed.wrapWidth = 1000;
+    EXPECT_EQ(renderer.unwrappedIndex(typed, 4), 4);
+}
+
 TEST_F(RendererTextTest, CaretHitTestAndUnwrappedIndex)
 {
     const TextLabel label("ab\ncd", Color(), 0);

@@ -76,6 +76,27 @@ TEST_F(FontTest, LargeFontHasWhiteBlockAtOrigin)
     EXPECT_EQ(big.glyphArray()[0].pixelX, 4); // the gap is a point size of 32 over 8
 }
 
+TEST_F(FontTest, SpacesDrawFromTransparentPixels)
+{
+    for (int pointSize : {12, 16, 32}) {
+        SCOPED_TRACE(pointSize);
+        Kelvane::SpriteFont sized;
+        sized.init(dejaVuPath, pointSize);
+        const auto& upload = gpu.textures.at(sized.texture());
+        const Rect uv = sized.glyphFor(" ")->textureRect;
+        const int w = upload.width, h = upload.height;
+        // Every texel the space's texture rectangle touches, edges included.
+        const int firstColumn = static_cast<int>(uv.x() * w),
+                  lastColumn = static_cast<int>((uv.x() + uv.width) * w);
+        const int firstRow = static_cast<int>(uv.y() * h),
+                  lastRow = static_cast<int>((uv.y() + uv.height) * h);
+        for (int row = firstRow; row <= std::min(lastRow, h - 1); ++row)
+            for (int column = firstColumn; column <= std::min(lastColumn, w - 1); ++column)
+                EXPECT_EQ(upload.pixels[(static_cast<std::size_t>(h - 1 - row) * w + column) * 4 + 3], 0)
+                    << column << "," << row;
+    }
+}
+
 TEST_F(FontTest, MeasuresByteByByte)
 {
     const float space = advance(" ");
