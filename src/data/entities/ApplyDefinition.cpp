@@ -1,0 +1,78 @@
+// Re-defining a living person, as the history simulation and the settlement screen do when people
+// change role: the same readers as the factory, on the entity as it is.
+
+#include "Kelvane/log/Logger.h"
+#include "components/ArtificialIntelligence.h"
+#include "components/Dialogue.h"
+#include "components/Moveable.h"
+#include "components/Name.h"
+#include "components/Position2D.h"
+#include "components/Statistics.h"
+#include "data/entities/DefinitionRead.h"
+#include "data/entities/DefinitionReaders.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/entities/EntityTemplates.h"
+#include "data/json/JsonRead.h"
+
+namespace {
+
+template <class T> bool has(Kelvane::Manager& manager, int entity)
+{
+    return manager.hasComponent(entity, Kelvane::componentTypeId<T>);
+}
+
+template <class T> void replaceWith(Kelvane::Manager& manager, int entity, const T& component)
+{
+    if (has<T>(manager, entity))
+        manager.removeComponent(entity, Kelvane::componentTypeId<T>);
+    manager.addComponent(entity, component);
+}
+
+} // namespace
+
+void EntityDatabase::applyDefinition(Kelvane::Manager& manager, int entity, const std::string& definitionId)
+{
+    ManagerLock lock(manager.mutex);
+    if (entity == services_.playerEntity() || !has<Name>(manager, entity) ||
+        !has<Position2D>(manager, entity))
+        return;
+    if (manager.getComponent<Name>(entity).definitionId == definitionId)
+        return;
+    auto found = definitions_.find(definitionId);
+    if (found == definitions_.end()) {
+        Kelvane::getLogger("errors.log")
+            ->error("Unable to apply entity definition {} to entity {}: no such definition", definitionId,
+                    entity);
+        return;
+    }
+    manager.getComponent<Name>(entity).definitionId = definitionId;
+    // A copy: the nested item spawns below release the lock, and the editor may store definitions.
+    const nlohmann::json definition = found->second;
+    const int region = manager.getComponent<Position2D>(entity).region;
+    try {
+        if (hasKey(definition, "statistics")) {
+            if (has<Statistics>(manager, entity))
+                manager.removeComponent(entity, Kelvane::componentTypeId<Statistics>);
+            readStatistics(manager, definition, entity);
+        }
+        readSkills(manager, definition, entity);
+        if (hasKey(definition, "health"))
+            readHealth(manager, definition, entity);
+        readEquipment(manager, lock, definition, entity, region);
+        readPersona(manager, definition, entity);
+        if (hasKey(definition, "ability_user"))
+            readAbilityUser(manager, definition, entity);
+        if (const nlohmann::json* moveable = findMember(definition, "moveable")) {
+            if (!has<Moveable>(manager, entity))
+                manager.addComponent(entity, Moveable{});
+            manager.getComponent<Moveable>(entity).speed = readFloat(*moveable, "speed");
+        }
+        const EntityTemplates& templates = EntityTemplates::instance();
+        replaceWith(manager, entity, templates.getArtificialIntelligence(definitionId));
+        replaceWith(manager, entity, templates.getDialogue(definitionId));
+    } catch (const DataReadError& error) {
+        Kelvane::getLogger("errors.log")
+            ->error("Unable to apply entity definition {} to entity {}: {}", definitionId, entity,
+                    error.what());
+    }
+}

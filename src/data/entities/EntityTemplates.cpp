@@ -1,0 +1,325 @@
+#include "data/entities/EntityTemplates.h"
+
+#include <stdexcept>
+
+#include "data/json/JsonRead.h"
+
+namespace {
+
+template <class Table, class Value>
+const Value& findOr(const Table& table, const std::string& id, const Value& fallback)
+{
+    auto found = table.find(id);
+    return found == table.end() ? fallback : found->second;
+}
+
+ProductEntry readProductEntry(const nlohmann::json& entry)
+{
+    ProductEntry product;
+    product.percentChance = readInt(entry, "percent_chance");
+    const nlohmann::json& amount = readArray(entry, "amount");
+    if (amount.size() < 2)
+        throw DataReadError("amount: expected [minimum, maximum], found " + jsonValueText(amount));
+    product.minimum = jsonInt(amount[0], "amount[0]");
+    product.maximum = jsonInt(amount[1], "amount[1]");
+    product.id = readId(entry, "id");
+    return product;
+}
+
+} // namespace
+
+ProductTable readProductTable(const nlohmann::json& producer)
+{
+    ProductTable table;
+    for (const auto& [group, entries] : readObject(producer, "products").items()) {
+        if (!entries.is_array())
+            throw DataReadError("products." + group + ": expected an array, found " + jsonValueText(entries));
+        std::vector<ProductEntry>& list = table[group];
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            list.push_back(withContext("products." + group + "[" + std::to_string(i) + "]",
+                                       [&] { return readProductEntry(entries[i]); }));
+    }
+    return table;
+}
+
+EntityTemplates& EntityTemplates::instance()
+{
+    static EntityTemplates templates;
+    return templates;
+}
+
+EntityTemplates::EntityTemplates()
+{
+    defaultRandomResource_.minAmount = 1;
+    defaultRandomResource_.maxAmount = 1;
+}
+
+void EntityTemplates::setProducts(const std::string& id, const nlohmann::json& producer)
+{
+    setProductTable(id, readProductTable(producer));
+}
+
+void EntityTemplates::setProductTable(const std::string& id, ProductTable products)
+{
+    products_[id] = std::move(products);
+}
+
+ProductTable EntityTemplates::getProducts(const std::string& id) const
+{
+    auto found = products_.find(id);
+    return found == products_.end() ? ProductTable{} : found->second;
+}
+
+void EntityTemplates::setName(const std::string& id, const std::string& text)
+{
+    names_[id] = text;
+}
+
+std::optional<std::string> EntityTemplates::getNameText(const std::string& id) const
+{
+    auto found = names_.find(id);
+    if (found == names_.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void EntityTemplates::setDescription(const std::string& id, const std::string& text)
+{
+    descriptions_[id] = text;
+}
+
+std::string EntityTemplates::getDescriptionText(const std::string& id) const
+{
+    auto found = descriptions_.find(id);
+    return found == descriptions_.end() ? std::string{} : found->second;
+}
+
+void EntityTemplates::setOpenable(const std::string& id, const Openable& openable)
+{
+    openables_[id] = openable;
+}
+
+const Openable& EntityTemplates::getOpenable(const std::string& id) const
+{
+    return findOr(openables_, id, defaultOpenable_);
+}
+
+void EntityTemplates::setArmor(const std::string& id, const Armor& armor)
+{
+    armors_[id] = armor;
+}
+
+const Armor& EntityTemplates::getArmor(const std::string& id) const
+{
+    return findOr(armors_, id, defaultArmor_);
+}
+
+void EntityTemplates::setWeapon(const std::string& id, const Weapon& weapon)
+{
+    weapons_[id] = weapon;
+}
+
+const Weapon& EntityTemplates::getWeapon(const std::string& id) const
+{
+    return findOr(weapons_, id, unarmedWeapon_);
+}
+
+void EntityTemplates::setMinimapColor(const std::string& id, Kelvane::Color color)
+{
+    minimapColors_[id] = color;
+}
+
+Kelvane::Color EntityTemplates::getMinimapColor(const std::string& id) const
+{
+    auto found = minimapColors_.find(id);
+    if (found == minimapColors_.end())
+        return Kelvane::Color(255, 255, 255, 255);
+    Kelvane::Color color = found->second;
+    if (color.r < 100 && color.g < 100 && color.b < 100) {
+        color.r += 50;
+        color.g += 50;
+        color.b += 50;
+    }
+    return color;
+}
+
+void EntityTemplates::setGlyph(const std::string& id, const Glyph& glyph)
+{
+    glyphs_[id] = glyph;
+}
+
+const Glyph& EntityTemplates::getGlyph(const std::string& id) const
+{
+    return findOr(glyphs_, id, defaultGlyph_);
+}
+
+void EntityTemplates::setBackground(const std::string& id, const Background& background)
+{
+    backgrounds_[id] = background;
+}
+
+const Background& EntityTemplates::getBackground(const std::string& id) const
+{
+    return findOr(backgrounds_, id, defaultBackground_);
+}
+
+void EntityTemplates::setCraftable(const std::string& id, const CraftingRecipe& recipe)
+{
+    recipes_[id] = recipe;
+}
+
+const CraftingRecipe& EntityTemplates::getCraftable(const std::string& id) const
+{
+    return findOr(recipes_, id, defaultRecipe_);
+}
+
+std::map<std::string, std::string> EntityTemplates::craftableNames() const
+{
+    std::map<std::string, std::string> names;
+    for (const auto& [id, recipe] : recipes_) {
+        auto name = names_.find(id);
+        if (name == names_.end())
+            throw std::out_of_range("invalid map<K, T> key");
+        names.emplace(id, name->second);
+    }
+    return names;
+}
+
+void EntityTemplates::setResource(const std::string& id, const Resource& resource)
+{
+    resources_[id] = resource;
+}
+
+const Resource& EntityTemplates::getResource(const std::string& id) const
+{
+    return findOr(resources_, id, defaultResource_);
+}
+
+void EntityTemplates::setValue(const std::string& id, const Value& value)
+{
+    values_[id] = value;
+}
+
+const Value& EntityTemplates::getValue(const std::string& id) const
+{
+    return findOr(values_, id, defaultValue_);
+}
+
+void EntityTemplates::setPersona(const std::string& id, const Persona& persona)
+{
+    personas_[id] = persona;
+}
+
+const Persona& EntityTemplates::getPersona(const std::string& id) const
+{
+    return findOr(personas_, id, defaultPersona_);
+}
+
+void EntityTemplates::setArtificialIntelligence(const std::string& id, const ArtificialIntelligence& ai)
+{
+    intelligences_[id] = ai;
+}
+
+const ArtificialIntelligence& EntityTemplates::getArtificialIntelligence(const std::string& id) const
+{
+    return findOr(intelligences_, id, defaultIntelligence_);
+}
+
+void EntityTemplates::setWeight(const std::string& id, const Weight& weight)
+{
+    weights_[id] = weight;
+}
+
+const Weight& EntityTemplates::getWeight(const std::string& id) const
+{
+    return findOr(weights_, id, defaultWeight_);
+}
+
+void EntityTemplates::setRandomResource(const std::string& id, const RandomResource& randomResource)
+{
+    randomResources_[id] = randomResource;
+}
+
+const RandomResource& EntityTemplates::getRandomResource(const std::string& id) const
+{
+    return findOr(randomResources_, id, defaultRandomResource_);
+}
+
+void EntityTemplates::setDialogue(const std::string& id, const Dialogue& dialogue)
+{
+    dialogues_[id] = dialogue;
+}
+
+const Dialogue& EntityTemplates::getDialogue(const std::string& id) const
+{
+    return findOr(dialogues_, id, defaultDialogue_);
+}
+
+void EntityTemplates::setCorpses(const std::string& id, CorpseTable corpses)
+{
+    corpses_[id] = std::move(corpses);
+}
+
+std::string EntityTemplates::getReplacement(const std::string& id, int damageType) const
+{
+    auto table = corpses_.find(id);
+    if (table == corpses_.end())
+        return {};
+    auto found = table->second.find(damageType);
+    if (found == table->second.end())
+        found = table->second.find(kAnyDamageCorpse);
+    return found == table->second.end() ? std::string{} : found->second;
+}
+
+void EntityTemplates::setDisabledSlots(const std::string& id, std::vector<int> slots)
+{
+    disabledSlots_[id] = std::move(slots);
+}
+
+std::vector<int> EntityTemplates::getDisabledSlots(const std::string& id) const
+{
+    auto found = disabledSlots_.find(id);
+    return found == disabledSlots_.end() ? std::vector<int>{} : found->second;
+}
+
+void EntityTemplates::setCustomSlots(const std::string& id, std::vector<std::string> slots)
+{
+    customSlots_[id] = std::move(slots);
+}
+
+std::vector<std::string> EntityTemplates::getCustomSlots(const std::string& id) const
+{
+    auto found = customSlots_.find(id);
+    return found == customSlots_.end() ? std::vector<std::string>{} : found->second;
+}
+
+void EntityTemplates::setSkills(const std::string& id, const SkillsTemplate& skills)
+{
+    skills_[id] = skills;
+}
+
+const SkillsTemplate& EntityTemplates::getSkills(const std::string& id) const
+{
+    return findOr(skills_, id, defaultSkills_);
+}
+
+void EntityTemplates::setItemType(const std::string& id, int itemType)
+{
+    itemTypes_[id] = itemType;
+}
+
+int EntityTemplates::getItemType(const std::string& id) const
+{
+    auto found = itemTypes_.find(id);
+    return found == itemTypes_.end() ? 0 : found->second;
+}
+
+void EntityTemplates::start()
+{
+    if (started_)
+        return;
+    unarmedWeapon_.attackSpeed = 1.0f;
+    unarmedWeapon_.damage.push_back(WeaponDamage{0, 1, 0});
+    unarmedWeapon_.range = 1;
+    started_ = true;
+}

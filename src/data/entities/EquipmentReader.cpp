@@ -1,0 +1,148 @@
+// The equipment a definition puts on its creatures: one draw per slot, shared by the slot's entries,
+// and one draw per backpack entry. Every item is a nested spawn, for which the wearer's lock is
+// released, so the wearer's Equipment is looked up again after each one.
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "Kelvane/util/Random.h"
+#include "components/Equipment.h"
+#include "components/Name.h"
+#include "components/Stackable.h"
+#include "components/Usable.h"
+#include "data/entities/DefinitionRead.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/json/JsonRead.h"
+
+namespace {
+
+// The order in which slots are filled; it decides the order of draws and spawns.
+constexpr std::array<std::pair<std::string_view, EquipmentSlot>, 16> kSlotOrder{{
+    {"head_armor", EquipmentSlot::HeadArmor},
+    {"head_cloth", EquipmentSlot::HeadCloth},
+    {"amulet", EquipmentSlot::Amulet},
+    {"cape", EquipmentSlot::Cape},
+    {"ammo", EquipmentSlot::Ammo},
+    {"right_hand", EquipmentSlot::RightHand},
+    {"left_hand", EquipmentSlot::LeftHand},
+    {"torso_cloth", EquipmentSlot::TorsoCloth},
+    {"torso_armor", EquipmentSlot::TorsoArmor},
+    {"gloves", EquipmentSlot::Gloves},
+    {"belt", EquipmentSlot::Belt},
+    {"ring1", EquipmentSlot::Ring1},
+    {"ring2", EquipmentSlot::Ring2},
+    {"legs_armor", EquipmentSlot::LegsArmor},
+    {"legs_cloth", EquipmentSlot::LegsCloth},
+    {"boots", EquipmentSlot::Boots},
+}};
+
+template <class T> bool has(Kelvane::Manager& manager, int entity)
+{
+    return entity != 0 && manager.hasComponent(entity, Kelvane::componentTypeId<T>);
+}
+
+void applyStack(Kelvane::Manager& manager, int item, const nlohmann::json& entry)
+{
+    if (findMember(entry, "stack") && has<Stackable>(manager, item))
+        manager.getComponent<Stackable>(item).count = readInt(entry, "stack");
+}
+
+bool carries(Kelvane::Manager& manager, int entity, const std::string& definitionId)
+{
+    for (std::uint32_t item : manager.getComponent<Equipment>(entity).backpack) {
+        const int id = static_cast<int>(item);
+        if (has<Name>(manager, id) && manager.getComponent<Name>(id).definitionId == definitionId)
+            return true;
+    }
+    return false;
+}
+
+void grantItemAbilities(const EntityServices& services, Kelvane::Manager& manager, int entity)
+{
+    const Equipment& equipment = manager.getComponent<Equipment>(entity);
+    std::vector<int> granting;
+    for (std::size_t slot = 0; slot < kWornSlotCount; ++slot) {
+        const int item = static_cast<int>(equipment.slots[slot]);
+        if (has<Usable>(manager, item))
+            granting.push_back(item);
+    }
+    for (std::uint32_t entry : equipment.backpack) {
+        const int item = static_cast<int>(entry);
+        if (has<Usable>(manager, item) && has<Stackable>(manager, item))
+            granting.push_back(item);
+    }
+    for (int item : granting)
+        services.grantItemAbility(manager, entity, item);
+}
+
+} // namespace
+
+void EntityDatabase::readEquipment(Kelvane::Manager& manager, ManagerLock& lock,
+                                   const nlohmann::json& definition, int entity, int region)
+{
+    if (!listsComponent(definition, "equipment"))
+        return;
+    if (!has<Equipment>(manager, entity))
+        manager.addComponent(entity, Equipment{});
+    const nlohmann::json* data = findMember(definition, "equipment");
+    if (!data || !data->is_object())
+        return;
+    for (const auto& [key, slot] : kSlotOrder) {
+        const int slotNumber = static_cast<int>(slot);
+        if (!has<Equipment>(manager, entity) ||
+            manager.getComponent<Equipment>(entity).slots[static_cast<std::size_t>(slotNumber)] != 0)
+            continue;
+        spawnSlotItem(manager, lock, entity, *data, std::string(key), slotNumber, region);
+    }
+    if (findMember(*data, "backpack")) {
+        const nlohmann::json& entries = readArray(*data, "backpack");
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            withContext("backpack[" + std::to_string(i) + "]", [&] {
+                const nlohmann::json& entry = entries[i];
+                const double chance = readDouble(entry, "chance");
+                const std::string itemId = readId(entry, "id");
+                if (!(chance > Kelvane::randomDouble()) || !has<Equipment>(manager, entity) ||
+                    carries(manager, entity, itemId))
+                    return;
+                const int item = spawnNestedItem(manager, lock, itemId, region);
+                applyStack(manager, item, entry);
+                if (item != 0 && has<Equipment>(manager, entity))
+                    services_.putInBackpack(manager, entity, item);
+            });
+        }
+    }
+    if (has<Equipment>(manager, entity))
+        grantItemAbilities(services_, manager, entity);
+}
+
+void EntityDatabase::spawnSlotItem(Kelvane::Manager& manager, ManagerLock& lock, int entity,
+                                   const nlohmann::json& slotData, const std::string& slotKey, int slotNumber,
+                                   int region)
+{
+    const nlohmann::json* entries = findMember(slotData, slotKey);
+    if (!entries)
+        return;
+    withContext(slotKey, [&] {
+        if (!entries->is_array())
+            throw DataReadError("expected an array, found " + jsonValueText(*entries));
+        double draw = Kelvane::randomDouble();
+        for (std::size_t i = 0; i < entries->size(); ++i) {
+            const nlohmann::json& entry = (*entries)[i];
+            const double chance =
+                withContext("[" + std::to_string(i) + "]", [&] { return readDouble(entry, "chance"); });
+            if (!(draw < chance)) {
+                draw -= chance;
+                continue;
+            }
+            const std::string itemId =
+                withContext("[" + std::to_string(i) + "]", [&] { return readId(entry, "id"); });
+            const int item = spawnNestedItem(manager, lock, itemId, region);
+            if (has<Equipment>(manager, entity))
+                manager.getComponent<Equipment>(entity).slots[static_cast<std::size_t>(slotNumber)] =
+                    static_cast<std::uint32_t>(item);
+            withContext("[" + std::to_string(i) + "]", [&] { applyStack(manager, item, entry); });
+            return;
+        }
+    });
+}

@@ -1,0 +1,163 @@
+#include <string>
+
+#include "Kelvane/util/Random.h"
+#include "components/ArtificialIntelligence.h"
+#include "components/Background.h"
+#include "components/BlockLight.h"
+#include "components/Collidable.h"
+#include "components/Glyph.h"
+#include "components/Height.h"
+#include "components/InProgress.h"
+#include "components/Item.h"
+#include "components/Name.h"
+#include "components/Persona.h"
+#include "components/Seen.h"
+#include "data/entities/DefinitionRead.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/entities/EntityTemplates.h"
+#include "data/json/JsonRead.h"
+
+namespace {
+
+const Name emptyName;
+const Background sharedZeroBackground = zeroBackground();
+const Glyph emptyGlyph;
+
+template <class T> bool has(Kelvane::Manager& manager, int entity)
+{
+    return manager.hasComponent(entity, Kelvane::componentTypeId<T>);
+}
+
+bool showsAnimation(const Glyph& glyph)
+{
+    return glyph.frames.size() > 1 && glyph.getCurrentFrame().delay > 0;
+}
+
+} // namespace
+
+EntityDefinition EntityDatabase::buildLayerDefinition(const std::string& id) const
+{
+    EntityDefinition record;
+    auto found = definitions_.find(id);
+    if (found == definitions_.end())
+        return record;
+    const nlohmann::json& definition = found->second;
+    // The description stays with the templates (getDescriptionText): Name has no field for it.
+    record.name = Name(id, nameOf(definition), "", "", "");
+    TileLayer& layer = record.layerTemplate;
+    const nlohmann::json& components = readArray(definition, "components");
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const std::string key = jsonText(components[i], "components[" + std::to_string(i) + "]");
+        if (key == "collidable")
+            layer.collidable = true;
+        else if (key == "block_light")
+            layer.blocksLight = true;
+        else if (key == "item" || key == "artificial_intelligence")
+            layer.isStatic = false;
+        else if (key == "background")
+            record.background = EntityTemplates::instance().getBackground(id);
+        else if (key == "glyph") {
+            record.glyph = EntityTemplates::instance().getGlyph(id);
+            record.glyph.pickStartFrame();
+        } else if (key == "height")
+            layer.height = readInt(definition, "height");
+    }
+    return record;
+}
+
+const EntityDefinition* EntityDatabase::findLayerDefinition(const std::string& id) const
+{
+    auto found = layerIndex_.find(id);
+    return found == layerIndex_.end() ? nullptr : &layerDefinitions_[found->second];
+}
+
+bool EntityDatabase::isLayerDefinition(const std::string& id) const
+{
+    return findLayerDefinition(id) != nullptr;
+}
+
+bool EntityDatabase::needsEntity(const std::string& id) const
+{
+    return !isLayerDefinition(id);
+}
+
+TileLayer EntityDatabase::makeTileEntry(const std::string& id) const
+{
+    const EntityDefinition* record = findLayerDefinition(id);
+    if (!record)
+        return TileLayer{};
+    const TileLayer& pattern = record->layerTemplate;
+    TileLayer layer;
+    layer.definitionId = id;
+    layer.collidable = pattern.collidable;
+    layer.blocksLight = pattern.blocksLight;
+    layer.isStatic = pattern.isStatic;
+    layer.underConstruction = pattern.underConstruction;
+    layer.height = pattern.height;
+    const Glyph& glyph = record->glyph;
+    layer.animated = showsAnimation(glyph);
+    if (glyph.frames.size() > 1 && glyph.randomStart)
+        layer.animationFrame = Kelvane::randomInt(0, static_cast<int>(glyph.frames.size()) - 1);
+    return layer;
+}
+
+const Name& EntityDatabase::getName(const TileLayer& layer, Kelvane::Manager& manager) const
+{
+    if (layer.entityId == 0) {
+        const EntityDefinition* record = findLayerDefinition(layer.definitionId);
+        return record ? record->name : emptyName;
+    }
+    return has<Name>(manager, layer.entityId) ? manager.getComponent<Name>(layer.entityId) : emptyName;
+}
+
+const Background& EntityDatabase::getBackground(const TileLayer& layer, Kelvane::Manager& manager) const
+{
+    if (layer.entityId == 0) {
+        const EntityDefinition* record = findLayerDefinition(layer.definitionId);
+        return record ? record->background : sharedZeroBackground;
+    }
+    return has<Background>(manager, layer.entityId) ? manager.getComponent<Background>(layer.entityId)
+                                                    : sharedZeroBackground;
+}
+
+const Glyph& EntityDatabase::getGlyph(const TileLayer& layer, Kelvane::Manager& manager) const
+{
+    if (layer.entityId == 0) {
+        const EntityDefinition* record = findLayerDefinition(layer.definitionId);
+        return record ? record->glyph : emptyGlyph;
+    }
+    return has<Glyph>(manager, layer.entityId) ? manager.getComponent<Glyph>(layer.entityId) : emptyGlyph;
+}
+
+void EntityDatabase::rebuildLayerDefinitions()
+{
+    layerDefinitions_.clear();
+    layerIndex_.clear();
+    for (const auto& [id, definition] : definitions_) {
+        if (listsComponent(definition, "position_2d"))
+            continue;
+        layerIndex_.emplace(id, layerDefinitions_.size());
+        layerDefinitions_.push_back(buildLayerDefinition(id));
+    }
+}
+
+TileLayer makeTileEntry(Kelvane::Manager& manager, int entity)
+{
+    TileLayer layer;
+    layer.entityId = entity;
+    if (has<Name>(manager, entity))
+        layer.definitionId = manager.getComponent<Name>(entity).definitionId;
+    layer.saved =
+        entity != EntityDatabase::instance().services().playerEntity() && !has<Persona>(manager, entity);
+    layer.seen = has<Seen>(manager, entity);
+    layer.collidable = has<Collidable>(manager, entity);
+    layer.blocksLight = has<BlockLight>(manager, entity);
+    layer.isStatic = !has<Item>(manager, entity) && !has<ArtificialIntelligence>(manager, entity);
+    if (has<InProgress>(manager, entity)) {
+        layer.underConstruction = true;
+        layer.progress = manager.getComponent<InProgress>(entity).done;
+    }
+    layer.height = has<Height>(manager, entity) ? manager.getComponent<Height>(entity).value : 0;
+    layer.animated = has<Glyph>(manager, entity) && showsAnimation(manager.getComponent<Glyph>(entity));
+    return layer;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// What one spawn carries from component to component: the target, the definition and the arguments.
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "data/entities/EntityDatabase.h"
+
+struct SpawnContext
+{
+    EntityDatabase& database;
+    Kelvane::Manager& manager;
+    // Held while components are added; the equipment reader releases it around nested spawns.
+    ManagerLock& lock;
+    const nlohmann::json& definition;
+    const std::string& definitionId;
+    Kelvane::GridPosition position;
+    int region;
+    int entity;
+    int gender;
+    const IngredientMap& ingredientOverride;
+
+    const EntityServices& services() const { return database.services(); }
+    template <class T> bool has() const { return manager.hasComponent(entity, Kelvane::componentTypeId<T>); }
+    template <class T> T& get() const { return manager.getComponent<T>(entity); }
+    template <class T> void add(const T& component) const { manager.addComponent(entity, component); }
+};
+
+using ComponentBuilder = void (*)(SpawnContext&);
+
+// The builder of a component key; null for keys that give no component.
+ComponentBuilder findComponentBuilder(std::string_view key);
+// The "craftable" key: the ingredient map of a spawned craftable.
+void buildCraftable(SpawnContext& context);
