@@ -13,6 +13,11 @@ constexpr std::string_view localModsFolder = "data/mods";
 
 } // namespace
 
+bool isCoreModFolder(const std::string& folder)
+{
+    return std::filesystem::path(folder).lexically_normal() == std::filesystem::path("data/mods/core_2");
+}
+
 std::shared_ptr<spdlog::logger> modLog()
 {
     return Kelvane::getLogger("errors.log");

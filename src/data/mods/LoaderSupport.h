@@ -16,6 +16,23 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/logger.h>
 
+// The tile sheets that definitions take their own copy of when they load, by their asset registry id.
+namespace DefinitionSheet {
+inline constexpr int glyphs = 1;
+inline constexpr int abilities = 5;
+inline constexpr int items = 6;
+inline constexpr int buildings = 23;
+inline constexpr int passives = 35;
+inline constexpr int portraits = 39;
+inline constexpr int skills = 42;
+inline constexpr int amplifiers = 43;
+inline constexpr int locations = 61;
+inline constexpr int stackers = 71;
+} // namespace DefinitionSheet
+
+// The mod folder the game itself ships: its assets may not fail, and it keeps the base tile sheets.
+bool isCoreModFolder(const std::string& folder);
+
 // Every line of mod loading goes to "logs/errors.log".
 std::shared_ptr<spdlog::logger> modLog();
 

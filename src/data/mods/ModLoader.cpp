@@ -14,6 +14,7 @@
 #include "data/artifacts/ArtifactData.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/character/CharacterDatabase.h"
+#include "data/entities/EntityDatabase.h"
 #include "data/json/JsonRead.h"
 #include "data/locations/LocationDatabase.h"
 #include "data/mods/LoaderSupport.h"
@@ -440,6 +441,26 @@ void ModLoader::finishLoading()
     productionActions.clear();
     itemGeneration = json();
     stagedWeather.clear();
+}
+
+void ModLoader::clearEntityDatabase()
+{
+    EntityDatabase& entities = EntityDatabase::instance();
+    entities.setAnimations({});
+    entities.loadDefinitions({});
+    entities.nameLists().clear();
+}
+
+void ModLoader::handEntitiesOver()
+{
+    EntityDatabase& entities = EntityDatabase::instance();
+    entities.loadDefinitions(stagedEntities);
+    entities.setAnimations(stagedAnimations);
+}
+
+void ModLoader::loadRaceNamesOfRaces(const std::string& folder)
+{
+    loadRaceNames(EntityDatabase::instance().nameLists(), folder);
 }
 
 void ModLoader::handArtifactsOver()

@@ -2,103 +2,25 @@
 
 #include "data/mods/ModLoader.h"
 
-void ModLoader::loadAnimations(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadAssets(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadAbilities(const std::string&)
-{
-}
-void ModLoader::loadDialogues(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadEntities(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadMessages(const std::string&, const std::string&, bool)
-{
-}
-void ModLoader::loadWeather(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadCharacter(const std::string&, const std::string&, bool)
-{
-}
-void ModLoader::loadEvents(const std::string&, const std::string&, bool)
-{
-}
-void ModLoader::loadBuildings(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadBuildingMaps(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadBuildingNames(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadBuildingGroups(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadRegionNames(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadProceduralMaps(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadNaturalResources(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadWorldTiles(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadLocations(const std::string&, const std::string&, bool)
-{
-}
-void ModLoader::loadCompanies(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadSkills(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadMilestones(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadAbilityAmplifiers(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadAbilityStackers(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadPassives(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadPortraits(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadConversations(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadWorldGeneration(const std::string&, const std::string&)
-{
-}
-void ModLoader::loadRaceNames(NameLists&, const std::string&)
-{
-}
-
-bool ModLoader::saveEntities(std::string&, nlohmann::json)
-{
-    return false;
-}
-
-// Until the entity registry is in: its clearing, hand-over and name lists.
-void ModLoader::clearEntityDatabase()
-{
-}
-void ModLoader::handEntitiesOver()
-{
-}
-void ModLoader::loadRaceNamesOfRaces(const std::string&)
-{
-}
+// clang-format off
+void ModLoader::loadDialogues(const std::string&, const std::string&) {}
+void ModLoader::loadCharacter(const std::string&, const std::string&, bool) {}
+void ModLoader::loadEvents(const std::string&, const std::string&, bool) {}
+void ModLoader::loadBuildings(const std::string&, const std::string&) {}
+void ModLoader::loadBuildingMaps(const std::string&, const std::string&) {}
+void ModLoader::loadBuildingNames(const std::string&, const std::string&) {}
+void ModLoader::loadBuildingGroups(const std::string&, const std::string&) {}
+void ModLoader::loadRegionNames(const std::string&, const std::string&) {}
+void ModLoader::loadProceduralMaps(const std::string&, const std::string&) {}
+void ModLoader::loadNaturalResources(const std::string&, const std::string&) {}
+void ModLoader::loadWorldTiles(const std::string&, const std::string&) {}
+void ModLoader::loadLocations(const std::string&, const std::string&, bool) {}
+void ModLoader::loadCompanies(const std::string&, const std::string&) {}
+void ModLoader::loadSkills(const std::string&, const std::string&) {}
+void ModLoader::loadMilestones(const std::string&, const std::string&) {}
+void ModLoader::loadPassives(const std::string&, const std::string&) {}
+void ModLoader::loadPortraits(const std::string&, const std::string&) {}
+void ModLoader::loadConversations(const std::string&, const std::string&) {}
+void ModLoader::loadWorldGeneration(const std::string&, const std::string&) {}
+void ModLoader::loadRaceNames(NameLists&, const std::string&) {}
+// clang-format on

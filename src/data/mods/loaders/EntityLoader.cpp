@@ -1,0 +1,135 @@
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "Kelvane/io/Files.h"
+#include "Kelvane/util/TextUtils.h"
+#include "data/assets/AssetRegistry.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/json/JsonRead.h"
+#include "data/mods/EntityIdMigration.h"
+#include "data/mods/LoaderSupport.h"
+#include "data/mods/ModLoader.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::string safeFileName(std::string name)
+{
+    Kelvane::toFileName(name);
+    return name;
+}
+
+bool isDecimalNumber(const std::string& text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string entityFolder(const std::string& mod)
+{
+    return fmt::format("data/mods/{}/entities", mod);
+}
+
+// The id written in the file at `path`, or nothing when there is no such file or it has none.
+std::optional<std::string> idInFile(const std::string& path)
+{
+    std::string text;
+    if (!Kelvane::fileExists(path) || !Kelvane::readFile(path, text))
+        return std::nullopt;
+    const json file = json::parse(text, nullptr, false);
+    const json* id = findMember(file, "id");
+    if (!id)
+        return std::nullopt;
+    return id->is_string() ? id->get<std::string>() : jsonValueText(*id);
+}
+
+} // namespace
+
+void ModLoader::loadEntities(const std::string& modName, const std::string& folder)
+{
+    auto log = modLog();
+    log->info("*** Loading entities from mod {}.", modName);
+    const std::string directory = folder + "/entities";
+    if (!Kelvane::fileExists(directory)) {
+        log->info("Missing entities directory, nothing to load.");
+        return;
+    }
+    const std::vector<std::string> files = listModFolder(directory);
+    log->info("Found {} entities to load.", files.size());
+    AssetRegistry& registry = assetRegistry();
+    for (const std::string& path : files) {
+        log->info("--- Loading entity from {}.", path);
+        std::optional<ParsedModFile> file = parseModFile(path);
+        if (!file)
+            continue;
+        json& definition = file->document;
+        try {
+            if (migrateEntityIds(definition))
+                writeBackModFile(*file, tabIndentedJson(definition));
+            const std::string id = readText(definition, "id");
+            stagedEntities.insert_or_assign(id, definition);
+            if (definition.contains("item")) {
+                log->debug("Assign item tilesheet to entity {}.", id);
+                registry.storeSheetCopy(registry.itemTileSheets, DefinitionSheet::items, id);
+            }
+            if (definition.contains("glyph")) {
+                log->debug("Assign glyph tilesheet to entity {}.", id);
+                registry.storeSheetCopy(registry.glyphTileSheets, DefinitionSheet::glyphs, id);
+            }
+        } catch (const std::exception& error) {
+            log->error("Unable to load entity from file {}. Cause: {}", path, error.what());
+        }
+    }
+}
+
+bool ModLoader::saveEntities(std::string& id, json definition)
+{
+    const json* name = findMember(definition, "name");
+    if (!name || !name->is_string() || name->get<std::string>().empty())
+        return false;
+    auto log = modLog();
+    const std::string safe = safeFileName(name->get<std::string>());
+    if (safe.empty() || !isValidModName(currentMod)) {
+        log->error("Unable to save entity \"{}\" into mod \"{}\": neither may be empty or only punctuation.",
+                   name->get<std::string>(), currentMod);
+        return false;
+    }
+    const bool isNew = id.empty();
+    const std::string newId = isNew ? currentMod + "_" + safe : id;
+    definition["id"] = newId;
+
+    const std::string folder = entityFolder(currentMod);
+    Kelvane::createDirectories(folder);
+    std::string path = fmt::format("{}/{}.json", folder, safe);
+    std::string oldPath;
+    if (!isNew) {
+        const auto& known = EntityDatabase::instance().definitions();
+        auto found = known.find(newId);
+        const json* oldName = found != known.end() ? findMember(found->second, "name") : nullptr;
+        const std::string oldSafe =
+            oldName && oldName->is_string() ? safeFileName(oldName->get<std::string>()) : "";
+        if (isDecimalNumber(newId)) {
+            path = fmt::format("{}/{}_{}.json", folder, newId, safe);
+            if (!oldSafe.empty())
+                oldPath = fmt::format("{}/{}_{}.json", folder, newId, oldSafe);
+        } else if (oldName && *oldName != *name && !oldSafe.empty()) {
+            oldPath = fmt::format("{}/{}.json", folder, oldSafe);
+        }
+    }
+    // Names that differ only in punctuation or spaces share a file name: never overwrite another
+    // definition's file.
+    if (std::optional<std::string> owner = idInFile(path); owner && *owner != newId) {
+        log->error("Unable to save entity {}: the file {} holds entity {}.", newId, path, *owner);
+        return false;
+    }
+    // Written before the old file goes, so a failed write loses nothing.
+    if (!Kelvane::writeFile(tabIndentedJson(definition), path))
+        return false;
+    if (!oldPath.empty() && oldPath != path && idInFile(oldPath) == std::optional<std::string>(newId))
+        Kelvane::removeFile(oldPath);
+    id = newId;
+    stagedEntities.insert_or_assign(newId, std::move(definition));
+    return true;
+}

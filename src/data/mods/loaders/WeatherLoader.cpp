@@ -1,0 +1,58 @@
+#include "Kelvane/io/Files.h"
+#include "data/json/JsonRead.h"
+#include "data/mods/LoaderSupport.h"
+#include "data/mods/ModLoader.h"
+#include "data/mods/WeatherDefinitionReader.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::string idText(const json& event)
+{
+    const json* id = findMember(event, "id");
+    return id ? (id->is_string() ? id->get<std::string>() : jsonValueText(*id)) : std::string("without id");
+}
+
+// The events of an array, or the values of an object in key order.
+std::vector<const json*> weatherEvents(const json& file)
+{
+    std::vector<const json*> events;
+    if (file.is_array() || file.is_object()) {
+        for (const json& event : file)
+            events.push_back(&event);
+    } else if (!file.is_null()) {
+        events.push_back(&file);
+    }
+    return events;
+}
+
+} // namespace
+
+void ModLoader::loadWeather(const std::string& modName, const std::string& folder)
+{
+    auto log = modLog();
+    log->info("*** Loading new weather events from mod {}.", modName);
+    const std::string path = folder + "/weather.json";
+    if (!Kelvane::fileExists(path)) {
+        log->info("Missing weather.json file, nothing to load.");
+        return;
+    }
+    if (!readModFile(document, path))
+        return;
+    const std::vector<const json*> events = weatherEvents(document);
+    log->info("Found {} weather events to load.", events.size());
+    for (const json* event : events) {
+        try {
+            const std::string name = readText(*event, "name");
+            const std::string id = readId(*event, "id");
+            log->info("Loading weather event [{}] {}.", id, name);
+            stagedWeather.insert_or_assign(id, readWeatherDefinition(*event));
+            log->debug("Weather event [{}] {} added.", id, name);
+        } catch (const DataReadError& error) {
+            log->error("Unable to load weather event {} from file {}. Cause: {}", idText(*event), path,
+                       error.what());
+        }
+    }
+    log->info("Weather events loaded.");
+}
