@@ -39,7 +39,8 @@ class Manager : public Kelvane::Manager
 
     // Empties the registry (reset) and registers the component types and the systems again, then
     // calls `then`. Asked for while a phase runs (a system's slot starting a new game), it happens
-    // after the pass has ended, so no system is destroyed while its own slot runs.
+    // after the pass has ended, so no system is destroyed while its own slot runs; the table must
+    // last until then.
     void rebuild(AfterRebuild then = {});
     void rebuild(const SystemFactoryTable& factories, AfterRebuild then = {});
 

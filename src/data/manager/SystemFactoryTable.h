@@ -29,12 +29,13 @@ class SystemFactoryTable
         install(name, phasesOf<T>(), [](Manager& manager) { return std::make_unique<T>(manager); });
     }
 
-    // For systems built with more than their Manager.
-    template <typename T>
-    void install(std::string_view name, std::function<std::unique_ptr<T>(Manager&)> make)
+    // For systems built with more than their Manager: `make` takes the Manager and returns a
+    // std::unique_ptr<T>.
+    template <typename T, typename Make> void install(std::string_view name, Make make)
     {
         install(name, phasesOf<T>(), [make = std::move(make)](Manager& manager) -> std::unique_ptr<System> {
-            return make(manager);
+            std::unique_ptr<T> system = make(manager);
+            return system;
         });
     }
 

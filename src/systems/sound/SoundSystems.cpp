@@ -8,12 +8,10 @@
 
 void installSoundSystems(SystemFactoryTable& table, SoundWorld& world, AssetRegistry& assets)
 {
-    table.install<SoundQueue>("SoundQueue",
-                              std::function<std::unique_ptr<SoundQueue>(Manager&)>([&](Manager& manager) {
-                                  return std::make_unique<SoundQueue>(manager, world, assets);
-                              }));
-    table.install<MusicFader>("MusicFader",
-                              std::function<std::unique_ptr<MusicFader>(Manager&)>([&](Manager& manager) {
-                                  return std::make_unique<MusicFader>(manager, world, assets);
-                              }));
+    table.install<SoundQueue>("SoundQueue", [&world, &assets](Manager& manager) {
+        return std::make_unique<SoundQueue>(manager, world, assets);
+    });
+    table.install<MusicFader>("MusicFader", [&world, &assets](Manager& manager) {
+        return std::make_unique<MusicFader>(manager, world, assets);
+    });
 }

@@ -78,9 +78,8 @@ class OverlaySystem : public RecordingSystem
 
 template <typename T> void installFake(SystemFactoryTable& table, const std::string& name, Journal* journal)
 {
-    table.install<T>(name, std::function<std::unique_ptr<T>(Manager&)>([name, journal](Manager& manager) {
-                         return std::make_unique<T>(manager, name, journal);
-                     }));
+    table.install<T>(
+        name, [name, journal](Manager& manager) { return std::make_unique<T>(manager, name, journal); });
 }
 
 } // namespace ManagerTest

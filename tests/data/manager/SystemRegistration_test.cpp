@@ -64,10 +64,9 @@ TEST_F(SystemRegistration, AFailingConstructorKeepsTheSystemsBuiltBeforeIt)
 {
     installFake<UpdatingSystem>(table, "AIFieldOfView", &journal);
     installFake<UpdatingSystem>(table, "Preserver", &journal);
-    table.install<OverlaySystem>("CheatConsole", std::function<std::unique_ptr<OverlaySystem>(Manager&)>(
-                                                     [](Manager&) -> std::unique_ptr<OverlaySystem> {
-                                                         throw std::out_of_range("no interface image 102");
-                                                     }));
+    table.install<OverlaySystem>("CheatConsole", [](Manager&) -> std::unique_ptr<OverlaySystem> {
+        throw std::out_of_range("no interface image 102");
+    });
 
     EXPECT_THROW(manager.registerSystems(table), std::out_of_range);
     EXPECT_EQ(builtNames(), (std::vector<std::string>{"AIFieldOfView", "Preserver"}));
