@@ -1,0 +1,305 @@
+#include "Kelvane/widgets/InputBox.h"
+
+#include "Kelvane/input/Clipboard.h"
+#include "Kelvane/input/InputManager.h"
+#include "Kelvane/render/Renderer.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Kelvane {
+
+namespace {
+
+constexpr std::uint32_t LEFT_MOUSE_BUTTON = 1;
+const glm::vec2 noClick(-1.0f, -1.0f);
+
+bool ctrlDown(const InputManager& input)
+{
+    return input.isKeyDown(SDLK_LCTRL, true) || input.isKeyDown(SDLK_RCTRL, true);
+}
+
+// Cuts to at most `length` bytes without splitting a UTF-8 sequence.
+void truncateText(std::string& text, int length)
+{
+    if (length < 0 || text.size() <= static_cast<std::size_t>(length))
+        return;
+    std::size_t end = static_cast<std::size_t>(length);
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+}
+
+} // namespace
+
+InputBox::InputBox() : cursorLabel("|", Color(255, 255, 255, 255), 0)
+{
+    cursorLabel.pulseAmplitude = 127.0;
+}
+
+InputBox::InputBox(const Rect& rect, const Texture& frame, Color frameTint)
+    : Entity2D(rect), frameTexture(frame), frameColor(frameTint), scroll(rect, true),
+      cursorLabel("|", Color(255, 255, 255, 255), 0)
+{
+    cursorLabel.pulseAmplitude = 127.0;
+}
+
+void InputBox::setPosition(glm::vec2 point)
+{
+    Entity2D::setPosition(point);
+    scroll.setPosition({bounds.corners[3].x - scroll.bounds.width - 1.0f, bounds.corners[2].y + 2.0f});
+}
+
+void InputBox::setTileSheet(const TileSheet& sheet)
+{
+    tileSheet = sheet;
+    normalTile = 2;
+    hoverTile = 1;
+    focusedTile = 0;
+}
+
+void InputBox::handleInputNoCallback(glm::vec2 pointer)
+{
+    handleInput(pointer, [](std::string) {});
+}
+
+bool InputBox::takeFocus(glm::vec2 pointer)
+{
+    InputManager& input = *inputManager;
+    const bool inside = bounds.contains(pointer);
+    hovered = inside;
+    const bool clicked = input.isKeyPressed(LEFT_MOUSE_BUTTON);
+    const bool onScroll = scroll.bounds.contains(pointer);
+    if (inside && clicked && (singleLine || !onScroll)) {
+        focused = true;
+        clickPosition = pointer;
+        textChanged = true;
+        input.consumeKey(LEFT_MOUSE_BUTTON);
+        input.textEntryActive = true;
+        return true;
+    }
+    // A click on the scroll bar focuses without moving the caret, and is left to the bar.
+    if (clicked && !singleLine && onScroll) {
+        textChanged = true;
+        focused = true;
+        input.textEntryActive = true;
+    }
+    return false;
+}
+
+void InputBox::handleInput(glm::vec2 pointer, const TextCallback& onText)
+{
+    if (!inputManager)
+        return;
+    InputManager& input = *inputManager;
+    const bool wasCaptured = input.keyboardCaptured;
+    if (focused)
+        input.keyboardCaptured = false;
+    takeFocus(pointer);
+    if (wasCaptured)
+        input.keyboardCaptured = true;
+    if (!focused)
+        return;
+
+    input.keyboardCaptured = false;
+    handlePaste(onText);
+    scroll.handleInput(input, pointer, [] {});
+
+    if (input.isKeyPressed(SDLK_BACKSPACE) && !text.empty()) {
+        if (textIndex >= 1 && textIndex <= static_cast<int>(text.size())) {
+            text.erase(static_cast<std::size_t>(textIndex - 1), 1);
+            --caret;
+            --textIndex;
+        }
+        input.consumeKey(SDLK_BACKSPACE);
+        onText(text);
+    }
+    if (input.isKeyPressed(SDLK_LEFT) && textIndex > 0)
+        --caret;
+    else if (input.isKeyPressed(SDLK_RIGHT) && textIndex < static_cast<int>(text.size()))
+        ++caret;
+    handleDelete(onText);
+
+    const char c = input.lastTypedChar;
+    typeCharacter(c, onText);
+
+    const bool ends = input.isKeyPressed(SDLK_ESCAPE) ||
+                      (input.isKeyPressed(LEFT_MOUSE_BUTTON) && !bounds.contains(pointer)) ||
+                      (c == '\n' && singleLine);
+    if (!ends) {
+        input.keyboardCaptured = true;
+        return;
+    }
+    applyFilter();
+    endEdit();
+}
+
+void InputBox::typeCharacter(char c, const TextCallback& onText)
+{
+    if (c == lastChar || (c == '\n' && singleLine))
+        return;
+    if (maxLength != -1 && static_cast<int>(text.size()) >= maxLength)
+        return;
+    lastChar = c;
+    if (c == noChar)
+        return;
+    if (textIndex < 0 || textIndex > static_cast<int>(text.size()))
+        textIndex = 0;
+    // A box focused through its scroll bar has no caret yet; it starts where the text index is.
+    if (caret < 0)
+        caret = 0;
+    const std::size_t before = text.size();
+    text.insert(static_cast<std::size_t>(textIndex), 1, c);
+    if (text.size() > before) {
+        ++caret;
+        ++textIndex;
+    }
+    inputManager->consumeKey(charToKey(c));
+    if (c == '\n')
+        textChanged = true;
+    onText(text);
+}
+
+void InputBox::endEdit()
+{
+    focused = false;
+    clickPosition = noClick;
+    caret = -1;
+    textIndex = 0;
+    if (inputManager)
+        inputManager->textEntryActive = false;
+}
+
+void InputBox::clampCaret(int laidOutLength)
+{
+    textIndex = std::clamp(textIndex, 0, static_cast<int>(text.size()));
+    caret = std::clamp(caret, -1, laidOutLength);
+}
+
+void InputBox::handlePaste(const TextCallback& onText)
+{
+    InputManager& input = *inputManager;
+    if (!ctrlDown(input) || !input.isKeyPressed('v'))
+        return;
+    std::optional<std::string> pasted = clipboardText();
+    if (!pasted)
+        return;
+    input.consumeKey('v');
+    text = std::move(*pasted);
+    truncateText(text, maxLength);
+    // Wrapping only adds line breaks, so the text's own length is a safe bound until the next draw.
+    clampCaret(static_cast<int>(text.size()));
+    onText(text);
+}
+
+void InputBox::handleDelete(const TextCallback& onText)
+{
+    InputManager& input = *inputManager;
+    if (!input.isKeyPressed(SDLK_DELETE))
+        return;
+    text.clear();
+    onText(text);
+    caret = 0;
+    textIndex = 0;
+    input.consumeKey(SDLK_DELETE);
+}
+
+int InputBox::wrapWidth(float scale) const
+{
+    const float margin = singleLine ? 3.0f : 10.0f;
+    return std::max(0, static_cast<int>(bounds.width - margin * scale));
+}
+
+void InputBox::placeClickedCaret(Renderer& renderer, TextLabel label, float scale)
+{
+    const float offset = singleLine ? 0.0f : scroll.getOffset();
+    const glm::vec2 point(std::floor(clickPosition.x - 2.0f * scale - bounds.x()),
+                          std::floor(std::floor(offset) + bounds.corners[0].y - scale - clickPosition.y));
+    caret = static_cast<int>(renderer.hitTestText(label, point).z);
+    clickPosition = noClick;
+}
+
+void InputBox::fitHeight(Renderer& renderer, const TextLabel& label, float scale)
+{
+    const float fontHeight = static_cast<float>(renderer.getFontHeight());
+    const float height = std::max(fontHeight, renderer.measureText(label).y) + 2.0f * scale;
+    const float top = bounds.corners[0].y;
+    bounds = Rect(bounds.x(), std::floor(top - height), bounds.width, height);
+}
+
+void InputBox::updateScrollRange(Renderer& renderer, const TextLabel& label, float scale)
+{
+    const float newRange = 4.0f * scale + renderer.measureText(label).y - bounds.height;
+    if (newRange != scroll.range) {
+        const float oldRange = scroll.range;
+        scroll.range = std::max(0.0f, newRange);
+        if (!scroll.startsAtTop)
+            scroll.offset = 0.0f;
+        else if (scroll.offset == oldRange)
+            scroll.offset = scroll.range;
+        // A shrunken range must not leave the view scrolled past the text.
+        scroll.offset = std::clamp(scroll.offset, 0.0f, scroll.range);
+    }
+    textChanged = false;
+}
+
+void InputBox::drawFrame(Renderer& renderer, float depth, float scale, const Rect& clip)
+{
+    const int tile = focused ? focusedTile : hovered ? hoverTile : normalTile;
+    if (tileSheet.tileWidth > 0) {
+        renderer.drawTile(bounds, tileSheet, tile, depth, scale, Color(255, 255, 255, 255), clip);
+        return;
+    }
+    Color tint = frameColor;
+    if (focused && tint.a != 0) {
+        tint = Color(std::min(255, tint.r + 20), std::min(255, tint.g + 20), std::min(255, tint.b + 20),
+                     std::min(255, tint.a + 20));
+    }
+    renderer.drawTexture(bounds, frameTexture, depth, tint, Rect(0.0f, 0.0f, 1.0f, 1.0f), scale, clip);
+}
+
+void InputBox::draw(Renderer& renderer, float depth, float scale, const Color& color, const Rect& clip)
+{
+    const float fontHeight = static_cast<float>(renderer.getFontHeight());
+    // Typed brackets show as typed, so the mark-up is off for drawing and for every measurement.
+    TextLabel label(text, color, 0);
+    label.wrapWidth = wrapWidth(scale);
+    label.parseMarkup = false;
+
+    std::string laidOut = text;
+    renderer.getCurrentFont().wrapText(laidOut, label.wrapWidth, color, false);
+    clampCaret(static_cast<int>(laidOut.size()));
+    if (clickPosition != noClick)
+        placeClickedCaret(renderer, label, scale);
+
+    const glm::vec2 textPosition(std::round(2.0f * scale + bounds.x()),
+                                 std::round(bounds.corners[0].y - fontHeight - scale));
+    const float offset = singleLine ? 0.0f : std::floor(scroll.getOffset());
+    if (singleLine) {
+        fitHeight(renderer, label, scale);
+        renderer.drawTextAt(label, textPosition, clip, depth + 0.01f);
+    } else {
+        // Lines scrolled out above are skipped and lines below the box are not drawn, matching the caret.
+        renderer.drawText(label, textPosition, depth + 0.01f, offset, bounds.y(), {-1.0f, -1.0f}, clip);
+    }
+    drawFrame(renderer, depth, scale, clip);
+
+    if (!singleLine) {
+        if (textChanged)
+            updateScrollRange(renderer, label, scale);
+        scroll.draw(renderer, depth + 0.1f, scale, color, Rect());
+    }
+
+    if (caret < 0)
+        return;
+    textIndex = renderer.unwrappedIndex(label, caret);
+    const int hiddenLines = fontHeight > 0.0f ? static_cast<int>(std::ceil(offset / fontHeight)) : 0;
+    const glm::vec2 at = renderer.caretPosition(label, caret);
+    renderer.drawTextAt(cursorLabel,
+                        {textPosition.x + at.x - 2.0f, textPosition.y + at.y + hiddenLines * fontHeight},
+                        clip, depth + 0.1f);
+}
+
+} // namespace Kelvane

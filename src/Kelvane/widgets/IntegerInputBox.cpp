@@ -1,0 +1,39 @@
+#include "Kelvane/widgets/IntegerInputBox.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace Kelvane {
+
+IntegerInputBox::IntegerInputBox()
+{
+    singleLine = true;
+    maxLength = 9;
+}
+
+IntegerInputBox::IntegerInputBox(const Rect& rect, const Texture& frame, Color frameTint)
+    : InputBox(rect, frame, frameTint)
+{
+    singleLine = true;
+    maxLength = 9;
+}
+
+int IntegerInputBox::getValue() const
+{
+    if (text.empty() || text == "-" || text.find_first_not_of("-0123456789") != std::string::npos)
+        return 0;
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc())
+        return 0;
+    return std::clamp(value, minimum, std::max(minimum, maximum));
+}
+
+void IntegerInputBox::commit()
+{
+    if (text.empty() || text == "-")
+        text = "0";
+    text = std::to_string(getValue());
+}
+
+} // namespace Kelvane

@@ -1,0 +1,373 @@
+#include "Kelvane/widgets/InputBox.h"
+
+#include "Kelvane/input/Clipboard.h"
+#include "Kelvane/widgets/IntegerInputBox.h"
+#include "WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using Kelvane::InputBox;
+using Kelvane::Rect;
+
+namespace {
+
+class CountingBox : public InputBox
+{
+  public:
+    using InputBox::InputBox;
+    void applyFilter() override { ++filtered; }
+    int filtered = 0;
+};
+
+class InputBoxTest : public WidgetTest
+{
+  protected:
+    void TearDown() override { Kelvane::setClipboardSource({}); }
+
+    void handle(InputBox& box, glm::vec2 pointer)
+    {
+        box.inputManager = &input;
+        box.handleInput(pointer, [this](std::string text) { reported.push_back(std::move(text)); });
+    }
+    void handle(InputBox& box) { handle(box, box.bounds.center()); }
+
+    // A left click at the point, as one frame, then the button goes up.
+    void click(InputBox& box, glm::vec2 pointer)
+    {
+        press(leftButton);
+        handle(box, pointer);
+        release(leftButton);
+    }
+    void focus(InputBox& box)
+    {
+        click(box, box.bounds.center());
+        draw(box);
+    }
+    // One key as one frame, then an idle frame, as a player types.
+    void key(InputBox& box, std::uint32_t code)
+    {
+        press(code);
+        handle(box);
+        release(code);
+        frame();
+        handle(box);
+    }
+    void type(InputBox& box, const std::string& text)
+    {
+        for (char c : text)
+            key(box, Kelvane::charToKey(c));
+    }
+    void draw(InputBox& box, float scale = 1.0f)
+    {
+        clearQueue();
+        box.draw(renderer, 1.0f, scale, white, noClip);
+    }
+    // Glyphs of the text (the caret is drawn higher, at depth + 0.1).
+    std::vector<Kelvane::QueuedQuad> textGlyphs()
+    {
+        std::vector<Kelvane::QueuedQuad> found;
+        for (const auto& q : glyphQuads())
+            if (std::fabs(q.depth - 1.01f) < 1e-4f)
+                found.push_back(q);
+        return found;
+    }
+    std::vector<Kelvane::QueuedQuad> caretGlyphs()
+    {
+        std::vector<Kelvane::QueuedQuad> found;
+        for (const auto& q : glyphQuads())
+            if (std::fabs(q.depth - 1.1f) < 1e-4f)
+                found.push_back(q);
+        return found;
+    }
+
+    InputBox singleLineBox(float width = 200.0f)
+    {
+        InputBox box(Rect(10, 10, width, 30), picture(150), Kelvane::Color(220, 220, 220, 255));
+        box.singleLine = true;
+        return box;
+    }
+
+    std::vector<std::string> reported;
+};
+
+} // namespace
+
+TEST_F(InputBoxTest, TypingStopsAtMaxLengthWithoutConsumingTheRest)
+{
+    InputBox box = singleLineBox();
+    box.maxLength = 9;
+    focus(box);
+    EXPECT_TRUE(box.focused);
+    type(box, "123456789");
+    EXPECT_EQ(box.text, "123456789");
+    EXPECT_EQ(reported.size(), 9u);
+
+    press('0');
+    handle(box);
+    EXPECT_EQ(box.text, "123456789");
+    EXPECT_EQ(input.lastTypedChar, '0');
+    input.keyboardCaptured = false;
+    EXPECT_TRUE(input.isKeyDown('0'));
+}
+
+TEST_F(InputBoxTest, EnterBreaksTheLineOrEndsTheEdit)
+{
+    for (bool singleLine : {false, true}) {
+        SCOPED_TRACE(singleLine ? "single line" : "multi-line");
+        input = Kelvane::InputManager();
+        reported.clear();
+        CountingBox box(Rect(10, 10, 200, 60), picture(150), white);
+        box.singleLine = singleLine;
+        box.setScroll(Kelvane::Scroll(Rect(200, 12, 8, 56), true)); // the bar along the right edge
+        focus(box);
+        type(box, "ab");
+        key(box, SDLK_RETURN);
+        if (singleLine) {
+            EXPECT_EQ(box.text, "ab");
+            EXPECT_FALSE(box.focused);
+            EXPECT_EQ(box.filtered, 1);
+            EXPECT_EQ(box.caret, -1);
+            EXPECT_FALSE(input.keyboardCaptured);
+            EXPECT_FALSE(input.textEntryActive);
+        } else {
+            EXPECT_EQ(box.text, "ab\n");
+            EXPECT_EQ(reported.back(), "ab\n");
+            EXPECT_TRUE(box.focused);
+            EXPECT_TRUE(box.textChanged);
+            EXPECT_EQ(box.filtered, 0);
+        }
+    }
+}
+
+TEST_F(InputBoxTest, BackspaceAndDelete)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t key;
+        std::string text;
+        int index;
+        std::string after;
+        int reports;
+        bool consumed;
+        int caretAfter;
+    };
+    const Case cases[] = {
+        {"backspace erases before the index", SDLK_BACKSPACE, "abc", 2, "ac", 1, true, 1},
+        {"backspace at the start still reports", SDLK_BACKSPACE, "abc", 0, "abc", 1, true, 0},
+        {"backspace in an empty text does nothing", SDLK_BACKSPACE, "", 0, "", 0, false, 0},
+        {"delete clears whatever the caret", SDLK_DELETE, "abc", 1, "", 1, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        input = Kelvane::InputManager();
+        reported.clear();
+        InputBox box = singleLineBox();
+        box.text = c.text;
+        focus(box);
+        box.caret = box.textIndex = c.index;
+        press(c.key);
+        handle(box);
+        EXPECT_EQ(box.text, c.after);
+        EXPECT_EQ(static_cast<int>(reported.size()), c.reports);
+        if (c.reports > 0) {
+            EXPECT_EQ(reported.back(), c.after);
+        }
+        EXPECT_EQ(box.textIndex, c.caretAfter);
+        input.keyboardCaptured = false;
+        EXPECT_EQ(input.isKeyDown(c.key), !c.consumed);
+    }
+}
+
+TEST_F(InputBoxTest, PasteReplacesTheTextWithinMaxLengthAndKeepsTheCaretInside)
+{
+    struct Case
+    {
+        const char* name;
+        std::string clipboard;
+        int maxLength;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"replaces, not inserts", "abc", -1, "abc"},
+        {"cut to the length limit", "0123456789abc", 9, "012345678"},
+        {"never splits a character", "a\xc3\xa9", 2, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        input = Kelvane::InputManager();
+        reported.clear();
+        Kelvane::setClipboardSource([&] { return std::optional<std::string>(c.clipboard); });
+        InputBox box = singleLineBox();
+        box.maxLength = c.maxLength;
+        box.text = "hello world";
+        focus(box);
+        box.caret = box.textIndex = 11;
+        press(SDLK_LCTRL);
+        press('v');
+        handle(box);
+        EXPECT_EQ(box.text, c.after);
+        EXPECT_EQ(reported, std::vector<std::string>{c.after});
+        EXPECT_LE(box.caret, static_cast<int>(c.after.size()));
+        EXPECT_LE(box.textIndex, static_cast<int>(c.after.size()));
+        EXPECT_EQ(input.lastTypedChar, InputBox::noChar); // 'v' is not typed as well
+        release('v');
+        release(SDLK_LCTRL);
+    }
+}
+
+TEST_F(InputBoxTest, OwnerShorteningTheTextPullsTheCaretBackInside)
+{
+    InputBox box = singleLineBox();
+    box.text = "hello world";
+    focus(box);
+    box.caret = box.textIndex = 11;
+    box.text = "ab";
+    draw(box);
+    EXPECT_EQ(box.caret, 2);
+    EXPECT_EQ(box.textIndex, 2);
+    ASSERT_EQ(caretGlyphs().size(), 1u);
+
+    key(box, SDLK_LEFT); // one step left is one character left, not a step inside the old text
+    draw(box);
+    EXPECT_EQ(box.caret, 1);
+    EXPECT_EQ(box.textIndex, 1);
+}
+
+TEST_F(InputBoxTest, CharactersTypedBeforeTheCaretIsPlacedStayInOrder)
+{
+    // A multi-line box whose scroll bar still covers it takes the focus without placing the caret.
+    InputBox box(Rect(10, 10, 200, 60), picture(150), white);
+    click(box, box.bounds.center());
+    EXPECT_TRUE(box.focused);
+    EXPECT_EQ(box.caret, -1);
+    type(box, "ab");
+    draw(box);
+    type(box, "cd");
+    EXPECT_EQ(box.text, "abcd");
+}
+
+TEST_F(InputBoxTest, ClicksPlaceTheCaretInsideAndEndTheEditOutside)
+{
+    InputBox box = singleLineBox();
+    box.text = "abcd";
+    focus(box);
+    const float x = std::round(2.0f + box.bounds.x()) + width("ab") + 1.5f;
+    press(leftButton);
+    handle(box, {x, box.bounds.corners[0].y - 5.0f});
+    EXPECT_FALSE(input.isKeyDown(leftButton, true)); // consumed
+    release(leftButton);
+    draw(box);
+    EXPECT_EQ(box.caret, 2);
+    EXPECT_EQ(box.textIndex, 2);
+    EXPECT_TRUE(input.keyboardCaptured); // held between frames
+    EXPECT_TRUE(input.textEntryActive);
+
+    press(leftButton);
+    handle(box, {500, 500});
+    EXPECT_FALSE(box.focused);
+    EXPECT_FALSE(input.keyboardCaptured);
+    EXPECT_FALSE(input.textEntryActive);
+    EXPECT_TRUE(input.isKeyPressed(leftButton)); // left for whatever was clicked
+}
+
+TEST_F(InputBoxTest, FrameTintAndTiles)
+{
+    InputBox box(Rect(0, 0, 100, 30), picture(150), Kelvane::Color(250, 100, 0, 255));
+    box.singleLine = true;
+    draw(box);
+    ASSERT_EQ(quadsOf(150).size(), 1u);
+    EXPECT_EQ(quadsOf(150)[0].color, Kelvane::Color(250, 100, 0, 255));
+    box.focused = true;
+    draw(box);
+    EXPECT_EQ(quadsOf(150)[0].color, Kelvane::Color(255, 120, 20, 255));
+
+    box.setTileSheet(Kelvane::TileSheet(picture(160, 30, 10), 3, 1));
+    struct State
+    {
+        bool focused, hovered;
+        int column;
+    };
+    for (const State& state : {State{true, true, 0}, State{false, true, 1}, State{false, false, 2}}) {
+        box.focused = state.focused;
+        box.hovered = state.hovered;
+        draw(box);
+        ASSERT_EQ(quadsOf(160).size(), 1u);
+        EXPECT_NEAR(quadsOf(160)[0].uv.x(), state.column / 3.0f, 1e-5f);
+        EXPECT_TRUE(quadsOf(150).empty());
+    }
+}
+
+TEST_F(InputBoxTest, SingleLineBoxGrowsDownwardToItsWrappedText)
+{
+    // Each word fits alone on a line, two do not.
+    const float wrap = std::ceil(width("aaa ")) + 1.0f;
+    InputBox box = singleLineBox(wrap + 3.0f);
+    box.text = "aaa bbb ccc";
+    const float top = box.bounds.corners[0].y;
+    draw(box);
+    EXPECT_FLOAT_EQ(box.bounds.height, 3 * lineHeight() + 2.0f);
+    EXPECT_FLOAT_EQ(box.bounds.y(), std::floor(top - box.bounds.height));
+}
+
+TEST_F(InputBoxTest, TypedMarkupShowsAsTypedAndTheCaretFollowsIt)
+{
+    InputBox box = singleLineBox(400.0f);
+    box.text = "[color=255,0,0]x";
+    focus(box);
+    box.caret = static_cast<int>(box.text.size());
+    draw(box);
+    EXPECT_EQ(textGlyphs().size(), box.text.size());
+    for (const auto& q : textGlyphs())
+        EXPECT_EQ(q.color, white);
+    ASSERT_EQ(caretGlyphs().size(), 1u);
+    const float textX = std::round(2.0f + box.bounds.x());
+    EXPECT_NEAR(caretGlyphs()[0].destination.x(), std::floor(textX + width(box.text) - 2.0f), 1.0f);
+}
+
+TEST_F(InputBoxTest, MultiLineTextScrollsWithItsCaret)
+{
+    InputBox box(Rect(0, 0, 200, 50), picture(150), white);
+    box.setScroll(Kelvane::Scroll(Rect(190, 2, 8, 46), true));
+    box.text = "a\nb\nc\nd\ne";
+    focus(box);
+    const float fh = lineHeight();
+    EXPECT_FLOAT_EQ(box.scroll.range, 4.0f + 5 * fh - 50.0f);
+    EXPECT_EQ(box.scroll.offset, box.scroll.range); // showing its start, it keeps showing it
+
+    box.scroll.offset = box.scroll.range - fh; // one line scrolled out above
+    box.caret = 4;                             // before "c"
+    draw(box);
+    const float textY = std::round(50.0f - fh - 1.0f);
+    std::vector<float> rows;
+    for (const auto& q : textGlyphs())
+        rows.push_back(q.destination.y());
+    // "a" is scrolled out; "b" takes the first line; lines below the box are not drawn.
+    ASSERT_FALSE(rows.empty());
+    EXPECT_GE(*std::min_element(rows.begin(), rows.end()), 0.0f);
+    const float rowOfC = textY - fh;
+    ASSERT_EQ(caretGlyphs().size(), 1u);
+    EXPECT_NEAR(caretGlyphs()[0].destination.y(), rowOfC, 0.5f);
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](float y) { return std::fabs(y - rowOfC) < 0.5f; }));
+
+    // A shorter text cannot leave the view scrolled past its end.
+    box.text = "a";
+    box.textChanged = true;
+    draw(box);
+    EXPECT_EQ(box.scroll.range, 0.0f);
+    EXPECT_EQ(box.scroll.offset, 0.0f);
+}
+
+TEST_F(InputBoxTest, IntegerBoxCommitsWhenTheEditEnds)
+{
+    Kelvane::IntegerInputBox box(Rect(10, 10, 100, 30), picture(150), white);
+    box.minimum = 1;
+    focus(box);
+    type(box, "0");
+    key(box, SDLK_ESCAPE);
+    EXPECT_FALSE(box.focused);
+    EXPECT_EQ(box.text, "1");
+}
