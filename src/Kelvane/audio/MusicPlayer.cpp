@@ -16,7 +16,7 @@ template <typename Table> const Music* lookUp(const Table& table, std::int32_t k
 }
 } // namespace
 
-MusicPlayer::MusicPlayer(MusicOutput& output) : output(output)
+MusicPlayer::MusicPlayer(MusicOutput& output) : output(&output)
 {
 }
 
@@ -56,7 +56,7 @@ const Music* MusicPlayer::findTrack(std::int32_t kind, std::int32_t key)
 void MusicPlayer::startNow(std::int32_t kind, std::int32_t key, const Music& track, std::int32_t volume,
                            int loops)
 {
-    if (!output.startNow(track, loops, volume)) {
+    if (!output->startNow(track, loops, volume)) {
         getLogger("errors.log")->error("Mix_PlayMusic error: {}", SDL_GetError());
         return;
     }
@@ -76,7 +76,7 @@ void MusicPlayer::enqueue(std::int32_t kind, std::int32_t key, int loops)
 void MusicPlayer::playMusic(std::int32_t id, std::int32_t volume, bool loop)
 {
     const int loops = loop ? -1 : 1;
-    if (musicState.musicKind != MusicNone && output.isPlaying()) {
+    if (musicState.musicKind != MusicNone && output->isPlaying()) {
         enqueue(MusicGeneral, id, loops);
         return;
     }
@@ -127,7 +127,7 @@ void MusicPlayer::playCombatMusic(std::int32_t volume)
 void MusicPlayer::setMusicVolume(std::int32_t volume)
 {
     if (musicState.musicKind != MusicNone)
-        output.setVolume(volume);
+        output->setVolume(volume);
 }
 
 bool MusicPlayer::advanceMusicQueue()
@@ -136,11 +136,11 @@ bool MusicPlayer::advanceMusicQueue()
         return false;
     if (musicState.musicKind < MusicGeneral || musicState.musicKind > MusicBiome)
         return false;
-    output.fadeOut(1000);
-    if (output.isPlaying())
+    output->fadeOut(1000);
+    if (output->isPlaying())
         return false;
     if (const Music* track = findTrack(musicState.queuedKind, musicState.queuedTrack))
-        output.fadeIn(*track, musicState.queuedLoops);
+        output->fadeIn(*track, musicState.queuedLoops);
     musicState.musicTrack = musicState.queuedTrack;
     musicState.musicKind = musicState.queuedKind;
     musicState.queuedTrack = -1;

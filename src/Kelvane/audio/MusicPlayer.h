@@ -21,6 +21,9 @@ class MusicPlayer
   public:
     explicit MusicPlayer(MusicOutput& output);
 
+    // Swaps the mixer for another output (tests, a silent run); the state is kept.
+    void setOutput(MusicOutput& newOutput) { output = &newOutput; }
+
     // General music ids: 1 death, 2 level_up, 3 main_menu, 4 theme.
     std::map<std::int32_t, Music> generalMusic;
     // "x,y,z" of a world position → location track id.
@@ -46,7 +49,7 @@ class MusicPlayer
     void startNow(std::int32_t kind, std::int32_t key, const Music& track, std::int32_t volume, int loops);
     void enqueue(std::int32_t kind, std::int32_t key, int loops);
 
-    MusicOutput& output;
+    MusicOutput* output;
     MusicState musicState;
     std::set<std::pair<std::int32_t, std::int32_t>> reportedMissing;
 };

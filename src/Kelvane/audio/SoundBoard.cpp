@@ -34,6 +34,26 @@ void SoundBoard::addSound(std::int32_t type, const SoundEffect& effect)
         singleSounds[type] = effect;
 }
 
+void SoundBoard::clearType(std::int32_t type)
+{
+    if (isWalkType(type))
+        walkSounds.erase(type);
+    else if (isVariantType(type))
+        variantSounds.erase(type);
+    else
+        singleSounds.erase(type);
+}
+
+std::size_t SoundBoard::soundCount(std::int32_t type) const
+{
+    if (isWalkType(type) || isVariantType(type)) {
+        const auto& table = isWalkType(type) ? walkSounds : variantSounds;
+        auto list = table.find(type);
+        return list == table.end() ? 0 : list->second.size();
+    }
+    return singleSounds.count(type);
+}
+
 void SoundBoard::clear()
 {
     walkSounds.clear();

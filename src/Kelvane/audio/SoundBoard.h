@@ -25,7 +25,11 @@ class SoundBoard
 
     // Adds a variant for walk and variant types, sets the one sound for every other type.
     void addSound(std::int32_t type, const SoundEffect& effect);
+    // Forgets the type's variants or its one sound.
+    void clearType(std::int32_t type);
     void clear();
+    // Variants held for the type (0 or 1 for the one-sound types).
+    std::size_t soundCount(std::int32_t type) const;
 
     // The stored sound for the type (a fresh random variant per call), or nullptr when the
     // type has no sound; a missing type is logged once.
