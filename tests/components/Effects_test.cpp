@@ -77,7 +77,7 @@ TEST_F(EffectsTest, HideEndComesFromTheHideEffectsReadNotFromTheText)
 TEST_F(EffectsTest, ReadingKeepsEntriesAlreadyHeldForTheSameKey)
 {
     Effects effects;
-    effects.damageOverTime[0] = {1, 1, "held", 0};
+    effects.damageOverTime[0].label = "held";
     effects.stacks["rage"] = 5;
     effects.values["x"] = 9.0f;
     effects.deserialize("0||-1.000000|0.000000|2|2*3*cut*0*0*0*0*1|8*9*bite*5*1.0*2.0*3.0*4294967295"
@@ -140,10 +140,10 @@ TEST_F(EffectsTest, FearTimeIsTheFirstFearEffectThenTheFirstFearAmplifier)
 TEST_F(EffectsTest, DamageOverTimeIsFoundAndRemovedByItsEffectKind)
 {
     Effects effects;
-    effects.damageOverTime[0] = {0, 11};
-    effects.damageOverTime[1] = {0, 12};
-    effects.damageOverTime[2] = {0, 13};
-    effects.damageOverTime[5] = {0, 14};
+    effects.damageOverTime[0].value2 = 11;
+    effects.damageOverTime[1].value2 = 12;
+    effects.damageOverTime[2].value2 = 13;
+    effects.damageOverTime[5].value2 = 14;
     EXPECT_EQ(effects.getDamageOverTimeValue(EffectKind::Bleed), 11);
     EXPECT_EQ(effects.getDamageOverTimeValue(EffectKind::Burn), 12);
     EXPECT_EQ(effects.getDamageOverTimeValue(EffectKind::Frostbite), 13);

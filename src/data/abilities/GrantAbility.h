@@ -1,0 +1,9 @@
+#pragma once
+// Giving an entity an ability: a copy of the registry's definition appended to its AbilityUser.
+
+#include <string>
+
+#include "Kelvane/ecs/Manager.h"
+
+// Adds an AbilityUser when the entity has none. The manager must have AbilityUser registered.
+void grantAbility(Kelvane::Manager& manager, int entity, const std::string& abilityId);
