@@ -176,17 +176,10 @@ void AssetRegistry::applyGraphics(const AssetFile& file)
         for (const TextureEntry& entry : *file.textures)
             uiImages[entry.id] = Kelvane::TextureCache::getTexture(entry.path, entry.slicing);
     }
-    bool skippedCursors = false;
     for (const CursorEntry& entry : file.cursors) {
-        if (cursors.contains(entry.id))
-            continue;
-        if (cursorLoader)
+        if (!cursors.contains(entry.id) && cursorLoader)
             cursorLoader(cursors, entry.id, entry.path, entry.hotX, entry.hotY);
-        else
-            skippedCursors = true;
     }
-    if (skippedCursors)
-        Kelvane::getLogger("errors.log")->warn("Cursors skipped: no cursor loader is installed");
 }
 
 void AssetRegistry::applyFonts(const AssetFile& file)

@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include <SDL2/SDL_mouse.h>
 #include <nlohmann/json.hpp>
 
 #include "Kelvane/audio/MusicOutput.h"
@@ -23,6 +22,7 @@
 #include "Kelvane/render/Color.h"
 #include "Kelvane/render/Texture.h"
 #include "Kelvane/render/TileSheet.h"
+#include "Kelvane/widgets/Cursors.h"
 
 namespace Kelvane {
 class AudioEngine;
@@ -33,7 +33,7 @@ struct AssetFile;
 class AssetRegistry
 {
   public:
-    using CursorTable = std::map<std::int32_t, SDL_Cursor*>;
+    using CursorTable = Kelvane::CursorTable;
     // Loads the picture at `path` as the cursor `id` with its hot spot (x, y) into the table.
     using CursorLoader =
         std::function<void(CursorTable& cursors, std::int32_t id, const std::string& path, int x, int y)>;
@@ -168,7 +168,7 @@ class AssetRegistry
     static Kelvane::SoundEffect loadModSound(const std::string& modFolder, const std::string& fileName,
                                              Kelvane::AudioEngine& audio, bool coreMod);
 
-    // Without a loader (the default until the cursor routines are installed) cursors are skipped.
+    // Kelvane::loadCursor unless replaced (tests without a window).
     void setCursorLoader(CursorLoader loader) { cursorLoader = std::move(loader); }
 
     // --- Playback. Sound types and music keys without a loaded file are logged once and play nothing.
@@ -212,6 +212,6 @@ class AssetRegistry
     Kelvane::MusicPlayer music;
     std::map<std::string, std::string> fonts;
     std::string firstFont;
-    CursorLoader cursorLoader;
+    CursorLoader cursorLoader = Kelvane::loadCursor;
     mutable std::set<std::int32_t> reportedMissingImages;
 };
