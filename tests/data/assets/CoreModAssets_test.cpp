@@ -311,6 +311,7 @@ TEST_F(CoreModAssets, SheetsHoldEveryCellTheGameDraws)
     };
     for (const Need& need : needs) {
         SCOPED_TRACE(need.why);
+        ASSERT_EQ(registry().tileSheets.count(need.sheet), 1u);
         const Kelvane::TileSheet& sheet = registry().tileSheets.at(need.sheet);
         EXPECT_GE(sheet.columns * sheet.rows, need.cells);
     }
