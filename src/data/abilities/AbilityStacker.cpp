@@ -16,11 +16,16 @@ AbilityStacker readAbilityStacker(const json& object)
     stacker.image = readInt(object, "image");
     stacker.description = readText(object, "description", "");
     stacker.duration = readFloat(object, "duration", 0.0f);
-    // The file format has no cap of its own; without one a stacker could never stack.
-    stacker.maxStacks = readInt(object, "max_stacks", kDefaultMaxStacks);
     const json* effects = findMember(object, "effects");
     if (effects)
         withContext("effects", [&] { addEffectEntries(*effects, stacker); });
+    // The file has no key for the cap; its stacker_count effect says how many stacks it holds, and
+    // without any cap a stacker could never stack.
+    stacker.maxStacks = kDefaultMaxStacks;
+    for (const AbilityEffect& effect : stacker.effects) {
+        if (effect.kind == EffectKind::StackerCount)
+            stacker.maxStacks = effect.value.asInt();
+    }
     return stacker;
 }
 

@@ -10,7 +10,7 @@
 
 #include "components/AbilityEffect.h"
 
-// Used when a stacker gives no "max_stacks".
+// Used when a stacker carries no "stacker_count" effect.
 inline constexpr int kDefaultMaxStacks = 10;
 
 struct AbilityStacker
@@ -22,6 +22,7 @@ struct AbilityStacker
     int image = 0;
     // World-clock minutes a stack lasts.
     float duration = 0.0f;
+    // The value of its "stacker_count" effect, else kDefaultMaxStacks.
     int maxStacks = 0;
     std::vector<AbilityEffect> effects;
     std::vector<NamedAbilityEffect> namedEffects;

@@ -24,7 +24,7 @@ SkillDatabase& SkillDatabase::instance()
 }
 
 // New Skills components start with every skill held here, and active amplifiers are looked up here.
-SkillDatabase::SkillDatabase()
+SkillDatabase::SkillDatabase() : services_(gameSkillServices())
 {
     Skills::setSkillIdSource([this] {
         std::vector<std::string> ids;

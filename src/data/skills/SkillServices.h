@@ -1,7 +1,8 @@
 #pragma once
 // What the skill registry needs of the game around it: the player, the difficulty, the level-up
-// feedback and a few recomputations. The registry starts with harmless stand-ins (no player,
-// difficulty 1, nothing announced or recomputed); the game installs the real ones at start-up.
+// feedback and a few recomputations. An empty service stands for "nothing" (no player, difficulty 1,
+// nothing announced or recomputed). The registry starts with gameSkillServices(); the game adds the
+// player and the recomputations of the layers above at start-up.
 
 #include <functional>
 #include <string>
@@ -31,3 +32,8 @@ struct SkillServices
     // The player's age beyond its race's first age threshold.
     std::function<int(Kelvane::Manager&, int entity)> ageBeyondThreshold;
 };
+
+// The services the data layer itself provides: the game difficulty, the level-up feedback (sound 43,
+// a progress notice on the game Manager, message 362 in the message log), the races' passives, the
+// maximum potential and the age rules. The rest are left empty.
+SkillServices gameSkillServices();

@@ -87,7 +87,8 @@ TEST_F(AbilityDatabaseTest, StackerFilesKeepTheirFirstOfAnIdAndLaterModsReplace)
     EXPECT_EQ(chill.duration, 20.0f);
     EXPECT_EQ(chill.maxStacks, 5);
     EXPECT_EQ(chill.effects,
-              (std::vector<AbilityEffect>{{EffectKind::MovementSpeed, EffectValue::ofFloat(-0.1f)}}));
+              (std::vector<AbilityEffect>{{EffectKind::MovementSpeed, EffectValue::ofFloat(-0.1f)},
+                                          {EffectKind::StackerCount, EffectValue::ofInt(5)}}));
     EXPECT_EQ(chill.namedEffects, (std::vector<NamedAbilityEffect>{{EffectKind::EffectPerStack, "chill"}}));
     EXPECT_EQ(chill.secondaryValues.at(EffectKind::EffectPerStack),
               EffectValue::ofKind(EffectKind::Frostbite));
