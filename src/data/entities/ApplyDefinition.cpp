@@ -53,19 +53,20 @@ void EntityDatabase::applyDefinition(Kelvane::Manager& manager, int entity, cons
         if (hasKey(definition, "statistics")) {
             if (has<Statistics>(manager, entity))
                 manager.removeComponent(entity, Kelvane::componentTypeId<Statistics>);
-            readStatistics(manager, definition, entity);
+            withContext("statistics", [&] { readStatistics(manager, definition, entity); });
         }
-        readSkills(manager, definition, entity);
+        withContext("skills", [&] { readSkills(manager, definition, entity); });
         if (hasKey(definition, "health"))
             readHealth(manager, definition, entity);
-        readEquipment(manager, lock, definition, entity, region);
-        readPersona(manager, definition, entity);
+        withContext("equipment", [&] { readEquipment(manager, lock, definition, entity, region); });
+        withContext("persona", [&] { readPersona(manager, definition, entity); });
         if (hasKey(definition, "ability_user"))
             readAbilityUser(manager, definition, entity);
         if (const nlohmann::json* moveable = findMember(definition, "moveable")) {
             if (!has<Moveable>(manager, entity))
                 manager.addComponent(entity, Moveable{});
-            manager.getComponent<Moveable>(entity).speed = readFloat(*moveable, "speed");
+            manager.getComponent<Moveable>(entity).speed =
+                withContext("moveable", [&] { return readFloat(*moveable, "speed"); });
         }
         const EntityTemplates& templates = EntityTemplates::instance();
         replaceWith(manager, entity, templates.getArtificialIntelligence(definitionId));

@@ -26,16 +26,15 @@ constexpr int kMaxGlyphTopLayers = 256;
 
 int drawAttribute(const nlohmann::json& statistics, const char* key)
 {
-    return withContext(key, [&] {
-        const nlohmann::json& pair = requireMember(statistics, key);
-        if (!pair.is_array() || pair.size() != 2)
-            throw DataReadError("expected [low, high], found " + jsonValueText(pair));
-        const int low = jsonInt(pair[0], "low");
-        const int high = jsonInt(pair[1], "high");
-        if (low > high)
-            throw DataReadError("low " + std::to_string(low) + " is above high " + std::to_string(high));
-        return Kelvane::randomInt(low, high);
-    });
+    const nlohmann::json& pair = requireMember(statistics, key);
+    if (!pair.is_array() || pair.size() != 2)
+        throw DataReadError(std::string(key) + ": expected [low, high], found " + jsonValueText(pair));
+    const int low = jsonInt(pair[0], key);
+    const int high = jsonInt(pair[1], key);
+    if (low > high)
+        throw DataReadError(std::string(key) + ": low " + std::to_string(low) + " is above high " +
+                            std::to_string(high));
+    return Kelvane::randomInt(low, high);
 }
 
 Kelvane::Color readRgb(const nlohmann::json& value, int alpha, std::string_view what)
@@ -107,7 +106,7 @@ void readDestructionFlags(const nlohmann::json& data, OnDestruction& onDestructi
 
 void readStatistics(Kelvane::Manager& manager, const nlohmann::json& definition, int entity)
 {
-    withContext("statistics", [&] {
+    {
         const nlohmann::json& data = readObject(definition, "statistics");
         Statistics statistics;
         statistics.strength = drawAttribute(data, "strength");
@@ -124,7 +123,7 @@ void readStatistics(Kelvane::Manager& manager, const nlohmann::json& definition,
         statistics.healthRegen = readFloat(data, "health_regen", 0.0f);
         statistics.healthRegenTick = readFloat(data, "health_regen_tick", 0.0f);
         manager.addComponent(entity, statistics);
-    });
+    }
 }
 
 void readSkills(Kelvane::Manager& manager, const nlohmann::json& definition, int entity)
@@ -132,9 +131,8 @@ void readSkills(Kelvane::Manager& manager, const nlohmann::json& definition, int
     const nlohmann::json* data = findMember(definition, "skills");
     if (!data || !data->is_object())
         return;
-    const auto [skillIds, milestoneIds] = withContext("skills", [&] {
-        return std::pair{optionalIdList(*data, "skills"), optionalIdList(*data, "milestones")};
-    });
+    const std::vector<std::string> skillIds = optionalIdList(*data, "skills");
+    const std::vector<std::string> milestoneIds = optionalIdList(*data, "milestones");
     Skills& skills = addOrGet<Skills>(manager, entity);
     SkillDatabase& database = SkillDatabase::instance();
     for (const std::string& id : skillIds) {
@@ -178,14 +176,14 @@ void readPersona(Kelvane::Manager& manager, const nlohmann::json& definition, in
     const nlohmann::json* data = findMember(definition, "persona");
     if (!data || !findMember(*data, "occupation"))
         return;
-    std::string occupation = withContext("persona", [&] { return readId(*data, "occupation"); });
+    std::string occupation = readId(*data, "occupation");
     addOrGet<Persona>(manager, entity).occupation = std::move(occupation);
 }
 
 void readGlyphTop(Kelvane::Manager& manager, int entity, const nlohmann::json& randomTop)
 {
     GlyphTop top;
-    withContext("glyph.random_top", [&] {
+    withContext("random_top", [&] {
         top.wind = readBool(randomTop, "wind", false);
         const int count = readInt(randomTop, "count");
         if (count > kMaxGlyphTopLayers)
@@ -220,7 +218,7 @@ void readGlyphTop(Kelvane::Manager& manager, int entity, const nlohmann::json& r
 void readOnDestruction(Kelvane::Manager& manager, const nlohmann::json& definition, int entity)
 {
     OnDestruction onDestruction;
-    withContext("on_destruction", [&] {
+    {
         const nlohmann::json& data = readObject(definition, "on_destruction");
         for (std::string& id : optionalIdList(data, "destroy_entities_globally"))
             onDestruction.destroyGlobally.insert(std::move(id));
@@ -234,14 +232,14 @@ void readOnDestruction(Kelvane::Manager& manager, const nlohmann::json& definiti
         onDestruction.recipes = optionalIdList(data, "recipes");
         if (findMember(data, "trigger_animation"))
             onDestruction.triggerAnimation = std::to_string(readInt(data, "trigger_animation"));
-    });
+    }
     manager.addComponent(entity, onDestruction);
 }
 
 void readOnEnter(Kelvane::Manager& manager, const nlohmann::json& definition, int entity)
 {
     OnEnter onEnter;
-    withContext("on_enter", [&] {
+    {
         const nlohmann::json& data = readObject(definition, "on_enter");
         for (std::string& id : readIdList(data, "ability"))
             onEnter.abilities.insert(std::move(id));
@@ -256,7 +254,7 @@ void readOnEnter(Kelvane::Manager& manager, const nlohmann::json& definition, in
         onEnter.changeToRace = readInt(data, "change_to_race", -1);
         onEnter.triggerChance = readDouble(data, "trigger_chance", 1.0);
         onEnter.onlyPlayerTriggers = readBool(data, "only_player_triggers", false);
-    });
+    }
     manager.addComponent(entity, onEnter);
 }
 

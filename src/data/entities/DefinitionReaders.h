@@ -3,7 +3,7 @@
 // health, abilities, persona, glyph frames and overlays, and the world-changing rules of destruction
 // and entering. The factory and the re-definition of people share them, so both give the same result
 // for the same data. The caller holds the manager's lock; draws come from the global generator.
-// Bad data throws DataReadError naming the key.
+// Bad data throws DataReadError naming the key below the component's own key, which callers add.
 
 #include <vector>
 

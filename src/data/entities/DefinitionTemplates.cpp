@@ -34,7 +34,8 @@ Openable readOpenable(const json& data)
     openable.description = readText(data, "description");
     openable.collidable = readBool(data, "collidable");
     openable.blockLight = readBool(data, "block_light");
-    openable.height = readInt(data, "height");
+    // Optional, as the factory reads it.
+    openable.height = readInt(data, "height", 0);
     openable.glyph = readGlyph(data);
     return openable;
 }
@@ -103,15 +104,16 @@ RandomResource readRandomResource(const json& data)
     return spot;
 }
 
-CorpseTable readCorpses(const json& corpse)
+CorpseTable readCorpses(const json& definition)
 {
+    const json& corpse = requireMember(definition, "corpse");
     if (corpse.is_string() || corpse.is_number())
         return {{kAnyDamageCorpse, jsonId(corpse, "corpse")}};
     if (!corpse.is_array())
-        throw DataReadError("expected a definition id or a list, found " + jsonValueText(corpse));
+        throw DataReadError("corpse: expected a definition id or a list, found " + jsonValueText(corpse));
     CorpseTable table;
     for (std::size_t i = 0; i < corpse.size(); ++i)
-        withContext("[" + std::to_string(i) + "]",
+        withContext("corpse[" + std::to_string(i) + "]",
                     [&] { table.emplace(readInt(corpse[i], "damage_type"), readId(corpse[i], "id")); });
     return table;
 }
@@ -166,7 +168,8 @@ void readShapeKeys(const std::string& id, const json& definition, DefinitionTemp
     readKey(definition, "armor", out.armor, readArmor);
     if (const json* pixel = findMember(definition, "minimap_pixel"))
         out.minimapColor = readColor(*pixel, "minimap_pixel");
-    readKey(definition, "glyph", out.glyph, [&](const json&) { return readGlyph(definition); });
+    if (findMember(definition, "glyph"))
+        out.glyph = readGlyph(definition);
     readKey(definition, "background", out.background, readBackground);
     readKey(definition, "craftable", out.recipe, [&](const json& data) { return readRecipe(id, data); });
     readKey(definition, "resource", out.resource, readResource);
@@ -190,7 +193,7 @@ void readItemKeys(const json& definition, DefinitionTemplates& out)
     }
     readKey(definition, "random_resource", out.randomResource, readRandomResource);
     if (findMember(definition, "health"))
-        out.corpses = withContext("corpse", [&] { return readCorpses(requireMember(definition, "corpse")); });
+        out.corpses = readCorpses(definition);
     if (const json* equipment = findMember(definition, "equipment")) {
         withContext("equipment", [&] {
             if (findMember(*equipment, "disabled_slots"))

@@ -37,6 +37,14 @@ int allocateEntityId(Kelvane::Manager& target)
     return id;
 }
 
+// Errors of top-level values name their key already; the others get it in front.
+std::string underKey(const std::string& key, const std::string& message)
+{
+    const bool named = message.size() > key.size() && message.compare(0, key.size(), key) == 0 &&
+                       (message[key.size()] == ':' || message[key.size()] == '.');
+    return named ? message : key + "." + message;
+}
+
 void addComponents(SpawnContext& c)
 {
     const nlohmann::json& components = readArray(c.definition, "components");
@@ -48,7 +56,7 @@ void addComponents(SpawnContext& c)
         try {
             build(c);
         } catch (const DataReadError& error) {
-            throw DataReadError(key + "." + error.what());
+            throw DataReadError(underKey(key, error.what()));
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception& error) {

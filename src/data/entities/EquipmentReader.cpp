@@ -123,9 +123,9 @@ void EntityDatabase::spawnSlotItem(Kelvane::Manager& manager, ManagerLock& lock,
     const nlohmann::json* entries = findMember(slotData, slotKey);
     if (!entries)
         return;
+    if (!entries->is_array())
+        throw DataReadError(slotKey + ": expected an array, found " + jsonValueText(*entries));
     withContext(slotKey, [&] {
-        if (!entries->is_array())
-            throw DataReadError("expected an array, found " + jsonValueText(*entries));
         double draw = Kelvane::randomDouble();
         for (std::size_t i = 0; i < entries->size(); ++i) {
             const nlohmann::json& entry = (*entries)[i];

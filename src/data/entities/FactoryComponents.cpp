@@ -279,7 +279,7 @@ void addOverlayZone(SpawnContext& c)
 {
     const std::vector<int> rgba = readIntList(c.definition, "overlay_zone");
     if (rgba.size() != 4)
-        throw DataReadError("expected [red, green, blue, alpha], found " +
+        throw DataReadError("overlay_zone: expected [red, green, blue, alpha], found " +
                             jsonValueText(data(c, "overlay_zone")));
     OverlayZone zone;
     zone.color = Kelvane::Color(rgba[0], rgba[1], rgba[2], rgba[3]);
