@@ -11,16 +11,8 @@ void ModLoader::loadBuildingMaps(const std::string&, const std::string&) {}
 void ModLoader::loadBuildingNames(const std::string&, const std::string&) {}
 void ModLoader::loadBuildingGroups(const std::string&, const std::string&) {}
 void ModLoader::loadRegionNames(const std::string&, const std::string&) {}
-void ModLoader::loadProceduralMaps(const std::string&, const std::string&) {}
-void ModLoader::loadNaturalResources(const std::string&, const std::string&) {}
-void ModLoader::loadWorldTiles(const std::string&, const std::string&) {}
 void ModLoader::loadLocations(const std::string&, const std::string&, bool) {}
 void ModLoader::loadCompanies(const std::string&, const std::string&) {}
-void ModLoader::loadSkills(const std::string&, const std::string&) {}
-void ModLoader::loadMilestones(const std::string&, const std::string&) {}
-void ModLoader::loadPassives(const std::string&, const std::string&) {}
-void ModLoader::loadPortraits(const std::string&, const std::string&) {}
 void ModLoader::loadConversations(const std::string&, const std::string&) {}
-void ModLoader::loadWorldGeneration(const std::string&, const std::string&) {}
 void ModLoader::loadRaceNames(NameLists&, const std::string&) {}
 // clang-format on

@@ -1,0 +1,79 @@
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "data/json/JsonRead.h"
+#include "data/mods/LoaderSupport.h"
+#include "data/mods/ModLoader.h"
+#include "data/world/WorldDatabase.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::pair<int, int> readPair(const json& document, std::string_view key)
+{
+    const std::vector<int32_t> values = readIntList(document, key);
+    if (values.size() < 2)
+        throw DataReadError(fmt::format("{}: expected two numbers, found {}", key, values.size()));
+    return {values[0], values[1]};
+}
+
+std::vector<MapEntityDensity> readSpawns(const json& document)
+{
+    std::vector<MapEntityDensity> spawns;
+    const json* entities = findMember(document, "entities");
+    if (!entities || entities->is_null())
+        return spawns;
+    const json& list = readArray(document, "entities");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        spawns.push_back(withContext(fmt::format("entities[{}]", i), [&] {
+            return MapEntityDensity{readId(list[i], "index"), readInt(list[i], "density")};
+        }));
+    }
+    return spawns;
+}
+
+ProceduralMapSettings readMapSettings(const json& document)
+{
+    ProceduralMapSettings settings;
+    settings.id = readInt(document, "id");
+    settings.background = readId(document, "background");
+    settings.underground_background = readId(document, "underground_background");
+    settings.underground_wall = readId(document, "underground_wall");
+    settings.biome = readInt(document, "biome");
+    settings.name = readText(document, "name");
+    settings.river = readId(document, "river");
+    settings.road = readId(document, "road");
+    settings.bridge = readId(document, "bridge");
+    settings.hill_wall = readId(document, "hill_wall");
+    settings.hill_slope_up = readId(document, "hill_slope_up");
+    settings.hill_slope_down = readId(document, "hill_slope_down");
+    settings.hill_size = readPair(document, "hill_size");
+    settings.hill_amount = readPair(document, "hill_amount");
+    settings.slope_amount = readPair(document, "slope_amount");
+    settings.entities = readSpawns(document);
+    return settings;
+}
+
+} // namespace
+
+void ModLoader::loadProceduralMaps(const std::string& modName, const std::string& folder)
+{
+    auto log = modLog();
+    log->info("*** Loading map settings from mod {}.", modName);
+    const std::vector<std::string> files = listModFolder(folder + "/procedural_maps");
+    log->info("Found {} map settings to load.", files.size());
+    for (const std::string& path : files) {
+        log->info("--- Loading map settings from {}", path);
+        if (!readModFile(document, path))
+            continue;
+        try {
+            WorldDatabase::instance().addMapSettings(readMapSettings(document));
+        } catch (const std::exception& error) {
+            log->error("Unable to load procedural region map from file {}. Cause: {}", path, error.what());
+        }
+    }
+}
