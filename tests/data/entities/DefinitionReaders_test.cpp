@@ -1,0 +1,214 @@
+#include <random>
+
+#include "Kelvane/log/LogCapture.h"
+#include "Kelvane/util/Random.h"
+#include "components/AbilityUser.h"
+#include "components/ArtificialIntelligence.h"
+#include "components/Dialogue.h"
+#include "components/Equipment.h"
+#include "components/Health.h"
+#include "components/Moveable.h"
+#include "components/OnDestruction.h"
+#include "components/OnEnter.h"
+#include "components/Persona.h"
+#include "components/Position2D.h"
+#include "components/Skills.h"
+#include "components/Statistics.h"
+#include "data/abilities/AbilityDatabase.h"
+#include "data/entities/DefinitionReaders.h"
+#include "data/entities/EntityTestSupport.h"
+#include "data/json/JsonRead.h"
+#include "data/skills/SkillDatabase.h"
+
+namespace {
+
+class DefinitionReadersTest : public EntityWorld
+{
+  protected:
+    DefinitionReadersTest()
+    {
+        SkillDatabase::instance().clear();
+        Skill smithing;
+        smithing.id = "rd_smithing";
+        SkillDatabase::instance().setSkill(smithing);
+        Milestone seventh;
+        seventh.id = "rd_smith_7";
+        seventh.skillId = "rd_smithing";
+        seventh.requiredLevel = 7;
+        SkillDatabase::instance().setMilestone(seventh);
+        load({"readers.json"});
+    }
+
+    ~DefinitionReadersTest() override { SkillDatabase::instance().clear(); }
+};
+
+TEST_F(DefinitionReadersTest, FixedRangesAndOptionalValuesMakeTheStatistics)
+{
+    const Statistics& statistics = get<Statistics>(spawn("rd_fixed"));
+    Statistics expected;
+    expected.strength = 5;
+    expected.endurance = 6;
+    expected.dexterity = 7;
+    expected.intelligence = 8;
+    expected.willpower = 9;
+    expected.hearing = 3;
+    expected.sneaking = 2;
+    expected.magicPower = 1;
+    expected.bleed = 4;
+    expected.burn = 5;
+    expected.poison = 6;
+    expected.healthRegen = 0.5f;
+    expected.healthRegenTick = 30.0f;
+    EXPECT_EQ(statistics, expected);
+}
+
+TEST_F(DefinitionReadersTest, AttributesAreDrawnInTheirOrder)
+{
+    Kelvane::seedRandom(77);
+    const Statistics& statistics = get<Statistics>(spawn("rd_ranges"));
+    std::mt19937_64 engine(77);
+    EXPECT_EQ(statistics.strength, Kelvane::randomInt(engine, 1, 100));
+    EXPECT_EQ(statistics.endurance, Kelvane::randomInt(engine, 1, 100));
+    EXPECT_EQ(statistics.dexterity, Kelvane::randomInt(engine, 1, 100));
+    EXPECT_EQ(statistics.intelligence, Kelvane::randomInt(engine, 1, 100));
+    EXPECT_EQ(statistics.willpower, Kelvane::randomInt(engine, 1, 100));
+}
+
+TEST_F(DefinitionReadersTest, HealthAndSkillsComeFromTheirKeys)
+{
+    for (int i = 0; i < 12; ++i) {
+        const int e = spawn("rd_fixed");
+        EXPECT_EQ(get<Health>(e).current, 35.5f);
+        EXPECT_EQ(get<Health>(e).maximum, 35.5f);
+        const Skills& skills = get<Skills>(e);
+        const int level = skills.levels.at("rd_smithing");
+        EXPECT_GE(level, 5);
+        EXPECT_LE(level, 7);
+        EXPECT_EQ(skills.maxLevels.at("rd_smithing"), 7);
+        EXPECT_EQ(skills.experience.at("rd_smithing"), 0);
+        EXPECT_EQ(skills.unlockedMilestones.count("rd_smith_7"), level == 7 ? 1u : 0u);
+        // A skill without milestones has no potential.
+        EXPECT_EQ(skills.levels.at("rd_unknown"), 0);
+    }
+}
+
+TEST_F(DefinitionReadersTest, SkillsAlreadyLearntAreKept)
+{
+    const int e = manager.createEntity();
+    Skills skills;
+    skills.levels["rd_smithing"] = 3;
+    skills.maxLevels["rd_smithing"] = 4;
+    manager.addComponent(e, skills);
+    readSkills(manager, database().getDefinitionJson("rd_fixed"), e);
+    EXPECT_EQ(get<Skills>(e).levels.at("rd_smithing"), 3);
+    EXPECT_EQ(get<Skills>(e).maxLevels.at("rd_smithing"), 4);
+}
+
+TEST_F(DefinitionReadersTest, ExistingHealthKeepsItsRegeneration)
+{
+    const int e = manager.createEntity();
+    Health health;
+    health.regeneration = 2.0f;
+    manager.addComponent(e, health);
+    readHealth(manager, database().getDefinitionJson("rd_fixed"), e);
+    EXPECT_EQ(get<Health>(e).regeneration, 2.0f);
+    EXPECT_EQ(get<Health>(e).maximum, 35.5f);
+}
+
+TEST_F(DefinitionReadersTest, AbilitiesFillTheActionBarInListOrder)
+{
+    const AbilityUser& user = get<AbilityUser>(spawn("rd_casts"));
+    ASSERT_EQ(user.abilities.size(), 25u);
+    for (std::size_t slot = 0; slot < kActionBarSlotCount; ++slot)
+        EXPECT_EQ(user.slots[slot], static_cast<int>(slot));
+}
+
+TEST_F(DefinitionReadersTest, DestructionAndEnteringRulesComeFromTheirKeys)
+{
+    const int altar = spawn("rd_altar");
+    const OnDestruction& destruction = get<OnDestruction>(altar);
+    EXPECT_EQ(destruction.destroyGlobally, std::set<std::string>{"idol"});
+    // The first entry of a "from" counts.
+    EXPECT_EQ(destruction.changeGlobally,
+              (std::map<std::string, std::vector<std::string>>{{"tree", {"stump", "ash"}}}));
+    EXPECT_EQ(destruction.changeWeather, (std::map<std::string, std::string>{{"rain", "storm"}}));
+    EXPECT_TRUE(destruction.disableDay && destruction.disableHearing && destruction.triggerWeatherNow);
+    EXPECT_FALSE(destruction.disableNight || destruction.infiniteCraftingDurability ||
+                 destruction.enableTeleport);
+    EXPECT_EQ(destruction.reduceDurabilityGlobally, 2);
+    // "move_player" without "z" moves nobody.
+    EXPECT_EQ(destruction.movePlayer, Kelvane::noPosition);
+    EXPECT_EQ(destruction.triggerWeather, (std::vector<WeatherTrigger>{{"fog", 3, false}}));
+    EXPECT_EQ(destruction.abilities, std::vector<std::string>{"curse"});
+    EXPECT_TRUE(destruction.recipes.empty());
+    EXPECT_EQ(destruction.triggerAnimation, "7");
+
+    const OnEnter& enter = get<OnEnter>(altar);
+    EXPECT_EQ(enter.abilities, std::set<std::string>{"bless"});
+    EXPECT_EQ(enter.teleportTarget, Kelvane::GridPosition(1, 2, -1));
+    EXPECT_TRUE(enter.teleportWarning);
+    EXPECT_EQ(enter.warningHeader, "Careful");
+    EXPECT_EQ(enter.warningDescription, "You will fall.");
+    EXPECT_EQ(enter.triggerChance, 0.25);
+    EXPECT_EQ(enter.changeToRace, 3);
+    EXPECT_FALSE(enter.onlyPlayerTriggers);
+}
+
+TEST_F(DefinitionReadersTest, FrameDelaysBeyondADayAreCut)
+{
+    const std::vector<std::pair<int, int>> cases{
+        {0, 0}, {86400000, 86400000}, {86400001, 8650000}, {90000000, 8650000}};
+    for (const auto& [delay, expected] : cases) {
+        const nlohmann::json object{
+            {"glyph", {{"frames", {{{"color", {1, 2, 3}}, {"delay", delay}, {"index", 40}}}}}}};
+        const std::vector<GlyphFrame> frames = readGlyphFrames(object);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0], (GlyphFrame{40, Kelvane::Color(1, 2, 3, 255), expected}));
+    }
+    EXPECT_TRUE(readGlyphFrames(nlohmann::json::object()).empty());
+    EXPECT_TRUE(readGlyphFrames(nlohmann::json{{"glyph", nlohmann::json::object()}}).empty());
+    EXPECT_THROW(readGlyphFrames(nlohmann::json{
+                     {"glyph", {{"frames", {{{"color", {1, 2}}, {"delay", 0}, {"index", 1}}}}}}}),
+                 DataReadError);
+}
+
+TEST_F(DefinitionReadersTest, RedefinedPersonKeepsWhatItHasAndTakesTheNewRole)
+{
+    const int person = spawn("rd_recruit", {1, 2, 0}, 5);
+    const std::uint32_t boots = get<Equipment>(person).slot(EquipmentSlot::Boots);
+    database().applyDefinition(manager, person, "rd_guard");
+
+    EXPECT_EQ(get<Name>(person).definitionId, "rd_guard");
+    EXPECT_EQ(get<Name>(person).name, "Recruit");
+    EXPECT_EQ(get<Statistics>(person).strength, 20);
+    // Only empty slots are filled.
+    EXPECT_EQ(get<Equipment>(person).slot(EquipmentSlot::Boots), boots);
+    EXPECT_NE(get<Equipment>(person).slot(EquipmentSlot::RightHand), 0u);
+    EXPECT_EQ(get<Persona>(person).occupation, "Guard");
+    EXPECT_EQ(get<AbilityUser>(person).abilities.size(), 2u);
+    EXPECT_EQ(get<Moveable>(person).speed, 0.8f);
+    EXPECT_EQ(get<Health>(person).maximum, 50.0f);
+    EXPECT_EQ(get<ArtificialIntelligence>(person).allies, std::vector<std::string>{"guards"});
+    EXPECT_EQ(get<Dialogue>(person).dialogueIds, std::vector<std::string>{"halt"});
+
+    // Applying the definition it has changes nothing, nor does an unknown one.
+    const Statistics before = get<Statistics>(person);
+    database().applyDefinition(manager, person, "rd_guard");
+    EXPECT_EQ(get<AbilityUser>(person).abilities.size(), 2u);
+    LogCapture errors;
+    database().applyDefinition(manager, person, "no_such_role");
+    EXPECT_EQ(get<Name>(person).definitionId, "rd_guard");
+    EXPECT_EQ(get<Statistics>(person), before);
+    EXPECT_NE(errors.text().find("no_such_role"), std::string::npos);
+}
+
+TEST_F(DefinitionReadersTest, PlayerIsNotRedefined)
+{
+    const int player = spawn("rd_recruit");
+    log.player = player;
+    database().applyDefinition(manager, player, "rd_guard");
+    EXPECT_EQ(get<Name>(player).definitionId, "rd_recruit");
+    EXPECT_EQ(get<Statistics>(player).strength, 1);
+}
+
+} // namespace
