@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces the character, dialogue, event, conversation and building loaders share.
+// Helpers the character, dialogue, event, conversation and building loaders share.
 
 #include <map>
 #include <optional>
