@@ -85,9 +85,11 @@ void migrateCorpse(Migration& m, json& corpse)
 
 void migrateUsable(Migration& m, json& usable)
 {
+    // A numeric -1 is the same placeholder; turned into text first, it is emptied in the same pass, so
+    // a migrated file has nothing left to change on the next load.
     if (json* recipe = m.member(usable, "recipe")) {
-        m.placeholder(*recipe);
         m.number(*recipe, "usable.recipe");
+        m.placeholder(*recipe);
     }
     if (json* ability = m.member(usable, "ability"))
         m.placeholder(*ability);

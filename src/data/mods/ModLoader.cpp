@@ -293,6 +293,9 @@ void ModLoader::loadRequiredMods(const std::string& name, const ModInfo& info)
     for (const std::string& required : info.required) {
         if (std::find(modList.begin(), modList.end(), required) != modList.end())
             continue;
+        // A refused name never reaches the mod list, so a saved world does not carry it on.
+        if (!acceptModName(required))
+            continue;
         if (modsInProgress.contains(required)) {
             modLog()->error("Mod {} requires mod {}, which requires it in turn; {} is not loaded again.",
                             name, required, required);
