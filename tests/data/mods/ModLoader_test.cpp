@@ -5,10 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Kelvane/audio/AudioEngine.h"
+#include "Kelvane/audio/AudioTestSupport.h"
 #include "ModLoaderTestSupport.h"
 #include "data/abilities/AbilityDatabase.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/skills/SkillDatabase.h"
+#include "data/texts/MessageDatabase.h"
 #include "data/world/WeatherDatabase.h"
 
 using nlohmann::json;
@@ -348,4 +351,47 @@ TEST_F(ModLoaderTest, AWorkshopItemPublishedUnderAnotherIdLoadsFromTheModsFolder
 
     loader.loadMods({"77"});
     EXPECT_EQ(entityName("good_Wolf"), "Wolf");
+}
+
+TEST_F(ModLoaderTest, MessagesThatDoNotParseEmptyNothingEvenForAnOverwritingMod)
+{
+    MessageDatabase& messages = MessageDatabase::instance();
+    const auto before = messages.messages;
+    writeTestFile("data/mods/words/messages.json",
+                  R"({"main": [{"format": "Hello", "color": [1, 2, 3, 4]}]})");
+    writeTestFile("data/mods/cut/messages.json", R"({"main": [)");
+
+    loader.loadMessages("words", "data/mods/words", true);
+    loader.loadMessages("cut", "data/mods/cut", true);
+    EXPECT_EQ(messages.getMessage(0).text, "Hello");
+    EXPECT_THAT(log.text(), HasSubstr("Unable to load file data/mods/cut/messages.json"));
+    const std::string text = log.text();
+    EXPECT_THAT(text.substr(text.find("from mod cut")), Not(HasSubstr("Messages loaded.")));
+    messages.messages = before;
+}
+
+TEST_F(ModLoaderTest, AModWhoseSoundCannotBeReadIsSkippedForTheRun)
+{
+    SdlAudioScope sdl;
+    ASSERT_TRUE(sdl.ok) << SDL_GetError();
+    Kelvane::AudioEngine engine;
+    engine.init();
+    ASSERT_TRUE(engine.isOpen());
+    loader.setAudioEngine(engine);
+    installMod("good");
+    writeTestFile("data/mods/noisy/mod.json", R"({"name": "noisy", "mods_required": []})");
+    writeTestFile("data/mods/noisy/animations/hum.json", R"({"id": "noisy_Hum", "name": "Hum"})");
+    writeTestFile("data/mods/noisy/assets.json",
+                  R"({"sounds": {"walk": {"grass": ["sounds/missing.wav"]}}})");
+    writeTestFile("data/mods/noisy/entities/Bell.json",
+                  R"({"id": "noisy_Bell", "name": "Bell", "description": "", "components": ["name"]})");
+
+    loader.loadMods({"noisy", "good"});
+    EXPECT_THAT(log.text(), HasSubstr("Unable to load mod noisy. Cause: "));
+    EXPECT_THAT(log.text(), HasSubstr("The mod is skipped for this run."));
+    EXPECT_THAT(keys(EntityDatabase::instance().animations()), ElementsAre("7", "good_Swing"))
+        << "what the mod staged before it failed is dropped";
+    EXPECT_EQ(entityName("noisy_Bell"), "<none>");
+    EXPECT_EQ(entityName("good_Wolf"), "Wolf");
+    EXPECT_THAT(loader.modList, ElementsAre("noisy", "good"));
 }

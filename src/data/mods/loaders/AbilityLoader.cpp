@@ -4,6 +4,7 @@
 #include "data/json/JsonRead.h"
 #include "data/mods/LoaderSupport.h"
 #include "data/mods/ModLoader.h"
+#include "data/mods/loaders/LoaderHelpers.h"
 
 using nlohmann::json;
 
@@ -20,12 +21,6 @@ void dropZeroItemCost(json& ability)
     auto item = cost->find("item");
     if (item != cost->end() && item->is_number() && item->get<double>() == 0.0)
         cost->erase(item);
-}
-
-std::string idText(const json& ability)
-{
-    const json* id = findMember(ability, "id");
-    return id ? (id->is_string() ? id->get<std::string>() : jsonValueText(*id)) : std::string("without id");
 }
 
 } // namespace
@@ -57,7 +52,8 @@ void ModLoader::loadAbilities(const std::string& folder)
             registry.storeSheetCopy(registry.abilityTileSheets, DefinitionSheet::abilities, id);
             log->info("Tilesheet added to ability {}.", id);
         } catch (const std::exception& error) {
-            log->error("Unable to load ability {} from file {}. Cause: {}", idText(file), path, error.what());
+            log->error("Unable to load ability {} from file {}. Cause: {}", entryIdText(file), path,
+                       error.what());
         }
     }
     // The asset loader just left this mod's "assets.json" in the document.

@@ -3,31 +3,9 @@
 #include "data/mods/LoaderSupport.h"
 #include "data/mods/ModLoader.h"
 #include "data/mods/WeatherDefinitionReader.h"
+#include "data/mods/loaders/LoaderHelpers.h"
 
 using nlohmann::json;
-
-namespace {
-
-std::string idText(const json& event)
-{
-    const json* id = findMember(event, "id");
-    return id ? (id->is_string() ? id->get<std::string>() : jsonValueText(*id)) : std::string("without id");
-}
-
-// The events of an array, or the values of an object in key order.
-std::vector<const json*> weatherEvents(const json& file)
-{
-    std::vector<const json*> events;
-    if (file.is_array() || file.is_object()) {
-        for (const json& event : file)
-            events.push_back(&event);
-    } else if (!file.is_null()) {
-        events.push_back(&file);
-    }
-    return events;
-}
-
-} // namespace
 
 void ModLoader::loadWeather(const std::string& modName, const std::string& folder)
 {
@@ -40,7 +18,7 @@ void ModLoader::loadWeather(const std::string& modName, const std::string& folde
     }
     if (!readModFile(document, path))
         return;
-    const std::vector<const json*> events = weatherEvents(document);
+    const std::vector<const json*> events = documentEntries(document);
     log->info("Found {} weather events to load.", events.size());
     for (const json* event : events) {
         try {
@@ -50,7 +28,7 @@ void ModLoader::loadWeather(const std::string& modName, const std::string& folde
             stagedWeather.insert_or_assign(id, readWeatherDefinition(*event));
             log->debug("Weather event [{}] {} added.", id, name);
         } catch (const DataReadError& error) {
-            log->error("Unable to load weather event {} from file {}. Cause: {}", idText(*event), path,
+            log->error("Unable to load weather event {} from file {}. Cause: {}", entryIdText(*event), path,
                        error.what());
         }
     }
