@@ -1,4 +1,5 @@
-// Entry point: enters the program's folder, arms crash reporting and runs the application object.
+// Entry point: enters the program's folder, arms crash reporting, gives the game its systems and screens
+// and runs it.
 
 #include <cstdio>
 #include <filesystem>
@@ -8,13 +9,15 @@
 
 #include <fmt/format.h>
 
-#include "Kelvane/app/IGameScreen.h"
-#include "Kelvane/app/IMainGame.h"
 #include "Kelvane/app/ThreadPool.h"
 #include "Kelvane/app/VersionText.h"
 #include "Kelvane/io/Files.h"
+#include "core/Game.h"
+#include "core/StartUpServices.h"
+#include "data/manager/SystemFactoryTable.h"
 #include "platform/CrashHandler.h"
 #include "platform/SystemServices.h"
+#include "ui/GameSetUp.h"
 
 namespace {
 
@@ -22,24 +25,7 @@ namespace {
 // returns, so no task is still running when the singletons it uses are destroyed.
 Kelvane::ThreadPool& threadPool = Kelvane::globalThreadPool();
 
-// Stands in for the game object until the game's own screens exist: it opens the window and, with no
-// first screen to show, ends the program with "No screens defined!".
-class ShellGame final : public Kelvane::IMainGame
-{
-  public:
-    void onInit() override {}
-    void start() override { window.create("Tolvren 2", 1366, 768, 0, 0); }
-    void addScreens() override {}
-    void exit() override
-    {
-        if (Kelvane::IGameScreen* screen = getCurrentScreen())
-            screen->onExit();
-        getScreenList().destroyAll();
-        stopRunning();
-    }
-};
-
-ShellGame game;
+Game game;
 
 // "data/", "logs/" and "version.txt" are found beside the program, wherever it was started from.
 void enterProgramFolder()
@@ -66,11 +52,16 @@ int main(int, char**)
         platform::installCrashHandler(Kelvane::readVersionText("version.txt"));
     std::ios::sync_with_stdio(false);
 
+    installGameSystems(SystemFactoryTable::instance());
+    installScreens(game);
+
     int exitCode = 1;
     if (game.init()) {
         game.run();
         exitCode = 0;
     }
     threadPool.shutdown();
+    // Only now can no transfer be running.
+    cleanUpHttp();
     return exitCode;
 }

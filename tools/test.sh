@@ -30,6 +30,9 @@ xvfb-run -a -s "-screen 0 1600x900x24" \
   ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
 echo "Tests took $(( $(date +%s) - built )) s"
 
+# The real program, from launch to the main menu and back out.
+bash "$root/tools/smoke_test.sh" "$build/bin/tolvren2" || status=1
+
 # A short, fixed fuzzing run over every reader of outside bytes.
 fuzzed=$(date +%s)
 for fuzz in "$root"/tools/fuzz_*.sh; do

@@ -1,0 +1,22 @@
+#pragma once
+// Small duties every screen shares: the store's callback pump, the frame clear, and handing SDL's
+// pending events to the game.
+
+namespace Kelvane {
+class IMainGame;
+class Renderer;
+} // namespace Kelvane
+
+// While the store client runs: its callbacks every call, and the workshop download progress once per
+// 1000 ms of steps.
+void pollStore(float milliseconds);
+
+// Clears colour and depth to the front end's near-black; does nothing without a current OpenGL context.
+void clearFrame();
+
+// Hands every pending SDL event to the game. False when one of them ended the running game.
+bool pollEvents(Kelvane::IMainGame& game);
+
+// Drops the renderer's shader program, sprite batch and fonts; the next entry makes them again. Screens
+// call it when destroyed, so a restart of the window leaves nothing of the old context behind.
+void releaseRenderer(Kelvane::Renderer& renderer);

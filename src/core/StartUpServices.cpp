@@ -1,0 +1,147 @@
+#include "core/StartUpServices.h"
+
+#include <cmath>
+#include <memory>
+
+#include <curl/curl.h>
+
+#include "Kelvane/audio/AudioEngine.h"
+#include "Kelvane/log/Logger.h"
+#include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/widgets/ToastList.h"
+#include "Kelvane/widgets/WebLinkListener.h"
+#include "core/FrontEndBackdrop.h"
+#include "core/WorldMapListener.h"
+#include "data/artifacts/ArtifactData.h"
+#include "data/assets/AssetRegistry.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/entities/EntityTemplates.h"
+#include "data/manager/Manager.h"
+#include "data/skills/SkillDatabase.h"
+#include "data/texts/ComponentTextSources.h"
+#include "data/texts/MessageDatabase.h"
+#include "data/texts/MessageLog.h"
+#include "data/world/WeatherDatabase.h"
+#include "data/world/WorldEventRegistry.h"
+#include "platform/SteamWrapper.h"
+
+namespace {
+
+constexpr float toastLifetimeMs = 15000.0f;
+constexpr int toastBackgroundImage = 133;
+
+bool httpInitialised = false;
+
+struct LinkListeners
+{
+    std::unique_ptr<WorldMapListener> worldMap;
+    std::unique_ptr<WebLinkListener> web;
+};
+
+// Registered listeners must outlive every dispatch, so they live until the process ends.
+LinkListeners& linkListeners()
+{
+    static LinkListeners listeners;
+    return listeners;
+}
+
+void startStore(const GlobalSettings& settings)
+{
+    Kelvane::SteamWrapper& steam = Kelvane::SteamWrapper::instance();
+    if (steam.started)
+        return;
+    steam.setNoticeSink([](const std::string& text) { Kelvane::ToastList::instance().add(text); });
+    steam.start(settings.debugEnabled);
+}
+
+void startTexts()
+{
+    MessageDatabase& messages = MessageDatabase::instance();
+    if (messages.started)
+        return;
+    messages.started = true;
+    MessageLog::instance();
+    installComponentTextSources([](const std::string& definitionId) {
+        return EntityTemplates::instance().getNameText(definitionId);
+    });
+}
+
+void startWeather()
+{
+    WeatherDatabase& weather = WeatherDatabase::instance();
+    if (weather.started)
+        return;
+    weather.started = true;
+    EntityTemplates::instance().start();
+}
+
+} // namespace
+
+void startServices()
+{
+    GlobalSettings& settings = GlobalSettings::instance();
+    Kelvane::AudioEngine::instance().init();
+    startStore(settings);
+    EntityDatabase::instance().started = true;
+    AssetRegistry::instance().started = true;
+    Kelvane::getLogger("", settings.debugEnabled);
+    startTexts();
+    settings.started = true;
+    ArtifactData::instance().started = true;
+    startWeather();
+    WorldEventRegistry::instance();
+    // The version check may reach the network from a pool worker: the library must be set up first.
+    initialiseHttp();
+    frontEndBackdrop().startVersionCheck();
+    SkillDatabase::instance().buildExperienceTable();
+}
+
+void finishStartUpServices()
+{
+    initialiseHttp();
+    const GlobalSettings& settings = GlobalSettings::instance();
+    Kelvane::ToastList& toasts = Kelvane::ToastList::instance();
+    toasts.lifetime = toastLifetimeMs;
+    toasts.anchor = {std::floor(static_cast<float>(settings.resolution.x)),
+                     std::floor(static_cast<float>(settings.resolution.y) / 1.7f)};
+    toasts.background = AssetRegistry::instance().getUiImage(toastBackgroundImage);
+    Manager::instance();
+    registerLinkListeners();
+}
+
+void registerLinkListeners()
+{
+    LinkListeners& listeners = linkListeners();
+    if (listeners.worldMap)
+        return;
+    listeners.worldMap = std::make_unique<WorldMapListener>(Manager::instance());
+    listeners.web = std::make_unique<WebLinkListener>();
+    LinkEventRegistry::instance().addListener("worldMap", listeners.worldMap.get());
+    LinkEventRegistry::instance().addListener("webLink", listeners.web.get());
+}
+
+WorldMapListener* worldMapListener()
+{
+    return linkListeners().worldMap.get();
+}
+
+void initialiseHttp()
+{
+    if (httpInitialised)
+        return;
+    const CURLcode result = curl_global_init(CURL_GLOBAL_ALL);
+    if (result != CURLE_OK) {
+        Kelvane::getLogger("errors.log")
+            ->error("Unable to initialise libcurl: {}", curl_easy_strerror(result));
+        return;
+    }
+    httpInitialised = true;
+}
+
+void cleanUpHttp()
+{
+    if (!httpInitialised)
+        return;
+    curl_global_cleanup();
+    httpInitialised = false;
+}

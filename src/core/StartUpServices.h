@@ -1,0 +1,22 @@
+#pragma once
+// The services the loading screen brings up: the singletons every later screen relies on, the HTTP
+// library, the toast list and the text-link listeners. Main thread only.
+
+class WorldMapListener;
+
+// Starts every service once; later calls change nothing.
+void startServices();
+
+// The loading screen's last service step: the HTTP library, the toast list, the game Manager (with the
+// system factories installed before) and the link listeners.
+void finishStartUpServices();
+
+// Registers the "worldMap" and "webLink" listeners once; later calls change nothing.
+void registerLinkListeners();
+// Null until registerLinkListeners ran.
+WorldMapListener* worldMapListener();
+
+// libcurl's global set-up. Once, before the first transfer can start; later calls do nothing.
+void initialiseHttp();
+// After the thread pool was joined, so no transfer is running; does nothing unless initialised.
+void cleanUpHttp();

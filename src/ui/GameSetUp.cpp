@@ -1,0 +1,23 @@
+#include "ui/GameSetUp.h"
+
+#include <memory>
+
+#include "core/FrontEndBackdrop.h"
+#include "core/Game.h"
+#include "core/ScreenId.h"
+#include "data/assets/AssetRegistry.h"
+#include "systems/sound/SoundSystems.h"
+#include "ui/GameSoundWorld.h"
+#include "ui/frontend/MainMenuScreen.h"
+#include "ui/frontend/MenuBackground.h"
+
+void installGameSystems(SystemFactoryTable& table)
+{
+    installSoundSystems(table, GameSoundWorld::instance(), AssetRegistry::instance());
+}
+
+void installScreens(Game& game)
+{
+    installFrontEndBackdrop(MenuBackground::instance());
+    game.setScreenFactory(ScreenId::MainMenu, [](Game&) { return std::make_unique<MainMenuScreen>(); });
+}

@@ -1,0 +1,7 @@
+#include "ui/GameSoundWorld.h"
+
+GameSoundWorld& GameSoundWorld::instance()
+{
+    static GameSoundWorld world;
+    return world;
+}

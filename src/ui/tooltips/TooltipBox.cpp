@@ -1,0 +1,99 @@
+#include "ui/tooltips/TooltipBox.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Kelvane/render/Renderer.h"
+#include "Kelvane/settings/GlobalSettings.h"
+#include "data/assets/AssetRegistry.h"
+#include "data/texts/MessageDatabase.h"
+
+namespace {
+
+constexpr int backgroundImage = 15;
+constexpr int textColorType = 6;
+constexpr float backgroundDepth = 199.0f;
+constexpr float textDepth = 199.4f;
+
+struct CardFrame
+{
+    Kelvane::Rect card;
+    float scale;
+    float paddingH;
+    float paddingV;
+};
+
+glm::vec2 windowSize()
+{
+    const GlobalSettings& settings = GlobalSettings::instance();
+    return {static_cast<float>(settings.resolution.x), static_cast<float>(settings.resolution.y)};
+}
+
+void drawCard(Kelvane::Renderer& renderer, const CardFrame& frame, Kelvane::TextLabel& label)
+{
+    const Kelvane::Texture& background = AssetRegistry::instance().getUiImage(backgroundImage);
+    renderer.drawTexture(frame.card, background, backgroundDepth, Kelvane::Color(255, 255, 255, 255),
+                         Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), frame.scale);
+    const Kelvane::Rect& card = frame.card;
+    const float lineHeight = static_cast<float>(renderer.getFontHeight());
+    renderer.drawText(label,
+                      {card.x() + frame.paddingH, card.y() + card.height - frame.paddingV - lineHeight},
+                      textDepth, 0.0f, -100.0f, {-1.0f, -1.0f});
+}
+
+} // namespace
+
+TooltipMetrics tooltipMetrics(float scale)
+{
+    return {std::floor(4.0f * scale), std::floor(7.0f * scale), std::floor(8.0f * scale),
+            std::floor(std::max(scale, 3.0f) * 150.0f), 2.0f * scale};
+}
+
+void drawTooltipBox(Kelvane::Renderer& renderer, const Kelvane::Rect& element, const std::string& text)
+{
+    const float s = GlobalSettings::instance().getUiScale();
+    const TooltipMetrics metrics = tooltipMetrics(s);
+    Kelvane::TextLabel label(text, AssetRegistry::instance().getColor(textColorType), 0);
+    const float unwrapped = renderer.measureText(label).x;
+    const float wrap = std::min(std::max(s, 3.0f) * 150.0f, unwrapped);
+    label.wrapWidth = static_cast<int>(wrap);
+    const float textHeight = renderer.measureText(label).y;
+
+    const float width = 2.0f * metrics.paddingH + wrap;
+    const float height = 2.0f * metrics.paddingV + textHeight;
+    const glm::vec2 anchor = element.corners[1];
+    float x = std::floor(anchor.x + 2.0f * s);
+    const float y0 = std::floor(anchor.y + 2.0f * s);
+    float bottom = std::floor(y0 - height + 5.0f * s);
+
+    const glm::vec2 window = windowSize();
+    if (x + width > window.x)
+        x = std::floor(window.x - 2.0f * s - width);
+    else if (x < 0.0f)
+        x = std::floor(x + 2.0f * s);
+    if (bottom + height > window.y)
+        bottom = window.y - height;
+    else if (bottom < 0.0f)
+        bottom = 0.0f;
+    drawCard(renderer, {Kelvane::Rect(x, bottom, width, height), s, metrics.paddingH, metrics.paddingV},
+             label);
+}
+
+void drawMessageTooltip(Kelvane::Renderer& renderer, const Kelvane::Rect& element, int messageId)
+{
+    const float s = GlobalSettings::instance().getUiScale();
+    const TooltipMetrics metrics = tooltipMetrics(s);
+    Kelvane::TextLabel label = MessageDatabase::instance().getMessage(messageId);
+    label.color = AssetRegistry::instance().getColor(textColorType);
+    label.wrapWidth = static_cast<int>(metrics.cap - 2.0f * metrics.paddingH);
+    const float height = 2.0f * metrics.paddingV + renderer.measureText(label).y;
+
+    const glm::vec2 anchor = element.corners[1];
+    float x = anchor.x + 2.0f * s;
+    const float y0 = anchor.y + 2.0f * s;
+    const float bottom = std::floor(5.0f * s + y0 - height);
+    if (x + metrics.cap > windowSize().x)
+        x = std::floor(element.x() - 2.0f * s - metrics.cap);
+    drawCard(renderer, {Kelvane::Rect(x, bottom, metrics.cap, height), s, metrics.paddingH, metrics.paddingV},
+             label);
+}

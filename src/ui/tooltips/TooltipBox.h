@@ -1,0 +1,30 @@
+#pragma once
+// The tooltip card: a framed background with wrapped, coloured text beside the hovered element. Drawers
+// keep no state; callers call them every frame while the element is hovered. Texts are drawn in the
+// renderer's current font, which the caller chooses.
+
+#include <string>
+
+#include "Kelvane/render/Rect.h"
+
+namespace Kelvane {
+class Renderer;
+}
+
+// Card metrics at interface scale s.
+struct TooltipMetrics
+{
+    float paddingV; // above and below the text
+    float paddingH; // left and right of the text
+    float paddingW; // left margin of the equipment statistics cards
+    float cap;      // widest text of a card
+    float gap;      // between the anchor and the card
+};
+
+TooltipMetrics tooltipMetrics(float scale);
+
+// A card holding `text` (colour mark-up allowed) beside `element`, kept inside the window.
+void drawTooltipBox(Kelvane::Renderer& renderer, const Kelvane::Rect& element, const std::string& text);
+// A card as wide as the cap holding message `messageId`, flipped to the element's left when it would
+// leave the window on the right.
+void drawMessageTooltip(Kelvane::Renderer& renderer, const Kelvane::Rect& element, int messageId);

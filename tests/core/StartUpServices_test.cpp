@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/widgets/LinkEventRegistry.h"
+#include "Kelvane/widgets/ToastList.h"
+#include "core/StartUpServices.h"
+#include "core/WorldMapListener.h"
+#include "data/assets/AssetRegistry.h"
+#include "data/manager/Manager.h"
+
+namespace {
+
+TEST(StartUpServices, FinishingSetsUpTheToastsAndTheLinkListeners)
+{
+    GlobalSettings& settings = GlobalSettings::instance();
+    const glm::ivec2 savedResolution = settings.resolution;
+    settings.resolution = {1366, 768};
+    const Kelvane::Texture box{4242, 64, 32, {}};
+    AssetRegistry::instance().uiImages[133] = box;
+
+    finishStartUpServices();
+    finishStartUpServices();
+
+    const Kelvane::ToastList& toasts = Kelvane::ToastList::instance();
+    EXPECT_FLOAT_EQ(toasts.lifetime, 15000.0f);
+    EXPECT_EQ(toasts.anchor, glm::vec2(1366.0f, 451.0f));
+    EXPECT_EQ(toasts.background.id, box.id);
+
+    ASSERT_NE(worldMapListener(), nullptr);
+    EXPECT_EQ(&worldMapListener()->manager, &Manager::instance());
+    worldMapListener()->setWorldSide([] { return 8; });
+    LinkEventRegistry::instance().dispatch("worldMap@5,6");
+    EXPECT_EQ(worldMapListener()->requestedFocus, glm::ivec2(5, 6));
+
+    settings.resolution = savedResolution;
+    AssetRegistry::instance().uiImages.erase(133);
+}
+
+} // namespace
