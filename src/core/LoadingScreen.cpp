@@ -132,7 +132,7 @@ void LoadingScreen::update(float milliseconds)
     pollStore(milliseconds);
     if (!drawnOnce)
         return;
-    // Folder and service start-up once: repeating them on every step would rescan the log folders.
+    // Once, not on every step. The user folders were prepared before the window was made.
     if (!servicesStarted) {
         servicesStarted = true;
         startServices();

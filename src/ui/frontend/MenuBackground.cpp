@@ -108,8 +108,12 @@ void MenuBackground::drawFooter(Kelvane::Renderer& renderer)
     const glm::vec2 textAt(std::floor(0.07575f * window.y), std::floor(3.0f * lineHeight + 5.0f * s));
     renderer.drawText(text, textAt, footerDepth);
 
-    if (!assets.uiImages.contains(iconsShownImage))
+    if (!assets.uiImages.contains(iconsShownImage)) {
+        // Icons that are not shown cannot be clicked either.
+        for (LinkIcon& icon : icons)
+            icon.rect = Kelvane::Rect();
         return;
+    }
     const float side = 16.0f * s;
     icons[0].rect = Kelvane::Rect(textAt.x, lineHeight + textAt.y + 6.0f * s, side, side);
     icons[1].rect = Kelvane::Rect(icons[0].rect.corners[1].x + 5.0f * s, icons[0].rect.y(), side, side);

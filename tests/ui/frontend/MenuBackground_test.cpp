@@ -100,11 +100,14 @@ TEST_F(Backdrop, FooterPlacesLogoTextAndLinkIcons)
     EXPECT_TRUE(rectNear(background->icons[2].rect, 142, std::floor(4.5f + iconY), 34, 23));
     EXPECT_EQ(quadsOf(renderer, 1134)[0].color.a, 220) << "not hovered";
 
-    // Without the chat icon's picture no icon is drawn.
+    // Without the chat icon's picture no icon is drawn, and none can be clicked.
     assets.uiImages.erase(135);
     drawFrame();
     EXPECT_TRUE(quadsOf(renderer, 1134).empty());
     EXPECT_TRUE(quadsOf(renderer, 1169).empty());
+    pointAt({70, iconY + 10}, true);
+    background->handleFooterInput(input);
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(Backdrop, FooterTextNamesTheMakerAndTheVersion)
