@@ -112,10 +112,11 @@ class EntityDatabase
                                     const std::vector<int>& itemTypes) const;
     nlohmann::json craftableStructuresIn(const std::string& text, const std::set<std::string>& ids) const;
     nlohmann::json foodDefinitions() const;
-    // Built with the definitions; safe to read from any thread.
-    const std::unordered_map<std::string, int>& getFoodTable() const { return foodTable_; }
-    const std::unordered_map<std::string, int>& getValueTable() const { return valueTable_; }
-    const std::unordered_map<std::string, int>& getFuelTable() const { return fuelTable_; }
+    // Built with the definitions, so safe to read from any thread; ordered, so walks over them are the
+    // same on every run.
+    const std::map<std::string, int>& getFoodTable() const { return foodTable_; }
+    const std::map<std::string, int>& getValueTable() const { return valueTable_; }
+    const std::map<std::string, int>& getFuelTable() const { return fuelTable_; }
     nlohmann::json resourceItemsOfType(int resourceType) const;
     // -1 for a definition without a resource, and for an id no definition has.
     int getResourceType(const std::string& id) const;
@@ -165,9 +166,9 @@ class EntityDatabase
     // Definition id to its record's position in layerDefinitions_; the first record of an id wins.
     std::unordered_map<std::string, std::size_t> layerIndex_;
     std::map<std::string, nlohmann::json> definitions_;
-    std::unordered_map<std::string, int> foodTable_;
-    std::unordered_map<std::string, int> valueTable_;
-    std::unordered_map<std::string, int> fuelTable_;
+    std::map<std::string, int> foodTable_;
+    std::map<std::string, int> valueTable_;
+    std::map<std::string, int> fuelTable_;
     // Liquid type to the first definition (id order) that spawnBaseLiquid may spawn as a pool.
     std::map<int, std::string> baseLiquids_;
     std::map<std::string, nlohmann::json> animations_;

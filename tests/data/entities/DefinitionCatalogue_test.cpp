@@ -85,16 +85,15 @@ TEST_F(DefinitionCatalogueTest, SingleDefinitionAnswers)
 
 TEST_F(DefinitionCatalogueTest, CachedTablesFollowTheLoadedDefinitions)
 {
-    EXPECT_EQ(database().getFoodTable(),
-              (std::unordered_map<std::string, int>{{"ct_apple", 8}, {"ct_bread", 20}}));
-    EXPECT_EQ(database().getFuelTable(), (std::unordered_map<std::string, int>{{"ct_log", 90}}));
-    EXPECT_EQ(database().getValueTable(), (std::unordered_map<std::string, int>{{"ct_apple", 2},
-                                                                                {"ct_axe", 30},
-                                                                                {"ct_boots", 5},
-                                                                                {"ct_cheap", 0},
-                                                                                {"ct_gem", 120},
-                                                                                {"ct_log", 4},
-                                                                                {"ct_ring", 300}}));
+    EXPECT_EQ(database().getFoodTable(), (std::map<std::string, int>{{"ct_apple", 8}, {"ct_bread", 20}}));
+    EXPECT_EQ(database().getFuelTable(), (std::map<std::string, int>{{"ct_log", 90}}));
+    EXPECT_EQ(database().getValueTable(), (std::map<std::string, int>{{"ct_apple", 2},
+                                                                      {"ct_axe", 30},
+                                                                      {"ct_boots", 5},
+                                                                      {"ct_cheap", 0},
+                                                                      {"ct_gem", 120},
+                                                                      {"ct_log", 4},
+                                                                      {"ct_ring", 300}}));
 
     auto fewer = entityFixtures({"catalogue.json"});
     fewer.erase("ct_bread");
