@@ -65,7 +65,9 @@ std::string CharacterDatabase::baseEntityForRace(const std::string& raceId, int 
 
 void CharacterDatabase::clearTags()
 {
+    // Options go with their names: a cleared tag must not still answer as the player's tag.
     tagNames.clear();
+    tagOptions.clear();
 }
 
 void CharacterDatabase::addTag(const std::string& id, const std::string& name,

@@ -181,14 +181,13 @@ PassiveProperty readPassiveProperty(const json& object)
         return property;
     property.kind = form->kind;
     const json* value = findMember(object, "value");
-    if (!isAbsent(value)) {
-        if (isNamed(form->value)) {
-            // A name-valued kind takes its text only from a string.
-            if (value->is_string()) {
-                property.text = value->get<std::string>();
-                property.valueTag = form->value;
-            }
-        } else if (form->value != T::None) {
+    if (isNamed(form->value)) {
+        // A name-valued kind keeps its value kind, with an empty text when no string is given.
+        property.valueTag = form->value;
+        if (!isAbsent(value) && value->is_string())
+            property.text = value->get<std::string>();
+    } else if (!isAbsent(value)) {
+        if (form->value != T::None) {
             property.value = readNumber(form->value, *value, "value");
             property.valueTag = form->value;
         }

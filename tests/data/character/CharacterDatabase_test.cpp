@@ -131,6 +131,11 @@ TEST_F(CharacterDatabaseTest, TagsAndTheirOptions)
     EXPECT_EQ(database.tagById("b_people"), "Folk");
     EXPECT_EQ(database.getPlayerTag(), "c_heroes");
 
+    // A mod that replaces the tags leaves none of the old ones behind.
+    database.clearTags();
+    EXPECT_EQ(database.getPlayerTag(), "");
+    EXPECT_FALSE(database.tagHasOption("c_heroes", player));
+
     LogCapture log;
     EXPECT_EQ(database.tagById("ghosts"), "invalid");
     EXPECT_NE(log.text().find("invalid tag attempted ghosts"), std::string::npos);

@@ -127,7 +127,9 @@ TEST(SkillReaders, PassivePropertiesTakeTheFormOfTheirKind)
          {K::ProductionAction, {}, "smelt", T::ProductionAction, {}, T::None}},
         {R"({"effect": "on_damage_type_stack", "value": "chill", "secondary_value": "frost"})",
          {K::OnDamageTypeStack, {}, "chill", T::TextName, EffectValue::ofInt(2), T::DamageType}},
-        {R"({"effect": "spread_entity", "value": 4})", {K::SpreadEntity, {}, "", T::None, {}, T::None}},
+        // A text-valued kind keeps its value kind when no text is given.
+        {R"({"effect": "spread_entity", "value": 4})", {K::SpreadEntity, {}, "", T::EntityName, {}, T::None}},
+        {R"({"effect": "production_action"})", {K::ProductionAction, {}, "", T::ProductionAction, {}, T::None}},
         {R"({"effect": "sight", "value": {}})", {K::Sight, {}, "", T::None, {}, T::None}},
         {R"({"effect": "sight", "value": null, "secondary_value": 3})",
          {K::Sight, {}, "", T::None, {}, T::None}},
