@@ -186,6 +186,8 @@ TEST_F(EntityFactoryTest, KeyOrderAndFormsDecideTheComponent)
     EXPECT_EQ(get<Tool>(spawn("miner_woodcutter")).qualities, (std::map<int, int>{{9, 2}, {13, 3}}));
     // A "tool" list keeps the first quality of a kind; a kind key after it joins the same Tool.
     EXPECT_EQ(get<Tool>(spawn("tool_then_miner")).qualities, (std::map<int, int>{{4, 1}, {6, 2}, {9, 2}}));
+    // A "tool" list after a kind key joins that key's Tool, which keeps its quality.
+    EXPECT_EQ(get<Tool>(spawn("miner_then_tool")).qualities, (std::map<int, int>{{4, 1}, {9, 2}}));
 
     const Durability& object = get<Durability>(spawn("durability_object"));
     EXPECT_EQ(object.maximum, 40);

@@ -108,6 +108,8 @@ TEST_F(IngredientChoiceTest, PoolsHoldPricedResourcesByQuality)
     EXPECT_EQ(iron.levels[0], (std::vector<std::string>{"res_copper", "res_iron_cheap"}));
     EXPECT_EQ(iron.levels[1], std::vector<std::string>{"res_iron_fine"});
     EXPECT_EQ(iron.levels[4], std::vector<std::string>{"res_iron_epic"});
+    // A quality beyond the highest level counts as the highest, which is never drawn.
+    EXPECT_EQ(iron.levels[5], std::vector<std::string>{"res_iron_odd"});
     EXPECT_EQ(iron.cheapest, "res_copper");
     const QualityPools none = buildQualityPools(3);
     EXPECT_TRUE(none.cheapest.empty());
