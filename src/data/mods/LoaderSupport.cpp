@@ -6,6 +6,8 @@
 #include "Kelvane/io/Json.h"
 #include "Kelvane/io/SafePath.h"
 #include "Kelvane/log/Logger.h"
+#include "data/json/JsonRead.h"
+#include "data/mods/loaders/DefinitionNames.h"
 
 namespace {
 
@@ -110,4 +112,26 @@ std::size_t jsonEntryCount(const nlohmann::json& value)
     if (value.is_array() || value.is_object())
         return value.size();
     return 1;
+}
+
+bool readEntryArray(nlohmann::json& document, const std::string& path, std::string_view singular,
+                    std::string_view plural, const std::function<void(const nlohmann::json&)>& read)
+{
+    if (!readModFile(document, path))
+        return false;
+    if (!document.is_array()) {
+        logUnableToLoad(
+            plural, path,
+            fmt::format("the file must hold an array of {}, not {}", plural, jsonValueText(document)));
+        return false;
+    }
+    for (std::size_t i = 0; i < document.size(); ++i) {
+        try {
+            read(document[i]);
+        } catch (const std::exception& error) {
+            modLog()->error("Unable to load {} {} from file {}. Cause: {}", singular,
+                            entryName(document[i], i), path, error.what());
+        }
+    }
+    return true;
 }

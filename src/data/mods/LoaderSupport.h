@@ -7,6 +7,7 @@
 //     try { ... } catch (const std::exception& error) { logUnableToLoad("x", path, error.what()); }
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,12 @@ void logUnableToLoad(std::string_view what, const std::string& path, std::string
 // cannot be read or does not parse (the reason is logged with the path): a loader never goes on with
 // half a file.
 bool readModFile(nlohmann::json& document, const std::string& path);
+
+// Reads the file at `path`, which must hold an array, into `document` and hands each element to `read`
+// in order. A failing element is logged as "Unable to load {singular} {its name} from file {path}.
+// Cause: {}" and the others are still read. False when the file does not parse or holds no array.
+bool readEntryArray(nlohmann::json& document, const std::string& path, std::string_view singular,
+                    std::string_view plural, const std::function<void(const nlohmann::json&)>& read);
 
 // A data file that parsed. Only such a file can be written back.
 struct ParsedModFile

@@ -1,17 +1,12 @@
 // Draws through the real OpenGL backend into an offscreen framebuffer and reads the pixels back.
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
-#include <dlfcn.h>
-#include <link.h>
-
-#include <GL/glew.h>
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include "Kelvane/io/TempWorkFolder.h"
+#include "Kelvane/render/OffscreenGl.h"
 #include "Kelvane/render/Camera2D.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/render/TextureLoader.h"
@@ -37,96 +32,14 @@ Texture textureOf(int width, int height, const std::vector<Color>& pixels)
     return Kelvane::updateTextureFromColors(pixels, width, height, texture);
 }
 
-// Keeps the loaded GL driver in memory after SDL_Quit, so that the leak checker can still name the
-// driver's own allocations and the suppressions for it apply.
-void pinGlDrivers()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
-class GlContext
-{
-  public:
-    GlContext()
-    {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            error = SDL_GetError();
-            return;
-        }
-        window = SDL_CreateWindow("render test", 0, 0, side, side, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        context = window ? SDL_GL_CreateContext(window) : nullptr;
-        if (!context) {
-            error = SDL_GetError();
-            return;
-        }
-        glewExperimental = GL_TRUE;
-        if (glewInit() != GLEW_OK) {
-            error = "glewInit failed";
-            return;
-        }
-        pinGlDrivers();
-        glGenTextures(1, &target);
-        glBindTexture(GL_TEXTURE_2D, target);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            error = "offscreen framebuffer incomplete";
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-
-    ~GlContext()
-    {
-        if (context) {
-            glDeleteFramebuffers(1, &framebuffer);
-            glDeleteTextures(1, &target);
-            SDL_GL_DeleteContext(context);
-        }
-        if (window)
-            SDL_DestroyWindow(window);
-        SDL_Quit();
-    }
-
-    Color pixel(int x, int y) const
-    {
-        unsigned char rgba[4] = {};
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return Color(rgba[0], rgba[1], rgba[2], rgba[3]);
-    }
-
-    std::string error;
-
-  private:
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    GLuint framebuffer = 0;
-    GLuint target = 0;
-};
-
 } // namespace
 
 TEST(RendererGl, DrawsTilesNineSliceAndMaskedQuadsIntoPixels)
 {
-    if (!std::getenv("DISPLAY")) {
-        if (std::getenv("TOLVREN_REQUIRE_DISPLAY"))
-            FAIL() << "DISPLAY is not set but a display is required";
-        GTEST_SKIP() << "no display";
-    }
+    REQUIRE_DISPLAY_OR_SKIP();
     TempWorkFolder folder;
     std::filesystem::create_directory_symlink(sourceRoot() / "data", "data");
-    GlContext gl;
+    OffscreenGl gl(side, side);
     ASSERT_EQ(gl.error, "");
 
     const Color red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255), yellow(255, 255, 0, 255);

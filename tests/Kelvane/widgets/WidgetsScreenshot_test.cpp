@@ -2,20 +2,15 @@
 // framebuffer, checks pixels and saves the picture as screenshots/widgets_panel.png in the build folder.
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
-#include <dlfcn.h>
-#include <link.h>
-
-#include <GL/glew.h>
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include "../render/RenderTestSupport.h"
 #include "../text/TextTestSupport.h"
 #include "Kelvane/io/TempWorkFolder.h"
+#include "Kelvane/render/OffscreenGl.h"
 #include "Kelvane/render/Camera2D.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/render/TextureLoader.h"
@@ -53,86 +48,6 @@ Texture solid(Color c)
     return textureOf(1, 1, {c});
 }
 
-// Keeps the GL driver loaded after SDL_Quit so the leak checker can still name its allocations.
-void pinGlDrivers()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
-class OffscreenPanel
-{
-  public:
-    OffscreenPanel()
-    {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            error = SDL_GetError();
-            return;
-        }
-        window =
-            SDL_CreateWindow("widgets", 0, 0, panelWidth, panelHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        context = window ? SDL_GL_CreateContext(window) : nullptr;
-        if (!context) {
-            error = SDL_GetError();
-            return;
-        }
-        glewExperimental = GL_TRUE;
-        if (glewInit() != GLEW_OK) {
-            error = "glewInit failed";
-            return;
-        }
-        pinGlDrivers();
-        glGenTextures(1, &target);
-        glBindTexture(GL_TEXTURE_2D, target);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, panelWidth, panelHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            error = "offscreen framebuffer incomplete";
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-
-    ~OffscreenPanel()
-    {
-        if (context) {
-            glDeleteFramebuffers(1, &framebuffer);
-            glDeleteTextures(1, &target);
-            SDL_GL_DeleteContext(context);
-        }
-        if (window)
-            SDL_DestroyWindow(window);
-        SDL_Quit();
-    }
-
-    // Bottom row first, as OpenGL reads them.
-    std::vector<Color> pixels() const
-    {
-        std::vector<Color> out(static_cast<std::size_t>(panelWidth) * panelHeight);
-        glReadPixels(0, 0, panelWidth, panelHeight, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-        return out;
-    }
-
-    std::string error;
-
-  private:
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    GLuint framebuffer = 0;
-    GLuint target = 0;
-};
-
 void savePng(const std::filesystem::path& file, const std::vector<Color>& bottomUp)
 {
     std::vector<std::uint8_t> topDown;
@@ -161,17 +76,13 @@ int countColor(const std::vector<Color>& pixels, const Rect& area, Color wanted)
 
 TEST(WidgetsScreenshot, DrawsAPanelOfWidgetsAndMarkedUpText)
 {
-    if (!std::getenv("DISPLAY")) {
-        if (std::getenv("TOLVREN_REQUIRE_DISPLAY"))
-            FAIL() << "DISPLAY is not set but a display is required";
-        GTEST_SKIP() << "no display";
-    }
+    REQUIRE_DISPLAY_OR_SKIP();
     ASSERT_TRUE(std::filesystem::exists(dejaVuPath)) << "install fonts-dejavu-core";
     const std::filesystem::path screenshot =
         std::filesystem::current_path() / "screenshots/widgets_panel.png";
     TempWorkFolder folder;
     std::filesystem::create_directory_symlink(sourceRoot() / "data", "data");
-    OffscreenPanel gl;
+    OffscreenGl gl(panelWidth, panelHeight, Color(20, 20, 26, 255));
     ASSERT_EQ(gl.error, "");
 
     const Color white(255, 255, 255, 255), grey(90, 90, 100, 255), frame(60, 60, 75, 255);

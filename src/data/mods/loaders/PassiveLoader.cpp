@@ -15,27 +15,16 @@ void ModLoader::loadPassives(const std::string& modName, const std::string& fold
         return;
     auto log = modLog();
     log->info("*** Loading passives from mod {}.", modName);
-    if (!readModFile(document, path))
-        return;
-    if (!document.is_array()) {
-        logUnableToLoad("passives", path,
-                        "the file must hold an array of passives, not " + jsonValueText(document));
-        return;
-    }
     AssetRegistry& assets = assetRegistry();
-    for (std::size_t i = 0; i < document.size(); ++i) {
-        const json& entry = document[i];
-        try {
-            // The picture is taken before the rest is read, so it stays with a passive that fails later.
-            const std::string id = readId(entry, "id");
-            readText(entry, "name");
-            if (readInt(entry, "image") >= 0)
-                assets.storeSheetCopy(assets.passiveTileSheets, DefinitionSheet::passives, id);
-            SkillDatabase::instance().setPassive(readPassive(entry));
-        } catch (const std::exception& error) {
-            log->error("Unable to load passive {} from file {}. Cause: {}", entryName(entry, i), path,
-                       error.what());
-        }
-    }
+    const bool read = readEntryArray(document, path, "passive", "passives", [&](const json& entry) {
+        // The picture is taken before the rest is read, so it stays with a passive that fails later.
+        const std::string id = readId(entry, "id");
+        readText(entry, "name");
+        if (readInt(entry, "image") >= 0)
+            assets.storeSheetCopy(assets.passiveTileSheets, DefinitionSheet::passives, id);
+        SkillDatabase::instance().setPassive(readPassive(entry));
+    });
+    if (!read)
+        return;
     log->info("Passives loaded.");
 }

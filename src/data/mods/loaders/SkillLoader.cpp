@@ -15,27 +15,16 @@ void ModLoader::loadSkills(const std::string& modName, const std::string& folder
         return;
     auto log = modLog();
     log->info("*** Loading skills from mod {}.", modName);
-    if (!readModFile(document, path))
-        return;
-    if (!document.is_array()) {
-        logUnableToLoad("skills", path,
-                        "the file must hold an array of skills, not " + jsonValueText(document));
-        return;
-    }
     AssetRegistry& assets = assetRegistry();
-    for (std::size_t i = 0; i < document.size(); ++i) {
-        const json& entry = document[i];
-        try {
-            // The picture is taken before the rest is read, so it stays with a skill that fails later.
-            const std::string id = readId(entry, "id");
-            readText(entry, "name");
-            if (readInt(entry, "image", -1) >= 0)
-                assets.storeSheetCopy(assets.skillTileSheets, DefinitionSheet::skills, id);
-            SkillDatabase::instance().setSkill(readSkill(entry));
-        } catch (const std::exception& error) {
-            log->error("Unable to load skill {} from file {}. Cause: {}", entryName(entry, i), path,
-                       error.what());
-        }
-    }
+    const bool read = readEntryArray(document, path, "skill", "skills", [&](const json& entry) {
+        // The picture is taken before the rest is read, so it stays with a skill that fails later.
+        const std::string id = readId(entry, "id");
+        readText(entry, "name");
+        if (readInt(entry, "image", -1) >= 0)
+            assets.storeSheetCopy(assets.skillTileSheets, DefinitionSheet::skills, id);
+        SkillDatabase::instance().setSkill(readSkill(entry));
+    });
+    if (!read)
+        return;
     log->info("Skills loaded.");
 }
