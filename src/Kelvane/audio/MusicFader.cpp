@@ -6,7 +6,8 @@
 namespace Kelvane {
 
 namespace {
-constexpr std::int64_t checkIntervalMinutes = 5;
+// World minutes are fractional: a check is due only once more than five have passed.
+constexpr double checkIntervalMinutes = 5.0;
 }
 
 MusicFader::MusicFader(MusicPlayer& player, FaderWorld& world) : player(player), world(world)
@@ -16,7 +17,7 @@ MusicFader::MusicFader(MusicPlayer& player, FaderWorld& world) : player(player),
 int MusicFader::update()
 {
     player.advanceMusicQueue();
-    const std::int64_t minutes = world.runningMinutes();
+    const double minutes = world.runningMinutes();
     if (minutes - world.lastCombatMusicCheck() <= checkIntervalMinutes)
         return 1;
     if (player.state().musicKind != MusicCombat || !world.playerHasPosition())

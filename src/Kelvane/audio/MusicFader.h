@@ -13,9 +13,9 @@ class FaderWorld
 {
   public:
     virtual ~FaderWorld() = default;
-    virtual std::int64_t runningMinutes() = 0;
-    virtual std::int64_t lastCombatMusicCheck() = 0;
-    virtual void setLastCombatMusicCheck(std::int64_t minutes) = 0;
+    virtual double runningMinutes() = 0;
+    virtual double lastCombatMusicCheck() = 0;
+    virtual void setLastCombatMusicCheck(double minutes) = 0;
     virtual bool playerHasPosition() = 0;
     // Some creature has the player among its enemies or its last queued action attacks the player.
     virtual bool playerIsFought() = 0;

@@ -47,18 +47,18 @@ bool MusicFader::isPlayerFought() const
     return false;
 }
 
-std::int64_t MusicFader::FaderWorld::runningMinutes()
+double MusicFader::FaderWorld::runningMinutes()
 {
-    return static_cast<std::int64_t>(fader.world.worldTime().minutes);
+    return fader.world.worldTime().minutes;
 }
 
-std::int64_t MusicFader::FaderWorld::lastCombatMusicCheck()
+double MusicFader::FaderWorld::lastCombatMusicCheck()
 {
     const std::optional<PlayerSenses> senses = fader.world.playerSenses();
-    return senses ? static_cast<std::int64_t>(senses->combatMusicCheckTime) : 0;
+    return senses ? senses->combatMusicCheckTime : 0.0;
 }
 
-void MusicFader::FaderWorld::setLastCombatMusicCheck(std::int64_t minutes)
+void MusicFader::FaderWorld::setLastCombatMusicCheck(double minutes)
 {
     if (std::optional<PlayerSenses> senses = fader.world.playerSenses())
         senses->combatMusicCheckTime = static_cast<float>(minutes);

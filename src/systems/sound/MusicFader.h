@@ -25,9 +25,9 @@ class MusicFader : public System
     {
       public:
         explicit FaderWorld(MusicFader& fader) : fader(fader) {}
-        std::int64_t runningMinutes() override;
-        std::int64_t lastCombatMusicCheck() override;
-        void setLastCombatMusicCheck(std::int64_t minutes) override;
+        double runningMinutes() override;
+        double lastCombatMusicCheck() override;
+        void setLastCombatMusicCheck(double minutes) override;
         bool playerHasPosition() override;
         bool playerIsFought() override { return fader.isPlayerFought(); }
         std::int32_t playerBiome() override;

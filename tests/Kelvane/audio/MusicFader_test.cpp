@@ -24,9 +24,9 @@ class QuietOutput : public Kelvane::MusicOutput
 class FakeWorld : public Kelvane::FaderWorld
 {
   public:
-    std::int64_t runningMinutes() override { return minutes; }
-    std::int64_t lastCombatMusicCheck() override { return lastCheck; }
-    void setLastCombatMusicCheck(std::int64_t value) override { lastCheck = value; }
+    double runningMinutes() override { return minutes; }
+    double lastCombatMusicCheck() override { return lastCheck; }
+    void setLastCombatMusicCheck(double value) override { lastCheck = value; }
     bool playerHasPosition() override { return hasPosition; }
     bool playerIsFought() override
     {
@@ -35,8 +35,8 @@ class FakeWorld : public Kelvane::FaderWorld
     }
     std::int32_t playerBiome() override { return 2; }
 
-    std::int64_t minutes = 100;
-    std::int64_t lastCheck = 0;
+    double minutes = 100;
+    double lastCheck = 0;
     bool hasPosition = true;
     bool fought = true;
     int fightChecks = 0;
@@ -71,15 +71,16 @@ TEST_F(MusicFaderTest, CombatMusicStaysWhileThePlayerIsFought)
 TEST_F(MusicFaderTest, ChecksAtMostOncePerFiveWorldMinutes)
 {
     fader.update();
-    for (std::int64_t minutes : {100, 103, 105}) {
+    for (double minutes : {100.0, 103.0, 105.0}) {
         world.minutes = minutes;
         fader.update();
     }
     EXPECT_EQ(world.fightChecks, 1);
-    world.minutes = 106;
+    // Part of a minute counts: 5.5 minutes after the last check one is due.
+    world.minutes = 105.5;
     fader.update();
     EXPECT_EQ(world.fightChecks, 2);
-    EXPECT_EQ(world.lastCheck, 106);
+    EXPECT_EQ(world.lastCheck, 105.5);
 }
 
 TEST_F(MusicFaderTest, PeaceQueuesTheBiomeTrackAndFadesIntoIt)
