@@ -17,28 +17,6 @@
 
 namespace {
 
-constexpr int intMin = std::numeric_limits<int>::min();
-constexpr int intMax = std::numeric_limits<int>::max();
-constexpr std::uint32_t uintMax = std::numeric_limits<std::uint32_t>::max();
-const std::string awkward = "Zed|the*Odd, +&; of\nthe\r100% %7C";
-
-struct RoundTrip
-{
-    std::string label;
-    std::function<void()> check;
-};
-
-template <typename T> RoundTrip roundTrip(std::string label, T value)
-{
-    return {std::move(label), [value] {
-                const std::string text = value.serialize();
-                const T read = readText<T>(text);
-                EXPECT_TRUE(read == value) << "text '" << text.substr(0, 200) << "' reads back as '"
-                                           << read.serialize().substr(0, 200) << "'";
-                EXPECT_EQ(read.serialize(), text);
-            }};
-}
-
 Ability copyOf(std::string id, int item = 0, std::vector<std::string> amplifiers = {})
 {
     Ability ability = abilityDefinitionCopy(id);

@@ -39,29 +39,7 @@
 
 namespace {
 
-constexpr int intMin = std::numeric_limits<int>::min();
-constexpr int intMax = std::numeric_limits<int>::max();
-constexpr std::uint32_t uintMax = std::numeric_limits<std::uint32_t>::max();
 constexpr std::size_t many = 2000;
-// Every separator of the format, ";" and line breaks.
-const std::string awkward = "Zed|the*Odd, +&; of\nthe\r100% %7C";
-
-struct RoundTrip
-{
-    std::string label;
-    std::function<void()> check;
-};
-
-template <typename T> RoundTrip roundTrip(std::string label, T value)
-{
-    return {std::move(label), [value] {
-                const std::string text = value.serialize();
-                const T read = readText<T>(text);
-                EXPECT_TRUE(read == value) << "text '" << text.substr(0, 200) << "' reads back as '"
-                                           << read.serialize().substr(0, 200) << "'";
-                EXPECT_EQ(read.serialize(), text);
-            }};
-}
 
 std::vector<std::string> numberedTexts(std::size_t count, std::string_view stem)
 {

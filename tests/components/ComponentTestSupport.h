@@ -1,11 +1,24 @@
 #pragma once
 // Small helpers for component tests: build a component by setting a few fields, read a text into a
-// fresh one, and the rows of the malformed-text tables.
+// fresh one, and the rows of the round-trip and malformed-text tables with their checks.
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "components/SaveText.h"
+
+inline constexpr int intMin = std::numeric_limits<int>::min();
+inline constexpr int intMax = std::numeric_limits<int>::max();
+inline constexpr std::uint32_t uintMax = std::numeric_limits<std::uint32_t>::max();
+// Every separator of the format, ";" and line breaks.
+inline const std::string awkward = "Zed|the*Odd, +&; of\nthe\r100% %7C";
 
 template <typename T, typename Set> T with(Set set)
 {
@@ -34,5 +47,39 @@ template <typename T> Malformed malformed(std::string component, std::string tex
     return {std::move(component), std::move(text), [](std::string_view text) {
                 T value;
                 value.deserialize(text);
+            }};
+}
+
+// Every row must be refused with an error that names its component.
+inline void expectEachRefusedNamingItsComponent(const std::vector<Malformed>& cases)
+{
+    for (const Malformed& c : cases) {
+        SCOPED_TRACE(c.component + " '" + c.text + "'");
+        try {
+            c.read(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const SaveTextError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.component + " save text, field '", 0), 0u)
+                << error.what();
+        }
+    }
+}
+
+// One row of a round-trip table: writing and reading back gives an equal component, and writing
+// that again gives the same text.
+struct RoundTrip
+{
+    std::string label;
+    std::function<void()> check;
+};
+
+template <typename T> RoundTrip roundTrip(std::string label, T value)
+{
+    return {std::move(label), [value] {
+                const std::string text = value.serialize();
+                const T read = readText<T>(text);
+                EXPECT_TRUE(read == value) << "text '" << text.substr(0, 200) << "' reads back as '"
+                                           << read.serialize().substr(0, 200) << "'";
+                EXPECT_EQ(read.serialize(), text);
             }};
 }

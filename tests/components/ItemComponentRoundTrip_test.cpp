@@ -30,28 +30,6 @@
 
 namespace {
 
-constexpr int intMin = std::numeric_limits<int>::min();
-constexpr int intMax = std::numeric_limits<int>::max();
-constexpr std::uint32_t uintMax = std::numeric_limits<std::uint32_t>::max();
-const std::string awkward = "Zed|the*Odd, +&; of\nthe\r100% %7C";
-
-struct RoundTrip
-{
-    std::string label;
-    std::function<void()> check;
-};
-
-template <typename T> RoundTrip roundTrip(std::string label, T value)
-{
-    return {std::move(label), [value] {
-                const std::string text = value.serialize();
-                const T read = readText<T>(text);
-                EXPECT_TRUE(read == value) << "text '" << text.substr(0, 200) << "' reads back as '"
-                                           << read.serialize().substr(0, 200) << "'";
-                EXPECT_EQ(read.serialize(), text);
-            }};
-}
-
 Equipment fullEquipment()
 {
     Equipment e;
@@ -100,7 +78,9 @@ std::vector<RoundTrip> cases()
         roundTrip("Water swimming", with<Water>([](Water& w) { w.swimming = true; })),
         roundTrip("Container typical", with<Container>([](Container& c) { c.kind = 2, c.capacity = 12; })),
         roundTrip("Tool empty", Tool{}),
-        roundTrip("Tool typical", with<Tool>([](Tool& t) { t.qualities = {{3, 1}, {9, 2}, {intMin, intMax}}; })),
+        roundTrip("Tool typical", with<Tool>([](Tool& t) {
+                      t.qualities = {{3, 1}, {9, 2}, {intMin, intMax}};
+                  })),
         roundTrip("Craftable empty", Craftable{}),
         roundTrip("Craftable typical", with<Craftable>([](Craftable& c) {
                       c.ingredients = {{"copper_ore", 3}, {"wood", -1}, {awkward, intMax}};

@@ -93,16 +93,7 @@ const std::vector<Malformed>& cases()
 
 TEST(MalformedSaveText, IsRejectedNamingTheComponent)
 {
-    for (const Malformed& c : cases()) {
-        SCOPED_TRACE(c.component + " '" + c.text + "'");
-        try {
-            c.read(c.text);
-            ADD_FAILURE() << "accepted";
-        } catch (const SaveTextError& error) {
-            EXPECT_EQ(std::string(error.what()).rfind(c.component + " save text, field '", 0), 0u)
-                << error.what();
-        }
-    }
+    expectEachRefusedNamingItsComponent(cases());
 }
 
 // A save can claim any count; the text itself bounds what is read and allocated.
