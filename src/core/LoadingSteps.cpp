@@ -1,5 +1,6 @@
 #include "core/LoadingSteps.h"
 
+#include <iterator>
 #include <string>
 
 #include "Kelvane/log/Logger.h"
@@ -8,39 +9,13 @@
 
 namespace {
 
-using Loader = void (*)(ModLoader& loader, const std::string& mod, const std::string& folder);
-
-// Steps 2 to 26 in order. Loaders that take an overwrite flag all get it: the core mod is the base.
-constexpr Loader loaderSteps[] = {
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadAnimations(m, f); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadAssets(m, f); },
-    [](ModLoader& l, const std::string&, const std::string& f) { l.loadAbilities(f); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadDialogues(m, f); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadEntities(m, f); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadMessages(m, f, true); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadWeather(m, f); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadCharacter(m, f, true); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadEvents(m, f, true); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadBuildings(m, f); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadBuildingMaps(m, f); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadBuildingNames(m, f); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadRegionNames(m, f); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadProceduralMaps(m, f); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadNaturalResources(m, f); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadWorldTiles(m, f); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadLocations(m, f, true); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadCompanies(m, f); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadSkills(m, f); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadMilestones(m, f); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadAbilityAmplifiers(m, f); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadPassives(m, f); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadPortraits(m, f); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadConversations(m, f); },
-    [](ModLoader& l, const std::string& m, const std::string& f) { l.loadWorldGeneration(m, f); },
-};
+// The mod loader's file steps that start-up runs, in order: building groups (14), ability stackers (24)
+// and race names wait for the full mod load.
+constexpr int fileSteps[] = {1,  2,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 15,
+                             16, 17, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28};
 
 constexpr int firstLoaderStep = 2;
-constexpr int loaderStepCount = static_cast<int>(std::size(loaderSteps));
+constexpr int loaderStepCount = static_cast<int>(std::size(fileSteps));
 static_assert(firstLoaderStep + loaderStepCount == LoadingSteps::finishServices);
 
 } // namespace
@@ -56,7 +31,8 @@ void runLoadingStep(int step)
         loader.applyModOptions(loader.readModJson(mod));
         Kelvane::getLogger("")->info("Loading mod {} on startup", mod);
     } else if (step >= firstLoaderStep && step < LoadingSteps::finishServices) {
-        loaderSteps[step - firstLoaderStep](loader, mod, folder);
+        // The core mod is the base, so the loaders that take the overwrite flag all get it.
+        loader.runFileStep(fileSteps[step - firstLoaderStep], mod, folder, true);
     } else if (step == LoadingSteps::finishServices) {
         finishStartUpServices();
     }

@@ -420,6 +420,16 @@ void ModLoader::loadModFiles(const std::string& name, const json& modJson, bool 
         assetRegistry().restoreDefinitionTileSheets();
 }
 
+bool ModLoader::runFileStep(int number, const std::string& name, const std::string& folder, bool overwrite)
+{
+    const auto step = std::find_if(std::begin(modSteps), std::end(modSteps),
+                                   [number](const ModStep& candidate) { return candidate.number == number; });
+    if (step == std::end(modSteps))
+        return false;
+    step->run(*this, ModSource{name, folder, overwrite});
+    return true;
+}
+
 void ModLoader::finishLoading()
 {
     auto log = modLog();

@@ -77,6 +77,9 @@ class ModLoader
     void loadModFiles(const std::string& name, const nlohmann::json& modJson, bool overwrite);
     // Hands the staged definitions to their registries and empties the staged tables.
     void finishLoading();
+    // Runs the loader of step `number` of the fixed file order (1, 2 and 4 to 28) on one mod's folder,
+    // so a caller that loads step by step keeps the same order. False for a number without a loader.
+    bool runFileStep(int number, const std::string& name, const std::string& folder, bool overwrite);
 
     // The entity editor's save into currentMod. `id` empty: a new definition, and `id` is set to the
     // id made for it. False when the definition has no non-empty "name" or could not be written.
