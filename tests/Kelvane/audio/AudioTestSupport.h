@@ -5,13 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "SourceTree.h"
 #include <SDL2/SDL.h>
 
 inline std::string audioTestFile(const std::string& name)
 {
-    if (const char* root = std::getenv("TOLVREN_SOURCE_DIR"))
-        return (std::filesystem::path(root) / "tests" / "fixtures" / "audio" / name).string();
-    return (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "fixtures" / "audio" / name).string();
+    return (sourceRoot() / "tests" / "fixtures" / "audio" / name).string();
 }
 
 class SdlAudioScope

@@ -1,6 +1,7 @@
 #include "Kelvane/image/PngDecoder.h"
 
 #include "Kelvane/image/PngBuilder.h"
+#include "SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,7 @@ namespace {
 
 std::filesystem::path corpusDir()
 {
-    if (const char* root = std::getenv("TOLVREN_SOURCE_DIR"))
-        return std::filesystem::path(root) / "tests" / "fixtures" / "png";
-    return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "fixtures" / "png";
+    return sourceRoot() / "tests" / "fixtures" / "png";
 }
 
 Bytes readBytes(const std::filesystem::path& path)

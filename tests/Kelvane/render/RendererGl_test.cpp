@@ -6,10 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "Kelvane/io/TempWorkFolder.h"
-#include "Kelvane/render/OffscreenGl.h"
 #include "Kelvane/render/Camera2D.h"
+#include "Kelvane/render/OffscreenGl.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/render/TextureLoader.h"
+#include "SourceTree.h"
 
 using Kelvane::Color;
 using Kelvane::Rect;
@@ -18,13 +19,6 @@ using Kelvane::Texture;
 namespace {
 
 constexpr int side = 64;
-
-std::filesystem::path sourceRoot()
-{
-    if (const char* root = std::getenv("TOLVREN_SOURCE_DIR"))
-        return root;
-    return std::filesystem::absolute(std::filesystem::path(__FILE__)).parent_path() / "../../..";
-}
 
 Texture textureOf(int width, int height, const std::vector<Color>& pixels)
 {

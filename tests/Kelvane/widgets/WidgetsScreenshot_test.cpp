@@ -10,8 +10,8 @@
 #include "../render/RenderTestSupport.h"
 #include "../text/TextTestSupport.h"
 #include "Kelvane/io/TempWorkFolder.h"
-#include "Kelvane/render/OffscreenGl.h"
 #include "Kelvane/render/Camera2D.h"
+#include "Kelvane/render/OffscreenGl.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/render/TextureLoader.h"
 #include "Kelvane/widgets/Button.h"
@@ -20,6 +20,7 @@
 #include "Kelvane/widgets/SelectBox.h"
 #include "Kelvane/widgets/Slider.h"
 #include "Kelvane/widgets/ToastList.h"
+#include "SourceTree.h"
 
 using Kelvane::Color;
 using Kelvane::Rect;
@@ -29,13 +30,6 @@ namespace {
 
 constexpr int panelWidth = 480;
 constexpr int panelHeight = 320;
-
-std::filesystem::path sourceRoot()
-{
-    if (const char* root = std::getenv("TOLVREN_SOURCE_DIR"))
-        return root;
-    return std::filesystem::absolute(std::filesystem::path(__FILE__)).parent_path() / "../../..";
-}
 
 Texture textureOf(int width, int height, const std::vector<Color>& pixels)
 {

@@ -14,14 +14,12 @@
 #include "Kelvane/audio/AudioTestSupport.h"
 #include "Kelvane/io/Json.h"
 #include "Kelvane/render/RenderTestSupport.h"
+#include "SourceTree.h"
 #include "data/assets/AssetRegistry.h"
 
 inline std::string fixtureModFolder(const std::string& name)
 {
-    std::filesystem::path root = std::getenv("TOLVREN_SOURCE_DIR") != nullptr
-                                     ? std::filesystem::path(std::getenv("TOLVREN_SOURCE_DIR"))
-                                     : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
-    return (root / "tests" / "fixtures" / "mods" / name).lexically_normal().string();
+    return (sourceRoot() / "tests" / "fixtures" / "mods" / name).lexically_normal().string();
 }
 
 class AssetLoadingTest : public RecordingGpuTest

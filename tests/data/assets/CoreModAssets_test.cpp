@@ -24,19 +24,13 @@
 #include "Kelvane/render/GpuBackend.h"
 #include "Kelvane/render/RecordingGpuBackend.h"
 #include "Kelvane/render/TextureCache.h"
+#include "SourceTree.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const char* const coreFolder = "data/mods/core_2";
-
-fs::path sourceRoot()
-{
-    if (const char* root = std::getenv("TOLVREN_SOURCE_DIR"))
-        return root;
-    return fs::path(__FILE__).parent_path() / ".." / ".." / "..";
-}
 
 nlohmann::json readJson(const fs::path& path)
 {

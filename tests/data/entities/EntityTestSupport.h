@@ -13,16 +13,10 @@
 #include <nlohmann/json.hpp>
 
 #include "Kelvane/io/Files.h"
+#include "SourceTree.h"
 #include "data/character/CharacterDatabase.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/manager/Manager.h"
-
-inline std::filesystem::path sourceRoot()
-{
-    if (const char* root = std::getenv("TOLVREN_SOURCE_DIR"))
-        return root;
-    return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
-}
 
 inline nlohmann::json readJsonFixture(const std::filesystem::path& path)
 {

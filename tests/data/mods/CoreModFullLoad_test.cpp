@@ -17,6 +17,7 @@
 #include "Kelvane/render/RenderTestSupport.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/util/TextUtils.h"
+#include "SourceTree.h"
 #include "data/abilities/AbilityDatabase.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/character/CharacterDatabase.h"
@@ -34,13 +35,6 @@ using testing::HasSubstr;
 
 namespace {
 
-fs::path sourceRoot()
-{
-    if (const char* root = std::getenv("TOLVREN_SOURCE_DIR"))
-        return root;
-    return fs::path(__FILE__).parent_path() / ".." / ".." / "..";
-}
-
 class CoreModFullLoad : public RecordingGpuTest
 {
   protected:
@@ -52,7 +46,8 @@ class CoreModFullLoad : public RecordingGpuTest
         fs::create_directory_symlink(sourceRoot() / "data" / "Assets", "Assets");
         audio.init();
         // Cursors need a window; whether their pictures load is the asset tests' concern.
-        assets.setCursorLoader([](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
+        assets.setCursorLoader(
+            [](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
         loader.setAssetRegistry(assets);
         loader.setAudioEngine(audio);
         loader.setSteamWrapper(steam);
@@ -93,8 +88,8 @@ TEST_F(CoreModFullLoad, LoadsWithoutAWarningAndHasEveryDefinitionTheProgramNames
     const EntityDatabase& entities = EntityDatabase::instance();
     for (const char* id : {"core_2_Sea", "430"})
         EXPECT_EQ(entities.definitions().count(id), 1u) << "entity " << id;
-    for (const char* id : {"16", "17", "54", "36", "120", "37", "34", "163", "core_2_Parry", "core_2_Tame_animal",
-                           "core_2_Pet"})
+    for (const char* id : {"16", "17", "54", "36", "120", "37", "34", "163", "core_2_Parry",
+                           "core_2_Tame_animal", "core_2_Pet"})
         EXPECT_EQ(entities.animations().count(id), 1u) << "animation " << id;
     for (const char* id : {"12", "88", "89"})
         EXPECT_EQ(AbilityDatabase::instance().abilities().count(id), 1u) << "ability " << id;
@@ -123,9 +118,10 @@ TEST(CoreTutorial, HasEverySubjectTheGameActivates)
     std::ifstream in(sourceRoot() / "data" / "tutorial.json");
     const nlohmann::json tutorial = nlohmann::json::parse(in);
     // The game opens subjects by these names (the night hint of the sound queue is "nearby").
-    for (const char* name : {"welcome", "welcome_demo", "movement", "looking", "pickup", "inventory", "nearby",
-                             "combat", "health", "stamina", "fatigue", "sight", "building", "creating_items",
-                             "hunger", "world_map", "leveling_up", "scoring", "crime", "aging"}) {
+    for (const char* name :
+         {"welcome", "welcome_demo", "movement",    "looking", "pickup", "inventory", "nearby",
+          "combat",  "health",       "stamina",     "fatigue", "sight",  "building",  "creating_items",
+          "hunger",  "world_map",    "leveling_up", "scoring", "crime",  "aging"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(tutorial.contains(name));
         EXPECT_TRUE(tutorial[name].contains("description"));

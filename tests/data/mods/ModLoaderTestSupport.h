@@ -15,6 +15,7 @@
 #include "Kelvane/log/LogCapture.h"
 #include "Kelvane/render/RenderTestSupport.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "SourceTree.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/mods/ModLoader.h"
 #include "platform/RecordingStoreClient.h"
@@ -22,11 +23,7 @@
 
 inline std::filesystem::path loaderFixture(const std::string& name)
 {
-    const std::filesystem::path root =
-        std::getenv("TOLVREN_SOURCE_DIR") != nullptr
-            ? std::filesystem::path(std::getenv("TOLVREN_SOURCE_DIR"))
-            : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
-    return (root / "tests" / "fixtures" / "mods" / "loader" / name).lexically_normal();
+    return (sourceRoot() / "tests" / "fixtures" / "mods" / "loader" / name).lexically_normal();
 }
 
 class ModLoaderTest : public RecordingGpuTest

@@ -8,13 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include "Kelvane/io/Files.h"
+#include "SourceTree.h"
 
 inline std::string registryFixturePath(const std::string& name)
 {
-    if (const char* root = std::getenv("TOLVREN_SOURCE_DIR"))
-        return (std::filesystem::path(root) / "tests" / "fixtures" / "registries" / name).string();
-    return (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "fixtures" / "registries" / name)
-        .string();
+    return (sourceRoot() / "tests" / "fixtures" / "registries" / name).string();
 }
 
 inline nlohmann::json registryFixture(const std::string& name)

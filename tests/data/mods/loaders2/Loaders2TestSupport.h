@@ -17,6 +17,7 @@
 
 #include "Kelvane/audio/AudioEngine.h"
 #include "Kelvane/log/LogCapture.h"
+#include "SourceTree.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/character/CharacterDatabase.h"
 #include "data/history/BuildingRegistry.h"
@@ -26,13 +27,6 @@
 #include "data/world/DialogueDatabase.h"
 #include "data/world/WorldDatabase.h"
 #include "data/world/WorldEventRegistry.h"
-
-inline std::filesystem::path sourceRoot()
-{
-    if (const char* root = std::getenv("TOLVREN_SOURCE_DIR"))
-        return root;
-    return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "..";
-}
 
 inline std::string loaders2Mod(const std::string& name)
 {

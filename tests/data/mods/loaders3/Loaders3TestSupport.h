@@ -12,20 +12,13 @@
 #include "Kelvane/io/TempWorkFolder.h"
 #include "Kelvane/log/LogCapture.h"
 #include "Kelvane/render/RenderTestSupport.h"
+#include "SourceTree.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/locations/LocationDatabase.h"
 #include "data/mods/ModLoader.h"
 #include "data/skills/SkillDatabase.h"
 #include "data/texts/MessageDatabase.h"
 #include "data/world/WorldDatabase.h"
-
-inline std::filesystem::path sourceRoot()
-{
-    const char* root = std::getenv("TOLVREN_SOURCE_DIR");
-    return root != nullptr ? std::filesystem::path(root)
-                           : (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "..")
-                                 .lexically_normal();
-}
 
 inline void resetLoaders3Registries()
 {
