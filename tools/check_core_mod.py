@@ -11,6 +11,9 @@ import os
 import re
 import sys
 
+sys.dont_write_bytecode = True  # keep the tools folder free of caches
+from core_messages import main_message_problems  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 BIOMES = {"shallow_ocean": 1, "ocean": 2, "deep_ocean": 3, "desert": 4, "savanna": 6, "tropical_rainforest": 7,
@@ -766,6 +769,8 @@ class Checker:
                 self.fail(where, f"main {i}: needs a four-part colour and a format")
             if re.search(r"\{[^}:]", e.get("format", "")):
                 self.fail(where, f"main {i}: placeholders are {{}} or {{:spec}}, never named or numbered")
+        for problem in main_message_problems(msg.get("main", [])):
+            self.fail(where, problem)
         biomes = {b.get("id") for b in msg.get("biomes", [])}
         for bid in BIOMES.values():
             if bid not in biomes:

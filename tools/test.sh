@@ -30,8 +30,10 @@ xvfb-run -a -s "-screen 0 1600x900x24" \
   ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
 echo "Tests took $(( $(date +%s) - built )) s"
 
-# The core mod's files against each other: ids, references, pictures and sounds they name.
+# The core mod's files against each other: ids, references, pictures, sounds and message texts; then
+# the checker's own test.
 python3 "$root/tools/check_core_mod.py" || status=1
+python3 "$root/tools/check_core_mod_test.py" || status=1
 
 # The real program, from launch to the main menu and back out.
 bash "$root/tools/smoke_test.sh" "$build/bin/tolvren2" || status=1

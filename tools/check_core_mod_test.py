@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Tests of the core mod checker's message check. Run: python3 tools/check_core_mod_test.py"""
+import json
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import check_core_mod  # noqa: E402
+from core_messages import MAIN_ARGUMENTS, main_message_problems, replacement_fields  # noqa: E402
+
+
+def plain_main():
+    """A "main" section whose every text is fine: no placeholders at all."""
+    return [{"color": [200, 200, 200, 255], "format": f"text {i}"} for i in range(700)]
+
+
+class ReplacementFields(unittest.TestCase):
+    def test_counts_the_values_a_format_consumes(self):
+        cases = [
+            ("no fields", 0), ("{}", 1), ("{} hits {} for {:.1f}", 3), ("{{literal}}", 0), ("{{{}}}", 1),
+            ("{:>{}}", 2),  # a width given as a field takes a value of its own
+            ("{:{}.{}f}", 3), ("unpaired {", None), ("stray } brace", None),
+        ]
+        for text, expected in cases:
+            with self.subTest(text=text):
+                self.assertEqual(replacement_fields(text), expected)
+
+
+class MainMessages(unittest.TestCase):
+    def test_a_text_with_more_placeholders_than_values_is_named(self):
+        self.assertEqual(MAIN_ARGUMENTS[100], 0)
+        self.assertEqual(MAIN_ARGUMENTS[362], 2)
+        main = plain_main()
+        main[100]["format"] = "Unknown {}"
+        main[362]["format"] = "You gained {} level(s) in {} at {}!"
+        main[299]["format"] = "{} pays for rest with {} food."  # as many as it gets: fine
+        problems = main_message_problems(main)
+        self.assertEqual(len(problems), 2, problems)
+        self.assertIn("main 100", problems[0])
+        self.assertIn("has 1 placeholder(s), but the game passes 0", problems[0])
+        self.assertIn("main 362", problems[1])
+
+    def test_every_listed_id_needs_a_text(self):
+        main = plain_main()[:650]
+        main[362] = {"color": [1, 2, 3, 4], "format": "  "}
+        problems = main_message_problems(main)
+        self.assertIn("main 362: no text", problems)
+        self.assertIn("main 699: no text", problems)
+        self.assertNotIn("main 11: no text", problems, "an id the game never shows may stay empty")
+
+
+class CoreModChecker(unittest.TestCase):
+    """The whole tool on a copy of the core mod's data with one message broken."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.mod = os.path.join(self.folder, "core_2")
+        core = os.path.join(check_core_mod.ROOT, "data", "mods", "core_2")
+        shutil.copytree(core, self.mod, ignore=shutil.ignore_patterns("assets"))
+        shutil.copy(os.path.join(core, "assets.json"), self.mod)
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def problems(self):
+        return check_core_mod.Checker(self.mod, None).run()
+
+    def test_the_core_mod_passes_until_a_message_asks_for_more_values_than_it_gets(self):
+        self.assertEqual(self.problems(), [])
+        path = os.path.join(self.mod, "messages.json")
+        with open(path, encoding="utf-8") as f:
+            messages = json.load(f)
+        messages["main"][88]["format"] = "{} is too far away to reach {}."
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(messages, f)
+        problems = self.problems()
+        self.assertEqual(len(problems), 1, problems)
+        self.assertTrue(problems[0].startswith("messages.json: main 88:"), problems[0])
+
+
+if __name__ == "__main__":
+    unittest.main()
