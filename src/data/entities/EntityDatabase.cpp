@@ -1,5 +1,7 @@
 #include "data/entities/EntityDatabase.h"
 
+#include <fmt/format.h>
+
 #include "Kelvane/log/Logger.h"
 #include "data/entities/DefinitionRead.h"
 #include "data/entities/DefinitionTemplates.h"
@@ -57,9 +59,11 @@ void EntityDatabase::setServices(EntityServices services)
     services_ = std::move(services);
 }
 
-void EntityDatabase::loadDefinitions(std::map<std::string, nlohmann::json> definitions)
+void EntityDatabase::loadDefinitions(std::map<std::string, nlohmann::json> definitions,
+                                     std::map<std::string, DefinitionOrigin> origins)
 {
     definitions_ = std::move(definitions);
+    origins_ = std::move(origins);
     {
         std::lock_guard guard(reportedMutex_);
         reportedFailures_.clear();
@@ -72,8 +76,8 @@ void EntityDatabase::loadDefinitions(std::map<std::string, nlohmann::json> defin
             ++it;
         } catch (const std::exception& error) {
             Kelvane::getLogger("errors.log")
-                ->error("Unable to load entity definition {}: {}. The definition is left out.", it->first,
-                        error.what());
+                ->error("Unable to load entity definition {}: {}. The definition is left out.",
+                        describeDefinition(it->first), error.what());
             it = definitions_.erase(it);
         }
     }
@@ -116,7 +120,16 @@ void EntityDatabase::reportSpawnFailure(const std::string& definitionId, const s
         if (!reportedFailures_.insert(definitionId).second)
             return;
     }
-    Kelvane::getLogger("errors.log")->error("Unable to spawn entity {}: {}", definitionId, reason);
+    Kelvane::getLogger("errors.log")
+        ->error("Unable to spawn entity {}: {}", describeDefinition(definitionId), reason);
+}
+
+std::string EntityDatabase::describeDefinition(const std::string& id) const
+{
+    auto found = origins_.find(id);
+    if (found == origins_.end())
+        return id;
+    return fmt::format("{} of mod {} from file {}", id, found->second.mod, found->second.file);
 }
 
 bool EntityDatabase::isStackable(const std::string& id) const

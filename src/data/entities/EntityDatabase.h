@@ -25,6 +25,7 @@
 
 #include "Kelvane/ecs/Manager.h"
 #include "Kelvane/util/GridPosition.h"
+#include "data/entities/DefinitionOrigin.h"
 #include "data/entities/EntityDefinition.h"
 #include "data/entities/EntityServices.h"
 #include "data/entities/NameLists.h"
@@ -54,7 +55,9 @@ class EntityDatabase
     // Hand-over from the mod loader.
     // Replaces the definitions, refreshes the templates of each (ascending id), rebuilds the layer
     // records and the cached tables. An empty map clears all definitions; the templates stay.
-    void loadDefinitions(std::map<std::string, nlohmann::json> definitions);
+    // `origins` (by id) let the messages about a definition's data name its mod and file.
+    void loadDefinitions(std::map<std::string, nlohmann::json> definitions,
+                         std::map<std::string, DefinitionOrigin> origins = {});
     void setAnimations(std::map<std::string, nlohmann::json> animations);
     void clearAnimations() { animations_.clear(); }
     const std::map<std::string, nlohmann::json>& animations() const { return animations_; }
@@ -158,6 +161,8 @@ class EntityDatabase
     void rebuildCachedTables();
     const EntityDefinition* findLayerDefinition(const std::string& id) const;
     void reportSpawnFailure(const std::string& definitionId, const std::string& reason);
+    // "<id> of mod <mod> from file <file>", or the id alone when its origin is not known.
+    std::string describeDefinition(const std::string& id) const;
 
     EntityServices services_;
     const nlohmann::json emptyDefinition_;
@@ -166,6 +171,7 @@ class EntityDatabase
     // Definition id to its record's position in layerDefinitions_; the first record of an id wins.
     std::unordered_map<std::string, std::size_t> layerIndex_;
     std::map<std::string, nlohmann::json> definitions_;
+    std::map<std::string, DefinitionOrigin> origins_;
     std::map<std::string, int> foodTable_;
     std::map<std::string, int> valueTable_;
     std::map<std::string, int> fuelTable_;

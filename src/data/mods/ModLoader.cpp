@@ -220,6 +220,7 @@ void ModLoader::clearAll(const std::vector<std::string>& names)
     stagedAbilities.clear();
     stagedAnimations.clear();
     stagedEntities.clear();
+    stagedEntityOrigins.clear();
     productionActions.clear();
     itemGeneration = json();
     stagedWeather.clear();
@@ -291,6 +292,10 @@ ModLoader::ModInfo ModLoader::readModInfo(const std::string& name, const json& m
 void ModLoader::loadRequiredMods(const std::string& name, const ModInfo& info)
 {
     for (const std::string& required : info.required) {
+        if (required == name) {
+            modLog()->warn("Mod {} lists itself among its required mods; that entry is ignored.", name);
+            continue;
+        }
         if (std::find(modList.begin(), modList.end(), required) != modList.end())
             continue;
         // A refused name never reaches the mod list, so a saved world does not carry it on.
@@ -314,6 +319,7 @@ void ModLoader::loadCheckedMod(const std::string& name, const json& modJson)
     auto animations = stagedAnimations;
     auto abilities = stagedAbilities;
     auto entities = stagedEntities;
+    auto origins = stagedEntityOrigins;
     auto actions = productionActions;
     auto weather = stagedWeather;
     try {
@@ -325,6 +331,7 @@ void ModLoader::loadCheckedMod(const std::string& name, const json& modJson)
         stagedAnimations = std::move(animations);
         stagedAbilities = std::move(abilities);
         stagedEntities = std::move(entities);
+        stagedEntityOrigins = std::move(origins);
         productionActions = std::move(actions);
         stagedWeather = std::move(weather);
         if (name != coreModName) {
@@ -451,6 +458,7 @@ void ModLoader::finishLoading()
     stagedAbilities.clear();
     stagedAnimations.clear();
     stagedEntities.clear();
+    stagedEntityOrigins.clear();
     productionActions.clear();
     itemGeneration = json();
     stagedWeather.clear();
@@ -467,7 +475,7 @@ void ModLoader::clearEntityDatabase()
 void ModLoader::handEntitiesOver()
 {
     EntityDatabase& entities = EntityDatabase::instance();
-    entities.loadDefinitions(stagedEntities);
+    entities.loadDefinitions(stagedEntities, stagedEntityOrigins);
     entities.setAnimations(stagedAnimations);
 }
 

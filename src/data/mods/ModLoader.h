@@ -17,6 +17,7 @@
 
 #include "components/Ability.h"
 #include "data/character/ProductionAction.h"
+#include "data/entities/DefinitionOrigin.h"
 #include "data/world/WeatherDefinition.h"
 
 class AssetRegistry;
@@ -50,6 +51,8 @@ class ModLoader
     std::map<std::string, nlohmann::json> stagedAnimations;
     std::map<std::string, Ability> stagedAbilities;
     std::map<std::string, nlohmann::json> stagedEntities;
+    // The mod and file of each staged entity definition, for the messages about its data.
+    std::map<std::string, DefinitionOrigin> stagedEntityOrigins;
     // The first record per id of the current load; the character loader fills and reads it.
     std::map<std::string, ProductionAction> productionActions;
     // "prefixes", "suffixes" and "artifacts" for the artifact generator.

@@ -158,6 +158,9 @@ TEST_F(ModLoaderTest, ABrokenFileFailsAloneAndTheLoadGoesOn)
     EXPECT_THAT(text, HasSubstr("Unable to load entity from file data/mods/broken/entities/B_Armed.json. "
                                 "Cause: equipment.hand"));
     EXPECT_THAT(text, HasSubstr("Unable to load file data/mods/broken/entities/A_Torn.json"));
+    EXPECT_EQ(entityName("broken_Sword"), "<none>") << "its weapon data is bad";
+    EXPECT_THAT(text, HasSubstr("Unable to load entity definition broken_Sword of mod broken from file "
+                                "data/mods/broken/entities/D_Sword.json: weapon.hands: missing"));
 
     EXPECT_THAT(weatherIds(), ElementsAre("broken_Calm", "good_Fog", "good_Rain"));
     EXPECT_THAT(text,
@@ -203,6 +206,32 @@ TEST_F(ModLoaderTest, ACycleOfRequiredModsIsReportedNotFollowed)
     EXPECT_THAT(log.text(), HasSubstr("Mod cycle_b requires mod cycle_a, which requires it in turn"));
     EXPECT_THAT(keys(EntityDatabase::instance().animations()), ElementsAre("cycle_a_Turn", "cycle_b_Turn"));
     EXPECT_THAT(loader.modList, ElementsAre("cycle_top", "cycle_b", "cycle_a"));
+}
+
+TEST_F(ModLoaderTest, AModThatRequiresItselfIsWarnedAboutAndStillLoads)
+{
+    installMods({"good", "self_needing"});
+    writeTestFile("data/mods/top/mod.json", R"({"name": "top", "mods_required": ["self_needing"]})");
+    struct Case
+    {
+        std::vector<std::string> requested;
+        std::vector<std::string> loaded;
+    };
+    const Case cases[] = {
+        {{"self_needing"}, {"self_needing", "good"}},
+        {{"top"}, {"top", "good", "self_needing"}}, // met first as a required mod
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requested.front());
+        LogCapture warnings;
+        loader.loadMods(c.requested);
+        EXPECT_THAT(
+            warnings.text(),
+            HasSubstr("Mod self_needing lists itself among its required mods; that entry is ignored."));
+        EXPECT_THAT(warnings.text(), Not(HasSubstr("requires it in turn")));
+        EXPECT_EQ(loader.modList, c.loaded);
+        EXPECT_TRUE(EntityDatabase::instance().animations().contains("self_needing_Bow"));
+    }
 }
 
 TEST_F(ModLoaderTest, ModNamesThatAreNotSingleFolderNamesAreRefused)

@@ -70,6 +70,7 @@ void ModLoader::loadEntities(const std::string& modName, const std::string& fold
                 writeBackModFile(*file, tabIndentedJson(definition));
             const std::string id = readText(definition, "id");
             stagedEntities.insert_or_assign(id, definition);
+            stagedEntityOrigins.insert_or_assign(id, DefinitionOrigin{modName, path});
             if (definition.contains("item")) {
                 log->debug("Assign item tilesheet to entity {}.", id);
                 registry.storeSheetCopy(registry.itemTileSheets, DefinitionSheet::items, id);
@@ -131,5 +132,6 @@ bool ModLoader::saveEntities(std::string& id, json definition)
         Kelvane::removeFile(oldPath);
     id = newId;
     stagedEntities.insert_or_assign(newId, std::move(definition));
+    stagedEntityOrigins.insert_or_assign(newId, DefinitionOrigin{currentMod, path});
     return true;
 }
