@@ -4,7 +4,7 @@ docs/art.md. Everything is drawn or synthesised here; nothing is taken from anot
 
 Run from the repository root:  /usr/bin/python3 tools/make_assets.py [docs|pictures|sounds|fonts|manifest]...
 (no argument makes everything). Needs PIL and numpy, sox and oggenc, and the Debian font packages
-fonts-lato and fonts-dejavu-core. The output is committed; the build never runs this.
+fonts-lato, fonts-liberation and fonts-dejavu-core. The output is committed; the build never runs this.
 """
 import os
 import sys

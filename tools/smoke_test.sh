@@ -4,13 +4,15 @@
 # (not a blank window), that "logs/errors.log" holds no error lines, that the start left the mod files
 # as they were, and that the program ends cleanly when asked to. Prints the time from launch to the menu.
 # Builds nothing: it runs the test build's program, or the one given.
-# Usage: tools/smoke_test.sh [path/to/tolvren2]
+# Usage: tools/smoke_test.sh [path/to/tolvren2]   (TOLVREN_SMOKE_SCREEN=1920x1080 for another screen size)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 program="${1:-${TOLVREN_TEST_BUILD:-$root/build-test}/bin/tolvren2}"
 wait_seconds="${TOLVREN_SMOKE_TIMEOUT:-180}"
 min_colours="${TOLVREN_SMOKE_MIN_COLOURS:-200}"
 shot="${TOLVREN_SMOKE_SHOT:-$(dirname "$program")/smoke_main_menu.png}"
+# The virtual screen; the window takes the desktop's size, so this is also the window size.
+screen="${TOLVREN_SMOKE_SCREEN:-1600x900}"
 
 [ -x "$program" ] || { echo "smoke test: no program at $program"; exit 1; }
 
@@ -64,7 +66,7 @@ wait "$pid"
 echo "exit $?" >"$work/status"
 INNER
 
-(cd "$work/game" && xvfb-run -a -s "-screen 0 1600x900x24" bash "$work/run.sh" "$work" "$wait_seconds")
+(cd "$work/game" && xvfb-run -a -s "-screen 0 ${screen}x24" bash "$work/run.sh" "$work" "$wait_seconds")
 
 failed=0
 fail() { echo "smoke test: $*"; failed=1; }

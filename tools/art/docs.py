@@ -143,6 +143,21 @@ def _portraits_section():
     ])
 
 
+def _menu_section():
+    from .menu_banner import HEIGHT, WIDTH
+    return "\n".join([
+        "## Main menu and fonts", "",
+        f"Interface image 163 \"start_menu_background\" is the banner behind the main menu's buttons, {WIDTH} x",
+        f"{HEIGHT} pixels: the menu's panel is {WIDTH}k x {HEIGHT}k pixels for a whole number k, so the banner is",
+        "only ever scaled evenly. The buttons cover its middle; the ornament under the rod always stays clear",
+        "of them, the crest in its point at most window sizes.", "",
+        "The main font \"Romulus\" (`assets/fonts/romulus.ttf`) is Liberation Sans Narrow, narrow enough that",
+        "every menu label fits inside its button's frame at the font size of every window size the settings",
+        "offer. The secondary font \"Lato\" is Lato Regular. Both come unchanged from Debian packages, with",
+        "their licences beside them.",
+    ])
+
+
 def _sounds_section():
     from . import music, sounds
     combat = [(sid, name) for sid, name in sounds.COMBAT]
@@ -215,6 +230,8 @@ def build():
         _locations_section(),
         "",
         _portraits_section(),
+        "",
+        _menu_section(),
         "",
         _sounds_section(),
         "",

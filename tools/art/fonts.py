@@ -4,8 +4,10 @@ import shutil
 
 FONTS = [
     # file in the mod, source, licence source, licence file in the mod, what it is
-    ("romulus.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/doc/fonts-dejavu-core/copyright",
-     "LICENSE-DejaVu.txt", "DejaVu Sans (Debian package fonts-dejavu-core), under the file name the game looks for"),
+    # The main font: narrow, so the menu's labels fit the buttons the layout gives them at every window size.
+    ("romulus.ttf", "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf",
+     "/usr/share/doc/fonts-liberation/copyright", "LICENSE-Liberation.txt",
+     "Liberation Sans Narrow (Debian package fonts-liberation), under the file name the game looks for"),
     ("lato.ttf", "/usr/share/fonts/truetype/lato/Lato-Regular.ttf", "/usr/share/doc/fonts-lato/copyright",
      "LICENSE-Lato.txt", "Lato Regular (Debian package fonts-lato)"),
 ]

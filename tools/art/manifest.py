@@ -86,8 +86,8 @@ def tilesheet_entries():
     for name, (_, columns, rows, w, h) in SHEETS.items():
         entry = {"name": name, "tiles": [columns, rows], "file": _path(sheet_path(name))}
         if name in SLICED:
-            b = SLICED[name]
-            entry["slicing"] = [{"x": b, "y": b, "w": w - 2 * b, "h": h - 2 * b}] * (columns * rows)
+            bx, by = SLICED[name] if isinstance(SLICED[name], tuple) else (SLICED[name], SLICED[name])
+            entry["slicing"] = [{"x": bx, "y": by, "w": w - 2 * bx, "h": h - 2 * by}] * (columns * rows)
         entries.append(entry)
     return entries
 

@@ -8,9 +8,11 @@ import math
 from .paint import (INK, MONO_BOLD, PANEL, PANEL_LIGHT, PARCHMENT, TRIM, TRIM_DARK, TRIM_LIGHT, Canvas, Sheet,
                     outlined, rgba, shade)
 
-# Sheets whose cells are frames: name -> border width in cell pixels, used for their nine-slice rectangles.
+# Sheets whose cells are frames: name -> border width in cell pixels, used for their nine-slice rectangles;
+# (sides, top and bottom) where they differ. The main menu's buttons keep narrow sides, so the long labels
+# the menu centres in them stay clear of the frame.
 SLICED = {
-    "buttons": 4, "buttons2": 4, "button_enter": 4, "menu_buttons": 5, "exit_menu_buttons": 5, "menu_tabs": 5,
+    "buttons": 4, "buttons2": 4, "button_enter": 4, "menu_buttons": (3, 5), "exit_menu_buttons": 5, "menu_tabs": 5,
     "buildings_borders": 3, "building_selection_border": 3, "building_resource_border": 3,
     "building_search_border": 3, "building_groups_border": 2,
 }

@@ -6,6 +6,7 @@ from PIL import Image, ImageDraw
 
 from .paint import (INK, PANEL, PANEL_DARK, PANEL_LIGHT, PARCHMENT, SERIF_BOLD, TRIM, TRIM_DARK, TRIM_LIGHT, Canvas,
                     font, mix, outlined, rgba, shade, symbol_tile)
+from .menu_banner import menu_banner
 from .sheets_ui import button_frame
 
 WHITE = (255, 255, 255, 255)
@@ -433,7 +434,7 @@ IMAGES = {
     "portrait_border_world": (lambda: ring_frame(36, 36, 2, radius=2), 3),
     "building_border": (lambda: panel(48, 48, 6), 7),
     "building_recipes_border": (lambda: ring_frame(48, 48, 5), 6),
-    "start_menu_background": (lambda: menu_scene(1), None),
+    "start_menu_background": (menu_banner, None),
     "skill_progress_border": (lambda: bar(64, 10, PANEL_DARK), 3),
     "skill_progress_bar": (lambda: _progress_fill(16, 6, (150, 230, 140), (60, 150, 70)), None),
     "death_screen": (death_screen, None),

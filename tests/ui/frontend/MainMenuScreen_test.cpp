@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,8 +11,10 @@
 
 #include "FrontEndTestSupport.h"
 #include "Kelvane/app/AppTestSupport.h"
+#include "SourceTree.h"
 #include "core/Game.h"
 #include "core/ScreenId.h"
+#include "data/assets/AssetFile.h"
 #include "data/manager/Manager.h"
 #include "ui/frontend/MainMenuScreen.h"
 #include "ui/frontend/MenuBackground.h"
@@ -139,6 +144,113 @@ TEST_F(MainMenu, EnteringDropsTheWorldAndForcesTheInterfaceScale)
     EXPECT_EQ(manager.inputManager, &game.input);
     EXPECT_FLOAT_EQ(settings.scaling, 3.0f);
     EXPECT_EQ(menu->selected, 2u) << "kept between visits";
+}
+
+// The core mod's own main font and menu buttons, so a label is measured as a player sees it.
+class MainMenuWithCoreArt : public MainMenu
+{
+  protected:
+    static constexpr int buttonSheet = 53;
+    static constexpr const char* coreMainFont = "core_2 Romulus";
+
+    void SetUp() override
+    {
+        MainMenu::SetUp();
+        const std::filesystem::path core = sourceRoot() / "data/mods/core_2";
+        // Under a name of its own: the registry keeps the first path given for a name, and the other
+        // front-end tests give "Romulus" a system font.
+        assets.addFont(coreMainFont, (core / "assets/fonts/romulus.ttf").string());
+        std::ifstream in(core / "assets.json");
+        const AssetFile file = readAssetFile(nlohmann::json::parse(in), core.string(), "assets.json");
+        for (const TileSheetEntry& sheet : file.tileSheets)
+            if (sheet.id == buttonSheet)
+                assets.tileSheets[buttonSheet] = Kelvane::TileSheet(
+                    Kelvane::TextureCache::getTexture(sheet.path), sheet.columns, sheet.rows, sheet.regions);
+        ASSERT_TRUE(assets.tileSheets.contains(buttonSheet));
+    }
+
+    void TearDown() override
+    {
+        assets.tileSheets.erase(buttonSheet);
+        settings.document = savedDocument;
+        settings.windowSize = savedWindow;
+        settings.readFonts();
+        MainMenu::TearDown();
+    }
+
+    // The menu as it would be built and entered in a window of that size, with the settings' default
+    // fonts for it.
+    void openIn(glm::ivec2 size)
+    {
+        settings.resolution = size;
+        settings.windowSize = size;
+        settings.applyFontDefaults();
+        settings.mainFont = coreMainFont;
+        settings.scaling = 3.0f;
+        menu->build();
+        game.switchScreen(ScreenId::MainMenu);
+    }
+
+    struct Extent
+    {
+        float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    };
+
+    // The extent of each item's label, from the quads of one drawing: a button's quads start an item,
+    // the label quads after them belong to it.
+    std::vector<Extent> labelExtents()
+    {
+        const std::uint32_t buttonTexture = assets.tileSheets.at(buttonSheet).texture.id;
+        menu->renderer.begin(menu->camera.cameraMatrix, menu->camera.view);
+        menu->drawMenu();
+        std::vector<Extent> extents;
+        bool inButton = false;
+        for (const Kelvane::QueuedQuad& quad : menu->renderer.queuedQuads()) {
+            const bool isButton = quad.texture == buttonTexture;
+            if (isButton && !inButton)
+                extents.emplace_back();
+            inButton = isButton;
+            if (quad.depth != 10.0f || extents.empty())
+                continue;
+            const Kelvane::Rect& d = quad.destination;
+            Extent& e = extents.back();
+            e.left = std::min(e.left, d.x());
+            e.right = std::max(e.right, d.x() + d.width);
+            e.bottom = std::min(e.bottom, d.y());
+            e.top = std::max(e.top, d.y() + d.height);
+        }
+        menu->renderer.end();
+        return extents;
+    }
+
+    const nlohmann::json savedDocument = settings.document;
+    const glm::ivec2 savedWindow = settings.windowSize;
+};
+
+TEST_F(MainMenuWithCoreArt, EveryLabelStaysInsideItsButtonsFrameAtEveryWindowSize)
+{
+    const Kelvane::TileSheet& buttons = assets.tileSheets.at(buttonSheet);
+    const Kelvane::Rect centre = buttons.regions.at(0);
+    const float leftFrame = centre.x();
+    const float rightFrame = static_cast<float>(buttons.tileWidth) - centre.x() - centre.width;
+    for (const auto& entry : settings.resolutions) {
+        const glm::ivec2 size = entry.second;
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        openIn(size);
+        const float s = settings.getUiScale();
+        const std::vector<Extent> labels = labelExtents();
+        ASSERT_EQ(labels.size(), menu->itemRects.size());
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const Kelvane::Rect& button = menu->itemRects[i];
+            const Extent& label = labels[i];
+            SCOPED_TRACE(menu->itemLabels[i]);
+            ASSERT_LT(label.left, label.right) << "no label drawn";
+            EXPECT_GE(label.left, button.x() + leftFrame * s);
+            EXPECT_LE(label.right, button.x() + button.width - rightFrame * s);
+            EXPECT_GE(label.bottom, button.y());
+            EXPECT_LE(label.top, button.y() + button.height);
+        }
+    }
 }
 
 } // namespace
