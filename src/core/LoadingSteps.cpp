@@ -34,6 +34,7 @@ void runLoadingStep(int step)
         // The core mod is the base, so the loaders that take the overwrite flag all get it.
         loader.runFileStep(fileSteps[step - firstLoaderStep], mod, folder, true);
     } else if (step == LoadingSteps::finishServices) {
+        loader.announceLoadFinished();
         finishStartUpServices();
     }
 }

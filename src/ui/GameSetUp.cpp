@@ -6,6 +6,8 @@
 #include "core/Game.h"
 #include "core/ScreenId.h"
 #include "data/assets/AssetRegistry.h"
+#include "data/mods/ModLoader.h"
+#include "systems/input/KeyBindings.h"
 #include "systems/sound/SoundSystems.h"
 #include "ui/GameSoundWorld.h"
 #include "ui/frontend/MainMenuScreen.h"
@@ -14,6 +16,8 @@
 void installGameSystems(SystemFactoryTable& table)
 {
     installSoundSystems(table, GameSoundWorld::instance(), AssetRegistry::instance());
+    // Production keys come from the mods loaded; the bindings are made on first use, not here.
+    ModLoader::instance().setLoadFinishedHook([] { KeyBindings::instance().installDefaults(); });
 }
 
 void installScreens(Game& game)

@@ -5,6 +5,7 @@
 class Game;
 class SystemFactoryTable;
 
-// Before the first Manager::instance: the registration builds only installed systems.
+// Before the first Manager::instance: the registration builds only installed systems. Also hands the
+// key bindings every finished mod load.
 void installGameSystems(SystemFactoryTable& table);
 void installScreens(Game& game);

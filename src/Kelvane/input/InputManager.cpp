@@ -224,4 +224,22 @@ uint32_t charToKey(char c)
     return NO_KEY;
 }
 
+uint32_t recordedKeyCode(uint32_t key, bool shift)
+{
+    if (key == '\n')
+        return RETURN;
+    if (!shift)
+        return key;
+    if (uint32_t shifted = shiftedCode(key); shifted != key)
+        return shifted;
+    if (key >= 0x80)
+        return key;
+    // A shifted character: the plain key that types it, unless that key is recorded shifted itself.
+    for (uint32_t plain = ' '; plain < 0x80; ++plain)
+        if (plain != key && shiftedCode(plain) == plain &&
+            printableChar(plain, true) == static_cast<char>(key))
+            return plain;
+    return key;
+}
+
 } // namespace Kelvane

@@ -48,4 +48,9 @@ class InputManager
 // The key that types `c`; 999999999 when no key does.
 uint32_t charToKey(char c);
 
+// The code under which the manager records the key bound as `key`, with or without shift. Bindings
+// name keys the way SDL and the typed character do: "." with shift is recorded as ">", while "!"
+// (a shifted "1") and "\n" (Return) are recorded under the keys that type them.
+uint32_t recordedKeyCode(uint32_t key, bool shift);
+
 } // namespace Kelvane

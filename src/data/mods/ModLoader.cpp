@@ -193,6 +193,13 @@ void ModLoader::loadMods(const std::vector<std::string>& names)
     }
     modLog()->info("All mods loaded.");
     finishLoading();
+    announceLoadFinished();
+}
+
+void ModLoader::announceLoadFinished()
+{
+    if (loadFinishedHook)
+        loadFinishedHook();
 }
 
 void ModLoader::reloadMods()

@@ -132,6 +132,10 @@ class ModLoader
     // The world changes record lives beside the region map, above this layer; the game installs its
     // clearing here. Nothing is cleared until then.
     void setWorldChangesClearer(std::function<void()> clear) { worldChangesClearer = std::move(clear); }
+    // What the layers above take from a finished load (the key bindings follow the production
+    // actions' keys); the game installs it. Runs at the end of every load, the start-up load included.
+    void setLoadFinishedHook(std::function<void()> hook) { loadFinishedHook = std::move(hook); }
+    void announceLoadFinished();
 
   private:
     // What "mod.json" says, read and checked before anything of the mod is loaded.
@@ -157,6 +161,7 @@ class ModLoader
     Kelvane::SteamWrapper* steam = nullptr;
     std::function<void()> coreAssetLoader;
     std::function<void()> worldChangesClearer;
+    std::function<void()> loadFinishedHook;
     // Mods whose loading has begun in this load: a required mod met again is part of a cycle.
     std::set<std::string> modsInProgress;
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 using Kelvane::InputManager;
@@ -15,6 +16,7 @@ constexpr uint32_t RETURN = 13;
 constexpr uint32_t ESCAPE = 27;
 constexpr uint32_t LEFT_SHIFT = 0x400000E1;
 constexpr uint32_t RIGHT_SHIFT = 0x400000E5;
+constexpr uint32_t LEFT_CTRL = 0x400000E0;
 constexpr uint32_t LEFT_MOUSE = 1;
 constexpr uint32_t RIGHT_MOUSE = 3;
 constexpr uint32_t KEYPAD_DIVIDE = 0x40000054;
@@ -377,5 +379,36 @@ TEST(InputManager, AnyCodeIsAKey)
         EXPECT_FALSE(input.isKeyDown(code));
         input.consumeKey(code);
         EXPECT_FALSE(input.isKeyDown(code));
+    }
+}
+
+// A binding learns its key from the released key's name, the way the controls panel rebinds: the code
+// SDL gives for that name must find the key again on its next press, shifted symbols included.
+TEST(InputManager, EveryReleasedNameFindsItsKeyAgain)
+{
+    struct Case
+    {
+        uint32_t key;
+        bool shift;
+    };
+    const Case cases[] = {
+        {'a', false}, {'a', true},     {'1', true}, {'4', true},       {'0', false},     {'.', false},
+        {'.', true},  {',', true},     {'=', true}, {'=', false},      {'-', true},      {'/', true},
+        {';', true},  {'\'', true},    {'`', true}, {'[', true},       {' ', false},     {RETURN, false},
+        {TAB, false}, {ESCAPE, false}, {F1, true},  {KEYPAD_5, false}, {KEYPAD_0, true}, {LEFT_CTRL, false},
+    };
+    for (const Case& c : cases) {
+        InputManager input = c.shift ? withShiftHeld() : InputManager{};
+        input.pressKey(c.key);
+        input.releaseKey(c.key);
+        const std::string name = input.releasedKeyName;
+        SCOPED_TRACE(testing::Message() << c.key << (c.shift ? " with shift, named " : ", named ") << name);
+        const uint32_t bound =
+            Kelvane::recordedKeyCode(static_cast<uint32_t>(SDL_GetKeyFromName(name.c_str())), c.shift);
+
+        input.beginFrame();
+        input.pressKey(c.key);
+        EXPECT_TRUE(input.isKeyPressed(bound, c.shift));
+        EXPECT_TRUE(input.isKeyDown(bound, false, c.shift));
     }
 }

@@ -1,0 +1,40 @@
+#include "ui/GameSetUp.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Kelvane/app/AppTestSupport.h"
+#include "Kelvane/io/TempWorkFolder.h"
+#include "data/character/CharacterDatabase.h"
+#include "data/manager/SystemFactoryTable.h"
+#include "data/mods/ModLoader.h"
+#include "systems/input/KeyBindings.h"
+
+// The game as main composes it: once a mod load has finished, the key bindings carry the production
+// keys of the mods now loaded.
+TEST(GameSetUp, FinishedModLoadHandsTheProductionKeysToTheKeyBindings)
+{
+    TempWorkFolder folder;
+    ScopedEnv userFolder{"XDG_DATA_HOME", (folder.root() / "user").string().c_str()};
+    CharacterDatabase& characters = CharacterDatabase::instance();
+    const std::vector<ProductionAction> savedActions = characters.productionActions;
+    SystemFactoryTable table;
+    installGameSystems(table);
+    KeyBindings& keys = KeyBindings::instance();
+
+    ProductionAction fishing;
+    fishing.id = "fish";
+    fishing.name = "Fish";
+    fishing.key = "f";
+    fishing.actionKey = 'f';
+    characters.productionActions = {fishing};
+    ModLoader::instance().announceLoadFinished();
+
+    EXPECT_EQ(keys.productionBindings,
+              (std::map<std::string, KeyBinding>{{"fish", KeyBinding{"Fish", "f", 'f', false}}}));
+    EXPECT_EQ(keys.keyName(8), ">");
+    characters.productionActions = savedActions;
+}
