@@ -11,19 +11,19 @@
 
 namespace {
 
-struct Position
+struct BenchPosition
 {
     float x = 0;
     float y = 0;
 };
 
-struct Velocity
+struct BenchVelocity
 {
     float dx = 1;
     float dy = 1;
 };
 
-struct Health
+struct BenchHealth
 {
     int current = 10;
     int maximum = 10;
@@ -37,13 +37,13 @@ template <int N> struct Filler
 } // namespace
 
 namespace Kelvane {
-template <> struct ComponentTypeId<Position> : std::integral_constant<int, 1>
+template <> struct ComponentTypeId<BenchPosition> : std::integral_constant<int, 1>
 {
 };
-template <> struct ComponentTypeId<Velocity> : std::integral_constant<int, 2>
+template <> struct ComponentTypeId<BenchVelocity> : std::integral_constant<int, 2>
 {
 };
-template <> struct ComponentTypeId<Health> : std::integral_constant<int, 3>
+template <> struct ComponentTypeId<BenchHealth> : std::integral_constant<int, 3>
 {
 };
 template <int N> struct ComponentTypeId<Filler<N>> : std::integral_constant<int, N>
@@ -65,15 +65,15 @@ template <int... N> void registerFillers(Kelvane::Manager& manager, std::integer
 std::unique_ptr<Kelvane::Manager> makeManager()
 {
     auto manager = std::make_unique<Kelvane::Manager>();
-    manager->registerComponentType<Position>();
-    manager->registerComponentType<Velocity>();
-    manager->registerComponentType<Health>();
+    manager->registerComponentType<BenchPosition>();
+    manager->registerComponentType<BenchVelocity>();
+    manager->registerComponentType<BenchHealth>();
     registerFillers(*manager, std::make_integer_sequence<int, 71>());
     return manager;
 }
 
-// Every entity gets the first `types` of Position, Velocity, Health; with `half`, Velocity and
-// Health go to every other entity only.
+// Every entity gets the first `types` of BenchPosition, BenchVelocity, BenchHealth; with `half`, BenchVelocity and
+// BenchHealth go to every other entity only.
 std::unique_ptr<Kelvane::Manager> populated(int types, bool half = false)
 {
     auto manager = makeManager();
@@ -81,11 +81,11 @@ std::unique_ptr<Kelvane::Manager> populated(int types, bool half = false)
         const int entity = manager->createEntity();
         const bool partial = !half || i % 2 == 0;
         if (types >= 1)
-            manager->addComponent(entity, Position{});
+            manager->addComponent(entity, BenchPosition{});
         if (types >= 2 && partial)
-            manager->addComponent(entity, Velocity{});
+            manager->addComponent(entity, BenchVelocity{});
         if (types >= 3 && partial)
-            manager->addComponent(entity, Health{});
+            manager->addComponent(entity, BenchHealth{});
     }
     return manager;
 }
@@ -118,11 +118,11 @@ void BM_AddComponents(benchmark::State& state)
         auto manager = populated(0);
         state.ResumeTiming();
         for (int entity = kFirstId; entity < kFirstId + kEntities; ++entity) {
-            manager->addComponent(entity, Position{});
+            manager->addComponent(entity, BenchPosition{});
             if (types >= 2)
-                manager->addComponent(entity, Velocity{});
+                manager->addComponent(entity, BenchVelocity{});
             if (types >= 3)
-                manager->addComponent(entity, Health{});
+                manager->addComponent(entity, BenchHealth{});
         }
         state.PauseTiming();
         manager.reset();
@@ -135,9 +135,9 @@ void BM_ViewTwoTypes(benchmark::State& state)
 {
     auto manager = populated(2, state.range(0) == 1);
     for (auto _ : state) {
-        for (int entity : manager->view<Position, Velocity>()) {
-            Position& position = manager->getComponent<Position>(entity);
-            const Velocity& velocity = manager->getComponent<Velocity>(entity);
+        for (int entity : manager->view<BenchPosition, BenchVelocity>()) {
+            BenchPosition& position = manager->getComponent<BenchPosition>(entity);
+            const BenchVelocity& velocity = manager->getComponent<BenchVelocity>(entity);
             position.x += velocity.dx;
             position.y += velocity.dy;
         }
@@ -150,11 +150,11 @@ void BM_ViewThreeTypes(benchmark::State& state)
 {
     auto manager = populated(3, state.range(0) == 1);
     for (auto _ : state) {
-        for (int entity : manager->view<Position, Velocity, Health>()) {
-            Position& position = manager->getComponent<Position>(entity);
-            const Velocity& velocity = manager->getComponent<Velocity>(entity);
+        for (int entity : manager->view<BenchPosition, BenchVelocity, BenchHealth>()) {
+            BenchPosition& position = manager->getComponent<BenchPosition>(entity);
+            const BenchVelocity& velocity = manager->getComponent<BenchVelocity>(entity);
             position.x += velocity.dx;
-            manager->getComponent<Health>(entity).current -= 1;
+            manager->getComponent<BenchHealth>(entity).current -= 1;
         }
         benchmark::ClobberMemory();
     }

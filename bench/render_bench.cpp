@@ -6,8 +6,7 @@
 #include "Kelvane/render/GpuBackend.h"
 #include "Kelvane/render/Renderer.h"
 
-using namespace Kelvane;
-
+namespace Kelvane {
 namespace {
 
 class NullGpuBackend final : public GpuBackend
@@ -139,3 +138,5 @@ void BM_QueueSortBatchByTile(benchmark::State& state)
 BENCHMARK(BM_QueueTilesOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueueSortBatchByLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueueSortBatchByTile)->Unit(benchmark::kMillisecond);
+
+} // namespace Kelvane

@@ -4,6 +4,17 @@ set(TOLVREN_PCH_HEADERS
   <string> <vector> <memory> <unordered_map> <map> <functional> <algorithm>
   <nlohmann/json.hpp> <spdlog/spdlog.h> <fmt/format.h> <glm/glm.hpp> <SDL2/SDL.h>)
 
+# A target that only compiles precompiled headers for others to reuse (REUSE_FROM): once for all the
+# layers and once for all the test executables, rather than once per target. A user must compile with
+# the same flags and definitions, which it does when it links what the header target links.
+function(tolvren_shared_pch name)
+  cmake_parse_arguments(ARG "" "" "DEPS;HEADERS" ${ARGN})
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp CONTENT "")
+  add_library(${name} OBJECT EXCLUDE_FROM_ALL ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
 function(tolvren_layer name folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -11,12 +22,12 @@ function(tolvren_layer name folder)
   if(NOT sources)
     # A layer that has no code yet still gives its dependents a target to link.
     set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${sources} "")
+    file(CONFIGURE OUTPUT ${sources} CONTENT "")
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  target_precompile_headers(${name} PRIVATE ${TOLVREN_PCH_HEADERS})
+  target_precompile_headers(${name} REUSE_FROM tolvren_pch)
 endfunction()
 
 # One GoogleTest executable per layer: tests/<folder>/**/*_test.cpp.
@@ -30,7 +41,7 @@ function(tolvren_layer_tests name folder)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_precompile_headers(${name} PRIVATE ${TOLVREN_PCH_HEADERS} <gtest/gtest.h>)
+  target_precompile_headers(${name} REUSE_FROM tolvren_test_pch)
   # One ctest entry per test suite: each process start under the sanitizers costs about a second,
   # so a process per test case would dominate the run. A last entry runs whatever the scan missed.
   set(suites "")

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the component save-text readers' libFuzzer target with clang, straight from the sources,
+# Builds the component save-text readers' libFuzzer target with clang (tools/fuzz_compile.sh),
 # and runs it a fixed number of times from one well-formed seed per component type. Exits non-zero
 # when a reader crashes, a sanitizer fires or a written text does not read back.
 # Installs clang (Debian package "clang") when it is missing. Usage: tools/fuzz_components.sh [runs]
@@ -7,18 +7,14 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 runs="${1:-20000}"
 out="${TOLVREN_FUZZ_BUILD:-$root/build-fuzz/components}"
-clang="${CLANGXX:-$(command -v clang++ || command -v clang++-14 || true)}"
-if [[ -z "$clang" ]]; then
+if [[ -z "${CLANGXX:-}" ]] && ! command -v clang++ >/dev/null && ! command -v clang++-14 >/dev/null; then
   apt-get install -y clang
-  clang="$(command -v clang++)"
 fi
 
-mkdir -p "$out"
-"$clang" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -DFMT_HEADER_ONLY -I "$root/src" "$root/tests/fuzz/components_fuzz.cpp" "$root"/src/components/*.cpp \
+source "$root/tools/fuzz_compile.sh"
+fuzz_compile "$out" components_fuzz "$root/tests/fuzz/components_fuzz.cpp" "$root"/src/components/*.cpp \
   "$root/src/Kelvane/util/TextUtils.cpp" "$root/src/Kelvane/util/GridPosition.cpp" \
-  "$root/src/Kelvane/util/Random.cpp" \
-  -o "$out/components_fuzz"
+  "$root/src/Kelvane/util/Random.cpp"
 
 # New inputs the fuzzer finds go to a scratch folder that is removed afterwards.
 work="$(mktemp -d)"

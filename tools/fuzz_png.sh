@@ -6,15 +6,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 runs="${1:-20000}"
 out="${TOLVREN_FUZZ_BUILD:-$root/build-fuzz/png}"
-clang="${CLANGXX:-$(command -v clang++ || command -v clang++-14 || true)}"
-if [[ -z "$clang" ]]; then
-  echo "fuzz_png.sh: clang++ not found (apt-get install clang)" >&2
-  exit 2
-fi
 
-mkdir -p "$out"
-"$clang" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I "$root/src" "$root/tests/fuzz/png_fuzz.cpp" "$root"/src/Kelvane/image/*.cpp -o "$out/png_fuzz"
+source "$root/tools/fuzz_compile.sh"
+fuzz_compile "$out" png_fuzz "$root/tests/fuzz/png_fuzz.cpp" "$root"/src/Kelvane/image/*.cpp
 
 # New inputs the fuzzer finds go to a scratch folder, never into the committed corpus.
 work="$(mktemp -d)"

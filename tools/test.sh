@@ -36,7 +36,9 @@ python3 "$root/tools/check_core_mod.py" || status=1
 python3 "$root/tools/check_core_mod_test.py" || status=1
 
 # The real program, from launch to the main menu and back out.
+smoked=$(date +%s)
 bash "$root/tools/smoke_test.sh" "$build/bin/tolvren2" || status=1
+echo "Smoke test took $(( $(date +%s) - smoked )) s"
 
 # A short, fixed fuzzing run over every reader of outside bytes.
 fuzzed=$(date +%s)

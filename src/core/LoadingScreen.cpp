@@ -29,12 +29,6 @@ std::mt19937_64& messageEngine()
     return engine;
 }
 
-glm::vec2 windowSize()
-{
-    const GlobalSettings& settings = GlobalSettings::instance();
-    return {static_cast<float>(settings.resolution.x), static_cast<float>(settings.resolution.y)};
-}
-
 } // namespace
 
 const std::vector<std::string>& loadingMessageTexts()
@@ -93,7 +87,7 @@ void LoadingScreen::destroy()
 
 void LoadingScreen::onEntry()
 {
-    const glm::vec2 size = windowSize();
+    const glm::vec2 size = GlobalSettings::instance().resolutionSize();
     camera.init(Kelvane::Rect(0.0f, 0.0f, size.x, size.y));
     camera.centerOn(size / 2.0f);
     camera.updateMatrix();
@@ -166,7 +160,7 @@ void LoadingScreen::drawProgress()
     const GlobalSettings& settings = GlobalSettings::instance();
     AssetRegistry& assets = AssetRegistry::instance();
     const float s = std::max(2.0f, std::ceil(settings.getUiScale() / 2.0f));
-    const glm::vec2 size = windowSize();
+    const glm::vec2 size = GlobalSettings::instance().resolutionSize();
 
     const float h = std::floor(22.0f * s);
     const float w = std::floor(184.0f * s);

@@ -25,7 +25,7 @@ Ability copyOf(std::string id, int item = 0, std::vector<std::string> amplifiers
     return ability;
 }
 
-std::vector<RoundTrip> cases()
+std::vector<RoundTrip> abilityRoundTrips()
 {
     return {
         roundTrip("AbilityUser default", AbilityUser{}),
@@ -73,7 +73,7 @@ std::vector<RoundTrip> cases()
 
 TEST(AbilityComponentRoundTrip, ReadsBackEqualAndWritesTheSameText)
 {
-    for (const RoundTrip& c : cases()) {
+    for (const RoundTrip& c : abilityRoundTrips()) {
         SCOPED_TRACE(c.label);
         c.check();
     }

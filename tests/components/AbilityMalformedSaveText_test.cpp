@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::vector<Malformed>& cases()
+const std::vector<Malformed>& malformedAbilityTexts()
 {
     static const std::vector<Malformed> all{
         malformed<AbilityUser>("AbilityUser", "24|-1|-1"),
@@ -40,7 +40,7 @@ const std::vector<Malformed>& cases()
 
 TEST(AbilityMalformedSaveText, IsRejectedNamingTheComponent)
 {
-    expectEachRefusedNamingItsComponent(cases());
+    expectEachRefusedNamingItsComponent(malformedAbilityTexts());
 }
 
 // A save can claim any count; the pieces the text holds bound what is read and allocated.

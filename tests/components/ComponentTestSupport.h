@@ -34,6 +34,13 @@ template <typename T> T readText(std::string_view text)
     return value;
 }
 
+// `original` writes exactly `text`, and `text` reads back as `original`.
+template <typename T> void expectRoundTrip(const T& original, const std::string& text)
+{
+    EXPECT_EQ(original.serialize(), text);
+    EXPECT_EQ(readText<T>(text), original) << text;
+}
+
 // One row of a malformed-text table: reading `text` into a fresh component must be refused.
 struct Malformed
 {

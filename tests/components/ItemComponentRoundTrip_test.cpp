@@ -46,7 +46,7 @@ Equipment fullEquipment()
     return e;
 }
 
-std::vector<RoundTrip> cases()
+std::vector<RoundTrip> itemRoundTrips()
 {
     return {
         roundTrip("Equipment default", Equipment{}),
@@ -102,7 +102,7 @@ std::vector<RoundTrip> cases()
 
 TEST(ItemComponentRoundTrip, ReadsBackEqualAndWritesTheSameText)
 {
-    for (const RoundTrip& c : cases()) {
+    for (const RoundTrip& c : itemRoundTrips()) {
         SCOPED_TRACE(c.label);
         c.check();
     }

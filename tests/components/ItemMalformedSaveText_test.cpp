@@ -28,7 +28,7 @@
 
 namespace {
 
-const std::vector<Malformed>& cases()
+const std::vector<Malformed>& malformedItemTexts()
 {
     static const std::vector<Malformed> all{
         malformed<Equipment>("Equipment", "25|1|2|3"),
@@ -67,7 +67,7 @@ const std::vector<Malformed>& cases()
 
 TEST(ItemMalformedSaveText, IsRejectedNamingTheComponent)
 {
-    expectEachRefusedNamingItsComponent(cases());
+    expectEachRefusedNamingItsComponent(malformedItemTexts());
 }
 
 // A save can claim any slot or backpack count; only the slots that exist and the pieces the text

@@ -15,12 +15,6 @@
 
 namespace {
 
-template <typename T> void expectRoundTrip(const T& original, const std::string& text)
-{
-    EXPECT_EQ(original.serialize(), text);
-    EXPECT_EQ(readText<T>(text), original) << text;
-}
-
 TEST(LightSource, FinishIsExactAndFuelFollowsItsCount)
 {
     expectRoundTrip(LightSource(), "1|1|-1|-1|0");

@@ -23,7 +23,7 @@
 
 namespace {
 
-const std::vector<Malformed>& cases()
+const std::vector<Malformed>& malformedMapAndTriggerTexts()
 {
     static const std::vector<Malformed> all{
         malformed<Position2D>("Position2D", "0|0|1|2|3|0"),
@@ -60,7 +60,7 @@ const std::vector<Malformed>& cases()
 
 TEST(MalformedMapAndTriggerText, IsRefusedNamingTheComponent)
 {
-    for (const Malformed& c : cases()) {
+    for (const Malformed& c : malformedMapAndTriggerTexts()) {
         try {
             c.read(c.text);
             ADD_FAILURE() << c.component << " read '" << c.text << "'";

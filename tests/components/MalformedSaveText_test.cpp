@@ -36,7 +36,7 @@
 
 namespace {
 
-const std::vector<Malformed>& cases()
+const std::vector<Malformed>& malformedComponentTexts()
 {
     static const std::vector<Malformed> all{
         malformed<Statistics>("Statistics", "1|2|3|4"),
@@ -93,7 +93,7 @@ const std::vector<Malformed>& cases()
 
 TEST(MalformedSaveText, IsRejectedNamingTheComponent)
 {
-    expectEachRefusedNamingItsComponent(cases());
+    expectEachRefusedNamingItsComponent(malformedComponentTexts());
 }
 
 // A save can claim any count; the text itself bounds what is read and allocated.

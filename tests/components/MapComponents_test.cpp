@@ -20,12 +20,6 @@
 
 namespace {
 
-template <typename T> void expectRoundTrip(const T& original, const std::string& text)
-{
-    EXPECT_EQ(original.serialize(), text);
-    EXPECT_EQ(readText<T>(text), original) << text;
-}
-
 TEST(Position2D, WritesSecondPairTruncatedAndReadsBackAllSeven)
 {
     expectRoundTrip(Position2D({12, 7, 0}, 3), "0|0|12|7|0|3|-1");

@@ -40,6 +40,7 @@ class Manager
 
     virtual void reset();
     virtual bool hasComponent(int entity, int typeId) const;
+    template <typename T> bool has(int entity) const { return hasComponent(entity, componentTypeId<T>); }
     virtual std::vector<int> getEntities(int typeId) const;
     virtual std::size_t componentCount(int typeId) const;
     virtual void reserveComponentStorage(int typeId, int n);
@@ -79,6 +80,14 @@ class Manager
         storage.add(entity, component);
         types.insert(componentTypeId<T>);
         return true;
+    }
+
+    // The entity's T, added as `fresh` first when it has none.
+    template <typename T> T& getOrAdd(int entity, const T& fresh = T{})
+    {
+        if (!has<T>(entity))
+            addComponent(entity, fresh);
+        return getComponent<T>(entity);
     }
 
     template <typename... T> View<T...> view() const { return View<T...>(getStorage<T>()...); }

@@ -18,7 +18,6 @@ constexpr uint32_t KEYPAD_0 = 0x40000062;
 constexpr uint32_t KEYPAD_PERIOD = 0x40000063;
 constexpr uint32_t KEYPAD_LEFT_BRACE = 0x400000B8;
 constexpr uint32_t KEYPAD_RIGHT_BRACE = 0x400000B9;
-constexpr uint32_t LEFT_MOUSE_BUTTON = 1;
 constexpr char NO_CHAR = 27;
 constexpr uint32_t NO_KEY = 999999999;
 

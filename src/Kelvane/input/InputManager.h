@@ -13,6 +13,8 @@ namespace Kelvane {
 // The wheel has no key codes of its own: each step sets one of these, and nothing releases them.
 inline constexpr uint32_t WHEEL_UP = 0x400000A4;
 inline constexpr uint32_t WHEEL_DOWN = 0x40000119;
+// Mouse buttons count as keys, by their SDL button number.
+inline constexpr uint32_t LEFT_MOUSE_BUTTON = 1;
 
 class InputManager
 {

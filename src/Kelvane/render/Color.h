@@ -29,4 +29,7 @@ struct Color
     constexpr bool operator==(const Color&) const = default;
 };
 
+// The tint that draws a picture as it is.
+inline constexpr Color WHITE(255, 255, 255, 255);
+
 } // namespace Kelvane

@@ -81,6 +81,11 @@ class GlobalSettings
     bool save();
 
     float getUiScale() const;
+    // The resolution in the floats the interface lays itself out in.
+    glm::vec2 resolutionSize() const
+    {
+        return {static_cast<float>(resolution.x), static_cast<float>(resolution.y)};
+    }
     int getMusicVolume() const;
     int getEffectsVolume() const;
     bool isModEnabled(const std::string& name) const;

@@ -5,12 +5,6 @@
 
 namespace Kelvane {
 
-namespace {
-
-constexpr std::uint32_t LEFT_MOUSE_BUTTON = 1;
-
-} // namespace
-
 Checkbox::Checkbox(const Rect& rect, const Texture& normal, const Texture& hover,
                    const Texture& checkedPicture)
     : Entity2D(rect), normalTexture(normal), hoverTexture(hover), checkedTexture(checkedPicture)

@@ -13,7 +13,6 @@ namespace Kelvane {
 
 namespace {
 
-constexpr std::uint32_t LEFT_MOUSE_BUTTON = 1;
 const glm::vec2 noClick(-1.0f, -1.0f);
 
 bool ctrlDown(const InputManager& input)

@@ -8,12 +8,6 @@
 
 namespace Kelvane {
 
-namespace {
-
-constexpr std::uint32_t LEFT_MOUSE_BUTTON = 1;
-
-} // namespace
-
 MultiSelectBox::MultiSelectBox()
 {
     initSummary();

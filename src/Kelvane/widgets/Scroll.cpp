@@ -8,13 +8,6 @@
 
 namespace Kelvane {
 
-namespace {
-
-constexpr std::uint32_t LEFT_MOUSE_BUTTON = 1;
-const Color white(255, 255, 255, 255);
-
-} // namespace
-
 Scroll::Scroll(const Rect& track, bool startsAtTop) : Entity2D(track), startsAtTop(startsAtTop)
 {
 }
@@ -126,8 +119,8 @@ void Scroll::draw(Renderer& renderer, float depth, float drawScale, const Color&
     if (range <= 0.0f)
         return;
     const Rect whole(0.0f, 0.0f, 1.0f, 1.0f);
-    renderer.drawTexture(bounds, trackTexture, depth, white, whole, drawScale, clip);
-    renderer.drawTexture(handleRect, hovered ? hoverTexture : handleTexture, depth + 0.1f, white, whole,
+    renderer.drawTexture(bounds, trackTexture, depth, WHITE, whole, drawScale, clip);
+    renderer.drawTexture(handleRect, hovered ? hoverTexture : handleTexture, depth + 0.1f, WHITE, whole,
                          drawScale, clip);
 }
 

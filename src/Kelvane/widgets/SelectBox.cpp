@@ -13,8 +13,6 @@ namespace Kelvane {
 
 namespace {
 
-constexpr std::uint32_t LEFT_MOUSE_BUTTON = 1;
-const Color white(255, 255, 255, 255);
 const Rect wholePicture(0.0f, 0.0f, 1.0f, 1.0f);
 
 unsigned char lower(char c)
@@ -340,7 +338,7 @@ void SelectBox::drawList(Renderer& renderer, float depth, float scale, const Col
                            rowHeight);
         const bool lit = row == highlighted - skipped;
         if (tileSheet.texture.id != 0)
-            renderer.drawTile(rowRect, tileSheet, lit ? hoverTile : normalTile, depth + 80.98f, scale, white,
+            renderer.drawTile(rowRect, tileSheet, lit ? hoverTile : normalTile, depth + 80.98f, scale, WHITE,
                               clip);
         else
             renderer.drawTexture(rowRect, frameTexture, depth + 80.98f,

@@ -9,12 +9,6 @@
 
 namespace Kelvane {
 
-namespace {
-
-constexpr std::uint32_t LEFT_MOUSE_BUTTON = 1;
-
-} // namespace
-
 float Slider::fraction() const
 {
     if (maximum == minimum)

@@ -80,11 +80,6 @@ EffectValue readSecondaryForm(SecondaryForm form, std::string_view key, const js
     return {};
 }
 
-bool isEmptyValue(const json& value)
-{
-    return value.is_null() || ((value.is_object() || value.is_array()) && value.empty());
-}
-
 } // namespace
 
 AbilityEffect readAbilityEffect(std::string_view key, const json& value)

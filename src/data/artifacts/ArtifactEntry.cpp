@@ -25,18 +25,6 @@ using nlohmann::json;
 
 namespace {
 
-template <class T> bool has(const Kelvane::Manager& manager, int entity)
-{
-    return manager.hasComponent(entity, Kelvane::componentTypeId<T>);
-}
-
-template <class T> T& getOrAdd(Kelvane::Manager& manager, int entity, const T& fresh = T{})
-{
-    if (!has<T>(manager, entity))
-        manager.addComponent(entity, fresh);
-    return manager.getComponent<T>(entity);
-}
-
 // Mod values are added to saved fields; an absurd one saturates instead of overflowing.
 void addTo(int& field, std::int64_t amount)
 {
@@ -56,7 +44,7 @@ int truncatedInt(float value)
 }
 
 // The damage types of artifact entries, in the order "damage" is applied.
-constexpr std::array<std::pair<std::string_view, int>, 8> damageTypes{{
+constexpr std::array<std::pair<std::string_view, int>, 8> artifactDamageTypes{{
     {"acid", 6},
     {"death", 4},
     {"electricity", 3},
@@ -71,7 +59,7 @@ constexpr std::array<std::pair<std::string_view, int>, 8> damageTypes{{
 
 void applyArtifactStatistics(Kelvane::Manager& manager, int item, const json& statistics)
 {
-    Statistics& stats = getOrAdd<Statistics>(manager, item);
+    Statistics& stats = manager.getOrAdd<Statistics>(item);
     addTo(stats.strength, readInt(statistics, "strength", 0));
     addTo(stats.endurance, readInt(statistics, "endurance", 0));
     addTo(stats.dexterity, readInt(statistics, "dexterity", 0));
@@ -81,7 +69,7 @@ void applyArtifactStatistics(Kelvane::Manager& manager, int item, const json& st
 
 void applyArtifactDurability(Kelvane::Manager& manager, int item, const json& factor)
 {
-    if (!has<Durability>(manager, item))
+    if (!manager.has<Durability>(item))
         return;
     Durability& durability = manager.getComponent<Durability>(item);
     if (durability.unchangeableMaximum)
@@ -93,13 +81,13 @@ void applyArtifactDurability(Kelvane::Manager& manager, int item, const json& fa
 
 void applyArtifactWeight(Kelvane::Manager& manager, int item, const json& factor)
 {
-    if (has<Weight>(manager, item))
+    if (manager.has<Weight>(item))
         manager.getComponent<Weight>(item).weight *= jsonFloat(factor, "weight");
 }
 
 void applyArtifactResistances(Kelvane::Manager& manager, int item, const json& resistances)
 {
-    Armor& armor = getOrAdd<Armor>(manager, item);
+    Armor& armor = manager.getOrAdd<Armor>(item);
     const std::array<std::pair<std::string_view, int*>, 8> fields{{
         {"acid", &armor.acid},
         {"death", &armor.death},
@@ -120,12 +108,12 @@ void applyArtifactResistances(Kelvane::Manager& manager, int item, const json& r
 
 void applyChangePhysical(Kelvane::Manager& manager, int item, const json& damageType)
 {
-    if (!has<Weapon>(manager, item))
+    if (!manager.has<Weapon>(item))
         return;
     const std::string name = jsonText(damageType, "change_physical");
-    const auto found = std::find_if(damageTypes.begin(), damageTypes.end(),
+    const auto found = std::find_if(artifactDamageTypes.begin(), artifactDamageTypes.end(),
                                     [&name](const auto& type) { return type.first == name; });
-    if (found == damageTypes.end() || found->second == 0)
+    if (found == artifactDamageTypes.end() || found->second == 0)
         return;
     for (WeaponDamage& damage : manager.getComponent<Weapon>(item).damage) {
         if (damage.damageType == 0)
@@ -149,8 +137,8 @@ void addArtifactDamage(Weapon& weapon, int damageType, int minimum, int maximum)
 
 void applyArtifactDamage(Kelvane::Manager& manager, int item, const json& damage)
 {
-    Weapon& weapon = getOrAdd<Weapon>(manager, item);
-    for (const auto& [name, type] : damageTypes) {
+    Weapon& weapon = manager.getOrAdd<Weapon>(item);
+    for (const auto& [name, type] : artifactDamageTypes) {
         const json* range = findMember(damage, name);
         if (!range || range->is_null())
             continue;
@@ -163,13 +151,13 @@ void applyArtifactDamage(Kelvane::Manager& manager, int item, const json& damage
 
 void applyArtifactAttackSpeed(Kelvane::Manager& manager, int item, const json& speed)
 {
-    getOrAdd<Weapon>(manager, item).attackSpeed += jsonFloat(speed, "attack_speed");
+    manager.getOrAdd<Weapon>(item).attackSpeed += jsonFloat(speed, "attack_speed");
 }
 
 void applyArtifactMovementSpeed(Kelvane::Manager& manager, int item, const json& speed)
 {
     const float value = jsonFloat(speed, "movement_speed");
-    if (has<Moveable>(manager, item)) {
+    if (manager.has<Moveable>(item)) {
         manager.getComponent<Moveable>(item).speed += value;
         return;
     }
@@ -180,7 +168,7 @@ void applyArtifactMovementSpeed(Kelvane::Manager& manager, int item, const json&
 
 void applyArtifactSight(Kelvane::Manager& manager, int item, const json& sight)
 {
-    Sight& itemSight = getOrAdd<Sight>(manager, item);
+    Sight& itemSight = manager.getOrAdd<Sight>(item);
     addTo(itemSight.range, readInt(sight, "sight", 0));
     itemSight.ignoreInfraPenalty = readBool(sight, "ignore_infra_penalty", itemSight.ignoreInfraPenalty);
     itemSight.threesixty = readBool(sight, "threesixty", itemSight.threesixty);
@@ -190,8 +178,8 @@ void applyArtifactTools(Kelvane::Manager& manager, int item, const json& tools)
 {
     if (!tools.is_array())
         throw DataReadError(fmt::format("tools: expected an array, found {}", jsonValueText(tools)));
-    const bool hadTool = has<Tool>(manager, item);
-    std::map<int, int>& qualities = getOrAdd<Tool>(manager, item).qualities;
+    const bool hadTool = manager.has<Tool>(item);
+    std::map<int, int>& qualities = manager.getOrAdd<Tool>(item).qualities;
     for (std::size_t i = 0; i < tools.size(); ++i) {
         const auto [type, quality] = withContext(fmt::format("tools[{}]", i), [&] {
             return std::pair{readInt(tools[i], "tool_type"), readInt(tools[i], "quality")};
@@ -206,7 +194,7 @@ void applyArtifactTools(Kelvane::Manager& manager, int item, const json& tools)
 void applyArtifactAbility(Kelvane::Manager& manager, int item, const json& ability)
 {
     std::string id = jsonText(ability, "ability");
-    if (has<Usable>(manager, item))
+    if (manager.has<Usable>(item))
         manager.getComponent<Usable>(item).ability = std::move(id);
     else
         manager.addComponent(item, Usable(std::move(id), "", ""));

@@ -24,11 +24,6 @@ constexpr int kArtifactQuality = 4;
 constexpr int kPickAttempts = 100;
 constexpr int kWeaponItemType = 13;
 
-template <class T> bool has(const Kelvane::Manager& manager, int entity)
-{
-    return manager.hasComponent(entity, Kelvane::componentTypeId<T>);
-}
-
 bool isEmptyData(const json& data)
 {
     return data.is_null() || ((data.is_object() || data.is_array()) && data.empty());
@@ -47,7 +42,7 @@ int tierOf(const std::vector<double>& weights, double draw)
 
 bool qualifies(const Kelvane::Manager& manager, int item)
 {
-    if (has<Stackable>(manager, item) || !has<Name>(manager, item) || !has<Item>(manager, item))
+    if (manager.has<Stackable>(item) || !manager.has<Name>(item) || !manager.has<Item>(item))
         return false;
     const Name& name = manager.getComponent<Name>(item);
     if (!name.prefix.empty() && !name.suffix.empty())
@@ -176,7 +171,7 @@ json pickArtifactEntry(Kelvane::Manager& manager, int item, int itemType, const 
 {
     if (!list.is_array() || list.empty())
         return nullptr;
-    const ItemTraits traits{itemType, weaponType, has<Weight>(manager, item), has<Durability>(manager, item)};
+    const ItemTraits traits{itemType, weaponType, manager.has<Weight>(item), manager.has<Durability>(item)};
     const int last = static_cast<int>(list.size()) - 1;
     for (int attempt = 0; attempt < kPickAttempts; ++attempt) {
         const json& candidate = list[static_cast<std::size_t>(Kelvane::randomInt(0, last))];
@@ -196,8 +191,8 @@ void generateArtifact(Kelvane::Manager& manager, int item, int level)
     if (isEmptyData(ArtifactData::instance().data) || !qualifies(manager, item))
         return;
     const ItemTraits traits{manager.getComponent<Item>(item).itemType,
-                            has<Weapon>(manager, item) ? manager.getComponent<Weapon>(item).weaponType : 9,
-                            has<Weight>(manager, item), has<Durability>(manager, item)};
+                            manager.has<Weapon>(item) ? manager.getComponent<Weapon>(item).weaponType : 9,
+                            manager.has<Weight>(item), manager.has<Durability>(item)};
     const double prefixDraw = Kelvane::randomDouble(itemRandomEngine());
     const double suffixDraw = Kelvane::randomDouble(itemRandomEngine());
     try {

@@ -16,14 +16,9 @@
 
 namespace {
 
-template <class T> bool has(Kelvane::Manager& manager, int entity)
-{
-    return manager.hasComponent(entity, Kelvane::componentTypeId<T>);
-}
-
 template <class T> void replaceWith(Kelvane::Manager& manager, int entity, const T& component)
 {
-    if (has<T>(manager, entity))
+    if (manager.has<T>(entity))
         manager.removeComponent(entity, Kelvane::componentTypeId<T>);
     manager.addComponent(entity, component);
 }
@@ -33,8 +28,8 @@ template <class T> void replaceWith(Kelvane::Manager& manager, int entity, const
 void EntityDatabase::applyDefinition(Kelvane::Manager& manager, int entity, const std::string& definitionId)
 {
     ManagerLock lock(manager.mutex);
-    if (entity == services_.playerEntity() || !has<Name>(manager, entity) ||
-        !has<Position2D>(manager, entity))
+    if (entity == services_.playerEntity() || !manager.has<Name>(entity) ||
+        !manager.has<Position2D>(entity))
         return;
     if (manager.getComponent<Name>(entity).definitionId == definitionId)
         return;
@@ -51,7 +46,7 @@ void EntityDatabase::applyDefinition(Kelvane::Manager& manager, int entity, cons
     const int region = manager.getComponent<Position2D>(entity).region;
     try {
         if (hasKey(definition, "statistics")) {
-            if (has<Statistics>(manager, entity))
+            if (manager.has<Statistics>(entity))
                 manager.removeComponent(entity, Kelvane::componentTypeId<Statistics>);
             withContext("statistics", [&] { readStatistics(manager, definition, entity); });
         }
@@ -63,7 +58,7 @@ void EntityDatabase::applyDefinition(Kelvane::Manager& manager, int entity, cons
         if (hasKey(definition, "ability_user"))
             readAbilityUser(manager, definition, entity);
         if (const nlohmann::json* moveable = findMember(definition, "moveable")) {
-            if (!has<Moveable>(manager, entity))
+            if (!manager.has<Moveable>(entity))
                 manager.addComponent(entity, Moveable{});
             manager.getComponent<Moveable>(entity).speed =
                 withContext("moveable", [&] { return readFloat(*moveable, "speed"); });

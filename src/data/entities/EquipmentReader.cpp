@@ -37,14 +37,14 @@ constexpr std::array<std::pair<std::string_view, EquipmentSlot>, 16> kSlotOrder{
     {"boots", EquipmentSlot::Boots},
 }};
 
-template <class T> bool has(Kelvane::Manager& manager, int entity)
+template <class T> bool isEntityWith(Kelvane::Manager& manager, int entity)
 {
     return entity != 0 && manager.hasComponent(entity, Kelvane::componentTypeId<T>);
 }
 
 void applyStack(Kelvane::Manager& manager, int item, const nlohmann::json& entry)
 {
-    if (findMember(entry, "stack") && has<Stackable>(manager, item))
+    if (findMember(entry, "stack") && isEntityWith<Stackable>(manager, item))
         manager.getComponent<Stackable>(item).count = readInt(entry, "stack");
 }
 
@@ -52,7 +52,7 @@ bool carries(Kelvane::Manager& manager, int entity, const std::string& definitio
 {
     for (std::uint32_t item : manager.getComponent<Equipment>(entity).backpack) {
         const int id = static_cast<int>(item);
-        if (has<Name>(manager, id) && manager.getComponent<Name>(id).definitionId == definitionId)
+        if (isEntityWith<Name>(manager, id) && manager.getComponent<Name>(id).definitionId == definitionId)
             return true;
     }
     return false;
@@ -64,12 +64,12 @@ void grantItemAbilities(const EntityServices& services, Kelvane::Manager& manage
     std::vector<int> granting;
     for (std::size_t slot = 0; slot < kWornSlotCount; ++slot) {
         const int item = static_cast<int>(equipment.slots[slot]);
-        if (has<Usable>(manager, item))
+        if (isEntityWith<Usable>(manager, item))
             granting.push_back(item);
     }
     for (std::uint32_t entry : equipment.backpack) {
         const int item = static_cast<int>(entry);
-        if (has<Usable>(manager, item) && has<Stackable>(manager, item))
+        if (isEntityWith<Usable>(manager, item) && isEntityWith<Stackable>(manager, item))
             granting.push_back(item);
     }
     for (int item : granting)
@@ -83,14 +83,14 @@ void EntityDatabase::readEquipment(Kelvane::Manager& manager, ManagerLock& lock,
 {
     if (!listsComponent(definition, "equipment"))
         return;
-    if (!has<Equipment>(manager, entity))
+    if (!isEntityWith<Equipment>(manager, entity))
         manager.addComponent(entity, Equipment{});
     const nlohmann::json* data = findMember(definition, "equipment");
     if (!data || !data->is_object())
         return;
     for (const auto& [key, slot] : kSlotOrder) {
         const int slotNumber = static_cast<int>(slot);
-        if (!has<Equipment>(manager, entity) ||
+        if (!isEntityWith<Equipment>(manager, entity) ||
             manager.getComponent<Equipment>(entity).slots[static_cast<std::size_t>(slotNumber)] != 0)
             continue;
         spawnSlotItem(manager, lock, entity, *data, std::string(key), slotNumber, region);
@@ -102,17 +102,17 @@ void EntityDatabase::readEquipment(Kelvane::Manager& manager, ManagerLock& lock,
                 const nlohmann::json& entry = entries[i];
                 const double chance = readDouble(entry, "chance");
                 const std::string itemId = readId(entry, "id");
-                if (!(chance > Kelvane::randomDouble()) || !has<Equipment>(manager, entity) ||
+                if (!(chance > Kelvane::randomDouble()) || !isEntityWith<Equipment>(manager, entity) ||
                     carries(manager, entity, itemId))
                     return;
                 const int item = spawnNestedItem(manager, lock, itemId, region);
                 applyStack(manager, item, entry);
-                if (item != 0 && has<Equipment>(manager, entity))
+                if (item != 0 && isEntityWith<Equipment>(manager, entity))
                     services_.putInBackpack(manager, entity, item);
             });
         }
     }
-    if (has<Equipment>(manager, entity))
+    if (isEntityWith<Equipment>(manager, entity))
         grantItemAbilities(services_, manager, entity);
 }
 
@@ -138,7 +138,7 @@ void EntityDatabase::spawnSlotItem(Kelvane::Manager& manager, ManagerLock& lock,
             const std::string itemId =
                 withContext("[" + std::to_string(i) + "]", [&] { return readId(entry, "id"); });
             const int item = spawnNestedItem(manager, lock, itemId, region);
-            if (has<Equipment>(manager, entity))
+            if (isEntityWith<Equipment>(manager, entity))
                 manager.getComponent<Equipment>(entity).slots[static_cast<std::size_t>(slotNumber)] =
                     static_cast<std::uint32_t>(item);
             withContext("[" + std::to_string(i) + "]", [&] { applyStack(manager, item, entry); });

@@ -23,11 +23,6 @@ const Name emptyName;
 const Background sharedZeroBackground = zeroBackground();
 const Glyph emptyGlyph;
 
-template <class T> bool has(Kelvane::Manager& manager, int entity)
-{
-    return manager.hasComponent(entity, Kelvane::componentTypeId<T>);
-}
-
 bool showsAnimation(const Glyph& glyph)
 {
     return glyph.frames.size() > 1 && glyph.getCurrentFrame().delay > 0;
@@ -107,7 +102,7 @@ const Name& EntityDatabase::getName(const TileLayer& layer, Kelvane::Manager& ma
         const EntityDefinition* record = findLayerDefinition(layer.definitionId);
         return record ? record->name : emptyName;
     }
-    return has<Name>(manager, layer.entityId) ? manager.getComponent<Name>(layer.entityId) : emptyName;
+    return manager.has<Name>(layer.entityId) ? manager.getComponent<Name>(layer.entityId) : emptyName;
 }
 
 const Background& EntityDatabase::getBackground(const TileLayer& layer, Kelvane::Manager& manager) const
@@ -116,7 +111,7 @@ const Background& EntityDatabase::getBackground(const TileLayer& layer, Kelvane:
         const EntityDefinition* record = findLayerDefinition(layer.definitionId);
         return record ? record->background : sharedZeroBackground;
     }
-    return has<Background>(manager, layer.entityId) ? manager.getComponent<Background>(layer.entityId)
+    return manager.has<Background>(layer.entityId) ? manager.getComponent<Background>(layer.entityId)
                                                     : sharedZeroBackground;
 }
 
@@ -126,7 +121,7 @@ const Glyph& EntityDatabase::getGlyph(const TileLayer& layer, Kelvane::Manager& 
         const EntityDefinition* record = findLayerDefinition(layer.definitionId);
         return record ? record->glyph : emptyGlyph;
     }
-    return has<Glyph>(manager, layer.entityId) ? manager.getComponent<Glyph>(layer.entityId) : emptyGlyph;
+    return manager.has<Glyph>(layer.entityId) ? manager.getComponent<Glyph>(layer.entityId) : emptyGlyph;
 }
 
 void EntityDatabase::rebuildLayerDefinitions()
@@ -145,19 +140,19 @@ TileLayer makeTileEntry(Kelvane::Manager& manager, int entity)
 {
     TileLayer layer;
     layer.entityId = entity;
-    if (has<Name>(manager, entity))
+    if (manager.has<Name>(entity))
         layer.definitionId = manager.getComponent<Name>(entity).definitionId;
     layer.saved =
-        entity != EntityDatabase::instance().services().playerEntity() && !has<Persona>(manager, entity);
-    layer.seen = has<Seen>(manager, entity);
-    layer.collidable = has<Collidable>(manager, entity);
-    layer.blocksLight = has<BlockLight>(manager, entity);
-    layer.isStatic = !has<Item>(manager, entity) && !has<ArtificialIntelligence>(manager, entity);
-    if (has<InProgress>(manager, entity)) {
+        entity != EntityDatabase::instance().services().playerEntity() && !manager.has<Persona>(entity);
+    layer.seen = manager.has<Seen>(entity);
+    layer.collidable = manager.has<Collidable>(entity);
+    layer.blocksLight = manager.has<BlockLight>(entity);
+    layer.isStatic = !manager.has<Item>(entity) && !manager.has<ArtificialIntelligence>(entity);
+    if (manager.has<InProgress>(entity)) {
         layer.underConstruction = true;
         layer.progress = manager.getComponent<InProgress>(entity).done;
     }
-    layer.height = has<Height>(manager, entity) ? manager.getComponent<Height>(entity).value : 0;
-    layer.animated = has<Glyph>(manager, entity) && showsAnimation(manager.getComponent<Glyph>(entity));
+    layer.height = manager.has<Height>(entity) ? manager.getComponent<Height>(entity).value : 0;
+    layer.animated = manager.has<Glyph>(entity) && showsAnimation(manager.getComponent<Glyph>(entity));
     return layer;
 }

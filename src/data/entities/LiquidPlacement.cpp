@@ -8,18 +8,13 @@
 
 namespace {
 
-template <class T> bool has(Kelvane::Manager& manager, int entity)
-{
-    return manager.hasComponent(entity, Kelvane::componentTypeId<T>);
-}
-
 // Into the entity the layer carries; nullopt when the layer carries no named entity.
 std::optional<int> pourIntoEntity(Kelvane::Manager& manager, int entity, int liquidType)
 {
     ManagerLock lock(manager.mutex);
-    if (entity == 0 || !has<Name>(manager, entity))
+    if (entity == 0 || !manager.has<Name>(entity))
         return std::nullopt;
-    if (!has<LiquidSource>(manager, entity)) {
+    if (!manager.has<LiquidSource>(entity)) {
         LiquidSource source(liquidType, Kelvane::randomInt(5, 20));
         source.open = true;
         source.changed = true;
@@ -57,7 +52,7 @@ int addLiquidAt(Kelvane::Manager& manager, const TileLayer& layer, int liquidTyp
     database.services().pushLayer(poolLayer, position);
     ManagerLock lock(manager.mutex);
     const int amount = Kelvane::randomInt(5, 20);
-    if (!has<LiquidSource>(manager, pool))
+    if (!manager.has<LiquidSource>(pool))
         manager.addComponent(pool, LiquidSource(liquidType, amount));
     LiquidSource& source = manager.getComponent<LiquidSource>(pool);
     source.amount = amount;

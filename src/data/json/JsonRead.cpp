@@ -155,6 +155,24 @@ const json* findMember(const json& object, std::string_view key)
     return it == object.end() ? nullptr : &*it;
 }
 
+const json& memberOrNull(const json& object, std::string_view key)
+{
+    static const json none;
+    const json* member = findMember(object, key);
+    return member ? *member : none;
+}
+
+void requireObject(const json& value)
+{
+    if (!value.is_object())
+        throw DataReadError("expected an object, found " + jsonValueText(value));
+}
+
+bool isEmptyValue(const json& value)
+{
+    return value.is_null() || ((value.is_object() || value.is_array()) && value.empty());
+}
+
 const json& requireMember(const json& object, std::string_view key)
 {
     if (!object.is_object())

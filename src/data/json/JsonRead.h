@@ -44,6 +44,12 @@ std::string jsonId(const nlohmann::json& value, std::string_view what);
 const nlohmann::json& requireMember(const nlohmann::json& object, std::string_view key);
 // Null when `object` is not an object or lacks `key`.
 const nlohmann::json* findMember(const nlohmann::json& object, std::string_view key);
+// The member `key` of `object`, or a null value when there is none.
+const nlohmann::json& memberOrNull(const nlohmann::json& object, std::string_view key);
+// Throws DataReadError unless `value` is an object.
+void requireObject(const nlohmann::json& value);
+// Null, or an object or array with nothing in it.
+bool isEmptyValue(const nlohmann::json& value);
 
 // Required reads: the key must be present.
 int32_t readInt(const nlohmann::json& object, std::string_view key);

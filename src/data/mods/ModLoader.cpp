@@ -27,7 +27,6 @@ using nlohmann::json;
 
 namespace {
 
-const std::string coreModName = "core_2";
 const std::string modsFolder = "data/mods";
 
 struct ModSource
@@ -149,13 +148,6 @@ std::size_t nestedEntryCount(const json& value)
     for (const json& entry : value)
         total += jsonEntryCount(entry);
     return total;
-}
-
-const json& memberOrNull(const json& object, std::string_view key)
-{
-    static const json none;
-    const json* member = findMember(object, key);
-    return member ? *member : none;
 }
 
 } // namespace

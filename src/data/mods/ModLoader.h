@@ -28,6 +28,9 @@ class AudioEngine;
 class SteamWrapper;
 } // namespace Kelvane
 
+// The mod the game's own content comes in.
+inline const std::string coreModName = "core_2";
+
 class ModLoader
 {
   public:

@@ -12,7 +12,6 @@ namespace {
 namespace T = PortraitPartType;
 using List = PortraitSelection::List;
 
-constexpr Kelvane::Color white{255, 255, 255, 255};
 
 bool sameRestrictions(const PortraitPart& a, const PortraitPart& b)
 {
@@ -24,7 +23,7 @@ bool sameRestrictions(const PortraitPart& a, const PortraitPart& b)
 Kelvane::Color ownColor(const PortraitPart& part)
 {
     if (part.colors.empty())
-        return white;
+        return Kelvane::WHITE;
     const int last = static_cast<int>(part.colors.size()) - 1;
     return part.colors[static_cast<std::size_t>(Kelvane::randomInt(0, last))];
 }
@@ -95,7 +94,7 @@ class PortraitComposer
     void matchHair(const PortraitCombination& combination)
     {
         for (const auto& [type, part] : combination) {
-            if (hairColor == white && !part.colors.empty())
+            if (hairColor == Kelvane::WHITE && !part.colors.empty())
                 hairColor = ownColor(part);
             place(type, part, hairColor);
         }
@@ -118,8 +117,8 @@ class PortraitComposer
   private:
     const PortraitSelection& selection;
     std::map<int, PortraitLayer> layers;
-    Kelvane::Color hairColor = white;
-    Kelvane::Color skinColor = white;
+    Kelvane::Color hairColor = Kelvane::WHITE;
+    Kelvane::Color skinColor = Kelvane::WHITE;
 };
 
 } // namespace

@@ -95,7 +95,7 @@ class SelectionBuilder
     {
         addEach(list, second);
         for (std::size_t b = 0; b < count(first); ++b) {
-            add(list, Run{{pick(first, b)}});
+            add(list, Run{{pick(first, b)}, std::nullopt, {}});
             add(list, Run{{pick(first, b)}, std::nullopt, {same(second)}});
         }
     }
@@ -117,7 +117,7 @@ class SelectionBuilder
         const Slot tied{T::hairTopMohawk, T::hairBackTied};
         for (std::size_t b = 0; b < count(T::hairBaseRandom); ++b) {
             const Pick base = pick(T::hairBaseRandom, b);
-            add(hair, Run{{base}});
+            add(hair, Run{{base}, std::nullopt, {}});
             add(hair, Run{{base}, same(T::hairTopLong), {tied, same(T::hairBackLong)}});
             std::vector<Pick> fixed{base};
             keepLast(fixed, T::hairTopLong);

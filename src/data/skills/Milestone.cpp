@@ -9,7 +9,7 @@ using nlohmann::json;
 namespace {
 
 // The first of the reward keys that the object holds decides; the others are not read.
-MilestoneReward readReward(const json& object)
+MilestoneReward readMilestoneReward(const json& object)
 {
     MilestoneReward reward;
     if (!object.is_object())
@@ -53,7 +53,7 @@ Milestone readMilestone(const json& file)
         const json& list = readArray(file, "rewards");
         for (std::size_t i = 0; i < list.size(); ++i)
             milestone.rewards.push_back(
-                withContext(fmt::format("rewards[{}]", i), [&] { return readReward(list[i]); }));
+                withContext(fmt::format("rewards[{}]", i), [&] { return readMilestoneReward(list[i]); }));
     }
     return milestone;
 }

@@ -16,97 +16,97 @@ using nlohmann::json;
 namespace {
 
 using P = PassivePropertyKind;
-using T = PassiveValueTag;
+using Tag = PassiveValueTag;
 
 struct PropertyForm
 {
     P kind;
     std::string_view name;
-    T value;
-    T secondary;
+    Tag value;
+    Tag secondary;
 };
 
 constexpr std::array<PropertyForm, 80> forms{{
-    {P::Infravision, "infravision", T::Integer, T::None},
-    {P::Sneaking, "sneaking", T::Integer, T::None},
-    {P::Sight, "sight", T::Integer, T::None},
-    {P::Regeneration, "regeneration", T::Float, T::None},
-    {P::HitBonus, "hit_bonus", T::Integer, T::None},
-    {P::MoveSpeed, "move_speed", T::Float, T::None},
-    {P::BonusOneHandedDamagePercent, "bonus_one_handed_damage_percent", T::Integer, T::None},
-    {P::BonusTwoHandedDamagePercent, "bonus_two_handed_damage_percent", T::Integer, T::None},
-    {P::BonusDamage, "bonus_damage", T::Integer, T::None},
-    {P::LowerExpNeeded, "lower_exp_needed", T::Float, T::None},
-    {P::DisableConsumer, "disable_consumer", T::None, T::None},
-    {P::CarryWeightStat, "carry_weight_stat", T::Attribute, T::None},
-    {P::ExtraWeight, "extra_weight", T::Integer, T::None},
-    {P::FullSight, "full_sight", T::Integer, T::None},
-    {P::BonusScavenging, "bonus_scavenging", T::Float, T::Integer},
-    {P::AttackOnParry, "attack_on_parry", T::Float, T::None},
-    {P::IncreaseEffectValue, "increase_effect_value", T::EffectKind, T::Float},
-    {P::Parry, "parry", T::Integer, T::None},
-    {P::ExtraEquipSlot, "extra_equip_slot", T::ItemType, T::None},
-    {P::ResourceDiscovery, "resource_discovery", T::None, T::None},
-    {P::MovementStamina, "movement_stamina", T::Float, T::None},
-    {P::PointsOfInterest, "points_of_interest", T::None, T::None},
-    {P::RestingBonus, "resting_bonus", T::Float, T::None},
-    {P::AreaMaps, "area_maps", T::Integer, T::None},
-    {P::Immunity, "immunity", T::EffectKind, T::None},
-    {P::BlockCounter, "block_counter", T::Integer, T::None},
-    {P::Dodge, "dodge", T::Float, T::None},
-    {P::SightBehind, "sight_behind", T::Float, T::None},
-    {P::FallDamage, "fall_damage", T::Float, T::None},
-    {P::ProductionAction, "production_action", T::ProductionAction, T::None},
-    {P::ThornsForMissingHealth, "thorns_for_missing_health", T::Float, T::None},
-    {P::CarryCapacity, "carry_capacity", T::Integer, T::None},
-    {P::HealthBonusPercent, "health_bonus_percent", T::Float, T::None},
-    {P::MaxStamina, "max_stamina", T::Integer, T::None},
-    {P::HealthTick, "health_tick", T::Float, T::None},
-    {P::AttackSpeed, "attack_speed", T::Float, T::None},
-    {P::MovementPenalty, "movement_penalty", T::Float, T::None},
-    {P::ProductionActionSpeed, "production_action_speed", T::ProductionAction, T::Float},
-    {P::HealOnKill, "heal_on_kill", T::Float, T::None},
-    {P::TwoHandedDualWield, "2h_dual_wield", T::None, T::None},
-    {P::SeeStamina, "see_stamina", T::None, T::None},
-    {P::TargetResistance, "target_resistance", T::DamageType, T::Float},
-    {P::SelfResistance, "self_resistance", T::DamageType, T::Float},
-    {P::DamageToEffect, "damage_to_effect", T::EffectKind, T::Float},
-    {P::LightSource, "light_source", T::Integer, T::None},
-    {P::ToolType, "tool_type", T::ToolType, T::Integer},
-    {P::DeathUnderEffectGainStamina, "death_under_effect_gain_stamina", T::EffectKind, T::Integer},
-    {P::DamageTypeReduction, "damage_type_reduction", T::DamageType, T::Float},
-    {P::SpreadEntity, "spread_entity", T::EntityName, T::Float},
-    {P::DiscoverPoiRange, "discover_poi_range", T::Integer, T::None},
-    {P::RevealPoi, "reveal_poi", T::None, T::None},
-    {P::SalvageChance, "salvage_chance", T::Float, T::None},
-    {P::FoodDuringTravel, "food_during_travel", T::Integer, T::Float},
-    {P::DiscoverAllTiers, "discover_all_tiers", T::None, T::None},
-    {P::ExtraLoot, "extra_loot", T::Float, T::None},
-    {P::CriticalHit, "critical_hit", T::Float, T::None},
-    {P::CriticalHitFromDex, "critical_hit_from_dex", T::Float, T::None},
-    {P::BountyReduce, "bounty_reduce", T::Float, T::None},
-    {P::HideIdentity, "hide_identity", T::Integer, T::None},
-    {P::ExtraBackpackSlots, "extra_backpack_slots", T::Integer, T::None},
-    {P::PurchasePrices, "purchase_prices", T::Float, T::None},
-    {P::BonusProductionAction, "bonus_production_action", T::ProductionAction, T::Float},
-    {P::BonusProductionChanceItemType, "bonus_production_chance_item_type", T::ItemType, T::Float},
-    {P::PlantGrowthTime, "plant_growth_time", T::Float, T::None},
-    {P::BonusCraftingUnit, "bonus_crafting_unit", T::Float, T::ItemType},
-    {P::FamineDisplay, "famine_display", T::Integer, T::None},
-    {P::CriticalDamage, "critical_damage", T::Float, T::None},
-    {P::StatisticPercent, "statistic_percent", T::Attribute, T::Float},
-    {P::Companion, "companion", T::Integer, T::None},
-    {P::PartyMoveSpeed, "party_move_speed", T::Integer, T::None},
-    {P::AnalyzeWeakness, "analyze_weakness", T::Integer, T::None},
-    {P::AnalyzeSpeed, "analyze_speed", T::Integer, T::None},
-    {P::LeaderStats, "leader_stats", T::Float, T::None},
-    {P::Thorns, "thorns", T::Integer, T::None},
-    {P::ThornsCrit, "thorns_crit", T::Integer, T::None},
-    {P::DeathUnderEffectGainHealth, "death_under_effect_gain_health", T::EffectKind, T::Integer},
-    {P::ThornsRanged, "thorns_ranged", T::Float, T::None},
-    {P::ThirstOnEffect, "thirst_on_effect", T::Text, T::Integer},
-    {P::OceanTravel, "ocean_travel", T::Integer, T::None},
-    {P::OnDamageTypeStack, "on_damage_type_stack", T::TextName, T::DamageType},
+    {P::Infravision, "infravision", Tag::Integer, Tag::None},
+    {P::Sneaking, "sneaking", Tag::Integer, Tag::None},
+    {P::Sight, "sight", Tag::Integer, Tag::None},
+    {P::Regeneration, "regeneration", Tag::Float, Tag::None},
+    {P::HitBonus, "hit_bonus", Tag::Integer, Tag::None},
+    {P::MoveSpeed, "move_speed", Tag::Float, Tag::None},
+    {P::BonusOneHandedDamagePercent, "bonus_one_handed_damage_percent", Tag::Integer, Tag::None},
+    {P::BonusTwoHandedDamagePercent, "bonus_two_handed_damage_percent", Tag::Integer, Tag::None},
+    {P::BonusDamage, "bonus_damage", Tag::Integer, Tag::None},
+    {P::LowerExpNeeded, "lower_exp_needed", Tag::Float, Tag::None},
+    {P::DisableConsumer, "disable_consumer", Tag::None, Tag::None},
+    {P::CarryWeightStat, "carry_weight_stat", Tag::Attribute, Tag::None},
+    {P::ExtraWeight, "extra_weight", Tag::Integer, Tag::None},
+    {P::FullSight, "full_sight", Tag::Integer, Tag::None},
+    {P::BonusScavenging, "bonus_scavenging", Tag::Float, Tag::Integer},
+    {P::AttackOnParry, "attack_on_parry", Tag::Float, Tag::None},
+    {P::IncreaseEffectValue, "increase_effect_value", Tag::EffectKind, Tag::Float},
+    {P::Parry, "parry", Tag::Integer, Tag::None},
+    {P::ExtraEquipSlot, "extra_equip_slot", Tag::ItemType, Tag::None},
+    {P::ResourceDiscovery, "resource_discovery", Tag::None, Tag::None},
+    {P::MovementStamina, "movement_stamina", Tag::Float, Tag::None},
+    {P::PointsOfInterest, "points_of_interest", Tag::None, Tag::None},
+    {P::RestingBonus, "resting_bonus", Tag::Float, Tag::None},
+    {P::AreaMaps, "area_maps", Tag::Integer, Tag::None},
+    {P::Immunity, "immunity", Tag::EffectKind, Tag::None},
+    {P::BlockCounter, "block_counter", Tag::Integer, Tag::None},
+    {P::Dodge, "dodge", Tag::Float, Tag::None},
+    {P::SightBehind, "sight_behind", Tag::Float, Tag::None},
+    {P::FallDamage, "fall_damage", Tag::Float, Tag::None},
+    {P::ProductionAction, "production_action", Tag::ProductionAction, Tag::None},
+    {P::ThornsForMissingHealth, "thorns_for_missing_health", Tag::Float, Tag::None},
+    {P::CarryCapacity, "carry_capacity", Tag::Integer, Tag::None},
+    {P::HealthBonusPercent, "health_bonus_percent", Tag::Float, Tag::None},
+    {P::MaxStamina, "max_stamina", Tag::Integer, Tag::None},
+    {P::HealthTick, "health_tick", Tag::Float, Tag::None},
+    {P::AttackSpeed, "attack_speed", Tag::Float, Tag::None},
+    {P::MovementPenalty, "movement_penalty", Tag::Float, Tag::None},
+    {P::ProductionActionSpeed, "production_action_speed", Tag::ProductionAction, Tag::Float},
+    {P::HealOnKill, "heal_on_kill", Tag::Float, Tag::None},
+    {P::TwoHandedDualWield, "2h_dual_wield", Tag::None, Tag::None},
+    {P::SeeStamina, "see_stamina", Tag::None, Tag::None},
+    {P::TargetResistance, "target_resistance", Tag::DamageType, Tag::Float},
+    {P::SelfResistance, "self_resistance", Tag::DamageType, Tag::Float},
+    {P::DamageToEffect, "damage_to_effect", Tag::EffectKind, Tag::Float},
+    {P::LightSource, "light_source", Tag::Integer, Tag::None},
+    {P::ToolType, "tool_type", Tag::ToolType, Tag::Integer},
+    {P::DeathUnderEffectGainStamina, "death_under_effect_gain_stamina", Tag::EffectKind, Tag::Integer},
+    {P::DamageTypeReduction, "damage_type_reduction", Tag::DamageType, Tag::Float},
+    {P::SpreadEntity, "spread_entity", Tag::EntityName, Tag::Float},
+    {P::DiscoverPoiRange, "discover_poi_range", Tag::Integer, Tag::None},
+    {P::RevealPoi, "reveal_poi", Tag::None, Tag::None},
+    {P::SalvageChance, "salvage_chance", Tag::Float, Tag::None},
+    {P::FoodDuringTravel, "food_during_travel", Tag::Integer, Tag::Float},
+    {P::DiscoverAllTiers, "discover_all_tiers", Tag::None, Tag::None},
+    {P::ExtraLoot, "extra_loot", Tag::Float, Tag::None},
+    {P::CriticalHit, "critical_hit", Tag::Float, Tag::None},
+    {P::CriticalHitFromDex, "critical_hit_from_dex", Tag::Float, Tag::None},
+    {P::BountyReduce, "bounty_reduce", Tag::Float, Tag::None},
+    {P::HideIdentity, "hide_identity", Tag::Integer, Tag::None},
+    {P::ExtraBackpackSlots, "extra_backpack_slots", Tag::Integer, Tag::None},
+    {P::PurchasePrices, "purchase_prices", Tag::Float, Tag::None},
+    {P::BonusProductionAction, "bonus_production_action", Tag::ProductionAction, Tag::Float},
+    {P::BonusProductionChanceItemType, "bonus_production_chance_item_type", Tag::ItemType, Tag::Float},
+    {P::PlantGrowthTime, "plant_growth_time", Tag::Float, Tag::None},
+    {P::BonusCraftingUnit, "bonus_crafting_unit", Tag::Float, Tag::ItemType},
+    {P::FamineDisplay, "famine_display", Tag::Integer, Tag::None},
+    {P::CriticalDamage, "critical_damage", Tag::Float, Tag::None},
+    {P::StatisticPercent, "statistic_percent", Tag::Attribute, Tag::Float},
+    {P::Companion, "companion", Tag::Integer, Tag::None},
+    {P::PartyMoveSpeed, "party_move_speed", Tag::Integer, Tag::None},
+    {P::AnalyzeWeakness, "analyze_weakness", Tag::Integer, Tag::None},
+    {P::AnalyzeSpeed, "analyze_speed", Tag::Integer, Tag::None},
+    {P::LeaderStats, "leader_stats", Tag::Float, Tag::None},
+    {P::Thorns, "thorns", Tag::Integer, Tag::None},
+    {P::ThornsCrit, "thorns_crit", Tag::Integer, Tag::None},
+    {P::DeathUnderEffectGainHealth, "death_under_effect_gain_health", Tag::EffectKind, Tag::Integer},
+    {P::ThornsRanged, "thorns_ranged", Tag::Float, Tag::None},
+    {P::ThirstOnEffect, "thirst_on_effect", Tag::Text, Tag::Integer},
+    {P::OceanTravel, "ocean_travel", Tag::Integer, Tag::None},
+    {P::OnDamageTypeStack, "on_damage_type_stack", Tag::TextName, Tag::DamageType},
 }};
 
 const PropertyForm* findForm(std::string_view name)
@@ -131,9 +131,9 @@ int attributeFromName(std::string_view name)
     return 0;
 }
 
-bool isNamed(T tag)
+bool isNamed(Tag tag)
 {
-    return tag == T::ProductionAction || tag == T::Text || tag == T::EntityName || tag == T::TextName;
+    return tag == Tag::ProductionAction || tag == Tag::Text || tag == Tag::EntityName || tag == Tag::TextName;
 }
 
 bool isAbsent(const json* value)
@@ -142,23 +142,23 @@ bool isAbsent(const json* value)
 }
 
 // The number a value of `tag` is read as; the named tags are not numbers.
-EffectValue readNumber(T tag, const json& value, std::string_view what)
+EffectValue readNumber(Tag tag, const json& value, std::string_view what)
 {
     switch (tag) {
-    case T::Integer:
-    case T::ToolType:
-    case T::ItemType:
+    case Tag::Integer:
+    case Tag::ToolType:
+    case Tag::ItemType:
         // An item type is a name, except the crafting units of bonus_crafting_unit's secondary.
-        if (tag == T::ItemType && value.is_string())
+        if (tag == Tag::ItemType && value.is_string())
             return EffectValue::ofInt(itemTypeFromName(value.get<std::string>()));
         return EffectValue::ofInt(jsonInt(value, what));
-    case T::Float:
+    case Tag::Float:
         return EffectValue::ofFloat(jsonFloat(value, what));
-    case T::DamageType:
+    case Tag::DamageType:
         return EffectValue::ofInt(damageTypeFromName(jsonText(value, what)));
-    case T::Attribute:
+    case Tag::Attribute:
         return EffectValue::ofInt(attributeFromName(jsonText(value, what)));
-    case T::EffectKind:
+    case Tag::EffectKind:
         return EffectValue::ofKind(effectKindFromName(jsonText(value, what)));
     default:
         return {};
@@ -187,13 +187,13 @@ PassiveProperty readPassiveProperty(const json& object)
         if (!isAbsent(value) && value->is_string())
             property.text = value->get<std::string>();
     } else if (!isAbsent(value)) {
-        if (form->value != T::None) {
+        if (form->value != Tag::None) {
             property.value = readNumber(form->value, *value, "value");
             property.valueTag = form->value;
         }
     }
     const json* secondary = findMember(object, "secondary_value");
-    if (!isAbsent(secondary) && form->secondary != T::None) {
+    if (!isAbsent(secondary) && form->secondary != Tag::None) {
         property.secondaryValue = readNumber(form->secondary, *secondary, "secondary_value");
         property.secondaryTag = form->secondary;
     }

@@ -19,18 +19,6 @@
 
 namespace {
 
-template <class T> bool has(const Kelvane::Manager& manager, int entity)
-{
-    return manager.hasComponent(entity, Kelvane::componentTypeId<T>);
-}
-
-template <class T> T& getOrAdd(Kelvane::Manager& manager, int entity, const T& fresh = T{})
-{
-    if (!has<T>(manager, entity))
-        manager.addComponent(entity, fresh);
-    return manager.getComponent<T>(entity);
-}
-
 int saturatingAdd(int a, std::int64_t b)
 {
     const std::int64_t sum = static_cast<std::int64_t>(a) + b;
@@ -47,7 +35,7 @@ constexpr int kThrownItemType = 13;
 bool SkillDatabase::addExperience(Kelvane::Manager& manager, int entity, int amount,
                                   const std::string& skillId, int levelCap)
 {
-    if (!has<Skills>(manager, entity))
+    if (!manager.has<Skills>(entity))
         return false;
     Skills& skills = manager.getComponent<Skills>(entity);
     const auto levelEntry = skills.levels.find(skillId);
@@ -111,7 +99,7 @@ void SkillDatabase::grantLevelStatPoints(Kelvane::Manager& manager, int entity, 
                                          const std::vector<int>& levelsGained)
 {
     const auto skill = skills_.find(skillId);
-    if (skill == skills_.end() || !has<Statistics>(manager, entity))
+    if (skill == skills_.end() || !manager.has<Statistics>(entity))
         return;
     const std::vector<int>& pointLevels = skill->second.statPoints;
     Statistics& statistics = manager.getComponent<Statistics>(entity);
@@ -123,7 +111,7 @@ void SkillDatabase::grantLevelStatPoints(Kelvane::Manager& manager, int entity, 
 
 void SkillDatabase::checkMilestones(Kelvane::Manager& manager, int entity)
 {
-    if (entity != playerEntity() || !has<Skills>(manager, entity))
+    if (entity != playerEntity() || !manager.has<Skills>(entity))
         return;
     Skills& skills = manager.getComponent<Skills>(entity);
     for (const auto& [id, milestone] : milestones_) {
@@ -139,7 +127,7 @@ void SkillDatabase::checkMilestones(Kelvane::Manager& manager, int entity)
 void SkillDatabase::applyMilestones(Kelvane::Manager& manager, int entity,
                                     const std::vector<std::string>& milestoneIds)
 {
-    if (!has<Skills>(manager, entity))
+    if (!manager.has<Skills>(entity))
         return;
     Skills& skills = manager.getComponent<Skills>(entity);
     for (const std::string& id : milestoneIds) {
@@ -162,11 +150,11 @@ void SkillDatabase::applyMilestone(Kelvane::Manager& manager, int entity, Skills
         if (!reward.ability.empty()) {
             grantAbility(manager, entity, reward.ability);
         } else if (!reward.recipe.empty()) {
-            getOrAdd<Crafter>(manager, entity).knownRecipes.insert(reward.recipe);
+            manager.getOrAdd<Crafter>(entity).knownRecipes.insert(reward.recipe);
             if (entity == playerEntity() && services_.markNewRecipe)
                 services_.markNewRecipe(manager, entity);
         } else if (!reward.amplifier.empty()) {
-            getOrAdd<AbilityUser>(manager, entity).knownAmplifiers.insert(reward.amplifier);
+            manager.getOrAdd<AbilityUser>(entity).knownAmplifiers.insert(reward.amplifier);
         } else if (!reward.passive.empty()) {
             applyPassive(manager, entity, getPassive(reward.passive));
         }
@@ -176,10 +164,10 @@ void SkillDatabase::applyMilestone(Kelvane::Manager& manager, int entity, Skills
 // The immediate effects of a passive; the others are asked for when they matter.
 void SkillDatabase::applyPassive(Kelvane::Manager& manager, int entity, const Passive& passive)
 {
-    if (passive.onlyParty && !has<Party>(manager, entity))
+    if (passive.onlyParty && !manager.has<Party>(entity))
         return;
     if (!passive.restrictTags.empty() &&
-        (!has<Tags>(manager, entity) ||
+        (!manager.has<Tags>(entity) ||
          !sharesTag(manager.getComponent<Tags>(entity).tags, passive.restrictTags)))
         return;
     const auto call = [&](const std::function<void(Kelvane::Manager&, int)>& service) {
@@ -189,7 +177,7 @@ void SkillDatabase::applyPassive(Kelvane::Manager& manager, int entity, const Pa
     for (const PassiveProperty& property : passive.properties) {
         switch (property.kind) {
         case PassivePropertyKind::ExtraEquipSlot:
-            if (property.value.asInt() == kThrownItemType && has<Equipment>(manager, entity)) {
+            if (property.value.asInt() == kThrownItemType && manager.has<Equipment>(entity)) {
                 auto& custom = manager.getComponent<Equipment>(entity).customSlots;
                 if (!custom.contains(kExtraHandSlot))
                     custom[kExtraHandSlot] = passive.id;
@@ -207,15 +195,15 @@ void SkillDatabase::applyPassive(Kelvane::Manager& manager, int entity, const Pa
             call(services_.updateMaxStamina);
             break;
         case PassivePropertyKind::Sight:
-            if (has<Sight>(manager, entity))
+            if (manager.has<Sight>(entity))
                 manager.getComponent<Sight>(entity).range += property.value.asInt();
             break;
         case PassivePropertyKind::LightSource:
-            getOrAdd<LightSource>(manager, entity, LightSource(1, -1.0f, {}, -1)).range =
+            manager.getOrAdd<LightSource>(entity, LightSource(1, -1.0f, {}, -1)).range =
                 property.value.asInt();
             break;
         case PassivePropertyKind::ToolType: {
-            auto& qualities = getOrAdd<Tool>(manager, entity).qualities;
+            auto& qualities = manager.getOrAdd<Tool>(entity).qualities;
             const int level = property.secondaryValue.asInt();
             const auto [entry, added] = qualities.try_emplace(property.value.asInt(), level);
             if (!added && entry->second < level)
@@ -234,7 +222,7 @@ void SkillDatabase::applyPartyMilestones(Kelvane::Manager& manager)
         return;
     const int player = playerEntity();
     std::vector<std::string> shared;
-    if (has<Skills>(manager, player)) {
+    if (manager.has<Skills>(player)) {
         for (const std::string& id : manager.getComponent<Skills>(player).unlockedMilestones) {
             for (const MilestoneReward& reward : getMilestone(id).rewards) {
                 const auto passive = passives_.find(reward.passive);
@@ -245,7 +233,7 @@ void SkillDatabase::applyPartyMilestones(Kelvane::Manager& manager)
     }
     for (int member : manager.getEntities(Kelvane::componentTypeId<Party>)) {
         // Adding Skills may move other entities' Skills, so each member's is fetched afresh.
-        Skills& skills = getOrAdd<Skills>(manager, member);
+        Skills& skills = manager.getOrAdd<Skills>(member);
         for (const std::string& id : shared) {
             if (!skills.unlockedMilestones.contains(id))
                 applyMilestone(manager, member, skills, id);

@@ -46,11 +46,6 @@ float currentTime()
     return services().currentTime ? services().currentTime() : 0.0f;
 }
 
-template <class T> bool has(Manager& manager, int entity)
-{
-    return manager.hasComponent(entity, Kelvane::componentTypeId<T>);
-}
-
 // Passive values come from mod data; a product far outside int must not be undefined behaviour.
 int truncateToInt(double value)
 {
@@ -64,12 +59,12 @@ int truncateToInt(double value)
 // The worn slots only: the second weapon set is not in use.
 template <class T, class Visit> void forEachEquipped(Manager& manager, int entity, Visit visit)
 {
-    if (!has<Equipment>(manager, entity))
+    if (!manager.has<Equipment>(entity))
         return;
     const Equipment& equipment = manager.getComponent<Equipment>(entity);
     for (std::size_t slot = 0; slot < kWornSlotCount; ++slot) {
         const int item = static_cast<int>(equipment.slots[slot]);
-        if (item != 0 && has<T>(manager, item))
+        if (item != 0 && manager.has<T>(item))
             visit(manager.getComponent<T>(item));
     }
 }
@@ -125,7 +120,7 @@ template <class V> void addStackModifiers(V& total, const Effects& effects, Effe
 // Active effects whatever their end time, timed amplifiers and stacks.
 template <class V> void addAllModifiers(V& total, Manager& manager, int entity, EffectKind kind)
 {
-    if (!has<Effects>(manager, entity))
+    if (!manager.has<Effects>(entity))
         return;
     const Effects& effects = manager.getComponent<Effects>(entity);
     addActiveModifiers(total, effects, kind, std::nullopt);
@@ -136,7 +131,7 @@ template <class V> void addAllModifiers(V& total, Manager& manager, int entity, 
 // Null when the entity has no race id.
 const Race* raceOf(Manager& manager, int entity)
 {
-    if (!has<Humanoid>(manager, entity))
+    if (!manager.has<Humanoid>(entity))
         return nullptr;
     const std::string& id = manager.getComponent<Humanoid>(entity).race;
     return id.empty() ? nullptr : &CharacterDatabase::instance().getRaceById(id);
@@ -228,7 +223,7 @@ int applyLeaderBonus(Manager& manager, int entity, const AttributeRule& rule, in
 {
     const int player = playerEntity();
     // Without a player there is no one to lead the party.
-    if (entity == 0 || player == 0 || entity == player || !has<Party>(manager, entity))
+    if (entity == 0 || player == 0 || entity == player || !manager.has<Party>(entity))
         return d;
     const std::vector<Passive> passives = allPassives(manager, entity, PK::LeaderStats);
     if (passives.empty())
@@ -245,14 +240,14 @@ int applyLeaderBonus(Manager& manager, int entity, const AttributeRule& rule, in
 
 int attribute(Manager& manager, int entity, const AttributeRule& rule)
 {
-    int d = has<Statistics>(manager, entity) ? manager.getComponent<Statistics>(entity).*rule.field : 10;
+    int d = manager.has<Statistics>(entity) ? manager.getComponent<Statistics>(entity).*rule.field : 10;
     const Race* race = raceOf(manager, entity);
     if (race)
         d += race->statistics.*rule.field;
     addAllModifiers(d, manager, entity, rule.modifier);
     if (entity != 0)
         d += sumEquipped(manager, entity, rule.field);
-    if (entity != 0 && has<Consumer>(manager, entity) && !needsSwitchedOff(race)) {
+    if (entity != 0 && manager.has<Consumer>(entity) && !needsSwitchedOff(race)) {
         const Consumer& consumer = manager.getComponent<Consumer>(entity);
         d -= consumer.thirst + consumer.hunger;
     }
@@ -269,7 +264,7 @@ int attribute(Manager& manager, int entity, const AttributeRule& rule)
 template <class V> V ownAndEquipped(Manager& manager, int entity, V Statistics::*field)
 {
     V own{};
-    if (has<Statistics>(manager, entity))
+    if (manager.has<Statistics>(entity))
         own = manager.getComponent<Statistics>(entity).*field;
     return own + sumEquipped(manager, entity, field);
 }
@@ -344,7 +339,7 @@ int getCarryAttribute(Manager& manager, int entity)
     forEachFirstPassiveProperty(
         manager, entity, PK::CarryWeightStat,
         [&number](const PassiveProperty& property) { number = property.value.asInt(); });
-    if (has<Humanoid>(manager, entity)) {
+    if (manager.has<Humanoid>(entity)) {
         const Race* race = raceOf(manager, entity);
         if (!race)
             return getStrength(manager, entity);
@@ -369,9 +364,9 @@ int getSightRange(Manager& manager, int entity, const Sight& sight, float time)
 {
     int range = sight.range + sumEquipped(manager, entity, &Sight::range);
     // The entity's own intelligence, not the derived one: a poor mind may cost sight.
-    if (has<Statistics>(manager, entity))
+    if (manager.has<Statistics>(entity))
         range += (manager.getComponent<Statistics>(entity).intelligence - 10) / 10;
-    if (has<Effects>(manager, entity)) {
+    if (manager.has<Effects>(entity)) {
         const Effects& effects = manager.getComponent<Effects>(entity);
         addActiveModifiers(range, effects, EffectKind::Sight, time);
         addStackModifiers(range, effects, EffectKind::Sight);
@@ -382,10 +377,10 @@ int getSightRange(Manager& manager, int entity, const Sight& sight, float time)
 float getMovementSpeed(Manager& manager, int entity)
 {
     const int player = playerEntity();
-    if (entity != player && has<Party>(manager, entity) &&
+    if (entity != player && manager.has<Party>(entity) &&
         firstPassive(manager, player, PK::PartyMoveSpeed).hasProperty(PK::PartyMoveSpeed))
         entity = player;
-    float speed = has<Moveable>(manager, entity) ? manager.getComponent<Moveable>(entity).speed : 0.0f;
+    float speed = manager.has<Moveable>(entity) ? manager.getComponent<Moveable>(entity).speed : 0.0f;
     speed += sumEquipped(manager, entity, &Moveable::speed);
     addAllModifiers(speed, manager, entity, EffectKind::MovementSpeed);
     forEachFirstPassiveProperty(manager, entity, PK::MoveSpeed, [&speed](const PassiveProperty& property) {
@@ -396,8 +391,8 @@ float getMovementSpeed(Manager& manager, int entity)
 
 void updateMaxHealth(Manager& manager, int entity)
 {
-    if (entity == 0 || entity != playerEntity() || !has<Health>(manager, entity) ||
-        !has<Equipment>(manager, entity))
+    if (entity == 0 || entity != playerEntity() || !manager.has<Health>(entity) ||
+        !manager.has<Equipment>(entity))
         return;
     Health& health = manager.getComponent<Health>(entity);
     const bool wasFull = health.current == health.maximum;
@@ -413,8 +408,8 @@ void updateMaxHealth(Manager& manager, int entity)
 
 void updateMaxStamina(Manager& manager, int entity)
 {
-    if (entity == 0 || entity != playerEntity() || !has<Stamina>(manager, entity) ||
-        !has<Equipment>(manager, entity))
+    if (entity == 0 || entity != playerEntity() || !manager.has<Stamina>(entity) ||
+        !manager.has<Equipment>(entity))
         return;
     int fromPassives = 100;
     forEachFirstPassiveProperty(
@@ -432,12 +427,12 @@ float getHealthRegenInterval(Manager& manager, int entity)
     float interval = 10.0f;
     if (const Race* race = raceOf(manager, entity); race && race->statistics.healthRegenTick > 0.0f)
         interval = race->statistics.healthRegenTick;
-    if (has<Statistics>(manager, entity))
+    if (manager.has<Statistics>(entity))
         interval -= interval * manager.getComponent<Statistics>(entity).healthRegenTick;
     forEachEquipped<Statistics>(manager, entity, [&interval](const Statistics& item) {
         interval -= interval * item.healthRegenTick;
     });
-    if (has<Skills>(manager, entity))
+    if (manager.has<Skills>(entity))
         forEachFirstPassiveProperty(manager, entity, PK::HealthTick,
                                     [&interval](const PassiveProperty& property) {
                                         interval -= interval * property.value.asFloat();
@@ -450,13 +445,13 @@ float getHealthRegeneration(Manager& manager, int entity)
     float regeneration = static_cast<float>(getWillpower(manager, entity)) / 10.0f;
     if (const Race* race = raceOf(manager, entity); race && race->statistics.healthRegen > 0.0f)
         regeneration += race->statistics.healthRegen;
-    if (has<Effects>(manager, entity)) {
+    if (manager.has<Effects>(entity)) {
         const Effects& effects = manager.getComponent<Effects>(entity);
         addActiveModifiers(regeneration, effects, EffectKind::Regeneration, currentTime());
         addStackModifiers(regeneration, effects, EffectKind::Regeneration);
     }
     regeneration += ownAndEquipped(manager, entity, &Statistics::healthRegen);
-    if (has<Skills>(manager, entity))
+    if (manager.has<Skills>(entity))
         forEachFirstPassiveProperty(
             manager, entity, PK::Regeneration,
             [&regeneration](const PassiveProperty& property) { regeneration += property.value.asFloat(); });
@@ -478,6 +473,6 @@ int getHearing(Manager& manager, int entity)
 float getStaminaRegeneration(Manager& manager, int entity)
 {
     const float own =
-        has<Stamina>(manager, entity) ? manager.getComponent<Stamina>(entity).regeneration : 0.0f;
+        manager.has<Stamina>(entity) ? manager.getComponent<Stamina>(entity).regeneration : 0.0f;
     return own + sumEquipped(manager, entity, &Stamina::regeneration);
 }

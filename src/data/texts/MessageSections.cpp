@@ -98,19 +98,19 @@ void readObjectTexts(std::string_view section, const json& object, std::map<std:
 }
 
 using Database = MessageDatabase;
-using Reader = void (*)(Database&, const json&);
-using Clearer = void (*)(Database&);
+using SectionReadFunction = void (*)(Database&, const json&);
+using SectionClearFunction = void (*)(Database&);
 
 struct SectionReader
 {
     std::string_view key;
-    Reader read;
+    SectionReadFunction read;
 };
 
 struct SectionClearer
 {
     std::string_view key;
-    Clearer clear;
+    SectionClearFunction clear;
 };
 
 const std::array<SectionClearer, 33> clearedOnOverwrite{{

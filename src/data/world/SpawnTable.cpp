@@ -25,7 +25,7 @@ struct SpawnGroup
     std::vector<SpawnEntry> entries;
 };
 
-SpawnGroup readGroup(const json& group)
+SpawnGroup readSpawnGroup(const json& group)
 {
     SpawnGroup read;
     read.chance = readDouble(group, "chance");
@@ -91,7 +91,7 @@ void rollSpawnTable(SpawnCounts& output, const nlohmann::json& table, const std:
     for (const json& group : table) {
         SpawnGroup read;
         try {
-            read = withContext("group " + std::to_string(index++), [&] { return readGroup(group); });
+            read = withContext("group " + std::to_string(index++), [&] { return readSpawnGroup(group); });
         } catch (const DataReadError& error) {
             Kelvane::getLogger("errors.log")
                 ->error("Unable to roll natural resources. Cause: {}", error.what());

@@ -25,8 +25,6 @@ constexpr int itemColorType = 1;
 constexpr int selectedColorType = 19;
 constexpr int menuMusic = 3;
 constexpr int clickSound = 33;
-constexpr std::uint32_t leftButton = 1;
-const Kelvane::Color white{255, 255, 255, 255};
 
 struct MenuItem
 {
@@ -42,12 +40,6 @@ constexpr MenuItem menuItems[] = {
     {"Quit", -1},
 };
 
-glm::vec2 windowSize()
-{
-    const GlobalSettings& settings = GlobalSettings::instance();
-    return {static_cast<float>(settings.resolution.x), static_cast<float>(settings.resolution.y)};
-}
-
 void playClick()
 {
     AssetRegistry::instance().playSoundAtVolume(clickSound, GlobalSettings::instance().getEffectsVolume(), 0);
@@ -61,7 +53,7 @@ void MainMenuScreen::build()
     const float k = std::ceil(s / 1.5f);
     panelWidth = 126.0f * k;
     const float panelHeight = 228.0f * k;
-    panel = Kelvane::Rect(std::floor(40.0f * s), std::ceil(windowSize().y - panelHeight), panelWidth,
+    panel = Kelvane::Rect(std::floor(40.0f * s), std::ceil(GlobalSettings::instance().resolutionSize().y - panelHeight), panelWidth,
                           panelHeight);
 }
 
@@ -87,7 +79,7 @@ void MainMenuScreen::onEntry()
     renderer.spriteBatch->defaultMask = assets.getUiImage(maskImage).id;
     renderer.loadFont(0, assets.getFontPath(settings.mainFont), settings.mainFontSizeUi);
 
-    const glm::vec2 size = windowSize();
+    const glm::vec2 size = GlobalSettings::instance().resolutionSize();
     camera.init(Kelvane::Rect(0.0f, 0.0f, size.x, size.y));
     camera.centerOn(size / 2.0f);
     camera.updateMatrix();
@@ -145,9 +137,9 @@ void MainMenuScreen::processInput()
         if (!itemRects[i].contains(pointer))
             continue;
         selected = i;
-        if (input.isKeyPressed(leftButton)) {
+        if (input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
             playClick();
-            input.consumeKey(leftButton);
+            input.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
             activateSelected();
             return;
         }
@@ -200,7 +192,7 @@ void MainMenuScreen::drawMenu()
 
     AssetRegistry& assets = AssetRegistry::instance();
     const float s = GlobalSettings::instance().getUiScale();
-    renderer.drawTexture(panel, assets.getUiImage(panelImage), 0.05f, white);
+    renderer.drawTexture(panel, assets.getUiImage(panelImage), 0.05f, Kelvane::WHITE);
 
     const Kelvane::TileSheet& buttons = assets.getTileSheet(buttonSheet);
     const Kelvane::Color itemColor = assets.getColor(itemColorType);
@@ -210,7 +202,7 @@ void MainMenuScreen::drawMenu()
     for (std::size_t i = 0; i < itemRects.size() && i < itemLabels.size(); ++i) {
         const Kelvane::Rect& item = itemRects[i];
         const bool isSelected = i == selected;
-        renderer.drawTile(item, buttons, isSelected ? 1 : 0, 1.1f, s, white);
+        renderer.drawTile(item, buttons, isSelected ? 1 : 0, 1.1f, s, Kelvane::WHITE);
         Kelvane::TextLabel label(itemLabels[i], isSelected ? selectedColor : itemColor, 1);
         label.wrapWidth = static_cast<int>(panelWidth);
         renderer.drawText(label,

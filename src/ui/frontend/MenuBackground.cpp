@@ -22,31 +22,23 @@ constexpr int backdropSheet = 7;
 constexpr int logoImage = 33;
 constexpr int iconsShownImage = 135;
 constexpr int themeMusic = 4;
-constexpr std::uint32_t leftButton = 1;
 constexpr float frameMs = 250.0f;
 constexpr int frameCount = 4;
 constexpr float backdropDepth = 0.03f;
 constexpr float footerDepth = 0.05f;
 
 constexpr const char* authorName = "Fenwright";
-const Kelvane::Color white{255, 255, 255, 255};
 
 bool mixerPlaysMusic()
 {
     return Kelvane::AudioEngine::instance().isOpen() && Mix_PlayingMusic() == 1;
 }
 
-glm::vec2 windowSize()
-{
-    const GlobalSettings& settings = GlobalSettings::instance();
-    return {static_cast<float>(settings.resolution.x), static_cast<float>(settings.resolution.y)};
-}
-
 } // namespace
 
 glm::vec2 interfacePointer(const Kelvane::InputManager& input)
 {
-    return {input.pointer.x, windowSize().y - input.pointer.y};
+    return {input.pointer.x, GlobalSettings::instance().resolutionSize().y - input.pointer.y};
 }
 
 MenuBackground& MenuBackground::instance()
@@ -86,20 +78,20 @@ void MenuBackground::drawBackdrop(Kelvane::Renderer& renderer, const Kelvane::Ca
         return;
     // A sheet with fewer than four cells (the stand-in before the mod's assets) repeats its cells.
     const int frame = static_cast<int>(clock / frameMs) % frameCount % (sheet.columns * sheet.rows);
-    renderer.drawTextureById(camera.view, sheet.texture.id, backdropDepth, white, sheet.tileUv(frame));
+    renderer.drawTextureById(camera.view, sheet.texture.id, backdropDepth, Kelvane::WHITE, sheet.tileUv(frame));
 }
 
 void MenuBackground::drawFooter(Kelvane::Renderer& renderer)
 {
     AssetRegistry& assets = AssetRegistry::instance();
     const float s = GlobalSettings::instance().getUiScale();
-    const glm::vec2 window = windowSize();
+    const glm::vec2 window = GlobalSettings::instance().resolutionSize();
 
     const float logoWidth = std::floor(173.0f * s);
     const float logoHeight = std::floor(87.0f * s);
     renderer.drawTexture(Kelvane::Rect(std::floor(window.x / 2.0f - logoWidth / 2.0f),
                                        std::floor(window.y - logoHeight - 30.0f * s), logoWidth, logoHeight),
-                         assets.getUiImage(logoImage), footerDepth, white);
+                         assets.getUiImage(logoImage), footerDepth, Kelvane::WHITE);
 
     const float lineHeight = static_cast<float>(renderer.getFontHeight());
     Kelvane::TextLabel text(
@@ -143,9 +135,9 @@ void MenuBackground::handleFooterInput(Kelvane::InputManager& input)
     const glm::vec2 pointer = interfacePointer(input);
     for (LinkIcon& icon : icons) {
         icon.hovered = icon.rect.width > 0.0f && icon.rect.contains(pointer);
-        if (icon.hovered && input.isKeyPressed(leftButton)) {
+        if (icon.hovered && input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
             links.onLink(icon.address);
-            input.consumeKey(leftButton);
+            input.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
         }
     }
     if (!musicPlaying()) {

@@ -23,12 +23,6 @@ struct CardFrame
     float paddingV;
 };
 
-glm::vec2 windowSize()
-{
-    const GlobalSettings& settings = GlobalSettings::instance();
-    return {static_cast<float>(settings.resolution.x), static_cast<float>(settings.resolution.y)};
-}
-
 void drawCard(Kelvane::Renderer& renderer, const CardFrame& frame, Kelvane::TextLabel& label)
 {
     const Kelvane::Texture& background = AssetRegistry::instance().getUiImage(backgroundImage);
@@ -66,7 +60,7 @@ void drawTooltipBox(Kelvane::Renderer& renderer, const Kelvane::Rect& element, c
     const float y0 = std::floor(anchor.y + 2.0f * s);
     float bottom = std::floor(y0 - height + 5.0f * s);
 
-    const glm::vec2 window = windowSize();
+    const glm::vec2 window = GlobalSettings::instance().resolutionSize();
     if (x + width > window.x)
         x = std::floor(window.x - 2.0f * s - width);
     else if (x < 0.0f)
@@ -92,7 +86,7 @@ void drawMessageTooltip(Kelvane::Renderer& renderer, const Kelvane::Rect& elemen
     float x = anchor.x + 2.0f * s;
     const float y0 = anchor.y + 2.0f * s;
     const float bottom = std::floor(5.0f * s + y0 - height);
-    if (x + metrics.cap > windowSize().x)
+    if (x + metrics.cap > GlobalSettings::instance().resolutionSize().x)
         x = std::floor(element.x() - 2.0f * s - metrics.cap);
     drawCard(renderer, {Kelvane::Rect(x, bottom, metrics.cap, height), s, metrics.paddingH, metrics.paddingV},
              label);

@@ -101,7 +101,7 @@ TEST(ECStorage, SwapMovesComponentsAlongWithIds)
 
 TEST(ECStorage, MergeLetsTheIncomingComponentWin)
 {
-    EcsTest::LogCapture log;
+    EcsTest::FolderLogCapture log;
     Storage own;
     own.add(6, label(6, "R"));
     own.add(8, label(8, "S"));

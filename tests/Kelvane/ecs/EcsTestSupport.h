@@ -137,10 +137,10 @@ template <typename Exception, typename Action> std::string thrownMessage(Action&
 
 // Runs the test in a fresh folder (the logger writes under "logs/") and collects what is written
 // to "errors.log" meanwhile.
-class LogCapture
+class FolderLogCapture
 {
   public:
-    LogCapture()
+    FolderLogCapture()
         : previous(std::filesystem::current_path()),
           folder(std::filesystem::temp_directory_path() /
                  ("kelvane_ecs_" + std::to_string(::getpid()) + "_" +
@@ -154,7 +154,7 @@ class LogCapture
         logger->sinks().push_back(sink);
     }
 
-    ~LogCapture()
+    ~FolderLogCapture()
     {
         auto& sinks = logger->sinks();
         std::erase(sinks, sink);

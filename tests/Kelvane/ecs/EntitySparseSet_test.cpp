@@ -164,7 +164,7 @@ TEST(EntitySparseSet, ClearKeepsRoomAndAddWorksAfterwards)
 
 TEST(EntitySparseSet, MergeAppendsAndOverridesCommonIds)
 {
-    EcsTest::LogCapture log;
+    EcsTest::FolderLogCapture log;
     IdSet own{6, 8};
     IdSet other{5, 6};
     own.merge(other);

@@ -14,6 +14,7 @@
 #include "Kelvane/render/RecordingGpuBackend.h"
 #include "Kelvane/render/Rect.h"
 #include "Kelvane/render/TextureCache.h"
+#include "Kelvane/render/TextureLoader.h"
 
 class RecordingGpuTest : public testing::Test
 {
@@ -26,6 +27,13 @@ class RecordingGpuTest : public testing::Test
   private:
     Kelvane::ScopedGpuBackend scope;
 };
+
+// A texture of the given pixels, uploaded the way the loader uploads pictures.
+inline Kelvane::Texture textureOfPixels(int width, int height, const std::vector<Kelvane::Color>& pixels)
+{
+    Kelvane::Texture texture;
+    return Kelvane::updateTextureFromColors(pixels, width, height, texture);
+}
 
 inline testing::AssertionResult rectNear(const Kelvane::Rect& actual, float x, float y, float w, float h,
                                          float tolerance = 1e-4f)

@@ -10,6 +10,7 @@
 #include "Kelvane/render/OffscreenGl.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/render/TextureLoader.h"
+#include "RenderTestSupport.h"
 #include "SourceTree.h"
 
 using Kelvane::Color;
@@ -19,12 +20,6 @@ using Kelvane::Texture;
 namespace {
 
 constexpr int side = 64;
-
-Texture textureOf(int width, int height, const std::vector<Color>& pixels)
-{
-    Texture texture;
-    return Kelvane::updateTextureFromColors(pixels, width, height, texture);
-}
 
 } // namespace
 
@@ -41,12 +36,12 @@ TEST(RendererGl, DrawsTilesNineSliceAndMaskedQuadsIntoPixels)
     const Color black(0, 0, 0, 255), white(255, 255, 255, 255), clear(0, 0, 0, 0);
 
     // Picture rows are given top row first.
-    const Kelvane::TileSheet sheet(textureOf(2, 2, {red, green, blue, yellow}), 2, 2);
-    const Texture frame = textureOf(3, 3, {red, cyan, cyan, cyan, magenta, cyan, cyan, cyan, green});
+    const Kelvane::TileSheet sheet(textureOfPixels(2, 2, {red, green, blue, yellow}), 2, 2);
+    const Texture frame = textureOfPixels(3, 3, {red, cyan, cyan, cyan, magenta, cyan, cyan, cyan, green});
     Texture framed = frame;
     framed.slicing = Rect(1, 1, 1, 1);
-    const Kelvane::TileSheet paint(textureOf(1, 1, {orange}), 1, 1);
-    const Texture mask = textureOf(2, 1, {clear, white});
+    const Kelvane::TileSheet paint(textureOfPixels(1, 1, {orange}), 1, 1);
+    const Texture mask = textureOfPixels(2, 1, {clear, white});
 
     Kelvane::Camera2D camera;
     camera.init(Rect(0, 0, side, side));
@@ -59,7 +54,7 @@ TEST(RendererGl, DrawsTilesNineSliceAndMaskedQuadsIntoPixels)
     renderer.drawTexture(Rect(0, 20, 30, 20), framed, 1, white, Rect(0, 0, 1, 1), 2.0f);
     renderer.drawTileMasked(Rect(40, 40, 20, 20), paint, mask.id, 0, 1, white);
     // Queued first but deeper: drawn over the frame's centre.
-    renderer.drawTexture(Rect(14, 28, 2, 2), textureOf(1, 1, {yellow}), 5, white);
+    renderer.drawTexture(Rect(14, 28, 2, 2), textureOfPixels(1, 1, {yellow}), 5, white);
     renderer.drawTexture(Rect(14, 28, 4, 4), frame, 2, Color(0, 0, 0, 255));
     renderer.end();
     glFinish();

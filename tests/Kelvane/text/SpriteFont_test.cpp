@@ -10,7 +10,6 @@ using Kelvane::Rect;
 
 namespace {
 
-const Color white(255, 255, 255, 255);
 const Color red(255, 0, 0, 255);
 const Color linkColor(0, 0, 200, 255);
 const Color hoverColor(200, 200, 0, 255);
@@ -130,7 +129,7 @@ TEST_F(FontTest, WrapsAtSpacesAndBreaksLongWords)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string text = c.text;
-        font.wrapText(text, static_cast<int>(std::ceil(c.wrap)), white, false);
+        font.wrapText(text, static_cast<int>(std::ceil(c.wrap)), Kelvane::WHITE, false);
         EXPECT_EQ(text, c.expected);
     }
 }
@@ -138,13 +137,13 @@ TEST_F(FontTest, WrapsAtSpacesAndBreaksLongWords)
 TEST_F(FontTest, WrappingMovesLinkAndColourPositions)
 {
     std::string text = "[color=255,0,0]ab[/color][link=worldMap@1]cdef[/link]";
-    font.wrapText(text, static_cast<int>(width("abc")), white, true);
+    font.wrapText(text, static_cast<int>(width("abc")), Kelvane::WHITE, true);
     EXPECT_EQ(text, "abc\ndef");
     ASSERT_EQ(font.links.size(), 1u);
     EXPECT_EQ(font.links[0].first, 2);
     EXPECT_EQ(font.links[0].last, 6);
     EXPECT_EQ(font.colorRanges.at(0), red);
-    EXPECT_EQ(font.colorRanges.at(2), white);
+    EXPECT_EQ(font.colorRanges.at(2), Kelvane::WHITE);
 }
 
 class FontDrawTest : public FontTest
@@ -161,7 +160,7 @@ class FontDrawTest : public FontTest
 
     Rect draw(const std::string& text, glm::vec2 at, int alignment = 0, int wrap = 0, float scroll = 0.0f,
               float lower = -1e6f, const Rect& clip = Rect(), glm::vec2 mouse = {-1.0f, -1.0f},
-              Color color = white)
+              Color color = Kelvane::WHITE)
     {
         return font.draw(batch, text, at, 5.0f, color, alignment, wrap, scroll, lower, true, clip, mouse);
     }
@@ -197,7 +196,7 @@ TEST_F(FontDrawTest, HoveredLinkTakesHoverColour)
     ASSERT_EQ(font.links[0].rects.size(), 4u);
     EXPECT_FALSE(font.links[0].hovered);
     EXPECT_EQ(quads()[3].color, linkColor);
-    EXPECT_EQ(quads()[0].color, white);
+    EXPECT_EQ(quads()[0].color, Kelvane::WHITE);
 
     const Rect first = font.links[0].rects[0];
     batch.begin();
@@ -206,7 +205,7 @@ TEST_F(FontDrawTest, HoveredLinkTakesHoverColour)
     const auto q = quads();
     for (std::size_t i = 3; i < 7; ++i)
         EXPECT_EQ(q[i].color, hoverColor);
-    EXPECT_EQ(q[2].color, white);
+    EXPECT_EQ(q[2].color, Kelvane::WHITE);
 }
 
 TEST_F(FontDrawTest, LinkSplitByWrappingCollectsBothLines)

@@ -10,14 +10,14 @@ using Kelvane::Rect;
 
 namespace {
 
-const OptionMap metals = {{1, "Iron"}, {2, "Iron ore"}, {3, "Copper"}};
+const OptionMap metalOptions = {{1, "Iron"}, {2, "Iron ore"}, {3, "Copper"}};
 
 class MultiSelectBoxTest : public WidgetTest
 {
   protected:
     MultiSelectBox make()
     {
-        MultiSelectBox box(Rect(10, 400, 200, 30), picture(150), white, metals);
+        MultiSelectBox box(Rect(10, 400, 200, 30), picture(150), white, metalOptions);
         Kelvane::Scroll bar(Rect(0, 0, 8, 100), true);
         box.setScroll(bar);
         box.removeSheet = Kelvane::TileSheet(picture(140, 20, 10), 2, 1);

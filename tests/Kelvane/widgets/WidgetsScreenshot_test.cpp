@@ -31,15 +31,9 @@ namespace {
 constexpr int panelWidth = 480;
 constexpr int panelHeight = 320;
 
-Texture textureOf(int width, int height, const std::vector<Color>& pixels)
-{
-    Texture texture;
-    return Kelvane::updateTextureFromColors(pixels, width, height, texture);
-}
-
 Texture solid(Color c)
 {
-    return textureOf(1, 1, {c});
+    return textureOfPixels(1, 1, {c});
 }
 
 void savePng(const std::filesystem::path& file, const std::vector<Color>& bottomUp)
@@ -83,7 +77,7 @@ TEST(WidgetsScreenshot, DrawsAPanelOfWidgetsAndMarkedUpText)
     const Color red(255, 60, 60, 255), green(60, 220, 90, 255), linkBlue(80, 160, 255, 255);
     const Color linkHover(255, 230, 60, 255), yellow(240, 200, 40, 255), orange(255, 140, 0, 255);
     const Texture frameTexture = solid(white);
-    const Kelvane::TileSheet states(textureOf(3, 1, {grey, yellow, green}), 3, 1);
+    const Kelvane::TileSheet states(textureOfPixels(3, 1, {grey, yellow, green}), 3, 1);
 
     Kelvane::Renderer renderer;
     renderer.loadFont(0, dejaVuPath, 16);

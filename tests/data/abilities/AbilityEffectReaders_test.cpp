@@ -15,7 +15,7 @@ namespace {
 
 using K = EffectKind;
 
-struct Effects
+struct EffectRecord
 {
     std::vector<AbilityEffect> effects;
     std::vector<NamedAbilityEffect> namedEffects;
@@ -91,7 +91,7 @@ TEST(AbilityEffectReaders, NamedValuesAndFurtherValuesFollowTheirColumns)
 
 TEST(AbilityEffectReaders, AmplifierAndStackerEntriesFillTheirFourLists)
 {
-    Effects record;
+    EffectRecord record;
     addEffectEntries(json::parse(R"([
         {"effect": "resistance", "value": 5, "secondary_value": "fire"},
         {"effect": "summon", "value": "wolf", "secondary_value": 2},
@@ -126,7 +126,7 @@ TEST(AbilityEffectReaders, MalformedEntriesAreRefused)
           R"([{"effect": "heal", "value": 3}])", R"({"effect": "fear"})",
           R"([{"effect": "resistance", "value": 1, "secondary_value": 1}])"}) {
         SCOPED_TRACE(entries);
-        Effects record;
+        EffectRecord record;
         EXPECT_THROW(addEffectEntries(json::parse(entries), record), DataReadError);
     }
 }

@@ -236,9 +236,11 @@ TEST_F(AssetFileTest, FileNamesNeverLeaveTheModFolder)
     EXPECT_TRUE(registry.tileSheets.empty());
     EXPECT_EQ(registry.uiImages.count(4), 0u);
     EXPECT_TRUE(registry.fontPaths().empty());
-    for (const std::string& path : Kelvane::TextureCache::paths())
-        if (path != "Assets/gfx/logo.png")
+    for (const std::string& path : Kelvane::TextureCache::paths()) {
+        if (path != "Assets/gfx/logo.png") {
             EXPECT_THAT(path, testing::StartsWith(fixtureModFolder("sample_core") + "/")) << path;
+        }
+    }
     const std::string text = log.text();
     for (const std::string key :
          {"sounds.walk.grass[0]", "sounds.walk.grass[1]", "sounds.events.death", "music.biomes[0]",

@@ -55,7 +55,6 @@ std::vector<std::string> listOf(const PortraitDatabase& database, int leadType)
     return combinations;
 }
 
-const Kelvane::Color white{255, 255, 255, 255};
 const Kelvane::Color black{0, 0, 0, 255};
 const Kelvane::Color skinTone{200, 160, 120, 255};
 
@@ -216,7 +215,7 @@ TEST(PortraitDatabase, RandomPortraitOfAnEntityIsItsOwnPart)
 
     const std::vector<PortraitLayer> layers = database.randomPortrait("core_2_Hermit", "elf", "", 1);
     ASSERT_EQ(layers.size(), 1u);
-    EXPECT_EQ(layers[0], (PortraitLayer{7, "hermit_face", white, T::other}));
+    EXPECT_EQ(layers[0], (PortraitLayer{7, "hermit_face", Kelvane::WHITE, T::other}));
 
     const std::vector<PortraitLayer> stranger = database.randomPortrait("core_2_Stranger", "elf", "", 1);
     ASSERT_EQ(stranger.size(), 1u);
@@ -243,8 +242,9 @@ TEST(PortraitDatabase, RandomPortraitSharesHairAndSkinColours)
         // Every hair layer takes the hair colour, the top without colours of its own too, and the
         // brows follow the hair rather than their own colours.
         for (const char* hair : {"base", "top", "mohawk", "brows"}) {
-            if (colors.contains(hair))
+            if (colors.contains(hair)) {
                 EXPECT_EQ(colors.at(hair), black) << hair;
+            }
         }
         EXPECT_TRUE(colors.contains("mohawk"));
         EXPECT_EQ(colors.at("face"), skinTone);
@@ -266,7 +266,7 @@ TEST(PortraitDatabase, WithoutBodyColoursTheSkinStaysWhite)
         if (layer.partName == "eyes")
             EXPECT_EQ(layer.color, black);
         else
-            EXPECT_EQ(layer.color, white) << layer.partName;
+            EXPECT_EQ(layer.color, Kelvane::WHITE) << layer.partName;
     }
 }
 

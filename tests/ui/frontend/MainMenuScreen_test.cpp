@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr std::uint32_t leftButton = 1;
 
 // The main menu of a game that has it and a world generation screen, entered as the loading screen
 // enters it.
@@ -113,9 +112,9 @@ TEST_F(MainMenu, HoverSelectsAndTheSelectionStaysWhenThePointerLeaves)
 
 TEST_F(MainMenu, ChosenItemsLeadToTheirScreensOrDoNothingWhenTheScreenIsMissing)
 {
-    frame(menu->itemRects[1].center(), leftButton); // Options: not in this build
+    frame(menu->itemRects[1].center(), Kelvane::LEFT_MOUSE_BUTTON); // Options: not in this build
     EXPECT_EQ(game.getCurrentScreen(), menu);
-    EXPECT_FALSE(game.input.isKeyPressed(leftButton)) << "the click is consumed";
+    EXPECT_FALSE(game.input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) << "the click is consumed";
 
     menu->selected = 0;
     press(SDLK_RETURN);
@@ -126,7 +125,7 @@ TEST_F(MainMenu, ChosenItemsLeadToTheirScreensOrDoNothingWhenTheScreenIsMissing)
 
 TEST_F(MainMenu, QuitEndsTheGame)
 {
-    frame(menu->itemRects[4].center(), leftButton);
+    frame(menu->itemRects[4].center(), Kelvane::LEFT_MOUSE_BUTTON);
     EXPECT_EQ(game.getScreenList().size(), 0);
     EXPECT_FALSE(game.isRunning());
 }

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::uint32_t leftButton = 1;
 
 class Backdrop : public FrontEndTest
 {
@@ -42,7 +41,7 @@ class Backdrop : public FrontEndTest
         input.beginFrame();
         input.pointer = {point.x, 768.0f - point.y};
         if (click)
-            input.pressKey(leftButton);
+            input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
     }
 
     std::unique_ptr<MenuBackground> background;
@@ -128,14 +127,14 @@ TEST_F(Backdrop, ClickOnAnIconOpensItsPageOnceAndConsumesTheClick)
     pointAt(chat, true);
     background->handleFooterInput(input);
     EXPECT_EQ(opened, std::vector<std::string>{background->icons[1].address});
-    EXPECT_FALSE(input.isKeyPressed(leftButton));
+    EXPECT_FALSE(input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON));
     EXPECT_TRUE(background->icons[1].hovered);
     EXPECT_FALSE(background->icons[0].hovered);
 
     pointAt({700, 400}, true);
     background->handleFooterInput(input);
     EXPECT_EQ(opened.size(), 1u);
-    EXPECT_TRUE(input.isKeyPressed(leftButton));
+    EXPECT_TRUE(input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON));
     EXPECT_FALSE(background->icons[1].hovered);
     for (const MenuBackground::LinkIcon& icon : background->icons)
         EXPECT_EQ(std::string(icon.address).rfind("https://", 0), 0u) << icon.address;

@@ -25,7 +25,7 @@ std::vector<int> readInts(const json& object, std::string_view key, std::size_t 
     return values;
 }
 
-WorldEventSpawn readSpawn(const json& object)
+WorldEventSpawn readEventSpawn(const json& object)
 {
     WorldEventSpawn spawn;
     spawn.entity = readInt(object, "entity", spawn.entity);
@@ -57,7 +57,7 @@ WorldEvent readEvent(const json& object)
         const json& spawns = readArray(object, "spawns");
         for (std::size_t i = 0; i < spawns.size(); ++i)
             event.spawns.push_back(
-                withContext(fmt::format("spawns[{}]", i), [&] { return readSpawn(spawns[i]); }));
+                withContext(fmt::format("spawns[{}]", i), [&] { return readEventSpawn(spawns[i]); }));
     }
     return event;
 }

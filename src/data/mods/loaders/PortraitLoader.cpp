@@ -32,17 +32,6 @@ struct SheetGrid
     int rows = 0;
 };
 
-bool isEmptyValue(const json& value)
-{
-    return value.is_null() || ((value.is_array() || value.is_object()) && value.empty());
-}
-
-void requireObject(const json& value)
-{
-    if (!value.is_object())
-        throw DataReadError("expected an object, found " + jsonValueText(value));
-}
-
 SheetGrid readGrid(const json& meta)
 {
     return withContext("size", [&] {
@@ -182,12 +171,6 @@ bool readPortraitParts(const json& document, PortraitConfig& config, AssetRegist
         }
     }
     return changed;
-}
-
-json memberOrNull(const json& object, std::string_view key)
-{
-    const json* member = findMember(object, key);
-    return member ? *member : json();
 }
 
 } // namespace

@@ -13,7 +13,6 @@ using nlohmann::json;
 
 namespace {
 
-const std::string coreModName = "core_2";
 
 using NamePartSetter = void (HistoryNameParts::*)(const std::string&, HistoryNameParts::Words);
 

@@ -45,7 +45,7 @@ constexpr std::array<std::pair<std::string_view, int>, 5> spawnPlacements{{
 constexpr std::array<std::pair<std::string_view, int>, 2> mapPlacements{{{"on_background", 1}, {"carve", 2}}};
 constexpr std::array<std::pair<std::string_view, int>, 2> placementModes{{{"one_of", 1}, {"all", 2}}};
 
-bool present(const json& object, std::string_view key)
+bool isGiven(const json& object, std::string_view key)
 {
     const json* value = findMember(object, key);
     return value && !value->is_null();
@@ -53,19 +53,13 @@ bool present(const json& object, std::string_view key)
 
 std::vector<std::string> optionalIds(const json& object, std::string_view key)
 {
-    return present(object, key) ? readIdList(object, key) : std::vector<std::string>{};
-}
-
-void requireObject(const json& value)
-{
-    if (!value.is_object())
-        throw DataReadError("expected an object, found " + jsonValueText(value));
+    return isGiven(object, key) ? readIdList(object, key) : std::vector<std::string>{};
 }
 
 template <class Read> auto each(const json& object, std::string_view key, Read read)
 {
     std::vector<decltype(read(object))> list;
-    if (!present(object, key))
+    if (!isGiven(object, key))
         return list;
     const json& array = readArray(object, key);
     for (std::size_t i = 0; i < array.size(); ++i)
@@ -76,7 +70,7 @@ template <class Read> auto each(const json& object, std::string_view key, Read r
 // Entity lists are all numbers or all texts; numbers stand for their decimal texts.
 std::vector<std::string> readUniformIds(const json& object, std::string_view key)
 {
-    if (!present(object, key))
+    if (!isGiven(object, key))
         return {};
     const json& array = readArray(object, key);
     if (array.empty() || !array.front().is_number())
@@ -93,12 +87,12 @@ std::vector<std::string> readUniformIds(const json& object, std::string_view key
 
 void readPlacementFields(const json& object, MapPlacement& placement)
 {
-    if (present(object, "placement"))
+    if (isGiven(object, "placement"))
         placement.placement = numberOf(readText(object, "placement"), mapPlacements);
-    if (present(object, "mode"))
+    if (isGiven(object, "mode"))
         placement.mode = numberOf(readText(object, "mode"), placementModes);
     placement.chance = readDouble(object, "chance", placement.chance);
-    if (present(object, "count")) {
+    if (isGiven(object, "count")) {
         const std::vector<int32_t> count = readIntList(object, "count");
         if (count.empty())
             throw DataReadError("count: expected one or two numbers, found none");
@@ -107,7 +101,7 @@ void readPlacementFields(const json& object, MapPlacement& placement)
     }
 }
 
-LocationSpawn readSpawn(const json& object)
+LocationSpawn readLocationSpawn(const json& object)
 {
     requireObject(object);
     LocationSpawn spawn;
@@ -138,7 +132,7 @@ MapPlacement readBuildingMaps(const json& object)
     return placement;
 }
 
-LocationReward readReward(const json& object)
+LocationReward readLocationReward(const json& object)
 {
     requireObject(object);
     LocationReward reward;
@@ -167,15 +161,15 @@ LocationScenario readScenario(const json& object)
 {
     requireObject(object);
     LocationScenario scenario;
-    scenario.spawns = each(object, "spawns", readSpawn);
+    scenario.spawns = each(object, "spawns", readLocationSpawn);
     scenario.buildingMaps = each(object, "building_maps", readBuildingMaps);
-    if (present(object, "area_background"))
+    if (isGiven(object, "area_background"))
         scenario.areaBackground =
             withContext("area_background", [&] { return parseMapPlacement(object.at("area_background")); });
     scenario.centerMaps = optionalIds(object, "center_map");
-    scenario.rewards = each(object, "rewards", readReward);
+    scenario.rewards = each(object, "rewards", readLocationReward);
     scenario.zLevel = readInt(object, "z_level", scenario.zLevel);
-    if (present(object, "environment"))
+    if (isGiven(object, "environment"))
         withContext("environment", [&] { readEnvironment(object.at("environment"), scenario.environment); });
     scenario.huntingSpot = readText(object, "type", "") == "hunting_spot";
     return scenario;
@@ -196,7 +190,7 @@ void readParameters(const json& object, LocationAlgorithmParameters& parameters)
     parameters.roadIndex = readId(object, "road_index", parameters.roadIndex);
     parameters.rooms = readInt(object, "rooms", parameters.rooms);
     parameters.buildingOnEntrance = readText(object, "building_on_entrance", parameters.buildingOnEntrance);
-    if (present(object, "carvables"))
+    if (isGiven(object, "carvables"))
         parameters.carvables = readUniformIds(object, "carvables");
     // Anything but an array leaves the default rooms; a room is never narrower than 3.
     const json* dimensions = findMember(object, "room_dimensions");
@@ -213,7 +207,7 @@ void readAlgorithm(const json& object, LocationAlgorithmParameters& parameters)
 {
     requireObject(object);
     parameters.algorithm = locationAlgorithmFromName(readText(object, "id"));
-    if (present(object, "parameters"))
+    if (isGiven(object, "parameters"))
         withContext("parameters", [&] { readParameters(object.at("parameters"), parameters); });
 }
 
@@ -247,7 +241,7 @@ SpecialLocation readSpecialLocation(const json& object, AssetRegistry& assets)
         location.biomes.insert(biomeFromName(biome));
     location.matchesResource = readId(object, "matches_resource", "");
     location.scenarios = each(object, "scenarios", readScenario);
-    if (present(object, "algorithm"))
+    if (isGiven(object, "algorithm"))
         withContext("algorithm", [&] { readAlgorithm(object.at("algorithm"), location.algorithm); });
     return location;
 }

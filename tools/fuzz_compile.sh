@@ -1,0 +1,43 @@
+# Compiles a libFuzzer target with clang; sourced by tools/fuzz_*.sh.
+# The sources go into a few unity batches per folder (a folder's files share one translation unit as
+# they do in the test build), compiled side by side on TOLVREN_JOBS cores; only the target's own file
+# is linked with the fuzzing engine.
+# Usage: fuzz_compile <out folder> <target name> <target source> <sources...>
+
+fuzz_clang() {
+  local clang="${CLANGXX:-$(command -v clang++ || command -v clang++-14 || true)}"
+  if [[ -z "$clang" ]]; then
+    echo "clang++ not found (apt-get install clang, or bash tools/install-deps.sh)" >&2
+    return 2
+  fi
+  echo "$clang"
+}
+
+fuzz_compile() {
+  local out="$1" name="$2" target="$3"
+  shift 3
+  local clang jobs
+  clang="$(fuzz_clang)" || return
+  jobs="${TOLVREN_JOBS:-$(nproc)}"
+  local flags=(-std=c++20 -g -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined
+    -DFMT_HEADER_ONLY -I "$root/src")
+
+  rm -rf "$out/batches"
+  mkdir -p "$out/batches"
+  local folder batch=0
+  for folder in $(printf '%s\n' "$@" | xargs -n 1 dirname | sort -u); do
+    local files=() file
+    for file in "$@"; do
+      [[ "$(dirname "$file")" == "$folder" ]] && files+=("$file")
+    done
+    local per=$(((${#files[@]} + jobs - 1) / jobs)) i
+    for ((i = 0; i < ${#files[@]}; i += per)); do
+      printf '#include "%s"\n' "${files[@]:i:per}" >"$out/batches/batch_$batch.cpp"
+      batch=$((batch + 1))
+    done
+  done
+
+  printf '%s\n' "$out"/batches/batch_*.cpp |
+    xargs -P "$jobs" -I {} "$clang" "${flags[@]}" -fsanitize=fuzzer-no-link -c {} -o {}.o
+  "$clang" "${flags[@]}" -fsanitize=fuzzer "$target" "$out"/batches/batch_*.cpp.o -o "$out/$name"
+}
