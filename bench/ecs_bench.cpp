@@ -72,8 +72,8 @@ std::unique_ptr<Kelvane::Manager> makeManager()
     return manager;
 }
 
-// Every entity gets the first `types` of BenchPosition, BenchVelocity, BenchHealth; with `half`, BenchVelocity and
-// BenchHealth go to every other entity only.
+// Every entity gets the first `types` of BenchPosition, BenchVelocity, BenchHealth; with `half`,
+// BenchVelocity and BenchHealth go to every other entity only.
 std::unique_ptr<Kelvane::Manager> populated(int types, bool half = false)
 {
     auto manager = makeManager();

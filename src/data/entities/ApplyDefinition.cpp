@@ -28,8 +28,7 @@ template <class T> void replaceWith(Kelvane::Manager& manager, int entity, const
 void EntityDatabase::applyDefinition(Kelvane::Manager& manager, int entity, const std::string& definitionId)
 {
     ManagerLock lock(manager.mutex);
-    if (entity == services_.playerEntity() || !manager.has<Name>(entity) ||
-        !manager.has<Position2D>(entity))
+    if (entity == services_.playerEntity() || !manager.has<Name>(entity) || !manager.has<Position2D>(entity))
         return;
     if (manager.getComponent<Name>(entity).definitionId == definitionId)
         return;

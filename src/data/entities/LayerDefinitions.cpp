@@ -112,7 +112,7 @@ const Background& EntityDatabase::getBackground(const TileLayer& layer, Kelvane:
         return record ? record->background : sharedZeroBackground;
     }
     return manager.has<Background>(layer.entityId) ? manager.getComponent<Background>(layer.entityId)
-                                                    : sharedZeroBackground;
+                                                   : sharedZeroBackground;
 }
 
 const Glyph& EntityDatabase::getGlyph(const TileLayer& layer, Kelvane::Manager& manager) const

@@ -12,7 +12,6 @@ namespace {
 namespace T = PortraitPartType;
 using List = PortraitSelection::List;
 
-
 bool sameRestrictions(const PortraitPart& a, const PortraitPart& b)
 {
     return a.name == b.name && a.lifeStages == b.lifeStages && a.sex == b.sex && a.races == b.races &&

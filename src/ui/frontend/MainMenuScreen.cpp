@@ -53,7 +53,8 @@ void MainMenuScreen::build()
     const float k = std::ceil(s / 1.5f);
     panelWidth = 126.0f * k;
     const float panelHeight = 228.0f * k;
-    panel = Kelvane::Rect(std::floor(40.0f * s), std::ceil(GlobalSettings::instance().resolutionSize().y - panelHeight), panelWidth,
+    panel = Kelvane::Rect(std::floor(40.0f * s),
+                          std::ceil(GlobalSettings::instance().resolutionSize().y - panelHeight), panelWidth,
                           panelHeight);
 }
 

@@ -78,7 +78,8 @@ void MenuBackground::drawBackdrop(Kelvane::Renderer& renderer, const Kelvane::Ca
         return;
     // A sheet with fewer than four cells (the stand-in before the mod's assets) repeats its cells.
     const int frame = static_cast<int>(clock / frameMs) % frameCount % (sheet.columns * sheet.rows);
-    renderer.drawTextureById(camera.view, sheet.texture.id, backdropDepth, Kelvane::WHITE, sheet.tileUv(frame));
+    renderer.drawTextureById(camera.view, sheet.texture.id, backdropDepth, Kelvane::WHITE,
+                             sheet.tileUv(frame));
 }
 
 void MenuBackground::drawFooter(Kelvane::Renderer& renderer)

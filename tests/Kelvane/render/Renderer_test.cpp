@@ -5,6 +5,7 @@
 #include "RenderTestSupport.h"
 
 using Kelvane::Color;
+using Kelvane::WHITE;
 using Kelvane::QueuedQuad;
 using Kelvane::Rect;
 using Kelvane::Renderer;
@@ -75,10 +76,10 @@ testing::AssertionResult pieceIs(const QueuedQuad& quad, const Piece& piece)
 TEST_F(RendererTest, PassesGoThroughTheBackendWithOneProgramAndOneBatch)
 {
     const glm::mat4 matrix(2.0f);
-    renderer.drawTexture(Rect(0, 0, 10, 10), textureOf(3, 8, 8), 1, Kelvane::WHITE);
+    renderer.drawTexture(Rect(0, 0, 10, 10), textureOf(3, 8, 8), 1, WHITE);
     renderer.end();
     renderer.begin(matrix, Rect(10, 20, 300, 200));
-    renderer.drawTexture(Rect(0, 0, 10, 10), textureOf(4, 8, 8), 1, Kelvane::WHITE);
+    renderer.drawTexture(Rect(0, 0, 10, 10), textureOf(4, 8, 8), 1, WHITE);
     renderer.loadProjection(glm::mat4(3.0f));
     renderer.end();
 
@@ -106,13 +107,13 @@ TEST_F(RendererTest, DrawTextureClipsAndDropsByTheRules)
         Rect expectedDestination, expectedUv;
     };
     const Case cases[] = {
-        {"no clip", Rect(0, 0, 100, 100), Kelvane::WHITE, Rect(), 1, Rect(0, 0, 100, 100), Rect(0, 0, 1, 1)},
-        {"clip of width 0 clips nothing", Rect(0, 0, 100, 100), Kelvane::WHITE, Rect(50, 0, 0, 10), 1,
+        {"no clip", Rect(0, 0, 100, 100), WHITE, Rect(), 1, Rect(0, 0, 100, 100), Rect(0, 0, 1, 1)},
+        {"clip of width 0 clips nothing", Rect(0, 0, 100, 100), WHITE, Rect(50, 0, 0, 10), 1,
          Rect(0, 0, 100, 100), Rect(0, 0, 1, 1)},
-        {"half outside keeps the visible half", Rect(0, 0, 100, 100), Kelvane::WHITE, Rect(50, 0, 100, 100), 1,
+        {"half outside keeps the visible half", Rect(0, 0, 100, 100), WHITE, Rect(50, 0, 100, 100), 1,
          Rect(50, 0, 50, 100), Rect(0.5f, 0, 0.5f, 1)},
-        {"under a pixel after clipping", Rect(0, 0, 100, 100), Kelvane::WHITE, Rect(99.5f, 0, 100, 100), 0, {}, {}},
-        {"under a pixel unclipped", Rect(0, 0, 0.9f, 100), Kelvane::WHITE, Rect(), 0, {}, {}},
+        {"under a pixel after clipping", Rect(0, 0, 100, 100), WHITE, Rect(99.5f, 0, 100, 100), 0, {}, {}},
+        {"under a pixel unclipped", Rect(0, 0, 0.9f, 100), WHITE, Rect(), 0, {}, {}},
         {"alpha 0", Rect(0, 0, 100, 100), Color(255, 255, 255, 0), Rect(), 0, {}, {}},
     };
     for (const Case& c : cases) {
@@ -132,7 +133,7 @@ TEST_F(RendererTest, DrawTextureClipsAndDropsByTheRules)
 TEST_F(RendererTest, SlicedTexturesDrawAsNineSlicesInOrder)
 {
     const Texture frame = textureOf(9, 40, 30, Rect(5, 10, 20, 15));
-    renderer.drawTexture(Rect(100, 200, 100, 80), frame, 2, Kelvane::WHITE, Rect(0.5f, 0.5f, 0.1f, 0.1f), 2.0f);
+    renderer.drawTexture(Rect(100, 200, 100, 80), frame, 2, WHITE, Rect(0.5f, 0.5f, 0.1f, 0.1f), 2.0f);
 
     const auto queued = quads();
     ASSERT_EQ(queued.size(), 9u);
@@ -147,7 +148,7 @@ TEST_F(RendererTest, NarrowNineSliceQueuesOnlyPiecesWithPositiveSize)
 {
     const Texture frame = textureOf(9, 40, 30, Rect(5, 10, 20, 15));
     // Borders are 10 + 30 wide at scale 2: a 30-wide frame has no middle column.
-    renderer.drawNineSlice(Rect(100, 200, 30, 80), frame, 2, 2.0f, Kelvane::WHITE);
+    renderer.drawNineSlice(Rect(100, 200, 30, 80), frame, 2, 2.0f, WHITE);
 
     const auto queued = quads();
     ASSERT_EQ(queued.size(), 6u);
@@ -160,7 +161,7 @@ TEST_F(RendererTest, NarrowNineSliceQueuesOnlyPiecesWithPositiveSize)
     EXPECT_EQ(queued[4].destination.height, 50.0f);
     // Clipping a frame to its left half drops the right column as well.
     renderer.begin(glm::mat4(1.0f), Rect(0, 0, 800, 600));
-    renderer.drawNineSlice(Rect(100, 200, 100, 80), frame, 2, 2.0f, Kelvane::WHITE, Rect(0, 0, 150, 1000));
+    renderer.drawNineSlice(Rect(100, 200, 100, 80), frame, 2, 2.0f, WHITE, Rect(0, 0, 150, 1000));
     EXPECT_EQ(quads().size(), 6u);
 }
 
@@ -183,7 +184,7 @@ TEST_F(RendererTest, TilesTakeTheirGridCellOrTheirSlicedRegion)
     };
     for (const Case& c : cases) {
         renderer.begin(glm::mat4(1.0f), Rect(0, 0, 800, 600));
-        renderer.drawTile(Rect(100, 200, 100, 80), sheet, c.tile, 1, 2.0f, Kelvane::WHITE);
+        renderer.drawTile(Rect(100, 200, 100, 80), sheet, c.tile, 1, 2.0f, WHITE);
         const auto queued = quads();
         ASSERT_EQ(queued.size(), c.quads) << c.tile;
         if (c.quads > 0) {
@@ -193,7 +194,7 @@ TEST_F(RendererTest, TilesTakeTheirGridCellOrTheirSlicedRegion)
     }
     // The centre of tile 3's frame maps (0.125, 1/3, 0.5, 0.5) into the cell.
     renderer.begin(glm::mat4(1.0f), Rect(0, 0, 800, 600));
-    renderer.drawTile(Rect(100, 200, 100, 80), sheet, 3, 1, 2.0f, Kelvane::WHITE);
+    renderer.drawTile(Rect(100, 200, 100, 80), sheet, 3, 1, 2.0f, WHITE);
     ASSERT_EQ(quads().size(), 9u);
     EXPECT_TRUE(rectNear(quads()[8].uv, 0.5625f, 0.5f + 1 / 6.0f, 0.25f, 0.25f));
     const Rect& centre = framePieces[8].destination;
@@ -203,11 +204,11 @@ TEST_F(RendererTest, TilesTakeTheirGridCellOrTheirSlicedRegion)
 TEST_F(RendererTest, SheetsWithoutAGridOrNegativeTilesDrawNothing)
 {
     const TileSheet noSheet;
-    renderer.drawTile(Rect(0, 0, 10, 10), noSheet, 0, 1, 1, Kelvane::WHITE);
-    renderer.drawTileMasked(Rect(0, 0, 10, 10), noSheet, 5, 0, 1, Kelvane::WHITE);
-    renderer.drawTileNineSlice(Rect(0, 0, 10, 10), noSheet, 0, 1, 1, Kelvane::WHITE);
+    renderer.drawTile(Rect(0, 0, 10, 10), noSheet, 0, 1, 1, WHITE);
+    renderer.drawTileMasked(Rect(0, 0, 10, 10), noSheet, 5, 0, 1, WHITE);
+    renderer.drawTileNineSlice(Rect(0, 0, 10, 10), noSheet, 0, 1, 1, WHITE);
     const TileSheet sheet(textureOf(6, 16, 16), 2, 2);
-    renderer.drawTileMasked(Rect(0, 0, 10, 10), sheet, 5, -3, 1, Kelvane::WHITE);
+    renderer.drawTileMasked(Rect(0, 0, 10, 10), sheet, 5, -3, 1, WHITE);
     EXPECT_TRUE(quads().empty());
 }
 
@@ -229,8 +230,8 @@ TEST_F(RendererTest, DrawTextureByIdFindsTheCachedTextureOrDrawsTheEmptyOne)
     writeTestFile("icons.png", makePng(3, 3, solidPixels(3, 3, 0, 0, 0)));
     const Texture icons = Kelvane::TextureCache::getTexture("icons.png", Rect(1, 1, 1, 1));
 
-    renderer.drawTextureById(Rect(0, 0, 30, 30), icons.id, 1, Kelvane::WHITE);
-    renderer.drawTextureById(Rect(0, 0, 30, 30), icons.id + 50, 1, Kelvane::WHITE);
+    renderer.drawTextureById(Rect(0, 0, 30, 30), icons.id, 1, WHITE);
+    renderer.drawTextureById(Rect(0, 0, 30, 30), icons.id + 50, 1, WHITE);
     renderer.drawTextureById(Rect(0, 0, 30, 30), icons.id, 1, Color(1, 1, 1, 0));
 
     const auto queued = quads();

@@ -7,6 +7,7 @@
 #include <vector>
 
 using Kelvane::Color;
+using Kelvane::WHITE;
 
 namespace {
 
@@ -34,8 +35,8 @@ TEST(Markup, ParsesGoodNestedAndMalformedText)
 {
     const Color red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255);
     const std::vector<MarkupCase> cases = {
-        {"plain", "no tags [here]", Kelvane::WHITE, "no tags [here]", {}, {}},
-        {"span", "[color=255,0,0]red[/color] plain", Kelvane::WHITE, "red plain", {{0, red}, {3, Kelvane::WHITE}}, {}},
+        {"plain", "no tags [here]", WHITE, "no tags [here]", {}, {}},
+        {"span", "[color=255,0,0]red[/color] plain", WHITE, "red plain", {{0, red}, {3, WHITE}}, {}},
         {"alpha 255 takes the label's",
          "[color=255,0,0,255]r[/color]",
          faded,
@@ -43,50 +44,50 @@ TEST(Markup, ParsesGoodNestedAndMalformedText)
          {{0, Color(255, 0, 0, 100)}, {1, faded}},
          {}},
         {"other alpha kept", "[color=1,2,3,128]r", faded, "r", {{0, Color(1, 2, 3, 128)}}, {}},
-        {"components modulo 256", "[color=256,257,511]x", Kelvane::WHITE, "x", {{0, Color(0, 1, 255, 255)}}, {}},
+        {"components modulo 256", "[color=256,257,511]x", WHITE, "x", {{0, Color(0, 1, 255, 255)}}, {}},
         {"nested returns to outer, then default",
          "[color=0,255,0,255]a[color=0,0,255,255]b[/color]c[/color]d",
-         Kelvane::WHITE,
+         WHITE,
          "abcd",
-         {{0, green}, {1, blue}, {2, green}, {3, Kelvane::WHITE}},
+         {{0, green}, {1, blue}, {2, green}, {3, WHITE}},
          {}},
         {"link",
          "go [link=worldMap@12*3*0]Oslo[/link] now",
-         Kelvane::WHITE,
+         WHITE,
          "go Oslo now",
          {},
          {{"worldMap@12*3*0", 3, 6}}},
         {"link inside colour",
          "[color=255,0,0]x[link=a@b]yz[/link][/color]w",
-         Kelvane::WHITE,
+         WHITE,
          "xyzw",
-         {{0, red}, {3, Kelvane::WHITE}},
+         {{0, red}, {3, WHITE}},
          {{"a@b", 1, 2}}},
         {"colour after link keeps positions",
          "[link=a@b]ab[/link][color=0,0,255]c[/color]",
-         Kelvane::WHITE,
+         WHITE,
          "abc",
-         {{2, blue}, {3, Kelvane::WHITE}},
+         {{2, blue}, {3, WHITE}},
          {{"a@b", 0, 1}}},
-        {"bad components", "[color=red]x[/color]", Kelvane::WHITE, "[color=red]x", {}, {}},
-        {"too few components", "[color=1,2]x", Kelvane::WHITE, "[color=1,2]x", {}, {}},
-        {"too many components", "[color=1,2,3,4,5]x", Kelvane::WHITE, "[color=1,2,3,4,5]x", {}, {}},
+        {"bad components", "[color=red]x[/color]", WHITE, "[color=red]x", {}, {}},
+        {"too few components", "[color=1,2]x", WHITE, "[color=1,2]x", {}, {}},
+        {"too many components", "[color=1,2,3,4,5]x", WHITE, "[color=1,2,3,4,5]x", {}, {}},
         {"signs and spaces",
          "[color=-1,2,3]x[color=1, 2,3]y",
-         Kelvane::WHITE,
+         WHITE,
          "[color=-1,2,3]x[color=1, 2,3]y",
          {},
          {}},
-        {"unterminated open tag", "a[color=1,2,3", Kelvane::WHITE, "a[color=1,2,3", {}, {}},
-        {"unclosed span runs to the end", "a[color=1,2,3]bc", Kelvane::WHITE, "abc", {{1, Color(1, 2, 3, 255)}}, {}},
-        {"huge component", "[color=99999999999999999999,0,0]x", Kelvane::WHITE, "x", {{0, Color(255, 0, 0, 255)}}, {}},
-        {"stray close tag", "a[/color]b", Kelvane::WHITE, "ab", {}, {}},
-        {"link without close", "[link=a@b]text", Kelvane::WHITE, "[link=a@b]text", {}, {}},
-        {"link with empty target", "[link=]x[/link]", Kelvane::WHITE, "[link=]x[/link]", {}, {}},
-        {"stray link close", "x[/link]", Kelvane::WHITE, "x[/link]", {}, {}},
+        {"unterminated open tag", "a[color=1,2,3", WHITE, "a[color=1,2,3", {}, {}},
+        {"unclosed span runs to the end", "a[color=1,2,3]bc", WHITE, "abc", {{1, Color(1, 2, 3, 255)}}, {}},
+        {"huge component", "[color=99999999999999999999,0,0]x", WHITE, "x", {{0, Color(255, 0, 0, 255)}}, {}},
+        {"stray close tag", "a[/color]b", WHITE, "ab", {}, {}},
+        {"link without close", "[link=a@b]text", WHITE, "[link=a@b]text", {}, {}},
+        {"link with empty target", "[link=]x[/link]", WHITE, "[link=]x[/link]", {}, {}},
+        {"stray link close", "x[/link]", WHITE, "x[/link]", {}, {}},
         {"nested link opening is text",
          "[link=a@b]x[link=c@d]y[/link]",
-         Kelvane::WHITE,
+         WHITE,
          "x[link=c@d]y",
          {},
          {{"a@b", 0, 11}}},
@@ -122,7 +123,7 @@ TEST(Markup, EscapedTextDrawsAsWritten)
         std::string text = "[color=0,255,0]" + Kelvane::escapeMarkup(name) + "[/color]!";
         Kelvane::ColorRanges ranges;
         std::vector<Kelvane::TextLink> links;
-        Kelvane::parseMarkup(text, Kelvane::WHITE, ranges, links);
+        Kelvane::parseMarkup(text, WHITE, ranges, links);
         EXPECT_EQ(text, name + "!");
         EXPECT_TRUE(links.empty());
         // The enclosing span still closes right after the name.

@@ -21,7 +21,6 @@
 
 namespace {
 
-
 // The main menu of a game that has it and a world generation screen, entered as the loading screen
 // enters it.
 class MainMenu : public FrontEndTest

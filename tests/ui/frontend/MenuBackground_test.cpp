@@ -11,7 +11,6 @@
 
 namespace {
 
-
 class Backdrop : public FrontEndTest
 {
   protected:

@@ -13,7 +13,6 @@ using nlohmann::json;
 
 namespace {
 
-
 using NamePartSetter = void (HistoryNameParts::*)(const std::string&, HistoryNameParts::Words);
 
 struct NamePartKind
