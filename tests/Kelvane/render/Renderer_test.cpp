@@ -5,12 +5,12 @@
 #include "RenderTestSupport.h"
 
 using Kelvane::Color;
-using Kelvane::WHITE;
 using Kelvane::QueuedQuad;
 using Kelvane::Rect;
 using Kelvane::Renderer;
 using Kelvane::Texture;
 using Kelvane::TileSheet;
+using Kelvane::WHITE;
 
 namespace {
 
