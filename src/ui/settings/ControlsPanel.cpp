@@ -26,14 +26,12 @@ constexpr int facingStyleText = 83;
 constexpr int compassStyleText = 84;
 constexpr int resetText = 229;
 constexpr int saveText = 265;
-constexpr int clickSound = 33;
-constexpr int textColorType = 1;
+constexpr int panelClickSound = 33;
+constexpr int panelTextColorType = 1;
 constexpr int waitingColorType = 17;
-constexpr int buttonSheet = 31;
+constexpr int panelButtonSheet = 31;
 constexpr int sectionBarTile = 4;
 constexpr int keyBoxImage = 102;
-constexpr std::uint32_t leftButton = 1;
-const Kelvane::Color white(255, 255, 255, 255);
 const Kelvane::Color styleBoxText(200, 200, 200, 255);
 const Kelvane::Color idleKeyBox(255, 255, 255, 100);
 
@@ -77,15 +75,16 @@ float unit(float value)
     return std::floor(value * uiScale());
 }
 
-void playClick()
+void playPanelClick()
 {
-    AssetRegistry::instance().playSoundAtVolume(clickSound, GlobalSettings::instance().getEffectsVolume(), 0);
+    AssetRegistry::instance().playSoundAtVolume(panelClickSound,
+                                                GlobalSettings::instance().getEffectsVolume(), 0);
 }
 
 Kelvane::TextLabel gameText(int id, int alignment)
 {
     return Kelvane::TextLabel(MessageDatabase::instance().getMessage(id).text,
-                              AssetRegistry::instance().getColor(textColorType), alignment);
+                              AssetRegistry::instance().getColor(panelTextColorType), alignment);
 }
 
 float top(const Kelvane::Rect& rect)
@@ -104,7 +103,7 @@ Kelvane::SelectBox makeStyleBox()
     const Kelvane::OptionMap options{{0, MessageDatabase::instance().getMessage(facingStyleText).text},
                                      {1, MessageDatabase::instance().getMessage(compassStyleText).text}};
     Kelvane::SelectBox box(options, Kelvane::Rect(0.0f, 0.0f, unit(80), unit(10)),
-                           assets.getUiImage(keyBoxImage), white);
+                           assets.getUiImage(keyBoxImage), Kelvane::WHITE);
     box.filtering = false;
     box.listBackground = assets.getUiImage(1);
     Kelvane::Scroll listScroll(Kelvane::Rect(0.0f, 0.0f, unit(6), unit(33)), true);
@@ -118,11 +117,11 @@ Kelvane::SelectBox makeStyleBox()
 Kelvane::Button makeButton(int textId, std::function<void()> action)
 {
     Kelvane::Button button(Kelvane::Rect(0.0f, 0.0f, unit(80), unit(15)), Kelvane::Rect(),
-                           AssetRegistry::instance().getTileSheet(buttonSheet), 0, 1, 2, 4,
+                           AssetRegistry::instance().getTileSheet(panelButtonSheet), 0, 1, 2, 4,
                            Kelvane::TileSheet(), -1);
     button.label = gameText(textId, 1);
     button.onClick = [action = std::move(action)] {
-        playClick();
+        playPanelClick();
         action();
     };
     return button;
@@ -164,8 +163,8 @@ class SectionPainter
     {
         const Kelvane::Rect bar(panel.x() + unit(10), startY - unit(2) - unit(14), panel.width - unit(20),
                                 unit(14));
-        renderer.drawTile(bar, AssetRegistry::instance().getTileSheet(buttonSheet), sectionBarTile,
-                          depth + 0.1f, uiScale(), white, panel);
+        renderer.drawTile(bar, AssetRegistry::instance().getTileSheet(panelButtonSheet), sectionBarTile,
+                          depth + 0.1f, uiScale(), Kelvane::WHITE, panel);
         drawText(gameText(section.title, 1), {bar.x() + bar.width / 2.0f, centredTextY(bar)});
         float rowsTop = bar.y() - unit(10);
         if (section.title == movementSection) {
@@ -209,7 +208,7 @@ class SectionPainter
             state.rebindingAction == id ? assets.getColor(waitingColorType) : idleKeyBox;
         renderer.drawTexture(keyBox, assets.getUiImage(keyBoxImage), depth + 0.1f, fill,
                              Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), uiScale(), panel);
-        const Kelvane::Color color = assets.getColor(textColorType);
+        const Kelvane::Color color = assets.getColor(panelTextColorType);
         drawText(Kelvane::TextLabel(found->second.label, color, 0),
                  {bar.x() + unit(3), centredTextY(keyBox)});
         // Key names come from the user's file: shown as they are, never as mark-up.
@@ -249,8 +248,8 @@ void pressButtons(ControlsPanelState& state, Kelvane::InputManager& input, glm::
 {
     for (Kelvane::Button* button : {&state.resetButton, &state.saveButton}) {
         button->hovered = button->bounds.contains(pointer);
-        if (button->hovered && input.isKeyPressed(leftButton)) {
-            input.consumeKey(leftButton);
+        if (button->hovered && input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
+            input.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
             button->onClick();
         }
     }
@@ -259,7 +258,8 @@ void pressButtons(ControlsPanelState& state, Kelvane::InputManager& input, glm::
 void startRebinding(ControlsPanelState& state, Kelvane::InputManager& input, glm::vec2 pointer)
 {
     // An open style list lies over the first rows; its click belongs to the list.
-    if (state.movementStyleBox.focused || !state.area.contains(pointer) || !input.isKeyPressed(leftButton))
+    if (state.movementStyleBox.focused || !state.area.contains(pointer) ||
+        !input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON))
         return;
     const int style = GlobalSettings::instance().movementStyle;
     GameplayKey chosen = 0;
@@ -268,9 +268,9 @@ void startRebinding(ControlsPanelState& state, Kelvane::InputManager& input, glm
             chosen = id;
     if (chosen == 0)
         return;
-    input.consumeKey(leftButton);
+    input.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
     state.rebindingAction = chosen;
-    playClick();
+    playPanelClick();
 }
 
 void chooseStyle(int style)
@@ -278,7 +278,7 @@ void chooseStyle(int style)
     // Delete in the open list clears the box; the style stays.
     if (style < 0)
         return;
-    playClick();
+    playPanelClick();
     GlobalSettings& settings = GlobalSettings::instance();
     settings.movementStyle = style;
     settings.document["gameplay"]["movement_style"] = style;
@@ -318,7 +318,7 @@ void draw(KeyBindings& bindings, Kelvane::Renderer& renderer, const Kelvane::Rec
     state.scroll.setStyle(assets.getUiImage(155), assets.getUiImage(156), assets.getUiImage(157), uiScale(),
                           0.0f, 0.0f);
     setContentLength(state.scroll, std::max(0.0f, panel.y() - (y - offset) + unit(8)));
-    state.scroll.draw(renderer, depth + 0.1f, uiScale(), white, Kelvane::Rect());
+    state.scroll.draw(renderer, depth + 0.1f, uiScale(), Kelvane::WHITE, Kelvane::Rect());
 
     placeButtons(state, panel);
     state.resetButton.draw(renderer, depth + 0.2f, uiScale(), Kelvane::Rect());
@@ -331,7 +331,7 @@ bool handleInput(KeyBindings& bindings, Kelvane::InputManager& input)
     state.input = &input;
     const glm::vec2 pointer = interfacePointer(input);
     state.scroll.wheelArea = state.area;
-    state.scroll.handleInput(input, pointer, playClick);
+    state.scroll.handleInput(input, pointer, playPanelClick);
     finishRebinding(bindings, input);
     pressButtons(state, input, pointer);
     startRebinding(state, input, pointer);

@@ -13,6 +13,7 @@
 #include "Kelvane/app/AppTestSupport.h"
 #include "Kelvane/audio/AudioEngine.h"
 #include "Kelvane/audio/AudioTestSupport.h"
+#include "Kelvane/input/InputManager.h"
 #include "Kelvane/io/Json.h"
 #include "Kelvane/io/UserFolders.h"
 #include "systems/input/KeyBindings.h"
@@ -21,7 +22,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::uint32_t leftButton = 1;
 constexpr int panelImages[] = {1, 82, 83, 102, 110, 155, 156, 157};
 const Kelvane::Color waiting(143, 211, 194, 255);
 const Kelvane::Color idle(255, 255, 255, 100);
@@ -88,7 +88,7 @@ class ControlsPanelTest : public FrontEndTest
         if (key != 0)
             input.releaseKey(key);
     }
-    void click(glm::vec2 at) { frame(at, leftButton); }
+    void click(glm::vec2 at) { frame(at, Kelvane::LEFT_MOUSE_BUTTON); }
     // A key pressed and released, optionally with shift held down first (and left down), as the
     // player rebinds.
     void typeKey(std::uint32_t key, bool shift)
