@@ -58,6 +58,12 @@ function(tolvren_layer_tests name folder)
     add_test(NAME ${name}.${suite} COMMAND ${name} --gtest_filter=${suite}.*:*/${suite}.*:${suite}/*.*
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${name}.${suite} PROPERTIES ENVIRONMENT "TOLVREN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    if(suite MATCHES "^RealWindow")
+      # Mesa's driver leaks at exit and is unloaded before the leak report; the fast unwinder stops
+      # inside it and leaves an unnamed frame that no suppression can match, so walk the stack fully.
+      set_property(TEST ${name}.${suite} APPEND PROPERTY ENVIRONMENT
+        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=0")
+    endif()
     string(APPEND all_filters ":${suite}.*:*/${suite}.*:${suite}/*.*")
   endforeach()
   string(SUBSTRING "${all_filters}" 1 -1 all_filters)
