@@ -8,3 +8,5 @@
 int biomeFromName(std::string_view name);
 // The data name of a biome type; "invalid" for any other id.
 std::string biomeTypeName(int biome);
+// The name the player sees ("Jungle", "Hills"); "None" for any other id.
+std::string biomeDisplayName(int biome);

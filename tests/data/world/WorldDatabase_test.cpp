@@ -17,8 +17,23 @@ TEST(Biome, NamesAndTypes)
     EXPECT_EQ(biomeFromName("forest"), forest);
     EXPECT_EQ(biomeFromName("snow"), 18);
     EXPECT_EQ(biomeFromName("jungle"), 0);
+    EXPECT_EQ(biomeFromName("hills"), 0);
     EXPECT_EQ(biomeTypeName(7), "tropical_rainforest");
     EXPECT_EQ(biomeTypeName(5), "invalid");
+}
+
+TEST(Biome, DisplayNamesDifferFromDataNamesWhereThePlayerSeesThem)
+{
+    struct Case
+    {
+        int biome;
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{1, "Shallow Ocean"}, Case{7, "Jungle"}, Case{12, "Hills"}, Case{13, "Mountains"},
+          Case{14, "High Mountains"}, Case{16, "Boreal Forest"}, Case{18, "Snow"}, Case{11, "None"},
+          Case{5, "None"}, Case{0, "None"}, Case{19, "None"}})
+        EXPECT_EQ(biomeDisplayName(c.biome), c.shown) << c.biome;
 }
 
 TEST(WorldDatabase, NaturalResourcesByBiomeName)
