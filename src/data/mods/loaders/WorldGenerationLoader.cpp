@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "Kelvane/io/Files.h"
 #include "data/json/JsonRead.h"
 #include "data/mods/LoaderSupport.h"
@@ -14,6 +16,23 @@ using nlohmann::json;
 namespace {
 
 using Threshold = std::pair<std::string_view, double WorldSettings::*>;
+
+// Shares are fractions of the map; the forest factor multiplies one, so it only has to stay positive.
+enum class SettingRange {
+    share,
+    positive,
+};
+
+// Throws, naming the key, for a number the generator cannot work with (a land share of 2, a negative
+// rain share), so the file's earlier value stands.
+double checkedSetting(double value, std::string_view key, SettingRange range)
+{
+    const bool inside = range == SettingRange::share ? value >= 0.0 && value <= 1.0 : value > 0.0;
+    if (!inside)
+        throw DataReadError(fmt::format("{}: {} is outside {}", key, value,
+                                        range == SettingRange::share ? "0..1" : "the numbers above 0"));
+    return value;
+}
 
 constexpr std::array<Threshold, 7> landThresholds{{
     {"peak", &WorldSettings::peakShare},
@@ -56,7 +75,7 @@ constexpr std::array<std::pair<std::string_view, int>, 12> seaportBiomes{{
 // The whole object is read before any value is stored, so a bad value changes nothing of it.
 template <std::size_t N>
 void applyThresholds(const json& biomes, std::string_view key, const std::array<Threshold, N>& table,
-                     WorldSettings& settings)
+                     SettingRange range, WorldSettings& settings)
 {
     const json* group = findMember(biomes, key);
     if (!group)
@@ -65,6 +84,10 @@ void applyThresholds(const json& biomes, std::string_view key, const std::array<
     withContext(key, [&] {
         for (const auto& [name, value] : readObject(biomes, key).items())
             numbers[name] = jsonDouble(value, name);
+        for (const auto& [name, field] : table) {
+            if (auto found = numbers.find(std::string(name)); found != numbers.end())
+                checkedSetting(found->second, name, range);
+        }
     });
     for (const auto& [name, field] : table) {
         if (auto found = numbers.find(std::string(name)); found != numbers.end())
@@ -76,9 +99,9 @@ void applyBiomes(const json& biomes, WorldSettings& settings)
 {
     if (!biomes.is_object())
         throw DataReadError("biomes: expected an object, found " + jsonValueText(biomes));
-    applyThresholds(biomes, "land", landThresholds, settings);
-    applyThresholds(biomes, "precipitation", precipitationThresholds, settings);
-    applyThresholds(biomes, "temperature", temperatureThresholds, settings);
+    applyThresholds(biomes, "land", landThresholds, SettingRange::share, settings);
+    applyThresholds(biomes, "precipitation", precipitationThresholds, SettingRange::positive, settings);
+    applyThresholds(biomes, "temperature", temperatureThresholds, SettingRange::share, settings);
 }
 
 void applySeaports(const json& document, WorldSettings& settings)
@@ -95,9 +118,9 @@ void applySeaports(const json& document, WorldSettings& settings)
 void applyKey(const json& document, const std::string& key, WorldSettings& settings)
 {
     if (key == "landmass")
-        settings.landShare = readDouble(document, key);
+        settings.landShare = checkedSetting(readDouble(document, key), key, SettingRange::share);
     else if (key == "water_on_edges")
-        settings.waterOnEdgesChance = readDouble(document, key);
+        settings.waterOnEdgesChance = checkedSetting(readDouble(document, key), key, SettingRange::share);
     else if (key == "biomes")
         withContext("biomes", [&] { applyBiomes(document.at(key), settings); });
     else if (key == "seaports")

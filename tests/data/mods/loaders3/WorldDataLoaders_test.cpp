@@ -209,6 +209,61 @@ TEST_F(WorldDataLoaders, ABadWorldGenerationKeyIsSkippedAndTheOthersApply)
     EXPECT_TRUE(logged("biomes.land.peak"));
 }
 
+TEST_F(WorldDataLoaders, AWorldGenerationNumberOutsideItsRangeKeepsTheEarlierValue)
+{
+    struct Case
+    {
+        const char* file;
+        const char* key;
+        double WorldSettings::*field;
+        double earlier;
+    };
+    // The first mod sets every value; the second holds one the generator could not work with.
+    const char* firstMod = R"({"landmass": 0.5, "water_on_edges": 0.2,
+        "biomes": {"land": {"desert": 0.25}, "temperature": {"tundra": 0.15}, "precipitation": {"forest": 1.2}}})";
+    const Case cases[] = {
+        {R"({"landmass": 1.2})", "landmass", &WorldSettings::landShare, 0.5},
+        {R"({"landmass": -0.1})", "landmass", &WorldSettings::landShare, 0.5},
+        {R"({"water_on_edges": 1.5})", "water_on_edges", &WorldSettings::waterOnEdgesChance, 0.2},
+        {R"({"biomes": {"land": {"desert": 1.01}}})", "biomes.land.desert", &WorldSettings::dryShare, 0.25},
+        {R"({"biomes": {"temperature": {"tundra": -0.2}}})", "biomes.temperature.tundra",
+         &WorldSettings::tundraHeatShare, 0.15},
+        {R"({"biomes": {"precipitation": {"forest": 0}}})", "biomes.precipitation.forest",
+         &WorldSettings::forestMoistureFactor, 1.2},
+        {R"({"biomes": {"precipitation": {"forest": -1.5}}})", "biomes.precipitation.forest",
+         &WorldSettings::forestMoistureFactor, 1.2},
+    };
+    for (const Case& c : cases) {
+        resetLoaders3Registries();
+        writeModFile("first", "worldgen.json", firstMod);
+        writeModFile("second", "worldgen.json", c.file);
+        loader.loadWorldGeneration("first", modFolder("first"));
+        ASSERT_DOUBLE_EQ(WorldDatabase::instance().settings.*c.field, c.earlier) << c.file;
+        LogCapture caseLog;
+        loader.loadWorldGeneration("second", modFolder("second"));
+        EXPECT_DOUBLE_EQ(WorldDatabase::instance().settings.*c.field, c.earlier) << c.file;
+        const std::string text = caseLog.text();
+        EXPECT_NE(text.find("Unable to load world settings from file data/mods/second/worldgen.json"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find(std::string(c.key) + ": "), std::string::npos) << text;
+    }
+}
+
+TEST_F(WorldDataLoaders, WorldGenerationTakesTheEndsOfEachRange)
+{
+    writeModFile("mod", "worldgen.json", R"({"landmass": 1, "water_on_edges": 0,
+        "biomes": {"land": {"peak": 0, "swamp": 1}, "precipitation": {"forest": 0.01}}})");
+    loader.loadWorldGeneration("mod", modFolder("mod"));
+    const WorldSettings& settings = WorldDatabase::instance().settings;
+    EXPECT_DOUBLE_EQ(settings.landShare, 1.0);
+    EXPECT_DOUBLE_EQ(settings.waterOnEdgesChance, 0.0);
+    EXPECT_DOUBLE_EQ(settings.peakShare, 0.0);
+    EXPECT_DOUBLE_EQ(settings.wetShare, 1.0);
+    EXPECT_DOUBLE_EQ(settings.forestMoistureFactor, 0.01);
+    EXPECT_FALSE(loggedErrors()) << logText();
+}
+
 TEST_F(WorldDataLoaders, AWorldGenerationFileThatDoesNotParseChangesNothing)
 {
     writeModFile("mod", "worldgen.json", R"({"landmass": 0.7, )");
