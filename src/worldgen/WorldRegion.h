@@ -1,0 +1,84 @@
+#pragma once
+// One cell of the world map as the running game keeps it. The world-map generator fills the biome,
+// the climate, the height, the river and the latitude; a new world and the game fill the rest.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/ext/vector_int2.hpp>
+
+#include "Kelvane/render/Color.h"
+
+// A name with a limit and a count: the natural features of a region.
+struct NamedCount
+{
+    std::string name;
+    std::int32_t limit = 0;
+    std::int32_t count = 0;
+    bool flag = false;
+    // Not saved.
+    std::int32_t extra = 0;
+};
+
+struct NamedCountList
+{
+    std::vector<NamedCount> entries;
+
+    bool operator==(const NamedCountList&) const = default;
+};
+
+// A world-map tile drawn over the region in the colour of a neighbouring biome's tile.
+struct RegionTransition
+{
+    std::int32_t tile = 0;
+    Kelvane::Color color;
+
+    bool operator==(const RegionTransition&) const = default;
+};
+
+// The placement rectangle of a special location: x1 = x0 + width, y1 = y0 + height, high y north.
+struct LocationRect
+{
+    std::int32_t x0 = 0;
+    std::int32_t y0 = 0;
+    std::int32_t x1 = 0;
+    std::int32_t y1 = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+    bool operator==(const LocationRect&) const = default;
+};
+
+struct WorldRegion
+{
+    std::int32_t biome = 0;
+    std::string name;
+    double moisture = 0.0;
+    double temperature = 0.0;
+    double height = 0.0;
+    glm::ivec2 riverDirection{0, 0};
+    // Some of "e", "n", "s", "w", in that order.
+    std::string riverEdges;
+    std::int32_t latitude = 0;
+    NamedCountList features;
+    std::int32_t settlementId = 0;
+    std::int32_t value1 = 0;
+    std::int32_t value2 = 0;
+    std::int32_t tileVariant = -1;
+    std::int32_t riverTileVariant = -1;
+    std::int32_t thirdTileVariant = -1;
+    std::int32_t value3 = -1;
+    std::string roadEdges;
+    std::int32_t siteTile = -1;
+    std::vector<RegionTransition> transitions;
+    std::string specialLocation;
+    // 3 once its objective is completed.
+    std::int32_t specialLocationState = 0;
+    LocationRect specialLocationRect;
+    std::int32_t proceduralSettingsId = -1;
+    std::int32_t value4 = -1;
+    std::int32_t value5 = -1;
+
+    bool operator==(const WorldRegion&) const = default;
+};
