@@ -29,8 +29,29 @@ class GlobalRandomEngine
     static constexpr result_type min() { return 0; }
     static constexpr result_type max() { return std::numeric_limits<result_type>::max(); }
 
+    // A run of draws under one lock, for loops of millions of draws (world-map plate seeding). While
+    // it is held, the holder draws through it alone: any other draw from this engine, on this thread
+    // too, waits for it.
+    class Hold
+    {
+      public:
+        using result_type = std::uint64_t;
+        static constexpr result_type min() { return 0; }
+        static constexpr result_type max() { return std::numeric_limits<result_type>::max(); }
+        result_type operator()() { return engine_(); }
+        // The same as drawing `count` times and dropping the outputs, only faster.
+        void discard(unsigned long long count) { engine_.discard(count); }
+
+      private:
+        friend class GlobalRandomEngine;
+        Hold(std::mutex& mutex, std::mt19937_64& engine) : lock_(mutex), engine_(engine) {}
+        std::unique_lock<std::mutex> lock_;
+        std::mt19937_64& engine_;
+    };
+
     result_type operator()();
     void seed(result_type value);
+    Hold hold() { return Hold(mutex_, engine_); }
 
   private:
     std::mutex mutex_;

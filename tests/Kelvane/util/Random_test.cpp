@@ -187,6 +187,22 @@ TEST_F(RandomTest, SeedRestartsTheSequence)
         EXPECT_EQ(randomInt(-100, 100), value);
 }
 
+TEST_F(RandomTest, AHeldRunOfDrawsContinuesTheSequence)
+{
+    seedRandom(42);
+    std::mt19937_64 reference{42};
+    EXPECT_EQ(randomDouble(), randomDouble(reference));
+    {
+        GlobalRandomEngine::Hold held = globalRandomEngine.hold();
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(randomInt(held, 1, 1000), randomInt(reference, 1, 1000));
+        held.discard(1000);
+        for (int i = 0; i < 1000; ++i)
+            reference();
+    }
+    EXPECT_EQ(globalRandomEngine(), reference());
+}
+
 TEST_F(RandomTest, ConcurrentDrawsLoseAndRepeatNoOutput)
 {
     constexpr int threads = 4, drawsEach = 5000;
