@@ -44,7 +44,7 @@ void TectonicPlates::generate(std::int32_t cellsPerSide, const WorldSettings& ru
     times = {};
 
     plates.clear();
-    plates.push_back(newPlate(0, -1, -1));
+    plates.push_back(newPlate(0, -1, -1, Kelvane::randomDouble() * 360.0 - 180.0));
     plateSlots.assign(static_cast<std::size_t>(std::max(settings.plateCount, 0)) + 1, -1);
     plateSlots[0] = 0;
 
@@ -110,14 +110,14 @@ std::int32_t TectonicPlates::distanceTo(std::int32_t cell, std::int32_t plateId)
     return noBoundaryDistance;
 }
 
-Plate TectonicPlates::newPlate(std::int32_t id, std::int32_t x, std::int32_t y) const
+Plate TectonicPlates::newPlate(std::int32_t id, std::int32_t x, std::int32_t y, double driftAngle) const
 {
     Plate plate;
     plate.id = id;
     plate.gridSize = size;
     plate.seedX = x;
     plate.seedY = y;
-    plate.driftAngle = Kelvane::randomDouble() * 360.0 - 180.0;
+    plate.driftAngle = driftAngle;
     return plate;
 }
 
@@ -133,15 +133,37 @@ bool TectonicPlates::acceptsSeed(std::int32_t x, std::int32_t y) const
     return margin <= x && x < size - margin + 1 && margin <= y && y < size - margin + 1;
 }
 
+// Candidates are drawn in 1..size (size + 1 for a draw of exactly 1.0).
+bool TectonicPlates::seedCanBeAccepted() const
+{
+    const std::int32_t margin = settings.plateSeedMargin;
+    const std::int32_t first = std::max(margin, 1);
+    const std::int32_t last = std::min(size - margin, size + 1);
+    for (std::int32_t x = first; x <= last; ++x) {
+        if (acceptsSeed(x, first))
+            return true;
+    }
+    return false;
+}
+
 void TectonicPlates::seedPlates()
 {
     constexpr int maxCandidates = 10000;
     const double side = static_cast<double>(size);
+    // An abandoned plate alone costs 20,000 draws: they are taken under one lock.
+    Kelvane::GlobalRandomEngine::Hold draws = Kelvane::globalRandomEngine.hold();
     for (std::int32_t id = 1; id <= settings.plateCount; ++id) {
         bool seeded = false;
+        // Once the seeds fill every column they may use, every candidate of every later plate fails: its
+        // draws are skipped at once, which leaves the engine where the candidates would have.
+        if (!seedCanBeAccepted()) {
+            draws.discard(2 * maxCandidates);
+            Kelvane::getLogger("")->info("Endless loop in tectonic plate seeding stage.");
+            continue;
+        }
         for (int candidate = 0; candidate < maxCandidates && !seeded; ++candidate) {
-            const auto x = static_cast<std::int32_t>(std::floor(Kelvane::randomDouble() * side + 1.0));
-            const auto y = static_cast<std::int32_t>(std::floor(Kelvane::randomDouble() * side + 1.0));
+            const auto x = static_cast<std::int32_t>(std::floor(Kelvane::randomDouble(draws) * side + 1.0));
+            const auto y = static_cast<std::int32_t>(std::floor(Kelvane::randomDouble(draws) * side + 1.0));
             if (!acceptsSeed(x, y))
                 continue;
             seeded = true;
@@ -149,7 +171,7 @@ void TectonicPlates::seedPlates()
             if (seedCell >= 0)
                 plateCells[seedCell] = id;
             plateSlots[static_cast<std::size_t>(id)] = static_cast<std::int32_t>(plates.size());
-            plates.push_back(newPlate(id, x, y));
+            plates.push_back(newPlate(id, x, y, Kelvane::randomDouble(draws) * 360.0 - 180.0));
             for (const glm::ivec2& offset : clockwiseNeighbours) {
                 const std::int32_t n = grid.index(x + offset.x, y + offset.y);
                 if (n < 0)
@@ -168,6 +190,7 @@ void TectonicPlates::growPlates()
 {
     constexpr std::int64_t maxIterations = 5'000'000;
     std::int64_t iterations = 0;
+    Kelvane::GlobalRandomEngine::Hold draws = Kelvane::globalRandomEngine.hold();
     while (!queue.empty()) {
         if (++iterations > maxIterations) {
             Kelvane::getLogger("")->info("Endless loop in tectonic plate growing stage.");
@@ -187,7 +210,7 @@ void TectonicPlates::growPlates()
                 boundary[here] = true;
                 boundary[n] = true;
             } else if (owner == 0) {
-                const double draw = Kelvane::randomDouble();
+                const double draw = Kelvane::randomDouble(draws);
                 const double chance =
                     offset.y != 0 ? settings.verticalGrowthChance : settings.horizontalGrowthChance;
                 if (chance > draw) {
@@ -235,9 +258,10 @@ void TectonicPlates::raisePlates()
 
 void TectonicPlates::fillBaseHeights()
 {
+    Kelvane::GlobalRandomEngine::Hold draws = Kelvane::globalRandomEngine.hold();
     for (std::size_t i = 0; i < plateCells.size(); ++i) {
         const Plate& plate = plateById(plateCells[i]);
-        if (plate.edge != 0 && settings.waterOnEdgesChance > Kelvane::randomDouble()) {
+        if (plate.edge != 0 && settings.waterOnEdgesChance > Kelvane::randomDouble(draws)) {
             baseHeights[i] = 0.0;
             continue;
         }
@@ -255,11 +279,13 @@ void TectonicPlates::smoothAndMeasure()
             const std::int32_t c = x + size * y;
             const std::int32_t plate = plateCells[c];
             const bool measures = boundary[c];
+            // A window inside the map needs no wrapping, and most are.
+            const bool inside = x - half >= 0 && x + half < size && y - half >= 0 && y + half < size;
             double sum = 0.0;
             std::int32_t visited = 0;
             for (std::int32_t dy = -half; dy <= half; ++dy) {
                 for (std::int32_t dx = -half; dx <= half; ++dx) {
-                    const std::int32_t v = grid.index(x + dx, y + dy);
+                    const std::int32_t v = inside ? c + dx + size * dy : grid.index(x + dx, y + dy);
                     if (v < 0)
                         continue;
                     sum += baseHeights[v];
@@ -315,10 +341,11 @@ void TectonicPlates::packDistances()
 
 void TectonicPlates::addStress()
 {
+    Kelvane::GlobalRandomEngine::Hold draws = Kelvane::globalRandomEngine.hold();
     for (std::size_t c = 0; c < plateCells.size(); ++c) {
         const double stress = stressAt(static_cast<std::int32_t>(c));
         // Every cell draws, also where there is no stress.
-        const double draw = Kelvane::randomDouble();
+        const double draw = Kelvane::randomDouble(draws);
         uplift[c] += stress - draw * stress * settings.upliftJitter;
     }
 }

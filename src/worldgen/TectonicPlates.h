@@ -75,10 +75,11 @@ class TectonicPlates : public WorldStage
         std::int32_t plate;
     };
 
-    Plate newPlate(std::int32_t id, std::int32_t x, std::int32_t y) const;
+    Plate newPlate(std::int32_t id, std::int32_t x, std::int32_t y, double driftAngle) const;
     Plate& plateRecord(std::int32_t id);
     void seedPlates();
     bool acceptsSeed(std::int32_t x, std::int32_t y) const;
+    bool seedCanBeAccepted() const;
     void growPlates();
     void copyEdgeColumn();
     void raisePlates();

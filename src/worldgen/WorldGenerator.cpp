@@ -106,6 +106,8 @@ void WorldGenerator::runOnce(std::int32_t power, WorldSettings settings)
     biomeMap.assignBiomes(heights, climate.temperature, climate.moisture, settings, waterBodies.seaLevel);
     timer.mark(Stage::biomes);
 
+    // The last run's records go first, so a run never holds two region lists at once.
+    regions = std::vector<WorldRegion>();
     regions = regionBuilder.build(size, settings, heights, climate.temperature, climate.moisture,
                                   rivers.riverDirections, biomeMap.biomes);
     timer.mark(Stage::regions);
