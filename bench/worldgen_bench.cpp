@@ -1,0 +1,110 @@
+// A world map from the alphabet's seed at sides 65, 129 and 257. Each size may cost at most 4.5 times
+// the one before it per run (a run is linear in the cells, which grow four times), and the largest may
+// peak at no more than 100 MB. Each row's label is the world's hash, which the world generator's test
+// holds fixed.
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <spdlog/logger.h>
+
+#include "Kelvane/log/Logger.h"
+#include "Kelvane/util/Random.h"
+#include "worldgen/WorldGenerator.h"
+#include "worldgen/WorldHash.h"
+
+namespace {
+
+constexpr std::uint64_t worldBenchSeed = 362880;
+
+constexpr std::array<const char*, WorldGenerator::stageCount> worldStageNames{
+    "ms_diamond_square", "ms_plate_seeding", "ms_plate_growth", "ms_smoothing", "ms_stress", "ms_sea_level",
+    "ms_small_waters",   "ms_climate",       "ms_rain",         "ms_rivers",    "ms_biomes", "ms_regions"};
+
+// Milliseconds per run of the last case of each power, for the next power's ratio.
+std::map<std::int64_t, double>& worldRunTimes()
+{
+    static std::map<std::int64_t, double> times;
+    return times;
+}
+
+// The kernel's peak resident size is set back to the current size, so each case measures its own peak.
+void resetPeakMemory()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+double peakMemoryMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kilobytes = 0.0;
+            status >> kilobytes;
+            return kilobytes / 1024.0;
+        }
+        std::getline(status, key);
+    }
+    return 0.0;
+}
+
+void runWorldMap(benchmark::State& state, bool detailedLog)
+{
+    const auto power = static_cast<std::int32_t>(state.range(0));
+    // The new-world pipeline logs to "mapgen.txt"; a detailed log holds two lines per cell of every rain
+    // walk.
+    auto log = Kelvane::getLogger("mapgen.txt");
+    log->set_level(detailedLog ? spdlog::level::debug : spdlog::level::off);
+    WorldGenerator generator;
+    resetPeakMemory();
+    std::int32_t runs = 0;
+    std::array<double, WorldGenerator::stageCount> stageTimes{};
+    double elapsed = 0.0;
+    for (auto _ : state) {
+        Kelvane::seedRandom(worldBenchSeed);
+        const auto start = std::chrono::steady_clock::now();
+        generator.run(power, WorldSettings{}, 0);
+        elapsed +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        runs += generator.runs;
+        for (std::size_t s = 0; s < stageTimes.size(); ++s)
+            stageTimes[s] += generator.stageTimes[s];
+    }
+    log->flush();
+    const double perRun = elapsed / runs;
+    state.counters["attempts"] = static_cast<double>(generator.runs);
+    state.counters["ms_per_attempt"] = perRun;
+    state.counters["peak_MB"] = peakMemoryMegabytes();
+    for (std::size_t s = 0; s < stageTimes.size(); ++s)
+        state.counters[worldStageNames[s]] = stageTimes[s] / runs;
+    if (!detailedLog) {
+        const auto previous = worldRunTimes().find(power - 1);
+        if (previous != worldRunTimes().end())
+            state.counters["ratio_to_previous_size"] = perRun / previous->second;
+        worldRunTimes()[power] = perRun;
+    }
+    state.SetLabel(fmt::format("hash 0x{:016x}", worldHash(generator)));
+    log->set_level(spdlog::level::info);
+}
+
+void BM_WorldMap(benchmark::State& state)
+{
+    runWorldMap(state, false);
+}
+BENCHMARK(BM_WorldMap)->Arg(6)->Arg(7)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WorldMapWithDetailedLog(benchmark::State& state)
+{
+    runWorldMap(state, true);
+}
+BENCHMARK(BM_WorldMapWithDetailedLog)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
