@@ -126,3 +126,28 @@ TEST(RegionBuilder, EveryCellBecomesItsRegion)
         EXPECT_EQ(regions[i].siteTile, -1);
     }
 }
+
+TEST(BiomeMap, ElevationClassesLeaveTheirSharesOfTheLand)
+{
+    QuietWorldLog quiet;
+    // Heights 0.01 to 1.00 and a sea level of 0.3: 30 water cells. Of the 100 non-zero cells the
+    // highland share (0.25 x 0.45) lies at or above the highland bound, the peak share (0.02 x 0.45)
+    // at or above the peak bound.
+    const DoubleGrid heights =
+        gridOf(10, [](std::int32_t x, std::int32_t y) { return (x + 10 * y + 1) / 100.0; });
+    BiomeMap biomes;
+    biomes.configure(10, WorldSettings{});
+    biomes.classifyElevation(heights, WorldSettings{}, 0.3);
+    int counts[4] = {0, 0, 0, 0};
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        ++counts[biomes.elevationClasses[i]];
+        if (i > 0) {
+            EXPECT_GE(biomes.elevationClasses[i], biomes.elevationClasses[i - 1]);
+        }
+    }
+    EXPECT_EQ(counts[0], 30);
+    // Within the tolerance of 0.01 a share of 0.009 may leave no peak at all.
+    EXPECT_LE(counts[3], 1);
+    EXPECT_GE(counts[2] + counts[3], 10);
+    EXPECT_LE(counts[2] + counts[3], 13);
+}

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Kelvane/log/LogCapture.h"
 #include "worldgen/ClimateMap.h"
 #include "worldgen/WorldgenTestSupport.h"
 
@@ -143,4 +144,25 @@ TEST(ClimateMap, LandIsWarmestUnderTheSunAndWaterIsDamped)
     EXPECT_NEAR(climate.summerHeat[10], 0.1, 1e-12);
     // Higher land is colder than the water beside it at the same latitude.
     EXPECT_LT(climate.temperature[100 + size * sunRow], climate.temperature[10 + size * sunRow]);
+}
+
+TEST(ClimateMap, RainWalksAreLoggedCellByCellOnlyWhenTheLogKeepsDetail)
+{
+    QuietWorldLog quiet;
+    const DoubleGrid heights = gridOf(17, [](std::int32_t x, std::int32_t) { return x < 8 ? 0.1 : 0.6; });
+    auto rainLines = [&](spdlog::level::level_enum level) {
+        LogCapture log;
+        Kelvane::getLogger("")->set_level(level);
+        ClimateMap climate;
+        climate.generate(17, WorldSettings{}, heights, 0.3);
+        const std::string text = log.text();
+        int lines = 0;
+        for (auto at = text.find("Drop rain at"); at != std::string::npos;
+             at = text.find("Drop rain at", at + 1))
+            ++lines;
+        EXPECT_NE(text.find("Raining on zone 7"), std::string::npos);
+        return lines;
+    };
+    EXPECT_EQ(rainLines(spdlog::level::info), 0);
+    EXPECT_GT(rainLines(spdlog::level::debug), 17 * 17 / 2);
 }
