@@ -44,18 +44,18 @@ EntityDefinition EntityDatabase::buildLayerDefinition(const std::string& id) con
     for (std::size_t i = 0; i < components.size(); ++i) {
         const std::string key = jsonText(components[i], "components[" + std::to_string(i) + "]");
         if (key == "collidable")
-            layer.collidable = true;
+            layer.blocksMovement = true;
         else if (key == "block_light")
             layer.blocksLight = true;
         else if (key == "item" || key == "artificial_intelligence")
-            layer.isStatic = false;
+            layer.rememberable = false;
         else if (key == "background")
             record.background = EntityTemplates::instance().getBackground(id);
         else if (key == "glyph") {
             record.glyph = EntityTemplates::instance().getGlyph(id);
             record.glyph.pickStartFrame();
         } else if (key == "height")
-            layer.height = readInt(definition, "height");
+            layer.elevation = readInt(definition, "height");
     }
     return record;
 }
@@ -83,23 +83,24 @@ TileLayer EntityDatabase::makeTileEntry(const std::string& id) const
         return TileLayer{};
     const TileLayer& pattern = record->layerTemplate;
     TileLayer layer;
-    layer.definitionId = id;
-    layer.collidable = pattern.collidable;
+    layer.name = id;
+    layer.blocksMovement = pattern.blocksMovement;
     layer.blocksLight = pattern.blocksLight;
-    layer.isStatic = pattern.isStatic;
-    layer.underConstruction = pattern.underConstruction;
-    layer.height = pattern.height;
+    layer.rememberable = pattern.rememberable;
+    layer.inProgress = pattern.inProgress;
+    layer.elevation = pattern.elevation;
+    layer.terrainFlag = pattern.terrainFlag;
     const Glyph& glyph = record->glyph;
     layer.animated = showsAnimation(glyph);
     if (glyph.frames.size() > 1 && glyph.randomStart)
-        layer.animationFrame = Kelvane::randomInt(0, static_cast<int>(glyph.frames.size()) - 1);
+        layer.frameIndex = Kelvane::randomInt(0, static_cast<int>(glyph.frames.size()) - 1);
     return layer;
 }
 
 const Name& EntityDatabase::getName(const TileLayer& layer, Kelvane::Manager& manager) const
 {
     if (layer.entityId == 0) {
-        const EntityDefinition* record = findLayerDefinition(layer.definitionId);
+        const EntityDefinition* record = findLayerDefinition(layer.name);
         return record ? record->name : emptyName;
     }
     return manager.has<Name>(layer.entityId) ? manager.getComponent<Name>(layer.entityId) : emptyName;
@@ -108,7 +109,7 @@ const Name& EntityDatabase::getName(const TileLayer& layer, Kelvane::Manager& ma
 const Background& EntityDatabase::getBackground(const TileLayer& layer, Kelvane::Manager& manager) const
 {
     if (layer.entityId == 0) {
-        const EntityDefinition* record = findLayerDefinition(layer.definitionId);
+        const EntityDefinition* record = findLayerDefinition(layer.name);
         return record ? record->background : sharedZeroBackground;
     }
     return manager.has<Background>(layer.entityId) ? manager.getComponent<Background>(layer.entityId)
@@ -118,7 +119,7 @@ const Background& EntityDatabase::getBackground(const TileLayer& layer, Kelvane:
 const Glyph& EntityDatabase::getGlyph(const TileLayer& layer, Kelvane::Manager& manager) const
 {
     if (layer.entityId == 0) {
-        const EntityDefinition* record = findLayerDefinition(layer.definitionId);
+        const EntityDefinition* record = findLayerDefinition(layer.name);
         return record ? record->glyph : emptyGlyph;
     }
     return manager.has<Glyph>(layer.entityId) ? manager.getComponent<Glyph>(layer.entityId) : emptyGlyph;
@@ -141,18 +142,18 @@ TileLayer makeTileEntry(Kelvane::Manager& manager, int entity)
     TileLayer layer;
     layer.entityId = entity;
     if (manager.has<Name>(entity))
-        layer.definitionId = manager.getComponent<Name>(entity).definitionId;
+        layer.name = manager.getComponent<Name>(entity).definitionId;
     layer.saved =
         entity != EntityDatabase::instance().services().playerEntity() && !manager.has<Persona>(entity);
-    layer.seen = manager.has<Seen>(entity);
-    layer.collidable = manager.has<Collidable>(entity);
+    layer.remembered = manager.has<Seen>(entity);
+    layer.blocksMovement = manager.has<Collidable>(entity);
     layer.blocksLight = manager.has<BlockLight>(entity);
-    layer.isStatic = !manager.has<Item>(entity) && !manager.has<ArtificialIntelligence>(entity);
+    layer.rememberable = !manager.has<Item>(entity) && !manager.has<ArtificialIntelligence>(entity);
     if (manager.has<InProgress>(entity)) {
-        layer.underConstruction = true;
+        layer.inProgress = true;
         layer.progress = manager.getComponent<InProgress>(entity).done;
     }
-    layer.height = manager.has<Height>(entity) ? manager.getComponent<Height>(entity).value : 0;
+    layer.elevation = manager.has<Height>(entity) ? manager.getComponent<Height>(entity).value : 0;
     layer.animated = manager.has<Glyph>(entity) && showsAnimation(manager.getComponent<Glyph>(entity));
     return layer;
 }

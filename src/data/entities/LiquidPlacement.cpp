@@ -37,7 +37,7 @@ int addLiquidAt(Kelvane::Manager& manager, const TileLayer& layer, int liquidTyp
 {
     if (std::optional<int> poured = pourIntoEntity(manager, layer.entityId, liquidType))
         return *poured;
-    if (layer.collidable)
+    if (layer.blocksMovement)
         return 0;
     EntityDatabase& database = EntityDatabase::instance();
     const int pool =

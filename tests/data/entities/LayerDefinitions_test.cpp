@@ -32,8 +32,8 @@ TEST_F(LayerDefinitionsTest, TileEntryOfALayerDefinitionCarriesItsFlags)
     struct Case
     {
         std::string id;
-        bool collidable, blocksLight, isStatic;
-        int height;
+        bool blocksMovement, blocksLight, rememberable;
+        int elevation;
     };
     const std::vector<Case> cases{
         {"lay_floor", false, false, true, 0},
@@ -44,15 +44,15 @@ TEST_F(LayerDefinitionsTest, TileEntryOfALayerDefinitionCarriesItsFlags)
         SCOPED_TRACE(c.id);
         const TileLayer layer = database().makeTileEntry(c.id);
         EXPECT_EQ(layer.entityId, 0);
-        EXPECT_EQ(layer.definitionId, c.id);
+        EXPECT_EQ(layer.name, c.id);
         EXPECT_TRUE(layer.saved);
-        EXPECT_FALSE(layer.hole || layer.seen || layer.underConstruction || layer.animated);
-        EXPECT_EQ(layer.collidable, c.collidable);
+        EXPECT_FALSE(layer.hole || layer.remembered || layer.inProgress || layer.animated);
+        EXPECT_EQ(layer.blocksMovement, c.blocksMovement);
         EXPECT_EQ(layer.blocksLight, c.blocksLight);
-        EXPECT_EQ(layer.isStatic, c.isStatic);
-        EXPECT_EQ(layer.height, c.height);
+        EXPECT_EQ(layer.rememberable, c.rememberable);
+        EXPECT_EQ(layer.elevation, c.elevation);
         EXPECT_EQ(layer.progress, 1.0f);
-        EXPECT_EQ(layer.animationFrame, -1);
+        EXPECT_EQ(layer.frameIndex, -1);
     }
     EXPECT_EQ(database().makeTileEntry("lay_chest"), TileLayer{});
 }
@@ -63,13 +63,13 @@ TEST_F(LayerDefinitionsTest, AnimatedLayersStartOnARandomFrame)
     for (int i = 0; i < 60; ++i) {
         const TileLayer layer = database().makeTileEntry("lay_flicker");
         EXPECT_TRUE(layer.animated);
-        frames.insert(layer.animationFrame);
+        frames.insert(layer.frameIndex);
     }
     EXPECT_EQ(frames, (std::set<int>{0, 1, 2}));
 
     const TileLayer still = database().makeTileEntry("lay_still");
     EXPECT_FALSE(still.animated);
-    EXPECT_EQ(still.animationFrame, -1);
+    EXPECT_EQ(still.frameIndex, -1);
 }
 
 TEST_F(LayerDefinitionsTest, GettersOfAnEntityLessLayerReadItsRecord)
@@ -96,18 +96,18 @@ TEST_F(LayerDefinitionsTest, TileEntryOfAnEntityReadsItsComponents)
 
     const TileLayer chestLayer = makeTileEntry(manager, chest);
     EXPECT_EQ(chestLayer.entityId, chest);
-    EXPECT_EQ(chestLayer.definitionId, "lay_chest");
+    EXPECT_EQ(chestLayer.name, "lay_chest");
     EXPECT_TRUE(chestLayer.saved);
-    EXPECT_TRUE(chestLayer.collidable);
-    EXPECT_TRUE(chestLayer.isStatic);
-    EXPECT_EQ(chestLayer.height, 1);
+    EXPECT_TRUE(chestLayer.blocksMovement);
+    EXPECT_TRUE(chestLayer.rememberable);
+    EXPECT_EQ(chestLayer.elevation, 1);
     EXPECT_TRUE(chestLayer.animated);
-    EXPECT_FALSE(chestLayer.underConstruction);
+    EXPECT_FALSE(chestLayer.inProgress);
     EXPECT_EQ(chestLayer.progress, 1.0f);
 
     const TileLayer personLayer = makeTileEntry(manager, person);
     EXPECT_FALSE(personLayer.saved);
-    EXPECT_FALSE(personLayer.isStatic);
+    EXPECT_FALSE(personLayer.rememberable);
     EXPECT_FALSE(makeTileEntry(manager, player).saved);
 
     InProgress building;
@@ -115,9 +115,9 @@ TEST_F(LayerDefinitionsTest, TileEntryOfAnEntityReadsItsComponents)
     manager.addComponent(chest, building);
     manager.addComponent(chest, Seen{});
     const TileLayer underWay = makeTileEntry(manager, chest);
-    EXPECT_TRUE(underWay.underConstruction);
+    EXPECT_TRUE(underWay.inProgress);
     EXPECT_EQ(underWay.progress, 0.25f);
-    EXPECT_TRUE(underWay.seen);
+    EXPECT_TRUE(underWay.remembered);
     EXPECT_EQ(database().getName(underWay, manager).definitionId, "lay_chest");
     EXPECT_EQ(database().getBackground(underWay, manager).color, Kelvane::Color(0, 0, 0, 0));
 }

@@ -66,7 +66,7 @@ TEST_F(LiquidPlacementTest, OpenGroundGetsANewPoolOnItsTile)
     ASSERT_EQ(log.pushed.size(), 1u);
     const auto& [layer, position] = log.pushed[0];
     EXPECT_EQ(position, Kelvane::GridPosition(5, 6, 1));
-    EXPECT_EQ(layer.definitionId, "ct_blood");
+    EXPECT_EQ(layer.name, "ct_blood");
     const int pool = layer.entityId;
     EXPECT_EQ(get<Position2D>(pool).region, 3);
     EXPECT_EQ(get<LiquidSource>(pool).amount, poured);
@@ -76,7 +76,7 @@ TEST_F(LiquidPlacementTest, OpenGroundGetsANewPoolOnItsTile)
 TEST_F(LiquidPlacementTest, BlockedTileOrLiquidWithoutPoolTakesNothing)
 {
     TileLayer wall;
-    wall.collidable = true;
+    wall.blocksMovement = true;
     EXPECT_EQ(addLiquidAt(manager, wall, 4, {0, 0, 0}), 0);
     EXPECT_EQ(addLiquidAt(manager, TileLayer{}, 5, {0, 0, 0}), 0);
     EXPECT_TRUE(log.pushed.empty());

@@ -1,0 +1,100 @@
+#pragma once
+// One level of a region: a grid of tiles, each a stack of layers bottom first. The ground is the bottom
+// layer; walls, furniture, items and creatures on the tile lie above it. Every system that moves,
+// places or removes an entity keeps its layer in step through the operations here.
+//
+// Main thread only; the region saver may read the tiles on a pool thread while the main thread waits.
+// Positions must lie inside the map and layer indices inside the stack: the region map checks them.
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Kelvane/map/BaseMap.h"
+#include "Kelvane/util/GridPosition.h"
+#include "data/entities/TileLayer.h"
+
+namespace Kelvane {
+class Manager;
+}
+
+using LayerStack = std::vector<TileLayer>;
+
+class LocalMap : public Kelvane::BaseMap
+{
+  public:
+    // The size of every level.
+    static constexpr int kLevelSide = 192;
+
+    explicit LocalMap(std::pair<int, int> dimensions = {kLevelSide, kLevelSide});
+
+    // Existing tiles are kept, surplus ones dropped, new ones empty; light and cover follow the size.
+    void resize(std::pair<int, int> dimensions);
+
+    LayerStack& stackAt(const Kelvane::GridPosition& position) { return tiles[index(position.x)][index(position.y)]; }
+    const LayerStack& stackAt(const Kelvane::GridPosition& position) const
+    {
+        return tiles[index(position.x)][index(position.y)];
+    }
+
+    // Layer operations. "changed" is set only where a layer that blocks movement comes or goes.
+    void pushLayer(const TileLayer& layer, const Kelvane::GridPosition& position);
+    // On top of a bare ground or of nothing; otherwise just beneath the topmost layer.
+    void insertLayer(const TileLayer& layer, const Kelvane::GridPosition& position);
+    void insertBottomLayer(const TileLayer& layer, const Kelvane::GridPosition& position);
+    // The old ground's id stays among the entities. On an empty tile the layer becomes the ground.
+    void replaceGroundLayer(const TileLayer& layer, const Kelvane::GridPosition& position);
+    // In place of the entity's lowest layer on the tile; pushed on top when it has none there.
+    void replaceEntityLayer(int entity, const TileLayer& layer, const Kelvane::GridPosition& position);
+    // The first layer of the entity, column by column; the entity set is left as it is.
+    void removeEntity(int entity);
+    void removeEntityAt(int entity, const Kelvane::GridPosition& position);
+    void removeLayersByName(std::string_view layerName, const Kelvane::GridPosition& position);
+    void removeLayer(int x, int y, int layerIndex);
+    void popLayer(const Kelvane::GridPosition& position);
+    void clearTile(const Kelvane::GridPosition& position);
+    // To layerIndex + delta, the layers between shifting by one.
+    void moveLayer(int x, int y, int layerIndex, int delta);
+    // Tiles, entities, light and cover; the areas, the changed flag and the name stay.
+    void clear();
+    // Only while transition tiles are drawn at all.
+    void clearTransitions();
+
+    // The level's tile text (one line): appended to `out`.
+    void writeTiles(std::string& out) const;
+    // Rebuilds the tiles the text names; a layer that cannot be read is skipped with an error naming
+    // the level and tile. Entities of the text that are not restored yet are built from their
+    // definitions, at their tile on level z of the given region. Never throws for bad text.
+    void readTiles(std::string_view text, Kelvane::Manager& manager, int z, int regionIndex);
+
+    // Walking, areas, sight and animation.
+    bool canEnter(Kelvane::Manager& manager, const Kelvane::GridPosition& position, bool creaturesBlock,
+                  bool doorsOpen) const;
+    // Only while "changed" is set; clears it.
+    void computeAreas(Kelvane::Manager& manager);
+    bool isReachable(const Kelvane::GridPosition& from, const Kelvane::GridPosition& to) const;
+    void revealTile(Kelvane::Manager& manager, const Kelvane::GridPosition& position);
+    void updateAnimations(Kelvane::Manager& manager, float milliseconds);
+
+    std::string name;
+    // Per tile, row-major (x + y × width): 0 dark to 1 full daylight.
+    std::vector<float> light;
+    // Per tile, row-major: a floor above a lower level, or layers on a level above.
+    std::vector<bool> covered;
+    // The entities that have layers here; may keep ids whose layers went by other ways.
+    std::set<int> entities;
+    // [x][y]: -1 untouched by the last computation, 0 empty or not enterable, else an area number.
+    std::vector<std::vector<int>> areas;
+    bool changed = false;
+    // Milliseconds towards the next animation step.
+    float animationClock = 0.0f;
+    // [x][y], each stack bottom first.
+    std::vector<std::vector<LayerStack>> tiles;
+
+  private:
+    static std::size_t index(int coordinate) { return static_cast<std::size_t>(coordinate); }
+    void forget(const TileLayer& layer);
+    void noteBlocking(const TileLayer& layer);
+};

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "Kelvane/settings/GlobalSettings.h"
+#include "components/Actor.h"
+#include "components/DamageApplier.h"
+#include "components/Glyph.h"
+#include "components/Health.h"
+#include "components/MoveAnimation.h"
+#include "components/Openable.h"
+#include "components/Seen.h"
+#include "core/maps/LocalMap.h"
+#include "data/manager/Manager.h"
+
+namespace {
+
+class LocalMapWalking : public ::testing::Test
+{
+  protected:
+    LocalMapWalking() { manager.registerComponents(); }
+
+    template <typename... Components> TileLayer entityLayer(bool blocks, Components... components)
+    {
+        TileLayer layer;
+        layer.entityId = manager.createEntity();
+        layer.blocksMovement = blocks;
+        (manager.addComponent(layer.entityId, components), ...);
+        return layer;
+    }
+    static TileLayer ground()
+    {
+        TileLayer layer;
+        layer.name = "floor";
+        return layer;
+    }
+
+    Manager manager;
+};
+
+TEST_F(LocalMapWalking, TheTopmostBlockingLayerDecidesEntry)
+{
+    const TileLayer door = entityLayer(true, Openable{});
+    const TileLayer creature = entityLayer(true, Health{}, Actor{});
+    const TileLayer wall = entityLayer(true);
+    TileLayer site = entityLayer(true);
+    site.inProgress = true;
+    const TileLayer harm = entityLayer(false, DamageApplier{});
+    TileLayer hiddenHarm = harm;
+    hiddenHarm.hidden = true;
+    TileLayer buildingHarm = harm;
+    buildingHarm.inProgress = true;
+
+    struct Case
+    {
+        const char* what;
+        std::vector<TileLayer> stack;
+        bool creaturesBlock, doorsOpen, expected;
+    };
+    const std::vector<Case> cases{
+        {"empty tile", {}, false, true, false},
+        {"bare floor", {ground()}, true, true, true},
+        {"harmful surface", {ground(), harm}, true, true, false},
+        {"hidden harmful surface", {ground(), hiddenHarm}, true, true, true},
+        {"harmful surface under construction", {ground(), buildingHarm}, true, true, true},
+        {"closed door, doors shut", {ground(), door}, true, false, false},
+        {"closed door, doors open", {ground(), door}, true, true, true},
+        {"creature that blocks", {ground(), creature}, true, true, false},
+        {"creature ignored", {ground(), creature}, false, true, true},
+        {"construction site", {ground(), site}, true, true, true},
+        {"wall", {ground(), wall}, false, true, false},
+        // The door decides: the harm beneath it is never looked at.
+        {"harm beneath a door", {ground(), harm, door}, true, true, true},
+        {"harm above a door", {ground(), door, harm}, true, true, false},
+    };
+    for (const Case& c : cases) {
+        LocalMap map({1, 1});
+        map.stackAt({0, 0, 0}) = c.stack;
+        EXPECT_EQ(map.canEnter(manager, {0, 0, 0}, c.creaturesBlock, c.doorsOpen), c.expected) << c.what;
+    }
+}
+
+// Rows from top: '.' floor, '#' wall, ' ' nothing.
+LocalMap sketch(Manager& manager, const std::vector<std::string>& rows)
+{
+    LocalMap map({static_cast<int>(rows[0].size()), static_cast<int>(rows.size())});
+    for (int y = 0; y < map.height(); ++y)
+        for (int x = 0; x < map.width(); ++x) {
+            const char cell = rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+            if (cell == ' ')
+                continue;
+            TileLayer layer;
+            layer.name = "floor";
+            map.pushLayer(layer, {x, y, 0});
+            if (cell == '#') {
+                layer.entityId = manager.createEntity();
+                layer.blocksMovement = true;
+                map.pushLayer(layer, {x, y, 0});
+            }
+        }
+    return map;
+}
+
+TEST_F(LocalMapWalking, AreasJoinDiagonalsAndMarkTheirObstacles)
+{
+    LocalMap map = sketch(manager, {
+                                       "..##.",
+                                       "###.#",
+                                       "###..",
+                                       "  ###",
+                                   });
+    EXPECT_FALSE(map.isReachable({0, 0, 0}, {1, 0, 0})) << "no areas before the first computation";
+    map.computeAreas(manager);
+    EXPECT_FALSE(map.changed);
+    const std::vector<std::vector<int>> expected{
+        {1, 0, -1, -1}, {1, 0, -1, -1}, {0, 0, 0, 0}, {0, 2, 2, 0}, {2, 0, 2, 0},
+    };
+    EXPECT_EQ(map.areas, expected);
+
+    struct Case
+    {
+        Kelvane::GridPosition from, to;
+        bool expected;
+    };
+    const std::vector<Case> cases{
+        {{3, 1, 0}, {4, 0, 0}, true},  // joined only diagonally
+        {{0, 0, 0}, {3, 1, 0}, false}, // another area
+        {{0, 0, 0}, {2, 0, 0}, true},  // a wall next to the area
+        {{3, 1, 0}, {0, 1, 0}, false}, // a wall next to another area only
+        {{3, 2, 0}, {4, 3, 0}, true},
+        {{0, 3, 0}, {1, 3, 0}, true}, // two empty tiles no fill met: both -1
+        {{0, 1, 0}, {2, 3, 0}, true}, // two obstacles: both 0
+        {{-1, 0, 0}, {0, 0, 0}, false},
+        {{0, 0, 0}, {5, 0, 0}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(map.isReachable(c.from, c.to), c.expected)
+            << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
+
+    // Nothing is recomputed until a blocking change.
+    map.areas[0][0] = 42;
+    map.computeAreas(manager);
+    EXPECT_EQ(map.areas[0][0], 42);
+    map.popLayer({2, 0, 0});
+    map.computeAreas(manager);
+    EXPECT_EQ(map.areas[0][0], 1);
+    EXPECT_EQ(map.areas[4][0], 1) << "the opened wall joins both areas";
+}
+
+TEST_F(LocalMapWalking, RevealingMarksLayersSeenAndRemembered)
+{
+    GlobalSettings& settings = GlobalSettings::instance();
+    const bool fade = settings.moveFade;
+    const TileLayer chest = entityLayer(true);
+    TileLayer item = entityLayer(false);
+    item.rememberable = false;
+    MoveAnimation sliding;
+    sliding.kind = 1;
+    const TileLayer walker = entityLayer(false, sliding);
+    LocalMap map({1, 1});
+    map.stackAt({0, 0, 0}) = {ground(), chest, item, walker};
+
+    settings.moveFade = false;
+    map.revealTile(manager, {0, 0, 0});
+    const LayerStack& stack = map.stackAt({0, 0, 0});
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(stack[i].visible) << i;
+        EXPECT_EQ(stack[i].fade, 1000) << i;
+    }
+    EXPECT_TRUE(stack[0].remembered && stack[1].remembered);
+    EXPECT_FALSE(stack[2].remembered);
+    EXPECT_FALSE(stack[3].visible) << "a moving entity shows when it arrives";
+    EXPECT_TRUE(manager.has<Seen>(chest.entityId));
+    EXPECT_FALSE(manager.has<Seen>(item.entityId));
+
+    settings.moveFade = true;
+    map.stackAt({0, 0, 0})[0].fade = 0;
+    map.revealTile(manager, {0, 0, 0});
+    EXPECT_EQ(map.stackAt({0, 0, 0})[0].fade, 0) << "with fading on, the animation brings it in";
+    settings.moveFade = fade;
+}
+
+TEST_F(LocalMapWalking, AnimationAdvancesInWholeFiftyMillisecondSteps)
+{
+    Glyph glyph({GlyphFrame{1, {}, 1000}, GlyphFrame{2, {}, 1000}}, false);
+    TileLayer torch = entityLayer(false, glyph);
+    torch.animated = true;
+    torch.remembered = true;
+    torch.visible = true;
+    torch.pulse = TilePulse{3, 40, 50, 120, 200};
+    LocalMap map({1, 1});
+    map.stackAt({0, 0, 0}) = {torch};
+    const TileLayer& layer = map.stackAt({0, 0, 0})[0];
+
+    struct Step
+    {
+        float frameMs;
+        int glyphClock, fade, pulseRemaining;
+        float clockLeft;
+    };
+    const std::vector<Step> steps{
+        {30.0f, 0, 0, 120, 30.0f},   // below one step: nothing moves
+        {90.0f, 100, 900, 20, 20.0f}, // 120 ms: two steps, 20 ms kept
+        {30.0f, 150, 1000, 0, 0.0f},  // the pulse runs out and is cleared
+    };
+    for (const Step& s : steps) {
+        map.updateAnimations(manager, s.frameMs);
+        EXPECT_EQ(manager.getComponent<Glyph>(torch.entityId).clock, s.glyphClock);
+        EXPECT_EQ(layer.fade, s.fade);
+        EXPECT_EQ(layer.pulse.remaining, s.pulseRemaining);
+        EXPECT_FLOAT_EQ(map.animationClock, s.clockLeft);
+    }
+    EXPECT_EQ(layer.pulse, TilePulse{});
+
+    // Fading runs 0 → 450 → 900 → 1000 in view and back down out of it.
+    map.stackAt({0, 0, 0})[0].fade = 0;
+    for (int expected : {450, 900, 1000, 1000}) {
+        map.updateAnimations(manager, 50.0f);
+        EXPECT_EQ(layer.fade, expected);
+    }
+    map.stackAt({0, 0, 0})[0].visible = false;
+    for (int expected : {550, 100, 0}) {
+        map.updateAnimations(manager, 50.0f);
+        EXPECT_EQ(layer.fade, expected);
+    }
+}
+
+} // namespace
