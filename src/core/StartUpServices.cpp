@@ -11,6 +11,7 @@
 #include "Kelvane/widgets/ToastList.h"
 #include "Kelvane/widgets/WebLinkListener.h"
 #include "core/FrontEndBackdrop.h"
+#include "core/WorldClock.h"
 #include "core/WorldMapListener.h"
 #include "data/artifacts/ArtifactData.h"
 #include "data/assets/AssetRegistry.h"
@@ -75,6 +76,21 @@ void startWeather()
     EntityTemplates::instance().start();
 }
 
+// Spawning reads the date and minute of the world clock.
+void startClock()
+{
+    WorldClock& clock = WorldClock::instance();
+    if (clock.started)
+        return;
+    clock.started = true;
+    EntityServices services = EntityDatabase::instance().services();
+    services.worldTime = [] {
+        const WorldClock& now = WorldClock::instance();
+        return WorldTime{now.year, now.day, now.minute};
+    };
+    EntityDatabase::instance().setServices(services);
+}
+
 } // namespace
 
 void startServices()
@@ -87,6 +103,7 @@ void startServices()
     Kelvane::getLogger("", settings.debugEnabled);
     startTexts();
     settings.started = true;
+    startClock();
     ArtifactData::instance().started = true;
     startWeather();
     WorldEventRegistry::instance();

@@ -1,7 +1,7 @@
 #pragma once
-// The sound systems' view of the running game. No world, clock or player exists in this build yet, so it
-// answers as a game with no player does: the sound queue has nothing to play and combat music never
-// starts. Each answer becomes real when the part of the game behind it arrives.
+// The sound systems' view of the running game: the player and the lists on its Player component, and
+// the world clock. The region map, the tutorial and the layered glyph drawing do not exist in this build
+// yet; those answers stay those of a game without them until they arrive.
 
 #include "systems/sound/SoundWorld.h"
 
@@ -10,9 +10,9 @@ class GameSoundWorld final : public SoundWorld
   public:
     static GameSoundWorld& instance();
 
-    int playerEntity() const override { return 0; }
-    std::optional<PlayerSenses> playerSenses() override { return std::nullopt; }
-    WorldTime worldTime() const override { return {}; }
+    int playerEntity() const override;
+    std::optional<PlayerSenses> playerSenses() override;
+    SoundClockTime worldTime() const override;
     int biomeOfLevel(int) const override { return 0; }
     std::optional<QueuedAction> lastQueuedAction(int) const override { return std::nullopt; }
     void activateTutorialSubject(int) override {}

@@ -16,6 +16,7 @@ class InputManager;
 }
 
 class SystemFactoryTable;
+class WorldClock;
 
 class Manager : public Kelvane::Manager
 {
@@ -53,6 +54,11 @@ class Manager : public Kelvane::Manager
     void drawWorldSystems(Kelvane::Renderer& renderer, Kelvane::Camera2D& camera);
     void drawUISystems(Kelvane::Renderer& renderer);
     bool isRunningPhase() const { return passDepth > 0; }
+
+    // Folds the clock's whole days into its calendar and takes the folded minutes off every time
+    // value the components keep on the clock's minute counter, so that their distance to now stays.
+    // Defined with the clock, in the core layer.
+    void advanceCalendar(WorldClock& clock);
 
     // Age rules of the character data; they are defined with it.
     int lifeStageOf(int entity);

@@ -43,7 +43,7 @@ Kelvane::Color fadeFromBackground(Kelvane::Color frame, double weight)
 
 } // namespace
 
-bool isNightForSounds(const WorldTime& time)
+bool isNightForSounds(const SoundClockTime& time)
 {
     const long long minute = static_cast<long long>(time.minutes);
     if (time.heldAtNight && time.heldAtDay) {
@@ -80,7 +80,7 @@ int SoundQueue::update(float elapsedMs)
     std::optional<PlayerSenses> senses = world.playerSenses();
     if (!senses)
         return 1;
-    const WorldTime time = world.worldTime();
+    const SoundClockTime time = world.worldTime();
 
     if (soundDelay > 0.0)
         soundDelay -= elapsedMs;
@@ -112,7 +112,7 @@ int SoundQueue::update(float elapsedMs)
     return 1;
 }
 
-void SoundQueue::playNext(std::deque<int>& queue, const WorldTime& time)
+void SoundQueue::playNext(std::deque<int>& queue, const SoundClockTime& time)
 {
     const int type = queue.front();
     if (type != 0)

@@ -10,7 +10,7 @@
 
 class AssetRegistry;
 class SoundWorld;
-struct WorldTime;
+struct SoundClockTime;
 
 class SoundQueue : public System
 {
@@ -31,7 +31,7 @@ class SoundQueue : public System
     std::vector<Kelvane::GridPosition> heardPositions;
 
   private:
-    void playNext(std::deque<int>& queue, const WorldTime& time);
+    void playNext(std::deque<int>& queue, const SoundClockTime& time);
     void drawHeard(Kelvane::Renderer& renderer);
     void drawSensed(Kelvane::Renderer& renderer, int entity, double weight);
 
@@ -40,6 +40,6 @@ class SoundQueue : public System
 };
 
 // Whether it is night for the sound queue's tutorial hint.
-bool isNightForSounds(const WorldTime& time);
+bool isNightForSounds(const SoundClockTime& time);
 // How far a sensed glyph has faded in, from 0 (the map's background) to 1, over its 1000 ms.
 double sensedFadeWeight(double sensedTimer);

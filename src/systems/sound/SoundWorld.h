@@ -29,7 +29,8 @@ struct PlayerSenses
     float& combatMusicCheckTime;
 };
 
-struct WorldTime
+// The clock as the sound systems read it (the spawning services have a WorldTime of their own).
+struct SoundClockTime
 {
     // Running minutes: never wrapped, only grows.
     float minutes = 0.0f;
@@ -56,7 +57,7 @@ class SoundWorld
     virtual int playerEntity() const = 0;
     // Nothing while the player has no Player component.
     virtual std::optional<PlayerSenses> playerSenses() = 0;
-    virtual WorldTime worldTime() const = 0;
+    virtual SoundClockTime worldTime() const = 0;
     // The biome of a level of the current region map.
     virtual int biomeOfLevel(int level) const = 0;
     // Nothing when the actor's queue is empty.

@@ -23,7 +23,7 @@ class FakeSoundWorld : public SoundWorld
             return std::nullopt;
         return PlayerSenses{queuedSounds, sensedEntities, heardPositions, sensedTime, combatMusicCheckTime};
     }
-    WorldTime worldTime() const override { return time; }
+    SoundClockTime worldTime() const override { return time; }
     int biomeOfLevel(int level) const override
     {
         const auto found = levelBiomes.find(level);
@@ -59,7 +59,7 @@ class FakeSoundWorld : public SoundWorld
     std::vector<Kelvane::GridPosition> heardPositions;
     float sensedTime = 0.0f;
     float combatMusicCheckTime = 0.0f;
-    WorldTime time;
+    SoundClockTime time;
     std::map<int, int> levelBiomes;
     std::map<int, QueuedAction> lastActions;
     std::vector<int> tutorialSubjects;

@@ -1,0 +1,94 @@
+// Manager::advanceCalendar: the clock's whole days go into its date, and every time the components keep
+// on the clock's minute counter moves back by as much.
+
+#include <functional>
+#include <vector>
+
+#include "components/AbilityUser.h"
+#include "components/Actor.h"
+#include "components/ArtificialIntelligence.h"
+#include "components/Consumer.h"
+#include "components/Controlled.h"
+#include "components/Effects.h"
+#include "components/Player.h"
+#include "components/Temporary.h"
+#include "core/WorldClock.h"
+#include "data/manager/Manager.h"
+
+namespace {
+
+using TimeShift = std::function<void(Kelvane::Manager&, float folded)>;
+
+// Walks a storage from its last entity to its first.
+template <typename T> TimeShift shiftEvery(void (*shift)(T&, float))
+{
+    return [shift](Kelvane::Manager& manager, float folded) {
+        std::vector<T>& components = manager.getStorage<T>().components;
+        for (std::size_t n = components.size(); n > 0; --n)
+            shift(components[n - 1], folded);
+    };
+}
+
+// Every holder of clock times, in the order they are shifted; a new kind of time value joins here.
+const std::vector<TimeShift>& timeHolders()
+{
+    static const std::vector<TimeShift> holders{
+        shiftEvery<Player>(+[](Player& p, float f) {
+            p.lastSaveMinute -= f;
+            p.sensedTime -= f;
+            p.combatMusicCheckTime -= f;
+        }),
+        shiftEvery<Actor>(+[](Actor& a, float f) { a.time -= f; }),
+        shiftEvery<ArtificialIntelligence>(+[](ArtificialIntelligence& ai, float f) {
+            for (auto& entry : ai.awareness)
+                entry.second -= f;
+        }),
+        shiftEvery<Controlled>(+[](Controlled& c, float f) { c.lastUpdate -= f; }),
+        shiftEvery<AbilityUser>(+[](AbilityUser& user, float f) {
+            for (auto& entry : user.lastUse)
+                entry.second -= f;
+        }),
+        shiftEvery<Effects>(+[](Effects& e, float f) {
+            e.value -= f;
+            e.hideEndTime -= f;
+            for (ActiveEffect& effect : e.active)
+                effect.endTime -= f;
+            for (auto& entry : e.values)
+                entry.second -= f;
+            for (TimedAmplifier& amplifier : e.timedAmplifiers)
+                amplifier.endTime -= f;
+            for (auto& entry : e.damageOverTime) {
+                entry.second.time1 -= f;
+                entry.second.time2 -= f;
+            }
+        }),
+        shiftEvery<Temporary>(+[](Temporary& t, float f) { t.endTime -= f; }),
+        shiftEvery<Consumer>(+[](Consumer& c, float f) {
+            c.lastFoodStep -= f;
+            c.lastWaterStep -= f;
+        }),
+    };
+    return holders;
+}
+
+} // namespace
+
+void Manager::advanceCalendar(WorldClock& clock)
+{
+    if (clock.minutesPerDay <= 0 || clock.daysPerYear <= 0)
+        return;
+    const long long days = static_cast<long long>(clock.minute) / clock.minutesPerDay;
+    if (days <= 0)
+        return;
+    long long day = clock.day + days;
+    if (day > clock.daysPerYear) {
+        const long long years = (day - 1) / clock.daysPerYear;
+        clock.year += static_cast<int>(years);
+        day -= years * clock.daysPerYear;
+    }
+    clock.day = static_cast<int>(day);
+    const float folded = static_cast<float>(days * clock.minutesPerDay);
+    clock.minute -= folded;
+    for (const TimeShift& shift : timeHolders())
+        shift(*this, folded);
+}
