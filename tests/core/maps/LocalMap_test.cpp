@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Kelvane/settings/GlobalSettings.h"
+
 namespace {
 
 TileLayer layerOf(int entity, bool blocks = false, std::string name = "")
@@ -123,6 +125,25 @@ TEST(LocalMap, ResizeKeepsTilesAndClearKeepsAreasAndName)
     EXPECT_EQ(map.name, "cellar");
     EXPECT_TRUE(map.changed);
     EXPECT_EQ(map.areas.size(), 1u);
+}
+
+TEST(LocalMap, TransitionsAreClearedOnlyWhileTransitionTilesAreDrawn)
+{
+    GlobalSettings& settings = GlobalSettings::instance();
+    const bool drawn = settings.transitionTiles;
+    LocalMap map({1, 1});
+    TileLayer edged = layerOf(0);
+    edged.transitionGlyph = 9;
+    edged.transitionColor = Kelvane::Color(1, 2, 3, 255);
+    map.pushLayer(edged, {0, 0, 0});
+    settings.transitionTiles = false;
+    map.clearTransitions();
+    EXPECT_EQ(map.stackAt({0, 0, 0})[0].transitionGlyph, 9);
+    settings.transitionTiles = true;
+    map.clearTransitions();
+    EXPECT_EQ(map.stackAt({0, 0, 0})[0].transitionGlyph, -1);
+    EXPECT_EQ(map.stackAt({0, 0, 0})[0].transitionColor, Kelvane::Color{});
+    settings.transitionTiles = drawn;
 }
 
 } // namespace
