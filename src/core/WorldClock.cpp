@@ -51,7 +51,8 @@ bool WorldClock::hasReached(float atMinute, int atDay, int atYear) const
 {
     const double perDay = minutesPerDay;
     const double perYear = static_cast<double>(daysPerYear) * perDay;
-    const double target = static_cast<double>(atYear) * perYear + static_cast<double>(atDay) * perDay + atMinute;
+    const double target =
+        static_cast<double>(atYear) * perYear + static_cast<double>(atDay) * perDay + atMinute;
     const double now = static_cast<double>(year) * perYear + static_cast<double>(day) * perDay + minute;
     return target <= now;
 }

@@ -29,7 +29,7 @@ TEST(WorldClock, PhasesFollowTheMinuteAndTheDisabledDayOrNight)
         {0.0f, false, false, 4},    {500.0f, false, false, 7},  {960.0f, false, false, 0},
         {959.9f, false, false, 11}, {1020.0f, false, false, 1}, {-600.0f, false, false, 11},
         {3000.0f, false, false, 5}, {700.0f, true, false, 0},   {700.0f, false, true, 5},
-        {0.0f, true, true, 4},      {100.0f, true, true, 6},   {-481.0f, true, true, 11},
+        {0.0f, true, true, 4},      {100.0f, true, true, 6},    {-481.0f, true, true, 11},
     };
     for (const Case& c : cases) {
         WorldClock clock;
@@ -76,9 +76,10 @@ TEST(WorldClock, FoldedAndUnfoldedClocksAgreeOnWhatIsReached)
         const float minute = static_cast<float>(roll(0, 5000));
         const int day = roll(-20, 130);
         const int year = clock.year + roll(-1, 1);
-        const long long target = (static_cast<long long>(year) * 100 + day) * 1440 + static_cast<long long>(minute);
-        const long long now =
-            (static_cast<long long>(clock.year) * 100 + clock.day) * 1440 + static_cast<long long>(clock.minute);
+        const long long target =
+            (static_cast<long long>(year) * 100 + day) * 1440 + static_cast<long long>(minute);
+        const long long now = (static_cast<long long>(clock.year) * 100 + clock.day) * 1440 +
+                              static_cast<long long>(clock.minute);
         SCOPED_TRACE(::testing::Message() << "round " << round);
         EXPECT_EQ(clock.hasReached(minute, day, year), target <= now);
         manager.advanceCalendar(clock);

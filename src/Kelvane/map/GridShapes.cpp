@@ -116,8 +116,14 @@ PositionList circlePositions(const GridPosition& centre, int radius)
             --y;
         }
         ++x;
-        out.insert(out.end(), {{cx + x, cy + y, z}, {cx + y, cy + x, z}, {cx - y, cy + x, z}, {cx - x, cy + y, z},
-                               {cx - x, cy - y, z}, {cx - y, cy - x, z}, {cx + y, cy - x, z}, {cx + x, cy - y, z}});
+        out.insert(out.end(), {{cx + x, cy + y, z},
+                               {cx + y, cy + x, z},
+                               {cx - y, cy + x, z},
+                               {cx - x, cy + y, z},
+                               {cx - x, cy - y, z},
+                               {cx - y, cy - x, z},
+                               {cx + y, cy - x, z},
+                               {cx + x, cy - y, z}});
     } while (y >= x);
     sortAndDeduplicate(out);
     return out;
@@ -176,7 +182,8 @@ PositionList rectPositions(const GridRect& rectangle, int z)
     PositionList out;
     if (rectangle.width <= 0 || rectangle.height <= 0)
         return out;
-    out.reserve(static_cast<std::size_t>(rectangle.width + 1) * static_cast<std::size_t>(rectangle.height + 1));
+    out.reserve(static_cast<std::size_t>(rectangle.width + 1) *
+                static_cast<std::size_t>(rectangle.height + 1));
     for (int x = rectangle.left(); x <= rectangle.right(); ++x)
         for (int y = rectangle.top(); y <= rectangle.bottom(); ++y)
             out.emplace_back(x, y, z);
@@ -188,7 +195,8 @@ PositionList rectOutlinePositions(const GridRect& rectangle)
     PositionList out;
     for (int x = rectangle.left(); x <= rectangle.right(); ++x)
         for (int y = rectangle.top(); y <= rectangle.bottom(); ++y)
-            if (y == rectangle.top() || y == rectangle.bottom() || x == rectangle.left() || x == rectangle.right())
+            if (y == rectangle.top() || y == rectangle.bottom() || x == rectangle.left() ||
+                x == rectangle.right())
                 out.emplace_back(x, y, 0);
     return out;
 }

@@ -16,7 +16,10 @@ class MapForCarving : public BaseMap
 
     bool isPassable(Manager* context, const GridPosition& position, bool blocking, bool doors) const override;
     // The position must be inside.
-    void setCarved(int x, int y, bool carved) { cells[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = carved; }
+    void setCarved(int x, int y, bool carved)
+    {
+        cells[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = carved;
+    }
 
     // One bit vector per column x, one bit per row y.
     std::vector<std::vector<bool>> cells;

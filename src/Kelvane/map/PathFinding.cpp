@@ -61,7 +61,8 @@ class ClosedKeys
 std::int32_t keyOf(const GridPosition& position, int width)
 {
     // Wraps like the 32-bit sum it is; positions far off the map only ever meet as start or goal.
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(position.y) * static_cast<std::uint32_t>(width) +
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(position.y) *
+                                         static_cast<std::uint32_t>(width) +
                                      static_cast<std::uint32_t>(position.x));
 }
 
@@ -131,14 +132,15 @@ void offerNeighbour(std::vector<SearchNode>& nodes, OpenList& open, OpenIndex& i
 
 } // namespace
 
-std::vector<GridPosition>& findPath(const PathGraph& graph, std::vector<GridPosition>& result, Manager* context,
-                                    const BaseMap& map, const GridPosition& start, const GridPosition& goal,
-                                    int limit, bool blocking)
+std::vector<GridPosition>& findPath(const PathGraph& graph, std::vector<GridPosition>& result,
+                                    Manager* context, const BaseMap& map, const GridPosition& start,
+                                    const GridPosition& goal, int limit, bool blocking)
 {
     result.clear();
     const int width = map.width();
     const int height = map.height();
-    const std::size_t tiles = static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
+    const std::size_t tiles =
+        static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
     // Every searched position shares the start's z; those inside the map are keyed by their tile.
     auto tileOf = [&](const GridPosition& p) {
         return map.isInside(p) && p.z == start.z ? p.x + p.y * width : -1;
@@ -165,7 +167,8 @@ std::vector<GridPosition>& findPath(const PathGraph& graph, std::vector<GridPosi
         closed.insert(keyOf(here, width));
         const std::size_t count = eight ? graph.directions.eight3D.size() : graph.directions.four3D.size();
         for (std::size_t i = 0; i < count; ++i) {
-            const GridPosition next = here + (eight ? graph.directions.eight3D[i] : graph.directions.four3D[i]);
+            const GridPosition next =
+                here + (eight ? graph.directions.eight3D[i] : graph.directions.four3D[i]);
             const bool isGoal = next == goal;
             if (!isGoal) {
                 if (!map.isInside(next) || closed.contains(keyOf(next, width)) ||
@@ -195,7 +198,8 @@ std::vector<int>& findGridPath(const GridPathGraph& graph, std::vector<int>& res
                                const CellBiome& biomes, int start, int goal, bool wrapHorizontally,
                                bool wrapVertically, int limit, int mode)
 {
-    static constexpr int kEightSteps[8][2]{{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    static constexpr int kEightSteps[8][2]{{1, 0},  {1, 1},   {0, 1},  {-1, 1},
+                                           {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
     static constexpr int kFourSteps[4][2]{{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     result.clear();
     if (width <= 0) {

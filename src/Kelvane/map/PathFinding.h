@@ -50,9 +50,9 @@ inline constexpr int kOceanCellsOnly = 1;
 // `limit` caps the closed entries (expanded nodes and impassable neighbours) of one search; the
 // blocking flag and the context go to the map's isPassable unchanged. The start is never tested; the
 // goal is entered from any neighbour, passable or not, inside the map or not.
-std::vector<GridPosition>& findPath(const PathGraph& graph, std::vector<GridPosition>& result, Manager* context,
-                                    const BaseMap& map, const GridPosition& start, const GridPosition& goal,
-                                    int limit, bool blocking);
+std::vector<GridPosition>& findPath(const PathGraph& graph, std::vector<GridPosition>& result,
+                                    Manager* context, const BaseMap& map, const GridPosition& start,
+                                    const GridPosition& goal, int limit, bool blocking);
 
 // Cells of a width × width grid, index = row × width + column. Mode: kLandCellsOnly, kOceanCellsOnly,
 // any other value every cell.

@@ -11,17 +11,47 @@ struct TileDirections
 {
     // The tile itself first, then its eight neighbours.
     static constexpr std::array<glm::ivec2, 9> nine2D{{
-        {0, 0}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1},
+        {0, 0},
+        {0, 1},
+        {1, 1},
+        {1, 0},
+        {1, -1},
+        {0, -1},
+        {-1, -1},
+        {-1, 0},
+        {-1, 1},
     }};
     static constexpr std::array<glm::ivec3, 9> nine3D{{
-        {0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {1, -1, 0}, {0, -1, 0}, {-1, -1, 0}, {-1, 0, 0}, {-1, 1, 0},
+        {0, 0, 0},
+        {0, 1, 0},
+        {1, 1, 0},
+        {1, 0, 0},
+        {1, -1, 0},
+        {0, -1, 0},
+        {-1, -1, 0},
+        {-1, 0, 0},
+        {-1, 1, 0},
     }};
     // Straight and diagonal steps alternate, straight first.
     static constexpr std::array<glm::ivec2, 8> eight2D{{
-        {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1},
+        {0, 1},
+        {1, 1},
+        {1, 0},
+        {1, -1},
+        {0, -1},
+        {-1, -1},
+        {-1, 0},
+        {-1, 1},
     }};
     static constexpr std::array<glm::ivec3, 8> eight3D{{
-        {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {1, -1, 0}, {0, -1, 0}, {-1, -1, 0}, {-1, 0, 0}, {-1, 1, 0},
+        {0, 1, 0},
+        {1, 1, 0},
+        {1, 0, 0},
+        {1, -1, 0},
+        {0, -1, 0},
+        {-1, -1, 0},
+        {-1, 0, 0},
+        {-1, 1, 0},
     }};
     static constexpr std::array<glm::ivec2, 4> four2D{{{-1, 0}, {0, -1}, {0, 1}, {1, 0}}};
     static constexpr std::array<glm::ivec3, 4> four3D{{{-1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {1, 0, 0}}};

@@ -75,7 +75,8 @@ void LocalMap::replaceGroundLayer(const TileLayer& layer, const Kelvane::GridPos
 void LocalMap::replaceEntityLayer(int entity, const TileLayer& layer, const Kelvane::GridPosition& position)
 {
     LayerStack& stack = stackAt(position);
-    auto found = std::find_if(stack.begin(), stack.end(), [entity](const TileLayer& l) { return l.entityId == entity; });
+    auto found = std::find_if(stack.begin(), stack.end(),
+                              [entity](const TileLayer& l) { return l.entityId == entity; });
     if (found == stack.end()) {
         pushLayer(layer, position);
         return;
@@ -97,7 +98,8 @@ void LocalMap::removeEntity(int entity)
                 if (stack[i].entityId != entity)
                     continue;
                 noteBlocking(stack[i]);
-                Kelvane::getLogger("")->debug("Removed entity {} from local map at {},{},{}", entity, x, y, i);
+                Kelvane::getLogger("")->debug("Removed entity {} from local map at {},{},{}", entity, x, y,
+                                              i);
                 stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(i));
                 return;
             }

@@ -33,7 +33,10 @@ class LocalMap : public Kelvane::BaseMap
     // Existing tiles are kept, surplus ones dropped, new ones empty; light and cover follow the size.
     void resize(std::pair<int, int> dimensions);
 
-    LayerStack& stackAt(const Kelvane::GridPosition& position) { return tiles[index(position.x)][index(position.y)]; }
+    LayerStack& stackAt(const Kelvane::GridPosition& position)
+    {
+        return tiles[index(position.x)][index(position.y)];
+    }
     const LayerStack& stackAt(const Kelvane::GridPosition& position) const
     {
         return tiles[index(position.x)][index(position.y)];

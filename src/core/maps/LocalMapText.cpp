@@ -16,11 +16,11 @@ namespace {
 // The layer a read layer text stands for; nothing (and `error` set) when its entity can be neither
 // found nor built.
 std::optional<TileLayer> layerFromText(const LayerText& text, Kelvane::Manager& manager,
-                                       const Kelvane::GridPosition& position, int regionIndex, std::string& error)
+                                       const Kelvane::GridPosition& position, int regionIndex,
+                                       std::string& error)
 {
     EntityDatabase& database = EntityDatabase::instance();
-    if (text.entityId == 0)
-    {
+    if (text.entityId == 0) {
         TileLayer ground = database.makeTileEntry(text.name);
         // A ground whose definition went keeps its name, so that the level saves as it was read.
         ground.name = text.name;

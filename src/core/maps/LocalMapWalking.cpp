@@ -24,7 +24,8 @@ constexpr float kAnimationStepMs = 50.0f;
 constexpr int kFadePerMs = 9;
 constexpr int kFullFade = 1000;
 
-bool canEnterStack(const Kelvane::Manager& manager, const LayerStack& stack, bool creaturesBlock, bool doorsOpen)
+bool canEnterStack(const Kelvane::Manager& manager, const LayerStack& stack, bool creaturesBlock,
+                   bool doorsOpen)
 {
     if (stack.empty())
         return false;
@@ -69,7 +70,9 @@ void LocalMap::computeAreas(Kelvane::Manager& manager)
     if (!changed)
         return;
     areas.assign(index(width_), std::vector<int>(index(height_), -1));
-    auto walkable = [&](int x, int y) { return canEnterStack(manager, tiles[index(x)][index(y)], false, true); };
+    auto walkable = [&](int x, int y) {
+        return canEnterStack(manager, tiles[index(x)][index(y)], false, true);
+    };
     std::deque<std::pair<int, int>> queue;
     int area = 1;
     for (int x = 0; x < width_; ++x)
@@ -84,7 +87,8 @@ void LocalMap::computeAreas(Kelvane::Manager& manager)
                 for (const glm::ivec2& step : TileDirections::eight2D) {
                     const int nx = cx + step.x;
                     const int ny = cy + step.y;
-                    if (nx < 0 || ny < 0 || nx >= width_ || ny >= height_ || areas[index(nx)][index(ny)] != -1)
+                    if (nx < 0 || ny < 0 || nx >= width_ || ny >= height_ ||
+                        areas[index(nx)][index(ny)] != -1)
                         continue;
                     if (walkable(nx, ny)) {
                         areas[index(nx)][index(ny)] = area;
@@ -130,7 +134,8 @@ void LocalMap::revealTile(Kelvane::Manager& manager, const Kelvane::GridPosition
     for (TileLayer& layer : stackAt(position)) {
         const int entity = layer.entityId;
         // A moving entity is revealed when it arrives.
-        if (entity != 0 && manager.has<MoveAnimation>(entity) && manager.getComponent<MoveAnimation>(entity).kind != 0)
+        if (entity != 0 && manager.has<MoveAnimation>(entity) &&
+            manager.getComponent<MoveAnimation>(entity).kind != 0)
             continue;
         layer.visible = true;
         if (!fadeIn)
@@ -163,7 +168,8 @@ void LocalMap::updateAnimations(Kelvane::Manager& manager, float milliseconds)
                         manager.getComponent<Glyph>(entity).advanceAnimation(step);
                     } catch (const std::exception& failure) {
                         Kelvane::getLogger("errors.log")
-                            ->error("Unable to progress glyph for entity {}. Cause {}", entity, failure.what());
+                            ->error("Unable to progress glyph for entity {}. Cause {}", entity,
+                                    failure.what());
                     }
                 }
                 layer.fade = moveTowards(layer.fade, layer.visible ? kFullFade : 0, fadeStep);

@@ -19,8 +19,9 @@ template <typename Number> bool readWhole(std::string_view field, Number& value)
 
 } // namespace
 
-void forEachTileText(std::string_view text, int width, int height,
-                     const std::function<void(int x, int y, const std::vector<std::string_view>& layers)>& tile)
+void forEachTileText(
+    std::string_view text, int width, int height,
+    const std::function<void(int x, int y, const std::vector<std::string_view>& layers)>& tile)
 {
     if (width <= 0 || height <= 0)
         return;
@@ -32,7 +33,8 @@ void forEachTileText(std::string_view text, int width, int height,
     const std::size_t tiles = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     for (std::size_t i = 0; i < pieces.size() && i < tiles; ++i)
         if (!pieces[i].empty())
-            tile(static_cast<int>(i % static_cast<std::size_t>(width)), static_cast<int>(i / static_cast<std::size_t>(width)),
+            tile(static_cast<int>(i % static_cast<std::size_t>(width)),
+                 static_cast<int>(i / static_cast<std::size_t>(width)),
                  Kelvane::splitStringViews(pieces[i], '*'));
 }
 

@@ -25,8 +25,9 @@ struct LayerText
 
 // Calls `tile` for each tile of a width × height level whose text is not empty, in text order, with its
 // layer texts bottom first. A trailing line end is ignored, and so are pieces past the last tile.
-void forEachTileText(std::string_view text, int width, int height,
-                     const std::function<void(int x, int y, const std::vector<std::string_view>& layers)>& tile);
+void forEachTileText(
+    std::string_view text, int width, int height,
+    const std::function<void(int x, int y, const std::vector<std::string_view>& layers)>& tile);
 
 // The layer's text; its name is escaped where it holds a separator, otherwise written byte for byte.
 void appendLayerText(std::string& out, const TileLayer& layer);

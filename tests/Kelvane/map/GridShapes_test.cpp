@@ -108,7 +108,7 @@ TEST(GridShapes, OnlyRightAnglesTurnAPoint)
         GridPosition expected;
     };
     const std::vector<Case> cases{
-        {0, {6, 5, 0}}, {90, {5, 6, 0}},  {180, {4, 5, 0}}, {270, {5, 4, 0}},
+        {0, {6, 5, 0}},  {90, {5, 6, 0}},  {180, {4, 5, 0}}, {270, {5, 4, 0}},
         {45, {5, 5, 0}}, {-90, {5, 4, 0}}, {450, {5, 6, 0}}, {-720, {6, 5, 0}},
     };
     for (const Case& c : cases)

@@ -43,8 +43,9 @@ inline std::int32_t keyOf(const GridPosition& p, int width)
                                      static_cast<std::uint32_t>(p.x));
 }
 
-inline std::vector<GridPosition> findPath(const PathGraph& graph, const BaseMap& map, const GridPosition& start,
-                                          const GridPosition& goal, int limit, bool blocking)
+inline std::vector<GridPosition> findPath(const PathGraph& graph, const BaseMap& map,
+                                          const GridPosition& start, const GridPosition& goal, int limit,
+                                          bool blocking)
 {
     const int w = map.width();
     const int h = map.height();
@@ -77,7 +78,8 @@ inline std::vector<GridPosition> findPath(const PathGraph& graph, const BaseMap&
             while (found != open.end() && ((*found)->position.x != next.x || (*found)->position.y != next.y))
                 ++found;
             if (found == open.end())
-                insertSorted(open, std::make_shared<Node>(Node{current, g, graph.heuristic(next, goal), next, 0}));
+                insertSorted(open,
+                             std::make_shared<Node>(Node{current, g, graph.heuristic(next, goal), next, 0}));
             else if (g < (*found)->g) {
                 NodePtr node = *found;
                 node->parent = current;
@@ -95,10 +97,11 @@ inline std::vector<GridPosition> findPath(const PathGraph& graph, const BaseMap&
     return path;
 }
 
-inline std::vector<int> findGridPath(const GridPathGraph& graph, int width, const CellBiome& biomes, int start,
-                                     int goal, bool wrapX, bool wrapY, int limit, int mode)
+inline std::vector<int> findGridPath(const GridPathGraph& graph, int width, const CellBiome& biomes,
+                                     int start, int goal, bool wrapX, bool wrapY, int limit, int mode)
 {
-    static constexpr int eightSteps[8][2]{{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    static constexpr int eightSteps[8][2]{{1, 0},  {1, 1},   {0, 1},  {-1, 1},
+                                          {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
     static constexpr int fourSteps[4][2]{{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     std::vector<NodePtr> open{std::make_shared<Node>(Node{nullptr, 0, 0, {}, start})};
     std::unordered_set<int> closed;
@@ -140,7 +143,8 @@ inline std::vector<int> findGridPath(const GridPathGraph& graph, int width, cons
             while (found != open.end() && (*found)->index != next)
                 ++found;
             if (found == open.end())
-                insertSorted(open, std::make_shared<Node>(Node{current, g, graph.heuristic(next, goal, width), {}, next}));
+                insertSorted(open, std::make_shared<Node>(
+                                       Node{current, g, graph.heuristic(next, goal, width), {}, next}));
             else if (g < (*found)->g) {
                 NodePtr node = *found;
                 node->parent = current;

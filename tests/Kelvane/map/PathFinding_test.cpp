@@ -14,7 +14,10 @@ namespace {
 class SketchMap : public BaseMap
 {
   public:
-    SketchMap(int width, int height, std::vector<char> cells) : BaseMap(width, height), cells_(std::move(cells)) {}
+    SketchMap(int width, int height, std::vector<char> cells)
+        : BaseMap(width, height), cells_(std::move(cells))
+    {
+    }
 
     bool isPassable(Manager*, const GridPosition& p, bool blocking, bool) const override
     {
@@ -31,8 +34,8 @@ SketchMap openMap(int width, int height)
     return SketchMap(width, height, std::vector<char>(static_cast<std::size_t>(width * height), '.'));
 }
 
-std::vector<GridPosition> search(const PathGraph& graph, const BaseMap& map, GridPosition start, GridPosition goal,
-                                 int limit = 100000, bool blocking = true)
+std::vector<GridPosition> search(const PathGraph& graph, const BaseMap& map, GridPosition start,
+                                 GridPosition goal, int limit = 100000, bool blocking = true)
 {
     std::vector<GridPosition> path{{99, 99, 99}};
     findPath(graph, path, nullptr, map, start, goal, limit, blocking);
@@ -68,7 +71,8 @@ TEST(PathFinding, HeuristicsMeasureStepsOnTheGridAndIgnoreLevels)
     {
         int start, goal, width, expected;
     };
-    const std::vector<CellCase> cells{{0, 9, 8, -3}, {0, 3, 8, 3}, {17, 1, 8, 2}, {0, 18, 8, -6}, {5, 5, 8, 0}};
+    const std::vector<CellCase> cells{
+        {0, 9, 8, -3}, {0, 3, 8, 3}, {17, 1, 8, 2}, {0, 18, 8, -6}, {5, 5, 8, 0}};
     for (const CellCase& c : cells)
         EXPECT_EQ(gridIndexDistance(c.start, c.goal, c.width), c.expected) << c.start << " to " << c.goal;
 }
@@ -113,8 +117,10 @@ TEST(PathFinding, GoalsThatCannotBeEnteredAreStillReachedFromNextToThem)
     EXPECT_EQ(offMap, (std::vector<GridPosition>{{5, 0, 0}, {4, 0, 0}}));
 
     // The door bars searches with the blocking flag only.
-    EXPECT_EQ(search(octileGraph(), walled, {0, 0, 0}, {0, 2, 0}, 100000, false).front(), (GridPosition{0, 2, 0}));
-    EXPECT_NE(search(octileGraph(), walled, {0, 0, 0}, {0, 2, 0}, 100000, true).front(), (GridPosition{0, 2, 0}));
+    EXPECT_EQ(search(octileGraph(), walled, {0, 0, 0}, {0, 2, 0}, 100000, false).front(),
+              (GridPosition{0, 2, 0}));
+    EXPECT_NE(search(octileGraph(), walled, {0, 0, 0}, {0, 2, 0}, 100000, true).front(),
+              (GridPosition{0, 2, 0}));
 }
 
 TEST(PathFinding, UnreachedGoalsEndAtTheLastExpandedNode)
@@ -213,11 +219,10 @@ TEST(PathFinding, HeapGridSearchAgreesWithTheLiteralSearchOnRandomGrids)
 {
     std::mt19937_64 random(6116);
     auto roll = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    const std::vector<CellHeuristic> heuristics{
-        gridIndexDistance,
-        [](int cell, int goal, int width) {
-            return 10 * (std::abs(cell % width - goal % width) + std::abs(cell / width - goal / width));
-        }};
+    const std::vector<CellHeuristic> heuristics{gridIndexDistance, [](int cell, int goal, int width) {
+                                                    return 10 * (std::abs(cell % width - goal % width) +
+                                                                 std::abs(cell / width - goal / width));
+                                                }};
     for (int round = 0; round < 3000; ++round) {
         const int width = roll(1, 16);
         std::vector<int> biome(static_cast<std::size_t>(width * width));

@@ -82,8 +82,9 @@ TEST_F(LocalMapText, UnreadableLayersAreSkippedAndEmptyTilesLeftAlone)
     map.pushLayer(database().makeTileEntry("lay_wall"), {2, 0, 0});
     // Tile 0 keeps nothing but its good layer; tile 1 is empty text and keeps its wall; tile 2 is
     // replaced; pieces past the last tile are ignored.
-    const std::string firstTile = "lay_floor|0|1*lay_floor|0*lay_floor|0|0|2|3|4|5*lay_floor|x|1*"
-                                  "lay_floor|4294967296|0*never_defined|99|0*lay_floor|0|1|2|3|4*lay_loot|0|yes";
+    const std::string firstTile =
+        "lay_floor|0|1*lay_floor|0*lay_floor|0|0|2|3|4|5*lay_floor|x|1*"
+        "lay_floor|4294967296|0*never_defined|99|0*lay_floor|0|1|2|3|4*lay_loot|0|yes";
     std::string text = firstTile + ",,lay_floor|0|0";
     for (int tile = 3; tile < 9; ++tile)
         text += ",";
@@ -103,8 +104,16 @@ TEST_F(LocalMapText, UnreadableLayersAreSkippedAndEmptyTilesLeftAlone)
 
 TEST(TileText, LayerTextsOfTheWrongShapeAreRefused)
 {
-    const std::vector<std::string> bad{"", "grass", "grass|0", "grass|0|1|2", "grass|0|1|2|3|4", "grass|0|1|2|3|4|5|6",
-                                       "grass|-1|1", "grass|2147483648|0", "grass|1x|0", "grass|0|0|a|1|2|3",
+    const std::vector<std::string> bad{"",
+                                       "grass",
+                                       "grass|0",
+                                       "grass|0|1|2",
+                                       "grass|0|1|2|3|4",
+                                       "grass|0|1|2|3|4|5|6",
+                                       "grass|-1|1",
+                                       "grass|2147483648|0",
+                                       "grass|1x|0",
+                                       "grass|0|0|a|1|2|3",
                                        "grass|0|0|1|2|3|99999999999"};
     for (const std::string& text : bad) {
         std::string error;

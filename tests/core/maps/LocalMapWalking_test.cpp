@@ -121,15 +121,13 @@ TEST_F(LocalMapWalking, AreasJoinDiagonalsAndMarkTheirObstacles)
         bool expected;
     };
     const std::vector<Case> cases{
-        {{3, 1, 0}, {4, 0, 0}, true},  // joined only diagonally
-        {{0, 0, 0}, {3, 1, 0}, false}, // another area
-        {{0, 0, 0}, {2, 0, 0}, true},  // a wall next to the area
-        {{3, 1, 0}, {0, 1, 0}, false}, // a wall next to another area only
-        {{3, 2, 0}, {4, 3, 0}, true},
-        {{0, 3, 0}, {1, 3, 0}, true}, // two empty tiles no fill met: both -1
-        {{0, 1, 0}, {2, 3, 0}, true}, // two obstacles: both 0
-        {{-1, 0, 0}, {0, 0, 0}, false},
-        {{0, 0, 0}, {5, 0, 0}, false},
+        {{3, 1, 0}, {4, 0, 0}, true},                                 // joined only diagonally
+        {{0, 0, 0}, {3, 1, 0}, false},                                // another area
+        {{0, 0, 0}, {2, 0, 0}, true},                                 // a wall next to the area
+        {{3, 1, 0}, {0, 1, 0}, false},                                // a wall next to another area only
+        {{3, 2, 0}, {4, 3, 0}, true},   {{0, 3, 0}, {1, 3, 0}, true}, // two empty tiles no fill met: both -1
+        {{0, 1, 0}, {2, 3, 0}, true},                                 // two obstacles: both 0
+        {{-1, 0, 0}, {0, 0, 0}, false}, {{0, 0, 0}, {5, 0, 0}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(map.isReachable(c.from, c.to), c.expected)
@@ -197,7 +195,7 @@ TEST_F(LocalMapWalking, AnimationAdvancesInWholeFiftyMillisecondSteps)
         float clockLeft;
     };
     const std::vector<Step> steps{
-        {30.0f, 0, 0, 120, 30.0f},   // below one step: nothing moves
+        {30.0f, 0, 0, 120, 30.0f},    // below one step: nothing moves
         {90.0f, 100, 900, 20, 20.0f}, // 120 ms: two steps, 20 ms kept
         {30.0f, 150, 1000, 0, 0.0f},  // the pulse runs out and is cleared
     };
