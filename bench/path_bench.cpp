@@ -4,8 +4,8 @@
 // at least 10) and "heap_ms" should stay under 5. The level rows want one 50 ms animation step and one
 // area computation over three layers per tile under 2 ms each ("ms").
 
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <random>
 
 #include <benchmark/benchmark.h>
@@ -49,24 +49,28 @@ const WalledLevel& level()
     return walled;
 }
 
-Kelvane::PathGraph octileGraph()
+// Argument 0: the region map's octile estimate; 1: the map generators' Manhattan estimate.
+Kelvane::PathGraph benchGraph(std::int64_t estimate)
 {
     Kelvane::PathGraph graph;
-    graph.heuristic = octileDistance;
+    graph.heuristic = estimate == 0 ? octileDistance : manhattanDistance;
     return graph;
 }
 
 const Kelvane::GridPosition kFrom{0, 0, 0};
 const Kelvane::GridPosition kTo{kSide - 1, kSide - 1, 0};
 
-double millisecondsOf(const std::chrono::steady_clock::duration& elapsed)
+// Processor time of this thread, so that other work on a shared machine does not count.
+double threadMilliseconds()
 {
-    return std::chrono::duration<double, std::milli>(elapsed).count();
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 void BM_HeapPathAcrossLevel(benchmark::State& state)
 {
-    const Kelvane::PathGraph graph = octileGraph();
+    const Kelvane::PathGraph graph = benchGraph(state.range(0));
     std::vector<Kelvane::GridPosition> path;
     for (auto _ : state) {
         Kelvane::findPath(graph, path, nullptr, level(), kFrom, kTo, kLimit, true);
@@ -78,19 +82,46 @@ void BM_HeapPathAcrossLevel(benchmark::State& state)
 // Baseline and ratio row: both searches timed in the same run.
 void BM_HeapAgainstPlainSearch(benchmark::State& state)
 {
-    const Kelvane::PathGraph graph = octileGraph();
+    const Kelvane::PathGraph graph = benchGraph(state.range(0));
     double heapMs = 0.0;
     double plainMs = 0.0;
     bool same = true;
     for (auto _ : state) {
         std::vector<Kelvane::GridPosition> path;
-        auto start = std::chrono::steady_clock::now();
+        double start = threadMilliseconds();
         Kelvane::findPath(graph, path, nullptr, level(), kFrom, kTo, kLimit, true);
-        heapMs += millisecondsOf(std::chrono::steady_clock::now() - start);
-        start = std::chrono::steady_clock::now();
+        heapMs += threadMilliseconds() - start;
+        start = threadMilliseconds();
         const std::vector<Kelvane::GridPosition> plain =
             Kelvane::literal::findPath(graph, level(), kFrom, kTo, kLimit, true);
-        plainMs += millisecondsOf(std::chrono::steady_clock::now() - start);
+        plainMs += threadMilliseconds() - start;
+        same = same && plain == path;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["heap_ms"] = heapMs / runs;
+    state.counters["plain_ms"] = plainMs / runs;
+    state.counters["speedup"] = plainMs / heapMs;
+    state.counters["same_path"] = same ? 1.0 : 0.0;
+}
+
+// The same race with the goal walled in: both searches run until the limit or until nothing is left,
+// where the plain search pays most for its sorted list.
+void BM_HeapAgainstPlainSearchWalledGoal(benchmark::State& state)
+{
+    const Kelvane::PathGraph graph = benchGraph(0);
+    const Kelvane::GridPosition walledGoal{-5, -5, 0};
+    double heapMs = 0.0;
+    double plainMs = 0.0;
+    bool same = true;
+    for (auto _ : state) {
+        std::vector<Kelvane::GridPosition> path;
+        double start = threadMilliseconds();
+        Kelvane::findPath(graph, path, nullptr, level(), kTo, walledGoal, kLimit, true);
+        heapMs += threadMilliseconds() - start;
+        start = threadMilliseconds();
+        const std::vector<Kelvane::GridPosition> plain =
+            Kelvane::literal::findPath(graph, level(), kTo, walledGoal, kLimit, true);
+        plainMs += threadMilliseconds() - start;
         same = same && plain == path;
     }
     const double runs = static_cast<double>(state.iterations());
@@ -136,26 +167,32 @@ class FullLevel
 void BM_AnimationStepOfFullLevel(benchmark::State& state)
 {
     FullLevel full;
-    for (auto _ : state)
+    double total = 0.0;
+    for (auto _ : state) {
+        const double start = threadMilliseconds();
         full.map.updateAnimations(full.manager, 50.0f);
-    state.counters["ms"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        total += threadMilliseconds() - start;
+    }
+    state.counters["ms"] = total / static_cast<double>(state.iterations());
 }
 
 void BM_AreasOfFullLevel(benchmark::State& state)
 {
     FullLevel full;
+    double total = 0.0;
     for (auto _ : state) {
         full.map.changed = true;
+        const double start = threadMilliseconds();
         full.map.computeAreas(full.manager);
+        total += threadMilliseconds() - start;
     }
-    state.counters["ms"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ms"] = total / static_cast<double>(state.iterations());
 }
 
 } // namespace
 
-BENCHMARK(BM_HeapPathAcrossLevel)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HeapAgainstPlainSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HeapPathAcrossLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeapAgainstPlainSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_HeapAgainstPlainSearchWalledGoal)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_AnimationStepOfFullLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AreasOfFullLevel)->Unit(benchmark::kMillisecond);

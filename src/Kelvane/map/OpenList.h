@@ -36,13 +36,19 @@ class OpenList
     void requeue(int node);
 
   private:
-    bool before(int a, int b) const;
-    void place(std::size_t slot, int node);
+    // The key orders by f, then latest stamp first, in one comparison that needs no node.
+    struct Entry
+    {
+        std::uint64_t key;
+        int node;
+    };
+    Entry entryOf(int node) const;
+    void place(std::size_t slot, const Entry& entry);
     void siftUp(std::size_t slot);
     void siftDown(std::size_t slot);
 
     std::vector<SearchNode>& nodes_;
-    std::vector<int> heap_;
+    std::vector<Entry> heap_;
     std::uint32_t stamp_ = 0;
 };
 

@@ -85,8 +85,11 @@ class OpenIndex
 
     int find(int tile) const
     {
-        const int node = tile >= 0 ? byTile_[static_cast<std::size_t>(tile)] : goalNode_;
-        return node >= 0 && nodes_[static_cast<std::size_t>(node)].slot >= 0 ? node : -1;
+        // A node taken out at a tile closed its key, so a tile asked about still holds an open node or
+        // none. The slot of its own may have held the start before the goal.
+        if (tile >= 0)
+            return byTile_[static_cast<std::size_t>(tile)];
+        return goalNode_ >= 0 && nodes_[static_cast<std::size_t>(goalNode_)].slot >= 0 ? goalNode_ : -1;
     }
     void set(int tile, int node)
     {
@@ -141,36 +144,46 @@ std::vector<GridPosition>& findPath(const PathGraph& graph, std::vector<GridPosi
     const int height = map.height();
     const std::size_t tiles =
         static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
-    // Every searched position shares the start's z; those inside the map are keyed by their tile.
+    // Every searched position shares the start's z; those inside the map are keyed by their tile. Only
+    // the start and the goal may lie elsewhere, and they keep their own positions.
     auto tileOf = [&](const GridPosition& p) {
         return map.isInside(p) && p.z == start.z ? p.x + p.y * width : -1;
     };
     std::vector<SearchNode> nodes;
-    std::vector<GridPosition> positions;
+    nodes.reserve(1024);
     OpenList open(nodes);
     OpenIndex index(tiles, nodes);
     ClosedKeys closed(tiles);
+    const int startTile = tileOf(start);
+    auto positionOf = [&](int node) {
+        const int tile = nodes[static_cast<std::size_t>(node)].place;
+        if (tile < 0)
+            return node == 0 ? start : goal;
+        return GridPosition{tile % width, tile / width, start.z};
+    };
 
-    const int startNode = addNode(nodes, -1, 0, 0, tileOf(start));
-    positions.push_back(start);
-    index.set(nodes[0].place, startNode);
-    open.push(startNode);
+    addNode(nodes, -1, 0, 0, startTile);
+    index.set(startTile, 0);
+    open.push(0);
 
     const bool eight = graph.eightDirections;
+    const std::size_t count = eight ? graph.directions.eight3D.size() : graph.directions.four3D.size();
     const bool keepOffEdges = !graph.edgeAllowed && !onEdge(goal, width, height);
-    int current = startNode;
+    int current = 0;
     for (;;) {
         current = open.pop();
-        const GridPosition here = positions[static_cast<std::size_t>(current)];
+        const GridPosition here = positionOf(current);
         if (here == goal)
             break;
         closed.insert(keyOf(here, width));
-        const std::size_t count = eight ? graph.directions.eight3D.size() : graph.directions.four3D.size();
+        const std::uint32_t hereG = nodes[static_cast<std::size_t>(current)].g;
         for (std::size_t i = 0; i < count; ++i) {
             const GridPosition next =
                 here + (eight ? graph.directions.eight3D[i] : graph.directions.four3D[i]);
-            const bool isGoal = next == goal;
-            if (!isGoal) {
+            int tile = -1;
+            if (next == goal) {
+                tile = tileOf(next);
+            } else {
                 if (!map.isInside(next) || closed.contains(keyOf(next, width)) ||
                     (keepOffEdges && onEdge(next, width, height)))
                     continue;
@@ -178,19 +191,16 @@ std::vector<GridPosition>& findPath(const PathGraph& graph, std::vector<GridPosi
                     closed.insert(keyOf(next, width));
                     continue;
                 }
+                tile = next.x + next.y * width;
             }
-            const std::uint32_t g = nodes[static_cast<std::size_t>(current)].g + stepCost(eight, i);
-            const std::size_t before = nodes.size();
-            offerNeighbour(nodes, open, index, current, isGoal ? tileOf(next) : next.x + next.y * width, g,
+            offerNeighbour(nodes, open, index, current, tile, hereG + stepCost(eight, i),
                            [&] { return static_cast<std::int32_t>(graph.heuristic(next, goal)); });
-            if (nodes.size() > before)
-                positions.push_back(next);
         }
         if (closed.size() >= static_cast<std::size_t>(limit) || open.empty())
             break;
     }
     for (int node = current; node >= 0; node = nodes[static_cast<std::size_t>(node)].parent)
-        result.push_back(positions[static_cast<std::size_t>(node)]);
+        result.push_back(positionOf(node));
     return result;
 }
 

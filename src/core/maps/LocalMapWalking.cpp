@@ -1,7 +1,7 @@
 // Whether a tile can be entered, the walkable areas, seeing a tile, and the fixed-step animation.
 
 #include <algorithm>
-#include <deque>
+#include <cstdint>
 
 #include "Kelvane/ecs/Manager.h"
 #include "Kelvane/log/Logger.h"
@@ -24,8 +24,22 @@ constexpr float kAnimationStepMs = 50.0f;
 constexpr int kFadePerMs = 9;
 constexpr int kFullFade = 1000;
 
-bool canEnterStack(const Kelvane::Manager& manager, const LayerStack& stack, bool creaturesBlock,
-                   bool doorsOpen)
+// The storages the walking rules ask about, looked up once: the per-tile loops ask millions of times.
+struct WalkingLookups
+{
+    explicit WalkingLookups(const Kelvane::Manager& manager)
+        : damage(manager.getStorage<DamageApplier>()), openable(manager.getStorage<Openable>()),
+          health(manager.getStorage<Health>()), actor(manager.getStorage<Actor>())
+    {
+    }
+
+    const Kelvane::EntitySparseSet& damage;
+    const Kelvane::EntitySparseSet& openable;
+    const Kelvane::EntitySparseSet& health;
+    const Kelvane::EntitySparseSet& actor;
+};
+
+bool canEnterStack(const WalkingLookups& has, const LayerStack& stack, bool creaturesBlock, bool doorsOpen)
 {
     if (stack.empty())
         return false;
@@ -33,15 +47,15 @@ bool canEnterStack(const Kelvane::Manager& manager, const LayerStack& stack, boo
         const int entity = layer->entityId;
         if (!layer->blocksMovement) {
             // A harmful surface bars entry unless it is out of sight or still being built.
-            if (!layer->hidden && !layer->inProgress && manager.has<DamageApplier>(entity))
+            if (!layer->hidden && !layer->inProgress && has.damage.contains(entity))
                 return false;
             continue;
         }
         // The topmost blocking layer decides alone.
-        const bool door = manager.has<Openable>(entity);
+        const bool door = has.openable.contains(entity);
         if (!doorsOpen && door)
             return false;
-        if (!creaturesBlock && manager.has<Health>(entity) && manager.has<Actor>(entity))
+        if (!creaturesBlock && has.health.contains(entity) && has.actor.contains(entity))
             return true;
         return door || layer->inProgress;
     }
@@ -62,7 +76,7 @@ int moveTowards(int value, int target, int amount)
 bool LocalMap::canEnter(Kelvane::Manager& manager, const Kelvane::GridPosition& position, bool creaturesBlock,
                         bool doorsOpen) const
 {
-    return canEnterStack(manager, stackAt(position), creaturesBlock, doorsOpen);
+    return canEnterStack(WalkingLookups(manager), stackAt(position), creaturesBlock, doorsOpen);
 }
 
 void LocalMap::computeAreas(Kelvane::Manager& manager)
@@ -70,31 +84,39 @@ void LocalMap::computeAreas(Kelvane::Manager& manager)
     if (!changed)
         return;
     areas.assign(index(width_), std::vector<int>(index(height_), -1));
-    auto walkable = [&](int x, int y) {
-        return canEnterStack(manager, tiles[index(x)][index(y)], false, true);
-    };
-    std::deque<std::pair<int, int>> queue;
+    // Each tile's walkability once, row-major, rather than once per neighbour that meets it.
+    const WalkingLookups lookups(manager);
+    std::vector<std::uint8_t> walkable(index(width_) * index(height_));
+    for (int x = 0; x < width_; ++x)
+        for (int y = 0; y < height_; ++y)
+            walkable[index(x) + index(y) * index(width_)] =
+                canEnterStack(lookups, tiles[index(x)][index(y)], false, true) ? 1 : 0;
+    std::vector<std::pair<int, int>> queue;
+    queue.reserve(walkable.size());
     int area = 1;
     for (int x = 0; x < width_; ++x)
         for (int y = 0; y < height_; ++y) {
-            if (areas[index(x)][index(y)] != -1 || !walkable(x, y))
+            if (areas[index(x)][index(y)] != -1 || !walkable[index(x) + index(y) * index(width_)])
                 continue;
             areas[index(x)][index(y)] = area;
+            queue.clear();
             queue.emplace_back(x, y);
-            while (!queue.empty()) {
-                const auto [cx, cy] = queue.front();
-                queue.pop_front();
+            // First in, first out: the queue is only read forwards.
+            for (std::size_t head = 0; head < queue.size(); ++head) {
+                const auto [cx, cy] = queue[head];
                 for (const glm::ivec2& step : TileDirections::eight2D) {
                     const int nx = cx + step.x;
                     const int ny = cy + step.y;
-                    if (nx < 0 || ny < 0 || nx >= width_ || ny >= height_ ||
-                        areas[index(nx)][index(ny)] != -1)
+                    if (nx < 0 || ny < 0 || nx >= width_ || ny >= height_)
                         continue;
-                    if (walkable(nx, ny)) {
-                        areas[index(nx)][index(ny)] = area;
+                    int& label = areas[index(nx)][index(ny)];
+                    if (label != -1)
+                        continue;
+                    if (walkable[index(nx) + index(ny) * index(width_)]) {
+                        label = area;
                         queue.emplace_back(nx, ny);
                     } else {
-                        areas[index(nx)][index(ny)] = 0;
+                        label = 0;
                     }
                 }
             }
@@ -158,21 +180,25 @@ void LocalMap::updateAnimations(Kelvane::Manager& manager, float milliseconds)
     const int step = 50 * steps;
     const int fadeStep = kFadePerMs * step;
     const int player = EntityDatabase::instance().services().playerEntity();
+    const Kelvane::EntitySparseSet& actors = manager.getStorage<Actor>();
+    Kelvane::ECStorage<Glyph>& glyphs = manager.getStorage<Glyph>();
     for (std::vector<LayerStack>& column : tiles)
         for (LayerStack& stack : column)
             for (TileLayer& layer : stack) {
                 const int entity = layer.entityId;
-                if ((layer.remembered || layer.visible || (entity != 0 && entity == player)) &&
-                    (layer.animated || manager.has<Actor>(entity)) && manager.has<Glyph>(entity)) {
+                if (entity != 0 && (layer.remembered || layer.visible || entity == player) &&
+                    (layer.animated || actors.contains(entity)) && glyphs.contains(entity)) {
                     try {
-                        manager.getComponent<Glyph>(entity).advanceAnimation(step);
+                        glyphs.components[static_cast<std::size_t>(glyphs.indexOf(entity))].advanceAnimation(
+                            step);
                     } catch (const std::exception& failure) {
                         Kelvane::getLogger("errors.log")
                             ->error("Unable to progress glyph for entity {}. Cause {}", entity,
                                     failure.what());
                     }
                 }
-                layer.fade = moveTowards(layer.fade, layer.visible ? kFullFade : 0, fadeStep);
+                if (layer.fade != (layer.visible ? kFullFade : 0))
+                    layer.fade = moveTowards(layer.fade, layer.visible ? kFullFade : 0, fadeStep);
                 if (layer.pulse.duration != 0) {
                     layer.pulse.remaining -= step;
                     if (layer.pulse.remaining <= 0)
