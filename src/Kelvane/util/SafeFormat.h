@@ -1,8 +1,12 @@
 #pragma once
 // Formatting of texts that come from mods ("{} hits {}."). A mod text with a stray brace or a missing
 // argument must not stop the game mid-turn: the error is logged once per text and the text is shown
-// as written.
+// as written. The same goes for a text that asks for more than a message can hold ("{:>999999999}"):
+// widths and precisions are literals of at most kMaxFormatWidth, and the result is at most
+// kMaxFormattedBytes long.
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,14 +14,42 @@
 
 namespace Kelvane {
 
+inline constexpr unsigned kMaxFormatWidth = 256;
+inline constexpr std::size_t kMaxFormattedBytes = 64 * 1024;
+
 namespace detail {
 void reportFormatError(std::string_view format, const char* reason);
-}
+
+// Why the text's widths or precisions are refused, or null when they are within bounds. A width taken
+// from an argument is refused too: its value is the game's, not the text's, and could be anything.
+const char* refusedFormatSpec(std::string_view format);
+
+// fmt reserves the room for padding before it writes it, so a runaway width fails here at once
+// instead of after a billion characters.
+class CappedFormatBuffer final : public fmt::detail::buffer<char>
+{
+  public:
+    CappedFormatBuffer() { set(firstRoom.data(), firstRoom.size()); }
+    std::string text() const { return std::string(data(), size()); }
+
+  private:
+    void grow(std::size_t capacity) override;
+
+    std::array<char, 256> firstRoom;
+    std::string room;
+};
+} // namespace detail
 
 template <class... Args> std::string safeFormat(std::string_view format, const Args&... args)
 {
+    if (const char* reason = detail::refusedFormatSpec(format)) {
+        detail::reportFormatError(format, reason);
+        return std::string(format);
+    }
     try {
-        return fmt::vformat(format, fmt::make_format_args(args...));
+        detail::CappedFormatBuffer out;
+        fmt::vformat_to(fmt::appender(out), format, fmt::make_format_args(args...));
+        return out.text();
     } catch (const fmt::format_error& error) {
         detail::reportFormatError(format, error.what());
         return std::string(format);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Kelvane/log/LogCapture.h"
 #include "Kelvane/util/SafeFormat.h"
 
@@ -24,6 +26,47 @@ TEST(SafeFormat, MalformedTextsComeBackUnformattedAndAreLoggedOnce)
         EXPECT_NE(written.find(text), std::string::npos) << text;
         EXPECT_EQ(written.find('\n'), written.size() - 1) << "logged more than once: " << written;
     }
+}
+
+TEST(SafeFormat, TextsAskingForTooMuchComeBackUnformattedAndAreLoggedOnce)
+{
+    struct HostileText
+    {
+        std::string format;
+        int number;
+        std::string cause;
+    };
+    std::string manyFields;
+    for (int i = 0; i < 300; ++i)
+        manyFields += "{0:>250}";
+    const HostileText hostile[] = {
+        {"{} {:>999999999}", 1, "width or precision above 256"},
+        {"{:>257}", 1, "width or precision above 256"},
+        {"{:0999999999999999999999}", 1, "width or precision above 256"},
+        {"{:.999999999f}", 1, "width or precision above 256"},
+        {"{0:{0}}", 1000000000, "width or precision taken from an argument"},
+        {"{0:.{0}}", 1000000000, "width or precision taken from an argument"},
+        {"{0:>{0}}", 5, "width or precision taken from an argument"},
+        {manyFields, 7, "text longer than 65536 characters"},
+    };
+    for (const HostileText& text : hostile) {
+        SCOPED_TRACE(text.format.substr(0, 40));
+        LogCapture log;
+        EXPECT_EQ(Kelvane::safeFormat(text.format, text.number), text.format);
+        EXPECT_EQ(Kelvane::safeFormat(text.format, text.number), text.format);
+        const std::string written = log.text();
+        EXPECT_NE(written.find(text.cause), std::string::npos) << written.substr(0, 200);
+        EXPECT_EQ(written.find('\n'), written.size() - 1) << "logged more than once";
+    }
+}
+
+TEST(SafeFormat, WidthsWithinTheCapAndPrintfMarksFormatAsWritten)
+{
+    LogCapture log;
+    EXPECT_EQ(Kelvane::safeFormat("{:>256}", 'x'), std::string(255, ' ') + "x");
+    EXPECT_EQ(Kelvane::safeFormat("{:.2f}%n", 1.5), "1.50%n");
+    EXPECT_EQ(Kelvane::safeFormat("%n%s {{:>999999999}} {}", 3), "%n%s {:>999999999} 3");
+    EXPECT_EQ(log.text(), "");
 }
 
 } // namespace
