@@ -5,8 +5,10 @@
 
 #include "Kelvane/image/PngError.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace Kelvane {
 namespace {
@@ -210,6 +212,20 @@ class Inflater
   private:
     std::size_t room() const { return maxSize_ - out_.size(); }
 
+    // Room for `count` more bytes, grown by doubling but never past maxSize_; false when they would
+    // not fit. The vector's own growth could overshoot the bound by as much again.
+    bool makeRoom(std::size_t count)
+    {
+        if (count > room())
+            return false;
+        const std::size_t needed = out_.size() + count;
+        if (needed > out_.capacity()) {
+            constexpr std::size_t firstRoom = 64 * 1024;
+            out_.reserve(std::min(maxSize_, std::max({needed, 2 * out_.capacity(), firstRoom})));
+        }
+        return true;
+    }
+
     int stored()
     {
         bits_.alignToByte();
@@ -223,7 +239,7 @@ class Inflater
         bits_.skipBytes(4);
         if (bits_.bytesLeft() < length)
             return PngStoredBlockPastEnd;
-        if (length > room())
+        if (!makeRoom(length))
             return PngImageDataTooLong;
         out_.insert(out_.end(), bits_.bytesHere(), bits_.bytesHere() + length);
         bits_.skipBytes(length);
@@ -295,7 +311,7 @@ class Inflater
             if (const int error = decodeSymbol(bits_, literals, symbol))
                 return error;
             if (symbol < 256) {
-                if (room() == 0)
+                if (!makeRoom(1))
                     return PngImageDataTooLong;
                 out_.push_back(std::uint8_t(symbol));
             } else if (symbol == 256) {
@@ -303,8 +319,9 @@ class Inflater
             } else if (symbol <= 285) {
                 if (const int error = copyMatch(symbol - 257, distances))
                     return error;
+            } else {
+                return PngLiteralSymbolInvalid;
             }
-            // 286 and 287 have no meaning and are passed over.
         }
     }
 
@@ -323,13 +340,20 @@ class Inflater
         const std::size_t distance = distanceBase[symbol] + bits_.read(distanceExtra[symbol]);
         if (distance > out_.size())
             return PngDistanceTooFar;
-        if (length > room())
+        if (!makeRoom(length))
             return PngImageDataTooLong;
         const std::size_t start = out_.size();
         out_.resize(start + length);
-        unsigned char* o = out_.data();
-        for (std::size_t i = start; i < start + length; ++i)
-            o[i] = o[i - distance]; // byte by byte: a match may overlap its own output
+        unsigned char* to = out_.data() + start;
+        const unsigned char* from = to - distance;
+        if (distance == 1) {
+            std::memset(to, *from, length); // a run of one byte, the commonest match in pictures
+        } else if (distance >= length) {
+            std::memcpy(to, from, length);
+        } else {
+            for (std::size_t i = 0; i < length; ++i)
+                to[i] = from[i]; // byte by byte: the match overlaps its own output
+        }
         return PngOk;
     }
 

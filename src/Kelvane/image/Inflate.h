@@ -7,8 +7,8 @@
 namespace Kelvane {
 
 // Appends the decompressed bytes to `out` and returns 0, or a PngError code. Output never grows past
-// `maxSize` (PngImageDataTooLong instead), so a small file cannot make the decoder allocate without bound.
-// The Adler-32 checksum is not checked.
+// `maxSize` (PngImageDataTooLong instead), and its room grows with the data, not ahead of it: a small
+// file cannot make the decoder allocate without bound. The Adler-32 checksum is not checked.
 int inflateZlib(std::vector<unsigned char>& out, const unsigned char* data, std::size_t size,
                 std::size_t maxSize);
 

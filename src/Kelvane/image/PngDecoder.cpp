@@ -341,18 +341,31 @@ int convertPass(const Header& header, const unsigned char* data, PassSize size, 
     return PngOk;
 }
 
+template <std::size_t N> std::size_t scanlineBytes(const Header& header, const std::array<Pass, N>& passes)
+{
+    std::size_t bytes = 0;
+    for (const Pass& pass : passes)
+        bytes += passBytes(passSize(pass, header), header.bitsPerPixel());
+    return bytes;
+}
+
+// Both sides are at most pngMaxSide, so none of these sums overflows.
+bool decodedSizeAllowed(const Header& header)
+{
+    const std::size_t scanlines =
+        header.interlace == 1 ? scanlineBytes(header, adam7) : scanlineBytes(header, wholeImage);
+    return scanlines + std::size_t(header.width) * header.height * 4 <= pngMaxDecodedBytes;
+}
+
 template <std::size_t N>
 int decodePasses(const Header& header, const std::vector<unsigned char>& compressed,
                  const std::array<Pass, N>& passes, std::vector<unsigned char>& pixels)
 {
     const unsigned bitsPerPixel = header.bitsPerPixel();
-    std::size_t expected = 0;
-    for (const Pass& pass : passes)
-        expected += passBytes(passSize(pass, header), bitsPerPixel);
+    const std::size_t expected = scanlineBytes(header, passes);
 
+    // The scanlines grow as the data inflates, so a stream that stops short costs only what it holds.
     std::vector<unsigned char> raw;
-    // DEFLATE cannot expand data more than about 1032 times; a short stream does not reserve the whole image.
-    raw.reserve(std::min<std::uint64_t>(expected, std::uint64_t(compressed.size()) * 1032 + 64));
     if (const int error = inflateZlib(raw, compressed.data(), compressed.size(), expected))
         return error;
     if (raw.size() < expected)
@@ -380,6 +393,8 @@ int decode(const unsigned char* data, std::size_t size, PngImage& image)
     Header header;
     if (const int error = readHeader(data, size, header))
         return error;
+    if (!decodedSizeAllowed(header))
+        return PngImageDecodedTooLarge;
     std::vector<unsigned char> compressed;
     if (const int error = readChunks(data, size, header, compressed))
         return error;

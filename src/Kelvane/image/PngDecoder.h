@@ -9,8 +9,10 @@
 
 namespace Kelvane {
 
-// Wider or taller images are refused, so a few bytes of header cannot ask for gigabytes.
+// Wider or taller images are refused, and so are images whose scanlines and RGBA pixels together would
+// take more memory than the whole bound: a few bytes of header cannot ask for gigabytes.
 constexpr std::uint32_t pngMaxSide = 16384;
+constexpr std::size_t pngMaxDecodedBytes = std::size_t{256} << 20;
 
 struct PngImage
 {

@@ -53,6 +53,8 @@ enum PngError : int {
     PngImageDataTooLong = 73,      // more decompressed bytes than the scanlines need
     PngDistanceTooFar = 74,        // a back-reference before the start of the output
     PngRepeatWithoutPrevious = 75, // code length 16 with no length before it
+    PngImageDecodedTooLarge = 76,  // scanlines and RGBA pixels together above pngMaxDecodedBytes (256 MiB)
+    PngLiteralSymbolInvalid = 77,  // literal/length symbol 286 or 287, which DEFLATE does not use
 };
 
 } // namespace Kelvane

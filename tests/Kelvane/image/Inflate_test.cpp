@@ -205,14 +205,17 @@ TEST(Inflate, ReportsBadDynamicCodes)
     }
 }
 
-TEST(Inflate, PassesOverLiteralSymbols286And287)
+TEST(Inflate, RefusesLiteralSymbols286And287)
 {
-    BitWriter w = fixedBlock();
-    w.fixedSymbol(0).fixedSymbol(286).fixedSymbol(77).fixedSymbol(287).fixedSymbol(256);
-    const Bytes png = imageWithDeflate(oneGreyPixel, w.bytes());
-    const PngImage decoded = decodePNG(png.data(), png.size());
-    ASSERT_EQ(decoded.error, 0);
-    EXPECT_EQ(decoded.pixels, (Bytes{77, 77, 77, 255}));
+    for (unsigned symbol : {286u, 287u}) {
+        SCOPED_TRACE(symbol);
+        BitWriter w = fixedBlock();
+        w.fixedSymbol(0).fixedSymbol(symbol).fixedSymbol(77).fixedSymbol(256);
+        const Bytes png = imageWithDeflate(oneGreyPixel, w.bytes());
+        const PngImage decoded = decodePNG(png.data(), png.size());
+        EXPECT_EQ(decoded.error, PngLiteralSymbolInvalid);
+        EXPECT_TRUE(decoded.pixels.empty());
+    }
 }
 
 TEST(Inflate, CopiesOverlappingMatchesAcrossBlocks)
@@ -259,4 +262,27 @@ TEST(Inflate, NeverWritesPastTheSizeAsked)
     const Bytes storedStream = zlib(stored(Bytes(10, 1)));
     EXPECT_EQ(inflateZlib(out, storedStream.data(), storedStream.size(), 9), PngImageDataTooLong);
     EXPECT_LE(out.size(), 9u);
+}
+
+TEST(Inflate, RoomGrowsWithTheDataAndNeverPastTheSizeAsked)
+{
+    struct RoomCase
+    {
+        std::size_t zeros;
+        std::size_t maxSize;
+    };
+    const RoomCase cases[] = {
+        {1000, std::size_t{1} << 40},
+        {3 << 20, 3 << 20},
+        {(3 << 20) + 1, std::size_t{1} << 40},
+    };
+    for (const RoomCase& c : cases) {
+        SCOPED_TRACE(c.zeros);
+        const Bytes stream = zlib(zeroRun(c.zeros));
+        std::vector<unsigned char> out;
+        ASSERT_EQ(inflateZlib(out, stream.data(), stream.size(), c.maxSize), 0);
+        EXPECT_EQ(out, Bytes(c.zeros, 0));
+        EXPECT_LE(out.capacity(), c.maxSize);
+        EXPECT_LE(out.capacity(), std::max<std::size_t>(2 * c.zeros, 64 * 1024));
+    }
 }

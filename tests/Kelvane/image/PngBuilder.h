@@ -1,6 +1,7 @@
 #pragma once
 // Builds small PNG files and raw DEFLATE bit streams by hand, for cases no encoder writes.
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -10,14 +11,22 @@ namespace PngTest {
 
 using Bytes = std::vector<unsigned char>;
 
+// By table: some test files carry megabytes of data.
 inline std::uint32_t crc32(const unsigned char* data, std::size_t size)
 {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> entries{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? (c >> 1) ^ 0xedb88320u : c >> 1;
+            entries[n] = c;
+        }
+        return entries;
+    }();
     std::uint32_t crc = 0xffffffffu;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k)
-            crc = crc & 1 ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
-    }
+    for (std::size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xffu] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -148,5 +157,40 @@ class BitWriter
     Bytes bytes_;
     std::size_t count_ = 0;
 };
+
+// One final block of fixed codes holding `count` zero bytes (at least 1): a literal, then matches of 258
+// bytes at distance 1. After the first match the bits are byte-aligned, and eight matches fill 13 bytes, so
+// the long middle of a big run is one 13-byte pattern repeated.
+inline Bytes zeroRun(std::uint64_t count)
+{
+    const auto match = [](BitWriter& w) { w.fixedSymbol(285).code(0, 5); };
+    std::uint64_t left = count - 1;
+    BitWriter head;
+    head.bits(1, 1).bits(1, 2).fixedSymbol(0);
+    BitWriter period;
+    for (int i = 0; i < 8; ++i)
+        match(period);
+    std::uint64_t periods = 0;
+    if (left >= 258) {
+        match(head);
+        left -= 258;
+        periods = left / (8 * 258);
+        left -= periods * 8 * 258;
+    }
+    BitWriter tail;
+    BitWriter& last = periods > 0 ? tail : head;
+    for (; left >= 258; left -= 258)
+        match(last);
+    for (; left > 0; --left)
+        last.fixedSymbol(0);
+    last.fixedSymbol(256);
+
+    Bytes out = head.bytes();
+    out.reserve(out.size() + periods * period.bytes().size() + tail.bytes().size());
+    for (std::uint64_t i = 0; i < periods; ++i)
+        out.insert(out.end(), period.bytes().begin(), period.bytes().end());
+    out.insert(out.end(), tail.bytes().begin(), tail.bytes().end());
+    return out;
+}
 
 } // namespace PngTest

@@ -185,8 +185,9 @@ TEST(PngDecoder, SkipsAncillaryChunksAndReadsNothingAfterTheEnd)
 
 TEST(PngDecoder, AcceptsTheLargestSideWithoutAllocatingForIt)
 {
-    // The header may ask for 16384 x 16384; the little data there is must fail before any image buffer.
-    const PngImage decoded = decode(image({pngMaxSide, pngMaxSide, 8, 6}, {0, 1, 2, 3, 4}));
+    // 16384 x 2047 RGBA is the tallest such picture within the decoded bound; the little data there is must
+    // fail before any image buffer.
+    const PngImage decoded = decode(image({pngMaxSide, 2047, 8, 6}, {0, 1, 2, 3, 4}));
     EXPECT_EQ(decoded.error, PngImageDataTooShort);
 }
 
@@ -307,6 +308,22 @@ std::vector<ErrorCase> scanlineErrors()
     };
 }
 
+// Headers within the side limit whose pictures would not fit the decoded bound, refused before their data is
+// inflated: the first would take 2 GiB of scanlines, and its data, 13 MiB of zeros, stops one row short.
+std::vector<ErrorCase> decodedSizeErrors()
+{
+    const Header deepest{pngMaxSide, pngMaxSide, 16, 6};
+    const std::uint64_t row = 1 + std::uint64_t(pngMaxSide) * 8;
+    return {
+        {"16384 x 16384 RGBA at 16 bits, one row short",
+         imageWithDeflate(deepest, zeroRun(row * (pngMaxSide - 1))), PngImageDecodedTooLarge},
+        {"16384 x 2048 RGBA", image({pngMaxSide, 2048, 8, 6}, {0, 1, 2, 3, 4}), PngImageDecodedTooLarge},
+        {"16384 x 2048 RGBA, interlaced", image({pngMaxSide, 2048, 8, 6, 1}, {0, 1, 2, 3, 4}),
+         PngImageDecodedTooLarge},
+        {"16384 x 16384 grey at 1 bit", image({pngMaxSide, pngMaxSide, 1, 0}, {0, 1}), PngImageDecodedTooLarge},
+    };
+}
+
 void expectErrors(const std::vector<ErrorCase>& cases)
 {
     for (const ErrorCase& c : cases) {
@@ -347,4 +364,9 @@ TEST(PngDecoder, ReportsBadPalettesAndKeys)
 TEST(PngDecoder, ReportsBadScanlines)
 {
     expectErrors(scanlineErrors());
+}
+
+TEST(PngDecoder, RefusesPicturesTooLargeToDecodeBeforeInflatingThem)
+{
+    expectErrors(decodedSizeErrors());
 }
