@@ -13,7 +13,8 @@ class NullGpuBackend final : public GpuBackend
 {
   public:
     std::uint32_t generateTexture() override { return next++; }
-    void uploadTexture(std::uint32_t, int, int, const std::uint8_t*) override {}
+    void uploadTexture(std::uint32_t, int, int, const std::uint8_t*, TextureLayout) override {}
+    void deleteTexture(std::uint32_t) override {}
     void buildProgram(ShaderProgram&, const std::string&, const std::string&, ShaderLocations&) override {}
     void createVertexArray(std::uint32_t& vertexArray, std::uint32_t& vertexBuffer) override
     {

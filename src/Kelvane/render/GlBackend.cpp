@@ -34,16 +34,30 @@ std::uint32_t GlBackend::generateTexture()
     return texture;
 }
 
-void GlBackend::uploadTexture(std::uint32_t texture, int width, int height, const std::uint8_t* rgba)
+void GlBackend::uploadTexture(std::uint32_t texture, int width, int height, const std::uint8_t* rgba,
+                              TextureLayout layout)
 {
+    const bool repeat = layout == TextureLayout::RepeatWithMipmaps;
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    if (repeat) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GlBackend::deleteTexture(std::uint32_t texture)
+{
+    const GLuint name = texture;
+    if (name != 0)
+        glDeleteTextures(1, &name);
 }
 
 void GlBackend::buildProgram(ShaderProgram& program, const std::string& vertexPath,

@@ -9,7 +9,9 @@ class GlBackend final : public GpuBackend
 {
   public:
     std::uint32_t generateTexture() override;
-    void uploadTexture(std::uint32_t texture, int width, int height, const std::uint8_t* rgba) override;
+    void uploadTexture(std::uint32_t texture, int width, int height, const std::uint8_t* rgba,
+                       TextureLayout layout) override;
+    void deleteTexture(std::uint32_t texture) override;
     void buildProgram(ShaderProgram& program, const std::string& vertexPath, const std::string& fragmentPath,
                       ShaderLocations& locations) override;
     void createVertexArray(std::uint32_t& vertexArray, std::uint32_t& vertexBuffer) override;

@@ -25,6 +25,14 @@ struct ShaderLocations
     int projection = 0;
 };
 
+// How a texture is sampled. Pictures repeat past their edges and get mip levels; a font atlas is read
+// pixel for pixel, so its glyphs never pick up a neighbour from the opposite edge or a smaller level.
+enum class TextureLayout
+{
+    RepeatWithMipmaps,
+    ClampSingleLevel,
+};
+
 class GpuBackend
 {
   public:
@@ -32,7 +40,10 @@ class GpuBackend
 
     virtual std::uint32_t generateTexture() = 0;
     // RGBA pixels, first image row first, into an existing texture name.
-    virtual void uploadTexture(std::uint32_t texture, int width, int height, const std::uint8_t* rgba) = 0;
+    virtual void uploadTexture(std::uint32_t texture, int width, int height, const std::uint8_t* rgba,
+                               TextureLayout layout) = 0;
+    // Frees the texture and its name; 0 is ignored.
+    virtual void deleteTexture(std::uint32_t texture) = 0;
 
     // Compiles and links a renderer's program from the two shader files and finds its uniforms;
     // any failure ends the program.

@@ -5,21 +5,33 @@ namespace Kelvane {
 std::uint32_t RecordingGpuBackend::generateTexture()
 {
     ++texturesGenerated;
+    liveTextures.insert(nextName);
     return nextName++;
 }
 
 void RecordingGpuBackend::uploadTexture(std::uint32_t texture, int width, int height,
-                                        const std::uint8_t* rgba)
+                                        const std::uint8_t* rgba, TextureLayout layout)
 {
     ++textureUploads;
     TextureUpload& upload = textures[texture];
     upload.width = width;
     upload.height = height;
+    upload.layout = layout;
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     if (rgba)
         upload.pixels.assign(rgba, rgba + bytes);
     else
         upload.pixels.clear();
+}
+
+void RecordingGpuBackend::deleteTexture(std::uint32_t texture)
+{
+    if (texture == 0)
+        return;
+    ++texturesDeleted;
+    if (liveTextures.erase(texture) == 0)
+        ++deletesOfDeadNames;
+    textures.erase(texture);
 }
 
 void RecordingGpuBackend::buildProgram(ShaderProgram&, const std::string& vertexPath, const std::string&,

@@ -5,6 +5,7 @@
 #include "Kelvane/render/GpuBackend.h"
 
 #include <map>
+#include <set>
 
 namespace Kelvane {
 
@@ -16,6 +17,7 @@ class RecordingGpuBackend final : public GpuBackend
         int width = 0;
         int height = 0;
         std::vector<std::uint8_t> pixels;
+        TextureLayout layout = TextureLayout::RepeatWithMipmaps;
     };
 
     struct Pass
@@ -27,7 +29,10 @@ class RecordingGpuBackend final : public GpuBackend
     std::uint32_t nextName = 1;
     int texturesGenerated = 0;
     int textureUploads = 0;
-    std::map<std::uint32_t, TextureUpload> textures; // latest upload per texture name
+    std::map<std::uint32_t, TextureUpload> textures; // latest upload per live texture name
+    std::set<std::uint32_t> liveTextures;            // generated and not deleted since
+    int texturesDeleted = 0;
+    int deletesOfDeadNames = 0; // a name deleted twice, or never generated: on a driver it may be another's
     std::vector<std::string> programsBuilt;          // the vertex shader path of each build
     int vertexArraysCreated = 0;
     std::vector<Pass> passes;
@@ -39,7 +44,9 @@ class RecordingGpuBackend final : public GpuBackend
     std::vector<RenderBatch> drawnBatches; // every batch drawn, in order
 
     std::uint32_t generateTexture() override;
-    void uploadTexture(std::uint32_t texture, int width, int height, const std::uint8_t* rgba) override;
+    void uploadTexture(std::uint32_t texture, int width, int height, const std::uint8_t* rgba,
+                       TextureLayout layout) override;
+    void deleteTexture(std::uint32_t texture) override;
     void buildProgram(ShaderProgram& program, const std::string& vertexPath, const std::string& fragmentPath,
                       ShaderLocations& locations) override;
     void createVertexArray(std::uint32_t& vertexArray, std::uint32_t& vertexBuffer) override;

@@ -25,7 +25,8 @@ Texture loadTexture(const std::string& path, std::uint32_t reuseName)
     texture.id = reuseName == noTextureName ? gpu.generateTexture() : reuseName;
     texture.width = static_cast<int>(image.width);
     texture.height = static_cast<int>(image.height);
-    gpu.uploadTexture(texture.id, texture.width, texture.height, image.pixels.data());
+    gpu.uploadTexture(texture.id, texture.width, texture.height, image.pixels.data(),
+                      TextureLayout::RepeatWithMipmaps);
     return texture;
 }
 
@@ -46,7 +47,7 @@ Texture updateTextureFromColors(const std::vector<Color>& colors, int width, int
     GpuBackend& gpu = gpuBackend();
     if (texture.width == 0 && texture.height == 0)
         texture.id = gpu.generateTexture();
-    gpu.uploadTexture(texture.id, width, height, bytes.data());
+    gpu.uploadTexture(texture.id, width, height, bytes.data(), TextureLayout::RepeatWithMipmaps);
     texture.width = width;
     texture.height = height;
     return texture;

@@ -216,13 +216,16 @@ void SpriteFont::init(const std::string& path, int pointSize)
         Rect(0.0f, float(heightPx - side) / heightPx, float(side) / width, float(side) / heightPx);
     glyphMap[" "] = fallback;
 
+    // A font loaded again into the same object gives up its old atlas.
+    gpuBackend().deleteTexture(atlas);
     atlas = gpuBackend().generateTexture();
-    gpuBackend().uploadTexture(atlas, width, heightPx, pixels.data());
+    gpuBackend().uploadTexture(atlas, width, heightPx, pixels.data(), TextureLayout::ClampSingleLevel);
 }
 
 void SpriteFont::dispose()
 {
-    // The backend has no way to delete a texture name yet; the name is only forgotten.
+    if (atlas != 0)
+        gpuBackend().deleteTexture(atlas);
     atlas = 0;
     if (count > 0 && TTF_WasInit() != 0)
         TTF_Quit();

@@ -1,9 +1,12 @@
 #include "TextTestSupport.h"
 
 #include "Kelvane/render/QueuedQuad.h"
+#include "Kelvane/render/Renderer.h"
 #include "Kelvane/render/SpriteBatch.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using Kelvane::Color;
 using Kelvane::Rect;
@@ -55,6 +58,29 @@ TEST_F(FontTest, BuildsAtlasAndGlyphTables)
     for (std::size_t i = 3; i < upload.pixels.size(); i += 4)
         lit += upload.pixels[i] != 0;
     EXPECT_GT(lit, 100);
+}
+
+TEST_F(FontTest, AtlasIsReadPixelForPixelAndFreedWhenReplacedOrDisposed)
+{
+    using Names = std::set<std::uint32_t>;
+    ASSERT_EQ(gpu.liveTextures, Names{font.texture()});
+    EXPECT_EQ(gpu.textures.at(font.texture()).layout, Kelvane::TextureLayout::ClampSingleLevel);
+
+    font.init(dejaVuPath, 20);
+    EXPECT_EQ(gpu.liveTextures, Names{font.texture()});
+    {
+        Kelvane::Renderer renderer;
+        renderer.loadFont(3, dejaVuPath, 16);
+        renderer.loadFont(3, dejaVuPath, 24);
+        EXPECT_EQ(gpu.liveTextures, (Names{font.texture(), renderer.fonts.at(3)->texture()}));
+    }
+    EXPECT_EQ(gpu.liveTextures, Names{font.texture()});
+
+    font.dispose();
+    font.dispose();
+    EXPECT_EQ(font.texture(), 0u);
+    EXPECT_TRUE(gpu.liveTextures.empty());
+    EXPECT_EQ(gpu.deletesOfDeadNames, 0);
 }
 
 TEST_F(FontTest, LargeFontHasWhiteBlockAtOrigin)
