@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include <fmt/format.h>
+
 namespace Kelvane {
 
 IntegerInputBox::IntegerInputBox()
@@ -33,7 +35,7 @@ void IntegerInputBox::commit()
 {
     if (text.empty() || text == "-")
         text = "0";
-    text = std::to_string(getValue());
+    text = fmt::format("{}", getValue());
 }
 
 } // namespace Kelvane

@@ -1,5 +1,7 @@
 #include "data/entities/DefinitionTemplates.h"
 
+#include <fmt/format.h>
+
 #include "data/abilities/DamageTypeNames.h"
 #include "data/entities/DefinitionRead.h"
 #include "data/entities/DefinitionReaders.h"
@@ -25,7 +27,7 @@ template <class Read> void forEachEntry(const json& object, std::string_view key
         return;
     const json& array = readArray(object, key);
     for (std::size_t i = 0; i < array.size(); ++i)
-        withContext(std::string(key) + "[" + std::to_string(i) + "]", [&] { read(array[i]); });
+        withContext(std::string(key) + fmt::format("[{}]", i), [&] { read(array[i]); });
 }
 
 Openable readOpenable(const json& data)

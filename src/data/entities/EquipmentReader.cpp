@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "Kelvane/util/Random.h"
 #include "components/Equipment.h"
 #include "components/Name.h"
@@ -130,18 +132,18 @@ void EntityDatabase::spawnSlotItem(Kelvane::Manager& manager, ManagerLock& lock,
         for (std::size_t i = 0; i < entries->size(); ++i) {
             const nlohmann::json& entry = (*entries)[i];
             const double chance =
-                withContext("[" + std::to_string(i) + "]", [&] { return readDouble(entry, "chance"); });
+                withContext(fmt::format("[{}]", i), [&] { return readDouble(entry, "chance"); });
             if (!(draw < chance)) {
                 draw -= chance;
                 continue;
             }
             const std::string itemId =
-                withContext("[" + std::to_string(i) + "]", [&] { return readId(entry, "id"); });
+                withContext(fmt::format("[{}]", i), [&] { return readId(entry, "id"); });
             const int item = spawnNestedItem(manager, lock, itemId, region);
             if (isEntityWith<Equipment>(manager, entity))
                 manager.getComponent<Equipment>(entity).slots[static_cast<std::size_t>(slotNumber)] =
                     static_cast<std::uint32_t>(item);
-            withContext("[" + std::to_string(i) + "]", [&] { applyStack(manager, item, entry); });
+            withContext(fmt::format("[{}]", i), [&] { applyStack(manager, item, entry); });
             return;
         }
     });

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <fmt/format.h>
+
 #include "Kelvane/util/Random.h"
 #include "components/Actor.h"
 #include "components/BlockLight.h"
@@ -342,7 +344,7 @@ void addTool(SpawnContext& c)
     const json& list = readArray(c.definition, "tool");
     Tool tool = c.has<Tool>() ? c.get<Tool>() : Tool{};
     for (std::size_t i = 0; i < list.size(); ++i)
-        withContext("[" + std::to_string(i) + "]",
+        withContext(fmt::format("[{}]", i),
                     [&] { tool.qualities.emplace(readInt(list[i], "id"), readInt(list[i], "quality")); });
     if (c.has<Tool>())
         c.get<Tool>() = std::move(tool);

@@ -91,8 +91,10 @@ std::string jsonValueText(const json& value)
 {
     constexpr size_t limit = 60;
     std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
-    if (text.size() > limit)
-        text = text.substr(0, limit) + "...";
+    if (text.size() > limit) {
+        text.resize(limit);
+        text += "...";
+    }
     return text;
 }
 

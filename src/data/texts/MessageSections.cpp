@@ -4,6 +4,8 @@
 #include <functional>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "data/json/JsonRead.h"
 #include "data/texts/MessageDatabase.h"
 
@@ -47,7 +49,7 @@ void forEachElement(std::string_view section, const json& elements, int firstInd
         throw DataReadError(std::string(section) + ": expected an array, found " + jsonValueText(elements));
     int index = firstIndex;
     for (std::size_t i = 0; i < elements.size(); ++i, ++index) {
-        withContext(std::string(section) + "[" + std::to_string(i) + "]", [&] {
+        withContext(std::string(section) + fmt::format("[{}]", i), [&] {
             read(elements[i], index);
             return 0;
         });

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "data/character/Race.h"
@@ -52,7 +53,7 @@ void forEachCharacterEntry(const nlohmann::json& section, std::string_view key, 
     }
     for (std::size_t i = 0; i < section.size(); ++i) {
         try {
-            withContext(std::string(key) + "[" + std::to_string(i) + "]", [&] { read(section[i], i); });
+            withContext(std::string(key) + fmt::format("[{}]", i), [&] { read(section[i], i); });
         } catch (const DataReadError& error) {
             logCharacterFailure(path, error.what());
         }
