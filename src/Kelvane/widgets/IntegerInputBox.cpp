@@ -33,8 +33,9 @@ int IntegerInputBox::getValue() const
 
 void IntegerInputBox::commit()
 {
+    // An empty box or a lone minus is 0, which the range then clamps like any number typed.
     if (text.empty() || text == "-")
-        text = "0";
+        text.assign(1, '0');
     text = fmt::format("{}", getValue());
 }
 
