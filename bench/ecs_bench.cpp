@@ -1,6 +1,9 @@
 // Entity-component core over 1,000,000 entities: creation, adds, view walks, removal, destruction.
 // The registry holds 74 storages, as the game's does, so destruction probes as many as it will there.
+// Adds go through the registry and straight to the storages side by side: what the registry adds to
+// an add shows as the "manager/direct" ratio.
 
+#include <ctime>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -131,6 +134,81 @@ void BM_AddComponents(benchmark::State& state)
     finish(state);
 }
 
+// The same adds as BM_AddComponents, straight into the storages: the registry's entity table untouched.
+void BM_AddComponentsDirect(benchmark::State& state)
+{
+    const auto types = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto manager = populated(0);
+        auto& positions = manager->getStorage<BenchPosition>();
+        auto& velocities = manager->getStorage<BenchVelocity>();
+        auto& healths = manager->getStorage<BenchHealth>();
+        state.ResumeTiming();
+        for (int entity = kFirstId; entity < kFirstId + kEntities; ++entity) {
+            positions.add(entity, BenchPosition{});
+            if (types >= 2)
+                velocities.add(entity, BenchVelocity{});
+            if (types >= 3)
+                healths.add(entity, BenchHealth{});
+        }
+        state.PauseTiming();
+        manager.reset();
+        state.ResumeTiming();
+    }
+    finish(state);
+}
+
+// Processor time, not wall time: the ratio should not move when another program takes the core.
+template <bool ThroughManager> double secondsToAdd(int types)
+{
+    auto manager = populated(0);
+    auto& positions = manager->getStorage<BenchPosition>();
+    auto& velocities = manager->getStorage<BenchVelocity>();
+    auto& healths = manager->getStorage<BenchHealth>();
+    const std::clock_t start = std::clock();
+    for (int entity = kFirstId; entity < kFirstId + kEntities; ++entity) {
+        if constexpr (ThroughManager) {
+            manager->addComponent(entity, BenchPosition{});
+            if (types >= 2)
+                manager->addComponent(entity, BenchVelocity{});
+            if (types >= 3)
+                manager->addComponent(entity, BenchHealth{});
+        } else {
+            positions.add(entity, BenchPosition{});
+            if (types >= 2)
+                velocities.add(entity, BenchVelocity{});
+            if (types >= 3)
+                healths.add(entity, BenchHealth{});
+        }
+    }
+    benchmark::ClobberMemory();
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+// Both ways in every iteration, taking turns at going first, so a slow spell of the machine weighs on
+// both alike. The row's time is the registry's; "manager/direct" is the ratio of the two sums.
+void BM_AddThroughManagerAgainstDirect(benchmark::State& state)
+{
+    const auto types = static_cast<int>(state.range(0));
+    double manager = 0;
+    double direct = 0;
+    bool managerFirst = false;
+    for (auto _ : state) {
+        double managerRun = 0;
+        if (managerFirst)
+            managerRun = secondsToAdd<true>(types);
+        direct += secondsToAdd<false>(types);
+        if (!managerFirst)
+            managerRun = secondsToAdd<true>(types);
+        manager += managerRun;
+        managerFirst = !managerFirst;
+        state.SetIterationTime(managerRun);
+    }
+    state.counters["manager/direct"] = manager / direct;
+    finish(state);
+}
+
 void BM_ViewTwoTypes(benchmark::State& state)
 {
     auto manager = populated(2, state.range(0) == 1);
@@ -195,6 +273,15 @@ void BM_DestroyAll(benchmark::State& state)
 
 BENCHMARK(BM_CreateEntities)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_AddComponents)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_AddComponentsDirect)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_AddThroughManagerAgainstDirect)
+    ->ArgName("types")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(BM_ViewTwoTypes)->ArgName("half")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewThreeTypes)->ArgName("half")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveFromEveryOtherEntity)->Unit(benchmark::kMillisecond)->Iterations(10);

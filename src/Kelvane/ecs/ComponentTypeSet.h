@@ -66,6 +66,12 @@ class ComponentTypeSet
 
     // Ids outside 1..kMaxComponentTypeId name no storage and are refused.
     void insert(int typeId);
+    // The same for an id known when compiling, which needs no test when running.
+    template <int TypeId> void insert()
+    {
+        static_assert(TypeId >= 1 && TypeId < kBits, "component type id out of range");
+        words[wordOf(TypeId)] |= bitOf(TypeId);
+    }
 
     void erase(int typeId)
     {

@@ -111,6 +111,7 @@ void Manager::destroyContents()
     for (auto& storage : storages)
         storage.reset();
     storages.clear();
+    storageById.fill(nullptr);
 }
 
 void Manager::throwUnknownType(int typeId)

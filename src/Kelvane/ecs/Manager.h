@@ -2,6 +2,7 @@
 // The entity registry: hands out entity ids, owns one storage per component type (at the index that
 // is the type's id) and the systems in execution order.
 
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <memory>
@@ -56,6 +57,7 @@ class Manager
         if (storages[id])
             throwTypeTaken(componentTypeId<T>);
         storages[id] = std::make_unique<ECStorage<T>>();
+        storageById[id] = storages[id].get();
         return static_cast<ECStorage<T>&>(*storages[id]);
     }
 
@@ -72,13 +74,16 @@ class Manager
     template <typename T> const T& getComponent(int entity) const { return componentOf<T>(entity); }
 
     // Copies the component to the entity. Throws, with nothing changed, when T is not registered or
-    // the entity has no entry (std::out_of_range) and when it holds a T already.
+    // the entity has no entry (std::out_of_range) and when it holds a T already. Costs hardly more than
+    // the storage's own add: every lookup and check here is inline, and the failures are out of line.
     template <typename T> bool addComponent(int entity, const T& component)
     {
         ECStorage<T>& storage = getStorage<T>();
-        ComponentTypeSet& types = entities.at(entity);
+        ComponentTypeSet* types = entities.find(entity);
+        if (!types) [[unlikely]]
+            types = &entities.at(entity); // throws
         storage.add(entity, component);
-        types.insert(componentTypeId<T>);
+        types->insert<componentTypeId<T>>();
         return true;
     }
 
@@ -111,7 +116,7 @@ class Manager
 
     template <typename T> T& componentOf(int entity) const
     {
-        auto& storage = storageOf<T>(*storages[static_cast<std::size_t>(componentTypeId<T>)]);
+        auto& storage = storageOf<T>(*storageById[static_cast<std::size_t>(componentTypeId<T>)]);
         assert(storage.contains(entity));
         return storage.components[static_cast<std::size_t>(storage.indexOf(entity))];
     }
@@ -119,15 +124,19 @@ class Manager
     // std::out_of_range for an id with no storage (0, negative, beyond the list or never registered).
     EntitySparseSet& storageAt(int typeId) const
     {
-        if (typeId < 0 || static_cast<std::size_t>(typeId) >= storages.size() ||
-            !storages[static_cast<std::size_t>(typeId)])
+        if (typeId < 0 || typeId > kMaxComponentTypeId || !storageById[static_cast<std::size_t>(typeId)])
+            [[unlikely]]
             throwUnknownType(typeId);
-        return *storages[static_cast<std::size_t>(typeId)];
+        return *storageById[static_cast<std::size_t>(typeId)];
     }
 
     void destroyContents();
     [[noreturn]] static void throwUnknownType(int typeId);
     [[noreturn]] static void throwTypeTaken(int typeId);
+
+    // The storages again, by type id in a table of fixed size inside the registry: finding one takes a
+    // single load, where the list takes two (its buffer, then the slot). Kept by registration and reset.
+    std::array<EntitySparseSet*, kMaxComponentTypeId + 1> storageById{};
 };
 
 } // namespace Kelvane
