@@ -63,6 +63,8 @@ struct ParsedInteger
 {
     bool found = false;
     bool negative = false;
+    // Past 2^64 - 1; the magnitude then stays at its largest.
+    bool overflow = false;
     std::uint64_t magnitude = 0;
 };
 
@@ -74,13 +76,16 @@ ParsedInteger parseInteger(std::string_view piece)
         ++i;
     if (i < piece.size() && (piece[i] == '+' || piece[i] == '-'))
         parsed.negative = piece[i++] == '-';
-    constexpr std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() / 10 - 1;
     for (; i < piece.size() && isDigit(piece[i]); ++i) {
         parsed.found = true;
-        if (parsed.magnitude <= limit)
-            parsed.magnitude = parsed.magnitude * 10 + static_cast<std::uint64_t>(piece[i] - '0');
-        else
+        std::uint64_t next = 0;
+        if (parsed.overflow || __builtin_mul_overflow(parsed.magnitude, std::uint64_t{10}, &next) ||
+            __builtin_add_overflow(next, static_cast<std::uint64_t>(piece[i] - '0'), &next)) {
+            parsed.overflow = true;
             parsed.magnitude = std::numeric_limits<std::uint64_t>::max();
+        } else {
+            parsed.magnitude = next;
+        }
     }
     return parsed;
 }
@@ -195,14 +200,27 @@ float fromHundredths(std::int32_t hundredths)
     return static_cast<float>(hundredths) / 100.0f;
 }
 
+// format_int needs no allocation: large saves write millions of numbers.
 FieldWriter& FieldWriter::addInt(std::int64_t value)
 {
-    return addRaw(fmt::format("{}", value));
+    const fmt::format_int digits(value);
+    return addRaw(std::string_view(digits.data(), digits.size()));
 }
 
 FieldWriter& FieldWriter::addUInt(std::uint64_t value)
 {
-    return addRaw(fmt::format("{}", value));
+    const fmt::format_int digits(value);
+    return addRaw(std::string_view(digits.data(), digits.size()));
+}
+
+FieldWriter& FieldWriter::addFixed(double value)
+{
+    std::array<char, 400> buffer{};
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 6);
+    if (result.ec != std::errc())
+        return addRaw("0.000000");
+    return addRaw(std::string_view(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())));
 }
 
 FieldWriter& FieldWriter::addTruncated(float value)
@@ -302,7 +320,18 @@ std::int64_t FieldReader::readInt64(std::string_view field)
     return value;
 }
 
-float FieldReader::readFloat(std::string_view field)
+std::uint64_t FieldReader::readUInt64(std::string_view field)
+{
+    const std::string_view piece = take(field);
+    const ParsedInteger parsed = parseInteger(piece);
+    if (!parsed.found)
+        failPiece(field, "not a number:", piece);
+    if (parsed.overflow)
+        failPiece(field, "number out of range:", piece);
+    return parsed.negative ? 0 - parsed.magnitude : parsed.magnitude;
+}
+
+template <typename Number> Number FieldReader::readFloating(std::string_view field)
 {
     const std::string_view piece = take(field);
     std::size_t i = 0;
@@ -311,13 +340,23 @@ float FieldReader::readFloat(std::string_view field)
     // from_chars takes no "+", and the standard conversion takes no second sign after it.
     if (i < piece.size() && piece[i] == '+' && (i + 1 == piece.size() || piece[i + 1] != '-'))
         ++i;
-    float value = 0.0f;
+    Number value = 0;
     const auto result = std::from_chars(piece.data() + i, piece.data() + piece.size(), value);
     if (result.ec == std::errc::invalid_argument)
         failPiece(field, "not a number:", piece);
     if (result.ec == std::errc::result_out_of_range)
         failPiece(field, "number out of range:", piece);
     return value;
+}
+
+float FieldReader::readFloat(std::string_view field)
+{
+    return readFloating<float>(field);
+}
+
+double FieldReader::readDouble(std::string_view field)
+{
+    return readFloating<double>(field);
 }
 
 std::size_t FieldReader::readCount(std::string_view field, CountRule rule, std::size_t piecesEach)

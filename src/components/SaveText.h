@@ -73,6 +73,8 @@ class FieldWriter
     FieldWriter& addCeiling(float value);
     // The shortest text that reads back as the same float.
     FieldWriter& addExact(float value);
+    // Six decimals, whatever the process locale ("12.500000").
+    FieldWriter& addFixed(double value);
     FieldWriter& addFlag(bool value) { return addRaw(value ? "1" : "0"); }
     FieldWriter& addText(std::string_view text) { return addRaw(escapeText(text)); }
     // Written as given: placeholders, fixed codes, and records built with a deeper separator.
@@ -108,7 +110,9 @@ class FieldReader
     // Like the standard text-to-unsigned conversion, "-n" reads as 2^32 - n.
     std::uint32_t readUInt(std::string_view field);
     std::int64_t readInt64(std::string_view field);
+    std::uint64_t readUInt64(std::string_view field);
     float readFloat(std::string_view field);
+    double readDouble(std::string_view field);
     float readHundredths(std::string_view field) { return fromHundredths(readInt(field)); }
     // True only for the number 1.
     bool readFlag(std::string_view field) { return readInt(field) == 1; }
@@ -130,6 +134,7 @@ class FieldReader
                 NumberRule numbers);
 
     std::string_view take(std::string_view field);
+    template <typename Number> Number readFloating(std::string_view field);
     [[noreturn]] void fail(std::string_view field, std::string_view problem) const;
     [[noreturn]] void failPiece(std::string_view field, std::string_view problem,
                                 std::string_view piece) const;
