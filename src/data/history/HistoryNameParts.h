@@ -2,6 +2,9 @@
 // The words from which the world history names states, settlements, families, companies, battles
 // and wars. The race loader fills the race tables from each race's name-part files; the companies
 // file replaces the company, battle and war tables whole.
+//
+// Filled while mods load, before any world is made; afterwards only read, so history tasks may ask for
+// names side by side without a lock. A name whose words are missing or empty comes out "Unknown".
 
 #include <map>
 #include <string>
@@ -39,6 +42,15 @@ class HistoryNameParts
     {
         surnameSuffixes[raceId] = std::move(words);
     }
+
+    // Each draws one word per list with the global random engine.
+    std::string stateName(const std::string& raceId) const;
+    std::string settlementName(const std::string& raceId) const;
+    std::string familyName(const std::string& raceId) const;
+    std::string companyName() const;
+    // Falls back to the words of key 0 when the key has none.
+    std::string battleName(int key) const;
+    std::string warName(const std::string& key) const;
 
     // By race id.
     std::map<std::string, Words> statePrefixes;

@@ -1,0 +1,7 @@
+#include "core/WorldTaskGate.h"
+
+WorldTaskGate& WorldTaskGate::instance()
+{
+    static WorldTaskGate gate;
+    return gate;
+}
