@@ -1,0 +1,166 @@
+#include "history/HistorySimulationRunner.h"
+
+#include <chrono>
+#include <exception>
+
+#include "Kelvane/log/Logger.h"
+#include "core/WorldTaskGate.h"
+#include "data/history/CaravanRegistry.h"
+#include "history/SimulatorTable.h"
+
+namespace {
+
+HistorySimulationRunner::Groups groupsFromTable()
+{
+    HistorySimulationRunner::Groups groups;
+    for (const SimulatorRow& row : simulatorTable) {
+        if (!row.make)
+            continue;
+        switch (row.group) {
+        case HistoryGroup::Reset:
+            groups.reset.push_back(row.make());
+            break;
+        case HistoryGroup::Economy:
+            groups.economy.push_back(row.make());
+            break;
+        case HistoryGroup::People:
+            groups.people.push_back(row.make());
+            break;
+        case HistoryGroup::War:
+            groups.war.push_back(row.make());
+            break;
+        case HistoryGroup::Upkeep:
+            groups.upkeep.push_back(row.make());
+            break;
+        }
+    }
+    return groups;
+}
+
+bool isReady(const std::future<void>& task)
+{
+    return !task.valid() || task.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// Whole days from the last simulated date to the clock's date.
+int daysToSimulate(const WorldClock& clock)
+{
+    return (clock.year - clock.lastSimulatedYear) * clock.daysPerYear + clock.day - clock.lastSimulatedDay;
+}
+
+bool dateBefore(int year, int day, int otherYear, int otherDay)
+{
+    return year < otherYear || (year == otherYear && day < otherDay);
+}
+
+} // namespace
+
+HistorySimulationRunner::HistorySimulationRunner(float interval)
+    : HistorySimulationRunner(interval, groupsFromTable(), Kelvane::globalThreadPool())
+{
+}
+
+HistorySimulationRunner::HistorySimulationRunner(float interval, Groups groups, Kelvane::ThreadPool& pool)
+    : interval(interval), timer(interval), groups(std::move(groups)), pool(pool)
+{
+}
+
+HistorySimulationRunner::~HistorySimulationRunner()
+{
+    // The tasks use the simulators and this runner.
+    collect(true);
+}
+
+bool HistorySimulationRunner::finished()
+{
+    if (!stopped)
+        return false;
+    if (!anyTaskUnfinished())
+        collect(false);
+    return pendingTasks.empty();
+}
+
+bool HistorySimulationRunner::anyTaskUnfinished() const
+{
+    for (const std::future<void>& task : pendingTasks) {
+        if (!isReady(task))
+            return true;
+    }
+    return false;
+}
+
+void HistorySimulationRunner::collect(bool block)
+{
+    for (std::future<void>& task : pendingTasks) {
+        if (!task.valid())
+            continue;
+        if (!block && !isReady(task))
+            continue;
+        try {
+            task.get();
+        } catch (const std::exception& error) {
+            Kelvane::getLogger("errors.log")->critical("Error during history simulation: {}", error.what());
+        } catch (...) {
+            Kelvane::getLogger("errors.log")->critical("Error during history simulation: {}", "unknown error");
+        }
+    }
+    std::erase_if(pendingTasks, [](const std::future<void>& task) { return !task.valid(); });
+}
+
+void HistorySimulationRunner::runGroup(const Group& group, int days)
+{
+    // A reset or a save waits until the group is through.
+    WorldReadLock gate(WorldTaskGate::instance().lock);
+    for (const auto& simulator : group)
+        simulator->run(days);
+}
+
+void HistorySimulationRunner::update(float elapsed, WorldClock& clock, bool wait)
+{
+    if (stopped)
+        return;
+    timer -= elapsed;
+    if (timer > 0.0f)
+        return;
+    timer += interval;
+
+    if (advanceClock && !anyTaskUnfinished()) {
+        clock.day += clock.daysPerYear / 4;
+        if (clock.day > clock.daysPerYear) {
+            clock.day -= clock.daysPerYear;
+            ++clock.year;
+        }
+    }
+    run(clock, wait);
+
+    if (!dateBefore(clock.year, clock.day, targetYear, targetDay)) {
+        // The last batch may have run past the target; its days are not simulated again.
+        if (dateBefore(clock.lastSimulatedYear, clock.lastSimulatedDay, targetYear, targetDay)) {
+            clock.lastSimulatedYear = targetYear;
+            clock.lastSimulatedDay = targetDay;
+        }
+        stopped = true;
+    }
+}
+
+void HistorySimulationRunner::run(WorldClock& clock, bool wait)
+{
+    const int days = daysToSimulate(clock);
+    if (days < 1 || anyTaskUnfinished())
+        return;
+    collect(false);
+    clock.lastSimulatedYear = clock.year;
+    clock.lastSimulatedDay = clock.day;
+
+    for (const auto& simulator : groups.reset)
+        simulator->run(days);
+    for (const Group* group : {&groups.economy, &groups.people, &groups.war, &groups.upkeep})
+        pendingTasks.push_back(pool.push([this, group, days] { runGroup(*group, days); }));
+
+    if (wait) {
+        collect(true);
+        CaravanRegistry& caravans = CaravanRegistry::instance();
+        WorldWriteLock guard(caravans.lock);
+        caravans.advance(10000.0f);
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Brings the world history up to the clock: every `interval` ms it simulates the whole days since the
+// last simulated date, the reset group on the calling thread and the four other groups as tasks on the
+// thread pool, side by side. Used from the main thread only.
+//
+// A run is skipped while a task of the previous one is unfinished. `finished()` holds only when the
+// runner is stopped and no task of it is pending, so a save, a world entry or a reset waits for it;
+// the destructor waits for its tasks.
+
+#include <future>
+#include <memory>
+#include <vector>
+
+#include "Kelvane/app/ThreadPool.h"
+#include "core/WorldClock.h"
+#include "history/SimulatorInterface.h"
+
+class HistorySimulationRunner
+{
+  public:
+    using Group = std::vector<std::unique_ptr<SimulatorInterface>>;
+
+    struct Groups
+    {
+        Group reset;
+        Group economy;
+        Group people;
+        Group war;
+        Group upkeep;
+    };
+
+    // Every simulator the game has, from the simulator table, on the program's pool.
+    explicit HistorySimulationRunner(float interval);
+    HistorySimulationRunner(float interval, Groups groups, Kelvane::ThreadPool& pool);
+    ~HistorySimulationRunner();
+
+    HistorySimulationRunner(const HistorySimulationRunner&) = delete;
+    HistorySimulationRunner& operator=(const HistorySimulationRunner&) = delete;
+
+    void update(float elapsed, WorldClock& clock, bool wait);
+    // Stopped, with every task of the last batch collected (those found done are collected here).
+    bool finished();
+
+    // While set, update does nothing; a new runner starts stopped.
+    bool stopped = true;
+    // The runner moves the clock on a quarter year after each finished batch.
+    bool advanceClock = false;
+    int targetYear = -1;
+    int targetDay = -1;
+    float interval;
+    float timer;
+
+  private:
+    void run(WorldClock& clock, bool wait);
+    bool anyTaskUnfinished() const;
+    // Takes every task's outcome, logging failures; waits for each when `block` is set.
+    void collect(bool block);
+    void runGroup(const Group& group, int days);
+
+    std::vector<std::future<void>> pendingTasks;
+    Groups groups;
+    Kelvane::ThreadPool& pool;
+};
