@@ -150,6 +150,39 @@ TEST(SaveText, UnsignedAndWideIntegers)
     }
 }
 
+TEST(SaveText, WideUnsignedNumbersUseEveryBit)
+{
+    FieldReader in("Test", "18446744073709551615|-1|1844674407370955161");
+    EXPECT_EQ(in.readUInt64("a"), std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(in.readUInt64("b"), std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(in.readUInt64("c"), 1844674407370955161u);
+    for (std::string bad : {"18446744073709551616", "99999999999999999999999", "x"}) {
+        FieldReader wideIn("Test", bad);
+        EXPECT_THROW(wideIn.readUInt64("number"), SaveTextError) << bad;
+    }
+}
+
+TEST(SaveText, SixDecimalDoublesReadBack)
+{
+    struct FixedCase
+    {
+        double value;
+        const char* text;
+    };
+    for (const FixedCase& c : std::vector<FixedCase>{{2.5, "2.500000"},
+                                                     {0.0, "0.000000"},
+                                                     {-12.125, "-12.125000"},
+                                                     {1.0 / 3.0, "0.333333"},
+                                                     {123456789.0, "123456789.000000"}}) {
+        const std::string written = FieldWriter().addFixed(c.value).str();
+        EXPECT_EQ(written, c.text);
+        FieldReader in("Test", written);
+        EXPECT_EQ(FieldWriter().addFixed(in.readDouble("amount")).str(), written);
+    }
+    FieldReader bad("Test", "lots");
+    EXPECT_THROW(bad.readDouble("amount"), SaveTextError);
+}
+
 TEST(SaveText, FloatsFollowTheTextToFloatConversion)
 {
     struct Case

@@ -74,27 +74,48 @@ void RankedSharedMutex::noteReleased()
 void RankedSharedMutex::lock()
 {
     checkOrder();
-    mutex_.lock();
+    {
+        std::unique_lock guard(state_);
+        ++waitingWriters_;
+        writerTurn_.wait(guard, [this] { return !writing_ && readers_ == 0; });
+        --waitingWriters_;
+        writing_ = true;
+    }
     noteTaken(true);
 }
 
 void RankedSharedMutex::unlock()
 {
     noteReleased();
-    mutex_.unlock();
+    {
+        std::lock_guard guard(state_);
+        writing_ = false;
+    }
+    writerTurn_.notify_one();
+    readerTurn_.notify_all();
 }
 
 void RankedSharedMutex::lock_shared()
 {
     checkOrder();
-    mutex_.lock_shared();
+    {
+        std::unique_lock guard(state_);
+        readerTurn_.wait(guard, [this] { return !writing_ && waitingWriters_ == 0; });
+        ++readers_;
+    }
     noteTaken(false);
 }
 
 void RankedSharedMutex::unlock_shared()
 {
     noteReleased();
-    mutex_.unlock_shared();
+    bool last = false;
+    {
+        std::lock_guard guard(state_);
+        last = --readers_ == 0;
+    }
+    if (last)
+        writerTurn_.notify_one();
 }
 
 bool RankedSharedMutex::heldExclusive() const

@@ -6,8 +6,12 @@
 //
 // Use it through the standard guards: std::unique_lock for the exclusive side, std::shared_lock for
 // the shared side.
+//
+// A waiting writer goes before readers that come after it: readers that take turns without a pause
+// (a screen reading every frame, several history tasks) would otherwise keep a writer out for good.
 
-#include <shared_mutex>
+#include <condition_variable>
+#include <mutex>
 
 namespace Kelvane {
 
@@ -39,7 +43,12 @@ class RankedSharedMutex
     void noteTaken(bool exclusive);
     void noteReleased();
 
-    std::shared_timed_mutex mutex_;
+    std::mutex state_;
+    std::condition_variable writerTurn_;
+    std::condition_variable readerTurn_;
+    int readers_ = 0;
+    int waitingWriters_ = 0;
+    bool writing_ = false;
     int rank_;
     const char* name_;
 };

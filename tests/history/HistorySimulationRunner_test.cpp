@@ -1,0 +1,262 @@
+#include <atomic>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <numeric>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "Kelvane/log/Logger.h"
+#include "data/history/FactionRegistry.h"
+#include "history/HistorySimulationRunner.h"
+#include "history/ResetSimulator.h"
+#include "history/SimulatorTable.h"
+
+namespace {
+
+// What the simulators of a test saw, shared between the pool's threads.
+struct RunRecord
+{
+    std::mutex mutex;
+    std::vector<std::string> runs;
+    std::vector<int> economyDays;
+
+    void add(const std::string& name, int days)
+    {
+        std::lock_guard guard(mutex);
+        runs.push_back(name);
+        if (name == "economy")
+            economyDays.push_back(days);
+    }
+    std::vector<std::string> seen()
+    {
+        std::lock_guard guard(mutex);
+        return runs;
+    }
+};
+
+class NamedSimulator : public SimulatorInterface
+{
+  public:
+    NamedSimulator(RunRecord& record, std::string name) : record(record), name(std::move(name)) {}
+    void run(int days) override { record.add(name, days); }
+
+  private:
+    RunRecord& record;
+    std::string name;
+};
+
+class ThrowingSimulator : public SimulatorInterface
+{
+  public:
+    explicit ThrowingSimulator(std::string message) : message(std::move(message)) {}
+    void run(int) override { throw std::runtime_error(message); }
+
+  private:
+    std::string message;
+};
+
+// Holds its group until the test lets it go.
+class LatchedSimulator : public SimulatorInterface
+{
+  public:
+    explicit LatchedSimulator(std::shared_future<void> release) : release(std::move(release)) {}
+    void run(int) override { release.wait(); }
+
+  private:
+    std::shared_future<void> release;
+};
+
+HistorySimulationRunner::Groups recordingGroups(RunRecord& record)
+{
+    HistorySimulationRunner::Groups groups;
+    groups.reset.push_back(std::make_unique<NamedSimulator>(record, "reset"));
+    groups.economy.push_back(std::make_unique<NamedSimulator>(record, "economy"));
+    groups.people.push_back(std::make_unique<NamedSimulator>(record, "people"));
+    groups.war.push_back(std::make_unique<NamedSimulator>(record, "war"));
+    groups.upkeep.push_back(std::make_unique<NamedSimulator>(record, "upkeep"));
+    return groups;
+}
+
+WorldClock clockAt(int year, int day, int lastYear, int lastDay)
+{
+    WorldClock clock;
+    clock.year = year;
+    clock.day = day;
+    clock.lastSimulatedYear = lastYear;
+    clock.lastSimulatedDay = lastDay;
+    return clock;
+}
+
+TEST(HistorySimulationRunner, SimulatesTheWholeDaysSinceTheLastRunOnce)
+{
+    struct DaysCase
+    {
+        WorldClock clock;
+        std::vector<int> simulated;
+    };
+    const std::vector<DaysCase> cases{
+        {clockAt(3, 10, 2, 95), {15}},
+        {clockAt(3, 10, 3, 10), {}},
+        {clockAt(2, 10, 3, 10), {}},
+        {clockAt(40, 1, 0, 1), {4000}},
+    };
+    Kelvane::ThreadPool pool(2);
+    for (const DaysCase& c : cases) {
+        RunRecord record;
+        HistorySimulationRunner runner(10.0f, recordingGroups(record), pool);
+        WorldClock clock = c.clock;
+        runner.targetYear = clock.year;
+        runner.targetDay = clock.day;
+        runner.stopped = false;
+        runner.update(10.0f, clock, true);
+        EXPECT_EQ(record.economyDays, c.simulated) << c.clock.year << "/" << c.clock.day;
+        EXPECT_TRUE(runner.finished());
+        if (c.simulated.empty()) {
+            EXPECT_TRUE(record.seen().empty());
+        } else {
+            EXPECT_EQ(clock.lastSimulatedYear, c.clock.year);
+            EXPECT_EQ(clock.lastSimulatedDay, c.clock.day);
+            auto seen = record.seen();
+            EXPECT_EQ(seen.front(), "reset");
+            std::sort(seen.begin(), seen.end());
+            EXPECT_EQ(seen, (std::vector<std::string>{"economy", "people", "reset", "upkeep", "war"}));
+        }
+        // Nothing more to do until the clock moves.
+        runner.stopped = false;
+        runner.update(10.0f, clock, true);
+        EXPECT_EQ(record.economyDays, c.simulated);
+    }
+}
+
+TEST(HistorySimulationRunner, TheClockMovesAQuarterYearAfterAFinishedBatch)
+{
+    struct QuarterCase
+    {
+        int day;
+        int year;
+        int dayAfter;
+        int yearAfter;
+    };
+    Kelvane::ThreadPool pool(2);
+    for (const QuarterCase& c : std::vector<QuarterCase>{{76, 4, 1, 5}, {75, 4, 100, 4}, {1, 0, 26, 0}}) {
+        RunRecord record;
+        HistorySimulationRunner runner(10.0f, recordingGroups(record), pool);
+        runner.advanceClock = true;
+        runner.targetYear = 300;
+        runner.targetDay = 1;
+        runner.stopped = false;
+        WorldClock clock = clockAt(c.year, c.day, c.year, c.day);
+        runner.update(10.0f, clock, true);
+        EXPECT_EQ(clock.day, c.dayAfter);
+        EXPECT_EQ(clock.year, c.yearAfter);
+        EXPECT_EQ(record.economyDays, std::vector<int>{25});
+    }
+}
+
+TEST(HistorySimulationRunner, AFailingSimulatorEndsOnlyItsOwnGroupAndIsLoggedOnce)
+{
+    Kelvane::ThreadPool pool(2);
+    RunRecord record;
+    auto groups = recordingGroups(record);
+    const std::string message = "people group failure 4d1f";
+    groups.people.insert(groups.people.begin(), std::make_unique<ThrowingSimulator>(message));
+    HistorySimulationRunner runner(10.0f, std::move(groups), pool);
+    WorldClock clock = clockAt(1, 5, 1, 1);
+    runner.targetYear = 1;
+    runner.targetDay = 5;
+    runner.stopped = false;
+    runner.update(10.0f, clock, true);
+
+    auto seen = record.seen();
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"economy", "reset", "upkeep", "war"}));
+    Kelvane::flushAllLoggers();
+    std::ifstream errors("logs/errors.log");
+    std::stringstream text;
+    text << errors.rdbuf();
+    const std::string line = "Error during history simulation: " + message;
+    const std::string all = text.str();
+    const auto first = all.find(line);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(all.find(line, first + 1), std::string::npos);
+}
+
+// The world generation's way: no waiting, the clock moved a quarter year per finished batch until past
+// the target. A batch still running keeps the runner unfinished, and no day is simulated twice.
+TEST(HistorySimulationRunner, ABatchStillRunningKeepsTheRunnerUnfinishedOnTheRealPool)
+{
+    RunRecord record;
+    std::promise<void> release;
+    auto groups = recordingGroups(record);
+    groups.war.push_back(std::make_unique<LatchedSimulator>(release.get_future().share()));
+    HistorySimulationRunner runner(10.0f, std::move(groups), Kelvane::globalThreadPool());
+    runner.advanceClock = true;
+    runner.targetYear = 0;
+    runner.targetDay = 60;
+    runner.stopped = false;
+    WorldClock clock = clockAt(0, 1, 0, 1);
+
+    runner.update(10.0f, clock, false);
+    EXPECT_EQ(clock.day, 26);
+    EXPECT_FALSE(runner.finished());
+    // While the batch runs the clock stays and nothing starts.
+    for (int i = 0; i < 5; ++i)
+        runner.update(10.0f, clock, false);
+    EXPECT_EQ(clock.day, 26);
+    EXPECT_FALSE(runner.finished());
+    release.set_value();
+    while (!runner.stopped)
+        runner.update(10.0f, clock, false);
+    // Stopped past the target with the last batch perhaps still running.
+    while (!runner.finished())
+        std::this_thread::yield();
+    const auto& days = record.economyDays;
+    const int span = clock.lastSimulatedYear * clock.daysPerYear + clock.lastSimulatedDay - 1;
+    EXPECT_EQ(std::accumulate(days.begin(), days.end(), 0), span);
+    EXPECT_EQ(clock.lastSimulatedDay, clock.day) << "the last simulated date never moves back to the target";
+    EXPECT_EQ(clock.day, 76);
+}
+
+TEST(HistorySimulationRunner, TheTableHoldsEveryGroupInRunOrder)
+{
+    std::map<HistoryGroup, int> perGroup;
+    HistoryGroup previous = HistoryGroup::Reset;
+    for (const SimulatorRow& row : simulatorTable) {
+        EXPECT_GE(static_cast<int>(row.group), static_cast<int>(previous)) << row.name;
+        previous = row.group;
+        ++perGroup[row.group];
+    }
+    EXPECT_EQ(perGroup, (std::map<HistoryGroup, int>{{HistoryGroup::Reset, 1},
+                                                     {HistoryGroup::Economy, 25},
+                                                     {HistoryGroup::People, 7},
+                                                     {HistoryGroup::War, 6},
+                                                     {HistoryGroup::Upkeep, 3}}));
+    HistorySimulationRunner fromTable(250.0f);
+    EXPECT_TRUE(fromTable.finished());
+}
+
+TEST(ResetSimulator, StartsTheYearsConsumptionFromZeroOnce)
+{
+    FactionRegistry& registry = FactionRegistry::instance();
+    WorldClock clock = clockAt(5, 3, 5, 1);
+    {
+        WorldWriteLock guard(registry.lock);
+        registry.reset();
+        Faction& old = registry.createSettlement("Old", 1, 0, "human");
+        old.consumed = {{"wheat", 40}, {"plank", 3}};
+        old.consumedYear = 4;
+        Faction& current = registry.createSettlement("Current", 2, 0, "human");
+        current.consumed = {{"wheat", 12}};
+        current.consumedYear = 5;
+    }
+    ResetSimulator(clock).run(2);
+    WorldWriteLock guard(registry.lock);
+    EXPECT_EQ(registry.settlements.at(1).consumed, (std::map<std::string, int>{{"plank", 0}, {"wheat", 0}}));
+    EXPECT_EQ(registry.settlements.at(1).consumedYear, 5);
+    EXPECT_EQ(registry.settlements.at(2).consumed, (std::map<std::string, int>{{"wheat", 12}}));
+    registry.reset();
+}
+
+} // namespace
