@@ -48,4 +48,10 @@ for fuzz in "$root"/tools/fuzz_*.sh; do
   grep -h "^Done [0-9]* runs" "$build/$(basename "$fuzz" .sh).log" | sed "s|^|$(basename "$fuzz" .sh): |" || true
 done
 echo "Fuzzing took $(( $(date +%s) - fuzzed )) s"
+
+# The world history's threads under ThreadSanitizer.
+tsan=$(date +%s)
+bash "$root/tools/tsan.sh" "$build/tsan" >"$build/tsan.log" 2>&1 \
+  || { echo "ThreadSanitizer pass failed"; tail -n 60 "$build/tsan.log"; status=1; }
+echo "ThreadSanitizer pass took $(( $(date +%s) - tsan )) s"
 exit $status

@@ -172,7 +172,7 @@ TEST(HistorySimulationRunner, AFailingSimulatorEndsOnlyItsOwnGroupAndIsLoggedOnc
     auto seen = record.seen();
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (std::vector<std::string>{"economy", "reset", "upkeep", "war"}));
-    Kelvane::flushAllLoggers();
+    Kelvane::getLogger("errors.log")->flush();
     std::ifstream errors("logs/errors.log");
     std::stringstream text;
     text << errors.rdbuf();

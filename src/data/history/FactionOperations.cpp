@@ -1,109 +1,20 @@
-// The faction operations that change several records at once, and a settlement's prices.
+// The faction operations that change several records at once.
 
-#include <array>
-#include <cmath>
 #include <utility>
 
 #include "Kelvane/log/Logger.h"
-#include "data/entities/EntityDatabase.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/StrictLookup.h"
-#include "data/json/JsonRead.h"
 
 namespace {
 
-// Stock / demand below the bound: the factor on the price. Between 0.8 and 1.0 inclusive no factor
-// applies; above, plenty makes it cheaper.
-constexpr std::array<std::pair<double, double>, 5> scarcePriceFactors{{
-    {0.1, 1.25},
-    {0.2, 1.2},
-    {0.4, 1.15},
-    {0.6, 1.1},
-    {0.8, 1.05},
-}};
-
-// Above 1.0: the factor for each whole step of the ratio, from 1 to 7; 8 and more give 0.6.
-constexpr std::array<double, 8> plentyPriceFactors{0.95, 0.95, 0.9, 0.85, 0.8, 0.75, 0.7, 0.65};
-
-double plentyPriceFactor(double ratio)
-{
-    return ratio >= 8.0 ? 0.6 : plentyPriceFactors[static_cast<std::size_t>(ratio)];
-}
-
-auto historyLog()
+auto familyLog()
 {
     return Kelvane::getLogger("settlements.log");
 }
 
 } // namespace
-
-std::int64_t Faction::priceOf(std::int64_t unitPrice, std::int64_t amount, const std::string& resource,
-                              double markup) const
-{
-    const std::int64_t total = unitPrice * amount;
-    const nlohmann::json& definition = EntityDatabase::instance().getDefinitionJson(resource);
-    if (const nlohmann::json* item = findMember(definition, "item")) {
-        const nlohmann::json* type = findMember(*item, "type");
-        if (type && type->is_number_integer() && type->get<std::int64_t>() == 18)
-            return total;
-    }
-    double demand = 1.0;
-    if (const auto it = consumed.find(resource); it != consumed.end() && it->second > 0)
-        demand = it->second;
-    double stock = 0.0;
-    if (const auto it = resources.find(resource); it != resources.end() && it->second >= 1.0)
-        stock = std::floor(it->second);
-    const FactionStatistics& statistics = std::as_const(FactionRegistry::instance()).getSettlementStatistics(id);
-    if (static_cast<std::int64_t>(statistics.availableFood) < std::int64_t{statistics.population} * 100 &&
-        findMember(definition, "food"))
-        markup += 0.5;
-
-    const double ratio = stock / demand;
-    double factor = 0.0;
-    for (const auto& [bound, scarce] : scarcePriceFactors) {
-        if (ratio < bound) {
-            factor = scarce;
-            break;
-        }
-    }
-    if (factor == 0.0) {
-        if (ratio <= 1.0)
-            return std::max<std::int64_t>(total, 1);
-        factor = plentyPriceFactor(ratio);
-    }
-    const auto price = static_cast<std::int64_t>(static_cast<double>(total) * factor * markup);
-    return std::max<std::int64_t>(price, 1);
-}
-
-std::int64_t FactionRegistry::sellToSettlement(int settlementId, const std::string& resource, int amount,
-                                               int unitPrice)
-{
-    lock.assertExclusive();
-    Faction& settlement = strictAt(settlements, settlementId);
-    settlement.resources.try_emplace(resource, 0.0);
-    settlement.consumed.try_emplace(resource, 0);
-    const std::int64_t price = settlement.priceOf(unitPrice, amount, resource, 1.1) / 100;
-    double& stock = settlement.resources[resource];
-    stock += amount;
-    historyLog()->info("Settlement [{}] {} purchased {}x {} for {} gold. Now has {} of this resource", settlementId,
-                       settlement.name, amount, resource, price, stock);
-    return price;
-}
-
-bool FactionRegistry::settlementWantsResource(int settlementId, const std::string& resource) const
-{
-    lock.assertHeld();
-    const Faction& settlement = strictAt(settlements, settlementId);
-    if (settlementNeedsFood(settlementId) && EntityDatabase::instance().isFood(resource))
-        return true;
-    const auto stock = settlement.resources.find(resource);
-    if (stock == settlement.resources.end() || stock->second < 300.0)
-        return true;
-    const auto consumed = settlement.consumed.find(resource);
-    const int demand = consumed == settlement.consumed.end() ? 100 : consumed->second;
-    return static_cast<double>(3 * std::int64_t{demand}) > stock->second;
-}
 
 void FactionRegistry::addFamilyMember(unsigned entity, int familyId)
 {
@@ -111,7 +22,7 @@ void FactionRegistry::addFamilyMember(unsigned entity, int familyId)
     Faction& family = strictAt(families, familyId);
     family.members.insert(entity);
     strictAt(familyStatistics, familyId).population = static_cast<int>(family.members.size());
-    historyLog()->info("Added entity {} from family {}.", entity, familyId);
+    familyLog()->info("Added entity {} from family {}.", entity, familyId);
 }
 
 void FactionRegistry::removeFamilyMember(unsigned entity, int familyId)
@@ -130,7 +41,7 @@ void FactionRegistry::removeFamilyMember(unsigned entity, int familyId)
     }
     if (family.members.empty())
         pendingInheritances[familyId] = entity;
-    historyLog()->info("Removed entity {} from family {}.", entity, familyId);
+    familyLog()->info("Removed entity {} from family {}.", entity, familyId);
 }
 
 void FactionRegistry::bequeathToSettlement(int familyId)
@@ -139,7 +50,7 @@ void FactionRegistry::bequeathToSettlement(int familyId)
     const int settlementId = getFamilySettlementId(familyId);
     Faction& settlement = strictAt(settlements, settlementId);
     Faction& family = strictAt(families, familyId);
-    historyLog()->info("Inheritance of family [{}] {} sent to city [{}] {}: buildings: {}, wealth: {}", familyId,
+    familyLog()->info("Inheritance of family [{}] {} sent to city [{}] {}: buildings: {}, wealth: {}", familyId,
                        family.name, settlementId, settlement.name, family.buildings.size(), family.wealth);
     settlement.wealth += family.wealth;
     BuildingRegistry& buildings = BuildingRegistry::instance();
@@ -163,7 +74,7 @@ void FactionRegistry::bequeathToFamilies(int familyId, const std::vector<int>& h
     const auto heirCount = static_cast<std::int64_t>(heirs.size());
     const std::int64_t share = family.wealth < 1 ? 0 : family.wealth / heirCount;
     const std::int64_t remainder = family.wealth < 1 ? 0 : family.wealth % heirCount;
-    historyLog()->info("Inheritance of family [{}] {} sent to family (count: {}): buildings: {}, wealth per "
+    familyLog()->info("Inheritance of family [{}] {} sent to family (count: {}): buildings: {}, wealth per "
                        "family: {}",
                        familyId, family.name, heirs.size(), family.buildings.size(), share);
     const std::vector<unsigned> buildingIds(family.buildings.begin(), family.buildings.end());
@@ -209,7 +120,7 @@ Faction& FactionRegistry::createFamily(const std::set<unsigned>& members, int se
     const auto [stored, inserted] = families.try_emplace(id, std::move(family));
     familyStatistics.try_emplace(id, statistics);
     for (unsigned member : members)
-        historyLog()->debug("- Family {} created with member {}.", id, member);
+        familyLog()->debug("- Family {} created with member {}.", id, member);
     return stored->second;
 }
 
