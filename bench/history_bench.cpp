@@ -93,8 +93,10 @@ void fillHistoryWorld(int settlements)
     caravans.reset();
     unsigned entity = 2;
     for (int s = 0; s < settlements; ++s) {
-        Faction& settlement = factions.createSettlement("Settlement " + std::to_string(s), s * 7, 5000, "human");
-        for (const char* resource : {"wheat", "oak_log", "iron_ore", "apple", "stone", "bread", "plank", "tool"}) {
+        Faction& settlement =
+            factions.createSettlement("Settlement " + std::to_string(s), s * 7, 5000, "human");
+        for (const char* resource :
+             {"wheat", "oak_log", "iron_ore", "apple", "stone", "bread", "plank", "tool"}) {
             settlement.resources[resource] = static_cast<double>(engine() % 100000) / 100.0;
             settlement.consumed[resource] = static_cast<int>(engine() % 500);
         }
@@ -121,8 +123,8 @@ void fillHistoryWorld(int settlements)
     WorldWriteLock eventGuard(events.lock);
     events.reset();
     for (int e = 0; e < settlements * 500; ++e) {
-        HistoryEvent event(e / 1000, e % 100 + 1, static_cast<unsigned>(engine() % entity), e % 3 ? "" : "mill",
-                           static_cast<int>(engine() % 3000));
+        HistoryEvent event(e / 1000, e % 100 + 1, static_cast<unsigned>(engine() % entity),
+                           e % 3 ? "" : "mill", static_cast<int>(engine() % 3000));
         event.id = ++events.eventCounter;
         events.addEvent(event);
     }

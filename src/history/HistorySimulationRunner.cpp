@@ -101,7 +101,8 @@ void HistorySimulationRunner::collect(bool block)
         } catch (const std::exception& error) {
             Kelvane::getLogger("errors.log")->critical("Error during history simulation: {}", error.what());
         } catch (...) {
-            Kelvane::getLogger("errors.log")->critical("Error during history simulation: {}", "unknown error");
+            Kelvane::getLogger("errors.log")
+                ->critical("Error during history simulation: {}", "unknown error");
         }
     }
     std::erase_if(pendingTasks, [](const std::future<void>& task) { return !task.valid(); });

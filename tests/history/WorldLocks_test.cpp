@@ -29,7 +29,8 @@ TEST(WorldLocks, ThreeReadersAndAWriterOnFactionsAndEvents)
         for (int i = 0; i < families; ++i) {
             {
                 WorldWriteLock guard(factions.lock);
-                Faction& family = factions.createFamily({static_cast<unsigned>(i + 1)}, settlement, i, "human");
+                Faction& family =
+                    factions.createFamily({static_cast<unsigned>(i + 1)}, settlement, i, "human");
                 factions.addFamilyMember(static_cast<unsigned>(i + 1000), family.id);
             }
             HistoryEvent birth(1, i % 100 + 1, static_cast<unsigned>(i + 1), "", i + 1);

@@ -152,8 +152,8 @@ void CaravanRegistry::deserialize(std::string_view text)
     for (std::size_t i = 0; i < count; ++i) {
         FieldReader record = in.readRecord(fmt::format("caravan {}", i + 1), '*');
         Caravan read = readCaravan(record);
-        counter = static_cast<int>(
-            std::min<std::int64_t>(std::max<std::int64_t>(counter, read.id), std::numeric_limits<int>::max()));
+        counter = static_cast<int>(std::min<std::int64_t>(std::max<std::int64_t>(counter, read.id),
+                                                          std::numeric_limits<int>::max()));
         parsed.try_emplace(read.id, std::move(read));
     }
     caravanCounter = counter;

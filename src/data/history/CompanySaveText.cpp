@@ -1,8 +1,8 @@
 // "companies.sav": one line of pieces joined by "|", a record's fields by "*"; texts escaped.
 
 #include <algorithm>
-#include <limits>
 #include <fmt/format.h>
+#include <limits>
 
 #include "components/SaveText.h"
 #include "data/history/CompanyRegistry.h"
@@ -61,7 +61,11 @@ FieldWriter writeWar(const War& war)
 {
     FieldWriter out('*');
     out.addInt(war.id).addText(war.name).addInt(war.attackerStateId).addInt(war.defenderStateId);
-    out.addInt(war.winnerStateId).addInt(war.code).addInt(war.score).addInt(war.startYear).addInt(war.startDay);
+    out.addInt(war.winnerStateId)
+        .addInt(war.code)
+        .addInt(war.score)
+        .addInt(war.startYear)
+        .addInt(war.startDay);
     out.addInt(war.endYear).addInt(war.endDay);
     return out;
 }

@@ -50,8 +50,9 @@ void FactionRegistry::bequeathToSettlement(int familyId)
     const int settlementId = getFamilySettlementId(familyId);
     Faction& settlement = strictAt(settlements, settlementId);
     Faction& family = strictAt(families, familyId);
-    familyLog()->info("Inheritance of family [{}] {} sent to city [{}] {}: buildings: {}, wealth: {}", familyId,
-                       family.name, settlementId, settlement.name, family.buildings.size(), family.wealth);
+    familyLog()->info("Inheritance of family [{}] {} sent to city [{}] {}: buildings: {}, wealth: {}",
+                      familyId, family.name, settlementId, settlement.name, family.buildings.size(),
+                      family.wealth);
     settlement.wealth += family.wealth;
     BuildingRegistry& buildings = BuildingRegistry::instance();
     for (unsigned buildingId : family.buildings) {
@@ -75,8 +76,8 @@ void FactionRegistry::bequeathToFamilies(int familyId, const std::vector<int>& h
     const std::int64_t share = family.wealth < 1 ? 0 : family.wealth / heirCount;
     const std::int64_t remainder = family.wealth < 1 ? 0 : family.wealth % heirCount;
     familyLog()->info("Inheritance of family [{}] {} sent to family (count: {}): buildings: {}, wealth per "
-                       "family: {}",
-                       familyId, family.name, heirs.size(), family.buildings.size(), share);
+                      "family: {}",
+                      familyId, family.name, heirs.size(), family.buildings.size(), share);
     const std::vector<unsigned> buildingIds(family.buildings.begin(), family.buildings.end());
     BuildingRegistry& buildings = BuildingRegistry::instance();
     const auto giveBuilding = [&buildings](Faction& heir, unsigned buildingId) {
@@ -98,8 +99,8 @@ void FactionRegistry::bequeathToFamilies(int familyId, const std::vector<int>& h
     familyStatistics.erase(familyId);
 }
 
-Faction& FactionRegistry::createFamily(const std::set<unsigned>& members, int settlementId, std::int64_t wealth,
-                                       const std::string& race)
+Faction& FactionRegistry::createFamily(const std::set<unsigned>& members, int settlementId,
+                                       std::int64_t wealth, const std::string& race)
 {
     lock.assertExclusive();
     const int region = getSettlement(settlementId).region;

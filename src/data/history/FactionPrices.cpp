@@ -54,7 +54,8 @@ std::int64_t Faction::priceOf(std::int64_t unitPrice, std::int64_t amount, const
     double stock = 0.0;
     if (const auto it = resources.find(resource); it != resources.end() && it->second >= 1.0)
         stock = std::floor(it->second);
-    const FactionStatistics& statistics = std::as_const(FactionRegistry::instance()).getSettlementStatistics(id);
+    const FactionStatistics& statistics =
+        std::as_const(FactionRegistry::instance()).getSettlementStatistics(id);
     if (static_cast<std::int64_t>(statistics.availableFood) < std::int64_t{statistics.population} * 100 &&
         findMember(definition, "food"))
         markup += 0.5;
@@ -86,8 +87,8 @@ std::int64_t FactionRegistry::sellToSettlement(int settlementId, const std::stri
     const std::int64_t price = settlement.priceOf(unitPrice, amount, resource, 1.1) / 100;
     double& stock = settlement.resources[resource];
     stock += amount;
-    priceLog()->info("Settlement [{}] {} purchased {}x {} for {} gold. Now has {} of this resource", settlementId,
-                       settlement.name, amount, resource, price, stock);
+    priceLog()->info("Settlement [{}] {} purchased {}x {} for {} gold. Now has {} of this resource",
+                     settlementId, settlement.name, amount, resource, price, stock);
     return price;
 }
 
@@ -104,4 +105,3 @@ bool FactionRegistry::settlementWantsResource(int settlementId, const std::strin
     const int demand = consumed == settlement.consumed.end() ? 100 : consumed->second;
     return static_cast<double>(3 * std::int64_t{demand}) > stock->second;
 }
-

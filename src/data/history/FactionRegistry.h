@@ -57,7 +57,8 @@ class FactionRegistry
     void bequeathToFamilies(int familyId, const std::vector<int>& heirs);
     Faction& createFamily(const std::set<unsigned>& members, int settlementId, std::int64_t wealth,
                           const std::string& race);
-    Faction& createSettlement(const std::string& name, int region, std::int64_t wealth, const std::string& race);
+    Faction& createSettlement(const std::string& name, int region, std::int64_t wealth,
+                              const std::string& race);
     Faction& createState(const std::string& name);
     bool removePlayerSettlement(int settlementId);
     void addStateNeighbours(int a, int b);

@@ -158,7 +158,8 @@ void readFactions(FieldReader& in, std::string_view kind, std::map<int, Faction>
         counter = std::max(counter, faction.id);
         factions.try_emplace(faction.id, std::move(faction));
     }
-    const std::size_t statisticsCount = in.readCount(fmt::format("{} statistics", kind), CountRule::Lenient, 2);
+    const std::size_t statisticsCount =
+        in.readCount(fmt::format("{} statistics", kind), CountRule::Lenient, 2);
     for (std::size_t i = 0; i < statisticsCount; ++i) {
         const int id = in.readInt(fmt::format("{} statistics {} id", kind, i + 1));
         FieldReader record = in.readRecord(fmt::format("{} statistics {}", kind, i + 1), '*');

@@ -24,7 +24,8 @@ const HistoryNameParts::Words* wordsOf(const std::map<Key, HistoryNameParts::Wor
 
 const std::string& pickWord(const HistoryNameParts::Words& words)
 {
-    return words[static_cast<std::size_t>(Kelvane::randomInt(0, static_cast<std::int32_t>(words.size()) - 1))];
+    return words[static_cast<std::size_t>(
+        Kelvane::randomInt(0, static_cast<std::int32_t>(words.size()) - 1))];
 }
 
 // Prefix, then suffix when there are suffixes, joined with nothing between.

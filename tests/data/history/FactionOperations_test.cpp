@@ -17,9 +17,20 @@ class FactionOperationsTest : public ::testing::Test
     {
         using nlohmann::json;
         EntityDatabase::instance().loadDefinitions({
-            {"wheat", json{{"id", "wheat"}, {"name", "x"}, {"description", "x"}, {"components", json::array({"name"})}, {"food", json{{"nutrition", 5}}}}},
-            {"plank", json{{"id", "plank"}, {"name", "x"}, {"description", "x"}, {"components", json::array({"name"})}}},
-            {"coin", json{{"id", "coin"}, {"name", "x"}, {"description", "x"}, {"components", json::array({"name"})}, {"item", json{{"type", 18}}}}},
+            {"wheat", json{{"id", "wheat"},
+                           {"name", "x"},
+                           {"description", "x"},
+                           {"components", json::array({"name"})},
+                           {"food", json{{"nutrition", 5}}}}},
+            {"plank", json{{"id", "plank"},
+                           {"name", "x"},
+                           {"description", "x"},
+                           {"components", json::array({"name"})}}},
+            {"coin", json{{"id", "coin"},
+                          {"name", "x"},
+                          {"description", "x"},
+                          {"components", json::array({"name"})},
+                          {"item", json{{"type", 18}}}}},
         });
         WorldWriteLock guard(registry.lock);
         registry.reset();
@@ -97,10 +108,10 @@ TEST_F(FactionOperationsTest, SellingAndWantingResources)
         bool wanted;
     };
     for (const WantCase& c : std::vector<WantCase>{{299, 100, true},
-                                                    {300, 100, false},
-                                                    {300, 101, true},
-                                                    {299.5, std::nullopt, true},
-                                                    {301, std::nullopt, false}}) {
+                                                   {300, 100, false},
+                                                   {300, 101, true},
+                                                   {299.5, std::nullopt, true},
+                                                   {301, std::nullopt, false}}) {
         settlement.resources["plank"] = c.stock;
         settlement.consumed.erase("plank");
         if (c.consumed)
@@ -291,8 +302,9 @@ TEST_F(FactionOperationsTest, SeededRunsKeepTheRegistryConsistent)
         EXPECT_EQ(settlement.id, id);
         EXPECT_LE(id, registry.lastSettlementId);
         EXPECT_TRUE(registry.settlementStatistics.count(id));
-        if (settlement.parentId != 0)
+        if (settlement.parentId != 0) {
             EXPECT_TRUE(registry.states.at(settlement.parentId).childIds.count(id));
+        }
     }
     for (const auto& [id, state] : registry.states) {
         EXPECT_EQ(state.id, id);

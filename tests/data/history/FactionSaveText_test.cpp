@@ -40,7 +40,8 @@ TEST(FactionSaveText, OlderRecordsReadWithTheLaterPartsEmpty)
 {
     FactionRegistry registry;
     WorldWriteLock guard(registry.lock);
-    registry.deserialize("0|0|0|1|4*Oakford*7*2*10*1*human*0*0*0*0*0*0*0*12|1|4|1*0*0*0*0*0*0*3|0|0|0|0|0||0|");
+    registry.deserialize(
+        "0|0|0|1|4*Oakford*7*2*10*1*human*0*0*0*0*0*0*0*12|1|4|1*0*0*0*0*0*0*3|0|0|0|0|0||0|");
     const Faction& settlement = registry.settlements.at(4);
     EXPECT_EQ(settlement.region, 12);
     EXPECT_TRUE(settlement.items.empty());

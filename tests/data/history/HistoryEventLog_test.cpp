@@ -18,7 +18,8 @@ TEST(HistoryEventLog, NumbersEventsInTurnAndAfterALoad)
 
     {
         WorldWriteLock guard(log.lock);
-        EXPECT_EQ(log.serialize(), "2|2|1*1*2*4*3*0*-1*4*-1*-1*-1*mill*-1*-1*0|2*0*0*0*0*0*-1*-1*-1*-1*-1**-1*-1*0");
+        EXPECT_EQ(log.serialize(),
+                  "2|2|1*1*2*4*3*0*-1*4*-1*-1*-1*mill*-1*-1*0|2*0*0*0*0*0*-1*-1*-1*-1*-1**-1*-1*0");
         // A record of fourteen fields comes from before companies were recorded.
         log.deserialize("120|1|7*3*9*1*5*0*-1*2*8*-1*-1**-1*-1");
         EXPECT_EQ(log.events.at(0).companyId, 0u);

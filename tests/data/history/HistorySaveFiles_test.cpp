@@ -42,8 +42,9 @@ TEST(HistorySaveFiles, EveryCutOrDamagedByteIsReadOrRefusedWithNothingChanged)
                 }
                 for (const std::string& text : damaged) {
                     const auto [after, refused] = file.readOver(before, text);
-                    if (refused)
+                    if (refused) {
                         ASSERT_EQ(after, kept) << file.name << " changed by a refused read of: " << text;
+                    }
                 }
             }
         }

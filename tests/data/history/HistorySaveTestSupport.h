@@ -16,8 +16,8 @@ namespace historysave {
 
 inline std::string randomSaveText(std::mt19937_64& engine)
 {
-    static const char* const pieces[] = {"a", "Z", " ", "|", "*", "&", "%", "%7C", "%2A", "%25", ",", "+",
-                                         ";", "\n", "\r", "%%", "7C", "é"};
+    static const char* const pieces[] = {"a",   "Z", " ", "|", "*",  "&",  "%",  "%7C", "%2A",
+                                         "%25", ",", "+", ";", "\n", "\r", "%%", "7C",  "é"};
     std::string text;
     const std::size_t length = engine() % 7;
     for (std::size_t i = 0; i < length; ++i)
@@ -113,7 +113,8 @@ inline void fillRandomFactions(std::mt19937_64& engine, FactionRegistry& registr
             kind->emplace(id, randomFaction(engine, id));
         }
     }
-    for (auto* statistics : {&registry.settlementStatistics, &registry.familyStatistics, &registry.stateStatistics}) {
+    for (auto* statistics :
+         {&registry.settlementStatistics, &registry.familyStatistics, &registry.stateStatistics}) {
         for (std::size_t i = engine() % 4; i > 0; --i)
             statistics->emplace(randomInt32(engine), randomStatistics(engine));
     }
@@ -218,7 +219,8 @@ struct HistorySaveFile
     std::function<std::string(std::mt19937_64&)> writeRandom;
     // Reads the text into a registry that first holds the records of `seedText`; returns the registry's
     // text afterwards, and whether the read was refused.
-    std::function<std::pair<std::string, bool>(const std::string& seedText, const std::string& text)> readOver;
+    std::function<std::pair<std::string, bool>(const std::string& seedText, const std::string& text)>
+        readOver;
 };
 
 template <class Registry, class Fill> HistorySaveFile makeHistorySaveFile(const char* name, Fill fill)
