@@ -1,0 +1,43 @@
+#include "core/WorldHistoryFiles.h"
+
+#include "data/history/CaravanRegistry.h"
+#include "data/history/CompanyRegistry.h"
+#include "data/history/FactionRegistry.h"
+#include "data/history/HistoryEventLog.h"
+
+namespace {
+
+template <class Registry> std::string writeHistoryFile()
+{
+    Registry& registry = Registry::instance();
+    WorldReadLock guard(registry.lock);
+    return registry.serialize();
+}
+
+template <class Registry> void readHistoryFile(std::string_view text)
+{
+    Registry& registry = Registry::instance();
+    WorldWriteLock guard(registry.lock);
+    registry.deserialize(text);
+}
+
+template <class Registry> void resetHistoryFile()
+{
+    Registry& registry = Registry::instance();
+    WorldWriteLock guard(registry.lock);
+    registry.reset();
+}
+
+template <class Registry> constexpr WorldHistoryFile historyFileOf(const char* name)
+{
+    return {name, writeHistoryFile<Registry>, readHistoryFile<Registry>, resetHistoryFile<Registry>};
+}
+
+} // namespace
+
+const std::array<WorldHistoryFile, 4> worldHistoryFiles{
+    historyFileOf<FactionRegistry>("factions.sav"),
+    historyFileOf<CompanyRegistry>("companies.sav"),
+    historyFileOf<CaravanRegistry>("caravans.sav"),
+    historyFileOf<HistoryEventLog>("history_events.sav"),
+};

@@ -1,0 +1,57 @@
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "components/SaveText.h"
+#include "core/WorldHistoryFiles.h"
+#include "data/history/CaravanRegistry.h"
+#include "data/history/CompanyRegistry.h"
+#include "data/history/FactionRegistry.h"
+#include "data/history/HistoryEventLog.h"
+
+namespace {
+
+void fillWorldHistory()
+{
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldWriteLock guard(factions.lock);
+        factions.createFamily({4, 5}, factions.createSettlement("Oak|ford", 12, 300, "human").id, 20,
+                              "human");
+    }
+    {
+        CompanyRegistry& companies = CompanyRegistry::instance();
+        WorldWriteLock guard(companies.lock);
+        companies.createCompany("Red*Band").members = {4};
+    }
+    {
+        CaravanRegistry& caravans = CaravanRegistry::instance();
+        WorldWriteLock guard(caravans.lock);
+        caravans.createCaravan().goods["salt&pepper"] = 3;
+    }
+    HistoryEventLog::instance().recordEvent(HistoryEvent(1, 2, 4, "100%", 1));
+}
+
+TEST(WorldHistoryFiles, EveryRegistrySavesResetsAndLoadsBackWhole)
+{
+    fillWorldHistory();
+    std::map<std::string, std::string> saved;
+    for (const WorldHistoryFile& file : worldHistoryFiles)
+        saved[file.name] = file.write();
+    ASSERT_EQ(saved.size(), 4u);
+
+    for (const WorldHistoryFile& file : worldHistoryFiles) {
+        const std::string full = file.write();
+        file.reset();
+        EXPECT_NE(file.write(), full) << file.name << " keeps something after a reset";
+        // A damaged file is refused and the registry keeps what it held.
+        const std::string empty = file.write();
+        EXPECT_THROW(file.read(full.substr(0, full.size() / 2) + "x"), SaveTextError) << file.name;
+        EXPECT_EQ(file.write(), empty) << file.name;
+        file.read(full);
+        EXPECT_EQ(file.write(), saved[file.name]) << file.name;
+        file.reset();
+    }
+}
+
+} // namespace
