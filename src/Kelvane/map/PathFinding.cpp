@@ -1,9 +1,10 @@
 #include "Kelvane/map/PathFinding.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <unordered_set>
+#include <memory>
 
 #include "Kelvane/map/OpenList.h"
 
@@ -29,46 +30,127 @@ int gridIndexDistance(int start, int goal, int width)
 namespace Kelvane {
 namespace {
 
-// Keys of expanded and impassable cells. Keys inside [0, size) live in a bitmap; a start off the grid
-// may bring another key, kept aside so that it counts, and collides, exactly as any other key.
-class ClosedKeys
+// What the running search knows of a cell. A mark left by an earlier search reads as unknown, so the
+// grid is never cleared between searches.
+struct CellMark
 {
-  public:
-    explicit ClosedKeys(std::size_t size) : inside_(size, 0) {}
-
-    bool contains(std::int32_t key) const
-    {
-        if (key >= 0 && static_cast<std::size_t>(key) < inside_.size())
-            return inside_[static_cast<std::size_t>(key)] != 0;
-        return outside_.count(key) != 0;
-    }
-    void insert(std::int32_t key)
-    {
-        if (key >= 0 && static_cast<std::size_t>(key) < inside_.size()) {
-            count_ += inside_[static_cast<std::size_t>(key)] == 0 ? 1 : 0;
-            inside_[static_cast<std::size_t>(key)] = 1;
-        } else if (outside_.insert(key).second)
-            ++count_;
-    }
-    std::size_t size() const { return count_; }
-
-  private:
-    std::vector<std::uint8_t> inside_;
-    std::unordered_set<std::int32_t> outside_;
-    std::size_t count_ = 0;
+    std::uint32_t search = 0;
+    // kClosedCell, or the cell's open node.
+    std::int32_t node = 0;
 };
 
-std::int32_t keyOf(const GridPosition& position, int width)
+constexpr std::int32_t kClosedCell = -1;
+
+// The arrays a search works in. Each thread keeps one for its next search, so a search allocates only
+// when it meets a larger grid or more nodes than any search before it on that thread.
+class SearchSpace
+{
+  public:
+    SearchSpace() : open(nodes) {}
+    SearchSpace(const SearchSpace&) = delete;
+    SearchSpace& operator=(const SearchSpace&) = delete;
+
+    void begin(std::size_t cells)
+    {
+        cells_ = cells;
+        if (marks_.size() < cells)
+            marks_.resize(cells);
+        if (++search_ == 0) {
+            std::fill(marks_.begin(), marks_.end(), CellMark{});
+            search_ = 1;
+        }
+        nodes.clear();
+        open.clear();
+        closed_ = 0;
+    }
+
+    CellMark& mark(int cell) { return marks_[static_cast<std::size_t>(cell)]; }
+    bool isKnown(const CellMark& mark) const { return mark.search == search_; }
+    bool isClosed(const CellMark& mark) const { return isKnown(mark) && mark.node == kClosedCell; }
+    void setOpen(CellMark& mark, int node) { mark = {search_, node}; }
+    void close(CellMark& mark)
+    {
+        mark = {search_, kClosedCell};
+        ++closed_;
+    }
+    // The start's key, which may lie off the grid: it counts, and collides with a cell, as any other.
+    void closeStart(std::int64_t key)
+    {
+        if (key >= 0 && static_cast<std::size_t>(key) < cells_) {
+            CellMark& start = mark(static_cast<int>(key));
+            if (!isClosed(start))
+                close(start);
+        } else {
+            ++closed_;
+        }
+    }
+    // Expanded nodes and impassable cells so far.
+    std::size_t closedCount() const { return closed_; }
+
+    int addNode(int parent, std::uint32_t g, std::int32_t h, int place, int x, int y)
+    {
+        nodes.push_back({parent, g, h, place, x, y, 0, -1});
+        return static_cast<int>(nodes.size() - 1);
+    }
+
+    // Offers a node reached from `from` at cost g: a cheaper way to it requeues it.
+    void relax(int node, int from, std::uint32_t g)
+    {
+        SearchNode& record = nodes[static_cast<std::size_t>(node)];
+        if (g < record.g) {
+            record.parent = from;
+            record.g = g;
+            open.requeue(node);
+        }
+    }
+
+    std::vector<SearchNode> nodes;
+    OpenList open;
+    bool busy = false;
+
+  private:
+    std::vector<CellMark> marks_;
+    std::size_t cells_ = 0;
+    std::uint32_t search_ = 0;
+    std::size_t closed_ = 0;
+};
+
+// The thread's search space, or a fresh one for a search started from inside another one's callbacks.
+class SpaceLease
+{
+  public:
+    SpaceLease()
+    {
+        thread_local SearchSpace shared;
+        if (shared.busy) {
+            own_ = std::make_unique<SearchSpace>();
+            space_ = own_.get();
+        } else {
+            space_ = &shared;
+        }
+        space_->busy = true;
+    }
+    ~SpaceLease() { space_->busy = false; }
+    SpaceLease(const SpaceLease&) = delete;
+    SpaceLease& operator=(const SpaceLease&) = delete;
+
+    SearchSpace& operator*() const { return *space_; }
+
+  private:
+    std::unique_ptr<SearchSpace> own_;
+    SearchSpace* space_ = nullptr;
+};
+
+std::int64_t keyOf(const GridPosition& position, int width)
 {
     // Wraps like the 32-bit sum it is; positions far off the map only ever meet as start or goal.
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(position.y) *
-                                         static_cast<std::uint32_t>(width) +
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(position.y) * static_cast<std::uint32_t>(width) +
                                      static_cast<std::uint32_t>(position.x));
 }
 
-bool onEdge(const GridPosition& position, int width, int height)
+bool onEdge(int x, int y, int width, int height)
 {
-    return position.x == 0 || position.x == width - 1 || position.y == 0 || position.y == height - 1;
+    return x == 0 || x == width - 1 || y == 0 || y == height - 1;
 }
 
 std::uint32_t stepCost(bool eightDirections, std::size_t index)
@@ -76,62 +158,13 @@ std::uint32_t stepCost(bool eightDirections, std::size_t index)
     return eightDirections && index % 2 == 0 ? 10u : 14u;
 }
 
-// The open node at a tile, by tile index; the goal gets a slot of its own so that a goal off the map
-// is found again.
-class OpenIndex
+// A neighbour step of a level search: offsets and cost.
+struct Step
 {
-  public:
-    OpenIndex(std::size_t size, const std::vector<SearchNode>& nodes) : byTile_(size, -1), nodes_(nodes) {}
-
-    int find(int tile) const
-    {
-        // A node taken out at a tile closed its key, so a tile asked about still holds an open node or
-        // none. The slot of its own may have held the start before the goal.
-        if (tile >= 0)
-            return byTile_[static_cast<std::size_t>(tile)];
-        return goalNode_ >= 0 && nodes_[static_cast<std::size_t>(goalNode_)].slot >= 0 ? goalNode_ : -1;
-    }
-    void set(int tile, int node)
-    {
-        if (tile >= 0)
-            byTile_[static_cast<std::size_t>(tile)] = node;
-        else
-            goalNode_ = node;
-    }
-
-  private:
-    std::vector<int> byTile_;
-    int goalNode_ = -1;
-    const std::vector<SearchNode>& nodes_;
+    int dx;
+    int dy;
+    std::uint32_t cost;
 };
-
-int addNode(std::vector<SearchNode>& nodes, int parent, std::uint32_t g, std::int32_t h, int place)
-{
-    SearchNode node;
-    node.parent = parent;
-    node.g = g;
-    node.h = h;
-    node.place = place;
-    nodes.push_back(node);
-    return static_cast<int>(nodes.size() - 1);
-}
-
-// Offers a neighbour reached from `current` at cost g: a new open node, or a cheaper way to an open one.
-template <typename MakeH>
-void offerNeighbour(std::vector<SearchNode>& nodes, OpenList& open, OpenIndex& index, int current, int tile,
-                    std::uint32_t g, MakeH makeH)
-{
-    const int existing = index.find(tile);
-    if (existing < 0) {
-        const int node = addNode(nodes, current, g, makeH(), tile);
-        index.set(tile, node);
-        open.push(node);
-    } else if (g < nodes[static_cast<std::size_t>(existing)].g) {
-        nodes[static_cast<std::size_t>(existing)].parent = current;
-        nodes[static_cast<std::size_t>(existing)].g = g;
-        open.requeue(existing);
-    }
-}
 
 } // namespace
 
@@ -140,67 +173,97 @@ std::vector<GridPosition>& findPath(const PathGraph& graph, std::vector<GridPosi
                                     const GridPosition& goal, int limit, bool blocking)
 {
     result.clear();
+    if (start == goal) {
+        result.push_back(start);
+        return result;
+    }
     const int width = map.width();
     const int height = map.height();
     const std::size_t tiles =
         static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
-    // Every searched position shares the start's z; those inside the map are keyed by their tile. Only
-    // the start and the goal may lie elsewhere, and they keep their own positions.
-    auto tileOf = [&](const GridPosition& p) {
-        return map.isInside(p) && p.z == start.z ? p.x + p.y * width : -1;
-    };
-    std::vector<SearchNode> nodes;
-    nodes.reserve(1024);
-    OpenList open(nodes);
-    OpenIndex index(tiles, nodes);
-    ClosedKeys closed(tiles);
-    const int startTile = tileOf(start);
-    auto positionOf = [&](int node) {
-        const int tile = nodes[static_cast<std::size_t>(node)].place;
-        if (tile < 0)
-            return node == 0 ? start : goal;
-        return GridPosition{tile % width, tile / width, start.z};
-    };
+    SpaceLease lease;
+    SearchSpace& space = *lease;
+    space.begin(tiles);
+    std::vector<SearchNode>& nodes = space.nodes;
+    OpenList& open = space.open;
 
-    addNode(nodes, -1, 0, 0, startTile);
-    index.set(startTile, 0);
+    // Every searched position shares the start's z, and those off the start lie inside the map, which
+    // lies inside its width × height: they are keyed by their tile. The start and the goal may lie
+    // elsewhere; their nodes keep no tile.
+    const int startTile = map.isInside(start) ? start.x + start.y * width : -1;
+    space.addNode(-1, 0, 0, startTile, start.x, start.y);
     open.push(0);
+    const bool goalOnLevel = goal.z == start.z;
+    int goalNode = -1;
 
     const bool eight = graph.eightDirections;
     const std::size_t count = eight ? graph.directions.eight3D.size() : graph.directions.four3D.size();
-    const bool keepOffEdges = !graph.edgeAllowed && !onEdge(goal, width, height);
+    std::array<Step, 8> steps{};
+    for (std::size_t i = 0; i < count; ++i) {
+        const GridPosition offset = eight ? graph.directions.eight3D[i] : graph.directions.four3D[i];
+        steps[i] = {offset.x, offset.y, stepCost(eight, i)};
+    }
+    const bool keepOffEdges = !graph.edgeAllowed && !onEdge(goal.x, goal.y, width, height);
     int current = 0;
     for (;;) {
         current = open.pop();
-        const GridPosition here = positionOf(current);
-        if (here == goal)
+        if (current == goalNode)
             break;
-        closed.insert(keyOf(here, width));
-        const std::uint32_t hereG = nodes[static_cast<std::size_t>(current)].g;
+        const SearchNode here = nodes[static_cast<std::size_t>(current)];
+        if (here.place >= 0)
+            space.close(space.mark(here.place));
+        else
+            space.closeStart(keyOf(start, width));
+        // Away from the border every neighbour is a tile of the map.
+        const bool interior =
+            here.place >= 0 && here.x > 0 && here.y > 0 && here.x < width - 1 && here.y < height - 1;
         for (std::size_t i = 0; i < count; ++i) {
-            const GridPosition next =
-                here + (eight ? graph.directions.eight3D[i] : graph.directions.four3D[i]);
-            int tile = -1;
-            if (next == goal) {
-                tile = tileOf(next);
-            } else {
-                if (!map.isInside(next) || closed.contains(keyOf(next, width)) ||
-                    (keepOffEdges && onEdge(next, width, height)))
-                    continue;
-                if (!map.isPassable(context, next, blocking, true)) {
-                    closed.insert(keyOf(next, width));
-                    continue;
+            const Step step = steps[i];
+            const int x = here.x + step.dx;
+            const int y = here.y + step.dy;
+            const std::uint32_t g = here.g + step.cost;
+            if (goalOnLevel && x == goal.x && y == goal.y) {
+                if (goalNode < 0) {
+                    goalNode = space.addNode(current, g, graph.heuristic(goal, goal), -1, x, y);
+                    open.push(goalNode);
+                } else {
+                    space.relax(goalNode, current, g);
                 }
-                tile = next.x + next.y * width;
+                continue;
             }
-            offerNeighbour(nodes, open, index, current, tile, hereG + stepCost(eight, i),
-                           [&] { return static_cast<std::int32_t>(graph.heuristic(next, goal)); });
+            if (!interior && (x < 0 || y < 0 || x >= width || y >= height))
+                continue;
+            const int tile = x + y * width;
+            CellMark& mark = space.mark(tile);
+            if (space.isKnown(mark)) {
+                if (mark.node != kClosedCell)
+                    space.relax(mark.node, current, g);
+                continue;
+            }
+            // Each tile's walkability is asked once: afterwards it is closed or holds an open node.
+            const GridPosition next{x, y, start.z};
+            if (!map.isInside(next) || (keepOffEdges && onEdge(x, y, width, height)))
+                continue;
+            if (!map.isPassable(context, next, blocking, true)) {
+                space.close(mark);
+                continue;
+            }
+            const int node = space.addNode(current, g, graph.heuristic(next, goal), tile, x, y);
+            space.setOpen(mark, node);
+            open.push(node);
         }
-        if (closed.size() >= static_cast<std::size_t>(limit) || open.empty())
+        if (space.closedCount() >= static_cast<std::size_t>(limit) || open.empty())
             break;
     }
-    for (int node = current; node >= 0; node = nodes[static_cast<std::size_t>(node)].parent)
-        result.push_back(positionOf(node));
+    for (int node = current; node >= 0; node = nodes[static_cast<std::size_t>(node)].parent) {
+        const SearchNode& record = nodes[static_cast<std::size_t>(node)];
+        if (node == goalNode)
+            result.push_back(goal);
+        else if (record.place < 0)
+            result.push_back(start);
+        else
+            result.push_back({record.x, record.y, start.z});
+    }
     return result;
 }
 
@@ -212,19 +275,19 @@ std::vector<int>& findGridPath(const GridPathGraph& graph, std::vector<int>& res
                                            {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
     static constexpr int kFourSteps[4][2]{{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     result.clear();
-    if (width <= 0) {
+    if (width <= 0 || start == goal) {
         result.push_back(start);
         return result;
     }
     const std::size_t cells = static_cast<std::size_t>(width) * static_cast<std::size_t>(width);
-    auto cellOf = [&](int cell) { return cell >= 0 && static_cast<std::size_t>(cell) < cells ? cell : -1; };
-    std::vector<SearchNode> nodes;
-    OpenList open(nodes);
-    OpenIndex index(cells, nodes);
-    ClosedKeys closed(cells);
-    const int startNode = addNode(nodes, -1, 0, 0, start);
-    index.set(cellOf(start), startNode);
-    open.push(startNode);
+    SpaceLease lease;
+    SearchSpace& space = *lease;
+    space.begin(cells);
+    std::vector<SearchNode>& nodes = space.nodes;
+    OpenList& open = space.open;
+    space.addNode(-1, 0, 0, start, 0, 0);
+    open.push(0);
+    int goalNode = -1;
 
     const bool eight = graph.eightDirections;
     auto wrapped = [width](int value, bool wrap) {
@@ -234,13 +297,16 @@ std::vector<int>& findGridPath(const GridPathGraph& graph, std::vector<int>& res
             return wrap ? 0 : -1;
         return value;
     };
-    int current = startNode;
+    int current = 0;
     for (;;) {
         current = open.pop();
-        const int here = nodes[static_cast<std::size_t>(current)].place;
-        if (here == goal)
+        if (current == goalNode)
             break;
-        closed.insert(here);
+        const int here = nodes[static_cast<std::size_t>(current)].place;
+        if (current == 0)
+            space.closeStart(here);
+        else
+            space.close(space.mark(here));
         const std::size_t count = eight ? 8 : 4;
         for (std::size_t i = 0; i < count; ++i) {
             const int* step = eight ? kEightSteps[i] : kFourSteps[i];
@@ -249,21 +315,33 @@ std::vector<int>& findGridPath(const GridPathGraph& graph, std::vector<int>& res
             if (column < 0 || row < 0)
                 continue;
             const int next = row * width + column;
-            if (next != goal) {
-                if (closed.contains(next))
-                    continue;
-                const int biome = biomes(next);
-                const bool ocean = biome >= 1 && biome <= 3;
-                if ((mode == kLandCellsOnly && ocean) || (mode == kOceanCellsOnly && !ocean)) {
-                    closed.insert(next);
-                    continue;
-                }
-            }
             const std::uint32_t g = nodes[static_cast<std::size_t>(current)].g + stepCost(eight, i);
-            offerNeighbour(nodes, open, index, current, next, g,
-                           [&] { return static_cast<std::int32_t>(graph.heuristic(next, goal, width)); });
+            if (next == goal) {
+                if (goalNode < 0) {
+                    goalNode = space.addNode(current, g, graph.heuristic(next, goal, width), next, 0, 0);
+                    open.push(goalNode);
+                } else {
+                    space.relax(goalNode, current, g);
+                }
+                continue;
+            }
+            CellMark& mark = space.mark(next);
+            if (space.isKnown(mark)) {
+                if (mark.node != kClosedCell)
+                    space.relax(mark.node, current, g);
+                continue;
+            }
+            const int biome = biomes(next);
+            const bool ocean = biome >= 1 && biome <= 3;
+            if ((mode == kLandCellsOnly && ocean) || (mode == kOceanCellsOnly && !ocean)) {
+                space.close(mark);
+                continue;
+            }
+            const int node = space.addNode(current, g, graph.heuristic(next, goal, width), next, 0, 0);
+            space.setOpen(mark, node);
+            open.push(node);
         }
-        if (closed.size() >= static_cast<std::size_t>(limit) || open.empty())
+        if (space.closedCount() >= static_cast<std::size_t>(limit) || open.empty())
             break;
     }
     for (int node = current; node >= 0; node = nodes[static_cast<std::size_t>(node)].parent)

@@ -189,7 +189,9 @@ TEST(PathFinding, HeapSearchAgreesWithTheLiteralSearchOnRandomMaps)
         manhattanDistance, octileDistance,
         // Negative estimates rank last as unsigned sums.
         [](const GridPosition& a, const GridPosition& b) { return (a.x - b.x) * 7 - (a.y + b.y) * 3; },
-        [](const GridPosition&, const GridPosition&) { return 0; }};
+        [](const GridPosition&, const GridPosition&) { return 0; },
+        // Large estimates, so that the open list's f range outgrows its stacks during a search.
+        [](const GridPosition& a, const GridPosition& b) { return 400 * manhattanDistance(a, b); }};
     for (int round = 0; round < 3000; ++round) {
         const int width = roll(1, 20);
         const int height = roll(1, 20);
@@ -201,7 +203,7 @@ TEST(PathFinding, HeapSearchAgreesWithTheLiteralSearchOnRandomMaps)
         }
         const SketchMap map(width, height, cells);
         PathGraph graph;
-        graph.heuristic = heuristics[static_cast<std::size_t>(roll(0, 3))];
+        graph.heuristic = heuristics[static_cast<std::size_t>(roll(0, 4))];
         graph.eightDirections = roll(0, 1) == 1;
         graph.edgeAllowed = roll(0, 2) != 0;
         const GridPosition start{roll(-1, width), roll(-1, height), 0};
