@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -30,17 +31,6 @@ int gridIndexDistance(int start, int goal, int width)
 namespace Kelvane {
 namespace {
 
-// What the running search knows of a cell. A mark left by an earlier search reads as unknown, so the
-// grid is never cleared between searches.
-struct CellMark
-{
-    std::uint32_t search = 0;
-    // kClosedCell, or the cell's open node.
-    std::int32_t node = 0;
-};
-
-constexpr std::int32_t kClosedCell = -1;
-
 // The arrays a search works in. Each thread keeps one for its next search, so a search allocates only
 // when it meets a larger grid or more nodes than any search before it on that thread.
 class SearchSpace
@@ -53,36 +43,48 @@ class SearchSpace
     void begin(std::size_t cells)
     {
         cells_ = cells;
-        if (marks_.size() < cells)
-            marks_.resize(cells);
-        if (++search_ == 0) {
-            std::fill(marks_.begin(), marks_.end(), CellMark{});
-            search_ = 1;
+        if (states_.size() < cells) {
+            states_.resize(cells, 0);
+            nodeAt_.resize(cells, 0);
+        }
+        // A state left by an earlier search reads as unknown, so the grid is cleared only when the
+        // states run out.
+        if (base_ >= 250) {
+            std::fill(states_.begin(), states_.end(), std::uint8_t{0});
+            base_ = 0;
+        } else {
+            base_ = static_cast<std::uint8_t>(base_ + 2);
         }
         nodes.clear();
         open.clear();
         closed_ = 0;
     }
 
-    CellMark& mark(int cell) { return marks_[static_cast<std::size_t>(cell)]; }
-    bool isKnown(const CellMark& mark) const { return mark.search == search_; }
-    bool isClosed(const CellMark& mark) const { return isKnown(mark) && mark.node == kClosedCell; }
-    void setOpen(CellMark& mark, int node) { mark = {search_, node}; }
-    void close(CellMark& mark)
+    // One byte per cell, so that the grid around a search stays in the nearest cache.
+    std::uint8_t state(int cell) const { return states_[static_cast<std::size_t>(cell)]; }
+    bool isKnown(std::uint8_t state) const { return state > base_; }
+    bool isOpen(std::uint8_t state) const { return state == base_ + 1; }
+    std::uint8_t closedState() const { return static_cast<std::uint8_t>(base_ + 2); }
+    int nodeAt(int cell) const { return nodeAt_[static_cast<std::size_t>(cell)]; }
+    void setOpen(int cell, int node)
     {
-        mark = {search_, kClosedCell};
+        states_[static_cast<std::size_t>(cell)] = static_cast<std::uint8_t>(base_ + 1);
+        nodeAt_[static_cast<std::size_t>(cell)] = node;
+    }
+    // The cell must not be closed yet.
+    void close(int cell)
+    {
+        states_[static_cast<std::size_t>(cell)] = static_cast<std::uint8_t>(base_ + 2);
         ++closed_;
     }
     // The start's key, which may lie off the grid: it counts, and collides with a cell, as any other.
-    void closeStart(std::int64_t key)
+    // A goal's cell stays open to the search whatever the key (`spared`: that cell, or -1).
+    void closeStart(std::int64_t key, int spared)
     {
-        if (key >= 0 && static_cast<std::size_t>(key) < cells_) {
-            CellMark& start = mark(static_cast<int>(key));
-            if (!isClosed(start))
-                close(start);
-        } else {
+        if (key >= 0 && static_cast<std::size_t>(key) < cells_ && key != spared)
+            close(static_cast<int>(key));
+        else
             ++closed_;
-        }
     }
     // Expanded nodes and impassable cells so far.
     std::size_t closedCount() const { return closed_; }
@@ -109,9 +111,10 @@ class SearchSpace
     bool busy = false;
 
   private:
-    std::vector<CellMark> marks_;
+    std::vector<std::uint8_t> states_;
+    std::vector<int> nodeAt_;
     std::size_t cells_ = 0;
-    std::uint32_t search_ = 0;
+    std::uint8_t base_ = 0;
     std::size_t closed_ = 0;
 };
 
@@ -144,7 +147,8 @@ class SpaceLease
 std::int64_t keyOf(const GridPosition& position, int width)
 {
     // Wraps like the 32-bit sum it is; positions far off the map only ever meet as start or goal.
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(position.y) * static_cast<std::uint32_t>(width) +
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(position.y) *
+                                         static_cast<std::uint32_t>(width) +
                                      static_cast<std::uint32_t>(position.x));
 }
 
@@ -166,17 +170,11 @@ struct Step
     std::uint32_t cost;
 };
 
-} // namespace
-
-std::vector<GridPosition>& findPath(const PathGraph& graph, std::vector<GridPosition>& result,
-                                    Manager* context, const BaseMap& map, const GridPosition& start,
-                                    const GridPosition& goal, int limit, bool blocking)
+template <typename Estimate>
+std::vector<GridPosition>&
+searchLevel(const PathGraph& graph, Estimate estimate, std::vector<GridPosition>& result, Manager* context,
+            const BaseMap& map, const GridPosition& start, const GridPosition& goal, int limit, bool blocking)
 {
-    result.clear();
-    if (start == goal) {
-        result.push_back(start);
-        return result;
-    }
     const int width = map.width();
     const int height = map.height();
     const std::size_t tiles =
@@ -194,15 +192,19 @@ std::vector<GridPosition>& findPath(const PathGraph& graph, std::vector<GridPosi
     space.addNode(-1, 0, 0, startTile, start.x, start.y);
     open.push(0);
     const bool goalOnLevel = goal.z == start.z;
+    const bool goalOnMap = goalOnLevel && goal.x >= 0 && goal.y >= 0 && goal.x < width && goal.y < height;
     int goalNode = -1;
 
     const bool eight = graph.eightDirections;
     const std::size_t count = eight ? graph.directions.eight3D.size() : graph.directions.four3D.size();
     std::array<Step, 8> steps{};
+    std::array<int, 8> tileSteps{};
     for (std::size_t i = 0; i < count; ++i) {
         const GridPosition offset = eight ? graph.directions.eight3D[i] : graph.directions.four3D[i];
         steps[i] = {offset.x, offset.y, stepCost(eight, i)};
+        tileSteps[i] = offset.x + offset.y * width;
     }
+    const unsigned allSteps = (1u << count) - 1;
     const bool keepOffEdges = !graph.edgeAllowed && !onEdge(goal.x, goal.y, width, height);
     int current = 0;
     for (;;) {
@@ -211,20 +213,28 @@ std::vector<GridPosition>& findPath(const PathGraph& graph, std::vector<GridPosi
             break;
         const SearchNode here = nodes[static_cast<std::size_t>(current)];
         if (here.place >= 0)
-            space.close(space.mark(here.place));
+            space.close(here.place);
         else
-            space.closeStart(keyOf(start, width));
-        // Away from the border every neighbour is a tile of the map.
+            space.closeStart(keyOf(start, width), goalOnMap ? goal.x + goal.y * width : -1);
+        // Away from the border every neighbour is a tile of the map, and the closed ones are left out
+        // before the walk, in one pass without branches.
         const bool interior =
             here.place >= 0 && here.x > 0 && here.y > 0 && here.x < width - 1 && here.y < height - 1;
-        for (std::size_t i = 0; i < count; ++i) {
-            const Step step = steps[i];
+        unsigned todo = allSteps;
+        if (interior) {
+            const std::uint8_t closed = space.closedState();
+            todo = 0;
+            for (std::size_t i = 0; i < count; ++i)
+                todo |= static_cast<unsigned>(space.state(here.place + tileSteps[i]) != closed) << i;
+        }
+        for (; todo != 0; todo &= todo - 1) {
+            const Step step = steps[static_cast<std::size_t>(std::countr_zero(todo))];
             const int x = here.x + step.dx;
             const int y = here.y + step.dy;
             const std::uint32_t g = here.g + step.cost;
             if (goalOnLevel && x == goal.x && y == goal.y) {
                 if (goalNode < 0) {
-                    goalNode = space.addNode(current, g, graph.heuristic(goal, goal), -1, x, y);
+                    goalNode = space.addNode(current, g, estimate(goal, goal), -1, x, y);
                     open.push(goalNode);
                 } else {
                     space.relax(goalNode, current, g);
@@ -234,10 +244,10 @@ std::vector<GridPosition>& findPath(const PathGraph& graph, std::vector<GridPosi
             if (!interior && (x < 0 || y < 0 || x >= width || y >= height))
                 continue;
             const int tile = x + y * width;
-            CellMark& mark = space.mark(tile);
-            if (space.isKnown(mark)) {
-                if (mark.node != kClosedCell)
-                    space.relax(mark.node, current, g);
+            const std::uint8_t state = space.state(tile);
+            if (space.isKnown(state)) {
+                if (space.isOpen(state))
+                    space.relax(space.nodeAt(tile), current, g);
                 continue;
             }
             // Each tile's walkability is asked once: afterwards it is closed or holds an open node.
@@ -245,11 +255,11 @@ std::vector<GridPosition>& findPath(const PathGraph& graph, std::vector<GridPosi
             if (!map.isInside(next) || (keepOffEdges && onEdge(x, y, width, height)))
                 continue;
             if (!map.isPassable(context, next, blocking, true)) {
-                space.close(mark);
+                space.close(tile);
                 continue;
             }
-            const int node = space.addNode(current, g, graph.heuristic(next, goal), tile, x, y);
-            space.setOpen(mark, node);
+            const int node = space.addNode(current, g, estimate(next, goal), tile, x, y);
+            space.setOpen(tile, node);
             open.push(node);
         }
         if (space.closedCount() >= static_cast<std::size_t>(limit) || open.empty())
@@ -265,6 +275,33 @@ std::vector<GridPosition>& findPath(const PathGraph& graph, std::vector<GridPosi
             result.push_back({record.x, record.y, start.z});
     }
     return result;
+}
+
+} // namespace
+
+std::vector<GridPosition>& findPath(const PathGraph& graph, std::vector<GridPosition>& result,
+                                    Manager* context, const BaseMap& map, const GridPosition& start,
+                                    const GridPosition& goal, int limit, bool blocking)
+{
+    result.clear();
+    if (start == goal) {
+        result.push_back(start);
+        return result;
+    }
+    // The two estimates of the engine itself are called directly; any other goes through the graph.
+    using Estimate = int (*)(const GridPosition&, const GridPosition&);
+    const Estimate* plain = graph.heuristic.target<Estimate>();
+    if (plain != nullptr && *plain == &octileDistance)
+        return searchLevel(
+            graph, [](const GridPosition& p, const GridPosition& q) { return octileDistance(p, q); }, result,
+            context, map, start, goal, limit, blocking);
+    if (plain != nullptr && *plain == &manhattanDistance)
+        return searchLevel(
+            graph, [](const GridPosition& p, const GridPosition& q) { return manhattanDistance(p, q); },
+            result, context, map, start, goal, limit, blocking);
+    return searchLevel(
+        graph, [&graph](const GridPosition& p, const GridPosition& q) { return graph.heuristic(p, q); },
+        result, context, map, start, goal, limit, blocking);
 }
 
 std::vector<int>& findGridPath(const GridPathGraph& graph, std::vector<int>& result, int width,
@@ -304,9 +341,9 @@ std::vector<int>& findGridPath(const GridPathGraph& graph, std::vector<int>& res
             break;
         const int here = nodes[static_cast<std::size_t>(current)].place;
         if (current == 0)
-            space.closeStart(here);
+            space.closeStart(here, -1);
         else
-            space.close(space.mark(here));
+            space.close(here);
         const std::size_t count = eight ? 8 : 4;
         for (std::size_t i = 0; i < count; ++i) {
             const int* step = eight ? kEightSteps[i] : kFourSteps[i];
@@ -325,20 +362,20 @@ std::vector<int>& findGridPath(const GridPathGraph& graph, std::vector<int>& res
                 }
                 continue;
             }
-            CellMark& mark = space.mark(next);
-            if (space.isKnown(mark)) {
-                if (mark.node != kClosedCell)
-                    space.relax(mark.node, current, g);
+            const std::uint8_t state = space.state(next);
+            if (space.isKnown(state)) {
+                if (space.isOpen(state))
+                    space.relax(space.nodeAt(next), current, g);
                 continue;
             }
             const int biome = biomes(next);
             const bool ocean = biome >= 1 && biome <= 3;
             if ((mode == kLandCellsOnly && ocean) || (mode == kOceanCellsOnly && !ocean)) {
-                space.close(mark);
+                space.close(next);
                 continue;
             }
             const int node = space.addNode(current, g, graph.heuristic(next, goal, width), next, 0, 0);
-            space.setOpen(mark, node);
+            space.setOpen(next, node);
             open.push(node);
         }
         if (space.closedCount() >= static_cast<std::size_t>(limit) || open.empty())

@@ -123,6 +123,25 @@ TEST(PathFinding, GoalsThatCannotBeEnteredAreStillReachedFromNextToThem)
               (GridPosition{0, 2, 0}));
 }
 
+TEST(PathFinding, AStartOffTheMapClosesTheTileItsKeyNamesButNeverTheGoal)
+{
+    // On a 5-wide map the start (-1, 2) has the key of tile (4, 1).
+    const SketchMap open = openMap(5, 4);
+    struct Case
+    {
+        GridPosition goal;
+        bool eight;
+    };
+    for (const Case& c :
+         {Case{{4, 1, 0}, true}, Case{{4, 1, 0}, false}, Case{{4, 2, 0}, true}, Case{{4, 0, 0}, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.goal.x << "," << c.goal.y << (c.eight ? " eight" : " four"));
+        PathGraph graph = octileGraph(c.eight);
+        const std::vector<GridPosition> path = search(graph, open, {-1, 2, 0}, c.goal);
+        EXPECT_EQ(path.front(), c.goal);
+        EXPECT_EQ(path, literal::findPath(graph, open, {-1, 2, 0}, c.goal, 100000, true));
+    }
+}
+
 TEST(PathFinding, UnreachedGoalsEndAtTheLastExpandedNode)
 {
     const SketchMap open = openMap(6, 6);
