@@ -31,6 +31,10 @@ int gridIndexDistance(int start, int goal, int width)
 namespace Kelvane {
 namespace {
 
+// A cell's state byte. Not a character type, so that writing one tells the compiler nothing else in
+// the search changed.
+enum class CellState : std::uint8_t {};
+
 // The arrays a search works in. Each thread keeps one for its next search, so a search allocates only
 // when it meets a larger grid or more nodes than any search before it on that thread.
 class SearchSpace
@@ -44,16 +48,16 @@ class SearchSpace
     {
         cells_ = cells;
         if (states_.size() < cells) {
-            states_.resize(cells, 0);
-            nodeAt_.resize(cells, 0);
+            states_.resize(cells, CellState{0});
+            openAt_.resize(cells);
         }
         // A state left by an earlier search reads as unknown, so the grid is cleared only when the
         // states run out.
-        if (base_ >= 250) {
-            std::fill(states_.begin(), states_.end(), std::uint8_t{0});
-            base_ = 0;
+        if (base_ >= CellState{250}) {
+            std::fill(states_.begin(), states_.end(), CellState{0});
+            base_ = CellState{0};
         } else {
-            base_ = static_cast<std::uint8_t>(base_ + 2);
+            base_ = CellState(static_cast<std::uint8_t>(base_) + 2);
         }
         nodes.clear();
         open.clear();
@@ -61,20 +65,20 @@ class SearchSpace
     }
 
     // One byte per cell, so that the grid around a search stays in the nearest cache.
-    std::uint8_t state(int cell) const { return states_[static_cast<std::size_t>(cell)]; }
-    bool isKnown(std::uint8_t state) const { return state > base_; }
-    bool isOpen(std::uint8_t state) const { return state == base_ + 1; }
-    std::uint8_t closedState() const { return static_cast<std::uint8_t>(base_ + 2); }
-    int nodeAt(int cell) const { return nodeAt_[static_cast<std::size_t>(cell)]; }
+    CellState state(int cell) const { return states_[static_cast<std::size_t>(cell)]; }
+    bool isKnown(CellState state) const { return state > base_; }
+    bool isOpen(CellState state) const { return state == openState(); }
+    CellState openState() const { return CellState(static_cast<std::uint8_t>(base_) + 1); }
+    CellState closedState() const { return CellState(static_cast<std::uint8_t>(base_) + 2); }
     void setOpen(int cell, int node)
     {
-        states_[static_cast<std::size_t>(cell)] = static_cast<std::uint8_t>(base_ + 1);
-        nodeAt_[static_cast<std::size_t>(cell)] = node;
+        states_[static_cast<std::size_t>(cell)] = openState();
+        openAt_[static_cast<std::size_t>(cell)] = {node, nodes[static_cast<std::size_t>(node)].g};
     }
     // The cell must not be closed yet.
     void close(int cell)
     {
-        states_[static_cast<std::size_t>(cell)] = static_cast<std::uint8_t>(base_ + 2);
+        states_[static_cast<std::size_t>(cell)] = closedState();
         ++closed_;
     }
     // The start's key, which may lie off the grid: it counts, and collides with a cell, as any other.
@@ -106,15 +110,31 @@ class SearchSpace
         }
     }
 
+    // The same for the open node at a cell, whose g is kept beside the cell: most ways offered to an
+    // open cell are no cheaper, and those never touch the node.
+    void relaxAt(int cell, int from, std::uint32_t g)
+    {
+        OpenCell& entry = openAt_[static_cast<std::size_t>(cell)];
+        if (g < entry.g) {
+            entry.g = g;
+            relax(entry.node, from, g);
+        }
+    }
+
     std::vector<SearchNode> nodes;
     OpenList open;
     bool busy = false;
 
   private:
-    std::vector<std::uint8_t> states_;
-    std::vector<int> nodeAt_;
+    std::vector<CellState> states_;
+    struct OpenCell
+    {
+        int node = 0;
+        std::uint32_t g = 0;
+    };
+    std::vector<OpenCell> openAt_;
     std::size_t cells_ = 0;
-    std::uint8_t base_ = 0;
+    CellState base_{0};
     std::size_t closed_ = 0;
 };
 
@@ -190,7 +210,6 @@ searchLevel(const PathGraph& graph, Estimate estimate, std::vector<GridPosition>
     // elsewhere; their nodes keep no tile.
     const int startTile = map.isInside(start) ? start.x + start.y * width : -1;
     space.addNode(-1, 0, 0, startTile, start.x, start.y);
-    open.push(0);
     const bool goalOnLevel = goal.z == start.z;
     const bool goalOnMap = goalOnLevel && goal.x >= 0 && goal.y >= 0 && goal.x < width && goal.y < height;
     int goalNode = -1;
@@ -206,11 +225,9 @@ searchLevel(const PathGraph& graph, Estimate estimate, std::vector<GridPosition>
     }
     const unsigned allSteps = (1u << count) - 1;
     const bool keepOffEdges = !graph.edgeAllowed && !onEdge(goal.x, goal.y, width, height);
+    // The start is expanded without being queued: its f of 0 would only widen the open list's range.
     int current = 0;
     for (;;) {
-        current = open.pop();
-        if (current == goalNode)
-            break;
         const SearchNode here = nodes[static_cast<std::size_t>(current)];
         if (here.place >= 0)
             space.close(here.place);
@@ -222,7 +239,7 @@ searchLevel(const PathGraph& graph, Estimate estimate, std::vector<GridPosition>
             here.place >= 0 && here.x > 0 && here.y > 0 && here.x < width - 1 && here.y < height - 1;
         unsigned todo = allSteps;
         if (interior) {
-            const std::uint8_t closed = space.closedState();
+            const CellState closed = space.closedState();
             todo = 0;
             for (std::size_t i = 0; i < count; ++i)
                 todo |= static_cast<unsigned>(space.state(here.place + tileSteps[i]) != closed) << i;
@@ -244,10 +261,10 @@ searchLevel(const PathGraph& graph, Estimate estimate, std::vector<GridPosition>
             if (!interior && (x < 0 || y < 0 || x >= width || y >= height))
                 continue;
             const int tile = x + y * width;
-            const std::uint8_t state = space.state(tile);
+            const CellState state = space.state(tile);
             if (space.isKnown(state)) {
                 if (space.isOpen(state))
-                    space.relax(space.nodeAt(tile), current, g);
+                    space.relaxAt(tile, current, g);
                 continue;
             }
             // Each tile's walkability is asked once: afterwards it is closed or holds an open node.
@@ -263,6 +280,9 @@ searchLevel(const PathGraph& graph, Estimate estimate, std::vector<GridPosition>
             open.push(node);
         }
         if (space.closedCount() >= static_cast<std::size_t>(limit) || open.empty())
+            break;
+        current = open.pop();
+        if (current == goalNode)
             break;
     }
     for (int node = current; node >= 0; node = nodes[static_cast<std::size_t>(node)].parent) {
@@ -323,7 +343,6 @@ std::vector<int>& findGridPath(const GridPathGraph& graph, std::vector<int>& res
     std::vector<SearchNode>& nodes = space.nodes;
     OpenList& open = space.open;
     space.addNode(-1, 0, 0, start, 0, 0);
-    open.push(0);
     int goalNode = -1;
 
     const bool eight = graph.eightDirections;
@@ -334,11 +353,9 @@ std::vector<int>& findGridPath(const GridPathGraph& graph, std::vector<int>& res
             return wrap ? 0 : -1;
         return value;
     };
+    // The start is expanded without being queued: its f of 0 would only widen the open list's range.
     int current = 0;
     for (;;) {
-        current = open.pop();
-        if (current == goalNode)
-            break;
         const int here = nodes[static_cast<std::size_t>(current)].place;
         if (current == 0)
             space.closeStart(here, -1);
@@ -362,10 +379,10 @@ std::vector<int>& findGridPath(const GridPathGraph& graph, std::vector<int>& res
                 }
                 continue;
             }
-            const std::uint8_t state = space.state(next);
+            const CellState state = space.state(next);
             if (space.isKnown(state)) {
                 if (space.isOpen(state))
-                    space.relax(space.nodeAt(next), current, g);
+                    space.relaxAt(next, current, g);
                 continue;
             }
             const int biome = biomes(next);
@@ -379,6 +396,9 @@ std::vector<int>& findGridPath(const GridPathGraph& graph, std::vector<int>& res
             open.push(node);
         }
         if (space.closedCount() >= static_cast<std::size_t>(limit) || open.empty())
+            break;
+        current = open.pop();
+        if (current == goalNode)
             break;
     }
     for (int node = current; node >= 0; node = nodes[static_cast<std::size_t>(node)].parent)
