@@ -65,7 +65,7 @@ bool canEnterStack(const WalkingLookups& has, const LayerStack& stack, bool crea
 
 // Every stack is an allocation of its own, where the hardware cannot guess the next one: the level walks
 // ask for a stack this many tiles before they reach it.
-constexpr std::size_t kPrefetchAhead = 8;
+constexpr std::size_t kPrefetchAhead = 16;
 
 void prefetchStack(const LayerStack& stack)
 {
