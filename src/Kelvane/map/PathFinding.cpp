@@ -285,6 +285,11 @@ searchLevel(const PathGraph& graph, Estimate estimate, std::vector<GridPosition>
         if (current == goalNode)
             break;
     }
+    // Counted first, so that the path is one allocation.
+    std::size_t length = 0;
+    for (int node = current; node >= 0; node = nodes[static_cast<std::size_t>(node)].parent)
+        ++length;
+    result.reserve(length);
     for (int node = current; node >= 0; node = nodes[static_cast<std::size_t>(node)].parent) {
         const SearchNode& record = nodes[static_cast<std::size_t>(node)];
         if (node == goalNode)
