@@ -1,9 +1,11 @@
 #include "Kelvane/map/PathFinding.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
-#include <unordered_set>
+#include <memory>
 
 #include "Kelvane/map/OpenList.h"
 
@@ -29,36 +31,140 @@ int gridIndexDistance(int start, int goal, int width)
 namespace Kelvane {
 namespace {
 
-// Keys of expanded and impassable cells. Keys inside [0, size) live in a bitmap; a start off the grid
-// may bring another key, kept aside so that it counts, and collides, exactly as any other key.
-class ClosedKeys
+// A cell's state byte. Not a character type, so that writing one tells the compiler nothing else in
+// the search changed.
+enum class CellState : std::uint8_t {};
+
+// The arrays a search works in. Each thread keeps one for its next search, so a search allocates only
+// when it meets a larger grid or more nodes than any search before it on that thread.
+class SearchSpace
 {
   public:
-    explicit ClosedKeys(std::size_t size) : inside_(size, 0) {}
+    SearchSpace() : open(nodes) {}
+    SearchSpace(const SearchSpace&) = delete;
+    SearchSpace& operator=(const SearchSpace&) = delete;
 
-    bool contains(std::int32_t key) const
+    void begin(std::size_t cells)
     {
-        if (key >= 0 && static_cast<std::size_t>(key) < inside_.size())
-            return inside_[static_cast<std::size_t>(key)] != 0;
-        return outside_.count(key) != 0;
+        cells_ = cells;
+        if (states_.size() < cells) {
+            states_.resize(cells, CellState{0});
+            openAt_.resize(cells);
+        }
+        // A state left by an earlier search reads as unknown, so the grid is cleared only when the
+        // states run out.
+        if (base_ >= CellState{250}) {
+            std::fill(states_.begin(), states_.end(), CellState{0});
+            base_ = CellState{0};
+        } else {
+            base_ = CellState(static_cast<std::uint8_t>(base_) + 2);
+        }
+        nodes.clear();
+        open.clear();
+        closed_ = 0;
     }
-    void insert(std::int32_t key)
+
+    // One byte per cell, so that the grid around a search stays in the nearest cache.
+    CellState state(int cell) const { return states_[static_cast<std::size_t>(cell)]; }
+    bool isKnown(CellState state) const { return state > base_; }
+    bool isOpen(CellState state) const { return state == openState(); }
+    CellState openState() const { return CellState(static_cast<std::uint8_t>(base_) + 1); }
+    CellState closedState() const { return CellState(static_cast<std::uint8_t>(base_) + 2); }
+    void setOpen(int cell, int node)
     {
-        if (key >= 0 && static_cast<std::size_t>(key) < inside_.size()) {
-            count_ += inside_[static_cast<std::size_t>(key)] == 0 ? 1 : 0;
-            inside_[static_cast<std::size_t>(key)] = 1;
-        } else if (outside_.insert(key).second)
-            ++count_;
+        states_[static_cast<std::size_t>(cell)] = openState();
+        openAt_[static_cast<std::size_t>(cell)] = {node, nodes[static_cast<std::size_t>(node)].g};
     }
-    std::size_t size() const { return count_; }
+    // The cell must not be closed yet.
+    void close(int cell)
+    {
+        states_[static_cast<std::size_t>(cell)] = closedState();
+        ++closed_;
+    }
+    // The start's key, which may lie off the grid: it counts, and collides with a cell, as any other.
+    // A goal's cell stays open to the search whatever the key (`spared`: that cell, or -1).
+    void closeStart(std::int64_t key, int spared)
+    {
+        if (key >= 0 && static_cast<std::size_t>(key) < cells_ && key != spared)
+            close(static_cast<int>(key));
+        else
+            ++closed_;
+    }
+    // Expanded nodes and impassable cells so far.
+    std::size_t closedCount() const { return closed_; }
+
+    int addNode(int parent, std::uint32_t g, std::int32_t h, int place, int x, int y)
+    {
+        nodes.push_back({parent, g, h, place, x, y, 0, -1});
+        return static_cast<int>(nodes.size() - 1);
+    }
+
+    // Offers a node reached from `from` at cost g: a cheaper way to it requeues it.
+    void relax(int node, int from, std::uint32_t g)
+    {
+        SearchNode& record = nodes[static_cast<std::size_t>(node)];
+        if (g < record.g) {
+            record.parent = from;
+            record.g = g;
+            open.requeue(node);
+        }
+    }
+
+    // The same for the open node at a cell, whose g is kept beside the cell: most ways offered to an
+    // open cell are no cheaper, and those never touch the node.
+    void relaxAt(int cell, int from, std::uint32_t g)
+    {
+        OpenCell& entry = openAt_[static_cast<std::size_t>(cell)];
+        if (g < entry.g) {
+            entry.g = g;
+            relax(entry.node, from, g);
+        }
+    }
+
+    std::vector<SearchNode> nodes;
+    OpenList open;
+    bool busy = false;
 
   private:
-    std::vector<std::uint8_t> inside_;
-    std::unordered_set<std::int32_t> outside_;
-    std::size_t count_ = 0;
+    std::vector<CellState> states_;
+    struct OpenCell
+    {
+        int node = 0;
+        std::uint32_t g = 0;
+    };
+    std::vector<OpenCell> openAt_;
+    std::size_t cells_ = 0;
+    CellState base_{0};
+    std::size_t closed_ = 0;
 };
 
-std::int32_t keyOf(const GridPosition& position, int width)
+// The thread's search space, or a fresh one for a search started from inside another one's callbacks.
+class SpaceLease
+{
+  public:
+    SpaceLease()
+    {
+        thread_local SearchSpace shared;
+        if (shared.busy) {
+            own_ = std::make_unique<SearchSpace>();
+            space_ = own_.get();
+        } else {
+            space_ = &shared;
+        }
+        space_->busy = true;
+    }
+    ~SpaceLease() { space_->busy = false; }
+    SpaceLease(const SpaceLease&) = delete;
+    SpaceLease& operator=(const SpaceLease&) = delete;
+
+    SearchSpace& operator*() const { return *space_; }
+
+  private:
+    std::unique_ptr<SearchSpace> own_;
+    SearchSpace* space_ = nullptr;
+};
+
+std::int64_t keyOf(const GridPosition& position, int width)
 {
     // Wraps like the 32-bit sum it is; positions far off the map only ever meet as start or goal.
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(position.y) *
@@ -66,9 +172,9 @@ std::int32_t keyOf(const GridPosition& position, int width)
                                      static_cast<std::uint32_t>(position.x));
 }
 
-bool onEdge(const GridPosition& position, int width, int height)
+bool onEdge(int x, int y, int width, int height)
 {
-    return position.x == 0 || position.x == width - 1 || position.y == 0 || position.y == height - 1;
+    return x == 0 || x == width - 1 || y == 0 || y == height - 1;
 }
 
 std::uint32_t stepCost(bool eightDirections, std::size_t index)
@@ -76,61 +182,124 @@ std::uint32_t stepCost(bool eightDirections, std::size_t index)
     return eightDirections && index % 2 == 0 ? 10u : 14u;
 }
 
-// The open node at a tile, by tile index; the goal gets a slot of its own so that a goal off the map
-// is found again.
-class OpenIndex
+// A neighbour step of a level search: offsets and cost.
+struct Step
 {
-  public:
-    OpenIndex(std::size_t size, const std::vector<SearchNode>& nodes) : byTile_(size, -1), nodes_(nodes) {}
-
-    int find(int tile) const
-    {
-        // A node taken out at a tile closed its key, so a tile asked about still holds an open node or
-        // none. The slot of its own may have held the start before the goal.
-        if (tile >= 0)
-            return byTile_[static_cast<std::size_t>(tile)];
-        return goalNode_ >= 0 && nodes_[static_cast<std::size_t>(goalNode_)].slot >= 0 ? goalNode_ : -1;
-    }
-    void set(int tile, int node)
-    {
-        if (tile >= 0)
-            byTile_[static_cast<std::size_t>(tile)] = node;
-        else
-            goalNode_ = node;
-    }
-
-  private:
-    std::vector<int> byTile_;
-    int goalNode_ = -1;
-    const std::vector<SearchNode>& nodes_;
+    int dx;
+    int dy;
+    std::uint32_t cost;
 };
 
-int addNode(std::vector<SearchNode>& nodes, int parent, std::uint32_t g, std::int32_t h, int place)
+template <typename Estimate>
+std::vector<GridPosition>&
+searchLevel(const PathGraph& graph, Estimate estimate, std::vector<GridPosition>& result, Manager* context,
+            const BaseMap& map, const GridPosition& start, const GridPosition& goal, int limit, bool blocking)
 {
-    SearchNode node;
-    node.parent = parent;
-    node.g = g;
-    node.h = h;
-    node.place = place;
-    nodes.push_back(node);
-    return static_cast<int>(nodes.size() - 1);
-}
+    const int width = map.width();
+    const int height = map.height();
+    const std::size_t tiles =
+        static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
+    SpaceLease lease;
+    SearchSpace& space = *lease;
+    space.begin(tiles);
+    std::vector<SearchNode>& nodes = space.nodes;
+    OpenList& open = space.open;
 
-// Offers a neighbour reached from `current` at cost g: a new open node, or a cheaper way to an open one.
-template <typename MakeH>
-void offerNeighbour(std::vector<SearchNode>& nodes, OpenList& open, OpenIndex& index, int current, int tile,
-                    std::uint32_t g, MakeH makeH)
-{
-    const int existing = index.find(tile);
-    if (existing < 0) {
-        const int node = addNode(nodes, current, g, makeH(), tile);
-        index.set(tile, node);
-        open.push(node);
-    } else if (g < nodes[static_cast<std::size_t>(existing)].g) {
-        nodes[static_cast<std::size_t>(existing)].parent = current;
-        nodes[static_cast<std::size_t>(existing)].g = g;
-        open.requeue(existing);
+    // Every searched position shares the start's z, and those off the start lie inside the map, which
+    // lies inside its width × height: they are keyed by their tile. The start and the goal may lie
+    // elsewhere; their nodes keep no tile.
+    const int startTile = map.isInside(start) ? start.x + start.y * width : -1;
+    space.addNode(-1, 0, 0, startTile, start.x, start.y);
+    const bool goalOnLevel = goal.z == start.z;
+    const bool goalOnMap = goalOnLevel && goal.x >= 0 && goal.y >= 0 && goal.x < width && goal.y < height;
+    int goalNode = -1;
+
+    const bool eight = graph.eightDirections;
+    const std::size_t count = eight ? graph.directions.eight3D.size() : graph.directions.four3D.size();
+    std::array<Step, 8> steps{};
+    std::array<int, 8> tileSteps{};
+    for (std::size_t i = 0; i < count; ++i) {
+        const GridPosition offset = eight ? graph.directions.eight3D[i] : graph.directions.four3D[i];
+        steps[i] = {offset.x, offset.y, stepCost(eight, i)};
+        tileSteps[i] = offset.x + offset.y * width;
     }
+    const unsigned allSteps = (1u << count) - 1;
+    const bool keepOffEdges = !graph.edgeAllowed && !onEdge(goal.x, goal.y, width, height);
+    // The start is expanded without being queued: its f of 0 would only widen the open list's range.
+    int current = 0;
+    for (;;) {
+        const SearchNode here = nodes[static_cast<std::size_t>(current)];
+        if (here.place >= 0)
+            space.close(here.place);
+        else
+            space.closeStart(keyOf(start, width), goalOnMap ? goal.x + goal.y * width : -1);
+        // Away from the border every neighbour is a tile of the map, and the closed ones are left out
+        // before the walk, in one pass without branches.
+        const bool interior =
+            here.place >= 0 && here.x > 0 && here.y > 0 && here.x < width - 1 && here.y < height - 1;
+        unsigned todo = allSteps;
+        if (interior) {
+            const CellState closed = space.closedState();
+            todo = 0;
+            for (std::size_t i = 0; i < count; ++i)
+                todo |= static_cast<unsigned>(space.state(here.place + tileSteps[i]) != closed) << i;
+        }
+        for (; todo != 0; todo &= todo - 1) {
+            const Step step = steps[static_cast<std::size_t>(std::countr_zero(todo))];
+            const int x = here.x + step.dx;
+            const int y = here.y + step.dy;
+            const std::uint32_t g = here.g + step.cost;
+            if (goalOnLevel && x == goal.x && y == goal.y) {
+                if (goalNode < 0) {
+                    goalNode = space.addNode(current, g, estimate(goal, goal), -1, x, y);
+                    open.push(goalNode);
+                } else {
+                    space.relax(goalNode, current, g);
+                }
+                continue;
+            }
+            if (!interior && (x < 0 || y < 0 || x >= width || y >= height))
+                continue;
+            const int tile = x + y * width;
+            const CellState state = space.state(tile);
+            if (space.isKnown(state)) {
+                if (space.isOpen(state))
+                    space.relaxAt(tile, current, g);
+                continue;
+            }
+            // Each tile's walkability is asked once: afterwards it is closed or holds an open node.
+            const GridPosition next{x, y, start.z};
+            if (!map.isInside(next) || (keepOffEdges && onEdge(x, y, width, height)))
+                continue;
+            if (!map.isPassable(context, next, blocking, true)) {
+                space.close(tile);
+                continue;
+            }
+            const int node = space.addNode(current, g, estimate(next, goal), tile, x, y);
+            space.setOpen(tile, node);
+            open.push(node);
+        }
+        if (space.closedCount() >= static_cast<std::size_t>(limit) || open.empty())
+            break;
+        current = open.pop();
+        if (current == goalNode)
+            break;
+    }
+    // Counted first, so that the path is one allocation.
+    std::size_t length = 0;
+    for (int node = current; node >= 0; node = nodes[static_cast<std::size_t>(node)].parent)
+        ++length;
+    result.reserve(length);
+    for (int node = current; node >= 0; node = nodes[static_cast<std::size_t>(node)].parent) {
+        const SearchNode& record = nodes[static_cast<std::size_t>(node)];
+        if (node == goalNode)
+            result.push_back(goal);
+        else if (record.place < 0)
+            result.push_back(start);
+        else
+            result.push_back({record.x, record.y, start.z});
+    }
+    return result;
 }
 
 } // namespace
@@ -140,68 +309,24 @@ std::vector<GridPosition>& findPath(const PathGraph& graph, std::vector<GridPosi
                                     const GridPosition& goal, int limit, bool blocking)
 {
     result.clear();
-    const int width = map.width();
-    const int height = map.height();
-    const std::size_t tiles =
-        static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
-    // Every searched position shares the start's z; those inside the map are keyed by their tile. Only
-    // the start and the goal may lie elsewhere, and they keep their own positions.
-    auto tileOf = [&](const GridPosition& p) {
-        return map.isInside(p) && p.z == start.z ? p.x + p.y * width : -1;
-    };
-    std::vector<SearchNode> nodes;
-    nodes.reserve(1024);
-    OpenList open(nodes);
-    OpenIndex index(tiles, nodes);
-    ClosedKeys closed(tiles);
-    const int startTile = tileOf(start);
-    auto positionOf = [&](int node) {
-        const int tile = nodes[static_cast<std::size_t>(node)].place;
-        if (tile < 0)
-            return node == 0 ? start : goal;
-        return GridPosition{tile % width, tile / width, start.z};
-    };
-
-    addNode(nodes, -1, 0, 0, startTile);
-    index.set(startTile, 0);
-    open.push(0);
-
-    const bool eight = graph.eightDirections;
-    const std::size_t count = eight ? graph.directions.eight3D.size() : graph.directions.four3D.size();
-    const bool keepOffEdges = !graph.edgeAllowed && !onEdge(goal, width, height);
-    int current = 0;
-    for (;;) {
-        current = open.pop();
-        const GridPosition here = positionOf(current);
-        if (here == goal)
-            break;
-        closed.insert(keyOf(here, width));
-        const std::uint32_t hereG = nodes[static_cast<std::size_t>(current)].g;
-        for (std::size_t i = 0; i < count; ++i) {
-            const GridPosition next =
-                here + (eight ? graph.directions.eight3D[i] : graph.directions.four3D[i]);
-            int tile = -1;
-            if (next == goal) {
-                tile = tileOf(next);
-            } else {
-                if (!map.isInside(next) || closed.contains(keyOf(next, width)) ||
-                    (keepOffEdges && onEdge(next, width, height)))
-                    continue;
-                if (!map.isPassable(context, next, blocking, true)) {
-                    closed.insert(keyOf(next, width));
-                    continue;
-                }
-                tile = next.x + next.y * width;
-            }
-            offerNeighbour(nodes, open, index, current, tile, hereG + stepCost(eight, i),
-                           [&] { return static_cast<std::int32_t>(graph.heuristic(next, goal)); });
-        }
-        if (closed.size() >= static_cast<std::size_t>(limit) || open.empty())
-            break;
+    if (start == goal) {
+        result.push_back(start);
+        return result;
     }
-    for (int node = current; node >= 0; node = nodes[static_cast<std::size_t>(node)].parent)
-        result.push_back(positionOf(node));
-    return result;
+    // The two estimates of the engine itself are called directly; any other goes through the graph.
+    using Estimate = int (*)(const GridPosition&, const GridPosition&);
+    const Estimate* plain = graph.heuristic.target<Estimate>();
+    if (plain != nullptr && *plain == &octileDistance)
+        return searchLevel(
+            graph, [](const GridPosition& p, const GridPosition& q) { return octileDistance(p, q); }, result,
+            context, map, start, goal, limit, blocking);
+    if (plain != nullptr && *plain == &manhattanDistance)
+        return searchLevel(
+            graph, [](const GridPosition& p, const GridPosition& q) { return manhattanDistance(p, q); },
+            result, context, map, start, goal, limit, blocking);
+    return searchLevel(
+        graph, [&graph](const GridPosition& p, const GridPosition& q) { return graph.heuristic(p, q); },
+        result, context, map, start, goal, limit, blocking);
 }
 
 std::vector<int>& findGridPath(const GridPathGraph& graph, std::vector<int>& result, int width,
@@ -212,19 +337,18 @@ std::vector<int>& findGridPath(const GridPathGraph& graph, std::vector<int>& res
                                            {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
     static constexpr int kFourSteps[4][2]{{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     result.clear();
-    if (width <= 0) {
+    if (width <= 0 || start == goal) {
         result.push_back(start);
         return result;
     }
     const std::size_t cells = static_cast<std::size_t>(width) * static_cast<std::size_t>(width);
-    auto cellOf = [&](int cell) { return cell >= 0 && static_cast<std::size_t>(cell) < cells ? cell : -1; };
-    std::vector<SearchNode> nodes;
-    OpenList open(nodes);
-    OpenIndex index(cells, nodes);
-    ClosedKeys closed(cells);
-    const int startNode = addNode(nodes, -1, 0, 0, start);
-    index.set(cellOf(start), startNode);
-    open.push(startNode);
+    SpaceLease lease;
+    SearchSpace& space = *lease;
+    space.begin(cells);
+    std::vector<SearchNode>& nodes = space.nodes;
+    OpenList& open = space.open;
+    space.addNode(-1, 0, 0, start, 0, 0);
+    int goalNode = -1;
 
     const bool eight = graph.eightDirections;
     auto wrapped = [width](int value, bool wrap) {
@@ -234,13 +358,14 @@ std::vector<int>& findGridPath(const GridPathGraph& graph, std::vector<int>& res
             return wrap ? 0 : -1;
         return value;
     };
-    int current = startNode;
+    // The start is expanded without being queued: its f of 0 would only widen the open list's range.
+    int current = 0;
     for (;;) {
-        current = open.pop();
         const int here = nodes[static_cast<std::size_t>(current)].place;
-        if (here == goal)
-            break;
-        closed.insert(here);
+        if (current == 0)
+            space.closeStart(here, -1);
+        else
+            space.close(here);
         const std::size_t count = eight ? 8 : 4;
         for (std::size_t i = 0; i < count; ++i) {
             const int* step = eight ? kEightSteps[i] : kFourSteps[i];
@@ -249,21 +374,36 @@ std::vector<int>& findGridPath(const GridPathGraph& graph, std::vector<int>& res
             if (column < 0 || row < 0)
                 continue;
             const int next = row * width + column;
-            if (next != goal) {
-                if (closed.contains(next))
-                    continue;
-                const int biome = biomes(next);
-                const bool ocean = biome >= 1 && biome <= 3;
-                if ((mode == kLandCellsOnly && ocean) || (mode == kOceanCellsOnly && !ocean)) {
-                    closed.insert(next);
-                    continue;
-                }
-            }
             const std::uint32_t g = nodes[static_cast<std::size_t>(current)].g + stepCost(eight, i);
-            offerNeighbour(nodes, open, index, current, next, g,
-                           [&] { return static_cast<std::int32_t>(graph.heuristic(next, goal, width)); });
+            if (next == goal) {
+                if (goalNode < 0) {
+                    goalNode = space.addNode(current, g, graph.heuristic(next, goal, width), next, 0, 0);
+                    open.push(goalNode);
+                } else {
+                    space.relax(goalNode, current, g);
+                }
+                continue;
+            }
+            const CellState state = space.state(next);
+            if (space.isKnown(state)) {
+                if (space.isOpen(state))
+                    space.relaxAt(next, current, g);
+                continue;
+            }
+            const int biome = biomes(next);
+            const bool ocean = biome >= 1 && biome <= 3;
+            if ((mode == kLandCellsOnly && ocean) || (mode == kOceanCellsOnly && !ocean)) {
+                space.close(next);
+                continue;
+            }
+            const int node = space.addNode(current, g, graph.heuristic(next, goal, width), next, 0, 0);
+            space.setOpen(next, node);
+            open.push(node);
         }
-        if (closed.size() >= static_cast<std::size_t>(limit) || open.empty())
+        if (space.closedCount() >= static_cast<std::size_t>(limit) || open.empty())
+            break;
+        current = open.pop();
+        if (current == goalNode)
             break;
     }
     for (int node = current; node >= 0; node = nodes[static_cast<std::size_t>(node)].parent)

@@ -1,6 +1,7 @@
 // Whether a tile can be entered, the walkable areas, seeing a tile, and the fixed-step animation.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "Kelvane/ecs/Manager.h"
@@ -62,6 +63,18 @@ bool canEnterStack(const WalkingLookups& has, const LayerStack& stack, bool crea
     return true;
 }
 
+// Every stack is an allocation of its own, where the hardware cannot guess the next one: the level walks
+// ask for a stack this many tiles before they reach it.
+constexpr std::size_t kPrefetchAhead = 16;
+
+void prefetchStack(const LayerStack& stack)
+{
+    const char* line = reinterpret_cast<const char*>(stack.data());
+    const char* end = reinterpret_cast<const char*>(stack.data() + stack.size());
+    for (; line < end; line += 64)
+        __builtin_prefetch(line);
+}
+
 int moveTowards(int value, int target, int amount)
 {
     if (value < target)
@@ -83,45 +96,64 @@ void LocalMap::computeAreas(Kelvane::Manager& manager)
 {
     if (!changed)
         return;
-    areas.assign(index(width_), std::vector<int>(index(height_), -1));
-    // Each tile's walkability once, row-major, rather than once per neighbour that meets it.
+    // The fill works on flat row-major grids with a frame of one cell that reads as already labelled,
+    // so that no step needs a bounds test; the labels go to `areas` at the end.
+    const std::size_t width = index(width_);
+    const std::size_t height = index(height_);
+    const std::size_t stride = width + 2;
+    constexpr int kFrame = -2;
+    std::vector<int> labels(stride * (height + 2), kFrame);
+    // Each tile's walkability once, rather than once per neighbour that meets it.
     const WalkingLookups lookups(manager);
-    std::vector<std::uint8_t> walkable(index(width_) * index(height_));
-    for (int x = 0; x < width_; ++x)
-        for (int y = 0; y < height_; ++y)
-            walkable[index(x) + index(y) * index(width_)] =
-                canEnterStack(lookups, tiles[index(x)][index(y)], false, true) ? 1 : 0;
-    std::vector<std::pair<int, int>> queue;
-    queue.reserve(walkable.size());
+    std::vector<std::uint8_t> walkable(labels.size(), 0);
+    for (std::size_t x = 0; x < width; ++x) {
+        const std::vector<LayerStack>& column = tiles[x];
+        for (std::size_t y = 0; y < height; ++y) {
+            if (y + kPrefetchAhead < height)
+                prefetchStack(column[y + kPrefetchAhead]);
+            const std::size_t cell = x + 1 + (y + 1) * stride;
+            labels[cell] = -1;
+            walkable[cell] = canEnterStack(lookups, column[y], false, true) ? 1 : 0;
+        }
+    }
+    std::array<std::ptrdiff_t, 8> steps{};
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        steps[i] =
+            TileDirections::eight2D[i].x + TileDirections::eight2D[i].y * static_cast<std::ptrdiff_t>(stride);
+    std::vector<std::size_t> queue;
+    queue.reserve(width * height);
     int area = 1;
-    for (int x = 0; x < width_; ++x)
-        for (int y = 0; y < height_; ++y) {
-            if (areas[index(x)][index(y)] != -1 || !walkable[index(x) + index(y) * index(width_)])
+    for (std::size_t x = 0; x < width; ++x)
+        for (std::size_t y = 0; y < height; ++y) {
+            const std::size_t seed = x + 1 + (y + 1) * stride;
+            if (labels[seed] != -1 || !walkable[seed])
                 continue;
-            areas[index(x)][index(y)] = area;
+            labels[seed] = area;
             queue.clear();
-            queue.emplace_back(x, y);
+            queue.push_back(seed);
             // First in, first out: the queue is only read forwards.
-            for (std::size_t head = 0; head < queue.size(); ++head) {
-                const auto [cx, cy] = queue[head];
-                for (const glm::ivec2& step : TileDirections::eight2D) {
-                    const int nx = cx + step.x;
-                    const int ny = cy + step.y;
-                    if (nx < 0 || ny < 0 || nx >= width_ || ny >= height_)
-                        continue;
-                    int& label = areas[index(nx)][index(ny)];
+            for (std::size_t head = 0; head < queue.size(); ++head)
+                for (const std::ptrdiff_t step : steps) {
+                    const std::size_t next =
+                        static_cast<std::size_t>(static_cast<std::ptrdiff_t>(queue[head]) + step);
+                    int& label = labels[next];
                     if (label != -1)
                         continue;
-                    if (walkable[index(nx) + index(ny) * index(width_)]) {
+                    if (walkable[next]) {
                         label = area;
-                        queue.emplace_back(nx, ny);
+                        queue.push_back(next);
                     } else {
                         label = 0;
                     }
                 }
-            }
             ++area;
         }
+    areas.resize(width);
+    for (std::size_t x = 0; x < width; ++x) {
+        areas[x].resize(height);
+        for (std::size_t y = 0; y < height; ++y)
+            areas[x][y] = labels[x + 1 + (y + 1) * stride];
+    }
     changed = false;
 }
 
@@ -183,8 +215,10 @@ void LocalMap::updateAnimations(Kelvane::Manager& manager, float milliseconds)
     const Kelvane::EntitySparseSet& actors = manager.getStorage<Actor>();
     Kelvane::ECStorage<Glyph>& glyphs = manager.getStorage<Glyph>();
     for (std::vector<LayerStack>& column : tiles)
-        for (LayerStack& stack : column)
-            for (TileLayer& layer : stack) {
+        for (std::size_t y = 0; y < column.size(); ++y) {
+            if (y + kPrefetchAhead < column.size())
+                prefetchStack(column[y + kPrefetchAhead]);
+            for (TileLayer& layer : column[y]) {
                 const int entity = layer.entityId;
                 if (entity != 0 && (layer.remembered || layer.visible || entity == player) &&
                     (layer.animated || actors.contains(entity)) && glyphs.contains(entity)) {
@@ -205,4 +239,5 @@ void LocalMap::updateAnimations(Kelvane::Manager& manager, float milliseconds)
                         layer.pulse = TilePulse{};
                 }
             }
+        }
 }

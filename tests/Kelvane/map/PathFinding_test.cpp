@@ -123,6 +123,25 @@ TEST(PathFinding, GoalsThatCannotBeEnteredAreStillReachedFromNextToThem)
               (GridPosition{0, 2, 0}));
 }
 
+TEST(PathFinding, AStartOffTheMapClosesTheTileItsKeyNamesButNeverTheGoal)
+{
+    // On a 5-wide map the start (-1, 2) has the key of tile (4, 1).
+    const SketchMap open = openMap(5, 4);
+    struct Case
+    {
+        GridPosition goal;
+        bool eight;
+    };
+    for (const Case& c :
+         {Case{{4, 1, 0}, true}, Case{{4, 1, 0}, false}, Case{{4, 2, 0}, true}, Case{{4, 0, 0}, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.goal.x << "," << c.goal.y << (c.eight ? " eight" : " four"));
+        PathGraph graph = octileGraph(c.eight);
+        const std::vector<GridPosition> path = search(graph, open, {-1, 2, 0}, c.goal);
+        EXPECT_EQ(path.front(), c.goal);
+        EXPECT_EQ(path, literal::findPath(graph, open, {-1, 2, 0}, c.goal, 100000, true));
+    }
+}
+
 TEST(PathFinding, UnreachedGoalsEndAtTheLastExpandedNode)
 {
     const SketchMap open = openMap(6, 6);
@@ -189,7 +208,9 @@ TEST(PathFinding, HeapSearchAgreesWithTheLiteralSearchOnRandomMaps)
         manhattanDistance, octileDistance,
         // Negative estimates rank last as unsigned sums.
         [](const GridPosition& a, const GridPosition& b) { return (a.x - b.x) * 7 - (a.y + b.y) * 3; },
-        [](const GridPosition&, const GridPosition&) { return 0; }};
+        [](const GridPosition&, const GridPosition&) { return 0; },
+        // Large estimates, so that the open list's f range outgrows its stacks during a search.
+        [](const GridPosition& a, const GridPosition& b) { return 400 * manhattanDistance(a, b); }};
     for (int round = 0; round < 3000; ++round) {
         const int width = roll(1, 20);
         const int height = roll(1, 20);
@@ -201,7 +222,7 @@ TEST(PathFinding, HeapSearchAgreesWithTheLiteralSearchOnRandomMaps)
         }
         const SketchMap map(width, height, cells);
         PathGraph graph;
-        graph.heuristic = heuristics[static_cast<std::size_t>(roll(0, 3))];
+        graph.heuristic = heuristics[static_cast<std::size_t>(roll(0, 4))];
         graph.eightDirections = roll(0, 1) == 1;
         graph.edgeAllowed = roll(0, 2) != 0;
         const GridPosition start{roll(-1, width), roll(-1, height), 0};
