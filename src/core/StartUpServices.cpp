@@ -13,11 +13,13 @@
 #include "core/FrontEndBackdrop.h"
 #include "core/WorldClock.h"
 #include "core/WorldMapListener.h"
+#include "core/maps/RegionMap.h"
 #include "data/artifacts/ArtifactData.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/manager/Manager.h"
+#include "data/mods/ModLoader.h"
 #include "data/skills/SkillDatabase.h"
 #include "data/texts/ComponentTextSources.h"
 #include "data/texts/MessageDatabase.h"
@@ -91,6 +93,23 @@ void startClock()
     EntityDatabase::instance().setServices(services);
 }
 
+// Spawning records unique entities, reads the current region and lays layers through the region map;
+// a full mod load clears the world changes kept beside it.
+void startRegionMap()
+{
+    RegionMap::instance();
+    EntityServices services = EntityDatabase::instance().services();
+    services.addUniqueEntity = [](const std::string& definitionId) {
+        RegionMap::instance().worldChanges.addUniqueEntity(definitionId);
+    };
+    services.currentRegion = [] { return RegionMap::instance().regionIndex; };
+    services.pushLayer = [](const TileLayer& layer, const Kelvane::GridPosition& position) {
+        RegionMap::instance().pushLayer(layer, position);
+    };
+    EntityDatabase::instance().setServices(services);
+    ModLoader::instance().setWorldChangesClearer([] { RegionMap::instance().worldChanges.clear(); });
+}
+
 } // namespace
 
 void startServices()
@@ -104,6 +123,7 @@ void startServices()
     startTexts();
     settings.started = true;
     startClock();
+    startRegionMap();
     ArtifactData::instance().started = true;
     startWeather();
     WorldEventRegistry::instance();

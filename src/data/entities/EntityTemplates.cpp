@@ -129,6 +129,14 @@ void EntityTemplates::setMinimapColor(const std::string& id, Kelvane::Color colo
     minimapColors_[id] = color;
 }
 
+std::optional<Kelvane::Color> EntityTemplates::storedMinimapColor(const std::string& id) const
+{
+    auto found = minimapColors_.find(id);
+    if (found == minimapColors_.end())
+        return std::nullopt;
+    return found->second;
+}
+
 Kelvane::Color EntityTemplates::getMinimapColor(const std::string& id) const
 {
     auto found = minimapColors_.find(id);

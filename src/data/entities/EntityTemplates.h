@@ -106,6 +106,8 @@ class EntityTemplates
     void setMinimapColor(const std::string& id, Kelvane::Color color);
     // Opaque white for an unknown id; dark colours (red, green and blue all below 100) read 50 brighter.
     Kelvane::Color getMinimapColor(const std::string& id) const;
+    // The colour as the definition gives it: no default, no brightening.
+    std::optional<Kelvane::Color> storedMinimapColor(const std::string& id) const;
     void setGlyph(const std::string& id, const Glyph& glyph);
     const Glyph& getGlyph(const std::string& id) const;
     void setBackground(const std::string& id, const Background& background);
