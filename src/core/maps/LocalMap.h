@@ -80,6 +80,9 @@ class LocalMap : public Kelvane::BaseMap
     bool isReachable(const Kelvane::GridPosition& from, const Kelvane::GridPosition& to) const;
     void revealTile(Kelvane::Manager& manager, const Kelvane::GridPosition& position);
     void updateAnimations(Kelvane::Manager& manager, float milliseconds);
+    // The transition overlays of every tile, column by column, each tile seeing the overlays already
+    // renewed before it.
+    void computeTransitions(Kelvane::Manager& manager);
 
     std::string name;
     // Per tile, row-major (x + y × width): 0 dark to 1 full daylight.
