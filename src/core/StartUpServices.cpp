@@ -93,23 +93,6 @@ void startClock()
     EntityDatabase::instance().setServices(services);
 }
 
-// Spawning records unique entities, reads the current region and lays layers through the region map;
-// a full mod load clears the world changes kept beside it.
-void startRegionMap()
-{
-    RegionMap::instance();
-    EntityServices services = EntityDatabase::instance().services();
-    services.addUniqueEntity = [](const std::string& definitionId) {
-        RegionMap::instance().worldChanges.addUniqueEntity(definitionId);
-    };
-    services.currentRegion = [] { return RegionMap::instance().regionIndex; };
-    services.pushLayer = [](const TileLayer& layer, const Kelvane::GridPosition& position) {
-        RegionMap::instance().pushLayer(layer, position);
-    };
-    EntityDatabase::instance().setServices(services);
-    ModLoader::instance().setWorldChangesClearer([] { RegionMap::instance().worldChanges.clear(); });
-}
-
 } // namespace
 
 void startServices()
@@ -131,6 +114,21 @@ void startServices()
     initialiseHttp();
     frontEndBackdrop().startVersionCheck();
     SkillDatabase::instance().buildExperienceTable();
+}
+
+void startRegionMap()
+{
+    RegionMap::instance();
+    EntityServices services = EntityDatabase::instance().services();
+    services.addUniqueEntity = [](const std::string& definitionId) {
+        RegionMap::instance().worldChanges.addUniqueEntity(definitionId);
+    };
+    services.currentRegion = [] { return RegionMap::instance().regionIndex; };
+    services.pushLayer = [](const TileLayer& layer, const Kelvane::GridPosition& position) {
+        RegionMap::instance().pushLayer(layer, position);
+    };
+    EntityDatabase::instance().setServices(services);
+    ModLoader::instance().setWorldChangesClearer([] { RegionMap::instance().worldChanges.clear(); });
 }
 
 void finishStartUpServices()

@@ -7,6 +7,10 @@ class WorldMapListener;
 // Starts every service once; later calls change nothing.
 void startServices();
 
+// The region map, with spawning's hooks for unique entities, the current region and laying layers
+// routed to it, and the mod load's clearing of the world changes kept beside it.
+void startRegionMap();
+
 // The loading screen's last service step: the HTTP library, the toast list, the game Manager (with the
 // system factories installed before) and the link listeners.
 void finishStartUpServices();

@@ -5,8 +5,11 @@
 #include "Kelvane/widgets/ToastList.h"
 #include "core/StartUpServices.h"
 #include "core/WorldMapListener.h"
+#include "core/maps/RegionMap.h"
 #include "data/assets/AssetRegistry.h"
+#include "data/entities/EntityDatabase.h"
 #include "data/manager/Manager.h"
+#include "data/mods/ModLoader.h"
 
 namespace {
 
@@ -34,6 +37,32 @@ TEST(StartUpServices, FinishingSetsUpTheToastsAndTheLinkListeners)
 
     settings.resolution = savedResolution;
     AssetRegistry::instance().uiImages.erase(133);
+}
+
+TEST(StartUpServices, SpawningRecordsAndLaysThroughTheRegionMap)
+{
+    startRegionMap();
+    RegionMap& map = RegionMap::instance();
+    const EntityServices& services = EntityDatabase::instance().services();
+    map.regionIndex = 41;
+    map.setLevelMap(LocalMap({4, 4}), {0, 0, 0});
+    TileLayer layer;
+    layer.name = "campfire";
+
+    services.addUniqueEntity("spawn_test_dragon");
+    services.pushLayer(layer, {2, 3, 0});
+    services.pushLayer(layer, {2, 3, 5});
+    EXPECT_TRUE(map.worldChanges.hasUniqueEntity("spawn_test_dragon"));
+    EXPECT_EQ(services.currentRegion(), 41);
+    EXPECT_EQ(map.topLayerAt({2, 3, 0}).name, "campfire");
+
+    // A full mod load clears the world changes.
+    ModLoader::instance().clearAll({});
+    EXPECT_FALSE(map.worldChanges.hasUniqueEntity("spawn_test_dragon"));
+
+    map.clearLevelMaps();
+    map.regionIndex = -1;
+    EntityDatabase::instance().setServices(defaultEntityServices());
 }
 
 } // namespace
