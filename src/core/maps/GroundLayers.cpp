@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kGlyphCount = 45;
 constexpr int kVariantStride = 15;
-constexpr int kFullFade = 1000;
+constexpr int kFullGroundFade = 1000;
 
 constexpr std::array<glm::ivec2, 4> kTransitionSteps{{{-1, 0}, {0, 1}, {1, 0}, {0, -1}}};
 
@@ -132,7 +132,7 @@ void placeGroundDefinition(Kelvane::Manager& manager, const std::string& name,
     }
     layer.visible = visible;
     layer.remembered = remembered;
-    layer.fade = visible ? kFullFade : 0;
+    layer.fade = visible ? kFullGroundFade : 0;
     RegionMap& map = RegionMap::instance();
     if (map.isInBounds(position))
         map.levelAt(position.z)->replaceEntityLayer(0, layer, position);
