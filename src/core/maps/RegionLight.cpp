@@ -30,9 +30,21 @@ float ambientLight(int phase)
     }
 }
 
+// Written only where it changes: most layers are hidden already, and a clean cache line needs no
+// writing back.
+void hideLayers(LayerStack& stack, bool keepFade)
+{
+    for (TileLayer& layer : stack) {
+        if (layer.visible)
+            layer.visible = false;
+        if (!keepFade && layer.fade != 0)
+            layer.fade = 0;
+    }
+}
+
 // Tiles x outer, y inner, written in place: a covered tile sees the new light of the tiles before it
-// and the old light of those after it.
-void lightLevel(LocalMap& level, float ambient)
+// and the old light of those after it. Each tile's layers are hidden on the same walk.
+void lightLevel(LocalMap& level, float ambient, bool keepFade)
 {
     const int w = level.width();
     const int h = level.height();
@@ -41,6 +53,7 @@ void lightLevel(LocalMap& level, float ambient)
     };
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y) {
+            hideLayers(level.tiles[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)], keepFade);
             const std::size_t here = at(x, y);
             if (!level.covered[here]) {
                 level.light[here] = ambient;
@@ -72,17 +85,6 @@ void lightLevel(LocalMap& level, float ambient)
         }
 }
 
-void hideLayers(LocalMap& level, bool keepFade)
-{
-    for (std::vector<LayerStack>& column : level.tiles)
-        for (LayerStack& stack : column)
-            for (TileLayer& layer : stack) {
-                layer.visible = false;
-                if (!keepFade)
-                    layer.fade = 0;
-            }
-}
-
 } // namespace
 
 void RegionMap::resetLightAndVisibility()
@@ -93,7 +95,6 @@ void RegionMap::resetLightAndVisibility()
         LocalMap* level = levelInSlot(slot);
         if (!level)
             continue;
-        lightLevel(*level, ambient);
-        hideLayers(*level, keepFade);
+        lightLevel(*level, ambient, keepFade);
     }
 }
