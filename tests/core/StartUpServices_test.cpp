@@ -56,8 +56,11 @@ TEST(StartUpServices, SpawningRecordsAndLaysThroughTheRegionMap)
     EXPECT_EQ(services.currentRegion(), 41);
     EXPECT_EQ(map.topLayerAt({2, 3, 0}).name, "campfire");
 
-    // A full mod load clears the world changes.
-    ModLoader::instance().clearAll({});
+    // A full mod load clears the world changes (its core pictures left out here: no window).
+    ModLoader& loader = ModLoader::instance();
+    loader.setCoreAssetLoader([] {});
+    loader.clearAll({});
+    loader.setCoreAssetLoader({});
     EXPECT_FALSE(map.worldChanges.hasUniqueEntity("spawn_test_dragon"));
 
     map.clearLevelMaps();
