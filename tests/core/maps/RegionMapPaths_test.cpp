@@ -27,9 +27,8 @@ class CountingRegionMap : public RegionMap
 class RegionMapPaths : public RegionMapTest
 {
   protected:
-    RegionMapPaths()
+    RegionMapPaths() : RegionMapTest(std::make_unique<CountingRegionMap>())
     {
-        owned = std::make_unique<CountingRegionMap>();
         counting = static_cast<CountingRegionMap*>(owned.get());
     }
 

@@ -13,7 +13,11 @@
 class RegionMapTest : public ::testing::Test
 {
   protected:
-    RegionMapTest() { manager.registerComponents(); }
+    explicit RegionMapTest(std::unique_ptr<RegionMap> region = std::make_unique<RegionMap>())
+        : owned(std::move(region)), map(*owned)
+    {
+        manager.registerComponents();
+    }
     ~RegionMapTest() override { EntityDatabase::instance().setServices(defaultEntityServices()); }
 
     static TileLayer floorLayer(const std::string& name = "floor")
@@ -69,6 +73,6 @@ class RegionMapTest : public ::testing::Test
     }
 
     Manager manager;
-    std::unique_ptr<RegionMap> owned = std::make_unique<RegionMap>();
-    RegionMap& map = *owned;
+    std::unique_ptr<RegionMap> owned;
+    RegionMap& map;
 };
