@@ -1,7 +1,12 @@
 #include "core/WorldReset.h"
 
+#include <cstring>
+#include <stdexcept>
+
 #include "Kelvane/widgets/ToastList.h"
 #include "core/WorldClock.h"
+#include "core/WorldHistoryFiles.h"
+#include "core/WorldTaskGate.h"
 #include "core/maps/RegionMap.h"
 #include "data/character/GameDifficulty.h"
 #include "data/history/BuildingRegistry.h"
@@ -67,12 +72,24 @@ void resetWeather()
 void clearBuildings()
 {
     BuildingRegistry& buildings = BuildingRegistry::instance();
+    WorldWriteLock guard(buildings.lock);
+    buildings.buildings.clear();
+    buildings.lastBuildingId = 0;
     buildings.definitions.clear();
     buildings.buildingMaps.clear();
     buildings.groups.clear();
     buildings.foodList.clear();
     buildings.wealthList.clear();
     buildings.militaryList.clear();
+}
+
+// A world-history registry through its file entry, which takes the registry's lock.
+std::function<void()> historyReset(const char* file)
+{
+    for (const WorldHistoryFile& entry : worldHistoryFiles)
+        if (std::strcmp(entry.name, file) == 0)
+            return entry.reset;
+    throw std::logic_error(std::string("No world history file ") + file);
 }
 
 std::vector<WorldStateHolder> makeWorldStateHolders()
@@ -85,6 +102,10 @@ std::vector<WorldStateHolder> makeWorldStateHolders()
         {"world clock", resetClock},
         {"message log", [] { MessageLog::instance().lines.clear(); }},
         {"weather", resetWeather},
+        {"factions", historyReset("factions.sav")},
+        {"companies", historyReset("companies.sav")},
+        {"history events", historyReset("history_events.sav")},
+        {"caravans", historyReset("caravans.sav")},
         {"buildings", clearBuildings},
         {"difficulty", [] { gameDifficulty = 1; }},
         {"notices", [] { Kelvane::ToastList::instance().clear(); }},
@@ -101,6 +122,8 @@ const std::vector<WorldStateHolder>& worldStateHolders()
 
 void resetWorldState()
 {
+    // Waits for the running world tasks, and no new one starts until the world is empty.
+    WorldWriteLock gate(WorldTaskGate::instance().lock);
     for (const WorldStateHolder& holder : worldStateHolders())
         holder.clear();
 }

@@ -17,4 +17,7 @@ struct WorldStateHolder
 // In the order the reset runs them.
 const std::vector<WorldStateHolder>& worldStateHolders();
 
+// Holds the world-task gate's exclusive side throughout: it waits for every running world task, and
+// none starts until the reset is done. A reset asked for while the entity systems run rebuilds the
+// entity registry once their pass is over.
 void resetWorldState();

@@ -1,11 +1,19 @@
+#include <future>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "Kelvane/widgets/ToastList.h"
 #include "core/WorldClock.h"
 #include "core/WorldReset.h"
+#include "core/WorldTaskGate.h"
 #include "core/maps/RegionMap.h"
 #include "data/character/GameDifficulty.h"
 #include "data/history/BuildingRegistry.h"
+#include "data/history/CaravanRegistry.h"
+#include "data/history/CompanyRegistry.h"
+#include "data/history/FactionRegistry.h"
+#include "data/history/HistoryEventLog.h"
 #include "data/manager/Manager.h"
 #include "data/mods/ModLoader.h"
 #include "data/texts/MessageLog.h"
@@ -76,6 +84,21 @@ class FilledWorld : public ::testing::Test
         buildings.foodList = {"farm"};
         buildings.wealthList = {"smithy"};
         buildings.militaryList = {"barracks"};
+
+        buildings.buildings[7] = BuildingDefinition{};
+        buildings.lastBuildingId = 7;
+
+        FactionRegistry& factions = FactionRegistry::instance();
+        factions.settlements[1] = Faction{};
+        factions.families[2] = Faction{};
+        factions.states[3] = Faction{};
+        factions.lastFamilyId = 2;
+        CompanyRegistry::instance().companies[4] = Company{};
+        CompanyRegistry::instance().companyCounter = 4;
+        CaravanRegistry::instance().caravans[5] = Caravan{};
+        CaravanRegistry::instance().caravanCounter = 5;
+        HistoryEventLog::instance().events.push_back(HistoryEvent{});
+        HistoryEventLog::instance().eventCounter = 1;
 
         gameDifficulty = 0;
         Kelvane::ToastList::instance().add("Autosaved");
@@ -152,6 +175,18 @@ TEST_F(FilledWorld, AResetLeavesNothingOfTheWorldAndKeepsTheModsData)
     EXPECT_TRUE(buildings.groups.empty());
     EXPECT_TRUE(buildings.foodList.empty() && buildings.wealthList.empty() && buildings.militaryList.empty());
     EXPECT_EQ(buildings.namingRules.size(), 1u);
+    EXPECT_TRUE(buildings.buildings.empty());
+    EXPECT_EQ(buildings.lastBuildingId, 0);
+
+    const FactionRegistry& factions = FactionRegistry::instance();
+    EXPECT_TRUE(factions.settlements.empty() && factions.families.empty() && factions.states.empty());
+    EXPECT_EQ(factions.lastFamilyId, 0);
+    EXPECT_TRUE(CompanyRegistry::instance().companies.empty());
+    EXPECT_EQ(CompanyRegistry::instance().companyCounter, 0);
+    EXPECT_TRUE(CaravanRegistry::instance().caravans.empty());
+    EXPECT_EQ(CaravanRegistry::instance().caravanCounter, 0);
+    EXPECT_TRUE(HistoryEventLog::instance().events.empty());
+    EXPECT_EQ(HistoryEventLog::instance().eventCounter, 0u);
 
     EXPECT_EQ(gameDifficulty, 1);
     EXPECT_TRUE(Kelvane::ToastList::instance().texts.empty());
@@ -175,6 +210,38 @@ TEST_F(FilledWorld, AResetAskedForWhileTheSystemsRunWaitsForTheirPassToEnd)
     EXPECT_TRUE(manager.entities.empty());
     EXPECT_EQ(manager.createEntity(), 2);
     EXPECT_EQ(manager.systems.size(), systemsBefore);
+}
+
+TEST_F(FilledWorld, AResetWaitsForARunningWorldTaskToLetGoOfTheGate)
+{
+    std::promise<void> taskHolds;
+    std::promise<void> resetEntered;
+    std::promise<void> release;
+    std::promise<bool> filledAtRelease;
+    std::thread task([&] {
+        WorldReadLock held(WorldTaskGate::instance().lock);
+        taskHolds.set_value();
+        release.get_future().wait();
+        // The reset has been asked for by now; while the task holds the gate, nothing is cleared.
+        filledAtRelease.set_value(RegionMap::instance().levelAt(0) != nullptr &&
+                                  !FactionRegistry::instance().settlements.empty());
+    });
+    taskHolds.get_future().wait();
+    std::thread reset([&] {
+        resetEntered.set_value();
+        resetWorldState();
+    });
+    resetEntered.get_future().wait();
+    release.set_value();
+    EXPECT_TRUE(filledAtRelease.get_future().get());
+    task.join();
+    reset.join();
+    EXPECT_EQ(RegionMap::instance().levelAt(0), nullptr);
+    EXPECT_TRUE(FactionRegistry::instance().settlements.empty());
+
+    // Once the reset is over a task may take the gate again.
+    std::thread next([] { WorldReadLock held(WorldTaskGate::instance().lock); });
+    next.join();
 }
 
 } // namespace
