@@ -96,14 +96,7 @@ void HistorySimulationRunner::collect(bool block)
             continue;
         if (!block && !isReady(task))
             continue;
-        try {
-            task.get();
-        } catch (const std::exception& error) {
-            Kelvane::getLogger("errors.log")->critical("Error during history simulation: {}", error.what());
-        } catch (...) {
-            Kelvane::getLogger("errors.log")
-                ->critical("Error during history simulation: {}", "unknown error");
-        }
+        task.get();
     }
     std::erase_if(pendingTasks, [](const std::future<void>& task) { return !task.valid(); });
 }
@@ -112,8 +105,16 @@ void HistorySimulationRunner::runGroup(const Group& group, int days)
 {
     // A reset or a save waits until the group is through.
     WorldReadLock gate(WorldTaskGate::instance().lock);
-    for (const auto& simulator : group)
-        simulator->run(days);
+    // Caught here rather than passed through the future: an exception object handed between threads is
+    // freed by whichever lets go last, behind reference counts the thread checker cannot see.
+    try {
+        for (const auto& simulator : group)
+            simulator->run(days);
+    } catch (const std::exception& error) {
+        Kelvane::getLogger("errors.log")->critical("Error during history simulation: {}", error.what());
+    } catch (...) {
+        Kelvane::getLogger("errors.log")->critical("Error during history simulation: {}", "unknown error");
+    }
 }
 
 void HistorySimulationRunner::update(float elapsed, WorldClock& clock, bool wait)
