@@ -7,13 +7,14 @@
 
 #include <glm/ext/vector_int2.hpp>
 
+#include "Kelvane/map/TileDirections.h"
+
 // Clockwise from north: plate seeds claim these, moisture gathers from them.
-inline constexpr std::array<glm::ivec2, 8> clockwiseNeighbours{
-    {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}}};
+inline constexpr const std::array<glm::ivec2, 8>& clockwiseNeighbours = TileDirections::eight2D;
 
 // Sides first, then corners: the order in which a water body or a land mass is filled.
 inline constexpr std::array<glm::ivec2, 8> fillNeighbours{
     {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}};
 
 // West, south, north, east: plate growth, the coast pass and river flow.
-inline constexpr std::array<glm::ivec2, 4> sideNeighbours{{{-1, 0}, {0, -1}, {0, 1}, {1, 0}}};
+inline constexpr const std::array<glm::ivec2, 4>& sideNeighbours = TileDirections::four2D;
