@@ -31,7 +31,10 @@ ProductEntry readProductEntry(const nlohmann::json& entry)
 ProductTable readProductTable(const nlohmann::json& producer)
 {
     ProductTable table;
-    for (const auto& [group, entries] : readObject(producer, "products").items()) {
+    for (const auto& item : readObject(producer, "products").items()) {
+        // Named, not bound: the fuzz build's clang cannot capture a structured binding.
+        const std::string& group = item.key();
+        const nlohmann::json& entries = item.value();
         if (!entries.is_array())
             throw DataReadError("products." + group + ": expected an array, found " + jsonValueText(entries));
         std::vector<ProductEntry>& list = table[group];

@@ -5,6 +5,8 @@
 #include <deque>
 #include <functional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Kelvane/ecs/Manager.h"
@@ -15,6 +17,7 @@ namespace Kelvane {
 class InputManager;
 }
 
+class ComponentSaveNames;
 class SystemFactoryTable;
 class WorldClock;
 
@@ -59,6 +62,19 @@ class Manager : public Kelvane::Manager
     // value the components keep on the clock's minute counter, so that their distance to now stays.
     // Defined with the clock, in the core layer.
     void advanceCalendar(WorldClock& clock);
+
+    // Entity blocks (data/manager/EntityBlocks.h), with the save names of the loaded message texts.
+    // No lock is taken: the caller holds `mutex`, shared to write and exclusive to read.
+    // Appends the entity's block; nothing for entity 0 or an entity without a Name.
+    void serializeEntity(std::string& text, int entity);
+    // The same with a table of save names taken once for a whole file.
+    void serializeEntity(std::string& text, int entity, const ComponentSaveNames& names);
+    // Applies one component line to a registered entity; a save name no type is read under does nothing.
+    void deserializeEntity(int entity, const std::string& definitionId, std::string_view saveName,
+                           std::string_view text);
+    // Reads every block of a file's text, skipping damaged ones with a line in "errors.log" naming
+    // `fileName`; returns the entities the text brought in, for the fix-ups that concern only those.
+    std::vector<int> readEntityBlocks(std::string_view text, const std::string& fileName);
 
     // Age rules of the character data; they are defined with it.
     int lifeStageOf(int entity);

@@ -1,0 +1,342 @@
+#include "data/manager/EntityBlocks.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <type_traits>
+
+#include <fmt/format.h>
+
+#include "Kelvane/log/Logger.h"
+#include "components/SaveText.h"
+#include "data/entities/EntityTemplates.h"
+#include "data/manager/RegisteredComponents.h"
+
+namespace {
+
+constexpr std::string_view blockStart = "ENTITY:";
+constexpr std::string_view componentsStart = "SET:";
+constexpr int mouseOveredType = Kelvane::componentTypeId<MouseOvered>;
+
+// The order in which the reader compares save names; the three types never read back are left out.
+constexpr std::array<int, 71> saveNameReadOrder = [] {
+    std::array<int, 71> order{};
+    std::size_t n = 0;
+    for (int type : {1, 3, 2, 4, 5, 6, 8, 7, 9, 10, 12, 11, 13, 15, 14, 16, 18, 17})
+        order[n++] = type;
+    for (int type = 19; type <= kComponentTypeCount; ++type) {
+        if (type != 38 && type != 40 && type != 59)
+            order[n++] = type;
+    }
+    return order;
+}();
+
+// How a component line becomes a component. Templates come from the definition named in the header.
+enum class BlockManner {
+    Parse,            // read into the entity's component, or into a new one
+    Marker,           // a new one when the entity has none; the text is not read
+    Replaced,         // the template reads the text and takes the place of the entity's component
+    ReplacedUnread,   // the template takes the place of the entity's component
+    TemplateIfAbsent, // read into the entity's component, or into the template
+    Overlay,          // the template, then the text read into it, over the entity's component
+    OverlayUnread,    // the template over the entity's component
+};
+
+constexpr BlockManner blockMannerOf(ComponentType type)
+{
+    switch (type) {
+    case ComponentType::Actor:
+    case ComponentType::Background:
+    case ComponentType::BlockLight:
+    case ComponentType::Collidable:
+    case ComponentType::LocationObjective:
+    case ComponentType::MouseOvered:
+    case ComponentType::Player:
+    case ComponentType::Seen:
+    case ComponentType::Summon:
+        return BlockManner::Marker;
+    case ComponentType::ArtificialIntelligence:
+    case ComponentType::Persona:
+        return BlockManner::Replaced;
+    case ComponentType::Dialogue:
+        return BlockManner::ReplacedUnread;
+    case ComponentType::Glyph:
+    case ComponentType::RandomResource:
+        return BlockManner::TemplateIfAbsent;
+    case ComponentType::Openable:
+        return BlockManner::Overlay;
+    case ComponentType::Resource:
+        return BlockManner::OverlayUnread;
+    default:
+        return BlockManner::Parse;
+    }
+}
+
+template <class T> const T& definitionTemplate(const EntityTemplates& templates, const std::string& id)
+{
+    if constexpr (std::is_same_v<T, ArtificialIntelligence>)
+        return templates.getArtificialIntelligence(id);
+    else if constexpr (std::is_same_v<T, Persona>)
+        return templates.getPersona(id);
+    else if constexpr (std::is_same_v<T, Dialogue>)
+        return templates.getDialogue(id);
+    else if constexpr (std::is_same_v<T, Glyph>)
+        return templates.getGlyph(id);
+    else if constexpr (std::is_same_v<T, RandomResource>)
+        return templates.getRandomResource(id);
+    else if constexpr (std::is_same_v<T, Openable>)
+        return templates.getOpenable(id);
+    else
+        return templates.getResource(id);
+}
+
+// The entity's component becomes `value`, added when it has none.
+template <class T> void putComponent(Kelvane::Manager& manager, int entity, const T& value)
+{
+    if (manager.has<T>(entity))
+        manager.getComponent<T>(entity) = value;
+    else
+        manager.addComponent(entity, value);
+}
+
+// Every text is read into a copy first, so a text that fails leaves the entity as it was.
+template <class T>
+void applyLineAs(Kelvane::Manager& manager, int entity, const std::string& definitionId,
+                 std::string_view text, const EntityTemplates& templates)
+{
+    constexpr BlockManner manner = blockMannerOf(static_cast<ComponentType>(Kelvane::componentTypeId<T>));
+    const bool present = manager.has<T>(entity);
+    if constexpr (manner == BlockManner::Marker) {
+        if (!present)
+            manager.addComponent(entity, T{});
+    } else if constexpr (manner == BlockManner::Parse || manner == BlockManner::TemplateIfAbsent) {
+        T value;
+        if (present)
+            value = manager.getComponent<T>(entity);
+        else if constexpr (manner == BlockManner::TemplateIfAbsent)
+            value = definitionTemplate<T>(templates, definitionId);
+        value.deserialize(text);
+        putComponent(manager, entity, value);
+    } else if constexpr (manner == BlockManner::Replaced || manner == BlockManner::ReplacedUnread) {
+        T value = definitionTemplate<T>(templates, definitionId);
+        if constexpr (manner == BlockManner::Replaced)
+            value.deserialize(text);
+        // Replaced, not assigned: the component goes to the end of its storage as a new one would.
+        if (present)
+            manager.removeComponent(entity, Kelvane::componentTypeId<T>);
+        manager.addComponent(entity, value);
+    } else {
+        T value = definitionTemplate<T>(templates, definitionId);
+        if constexpr (manner == BlockManner::Overlay)
+            value.deserialize(text);
+        putComponent(manager, entity, value);
+    }
+}
+
+using BlockLineApplier = void (*)(Kelvane::Manager&, int, const std::string&, std::string_view,
+                                  const EntityTemplates&);
+using BlockComponentWriter = std::string (*)(const Kelvane::Manager&, int);
+
+template <class T> std::string writeComponentAs(const Kelvane::Manager& manager, int entity)
+{
+    return manager.getComponent<T>(entity).serialize();
+}
+
+// Index = type id; RegisteredComponents lists the types in id order from 1.
+template <class... T> constexpr auto blockLineAppliers(ComponentTypeList<T...>)
+{
+    return std::array<BlockLineApplier, kComponentTypeCount + 1>{nullptr, &applyLineAs<T>...};
+}
+
+template <class... T> constexpr auto blockComponentWriters(ComponentTypeList<T...>)
+{
+    return std::array<BlockComponentWriter, kComponentTypeCount + 1>{nullptr, &writeComponentAs<T>...};
+}
+
+constexpr auto lineAppliers = blockLineAppliers(RegisteredComponents{});
+constexpr auto componentWriters = blockComponentWriters(RegisteredComponents{});
+
+// Only what the writer produces: unsigned decimal digits naming an id the registry could hand out.
+int parseBlockEntityId(std::string_view text)
+{
+    std::uint64_t id = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, id);
+    if (text.empty() || error != std::errc() || stop != end || id > std::numeric_limits<int>::max())
+        return 0;
+    return static_cast<int>(id);
+}
+
+std::string_view withoutCarriageReturn(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+} // namespace
+
+void ComponentSaveNames::set(int typeId, std::string name)
+{
+    names.at(static_cast<std::size_t>(typeId)) = std::move(name);
+}
+
+const std::string& ComponentSaveNames::nameOf(int typeId) const
+{
+    if (typeId < 1 || typeId > kComponentTypeCount || names[static_cast<std::size_t>(typeId)].empty())
+        throw std::out_of_range(fmt::format("Component type {} has no save name", typeId));
+    return names[static_cast<std::size_t>(typeId)];
+}
+
+int ComponentSaveNames::typeOf(std::string_view saveName) const
+{
+    if (saveName.empty())
+        return 0;
+    for (int type : saveNameReadOrder) {
+        if (names[static_cast<std::size_t>(type)] == saveName)
+            return type;
+    }
+    return 0;
+}
+
+void writeEntityBlock(std::string& text, const Kelvane::Manager& manager, int entity,
+                      const ComponentSaveNames& names)
+{
+    if (entity == 0 || !manager.has<Name>(entity))
+        return;
+    const std::size_t blockBegin = text.size();
+    try {
+        text += "ENTITY:\n";
+        text += std::to_string(static_cast<std::uint32_t>(entity));
+        text += ';';
+        text += escapeText(manager.getComponent<Name>(entity).definitionId);
+        text += "\nSET:\n";
+        for (int type : manager.entities.at(entity)) {
+            // The table may name a type whose storage lost the entity behind its back.
+            if (type == mouseOveredType || !manager.hasComponent(entity, type))
+                continue;
+            text += names.nameOf(type);
+            text += ';';
+            text += componentWriters[static_cast<std::size_t>(type)](manager, entity);
+            text += '\n';
+        }
+    } catch (...) {
+        text.resize(blockBegin);
+        throw;
+    }
+}
+
+void applyComponentLine(Kelvane::Manager& manager, int entity, const std::string& definitionId, int typeId,
+                        std::string_view text, const EntityTemplates& templates)
+{
+    if (typeId < 1 || typeId > kComponentTypeCount)
+        return;
+    lineAppliers[static_cast<std::size_t>(typeId)](manager, entity, definitionId, text, templates);
+}
+
+EntityBlockReader::EntityBlockReader(Kelvane::Manager& manager, std::string fileName,
+                                     const ComponentSaveNames& names, const EntityTemplates& templates)
+    : manager(manager), fileName(std::move(fileName)), names(names), templates(templates)
+{
+}
+
+bool EntityBlockReader::readLine(std::string_view line)
+{
+    ++lineNumber;
+    line = withoutCarriageReturn(line);
+    if (line == blockStart) {
+        // A block cut short before its header: the writer never leaves one.
+        if (state == State::Header && !headerRead)
+            skipBlock("the block ends before its header");
+        state = State::Header;
+        entity = 0;
+        headerRead = false;
+        return true;
+    }
+    switch (state) {
+    case State::Outside:
+        return false;
+    case State::Header:
+        if (line == componentsStart) {
+            if (!headerRead)
+                skipBlock("the block has no header");
+            state = State::Components;
+        } else {
+            readHeader(line);
+        }
+        return true;
+    case State::Components:
+        if (entity != 0)
+            readComponent(line);
+        return true;
+    }
+    return true;
+}
+
+void EntityBlockReader::readText(std::string_view text)
+{
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        readLine(text.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+}
+
+void EntityBlockReader::readHeader(std::string_view line)
+{
+    headerRead = true;
+    entity = 0;
+    const std::size_t separator = line.find(';');
+    if (separator == std::string_view::npos) {
+        skipBlock(fmt::format("the header '{}' names no definition", line));
+        return;
+    }
+    const std::string_view idText = line.substr(0, separator);
+    const int id = parseBlockEntityId(idText);
+    if (id == 0) {
+        skipBlock(fmt::format("'{}' is no entity id from 1 to {}", idText, std::numeric_limits<int>::max()));
+        return;
+    }
+    entity = id;
+    definitionId = unescapeText(line.substr(separator + 1));
+    manager.registerEntity(entity);
+    // Raised at once, so that no entity made later can be given an id a restored one holds.
+    if (static_cast<std::uint32_t>(manager.entityCounter) < static_cast<std::uint32_t>(entity))
+        manager.entityCounter = entity;
+    if (seen.insert(entity).second)
+        broughtIn.push_back(entity);
+}
+
+void EntityBlockReader::readComponent(std::string_view line)
+{
+    const std::size_t first = line.find(';');
+    const std::string_view saveName = line.substr(0, first);
+    std::string_view text;
+    if (first != std::string_view::npos) {
+        text = line.substr(first + 1);
+        // More than two fields: no component writes a ";", so the text is not one of ours.
+        if (text.find(';') != std::string_view::npos)
+            text = {};
+    }
+    const int type = names.typeOf(saveName);
+    if (type == 0)
+        return;
+    try {
+        applyComponentLine(manager, entity, definitionId, type, text, templates);
+    } catch (const std::exception& error) {
+        Kelvane::getLogger("errors.log")
+            ->error("Unable to read the {} line of entity {} in {}, line {}: {}. The line is skipped.",
+                    saveName, entity, fileName, lineNumber, error.what());
+    }
+}
+
+void EntityBlockReader::skipBlock(std::string_view problem)
+{
+    Kelvane::getLogger("errors.log")
+        ->error("Unable to read the entity block in {}, line {}: {}. The block is skipped.", fileName,
+                lineNumber, problem);
+    entity = 0;
+}

@@ -1,0 +1,95 @@
+#pragma once
+// Entity blocks, the text form of an entity in the save files that hold entities:
+//
+//     ENTITY:
+//     <entity id>;<definition id>
+//     SET:
+//     <save name>;<component text>     one line per component, ascending type id
+//
+// The definition id is escaped like any free text of a save line. Text before the first "ENTITY:"
+// belongs to the file's own framing. The writer and the reader take no lock: the caller holds the
+// registry's lock, shared to write, exclusive to read.
+
+#include <array>
+#include <cstddef>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Kelvane/ecs/Manager.h"
+#include "components/ComponentType.h"
+
+class EntityTemplates;
+
+// Each component type's save name, the name its line starts with. They come from the loaded message
+// texts, so a table is taken once per file rather than once per line.
+class ComponentSaveNames
+{
+  public:
+    ComponentSaveNames() = default;
+    // From the "component_type" section of the loaded message texts.
+    static ComponentSaveNames fromMessages();
+
+    // An empty name leaves the type without one.
+    void set(int typeId, std::string name);
+    // Throws std::out_of_range for a type without a save name: its lines could not be read back.
+    const std::string& nameOf(int typeId) const;
+    // The first type whose name it is, in the order the reader compares them; 0 for none. The
+    // minimap pixel, the move animation and the shake are never read back, so their names find 0.
+    int typeOf(std::string_view saveName) const;
+
+  private:
+    std::array<std::string, kComponentTypeCount + 1> names;
+};
+
+// Appends the entity's block to `text`; nothing for entity 0 or an entity without a Name. The mouse-over
+// marker is never written. A type without a save name throws std::out_of_range and appends nothing of
+// the block.
+void writeEntityBlock(std::string& text, const Kelvane::Manager& manager, int entity,
+                      const ComponentSaveNames& names);
+
+// Applies one component line to the entity, in the manner of its type: parsed into the component,
+// added as a marker, built from the definition's template, or ignored. The entity must be registered.
+// A text its type cannot read throws and leaves the entity as it was.
+void applyComponentLine(Kelvane::Manager& manager, int entity, const std::string& definitionId, int typeId,
+                        std::string_view text, const EntityTemplates& templates);
+
+// Reads a file's blocks line by line, so that a file reader can hand it every line and deal itself with
+// the lines outside the blocks. A damaged block or component line is logged to "errors.log" with the
+// file name and line number and skipped; the rest of the file is still read.
+class EntityBlockReader
+{
+  public:
+    // `names`, `templates` and `manager` must outlive the reader.
+    EntityBlockReader(Kelvane::Manager& manager, std::string fileName, const ComponentSaveNames& names,
+                      const EntityTemplates& templates);
+
+    // False for a line outside every block, left to the file's framing. A trailing "\r" is ignored.
+    bool readLine(std::string_view line);
+    // Every line of the text; the lines outside the blocks are passed over.
+    void readText(std::string_view text);
+
+    // The entities whose blocks were read, in the order of their first block, each once.
+    const std::vector<int>& entities() const { return broughtIn; }
+
+  private:
+    enum class State { Outside, Header, Components };
+
+    void readHeader(std::string_view line);
+    void readComponent(std::string_view line);
+    void skipBlock(std::string_view problem);
+
+    Kelvane::Manager& manager;
+    std::string fileName;
+    const ComponentSaveNames& names;
+    const EntityTemplates& templates;
+    State state = State::Outside;
+    std::size_t lineNumber = 0;
+    bool headerRead = false;
+    // 0 while the current block is skipped.
+    int entity = 0;
+    std::string definitionId;
+    std::vector<int> broughtIn;
+    std::set<int> seen;
+};

@@ -1,0 +1,339 @@
+#include "data/manager/EntityBlocks.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "Kelvane/log/LogCapture.h"
+#include "data/entities/EntityTemplates.h"
+#include "data/manager/Manager.h"
+#include "data/manager/RegisteredComponents.h"
+#include "data/texts/MessageDatabase.h"
+
+namespace {
+
+constexpr int minimapPixelType = 38;
+constexpr int mouseOveredType = 39;
+constexpr int moveAnimationType = 40;
+constexpr int shakeType = 59;
+
+std::string blockSaveName(int type)
+{
+    return fmt::format("Kind{}", type);
+}
+
+// Numbers of a default text swapped for others, kept only when the type reads the result: values away
+// from the defaults without knowing each type's fields.
+std::string mutateSaveNumbers(std::string_view text, std::mt19937& random)
+{
+    static constexpr int picks[] = {0, 1, 2, 3, 7, 42, 1000, 65535};
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+            out += text[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+            ++end;
+        if (random() % 3 != 0)
+            out += std::to_string(picks[random() % std::size(picks)]);
+        else
+            out += text.substr(i, end - i);
+        i = end;
+    }
+    return out;
+}
+
+template <class T> T randomComponentValue(std::mt19937& random)
+{
+    const std::string defaultText = T{}.serialize();
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        T value;
+        try {
+            value.deserialize(mutateSaveNumbers(defaultText, random));
+        } catch (const std::exception&) {
+            continue;
+        }
+        return value;
+    }
+    return T{};
+}
+
+template <class... T>
+void addRandomComponents(Manager& manager, int entity, bool everyType, std::mt19937& random,
+                         ComponentTypeList<T...>)
+{
+    (
+        [&] {
+            if (everyType || random() % 2 == 0)
+                manager.addComponent(entity, randomComponentValue<T>(random));
+        }(),
+        ...);
+}
+
+// The block as the writer gives it, less the lines of the named types.
+std::string blockWithout(const std::string& block, std::initializer_list<int> types)
+{
+    std::string kept;
+    std::size_t start = 0;
+    while (start < block.size()) {
+        const std::size_t end = block.find('\n', start);
+        const std::string line = block.substr(start, end - start + 1);
+        bool dropped = false;
+        for (int type : types)
+            dropped = dropped || line.rfind(blockSaveName(type) + ";", 0) == 0;
+        if (!dropped)
+            kept += line;
+        start = end + 1;
+    }
+    return kept;
+}
+
+class EntityBlocks : public ::testing::Test
+{
+  protected:
+    EntityBlocks()
+    {
+        manager.registerComponents();
+        restored.registerComponents();
+        savedNames = MessageDatabase::instance().componentTypeNames;
+        for (int type = 1; type <= kComponentTypeCount; ++type) {
+            MessageDatabase::instance().componentTypeNames[type] = blockSaveName(type);
+            names.set(type, blockSaveName(type));
+        }
+    }
+
+    ~EntityBlocks() override { MessageDatabase::instance().componentTypeNames = savedNames; }
+
+    int namedEntity(Manager& into, const std::string& definitionId)
+    {
+        const int entity = into.createEntity();
+        into.addComponent(entity, Name(definitionId, "", "", "", ""));
+        return entity;
+    }
+
+    std::string blockOf(Manager& from, int entity)
+    {
+        std::string text;
+        from.serializeEntity(text, entity);
+        return text;
+    }
+
+    Manager manager;
+    Manager restored;
+    ComponentSaveNames names;
+    std::map<int, std::string> savedNames;
+};
+
+TEST_F(EntityBlocks, RandomEntitiesComeBackWithTheirComponentsLessTheFourNeverRead)
+{
+    std::mt19937 random(20261214);
+    const std::vector<std::string> definitionIds = {"core_2_Wolf", "oak door", "odd;id\nwith|breaks%", ""};
+    std::vector<int> written;
+    std::string text = "framing before the first block\n";
+    for (int i = 0; i < 40; ++i) {
+        manager.entityCounter += static_cast<int>(random() % 500);
+        const int entity = manager.createEntity();
+        addRandomComponents(manager, entity, i == 0, random, RegisteredComponents{});
+        manager.getOrAdd<Name>(entity).definitionId = definitionIds[random() % definitionIds.size()];
+        manager.serializeEntity(text, entity);
+        written.push_back(entity);
+    }
+
+    EXPECT_EQ(restored.readEntityBlocks(text, "actors.sav"), written);
+    EXPECT_EQ(restored.entityCounter, written.back());
+    for (int entity : written) {
+        SCOPED_TRACE(entity);
+        Kelvane::ComponentTypeSet expected = manager.entities.at(entity);
+        for (int type : {minimapPixelType, mouseOveredType, moveAnimationType, shakeType})
+            expected.erase(type);
+        ASSERT_TRUE(restored.entities.contains(entity));
+        EXPECT_TRUE(restored.entities.at(entity) == expected);
+        EXPECT_EQ(blockOf(restored, entity),
+                  blockWithout(blockOf(manager, entity), {minimapPixelType, moveAnimationType, shakeType}));
+        EXPECT_EQ(restored.getComponent<Name>(entity).definitionId,
+                  manager.getComponent<Name>(entity).definitionId);
+    }
+}
+
+TEST_F(EntityBlocks, WritesTheBlockFormat)
+{
+    EXPECT_EQ(blockOf(manager, 0), "");
+    const int nameless = manager.createEntity();
+    manager.addComponent(nameless, Health{});
+    EXPECT_EQ(blockOf(manager, nameless), "");
+
+    const int only = namedEntity(manager, "core_2_Wolf");
+    EXPECT_EQ(blockOf(manager, only),
+              fmt::format("ENTITY:\n{};core_2_Wolf\nSET:\n{};{}\n", only, blockSaveName(42),
+                          Name("core_2_Wolf", "", "", "", "").serialize()));
+
+    // Lines in type order; types without fields end at the ";"; the mouse-over marker is left out.
+    const int door = namedEntity(manager, "door;1");
+    manager.addComponent(door, Shake{});
+    manager.addComponent(door, MouseOvered{});
+    manager.addComponent(door, Actor{});
+    const std::string block = blockOf(manager, door);
+    EXPECT_EQ(block.substr(0, block.find("\nSET:")), fmt::format("ENTITY:\n{};door%3B1", door));
+    const std::string lines = block.substr(block.find("SET:\n") + 5);
+    EXPECT_EQ(lines.substr(0, lines.find('\n', lines.find('\n') + 1) + 1),
+              fmt::format("{};\n{};{}\n", blockSaveName(3), blockSaveName(42),
+                          manager.getComponent<Name>(door).serialize()));
+    EXPECT_NE(lines.find(blockSaveName(shakeType) + ";\n"), std::string::npos);
+    EXPECT_EQ(lines.find(blockSaveName(mouseOveredType) + ";"), std::string::npos);
+}
+
+TEST_F(EntityBlocks, ATypeWithoutASaveNameFailsTheWriterWithoutAHalfBlock)
+{
+    const int entity = namedEntity(manager, "wolf");
+    manager.addComponent(entity, Health{});
+    names.set(27, "");
+    std::string text = "kept";
+    EXPECT_THROW(writeEntityBlock(text, manager, entity, names), std::out_of_range);
+    EXPECT_EQ(text, "kept");
+}
+
+TEST_F(EntityBlocks, RaisesTheCounterToTheHighestRestoredId)
+{
+    restored.entityCounter = 12;
+    const std::string text = fmt::format("ENTITY:\n40;wolf\nSET:\n{};1\nENTITY:\n7;rat\nSET:\n{};\n",
+                                         blockSaveName(28), blockSaveName(3));
+    EXPECT_EQ(restored.readEntityBlocks(text, "region_3.sav"), (std::vector<int>{40, 7}));
+    EXPECT_EQ(restored.entityCounter, 40);
+    EXPECT_EQ(restored.createEntity(), 41);
+}
+
+TEST_F(EntityBlocks, ADamagedHeaderSkipsItsBlockAndNeverTouchesTheCounter)
+{
+    for (const char* header : {"-1;wolf", "+5;wolf", " 5;wolf", "5x;wolf", "wolf;5", ";wolf", "0;wolf",
+                               "2147483648;wolf", "4294967295;wolf", "99999999999999999999999;wolf", "5"}) {
+        SCOPED_TRACE(header);
+        Manager into;
+        into.registerComponents();
+        into.entityCounter = 3;
+        LogCapture log;
+        const std::string text = fmt::format("ENTITY:\n{}\nSET:\n{};1\nENTITY:\n9;rat\nSET:\n{};2\n", header,
+                                             blockSaveName(28), blockSaveName(28));
+        EXPECT_EQ(into.readEntityBlocks(text, "player.sav"), std::vector<int>{9});
+        EXPECT_EQ(into.entities.size(), 1u);
+        EXPECT_EQ(into.getComponent<Height>(9).value, 2);
+        EXPECT_EQ(into.entityCounter, 9);
+        EXPECT_NE(log.text().find("player.sav, line 2"), std::string::npos) << log.text();
+    }
+}
+
+TEST_F(EntityBlocks, AppliesEachLineInTheMannerOfItsType)
+{
+    EntityTemplates& templates = EntityTemplates::instance();
+    Openable openState;
+    openState.description = "an open block-test door";
+    openState.height = 3;
+    templates.setOpenable("block_test_door", openState);
+    Glyph glyph({GlyphFrame{812, {}, 0}}, false);
+    templates.setGlyph("block_test_door", glyph);
+    ArtificialIntelligence mind({"wolves"}, {});
+    templates.setArtificialIntelligence("block_test_door", mind);
+    Dialogue dialogue;
+    dialogue.dialogueIds = {"greeting"};
+    templates.setDialogue("block_test_door", dialogue);
+    Resource resource;
+    resource.quality = 4;
+    templates.setResource("block_test_door", resource);
+
+    // An entity that is there already keeps what the block does not name.
+    const int entity = 8;
+    restored.registerEntity(entity);
+    Health health;
+    health.maximum = 99.0f;
+    restored.addComponent(entity, health);
+    restored.addComponent(entity, Weight{});
+    Tags oldTags;
+    oldTags.tags = {"old"};
+    restored.addComponent(entity, oldTags);
+    ArtificialIntelligence oldMind({"old allies"}, {"old enemies"});
+    restored.addComponent(entity, oldMind);
+    Dialogue oldDialogue;
+    oldDialogue.dialogueIds = {"old"};
+    restored.addComponent(entity, oldDialogue);
+
+    Health written;
+    written.current = 4.0f;
+    written.maximum = 20.0f;
+    const std::string text = fmt::format(
+        "ENTITY:\n8;block_test_door\nSET:\n{};{}\n{};\n{};{}\n{};ignored\n{};1\n{};anything\n{};{}\n{};\n{};"
+        "\n{};\n",
+        blockSaveName(27), written.serialize(), blockSaveName(10), blockSaveName(5), oldMind.serialize(),
+        blockSaveName(17), blockSaveName(45), blockSaveName(55), blockSaveName(25), Glyph{}.serialize(),
+        blockSaveName(minimapPixelType), blockSaveName(moveAnimationType), blockSaveName(shakeType));
+    restored.readEntityBlocks(text, "actors.sav");
+
+    EXPECT_EQ(restored.getComponent<Health>(entity).maximum, 20.0f);
+    EXPECT_TRUE(restored.has<Weight>(entity));
+    EXPECT_EQ(restored.getComponent<Tags>(entity).tags, std::vector<std::string>{"old"});
+    EXPECT_TRUE(restored.has<Collidable>(entity));
+    // The mind is the template's, read over with the saved allies and enemies.
+    EXPECT_EQ(restored.getComponent<ArtificialIntelligence>(entity).serialize(), oldMind.serialize());
+    EXPECT_EQ(restored.getComponent<Dialogue>(entity).dialogueIds, std::vector<std::string>{"greeting"});
+    const Openable& door = restored.getComponent<Openable>(entity);
+    EXPECT_TRUE(door.open);
+    EXPECT_EQ(door.description, "an open block-test door");
+    EXPECT_EQ(restored.getComponent<Resource>(entity).quality, 4);
+    EXPECT_EQ(restored.getComponent<Glyph>(entity).frames, glyph.frames);
+    for (int type : {minimapPixelType, moveAnimationType, shakeType})
+        EXPECT_FALSE(restored.hasComponent(entity, type)) << type;
+}
+
+TEST_F(EntityBlocks, ReadsOnlyTheLinesOfItsBlocks)
+{
+    const int before = restored.entityCounter;
+    EntityBlockReader reader(restored, "region_1.sav", names, EntityTemplates::instance());
+    EXPECT_FALSE(reader.readLine(blockSaveName(28) + ";5"));
+    EXPECT_FALSE(reader.readLine("DIM:192|192"));
+    EXPECT_TRUE(restored.entities.empty());
+    EXPECT_EQ(restored.entityCounter, before);
+
+    // Windows line ends; three fields read as an empty text, which a height refuses; an unknown name
+    // changes nothing.
+    restored.registerEntity(6);
+    restored.addComponent(6, Height{});
+    restored.getComponent<Height>(6).value = 9;
+    EXPECT_TRUE(reader.readLine("ENTITY:\r"));
+    EXPECT_TRUE(reader.readLine("6;rat\r"));
+    EXPECT_TRUE(reader.readLine("SET:\r"));
+    EXPECT_TRUE(reader.readLine(blockSaveName(28) + ";5;6\r"));
+    EXPECT_TRUE(reader.readLine("NoSuchKind;5"));
+    EXPECT_TRUE(reader.readLine("5;rat"));
+    EXPECT_EQ(restored.getComponent<Height>(6).value, 9);
+    EXPECT_EQ(restored.entities.at(6).size(), 1u);
+    EXPECT_EQ(restored.entities.size(), 1u);
+    EXPECT_EQ(reader.entities(), std::vector<int>{6});
+}
+
+TEST_F(EntityBlocks, AComponentLineThatDoesNotReadIsSkippedAlone)
+{
+    LogCapture log;
+    const std::string text = fmt::format("ENTITY:\n5;wolf\nSET:\n{};7\n{};not a number\n{};3\n",
+                                         blockSaveName(27), blockSaveName(28), blockSaveName(62));
+    Health before;
+    restored.registerEntity(5);
+    restored.addComponent(5, before);
+    restored.addComponent(5, Height{});
+    restored.getComponent<Height>(5).value = 11;
+
+    EXPECT_EQ(restored.readEntityBlocks(text, "actors.sav"), std::vector<int>{5});
+    EXPECT_EQ(restored.getComponent<Health>(5), before);
+    EXPECT_EQ(restored.getComponent<Height>(5).value, 11);
+    EXPECT_EQ(restored.getComponent<Stackable>(5).count, 3);
+    EXPECT_NE(log.text().find("actors.sav, line 4"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("actors.sav, line 5"), std::string::npos) << log.text();
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the entity block reader's libFuzzer target with clang (tools/fuzz_compile.sh) and runs it a
+# fixed number of times from a few well-formed files. Exits non-zero when the reader crashes, a
+# sanitizer fires, an id it reports is not registered or above the counter, or written blocks do not
+# read back to the same text. Usage: tools/fuzz_entity_blocks.sh [runs]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+runs="${1:-20000}"
+out="${TOLVREN_FUZZ_BUILD:-$root/build-fuzz/entity_blocks}"
+if [[ -z "${CLANGXX:-}" ]] && ! command -v clang++ >/dev/null && ! command -v clang++-14 >/dev/null; then
+  apt-get install -y clang
+fi
+
+source "$root/tools/fuzz_compile.sh"
+fuzz_compile "$out" entity_blocks_fuzz "$root/tests/fuzz/entity_blocks_fuzz.cpp" \
+  "$root/src/data/manager/EntityBlocks.cpp" "$root/src/data/manager/Manager.cpp" \
+  "$root/src/data/manager/SystemFactoryTable.cpp" "$root/src/data/manager/SystemOrder.cpp" \
+  "$root/src/data/entities/EntityTemplates.cpp" "$root/tests/fuzz/QuietLogger.cpp" \
+  "$root/src/data/json/JsonRead.cpp" "$root"/src/Kelvane/ecs/*.cpp "$root"/src/components/*.cpp \
+  "$root/src/Kelvane/util/TextUtils.cpp" "$root/src/Kelvane/util/GridPosition.cpp" \
+  "$root/src/Kelvane/util/Random.cpp"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/found" "$work/seeds"
+# Save names are "c" and the type id: c3 Actor, c27 Health, c28 Height, c42 Name, c45 Openable, c66 Tags.
+printf 'framing\nENTITY:\n12;core_2_Wolf\nSET:\nc3;\nc27;7|20|0|1\nc42;core_2_Wolf|Wolf|0|||\nc66;2|wolf|animal\n' \
+  > "$work/seeds/wolf"
+printf 'ENTITY:\n7;door%%3B1\r\nSET:\r\nc28;2\r\nc45;1\r\nc5;1|wolves|0\nENTITY:\n-1;x\nSET:\nc28;5\nENTITY:\n40;rat\nSET:\nc59;\nc28;3;4\n' \
+  > "$work/seeds/odd"
+cd "$work"
+"$out/entity_blocks_fuzz" -runs="$runs" -seed=1 -max_len=4096 -rss_limit_mb=2048 -timeout=10 \
+  -artifact_prefix="$out/" found seeds
