@@ -102,6 +102,15 @@ bool toSigned(const ParsedInteger& parsed, std::int64_t minimum, std::int64_t ma
     return true;
 }
 
+// An optional "-" and digits, nothing else.
+bool isWholeInteger(std::string_view piece)
+{
+    const std::size_t start = !piece.empty() && piece[0] == '-' ? 1 : 0;
+    if (start == piece.size())
+        return false;
+    return std::all_of(piece.begin() + static_cast<std::ptrdiff_t>(start), piece.end(), isDigit);
+}
+
 std::size_t leadingDigitsCount(std::string_view piece)
 {
     std::size_t count = 0;
@@ -269,6 +278,12 @@ std::string_view FieldReader::take(std::string_view field)
     return pieces[next++];
 }
 
+void FieldReader::requireWhole(std::string_view field, std::string_view piece) const
+{
+    if (numbers == NumberRule::Whole && !isWholeInteger(piece))
+        failPiece(field, "not a whole number:", piece);
+}
+
 void FieldReader::fail(std::string_view field, std::string_view problem) const
 {
     throw SaveTextError(component, path + std::string(field), problem);
@@ -282,6 +297,7 @@ void FieldReader::failPiece(std::string_view field, std::string_view problem, st
 std::int32_t FieldReader::readInt(std::string_view field)
 {
     const std::string_view piece = take(field);
+    requireWhole(field, piece);
     const ParsedInteger parsed = parseInteger(piece);
     std::int64_t value = 0;
     const bool fits = parsed.found && toSigned(parsed, std::numeric_limits<std::int32_t>::min(),
@@ -293,6 +309,20 @@ std::int32_t FieldReader::readInt(std::string_view field)
     if (!fits)
         failPiece(field, "number out of range:", piece);
     return static_cast<std::int32_t>(value);
+}
+
+std::int32_t FieldReader::readIntBetween(std::string_view field, std::int32_t minimum, std::int32_t maximum)
+{
+    const std::int32_t value = readInt(field);
+    if (value < minimum || value > maximum)
+        fail(field, fmt::format("{} is outside {}..{}", value, minimum, maximum));
+    return value;
+}
+
+void FieldReader::requireEnd(std::string_view field) const
+{
+    if (hasMore())
+        failPiece(field, fmt::format("{} more piece(s) than it holds, from", remaining()), pieces[next]);
 }
 
 std::uint32_t FieldReader::readUInt(std::string_view field)
@@ -310,6 +340,7 @@ std::uint32_t FieldReader::readUInt(std::string_view field)
 std::int64_t FieldReader::readInt64(std::string_view field)
 {
     const std::string_view piece = take(field);
+    requireWhole(field, piece);
     const ParsedInteger parsed = parseInteger(piece);
     if (!parsed.found)
         failPiece(field, "not a number:", piece);
@@ -340,12 +371,16 @@ template <typename Number> Number FieldReader::readFloating(std::string_view fie
     // from_chars takes no "+", and the standard conversion takes no second sign after it.
     if (i < piece.size() && piece[i] == '+' && (i + 1 == piece.size() || piece[i + 1] != '-'))
         ++i;
+    if (numbers == NumberRule::Whole && i != 0)
+        failPiece(field, "not a whole number:", piece);
     Number value = 0;
     const auto result = std::from_chars(piece.data() + i, piece.data() + piece.size(), value);
     if (result.ec == std::errc::invalid_argument)
         failPiece(field, "not a number:", piece);
     if (result.ec == std::errc::result_out_of_range)
         failPiece(field, "number out of range:", piece);
+    if (numbers == NumberRule::Whole && result.ptr != piece.data() + piece.size())
+        failPiece(field, "not a whole number:", piece);
     return value;
 }
 
@@ -373,6 +408,7 @@ std::size_t FieldReader::readCountUpTo(std::string_view field, CountRule rule, s
     if (rule == CountRule::Lenient) {
         count = leadingDigitsCount(piece);
     } else {
+        requireWhole(field, piece);
         const ParsedInteger parsed = parseInteger(piece);
         if (!parsed.found)
             failPiece(field, "not a number:", piece);

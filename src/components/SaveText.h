@@ -43,10 +43,11 @@ class SaveTextError : public std::runtime_error
 // Standard: a piece must begin with a number (after blanks and a sign); the digits are taken up to
 // the first other character, and a value that does not fit is an error.
 // Tolerant: a piece that is no number, or does not fit, reads 0; nothing fails.
-enum class NumberRule { Standard, Tolerant };
+// Whole: the piece is the number and nothing else ("-12", "0.500000"); no blanks, no "+", no tail.
+enum class NumberRule { Standard, Tolerant, Whole };
 
 // Lenient counts take the leading digits and read 0 when there are none; standard ones are
-// non-negative numbers by the standard rule. Either way a count larger than the pieces left fails.
+// non-negative numbers by the reader's number rule (the standard one unless it reads whole numbers). Either way a count larger than the pieces left fails.
 enum class CountRule { Standard, Lenient };
 
 // Separators, ";", line breaks and a "%" that would read as an escape become "%" and two hex digits.
@@ -107,6 +108,8 @@ class FieldReader
     std::size_t remaining() const { return pieces.size() - next; }
 
     std::int32_t readInt(std::string_view field);
+    // Fails for a number outside [minimum, maximum].
+    std::int32_t readIntBetween(std::string_view field, std::int32_t minimum, std::int32_t maximum);
     // Like the standard text-to-unsigned conversion, "-n" reads as 2^32 - n.
     std::uint32_t readUInt(std::string_view field);
     std::int64_t readInt64(std::string_view field);
@@ -119,6 +122,8 @@ class FieldReader
     std::string readText(std::string_view field) { return unescapeText(take(field)); }
     std::string_view readRaw(std::string_view field) { return take(field); }
     void skip(std::string_view field) { take(field); }
+    // Fails when pieces are left: for records whose every piece is known.
+    void requireEnd(std::string_view field) const;
 
     // The count of a list whose elements take `piecesEach` pieces each, checked against the pieces
     // left after it.
@@ -135,6 +140,7 @@ class FieldReader
 
     std::string_view take(std::string_view field);
     template <typename Number> Number readFloating(std::string_view field);
+    void requireWhole(std::string_view field, std::string_view piece) const;
     [[noreturn]] void fail(std::string_view field, std::string_view problem) const;
     [[noreturn]] void failPiece(std::string_view field, std::string_view problem,
                                 std::string_view piece) const;

@@ -97,6 +97,7 @@ std::vector<WorldStateHolder> makeWorldStateHolders()
     return {
         {"current mod", [] { ModLoader::instance().currentMod.clear(); }},
         {"region map", clearRegionMap},
+        {"world record", [] { RegionMap::instance().worldRegions.clear(); }},
         {"world events", clearWorldEvents},
         {"entities", rebuildManager},
         {"world clock", resetClock},

@@ -14,7 +14,7 @@
 #include "worldgen/RiverMap.h"
 #include "worldgen/TectonicPlates.h"
 #include "worldgen/WaterBodies.h"
-#include "worldgen/WorldRegion.h"
+#include "core/maps/WorldRegion.h"
 
 // The plates a map of `size` cells per side is cut into: size * size * 0.0032, rounded.
 std::int32_t plateCountFor(std::int32_t size);

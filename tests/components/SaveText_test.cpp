@@ -131,6 +131,28 @@ TEST(SaveText, TolerantIntegersReadZeroForBadPieces)
     EXPECT_EQ(values, (std::vector<std::int32_t>{3, 0, 5, 0, 0, -4}));
 }
 
+TEST(SaveText, WholeNumbersRefuseAnythingAroundTheDigits)
+{
+    FieldReader good("Test", "-12|0|2147483647|0.500000|-3.25|2|x|y", '|', NumberRule::Whole);
+    EXPECT_EQ(good.readInt("a"), -12);
+    EXPECT_EQ(good.readInt("b"), 0);
+    EXPECT_EQ(good.readInt("c"), 2147483647);
+    EXPECT_EQ(good.readDouble("d"), 0.5);
+    EXPECT_EQ(good.readDouble("e"), -3.25);
+    EXPECT_EQ(good.readCount("f", CountRule::Standard), 2u);
+
+    for (std::string bad : {"12x", " 12", "+5", "12 ", "", "-", "1e3x", "--1"}) {
+        FieldReader integer("Test", bad, '|', NumberRule::Whole);
+        EXPECT_THROW(integer.readInt("number"), SaveTextError) << '"' << bad << '"';
+        FieldReader count("Test", bad, '|', NumberRule::Whole);
+        EXPECT_THROW(count.readCount("count", CountRule::Standard), SaveTextError) << '"' << bad << '"';
+    }
+    for (std::string bad : {"0.5x", " 0.5", "+0.5", "0.5 ", "", "."}) {
+        FieldReader real("Test", bad, '|', NumberRule::Whole);
+        EXPECT_THROW(real.readDouble("number"), SaveTextError) << '"' << bad << '"';
+    }
+}
+
 TEST(SaveText, UnsignedAndWideIntegers)
 {
     FieldReader in("Test", "4294967295|-1|0|9223372036854775807|-9223372036854775808");

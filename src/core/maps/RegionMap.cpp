@@ -438,3 +438,13 @@ std::string RegionMap::serialize() const
 {
     return fmt::format("{}|{}|{}|{}", currentLevel.x, currentLevel.y, currentLevel.z, regionIndex);
 }
+
+void RegionMap::installWorld(std::int32_t side, const std::vector<WorldRegion>& regions)
+{
+    // A copy that fails leaves the old world in place.
+    std::vector<WorldRegion> copied(regions);
+    worldRegions.name.clear();
+    worldRegions.regions.swap(copied);
+    worldRegions.size = side;
+    worldRegions.settings = WorldSettings();
+}

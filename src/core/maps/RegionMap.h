@@ -2,7 +2,7 @@
 // The map of the region the player is in: up to 66 levels, one per height z, and every position-based
 // map operation the game calls. A position whose level is not stored, or that lies off its level, is
 // outside: queries answer a fixed default and changes do nothing. Beside the map the same object keeps
-// world-level state: the world changes record and the world's save folder name.
+// world-level state: the world record, the world changes record and the world's save folder name.
 //
 // Main thread only, except setLevelMap under levelLock and the region saver, which reads the levels on
 // a pool thread while the main thread waits.
@@ -22,6 +22,7 @@
 #include "Kelvane/util/GridPosition.h"
 #include "core/maps/LocalMap.h"
 #include "core/maps/WorldChanges.h"
+#include "core/maps/WorldRegions.h"
 
 namespace Kelvane {
 class Manager;
@@ -130,6 +131,10 @@ class RegionMap : public Kelvane::BaseMap
     // "region.sav": current level x|y|z|region index.
     std::string serialize() const;
 
+    // A new world's regions, copied, under no name yet. The grid takes the default settings, not
+    // those the world was generated with: it wraps across x and not across y.
+    void installWorld(std::int32_t side, const std::vector<WorldRegion>& regions);
+
     // The level the player is on, (0, 0, z).
     Kelvane::GridPosition currentLevel{0, 0, 0};
     // Only around setLevelMap.
@@ -142,6 +147,8 @@ class RegionMap : public Kelvane::BaseMap
     bool mouseOverInterface = false;
 
     // World-level members.
+    // "world.sav".
+    WorldRegions worldRegions;
     WorldChanges worldChanges;
     // The current world's save folder.
     std::string worldFolderName;

@@ -1,6 +1,7 @@
 #include "data/world/WorldDatabase.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "Kelvane/util/Random.h"
 #include "data/world/Biome.h"
@@ -47,7 +48,10 @@ const nlohmann::json& WorldDatabase::getBiomeResources(int biome) const
 
 const nlohmann::json& WorldDatabase::getRiverResources() const
 {
-    return naturalResources.at("river");
+    auto found = naturalResources.find("river");
+    if (found == naturalResources.end())
+        throw std::out_of_range("\"natural_resources.json\" has no \"river\" table");
+    return found->second;
 }
 
 int WorldDatabase::randomBaseTile(int biome) const
@@ -80,6 +84,12 @@ int WorldDatabase::tileHierarchy(int biome) const
 {
     auto tile = worldTiles.find(biome);
     return tile == worldTiles.end() ? 0 : tile->second.hierarchy;
+}
+
+Kelvane::Color WorldDatabase::tileColor(int biome) const
+{
+    auto tile = worldTiles.find(biome);
+    return tile == worldTiles.end() ? Kelvane::Color() : tile->second.color;
 }
 
 std::string WorldDatabase::randomRegionName(int biome) const
@@ -125,8 +135,7 @@ const ProceduralMapSettings& WorldDatabase::findMapSettings(int id) const
     return defaultMapSettings;
 }
 
-void WorldDatabase::rollSpawnTable(SpawnCounts& output, const nlohmann::json& table)
+void WorldDatabase::rollSpawnTable(SpawnCounts& output, const nlohmann::json& table) const
 {
-    std::lock_guard lock(engineMutex);
-    ::rollSpawnTable(output, table, [this] { return static_cast<double>(engine()) * 0x1p-64; });
+    ::rollSpawnTable(output, table, [] { return Kelvane::randomDouble(); });
 }

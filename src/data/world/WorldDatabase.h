@@ -7,8 +7,6 @@
 // history tasks read the settlement pictures, without a lock, because nothing writes during play.
 
 #include <map>
-#include <mutex>
-#include <random>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -39,7 +37,7 @@ class WorldDatabase
     void setNaturalResources(std::unordered_map<std::string, nlohmann::json> tables);
     // The table of the biome's name, or the empty "invalid" one.
     const nlohmann::json& getBiomeResources(int biome) const;
-    // Throws std::out_of_range when no mod gave a "river" table.
+    // Throws std::out_of_range naming the file and the key when no mod gave a "river" table.
     const nlohmann::json& getRiverResources() const;
 
     // -1 when the biome has no world tile or nothing to choose from.
@@ -48,6 +46,8 @@ class WorldDatabase
     int riverTileImage(int biome, const std::string& directions) const;
     int randomOverlayTile(int biome, bool check) const;
     int tileHierarchy(int biome) const;
+    // Opaque as read; all zero when the biome has no world tile.
+    Kelvane::Color tileColor(int biome) const;
     // "prefix suffix"; the empty text when the biome has no names.
     std::string randomRegionName(int biome) const;
 
@@ -60,8 +60,8 @@ class WorldDatabase
     // The first record with the id, biomes in ascending order; a default record when none has it.
     const ProceduralMapSettings& findMapSettings(int id) const;
 
-    // Draws from this registry's own engine, so a world seed gives the same resources everywhere.
-    void rollSpawnTable(SpawnCounts& output, const nlohmann::json& table);
+    // Draws from the global engine, so a second world from the same seed in one run is the first again.
+    void rollSpawnTable(SpawnCounts& output, const nlohmann::json& table) const;
 
     WorldSettings settings;
     // Biome name to spawn table.
@@ -83,6 +83,4 @@ class WorldDatabase
     const nlohmann::json emptyTable;
     const std::vector<ProceduralMapSettings> noMapSettings;
     const ProceduralMapSettings defaultMapSettings;
-    std::mutex engineMutex;
-    std::mt19937_64 engine{1};
 };
