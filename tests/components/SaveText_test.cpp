@@ -122,6 +122,17 @@ TEST(SaveText, StandardIntegersFollowTheTextToIntConversion)
     }
 }
 
+TEST(SaveText, BoundedIntegersAndRecordsThatMustEnd)
+{
+    FieldReader in("Test", "5|256|-1|x", '|');
+    EXPECT_EQ(in.readIntBetween("low", 0, 255), 5);
+    EXPECT_THROW(in.readIntBetween("high", 0, 255), SaveTextError);
+    EXPECT_THROW(in.readIntBetween("negative", 0, 255), SaveTextError);
+    EXPECT_THROW(in.requireEnd("end"), SaveTextError);
+    in.skip("x");
+    EXPECT_NO_THROW(in.requireEnd("end"));
+}
+
 TEST(SaveText, TolerantIntegersReadZeroForBadPieces)
 {
     FieldReader in("Test", "3|x|5|2147483648||-4", '|', NumberRule::Tolerant);

@@ -1,5 +1,6 @@
 #include <future>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@ class FilledWorld : public ::testing::Test
         map.worldChanges.durabilityReduction = 2;
         map.regionIndex = 9;
         map.worldFolderName = "Old World";
+        map.installWorld(2, std::vector<WorldRegion>(4));
+        map.worldRegions.name = "Old World";
 
         WorldEventRegistry& events = WorldEventRegistry::instance();
         events.events[4] = WorldEvent{};
@@ -134,6 +137,9 @@ TEST_F(FilledWorld, AResetLeavesNothingOfTheWorldAndKeepsTheModsData)
     EXPECT_EQ(map.worldChanges.durabilityReduction, 0);
     EXPECT_EQ(map.regionIndex, 9) << "the next world sets it";
     EXPECT_EQ(map.worldFolderName, "Old World");
+    EXPECT_FALSE(map.worldRegions.hasRegions());
+    EXPECT_EQ(map.worldRegions.name, "");
+    EXPECT_EQ(map.worldRegions.size, 0);
 
     const WorldEventRegistry& events = WorldEventRegistry::instance();
     EXPECT_TRUE(events.events.empty());

@@ -19,6 +19,8 @@ struct NamedCount
     bool flag = false;
     // Not saved.
     std::int32_t extra = 0;
+
+    bool operator==(const NamedCount&) const = default;
 };
 
 struct NamedCountList
