@@ -1,5 +1,5 @@
 #pragma once
-// Collects what is written to the "errors.log" logger while it lives.
+// Collects what is written to a logger ("errors.log" unless named; "" is the current one) while it lives.
 
 #include <algorithm>
 #include <memory>
@@ -13,8 +13,8 @@
 class LogCapture
 {
   public:
-    LogCapture()
-        : logger(Kelvane::getLogger("errors.log")),
+    explicit LogCapture(const std::string& name = "errors.log")
+        : logger(Kelvane::getLogger(name)),
           sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(stream))
     {
         sink->set_pattern("[%l] %v");
