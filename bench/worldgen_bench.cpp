@@ -2,12 +2,16 @@
 // the one before it per run (a run is linear in the cells, which grow four times), and the largest may
 // peak at no more than 100 MB. Each row's label is the world's hash, which the world generator's test
 // holds fixed.
+//
+// The world record's "world.sav" text is written and read at sides 129 and 257 (about 6 MB); the larger
+// may cost at most 4.5 times the smaller in each direction.
 
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -16,6 +20,7 @@
 
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/util/Random.h"
+#include "core/maps/WorldRegions.h"
 #include "worldgen/WorldGenerator.h"
 #include "worldgen/WorldHash.h"
 
@@ -106,5 +111,96 @@ void BM_WorldMapWithDetailedLog(benchmark::State& state)
     runWorldMap(state, true);
 }
 BENCHMARK(BM_WorldMapWithDetailedLog)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A record as a settled world holds it: area names, rivers, a few features, the odd transition and
+// special location; about 90 characters a region.
+WorldRegions benchWorldRecord(std::int32_t power)
+{
+    WorldRegions world;
+    world.name = "Bench World";
+    world.size = (1 << power) + 1;
+    std::mt19937_64 engine(static_cast<std::uint64_t>(power));
+    const auto below = [&](std::uint64_t n) { return static_cast<std::int32_t>(engine() % n); };
+    const auto fraction = [&] { return static_cast<double>(engine() >> 11) * 0x1p-53; };
+    const std::array<const char*, 4> names{"Ash Vale", "Grey Moor", "Oak Reach", "Fen Hold"};
+    const std::array<const char*, 4> features{"wood", "stone", "berries", "iron_ore"};
+    world.regions.resize(static_cast<std::size_t>(world.size) * static_cast<std::size_t>(world.size));
+    for (WorldRegion& region : world.regions) {
+        region.biome = 1 + below(18);
+        region.name = names[static_cast<std::size_t>(below(names.size()))];
+        region.moisture = fraction();
+        region.temperature = fraction();
+        region.height = fraction();
+        region.latitude = below(181) - 90;
+        if (below(5) == 0) {
+            region.riverDirection = {1, 0};
+            region.riverEdges = "ew";
+        }
+        for (std::int32_t n = below(3); n > 0; --n)
+            region.features.entries.push_back(
+                {features[static_cast<std::size_t>(below(features.size()))], 1 + below(3), 0, false, 0});
+        region.tileVariant = below(40);
+        if (below(3) == 0)
+            region.transitions.push_back({below(45), Kelvane::Color(below(256), below(256), below(256), 255)});
+        if (below(50) == 0) {
+            region.specialLocation = "harbour";
+            region.siteTile = 71;
+        }
+    }
+    return world;
+}
+
+// Milliseconds per pass at side 129, writing and reading, for the larger side's ratio.
+std::map<bool, double>& worldSaveBaseline()
+{
+    static std::map<bool, double> times;
+    return times;
+}
+
+void runWorldSave(benchmark::State& state, bool reading)
+{
+    const auto power = static_cast<std::int32_t>(state.range(0));
+    const WorldRegions record = benchWorldRecord(power);
+    const std::string text = record.serialize();
+    WorldRegions read;
+    read.deserialize(text);
+    if (read.serialize() != text) {
+        state.SkipWithError("the record does not read back as written");
+        return;
+    }
+    double elapsed = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (reading) {
+            WorldRegions again;
+            again.deserialize(text);
+            benchmark::DoNotOptimize(again.regions.data());
+        } else {
+            const std::string written = record.serialize();
+            benchmark::DoNotOptimize(written.data());
+        }
+        elapsed +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double perPass = elapsed / static_cast<double>(state.iterations());
+    state.counters["text_MB"] = static_cast<double>(text.size()) / 1e6;
+    state.counters["ms_per_pass"] = perPass;
+    if (power == 7)
+        worldSaveBaseline()[reading] = perPass;
+    else if (const auto baseline = worldSaveBaseline().find(reading); baseline != worldSaveBaseline().end())
+        state.counters["ratio_to_side_129"] = perPass / baseline->second;
+}
+
+void BM_WorldSaveWrite(benchmark::State& state)
+{
+    runWorldSave(state, false);
+}
+BENCHMARK(BM_WorldSaveWrite)->Arg(7)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_WorldSaveRead(benchmark::State& state)
+{
+    runWorldSave(state, true);
+}
+BENCHMARK(BM_WorldSaveRead)->Arg(7)->Arg(8)->Unit(benchmark::kMillisecond);
 
 } // namespace
