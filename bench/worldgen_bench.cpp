@@ -141,7 +141,8 @@ WorldRegions benchWorldRecord(std::int32_t power)
                 {features[static_cast<std::size_t>(below(features.size()))], 1 + below(3), 0, false, 0});
         region.tileVariant = below(40);
         if (below(3) == 0)
-            region.transitions.push_back({below(45), Kelvane::Color(below(256), below(256), below(256), 255)});
+            region.transitions.push_back(
+                {below(45), Kelvane::Color(below(256), below(256), below(256), 255)});
         if (below(50) == 0) {
             region.specialLocation = "harbour";
             region.siteTile = 71;

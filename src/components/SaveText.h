@@ -47,7 +47,8 @@ class SaveTextError : public std::runtime_error
 enum class NumberRule { Standard, Tolerant, Whole };
 
 // Lenient counts take the leading digits and read 0 when there are none; standard ones are
-// non-negative numbers by the reader's number rule (the standard one unless it reads whole numbers). Either way a count larger than the pieces left fails.
+// non-negative numbers by the standard rule, or by the whole-number rule when the reader has it.
+// Either way a count larger than the pieces left fails.
 enum class CountRule { Standard, Lenient };
 
 // Separators, ";", line breaks and a "%" that would read as an escape become "%" and two hex digits.

@@ -7,8 +7,8 @@
 
 #include <glm/ext/vector_int2.hpp>
 
-#include "worldgen/GridMaths.h"
 #include "core/maps/WorldRegion.h"
+#include "worldgen/GridMaths.h"
 #include "worldgen/WrappedGrid.h"
 
 class RegionBuilder : public WorldStage

@@ -33,7 +33,8 @@ void addFeatures(NamedCountList& features, const SpawnCounts& drawn)
             name = jsonId(id, "id");
         } catch (const DataReadError& error) {
             Kelvane::getLogger("errors.log")
-                ->error("Unable to read a natural resource of \"natural_resources.json\". Cause: {}", error.what());
+                ->error("Unable to read a natural resource of \"natural_resources.json\". Cause: {}",
+                        error.what());
             continue;
         }
         bool added = false;
@@ -56,7 +57,8 @@ void rollRegionFeatures(WorldRegions& world, const WorldDatabase& database)
     for (WorldRegion& region : world.regions) {
         const nlohmann::json& table = database.getBiomeResources(region.biome);
         if (isEmptyValue(table)) {
-            Kelvane::getLogger("")->debug("Can't find natural resources for biome {}", biomeTypeName(region.biome));
+            Kelvane::getLogger("")->debug("Can't find natural resources for biome {}",
+                                          biomeTypeName(region.biome));
             continue;
         }
         SpawnCounts drawn;
@@ -136,8 +138,9 @@ void placeSeaports(WorldRegions& world, const WorldSettings& settings, const std
         if (region.settlementId != 0)
             continue;
         if (locationImages.size() < 2)
-            throw std::runtime_error("Unable to place a seaport: \"locations.json\" \"unknown_special_images\" "
-                                     "holds fewer than two images");
+            throw std::runtime_error(
+                "Unable to place a seaport: \"locations.json\" \"unknown_special_images\" "
+                "holds fewer than two images");
         region.specialLocation = settings.seaports.at(region.biome);
         region.siteTile = locationImages[1];
     }

@@ -21,5 +21,6 @@ int seaportDraws(std::size_t entries);
 // `settings` gives the seaport location of each biome, `locationImages` the world-map tiles of
 // unknown locations (a seaport shows the second). Throws std::runtime_error naming the file and the
 // key when a seaport is placed and there is no second image.
-void placeSeaports(WorldRegions& world, const WorldSettings& settings, const std::vector<int>& locationImages);
+void placeSeaports(WorldRegions& world, const WorldSettings& settings,
+                   const std::vector<int>& locationImages);
 void placeSeaports();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/maps/WorldRegion.h"
 #include "worldgen/BiomeMap.h"
 #include "worldgen/ClimateMap.h"
 #include "worldgen/HeightMap.h"
@@ -14,7 +15,6 @@
 #include "worldgen/RiverMap.h"
 #include "worldgen/TectonicPlates.h"
 #include "worldgen/WaterBodies.h"
-#include "core/maps/WorldRegion.h"
 
 // The plates a map of `size` cells per side is cut into: size * size * 0.0032, rounded.
 std::int32_t plateCountFor(std::int32_t size);

@@ -39,7 +39,8 @@ WorldDatabase& namingDatabase()
 {
     static WorldDatabase database;
     for (int biome : {1, 8, 9, 13, 14, 15})
-        database.regionNames[biome] = {{"Ash", "Elm", "Fen", "Oak", "Yew"}, {"Vale", "Moor", "Reach", "Hold", "Mere"}};
+        database.regionNames[biome] = {{"Ash", "Elm", "Fen", "Oak", "Yew"},
+                                       {"Vale", "Moor", "Reach", "Hold", "Mere"}};
     return database;
 }
 
@@ -72,7 +73,8 @@ TEST(NameBiomeAreas, EachConnectedAreaDrawsOneNameInRegionOrder)
         Kelvane::seedRandom(77);
         std::map<char, std::string> areaNames;
         for (int i = 0; i < world.size * world.size; ++i) {
-            const char area = c.areas[static_cast<std::size_t>(i / world.size)][static_cast<std::size_t>(i % world.size)];
+            const char area =
+                c.areas[static_cast<std::size_t>(i / world.size)][static_cast<std::size_t>(i % world.size)];
             if (!areaNames.count(area))
                 areaNames[area] = database.randomRegionName(world.getRegion(i).biome);
             EXPECT_EQ(world.getRegion(i).name, areaNames[area]) << c.what << ", region " << i;
@@ -98,11 +100,11 @@ TEST(RegionTransitions, TheSidesABiomeBordersChooseTheTile)
         int tile;
     };
     const std::vector<Case> cases{
-        {true, true, true, true, 6},    {true, true, true, false, 2},  {true, true, false, true, 13},
-        {true, true, false, false, 3},  {true, false, true, true, 12}, {true, false, true, false, 0},
-        {true, false, false, true, 4},  {true, false, false, false, 7}, {false, true, true, true, 8},
-        {false, true, true, false, 14}, {false, true, false, true, 10}, {false, true, false, false, 1},
-        {false, false, true, true, 9},  {false, false, true, false, 5}, {false, false, false, true, 11},
+        {true, true, true, true, 6},      {true, true, true, false, 2},   {true, true, false, true, 13},
+        {true, true, false, false, 3},    {true, false, true, true, 12},  {true, false, true, false, 0},
+        {true, false, false, true, 4},    {true, false, false, false, 7}, {false, true, true, true, 8},
+        {false, true, true, false, 14},   {false, true, false, true, 10}, {false, true, false, false, 1},
+        {false, false, true, true, 9},    {false, false, true, false, 5}, {false, false, false, true, 11},
         {false, false, false, false, -1},
     };
     for (const Case& c : cases)
@@ -142,7 +144,11 @@ TEST(RegionTransitions, HigherNeighbourBiomesBleedOverInAscendingBiomeOrder)
     };
     const std::vector<Case> cases{
         {"surrounded by forest", {"fff", "fgf", "fff"}, false, 4, {{regionForest, 6}}},
-        {"forest west, mountain north", {"ggg", "fgg", "gmg"}, false, 4, {{regionForest, 7}, {regionMountain, 1}}},
+        {"forest west, mountain north",
+         {"ggg", "fgg", "gmg"},
+         false,
+         4,
+         {{regionForest, 7}, {regionMountain, 1}}},
         {"mountain east and south", {"gmg", "gfm", "ggg"}, false, 4, {{regionMountain, 9}}},
         {"lower neighbours", {"ggg", "gfg", "ggg"}, false, 4, {}},
         {"an equal neighbour", {"ppp", "pmp", "ppp"}, false, 4, {}},

@@ -47,8 +47,8 @@ WorldRegion regionOfBiome(int biome, const std::string& riverEdges = "")
 TEST(RollRegionFeatures, RiverRegionsDrawBothTablesAndSumTheSameId)
 {
     WorldDatabase database;
-    database.setNaturalResources({{"forest", sureTable("wood")},
-                                  {"river", json::array({sureTable("wood")[0], sureTable(12)[0]})}});
+    database.setNaturalResources(
+        {{"forest", sureTable("wood")}, {"river", json::array({sureTable("wood")[0], sureTable(12)[0]})}});
     WorldRegions world = featureWorld({regionOfBiome(featureForest, "ew"), regionOfBiome(featureForest)});
 
     rollRegionFeatures(world, database);
@@ -195,7 +195,7 @@ TEST(PlaceSeaports, AnIslandIsListedOncePerWaterSide)
 
 TEST(PlaceSeaports, LongCoastsGetMoreDraws)
 {
-    const std::map<std::size_t, int> draws{{1, 1}, {4, 1}, {100, 1}, {101, 2}, {200, 2}, {201, 3},
+    const std::map<std::size_t, int> draws{{1, 1},   {4, 1},   {100, 1}, {101, 2}, {200, 2}, {201, 3},
                                            {400, 3}, {401, 4}, {800, 4}, {801, 5}, {5000, 5}};
     for (const auto& [entries, expected] : draws)
         EXPECT_EQ(seaportDraws(entries), expected) << entries;

@@ -25,7 +25,10 @@ FieldWriter featureText(const NamedCount& feature)
 FieldWriter transitionText(const RegionTransition& transition)
 {
     FieldWriter out(entrySeparator);
-    out.addInt(transition.tile).addInt(transition.color.r).addInt(transition.color.g).addInt(transition.color.b);
+    out.addInt(transition.tile)
+        .addInt(transition.color.r)
+        .addInt(transition.color.g)
+        .addInt(transition.color.b);
     return out;
 }
 
@@ -58,7 +61,8 @@ FieldWriter regionText(const WorldRegion& region)
     const LocationRect& rect = region.specialLocationRect;
     out.addText(region.specialLocation)
         .addInt(region.specialLocationState)
-        .addRecord(FieldWriter(rectSeparator).addInt(rect.x0).addInt(rect.y0).addInt(rect.width).addInt(rect.height))
+        .addRecord(
+            FieldWriter(rectSeparator).addInt(rect.x0).addInt(rect.y0).addInt(rect.width).addInt(rect.height))
         .addText(region.name)
         .addInt(region.proceduralSettingsId)
         // The two after the settings id go in the other order.
@@ -184,7 +188,11 @@ std::string_view withoutLineEnd(std::string_view text)
 std::string WorldRegions::serialize() const
 {
     FieldWriter out(worldSeparator);
-    out.addText(name).addInt(size).addInt(size).addFlag(settings.horizontalWrap).addFlag(settings.verticalWrap);
+    out.addText(name)
+        .addInt(size)
+        .addInt(size)
+        .addFlag(settings.horizontalWrap)
+        .addFlag(settings.verticalWrap);
     for (const WorldRegion& region : regions)
         out.addRecord(regionText(region));
     return out.str();
@@ -204,8 +212,9 @@ void WorldRegions::deserialize(std::string_view text)
     const bool verticalWrap = in.readRaw("vertical wrap") == "1";
     const auto cells = static_cast<std::size_t>(readSize) * static_cast<std::size_t>(readSize);
     if (in.remaining() != cells)
-        throw SaveTextError("World", "regions",
-                            fmt::format("{} region fields where a side of {} needs {}", in.remaining(), readSize, cells));
+        throw SaveTextError(
+            "World", "regions",
+            fmt::format("{} region fields where a side of {} needs {}", in.remaining(), readSize, cells));
 
     std::vector<WorldRegion> readRegions;
     readRegions.reserve(cells);

@@ -14,8 +14,7 @@ class LogCapture
 {
   public:
     explicit LogCapture(const std::string& name = "errors.log")
-        : logger(Kelvane::getLogger(name)),
-          sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(stream))
+        : logger(Kelvane::getLogger(name)), sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(stream))
     {
         sink->set_pattern("[%l] %v");
         logger->sinks().push_back(sink);

@@ -49,8 +49,8 @@ TEST(WorldRegions, ANewRegionIsWrittenAsTheLayoutShows)
 
     WorldRegion wooded;
     wooded.features.entries.push_back({"wood", 3, 1, true, 0});
-    EXPECT_EQ(oneRegionWorld(wooded).serialize(),
-              "A|1|1|0|0|0*0.000000*0.000000*0.000000*0*0**0*1*wood&3&1&1*0*0*0*-1*-1*-1*-1**-1*0**0*0,0,0,0**-1*-1*-1");
+    EXPECT_EQ(oneRegionWorld(wooded).serialize(), "A|1|1|0|0|0*0.000000*0.000000*0.000000*0*0**0*1*wood&3&1&"
+                                                  "1*0*0*0*-1*-1*-1*-1**-1*0**0*0,0,0,0**-1*-1*-1");
 }
 
 TEST(WorldRegions, EveryFieldGoesToItsOwnPart)
@@ -85,8 +85,9 @@ TEST(WorldRegions, EveryFieldGoesToItsOwnPart)
     world.settings.horizontalWrap = true;
 
     const std::string text = world.serialize();
-    EXPECT_EQ(text, "A|1|1|1|0|9*0.250000*0.500000*0.750000*1*0*ew*-42*2*wood&3&1&1*stone&2&0&0*5*6*7*8*9*10*11*"
-                    "ns*12*1*21&1&2&3*harbour*3*4,6,5,8*Elm Vale*13*15*14");
+    EXPECT_EQ(text,
+              "A|1|1|1|0|9*0.250000*0.500000*0.750000*1*0*ew*-42*2*wood&3&1&1*stone&2&0&0*5*6*7*8*9*10*11*"
+              "ns*12*1*21&1&2&3*harbour*3*4,6,5,8*Elm Vale*13*15*14");
     WorldRegions read;
     read.deserialize(text);
     expectSameWorld(read, world);
@@ -179,8 +180,8 @@ class WorldRecordSource
 
     std::string text()
     {
-        static const std::vector<std::string> bits{"|", "*", "&", "%", "%7C", "%25", ",", "+", ";", "\n",
-                                                   "\r", " ", "a", "Elm", "é", "%%", "0"};
+        static const std::vector<std::string> bits{"|",  "*",  "&", "%", "%7C", "%25", ",",  "+", ";",
+                                                   "\n", "\r", " ", "a", "Elm", "é",   "%%", "0"};
         std::string made;
         for (int n = pick(0, 6); n > 0; --n)
             made += bits[static_cast<std::size_t>(pick(0, static_cast<int>(bits.size()) - 1))];
@@ -210,7 +211,8 @@ class WorldRecordSource
         made.roadEdges = text();
         made.siteTile = integer();
         for (int n = pick(0, 1) == 0 ? 0 : pick(1, 40); n > 0; --n)
-            made.transitions.push_back({integer(), Kelvane::Color(pick(0, 255), pick(0, 255), pick(0, 255), pick(0, 255))});
+            made.transitions.push_back(
+                {integer(), Kelvane::Color(pick(0, 255), pick(0, 255), pick(0, 255), pick(0, 255))});
         made.specialLocation = text();
         made.specialLocationState = integer();
         LocationRect& rect = made.specialLocationRect;
@@ -319,7 +321,8 @@ TEST(WorldRegions, ALineEndAfterTheTextIsNoPartOfIt)
 // A 2 x 2 world with a feature and a transition, and the texts it must never be read from.
 TEST(WorldRegions, ACorruptTextIsRefusedAndTheRecordStaysAsItWas)
 {
-    const std::string region = "9*0.1*0.2*0.3*0*0**5*1*wood&3&1&1*0*0*0*-1*-1*-1*-1**-1*1*6&10&20&30*cave*0*0,0,0,0*Oakvale*-1*-1*-1";
+    const std::string region = "9*0.1*0.2*0.3*0*0**5*1*wood&3&1&1*0*0*0*-1*-1*-1*-1**-1*1*6&10&20&30*cave*0*"
+                               "0,0,0,0*Oakvale*-1*-1*-1";
     const auto worldText = [&](const std::string& header, int regions, const std::string& last) {
         std::string text = header;
         for (int i = 0; i < regions - 1; ++i)
@@ -344,18 +347,24 @@ TEST(WorldRegions, ACorruptTextIsRefusedAndTheRecordStaysAsItWas)
         {worldText("A|12x|12|0|0", 144, region), "size"},
         {worldText("A|2|2|0|0", 3, region), "regions"},
         {worldText("A|2|2|0|0", 5, region), "regions"},
-        {worldText("A|2|2|0|0", 4, "9*0.1*0.2*0.3*0*0**5*99*wood&3&1&1*0*0*0*-1*-1*-1*-1**-1*0"), "region 3.features"},
+        {worldText("A|2|2|0|0", 4, "9*0.1*0.2*0.3*0*0**5*99*wood&3&1&1*0*0*0*-1*-1*-1*-1**-1*0"),
+         "region 3.features"},
         {worldText("A|2|2|0|0", 4, "9*0.1*0.2*0.3*0*0**5*-1*0*0*0*-1*-1*-1*-1**-1*0"), "region 3.features"},
-        {worldText("A|2|2|0|0", 4, "9*0.1*0.2*0.3*0*0**5*0*0*0*0*-1*-1*-1*-1**-1*7*1&2&3&4"), "region 3.transitions"},
-        {worldText("A|2|2|0|0", 4, "9*0.1*0.2*0.3*0*0**5*0*0*0*0*-1*-1*-1*-1**-1*0*cave*0*0,0,0,0*Oakvale*-1"),
+        {worldText("A|2|2|0|0", 4, "9*0.1*0.2*0.3*0*0**5*0*0*0*0*-1*-1*-1*-1**-1*7*1&2&3&4"),
+         "region 3.transitions"},
+        {worldText("A|2|2|0|0", 4,
+                   "9*0.1*0.2*0.3*0*0**5*0*0*0*0*-1*-1*-1*-1**-1*0*cave*0*0,0,0,0*Oakvale*-1"),
          "region 3.value 5"},
-        {worldText("A|2|2|0|0", 4, "9*0.1*0.2*0.3*0*0**5*0*0*0*0*-1*-1*-1*-1**-1*0*cave*0*0,0,0,0*Oakvale*-1*-1"),
+        {worldText("A|2|2|0|0", 4,
+                   "9*0.1*0.2*0.3*0*0**5*0*0*0*0*-1*-1*-1*-1**-1*0*cave*0*0,0,0,0*Oakvale*-1*-1"),
          "region 3.value 4"},
-        {worldText("A|2|2|0|0", 4, "9*0.1*0.2*0.3*0*0**5*0*0*0*0*-1*-1*-1*-1**-1*0*cave*0*0,0,0,0*Oak*-1*-1*-1*9"),
+        {worldText("A|2|2|0|0", 4,
+                   "9*0.1*0.2*0.3*0*0**5*0*0*0*0*-1*-1*-1*-1**-1*0*cave*0*0,0,0,0*Oak*-1*-1*-1*9"),
          "region 3.end"},
         {worldText("A|2|2|0|0", 4, "9x*0.1*0.2*0.3*0*0**5*0*0*0*0*-1*-1*-1*-1**-1*0"), "region 3.biome"},
         {worldText("A|2|2|0|0", 4, "9*0,1*0.2*0.3*0*0**5*0*0*0*0*-1*-1*-1*-1**-1*0"), "region 3.moisture"},
-        {worldText("A|2|2|0|0", 4, "9*0.1*0.2*0.3*0*0**5*1*wood&3*0*0*0*-1*-1*-1*-1**-1*0"), "region 3.feature 0.count"},
+        {worldText("A|2|2|0|0", 4, "9*0.1*0.2*0.3*0*0**5*1*wood&3*0*0*0*-1*-1*-1*-1**-1*0"),
+         "region 3.feature 0.count"},
         {worldText("A|2|2|0|0", 4, "9*0.1*0.2*0.3*0*0**5*1*wood&3&1&1&2*0*0*0*-1*-1*-1*-1**-1*0"),
          "region 3.feature 0.end"},
         {worldText("A|2|2|0|0", 4, "9*0.1*0.2*0.3*0*0**5*0*0*0*0*-1*-1*-1*-1**-1*1*6&256&0&0"),
