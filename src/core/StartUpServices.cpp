@@ -19,6 +19,7 @@
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
 #include "data/mods/ModLoader.h"
 #include "data/skills/SkillDatabase.h"
 #include "data/texts/ComponentTextSources.h"
@@ -107,6 +108,7 @@ void startServices()
     settings.started = true;
     startClock();
     startRegionMap();
+    startPlayerEntity();
     ArtifactData::instance().started = true;
     startWeather();
     WorldEventRegistry::instance();
@@ -129,6 +131,13 @@ void startRegionMap()
     };
     EntityDatabase::instance().setServices(services);
     ModLoader::instance().setWorldChangesClearer([] { RegionMap::instance().worldChanges.clear(); });
+}
+
+void startPlayerEntity()
+{
+    EntityServices services = EntityDatabase::instance().services();
+    services.playerEntity = [] { return playerEntityId.load(); };
+    EntityDatabase::instance().setServices(services);
 }
 
 void finishStartUpServices()

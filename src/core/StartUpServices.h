@@ -11,6 +11,10 @@ void startServices();
 // routed to it, and the mod load's clearing of the world changes kept beside it.
 void startRegionMap();
 
+// Spawning, the layers it makes and the region map's moves know the player as the player's entity
+// (playerEntityId).
+void startPlayerEntity();
+
 // The loading screen's last service step: the HTTP library, the toast list, the game Manager (with the
 // system factories installed before) and the link listeners.
 void finishStartUpServices();

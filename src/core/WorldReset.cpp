@@ -11,6 +11,7 @@
 #include "data/character/GameDifficulty.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
 #include "data/mods/ModLoader.h"
 #include "data/texts/MessageLog.h"
 #include "data/world/WeatherDatabase.h"
@@ -35,9 +36,10 @@ void clearWorldEvents()
     events.pendingCount = 0;
 }
 
-// Every entity, storage and system goes; the next entity gets id 2.
+// Every entity, storage and system goes, the player with them; the next entity gets id 2.
 void rebuildManager()
 {
+    playerEntityId = 0;
     Manager::instance().rebuild([](Manager& manager) {
         manager.deathCandidates.clear();
         manager.entityCounter = 1;

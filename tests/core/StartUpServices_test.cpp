@@ -9,6 +9,7 @@
 #include "data/assets/AssetRegistry.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
 #include "data/mods/ModLoader.h"
 
 namespace {
@@ -65,6 +66,18 @@ TEST(StartUpServices, SpawningRecordsAndLaysThroughTheRegionMap)
 
     map.clearLevelMaps();
     map.regionIndex = -1;
+    EntityDatabase::instance().setServices(defaultEntityServices());
+}
+
+TEST(StartUpServices, SpawningKnowsThePlayerThePlayerCreationMade)
+{
+    startPlayerEntity();
+    const EntityServices& services = EntityDatabase::instance().services();
+    EXPECT_EQ(services.playerEntity(), 0);
+    playerEntityId = 17;
+    EXPECT_EQ(services.playerEntity(), 17);
+
+    playerEntityId = 0;
     EntityDatabase::instance().setServices(defaultEntityServices());
 }
 

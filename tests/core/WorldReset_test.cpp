@@ -16,6 +16,7 @@
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryEventLog.h"
 #include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
 #include "data/mods/ModLoader.h"
 #include "data/texts/MessageLog.h"
 #include "data/world/WeatherDatabase.h"
@@ -54,6 +55,7 @@ class FilledWorld : public ::testing::Test
         Manager& manager = Manager::instance();
         for (int i = 0; i < 5; ++i)
             manager.deathCandidates.insert(manager.createEntity());
+        playerEntityId = manager.entityCounter;
         systemsBefore = manager.systems.size();
 
         WorldClock& clock = WorldClock::instance();
@@ -152,6 +154,7 @@ TEST_F(FilledWorld, AResetLeavesNothingOfTheWorldAndKeepsTheModsData)
     Manager& manager = Manager::instance();
     EXPECT_TRUE(manager.entities.empty());
     EXPECT_TRUE(manager.deathCandidates.empty());
+    EXPECT_EQ(playerEntityId, 0);
     EXPECT_EQ(manager.systems.size(), systemsBefore);
     EXPECT_EQ(manager.createEntity(), 2);
 

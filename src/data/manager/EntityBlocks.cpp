@@ -168,13 +168,6 @@ int parseBlockEntityId(std::string_view text)
     return static_cast<int>(id);
 }
 
-std::string_view withoutCarriageReturn(std::string_view line)
-{
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    return line;
-}
-
 } // namespace
 
 void ComponentSaveNames::set(int typeId, std::string name)
@@ -244,7 +237,8 @@ EntityBlockReader::EntityBlockReader(Kelvane::Manager& manager, std::string file
 bool EntityBlockReader::readLine(std::string_view line)
 {
     ++lineNumber;
-    line = withoutCarriageReturn(line);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
     if (line == blockStart) {
         // A block cut short before its header: the writer never leaves one.
         if (state == State::Header && !headerRead)

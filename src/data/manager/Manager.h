@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Kelvane/ecs/Manager.h"
+#include "Kelvane/util/GridPosition.h"
 #include "data/manager/AbilityAnimation.h"
 #include "data/manager/ProgressNotice.h"
 
@@ -17,7 +18,15 @@ namespace Kelvane {
 class InputManager;
 }
 
+struct AbilityUser;
 class ComponentSaveNames;
+struct Crafter;
+struct Equipment;
+struct Health;
+struct Humanoid;
+struct Name;
+struct Sight;
+struct Statistics;
 class SystemFactoryTable;
 class WorldClock;
 
@@ -75,6 +84,28 @@ class Manager : public Kelvane::Manager
     // Reads every block of a file's text, skipping damaged ones with a line in "errors.log" naming
     // `fileName`; returns the entities the text brought in, for the fix-ups that concern only those.
     std::vector<int> readEntityBlocks(std::string_view text, const std::string& fileName);
+
+    // State derived from definitions or from other entities, rebuilt after a file of blocks was read.
+    // Defined with the region map, in the core layer.
+    // Felari ears for portraits saved before they had an ears layer.
+    void restoreEarLayers();
+    void restoreItemQuality();
+    void recomputeCraftedItems();
+    // Open doors and lids take their open state from their definition again. Only for the entities the
+    // file brought in: the fix-up swaps state, so a second pass over the same entity would spoil it.
+    void restoreOpenedState(const std::vector<int>& entities);
+    // Controlled creatures side with their controller's tags, party members with the player's.
+    void restoreAllegiances();
+
+    // Makes the player's entity from the given components and the game's fixed ones, and makes it the
+    // player (data/manager/PlayerEntity.h). Throws std::runtime_error, making nothing, when no tag is
+    // marked as the player's.
+    int createPlayerEntity(const Kelvane::GridPosition& position, const Name& name,
+                           const Statistics& statistics, const AbilityUser& abilityUser, const Health& health,
+                           const Sight& sight, const Equipment& equipment, const Crafter& crafter,
+                           const Humanoid& humanoid);
+    // A plain player at (0, 0, 0) for the character creation to adjust.
+    int createDefaultPlayer();
 
     // Age rules of the character data; they are defined with it.
     int lifeStageOf(int entity);
