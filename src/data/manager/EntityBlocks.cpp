@@ -168,6 +168,12 @@ int parseBlockEntityId(std::string_view text)
     return static_cast<int>(id);
 }
 
+// A damaged file may hold a line of any length; the log shows its start.
+std::string_view quotedStart(std::string_view text)
+{
+    return text.substr(0, 40);
+}
+
 } // namespace
 
 void ComponentSaveNames::set(int typeId, std::string name)
@@ -285,13 +291,14 @@ void EntityBlockReader::readHeader(std::string_view line)
     entity = 0;
     const std::size_t separator = line.find(';');
     if (separator == std::string_view::npos) {
-        skipBlock(fmt::format("the header '{}' names no definition", line));
+        skipBlock(fmt::format("the header '{}' names no definition", quotedStart(line)));
         return;
     }
     const std::string_view idText = line.substr(0, separator);
     const int id = parseBlockEntityId(idText);
     if (id == 0) {
-        skipBlock(fmt::format("'{}' is no entity id from 1 to {}", idText, std::numeric_limits<int>::max()));
+        skipBlock(fmt::format("'{}' is no entity id from 1 to {}", quotedStart(idText),
+                              std::numeric_limits<int>::max()));
         return;
     }
     entity = id;
