@@ -8,10 +8,10 @@ std::string Consumer::serialize() const
     return FieldWriter()
         .addTruncated(food)
         .addTruncated(maxFood)
-        .addInt(hunger)
+        .addInt(hungerStage)
         .addTruncated(water)
         .addTruncated(maxWater)
-        .addInt(thirst)
+        .addInt(thirstStage)
         .addRaw("0")
         .addTruncated(lastFoodStep * 10.0f)
         .addTruncated(lastWaterStep * 10.0f)
@@ -25,10 +25,10 @@ void Consumer::deserialize(std::string_view text)
     FieldReader in("Consumer", text);
     food = in.readFloat("food");
     maxFood = in.readFloat("maxFood");
-    hunger = in.readInt("hunger");
+    hungerStage = in.readInt("hungerStage");
     water = in.readFloat("water");
     maxWater = in.readFloat("maxWater");
-    thirst = in.readInt("thirst");
+    thirstStage = in.readInt("thirstStage");
     in.skip("placeholder");
     lastFoodStep = in.readFloat("lastFoodStep") / 10.0f;
     lastWaterStep = in.readFloat("lastWaterStep") / 10.0f;

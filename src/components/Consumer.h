@@ -12,10 +12,10 @@ struct Consumer : Component
     float food = 100.0f;
     float maxFood = 100.0f;
     // Rises by 2 each time the food runs out, falls by 2 each time eating overfills the bar.
-    int hunger = 0;
+    int hungerStage = 0;
     float water = 100.0f;
     float maxWater = 100.0f;
-    int thirst = 0;
+    int thirstStage = 0;
     // World times.
     float lastFoodStep = 0.0f;
     float lastWaterStep = 0.0f;

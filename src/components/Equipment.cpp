@@ -38,18 +38,18 @@ std::string Equipment::serialize() const
     out.addHundredths(carriedWeight).addRaw("0");
     addQueue(out, pickUpQueue);
     addQueue(out, equipQueue);
-    addQueue(out, destroyQueue);
-    out.addInt(pendingEquipSlot)
-        .addInt(brokenSlot)
+    addQueue(out, usedUpItems);
+    out.addInt(equipTargetSlot)
+        .addInt(unequipSlotIndex)
         .addInt(gold)
-        .addUInt(slots[index(EquipmentSlot::WeaponB1)])
-        .addUInt(slots[index(EquipmentSlot::WeaponB2)])
+        .addUInt(slots[index(EquipmentSlot::AltRightHand)])
+        .addUInt(slots[index(EquipmentSlot::AltLeftHand)])
         .addInt(activeWeaponSet);
-    out.addCount(customSlots.size());
-    for (const auto& [slotNumber, passive] : customSlots)
+    out.addCount(extraWeaponSlots.size());
+    for (const auto& [slotNumber, passive] : extraWeaponSlots)
         out.addRecord(FieldWriter('*').addInt(slotNumber).addText(passive));
     addQueue(out, dropQueue);
-    out.addUInt(slots[index(EquipmentSlot::WeaponB3)]).addUInt(slots[index(EquipmentSlot::WeaponB4)]);
+    out.addUInt(slots[index(EquipmentSlot::AltExtraWeapon1)]).addUInt(slots[index(EquipmentSlot::AltExtraWeapon2)]);
     return out.str();
 }
 
@@ -70,13 +70,13 @@ void Equipment::deserialize(std::string_view text)
     in.skip("placeholder");
     readQueue(in, "pickUpQueue", pickUpQueue);
     readQueue(in, "equipQueue", equipQueue);
-    readQueue(in, "destroyQueue", destroyQueue);
-    pendingEquipSlot = in.readInt("pendingEquipSlot");
-    brokenSlot = in.readInt("brokenSlot");
+    readQueue(in, "usedUpItems", usedUpItems);
+    equipTargetSlot = in.readInt("equipTargetSlot");
+    unequipSlotIndex = in.readInt("unequipSlotIndex");
     gold = in.readInt64("gold");
     // Item ids are unsigned; reading them signed would refuse the upper half of the id range.
-    slots[index(EquipmentSlot::WeaponB1)] = in.readUInt("slot20");
-    slots[index(EquipmentSlot::WeaponB2)] = in.readUInt("slot21");
+    slots[index(EquipmentSlot::AltRightHand)] = in.readUInt("slot20");
+    slots[index(EquipmentSlot::AltLeftHand)] = in.readUInt("slot21");
     activeWeaponSet = in.readInt("activeWeaponSet");
     if (in.hasMore()) {
         const std::size_t count = in.readCount("customSlotCount", CountRule::Lenient);
@@ -84,13 +84,13 @@ void Equipment::deserialize(std::string_view text)
             FieldReader entry = in.readRecord("customSlot", '*');
             const int slotNumber = entry.readInt("slot");
             std::string passive = entry.readText("passive");
-            customSlots.try_emplace(slotNumber, std::move(passive));
+            extraWeaponSlots.try_emplace(slotNumber, std::move(passive));
         }
     }
     if (in.hasMore())
         readQueue(in, "dropQueue", dropQueue);
     if (in.hasMore())
-        slots[index(EquipmentSlot::WeaponB3)] = in.readUInt("slot22");
+        slots[index(EquipmentSlot::AltExtraWeapon1)] = in.readUInt("slot22");
     if (in.hasMore())
-        slots[index(EquipmentSlot::WeaponB4)] = in.readUInt("slot23");
+        slots[index(EquipmentSlot::AltExtraWeapon2)] = in.readUInt("slot23");
 }

@@ -28,15 +28,15 @@ enum class EquipmentSlot : int {
     LegsArmor,
     LegsCloth,
     Boots,
-    WeaponA3,
-    WeaponA4,
-    Backpack,
+    ExtraWeapon2,
+    ExtraWeapon1,
+    Bag,
     Reserved,
-    // The second weapon set: counterparts of RightHand, LeftHand, WeaponA4 and WeaponA3.
-    WeaponB1,
-    WeaponB2,
-    WeaponB3,
-    WeaponB4,
+    // The second weapon set: counterparts of RightHand, LeftHand, ExtraWeapon1 and ExtraWeapon2.
+    AltRightHand,
+    AltLeftHand,
+    AltExtraWeapon1,
+    AltExtraWeapon2,
 };
 
 inline constexpr std::size_t kEquipmentSlotCount = 24;
@@ -62,12 +62,13 @@ struct Equipment : Component
     std::deque<std::uint32_t> dropQueue;
     std::deque<std::uint32_t> pickUpQueue;
     std::deque<std::uint32_t> equipQueue;
-    std::deque<std::uint32_t> destroyQueue;
+    std::deque<std::uint32_t> usedUpItems;
     // For the item at the front of the equip queue; -1 while none is chosen.
-    int pendingEquipSlot = -1;
-    int brokenSlot = -1;
-    // Slot number to the name of the passive that turned it into a custom slot.
-    std::map<int, std::string> customSlots;
+    int equipTargetSlot = -1;
+    // The slot whose item is to come off (a broken one, or the screen's choice); -1 while none.
+    int unequipSlotIndex = -1;
+    // Extra weapon slots (17, then 16) to the name of the passive that granted each.
+    std::map<int, std::string> extraWeaponSlots;
 };
 
 template <> struct Kelvane::ComponentTypeId<Equipment> : ComponentTypeIdOf<ComponentType::Equipment>

@@ -4,7 +4,7 @@
 
 std::string Item::serialize() const
 {
-    return FieldWriter().addInt(itemType).addInt(image).addInt(quality).str();
+    return FieldWriter().addInt(itemType).addInt(image).addInt(rarity).str();
 }
 
 void Item::deserialize(std::string_view text)
@@ -12,5 +12,5 @@ void Item::deserialize(std::string_view text)
     FieldReader in("Item", text, '|', NumberRule::Tolerant);
     itemType = in.readInt("itemType");
     image = in.readInt("image");
-    quality = in.readInt("quality");
+    rarity = in.readInt("rarity");
 }

@@ -1,5 +1,5 @@
 #pragma once
-// What kind of item an entity is, its picture and its quality.
+// What kind of item an entity is, its picture and its rarity.
 
 #include "components/Component.h"
 
@@ -15,7 +15,7 @@ struct Item : Component
     int itemType = 0;
     // The picture cell.
     int image = 0;
-    int quality = 0;
+    int rarity = 0;
 };
 
 template <> struct Kelvane::ComponentTypeId<Item> : ComponentTypeIdOf<ComponentType::Item>

@@ -4,14 +4,14 @@
 
 std::string Ownership::serialize() const
 {
-    return FieldWriter().addInt(owner).addInt(ownerFamily).addFlag(flag1).addFlag(flag2).str();
+    return FieldWriter().addInt(owner).addInt(family).addFlag(flag1).addFlag(alarm).str();
 }
 
 void Ownership::deserialize(std::string_view text)
 {
     FieldReader in("Ownership", text, '|', NumberRule::Tolerant);
     owner = in.readInt("owner");
-    ownerFamily = in.readInt("ownerFamily");
+    family = in.readInt("family");
     flag1 = in.readFlag("flag1");
-    flag2 = in.readFlag("flag2");
+    alarm = in.readFlag("alarm");
 }

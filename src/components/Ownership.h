@@ -13,9 +13,9 @@ struct Ownership : Component
     // The owning entity; 0 when none.
     int owner = 0;
     // The owning family; 0 when none.
-    int ownerFamily = 0;
+    int family = 0;
     bool flag1 = false;
-    bool flag2 = false;
+    bool alarm = false;
 };
 
 template <> struct Kelvane::ComponentTypeId<Ownership> : ComponentTypeIdOf<ComponentType::Ownership>

@@ -189,7 +189,7 @@ std::vector<RoundTrip> identityCases()
                   })),
         roundTrip("Ownership default", Ownership{}),
         roundTrip("Ownership typical", with<Ownership>([](Ownership& o) {
-                      o.owner = intMax, o.ownerFamily = intMin, o.flag1 = true, o.flag2 = true;
+                      o.owner = intMax, o.family = intMin, o.flag1 = true, o.alarm = true;
                   })),
         roundTrip("Controlled default", Controlled{}),
         roundTrip("Controlled typical", with<Controlled>([](Controlled& c) {

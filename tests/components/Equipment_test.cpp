@@ -36,13 +36,13 @@ TEST(Equipment, OlderTextLeavesTheLaterFieldsEmpty)
     const Equipment e = readText<Equipment>(olderText("1|8"));
     EXPECT_EQ(e.slot(EquipmentSlot::Boots), 3u);
     EXPECT_EQ(e.gold, 250);
-    EXPECT_EQ(e.slot(EquipmentSlot::WeaponB1), 11u);
-    EXPECT_EQ(e.slot(EquipmentSlot::WeaponB2), 12u);
+    EXPECT_EQ(e.slot(EquipmentSlot::AltRightHand), 11u);
+    EXPECT_EQ(e.slot(EquipmentSlot::AltLeftHand), 12u);
     EXPECT_EQ(e.activeWeaponSet, 2);
-    EXPECT_TRUE(e.customSlots.empty());
+    EXPECT_TRUE(e.extraWeaponSlots.empty());
     EXPECT_TRUE(e.dropQueue.empty());
-    EXPECT_EQ(e.slot(EquipmentSlot::WeaponB3), 0u);
-    EXPECT_EQ(e.slot(EquipmentSlot::WeaponB4), 0u);
+    EXPECT_EQ(e.slot(EquipmentSlot::AltExtraWeapon1), 0u);
+    EXPECT_EQ(e.slot(EquipmentSlot::AltExtraWeapon2), 0u);
 }
 
 TEST(Equipment, ShortBackpackSetsItsEntriesAndKeepsTheRest)
@@ -67,7 +67,7 @@ TEST(Equipment, DropQueueIsWrittenBeforeTheLastSlots)
 {
     Equipment e;
     e.dropQueue = {7, 9};
-    e.slot(EquipmentSlot::WeaponB3) = 30, e.slot(EquipmentSlot::WeaponB4) = 31;
+    e.slot(EquipmentSlot::AltExtraWeapon1) = 30, e.slot(EquipmentSlot::AltExtraWeapon2) = 31;
     const std::string text = e.serialize();
     EXPECT_TRUE(text.ends_with("|1|0|2|7|9|30|31")) << text;
     EXPECT_EQ(readText<Equipment>(text).dropQueue, e.dropQueue);
@@ -76,10 +76,10 @@ TEST(Equipment, DropQueueIsWrittenBeforeTheLastSlots)
 TEST(Equipment, CustomSlotAlreadyHeldKeepsItsName)
 {
     Equipment e;
-    e.customSlots[16] = "dual_wield";
+    e.extraWeaponSlots[16] = "dual_wield";
     e.deserialize(olderText("0") + "|2|16*twin_blades|17*quiver");
-    EXPECT_EQ(e.customSlots.at(16), "dual_wield");
-    EXPECT_EQ(e.customSlots.at(17), "quiver");
+    EXPECT_EQ(e.extraWeaponSlots.at(16), "dual_wield");
+    EXPECT_EQ(e.extraWeaponSlots.at(17), "quiver");
 }
 
 TEST(Equipment, QueuesAreReplacedAndNonNumericCountsReadAsZero)

@@ -40,9 +40,9 @@ Equipment fullEquipment()
     e.backpack.assign(60, 0);
     e.backpack[0] = 5, e.backpack[59] = uintMax;
     e.carriedWeight = 123.45f, e.gold = std::numeric_limits<std::int64_t>::min();
-    e.dropQueue = {7, 9}, e.pickUpQueue = {1}, e.equipQueue = {2, 3, 4}, e.destroyQueue = {uintMax};
-    e.pendingEquipSlot = 8, e.brokenSlot = 21;
-    e.customSlots = {{16, "twin_blades"}, {17, awkward}};
+    e.dropQueue = {7, 9}, e.pickUpQueue = {1}, e.equipQueue = {2, 3, 4}, e.usedUpItems = {uintMax};
+    e.equipTargetSlot = 8, e.unequipSlotIndex = 21;
+    e.extraWeaponSlots = {{16, "twin_blades"}, {17, awkward}};
     return e;
 }
 
@@ -91,12 +91,12 @@ std::vector<RoundTrip> itemRoundTrips()
         roundTrip("DamageApplier default", DamageApplier{}),
         roundTrip("DamageApplier built", DamageApplier(intMin, intMax, 2, 2.5f, 0.1f, awkward, true)),
         roundTrip("Consumer typical", with<Consumer>([](Consumer& c) {
-                      c.food = c.shownFood = 42, c.maxFood = 120, c.hunger = -6, c.water = c.shownWater = 0;
-                      c.maxWater = 80, c.thirst = 4, c.lastFoodStep = 1234.5f, c.lastWaterStep = 0.5f;
+                      c.food = c.shownFood = 42, c.maxFood = 120, c.hungerStage = -6, c.water = c.shownWater = 0;
+                      c.maxWater = 80, c.thirstStage = 4, c.lastFoodStep = 1234.5f, c.lastWaterStep = 0.5f;
                       c.foodInterval = 15.6f, c.waterInterval = 7.2f;
                   })),
         roundTrip("Item default", Item{}),
-        roundTrip("Item built", with<Item>([](Item& i) { i = Item(4, 73), i.quality = intMin; })),
+        roundTrip("Item built", with<Item>([](Item& i) { i = Item(4, 73), i.rarity = intMin; })),
     };
 }
 

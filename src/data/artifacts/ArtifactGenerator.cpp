@@ -124,8 +124,8 @@ void rollPart(Kelvane::Manager& manager, int item, const ItemTraits& traits, std
     std::string text = jsonText(*name, "name");
     Name& itemName = manager.getComponent<Name>(item);
     (prefix ? itemName.prefix : itemName.suffix) = std::move(text);
-    int& quality = manager.getComponent<Item>(item).quality;
-    quality = std::max(quality, tier);
+    int& rarity = manager.getComponent<Item>(item).rarity;
+    rarity = std::max(rarity, tier);
     applyArtifactEntry(manager, item, entry);
 }
 
@@ -139,7 +139,7 @@ void rollArtifact(Kelvane::Manager& manager, int item, const ItemTraits& traits)
         return;
     manager.getComponent<Name>(item).name = jsonText(*name, "name");
     Item& itemRecord = manager.getComponent<Item>(item);
-    itemRecord.quality = kArtifactQuality;
+    itemRecord.rarity = kArtifactQuality;
     itemRecord.image = readInt(entry, "image", itemRecord.image);
     applyArtifactEntry(manager, item, entry);
 }

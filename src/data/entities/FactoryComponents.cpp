@@ -164,7 +164,7 @@ void addItem(SpawnContext& c)
 {
     const json& d = data(c, "item");
     Item item(readInt(d, "type"), readInt(d, "image", kDefaultItemImage));
-    item.quality = templates().getResource(c.definitionId).quality;
+    item.rarity = templates().getResource(c.definitionId).quality;
     c.add(item);
 }
 

@@ -26,8 +26,8 @@ int saturatingAdd(int a, std::int64_t b)
         std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-constexpr int kExtraHandSlot = static_cast<int>(EquipmentSlot::WeaponA4);
-constexpr int kSecondExtraHandSlot = static_cast<int>(EquipmentSlot::WeaponA3);
+constexpr int kExtraHandSlot = static_cast<int>(EquipmentSlot::ExtraWeapon1);
+constexpr int kSecondExtraHandSlot = static_cast<int>(EquipmentSlot::ExtraWeapon2);
 constexpr int kThrownItemType = 13;
 
 } // namespace
@@ -178,7 +178,7 @@ void SkillDatabase::applyPassive(Kelvane::Manager& manager, int entity, const Pa
         switch (property.kind) {
         case PassivePropertyKind::ExtraEquipSlot:
             if (property.value.asInt() == kThrownItemType && manager.has<Equipment>(entity)) {
-                auto& custom = manager.getComponent<Equipment>(entity).customSlots;
+                auto& custom = manager.getComponent<Equipment>(entity).extraWeaponSlots;
                 if (!custom.contains(kExtraHandSlot))
                     custom[kExtraHandSlot] = passive.id;
                 else if (!custom.contains(kSecondExtraHandSlot))

@@ -249,7 +249,7 @@ int attribute(Manager& manager, int entity, const AttributeRule& rule)
         d += sumEquipped(manager, entity, rule.field);
     if (entity != 0 && manager.has<Consumer>(entity) && !needsSwitchedOff(race)) {
         const Consumer& consumer = manager.getComponent<Consumer>(entity);
-        d -= consumer.thirst + consumer.hunger;
+        d -= consumer.thirstStage + consumer.hungerStage;
     }
     if (rule.mental)
         d += manager.halfOldAgePenalty(entity);

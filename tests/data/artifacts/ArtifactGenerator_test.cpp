@@ -135,7 +135,7 @@ TEST_F(ArtifactGeneratorTest, TheTwoDrawsPickPrefixAndSuffixTiers)
         if (prefixTier == 4 || suffixTier == 4) {
             ++artifacts;
             EXPECT_EQ(get<Name>(item).name, "Dawnbreaker");
-            EXPECT_EQ(get<Item>(item).quality, 4);
+            EXPECT_EQ(get<Item>(item).rarity, 4);
             EXPECT_EQ(get<Item>(item).image, 300);
             EXPECT_EQ(get<Armor>(item).fire, 1);
             EXPECT_TRUE(get<Name>(item).prefix.empty() && get<Name>(item).suffix.empty());
@@ -143,7 +143,7 @@ TEST_F(ArtifactGeneratorTest, TheTwoDrawsPickPrefixAndSuffixTiers)
         }
         EXPECT_EQ(get<Name>(item).prefix, prefixes[prefixTier]);
         EXPECT_EQ(get<Name>(item).suffix, suffixes[suffixTier]);
-        EXPECT_EQ(get<Item>(item).quality, std::max(prefixTier, suffixTier));
+        EXPECT_EQ(get<Item>(item).rarity, std::max(prefixTier, suffixTier));
         EXPECT_EQ(has<Statistics>(item), prefixTier == 2);
     }
     EXPECT_GT(artifacts, 0);
@@ -196,7 +196,7 @@ TEST_F(ArtifactGeneratorTest, ItemsThatDoNotQualifyAreLeftAloneAndDrawNothing)
     get<Name>(half).prefix = "Old";
     generateArtifact(manager, half, 0);
     EXPECT_EQ(get<Name>(half).getFullName(), "Fine Sword of Dust");
-    EXPECT_EQ(get<Item>(half).quality, 1);
+    EXPECT_EQ(get<Item>(half).rarity, 1);
 }
 
 TEST_F(ArtifactGeneratorTest, OnlyAndExceptDecideWhichEntriesFit)

@@ -120,7 +120,7 @@ TEST_F(EntityFactoryTest, ItemGetsItsTemplatesAndData)
 
     EXPECT_EQ(get<Item>(e).itemType, 5);
     EXPECT_EQ(get<Item>(e).image, 73);
-    EXPECT_EQ(get<Item>(e).quality, 2);
+    EXPECT_EQ(get<Item>(e).rarity, 2);
     EXPECT_EQ(get<LightSource>(e), LightSource(4, 0.5f, {}, -1));
     EXPECT_EQ(get<Container>(e).kind, 1);
     EXPECT_EQ(get<Container>(e).capacity, 20);

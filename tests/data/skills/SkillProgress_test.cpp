@@ -190,7 +190,7 @@ TEST_F(SkillProgress, PassiveRewardsTakeTheirImmediateEffects)
 
     for (const char* id : {"m1", "m2", "m3"})
         database.applyMilestone(manager, other, skillsOf(other), id);
-    EXPECT_EQ(manager.getComponent<Equipment>(other).customSlots,
+    EXPECT_EQ(manager.getComponent<Equipment>(other).extraWeaponSlots,
               (std::map<int, std::string>{{16, "extra_hands"}, {17, "extra_hands"}}));
     EXPECT_EQ(manager.getComponent<Sight>(other).range, 11);
     EXPECT_EQ(manager.getComponent<LightSource>(other).range, 4);

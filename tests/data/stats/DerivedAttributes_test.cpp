@@ -26,8 +26,8 @@ class DerivedAttributes : public StatsWorld
     void giveNeeds(int entity, int thirst, int hunger)
     {
         Consumer consumer;
-        consumer.thirst = thirst;
-        consumer.hunger = hunger;
+        consumer.thirstStage = thirst;
+        consumer.hungerStage = hunger;
         give(entity, consumer);
     }
 };
@@ -71,7 +71,7 @@ TEST_F(DerivedAttributes, EachSourceAddsToEveryAttribute)
          [&](int e) {
              equip(e, EquipmentSlot::HeadArmor, attributes(1, 1, 1, 1, 1));
              equip(e, EquipmentSlot::Reserved, attributes(0, 2, 0, 0, 0));
-             equip(e, EquipmentSlot::WeaponB1, attributes(5, 5, 5, 5, 5));
+             equip(e, EquipmentSlot::AltRightHand, attributes(5, 5, 5, 5, 5));
              equip(e, EquipmentSlot::Ring1, Consumer{});
          },
          {11, 13, 11, 11, 11}},
@@ -197,7 +197,7 @@ TEST_F(DerivedAttributes, MagicPowerDamageTotalsSneakingAndHearing)
     ring.magicPower = 10, ring.bleed = 10, ring.poison = 20, ring.burn = 30, ring.frostbite = 40;
     ring.sneaking = 7, ring.hearing = 8;
     equip(mage, EquipmentSlot::Ring2, ring);
-    equip(mage, EquipmentSlot::WeaponB3, ring);
+    equip(mage, EquipmentSlot::AltExtraWeapon1, ring);
 
     EXPECT_EQ(getMagicPower(manager, mage), 15 / 2 + 2 + 1 + 10);
     EXPECT_EQ(getBleedTotal(manager, mage), 11);

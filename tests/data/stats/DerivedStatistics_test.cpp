@@ -70,7 +70,7 @@ TEST_F(DerivedStatistics, SightRange)
     Sight lens;
     lens.range = 3;
     equip(scout, EquipmentSlot::HeadArmor, lens);
-    equip(scout, EquipmentSlot::WeaponB2, lens);
+    equip(scout, EquipmentSlot::AltLeftHand, lens);
     Effects& effects = give<Effects>(scout);
     effects.active.push_back(activeEffect({modifier(EffectKind::Sight, 5)}, 99.0f));
     effects.active.push_back(activeEffect({modifier(EffectKind::Sight, 2)}, 100.0f));
@@ -89,7 +89,7 @@ TEST_F(DerivedStatistics, MovementSpeed)
     const int runner = spawn();
     give(runner, moving(1.0f));
     equip(runner, EquipmentSlot::Boots, moving(0.25f));
-    equip(runner, EquipmentSlot::WeaponB4, moving(9.0f));
+    equip(runner, EquipmentSlot::AltExtraWeapon2, moving(9.0f));
     Effects& effects = give<Effects>(runner);
     effects.active.push_back(activeEffect({modifier(EffectKind::MovementSpeed, 0.5f)}, -1.0f));
     effects.timedAmplifiers.push_back({"heavy", 0.0f});
@@ -173,7 +173,7 @@ TEST_F(DerivedStatistics, MaxStaminaOfThePlayer)
     player = spawn();
     give(player, Stamina(50.0f, 50.0f, 0.0f)).stamina = 40.0f;
     equip(player, EquipmentSlot::Belt, Stamina(15.0f, 0.0f, 0.0f));
-    equip(player, EquipmentSlot::WeaponB1, Stamina(99.0f, 0.0f, 0.0f));
+    equip(player, EquipmentSlot::AltRightHand, Stamina(99.0f, 0.0f, 0.0f));
     grantPassives(player, {"tireless"});
     const int other = spawn();
     give(other, Stamina(50.0f, 50.0f, 0.0f));
@@ -266,7 +266,7 @@ TEST_F(DerivedStatistics, StaminaRegenerationOfTheEntityAndItsWornItems)
     give(entity, Stamina(100.0f, 100.0f, 1.5f));
     equip(entity, EquipmentSlot::Gloves, Stamina(0.0f, 0.0f, 0.5f));
     equip(entity, EquipmentSlot::LegsCloth, moving(1.0f));
-    equip(entity, EquipmentSlot::WeaponB2, Stamina(0.0f, 0.0f, 4.0f));
+    equip(entity, EquipmentSlot::AltLeftHand, Stamina(0.0f, 0.0f, 4.0f));
     EXPECT_FLOAT_EQ(getStaminaRegeneration(manager, entity), 2.0f);
     const int carrier = spawn();
     equip(carrier, EquipmentSlot::Gloves, Stamina(0.0f, 0.0f, 0.5f));

@@ -45,7 +45,7 @@ constexpr std::array<std::pair<std::string_view, EquipmentSlot>, 17> slotNames{{
     {"legs_armor", EquipmentSlot::LegsArmor},
     {"legs_cloth", EquipmentSlot::LegsCloth},
     {"boots", EquipmentSlot::Boots},
-    {"bag", EquipmentSlot::Backpack},
+    {"bag", EquipmentSlot::Bag},
 }};
 
 constexpr std::array<std::pair<std::string_view, TagOption>, 9> tagOptionNames{{
