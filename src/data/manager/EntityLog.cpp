@@ -37,9 +37,14 @@ std::string entityLogName(Kelvane::Manager& manager, int entity)
     return fmt::format("logs/entity_{}_{}.log", entity, name);
 }
 
+bool debugLogging()
+{
+    return GlobalSettings::instance().debugEnabled;
+}
+
 bool selectEntityLog(Kelvane::Manager& manager, int entity)
 {
-    if (!GlobalSettings::instance().debugEnabled)
+    if (!debugLogging())
         return false;
     Kelvane::getLogger(entityLogName(manager, entity));
     return true;

@@ -14,5 +14,9 @@ class Manager;
 // never leaves the folder.
 std::string entityLogName(Kelvane::Manager& manager, int entity);
 
+// Whether debug lines are wanted at all; systems skip them otherwise, so that they never land in
+// whichever log an error selected last.
+bool debugLogging();
+
 // Selects the entity's log while debug logging is on; returns whether it did.
 bool selectEntityLog(Kelvane::Manager& manager, int entity);
