@@ -48,10 +48,15 @@ bool stacksRegardlessOfIngredients(int itemType)
 // from the same things and keep their rarity.
 void copyStackIdentity(Manager& manager, int from, int to)
 {
-    if (manager.has<Ownership>(from))
-        manager.getOrAdd<Ownership>(to) = manager.getComponent<Ownership>(from);
-    if (manager.has<Craftable>(from))
-        manager.getOrAdd<Craftable>(to) = manager.getComponent<Craftable>(from);
+    // Copies first: adding the component may move the storage the source lives in.
+    if (manager.has<Ownership>(from)) {
+        const Ownership ownership = manager.getComponent<Ownership>(from);
+        manager.getOrAdd<Ownership>(to) = ownership;
+    }
+    if (manager.has<Craftable>(from)) {
+        const Craftable craftable = manager.getComponent<Craftable>(from);
+        manager.getOrAdd<Craftable>(to) = craftable;
+    }
     if (manager.has<Item>(from) && manager.has<Item>(to))
         manager.getComponent<Item>(to).rarity = manager.getComponent<Item>(from).rarity;
     if (manager.has<Durability>(from) && manager.has<Durability>(to))
@@ -252,7 +257,8 @@ int splitStackToCarry(Manager& manager, int item, int stackCount, float capacity
         EntityDatabase::instance().createEntity(definitionOf(manager, item), tile, manager, 0, region, 0, ingredients);
     if (part == 0)
         return 0;
-    stackable.count -= split;
+    // The new entity's components may have moved the stack's: look it up again.
+    (manager.has<Stackable>(item) ? manager.getComponent<Stackable>(item) : stackable).count -= split;
     copyStackIdentity(manager, item, part);
     manager.getOrAdd<Stackable>(part).count = split;
     RegionMap::instance().pushLayer(makeTileEntry(manager, part), tile);
