@@ -39,8 +39,9 @@ TEST_F(EquipmentSlots, FixedTypesGoToTheirOneSlot)
                                             {19, -1}, {0, -1}, {40, -1}}) {
         const int item = makeItem(c.itemType);
         EXPECT_EQ(equipSlotForItem(manager, item, c.itemType, equipmentOf(actor)), c.slot) << c.itemType;
-        if (c.slot >= 0)
+        if (c.slot >= 0) {
             EXPECT_TRUE(canEquipInSlot(manager, actor, item, c.itemType, c.slot, equipmentOf(actor))) << c.itemType;
+        }
         EXPECT_FALSE(canEquipInSlot(manager, actor, item, c.itemType, 19, equipmentOf(actor))) << c.itemType;
     }
 }

@@ -276,9 +276,10 @@ TEST_F(NeedsAndWear, TheReplacementForABrokenItem)
         }
         const bool queued = queueReplacementItem(manager, wearer, broken, 8, equipmentOf(wearer), c.broken.name);
         EXPECT_EQ(queued, c.chosen >= 0) << c.what;
-        if (c.chosen >= 0 && queued)
+        if (c.chosen >= 0 && queued) {
             EXPECT_EQ(equipmentOf(wearer).equipQueue.front(), static_cast<std::uint32_t>(items[static_cast<std::size_t>(c.chosen)]))
                 << c.what;
+        }
     }
 }
 
