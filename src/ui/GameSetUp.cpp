@@ -9,6 +9,7 @@
 #include "data/mods/ModLoader.h"
 #include "systems/input/KeyBindings.h"
 #include "systems/items/Equip.h"
+#include "systems/items/ItemServices.h"
 #include "systems/sound/SoundSystems.h"
 #include "ui/GameSoundWorld.h"
 #include "ui/frontend/MainMenuScreen.h"
@@ -18,6 +19,7 @@ void installGameSystems(SystemFactoryTable& table)
 {
     installSoundSystems(table, GameSoundWorld::instance(), AssetRegistry::instance());
     installItemSystems(table);
+    installItemServices();
     // Production keys come from the mods loaded; the bindings are made on first use, not here.
     ModLoader::instance().setLoadFinishedHook([] { KeyBindings::instance().installDefaults(); });
 }

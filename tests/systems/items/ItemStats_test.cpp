@@ -9,6 +9,7 @@
 #include "components/Moveable.h"
 #include "components/Sight.h"
 #include "components/Value.h"
+#include "systems/items/ItemServices.h"
 
 namespace {
 
@@ -118,6 +119,16 @@ TEST_F(ItemStats, AttributePairsRollWithinTheirBounds)
         EXPECT_LE(s.dexterity, 4);
         EXPECT_EQ(s.hearing, 5);
     }
+}
+
+TEST_F(ItemStats, ItemsBuiltFromTheirDefinitionGetTheirNumbers)
+{
+    installItemServices();
+    const int sword =
+        EntityDatabase::instance().createEntity("t_sword", {3, 3, 0}, manager, 0, 0, 0, {{"t_iron", 3}});
+    ASSERT_NE(sword, 0);
+    EXPECT_EQ(manager.getComponent<Weapon>(sword).hitBonus, 7);
+    EXPECT_EQ(manager.getComponent<Value>(sword).price, 25);
 }
 
 } // namespace

@@ -1,0 +1,6 @@
+#pragma once
+// Hands the item rules to spawning: an entity built from its definition gets its item numbers rebuilt,
+// the items of its equipment lists go into its backpack with stacking, and worn items grant their
+// abilities. Call once at start-up, before the services start.
+
+void installItemServices();
