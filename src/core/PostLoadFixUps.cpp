@@ -78,7 +78,7 @@ void Manager::restoreEarLayers()
 void Manager::restoreItemQuality()
 {
     for (int entity : view<Item, Resource>())
-        getComponent<Item>(entity).quality = getComponent<Resource>(entity).quality;
+        getComponent<Item>(entity).rarity = getComponent<Resource>(entity).quality;
 }
 
 void Manager::recomputeCraftedItems()

@@ -276,7 +276,7 @@ TEST_F(PostLoadFixUps, ItemsTakeTheirResourceQualityAndCraftedOnesAreRecomputed)
     manager.restoreItemQuality();
     manager.recomputeCraftedItems();
 
-    EXPECT_EQ(manager.getComponent<Item>(ore).quality, 4);
+    EXPECT_EQ(manager.getComponent<Item>(ore).rarity, 4);
     EXPECT_EQ(recomputed, std::vector<int>{sword});
 }
 
