@@ -37,7 +37,26 @@ fuzz_compile() {
     done
   done
 
-  printf '%s\n' "$out"/batches/batch_*.cpp |
-    xargs -P "$jobs" -I {} "$clang" "${flags[@]}" -fsanitize=fuzzer-no-link -c {} -o {}.o
-  "$clang" "${flags[@]}" -fsanitize=fuzzer "$target" "$out"/batches/batch_*.cpp.o -o "$out/$name"
+  # Within one test run several targets read the same folders (the components, the utilities): a
+  # batch already compiled by an earlier target of the run is taken from TOLVREN_FUZZ_SHARED, keyed
+  # by its text and the flags. The folder lives only as long as the run, so no edit is ever missed.
+  local shared="${TOLVREN_FUZZ_SHARED:-}" source key objects=() todo=()
+  for source in "$out"/batches/batch_*.cpp; do
+    if [[ -n "$shared" ]]; then
+      key=$({ cat "$source"; echo "$clang ${flags[*]}"; } | sha1sum | cut -c1-40)
+      objects+=("$shared/$key.o")
+      [[ -f "$shared/$key.o" ]] || todo+=("$source:$shared/$key.o")
+    else
+      objects+=("$source.o")
+      todo+=("$source:$source.o")
+    fi
+  done
+  if [[ ${#todo[@]} -gt 0 ]]; then
+    [[ -n "$shared" ]] && mkdir -p "$shared"
+    # Written under a temporary name, so a target that stops half-way leaves no object for the next.
+    printf '%s\n' "${todo[@]}" |
+      xargs -P "$jobs" -I {} bash -c 'src="${1%%:*}" obj="${1#*:}"; shift
+        "$@" -fsanitize=fuzzer-no-link -c "$src" -o "$obj.$$" && mv "$obj.$$" "$obj"' _ {} "$clang" "${flags[@]}"
+  fi
+  "$clang" "${flags[@]}" -fsanitize=fuzzer "$target" "${objects[@]}" -o "$out/$name"
 }

@@ -42,6 +42,8 @@ echo "Smoke test took $(( $(date +%s) - smoked )) s"
 
 # A short, fixed fuzzing run over every reader of outside bytes.
 fuzzed=$(date +%s)
+export TOLVREN_FUZZ_SHARED="$build/fuzz/shared-objects"
+rm -rf "$TOLVREN_FUZZ_SHARED"
 for fuzz in "$root"/tools/fuzz_*.sh; do
   TOLVREN_FUZZ_BUILD="$build/fuzz/$(basename "$fuzz" .sh)" bash "$fuzz" 20000 >"$build/$(basename "$fuzz" .sh).log" 2>&1 \
     || { echo "Fuzzing failed: $fuzz"; tail -n 40 "$build/$(basename "$fuzz" .sh).log"; status=1; }
