@@ -15,18 +15,16 @@ void checkColorList(const json& particle, std::string_view key)
     const json* list = findMember(particle, key);
     if (list == nullptr)
         return;
-    withContext(key, [&] {
-        if (!list->is_array())
-            throw DataReadError(fmt::format("expected a list of colours, found {}", jsonValueText(*list)));
-        for (std::size_t i = 0; i < list->size(); ++i) {
-            const json& color = (*list)[i];
-            const std::string where = fmt::format("[{}]", i);
-            if (!color.is_array() || color.size() < 4)
-                throw DataReadError(fmt::format("{}: expected [r, g, b, a], found {}", where, jsonValueText(color)));
-            for (std::size_t c = 0; c < 4; ++c)
-                jsonInt(color[c], where);
-        }
-    });
+    if (!list->is_array())
+        throw DataReadError(fmt::format("{}: expected a list of colours, found {}", key, jsonValueText(*list)));
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const json& color = (*list)[i];
+        const std::string where = fmt::format("{}[{}]", key, i);
+        if (!color.is_array() || color.size() < 4)
+            throw DataReadError(fmt::format("{}: expected [r, g, b, a], found {}", where, jsonValueText(color)));
+        for (std::size_t c = 0; c < 4; ++c)
+            jsonInt(color[c], where);
+    }
 }
 
 void checkDelayRange(const json& object)
@@ -34,12 +32,10 @@ void checkDelayRange(const json& object)
     const json* range = findMember(object, "random_delay");
     if (range == nullptr)
         return;
-    withContext("random_delay", [&] {
-        if (!range->is_array() || range->size() < 2)
-            throw DataReadError(fmt::format("expected [min, max], found {}", jsonValueText(*range)));
-        if (jsonInt((*range)[0], "[0]") > jsonInt((*range)[1], "[1]"))
-            throw DataReadError("the least delay is above the greatest");
-    });
+    if (!range->is_array() || range->size() < 2)
+        throw DataReadError(fmt::format("random_delay: expected [min, max], found {}", jsonValueText(*range)));
+    if (jsonInt((*range)[0], "random_delay[0]") > jsonInt((*range)[1], "random_delay[1]"))
+        throw DataReadError("random_delay: the least delay is above the greatest");
 }
 
 void checkRepeat(const json& object)
