@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -16,9 +17,30 @@ using Kelvane::GridPosition;
 
 namespace {
 
+// How far one build may still go: its nesting and the sub-animation builds left to it, so that neither a
+// loop nor repeats of repeats can make it run away.
+struct BuildLimits
+{
+    std::size_t buildsLeft = kMaxSubAnimationBuilds;
+    // One line per build is enough to find the definition.
+    bool reported = false;
+
+    void report(const std::string& message)
+    {
+        if (!std::exchange(reported, true))
+            logAnimationBuildError(message);
+    }
+};
+
+struct BuildBudget
+{
+    int depth = 0;
+    BuildLimits* limits = nullptr;
+};
+
 AbilityAnimation makeAnimationAt(const AnimationDefinitions& definitions, const std::string& id,
                                  const GridPosition& origin, const std::vector<GridPosition>& targets,
-                                 int entity, float delayOffset, const RoofTest& underRoof, int depth);
+                                 int entity, float delayOffset, const RoofTest& underRoof, BuildBudget budget);
 
 float recomputedTotal(const AbilityAnimation& animation)
 {
@@ -61,7 +83,7 @@ std::optional<std::vector<GridPosition>> subAnimationTargets(const json& definit
 
 void buildSubAnimations(AbilityAnimation& animation, const AnimationDefinitions& definitions,
                         const json& definition, const GridPosition& origin, const std::vector<GridPosition>& targets,
-                        int entity, const RoofTest& underRoof, int depth)
+                        int entity, const RoofTest& underRoof, BuildBudget budget)
 {
     const std::string subId = readText(definition, "animation");
     const unsigned repeat = readUnsigned(definition, "repeat", 1);
@@ -82,11 +104,17 @@ void buildSubAnimations(AbilityAnimation& animation, const AnimationDefinitions&
             continue;
         if (hasRandomDelay)
             randomDelay = static_cast<float>(Kelvane::randomInt(delayRange[0], std::max(delayRange[0], delayRange[1])));
-        const AbilityAnimation sub =
-            makeAnimationAt(definitions, subId, subOrigin, *subTargets, entity, randomDelay, underRoof, depth + 1);
+        if (budget.limits->buildsLeft == 0) {
+            budget.limits->report(fmt::format("Animation {} builds more than {} sub-animations; the rest is left out.",
+                                              animation.id, kMaxSubAnimationBuilds));
+            return;
+        }
+        --budget.limits->buildsLeft;
+        const AbilityAnimation sub = makeAnimationAt(definitions, subId, subOrigin, *subTargets, entity, randomDelay,
+                                                     underRoof, BuildBudget{budget.depth + 1, budget.limits});
         for (const AnimationParticle& step : sub.steps) {
             if (animation.steps.size() >= kMaxAnimationSteps) {
-                logAnimationBuildError(fmt::format("Animation {} has more than {} particle steps; the rest is left out.",
+                budget.limits->report(fmt::format("Animation {} has more than {} particle steps; the rest is left out.",
                                                    animation.id, kMaxAnimationSteps));
                 return;
             }
@@ -99,7 +127,7 @@ void buildSubAnimations(AbilityAnimation& animation, const AnimationDefinitions&
 
 AbilityAnimation buildAnimationAt(const AnimationDefinitions& definitions, const json& definition,
                                   const GridPosition& origin, const std::vector<GridPosition>& targets, int entity,
-                                  float delayOffset, const RoofTest& underRoof, int depth)
+                                  float delayOffset, const RoofTest& underRoof, BuildBudget budget)
 {
     AbilityAnimation animation;
     requireObject(definition);
@@ -135,24 +163,24 @@ AbilityAnimation buildAnimationAt(const AnimationDefinitions& definitions, const
     }
     if (findMember(definition, "animation") == nullptr)
         return animation;
-    if (depth >= kMaxAnimationDepth) {
-        logAnimationBuildError(fmt::format("Animation {} nests sub-animations deeper than {}; the deeper ones are left out.",
-                                           animation.id, kMaxAnimationDepth));
+    if (budget.depth >= kMaxAnimationDepth) {
+        budget.limits->report(fmt::format("Animation {} nests sub-animations deeper than {}; the deeper ones are left out.",
+                                          animation.id, kMaxAnimationDepth));
         return animation;
     }
-    buildSubAnimations(animation, definitions, definition, origin, targets, entity, underRoof, depth);
+    buildSubAnimations(animation, definitions, definition, origin, targets, entity, underRoof, budget);
     animation.totalDuration = recomputedTotal(animation);
     return animation;
 }
 
 AbilityAnimation makeAnimationAt(const AnimationDefinitions& definitions, const std::string& id,
                                  const GridPosition& origin, const std::vector<GridPosition>& targets,
-                                 int entity, float delayOffset, const RoofTest& underRoof, int depth)
+                                 int entity, float delayOffset, const RoofTest& underRoof, BuildBudget budget)
 {
     const auto found = definitions.find(id);
     if (found == definitions.end())
         return AbilityAnimation{};
-    return buildAnimationAt(definitions, found->second, origin, targets, entity, delayOffset, underRoof, depth);
+    return buildAnimationAt(definitions, found->second, origin, targets, entity, delayOffset, underRoof, budget);
 }
 
 std::string lowerCased(std::string text)
@@ -168,21 +196,24 @@ AbilityAnimation makeAbilityAnimation(const AnimationDefinitions& definitions, c
                                       const GridPosition& origin, const std::vector<GridPosition>& targets,
                                       int entity, float delayOffset, const RoofTest& underRoof)
 {
-    return makeAnimationAt(definitions, id, origin, targets, entity, delayOffset, underRoof, 0);
+    BuildLimits limits;
+    return makeAnimationAt(definitions, id, origin, targets, entity, delayOffset, underRoof, BuildBudget{0, &limits});
 }
 
 AbilityAnimation buildAbilityAnimation(const AnimationDefinitions& definitions, const json& definition,
                                        const GridPosition& origin, const std::vector<GridPosition>& targets,
                                        int entity, float delayOffset, const RoofTest& underRoof)
 {
-    return buildAnimationAt(definitions, definition, origin, targets, entity, delayOffset, underRoof, 0);
+    BuildLimits limits;
+    return buildAnimationAt(definitions, definition, origin, targets, entity, delayOffset, underRoof,
+                            BuildBudget{0, &limits});
 }
 
 std::map<std::string, std::string> collectAnimationNames(const AnimationDefinitions& definitions)
 {
     std::map<std::string, std::string> names;
-    for (const auto& [id, definition] : definitions)
-        names[id] = withContext(id, [&] { return readText(definition, "name"); });
+    for (const auto& entry : definitions)
+        names[entry.first] = withContext(entry.first, [&entry] { return readText(entry.second, "name"); });
     return names;
 }
 

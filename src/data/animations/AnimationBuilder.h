@@ -3,6 +3,7 @@
 // particle steps of every element of "particles", and the sub-animation of "animation" built in. Main
 // thread only.
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -18,8 +19,10 @@
 // asks for "ignore_roof". No test means no tile is.
 using RoofTest = std::function<bool(const Kelvane::GridPosition&)>;
 
-// Sub-animations nest no deeper than this, so a loop the load check did not see still ends.
+// Sub-animations nest no deeper than this, and one build makes no more sub-animation builds than the
+// other bound, so that a loop the load check did not see, or repeats of repeats, still end soon.
 inline constexpr int kMaxAnimationDepth = 16;
+inline constexpr std::size_t kMaxSubAnimationBuilds = 2000;
 
 // The definition of `id` built from `origin` towards `targets`; an id the map lacks gives the default
 // instance. `entity` is what "Move entity" particles carry (0 none); `delayOffset` (ms) is added to

@@ -13,7 +13,7 @@
 
 // A build stops adding steps past this many (the particle that would pass it fails), so that no
 // definition can make one build run away.
-inline constexpr std::size_t kMaxAnimationSteps = 200000;
+inline constexpr std::size_t kMaxAnimationSteps = 20000;
 
 // Appends the particle's steps to `instance` and keeps its total duration. `topLevel` is set for the
 // elements of "particles"; repeats build again without it. Throws on a value of the wrong kind, leaving

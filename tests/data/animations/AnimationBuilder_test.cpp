@@ -203,6 +203,15 @@ TEST(AnimationBuilder, ALoopOfSubAnimationsEndsAtTheDepthBound)
     const AbilityAnimation animation = makeAbilityAnimation(definitions, "self", {0, 0, 0}, {}, 0, 0.0f);
     EXPECT_EQ(animation.steps.size(), static_cast<std::size_t>(kMaxAnimationDepth + 1));
     EXPECT_THAT(log.text(), testing::HasSubstr("Animation self nests sub-animations deeper than"));
+
+    // Three repeats a level would be 3^16 builds: the build count bounds them, and one line tells it.
+    const AnimationDefinitions branching = {
+        {"fan", animationOf({{{"flags", 0}, {"life", 1}}}, {{"id", "fan"}, {"animation", "fan"}, {"repeat", 3}})}};
+    LogCapture fanLog;
+    const AbilityAnimation fan = makeAbilityAnimation(branching, "fan", {0, 0, 0}, {}, 0, 0.0f);
+    EXPECT_EQ(fan.steps.size(), kMaxSubAnimationBuilds + 1);
+    const std::string text = fanLog.text();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
 TEST(AnimationBuilder, ABadParticleIsLoggedAndTheNextOneBuilt)
