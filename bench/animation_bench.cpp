@@ -29,6 +29,15 @@ constexpr float kFrameMs = 1000.0f / 60.0f;
 constexpr float kAnimationEveryMs = 400.0f;
 constexpr double kLimitMs = 2.0;
 
+Kelvane::Texture benchTexture(std::uint32_t id)
+{
+    Kelvane::Texture texture;
+    texture.id = id;
+    texture.width = 512;
+    texture.height = 512;
+    return texture;
+}
+
 double millisecondsSince(BenchClock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
@@ -55,18 +64,20 @@ struct Scene
         GlobalSettings::instance().tileDimensions = {32, 32};
         GlobalSettings::instance().animationSpeed = 1.0f;
         AssetRegistry& assets = AssetRegistry::instance();
-        assets.tileSheets[13] = Kelvane::TileSheet(Kelvane::Texture{13, 512, 512}, 16, 16);
-        assets.uiImages[1] = Kelvane::Texture{1, 8, 8};
+        assets.tileSheets[13] = Kelvane::TileSheet(benchTexture(13), 16, 16);
+        assets.uiImages[1] = benchTexture(1);
 
-        const nlohmann::json definition = {
-            {"id", "wave"},
-            {"name", "Wave"},
-            {"sound", {{"id", ""}, {"volume", 0}}},
-            {"blocking", false},
-            {"particles",
-             {{{"flags", 0x1 | 0x8}, {"tile_id", 7}, {"life", 300.0},
-               {"color", {{255, 120, 0, 255}}}, {"background", {{90, 20, 0, 180}, {120, 40, 0, 180}}},
-               {"pulse_background", 150.0}}}}};
+        const nlohmann::json definition = {{"id", "wave"},
+                                           {"name", "Wave"},
+                                           {"sound", {{"id", ""}, {"volume", 0}}},
+                                           {"blocking", false},
+                                           {"particles",
+                                            {{{"flags", 0x1 | 0x8},
+                                              {"tile_id", 7},
+                                              {"life", 300.0},
+                                              {"color", {{255, 120, 0, 255}}},
+                                              {"background", {{90, 20, 0, 180}, {120, 40, 0, 180}}},
+                                              {"pulse_background", 150.0}}}}};
         std::vector<Kelvane::GridPosition> targets;
         for (int y = 0; y < kViewTilesY; ++y)
             for (int x = 0; x < kViewTilesX; ++x)
@@ -83,7 +94,8 @@ struct Scene
             for (int y = 0; y < kViewTilesY; ++y)
                 for (int x = 0; x < kViewTilesX; ++x) {
                     const Kelvane::Rect tile(static_cast<float>(x * 32), static_cast<float>(y * 32), 32, 32);
-                    renderer.drawTexture(tile, Kelvane::Texture{1, 8, 8}, 2.1f, Kelvane::Color(90, 20, 0, 180));
+                    renderer.drawTexture(tile, benchTexture(1), 2.1f,
+                                         Kelvane::Color(90, 20, 0, 180));
                     renderer.drawTile(tile, AssetRegistry::instance().tileSheets[13], 7, 8.6f, 1.0f,
                                       Kelvane::Color(255, 120, 0, 255));
                 }

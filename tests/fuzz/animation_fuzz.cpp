@@ -13,7 +13,9 @@
 #include "data/json/JsonRead.h"
 
 // The fuzzer has no logging library: what the builder logs goes nowhere.
-void logAnimationBuildError(const std::string&) {}
+void logAnimationBuildError(const std::string&)
+{
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -33,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::vector<Kelvane::GridPosition> targets{{3, 2, 0}, {-1, 4, 0}, {6, 6, 1}};
     for (const std::vector<Kelvane::GridPosition>& aimed : {targets, std::vector<Kelvane::GridPosition>{}}) {
-        const AbilityAnimation built = buildAbilityAnimation(definitions, definition, {0, 0, 0}, aimed, 7, 5.0f,
-                                                             [](const Kelvane::GridPosition& tile) { return tile.x > 2; });
+        const AbilityAnimation built =
+            buildAbilityAnimation(definitions, definition, {0, 0, 0}, aimed, 7, 5.0f,
+                                  [](const Kelvane::GridPosition& tile) { return tile.x > 2; });
         if (built.steps.size() > kMaxAnimationSteps || built.volume < 0 || built.volume > 128)
             __builtin_trap();
     }

@@ -8,6 +8,7 @@ AbilityAnimation makeAbilityAnimation(const std::string& id, const Kelvane::Grid
                                       float delayOffset)
 {
     const RegionMap& map = RegionMap::instance();
-    return makeAbilityAnimation(EntityDatabase::instance().animations(), id, origin, targets, entity, delayOffset,
+    return makeAbilityAnimation(EntityDatabase::instance().animations(), id, origin, targets, entity,
+                                delayOffset,
                                 [&map](const Kelvane::GridPosition& tile) { return map.hasFloorMark(tile); });
 }

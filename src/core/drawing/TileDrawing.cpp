@@ -13,7 +13,9 @@ namespace {
 class LeanSteps
 {
   public:
-    LeanSteps(glm::vec2 direction, int forcedSteps) : direction(direction), forced(std::max(forcedSteps, 0)) {}
+    LeanSteps(glm::vec2 direction, int forcedSteps) : direction(direction), forced(std::max(forcedSteps, 0))
+    {
+    }
 
     glm::ivec2 step()
     {
@@ -88,15 +90,17 @@ Kelvane::Rect raisedRect(const Kelvane::Rect& rectangle, const Kelvane::Rect& vi
 {
     const glm::vec2 direction = leanDirection(rectangle.center(), view);
     const float bound = static_cast<float>(std::abs(height));
-    const auto lean = [&](float d) { return std::clamp(std::trunc(d * static_cast<float>(height)), -bound, bound); };
+    const auto lean = [&](float d) {
+        return std::clamp(std::trunc(d * static_cast<float>(height)), -bound, bound);
+    };
     Kelvane::Rect moved = rectangle;
     moveRect(moved, {lean(direction.x), lean(direction.y)});
     return moved;
 }
 
-float drawRaisedTile(Kelvane::Renderer& renderer, Kelvane::Rect& destination, int height, Kelvane::Color color,
-                     const Kelvane::Rect& view, std::uint32_t textureId, float depth, glm::ivec2& runningOffset,
-                     glm::ivec2 sideSizes, int forcedSteps)
+float drawRaisedTile(Kelvane::Renderer& renderer, Kelvane::Rect& destination, int height,
+                     Kelvane::Color color, const Kelvane::Rect& view, std::uint32_t textureId, float depth,
+                     glm::ivec2& runningOffset, glm::ivec2 sideSizes, int forcedSteps)
 {
     if (destination.width < 24.0f || !GlobalSettings::instance().graphics3d)
         height = 0;
@@ -123,7 +127,8 @@ float drawRaisedTile(Kelvane::Renderer& renderer, Kelvane::Rect& destination, in
             moveRect(destination, glm::vec2(move));
             runningOffset += move;
             ++copies;
-            renderer.drawTextureById(destination, textureId, depth + 0.09f + static_cast<float>(copies), sideColor);
+            renderer.drawTextureById(destination, textureId, depth + 0.09f + static_cast<float>(copies),
+                                     sideColor);
         }
     }
 

@@ -26,9 +26,9 @@ Kelvane::Rect raisedRect(const Kelvane::Rect& rectangle, const Kelvane::Rect& vi
 // A block of `height` drawn as its sides and then its top face, all from one texture; `destination` and
 // `runningOffset` are left moved by the steps taken. `sideSizes` are the tile's width and height;
 // `forcedSteps` lean the block further (a tile effect's height). Returns the depth just above the top.
-float drawRaisedTile(Kelvane::Renderer& renderer, Kelvane::Rect& destination, int height, Kelvane::Color color,
-                     const Kelvane::Rect& view, std::uint32_t textureId, float depth, glm::ivec2& runningOffset,
-                     glm::ivec2 sideSizes, int forcedSteps);
+float drawRaisedTile(Kelvane::Renderer& renderer, Kelvane::Rect& destination, int height,
+                     Kelvane::Color color, const Kelvane::Rect& view, std::uint32_t textureId, float depth,
+                     glm::ivec2& runningOffset, glm::ivec2 sideSizes, int forcedSteps);
 
 // Cell `tile` of `sheet` in `quad` (which may be turned), raised as a column of `height` copies in the
 // "3d" mode towards `viewPosition`, the quad centre's place in the view scaled to -1..1. Returns the

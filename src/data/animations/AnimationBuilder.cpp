@@ -12,8 +12,8 @@
 #include "data/animations/ParticleBuilder.h"
 #include "data/json/JsonRead.h"
 
-using nlohmann::json;
 using Kelvane::GridPosition;
+using nlohmann::json;
 
 namespace {
 
@@ -40,7 +40,8 @@ struct BuildBudget
 
 AbilityAnimation makeAnimationAt(const AnimationDefinitions& definitions, const std::string& id,
                                  const GridPosition& origin, const std::vector<GridPosition>& targets,
-                                 int entity, float delayOffset, const RoofTest& underRoof, BuildBudget budget);
+                                 int entity, float delayOffset, const RoofTest& underRoof,
+                                 BuildBudget budget);
 
 float recomputedTotal(const AbilityAnimation& animation)
 {
@@ -51,10 +52,9 @@ float recomputedTotal(const AbilityAnimation& animation)
 }
 
 // The targets of one sub-animation build; nothing when this repetition builds nothing.
-std::optional<std::vector<GridPosition>> subAnimationTargets(const json& definition, const GridPosition& origin,
-                                                             const GridPosition& subOrigin,
-                                                             const std::vector<GridPosition>& targets,
-                                                             bool avoidRoof, const RoofTest& underRoof)
+std::optional<std::vector<GridPosition>>
+subAnimationTargets(const json& definition, const GridPosition& origin, const GridPosition& subOrigin,
+                    const std::vector<GridPosition>& targets, bool avoidRoof, const RoofTest& underRoof)
 {
     if (findMember(definition, "random_target") == nullptr)
         return std::vector<GridPosition>{subOrigin};
@@ -82,8 +82,9 @@ std::optional<std::vector<GridPosition>> subAnimationTargets(const json& definit
 }
 
 void buildSubAnimations(AbilityAnimation& animation, const AnimationDefinitions& definitions,
-                        const json& definition, const GridPosition& origin, const std::vector<GridPosition>& targets,
-                        int entity, const RoofTest& underRoof, BuildBudget budget)
+                        const json& definition, const GridPosition& origin,
+                        const std::vector<GridPosition>& targets, int entity, const RoofTest& underRoof,
+                        BuildBudget budget)
 {
     const std::string subId = readText(definition, "animation");
     const unsigned repeat = readUnsigned(definition, "repeat", 1);
@@ -91,8 +92,8 @@ void buildSubAnimations(AbilityAnimation& animation, const AnimationDefinitions&
     const bool avoidRoof = readBool(definition, "ignore_roof", false);
     const GridPosition subOrigin = originSelf || targets.empty() ? origin : targets.back();
     const bool hasRandomDelay = findMember(definition, "random_delay") != nullptr;
-    const std::vector<int32_t> delayRange = hasRandomDelay ? readIntList(definition, "random_delay")
-                                                           : std::vector<int32_t>{};
+    const std::vector<int32_t> delayRange =
+        hasRandomDelay ? readIntList(definition, "random_delay") : std::vector<int32_t>{};
     if (hasRandomDelay && delayRange.size() < 2)
         throw DataReadError("random_delay: expected [min, max]");
     // Kept from one repetition to the next when there is no "random_delay".
@@ -103,19 +104,23 @@ void buildSubAnimations(AbilityAnimation& animation, const AnimationDefinitions&
         if (!subTargets)
             continue;
         if (hasRandomDelay)
-            randomDelay = static_cast<float>(Kelvane::randomInt(delayRange[0], std::max(delayRange[0], delayRange[1])));
+            randomDelay =
+                static_cast<float>(Kelvane::randomInt(delayRange[0], std::max(delayRange[0], delayRange[1])));
         if (budget.limits->buildsLeft == 0) {
-            budget.limits->report(fmt::format("Animation {} builds more than {} sub-animations; the rest is left out.",
-                                              animation.id, kMaxSubAnimationBuilds));
+            budget.limits->report(
+                fmt::format("Animation {} builds more than {} sub-animations; the rest is left out.",
+                            animation.id, kMaxSubAnimationBuilds));
             return;
         }
         --budget.limits->buildsLeft;
-        const AbilityAnimation sub = makeAnimationAt(definitions, subId, subOrigin, *subTargets, entity, randomDelay,
-                                                     underRoof, BuildBudget{budget.depth + 1, budget.limits});
+        const AbilityAnimation sub =
+            makeAnimationAt(definitions, subId, subOrigin, *subTargets, entity, randomDelay, underRoof,
+                            BuildBudget{budget.depth + 1, budget.limits});
         for (const AnimationParticle& step : sub.steps) {
             if (animation.steps.size() >= kMaxAnimationSteps) {
-                budget.limits->report(fmt::format("Animation {} has more than {} particle steps; the rest is left out.",
-                                                   animation.id, kMaxAnimationSteps));
+                budget.limits->report(
+                    fmt::format("Animation {} has more than {} particle steps; the rest is left out.",
+                                animation.id, kMaxAnimationSteps));
                 return;
             }
             animation.steps.push_back(step);
@@ -126,8 +131,9 @@ void buildSubAnimations(AbilityAnimation& animation, const AnimationDefinitions&
 }
 
 AbilityAnimation buildAnimationAt(const AnimationDefinitions& definitions, const json& definition,
-                                  const GridPosition& origin, const std::vector<GridPosition>& targets, int entity,
-                                  float delayOffset, const RoofTest& underRoof, BuildBudget budget)
+                                  const GridPosition& origin, const std::vector<GridPosition>& targets,
+                                  int entity, float delayOffset, const RoofTest& underRoof,
+                                  BuildBudget budget)
 {
     AbilityAnimation animation;
     requireObject(definition);
@@ -164,8 +170,9 @@ AbilityAnimation buildAnimationAt(const AnimationDefinitions& definitions, const
     if (findMember(definition, "animation") == nullptr)
         return animation;
     if (budget.depth >= kMaxAnimationDepth) {
-        budget.limits->report(fmt::format("Animation {} nests sub-animations deeper than {}; the deeper ones are left out.",
-                                          animation.id, kMaxAnimationDepth));
+        budget.limits->report(
+            fmt::format("Animation {} nests sub-animations deeper than {}; the deeper ones are left out.",
+                        animation.id, kMaxAnimationDepth));
         return animation;
     }
     buildSubAnimations(animation, definitions, definition, origin, targets, entity, underRoof, budget);
@@ -180,7 +187,8 @@ AbilityAnimation makeAnimationAt(const AnimationDefinitions& definitions, const 
     const auto found = definitions.find(id);
     if (found == definitions.end())
         return AbilityAnimation{};
-    return buildAnimationAt(definitions, found->second, origin, targets, entity, delayOffset, underRoof, budget);
+    return buildAnimationAt(definitions, found->second, origin, targets, entity, delayOffset, underRoof,
+                            budget);
 }
 
 std::string lowerCased(std::string text)
@@ -197,7 +205,8 @@ AbilityAnimation makeAbilityAnimation(const AnimationDefinitions& definitions, c
                                       int entity, float delayOffset, const RoofTest& underRoof)
 {
     BuildLimits limits;
-    return makeAnimationAt(definitions, id, origin, targets, entity, delayOffset, underRoof, BuildBudget{0, &limits});
+    return makeAnimationAt(definitions, id, origin, targets, entity, delayOffset, underRoof,
+                           BuildBudget{0, &limits});
 }
 
 AbilityAnimation buildAbilityAnimation(const AnimationDefinitions& definitions, const json& definition,
@@ -223,7 +232,8 @@ AnimationDefinitions searchAnimations(const AnimationDefinitions& definitions, c
     AnimationDefinitions found;
     for (const auto& [id, definition] : definitions) {
         const json* name = findMember(definition, "name");
-        if (name != nullptr && name->is_string() && lowerCased(name->get<std::string>()).find(wanted) != std::string::npos)
+        if (name != nullptr && name->is_string() &&
+            lowerCased(name->get<std::string>()).find(wanted) != std::string::npos)
             found.emplace(id, definition);
     }
     return found;

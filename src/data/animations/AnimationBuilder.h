@@ -32,8 +32,8 @@ AbilityAnimation makeAbilityAnimation(const AnimationDefinitions& definitions, c
                                       const Kelvane::GridPosition& origin,
                                       const std::vector<Kelvane::GridPosition>& targets, int entity,
                                       float delayOffset, const RoofTest& underRoof = {});
-AbilityAnimation buildAbilityAnimation(const AnimationDefinitions& definitions, const nlohmann::json& definition,
-                                       const Kelvane::GridPosition& origin,
+AbilityAnimation buildAbilityAnimation(const AnimationDefinitions& definitions,
+                                       const nlohmann::json& definition, const Kelvane::GridPosition& origin,
                                        const std::vector<Kelvane::GridPosition>& targets, int entity,
                                        float delayOffset, const RoofTest& underRoof = {});
 

@@ -16,12 +16,14 @@ void checkColorList(const json& particle, std::string_view key)
     if (list == nullptr)
         return;
     if (!list->is_array())
-        throw DataReadError(fmt::format("{}: expected a list of colours, found {}", key, jsonValueText(*list)));
+        throw DataReadError(
+            fmt::format("{}: expected a list of colours, found {}", key, jsonValueText(*list)));
     for (std::size_t i = 0; i < list->size(); ++i) {
         const json& color = (*list)[i];
         const std::string where = fmt::format("{}[{}]", key, i);
         if (!color.is_array() || color.size() < 4)
-            throw DataReadError(fmt::format("{}: expected [r, g, b, a], found {}", where, jsonValueText(color)));
+            throw DataReadError(
+                fmt::format("{}: expected [r, g, b, a], found {}", where, jsonValueText(color)));
         for (std::size_t c = 0; c < 4; ++c)
             jsonInt(color[c], where);
     }
@@ -33,7 +35,8 @@ void checkDelayRange(const json& object)
     if (range == nullptr)
         return;
     if (!range->is_array() || range->size() < 2)
-        throw DataReadError(fmt::format("random_delay: expected [min, max], found {}", jsonValueText(*range)));
+        throw DataReadError(
+            fmt::format("random_delay: expected [min, max], found {}", jsonValueText(*range)));
     if (jsonInt((*range)[0], "random_delay[0]") > jsonInt((*range)[1], "random_delay[1]"))
         throw DataReadError("random_delay: the least delay is above the greatest");
 }
@@ -79,7 +82,8 @@ void checkParticle(const json& particle)
     if (findMember(particle, "explosion_range") != nullptr) {
         const int range = readInt(particle, "explosion_range");
         if (range < 1 || range > kMaxExplosionRange)
-            throw DataReadError(fmt::format("explosion_range: {} is not in 1..{}", range, kMaxExplosionRange));
+            throw DataReadError(
+                fmt::format("explosion_range: {} is not in 1..{}", range, kMaxExplosionRange));
     }
     if (findMember(particle, "tile_effect") != nullptr) {
         const json& effect = readObject(particle, "tile_effect");

@@ -11,8 +11,8 @@
 #include "Kelvane/util/Random.h"
 #include "data/json/JsonRead.h"
 
-using nlohmann::json;
 using Kelvane::GridPosition;
+using nlohmann::json;
 
 namespace {
 
@@ -152,7 +152,8 @@ void ParticleMaker::run(bool topLevel)
         extra = static_cast<float>(Kelvane::randomInt(range[0], std::max(range[0], range[1])));
     }
     for (unsigned k = 1; k <= repeats; ++k)
-        createParticle(definition, entity, origin, instance, targets, static_cast<float>(k) * step + extra, false);
+        createParticle(definition, entity, origin, instance, targets, static_cast<float>(k) * step + extra,
+                       false);
 }
 
 void ParticleMaker::readKeys()
@@ -204,8 +205,8 @@ void ParticleMaker::timeParticle(const GridPosition& from, const GridPosition& t
     const bool hasVelocity = findMember(definition, "velocity") != nullptr;
     const float velocity = hasVelocity ? readFloat(definition, "velocity") : 0.0f;
     if (particle.has(ParticleFlag::linearProgress) && hasVelocity) {
-        const int distance = std::max(std::abs(target.x - from.x), std::abs(target.y - from.y)) +
-                             std::abs(from.z - target.z);
+        const int distance =
+            std::max(std::abs(target.x - from.x), std::abs(target.y - from.y)) + std::abs(from.z - target.z);
         if (distance == 0 && particle.elevation > 0) {
             // A zero velocity would make the particle wait for ever.
             if (velocity > 0.0f)
@@ -369,14 +370,16 @@ void ParticleMaker::spreadParticle(const std::vector<GridPosition>& points)
 {
     if (!definitionHas(ParticleFlag::spreadRandomDirection))
         return;
-    const std::size_t count = particle.has(ParticleFlag::repeatEverySquare) ? points.size()
-                                                                            : std::min<std::size_t>(points.size(), 1);
+    const std::size_t count = particle.has(ParticleFlag::repeatEverySquare)
+                                  ? points.size()
+                                  : std::min<std::size_t>(points.size(), 1);
     for (std::size_t i = 0; i < count; ++i) {
         AnimationParticle copy = particle;
         copy.velocity = 0.0f;
         copy.life = 100.0f;
         copy.delay = static_cast<float>(i) * particle.velocity + particle.delay;
-        copy.position = points[i] + TileDirections::eight3D[static_cast<std::size_t>(Kelvane::randomInt(0, 7))];
+        copy.position =
+            points[i] + TileDirections::eight3D[static_cast<std::size_t>(Kelvane::randomInt(0, 7))];
         copy.flags |= ParticleFlag::fadeAtEnd;
         if (copy.backgrounds.size() > 1)
             shuffleColors(copy.backgrounds);
@@ -405,14 +408,16 @@ void ParticleMaker::appendCopy(AnimationParticle copy)
 void shuffleColors(std::vector<Kelvane::Color>& colors)
 {
     for (std::size_t i = 1; i < colors.size(); ++i) {
-        const auto j = static_cast<std::size_t>(Kelvane::randomInt(animationEngine(), 0, static_cast<int>(i)));
+        const auto j =
+            static_cast<std::size_t>(Kelvane::randomInt(animationEngine(), 0, static_cast<int>(i)));
         if (i != j)
             std::swap(colors[i], colors[j]);
     }
 }
 
-void createParticle(const json& definition, int entity, const GridPosition& origin, AbilityAnimation& instance,
-                    const std::vector<GridPosition>& targets, float delayOffset, bool topLevel)
+void createParticle(const json& definition, int entity, const GridPosition& origin,
+                    AbilityAnimation& instance, const std::vector<GridPosition>& targets, float delayOffset,
+                    bool topLevel)
 {
     requireObject(definition);
     ParticleMaker(definition, entity, origin, instance, targets, delayOffset).run(topLevel);

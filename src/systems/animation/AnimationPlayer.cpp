@@ -131,7 +131,8 @@ void AnimationPlayer::update(Manager& manager, float elapsedMs)
     blockingTime -= t;
 }
 
-void AnimationPlayer::startFromQueue(float elapsedMs, std::deque<AbilityAnimation>& queue, bool ignoreBlocking)
+void AnimationPlayer::startFromQueue(float elapsedMs, std::deque<AbilityAnimation>& queue,
+                                     bool ignoreBlocking)
 {
     if (queue.empty() || (!ignoreBlocking && blockingTime > 0.0f))
         return;

@@ -54,8 +54,6 @@ class AnimationPlayer
     // An empty chain slot, searched from chainHint and wrapping; appended when there is none.
     int freeChainSlot();
 
-    RegionMap& regionMap() { return *map; }
-
   private:
     int freePoolSlot();
 

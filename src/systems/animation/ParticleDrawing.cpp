@@ -82,7 +82,8 @@ std::uint8_t fadedAlpha(const AnimationParticle& particle, std::uint8_t alpha)
     if (!particle.has(ParticleFlag::fadeAtEnd))
         return alpha;
     const float whole = std::fabs(particle.delay) + particle.life;
-    return whole > 0.0f ? static_cast<std::uint8_t>(static_cast<float>(alpha) * particle.life / whole) : alpha;
+    return whole > 0.0f ? static_cast<std::uint8_t>(static_cast<float>(alpha) * particle.life / whole)
+                        : alpha;
 }
 
 Kelvane::Rect turned(const Kelvane::Rect& quad, float angle)
@@ -139,7 +140,8 @@ void handTileEffect(RegionMap& map, const Kelvane::GridPosition& at, const TileE
     LayerStack& layers = level->stackAt(at);
     if (layers.empty() || layers.front().pulse.remaining != 0)
         return;
-    layers.front().pulse = TilePulse{effect.height, effect.alpha, effect.transitionTime, effect.remaining, effect.life};
+    layers.front().pulse =
+        TilePulse{effect.height, effect.alpha, effect.transitionTime, effect.remaining, effect.life};
 }
 
 } // namespace
@@ -188,16 +190,17 @@ void drawParticle(Kelvane::Renderer& renderer, const ParticleCanvas& canvas, Man
     if (!particle.backgrounds.empty() && canvas.background.id != 0) {
         Kelvane::Color color = particleBackgroundColor(particle);
         color.a = fadedAlpha(particle, color.a);
-        const float depth = (particle.has(ParticleFlag::betweenGlyphAndBackground) ? kParticleLowBackgroundDepth
-                                                                                   : kParticleBackgroundDepth) +
-                            static_cast<float>(elevation);
+        const float depth =
+            (particle.has(ParticleFlag::betweenGlyphAndBackground) ? kParticleLowBackgroundDepth
+                                                                   : kParticleBackgroundDepth) +
+            static_cast<float>(elevation);
         if (height < 1) {
             renderer.drawTexture(quad, canvas.background, depth, color);
         } else {
             Kelvane::Rect block = quad;
             glm::ivec2 offset{0, 0};
-            glyphDepth = drawRaisedTile(renderer, block, height, color, canvas.view, canvas.background.id, depth,
-                                        offset, canvas.tileSize, effectHeight);
+            glyphDepth = drawRaisedTile(renderer, block, height, color, canvas.view, canvas.background.id,
+                                        depth, offset, canvas.tileSize, effectHeight);
         }
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <numbers>
 
 #include <fmt/format.h>
 
@@ -38,7 +39,8 @@ bool stopsParticle(const RegionMap& map, const Kelvane::GridPosition& tile)
 
 } // namespace
 
-void updateParticle(AnimationParticle& particle, float t, const RegionMap& map, std::vector<AbilityAnimation>& impacts)
+void updateParticle(AnimationParticle& particle, float t, const RegionMap& map,
+                    std::vector<AbilityAnimation>& impacts)
 {
     particle.delay -= t;
     if (particle.delay > 0.0f || particle.life <= 0.0f)
@@ -52,9 +54,10 @@ void updateParticle(AnimationParticle& particle, float t, const RegionMap& map, 
             particle.life = std::min(particle.life, particle.velocity);
     }
     if (particle.spin != 0.0f) {
-        const float angle = -2.0f * static_cast<float>(M_PI) / (particle.spin / 360.0f) * (t / 1000.0f);
+        const float angle = -2.0f * std::numbers::pi_v<float> / (particle.spin / 360.0f) * (t / 1000.0f);
         const glm::vec2 d = particle.direction;
-        particle.direction = {d.x * std::cos(angle) - d.y * std::sin(angle), d.x * std::sin(angle) + d.y * std::cos(angle)};
+        particle.direction = {d.x * std::cos(angle) - d.y * std::sin(angle),
+                              d.x * std::sin(angle) + d.y * std::cos(angle)};
     }
     if (particle.life > 0.0f || particle.onImpact.empty())
         return;
@@ -66,7 +69,8 @@ void updateParticle(AnimationParticle& particle, float t, const RegionMap& map, 
         impacts.push_back(makeAbilityAnimation(particle.onImpact, origin, targets, particle.entity, 0.0f));
     } catch (const std::exception& error) {
         // Checked definitions do not throw; one the editor has just written may.
-        Kelvane::getLogger("errors.log")->error("Unable to build animation {}: {}", particle.onImpact, error.what());
+        Kelvane::getLogger("errors.log")
+            ->error("Unable to build animation {}: {}", particle.onImpact, error.what());
     }
 }
 

@@ -17,7 +17,7 @@ class RaisedDrawing : public RecordingGpuTest
         renderer.initSpriteBatch();
         renderer.begin(glm::mat4(1.0f), view);
         settings.graphics3d = true;
-        sheet.init(Kelvane::Texture{77, 64, 64}, 2, 2);
+        sheet.init(namedTexture(77, 64, 64), 2, 2);
     }
     ~RaisedDrawing() override { settings.graphics3d = saved3d; }
 
@@ -39,10 +39,10 @@ TEST_F(RaisedDrawing, HeightLeansAwayFromTheViewCentre)
         glm::ivec2 offset;
     };
     const LeanCase cases[] = {
-        {{100.0f, 50.0f}, 5, {0, 0}},   // the centre never leans
-        {{200.0f, 50.0f}, 3, {3, 0}},   // the right edge leans a pixel a step
-        {{0.0f, 0.0f}, 2, {-2, -2}},    // and the bottom-left corner the other way on both axes
-        {{150.0f, 50.0f}, 4, {4, 0}},   // half-way: a pixel a step once the sum reaches 1
+        {{100.0f, 50.0f}, 5, {0, 0}}, // the centre never leans
+        {{200.0f, 50.0f}, 3, {3, 0}}, // the right edge leans a pixel a step
+        {{0.0f, 0.0f}, 2, {-2, -2}},  // and the bottom-left corner the other way on both axes
+        {{150.0f, 50.0f}, 4, {4, 0}}, // half-way: a pixel a step once the sum reaches 1
         {{200.0f, 50.0f}, 0, {0, 0}},
     };
     for (const LeanCase& lean : cases) {
@@ -98,7 +98,8 @@ TEST_F(RaisedDrawing, AGlyphIsOneCellFlatOrAColumnWhenRaised)
     EXPECT_TRUE(rectNear(quads[0].uv, 0.5f, 0.5f, 0.5f, 0.5f)) << "cell 3 of a 2 x 2 sheet";
 
     renderer.begin(glm::mat4(1.0f), view);
-    const float above = drawGlyphTile(renderer, Kelvane::Rect(10, 10, 32, 32), 3, color, {1.0f, 0.0f}, sheet, 3, 8.6f, 0);
+    const float above =
+        drawGlyphTile(renderer, Kelvane::Rect(10, 10, 32, 32), 3, color, {1.0f, 0.0f}, sheet, 3, 8.6f, 0);
     quads = renderer.queuedQuads();
     ASSERT_EQ(quads.size(), 3u) << "a copy for each pixel moved before the last, then the glyph";
     EXPECT_EQ(quads.back().color, Kelvane::Color(190, 90, 5, 255));

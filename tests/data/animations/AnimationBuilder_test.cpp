@@ -6,8 +6,8 @@
 #include "Kelvane/log/LogCapture.h"
 #include "data/json/JsonRead.h"
 
-using nlohmann::json;
 using Kelvane::GridPosition;
+using nlohmann::json;
 
 namespace {
 
@@ -75,9 +75,13 @@ TEST(AnimationBuilder, ReadsTheAnimationLevelKeys)
 
 TEST(AnimationBuilder, ReadsColoursToTheirLowByteAndPresenceKeysAsFlags)
 {
-    const AbilityAnimation animation = builtFrom(animationOf(
-        {{{"flags", 0}, {"life", 10}, {"color", {{255, 0, 0, 128}}}, {"background", {{256, 1, 2, 3}}},
-          {"elevation_drop", true}, {"orbit_opposite", false}, {"pulse_background", {5, 750.0}}}}));
+    const AbilityAnimation animation = builtFrom(animationOf({{{"flags", 0},
+                                                               {"life", 10},
+                                                               {"color", {{255, 0, 0, 128}}},
+                                                               {"background", {{256, 1, 2, 3}}},
+                                                               {"elevation_drop", true},
+                                                               {"orbit_opposite", false},
+                                                               {"pulse_background", {5, 750.0}}}}));
     ASSERT_EQ(animation.steps.size(), 1u);
     const AnimationParticle& particle = animation.steps[0];
     EXPECT_EQ(particle.colors, std::vector<Kelvane::Color>{Kelvane::Color(255, 0, 0, 128)});
@@ -110,8 +114,9 @@ TEST(AnimationBuilder, TimesParticlesAlongTheirPaths)
     EXPECT_EQ(walked.totalDuration, 140.0f);
 
     // Three tiles away and a level down: four steps of 20 before it starts.
-    const AbilityAnimation linear = builtFrom(
-        animationOf({{{"flags", ParticleFlag::linearProgress}, {"velocity", 20}, {"life", 5}}}), {{3, 1, -1}});
+    const AbilityAnimation linear =
+        builtFrom(animationOf({{{"flags", ParticleFlag::linearProgress}, {"velocity", 20}, {"life", 5}}}),
+                  {{3, 1, -1}});
     ASSERT_EQ(linear.steps.size(), 1u);
     EXPECT_EQ(linear.steps[0].delay, 80.0f);
 
@@ -135,13 +140,15 @@ TEST(AnimationBuilder, OrbitsExplosionsCopiesAndSpreads)
     EXPECT_EQ(builtFrom(animationOf({twice}), {{9, 9, 0}}, origin).steps[0].path.size(), 16u);
 
     const AbilityAnimation centreOnly = builtFrom(
-        animationOf({{{"flags", ParticleFlag::filledExplosion}, {"explosion_range", 1}, {"life", 5}}}), {}, origin);
+        animationOf({{{"flags", ParticleFlag::filledExplosion}, {"explosion_range", 1}, {"life", 5}}}), {},
+        origin);
     EXPECT_EQ(positionsOf(centreOnly), std::vector<GridPosition>{origin});
 
     // One spread copy beside the first point, lasting 100 ms; the path copies spread once more.
     const std::vector<GridPosition> line{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
     const ParticleFlags spreadFlags = ParticleFlag::spreadRandomDirection;
-    const ParticleFlags hiddenFlags = ParticleFlag::ignoreTargetPosition | ParticleFlag::leaveCopyInPath | spreadFlags;
+    const ParticleFlags hiddenFlags =
+        ParticleFlag::ignoreTargetPosition | ParticleFlag::leaveCopyInPath | spreadFlags;
     struct SpreadCase
     {
         ParticleFlags flags;
@@ -149,7 +156,8 @@ TEST(AnimationBuilder, OrbitsExplosionsCopiesAndSpreads)
         std::size_t spreads;
     };
     for (const SpreadCase& spread : {SpreadCase{spreadFlags, 2, 1}, SpreadCase{hiddenFlags, 2, 2}}) {
-        const AbilityAnimation built = builtFrom(animationOf({{{"flags", spread.flags}, {"velocity", 10}}}), line);
+        const AbilityAnimation built =
+            builtFrom(animationOf({{{"flags", spread.flags}, {"velocity", 10}}}), line);
         ASSERT_EQ(built.steps.size(), spread.steps) << spread.flags;
         for (std::size_t i = built.steps.size() - spread.spreads; i < built.steps.size(); ++i) {
             const AnimationParticle& copy = built.steps[i];
@@ -162,8 +170,8 @@ TEST(AnimationBuilder, OrbitsExplosionsCopiesAndSpreads)
 
     const AbilityAnimation copies = builtFrom(
         animationOf({{{"flags", ParticleFlag::leaveCopyInPath}, {"velocity", 10}}}), {{1, 0, 0}, {2, 0, 0}});
-    EXPECT_THAT(positionsOf(copies), testing::ElementsAre(GridPosition(1, 0, 0), GridPosition(1, 0, 0),
-                                                          GridPosition(2, 0, 0)));
+    EXPECT_THAT(positionsOf(copies),
+                testing::ElementsAre(GridPosition(1, 0, 0), GridPosition(1, 0, 0), GridPosition(2, 0, 0)));
     EXPECT_THAT(delaysOf(copies), testing::ElementsAre(0.0f, 1.0f, 11.0f));
     EXPECT_EQ(copies.totalDuration, copies.steps[0].life) << "copies leave the total alone";
 }
@@ -172,25 +180,28 @@ TEST(AnimationBuilder, ASubAnimationIsBuiltInAndTheTotalRecomputed)
 {
     const AnimationDefinitions definitions = {
         {"spark", animationOf({{{"flags", 0}, {"life", 30}, {"delay", 100}}}, {{"id", "spark"}})}};
-    const AbilityAnimation twice = builtFrom(
-        animationOf({{{"flags", 0}, {"life", 50}}}, {{"animation", "spark"}, {"repeat", 2}}), {{4, 4, 0}}, {0, 0, 0},
-        definitions);
-    EXPECT_THAT(positionsOf(twice), testing::ElementsAre(GridPosition(4, 4, 0), GridPosition(4, 4, 0),
-                                                         GridPosition(4, 4, 0)));
+    const AbilityAnimation twice =
+        builtFrom(animationOf({{{"flags", 0}, {"life", 50}}}, {{"animation", "spark"}, {"repeat", 2}}),
+                  {{4, 4, 0}}, {0, 0, 0}, definitions);
+    EXPECT_THAT(positionsOf(twice),
+                testing::ElementsAre(GridPosition(4, 4, 0), GridPosition(4, 4, 0), GridPosition(4, 4, 0)));
     EXPECT_EQ(twice.totalDuration, 130.0f);
 
-    EXPECT_EQ(builtFrom(animationOf(nullptr, {{"animation", "spark"}, {"repeat", 0}}), {}, {}, definitions).steps.size(),
+    EXPECT_EQ(builtFrom(animationOf(nullptr, {{"animation", "spark"}, {"repeat", 0}}), {}, {}, definitions)
+                  .steps.size(),
               0u);
     const AbilityAnimation nowhere = builtFrom(
-        animationOf(nullptr, {{"animation", "spark"}, {"random_target", true}, {"explosion_range", 0}}), {}, {},
-        definitions);
+        animationOf(nullptr, {{"animation", "spark"}, {"random_target", true}, {"explosion_range", 0}}), {},
+        {}, definitions);
     ASSERT_EQ(nowhere.steps.size(), 1u);
-    EXPECT_EQ(nowhere.steps[0].position, GridPosition(0, 0, 0)) << "no targets: the spark stands on its origin";
+    EXPECT_EQ(nowhere.steps[0].position, GridPosition(0, 0, 0))
+        << "no targets: the spark stands on its origin";
 
     // Under a roof a random target builds nothing when the definition asks so.
-    const json roofed = animationOf(nullptr, {{"animation", "spark"}, {"random_target", true}, {"ignore_roof", true}});
-    const AbilityAnimation underRoof = buildAbilityAnimation(definitions, roofed, {0, 0, 0}, {{1, 1, 0}}, 0, 0.0f,
-                                                             [](const GridPosition&) { return true; });
+    const json roofed =
+        animationOf(nullptr, {{"animation", "spark"}, {"random_target", true}, {"ignore_roof", true}});
+    const AbilityAnimation underRoof = buildAbilityAnimation(definitions, roofed, {0, 0, 0}, {{1, 1, 0}}, 0,
+                                                             0.0f, [](const GridPosition&) { return true; });
     EXPECT_TRUE(underRoof.steps.empty());
     EXPECT_EQ(builtFrom(roofed, {{1, 1, 0}}, {}, definitions).steps.size(), 1u);
 }
@@ -206,7 +217,8 @@ TEST(AnimationBuilder, ALoopOfSubAnimationsEndsAtTheDepthBound)
 
     // Three repeats a level would be 3^16 builds: the build count bounds them, and one line tells it.
     const AnimationDefinitions branching = {
-        {"fan", animationOf({{{"flags", 0}, {"life", 1}}}, {{"id", "fan"}, {"animation", "fan"}, {"repeat", 3}})}};
+        {"fan",
+         animationOf({{{"flags", 0}, {"life", 1}}}, {{"id", "fan"}, {"animation", "fan"}, {"repeat", 3}})}};
     LogCapture fanLog;
     const AbilityAnimation fan = makeAbilityAnimation(branching, "fan", {0, 0, 0}, {}, 0, 0.0f);
     EXPECT_EQ(fan.steps.size(), kMaxSubAnimationBuilds + 1);
@@ -217,8 +229,10 @@ TEST(AnimationBuilder, ALoopOfSubAnimationsEndsAtTheDepthBound)
 TEST(AnimationBuilder, ABadParticleIsLoggedAndTheNextOneBuilt)
 {
     LogCapture log;
-    const AbilityAnimation animation = builtFrom(animationOf(
-        {{{"flags", 0}, {"life", 10}}, {{"flags", 0}, {"life", "long"}}, {{"life", 3}}, {{"flags", 0}, {"life", 20}}}));
+    const AbilityAnimation animation = builtFrom(animationOf({{{"flags", 0}, {"life", 10}},
+                                                              {{"flags", 0}, {"life", "long"}},
+                                                              {{"life", 3}},
+                                                              {{"flags", 0}, {"life", 20}}}));
     EXPECT_EQ(animation.steps.size(), 2u);
     EXPECT_EQ(animation.totalDuration, 20.0f);
     EXPECT_THAT(log.text(), testing::HasSubstr("Unable to create particle of animation a: life:"));
@@ -231,8 +245,8 @@ TEST(AnimationBuilder, ABadParticleIsLoggedAndTheNextOneBuilt)
 
 TEST(AnimationBuilder, NamesAndSearchForTheEditors)
 {
-    const AnimationDefinitions definitions = {{"1", {{"name", "Fire Bolt"}}}, {"2", {{"name", "Frost"}}},
-                                              {"3", {{"name", "Bonfire"}}}};
+    const AnimationDefinitions definitions = {
+        {"1", {{"name", "Fire Bolt"}}}, {"2", {{"name", "Frost"}}}, {"3", {{"name", "Bonfire"}}}};
     EXPECT_EQ(collectAnimationNames(definitions),
               (std::map<std::string, std::string>{{"1", "Fire Bolt"}, {"2", "Frost"}, {"3", "Bonfire"}}));
     std::vector<std::string> found;

@@ -79,10 +79,10 @@ TEST_F(AnimationPlayback, AStartDelayCountsInRealTimeAndAParticleDelayInAnimatio
 
 TEST_F(AnimationPlayback, ChainsRunOneParticleAfterAnotherCarryingTheOvershoot)
 {
-    AbilityAnimation chained = animationOfSteps(
-        {standingParticle({0, 0, 0}, 100.0f, 30.0f), standingParticle({0, 0, 0}, 200.0f, 40.0f),
-         standingParticle({0, 0, 0}, 300.0f, 50.0f)},
-        0.0f, true);
+    AbilityAnimation chained = animationOfSteps({standingParticle({0, 0, 0}, 100.0f, 30.0f),
+                                                 standingParticle({0, 0, 0}, 200.0f, 40.0f),
+                                                 standingParticle({0, 0, 0}, 300.0f, 50.0f)},
+                                                0.0f, true);
     player.start(chained);
     ASSERT_EQ(player.chains.size(), 1u);
     player.update(manager, 105.0f);
@@ -107,11 +107,13 @@ TEST_F(AnimationPlayback, ChainsRunOneParticleAfterAnotherCarryingTheOvershoot)
 
 TEST_F(AnimationPlayback, PoolSlotsAreReusedAndThePoolNeverShrinks)
 {
-    AbilityAnimation three = animationOfSteps({standingParticle({0, 0, 0}, 10.0f), standingParticle({1, 0, 0}, 10.0f),
-                                               standingParticle({2, 0, 0}, 10.0f)});
+    AbilityAnimation three =
+        animationOfSteps({standingParticle({0, 0, 0}, 10.0f), standingParticle({1, 0, 0}, 10.0f),
+                          standingParticle({2, 0, 0}, 10.0f)});
     player.start(three);
     player.update(manager, 20.0f);
-    AbilityAnimation two = animationOfSteps({standingParticle({5, 0, 0}, 10.0f), standingParticle({6, 0, 0}, 10.0f)});
+    AbilityAnimation two =
+        animationOfSteps({standingParticle({5, 0, 0}, 10.0f), standingParticle({6, 0, 0}, 10.0f)});
     player.start(two);
     EXPECT_EQ(player.pool.size(), 3u);
     player.update(manager, 20.0f);
@@ -147,7 +149,9 @@ TEST_F(AnimationPlayback, StartingPlaysTheSoundAtTheEffectsVolumeAndKeepsTheShak
 
 TEST_F(AnimationPlayback, AnEndedParticleStartsItsImpactWhereItEnded)
 {
-    nlohmann::json boom = {{"id", "boom"}, {"name", "Boom"}, {"sound", {{"id", "blast"}, {"volume", 9}}},
+    nlohmann::json boom = {{"id", "boom"},
+                           {"name", "Boom"},
+                           {"sound", {{"id", "blast"}, {"volume", 9}}},
                            {"particles", {{{"flags", 0}, {"life", 50}}}}};
     EntityDatabase::instance().setAnimations({{"boom", boom}});
     AnimationParticle bolt = standingParticle({0, 0, 0}, 20.0f);

@@ -57,7 +57,8 @@ TEST_F(AnimationScreenshot, TheFireboltShowsInItsColourWhereItHasFlown)
 
     // White glyph cells, so that a drawn glyph shows exactly the particle's colour.
     const Kelvane::Color white(255, 255, 255, 255);
-    assets.tileSheets[13] = Kelvane::TileSheet(textureOfPixels(16, 16, std::vector<Kelvane::Color>(256, white)), 16, 16);
+    assets.tileSheets[13] =
+        Kelvane::TileSheet(textureOfPixels(16, 16, std::vector<Kelvane::Color>(256, white)), 16, 16);
     assets.uiImages[1] = textureOfPixels(1, 1, {white});
     settings.tileDimensions = {32, 32};
     settings.graphics3d = false;
@@ -68,7 +69,8 @@ TEST_F(AnimationScreenshot, TheFireboltShowsInItsColourWhereItHasFlown)
 
     AbilityAnimationProcessor processor(manager, map, soundRecorder());
     const std::vector<Kelvane::GridPosition> line{{2, 2, 0}, {3, 2, 0}, {4, 2, 0}, {5, 2, 0}, {6, 2, 0}};
-    manager.animationQueue.push_back(makeAbilityAnimation(definitions, "core_2_Firebolt", {1, 2, 0}, line, 0, 0.0f));
+    manager.animationQueue.push_back(
+        makeAbilityAnimation(definitions, "core_2_Firebolt", {1, 2, 0}, line, 0, 0.0f));
     processor.update(10.0f);
     ASSERT_TRUE(manager.animationQueue.front().started);
     // 30 ms into its flight at 25 ms a tile the bolt stands on (3, 2).
@@ -84,6 +86,7 @@ TEST_F(AnimationScreenshot, TheFireboltShowsInItsColourWhereItHasFlown)
 
     const Kelvane::Color bolt = gl.pixel(3 * 32 + 16, 2 * 32 + 16);
     EXPECT_EQ(bolt, Kelvane::Color(250, 150, 50, 255));
-    EXPECT_EQ(gl.pixel(9 * 32 + 16, 4 * 32 + 16), Kelvane::Color(0, 0, 0, 255)) << "nothing far from the line";
+    EXPECT_EQ(gl.pixel(9 * 32 + 16, 4 * 32 + 16), Kelvane::Color(0, 0, 0, 255))
+        << "nothing far from the line";
     EXPECT_EQ(sounds.size(), 1u);
 }

@@ -23,12 +23,13 @@ class ParticleDrawingTest : public RecordingGpuTest, public AnimationWorld
   protected:
     ParticleDrawingTest()
     {
+        canvas.view = Kelvane::Rect(0, 0, 640, 320);
         renderer.initShaders();
         renderer.initSpriteBatch();
         renderer.begin(glm::mat4(1.0f), canvas.view);
         canvas.tileSize = {32, 32};
-        canvas.glyphs.init(Kelvane::Texture{kGlyphTexture, 128, 128}, 4, 4);
-        canvas.background = Kelvane::Texture{kBlockTexture, 8, 8};
+        canvas.glyphs.init(namedTexture(kGlyphTexture, 128, 128), 4, 4);
+        canvas.background = namedTexture(kBlockTexture, 8, 8);
         settings.graphics3d = false;
     }
 
@@ -48,7 +49,7 @@ class ParticleDrawingTest : public RecordingGpuTest, public AnimationWorld
         return particle;
     }
 
-    ParticleCanvas canvas{Kelvane::Rect(0, 0, 640, 320)};
+    ParticleCanvas canvas;
     Kelvane::Renderer renderer;
 };
 
@@ -204,7 +205,8 @@ TEST(ParticleMotion, BackgroundPulsesBlendBetweenNeighbouringColours)
     // A random pick without a pulse holds for the particle's life.
     particle.pulseBackground = 0.0f;
     particle.flags = ParticleFlag::randomColorEveryFrame;
-    particle.backgrounds = {Kelvane::Color(1, 0, 0, 255), Kelvane::Color(2, 0, 0, 255), Kelvane::Color(3, 0, 0, 255)};
+    particle.backgrounds = {Kelvane::Color(1, 0, 0, 255), Kelvane::Color(2, 0, 0, 255),
+                            Kelvane::Color(3, 0, 0, 255)};
     const Kelvane::Color first = particleBackgroundColor(particle);
     EXPECT_EQ(particle.backgrounds.size(), 1u);
     for (int frame = 0; frame < 5; ++frame)
