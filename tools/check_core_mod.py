@@ -12,6 +12,7 @@ import re
 import sys
 
 sys.dont_write_bytecode = True  # keep the tools folder free of caches
+from core_animations import animation_loops, animation_problems  # noqa: E402
 from core_messages import main_message_problems  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -367,6 +368,11 @@ class Checker:
                     self.ref(origin, p["on_impact"], self.animations, "animation")
             if "animation" in a:
                 self.ref(origin, a["animation"], self.animations, "animation")
+            for problem in animation_problems(a):
+                self.fail(origin, f"refused at load: {problem}")
+        files = {a.get("id"): origin for origin, a in self.anim_files}
+        for i, chain in animation_loops({a.get("id"): a for _, a in self.anim_files if isinstance(a.get("id"), str)}):
+            self.fail(files[i], f"refused at load: animation: the chain {chain} leads back to itself")
         for origin, a in self.ability_files:
             for key in ("id", "name", "description", "target", "range", "cast_time", "duration", "cost"):
                 if key not in a:

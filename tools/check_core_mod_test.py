@@ -11,6 +11,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import check_core_mod  # noqa: E402
+from core_animations import animation_loops, animation_problems  # noqa: E402
 from core_messages import MAIN_ARGUMENTS, main_message_problems, replacement_fields  # noqa: E402
 
 
@@ -81,6 +82,37 @@ class CoreModChecker(unittest.TestCase):
         problems = self.problems()
         self.assertEqual(len(problems), 1, problems)
         self.assertTrue(problems[0].startswith("messages.json: main 88:"), problems[0])
+
+
+SOUND = {"id": "hit", "volume": 60}
+
+
+class AnimationChecks(unittest.TestCase):
+    def test_each_fault_is_named_by_its_key(self):
+        cases = [
+            ({}, "sound: missing"),
+            ({"sound": {"id": "hit"}}, "sound.volume: missing"),
+            ({"sound": SOUND, "camera_shake": {"duration": 1}}, "camera_shake.power: missing"),
+            ({"sound": SOUND, "particles": [{"flags": 0}, {"life": 3}]}, "particles[1].flags: missing"),
+            ({"sound": SOUND, "particles": [{"flags": 0, "color": [[1, 2, 3]]}]}, "particles[0].color[0]:"),
+            ({"sound": SOUND, "particles": [{"flags": 0, "tile_effect": {"height": 1, "alpha": 2, "transition_time": 3}}]},
+             "particles[0].tile_effect: needs"),
+            ({"sound": SOUND, "random_delay": [9, 1]}, "random_delay: the least delay"),
+            ({"sound": SOUND, "blocking": "yes"}, "blocking: expected true or false"),
+            ({"sound": SOUND, "animation": "x", "repeat": 5000}, "repeat: more than"),
+        ]
+        for definition, start in cases:
+            with self.subTest(start=start):
+                problems = animation_problems(definition)
+                self.assertEqual(len(problems), 1, problems)
+                self.assertTrue(problems[0].startswith(start), problems[0])
+        self.assertEqual(animation_problems({"sound": SOUND, "particles": [{"flags": 2049, "life": 1.5}]}), [])
+
+    def test_only_the_ids_on_a_loop_are_refused(self):
+        definitions = {"a": {"animation": "b"}, "b": {"animation": "a"}, "lead": {"animation": "a"},
+                       "self": {"animation": "self"}, "end": {"animation": "missing"}}
+        self.assertEqual(animation_loops(definitions),
+                         [("a", "a -> b -> a"), ("b", "b -> a -> b"), ("self", "self -> self")])
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include "core/ScreenId.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/mods/ModLoader.h"
+#include "systems/animation/AbilityAnimationProcessor.h"
 #include "systems/input/KeyBindings.h"
 #include "systems/items/Equip.h"
 #include "systems/items/ItemServices.h"
@@ -20,6 +21,7 @@ void installGameSystems(SystemFactoryTable& table)
     installSoundSystems(table, GameSoundWorld::instance(), AssetRegistry::instance());
     installItemSystems(table);
     installItemServices();
+    installAnimationSystems(table);
     // Production keys come from the mods loaded; the bindings are made on first use, not here.
     ModLoader::instance().setLoadFinishedHook([] { KeyBindings::instance().installDefaults(); });
 }

@@ -47,6 +47,8 @@ struct TileLayer
     bool hidden = false;
     // Open to the level below.
     bool hole = false;
+    // The entity is being carried by a move animation; not saved.
+    bool moving = false;
     bool animated = false;
     float progress = 1.0f;
     // Raised drawing height.

@@ -117,10 +117,10 @@ class Manager : public Kelvane::Manager
     Kelvane::InputManager* inputManager = nullptr;
     // Entities whose health may have reached zero; handled lowest id first.
     std::set<int> deathCandidates;
-    // Played from the front one at a time.
-    std::deque<AbilityAnimation> actionAnimations;
-    // Played from the front alongside the action animations.
-    std::deque<AbilityAnimation> eventAnimations;
+    // Ability animations, appended at the back and played from the front one at a time. The first
+    // waits while a blocking animation runs; the second does not.
+    std::deque<AbilityAnimation> animationQueue;
+    std::deque<AbilityAnimation> immediateAnimationQueue;
     std::deque<ProgressNotice> progressNotices;
     // Set by the first instance call, before it registers.
     bool registered = false;

@@ -11,6 +11,7 @@
 #include "Kelvane/io/Json.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "data/abilities/AbilityDatabase.h"
+#include "data/animations/AnimationDefinitionCheck.h"
 #include "data/artifacts/ArtifactData.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/character/CharacterDatabase.h"
@@ -218,6 +219,7 @@ void ModLoader::clearAll(const std::vector<std::string>& names)
     modList = names;
     stagedAbilities.clear();
     stagedAnimations.clear();
+    stagedAnimationFiles.clear();
     stagedEntities.clear();
     stagedEntityOrigins.clear();
     productionActions.clear();
@@ -316,6 +318,7 @@ void ModLoader::loadCheckedMod(const std::string& name, const json& modJson)
     // A mod that fails half-way leaves nothing staged; what its loaders already put into the
     // registries stays until the next load.
     auto animations = stagedAnimations;
+    auto animationFiles = stagedAnimationFiles;
     auto abilities = stagedAbilities;
     auto entities = stagedEntities;
     auto origins = stagedEntityOrigins;
@@ -328,6 +331,7 @@ void ModLoader::loadCheckedMod(const std::string& name, const json& modJson)
         modLog()->error("Unable to load mod {}. Cause: {}. The mod is skipped for this run.", name,
                         error.what());
         stagedAnimations = std::move(animations);
+        stagedAnimationFiles = std::move(animationFiles);
         stagedAbilities = std::move(abilities);
         stagedEntities = std::move(entities);
         stagedEntityOrigins = std::move(origins);
@@ -439,6 +443,7 @@ bool ModLoader::runFileStep(int number, const std::string& name, const std::stri
 void ModLoader::finishLoading()
 {
     auto log = modLog();
+    refuseAnimationLoops();
     handEntitiesOver();
     log->info("Loaded {} entities.", stagedEntities.size());
     log->info("Loaded {} animations.", stagedAnimations.size());
@@ -456,11 +461,22 @@ void ModLoader::finishLoading()
 
     stagedAbilities.clear();
     stagedAnimations.clear();
+    stagedAnimationFiles.clear();
     stagedEntities.clear();
     stagedEntityOrigins.clear();
     productionActions.clear();
     itemGeneration = json();
     stagedWeather.clear();
+}
+
+void ModLoader::refuseAnimationLoops()
+{
+    // Only once every mod is in: a loop may run through definitions of several mods.
+    for (const auto& [id, chain] : findAnimationLoops(stagedAnimations)) {
+        logUnableToLoad("animation", stagedAnimationFiles[id],
+                        fmt::format("animation: the chain {} leads back to itself", chain));
+        stagedAnimations.erase(id);
+    }
 }
 
 void ModLoader::clearEntityDatabase()

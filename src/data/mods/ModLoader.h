@@ -52,6 +52,8 @@ class ModLoader
     // Staged during a load, handed over by finishLoading. Keys compare bytewise; a later entry under
     // the same key replaces the earlier one, so across mods the last mod that defines an id wins.
     std::map<std::string, nlohmann::json> stagedAnimations;
+    // The file of each staged animation, for the messages about a loop found once all mods are in.
+    std::map<std::string, std::string> stagedAnimationFiles;
     std::map<std::string, Ability> stagedAbilities;
     std::map<std::string, nlohmann::json> stagedEntities;
     // The mod and file of each staged entity definition, for the messages about its data.
@@ -156,6 +158,8 @@ class ModLoader
     void clearRegistries();
     void clearEntityDatabase();
     void handEntitiesOver();
+    // Drops, with an error naming the file, every staged animation whose "animation" chain loops.
+    void refuseAnimationLoops();
     void handArtifactsOver();
     void loadRaceNamesOfRaces(const std::string& folder);
 

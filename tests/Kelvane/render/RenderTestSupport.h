@@ -28,6 +28,16 @@ class RecordingGpuTest : public testing::Test
     Kelvane::ScopedGpuBackend scope;
 };
 
+// A texture known by its name alone, as a driver hands them out; nothing is uploaded.
+inline Kelvane::Texture namedTexture(std::uint32_t id, int width, int height)
+{
+    Kelvane::Texture texture;
+    texture.id = id;
+    texture.width = width;
+    texture.height = height;
+    return texture;
+}
+
 // A texture of the given pixels, uploaded the way the loader uploads pictures.
 inline Kelvane::Texture textureOfPixels(int width, int height, const std::vector<Kelvane::Color>& pixels)
 {

@@ -399,6 +399,23 @@ TEST_F(ModLoaderTest, MessagesThatDoNotParseEmptyNothingEvenForAnOverwritingMod)
     messages.messages = before;
 }
 
+TEST_F(ModLoaderTest, AnAnimationThatFailsItsChecksIsRefusedWithItsFileAndKey)
+{
+    installMod("animated");
+    loader.loadMods({"animated"});
+
+    // A chain that only leads into a loop is kept: its sub-animation is simply missing then.
+    EXPECT_THAT(keys(EntityDatabase::instance().animations()), ElementsAre("animated_Fine", "animated_Lead"));
+    const std::string text = log.text();
+    const std::string prefix = "Unable to load animation from file data/mods/animated/animations/";
+    EXPECT_THAT(text, HasSubstr(prefix + "b_no_flags.json. Cause: particles[1].flags"));
+    EXPECT_THAT(text, HasSubstr(prefix + "g_shake.json. Cause: camera_shake.power"));
+    EXPECT_THAT(text, HasSubstr(prefix + "e_self.json. Cause: animation: the chain animated_Self -> animated_Self"));
+    EXPECT_THAT(text, HasSubstr(prefix + "c_loop_a.json. Cause: animation: the chain animated_LoopA -> "
+                                         "animated_LoopB -> animated_LoopA leads back to itself"));
+    EXPECT_THAT(text, HasSubstr(prefix + "d_loop_b.json. Cause: animation: the chain"));
+}
+
 TEST_F(ModLoaderTest, AModWhoseSoundCannotBeReadIsSkippedForTheRun)
 {
     SdlAudioScope sdl;
@@ -409,7 +426,7 @@ TEST_F(ModLoaderTest, AModWhoseSoundCannotBeReadIsSkippedForTheRun)
     loader.setAudioEngine(engine);
     installMod("good");
     writeTestFile("data/mods/noisy/mod.json", R"({"name": "noisy", "mods_required": []})");
-    writeTestFile("data/mods/noisy/animations/hum.json", R"({"id": "noisy_Hum", "name": "Hum"})");
+    writeTestFile("data/mods/noisy/animations/hum.json", R"({"id": "noisy_Hum", "name": "Hum", "sound": {"id": "hit", "volume": 60}})");
     writeTestFile("data/mods/noisy/assets.json",
                   R"({"sounds": {"walk": {"grass": ["sounds/missing.wav"]}}})");
     writeTestFile("data/mods/noisy/entities/Bell.json",

@@ -1,4 +1,5 @@
 #include "Kelvane/io/Files.h"
+#include "data/animations/AnimationDefinitionCheck.h"
 #include "data/json/JsonRead.h"
 #include "data/mods/LoaderSupport.h"
 #include "data/mods/ModLoader.h"
@@ -23,6 +24,9 @@ void ModLoader::loadAnimations(const std::string& modName, const std::string& fo
         try {
             std::string id = readId(animation, "id");
             const std::string name = readText(animation, "name");
+            // Checked here, once, so that building it while the game runs never meets a bad value.
+            checkAnimationDefinition(animation);
+            stagedAnimationFiles.insert_or_assign(id, path);
             stagedAnimations.insert_or_assign(id, animation);
             log->debug("Loaded resource {} under id {}.", name, id);
         } catch (const DataReadError& error) {
