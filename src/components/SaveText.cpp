@@ -14,12 +14,13 @@
 
 namespace {
 
-constexpr std::array<std::pair<char, std::string_view>, 9> escapes{{
+constexpr std::array<std::pair<char, std::string_view>, 10> escapes{{
     {'|', "7C"},
     {'*', "2A"},
     {',', "2C"},
     {'+', "2B"},
     {'&', "26"},
+    {'^', "5E"},
     {';', "3B"},
     {'\n', "0A"},
     {'\r', "0D"},

@@ -1,6 +1,6 @@
 #pragma once
 // The one codec of component save texts. A text is a row of fields joined by one separator: "|" at
-// the top, "*", ",", "+" or "&" inside a field. FieldWriter appends fields; FieldReader hands out the
+// the top, "*", ",", "+", "&" or "^" inside a field. FieldWriter appends fields; FieldReader hands out the
 // pieces of a text in order, converting each, and throws SaveTextError naming the component and the
 // field when a piece is missing or unreadable. A reader never looks past the pieces it holds.
 //

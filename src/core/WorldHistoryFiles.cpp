@@ -1,5 +1,6 @@
 #include "core/WorldHistoryFiles.h"
 
+#include "data/history/BuildingRegistry.h"
 #include "data/history/CaravanRegistry.h"
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
@@ -35,9 +36,10 @@ template <class Registry> constexpr WorldHistoryFile historyFileOf(const char* n
 
 } // namespace
 
-const std::array<WorldHistoryFile, 4> worldHistoryFiles{
+const std::array<WorldHistoryFile, 5> worldHistoryFiles{
     historyFileOf<FactionRegistry>("factions.sav"),
     historyFileOf<CompanyRegistry>("companies.sav"),
     historyFileOf<CaravanRegistry>("caravans.sav"),
     historyFileOf<HistoryEventLog>("history_events.sav"),
+    historyFileOf<BuildingRegistry>("buildings.sav"),
 };

@@ -70,21 +70,6 @@ void resetWeather()
     }
 }
 
-// The naming rules stay.
-void clearBuildings()
-{
-    BuildingRegistry& buildings = BuildingRegistry::instance();
-    WorldWriteLock guard(buildings.lock);
-    buildings.buildings.clear();
-    buildings.lastBuildingId = 0;
-    buildings.definitions.clear();
-    buildings.buildingMaps.clear();
-    buildings.groups.clear();
-    buildings.foodList.clear();
-    buildings.wealthList.clear();
-    buildings.militaryList.clear();
-}
-
 // A world-history registry through its file entry, which takes the registry's lock.
 std::function<void()> historyReset(const char* file)
 {
@@ -109,7 +94,7 @@ std::vector<WorldStateHolder> makeWorldStateHolders()
         {"companies", historyReset("companies.sav")},
         {"history events", historyReset("history_events.sav")},
         {"caravans", historyReset("caravans.sav")},
-        {"buildings", clearBuildings},
+        {"buildings", historyReset("buildings.sav")},
         {"difficulty", [] { gameDifficulty = 1; }},
         {"notices", [] { Kelvane::ToastList::instance().clear(); }},
     };

@@ -328,10 +328,10 @@ TEST(SaveText, FreeTextRoundTripsWithoutSeparators)
 {
     const std::vector<std::string> texts{"Bob|the*Great", "a,b+c&d;e", "line\nbreak\r\n", "%7C", "%|",
                                          "%%7C",          "%2%7C",     "|*,+&;\n\r%",     "%25", "50%|%2A",
-                                         "end%",          "%0A%0D"};
+                                         "end%",          "%0A%0D",    "a^b%5E"};
     for (const std::string& text : texts) {
         const std::string escaped = escapeText(text);
-        EXPECT_EQ(escaped.find_first_of("|*,+&;\n\r"), std::string::npos) << escaped;
+        EXPECT_EQ(escaped.find_first_of("|*,+&^;\n\r"), std::string::npos) << escaped;
         EXPECT_EQ(unescapeText(escaped), text) << escaped;
     }
     EXPECT_EQ(escapeText("Bob|the Great"), "Bob%7Cthe Great");

@@ -4,6 +4,7 @@
 
 #include "components/SaveText.h"
 #include "core/WorldHistoryFiles.h"
+#include "data/history/BuildingRegistry.h"
 #include "data/history/CaravanRegistry.h"
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
@@ -30,6 +31,17 @@ void fillWorldHistory()
         caravans.createCaravan().goods["salt&pepper"] = 3;
     }
     HistoryEventLog::instance().recordEvent(HistoryEvent(1, 2, 4, "100%", 1));
+    {
+        BuildingRegistry& buildings = BuildingRegistry::instance();
+        WorldWriteLock guard(buildings.lock);
+        buildings.definitions["mill^1"].id = "mill^1";
+        const unsigned mill = buildings.createBuilding("mill^1");
+        buildings.getBuildingRecord(mill).givenName = "Oak|ford's *mill*";
+        buildings.registerBuilding(mill, "mill&map", 12, {{2, "oak%7C"}});
+        CraftingOrder order;
+        order.item = "flour^fine";
+        buildings.addOrder(mill, order);
+    }
 }
 
 TEST(WorldHistoryFiles, EveryRegistrySavesResetsAndLoadsBackWhole)
@@ -38,7 +50,7 @@ TEST(WorldHistoryFiles, EveryRegistrySavesResetsAndLoadsBackWhole)
     std::map<std::string, std::string> saved;
     for (const WorldHistoryFile& file : worldHistoryFiles)
         saved[file.name] = file.write();
-    ASSERT_EQ(saved.size(), 4u);
+    ASSERT_EQ(saved.size(), 5u);
 
     for (const WorldHistoryFile& file : worldHistoryFiles) {
         const std::string full = file.write();

@@ -92,6 +92,9 @@ class FilledWorld : public ::testing::Test
 
         buildings.buildings[7] = BuildingDefinition{};
         buildings.lastBuildingId = 7;
+        buildings.instances[7] = BuildingInstance{};
+        buildings.orders[7].push_back(CraftingOrder{});
+        buildings.lastOrderId = 1;
 
         FactionRegistry& factions = FactionRegistry::instance();
         factions.settlements[1] = Faction{};
@@ -186,6 +189,8 @@ TEST_F(FilledWorld, AResetLeavesNothingOfTheWorldAndKeepsTheModsData)
     EXPECT_EQ(buildings.namingRules.size(), 1u);
     EXPECT_TRUE(buildings.buildings.empty());
     EXPECT_EQ(buildings.lastBuildingId, 0);
+    EXPECT_TRUE(buildings.instances.empty() && buildings.orders.empty());
+    EXPECT_EQ(buildings.lastOrderId, 0);
 
     const FactionRegistry& factions = FactionRegistry::instance();
     EXPECT_TRUE(factions.settlements.empty() && factions.families.empty() && factions.states.empty());

@@ -7,10 +7,12 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/history/BuildingDefinition.h"
 #include "data/history/BuildingGroup.h"
+#include "data/history/BuildingInstance.h"
 #include "data/history/BuildingNamingRules.h"
 #include "data/history/WorldLocks.h"
 #include "data/locations/BuildingMap.h"
@@ -31,8 +33,45 @@ class BuildingRegistry
     unsigned createBuilding(const std::string& definitionId);
 
     bool hasBuildingMap(const std::string& id) const { return buildingMaps.count(id) != 0; }
+    // A missing map is logged and thrown as std::runtime_error.
+    const BuildingMap& getBuildingMap(const std::string& id) const;
+    // Definition id -> its name, after its race's name when it has a race.
+    std::map<std::string, std::string> buildingLabels() const;
+    // By priority; equal priorities in id order.
+    std::vector<BuildingGroup> getBuildingGroups() const;
     // Refills the three kind lists from the definitions, in id order; a definition can be in several.
     void rebuildKindLists();
+
+    // Creates or updates the building's placement; its turn, mirror, position and footprint stay.
+    // Throws std::out_of_range for a building that has no record (the placement stays made).
+    void registerBuilding(unsigned buildingId, const std::string& mapId, int region,
+                          const std::map<int, std::string>& materials);
+    // Placements made by local map generation: new ones whole, known ones only where they stand.
+    void mergeBuildings(const std::map<unsigned, BuildingInstance>& placed);
+    std::map<unsigned, BuildingInstance> getBuildingsAt(int region) const;
+    // What the building's map costs at these prices (hundredths), in whole money; 100 without its map.
+    // Throws std::out_of_range for a building without a placement.
+    int buildingPrice(unsigned buildingId, const std::map<std::string, int>& prices) const;
+    // Record, placement and orders, for a building whose placement has to be tried again.
+    void removeBuilding(unsigned buildingId);
+
+    // Numbers the order (the caller's copy too) and appends it to the workplace's list.
+    int addOrder(unsigned workplace, CraftingOrder& order);
+    // Null when the workplace has no such order: a write never lands in a shared default.
+    CraftingOrder* findOrder(unsigned workplace, int orderId);
+    // Crafter 0: the first order, done or not; otherwise the crafter's first unfinished one; 0 for none.
+    int findOrderId(unsigned workplace, unsigned crafter) const;
+    // Crafter 0: every order of the workplace; otherwise the crafter's, done or not.
+    int countOrders(unsigned workplace, unsigned crafter) const;
+    // Copies carrying their place in their workplace's list.
+    std::vector<CraftingOrder> getPlayerOrders(unsigned player) const;
+
+    // "buildings.sav": records, placements and orders. A refused text changes nothing; a record whose
+    // definition is not loaded keeps its definition id.
+    std::string serialize() const;
+    void deserialize(std::string_view text);
+    // Everything but the naming rules; the next mod load brings definitions, maps and groups back.
+    void reset();
 
     std::map<std::string, BuildingDefinition> definitions;
     // By building definition id; the world reset keeps them.
@@ -46,6 +85,10 @@ class BuildingRegistry
     int lastBuildingId = 0;
     // The world's buildings: a copy of the definition each, with its given name and workers.
     std::map<unsigned, BuildingDefinition> buildings;
+    std::map<unsigned, BuildingInstance> instances;
+    int lastOrderId = 0;
+    // Workplace building id -> its orders, oldest first.
+    std::map<unsigned, std::vector<CraftingOrder>> orders;
     const BuildingDefinition defaultDefinition{};
 
     BuildingRegistry() = default;

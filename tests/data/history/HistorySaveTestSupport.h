@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "data/history/BuildingRegistry.h"
 #include "data/history/CaravanRegistry.h"
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
@@ -211,6 +212,55 @@ inline void fillRandomEvents(std::mt19937_64& engine, HistoryEventLog& log)
     log.eventCounter = 1000;
 }
 
+// Records of definitions that are not loaded, as after a mod was dropped: they must keep their ids.
+inline void fillRandomBuildings(std::mt19937_64& engine, BuildingRegistry& registry)
+{
+    for (std::size_t i = engine() % 4; i > 0; --i) {
+        const auto id = static_cast<unsigned>(engine() % 1000) + 1;
+        BuildingDefinition& record = registry.buildings[id];
+        record.id = randomSaveText(engine) + "^";
+        record.givenName = randomSaveText(engine);
+        fillRandomSet(engine, record.workerIds, randomUnsigned);
+    }
+    for (std::size_t i = engine() % 4; i > 0; --i) {
+        BuildingInstance placed;
+        placed.id = static_cast<unsigned>(engine() % 1000) + 1;
+        placed.definitionId = randomSaveText(engine);
+        placed.mapName = randomSaveText(engine) + "^";
+        placed.region = randomInt32(engine);
+        placed.rotation = randomInt32(engine);
+        placed.mirrored = engine() % 2 == 0;
+        placed.position = {static_cast<int>(engine() % 20000001) - 10000000,
+                           static_cast<int>(engine() % 20000001) - 10000000, randomInt32(engine)};
+        placed.footprint = BuildingMapRect(placed.position.x, placed.position.y, static_cast<int>(engine() % 40),
+                                           static_cast<int>(engine() % 40));
+        for (std::size_t j = engine() % 3; j > 0; --j)
+            placed.materials[randomInt32(engine)] = randomSaveText(engine);
+        registry.instances[placed.id] = placed;
+    }
+    for (std::size_t i = engine() % 3; i > 0; --i) {
+        std::vector<CraftingOrder>& list = registry.orders[static_cast<unsigned>(engine() % 1000) + 1];
+        for (std::size_t j = engine() % 3; j > 0; --j) {
+            CraftingOrder order;
+            order.id = static_cast<int>(engine() % 1000) + 1;
+            order.kind = static_cast<int>(engine() % 3);
+            order.item = randomSaveText(engine);
+            order.quantity = randomInt32(engine);
+            for (std::size_t k = engine() % 3; k > 0; --k)
+                order.ingredients[randomSaveText(engine)] = randomInt32(engine);
+            order.customer = randomUnsigned(engine);
+            order.crafter = randomUnsigned(engine);
+            order.result = randomUnsigned(engine);
+            order.started = engine() % 2 == 0;
+            // As every order the game keeps: a made item has finished it.
+            order.done = engine() % 2 == 0 || (order.kind == 1 && order.result != 0);
+            list.push_back(order);
+        }
+    }
+    registry.lastBuildingId = 1000;
+    registry.lastOrderId = 1000;
+}
+
 // One save file of the world history: fill a fresh registry at random, write it, read into it, and tell
 // whether two registries hold the same records.
 struct HistorySaveFile
@@ -255,6 +305,7 @@ inline std::vector<HistorySaveFile> historySaveFiles()
         makeHistorySaveFile<CompanyRegistry>("companies.sav", fillRandomCompanies),
         makeHistorySaveFile<CaravanRegistry>("caravans.sav", fillRandomCaravans),
         makeHistorySaveFile<HistoryEventLog>("history_events.sav", fillRandomEvents),
+        makeHistorySaveFile<BuildingRegistry>("buildings.sav", fillRandomBuildings),
     };
 }
 
