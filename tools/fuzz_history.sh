@@ -16,6 +16,10 @@ fuzz_compile "$out" history_fuzz "$root/tests/fuzz/history_fuzz.cpp" \
   "$root/src/data/history/FactionRegistry.cpp" "$root/src/data/history/FactionSaveText.cpp" \
   "$root/src/data/history/CompanyRegistry.cpp" "$root/src/data/history/CompanySaveText.cpp" \
   "$root/src/data/history/CaravanRegistry.cpp" "$root/src/data/history/HistoryEventLog.cpp" \
+  "$root/src/data/history/BuildingRegistry.cpp" "$root/src/data/history/BuildingSaveText.cpp" \
+  "$root/src/data/history/BuildingOrders.cpp" "$root/src/data/locations/BuildingMap.cpp" \
+  "$root/src/data/history/RoadSaveText.cpp" \
+  "$root/src/Kelvane/util/Random.cpp" "$root/tests/fuzz/QuietLogger.cpp" \
   "$root/src/components/SaveText.cpp" "$root/src/Kelvane/util/TextUtils.cpp" \
   "$root/src/Kelvane/util/GridPosition.cpp" "$root/src/Kelvane/util/RankedSharedMutex.cpp"
 
@@ -23,11 +27,13 @@ fuzz_compile "$out" history_fuzz "$root/tests/fuzz/history_fuzz.cpp" \
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/found" "$work/seeds"
-# The first byte picks the file: factions, companies, caravans, history events.
+# The first byte picks the file: factions, companies, caravans, history events, buildings, roads.
 seed() { printf "\\x$(printf %02x "$1")%s" "$2" > "$work/seeds/file_$1"; }
 seed 0 "1|1|1|1|1*Oak%7Cford*3*2*-40*1*human*2*3*4*1*wheat&2.500000*1*wheat&7*0*1*9*1*1*0*880*1*12*1*9*0|1|1|2*0*0*5*4*3*2*1*2*0*0*0*0*0*0|1|1*Family 1*0*1*150*1*human*2*17*23*0*0*0*0*0*1*880*0*0*0*0|0|1|1*North*0*3*0*1**0*0*0*0*0*0*0*0*0*0*0*0|0|1|1*1*2||1|4*99|"
 seed 1 "1|0|0|1|1*2*Red Band*17*2*17*23*4*2*-1*150*1*880*0*1*9|1|2*War*1*2*0*3*4*1*5*-1*-1|1|1*Ford*2*1*3*0*12*1*5*1"
 seed 2 "5|1|2*9*1*2*3*3*1*2*3*2*2*salt&4*iron&6*30*1*1*2*salt*wo%7Cod"
+seed 4 "3|1|3*mill*Old %7C Mill*2*5*6|1|3*mill*mill%5Ea*12*1*1*4*5*0*6*7*1*2&oak|4|1|3^2^3*bread*2*1*5*0*1*1*1*flour&2*0^4**1*9*5*0*0*2*0*1"
+seed 5 "2|3_7*3*7*5*3|7_3*3*7*5*3|1|-1"
 seed 3 "2|2|1*1*2*4*3*0*-1*4*-1*-1*-1*mill*-1*-1*0|2*0*0*0*0*0*-1*-1*-1*-1*-1**-1*-1*7"
 cd "$work"
 "$out/history_fuzz" -runs="$runs" -seed=1 -max_len=4096 -rss_limit_mb=2048 -timeout=10 \

@@ -5,6 +5,7 @@
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryEventLog.h"
+#include "data/history/RoadRegistry.h"
 
 namespace {
 
@@ -36,10 +37,11 @@ template <class Registry> constexpr WorldHistoryFile historyFileOf(const char* n
 
 } // namespace
 
-const std::array<WorldHistoryFile, 5> worldHistoryFiles{
+const std::array<WorldHistoryFile, 6> worldHistoryFiles{
     historyFileOf<FactionRegistry>("factions.sav"),
     historyFileOf<CompanyRegistry>("companies.sav"),
     historyFileOf<CaravanRegistry>("caravans.sav"),
     historyFileOf<HistoryEventLog>("history_events.sav"),
     historyFileOf<BuildingRegistry>("buildings.sav"),
+    historyFileOf<RoadRegistry>("roads.sav"),
 };

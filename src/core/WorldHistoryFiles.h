@@ -16,4 +16,4 @@ struct WorldHistoryFile
     void (*reset)();
 };
 
-extern const std::array<WorldHistoryFile, 5> worldHistoryFiles;
+extern const std::array<WorldHistoryFile, 6> worldHistoryFiles;

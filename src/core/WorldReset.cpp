@@ -95,6 +95,7 @@ std::vector<WorldStateHolder> makeWorldStateHolders()
         {"history events", historyReset("history_events.sav")},
         {"caravans", historyReset("caravans.sav")},
         {"buildings", historyReset("buildings.sav")},
+        {"roads", historyReset("roads.sav")},
         {"difficulty", [] { gameDifficulty = 1; }},
         {"notices", [] { Kelvane::ToastList::instance().clear(); }},
     };

@@ -7,7 +7,7 @@
 
 #include <glm/ext/vector_int2.hpp>
 
-#include "core/maps/WorldRegion.h"
+#include "data/world/WorldRegion.h"
 #include "worldgen/GridMaths.h"
 #include "worldgen/WrappedGrid.h"
 

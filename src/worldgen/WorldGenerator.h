@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/maps/WorldRegion.h"
+#include "data/world/WorldRegion.h"
 #include "worldgen/BiomeMap.h"
 #include "worldgen/ClimateMap.h"
 #include "worldgen/HeightMap.h"

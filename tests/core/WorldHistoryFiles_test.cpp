@@ -9,6 +9,7 @@
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryEventLog.h"
+#include "data/history/RoadRegistry.h"
 
 namespace {
 
@@ -42,6 +43,11 @@ void fillWorldHistory()
         order.item = "flour^fine";
         buildings.addOrder(mill, order);
     }
+    {
+        RoadRegistry& roads = RoadRegistry::instance();
+        WorldWriteLock guard(roads.lock);
+        roads.roads["3_7"] = roads.roads["7_3"] = {7, 5, 3};
+    }
 }
 
 TEST(WorldHistoryFiles, EveryRegistrySavesResetsAndLoadsBackWhole)
@@ -50,7 +56,7 @@ TEST(WorldHistoryFiles, EveryRegistrySavesResetsAndLoadsBackWhole)
     std::map<std::string, std::string> saved;
     for (const WorldHistoryFile& file : worldHistoryFiles)
         saved[file.name] = file.write();
-    ASSERT_EQ(saved.size(), 5u);
+    ASSERT_EQ(saved.size(), 6u);
 
     for (const WorldHistoryFile& file : worldHistoryFiles) {
         const std::string full = file.write();

@@ -1,4 +1,4 @@
-// Fuzzes the readers of the four world-history save files. The first byte picks the file, the rest is
+// Fuzzes the readers of the world-history save files. The first byte picks the file, the rest is
 // its text. A reader may refuse a text with an exception, and then must keep what the registry held;
 // it must never crash or read out of bounds. A text it accepts must write a text that reads back to
 // the same text.
@@ -9,10 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "data/history/BuildingRegistry.h"
 #include "data/history/CaravanRegistry.h"
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryEventLog.h"
+#include "data/history/RoadRegistry.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-    switch (data[0] % 4) {
+    switch (data[0] % 6) {
     case 0:
         fuzzHistoryReader<FactionRegistry>(text);
         break;
@@ -55,8 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 2:
         fuzzHistoryReader<CaravanRegistry>(text);
         break;
-    default:
+    case 3:
         fuzzHistoryReader<HistoryEventLog>(text);
+        break;
+    case 4:
+        fuzzHistoryReader<BuildingRegistry>(text);
+        break;
+    default:
+        fuzzHistoryReader<RoadRegistry>(text);
         break;
     }
     return 0;

@@ -8,6 +8,8 @@
 #include <limits>
 #include <mutex>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "Kelvane/util/GridPosition.h"
 
@@ -113,6 +115,15 @@ template <RandomBits64 Engine> double randomDouble(Engine& engine)
 template <RandomBits64 Engine> bool randomBool(Engine& engine)
 {
     return randomDouble(engine) > 0.5;
+}
+
+// Fisher–Yates from the back, one draw per place: the same order on every standard library.
+template <RandomBits64 Engine, class T> void shuffleList(Engine& engine, std::vector<T>& list)
+{
+    for (std::size_t i = list.size(); i > 1; --i) {
+        const auto j = static_cast<std::size_t>(randomUpTo(engine, i - 1));
+        std::swap(list[i - 1], list[j]);
+    }
 }
 
 // The same draws on the global engine.

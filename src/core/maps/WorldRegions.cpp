@@ -52,7 +52,7 @@ FieldWriter regionText(const WorldRegion& region)
         .addInt(region.tileVariant)
         .addInt(region.riverTileVariant)
         .addInt(region.thirdTileVariant)
-        .addInt(region.value3)
+        .addInt(region.roadImage)
         .addText(region.roadEdges)
         .addInt(region.siteTile)
         .addCount(region.transitions.size());
@@ -142,7 +142,7 @@ WorldRegion readRegion(FieldReader& in, std::size_t regionIndex)
     region.tileVariant = in.readInt("tile variant");
     region.riverTileVariant = in.readInt("river tile variant");
     region.thirdTileVariant = in.readInt("third tile variant");
-    region.value3 = in.readInt("value 3");
+    region.roadImage = in.readInt("road image");
     region.roadEdges = in.readText("road edges");
     region.siteTile = in.readInt("site tile");
     const std::size_t transitionCount = in.readCount("transitions", CountRule::Standard);

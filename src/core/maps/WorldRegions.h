@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/maps/WorldRegion.h"
+#include "data/world/WorldRegion.h"
 #include "data/world/WorldSettings.h"
 
 class WorldRegions

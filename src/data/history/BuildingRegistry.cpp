@@ -11,7 +11,6 @@
 
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/util/Random.h"
-#include "data/character/CharacterDatabase.h"
 #include "data/history/StrictLookup.h"
 
 BuildingRegistry& BuildingRegistry::instance()
@@ -68,19 +67,6 @@ const BuildingMap& BuildingRegistry::getBuildingMap(const std::string& id) const
     errors->error("Unable to find building map of id {}", id);
     errors->flush();
     throw std::runtime_error("Missing building map " + id);
-}
-
-std::map<std::string, std::string> BuildingRegistry::buildingLabels() const
-{
-    std::map<std::string, std::string> labels;
-    for (const auto& [id, definition] : definitions) {
-        if (definition.race.empty())
-            labels[definition.id] = definition.name;
-        else
-            labels[definition.id] = fmt::format(
-                "{} - {}", CharacterDatabase::instance().getRaceById(definition.race).name, definition.name);
-    }
-    return labels;
 }
 
 std::vector<BuildingGroup> BuildingRegistry::getBuildingGroups() const

@@ -6,6 +6,7 @@
 // tasks: whoever reads or changes them holds the lock.
 
 #include <map>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,38 @@ class BuildingRegistry
     int buildingPrice(unsigned buildingId, const std::map<std::string, int>& prices) const;
     // Record, placement and orders, for a building whose placement has to be tried again.
     void removeBuilding(unsigned buildingId);
+
+    // Building types for a settlement of that race and level, by what they gather from nature (an
+    // entry without inputs with a product in `wanted`). `counts`: buildings the owner already has.
+    // Definition order, once per qualifying entry.
+    std::vector<std::string> findProducers(const std::string& race, int level, const std::map<std::string, int>& counts,
+                                           const std::vector<std::string>& wanted) const;
+    // The food list's types; the limit counts only where a type sets one.
+    std::vector<std::string> findFoodProducers(const std::string& race, int level,
+                                               const std::map<std::string, int>& counts,
+                                               const std::vector<std::string>& wanted) const;
+    // Food types whose maps the wanted resources can build, then every type gathering what those
+    // maps were found to take.
+    std::vector<std::string> findFoodChainBuildings(const std::string& race, int level,
+                                                    const std::map<std::string, int>& counts,
+                                                    const std::vector<std::string>& wanted) const;
+    // The building menu of a group, by tier, for a player who has `available` at hand.
+    std::vector<std::string> playerBuildingsOfGroup(const std::string& group,
+                                                    const std::vector<std::string>& available) const;
+    std::vector<std::string> findBuildingMapsOfType(const std::string& type) const;
+    // Maps of the type whose every resource-type cost one stock entry covers.
+    std::vector<std::string> affordableBuildingMaps(const std::string& type,
+                                                    const std::map<std::string, double>& stock) const;
+    // Maps of the type whose every resource-type cost one of the entities can pay, amounts aside.
+    std::vector<std::string> buildingMapsForResources(const std::string& type,
+                                                      const std::vector<std::string>& entities) const;
+
+    // The map laid out for one building: every level squared, turned by a quarter-turn code and maybe
+    // mirrored, its used rectangle recomputed; the turn and mirror go into the placement. A map that
+    // stands at the map's edge faces one of the entry edges ("e", "n", "s", "w"). Draws only from
+    // `engine`, so a region's map follows from its seed. Throws std::out_of_range for an unknown map.
+    BuildingMap orientedBuildingMap(const std::string& mapId, BuildingInstance& placed, std::string_view edges,
+                                    std::mt19937_64& engine) const;
 
     // Numbers the order (the caller's copy too) and appends it to the workplace's list.
     int addOrder(unsigned workplace, CraftingOrder& order);

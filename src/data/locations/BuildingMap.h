@@ -60,6 +60,7 @@ struct BuildingMap
     // The key under which the building registry keeps the map.
     std::string key;
     std::string name;
+    // The building definition id the map lays out.
     std::string third;
     int width = 0;
     int height = 0;

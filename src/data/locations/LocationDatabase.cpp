@@ -15,10 +15,7 @@ std::mt19937_64 engine{1};
 void shuffle(std::vector<std::string>& ids)
 {
     std::lock_guard lock(engineMutex);
-    for (std::size_t i = ids.size(); i > 1; --i) {
-        const auto j = static_cast<std::size_t>(Kelvane::randomUpTo(engine, i - 1));
-        std::swap(ids[i - 1], ids[j]);
-    }
+    Kelvane::shuffleList(engine, ids);
 }
 
 } // namespace

@@ -71,7 +71,7 @@ TEST(WorldRegions, EveryFieldGoesToItsOwnPart)
     region.tileVariant = 8;
     region.riverTileVariant = 9;
     region.thirdTileVariant = 10;
-    region.value3 = 11;
+    region.roadImage = 11;
     region.roadEdges = "ns";
     region.siteTile = 12;
     region.transitions = {{21, Kelvane::Color(1, 2, 3, 255)}};
@@ -207,7 +207,7 @@ class WorldRecordSource
         made.tileVariant = integer();
         made.riverTileVariant = integer();
         made.thirdTileVariant = integer();
-        made.value3 = integer();
+        made.roadImage = integer();
         made.roadEdges = text();
         made.siteTile = integer();
         for (int n = pick(0, 1) == 0 ? 0 : pick(1, 40); n > 0; --n)

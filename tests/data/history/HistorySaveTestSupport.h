@@ -12,6 +12,7 @@
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryEventLog.h"
+#include "data/history/RoadRegistry.h"
 
 namespace historysave {
 
@@ -261,6 +262,17 @@ inline void fillRandomBuildings(std::mt19937_64& engine, BuildingRegistry& regis
     registry.lastOrderId = 1000;
 }
 
+inline void fillRandomRoads(std::mt19937_64& engine, RoadRegistry& registry)
+{
+    for (std::size_t i = engine() % 4; i > 0; --i) {
+        std::vector<int>& road = registry.roads[std::to_string(engine() % 5000) + "_" + std::to_string(engine() % 5000)];
+        for (std::size_t j = engine() % 5; j > 0; --j)
+            road.push_back(randomInt32(engine));
+    }
+    for (std::size_t i = engine() % 3; i > 0; --i)
+        registry.noRoute.push_back(randomInt32(engine));
+}
+
 // One save file of the world history: fill a fresh registry at random, write it, read into it, and tell
 // whether two registries hold the same records.
 struct HistorySaveFile
@@ -306,6 +318,7 @@ inline std::vector<HistorySaveFile> historySaveFiles()
         makeHistorySaveFile<CaravanRegistry>("caravans.sav", fillRandomCaravans),
         makeHistorySaveFile<HistoryEventLog>("history_events.sav", fillRandomEvents),
         makeHistorySaveFile<BuildingRegistry>("buildings.sav", fillRandomBuildings),
+        makeHistorySaveFile<RoadRegistry>("roads.sav", fillRandomRoads),
     };
 }
 

@@ -23,9 +23,16 @@ struct NamedCount
     bool operator==(const NamedCount&) const = default;
 };
 
+// Names may repeat: the questions look at the first entry of a name.
 struct NamedCountList
 {
     std::vector<NamedCount> entries;
+
+    std::vector<std::string> names() const;
+    // Those whose count is below their limit.
+    std::vector<std::string> availableNames() const;
+    bool isAvailable(const std::string& name) const;
+    bool contains(const std::string& name) const;
 
     bool operator==(const NamedCountList&) const = default;
 };
@@ -70,7 +77,8 @@ struct WorldRegion
     std::int32_t tileVariant = -1;
     std::int32_t riverTileVariant = -1;
     std::int32_t thirdTileVariant = -1;
-    std::int32_t value3 = -1;
+    // The picture of the roads crossing it; -1 none.
+    std::int32_t roadImage = -1;
     std::string roadEdges;
     std::int32_t siteTile = -1;
     std::vector<RegionTransition> transitions;
@@ -81,6 +89,10 @@ struct WorldRegion
     std::int32_t proceduralSettingsId = -1;
     std::int32_t value4 = -1;
     std::int32_t value5 = -1;
+
+    // How good a place for a settlement: the nutrition of its natural resources times ten plus their
+    // value, each times its limit; 0 when nothing of it feeds.
+    int foodValue() const;
 
     bool operator==(const WorldRegion&) const = default;
 };
