@@ -2,6 +2,7 @@
 
 #include "components/SaveText.h"
 #include "data/history/BuildingRegistry.h"
+#include "data/history/FactionRegistry.h"
 
 namespace {
 
@@ -223,6 +224,43 @@ TEST(BuildingSaveText, ACutRecordIsRefusedAndNothingChanges)
         EXPECT_THROW(registry.deserialize(text), SaveTextError) << text;
         EXPECT_EQ(registry.serialize(), before) << text;
     }
+}
+
+TEST(BuildingRegistry, AFamilyOutOfWorkNeedsABuildingOnceItsBuildingsAreFull)
+{
+    FactionRegistry& factions = FactionRegistry::instance();
+    BuildingRegistry& buildings = BuildingRegistry::instance();
+    WorldWriteLock factionGuard(factions.lock);
+    WorldWriteLock buildingGuard(buildings.lock);
+    buildings.buildings[901].workers = {0, 2};
+    buildings.buildings[901].workerIds = {1, 2};
+    buildings.buildings[902].workers = {0, 2};
+    buildings.buildings[902].workerIds = {3};
+    struct NeedCase
+    {
+        const char* why;
+        int unemployed;
+        std::set<unsigned> owned;
+        bool needs;
+    };
+    for (const NeedCase& need : std::vector<NeedCase>{
+             {"no buildings", 2, {}, true},
+             {"its only building full", 2, {901}, true},
+             {"a free place", 2, {901, 902}, false},
+             {"everyone at work", 0, {}, false},
+         }) {
+        Faction family;
+        family.id = 77;
+        family.buildings = need.owned;
+        factions.familyStatistics[77].unemployed = need.unemployed;
+        EXPECT_EQ(familyNeedsBuilding(family), need.needs) << need.why;
+    }
+    Faction stranger;
+    stranger.id = 78;
+    EXPECT_THROW(familyNeedsBuilding(stranger), std::out_of_range);
+    factions.familyStatistics.erase(77);
+    buildings.buildings.erase(901);
+    buildings.buildings.erase(902);
 }
 
 } // namespace
