@@ -55,7 +55,9 @@ TEST(OrientedBuildingMap, EveryCellLandsWhereItsTurnAndMirrorSendIt)
             const BuildingMap map = registry.orientedBuildingMap("hut_a", placed, atEdge ? "nsew" : "", engine);
             seen.emplace(placed.rotation, placed.mirrored);
             EXPECT_EQ(placed.mapName, "hut_a");
-            EXPECT_EQ(placed.mirrored, atEdge && placed.rotation == 2 || !atEdge && placed.mirrored);
+            if (atEdge) {
+                EXPECT_EQ(placed.mirrored, placed.rotation == 2);
+            }
             for (const auto& [z, grid] : map.levels) {
                 ASSERT_EQ(grid.size(), 3u);
                 for (int x = 0; x < 3; ++x) {
@@ -91,8 +93,9 @@ TEST(OrientedBuildingMap, EdgesChooseTheTurnAndTheFootprintCoversTheUsedCells)
         const BuildingMap map = registry.orientedBuildingMap("hut_a", placed, edge.edges, engine);
         EXPECT_EQ(placed.rotation, edge.rotation) << edge.edges;
         EXPECT_EQ(placed.mirrored, edge.mirrored) << edge.edges;
-        if (edge.rotation == 0)
+        if (edge.rotation == 0) {
             EXPECT_EQ(map.used, BuildingMapRect(0, 0, 3, 3));
+        }
     }
 
     BuildingInstance placed;

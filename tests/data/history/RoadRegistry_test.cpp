@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -82,9 +83,9 @@ TEST(RoadRegistry, ARouteFoundOnceComesBackTheSameWayWithoutSearchingAgain)
     EXPECT_TRUE(test.searches.empty());
     EXPECT_EQ(registry.lastSearchCount, 0);
     // Every settlement on the way has its road to the others it passed.
-    for (std::size_t i = 0; i < route.size(); ++i)
-        if (route[i] == 22)
-            EXPECT_TRUE(registry.hasRoute(22, 16) && registry.hasRoute(22, 10));
+    if (std::find(route.begin(), route.end(), 22) != route.end()) {
+        EXPECT_TRUE(registry.hasRoute(22, 16) && registry.hasRoute(22, 10));
+    }
 }
 
 TEST(RoadRegistry, PairsWithoutARoadAreRememberedButNeverSavedAsAnEmptyRoad)
