@@ -59,7 +59,7 @@ class WorldFingerprint
             add(feature.extra);
         }
         for (std::int32_t value : {region.settlementId, region.value1, region.value2, region.tileVariant,
-                                   region.riverTileVariant, region.thirdTileVariant, region.value3})
+                                   region.riverTileVariant, region.thirdTileVariant, region.roadImage})
             add(value);
         add(region.roadEdges);
         add(region.siteTile);
