@@ -2,9 +2,11 @@
 
 #include "Kelvane/io/Files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include <fcntl.h>
@@ -53,10 +55,10 @@ int openTempFile(const std::string& path, std::string& tempPath)
     return -1;
 }
 
-// Readers and crashes see either the old file or the whole new one, never a half-written file.
-bool writeAtomically(const std::string& text, const std::string& path, std::string& reason)
+// The temporary holds all of `text` on disk before anyone renames it into place.
+bool writeSyncedTemporary(const std::string& text, const std::string& path, std::string& tempPath,
+                          std::string& reason)
 {
-    std::string tempPath;
     int fd = openTempFile(path, tempPath);
     if (fd < 0) {
         reason = errorText(errno);
@@ -68,15 +70,25 @@ bool writeAtomically(const std::string& text, const std::string& path, std::stri
         ok = false;
         error = errno;
     }
-    if (ok && ::rename(tempPath.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
     if (!ok) {
         ::unlink(tempPath.c_str());
         reason = errorText(error);
     }
     return ok;
+}
+
+// Readers and crashes see either the old file or the whole new one, never a half-written file.
+bool writeAtomically(const std::string& text, const std::string& path, std::string& reason)
+{
+    std::string tempPath;
+    if (!writeSyncedTemporary(text, path, tempPath, reason))
+        return false;
+    if (::rename(tempPath.c_str(), path.c_str()) != 0) {
+        reason = errorText(errno);
+        ::unlink(tempPath.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -112,6 +124,49 @@ bool writeFile(const std::string& text, const std::string& path)
         return true;
     logError(fmt::format("Unable to write file {}, reason: {}", path, reason));
     return false;
+}
+
+bool writeFile(const std::string& text, const std::string& path, std::string& temporary)
+{
+    std::string reason;
+    if (writeSyncedTemporary(text, path, temporary, reason))
+        return true;
+    temporary.clear();
+    logError(fmt::format("Unable to write file {}, reason: {}", path, reason));
+    return false;
+}
+
+bool isTemporaryFileName(const std::string& name)
+{
+    auto digits = [](std::string_view text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    std::size_t mark = name.rfind(".tmp");
+    if (mark == std::string::npos || mark == 0)
+        return false;
+    std::string_view tail = std::string_view(name).substr(mark + 4);
+    std::size_t dot = tail.find('.');
+    return dot != std::string_view::npos && digits(tail.substr(0, dot)) && digits(tail.substr(dot + 1));
+}
+
+bool renameFile(const std::string& from, const std::string& to)
+{
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    logError(fmt::format("Unable to rename {} to {}, reason: {}", from, to, errorText(errno)));
+    return false;
+}
+
+bool syncFolder(const std::string& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool ok = fd >= 0 && ::fsync(fd) == 0;
+    int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!ok)
+        logError(fmt::format("Unable to sync folder {}, reason: {}", folder, errorText(error)));
+    return ok;
 }
 
 void openInputFile(const std::string& path, std::ifstream& stream, std::ios_base::openmode extraFlags)

@@ -14,6 +14,20 @@ bool readFile(const std::string& path, std::string& out);
 // False, with the path and reason logged, when the file could not be written.
 bool writeFile(const std::string& text, const std::string& path);
 
+// The first half of writeFile, for a change that spans several files: `text` goes into a new temporary
+// beside `path`, synced to disk, and `temporary` receives its path; `path` itself is not touched until
+// the caller renames the temporary into place. False, logged and nothing left behind on failure.
+bool writeFile(const std::string& text, const std::string& path, std::string& temporary);
+
+// Whether a file name (without folder) is one of writeFile's temporaries: "<name>.tmp<pid>.<n>".
+bool isTemporaryFileName(const std::string& name);
+
+// Replaces `to` by `from` in one step; false, logged, on failure.
+bool renameFile(const std::string& from, const std::string& to);
+
+// Makes the folder's entries (renames, new and deleted files) durable; false, logged, on failure.
+bool syncFolder(const std::string& folder);
+
 // Opens `stream` read-only on `path` with `extraFlags` added; never throws.
 void openInputFile(const std::string& path, std::ifstream& stream,
                    std::ios_base::openmode extraFlags = std::ios_base::openmode{});

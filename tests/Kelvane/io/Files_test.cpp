@@ -66,6 +66,34 @@ TEST_F(FilesTest, WriteFileReportsFailureAndKeepsTheTarget)
     EXPECT_NE(log.text().find("Unable to write file data/occupied.json, reason: "), std::string::npos);
 }
 
+TEST_F(FilesTest, AKeptTemporaryLeavesTheTargetUntilRenamed)
+{
+    fs::create_directories("world");
+    writeTestFile("world/cycle.sav", "old");
+    std::string temporary;
+    ASSERT_TRUE(Kelvane::writeFile("new", "world/cycle.sav", temporary));
+
+    EXPECT_EQ(readTestFile("world/cycle.sav"), "old");
+    EXPECT_EQ(readTestFile(temporary), "new");
+    EXPECT_TRUE(Kelvane::isTemporaryFileName(fs::path(temporary).filename().string()));
+    ASSERT_TRUE(Kelvane::renameFile(temporary, "world/cycle.sav"));
+    EXPECT_EQ(Kelvane::listFiles("world"), std::vector<std::string>{"world/cycle.sav"});
+    EXPECT_EQ(readTestFile("world/cycle.sav"), "new");
+
+    LogCapture log;
+    EXPECT_FALSE(Kelvane::writeFile("new", "no_folder/cycle.sav", temporary));
+    EXPECT_TRUE(temporary.empty());
+    EXPECT_NE(log.text().find("Unable to write file no_folder/cycle.sav, reason: "), std::string::npos);
+}
+
+TEST_F(FilesTest, OnlyWriteFilesOwnTemporaryNamesCountAsTemporaries)
+{
+    for (const char* name : {"cycle.sav.tmp12.0", "a.tmp1.22"})
+        EXPECT_TRUE(Kelvane::isTemporaryFileName(name)) << name;
+    for (const char* name : {"cycle.sav", ".tmp1.2", "x.tmp", "x.tmp1", "x.tmp1.", "x.tmpa.1", "x.tmp1.2b"})
+        EXPECT_FALSE(Kelvane::isTemporaryFileName(name)) << name;
+}
+
 TEST_F(FilesTest, ReadLinesEndsEachLineWithOneLineFeed)
 {
     struct Case
