@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Kelvane/util/TextUtils.h"
+#include "components/SaveText.h"
 
 namespace {
 
@@ -88,4 +89,19 @@ void WorldClock::parse(std::string_view text)
         lastSimulatedYear = year;
         lastSimulatedDay = day;
     }
+}
+
+std::string WorldClock::serialize() const
+{
+    return FieldWriter()
+        .addExact(minute)
+        .addInt(phase)
+        .addInt(reserved)
+        .addFlag(dayDisabled)
+        .addFlag(nightDisabled)
+        .addInt(year)
+        .addInt(day)
+        .addInt(lastSimulatedYear)
+        .addInt(lastSimulatedDay)
+        .str();
 }

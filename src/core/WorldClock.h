@@ -3,6 +3,7 @@
 // past the day until the calendar is folded (Manager::advanceCalendar), and the phase of the day.
 // Advanced, folded and parsed on the main thread; save tasks read it while the main thread waits.
 
+#include <string>
 #include <string_view>
 
 class WorldClock
@@ -21,6 +22,8 @@ class WorldClock
     // day|lastSimulatedYear|lastSimulatedDay, from the fourth on each only when present. Throws
     // std::invalid_argument or std::out_of_range for a field that is no number.
     void parse(std::string_view text);
+    // The cycle-file text parse reads, all nine fields.
+    std::string serialize() const;
 
     int year = 0;
     // 1 to daysPerYear.

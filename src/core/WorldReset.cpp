@@ -4,10 +4,12 @@
 #include <stdexcept>
 
 #include "Kelvane/widgets/ToastList.h"
+#include "components/SaveText.h"
 #include "core/WorldClock.h"
 #include "core/WorldHistoryFiles.h"
 #include "core/WorldTaskGate.h"
 #include "core/maps/RegionMap.h"
+#include "core/save/SaveGameIO.h"
 #include "data/character/GameDifficulty.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/manager/Manager.h"
@@ -25,6 +27,27 @@ void clearRegionMap()
     map.clearLevelMaps();
     map.savedRegionIndices.clear();
     map.worldChanges.clear();
+}
+
+// "region.sav": the player's level and the region; a line that does not read changes nothing.
+void readRegionMap(std::string_view text)
+{
+    FieldReader in("region.sav", text);
+    Kelvane::GridPosition level;
+    level.x = in.readInt("x");
+    level.y = in.readInt("y");
+    level.z = in.readInt("z");
+    const int region = in.readInt("region");
+    RegionMap& map = RegionMap::instance();
+    map.currentLevel = level;
+    map.regionIndex = region;
+}
+
+void readClock(std::string_view text)
+{
+    WorldClock read = WorldClock::instance();
+    read.parse(text);
+    WorldClock::instance() = read;
 }
 
 // The how-often range and the flow speed are the mods'.
@@ -71,11 +94,11 @@ void resetWeather()
 }
 
 // A world-history registry through its file entry, which takes the registry's lock.
-std::function<void()> historyReset(const char* file)
+WorldStateHolder historyHolder(const char* name, const char* file)
 {
     for (const WorldHistoryFile& entry : worldHistoryFiles)
         if (std::strcmp(entry.name, file) == 0)
-            return entry.reset;
+            return {name, entry.reset, file, entry.write, entry.read};
     throw std::logic_error(std::string("No world history file ") + file);
 }
 
@@ -83,19 +106,24 @@ std::vector<WorldStateHolder> makeWorldStateHolders()
 {
     return {
         {"current mod", [] { ModLoader::instance().currentMod.clear(); }},
-        {"region map", clearRegionMap},
-        {"world record", [] { RegionMap::instance().worldRegions.clear(); }},
+        {"world writes", [] { SaveGameIO::instance().worldWritesSuppressed = false; }},
+        {"region map", clearRegionMap, "region.sav", [] { return RegionMap::instance().serialize(); },
+         readRegionMap},
+        {"world record", [] { RegionMap::instance().worldRegions.clear(); }, "world.sav",
+         [] { return RegionMap::instance().worldRegions.serialize(); },
+         [](std::string_view text) { RegionMap::instance().worldRegions.deserialize(text); }},
         {"world events", clearWorldEvents},
         {"entities", rebuildManager},
-        {"world clock", resetClock},
+        {"world clock", resetClock, "cycle.sav", [] { return WorldClock::instance().serialize(); },
+         readClock},
         {"message log", [] { MessageLog::instance().lines.clear(); }},
         {"weather", resetWeather},
-        {"factions", historyReset("factions.sav")},
-        {"companies", historyReset("companies.sav")},
-        {"history events", historyReset("history_events.sav")},
-        {"caravans", historyReset("caravans.sav")},
-        {"buildings", historyReset("buildings.sav")},
-        {"roads", historyReset("roads.sav")},
+        historyHolder("factions", "factions.sav"),
+        historyHolder("companies", "companies.sav"),
+        historyHolder("history events", "history_events.sav"),
+        historyHolder("caravans", "caravans.sav"),
+        historyHolder("buildings", "buildings.sav"),
+        historyHolder("roads", "roads.sav"),
         {"difficulty", [] { gameDifficulty = 1; }},
         {"notices", [] { Kelvane::ToastList::instance().clear(); }},
     };
@@ -107,6 +135,14 @@ const std::vector<WorldStateHolder>& worldStateHolders()
 {
     static const std::vector<WorldStateHolder> holders = makeWorldStateHolders();
     return holders;
+}
+
+const WorldStateHolder& worldFileHolder(std::string_view file)
+{
+    for (const WorldStateHolder& holder : worldStateHolders())
+        if (holder.file == file)
+            return holder;
+    throw std::logic_error("No world holder keeps " + std::string(file));
 }
 
 void resetWorldState()

@@ -1,0 +1,73 @@
+#pragma once
+// The one writer of a world's save folder: a writer per file, each writing its whole file anew from the
+// live state into the occasion's transaction (SaveTransaction), so that one occasion changes its files
+// all together or not at all. Writers return false when their file could not be written (the occasion
+// then fails at commit); with world writes suppressed they touch nothing and return true.
+//
+// The world-level files are those of the world holders (WorldReset.h) that name one. Writers run on the
+// main thread or, during an autosave, on pool tasks while the main thread waits.
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+#include "core/save/SaveTransaction.h"
+
+class FactionRegistry;
+class Manager;
+class RegionMap;
+class WorldClock;
+struct BuildingMap;
+
+class SaveGameIO
+{
+  public:
+    static SaveGameIO& instance();
+
+    // Set by the death handling so that a dead character's world stays as it was.
+    std::atomic<bool> worldWritesSuppressed{false};
+    // Where the worlds' folders and their backups lie; tests point them elsewhere.
+    std::string savesFolder;
+    std::string backupsFolder;
+    // The folder the building maps of a mod are saved under ("<modsFolder>/<mod>/building_maps").
+    std::string modsFolder = "data/mods";
+
+    // The world's folder in the save area; nullopt, logged, for a name that is empty, absolute, holds
+    // ".." or more than one folder.
+    std::optional<std::string> worldFolderPath(const std::string& worldFolderName) const;
+
+    // --- World-level files.
+    // "region.sav" (the world record's "world.sav" joins with the record).
+    bool saveWorld(SaveTransaction& occasion);
+    bool saveCycle(SaveTransaction& occasion);
+    bool saveFactions(SaveTransaction& occasion);
+    bool saveCompanies(SaveTransaction& occasion);
+    bool saveRoads(SaveTransaction& occasion);
+    bool saveBuildings(SaveTransaction& occasion);
+    bool saveCaravans(SaveTransaction& occasion);
+    bool saveHistoryEvents(SaveTransaction& occasion);
+    // "manager.sav", then "general.json", which keeps the keys it does not set. A "general.json" that
+    // does not read is logged and written anew.
+    bool saveGeneral(const Manager& manager, const RegionMap& map, const WorldClock& clock,
+                     const std::string& seed, SaveTransaction& occasion);
+    // Every world-level file in the fixed order, the faction items among them.
+    bool saveWorldFiles(Manager& manager, const RegionMap& map, const WorldClock& clock,
+                        FactionRegistry& factions, const std::string& seed, SaveTransaction& occasion);
+
+    // --- Single files outside the occasions; suppression does not stop them.
+    // Into the mod's "building_maps" folder under a name made from the map's texts. Refuses a mod name
+    // that is not one folder and a file name another map uses; the file of the map's old name goes only
+    // once the new one is written.
+    bool saveBuildingMap(const std::string& mod, BuildingMap& map);
+    // "player.sav" goes, and what the player saw and the parties with it.
+    bool deletePlayerSave(Manager& manager, const RegionMap& map);
+    bool removeRegionFile(const RegionMap& map, int regionIndex);
+    // The world's save folder and its backup, with everything in them.
+    bool removeWorldFolders(const std::string& worldFolderName);
+
+  private:
+    bool saveWorldFile(const char* file, SaveTransaction& occasion);
+};
+
+// "regions/region_<index>.sav", relative to the world folder.
+std::string regionFileName(int regionIndex);

@@ -1,0 +1,257 @@
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "Kelvane/io/TempWorkFolder.h"
+#include "components/Name.h"
+#include "components/Party.h"
+#include "components/Seen.h"
+#include "core/WorldClock.h"
+#include "core/WorldReset.h"
+#include "core/maps/RegionMap.h"
+#include "core/save/SaveGameIO.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/history/FactionRegistry.h"
+#include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
+#include "data/mods/ModLoader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A world folder "Vale" in a save area of its own, and a world with a clock and a region to save.
+class SaveGameIOTest : public ::testing::Test
+{
+  protected:
+    SaveGameIOTest()
+    {
+        resetWorldState();
+        io.savesFolder = (temp.root() / "saves").string();
+        io.backupsFolder = (temp.root() / "backups").string();
+        io.modsFolder = (temp.root() / "mods").string();
+        fs::create_directories(world / "regions");
+        fs::create_directories(temp.root() / "backups" / "Vale");
+        RegionMap::instance().worldFolderName = "Vale";
+        RegionMap::instance().regionIndex = 57;
+        RegionMap::instance().currentLevel = {0, 0, 0};
+        WorldClock::instance().year = 3;
+        WorldClock::instance().day = 42;
+        WorldClock::instance().lastSimulatedYear = 0;
+        WorldClock::instance().lastSimulatedDay = 0;
+        ModLoader::instance().modList = {"core_2", "rivers"};
+    }
+
+    ~SaveGameIOTest() override { resetWorldState(); }
+
+    bool saveAll(const std::string& seed)
+    {
+        SaveTransaction occasion(io.worldFolderPath("Vale"));
+        bool wrote = io.saveWorldFiles(Manager::instance(), RegionMap::instance(), WorldClock::instance(),
+                                       FactionRegistry::instance(), seed, occasion);
+        return occasion.commit() && wrote;
+    }
+
+    nlohmann::json summary() const { return nlohmann::json::parse(readTestFile(world / "general.json")); }
+
+    TempWorkFolder temp;
+    fs::path world = temp.root() / "saves" / "Vale";
+    SaveGameIO io;
+};
+
+TEST_F(SaveGameIOTest, EveryWorldFileOfTheHoldersReadsBackToTheSameText)
+{
+    WorldClock::instance().minute = 612.25f;
+    WorldClock::instance().dayDisabled = true;
+    RegionMap::instance().currentLevel = {0, 0, -2};
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldWriteLock guard(factions.lock);
+        factions.createSettlement("Oakford", 12, 300, "human");
+    }
+    std::set<std::string> files;
+    for (const WorldStateHolder& holder : worldStateHolders()) {
+        if (holder.file.empty())
+            continue;
+        EXPECT_TRUE(files.insert(holder.file).second) << holder.file << " kept by two holders";
+        const std::string text = holder.write();
+        EXPECT_EQ(text.find('\n'), std::string::npos) << holder.file << " is read from its first line only";
+        holder.clear();
+        holder.read(text);
+        EXPECT_EQ(holder.write(), text) << holder.file;
+    }
+    EXPECT_EQ(files,
+              (std::set<std::string>{"region.sav", "cycle.sav", "factions.sav", "companies.sav",
+                                     "history_events.sav", "caravans.sav", "buildings.sav", "roads.sav"}));
+}
+
+TEST_F(SaveGameIOTest, AFullSaveWritesTheWorldFiles)
+{
+    ASSERT_TRUE(saveAll("seed-1"));
+    EXPECT_EQ(readTestFile(world / "region.sav"), "0|0|0|57");
+    EXPECT_EQ(readTestFile(world / "cycle.sav"), "0|4|0|0|0|3|42|0|0");
+    EXPECT_EQ(readTestFile(world / "manager.sav"), "1|0");
+    for (const char* file : {"factions.sav", "companies.sav", "roads.sav", "buildings.sav", "caravans.sav",
+                             "history_events.sav"})
+        EXPECT_TRUE(fs::exists(world / file)) << file;
+    const nlohmann::json general = summary();
+    EXPECT_EQ(general["player_name"], "");
+    EXPECT_EQ(general["year"], 3);
+    EXPECT_EQ(general["day"], 42);
+    EXPECT_EQ(general["required_mods"], nlohmann::json({"core_2", "rivers"}));
+    EXPECT_EQ(general["seed"], "seed-1");
+    EXPECT_EQ(general["last_update"].get<std::string>().size(), 19u);
+}
+
+TEST_F(SaveGameIOTest, TheSummaryKeepsWhatLaterSavesDoNotSet)
+{
+    ASSERT_TRUE(saveAll("seed-1"));
+    nlohmann::json edited = summary();
+    edited["game_version"] = "1.0";
+    edited["note"] = "by hand";
+    writeTestFile(world / "general.json", edited.dump());
+
+    Manager& manager = Manager::instance();
+    playerEntityId = manager.createEntity();
+    manager.addComponent(playerEntityId, Name("human", "Ada", "", "", ""));
+    ASSERT_TRUE(saveAll(""));
+    const nlohmann::json general = summary();
+    EXPECT_EQ(general["game_version"], "1.0");
+    EXPECT_EQ(general["note"], "by hand");
+    EXPECT_EQ(general["seed"], "seed-1");
+    EXPECT_EQ(general["player_name"], manager.getComponent<Name>(playerEntityId).getFullName());
+    EXPECT_EQ(readTestFile(world / "manager.sav"), "2|2");
+}
+
+TEST_F(SaveGameIOTest, ASummaryThatDoesNotReadIsWrittenAnew)
+{
+    for (const char* damaged : {"{\"world_name\": ", "[1, 2]", "\"text\""}) {
+        writeTestFile(world / "general.json", damaged);
+        ASSERT_TRUE(saveAll("")) << damaged;
+        EXPECT_EQ(summary()["day"], 42) << damaged;
+    }
+}
+
+TEST_F(SaveGameIOTest, SuppressedWritesChangeNothingButThePlayerSaveCanGo)
+{
+    ASSERT_TRUE(saveAll("seed-1"));
+    writeTestFile(world / "player.sav", "ENTITY:\n");
+    const std::string cycle = readTestFile(world / "cycle.sav");
+    io.worldWritesSuppressed = true;
+    WorldClock::instance().year = 9;
+    EXPECT_TRUE(saveAll(""));
+    EXPECT_EQ(readTestFile(world / "cycle.sav"), cycle);
+
+    EXPECT_TRUE(io.deletePlayerSave(Manager::instance(), RegionMap::instance()));
+    EXPECT_FALSE(fs::exists(world / "player.sav"));
+}
+
+TEST_F(SaveGameIOTest, DeletingThePlayerSaveForgetsWhatWasSeenAndEveryParty)
+{
+    Manager& manager = Manager::instance();
+    const int wolf = manager.createEntity();
+    const int friendly = manager.createEntity();
+    manager.addComponent(wolf, Seen{});
+    manager.addComponent(friendly, Party{});
+    manager.addComponent(friendly, Seen{});
+    EXPECT_TRUE(io.deletePlayerSave(manager, RegionMap::instance()));
+    EXPECT_EQ(manager.componentCount(Kelvane::componentTypeId<Seen>), 0u);
+    EXPECT_FALSE(manager.has<Party>(friendly));
+}
+
+TEST_F(SaveGameIOTest, AWorldFolderNameOutsideTheSaveAreaWritesAndDeletesNothing)
+{
+    writeTestFile(temp.root() / "saves" / "keep.sav", "kept");
+    for (const std::string name : {"", "/tmp/elsewhere", "..", "../Vale", "Vale/..", "Vale/regions", "."}) {
+        EXPECT_FALSE(io.worldFolderPath(name)) << name;
+        RegionMap::instance().worldFolderName = name;
+        SaveTransaction occasion(io.worldFolderPath(name));
+        EXPECT_FALSE(io.saveCycle(occasion)) << name;
+        EXPECT_FALSE(occasion.commit()) << name;
+        EXPECT_FALSE(io.removeRegionFile(RegionMap::instance(), 57)) << name;
+        EXPECT_FALSE(io.removeWorldFolders(name)) << name;
+    }
+    EXPECT_EQ(readTestFile(temp.root() / "saves" / "keep.sav"), "kept");
+    EXPECT_TRUE(fs::exists(world / "regions"));
+    EXPECT_TRUE(fs::exists(temp.root() / "backups" / "Vale"));
+}
+
+TEST_F(SaveGameIOTest, RemovingAWorldEmptiesItsSaveAndBackupFoldersOnly)
+{
+    writeTestFile(world / "regions" / "region_57.sav", "x");
+    writeTestFile(temp.root() / "saves" / "Other" / "cycle.sav", "other");
+    EXPECT_TRUE(io.removeWorldFolders("Vale"));
+    EXPECT_FALSE(fs::exists(world));
+    EXPECT_FALSE(fs::exists(temp.root() / "backups" / "Vale"));
+    EXPECT_EQ(readTestFile(temp.root() / "saves" / "Other" / "cycle.sav"), "other");
+}
+
+TEST_F(SaveGameIOTest, RemovingARegionFileTakesOnlyThatRegion)
+{
+    writeTestFile(world / "regions" / "region_57.sav", "x");
+    writeTestFile(world / "regions" / "region_5.sav", "y");
+    EXPECT_TRUE(io.removeRegionFile(RegionMap::instance(), 57));
+    EXPECT_TRUE(io.removeRegionFile(RegionMap::instance(), 58));
+    EXPECT_FALSE(fs::exists(world / "regions" / "region_57.sav"));
+    EXPECT_TRUE(fs::exists(world / "regions" / "region_5.sav"));
+}
+
+class BuildingMapSaveTest : public SaveGameIOTest
+{
+  protected:
+    fs::path mapsFolder = temp.root() / "mods" / "my_mod" / "building_maps";
+
+    static BuildingMap makeMap(const std::string& key, const std::string& name, const std::string& third)
+    {
+        BuildingMap map(2, 2);
+        map.key = key;
+        map.name = name;
+        map.third = third;
+        return map;
+    }
+};
+
+TEST_F(BuildingMapSaveTest, TheFileNameComesFromTheMapsTexts)
+{
+    BuildingMap numbered = makeMap("12", "a b", "c");
+    EXPECT_TRUE(io.saveBuildingMap("my_mod", numbered));
+    EXPECT_EQ(readTestFile(mapsFolder / "12_a_b_c.smap"), numbered.serialize());
+    BuildingMap named = makeMap("house", "a b", "c");
+    EXPECT_TRUE(io.saveBuildingMap("my_mod", named));
+    EXPECT_TRUE(fs::exists(mapsFolder / "house_c.smap"));
+    EXPECT_EQ(named.fileName, "house_c");
+}
+
+TEST_F(BuildingMapSaveTest, ARenamedMapLeavesOnlyItsNewFile)
+{
+    BuildingMap map = makeMap("house", "", "c");
+    ASSERT_TRUE(io.saveBuildingMap("my_mod", map));
+    map.third = "d";
+    ASSERT_TRUE(io.saveBuildingMap("my_mod", map));
+    EXPECT_FALSE(fs::exists(mapsFolder / "house_c.smap"));
+    EXPECT_TRUE(fs::exists(mapsFolder / "house_d.smap"));
+}
+
+TEST_F(BuildingMapSaveTest, NeitherAnotherMapsFileNorAModOutsideTheModsIsWritten)
+{
+    BuildingMap other = makeMap("house", "", "c");
+    ASSERT_TRUE(io.saveBuildingMap("my_mod", other));
+    BuildingRegistry::instance().buildingMaps["house"] = other;
+    const std::string otherText = readTestFile(mapsFolder / "house_c.smap");
+
+    BuildingMap clash = makeMap("house!", "", "c");
+    clash.fileName = "shed_c";
+    writeTestFile(mapsFolder / "shed_c.smap", "shed");
+    EXPECT_FALSE(io.saveBuildingMap("my_mod", clash));
+    EXPECT_EQ(readTestFile(mapsFolder / "house_c.smap"), otherText);
+    EXPECT_EQ(readTestFile(mapsFolder / "shed_c.smap"), "shed");
+    EXPECT_EQ(clash.fileName, "shed_c");
+
+    for (const std::string mod : {"", "..", "../my_mod", "/tmp"})
+        EXPECT_FALSE(io.saveBuildingMap(mod, other)) << mod;
+}
+
+} // namespace
