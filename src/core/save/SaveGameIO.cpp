@@ -104,21 +104,20 @@ bool removeExistingFile(const std::string& path)
 SaveGameIO& SaveGameIO::instance()
 {
     static SaveGameIO io;
-    static const bool foldersSet = [] {
-        io.savesFolder = getSavesFolderPath();
-        io.backupsFolder = getBackupsFolderPath();
-        return true;
-    }();
-    (void)foldersSet;
     return io;
 }
 
 std::optional<std::string> SaveGameIO::worldFolderPath(const std::string& worldFolderName) const
 {
-    auto path = singleFolderPath(savesFolder, worldFolderName);
+    auto path = singleFolderPath(savesRoot(), worldFolderName);
     if (!path)
         Kelvane::logError(fmt::format("Refusing the world folder name {:?}", worldFolderName));
     return path;
+}
+
+std::string SaveGameIO::savesRoot() const
+{
+    return savesFolder.empty() ? getSavesFolderPath() : savesFolder;
 }
 
 std::string regionFileName(int regionIndex)
@@ -278,11 +277,13 @@ bool SaveGameIO::removeRegionFile(const RegionMap& map, int regionIndex)
 
 bool SaveGameIO::removeWorldFolders(const std::string& worldFolderName)
 {
-    if (!singleFolderPath(savesFolder, worldFolderName)) {
+    const std::string saves = savesRoot();
+    if (!singleFolderPath(saves, worldFolderName)) {
         Kelvane::logError(fmt::format("Refusing to delete the world folder {:?}", worldFolderName));
         return false;
     }
-    bool saves = Kelvane::removeConfinedFolder(savesFolder, worldFolderName);
-    bool backups = Kelvane::removeConfinedFolder(backupsFolder, worldFolderName);
-    return saves && backups;
+    bool savesRemoved = Kelvane::removeConfinedFolder(saves, worldFolderName);
+    bool backupsRemoved =
+        Kelvane::removeConfinedFolder(backupsFolder.empty() ? getBackupsFolderPath() : backupsFolder, worldFolderName);
+    return savesRemoved && backupsRemoved;
 }

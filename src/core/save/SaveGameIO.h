@@ -26,7 +26,8 @@ class SaveGameIO
 
     // Set by the death handling so that a dead character's world stays as it was.
     std::atomic<bool> worldWritesSuppressed{false};
-    // Where the worlds' folders and their backups lie; tests point them elsewhere.
+    // Where the worlds' folders and their backups lie; empty for the user's save area. Tests point
+    // them elsewhere.
     std::string savesFolder;
     std::string backupsFolder;
     // The folder the building maps of a mod are saved under ("<modsFolder>/<mod>/building_maps").
@@ -66,6 +67,7 @@ class SaveGameIO
     bool removeWorldFolders(const std::string& worldFolderName);
 
   private:
+    std::string savesRoot() const;
     bool saveWorldFile(const char* file, SaveTransaction& occasion);
 };
 
