@@ -139,7 +139,8 @@ bool writeFile(const std::string& text, const std::string& path, std::string& te
 bool isTemporaryFileName(const std::string& name)
 {
     auto digits = [](std::string_view text) {
-        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+        return !text.empty() &&
+               std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
     std::size_t mark = name.rfind(".tmp");
     if (mark == std::string::npos || mark == 0)

@@ -129,7 +129,14 @@ bool SaveGameIO::saveWorldFile(const char* file, SaveTransaction& occasion)
 {
     if (worldWritesSuppressed)
         return true;
-    return occasion.write(file, worldFileHolder(file).write());
+    std::string text;
+    try {
+        text = worldFileHolder(file).write();
+    } catch (const std::exception& e) {
+        occasion.fail(file, e.what());
+        return false;
+    }
+    return occasion.write(file, text);
 }
 
 bool SaveGameIO::saveWorld(SaveTransaction& occasion)
@@ -283,7 +290,7 @@ bool SaveGameIO::removeWorldFolders(const std::string& worldFolderName)
         return false;
     }
     bool savesRemoved = Kelvane::removeConfinedFolder(saves, worldFolderName);
-    bool backupsRemoved =
-        Kelvane::removeConfinedFolder(backupsFolder.empty() ? getBackupsFolderPath() : backupsFolder, worldFolderName);
+    bool backupsRemoved = Kelvane::removeConfinedFolder(
+        backupsFolder.empty() ? getBackupsFolderPath() : backupsFolder, worldFolderName);
     return savesRemoved && backupsRemoved;
 }

@@ -1,7 +1,9 @@
 #include "core/save/SaveTransaction.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
+#include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
@@ -11,6 +13,13 @@
 #include "Kelvane/util/TextUtils.h"
 
 namespace {
+
+// Never throws: it runs from the destructor too.
+void removeQuietly(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
 
 std::string parentFolderOf(const std::string& path)
 {
@@ -22,7 +31,7 @@ std::string parentFolderOf(const std::string& path)
 // temporary tail. A line that is no such name inside the folder is refused: the record is read back
 // from disk and must never move a file elsewhere.
 std::optional<std::pair<std::string, std::string>> recordedRename(const std::string& worldFolder,
-                                                                   const std::string& line)
+                                                                  const std::string& line)
 {
     std::size_t slash = line.rfind('/');
     std::string fileName = slash == std::string::npos ? line : line.substr(slash + 1);
@@ -59,7 +68,7 @@ bool finishRecordedChange(const std::string& worldFolder)
         ok = Kelvane::syncFolder(folder) && ok;
     if (!ok)
         return false;
-    Kelvane::removeFile(recordPath);
+    removeQuietly(recordPath);
     return Kelvane::syncFolder(worldFolder);
 }
 
@@ -68,7 +77,7 @@ void deleteTemporariesIn(const std::string& folder)
     for (const std::string& path : Kelvane::listFiles(folder)) {
         std::size_t slash = path.find_last_of('/');
         if (Kelvane::isTemporaryFileName(slash == std::string::npos ? path : path.substr(slash + 1)))
-            Kelvane::removeFile(path);
+            removeQuietly(path);
     }
 }
 
@@ -94,18 +103,24 @@ bool SaveTransaction::write(const std::string& name, const std::string& text)
     }
     const std::string path = *worldFolder + "/" + name;
     std::string temporary;
-    bool ok = writeSeam ? writeSeam(path, text, temporary) : Kelvane::writeFile(text, path, temporary);
+    bool ok = true;
+    if (writeSeam && !writeSeam(path)) {
+        Kelvane::logError(fmt::format("Unable to write file {}", path));
+        ok = false;
+    }
+    ok = ok && Kelvane::writeFile(text, path, temporary);
     {
         std::lock_guard lock(mutex);
         if (!ok || done) {
             writeFailed = true;
             if (ok)
-                Kelvane::removeFile(temporary);
+                removeQuietly(temporary);
             return false;
         }
-        auto same = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
+        auto same =
+            std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
         if (same != entries.end()) {
-            Kelvane::removeFile(same->temporary);
+            removeQuietly(same->temporary);
             same->temporary = temporary;
         } else {
             entries.push_back({name, temporary});
@@ -113,6 +128,13 @@ bool SaveTransaction::write(const std::string& name, const std::string& text)
     }
     step(SaveStep::TemporaryWritten, path);
     return true;
+}
+
+void SaveTransaction::fail(const std::string& name, const std::string& reason)
+{
+    Kelvane::logError(fmt::format("Unable to save {}, reason: {}", name, reason));
+    std::lock_guard lock(mutex);
+    writeFailed = true;
 }
 
 void SaveTransaction::afterCommit(std::function<void()> action)
@@ -147,7 +169,8 @@ bool SaveTransaction::commit()
         std::string record;
         for (const Entry& entry : entries)
             record += entry.temporary.substr(folder.size() + 1) + "\n";
-        if (!finishRecordedChange(folder) || !Kelvane::writeFile(record, recordPath) || !Kelvane::syncFolder(folder)) {
+        if (!finishRecordedChange(folder) || !Kelvane::writeFile(record, recordPath) ||
+            !Kelvane::syncFolder(folder)) {
             writeFailed = true;
             lock.unlock();
             discardTemporaries();
@@ -170,7 +193,7 @@ bool SaveTransaction::commit()
             writeFailed = true;
             return false;
         }
-        Kelvane::removeFile(recordPath);
+        removeQuietly(recordPath);
         Kelvane::syncFolder(folder);
     }
     std::vector<std::function<void()>> actions = std::move(afterCommitActions);
@@ -184,7 +207,7 @@ void SaveTransaction::discardTemporaries()
 {
     std::lock_guard lock(mutex);
     for (const Entry& entry : entries)
-        Kelvane::removeFile(entry.temporary);
+        removeQuietly(entry.temporary);
     entries.clear();
 }
 

@@ -31,6 +31,8 @@ class SaveTransaction
     // one name replaces the first. Safe from several pool tasks at once. False, logged, when the
     // temporary could not be written: the whole occasion then fails at commit.
     bool write(const std::string& name, const std::string& text);
+    // A file whose text could not be made: logged, and the occasion fails at commit.
+    void fail(const std::string& name, const std::string& reason);
     // Run once every file is in place, in the order given; never when the occasion fails.
     void afterCommit(std::function<void()> action);
     // False, with nothing renamed, when any write failed; the temporaries are deleted. True for an
@@ -42,8 +44,9 @@ class SaveTransaction
 
     // For tests: told after each step, with the target's path (the record's for CommitRecordWritten).
     std::function<void(SaveStep, const std::string&)> onStep;
-    // For tests: stands in for writing a temporary; returns false to fail it. Receives the target.
-    std::function<bool(const std::string& path, const std::string& text, std::string& temporary)> writeSeam;
+    // For tests: asked before each temporary is written, with its target; false fails that write as a
+    // full disk would.
+    std::function<bool(const std::string& path)> writeSeam;
 
   private:
     struct Entry

@@ -149,6 +149,16 @@ TEST_F(SaveGameIOTest, SuppressedWritesChangeNothingButThePlayerSaveCanGo)
     EXPECT_FALSE(fs::exists(world / "player.sav"));
 }
 
+TEST_F(SaveGameIOTest, AfterAResetADeadCharactersWorldNoLongerStopsSaves)
+{
+    SaveGameIO& shared = SaveGameIO::instance();
+    shared.worldWritesSuppressed = true;
+    playerEntityId = 7;
+    resetWorldState();
+    EXPECT_FALSE(shared.worldWritesSuppressed);
+    EXPECT_EQ(playerEntityId, 0);
+}
+
 TEST_F(SaveGameIOTest, DeletingThePlayerSaveForgetsWhatWasSeenAndEveryParty)
 {
     Manager& manager = Manager::instance();

@@ -79,9 +79,7 @@ TEST_F(SaveTransactionTest, AnyFailedFileLeavesEveryPreviousFile)
     for (std::size_t failing = 0; failing < newGeneration.size(); ++failing) {
         SaveTransaction occasion(world.string());
         std::size_t written = 0;
-        occasion.writeSeam = [&](const std::string&, const std::string&, std::string&) {
-            return written++ != failing;
-        };
+        occasion.writeSeam = [&](const std::string&) { return written++ != failing; };
         bool ranAfterCommit = false;
         occasion.afterCommit([&] { ranAfterCommit = true; });
         EXPECT_FALSE(saveNewGeneration(occasion)) << "file " << failing;
