@@ -212,13 +212,13 @@ bool SaveGameIO::saveGeneral(const Manager& manager, const RegionMap& map, const
 bool SaveGameIO::saveWorldFiles(Manager& manager, const RegionMap& map, const WorldClock& clock,
                                 FactionRegistry& factions, const std::string& seed, SaveTransaction& occasion)
 {
-    (void)factions;
     if (worldWritesSuppressed)
         return true;
     // Each goes on after a failure, so the log names every file that failed; the occasion fails anyway.
     bool ok = saveWorld(occasion);
     ok = saveCycle(occasion) && ok;
     ok = saveFactions(occasion) && ok;
+    ok = saveFactionItems(manager, factions, occasion) && ok;
     ok = saveCompanies(occasion) && ok;
     ok = saveRoads(occasion) && ok;
     ok = saveBuildings(occasion) && ok;

@@ -55,6 +55,15 @@ class SaveGameIO
     bool saveWorldFiles(Manager& manager, const RegionMap& map, const WorldClock& clock,
                         FactionRegistry& factions, const std::string& seed, SaveTransaction& occasion);
 
+    // --- Entity files.
+    // The current region's levels and the entities lying in it. With removeAfterSaving the region's
+    // transient entities are destroyed once the occasion has committed, so a failed save loses none.
+    bool saveRegionMap(Manager& manager, const RegionMap& map, bool removeAfterSaving,
+                       SaveTransaction& occasion);
+    bool savePlayer(Manager& manager, SaveTransaction& occasion);
+    bool saveActors(Manager& manager, SaveTransaction& occasion);
+    bool saveFactionItems(Manager& manager, FactionRegistry& factions, SaveTransaction& occasion);
+
     // --- Single files outside the occasions; suppression does not stop them.
     // Into the mod's "building_maps" folder under a name made from the map's texts. Refuses a mod name
     // that is not one folder and a file name another map uses; the file of the map's old name goes only

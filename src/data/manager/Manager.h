@@ -107,6 +107,10 @@ class Manager : public Kelvane::Manager
     // A plain player at (0, 0, 0) for the character creation to adjust.
     int createDefaultPlayer();
 
+    // Adds the entity, unless it is the player, and the named entities its equipment holds (worn, carried
+    // and the further slots). Defined with the entity save files, in the core layer.
+    void collectEntityWithItems(std::set<int>& ids, int entity) const;
+
     // Age rules of the character data; they are defined with it.
     int lifeStageOf(int entity);
     int oldAgePenalty(int entity);

@@ -1,0 +1,175 @@
+// A full save of a mid-game world (5 full levels, 20,000 entities with items, the world-level files)
+// as one occasion, beside writing the very same bytes raw, one synced file each, in the same run:
+// "ratio" = save time over raw time, wanted at most 3.
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "Kelvane/io/Files.h"
+#include "components/Actor.h"
+#include "components/ComponentType.h"
+#include "components/Equipment.h"
+#include "components/Health.h"
+#include "components/Item.h"
+#include "components/Name.h"
+#include "components/Persona.h"
+#include "components/Position2D.h"
+#include "core/WorldClock.h"
+#include "core/WorldReset.h"
+#include "core/maps/RegionMap.h"
+#include "core/save/SaveGameIO.h"
+#include "data/entities/TileLayer.h"
+#include "data/history/FactionRegistry.h"
+#include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
+#include "data/texts/MessageDatabase.h"
+
+namespace savebench {
+
+namespace fs = std::filesystem;
+
+constexpr int kRegion = 12;
+// 4,000 creatures with four items each: 20,000 entities.
+constexpr int kItemsEach = 4;
+constexpr int kRegionActors = 3000;
+constexpr int kPersons = 1000;
+
+double wallMilliseconds()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int namedEntity(Manager& manager, const std::string& definition)
+{
+    const int id = manager.createEntity();
+    manager.addComponent(id, Name(definition, definition, "", "", ""));
+    return id;
+}
+
+int creatureWithItems(Manager& manager, int index)
+{
+    const int creature = namedEntity(manager, "bandit");
+    manager.addComponent(creature, Position2D({index % 192, (index / 192) % 192, 0}, kRegion));
+    manager.addComponent(creature, Health{});
+    Equipment& equipment = manager.getOrAdd<Equipment>(creature);
+    for (int i = 0; i < kItemsEach; ++i) {
+        const int item = namedEntity(manager, "dagger");
+        manager.addComponent(item, Item{});
+        manager.getComponent<Item>(item).rarity = 1 + i;
+        equipment.backpack[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(item);
+    }
+    return creature;
+}
+
+void fillMidGameWorld(Manager& manager, RegionMap& map)
+{
+    resetWorldState();
+    for (int type = 1; type <= kComponentTypeCount; ++type)
+        MessageDatabase::instance().componentTypeNames[type] = fmt::format("c{}", type);
+    map.worldFolderName = "Bench";
+    map.regionIndex = kRegion;
+    for (int z = 0; z > -5; --z) {
+        LocalMap level;
+        level.name = "level";
+        for (int x = 0; x < LocalMap::kLevelSide; ++x)
+            for (int y = 0; y < LocalMap::kLevelSide; ++y) {
+                TileLayer ground;
+                ground.name = "grass";
+                level.pushLayer(ground, {x, y, 0});
+                if ((x + y) % 3 == 0) {
+                    TileLayer shrub;
+                    shrub.name = "shrub";
+                    level.pushLayer(shrub, {x, y, 0});
+                }
+            }
+        map.setLevelMap(level, {0, 0, z});
+    }
+    for (int i = 0; i < kRegionActors; ++i)
+        manager.addComponent(creatureWithItems(manager, i), Actor{});
+    for (int i = 0; i < kPersons; ++i)
+        manager.addComponent(creatureWithItems(manager, i), Persona{});
+    playerEntityId = creatureWithItems(manager, 0);
+    FactionRegistry& factions = FactionRegistry::instance();
+    WorldWriteLock guard(factions.lock);
+    for (int i = 0; i < 40; ++i)
+        factions.createSettlement("Town " + std::to_string(i), i, 300, "human");
+}
+
+void writeRaw(const std::string& path, const std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+        ::fsync(fd) != 0)
+        std::abort();
+    ::close(fd);
+}
+
+std::map<std::string, std::string> filesUnder(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) {
+            std::string text;
+            Kelvane::readFile(entry.path().string(), text);
+            files[fs::relative(entry.path(), folder).string()] = std::move(text);
+        }
+    return files;
+}
+
+void BM_FullSaveOfAMidGameWorld(benchmark::State& state)
+{
+    Manager& manager = Manager::instance();
+    RegionMap& map = RegionMap::instance();
+    fillMidGameWorld(manager, map);
+    const fs::path root = fs::temp_directory_path() / ("save_bench_" + std::to_string(::getpid()));
+    fs::create_directories(root / "saves" / "Bench" / "regions");
+    fs::create_directories(root / "raw" / "regions");
+    SaveGameIO io;
+    io.savesFolder = (root / "saves").string();
+
+    double saveMs = 0.0;
+    double rawMs = 0.0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        double start = wallMilliseconds();
+        SaveTransaction occasion(io.worldFolderPath("Bench"));
+        io.saveWorldFiles(manager, map, WorldClock::instance(), FactionRegistry::instance(), "", occasion);
+        io.saveRegionMap(manager, map, false, occasion);
+        io.savePlayer(manager, occasion);
+        io.saveActors(manager, occasion);
+        if (!occasion.commit())
+            state.SkipWithError("the save failed");
+        saveMs += wallMilliseconds() - start;
+
+        state.PauseTiming();
+        const auto files = filesUnder(root / "saves" / "Bench");
+        state.ResumeTiming();
+        start = wallMilliseconds();
+        bytes = 0;
+        for (const auto& [name, text] : files) {
+            writeRaw((root / "raw" / name).string(), text);
+            bytes += text.size();
+        }
+        rawMs += wallMilliseconds() - start;
+    }
+    fs::remove_all(root);
+    resetWorldState();
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["ms"] = saveMs / runs;
+    state.counters["raw_ms"] = rawMs / runs;
+    state.counters["ratio"] = saveMs / rawMs;
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+BENCHMARK(BM_FullSaveOfAMidGameWorld)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace savebench

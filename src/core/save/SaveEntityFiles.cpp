@@ -1,0 +1,339 @@
+// The save files that hold entities: a region file per visited region, "player.sav", "actors.sav" and
+// "factions_items.sav". Entities are read under the manager's shared lock, so several of these writers
+// can run at once during an autosave; whatever changes the manager waits for its exclusive side.
+
+#include <mutex>
+#include <set>
+#include <shared_mutex>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "Kelvane/log/Logger.h"
+#include "components/Actor.h"
+#include "components/Armor.h"
+#include "components/Container.h"
+#include "components/Craftable.h"
+#include "components/Equipment.h"
+#include "components/Glyph.h"
+#include "components/InProgress.h"
+#include "components/Item.h"
+#include "components/LocationObjective.h"
+#include "components/Name.h"
+#include "components/Openable.h"
+#include "components/Ownership.h"
+#include "components/Party.h"
+#include "components/Persona.h"
+#include "components/Position2D.h"
+#include "components/Producer.h"
+#include "components/RandomResource.h"
+#include "components/Stackable.h"
+#include "components/Temporary.h"
+#include "core/maps/RegionMap.h"
+#include "core/save/SaveGameIO.h"
+#include "data/history/FactionRegistry.h"
+#include "data/manager/EntityBlocks.h"
+#include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
+
+namespace {
+
+// Room for a whole file, so that building its text never moves it.
+constexpr std::size_t regionTextReserve = 2'200'000;
+constexpr std::size_t actorsTextReserve = 2'200'000;
+constexpr std::size_t playerTextReserve = 22'000;
+constexpr std::size_t factionItemsTextReserve = 220'000;
+
+void saveProgress(const std::string& line)
+{
+    Kelvane::getLogger("errors.log")->debug(line);
+}
+
+void appendLevelBlocks(const RegionMap& map, std::string& text)
+{
+    for (int slot = 0; slot < RegionMap::kSlotCount; ++slot) {
+        const LocalMap* level = map.levelInSlot(slot);
+        if (!level || map.levelKey(slot) == Kelvane::noPosition)
+            continue;
+        text += "NAME:\n";
+        text += level->name;
+        text += fmt::format("\nDIM:\n{}|{}\nZ:\n{}\nMAP:\n", level->width(), level->height(),
+                            map.levelKey(slot).z);
+        level->writeTiles(text);
+        text += "BREAK\n";
+    }
+}
+
+// What the region writer decided for its entities: the text it wrote them into, those that go when
+// the region is left, and the ownerships that own nothing.
+struct RegionSelection
+{
+    const ComponentSaveNames& names;
+    std::string& text;
+    std::vector<int> marked;
+    std::vector<int> emptyOwnerships;
+};
+
+bool hasEmptyOwnership(const Manager& manager, int entity)
+{
+    if (!manager.has<Ownership>(entity))
+        return false;
+    const Ownership& ownership = manager.getComponent<Ownership>(entity);
+    return ownership.owner == 0 && ownership.family == 0;
+}
+
+// The rules tried in order; the first that ends decides.
+void selectRegionEntity(Manager& manager, int entity, RegionSelection& out)
+{
+    auto write = [&](int id) { manager.serializeEntity(out.text, id, out.names); };
+    if (manager.has<Producer>(entity)) {
+        out.marked.push_back(entity);
+        if (!manager.getComponent<Producer>(entity).delayMinutes.empty())
+            return write(entity);
+    }
+    if (manager.has<RandomResource>(entity)) {
+        out.marked.push_back(entity);
+        if (manager.getComponent<RandomResource>(entity).respawnRate > 0)
+            return write(entity);
+    }
+    const bool stacked = manager.has<Stackable>(entity) && manager.getComponent<Stackable>(entity).count > 1;
+    if (manager.has<Item>(entity)) {
+        out.marked.push_back(entity);
+        if (manager.getComponent<Item>(entity).rarity > 0 || stacked || manager.has<Craftable>(entity))
+            return write(entity);
+    }
+    if (manager.has<Openable>(entity)) {
+        out.marked.push_back(entity);
+        if (manager.getComponent<Openable>(entity).open)
+            return write(entity);
+    }
+    // An ownership of nobody is dropped, but only under the exclusive lock: here it merely no longer
+    // counts.
+    const bool emptyOwnership = hasEmptyOwnership(manager, entity);
+    if (emptyOwnership)
+        out.emptyOwnerships.push_back(entity);
+    if (manager.has<Container>(entity) || (manager.has<Ownership>(entity) && !emptyOwnership) ||
+        manager.has<InProgress>(entity) || manager.has<Temporary>(entity)) {
+        out.marked.push_back(entity);
+        return write(entity);
+    }
+    if (manager.has<Actor>(entity)) {
+        write(entity);
+        if (manager.has<Equipment>(entity)) {
+            const Equipment& equipment = manager.getComponent<Equipment>(entity);
+            for (std::size_t slot = 0; slot < kWornSlotCount; ++slot)
+                if (equipment.slots[slot] != 0) {
+                    write(static_cast<int>(equipment.slots[slot]));
+                    out.marked.push_back(static_cast<int>(equipment.slots[slot]));
+                }
+            for (std::uint32_t carried : equipment.backpack)
+                if (carried != 0) {
+                    write(static_cast<int>(carried));
+                    out.marked.push_back(static_cast<int>(carried));
+                }
+        }
+        out.marked.push_back(entity);
+        return;
+    }
+    if (manager.has<LocationObjective>(entity)) {
+        write(entity);
+        out.marked.push_back(entity);
+        return;
+    }
+    const bool customDescription =
+        manager.has<Name>(entity) && manager.getComponent<Name>(entity).hasCustomName;
+    if (customDescription || stacked)
+        write(entity);
+    out.marked.push_back(entity);
+}
+
+bool belongsToRegion(const Manager& manager, int entity, int regionIndex)
+{
+    if (manager.has<Persona>(entity) || manager.has<Party>(entity) || entity == playerEntityId)
+        return false;
+    const Position2D& position = manager.getComponent<Position2D>(entity);
+    return position.region == regionIndex &&
+           !(position.x == Kelvane::noPosition.x && position.y == Kelvane::noPosition.y &&
+             position.z == Kelvane::noPosition.z);
+}
+
+void dropEmptyOwnerships(Manager& manager, const std::vector<int>& entities)
+{
+    if (entities.empty())
+        return;
+    std::unique_lock lock(manager.mutex);
+    for (int entity : entities)
+        if (hasEmptyOwnership(manager, entity))
+            manager.removeComponent(entity, Kelvane::componentTypeId<Ownership>);
+}
+
+void destroyLeftEntities(Manager& manager, const std::vector<int>& marked)
+{
+    std::unique_lock lock(manager.mutex);
+    for (int entity : marked)
+        manager.destroyEntity(entity);
+    for (int type : {Kelvane::componentTypeId<Glyph>, Kelvane::componentTypeId<Position2D>,
+                     Kelvane::componentTypeId<Name>, Kelvane::componentTypeId<Armor>,
+                     Kelvane::componentTypeId<Producer>})
+        manager.shrinkComponentStorage(type);
+}
+
+std::string writeEntities(Manager& manager, const std::set<int>& ids, std::size_t reserve)
+{
+    const ComponentSaveNames names = ComponentSaveNames::fromMessages();
+    std::string text;
+    text.reserve(reserve);
+    for (int id : ids)
+        manager.serializeEntity(text, id, names);
+    return text;
+}
+
+// A block that cannot be written (a component type without a save name) fails the file and with it
+// the occasion, rather than leaving the file out of it.
+template <typename MakeText>
+bool writeEntityFile(SaveTransaction& occasion, const std::string& name, MakeText makeText)
+{
+    std::string text;
+    try {
+        text = makeText();
+    } catch (const std::exception& e) {
+        occasion.fail(name, e.what());
+        return false;
+    }
+    return occasion.write(name, text);
+}
+
+// Whatever the entity wears, carries or keeps in its further slots, when it has a name to be saved by.
+void addNamedItems(const Manager& manager, int entity, std::set<int>& ids)
+{
+    if (!manager.entities.contains(entity) || !manager.has<Equipment>(entity))
+        return;
+    const Equipment& equipment = manager.getComponent<Equipment>(entity);
+    auto add = [&](std::uint32_t item) {
+        const int id = static_cast<int>(item);
+        if (id != 0 && manager.entities.contains(id) && manager.has<Name>(id))
+            ids.insert(id);
+    };
+    for (std::uint32_t item : equipment.slots)
+        add(item);
+    for (std::uint32_t item : equipment.backpack)
+        add(item);
+}
+
+} // namespace
+
+void Manager::collectEntityWithItems(std::set<int>& ids, int entity) const
+{
+    if (entity == playerEntityId)
+        return;
+    ids.insert(entity);
+    addNamedItems(*this, entity, ids);
+}
+
+bool SaveGameIO::saveRegionMap(Manager& manager, const RegionMap& map, bool removeAfterSaving,
+                               SaveTransaction& occasion)
+{
+    const int regionIndex = map.regionIndex;
+    if (worldWritesSuppressed || regionIndex < 0)
+        return true;
+    saveProgress(fmt::format("Saving region map {}", regionIndex));
+    const std::string fileName = regionFileName(regionIndex);
+    std::string text;
+    std::vector<int> emptyOwnerships;
+    std::vector<int> marked;
+    try {
+        const ComponentSaveNames names = ComponentSaveNames::fromMessages();
+        text.reserve(regionTextReserve);
+        appendLevelBlocks(map, text);
+        RegionSelection selection{names, text, {}, {}};
+        std::shared_lock lock(manager.mutex);
+        // A copy of the list, walked from its last entry as the rules expect.
+        const std::vector<int> placed = manager.getEntities(Kelvane::componentTypeId<Position2D>);
+        for (auto it = placed.rbegin(); it != placed.rend(); ++it)
+            if (belongsToRegion(manager, *it, regionIndex))
+                selectRegionEntity(manager, *it, selection);
+        emptyOwnerships = std::move(selection.emptyOwnerships);
+        marked = std::move(selection.marked);
+    } catch (const std::exception& e) {
+        occasion.fail(fileName, e.what());
+        return false;
+    }
+    dropEmptyOwnerships(manager, emptyOwnerships);
+    const bool wrote = text.empty() || occasion.write(fileName, text);
+    if (removeAfterSaving) {
+        // Only once the file is in place: a failed save must leave the region whole.
+        occasion.afterCommit([&manager, regionIndex, marked = std::move(marked)] {
+            destroyLeftEntities(manager, marked);
+            saveProgress(fmt::format("Saved world tile map {}, entities in manager {}", regionIndex,
+                                     manager.entities.size()));
+        });
+    } else {
+        saveProgress(fmt::format("Saved world tile map {}, entities in manager {}", regionIndex,
+                                 manager.entities.size()));
+    }
+    return wrote;
+}
+
+bool SaveGameIO::savePlayer(Manager& manager, SaveTransaction& occasion)
+{
+    if (worldWritesSuppressed)
+        return true;
+    saveProgress("Saving player");
+    if (playerEntityId == 0) {
+        saveProgress("No player character - skipping save.");
+        return true;
+    }
+    const bool wrote = writeEntityFile(occasion, "player.sav", [&] {
+        std::shared_lock lock(manager.mutex);
+        std::set<int> ids{playerEntityId};
+        addNamedItems(manager, playerEntityId, ids);
+        return writeEntities(manager, ids, playerTextReserve);
+    });
+    saveProgress("Saved player");
+    return wrote;
+}
+
+bool SaveGameIO::saveActors(Manager& manager, SaveTransaction& occasion)
+{
+    if (worldWritesSuppressed)
+        return true;
+    saveProgress("Saving actors");
+    const bool wrote = writeEntityFile(occasion, "actors.sav", [&] {
+        std::shared_lock lock(manager.mutex);
+        std::set<int> ids;
+        for (int type : {Kelvane::componentTypeId<Persona>, Kelvane::componentTypeId<Party>}) {
+            const std::vector<int> holders = manager.getEntities(type);
+            for (auto it = holders.rbegin(); it != holders.rend(); ++it)
+                manager.collectEntityWithItems(ids, *it);
+        }
+        return writeEntities(manager, ids, actorsTextReserve);
+    });
+    saveProgress("Saved actors");
+    return wrote;
+}
+
+bool SaveGameIO::saveFactionItems(Manager& manager, FactionRegistry& factions, SaveTransaction& occasion)
+{
+    if (worldWritesSuppressed)
+        return true;
+    saveProgress("Saving faction items.");
+    // Copied out first, so that the registry's lock is never held while waiting for the manager's.
+    std::vector<unsigned> items;
+    {
+        WorldReadLock guard(factions.lock);
+        for (const auto* records : {&factions.states, &factions.settlements, &factions.families})
+            for (const auto& [id, faction] : *records)
+                items.insert(items.end(), faction.items.begin(), faction.items.end());
+    }
+    const bool wrote = writeEntityFile(occasion, "factions_items.sav", [&] {
+        const ComponentSaveNames names = ComponentSaveNames::fromMessages();
+        std::string text;
+        text.reserve(factionItemsTextReserve);
+        std::shared_lock lock(manager.mutex);
+        for (unsigned item : items)
+            manager.serializeEntity(text, static_cast<int>(item), names);
+        return text;
+    });
+    saveProgress("Saved faction items.");
+    return wrote;
+}
