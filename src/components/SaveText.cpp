@@ -152,21 +152,32 @@ SaveTextError::SaveTextError(std::string_view component, std::string_view field,
 {
 }
 
-std::string escapeText(std::string_view text)
+void appendEscapedText(std::string& out, std::string_view text)
 {
-    std::string escaped;
-    escaped.reserve(text.size());
+    // Nearly every text holds nothing to escape; a save writes thousands of them.
+    constexpr std::string_view escapable = "|*,+&;\n\r%";
+    if (text.find_first_of(escapable) == std::string_view::npos) {
+        out += text;
+        return;
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         // A lone "%" stays as it is; only one that would read as an escape is escaped itself.
         const bool escape = c == '%' ? escapedCharacterAt(text, i) != 0 : !escapeCodeOf(c).empty();
         if (escape) {
-            escaped += '%';
-            escaped += escapeCodeOf(c);
+            out += '%';
+            out += escapeCodeOf(c);
         } else {
-            escaped += c;
+            out += c;
         }
     }
+}
+
+std::string escapeText(std::string_view text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    appendEscapedText(escaped, text);
     return escaped;
 }
 
@@ -248,6 +259,15 @@ FieldWriter& FieldWriter::addExact(float value)
     std::array<char, 32> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     return addRaw(std::string_view(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())));
+}
+
+FieldWriter& FieldWriter::addText(std::string_view field)
+{
+    if (started)
+        text += separator;
+    appendEscapedText(text, field);
+    started = true;
+    return *this;
 }
 
 FieldWriter& FieldWriter::addRaw(std::string_view field)

@@ -54,6 +54,8 @@ enum class CountRule { Standard, Lenient };
 // Separators, ";", line breaks and a "%" that would read as an escape become "%" and two hex digits.
 // Texts without any of these come out byte for byte as they went in.
 std::string escapeText(std::string_view text);
+// escapeText appended to `out`.
+void appendEscapedText(std::string& out, std::string_view text);
 std::string unescapeText(std::string_view text);
 
 // A float kept as a whole number of hundredths. The value read back from k hundredths is written as
@@ -78,7 +80,7 @@ class FieldWriter
     // Six decimals, whatever the process locale ("12.500000").
     FieldWriter& addFixed(double value);
     FieldWriter& addFlag(bool value) { return addRaw(value ? "1" : "0"); }
-    FieldWriter& addText(std::string_view text) { return addRaw(escapeText(text)); }
+    FieldWriter& addText(std::string_view text);
     // Written as given: placeholders, fixed codes, and records built with a deeper separator.
     FieldWriter& addRaw(std::string_view text);
     FieldWriter& addRecord(const FieldWriter& record) { return addRaw(record.text); }

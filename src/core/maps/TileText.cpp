@@ -40,7 +40,7 @@ void forEachTileText(
 
 void appendLayerText(std::string& out, const TileLayer& layer)
 {
-    out += escapeText(layer.name);
+    appendEscapedText(out, layer.name);
     out += '|';
     out += std::to_string(static_cast<unsigned>(layer.entityId));
     out += layer.remembered ? "|1" : "|0";
