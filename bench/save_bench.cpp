@@ -1,8 +1,10 @@
 // A full save of a mid-game world (5 full levels, 20,000 entities with items, the world-level files)
 // as one occasion, beside writing the very same bytes raw, one synced file each, in the same run:
-// "ratio" = save time over raw time, wanted at most 3.
+// "ratio" = save time over raw time, wanted at most 3. Both wait for the disk (every file is synced),
+// so the ratio moves with its speed; "cpu_ms" is the save's own work.
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -46,6 +48,14 @@ double wallMilliseconds()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The save's own work, without the waits for the disk.
+double cpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 int namedEntity(Manager& manager, const std::string& definition)
@@ -137,10 +147,12 @@ void BM_FullSaveOfAMidGameWorld(benchmark::State& state)
     io.savesFolder = (root / "saves").string();
 
     double saveMs = 0.0;
+    double saveCpuMs = 0.0;
     double rawMs = 0.0;
     std::size_t bytes = 0;
     for (auto _ : state) {
         double start = wallMilliseconds();
+        const double cpuStart = cpuMilliseconds();
         SaveTransaction occasion(io.worldFolderPath("Bench"));
         io.saveWorldFiles(manager, map, WorldClock::instance(), FactionRegistry::instance(), "", occasion);
         io.saveRegionMap(manager, map, false, occasion);
@@ -149,6 +161,7 @@ void BM_FullSaveOfAMidGameWorld(benchmark::State& state)
         if (!occasion.commit())
             state.SkipWithError("the save failed");
         saveMs += wallMilliseconds() - start;
+        saveCpuMs += cpuMilliseconds() - cpuStart;
 
         state.PauseTiming();
         const auto files = filesUnder(root / "saves" / "Bench");
@@ -165,6 +178,7 @@ void BM_FullSaveOfAMidGameWorld(benchmark::State& state)
     resetWorldState();
     const double runs = static_cast<double>(state.iterations());
     state.counters["ms"] = saveMs / runs;
+    state.counters["cpu_ms"] = saveCpuMs / runs;
     state.counters["raw_ms"] = rawMs / runs;
     state.counters["ratio"] = saveMs / rawMs;
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;

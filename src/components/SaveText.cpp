@@ -155,8 +155,14 @@ SaveTextError::SaveTextError(std::string_view component, std::string_view field,
 void appendEscapedText(std::string& out, std::string_view text)
 {
     // Nearly every text holds nothing to escape; a save writes thousands of them.
-    constexpr std::string_view escapable = "|*,+&;\n\r%";
-    if (text.find_first_of(escapable) == std::string_view::npos) {
+    static constexpr std::array<bool, 256> escapable = [] {
+        std::array<bool, 256> table{};
+        for (const auto& [character, code] : escapes)
+            table[static_cast<unsigned char>(character)] = true;
+        return table;
+    }();
+    if (std::none_of(text.begin(), text.end(),
+                     [](char c) { return escapable[static_cast<unsigned char>(c)]; })) {
         out += text;
         return;
     }
@@ -287,8 +293,8 @@ FieldReader::FieldReader(std::string_view component, std::string_view text, char
 
 FieldReader::FieldReader(std::string component, std::string path, std::string_view text, char separator,
                          NumberRule numbers)
-    : component(std::move(component)), path(std::move(path)), pieces(Kelvane::splitStringViews(text, separator)),
-      numbers(numbers)
+    : component(std::move(component)), path(std::move(path)),
+      pieces(Kelvane::splitStringViews(text, separator)), numbers(numbers)
 {
 }
 

@@ -193,8 +193,8 @@ bool SaveTransaction::commit()
             writeFailed = true;
             return false;
         }
+        // Not synced: a record that comes back after a crash names no temporary left, and goes again.
         removeQuietly(recordPath);
-        Kelvane::syncFolder(folder);
     }
     std::vector<std::function<void()>> actions = std::move(afterCommitActions);
     lock.unlock();
