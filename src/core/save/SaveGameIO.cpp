@@ -141,7 +141,8 @@ bool SaveGameIO::saveWorldFile(const char* file, SaveTransaction& occasion)
 
 bool SaveGameIO::saveWorld(SaveTransaction& occasion)
 {
-    return saveWorldFile("region.sav", occasion);
+    bool ok = saveWorldFile("world.sav", occasion);
+    return saveWorldFile("region.sav", occasion) && ok;
 }
 
 bool SaveGameIO::saveCycle(SaveTransaction& occasion)
@@ -182,7 +183,6 @@ bool SaveGameIO::saveHistoryEvents(SaveTransaction& occasion)
 bool SaveGameIO::saveGeneral(const Manager& manager, const RegionMap& map, const WorldClock& clock,
                              const std::string& seed, SaveTransaction& occasion)
 {
-    (void)map; // the world name joins with the world record
     if (worldWritesSuppressed)
         return true;
     bool ok = occasion.write("manager.sav", fmt::format("{}|{}", static_cast<unsigned>(manager.entityCounter),
@@ -190,7 +190,7 @@ bool SaveGameIO::saveGeneral(const Manager& manager, const RegionMap& map, const
     if (!occasion.folder())
         return false;
     nlohmann::json summary = readGeneralSummary(*occasion.folder() + "/general.json");
-    summary["world_name"] = summary.value("world_name", std::string());
+    summary["world_name"] = map.worldRegions.name;
     const bool hasName =
         playerEntityId != 0 && manager.entities.contains(playerEntityId) && manager.has<Name>(playerEntityId);
     summary["player_name"] =
@@ -259,7 +259,7 @@ bool SaveGameIO::saveBuildingMap(const std::string& mod, BuildingMap& map)
     return true;
 }
 
-bool SaveGameIO::deletePlayerSave(Manager& manager, const RegionMap& map)
+bool SaveGameIO::deletePlayerSave(Manager& manager, RegionMap& map)
 {
     bool ok = true;
     if (!map.worldFolderName.empty()) {
@@ -267,6 +267,10 @@ bool SaveGameIO::deletePlayerSave(Manager& manager, const RegionMap& map)
         ok = folder && removeExistingFile(*folder + "/player.sav");
     }
     manager.clearComponentStorage(Kelvane::componentTypeId<Seen>);
+    // Locations found but not completed are to be found again; completed ones stay so.
+    for (WorldRegion& region : map.worldRegions.regions)
+        if (region.specialLocationState == 1 || region.specialLocationState == 2)
+            region.specialLocationState = 0;
     // The storage changes under the walk, so walk a copy of its entities.
     for (int entity : manager.getEntities(Kelvane::componentTypeId<Party>))
         manager.removeComponentIfPresent(entity, Kelvane::componentTypeId<Party>);

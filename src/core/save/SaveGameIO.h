@@ -38,7 +38,7 @@ class SaveGameIO
     std::optional<std::string> worldFolderPath(const std::string& worldFolderName) const;
 
     // --- World-level files.
-    // "region.sav" (the world record's "world.sav" joins with the record).
+    // "world.sav", then "region.sav".
     bool saveWorld(SaveTransaction& occasion);
     bool saveCycle(SaveTransaction& occasion);
     bool saveFactions(SaveTransaction& occasion);
@@ -69,8 +69,9 @@ class SaveGameIO
     // that is not one folder and a file name another map uses; the file of the map's old name goes only
     // once the new one is written.
     bool saveBuildingMap(const std::string& mod, BuildingMap& map);
-    // "player.sav" goes, and what the player saw and the parties with it.
-    bool deletePlayerSave(Manager& manager, const RegionMap& map);
+    // "player.sav" goes, and with it what the player saw, the locations found but not completed, and
+    // every party.
+    bool deletePlayerSave(Manager& manager, RegionMap& map);
     bool removeRegionFile(const RegionMap& map, int regionIndex);
     // The world's save folder and its backup, with everything in them.
     bool removeWorldFolders(const std::string& worldFolderName);

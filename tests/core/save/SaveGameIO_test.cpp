@@ -67,6 +67,9 @@ TEST_F(SaveGameIOTest, EveryWorldFileOfTheHoldersReadsBackToTheSameText)
     WorldClock::instance().minute = 612.25f;
     WorldClock::instance().dayDisabled = true;
     RegionMap::instance().currentLevel = {0, 0, -2};
+    RegionMap::instance().worldRegions.name = "Vale of a|b";
+    RegionMap::instance().worldRegions.size = 1;
+    RegionMap::instance().worldRegions.regions.resize(1);
     {
         FactionRegistry& factions = FactionRegistry::instance();
         WorldWriteLock guard(factions.lock);
@@ -84,20 +87,22 @@ TEST_F(SaveGameIOTest, EveryWorldFileOfTheHoldersReadsBackToTheSameText)
         EXPECT_EQ(holder.write(), text) << holder.file;
     }
     EXPECT_EQ(files,
-              (std::set<std::string>{"region.sav", "cycle.sav", "factions.sav", "companies.sav",
+              (std::set<std::string>{"world.sav", "region.sav", "cycle.sav", "factions.sav", "companies.sav",
                                      "history_events.sav", "caravans.sav", "buildings.sav", "roads.sav"}));
 }
 
 TEST_F(SaveGameIOTest, AFullSaveWritesTheWorldFiles)
 {
+    RegionMap::instance().worldRegions.name = "Vale";
     ASSERT_TRUE(saveAll("seed-1"));
     EXPECT_EQ(readTestFile(world / "region.sav"), "0|0|0|57");
     EXPECT_EQ(readTestFile(world / "cycle.sav"), "0|4|0|0|0|3|42|0|0");
     EXPECT_EQ(readTestFile(world / "manager.sav"), "1|0");
-    for (const char* file : {"factions.sav", "companies.sav", "roads.sav", "buildings.sav", "caravans.sav",
-                             "history_events.sav"})
+    for (const char* file : {"world.sav", "factions.sav", "companies.sav", "roads.sav", "buildings.sav",
+                             "caravans.sav", "history_events.sav"})
         EXPECT_TRUE(fs::exists(world / file)) << file;
     const nlohmann::json general = summary();
+    EXPECT_EQ(general["world_name"], "Vale");
     EXPECT_EQ(general["player_name"], "");
     EXPECT_EQ(general["year"], 3);
     EXPECT_EQ(general["day"], 42);
@@ -159,8 +164,12 @@ TEST_F(SaveGameIOTest, AfterAResetADeadCharactersWorldNoLongerStopsSaves)
     EXPECT_EQ(playerEntityId, 0);
 }
 
-TEST_F(SaveGameIOTest, DeletingThePlayerSaveForgetsWhatWasSeenAndEveryParty)
+TEST_F(SaveGameIOTest, DeletingThePlayerSaveForgetsWhatWasSeenFoundAndEveryParty)
 {
+    std::vector<WorldRegion>& regions = RegionMap::instance().worldRegions.regions;
+    regions.resize(4);
+    for (int state = 0; state < 4; ++state)
+        regions[static_cast<std::size_t>(state)].specialLocationState = state;
     Manager& manager = Manager::instance();
     const int wolf = manager.createEntity();
     const int friendly = manager.createEntity();
@@ -170,6 +179,8 @@ TEST_F(SaveGameIOTest, DeletingThePlayerSaveForgetsWhatWasSeenAndEveryParty)
     EXPECT_TRUE(io.deletePlayerSave(manager, RegionMap::instance()));
     EXPECT_EQ(manager.componentCount(Kelvane::componentTypeId<Seen>), 0u);
     EXPECT_FALSE(manager.has<Party>(friendly));
+    for (int state = 0; state < 4; ++state)
+        EXPECT_EQ(regions[static_cast<std::size_t>(state)].specialLocationState, state == 3 ? 3 : 0) << state;
 }
 
 TEST_F(SaveGameIOTest, AWorldFolderNameOutsideTheSaveAreaWritesAndDeletesNothing)
