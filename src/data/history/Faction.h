@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct ProductionEntry;
+
 enum class FactionKind : int { Family = 1, Settlement = 2, State = 3 };
 
 struct Faction
@@ -40,6 +42,9 @@ struct Faction
     // In hundredths of a gold piece: what this settlement asks for `amount` of `resource`.
     std::int64_t priceOf(std::int64_t unitPrice, std::int64_t amount, const std::string& resource,
                          double markup) const;
+    // Whether the stock (or `extraInputs`) holds one input of the entry: an entity for `days` of it,
+    // more than needed, or anything at all of a resource type.
+    bool hasInputFor(int days, const std::vector<std::string>& extraInputs, const ProductionEntry& entry) const;
 
     bool operator==(const Faction&) const = default;
 };

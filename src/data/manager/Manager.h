@@ -29,6 +29,7 @@ struct Sight;
 struct Statistics;
 class SystemFactoryTable;
 class WorldClock;
+struct WorldRegion;
 
 class Manager : public Kelvane::Manager
 {
@@ -116,6 +117,14 @@ class Manager : public Kelvane::Manager
     int oldAgePenalty(int entity);
     int halfOldAgePenalty(int entity);
     int ageBeyondThreshold(int entity);
+
+    // Settlement questions about people, defined with the settlement queries. The caller holds this
+    // manager's lock shared and the faction lock, exclusively for the count, which drops members that no
+    // longer exist from their families; the count also reads the settlement's company under its lock.
+    // Members of its families younger than their race's childhood, and company members no older, in `year`.
+    int countSettlementChildren(int settlementId, int year);
+    // The player, in input state 6, stands in a settlement of the player's own of level 2 or more.
+    bool isPlayerInOwnSettlement(const std::vector<WorldRegion>& regions);
 
     // Not owned: the running game's input state, set by every screen that drives the systems.
     Kelvane::InputManager* inputManager = nullptr;

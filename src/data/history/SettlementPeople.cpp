@@ -1,0 +1,81 @@
+// The settlement questions that look at people: children and the player at home.
+
+#include <vector>
+
+#include "components/Humanoid.h"
+#include "components/Name.h"
+#include "components/Persona.h"
+#include "components/Player.h"
+#include "components/Position2D.h"
+#include "data/character/CharacterDatabase.h"
+#include "data/history/CompanyRegistry.h"
+#include "data/history/FactionRegistry.h"
+#include "data/history/StrictLookup.h"
+#include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
+#include "data/world/WorldRegion.h"
+
+namespace {
+
+constexpr int childhoodStage = 0;
+
+int childhoodEnd(const std::string& race)
+{
+    return strictAt(CharacterDatabase::instance().getRaceById(race).ages, childhoodStage);
+}
+
+} // namespace
+
+int Manager::countSettlementChildren(int settlementId, int year)
+{
+    FactionRegistry& factions = FactionRegistry::instance();
+    factions.lock.assertExclusive();
+    int children = 0;
+    for (const int familyId : factions.getSettlement(settlementId).childIds) {
+        Faction& family = factions.getFamily(familyId);
+        std::vector<unsigned> gone;
+        for (const unsigned member : family.members) {
+            const int entity = static_cast<int>(member);
+            if (member == 0 || !has<Name>(entity)) {
+                gone.push_back(member);
+                continue;
+            }
+            if (!has<Persona>(entity) || !has<Humanoid>(entity))
+                continue;
+            const Persona& persona = getComponent<Persona>(entity);
+            const std::string& race = getComponent<Humanoid>(entity).race;
+            if (persona.dead || race.empty())
+                continue;
+            if (year - persona.birthYear < childhoodEnd(race))
+                ++children;
+        }
+        for (const unsigned member : gone)
+            family.members.erase(member);
+    }
+    // Company members at the very age still count, unlike family members.
+    for (const unsigned member : CompanyRegistry::instance().findCompanyOfSettlement(settlementId).members) {
+        const int entity = static_cast<int>(member);
+        if (member == 0 || !has<Name>(entity) || !has<Persona>(entity) || !has<Humanoid>(entity))
+            continue;
+        const Persona& persona = getComponent<Persona>(entity);
+        if (!persona.dead && year - persona.birthYear <= childhoodEnd(getComponent<Humanoid>(entity).race))
+            ++children;
+    }
+    return children;
+}
+
+bool Manager::isPlayerInOwnSettlement(const std::vector<WorldRegion>& regions)
+{
+    const int player = playerEntityId;
+    if (player == 0 || !has<Player>(player) || getComponent<Player>(player).state != 6 || !has<Position2D>(player))
+        return false;
+    const int region = getComponent<Position2D>(player).region;
+    if (region < 0 || static_cast<std::size_t>(region) >= regions.size())
+        return false;
+    const int settlementId = regions[static_cast<std::size_t>(region)].settlementId;
+    if (settlementId < 1)
+        return false;
+    const FactionRegistry& factions = FactionRegistry::instance();
+    const Faction& settlement = factions.getSettlement(settlementId);
+    return settlement.race == factions.playerFactionName && settlement.level >= 2;
+}

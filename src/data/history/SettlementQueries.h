@@ -1,0 +1,43 @@
+#pragma once
+// Questions the simulators, the screens and world creation ask about a settlement: what its families,
+// it and its company own, what it may build next, what it mostly makes and how much food it holds.
+//
+// Nothing here locks. Callers hold the faction lock, the company lock where a company is read, the
+// building lock, and the region list's lock (shared) where regions are read.
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "data/history/Faction.h"
+#include "data/world/WorldRegion.h"
+
+struct Company;
+
+// Definition id -> buildings of it owned by the settlement's families, the settlement and its company.
+// A family building without a record is passed over; any other throws std::out_of_range.
+std::map<std::string, int> settlementBuildingCounts(const Faction& settlement);
+// The same counts; here a family building without a record throws too.
+std::unordered_map<std::string, int> collectSettlementBuildings(const Faction& settlement);
+// Throws std::out_of_range for a building without a record.
+std::unordered_map<std::string, int> countCompanyBuildings(const Company& company);
+
+// The candidates, in order, the settlement may build now: its race and level, under the limit, able to
+// work in its region or with its stock lasting `days` (or `extraInputs` at hand), and with a map it
+// can pay for. Types it has never built come alone when there are any. `counts` comes from
+// collectSettlementBuildings.
+std::vector<std::string> listBuildableBuildings(const Faction& settlement, const std::vector<WorldRegion>& regions,
+                                                const std::vector<std::string>& candidates, int days,
+                                                const std::vector<std::string>& extraInputs,
+                                                const std::unordered_map<std::string, int>& counts);
+// What the company of the settlement may add, paid from the settlement's stock.
+std::vector<std::string> listBuildableCompanyBuildings(const Company& company, const Faction& settlement,
+                                                       const std::vector<std::string>& candidates);
+
+// The one or two things its buildings make most, "A" or "A, B"; empty when they make nothing.
+std::string joinSettlementEntityNames(const Faction& settlement, const std::vector<WorldRegion>& regions);
+
+// The nutrition the owner's stock holds, whole units only, into the statistics' available food.
+void computeAvailableFood(const std::map<std::string, int>& foodTable, FactionStatistics& statistics,
+                          const Faction& owner);
