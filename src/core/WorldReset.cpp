@@ -106,7 +106,11 @@ std::vector<WorldStateHolder> makeWorldStateHolders()
 {
     return {
         {"current mod", [] { ModLoader::instance().currentMod.clear(); }},
-        {"world writes", [] { SaveGameIO::instance().worldWritesSuppressed = false; }},
+        {"world writes",
+         [] {
+             SaveGameIO::instance().worldWritesSuppressed = false;
+             SaveGameIO::instance().worldDamaged = false;
+         }},
         {"region map", clearRegionMap, "region.sav", [] { return RegionMap::instance().serialize(); },
          readRegionMap},
         {"world record", [] { RegionMap::instance().worldRegions.clear(); }, "world.sav",

@@ -69,8 +69,9 @@ class LocalMap : public Kelvane::BaseMap
     void writeTiles(std::string& out) const;
     // Rebuilds the tiles the text names; a layer that cannot be read is skipped with an error naming
     // the level and tile. Entities of the text that are not restored yet are built from their
-    // definitions, at their tile on level z of the given region. Never throws for bad text.
-    void readTiles(std::string_view text, Kelvane::Manager& manager, int z, int regionIndex);
+    // definitions, at their tile on level z of the given region. Never throws for bad text; returns
+    // how many layers it skipped.
+    std::size_t readTiles(std::string_view text, Kelvane::Manager& manager, int z, int regionIndex);
 
     // Walking, areas, sight and animation.
     bool canEnter(Kelvane::Manager& manager, const Kelvane::GridPosition& position, bool creaturesBlock,

@@ -77,8 +77,9 @@ void LocalMap::writeTiles(std::string& out) const
     out += '\n';
 }
 
-void LocalMap::readTiles(std::string_view text, Kelvane::Manager& manager, int z, int regionIndex)
+std::size_t LocalMap::readTiles(std::string_view text, Kelvane::Manager& manager, int z, int regionIndex)
 {
+    std::size_t skipped = 0;
     forEachTileText(text, width_, height_, [&](int x, int y, const std::vector<std::string_view>& layers) {
         const Kelvane::GridPosition position{x, y, z};
         LayerStack& stack = tiles[index(x)][index(y)];
@@ -97,6 +98,7 @@ void LocalMap::readTiles(std::string_view text, Kelvane::Manager& manager, int z
             if (!layer) {
                 Kelvane::getLogger("errors.log")
                     ->error("Unable to read a layer of level {} at tile {},{}: {}", z, x, y, error);
+                ++skipped;
                 continue;
             }
             stack.push_back(*layer);
@@ -104,4 +106,5 @@ void LocalMap::readTiles(std::string_view text, Kelvane::Manager& manager, int z
                 entities.insert(layer->entityId);
         }
     });
+    return skipped;
 }

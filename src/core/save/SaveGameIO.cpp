@@ -262,7 +262,8 @@ bool SaveGameIO::saveBuildingMap(const std::string& mod, BuildingMap& map)
 bool SaveGameIO::deletePlayerSave(Manager& manager, RegionMap& map)
 {
     bool ok = true;
-    if (!map.worldFolderName.empty()) {
+    // A damaged world's files stay as they are, for the player to go back to a backup.
+    if (!map.worldFolderName.empty() && !worldDamaged) {
         auto folder = worldFolderPath(map.worldFolderName);
         ok = folder && removeExistingFile(*folder + "/player.sav");
     }
@@ -279,6 +280,8 @@ bool SaveGameIO::deletePlayerSave(Manager& manager, RegionMap& map)
 
 bool SaveGameIO::removeRegionFile(const RegionMap& map, int regionIndex)
 {
+    if (worldDamaged)
+        return true;
     auto folder = worldFolderPath(map.worldFolderName);
     if (!folder)
         return false;
@@ -289,6 +292,10 @@ bool SaveGameIO::removeRegionFile(const RegionMap& map, int regionIndex)
 bool SaveGameIO::removeWorldFolders(const std::string& worldFolderName)
 {
     const std::string saves = savesRoot();
+    if (worldDamaged) {
+        Kelvane::logError(fmt::format("Not deleting the damaged world {:?}: it is left for a backup", worldFolderName));
+        return false;
+    }
     if (!singleFolderPath(saves, worldFolderName)) {
         Kelvane::logError(fmt::format("Refusing to delete the world folder {:?}", worldFolderName));
         return false;

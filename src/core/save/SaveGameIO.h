@@ -8,8 +8,10 @@
 // main thread or, during an autosave, on pool tasks while the main thread waits.
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/save/SaveTransaction.h"
 
@@ -24,14 +26,20 @@ class SaveGameIO
   public:
     static SaveGameIO& instance();
 
-    // Set by the death handling so that a dead character's world stays as it was.
+    // Set by the death handling so that a dead character's world stays as it was, and for a world
+    // that did not load whole, so that what is left of its save is never written over.
     std::atomic<bool> worldWritesSuppressed{false};
+    // The world did not load whole: besides the writes, no file of its folder is deleted either.
+    std::atomic<bool> worldDamaged{false};
     // Where the worlds' folders and their backups lie; empty for the user's save area. Tests point
     // them elsewhere.
     std::string savesFolder;
     std::string backupsFolder;
     // The folder the building maps of a mod are saved under ("<modsFolder>/<mod>/building_maps").
     std::string modsFolder = "data/mods";
+    // World generation's placing of the region's people, run once a region file is read; the game
+    // installs it, as world generation lies above this layer.
+    std::function<void(Manager&, RegionMap&)> placeRegionActors;
 
     // The world's folder in the save area; nullopt, logged, for a name that is empty, absolute, holds
     // ".." or more than one folder.
@@ -76,10 +84,37 @@ class SaveGameIO
     // The world's save folder and its backup, with everything in them.
     bool removeWorldFolders(const std::string& worldFolderName);
 
+    // --- Reading a saved world (SaveGameLoad.cpp, RegionFileLoad.cpp). A missing file reads as empty
+    // and is no failure. Whatever else fails marks the world damaged (markWorldDamaged), and the
+    // reader returns false. Main thread.
+    // The world-level files, one task each on the program's pool, once an interrupted save has been
+    // finished or dropped. Nothing when the folder holds no "world.sav".
+    bool loadWorld();
+    // The persons, the entity counter, the player's id and the history events.
+    bool loadEntities();
+    bool loadPlayer(Manager& manager);
+    // The current region's levels and entities; nothing on the world map.
+    bool loadRegionMap(Manager& manager, RegionMap& map);
+    // Logged at critical level with the file and the reason; writes stop until the world is left and
+    // the player is told, once.
+    void markWorldDamaged(const std::string& file, const std::string& reason);
+
   private:
     std::string savesRoot() const;
+    std::optional<std::string> currentWorldFolder();
+    // Pool tasks: each returns what failed, if anything, rather than throwing across threads.
+    std::optional<std::string> loadWorldAndRegions(const std::string& folder);
+    std::optional<std::string> loadWorldFile(const std::string& folder, const char* file);
+    std::optional<std::string> loadFactionItems(const std::string& folder, std::vector<int>& broughtIn);
+    void loadManagerState(const std::string& folder);
+    void loadActors(const std::string& folder);
     bool saveWorldFile(const char* file, SaveTransaction& occasion);
 };
 
 // "regions/region_<index>.sav", relative to the world folder.
 std::string regionFileName(int regionIndex);
+
+// The building ids of families, settlements and companies that name no building of the world.
+void pruneBuildingReferences();
+// The members of families, settlements and companies that are no named entity.
+void pruneRegistryMembers();

@@ -328,6 +328,7 @@ void EntityBlockReader::readComponent(std::string_view line)
     try {
         applyComponentLine(manager, entity, definitionId, type, text, templates);
     } catch (const std::exception& error) {
+        ++skippedCount;
         Kelvane::getLogger("errors.log")
             ->error("Unable to read the {} line of entity {} in {}, line {}: {}. The line is skipped.",
                     saveName, entity, fileName, lineNumber, error.what());
@@ -339,5 +340,6 @@ void EntityBlockReader::skipBlock(std::string_view problem)
     Kelvane::getLogger("errors.log")
         ->error("Unable to read the entity block in {}, line {}: {}. The block is skipped.", fileName,
                 lineNumber, problem);
+    ++skippedCount;
     entity = 0;
 }

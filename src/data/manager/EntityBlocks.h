@@ -72,6 +72,10 @@ class EntityBlockReader
 
     // The entities whose blocks were read, in the order of their first block, each once.
     const std::vector<int>& entities() const { return broughtIn; }
+    // Between a block's "ENTITY:" and the next line outside every block.
+    bool insideBlock() const { return state != State::Outside; }
+    // Blocks and component lines passed over as damaged: a file that lost any is not whole.
+    std::size_t skipped() const { return skippedCount; }
 
   private:
     enum class State { Outside, Header, Components };
@@ -92,4 +96,5 @@ class EntityBlockReader
     std::string definitionId;
     std::vector<int> broughtIn;
     std::set<int> seen;
+    std::size_t skippedCount = 0;
 };

@@ -112,6 +112,10 @@ class Manager : public Kelvane::Manager
     // and the further slots). Defined with the entity save files, in the core layer.
     void collectEntityWithItems(std::set<int>& ids, int entity) const;
 
+    // The player's infravision, all-round sight and infravision-penalty flags from its equipment and
+    // race.
+    void updatePlayerSightFlags();
+
     // Age rules of the character data; they are defined with it.
     int lifeStageOf(int entity);
     int oldAgePenalty(int entity);

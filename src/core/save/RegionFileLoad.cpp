@@ -1,0 +1,235 @@
+// Reading a region file back: its levels, one block each ("NAME:", "DIM:", "Z:", "MAP:" with the tile
+// line, "BREAK"), then its entity blocks; then the region's creatures are put where they can stand.
+
+#include <charconv>
+#include <mutex>
+#include <shared_mutex>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "Kelvane/io/Files.h"
+#include "Kelvane/log/Logger.h"
+#include "Kelvane/util/Random.h"
+#include "components/Actor.h"
+#include "components/InProgress.h"
+#include "components/Name.h"
+#include "components/Position2D.h"
+#include "core/WorldClock.h"
+#include "core/maps/RegionMap.h"
+#include "core/save/SaveGameIO.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/entities/EntityTemplates.h"
+#include "data/manager/EntityBlocks.h"
+#include "data/manager/Manager.h"
+
+namespace {
+
+constexpr int actorPlacementTries = 500;
+
+class RegionFileReader
+{
+  public:
+    RegionFileReader(Manager& manager, RegionMap& map, std::string fileName)
+        : manager(manager), map(map), fileName(std::move(fileName)), names(ComponentSaveNames::fromMessages()),
+          blocks(manager, this->fileName, names, EntityTemplates::instance())
+    {
+    }
+
+    // Throws, naming the file and line, at a size no level of ours has; nothing is allocated for it.
+    void readText(std::string_view text)
+    {
+        while (!text.empty()) {
+            const std::size_t end = text.find('\n');
+            std::string_view line = text.substr(0, end);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            ++lineNumber;
+            readLine(line);
+            if (end == std::string_view::npos)
+                break;
+            text.remove_prefix(end + 1);
+        }
+    }
+
+    std::size_t skipped() const { return skippedLayers + blocks.skipped(); }
+    const std::vector<int>& entities() const { return blocks.entities(); }
+
+  private:
+    enum class State { Outside, LevelName, Dimensions, LevelZ, Tiles };
+
+    void readLine(std::string_view line)
+    {
+        if (state == State::Outside) {
+            if (line == "NAME:" && !blocks.insideBlock()) {
+                state = State::LevelName;
+                return;
+            }
+            std::unique_lock lock(manager.mutex);
+            blocks.readLine(line);
+            return;
+        }
+        if (line == "BREAK") {
+            {
+                std::lock_guard lock(map.levelLock);
+                map.setLevelMap(scratch, {0, 0, levelZ});
+            }
+            scratch.clear();
+            state = State::Outside;
+            return;
+        }
+        switch (state) {
+        case State::LevelName:
+            if (line == "DIM:")
+                state = State::Dimensions;
+            else
+                scratch.name = std::string(line);
+            break;
+        case State::Dimensions:
+            if (line == "Z:")
+                state = State::LevelZ;
+            else
+                checkDimensions(line);
+            break;
+        case State::LevelZ:
+            if (line == "MAP:")
+                state = State::Tiles;
+            else
+                levelZ = readInteger(line, "level height");
+            break;
+        case State::Tiles:
+            skippedLayers += scratch.readTiles(line, manager, levelZ, map.regionIndex);
+            scratch.computeTransitions(manager);
+            break;
+        case State::Outside:
+            break;
+        }
+    }
+
+    void checkDimensions(std::string_view line)
+    {
+        const std::size_t bar = line.find('|');
+        const int width = readInteger(line.substr(0, bar), "level width");
+        const int height = bar == std::string_view::npos ? -1 : readInteger(line.substr(bar + 1), "level height");
+        if (width != LocalMap::kLevelSide || height != LocalMap::kLevelSide)
+            fail(fmt::format("a level of {} by {} tiles", width, height));
+    }
+
+    int readInteger(std::string_view text, std::string_view what)
+    {
+        int value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size())
+            fail(fmt::format("'{}' is no {}", text.substr(0, 40), what));
+        return value;
+    }
+
+    [[noreturn]] void fail(const std::string& problem) const
+    {
+        throw std::runtime_error(fmt::format("{}, line {}: {}", fileName, lineNumber, problem));
+    }
+
+    Manager& manager;
+    RegionMap& map;
+    std::string fileName;
+    ComponentSaveNames names;
+    EntityBlockReader blocks;
+    LocalMap scratch;
+    State state = State::Outside;
+    int levelZ = 0;
+    std::size_t lineNumber = 0;
+    std::size_t skippedLayers = 0;
+};
+
+// A building under way shows as it now stands, not as its definition's tile entry.
+void refreshSitesUnderWay(Manager& manager, RegionMap& map)
+{
+    const std::vector<int> sites = manager.getEntities(Kelvane::componentTypeId<InProgress>);
+    for (auto it = sites.rbegin(); it != sites.rend(); ++it)
+        if (manager.has<Position2D>(*it)) {
+            const Kelvane::GridPosition position = manager.getComponent<Position2D>(*it).grid();
+            if (map.isInBounds(position))
+                map.replaceEntityLayer(position, *it, makeTileEntry(manager, *it));
+        }
+}
+
+// A creature saved on the map's rim (or off it) goes to a random enterable tile of the ground level.
+void moveOffTheRim(Manager& manager, RegionMap& map, Position2D& position)
+{
+    const int width = map.width();
+    const int height = map.height();
+    if (position.x >= 1 && position.x <= width - 2 && position.y >= 1 && position.y <= height - 2)
+        return;
+    for (int attempt = 0; attempt < actorPlacementTries; ++attempt) {
+        const Kelvane::GridPosition tried{Kelvane::randomInt(1, width - 2), Kelvane::randomInt(1, height - 2), 0};
+        const LocalMap* ground = map.levelAt(0);
+        if (!map.isInBounds(tried) || !ground)
+            continue;
+        if (ground->canEnter(manager, tried, true, true)) {
+            position.x = tried.x;
+            position.y = tried.y;
+            position.z = 0;
+            return;
+        }
+    }
+}
+
+// Creatures act from now on, not from the time the region was left; each stands on its own tile.
+void settleRegionActors(Manager& manager, RegionMap& map)
+{
+    std::vector<int> actors;
+    for (int entity : manager.view<Actor, Name, Position2D>())
+        actors.push_back(entity);
+    const float now = WorldClock::instance().minute;
+    for (auto it = actors.rbegin(); it != actors.rend(); ++it) {
+        const int entity = *it;
+        Position2D& position = manager.getComponent<Position2D>(entity);
+        moveOffTheRim(manager, map, position);
+        manager.getComponent<Actor>(entity).time = now;
+        if (map.topLayerAt(position.grid()).entityId != entity)
+            map.pushLayer(makeTileEntry(manager, entity), position.grid());
+    }
+}
+
+} // namespace
+
+bool SaveGameIO::loadRegionMap(Manager& manager, RegionMap& map)
+{
+    const int regionIndex = map.regionIndex;
+    if (regionIndex < 0)
+        return true;
+    const std::string fileName = regionFileName(regionIndex);
+    const std::optional<std::string> folder = worldFolderPath(map.worldFolderName);
+    if (!folder) {
+        markWorldDamaged(fileName, "the world folder name is refused");
+        return false;
+    }
+    Kelvane::getLogger("errors.log")->debug("Loading region map {}", regionIndex);
+    bool whole = true;
+    RegionFileReader reader(manager, map, fileName);
+    try {
+        const std::string path = *folder + "/" + fileName;
+        std::string text;
+        if (Kelvane::fileExists(path) && !Kelvane::readFile(path, text))
+            throw std::runtime_error("Unable to read " + path);
+        reader.readText(text);
+        if (reader.skipped() != 0)
+            throw std::runtime_error(fmt::format("{} damaged entity blocks, lines or tile layers skipped",
+                                                 reader.skipped()));
+    } catch (const std::exception& e) {
+        markWorldDamaged(fileName, e.what());
+        whole = false;
+    }
+    // What was read is made playable all the same; the damaged world is only never saved.
+    manager.restoreEarLayers();
+    manager.restoreItemQuality();
+    manager.recomputeCraftedItems();
+    manager.restoreOpenedState(reader.entities());
+    manager.restoreAllegiances();
+    if (placeRegionActors)
+        placeRegionActors(manager, map);
+    map.computeCoveredTiles();
+    refreshSitesUnderWay(manager, map);
+    settleRegionActors(manager, map);
+    return whole;
+}

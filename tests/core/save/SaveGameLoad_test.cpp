@@ -1,0 +1,259 @@
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Kelvane/io/TempWorkFolder.h"
+#include "Kelvane/widgets/ToastList.h"
+#include "components/Actor.h"
+#include "components/Consumer.h"
+#include "components/Name.h"
+#include "components/Position2D.h"
+#include "core/save/SampleWorld.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/history/CompanyRegistry.h"
+#include "data/texts/MessageLog.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sampleworld::buildSampleWorld;
+using sampleworld::loadSampleWorld;
+using sampleworld::saveSampleWorld;
+using sampleworld::savedFiles;
+
+class SaveGameLoadTest : public ::testing::Test
+{
+  protected:
+    SaveGameLoadTest()
+    {
+        io.savesFolder = (temp.root() / "saves").string();
+        fs::create_directories(world / "regions");
+    }
+
+    bool toldCorruption() const
+    {
+        const auto& toasts = Kelvane::ToastList::instance().texts;
+        const auto& lines = MessageLog::instance().lines;
+        const std::string notice = "Save file corruption. Load a backup.";
+        return std::find(toasts.begin(), toasts.end(), notice) != toasts.end() &&
+               std::any_of(lines.begin(), lines.end(), [&](const auto& line) { return line.text == notice; });
+    }
+
+    sampleworld::SampleWorldScope scope;
+    TempWorkFolder temp;
+    fs::path world = temp.root() / "saves" / sampleworld::kFolder;
+    SaveGameIO io;
+    Manager& manager = Manager::instance();
+};
+
+TEST_F(SaveGameLoadTest, ASavedWorldComesBackAndSavesToTheSameBytes)
+{
+    buildSampleWorld(0);
+    ASSERT_TRUE(saveSampleWorld(io));
+    const auto saved = savedFiles(world);
+    const int counter = manager.entityCounter;
+    const int player = playerEntityId;
+
+    ASSERT_TRUE(loadSampleWorld(io));
+    EXPECT_FALSE(io.worldDamaged);
+    EXPECT_EQ(playerEntityId, player);
+    EXPECT_EQ(RegionMap::instance().regionIndex, sampleworld::kRegion);
+    EXPECT_EQ(RegionMap::instance().savedRegionIndices, std::vector<int>{sampleworld::kRegion});
+    EXPECT_EQ(WorldClock::instance().year, 3);
+    ASSERT_TRUE(manager.has<Consumer>(player));
+    EXPECT_EQ(manager.entityCounter, counter);
+
+    ASSERT_TRUE(saveSampleWorld(io));
+    const auto again = savedFiles(world);
+    ASSERT_EQ(again.size(), saved.size());
+    for (const auto& [name, text] : saved)
+        EXPECT_TRUE(again.at(name) == text) << name << " changed on its way through a load";
+}
+
+TEST_F(SaveGameLoadTest, NoWorldFileNoLoadAndMissingFilesAreEmptyRegistries)
+{
+    buildSampleWorld(0);
+    const std::string worldText = RegionMap::instance().worldRegions.serialize();
+    resetWorldState();
+    RegionMap::instance().worldFolderName = sampleworld::kFolder;
+    RegionMap::instance().regionIndex = -1;
+    writeTestFile(world / "cycle.sav", "garbage");
+    EXPECT_TRUE(io.loadWorld()) << "a folder without world.sav reads nothing at all";
+    EXPECT_EQ(WorldClock::instance().year, 0);
+
+    writeTestFile(world / "world.sav", worldText);
+    fs::remove(world / "cycle.sav");
+    resetWorldState();
+    RegionMap::instance().regionIndex = -1;
+    EXPECT_TRUE(io.loadWorld());
+    EXPECT_TRUE(io.loadEntities());
+    EXPECT_TRUE(io.loadPlayer(manager));
+    EXPECT_TRUE(io.loadRegionMap(manager, RegionMap::instance()));
+    EXPECT_FALSE(io.worldDamaged);
+    EXPECT_EQ(playerEntityId, 0);
+}
+
+TEST_F(SaveGameLoadTest, OnlyRegionFilesByTheirOwnNameCount)
+{
+    // A world folder whose own name looks like a region file changes nothing.
+    buildSampleWorld(0);
+    const std::string worldText = RegionMap::instance().worldRegions.serialize();
+    const fs::path odd = temp.root() / "saves" / "region_1.sav";
+    fs::create_directories(odd / "regions" / "region_1");
+    for (const char* name : {"region_3.sav", "region_12.sav", "a.sav", "region_x.sav", "region_-4.sav",
+                             "region_99999999999.sav", "region_5.sav.tmp1.1"})
+        writeTestFile(odd / "regions" / name, "");
+    writeTestFile(odd / "world.sav", worldText);
+    RegionMap::instance().worldFolderName = "region_1.sav";
+    EXPECT_TRUE(io.loadWorld());
+    EXPECT_EQ(RegionMap::instance().savedRegionIndices, (std::vector<int>{12, 3}));
+    EXPECT_FALSE(io.worldDamaged);
+}
+
+TEST_F(SaveGameLoadTest, ADamagedFileMarksTheWorldAndNothingIsWrittenOverIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::string file;
+        std::string text;
+    };
+    const std::string level = "NAME:\nx\nDIM:\n{}\nZ:\n{}\nMAP:\n{}\nBREAK\n";
+    const std::vector<Case> cases{
+        {"a cycle that does not read", "cycle.sav", "3|x"},
+        {"settlements that do not read", "factions.sav", "not|a|registry"},
+        {"a faction item block without header", "factions_items.sav", "ENTITY:\nSET:\nc1;x\n"},
+        {"a person whose block is cut", "actors.sav", "ENTITY:\nabc;sw_person\nSET:\n"},
+        {"a player id past every entity", "manager.sav", "4294967295|2"},
+        {"a region level far too large", fmt::format("regions/region_{}.sav", sampleworld::kRegion),
+         fmt::format(fmt::runtime(level), "100000|100000", 0, "")},
+        {"a region level without height", fmt::format("regions/region_{}.sav", sampleworld::kRegion),
+         fmt::format(fmt::runtime(level), "192|192", "up", "")},
+        {"a tile layer of no definition", fmt::format("regions/region_{}.sav", sampleworld::kRegion),
+         fmt::format(fmt::runtime(level), "192|192", 0, "grass|0|0*nothing|77|0")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        buildSampleWorld(0);
+        ASSERT_TRUE(saveSampleWorld(io));
+        writeTestFile(world / c.file, c.text);
+        const auto damaged = savedFiles(world);
+        Kelvane::ToastList::instance().clear();
+
+        EXPECT_FALSE(loadSampleWorld(io));
+        EXPECT_TRUE(io.worldDamaged);
+        EXPECT_TRUE(io.worldWritesSuppressed);
+        EXPECT_TRUE(toldCorruption());
+        // Played on and left: not one byte of the folder changes, and the player save stays.
+        EXPECT_TRUE(saveSampleWorld(io));
+        EXPECT_TRUE(io.deletePlayerSave(manager, RegionMap::instance()));
+        EXPECT_TRUE(savedFiles(world) == damaged);
+
+        io.worldDamaged = false;
+        io.worldWritesSuppressed = false;
+    }
+}
+
+TEST_F(SaveGameLoadTest, AnInterruptedSaveIsFinishedBeforeAnythingIsRead)
+{
+    buildSampleWorld(0);
+    ASSERT_TRUE(saveSampleWorld(io));
+    buildSampleWorld(1);
+    {
+        SaveTransaction occasion(io.worldFolderPath(sampleworld::kFolder));
+        // The process dies right after the record: every file still waits in its temporary.
+        occasion.onStep = [](SaveStep step, const std::string&) {
+            if (step == SaveStep::CommitRecordWritten)
+                throw std::runtime_error("killed");
+        };
+        ASSERT_TRUE(saveSampleWorld(io, occasion));
+        EXPECT_THROW(occasion.commit(), std::runtime_error);
+    }
+    EXPECT_TRUE(loadSampleWorld(io));
+    EXPECT_EQ(WorldClock::instance().year, 4);
+    EXPECT_EQ(RegionMap::instance().worldRegions.name, "Vale of c*d");
+}
+
+TEST_F(SaveGameLoadTest, TheEntityCounterNeverFallsBelowARestoredId)
+{
+    buildSampleWorld(0);
+    ASSERT_TRUE(saveSampleWorld(io));
+    // A one-field counter file from an older save: the player id is then 1.
+    writeTestFile(world / "manager.sav", "3");
+    ASSERT_TRUE(loadSampleWorld(io));
+    EXPECT_EQ(playerEntityId, 1);
+    int highest = 0;
+    for (int entity : manager.getEntities(Kelvane::componentTypeId<Name>))
+        highest = std::max(highest, entity);
+    EXPECT_GE(manager.entityCounter, highest);
+}
+
+TEST_F(SaveGameLoadTest, CreaturesOnTheRimMoveInsideAndCatchUpWithTheClock)
+{
+    buildSampleWorld(0);
+    RegionMap& map = RegionMap::instance();
+    const int onRim = sampleworld::namedEntity(manager, "sw_bandit", "Rim");
+    manager.addComponent(onRim, Position2D({0, 40, 0}, sampleworld::kRegion));
+    manager.addComponent(onRim, Actor{});
+    const int inside = sampleworld::namedEntity(manager, "sw_bandit", "Inside");
+    manager.addComponent(inside, Position2D({1, 40, 0}, sampleworld::kRegion));
+    manager.addComponent(inside, Actor{});
+    ASSERT_TRUE(saveSampleWorld(io));
+    ASSERT_TRUE(loadSampleWorld(io));
+
+    const Position2D& moved = manager.getComponent<Position2D>(onRim);
+    EXPECT_GE(moved.x, 1);
+    EXPECT_LE(moved.x, LocalMap::kLevelSide - 2);
+    EXPECT_EQ(manager.getComponent<Position2D>(inside).grid(), (Kelvane::GridPosition{1, 40, 0}));
+    EXPECT_EQ(map.topLayerAt(moved.grid()).entityId, onRim);
+    EXPECT_EQ(manager.getComponent<Actor>(inside).time, WorldClock::instance().minute);
+}
+
+TEST_F(SaveGameLoadTest, ARegionBlockOfALivingPersonUpdatesIt)
+{
+    buildSampleWorld(0);
+    ASSERT_TRUE(saveSampleWorld(io));
+    ASSERT_TRUE(loadSampleWorld(io));
+    const std::vector<int> named = manager.getEntities(Kelvane::componentTypeId<Name>);
+    const int person = *std::find_if(named.begin(), named.end(), [&](int e) {
+        return manager.getComponent<Name>(e).name == "Person 0 of 0";
+    });
+    writeTestFile(world / "regions" / fmt::format("region_{}.sav", sampleworld::kRegion),
+                  fmt::format("ENTITY:\n{};sw_person\nSET:\nc{};{}\n", person, Kelvane::componentTypeId<Position2D>,
+                              Position2D({7, 8, 0}, sampleworld::kRegion).serialize()));
+    const std::size_t count = manager.entities.size();
+    ASSERT_TRUE(io.loadRegionMap(manager, RegionMap::instance()));
+    EXPECT_EQ(manager.getComponent<Position2D>(person).x, 7);
+    EXPECT_EQ(manager.getComponent<Name>(person).name, "Person 0 of 0");
+    EXPECT_EQ(manager.entities.size(), count);
+}
+
+TEST_F(SaveGameLoadTest, RegistriesLetGoOfBuildingsAndMembersThatAreGone)
+{
+    buildSampleWorld(0);
+    FactionRegistry& factions = FactionRegistry::instance();
+    CompanyRegistry& companies = CompanyRegistry::instance();
+    const int kept = playerEntityId;
+    const int unnamed = manager.createEntity();
+    {
+        WorldWriteLock companyGuard(companies.lock);
+        WorldWriteLock factionGuard(factions.lock);
+        WorldWriteLock buildingGuard(BuildingRegistry::instance().lock);
+        BuildingRegistry::instance().buildings[7] = BuildingDefinition{};
+        Faction& town = factions.settlements.begin()->second;
+        town.buildings = {7, 8};
+        town.members = {0, static_cast<unsigned>(kept), static_cast<unsigned>(unnamed), 999999};
+        companies.companies[1].buildings = {8};
+        companies.companies[1].members = {static_cast<unsigned>(unnamed)};
+    }
+    pruneBuildingReferences();
+    pruneRegistryMembers();
+    const Faction& town = factions.settlements.begin()->second;
+    EXPECT_EQ(town.buildings, std::set<unsigned>{7});
+    EXPECT_EQ(town.members, std::set<unsigned>{static_cast<unsigned>(kept)});
+    EXPECT_TRUE(companies.companies[1].buildings.empty());
+    EXPECT_TRUE(companies.companies[1].members.empty());
+}
+
+} // namespace
