@@ -76,6 +76,10 @@ class SaveGameIO
     // The world's save folder and its backup, with everything in them.
     bool removeWorldFolders(const std::string& worldFolderName);
 
+    // --- Reading.
+    // The current region's levels and entities; nothing on the world map.
+    bool loadRegionMap(Manager& manager, RegionMap& map);
+
   private:
     std::string savesRoot() const;
     bool saveWorldFile(const char* file, SaveTransaction& occasion);
