@@ -58,6 +58,8 @@ struct Glyph : Component
     std::vector<PortraitLayer> layers;
     // A cell of the portrait sheet drawn after the layers.
     int overlayCell = 0;
+    // Not 0 while the player deals with the entity; not saved.
+    int highlight = 0;
     int frameIndex = 0;
     int frameTime = 0;
     // Wraps at 600 milliseconds.

@@ -72,7 +72,7 @@ class WorldFingerprint
         add(region.specialLocationState);
         const LocationRect& rect = region.specialLocationRect;
         for (std::int32_t value : {rect.x0, rect.y0, rect.x1, rect.y1, rect.width, rect.height,
-                                   region.proceduralSettingsId, region.value4, region.value5})
+                                   region.proceduralSettingsId, region.lastVisitYear, region.lastVisitDay})
             add(value);
     }
 

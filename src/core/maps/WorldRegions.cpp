@@ -66,8 +66,8 @@ FieldWriter regionText(const WorldRegion& region)
         .addText(region.name)
         .addInt(region.proceduralSettingsId)
         // The two after the settings id go in the other order.
-        .addInt(region.value5)
-        .addInt(region.value4);
+        .addInt(region.lastVisitDay)
+        .addInt(region.lastVisitYear);
     return out;
 }
 
@@ -167,8 +167,8 @@ WorldRegion readRegion(FieldReader& in, std::size_t regionIndex)
         return region;
     // The settings id never stands without the two after it.
     region.proceduralSettingsId = in.readInt("procedural settings");
-    region.value5 = in.readInt("value 5");
-    region.value4 = in.readInt("value 4");
+    region.lastVisitDay = in.readInt("last visit day");
+    region.lastVisitYear = in.readInt("last visit year");
     in.requireEnd("end");
     return region;
 }

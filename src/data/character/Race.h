@@ -46,4 +46,8 @@ struct Race
     std::string orphanSurname;
     std::set<std::string> tradeRestrictions;
     std::map<std::string, Subrace> subraces;
+
+    // Whether one of its passives carries a property of this kind (a PassivePropertyKind); passives
+    // the skill registry does not hold count for nothing.
+    bool hasPassiveEffect(int kind) const;
 };

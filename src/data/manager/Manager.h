@@ -20,6 +20,9 @@ class InputManager;
 
 struct AbilityUser;
 class ComponentSaveNames;
+class RegionMap;
+struct ProceduralMapSettings;
+struct WorldRegion;
 struct Crafter;
 struct Equipment;
 struct Health;
@@ -112,6 +115,25 @@ class Manager : public Kelvane::Manager
     // and the further slots). Defined with the entity save files, in the core layer.
     void collectEntityWithItems(std::set<int>& ids, int entity) const;
 
+    // Travel between the world map and a region's map; defined with the maps, in the layers that hold
+    // them. Main thread, while the game screen is current.
+    // Takes the player from the world map into region `regionIndex`: its map loaded, or made and saved
+    // on the first visit; the player at the settlement or on the arrival edge, the party around it;
+    // then the world is saved. Nothing changes when the region's biome has no map settings or no tile
+    // of its surface can be entered.
+    void enterRegion(int regionIndex);
+    // Every party member on a free tile near the player; the no-position value when none is left.
+    void placeParty(int regionIndex, const Kelvane::GridPosition& playerPosition);
+    // Marks map layers as remembered: with settlementOnly the levels of the region's buildings (a new
+    // game), otherwise the surface.
+    void revealRegion(RegionMap& map, bool settlementOnly);
+    // Brings a revisited region's settlement up to date with the map settings; world generation's.
+    void refreshRegionSettlement(int regionIndex, const WorldRegion& region,
+                                 const ProceduralMapSettings& settings);
+    // The player walks off the region's map at its tile (edgeX, edgeY) onto the neighbouring world
+    // tile. False, with nothing changed, when no world tile lies there (an edge of a world that does
+    // not wrap).
+    bool leaveRegionToWorldMap(int edgeX, int edgeY);
     // The player's infravision, all-round sight and infravision-penalty flags from its equipment and
     // race.
     void updatePlayerSightFlags();

@@ -86,9 +86,11 @@ struct WorldRegion
     // 3 once its objective is completed.
     std::int32_t specialLocationState = 0;
     LocationRect specialLocationRect;
+    // The procedural map settings its map was made with; -1 before its first visit.
     std::int32_t proceduralSettingsId = -1;
-    std::int32_t value4 = -1;
-    std::int32_t value5 = -1;
+    // When the player last left its map.
+    std::int32_t lastVisitYear = -1;
+    std::int32_t lastVisitDay = -1;
 
     // How good a place for a settlement: the nutrition of its natural resources times ten plus their
     // value, each times its limit; 0 when nothing of it feeds.

@@ -79,8 +79,8 @@ TEST(WorldRegions, EveryFieldGoesToItsOwnPart)
     region.specialLocationState = 3;
     region.specialLocationRect = {4, 6, 9, 14, 5, 8};
     region.proceduralSettingsId = 13;
-    region.value4 = 14;
-    region.value5 = 15;
+    region.lastVisitYear = 14;
+    region.lastVisitDay = 15;
     WorldRegions world = oneRegionWorld(region);
     world.settings.horizontalWrap = true;
 
@@ -123,8 +123,8 @@ TEST(WorldRegions, AFieldEndingEarlyKeepsTheDefaultsOfWhatItLacks)
         EXPECT_TRUE(region.specialLocationRect == c.rect) << c.tail;
         EXPECT_EQ(region.name, c.name) << c.tail;
         EXPECT_EQ(region.proceduralSettingsId, -1) << c.tail;
-        EXPECT_EQ(region.value4, -1) << c.tail;
-        EXPECT_EQ(region.value5, -1) << c.tail;
+        EXPECT_EQ(region.lastVisitYear, -1) << c.tail;
+        EXPECT_EQ(region.lastVisitDay, -1) << c.tail;
     }
 }
 
@@ -224,8 +224,8 @@ class WorldRecordSource
         rect.x1 = rect.x0 + rect.width;
         rect.y1 = rect.y0 + rect.height;
         made.proceduralSettingsId = integer();
-        made.value4 = integer();
-        made.value5 = integer();
+        made.lastVisitYear = integer();
+        made.lastVisitDay = integer();
         return made;
     }
 
@@ -315,7 +315,7 @@ TEST(WorldRegions, ALineEndAfterTheTextIsNoPartOfIt)
 {
     WorldRegions world;
     world.deserialize(std::string("A|1|1|0|0|") + newRegionText + "\r\n");
-    EXPECT_EQ(world.getRegion(0).value4, -1);
+    EXPECT_EQ(world.getRegion(0).lastVisitYear, -1);
 }
 
 // A 2 x 2 world with a feature and a transition, and the texts it must never be read from.
@@ -354,10 +354,10 @@ TEST(WorldRegions, ACorruptTextIsRefusedAndTheRecordStaysAsItWas)
          "region 3.transitions"},
         {worldText("A|2|2|0|0", 4,
                    "9*0.1*0.2*0.3*0*0**5*0*0*0*0*-1*-1*-1*-1**-1*0*cave*0*0,0,0,0*Oakvale*-1"),
-         "region 3.value 5"},
+         "region 3.last visit day"},
         {worldText("A|2|2|0|0", 4,
                    "9*0.1*0.2*0.3*0*0**5*0*0*0*0*-1*-1*-1*-1**-1*0*cave*0*0,0,0,0*Oakvale*-1*-1"),
-         "region 3.value 4"},
+         "region 3.last visit year"},
         {worldText("A|2|2|0|0", 4,
                    "9*0.1*0.2*0.3*0*0**5*0*0*0*0*-1*-1*-1*-1**-1*0*cave*0*0,0,0,0*Oak*-1*-1*-1*9"),
          "region 3.end"},

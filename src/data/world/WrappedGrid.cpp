@@ -1,4 +1,4 @@
-#include "worldgen/WrappedGrid.h"
+#include "data/world/WrappedGrid.h"
 
 namespace {
 

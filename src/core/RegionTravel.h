@@ -1,0 +1,15 @@
+#pragma once
+// The player's moves that change maps without a step: asking to walk off the region, and being put on
+// another level of it. Leaving and entering a region are Manager operations (Manager.h).
+
+#include "Kelvane/util/GridPosition.h"
+
+class Manager;
+
+// Plans a walk to the nearest enterable tile of the region's edge and queues it as the player's move;
+// tells the player when there is no way out.
+void moveToNearestMapEdge(Manager& manager);
+
+// Puts the player at `to` (another level of the region, a fall, a teleport). False, with the player
+// left on its tile, when `to` lies on no loaded level.
+bool ChangeMap(Manager& manager, const Kelvane::GridPosition& to);

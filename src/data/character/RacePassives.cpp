@@ -1,0 +1,14 @@
+#include "data/character/Race.h"
+
+#include "data/skills/SkillDatabase.h"
+
+bool Race::hasPassiveEffect(int kind) const
+{
+    const std::map<std::string, Passive>& known = SkillDatabase::instance().passives();
+    for (const std::string& id : passives) {
+        const auto found = known.find(id);
+        if (found != known.end() && found->second.hasProperty(static_cast<PassivePropertyKind>(kind)))
+            return true;
+    }
+    return false;
+}

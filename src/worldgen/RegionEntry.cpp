@@ -1,0 +1,361 @@
+// Entering a region from the world map: its map made or loaded, the player and the party placed, the
+// state that depends on the surroundings refreshed, the world saved.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "Kelvane/log/Logger.h"
+#include "Kelvane/map/GridShapes.h"
+#include "Kelvane/map/TileDirections.h"
+#include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/util/Random.h"
+#include "components/Achievements.h"
+#include "components/Actor.h"
+#include "components/ArtificialIntelligence.h"
+#include "components/Consumer.h"
+#include "components/Item.h"
+#include "components/Party.h"
+#include "components/Player.h"
+#include "components/Position2D.h"
+#include "components/Sight.h"
+#include "core/WorldClock.h"
+#include "core/drawing/RevealAllTiles.h"
+#include "core/maps/RegionMap.h"
+#include "core/save/SaveGameIO.h"
+#include "core/save/SaveOccasions.h"
+#include "data/assets/AssetRegistry.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/history/FactionRegistry.h"
+#include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
+#include "data/skills/SkillDatabase.h"
+#include "data/social/Bounties.h"
+#include "data/texts/MessageDatabase.h"
+#include "data/texts/MessageLog.h"
+#include "data/world/WeatherDatabase.h"
+#include "data/world/WorldDatabase.h"
+#include "worldgen/LocalMapGenerator.h"
+#include "worldgen/RegionActors.h"
+
+namespace {
+
+constexpr int kWorldMapState = 31;
+constexpr int kNoWeaponType = 9;
+constexpr int kRevealMessage = 563;
+constexpr int kWantedMessage = 550;
+constexpr int kPartyRadius = 6;
+constexpr int kSettlementRevealSpan = 10;
+
+int signOf(int value)
+{
+    return (value > 0) - (value < 0);
+}
+
+void addLogMessage(int id)
+{
+    MessageLog::instance().add(MessageDatabase::instance().getMessage(id));
+}
+
+void recomputeAllAreas(Manager& manager, RegionMap& map)
+{
+    for (int slot = 0; slot < RegionMap::kSlotCount; ++slot)
+        if (LocalMap* level = map.levelInSlot(slot)) {
+            level->changed = true;
+            level->computeAreas(manager);
+        }
+}
+
+// Where the surface can be entered at all, the tile nearest the middle of the arrival edge; the
+// no-position value when no tile of the surface can be entered.
+Kelvane::GridPosition nearestEnterableTile(Manager& manager, const RegionMap& map, glm::ivec2 arrival)
+{
+    const LocalMap* surface = map.levelAt(0);
+    if (surface == nullptr)
+        return Kelvane::noPosition;
+    const int w = surface->width();
+    const int h = surface->height();
+    glm::ivec2 middle{w / 2, h / 2};
+    if (arrival.x != 0)
+        middle.x = arrival.x > 0 ? w - 1 : 0;
+    else
+        middle.y = arrival.y > 0 ? h - 1 : 0;
+    Kelvane::GridPosition best = Kelvane::noPosition;
+    long long bestDistance = std::numeric_limits<long long>::max();
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            const long long dx = x - middle.x;
+            const long long dy = y - middle.y;
+            const long long distance = dx * dx + dy * dy;
+            if (distance < bestDistance && surface->canEnter(manager, {x, y, 0}, false, true)) {
+                bestDistance = distance;
+                best = {x, y, 0};
+            }
+        }
+    return best;
+}
+
+// The edge tile a walker arriving from `arrival` steps onto, trying the other directions in turn;
+// failing those, the enterable tile nearest the middle of the arrival edge.
+Kelvane::GridPosition edgePlacement(Manager& manager, const RegionMap& map, glm::ivec2 arrival, int worldTile,
+                                    int regionIndex)
+{
+    Kelvane::GridPosition found = map.findEdgeEntry(manager, arrival);
+    if (found != Kelvane::noPosition)
+        return found;
+    Kelvane::getLogger("")->error("Cannot enter from {} to {}, dir {},{}", worldTile, regionIndex, arrival.x,
+                                  arrival.y);
+    for (const glm::ivec2& direction : TileDirections::eight2D) {
+        found = map.findEdgeEntry(manager, direction);
+        if (found != Kelvane::noPosition)
+            return found;
+    }
+    return nearestEnterableTile(manager, map, arrival);
+}
+
+// A free tile of the settlement's centre building; the no-position value when it has none.
+Kelvane::GridPosition settlementPlacement(Manager& manager, const RegionMap& map, int settlementId,
+                                          int worldTile, int regionIndex)
+{
+    std::string race;
+    Kelvane::PositionList candidates;
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        BuildingRegistry& buildings = BuildingRegistry::instance();
+        WorldReadLock factionGuard(factions.lock);
+        WorldReadLock buildingGuard(buildings.lock);
+        const Faction& settlement = std::as_const(factions).getSettlement(settlementId);
+        race = settlement.race;
+        const auto centre = buildings.instances.find(settlement.centreBuilding);
+        if (centre != buildings.instances.end()) {
+            const BuildingMapRect& area = centre->second.footprint;
+            candidates = Kelvane::rectPositions(Kelvane::GridRect(area.x(), area.y(), area.width, area.height),
+                                                centre->second.position.z);
+        }
+    }
+    if (candidates.size() >= 2) {
+        Kelvane::shuffleList(Kelvane::globalRandomEngine, candidates);
+        for (const Kelvane::GridPosition& candidate : candidates)
+            if (!map.isBlocked(manager, candidate, true, true))
+                return candidate;
+    }
+    Kelvane::getLogger("")->error("Cannot enter from {} to {}, missing map center position in settlement race {}",
+                                  worldTile, regionIndex, race);
+    return Kelvane::noPosition;
+}
+
+void markRemembered(Manager& manager, LocalMap& level)
+{
+    for (std::vector<LayerStack>& column : level.tiles)
+        for (LayerStack& stack : column)
+            for (TileLayer& layer : stack) {
+                const int entity = layer.entityId;
+                if (entity == 0 || (!manager.has<Item>(entity) && !manager.has<Actor>(entity)))
+                    layer.remembered = true;
+            }
+}
+
+} // namespace
+
+void Manager::enterRegion(int a)
+{
+    revealAllTiles = false;
+    RegionMap& map = RegionMap::instance();
+    WorldDatabase& worlds = WorldDatabase::instance();
+    const int player = playerEntityId;
+    if (player == 0 || !has<Position2D>(player) || a < 0 ||
+        a >= static_cast<int>(map.worldRegions.regions.size())) {
+        Kelvane::getLogger("")->error("Cannot enter region {}: no player or no such region", a);
+        return;
+    }
+    WorldRegion& region = map.worldRegions.getRegion(a);
+    const std::vector<ProceduralMapSettings>& choices = worlds.getBiomeMapSettings(region.biome);
+    const bool firstVisit =
+        std::find(map.savedRegionIndices.begin(), map.savedRegionIndices.end(), a) == map.savedRegionIndices.end();
+
+    if (firstVisit) {
+        if (choices.empty()) {
+            const std::map<int, std::string>& biomes = MessageDatabase::instance().biomes;
+            const auto name = biomes.find(region.biome);
+            Kelvane::getLogger("")->error("Unable to load settings for biome {}",
+                                          name != biomes.end() ? name->second : std::to_string(region.biome));
+            return;
+        }
+        map.regionIndex = a;
+        const ProceduralMapSettings& settings =
+            choices[static_cast<std::size_t>(Kelvane::randomUpTo(choices.size() - 1))];
+        LocalMapGenerator generator;
+        generator.generateRegion(*this, a, region, settings);
+    } else {
+        map.regionIndex = a;
+        SaveGameIO::instance().loadRegionMap(*this, map);
+    }
+
+    Position2D& position = getComponent<Position2D>(player);
+    const int worldTile = position.lastValue;
+    const int W = std::max(map.worldRegions.size, 1);
+    const glm::ivec2 target{a % W, a / W};
+    const glm::ivec2 origin{worldTile % W, worldTile / W};
+    glm::ivec2 arrival{signOf(origin.x - target.x), signOf(origin.y - target.y)};
+    if (arrival == glm::ivec2{0, 0})
+        arrival = {1, 0};
+
+    // A surface nobody can stand on would leave the player on no tile, and saved so.
+    if (nearestEnterableTile(*this, map, arrival) == Kelvane::noPosition) {
+        Kelvane::getLogger("")->error("Cannot enter region {}: no tile of its surface can be entered", a);
+        map.clearLevelMaps();
+        map.regionIndex = -1;
+        if (has<Player>(player))
+            getComponent<Player>(player).state = kWorldMapState;
+        return;
+    }
+
+    if (firstVisit) {
+        saveOccasion(*this, SaveOccasion::NewRegion);
+        map.savedRegionIndices.push_back(a);
+        placeRegionActors(*this, map);
+    } else {
+        ProceduralMapSettings settings;
+        if (region.proceduralSettingsId > 0) {
+            settings = worlds.findMapSettings(region.proceduralSettingsId);
+        } else if (!choices.empty()) {
+            settings = choices[static_cast<std::size_t>(Kelvane::randomUpTo(choices.size() - 1))];
+            region.proceduralSettingsId = settings.id;
+        }
+        refreshRegionSettlement(a, region, settings);
+    }
+
+    const Passive reveal =
+        SkillDatabase::instance().findPassiveWithEffect(*this, player, PassivePropertyKind::AreaMaps, kNoWeaponType);
+    for (const PassiveProperty& property : reveal.properties)
+        if (property.kind == PassivePropertyKind::AreaMaps) {
+            revealRegion(map, false);
+            addLogMessage(kRevealMessage);
+        }
+    getOrAdd<Achievements>(player).discoveredRegions.insert(a);
+    getOrAdd<Actor>(player);
+    if (has<Consumer>(player)) {
+        Consumer& consumer = getComponent<Consumer>(player);
+        consumer.lastFoodStep = WorldClock::instance().minute;
+        consumer.lastWaterStep = WorldClock::instance().minute;
+    }
+    recomputeAllAreas(*this, map);
+    position.region = a;
+    map.regionIndex = a;
+    map.currentLevel = {0, 0, 0};
+
+    const std::set<int> wanted = settlementsWithPlayerBounty(*this);
+    Kelvane::GridPosition placed = Kelvane::noPosition;
+    if (region.settlementId > 0 && !wanted.contains(region.settlementId))
+        placed = settlementPlacement(*this, map, region.settlementId, worldTile, a);
+    if (placed == Kelvane::noPosition)
+        placed = edgePlacement(*this, map, arrival, worldTile, a);
+    position.x = placed.x;
+    position.y = placed.y;
+    position.z = placed.z;
+    if (region.settlementId > 0 && wanted.contains(region.settlementId))
+        addLogMessage(kWantedMessage);
+
+    map.pushLayer(makeTileEntry(*this, player), placed);
+    map.currentLevel = {0, 0, placed.z};
+    placeParty(a, placed);
+    if (has<Player>(player))
+        getComponent<Player>(player).state = 0;
+
+    if (has<Sight>(player)) {
+        Sight& sight = getComponent<Sight>(player);
+        glm::ivec2 facing{signOf(target.x - origin.x), signOf(target.y - origin.y)};
+        if (facing == glm::ivec2{0, 0})
+            facing = {placed.x <= 40 ? 1 : -1, placed.y <= 40 ? 1 : -1};
+        sight.value1 = facing.x;
+        sight.value2 = facing.y;
+        sight.value1Copy = facing.x;
+        sight.value2Copy = facing.y;
+        sight.fovDirty = true;
+    }
+    for (int entity : getEntities(Kelvane::componentTypeId<ArtificialIntelligence>)) {
+        ArtificialIntelligence& ai = getComponent<ArtificialIntelligence>(entity);
+        ai.awareness.clear();
+        ai.hostile.clear();
+        ai.visible.clear();
+        ai.visibleEnemies.clear();
+        ai.visibleFriends.clear();
+    }
+    AssetRegistry::instance().playAreaMusic(region.biome, GlobalSettings::instance().getMusicVolume());
+    WeatherDatabase& weather = WeatherDatabase::instance();
+    if (weather.currentWeather >= 0 && weather.currentWeather < static_cast<int>(weather.definitions.size()) &&
+        !weather.definitions[static_cast<std::size_t>(weather.currentWeather)].biomes.contains(region.biome))
+        weather.currentWeather = -1;
+    map.computeCoveredTiles();
+    recomputeAllAreas(*this, map);
+    saveOccasion(*this, SaveOccasion::EnteredRegion);
+}
+
+void Manager::placeParty(int regionIndex, const Kelvane::GridPosition& playerPosition)
+{
+    RegionMap& map = RegionMap::instance();
+    Kelvane::PositionList candidates = Kelvane::discPositions(playerPosition, kPartyRadius);
+    Kelvane::shuffleList(Kelvane::globalRandomEngine, candidates);
+    auto takePlace = [&]() {
+        while (!candidates.empty()) {
+            const Kelvane::GridPosition candidate = candidates.back();
+            candidates.pop_back();
+            if (map.isInBounds(candidate) && !map.isBlocked(*this, candidate, true, false))
+                return candidate;
+        }
+        return Kelvane::noPosition;
+    };
+    const std::vector<int> party = getEntities(Kelvane::componentTypeId<Party>);
+    for (auto it = party.rbegin(); it != party.rend(); ++it) {
+        const int member = *it;
+        const Kelvane::GridPosition place = takePlace();
+        getOrAdd<Actor>(member).time = WorldClock::instance().minute;
+        map.removeEntityEverywhere(member);
+        Position2D& position = getOrAdd<Position2D>(member);
+        position.region = regionIndex;
+        position.x = place.x;
+        position.y = place.y;
+        position.z = place.z;
+        if (place != Kelvane::noPosition)
+            map.pushLayer(makeTileEntry(*this, member), place);
+    }
+}
+
+void Manager::revealRegion(RegionMap& map, bool settlementOnly)
+{
+    if (!settlementOnly) {
+        if (LocalMap* surface = map.levelAt(0))
+            markRemembered(*this, *surface);
+        return;
+    }
+    const int player = playerEntityId;
+    if (player == 0 || !has<Position2D>(player))
+        return;
+    const int regionIndex = getComponent<Position2D>(player).region;
+    if (regionIndex < 0 || regionIndex >= static_cast<int>(map.worldRegions.regions.size()) ||
+        map.worldRegions.getRegion(regionIndex).settlementId <= 0)
+        return;
+    int lowest = std::numeric_limits<int>::max();
+    int highest = std::numeric_limits<int>::min();
+    {
+        BuildingRegistry& buildings = BuildingRegistry::instance();
+        WorldReadLock guard(buildings.lock);
+        for (const auto& [id, building] : buildings.getBuildingsAt(regionIndex)) {
+            if (building.position == Kelvane::noPosition)
+                continue;
+            lowest = std::min(lowest, building.position.z);
+            highest = std::max(highest, building.position.z);
+        }
+    }
+    if (lowest > highest)
+        return;
+    lowest = std::min(lowest, kSettlementRevealSpan);
+    highest = std::max(highest, -kSettlementRevealSpan);
+    for (int z = lowest; z <= highest; ++z)
+        if (LocalMap* level = map.levelAt(z))
+            markRemembered(*this, *level);
+}

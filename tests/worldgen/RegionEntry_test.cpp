@@ -1,0 +1,233 @@
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "components/Achievements.h"
+#include "components/ArtificialIntelligence.h"
+#include "components/Bounty.h"
+#include "components/Humanoid.h"
+#include "components/Skills.h"
+#include "components/Party.h"
+#include "core/TravelTestSupport.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/history/FactionRegistry.h"
+#include "data/skills/SkillDatabase.h"
+#include "data/world/WeatherDatabase.h"
+#include "data/world/WorldDatabase.h"
+
+namespace {
+
+constexpr int kBiome = 77;
+constexpr int kBareBiome = 78;
+constexpr int kSettlement = 4;
+
+// The player on the world map beside region 57, which has never been visited; its biome makes a plain
+// floor.
+class EnteringRegion : public TravelTest
+{
+  protected:
+    void SetUp() override
+    {
+        ProceduralMapSettings plain;
+        plain.id = 3;
+        plain.biome = kBiome;
+        plain.background = "floor";
+        ProceduralMapSettings bare;
+        bare.id = 4;
+        bare.biome = kBareBiome;
+        worlds.mapSettings[kBiome] = {plain};
+        worlds.mapSettings[kBareBiome] = {bare};
+        map.worldRegions.getRegion(kRegion).biome = kBiome;
+        makePlayer();
+        manager.removeComponent(player, Kelvane::componentTypeId<Actor>);
+        manager.getComponent<Player>(player).state = 31;
+        manager.getComponent<Position2D>(player).region = -1;
+        comingFrom(56);
+        map.regionIndex = -1;
+    }
+
+    void TearDown() override
+    {
+        worlds.mapSettings.erase(kBiome);
+        worlds.mapSettings.erase(kBareBiome);
+        WeatherDatabase::instance().clear();
+    }
+
+    void comingFrom(int worldTile) { manager.getComponent<Position2D>(player).lastValue = worldTile; }
+
+    bool saved(const std::string& file) const { return std::filesystem::exists(worldFolder() / file); }
+
+    glm::ivec2 facing() const
+    {
+        const Sight& sight = manager.getComponent<Sight>(player);
+        return {sight.value1, sight.value2};
+    }
+
+    int partyMember()
+    {
+        const int member = manager.createEntity();
+        manager.addComponent(member, Name("dog", "Dog", "", "", ""));
+        manager.addComponent(member, Party{});
+        return member;
+    }
+
+    WorldDatabase& worlds = WorldDatabase::instance();
+};
+
+TEST_F(EnteringRegion, AFirstVisitMakesTheRegionAndPutsThePlayerOnTheArrivalEdge)
+{
+    manager.enterRegion(kRegion);
+
+    EXPECT_EQ(map.regionIndex, kRegion);
+    EXPECT_EQ(map.currentLevel, (Kelvane::GridPosition{0, 0, 0}));
+    EXPECT_EQ(map.savedRegionIndices, std::vector<int>{kRegion});
+    // From tile 56, west of it: the column one in from the west edge, from the middle row outwards.
+    EXPECT_EQ(positionOf(player), (Kelvane::GridPosition{1, 96, 0}));
+    EXPECT_EQ(map.topLayerAt({1, 96, 0}).entityId, player);
+    EXPECT_EQ(facing(), (glm::ivec2{1, 0}));
+    EXPECT_EQ(manager.getComponent<Position2D>(player).region, kRegion);
+    EXPECT_EQ(manager.getComponent<Player>(player).state, 0);
+    EXPECT_TRUE(manager.has<Actor>(player));
+    EXPECT_TRUE(manager.getComponent<Achievements>(player).discoveredRegions.contains(kRegion));
+    for (const char* file : {"regions/region_57.sav", "world.sav", "cycle.sav", "general.json", "player.sav"})
+        EXPECT_TRUE(saved(file)) << file;
+}
+
+TEST_F(EnteringRegion, ArrivingFromTheRegionsOwnTileUsesTheEastEdge)
+{
+    comingFrom(kRegion);
+    manager.enterRegion(kRegion);
+    EXPECT_EQ(positionOf(player), (Kelvane::GridPosition{190, 96, 0}));
+    // No direction of travel: facing into the map from where the player stands.
+    EXPECT_EQ(facing(), (glm::ivec2{-1, -1}));
+}
+
+TEST_F(EnteringRegion, ABiomeWithoutMapSettingsLeavesThePlayerOnTheWorldMap)
+{
+    map.worldRegions.getRegion(kRegion).biome = 99;
+    manager.enterRegion(kRegion);
+    EXPECT_EQ(map.regionIndex, -1);
+    EXPECT_EQ(map.levelAt(0), nullptr);
+    EXPECT_TRUE(map.savedRegionIndices.empty());
+    EXPECT_EQ(manager.getComponent<Player>(player).state, 31);
+    EXPECT_FALSE(saved("regions/region_57.sav"));
+}
+
+TEST_F(EnteringRegion, ASurfaceWithNoTileToStandOnRefusesTheEntryAndSavesNothing)
+{
+    map.worldRegions.getRegion(kRegion).biome = kBareBiome;
+    manager.enterRegion(kRegion);
+    EXPECT_EQ(map.regionIndex, -1);
+    EXPECT_EQ(map.levelAt(0), nullptr);
+    EXPECT_TRUE(map.savedRegionIndices.empty());
+    EXPECT_EQ(manager.getComponent<Player>(player).state, 31);
+    EXPECT_EQ(positionOf(player), Kelvane::noPosition);
+    EXPECT_FALSE(std::filesystem::exists(worldFolder() / "regions" / "region_57.sav"));
+    EXPECT_FALSE(saved("player.sav")) << "never a save of the player on no tile";
+    EXPECT_FALSE(saved("world.sav"));
+}
+
+class EnteringSettlement : public EnteringRegion
+{
+  protected:
+    void SetUp() override
+    {
+        EnteringRegion::SetUp();
+        map.worldRegions.getRegion(kRegion).settlementId = kSettlement;
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldWriteLock factionGuard(factions.lock);
+        factions.settlements[kSettlement].centreBuilding = 9;
+        WorldWriteLock buildingGuard(BuildingRegistry::instance().lock);
+        BuildingInstance hall;
+        hall.id = 9;
+        hall.footprint = BuildingMapRect(50, 60, 3, 3);
+        hall.position = {50, 60, 0};
+        BuildingRegistry::instance().instances[9] = hall;
+    }
+};
+
+TEST_F(EnteringSettlement, ThePlayerArrivesAtTheCentreBuilding)
+{
+    manager.enterRegion(kRegion);
+    const Kelvane::GridPosition at = positionOf(player);
+    EXPECT_TRUE(at.x >= 50 && at.x <= 53 && at.y >= 60 && at.y <= 63) << at.x << "," << at.y;
+    EXPECT_FALSE(logHas(550));
+}
+
+TEST_F(EnteringSettlement, AWantedPlayerComesInOverTheEdgeAndIsWarned)
+{
+    Bounty bounty;
+    bounty.entries.push_back(BountyEntry{1, 0, kSettlement, 0, 30});
+    manager.addComponent(player, bounty);
+    manager.enterRegion(kRegion);
+    EXPECT_EQ(positionOf(player), (Kelvane::GridPosition{1, 96, 0}));
+    EXPECT_TRUE(logHas(550));
+}
+
+TEST_F(EnteringRegion, ThePartyGathersAroundThePlayer)
+{
+    const int dog = partyMember();
+    const int cat = partyMember();
+    manager.enterRegion(kRegion);
+    for (int member : {dog, cat}) {
+        const Kelvane::GridPosition at = positionOf(member);
+        EXPECT_EQ(at.z, 0);
+        EXPECT_LE(std::hypot(at.x - 1, at.y - 96), 6.5) << member;
+        EXPECT_NE(at, positionOf(player));
+        EXPECT_EQ(map.topLayerAt(at).entityId, member);
+        EXPECT_EQ(manager.getComponent<Position2D>(member).region, kRegion);
+        EXPECT_TRUE(manager.has<Actor>(member));
+    }
+    EXPECT_NE(positionOf(dog), positionOf(cat));
+}
+
+TEST_F(EnteringRegion, AKnowerOfTheLandFindsTheSurfaceRemembered)
+{
+    Passive maps;
+    maps.id = "region_entry_test_maps";
+    PassiveProperty reveal;
+    reveal.kind = PassivePropertyKind::AreaMaps;
+    maps.properties.push_back(reveal);
+    SkillDatabase& skills = SkillDatabase::instance();
+    skills.setPassive(maps);
+    const SkillServices savedServices = skills.services();
+    SkillServices services = savedServices;
+    services.racePassives = [&maps](const std::string&) { return std::vector<std::string>{maps.id}; };
+    skills.setServices(services);
+    Humanoid humanoid;
+    humanoid.race = "cartographers";
+    manager.addComponent(player, humanoid);
+    manager.addComponent(player, Skills{});
+
+    manager.enterRegion(kRegion);
+    skills.setServices(savedServices);
+    EXPECT_TRUE(logHas(563));
+    EXPECT_TRUE(map.bottomLayerAt({150, 20, 0}).remembered);
+}
+
+TEST_F(EnteringRegion, OldMemoriesOfCreaturesAndForeignWeatherAreDropped)
+{
+    const int wolf = manager.createEntity();
+    ArtificialIntelligence ai;
+    ai.awareness[3] = 10.0f;
+    ai.visible = {3};
+    ai.hostile = {5};
+    manager.addComponent(wolf, ai);
+    WeatherDefinition snow;
+    snow.biomes = {1, 2};
+    WeatherDefinition rain;
+    rain.biomes = {kBiome};
+    WeatherDatabase::instance().setDefinitions({snow, rain});
+    WeatherDatabase::instance().currentWeather = 0;
+
+    manager.enterRegion(kRegion);
+    const ArtificialIntelligence& after = manager.getComponent<ArtificialIntelligence>(wolf);
+    EXPECT_TRUE(after.awareness.empty());
+    EXPECT_TRUE(after.visible.empty());
+    EXPECT_TRUE(after.hostile.empty());
+    EXPECT_EQ(WeatherDatabase::instance().currentWeather, -1);
+}
+
+} // namespace
