@@ -11,6 +11,7 @@
 #include "Kelvane/render/TileSheet.h"
 #include "components/Statistics.h"
 #include "data/character/RaceSettlement.h"
+#include "data/skills/Passive.h"
 
 struct Subrace
 {
@@ -46,4 +47,8 @@ struct Race
     std::string orphanSurname;
     std::set<std::string> tradeRestrictions;
     std::map<std::string, Subrace> subraces;
+
+    // A copy of the first property of the kind among the race's passives, in their order; kind 0 with
+    // value 0 when none has one.
+    PassiveProperty findPassiveProperty(PassivePropertyKind kind) const;
 };

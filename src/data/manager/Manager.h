@@ -21,6 +21,7 @@ class InputManager;
 struct AbilityUser;
 class ComponentSaveNames;
 struct Crafter;
+struct Effects;
 struct Equipment;
 struct Health;
 struct Humanoid;
@@ -110,6 +111,9 @@ class Manager : public Kelvane::Manager
     // Adds the entity, unless it is the player, and the named entities its equipment holds (worn, carried
     // and the further slots). Defined with the entity save files, in the core layer.
     void collectEntityWithItems(std::set<int>& ids, int entity) const;
+
+    // The entity's effects, added empty when it has none.
+    Effects& getOrAddEffects(int entity);
 
     // Age rules of the character data; they are defined with it.
     int lifeStageOf(int entity);
