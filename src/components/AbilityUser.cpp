@@ -5,7 +5,8 @@
 
 AbilityUser::AbilityUser(const AbilityUser& other)
     : Component(other), slots(other.slots), abilities(other.abilities),
-      knownAmplifiers(other.knownAmplifiers), queued(other.queued), lastUse(other.lastUse)
+      knownAmplifiers(other.knownAmplifiers), queued(other.queued), lastUse(other.lastUse),
+      activeBar(other.activeBar)
 {
 }
 
@@ -18,6 +19,7 @@ AbilityUser& AbilityUser::operator=(const AbilityUser& other)
         pending.reset();
         queued = other.queued;
         lastUse = other.lastUse;
+        activeBar = other.activeBar;
     }
     return *this;
 }

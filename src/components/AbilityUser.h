@@ -15,6 +15,7 @@
 #include "components/Component.h"
 
 inline constexpr std::size_t kActionBarSlotCount = 24;
+inline constexpr std::size_t kSlotsPerBar = 12;
 
 struct AbilityUser : Component
 {
@@ -44,6 +45,8 @@ struct AbilityUser : Component
     // Ability id -> world-clock minute of its last use. Ordered so that a save does not depend on a
     // hash map's layout.
     std::map<std::string, float> lastUse;
+    // The bar the action bar shows: 1 the second twelve slots, anything else the first. Not saved.
+    int activeBar = 0;
 
   private:
     static constexpr std::array<int, kActionBarSlotCount> filledSlots()

@@ -11,6 +11,7 @@
 #include "Kelvane/render/TileSheet.h"
 #include "components/Statistics.h"
 #include "data/character/RaceSettlement.h"
+#include "data/skills/Passive.h"
 
 struct Subrace
 {
@@ -50,4 +51,7 @@ struct Race
     // Whether one of its passives carries a property of this kind (a PassivePropertyKind); passives
     // the skill registry does not hold count for nothing.
     bool hasPassiveEffect(int kind) const;
+    // A copy of the first property of the kind among the race's passives, in their order; kind 0 with
+    // value 0 when none has one.
+    PassiveProperty findPassiveProperty(PassivePropertyKind kind) const;
 };

@@ -12,3 +12,15 @@ bool Race::hasPassiveEffect(int kind) const
     }
     return false;
 }
+
+PassiveProperty Race::findPassiveProperty(PassivePropertyKind kind) const
+{
+    const SkillDatabase& skills = SkillDatabase::instance();
+    for (const std::string& id : passives) {
+        for (const PassiveProperty& property : skills.getPassive(id).properties) {
+            if (property.kind == kind)
+                return property;
+        }
+    }
+    return {};
+}

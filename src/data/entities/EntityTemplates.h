@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Kelvane/render/Color.h"
+#include "Kelvane/util/GridPosition.h"
 #include "components/Armor.h"
 #include "components/ArtificialIntelligence.h"
 #include "components/Background.h"
@@ -72,6 +73,17 @@ struct SkillsTemplate
 using CorpseTable = std::map<int, std::string>;
 
 inline constexpr int kAnyDamageCorpse = 8;
+
+// A number floating up from a tile that took damage, in the colour of the damage type.
+struct DamageNumber
+{
+    int amount = 0;
+    Kelvane::GridPosition tile;
+    Kelvane::Color color;
+    // Starts below 0 by the delay before it shows.
+    float timer = 0.0f;
+    bool critical = false;
+};
 
 // The producer's "products" object as a table. Throws DataReadError naming the group and entry.
 ProductTable readProductTable(const nlohmann::json& producer);
@@ -152,6 +164,9 @@ class EntityTemplates
 
     // Used by attacks with no Equipment of their own.
     const Equipment& defaultEquipment() const { return defaultEquipment_; }
+
+    // Appended by the fighting rules, drawn and dropped by the damage-number display. Main thread only.
+    std::vector<DamageNumber> damageNumbers;
 
   private:
     EntityTemplates();

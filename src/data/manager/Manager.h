@@ -24,6 +24,7 @@ class RegionMap;
 struct ProceduralMapSettings;
 struct WorldRegion;
 struct Crafter;
+struct Effects;
 struct Equipment;
 struct Health;
 struct Humanoid;
@@ -137,6 +138,8 @@ class Manager : public Kelvane::Manager
     // The player's infravision, all-round sight and infravision-penalty flags from its equipment and
     // race.
     void updatePlayerSightFlags();
+    // The entity's effects, added empty when it has none.
+    Effects& getOrAddEffects(int entity);
 
     // Age rules of the character data; they are defined with it.
     int lifeStageOf(int entity);
