@@ -37,6 +37,8 @@ struct ArtificialIntelligence : Component
     std::set<std::uint32_t> visibleFriends;
     std::set<int> behaviors;
     std::set<std::string> allowProduction;
+    // Times in a row it waited in front of a creature that would not make way.
+    int bumpCount = 0;
 };
 
 template <>

@@ -19,6 +19,8 @@ struct Humanoid : Component
     int gender = 0;
     int value1 = 0;
     std::uint32_t value2 = 0;
+    // The entity it drags behind it; 0 none. Not saved.
+    int dragged = 0;
 };
 
 template <> struct Kelvane::ComponentTypeId<Humanoid> : ComponentTypeIdOf<ComponentType::Humanoid>

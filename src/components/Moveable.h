@@ -1,6 +1,7 @@
 #pragma once
 // A creature or object that walks, and the tile it is heading for.
 
+#include "Kelvane/util/GridPosition.h"
 #include "components/Component.h"
 
 struct Moveable : Component
@@ -8,6 +9,15 @@ struct Moveable : Component
     std::string serialize() const override;
     void deserialize(std::string_view text) override;
     bool operator==(const Moveable&) const = default;
+
+    // The tile of the step in progress.
+    Kelvane::GridPosition grid() const { return {x, y, z}; }
+    void setGrid(const Kelvane::GridPosition& tile)
+    {
+        x = tile.x;
+        y = tile.y;
+        z = tile.z;
+    }
 
     float speed = 1.0f;
     // -10000000 in all three means unset.

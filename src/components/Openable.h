@@ -15,6 +15,8 @@ struct Openable : Component
     bool operator==(const Openable&) const = default;
 
     bool open = false;
+    // Asked for by a bump or the player's input; the opening system swaps the states and clears it.
+    bool toggleRequested = false;
     bool collidable = false;
     bool blockLight = false;
     Glyph glyph;

@@ -8,6 +8,21 @@
 #include "Kelvane/util/GridPosition.h"
 #include "components/Component.h"
 
+// The values of Player::state that more than one system reads.
+namespace PlayerState {
+inline constexpr int Normal = 0;
+inline constexpr int BuildingMenu = 6;
+inline constexpr int Settings = 7;
+inline constexpr int Quit = 8;
+inline constexpr int MainMenu = 9;
+inline constexpr int DeathMessage = 10;
+inline constexpr int MapConnectorTravel = 16;
+inline constexpr int ConfirmOnEnter = 24;
+inline constexpr int FirstCameraHold = 25;
+inline constexpr int LastCameraHold = 27;
+inline constexpr int WorldMapView = 31;
+} // namespace PlayerState
+
 struct Player : Component
 {
     bool operator==(const Player&) const = default;
@@ -24,14 +39,24 @@ struct Player : Component
     int viewedLevelOffset = 0;
     // World-clock minute of the last autosave.
     float lastSaveMinute = 0.0f;
-    // Sounds to play, oldest first; 0 is a pause.
+    // Sounds to play, oldest first; 0 is a pause. Steps heard add at most four.
     std::deque<int> queuedSounds;
     std::vector<int> sensedEntities;
+    // Tiles of noises the player heard but could not see.
     std::vector<Kelvane::GridPosition> heardPositions;
     // World-clock minute the sensed entities were last taken over.
     float sensedTime = 0.0f;
     // World-clock minute of the last check whether anything still fights the player.
     float combatMusicCheckTime = 0.0f;
+    // Marked by the player's input as aimed at; 0 none.
+    int aimEntity = 0;
+    // Highlighted by the pointer or the targeting; 0 none.
+    int highlightedEntity = 0;
+    Kelvane::GridPosition targetPosition = Kelvane::noPosition;
+    // World-clock minute falls were last looked for; below any clock so the first update looks.
+    float lastFallCheck = -1.0f;
+    // Building the player was sent to; -1 none.
+    int destinationBuilding = -1;
 };
 
 template <> struct Kelvane::ComponentTypeId<Player> : ComponentTypeIdOf<ComponentType::Player>

@@ -11,6 +11,7 @@
 #include "systems/input/KeyBindings.h"
 #include "systems/items/Equip.h"
 #include "systems/items/ItemServices.h"
+#include "systems/movement/MovementSystems.h"
 #include "systems/sound/SoundSystems.h"
 #include "ui/GameSoundWorld.h"
 #include "ui/frontend/MainMenuScreen.h"
@@ -22,6 +23,7 @@ void installGameSystems(SystemFactoryTable& table)
     installItemSystems(table);
     installItemServices();
     installAnimationSystems(table);
+    installMovementSystems(table);
     // Production keys come from the mods loaded; the bindings are made on first use, not here.
     ModLoader::instance().setLoadFinishedHook([] { KeyBindings::instance().installDefaults(); });
 }

@@ -144,6 +144,8 @@ class RegionMap : public Kelvane::BaseMap
     // The world regions that have a region file.
     std::vector<int> savedRegionIndices;
     Kelvane::GridPosition mouseTile = Kelvane::noPosition;
+    // Nobody notices anybody by noise while set.
+    bool noticingOff = false;
     bool mouseOverInterface = false;
 
     // World-level members.

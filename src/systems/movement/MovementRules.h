@@ -1,0 +1,41 @@
+#pragma once
+// Small rules the walking systems share: reach between tiles, the player states that pause them, the
+// action kinds they hand to each other and the sounds they play.
+
+#include <cstdlib>
+
+#include "Kelvane/util/GridPosition.h"
+#include "components/ActionNames.h"
+
+class Manager;
+
+namespace MovementRules {
+
+// Action kinds the walking systems hand to each other besides those every planner knows.
+inline constexpr int kCreating = 16;
+inline constexpr int kMapConnectorTravel = 36;
+inline constexpr int kClimbing = 41;
+inline constexpr int kJumpingDown = 42;
+
+// max(|dx|, |dy|) + |dz|: 1 reaches the eight neighbours and the tiles straight above and below.
+inline int reach(const Kelvane::GridPosition& a, const Kelvane::GridPosition& b)
+{
+    const int dx = std::abs(a.x - b.x);
+    const int dy = std::abs(a.y - b.y);
+    return (dx > dy ? dx : dy) + std::abs(a.z - b.z);
+}
+
+// The settings, the death message and the world map hold the world still.
+bool inputPaused(Manager& manager);
+
+// At the effects volume, once.
+void playSound(int type);
+
+// The player's entity, 0 without one.
+int player();
+
+} // namespace MovementRules
+
+// Whether `a` takes `b` for an enemy: b is in a's hostility or visible-enemy set, is controlled by one
+// of those when a fights, or carries a tag or race a names as enemy.
+bool isHostileTo(Manager& manager, int a, int b);

@@ -1,0 +1,214 @@
+#include "systems/movement/Rotation.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Kelvane/log/Logger.h"
+#include "Kelvane/map/TileDirections.h"
+#include "components/AbilityUser.h"
+#include "components/Actor.h"
+#include "components/Moveable.h"
+#include "components/Name.h"
+#include "components/Player.h"
+#include "components/Position2D.h"
+#include "components/Sight.h"
+#include "core/TurnDirection.h"
+#include "core/WorldClock.h"
+#include "core/maps/RegionMap.h"
+#include "data/manager/EntityLog.h"
+#include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
+#include "systems/movement/MovementRules.h"
+
+namespace {
+
+// 8 for a facing that is not one of the eight neighbours.
+int ringIndexOf(const glm::ivec2& facing)
+{
+    const auto& ring = TileDirections::eight2D;
+    return static_cast<int>(std::find(ring.begin(), ring.end(), facing) - ring.begin());
+}
+
+int signOf(int value)
+{
+    return (value > 0) - (value < 0);
+}
+
+} // namespace
+
+int Rotation::update(float elapsedMs)
+{
+    if (MovementRules::inputPaused(*manager))
+        return 0;
+    const int player = playerEntityId;
+    for (int entity : manager->view<Actor, Sight, Position2D>())
+        turnOne(entity, elapsedMs, player);
+    return 1;
+}
+
+void Rotation::turnOne(int entity, float elapsedMs, int player)
+{
+    if (manager->has<AbilityUser>(entity) && manager->getComponent<AbilityUser>(entity).pending.has_value())
+        return;
+    if (manager->getComponent<Sight>(entity).keepFacing)
+        return;
+    queueTurnBeforeMove(entity);
+    Sight& sight = manager->getComponent<Sight>(entity);
+    Actor& actor = manager->getComponent<Actor>(entity);
+    const Kelvane::GridPosition own = manager->getComponent<Position2D>(entity).grid();
+    Kelvane::GridPosition nextStep = Kelvane::noPosition;
+    if (manager->has<Moveable>(entity))
+        nextStep = manager->getComponent<Moveable>(entity).grid();
+    const bool isPlayer = entity == player;
+    if (sight.turnDirection != 0)
+        sight.turnTimer += isPlayer ? elapsedMs * 3.0f : elapsedMs;
+    if (manager->has<Moveable>(entity) && nextStep == own) {
+        stopMove(entity);
+        nextStep = Kelvane::noPosition;
+    }
+    const Kelvane::GridPosition target = chooseTarget(entity, sight, actor, nextStep);
+    const float timeAvailable = WorldClock::instance().minute - actor.time;
+    if (sight.turnDirection != 0 && (isPlayer || timeAvailable > 0.2f)) {
+        selectEntityLog(*manager, entity);
+        stepDesiredFacing(entity, sight, actor, target);
+    }
+    turnStep(entity, sight, actor, target);
+    finishRotate(entity, actor, sight, timeAvailable);
+}
+
+void Rotation::queueTurnBeforeMove(int entity)
+{
+    Actor& actor = manager->getComponent<Actor>(entity);
+    const Sight& sight = manager->getComponent<Sight>(entity);
+    if (actor.actionQueue.empty() || sight.turnDirection != 0 || !sight.turnBeforeMove)
+        return;
+    const Action& front = actor.actionQueue.front();
+    if (front.type != ActionType::Moving || front.path.empty())
+        return;
+    const Kelvane::GridPosition next = front.path.back();
+    const Kelvane::GridPosition d = next - manager->getComponent<Position2D>(entity).grid();
+    if (d == Kelvane::GridPosition{0, 0, 0} || glm::ivec2(d.x, d.y) == sight.facing)
+        return;
+    actor.actionQueue.emplace_front(ActionType::Rotating, "Rotate", 0, next);
+}
+
+Kelvane::GridPosition Rotation::chooseTarget(int entity, Sight& sight, Actor& actor,
+                                             const Kelvane::GridPosition& nextStep)
+{
+    if (actor.actionQueue.empty())
+        return nextStep;
+    const bool isPlayer = entity == playerEntityId;
+    int aim = isPlayer && manager->has<Player>(entity) ? manager->getComponent<Player>(entity).aimEntity : 0;
+    const Action& front = actor.actionQueue.front();
+    if (sight.turnDirection != 0 && front.type != ActionType::Rotating)
+        return nextStep;
+    switch (front.type) {
+    case ActionType::MeleeAttacking:
+    case ActionType::Shooting:
+    case ActionType::UseAbility:
+    case ActionType::Rotating:
+        if (aim == 0)
+            aim = front.target;
+        break;
+    default:
+        if (aim == 0)
+            return nextStep;
+    }
+    Kelvane::GridPosition target = front.position;
+    if (aim != 0 && manager->has<Name>(aim) && manager->has<Position2D>(aim)) {
+        target = manager->getComponent<Position2D>(aim).grid();
+    } else if (target == Kelvane::noPosition) {
+        if (selectEntityLog(*manager, entity))
+            Kelvane::getLogger("")->info("Rotation: Entity {} no longer available. Dropping all actions.", aim);
+        actor.actionQueue.clear();
+        return nextStep;
+    }
+    if (isPlayer && !sight.turnBeforeMove && front.type != ActionType::Rotating)
+        return target;
+    const Kelvane::GridPosition own = manager->getComponent<Position2D>(entity).grid();
+    if (nextStep != Kelvane::noPosition && MovementRules::reach(own, target) > 1)
+        target = nextStep;
+    const int turn = facingTurnDirection({sight.desiredFacing.x, sight.desiredFacing.y, 0}, own, target);
+    if (turn != 0) {
+        selectEntityLog(*manager, entity);
+        sight.turnDirection = turn;
+    }
+    return target;
+}
+
+void Rotation::stepDesiredFacing(int entity, Sight& sight, Actor& actor, const Kelvane::GridPosition& target)
+{
+    const Kelvane::GridPosition own = manager->getComponent<Position2D>(entity).grid();
+    const bool logging = debugLogging();
+    if ((own.x + sight.facing.x == target.x && own.y + sight.facing.y == target.y) || sight.turnDirection == 0) {
+        sight.turnDirection = 0;
+        if (logging)
+            Kelvane::getLogger("")->info("Rotation: No direction change");
+    } else if (own.x == target.x && own.y == target.y) {
+        sight.turnDirection = 0;
+        if (logging)
+            Kelvane::getLogger("")->info("Rotation: Target is in the same tile as entity, no rotation needed");
+    } else if (sight.facing == sight.desiredFacing) {
+        const int index = ringIndexOf(sight.facing);
+        const glm::ivec2 before = sight.desiredFacing;
+        // A facing off the ring starts from the ring's first entry.
+        const int from = index == 8 ? 0 : index;
+        sight.desiredFacing = TileDirections::eight2D[static_cast<std::size_t>((from + sight.turnDirection + 8) % 8)];
+        if (logging)
+            Kelvane::getLogger("")->info(
+                "Rotation: Entity {} is rotating direction [{}] {}, current sight direction: {},{}, current "
+                "desired sight: {},{}, next sight {},{} from {},{},{} to {},{},{}, target Entity {}",
+                entity, sight.turnDirection, sight.turnDirection < 0 ? "left" : "right", sight.facing.x,
+                sight.facing.y, before.x, before.y, sight.desiredFacing.x, sight.desiredFacing.y, own.x, own.y,
+                own.z, target.x, target.y, target.z,
+                actor.actionQueue.empty() ? 0 : actor.actionQueue.front().target);
+    }
+}
+
+void Rotation::turnStep(int entity, Sight& sight, Actor& actor, const Kelvane::GridPosition& target)
+{
+    if (sight.desiredFacing == sight.facing || sight.turnDirection == 0)
+        return;
+    const bool isPlayer = entity == playerEntityId;
+    if ((isPlayer || RegionMap::instance().isOpenToBelow(target)) && sight.turnTimer < 150.0f)
+        return;
+    sight.turnTimer = 0.0f;
+    sight.facing = sight.desiredFacing;
+    sight.fovDirty = true;
+    actor.time += 0.2f;
+    if (isPlayer)
+        WorldClock::instance().advance(0.2f);
+
+    Kelvane::GridPosition aim = target;
+    if (!actor.actionQueue.empty()) {
+        const Action& front = actor.actionQueue.front();
+        const bool walking = front.type == ActionType::Moving || front.type == ActionType::Fleeing;
+        if (manager->has<Name>(front.target) && manager->has<Position2D>(front.target) &&
+            !(walking && target != Kelvane::noPosition))
+            aim = manager->getComponent<Position2D>(front.target).grid();
+    }
+    const Kelvane::GridPosition own = manager->getComponent<Position2D>(entity).grid();
+    const glm::ivec2 toward{signOf(aim.x - own.x), signOf(aim.y - own.y)};
+    if (aim == Kelvane::noPosition || toward == sight.facing)
+        sight.turnDirection = 0;
+    if (debugLogging())
+        Kelvane::getLogger("")->info("Rotation: Entity {} target sight {},{}, rotation cleared {}", entity,
+                                     toward.x, toward.y, sight.turnDirection == 0);
+}
+
+void Rotation::stopMove(int entity)
+{
+    manager->getComponent<Moveable>(entity).setGrid(Kelvane::noPosition);
+    if (selectEntityLog(*manager, entity))
+        Kelvane::getLogger("")->warn("Rotation: Target position is the same as current position. Stop movement.");
+}
+
+void Rotation::finishRotate(int entity, Actor& actor, Sight& sight, float timeAvailable)
+{
+    if (!(entity == playerEntityId || timeAvailable > 0.2f) || sight.turnDirection != 0 ||
+        actor.actionQueue.empty() || actor.actionQueue.front().type != ActionType::Rotating)
+        return;
+    if (debugLogging())
+        Kelvane::getLogger("")->info("Rotation: Rotate action finished.");
+    actor.actionQueue.pop_front();
+}

@@ -1,0 +1,122 @@
+// Turning towards what an actor is about, an eighth at a time.
+
+#include <gtest/gtest.h>
+
+#include "MovementTestSupport.h"
+#include "systems/movement/Rotation.h"
+
+namespace {
+
+class RotationTest : public MovementWorld
+{
+  protected:
+    void SetUp() override
+    {
+        MovementWorld::SetUp();
+        WorldClock::instance().minute = 10.0f;
+    }
+
+    // Hides the tile from the player: a creature turning there is out of sight.
+    void hide(Kelvane::GridPosition tile)
+    {
+        for (TileLayer& layer : RegionMap::instance().levelAt(tile.z)->stackAt(tile))
+            layer.visible = false;
+    }
+
+    int updatesUntilFacingChanges(int entity, float ms)
+    {
+        const glm::ivec2 before = sightOf(entity).facing;
+        for (int update = 1; update <= 20; ++update) {
+            rotation.update(ms);
+            if (sightOf(entity).facing != before)
+                return update;
+        }
+        return -1;
+    }
+
+    Rotation rotation{manager};
+};
+
+TEST_F(RotationTest, AnEighthWaitsForItsTimeOnlyWhereThePlayerSees)
+{
+    // The first update picks the side; from then on the timer runs.
+    struct Case
+    {
+        const char* who;
+        bool isPlayer;
+        bool seen;
+        int updates;
+    };
+    for (const Case& c : {Case{"seen creature: 150 ms", false, true, 4}, Case{"player: 50 ms", true, true, 2},
+                          Case{"unseen creature: at once", false, false, 1}}) {
+        SCOPED_TRACE(c.who);
+        const int entity = c.isPlayer ? makePlayer({5, 5, 0}) : creature({5, 5, 0});
+        const Kelvane::GridPosition target{5, 8, 0};
+        if (!c.seen)
+            hide(target);
+        actorOf(entity).actionQueue.emplace_back(ActionType::Rotating, "Rotate", 0, target);
+        EXPECT_EQ(updatesUntilFacingChanges(entity, 50.0f), c.updates);
+        EXPECT_EQ(sightOf(entity).facing, glm::ivec2(1, 1));
+        manager.destroyEntity(entity);
+        RegionMap::instance().removeEntityEverywhere(entity);
+        playerEntityId = 0;
+    }
+}
+
+TEST_F(RotationTest, AHalfTurnTakesFourEighthsAndItsTime)
+{
+    const int entity = makePlayer({5, 5, 0});
+    actorOf(entity).actionQueue.emplace_back(ActionType::Rotating, "Rotate", 0, Kelvane::GridPosition{2, 5, 0});
+    for (int update = 0; update < 20 && !actorOf(entity).actionQueue.empty(); ++update)
+        rotation.update(50.0f);
+    EXPECT_EQ(sightOf(entity).facing, glm::ivec2(-1, 0));
+    EXPECT_TRUE(actorOf(entity).actionQueue.empty()) << "the Rotate is retired once the facing is right";
+    EXPECT_FLOAT_EQ(actorOf(entity).time, 0.8f);
+    EXPECT_FLOAT_EQ(WorldClock::instance().minute, 10.8f);
+}
+
+TEST_F(RotationTest, AMoveTurnsFirstOnlyWhenItsStepIsNotAhead)
+{
+    struct Case
+    {
+        Kelvane::GridPosition next;
+        bool rotates;
+    };
+    for (const Case& c : {Case{{6, 5, 0}, false}, Case{{5, 6, 0}, true}, Case{{4, 4, 0}, true}}) {
+        const int entity = creature({5, 5, 0});
+        actorOf(entity).actionQueue.push_back(moveAlong({{9, 9, 0}, c.next}));
+        rotation.queueTurnBeforeMove(entity);
+        ASSERT_FALSE(actorOf(entity).actionQueue.empty());
+        EXPECT_EQ(actorOf(entity).actionQueue.front().type == ActionType::Rotating, c.rotates)
+            << c.next.x << "," << c.next.y;
+        manager.destroyEntity(entity);
+        RegionMap::instance().removeEntityEverywhere(entity);
+    }
+}
+
+TEST_F(RotationTest, AnAttackOnAGoneTargetWithoutAPlaceDropsEveryAction)
+{
+    const int entity = creature({5, 5, 0});
+    const int gone = spawn();
+    actorOf(entity).actionQueue.emplace_back(ActionType::MeleeAttacking, "Melee", gone);
+    actorOf(entity).actionQueue.emplace_back(ActionType::Resting, "Rest");
+    rotation.update(16.0f);
+    EXPECT_TRUE(actorOf(entity).actionQueue.empty());
+}
+
+TEST_F(RotationTest, AStepByKeyKeepsTheFacingAndATargetOnTheOwnTileEndsTheTurn)
+{
+    const int walker = makePlayer({5, 5, 0});
+    sightOf(walker).keepFacing = true;
+    actorOf(walker).actionQueue.emplace_back(ActionType::Rotating, "Rotate", 0, Kelvane::GridPosition{2, 5, 0});
+    for (int update = 0; update < 10; ++update)
+        rotation.update(50.0f);
+    EXPECT_EQ(sightOf(walker).facing, glm::ivec2(1, 0));
+
+    const int other = creature({9, 9, 0});
+    sightOf(other).turnDirection = 1;
+    rotation.stepDesiredFacing(other, sightOf(other), actorOf(other), {9, 9, 0});
+    EXPECT_EQ(sightOf(other).turnDirection, 0);
+}
+
+} // namespace

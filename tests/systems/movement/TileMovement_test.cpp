@@ -1,0 +1,334 @@
+// Tile steps, bumps and what a step does, on a real level map.
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "Kelvane/util/Random.h"
+#include "MovementTestSupport.h"
+#include "components/Background.h"
+#include "components/Controlled.h"
+#include "components/MoveAnimation.h"
+#include "components/Stamina.h"
+#include "systems/movement/OpenEntity.h"
+#include "systems/movement/ProcessMoveAnimation.h"
+#include "systems/movement/Rotation.h"
+#include "systems/movement/TileMovement.h"
+
+namespace {
+
+class TileMovementTest : public MovementWorld
+{
+  protected:
+    void SetUp() override
+    {
+        MovementWorld::SetUp();
+        // Others act only while the clock is ahead of them.
+        WorldClock::instance().minute = 100.0f;
+    }
+
+    // One frame of the systems that carry a step: the glide of the last one ends first.
+    void frame()
+    {
+        glide.update(1000.0f);
+        movement.update(16.0f);
+        opening.update(16.0f);
+    }
+
+    void walk(int entity, Kelvane::GridPosition to)
+    {
+        actorOf(entity).actionQueue.push_back(moveAlong({to}));
+    }
+
+    std::vector<int> queueTypes(int entity)
+    {
+        std::vector<int> types;
+        for (const Action& action : actorOf(entity).actionQueue)
+            types.push_back(action.type);
+        return types;
+    }
+
+    TileMovement movement{manager};
+    ProcessMoveAnimation glide{manager};
+    OpenEntity opening{manager};
+};
+
+TEST_F(TileMovementTest, BumpsTurnIntoWhatTheBlockerAllows)
+{
+    struct Case
+    {
+        const char* name;
+        bool playerMoves;
+        // Makes the blocker at (6, 5) for the mover; returns it.
+        std::function<int(int mover)> blocker;
+        int frames;
+        Kelvane::GridPosition moverEnds;
+        std::vector<int> queueAfter;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {"closed door: opened, the player stays", true, [this](int) { return door({6, 5, 0}); },
+         1, {5, 5, 0}, {}, "opens"},
+        {"hostile creature: attacked", true,
+         [this](int mover) {
+             const int c = creature({6, 5, 0});
+             manager.getComponent<ArtificialIntelligence>(c).hostile.insert(static_cast<std::uint32_t>(mover));
+             return c;
+         },
+         1, {5, 5, 0}, {ActionType::MeleeAttacking}, nullptr},
+        {"idle creature in the way: waited for", false, [this](int) { return creature({6, 5, 0}); },
+         1, {5, 5, 0}, {ActionType::Standing, ActionType::Moving}, nullptr},
+        {"controlled creature: swapped", true,
+         [this](int mover) {
+             const int c = creature({6, 5, 0});
+             give<Controlled>(c).controller = mover;
+             return c;
+         },
+         1, {6, 5, 0}, {ActionType::Moving}, nullptr},
+        {"friendly creature: swapped with the player", true,
+         [this](int) { return creature({6, 5, 0}); }, 1, {6, 5, 0}, {ActionType::Moving}, nullptr},
+        {"wall: in the way", true, [this](int) { return wall({6, 5, 0}); }, 1, {5, 5, 0}, {},
+         "is in the way"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        const int mover = c.playerMoves ? makePlayer({5, 5, 0}) : creature({5, 5, 0});
+        const int blocker = c.blocker(mover);
+        walk(mover, {6, 5, 0});
+        for (int i = 0; i < c.frames; ++i)
+            frame();
+        EXPECT_EQ(tileOf(mover), c.moverEnds);
+        EXPECT_EQ(queueTypes(mover), c.queueAfter);
+        if (c.message) {
+            EXPECT_NE(lastMessage().find(c.message), std::string::npos) << lastMessage();
+        }
+        if (c.moverEnds != Kelvane::GridPosition{5, 5, 0}) {
+            EXPECT_EQ(tileOf(blocker), (Kelvane::GridPosition{5, 5, 0})) << "the two trade places";
+        }
+    }
+}
+
+TEST_F(TileMovementTest, ABumpedDoorCostsAMinuteAndLetsTheNextStepThrough)
+{
+    const int walker = makePlayer({5, 5, 0});
+    const int gate = door({6, 5, 0});
+    walk(walker, {6, 5, 0});
+    frame();
+    EXPECT_FLOAT_EQ(WorldClock::instance().minute, 101.0f);
+    EXPECT_TRUE(manager.getComponent<Openable>(gate).open);
+    EXPECT_FALSE(manager.has<Collidable>(gate));
+    EXPECT_FALSE(RegionMap::instance().findLayer(gate, {6, 5, 0})->blocksMovement);
+    walk(walker, {6, 5, 0});
+    frame();
+    EXPECT_EQ(tileOf(walker), (Kelvane::GridPosition{6, 5, 0}));
+}
+
+TEST_F(TileMovementTest, ACreatureThatWillNotMoveIsWaitedForThreeTimesThenSwapped)
+{
+    const int mover = creature({5, 5, 0});
+    const int idle = creature({6, 5, 0});
+    walk(mover, {6, 5, 0});
+    for (int bump = 1; bump <= 3; ++bump) {
+        frame();
+        ASSERT_EQ(queueTypes(mover), (std::vector<int>{ActionType::Standing, ActionType::Moving})) << bump;
+        EXPECT_EQ(manager.getComponent<ArtificialIntelligence>(mover).bumpCount, bump);
+        // The idling system's part: the wait is over.
+        actorOf(mover).actionQueue.pop_front();
+    }
+    frame();
+    EXPECT_EQ(tileOf(mover), (Kelvane::GridPosition{6, 5, 0}));
+    EXPECT_EQ(tileOf(idle), (Kelvane::GridPosition{5, 5, 0}));
+    EXPECT_EQ(manager.getComponent<ArtificialIntelligence>(mover).bumpCount, 0);
+}
+
+TEST_F(TileMovementTest, AnExhaustedPlayerIsToldSoUnlessRestingHelps)
+{
+    struct Case
+    {
+        float fatigue;
+        std::vector<int> queueAfter;
+        bool told;
+    };
+    for (const Case& c : {Case{100.0f, {}, true}, Case{50.0f, {ActionType::Resting, ActionType::Moving}, false}}) {
+        restart();
+        const int walker = makePlayer({5, 5, 0});
+        Stamina& stamina = give<Stamina>(walker);
+        stamina.stamina = stamina.maxStamina = 100.0f;
+        stamina.fatigue = c.fatigue;
+        walk(walker, {6, 5, 0});
+        frame();
+        EXPECT_EQ(tileOf(walker), (Kelvane::GridPosition{5, 5, 0}));
+        EXPECT_EQ(queueTypes(walker), c.queueAfter) << c.fatigue;
+        EXPECT_EQ(lastMessage() == messageText(58), c.told) << c.fatigue;
+    }
+}
+
+TEST_F(TileMovementTest, StepsGoOneTileAcrossOrStraightUpOrDown)
+{
+    RegionMap::instance().pushLayer(floorLayer(), {5, 5, 1});
+    const int climber = creature({5, 5, 0});
+    walk(climber, {5, 5, 1});
+    frame();
+    EXPECT_EQ(tileOf(climber), (Kelvane::GridPosition{5, 5, 1}));
+    EXPECT_FLOAT_EQ(actorOf(climber).time, 1.0f);
+
+    const int jumper = creature({8, 8, 0});
+    walk(jumper, {10, 8, 0});
+    frame();
+    EXPECT_EQ(tileOf(jumper), (Kelvane::GridPosition{8, 8, 0}));
+    EXPECT_TRUE(actorOf(jumper).actionQueue.empty()) << "a step of two tiles drops the walk";
+
+    // One step, then the spent walk goes the next frame.
+    const int walker = creature({3, 3, 0});
+    walk(walker, {3, 4, 0});
+    frame();
+    EXPECT_EQ(tileOf(walker), (Kelvane::GridPosition{3, 4, 0}));
+    EXPECT_EQ(queueTypes(walker), (std::vector<int>{ActionType::Moving}));
+    frame();
+    EXPECT_TRUE(actorOf(walker).actionQueue.empty());
+}
+
+TEST_F(TileMovementTest, OnlyThePlayerSpendsTheClockAndLeavesAtTheEdge)
+{
+    Kelvane::GridPosition left = Kelvane::noPosition;
+    movement.leaveRegionToWorldMap = [&left](int x, int y) {
+        left = {x, y, 0};
+        return true;
+    };
+    const int walker = makePlayer({1, 5, 0});
+    const int other = creature({8, 8, 0});
+    walk(other, {8, 9, 0});
+    walk(walker, {0, 5, 0});
+    frame();
+    EXPECT_EQ(left, (Kelvane::GridPosition{0, 5, 0}));
+    EXPECT_FLOAT_EQ(WorldClock::instance().minute, 101.0f);
+    EXPECT_EQ(tileOf(other), (Kelvane::GridPosition{8, 9, 0})) << "it walked on its own time";
+}
+
+TEST_F(TileMovementTest, StepNoiseCarriesFifteenTiles)
+{
+    struct Case
+    {
+        Kelvane::GridPosition hearer;
+        bool hears;
+    };
+    for (const Case& c : {Case{{2, 10, 0}, true}, Case{{1, 10, 0}, false}, Case{{2, 10, 1}, false}}) {
+        restart();
+        // Wider than the usual level, so that sixteen tiles fit.
+        RegionMap::instance().setLevelMap(LocalMap({20, 20}), {0, 0, 0});
+        for (int y = 8; y <= 10; ++y)
+            RegionMap::instance().pushLayer(floorLayer(), {17, y, 0});
+        const int walker = makePlayer({17, 9, 0});
+        const int gravel = spawn();
+        Background loud;
+        loud.noise = 3;
+        loud.noiseIntensity = 1000;
+        give(gravel, loud);
+        place(gravel, {17, 10, 0}, false);
+        const int hearer = spawn();
+        give<Actor>(hearer);
+        give<ArtificialIntelligence>(hearer);
+        give(hearer, Position2D(c.hearer, 0));
+        walk(walker, {17, 10, 0});
+        frame();
+        ASSERT_EQ(tileOf(walker), (Kelvane::GridPosition{17, 10, 0}));
+        EXPECT_EQ(manager.getComponent<ArtificialIntelligence>(hearer).awareness.count(
+                      static_cast<std::uint32_t>(walker)),
+                  c.hears ? 1u : 0u)
+            << c.hearer.x << "," << c.hearer.z;
+    }
+}
+
+TEST_F(TileMovementTest, AnOwnAlarmDoesNotAlarmItsOwnerAndAnotherOwnerComesToLook)
+{
+    const int walker = makePlayer({5, 5, 0});
+    const int guard = creature({10, 10, 0});
+    for (int owner : {walker, guard}) {
+        const int chest = spawn();
+        Ownership ownership;
+        ownership.owner = owner;
+        ownership.alarm = true;
+        give(chest, ownership);
+        place(chest, {6, 5, 0}, false);
+    }
+    actorOf(walker).actionQueue.emplace_back(ActionType::Resting, "Rest");
+    actorOf(walker).actionQueue.push_front(moveAlong({{6, 5, 0}}));
+    frame();
+    EXPECT_EQ(tileOf(walker), (Kelvane::GridPosition{6, 5, 0}));
+    EXPECT_EQ(queueTypes(walker), (std::vector<int>{ActionType::Moving, ActionType::Resting}))
+        << "the player's own chest stays quiet";
+    ASSERT_FALSE(actorOf(guard).actionQueue.empty());
+    EXPECT_EQ(actorOf(guard).actionQueue.front().position, (Kelvane::GridPosition{6, 5, 0}));
+}
+
+// Everyone walks to a random neighbour whenever idle; positions hashed after every run.
+std::uint64_t walkCrowd(TileMovementTest& world, std::function<void()> frame,
+                        std::function<int(Kelvane::GridPosition)> makeCreature, Manager& manager)
+{
+    Kelvane::seedRandom(77);
+    std::vector<int> crowd;
+    for (int i = 0; i < 50; ++i)
+        crowd.push_back(makeCreature({1 + i % 14, 1 + (i / 14) * 3, 0}));
+    for (int update = 0; update < 500; ++update) {
+        for (int entity : crowd) {
+            auto& queue = manager.getComponent<Actor>(entity).actionQueue;
+            if (!queue.empty() && queue.front().type != ActionType::Moving)
+                queue.pop_front();
+            if (!queue.empty())
+                continue;
+            const Kelvane::GridPosition at = manager.getComponent<Position2D>(entity).grid();
+            const glm::ivec2 step = TileDirections::eight2D[static_cast<std::size_t>(Kelvane::randomInt(0, 7))];
+            const Kelvane::GridPosition to{std::clamp(at.x + step.x, 1, 14), std::clamp(at.y + step.y, 1, 14), 0};
+            if (to != at) {
+                Action move(ActionType::Moving, "Move", 0, to);
+                move.path = {to};
+                queue.push_back(move);
+            }
+        }
+        WorldClock::instance().minute += 0.5f;
+        frame();
+    }
+    const auto walked = std::count_if(crowd.begin(), crowd.end(),
+                                      [&manager](int entity) { return manager.getComponent<Actor>(entity).time > 20.0f; });
+    EXPECT_GT(walked, 40) << "the crowd has to walk for the hash to mean anything";
+    std::uint64_t hash = 1469598103934665603ull;
+    for (int entity : crowd) {
+        const Kelvane::GridPosition at = manager.getComponent<Position2D>(entity).grid();
+        for (int v : {at.x, at.y, at.z})
+            hash = (hash ^ static_cast<std::uint64_t>(v + 1000)) * 1099511628211ull;
+    }
+    (void)world;
+    return hash;
+}
+
+TEST_F(TileMovementTest, ACrowdWalksTheSameWayTwiceFromOneSeed)
+{
+    Rotation rotation{manager};
+    const auto runFrame = [&] {
+        rotation.update(16.0f);
+        glide.update(16.0f);
+        movement.update(16.0f);
+    };
+    const auto make = [this](Kelvane::GridPosition tile) { return creature(tile); };
+    const std::uint64_t first = walkCrowd(*this, runFrame, make, manager);
+    restart();
+    WorldClock::instance().minute = 100.0f;
+    Rotation again{manager};
+    TileMovement movementAgain{manager};
+    ProcessMoveAnimation glideAgain{manager};
+    const auto runAgain = [&] {
+        again.update(16.0f);
+        glideAgain.update(16.0f);
+        movementAgain.update(16.0f);
+    };
+    EXPECT_EQ(walkCrowd(*this, runAgain, make, manager), first);
+    // Nobody ends on another's tile.
+    std::set<std::tuple<int, int>> tiles;
+    for (int entity : manager.view<Actor, Position2D>()) {
+        const Kelvane::GridPosition at = tileOf(entity);
+        EXPECT_TRUE(tiles.insert({at.x, at.y}).second) << entity;
+    }
+}
+
+} // namespace
