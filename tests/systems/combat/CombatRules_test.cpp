@@ -408,3 +408,51 @@ TEST_F(CombatRulesTest, CriticalHits)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CombatRulesTest, AbilityDamageMultipliersCompound)
+{
+    addAmplifier("focus", {modifier(EffectKind::AbilityDamageMultiplier, 1.0f)});
+    addStacker("fury", {modifier(EffectKind::AbilityDamageMultiplier, 0.25f)});
+    const int caster = spawn();
+    give(caster, Name("t_caster", "Caster", "", "", ""));
+    ActiveEffect empowered = activeEffect({modifier(EffectKind::AbilityDamageMultiplier, 0.5f)}, 0.0f);
+    empowered.ability.amplifiers = {"focus"};
+    effectsOf(caster).active.push_back(empowered);
+    effectsOf(caster).stacks["fury"] = 2;
+
+    std::pair<int, int> range{10, 4};
+    BaseAttack::applyDamageBonuses(manager, caster, range);
+    EXPECT_EQ(range, (std::pair<int, int>{45, 18}));
+
+    const int nameless = spawn();
+    std::pair<int, int> untouched{10, 4};
+    BaseAttack::applyDamageBonuses(manager, nameless, untouched);
+    EXPECT_EQ(untouched, (std::pair<int, int>{10, 4}));
+    EXPECT_FALSE(manager.has<Effects>(nameless));
+}
+
+TEST_F(CombatRulesTest, DamagePerAttackTimeCountsEachHandOnce)
+{
+    const int fighter = spawn();
+    Weapon sword = weaponOf(Combat::kSword, {{4, 8, 0}});
+    sword.attackSpeed = 2.0f;
+    const int right = equip(fighter, EquipmentSlot::RightHand, sword);
+    EXPECT_EQ(BaseAttack::weaponDamagePerAttackTime(manager, fighter, right, Effects{}, 10, 10),
+              (std::pair<int, int>{4, 6}));
+    EXPECT_EQ(BaseAttack::weaponDamagePerAttackTime(manager, fighter, makeItem(1), Effects{}, 10, 10),
+              (std::pair<int, int>{0, 0}));
+
+    equip(fighter, EquipmentSlot::LeftHand, weaponOf(Combat::kDagger, {{2, 2, 0}}));
+    EXPECT_EQ(BaseAttack::damagePerAttackTimeTotal(manager, fighter, 10, 10), (std::pair<int, int>{7, 9}));
+    EXPECT_TRUE(manager.has<Effects>(fighter));
+
+    manager.getComponent<Equipment>(fighter).slot(EquipmentSlot::LeftHand) =
+        static_cast<std::uint32_t>(right);
+    manager.getComponent<Equipment>(fighter).slot(EquipmentSlot::RightHand) = 0;
+    EXPECT_EQ(BaseAttack::damagePerAttackTimeTotal(manager, fighter, 10, 10), (std::pair<int, int>{4, 6}))
+        << "an empty right hand beside a held weapon is not counted as a fist";
+}
+
+} // namespace
