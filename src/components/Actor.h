@@ -39,6 +39,8 @@ struct Actor : Component
     float time = 0.0f;
     // Front: the action being carried out; back: the last one queued.
     std::deque<Action> actionQueue;
+    // The planner's cost of the chain it queued last.
+    float plannedCost = 10000.0f;
 };
 
 template <> struct Kelvane::ComponentTypeId<Actor> : ComponentTypeIdOf<ComponentType::Actor>
