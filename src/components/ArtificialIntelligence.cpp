@@ -77,3 +77,8 @@ void ArtificialIntelligence::deserialize(std::string_view text)
     if (in.hasMore())
         readIds(in, "hostile", hostile);
 }
+
+bool ArtificialIntelligence::isCoward() const
+{
+    return behaviors.count(0) != 0 || (behaviors.count(1) != 0 && visibleFriends.empty());
+}

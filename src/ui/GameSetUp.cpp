@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ai/AISystems.h"
 #include "core/FrontEndBackdrop.h"
 #include "core/Game.h"
 #include "core/ScreenId.h"
@@ -24,6 +25,7 @@ void installGameSystems(SystemFactoryTable& table)
     installItemServices();
     installAnimationSystems(table);
     installMovementSystems(table);
+    installAISystems(table);
     // Production keys come from the mods loaded; the bindings are made on first use, not here.
     ModLoader::instance().setLoadFinishedHook([] { KeyBindings::instance().installDefaults(); });
 }

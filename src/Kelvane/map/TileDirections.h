@@ -55,4 +55,12 @@ struct TileDirections
     }};
     static constexpr std::array<glm::ivec2, 4> four2D{{{-1, 0}, {0, -1}, {0, 1}, {1, 0}}};
     static constexpr std::array<glm::ivec3, 4> four3D{{{-1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {1, 0, 0}}};
+
+    // The names the AI and field-of-view code use for the same lists.
+    static constexpr const std::array<glm::ivec2, 9>& area = nine2D;
+    static constexpr const std::array<glm::ivec3, 9>& area3 = nine3D;
+    static constexpr const std::array<glm::ivec2, 8>& ring = eight2D;
+    static constexpr const std::array<glm::ivec3, 8>& ring3 = eight3D;
+    static constexpr const std::array<glm::ivec2, 4>& cross = four2D;
+    static constexpr const std::array<glm::ivec3, 4>& cross3 = four3D;
 };

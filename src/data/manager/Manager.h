@@ -29,6 +29,7 @@ struct Equipment;
 struct Health;
 struct Humanoid;
 struct Name;
+struct Position2D;
 struct Sight;
 struct Statistics;
 class SystemFactoryTable;
@@ -140,6 +141,12 @@ class Manager : public Kelvane::Manager
     void updatePlayerSightFlags();
     // The entity's effects, added empty when it has none.
     Effects& getOrAddEffects(int entity);
+
+    // Whether a creature at `from` can aim at the target: it exists with a name and a place in the same
+    // world region, and stands next to `from` or has a neighbour tile one can step on. The reason for a
+    // refusal goes to the current log under `logName`. Defined with the fighting rules, in the systems
+    // layer.
+    bool isTargetReachable(const Position2D& from, int target, std::string_view logName);
 
     // Age rules of the character data; they are defined with it.
     int lifeStageOf(int entity);

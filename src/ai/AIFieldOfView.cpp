@@ -1,0 +1,210 @@
+#include "ai/AIFieldOfView.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <shared_mutex>
+
+#include "ai/AIHooks.h"
+#include "ai/AILog.h"
+#include "components/Actor.h"
+#include "components/ArtificialIntelligence.h"
+#include "components/Bounty.h"
+#include "components/Controlled.h"
+#include "components/Dialogue.h"
+#include "components/Effects.h"
+#include "components/Fighter.h"
+#include "components/Item.h"
+#include "components/Member.h"
+#include "components/Name.h"
+#include "components/Party.h"
+#include "components/Position2D.h"
+#include "components/Sight.h"
+#include "components/Tags.h"
+#include "core/WorldClock.h"
+#include "core/maps/RegionMap.h"
+#include "data/character/CharacterDatabase.h"
+#include "data/history/CompanyRegistry.h"
+#include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
+#include "data/skills/SkillDatabase.h"
+#include "data/stats/DerivedStatistics.h"
+
+namespace {
+
+// The tutorial page about being noticed by a fighter.
+constexpr int kNoticedTutorialSubject = 8;
+// How near a wanted entity must come before a guard knows it, unless a passive says otherwise.
+constexpr int kBountyRecognitionRange = 10;
+
+bool holds(const std::vector<std::string>& list, const std::string& text)
+{
+    return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+} // namespace
+
+int AIFieldOfView::update(float)
+{
+    if (paused())
+        return 0;
+    for (int entity : manager->view<ArtificialIntelligence, Name, Position2D, Sight, Actor>()) {
+        Sight& sight = manager->getComponent<Sight>(entity);
+        if (!sight.fovDirty)
+            continue;
+        selectEntityLog(*manager, entity);
+        const Kelvane::GridPosition origin = manager->getComponent<Position2D>(entity).grid();
+        const int range = sightRange(entity, sight, origin, false);
+        aiInfo("AIFieldOfView: Calculating FoV range {}.", range);
+        const std::vector<glm::ivec3> blind = blindSpots(entity, sight);
+        ArtificialIntelligence& ai = manager->getComponent<ArtificialIntelligence>(entity);
+        ai.visible.clear();
+        ai.visibleEnemies.clear();
+        ai.visibleFriends.clear();
+        Actor& actor = manager->getComponent<Actor>(entity);
+        for (const Octant& octant : kOctants)
+            castSight(entity, ai, actor, origin, range, 1, 1.0f, 0.0f, octant, blind, sight.infravision);
+        aiInfo("AIFieldOfView: FoV updated.");
+        manager->getComponent<Sight>(entity).fovDirty = false;
+    }
+    return 1;
+}
+
+void AIFieldOfView::castSight(int viewer, ArtificialIntelligence& ai, Actor& actor,
+                              const Kelvane::GridPosition& origin, int radius, int row, float start, float end,
+                              const Octant& octant, const std::vector<glm::ivec3>& blind, bool infravision)
+{
+    const RegionMap& region = RegionMap::instance();
+    auto look = [&](const Kelvane::GridPosition& tile, int x, int y) {
+        if (infravision || region.lightAt(tile) > 0.19f || std::max(std::abs(x), std::abs(y)) == 1)
+            lookAt(viewer, ai, actor, tile);
+    };
+    auto blocks = [&](const Kelvane::GridPosition& tile) { return region.blocksLine(tile); };
+    shadowCast(origin, radius, row, start, end, octant, blind, look, blocks);
+}
+
+void AIFieldOfView::lookAt(int viewer, ArtificialIntelligence& ai, Actor& actor, const Kelvane::GridPosition& tile)
+{
+    const int seen = RegionMap::instance().topLayerAt(tile).entityId;
+    if (seen == 0)
+        return;
+    const float now = WorldClock::instance().minute;
+    if (manager->has<Effects>(seen) && manager->getComponent<Effects>(seen).hideEndTime > now)
+        return;
+    if (!manager->has<Actor>(seen) && !manager->has<Item>(seen))
+        return;
+    const int player = playerEntityId;
+    const auto key = static_cast<std::uint32_t>(seen);
+    if (seen == player && manager->has<Dialogue>(viewer)) {
+        Dialogue& dialogue = manager->getComponent<Dialogue>(viewer);
+        if (ai.awareness.count(key) == 0)
+            dialogue.pending.push_back(DialogueEntry{1, player, {}});
+        dialogue.pending.push_back(DialogueEntry{6, player, {}});
+    }
+    ai.awareness[key] = now;
+    ai.visible.insert(key);
+    if (seen == ai.target || ai.hostile.count(key) != 0)
+        ai.visibleEnemies.insert(key);
+
+    if (manager->has<Controlled>(viewer)) {
+        const int controller = manager->getComponent<Controlled>(viewer).controller;
+        if (controller == 0) {
+            if (manager->has<Tags>(seen))
+                judge(viewer, seen, ai, ai, actor);
+        } else if (manager->has<ArtificialIntelligence>(controller)) {
+            judge(viewer, seen, manager->getComponent<ArtificialIntelligence>(controller), ai, actor);
+        } else if (manager->has<ArtificialIntelligence>(seen)) {
+            const auto& enemiesOfSeen = manager->getComponent<ArtificialIntelligence>(seen).visibleEnemies;
+            if (enemiesOfSeen.count(static_cast<std::uint32_t>(controller)) != 0)
+                ai.visibleEnemies.insert(key);
+        } else if (seen == player) {
+            judge(viewer, seen, ai, ai, actor);
+        }
+        return;
+    }
+    if (manager->has<Tags>(seen)) {
+        judge(viewer, seen, ai, ai, actor);
+        bountyCheck(viewer, seen, ai);
+    }
+}
+
+void AIFieldOfView::judge(int viewer, int seen, const ArtificialIntelligence& judgeAI,
+                          ArtificialIntelligence& ownAI, Actor& actor)
+{
+    if (!manager->has<Tags>(seen))
+        return;
+    const int player = playerEntityId;
+    const auto key = static_cast<std::uint32_t>(seen);
+    const bool inParty = manager->has<Party>(viewer);
+    if (inParty) {
+        if (manager->has<Party>(seen) || seen == player) {
+            ownAI.visibleFriends.insert(key);
+            return;
+        }
+        if (manager->has<ArtificialIntelligence>(seen) &&
+            manager->getComponent<ArtificialIntelligence>(seen).visibleEnemies.count(
+                static_cast<std::uint32_t>(player)) != 0) {
+            ownAI.visibleEnemies.insert(key);
+            return;
+        }
+    } else if (manager->has<Party>(seen) && holds(ownAI.enemies, CharacterDatabase::instance().getPlayerTag())) {
+        ownAI.visibleEnemies.insert(key);
+    }
+    // Copied: judging may clear the queue of the entity whose tags these are not, but never its tags.
+    const std::vector<std::string> tags = manager->getComponent<Tags>(seen).tags;
+    for (const std::string& tag : tags) {
+        if (holds(judgeAI.enemies, tag)) {
+            if (ownAI.visibleEnemies.insert(key).second) {
+                const bool interrupted = actor.canBeWoken();
+                if (interrupted) {
+                    aiInfo("Interrupted actions due to noticing an enemy.");
+                    actor.actionQueue.clear();
+                }
+                if (seen == player && manager->has<Fighter>(viewer)) {
+                    aiHooks().playCombatMusic();
+                    aiHooks().activateTutorialSubject(kNoticedTutorialSubject);
+                }
+                aiInfo("AIFieldOfView: Entity {} found enemy {}, interrupted: {}", viewer, seen, interrupted);
+            }
+            ownAI.visibleFriends.erase(key);
+        } else if (!inParty && holds(judgeAI.allies, tag)) {
+            ownAI.visibleFriends.insert(key);
+        }
+    }
+}
+
+void AIFieldOfView::bountyCheck(int viewer, int seen, ArtificialIntelligence& ai)
+{
+    const auto key = static_cast<std::uint32_t>(seen);
+    if (!manager->has<Bounty>(seen) || !manager->has<Member>(viewer) || ai.visibleEnemies.count(key) != 0)
+        return;
+    const std::uint32_t company = manager->getComponent<Member>(viewer).company;
+    if (company == 0)
+        return;
+    int settlement = 0;
+    {
+        const CompanyRegistry& companies = CompanyRegistry::instance();
+        std::shared_lock lock(CompanyRegistry::instance().lock);
+        settlement = companies.getCompany(company).settlementId;
+    }
+    const std::vector<BountyEntry>& entries = manager->getComponent<Bounty>(seen).entries;
+    if (std::none_of(entries.begin(), entries.end(),
+                     [&](const BountyEntry& entry) { return entry.settlement == settlement; }))
+        return;
+    int range = kBountyRecognitionRange;
+    const Passive passive =
+        SkillDatabase::instance().findPassiveWithEffect(*manager, seen, PassivePropertyKind::HideIdentity, 9);
+    for (const PassiveProperty& property : passive.properties)
+        if (property.kind == PassivePropertyKind::HideIdentity) {
+            range = property.value.asInt();
+            break;
+        }
+    if (!manager->has<Position2D>(seen))
+        return;
+    const Position2D& a = manager->getComponent<Position2D>(viewer);
+    const Position2D& b = manager->getComponent<Position2D>(seen);
+    const int distance = std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)) + std::abs(a.z - b.z);
+    if (distance <= range) {
+        ai.hostile.insert(key);
+        ai.visibleEnemies.insert(key);
+    }
+}

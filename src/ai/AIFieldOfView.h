@@ -1,0 +1,31 @@
+#pragma once
+// What each creature sees: for every creature whose sight is out of date a field of view is cast with
+// the player's rules, and what stands on the tiles it looks at is remembered and judged friend or foe.
+// A newly seen enemy may break off what the creature is doing.
+
+#include <vector>
+
+#include "systems/sight/FieldOfView.h"
+
+struct Actor;
+struct ArtificialIntelligence;
+
+class AIFieldOfView : public FieldOfView
+{
+  public:
+    explicit AIFieldOfView(Manager& manager) : FieldOfView(manager) {}
+
+    int update(float elapsedMs) override;
+
+    void castSight(int viewer, ArtificialIntelligence& ai, Actor& actor, const Kelvane::GridPosition& origin,
+                   int radius, int row, float start, float end, const Octant& octant,
+                   const std::vector<glm::ivec3>& blind, bool infravision);
+    // Enemy, ally or neither by the tags of `judgeAI`; the viewer's own sets are written.
+    void judge(int viewer, int seen, const ArtificialIntelligence& judgeAI, ArtificialIntelligence& ownAI,
+               Actor& actor);
+    // Guards know those wanted in their company's settlement when they come close enough.
+    void bountyCheck(int viewer, int seen, ArtificialIntelligence& ai);
+
+  private:
+    void lookAt(int viewer, ArtificialIntelligence& ai, Actor& actor, const Kelvane::GridPosition& tile);
+};

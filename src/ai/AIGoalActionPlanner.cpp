@@ -1,0 +1,217 @@
+#include "ai/AIGoalActionPlanner.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "Kelvane/log/Logger.h"
+#include "Kelvane/util/Random.h"
+#include "ai/AILog.h"
+#include "ai/FightingPlans.h"
+#include "ai/GoalPriorities.h"
+#include "ai/LaterPlans.h"
+#include "ai/PursuitPlans.h"
+#include "components/ActionNames.h"
+#include "components/Actor.h"
+#include "components/ArtificialIntelligence.h"
+#include "components/Effects.h"
+#include "components/Health.h"
+#include "components/Name.h"
+#include "components/Player.h"
+#include "core/WorldClock.h"
+#include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
+
+namespace {
+
+template <typename Plan>
+void addPlan(std::vector<std::unique_ptr<AIPlan>>& plans, Manager& manager, const char* name, int type,
+             std::vector<int> goals, float cost, std::vector<int> further = {})
+{
+    plans.push_back(std::make_unique<Plan>(manager, name, type, std::move(goals), cost, std::move(further)));
+}
+
+bool planningPaused(int state)
+{
+    return state == 10 || state == 25 || state == 26 || state == 27;
+}
+
+} // namespace
+
+AIGoalActionPlanner::AIGoalActionPlanner(Manager& manager) : System(manager)
+{
+    using namespace AIGoal;
+    auto& p = plans_;
+    addPlan<AMelee>(p, manager, "Melee", 9, {Attack}, 1.1f);
+    addPlan<ARanged>(p, manager, "Ranged", 10, {Attack}, 1.0f);
+    addPlan<AUnarmed>(p, manager, "Unarmed", 9, {Attack}, 50.1f);
+    addPlan<AAbilityDamage>(p, manager, "AbilityDamage", 19, {Attack}, 0.5f);
+    addPlan<AAbilityBuff>(p, manager, "AbilityBuff", 19, {Attack}, 0.25f);
+    addPlan<AAbilityDebuff>(p, manager, "AbilityDebuff", 19, {Attack}, 0.3f);
+    addPlan<AAbilityHeal>(p, manager, "AbilityHeal", 19, {Attack}, 0.2f);
+    addPlan<AAbilitySummon>(p, manager, "AbilitySummon", 19, {Attack}, 0.2f, {HasSkill});
+    addPlan<APickUp>(p, manager, "Pickup", 13, {HasItem}, 0.3f);
+    addPlan<AWield>(p, manager, "Wield", 11, {ItemWielded}, 0.5f);
+    addPlan<AUnwield>(p, manager, "Unwield", 12, {ItemUnequipped}, 0.7f);
+    addPlan<ARest>(p, manager, "Rest", 4, {IncreaseStamina}, 1.0f);
+    addPlan<ASleepInWorkplace>(p, manager, "SleepInWorkplace", 6, {ReduceFatigue, Sleep}, 80.0f);
+    addPlan<ASleepOnSpot>(p, manager, "SleepOnSpot", 6, {ReduceFatigue, Sleep}, 90.0f);
+    addPlan<ADrink>(p, manager, "Drink", 2, {ReduceThirst}, 0.1f);
+    addPlan<ADrinkFromMap>(p, manager, "DrinkFromMap", 3, {ReduceThirst, WaterSource}, 0.1f);
+    addPlan<AEat>(p, manager, "Eat", 1, {ReduceHunger}, 0.05f);
+    addPlan<AFleeing>(p, manager, "Fleeing", 8, {Attack}, 2.0f);
+    addPlan<ARetreat>(p, manager, "Retreating", 7, {KeepDistance}, 1.0f);
+    addPlan<ATeleportAway>(p, manager, "TeleportingAway", 19, {KeepDistance}, 0.1f);
+    addPlan<ATracking>(p, manager, "Tracking", 7, {EnemyInSight}, 1.0f);
+    addPlan<AChase>(p, manager, "Chasing", 7, {PathAvailable}, 0.2f);
+    addPlan<AWalk>(p, manager, "Walking", 7, {PathAvailable}, 0.0f);
+    addPlan<APatrol>(p, manager, "Patrol", 7, {WorkAtBuilding}, 0.0f);
+    addPlan<AFollow>(p, manager, "Follow", 7, {WanderAround}, 0.0f);
+    addPlan<AWorkingAtBuilding>(p, manager, "WorkingAtBuilding", 34, {WorkAtBuilding}, 100.0f);
+    addPlan<ACrafting>(p, manager, "Crafting", 16, {WorkAtBuilding}, 1.0f);
+    addPlan<AFishing>(p, manager, "Fishing", 30, {WorkAtBuilding}, 1.0f);
+    addPlan<ABuilding>(p, manager, "Building", 17, {BuildingFinished}, 1.0f);
+    addPlan<ARelaxAtHome>(p, manager, "RelaxAtHome", 28, {Relax}, 40.0f);
+    addPlan<AIdle>(p, manager, "Idle", 28, {Relax}, 80.0f);
+    addPlan<AWander>(p, manager, "Wander", 28, {WanderAround}, 1.0f);
+}
+
+int AIGoalActionPlanner::planTurn()
+{
+    const int player = playerEntityId;
+    if (manager->has<Player>(player) && planningPaused(manager->getComponent<Player>(player).state))
+        return 0;
+    const WorldClock& clock = WorldClock::instance();
+    for (int entity : manager->view<Name, Actor, ArtificialIntelligence>()) {
+        Actor& actor = manager->getComponent<Actor>(entity);
+        if (!actor.actionQueue.empty())
+            continue;
+        if (manager->has<Health>(entity) && manager->getComponent<Health>(entity).current <= 0.0f)
+            continue;
+        selectEntityLog(*manager, entity);
+        aiDebug("----- Start of AIGoalActionPlanner -----");
+        aiDebug("time {}, last action {}", clock.minute, actor.time);
+        GoalList goals = prioritizeGoals(entity, *manager);
+        // The queue is looked up again after every search: a plan may add components and so move it.
+        auto queue = [&]() -> std::deque<Action>& { return manager->getComponent<Actor>(entity).actionQueue; };
+        while (queue().empty()) {
+            if (goals.empty()) {
+                aiInfo("AI have no goals available. Idling for 1.0 turn.");
+                queue().emplace_back(ActionType::Standing, "Idle", 0, Kelvane::noPosition, 0.0f);
+                break;
+            }
+            if (checkFleeing(entity, queue()))
+                break;
+            const int goal = goals.back().first;
+            goals.pop_back();
+            manager->getComponent<Actor>(entity).plannedCost = 10000.0f;
+            std::deque<Action> chain = searchChain(entity, PlanGoal(goal));
+            if (chain.empty()) {
+                aiInfo("No actions chosen.");
+                continue;
+            }
+            float total = 0.0f;
+            for (const Action& action : chain)
+                total += action.cost;
+            Actor& planned = manager->getComponent<Actor>(entity);
+            planned.actionQueue = std::move(chain);
+            planned.plannedCost = total;
+            if (debugLogging()) {
+                aiInfo("{} {} actions chosen:", entity, manager->getComponent<Name>(entity).getFullName());
+                for (const Action& action : planned.actionQueue)
+                    aiInfo("{} [target: {} - {},{},{}]", actionTypeName(action.type), action.target,
+                           action.position.x, action.position.y, action.position.z);
+                Kelvane::getLogger("")->flush();
+            }
+        }
+        aiDebug("----- End of AIGoalActionPlanner -----");
+    }
+    return 1;
+}
+
+Action AIGoalActionPlanner::evaluateSafely(AIPlan& plan, int entity, const PlanGoal& goal)
+{
+    try {
+        return plan.evaluate(entity, goal);
+    } catch (const std::exception& fault) {
+        const std::string reason = fault.what();
+        if (reportedFaults_.insert(plan.name + '\n' + reason).second)
+            Kelvane::getLogger("errors.log")
+                ->error("AIGoalActionPlanner: plan {} failed for entity {}: {}", plan.name, entity, reason);
+        return plan.makeAction();
+    }
+}
+
+std::deque<Action> AIGoalActionPlanner::searchChain(int entity, const PlanGoal& goal)
+{
+    const std::string goalName = debugLogging() ? aiGoalName(goal.goal) : std::string();
+    aiInfo("Searching for action chain for goal {}", goalName);
+    float bestCost = 1e9f;
+    std::deque<Action> best;
+    for (const std::unique_ptr<AIPlan>& plan : plans_) {
+        const std::vector<int>& serves = plan->goalsSatisfied;
+        if (std::find(serves.begin(), serves.end(), goal.goal) == serves.end())
+            continue;
+        aiInfo("Found plan {} for goal {}", plan->name, goalName);
+        Action action = evaluateSafely(*plan, entity, goal);
+        if (action.type == 0)
+            continue;
+        std::deque<Action> chain;
+        float sum = 0.0f;
+        bool complete = true;
+        for (const PlanGoal& precondition : action.preconditions) {
+            std::deque<Action> sub = searchChain(entity, precondition);
+            if (sub.empty()) {
+                aiInfo("Missing actions for precondition {}, entity {}, position {},{},{}, can't continue with "
+                       "action {}",
+                       aiGoalName(precondition.goal), precondition.target, precondition.position.x,
+                       precondition.position.y, precondition.position.z, actionTypeName(action.type));
+                complete = false;
+                break;
+            }
+            if (std::any_of(sub.begin(), sub.end(), [](const Action& step) { return step.type == 0; })) {
+                complete = false;
+                break;
+            }
+            for (Action& step : sub) {
+                sum += step.cost;
+                chain.push_back(std::move(step));
+            }
+        }
+        if (!complete) {
+            aiInfo("Couldn't fulfill preconditions for plan {}", plan->name);
+            continue;
+        }
+        sum += action.cost;
+        chain.push_back(std::move(action));
+        if (sum < bestCost || (sum == bestCost && Kelvane::randomBool())) {
+            best = std::move(chain);
+            bestCost = sum;
+        }
+    }
+    if (!best.empty())
+        aiInfo("Established a chain of {} actions for goal {}.", best.size(), goalName);
+    else
+        aiInfo("Couldn't find any action chain for goal {}.", goalName);
+    return best;
+}
+
+bool AIGoalActionPlanner::checkFleeing(int entity, std::deque<Action>& queue)
+{
+    if (!manager->has<Effects>(entity))
+        return false;
+    const Effects& effects = manager->getComponent<Effects>(entity);
+    if (!effects.hasEffectKind(EffectKind::Fear, WorldClock::instance().minute))
+        return false;
+    if (!queue.empty() && queue.front().type == ActionType::Fleeing)
+        return false;
+    const ArtificialIntelligence& ai = manager->getComponent<ArtificialIntelligence>(entity);
+    if (ai.visibleEnemies.empty())
+        return false;
+    const int enemy = static_cast<int>(*ai.visibleEnemies.begin());
+    queue.clear();
+    Action flight(ActionType::Fleeing, "Fleeing", enemy);
+    flight.timeLimit = effects.getFearTime();
+    queue.push_back(std::move(flight));
+    aiInfo("AIGoalActionPlanner: AI is fleeing from {}!", enemy);
+    return true;
+}

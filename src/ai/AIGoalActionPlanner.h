@@ -1,0 +1,36 @@
+#pragma once
+// Gives every creature whose queue ran empty its next deeds: for its most pressing goal it searches
+// backwards for the cheapest chain of plans that reaches it, and queues that chain.
+
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ai/AIPlan.h"
+#include "data/manager/System.h"
+
+class AIGoalActionPlanner : public System
+{
+  public:
+    explicit AIGoalActionPlanner(Manager& manager);
+
+    int update(float elapsedMs) override { return planTurn(); }
+
+    int planTurn();
+    // Empty when no chain reaches the goal.
+    std::deque<Action> searchChain(int entity, const PlanGoal& goal);
+    // A frightened creature that sees an enemy runs from it instead of planning.
+    bool checkFleeing(int entity, std::deque<Action>& queue);
+
+    // The plans in the order the search tries them.
+    const std::vector<std::unique_ptr<AIPlan>>& plans() const { return plans_; }
+
+  private:
+    // A plan that throws on bad game data counts as not applying; each fault is reported once.
+    Action evaluateSafely(AIPlan& plan, int entity, const PlanGoal& goal);
+
+    std::vector<std::unique_ptr<AIPlan>> plans_;
+    std::set<std::string> reportedFaults_;
+};

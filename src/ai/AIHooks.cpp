@@ -1,0 +1,29 @@
+#include "ai/AIHooks.h"
+
+#include "Kelvane/settings/GlobalSettings.h"
+#include "data/assets/AssetRegistry.h"
+
+namespace {
+
+AIHooks defaultAIHooks()
+{
+    AIHooks hooks;
+    hooks.playCombatMusic = [] {
+        AssetRegistry::instance().playCombatMusic(GlobalSettings::instance().getMusicVolume());
+    };
+    hooks.activateTutorialSubject = [](int) {};
+    return hooks;
+}
+
+} // namespace
+
+AIHooks& aiHooks()
+{
+    static AIHooks hooks = defaultAIHooks();
+    return hooks;
+}
+
+void resetAIHooks()
+{
+    aiHooks() = defaultAIHooks();
+}

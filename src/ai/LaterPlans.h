@@ -1,0 +1,155 @@
+#pragma once
+// The plans whose rules are still to come. They hold their places in the planner's table and answer
+// "does not apply" until then.
+
+#include "ai/AIPlan.h"
+
+class AAbilityDamage : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class AAbilityBuff : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class AAbilityDebuff : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class AAbilityHeal : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class AAbilitySummon : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class APickUp : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class AWield : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class AUnwield : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class ARest : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class ASleepInWorkplace : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class ASleepOnSpot : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class ADrink : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class ADrinkFromMap : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class AEat : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class AFleeing : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class ARetreat : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class ATeleportAway : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class APatrol : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class AFollow : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class AWorkingAtBuilding : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class ACrafting : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class AFishing : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class ABuilding : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class ARelaxAtHome : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};
+
+class AIdle : public LaterPlan
+{
+  public:
+    using LaterPlan::LaterPlan;
+};

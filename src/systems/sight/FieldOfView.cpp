@@ -1,0 +1,198 @@
+#include "systems/sight/FieldOfView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Kelvane/map/TileDirections.h"
+#include "components/Actor.h"
+#include "components/Effects.h"
+#include "components/Equipment.h"
+#include "components/LightSource.h"
+#include "components/Player.h"
+#include "components/Position2D.h"
+#include "components/Sight.h"
+#include "core/DayNight.h"
+#include "core/WorldClock.h"
+#include "core/maps/RegionMap.h"
+#include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
+#include "data/skills/SkillDatabase.h"
+#include "data/stats/DerivedStatistics.h"
+
+namespace {
+
+bool fullVisionEffect(const Effects& effects)
+{
+    for (const ActiveEffect& effect : effects.active)
+        for (const AbilityEffect& modifier : effect.ability.effects)
+            if (modifier.kind == EffectKind::FullVision &&
+                (modifier.value.asInt() == 1 || modifier.value.asFloat() == 1.0f))
+                return true;
+    return false;
+}
+
+bool ignoresInfravisionPenalty(Manager& manager, int entity, const Sight& sight)
+{
+    if (sight.ignoreInfraPenalty)
+        return true;
+    if (!manager.has<Equipment>(entity))
+        return false;
+    const Equipment& equipment = manager.getComponent<Equipment>(entity);
+    for (std::size_t slot = 0; slot < kWornSlotCount; ++slot) {
+        const int item = static_cast<int>(equipment.slots[slot]);
+        if (item != 0 && manager.has<Sight>(item) && manager.getComponent<Sight>(item).ignoreInfraPenalty)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool isSightPausedState(int state)
+{
+    return state == 7 || state == 10 || state == 31;
+}
+
+bool FieldOfView::paused() const
+{
+    const int player = playerEntityId;
+    return manager->has<Player>(player) && isSightPausedState(manager->getComponent<Player>(player).state);
+}
+
+int FieldOfView::update(float)
+{
+    if (paused())
+        return 0;
+    computeFor(playerEntityId);
+    return 1;
+}
+
+int FieldOfView::sightRange(int entity, const Sight& sight, const Kelvane::GridPosition& origin, bool roundUp) const
+{
+    const WorldClock& clock = WorldClock::instance();
+    int range = getSightRange(*manager, entity, sight, clock.minute);
+    if (sight.infravision && isDay(clock) && !RegionMap::instance().hasFloorMark(origin) &&
+        !ignoresInfravisionPenalty(*manager, entity, sight))
+        range = roundUp ? (range + 1) / 2 : range / 2;
+    return range;
+}
+
+void FieldOfView::computeFor(int entity)
+{
+    if (!manager->has<Sight>(entity) || !manager->has<Position2D>(entity))
+        return;
+    Sight& sight = manager->getComponent<Sight>(entity);
+    if (!sight.fovDirty)
+        return;
+    RegionMap& region = RegionMap::instance();
+    const Kelvane::GridPosition origin = manager->getComponent<Position2D>(entity).grid();
+    region.resetLightAndVisibility();
+    const std::vector<glm::ivec3> blind = blindSpots(entity, sight);
+    region.revealTile(*manager, origin);
+    const Kelvane::GridPosition previousLevel = region.currentLevel;
+    region.currentLevel = {0, 0, origin.z};
+    const int range = sightRange(entity, sight, origin, true);
+
+    for (int light : manager->view<LightSource, Position2D>()) {
+        const LightSource& source = manager->getComponent<LightSource>(light);
+        if (!source.lit)
+            continue;
+        const Kelvane::GridPosition at = lightPosition(light);
+        if (at == Kelvane::noPosition)
+            continue;
+        for (const Octant& octant : kOctants) {
+            if (LocalMap* level = region.levelAt(at.z); level && region.isInBounds(at)) {
+                float& light = level->light[static_cast<std::size_t>(at.x + at.y * level->width())];
+                light = std::min(1.0f, light + 1.0f);
+            }
+            castLight(at, source.range, 1, 1.0f, 0.0f, octant, {}, true, false);
+        }
+    }
+    for (const Octant& octant : kOctants)
+        castLight(origin, range, 1, 1.0f, 0.0f, octant, blind, false, sight.infravision);
+    lookBehind(entity, sight, origin, blind, range);
+    region.currentLevel = previousLevel;
+    sight.fovDirty = false;
+}
+
+std::vector<glm::ivec3> FieldOfView::blindSpots(int entity, const Sight& sight) const
+{
+    if (sight.threesixty)
+        return {};
+    // Race passives are among the passives in force, so one lookup answers for both.
+    if (SkillDatabase::instance().findPassiveWithEffect(*manager, entity, PassivePropertyKind::FullSight, 9)
+            .hasProperty(PassivePropertyKind::FullSight))
+        return {};
+    if (manager->has<Effects>(entity) && fullVisionEffect(manager->getComponent<Effects>(entity)))
+        return {};
+    const auto& ring = TileDirections::ring3;
+    const glm::ivec3 facing{sight.value1Copy, sight.value2Copy, 0};
+    const auto found = std::find(ring.begin(), ring.end(), facing);
+    if (found == ring.end())
+        return {};
+    const int i = static_cast<int>(found - ring.begin());
+    return {ring[static_cast<std::size_t>((i + 3) % 8)], ring[static_cast<std::size_t>((i + 4) % 8)],
+            ring[static_cast<std::size_t>((i + 5) % 8)]};
+}
+
+void FieldOfView::castLight(const Kelvane::GridPosition& origin, int radius, int row, float start, float end,
+                            const Octant& octant, const std::vector<glm::ivec3>& blind, bool lightMode,
+                            bool seeAll)
+{
+    RegionMap& region = RegionMap::instance();
+    const float radiusSquared = static_cast<float>(radius * radius);
+    auto look = [&](const Kelvane::GridPosition& tile, int x, int y) {
+        if (lightMode) {
+            LocalMap* level = region.levelAt(tile.z);
+            if (!level || !region.isInBounds(tile))
+                return;
+            // The octant's turn keeps the distance: x² + y² is the row's dx² + j².
+            const float distance = static_cast<float>(x * x + y * y);
+            float& light = level->light[static_cast<std::size_t>(tile.x + tile.y * level->width())];
+            light = std::clamp(light + 1.0f - distance / radiusSquared, 0.0f, 1.0f);
+        } else if (seeAll || region.lightAt(tile) > 0.19f || std::max(std::abs(x), std::abs(y)) == 1) {
+            region.revealTile(*manager, tile);
+        }
+    };
+    auto blocks = [&](const Kelvane::GridPosition& tile) { return region.blocksLine(tile); };
+    shadowCast(origin, radius, row, start, end, octant, blind, look, blocks);
+}
+
+Kelvane::GridPosition FieldOfView::lightPosition(int light) const
+{
+    const Kelvane::GridPosition own = manager->getComponent<Position2D>(light).grid();
+    if (own != Kelvane::noPosition)
+        return own;
+    for (int carrier : manager->view<Equipment, Actor>()) {
+        const Equipment& equipment = manager->getComponent<Equipment>(carrier);
+        const auto end = equipment.slots.begin() + static_cast<std::ptrdiff_t>(kWornSlotCount);
+        if (std::find(equipment.slots.begin(), end, static_cast<std::uint32_t>(light)) != end &&
+            manager->has<Position2D>(carrier))
+            return manager->getComponent<Position2D>(carrier).grid();
+    }
+    return Kelvane::noPosition;
+}
+
+void FieldOfView::lookBehind(int entity, const Sight& sight, const Kelvane::GridPosition& origin,
+                             const std::vector<glm::ivec3>& blind, int range)
+{
+    if (blind.empty())
+        return;
+    const Passive passive =
+        SkillDatabase::instance().findPassiveWithEffect(*manager, entity, PassivePropertyKind::SightBehind, 9);
+    int factor = 0;
+    bool found = false;
+    for (const PassiveProperty& property : passive.properties)
+        if (property.kind == PassivePropertyKind::SightBehind) {
+            factor = property.value.asInt();
+            found = true;
+        }
+    if (!found)
+        return;
+    std::vector<glm::ivec3> front;
+    for (const glm::ivec3& step : TileDirections::ring3)
+        if (std::find(blind.begin(), blind.end(), step) == blind.end())
+            front.push_back(step);
+    for (const Octant& octant : kOctants)
+        castLight(origin, range * factor, 1, 1.0f, 0.0f, octant, front, false, sight.infravision);
+}
