@@ -92,8 +92,12 @@ void AIFieldOfView::lookAt(int viewer, ArtificialIntelligence& ai, Actor& actor,
         return;
     if (!manager->has<Actor>(seen) && !manager->has<Item>(seen))
         return;
-    const int player = playerEntityId;
     const auto key = static_cast<std::uint32_t>(seen);
+    // Neighbouring octants share their edge tiles: what was looked at once this pass is not again, or
+    // the player would be greeted twice.
+    if (ai.visible.count(key) != 0)
+        return;
+    const int player = playerEntityId;
     if (seen == player && manager->has<Dialogue>(viewer)) {
         Dialogue& dialogue = manager->getComponent<Dialogue>(viewer);
         if (ai.awareness.count(key) == 0)

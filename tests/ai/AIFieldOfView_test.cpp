@@ -1,0 +1,182 @@
+// What a creature's sight records and how it judges what it sees.
+
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+#include "ai/AIFieldOfView.h"
+#include "ai/AITestSupport.h"
+#include "components/ActionNames.h"
+#include "components/Bounty.h"
+#include "components/Controlled.h"
+#include "components/Dialogue.h"
+#include "components/Effects.h"
+#include "components/Member.h"
+#include "data/history/CompanyRegistry.h"
+
+namespace {
+
+class CreatureSightTest : public AIWorld
+{
+  protected:
+    void SetUp() override
+    {
+        AIWorld::SetUp();
+        WorldClock::instance().phase = 5;
+        view = std::make_unique<AIFieldOfView>(manager);
+    }
+
+    void look(int viewer)
+    {
+        manager.getComponent<Sight>(viewer).fovDirty = true;
+        view->update(16.0f);
+    }
+
+    bool sees(int viewer, int seen) { return aiOf(viewer).visible.count(static_cast<std::uint32_t>(seen)) != 0; }
+    bool foe(int viewer, int seen)
+    {
+        return aiOf(viewer).visibleEnemies.count(static_cast<std::uint32_t>(seen)) != 0;
+    }
+    bool friendOf(int viewer, int seen)
+    {
+        return aiOf(viewer).visibleFriends.count(static_cast<std::uint32_t>(seen)) != 0;
+    }
+
+    std::unique_ptr<AIFieldOfView> view;
+};
+
+TEST_F(CreatureSightTest, NewEnemyBreaksOffByTheLastQueuedAction)
+{
+    struct Case
+    {
+        Action last;
+        bool interrupted;
+    };
+    const Case cases[] = {
+        {Action(ActionType::Moving, "Walking", 0, Kelvane::GridPosition{9, 9, 0}), true},
+        {Action(ActionType::Resting, "Rest"), false},
+        {Action(ActionType::Fleeing, "Fleeing", 3), false},
+        {Action(ActionType::MeleeAttacking, "Melee", 3), false},
+        {Action(ActionType::MeleeAttacking, "Melee"), true},
+        {Action(ActionType::Rotating, "Rotate"), false},
+    };
+    moveTo(player, {6, 5, 0});
+    for (const Case& c : cases) {
+        const int wolf = creature({4, 5, 0}, {"wolf"}, {"human"});
+        queueOf(wolf).emplace_back(ActionType::Standing, "Idle");
+        queueOf(wolf).push_back(c.last);
+        look(wolf);
+        EXPECT_TRUE(foe(wolf, player));
+        EXPECT_EQ(queueOf(wolf).empty(), c.interrupted) << c.last.name;
+        RegionMap::instance().removeEntityAt(wolf, {4, 5, 0});
+        manager.destroyEntity(wolf);
+    }
+    EXPECT_EQ(combatMusicRequests, static_cast<int>(std::size(cases)));
+    EXPECT_EQ(tutorialSubjects, std::vector<int>(std::size(cases), 8));
+}
+
+TEST_F(CreatureSightTest, TagOrderDecidesFriendOrFoe)
+{
+    const int scout = creature({2, 2, 0}, {"elf"}, {"orc"}, {"elf"});
+    const int allyFirst = creature({4, 2, 0}, {"elf", "orc"}, {});
+    const int enemyFirst = creature({2, 4, 0}, {"orc", "elf"}, {});
+    look(scout);
+    EXPECT_TRUE(foe(scout, allyFirst));
+    EXPECT_FALSE(friendOf(scout, allyFirst));
+    EXPECT_TRUE(foe(scout, enemyFirst));
+    EXPECT_TRUE(friendOf(scout, enemyFirst));
+}
+
+TEST_F(CreatureSightTest, HiddenPassesUnseenAndDarkTilesNeedInfravision)
+{
+    const int wolf = creature({2, 2, 0}, {"wolf"}, {"human"});
+    const int hiding = creature({4, 2, 0}, {"human"}, {});
+    Effects effects;
+    effects.hideEndTime = 5.0f;
+    manager.addComponent(hiding, effects);
+    look(wolf);
+    EXPECT_FALSE(sees(wolf, hiding));
+    EXPECT_EQ(aiOf(wolf).awareness.count(static_cast<std::uint32_t>(hiding)), 0u);
+
+    setLight(0.19f);
+    manager.getComponent<Effects>(hiding).hideEndTime = -1.0f;
+    const int beside = item({3, 3, 0});
+    look(wolf);
+    EXPECT_FALSE(sees(wolf, hiding)) << "two tiles off in the dark";
+    EXPECT_TRUE(sees(wolf, beside)) << "next to it, dark or not";
+    manager.getComponent<Sight>(wolf).infravision = true;
+    look(wolf);
+    EXPECT_TRUE(sees(wolf, hiding));
+}
+
+TEST_F(CreatureSightTest, PlayerGreetedOnceThenNoticed)
+{
+    moveTo(player, {4, 2, 0});
+    const int farmer = creature({2, 2, 0}, {"human"}, {});
+    manager.addComponent(farmer, Dialogue{});
+    look(farmer);
+    look(farmer);
+    const std::vector<DialogueEntry>& pending = manager.getComponent<Dialogue>(farmer).pending;
+    ASSERT_EQ(pending.size(), 3u);
+    EXPECT_EQ(pending[0].kind, 1);
+    EXPECT_EQ(pending[1].kind, 6);
+    EXPECT_EQ(pending[2].kind, 6);
+    EXPECT_EQ(pending[2].value, player);
+}
+
+TEST_F(CreatureSightTest, GuardKnowsTheWantedWithinTenTiles)
+{
+    CompanyRegistry& companies = CompanyRegistry::instance();
+    unsigned company = 0;
+    {
+        std::unique_lock lock(companies.lock);
+        companies.reset();
+        Company& guards = companies.createCompany("Watch");
+        guards.settlementId = 4;
+        company = guards.id;
+    }
+    makeLevel(16, {});
+    const int guard = creature({1, 5, 0}, {"human"}, {});
+    manager.getComponent<Sight>(guard).range = 15;
+    Member member;
+    member.company = company;
+    manager.addComponent(guard, member);
+    for (const auto& [x, known] : {std::pair{11, true}, std::pair{12, false}}) {
+        const int thief = creature({x, 5, 0}, {"human"}, {});
+        Bounty bounty;
+        bounty.entries.push_back(BountyEntry{1, 0, 4, 0, 50});
+        manager.addComponent(thief, bounty);
+        look(guard);
+        EXPECT_TRUE(sees(guard, thief));
+        EXPECT_EQ(foe(guard, thief), known) << "distance " << x - 1;
+        EXPECT_EQ(aiOf(guard).hostile.count(static_cast<std::uint32_t>(thief)) != 0, known);
+        RegionMap::instance().removeEntityAt(thief, {x, 5, 0});
+    }
+    std::unique_lock lock(companies.lock);
+    companies.reset();
+}
+
+TEST_F(CreatureSightTest, ControlledCreatureJudgesByItsMaster)
+{
+    const int master = creature({9, 9, 0}, {"human"}, {"goblin"});
+    const int hound = creature({2, 2, 0}, {"hound"}, {});
+    Controlled controlled;
+    controlled.controller = master;
+    manager.addComponent(hound, controlled);
+    const int goblin = creature({4, 2, 0}, {"goblin"}, {});
+    look(hound);
+    EXPECT_TRUE(foe(hound, goblin));
+    EXPECT_FALSE(foe(master, goblin)) << "the master's own sets are not written";
+}
+
+TEST_F(CreatureSightTest, PausedStatesLookAtNothing)
+{
+    const int wolf = creature({2, 2, 0}, {"wolf"}, {"human"});
+    for (int state : {7, 10, 31}) {
+        manager.getComponent<Player>(player).state = state;
+        EXPECT_EQ(view->update(16.0f), 0);
+        EXPECT_TRUE(manager.getComponent<Sight>(wolf).fovDirty);
+    }
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// The planner: its table of plans, the chain search, the idle fallback, flight from fear and plans
+// that fail on bad data.
+
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "Kelvane/log/LogCapture.h"
+#include "ai/AIGoalActionPlanner.h"
+#include "ai/AITestSupport.h"
+#include "components/ActionNames.h"
+#include "components/Effects.h"
+
+namespace {
+
+class PlannerTest : public AIWorld
+{
+  protected:
+    void SetUp() override
+    {
+        AIWorld::SetUp();
+        planner = std::make_unique<AIGoalActionPlanner>(manager);
+    }
+
+    std::unique_ptr<AIGoalActionPlanner> planner;
+};
+
+// Answers with a fixed action, or throws, to drive the search.
+class ScriptedPlan : public AIPlan
+{
+  public:
+    ScriptedPlan(Manager& manager, std::string name, std::vector<int> goals, Action answer, bool throws = false)
+        : AIPlan(manager, std::move(name), answer.type, std::move(goals), answer.cost), answer(std::move(answer)),
+          throws(throws)
+    {
+    }
+    Action evaluate(int, const PlanGoal&) override
+    {
+        ++calls;
+        if (throws)
+            throw std::out_of_range("no name for item type 77");
+        return answer;
+    }
+    Action answer;
+    bool throws;
+    int calls = 0;
+};
+
+TEST_F(PlannerTest, TableHoldsEveryPlanInSearchOrder)
+{
+    const std::vector<std::string> attack = {"Melee",       "Ranged",      "Unarmed",       "AbilityDamage",
+                                             "AbilityBuff", "AbilityDebuff", "AbilityHeal", "AbilitySummon",
+                                             "Fleeing"};
+    std::vector<std::string> tried;
+    for (const auto& plan : planner->plans()) {
+        const auto& goals = plan->goalsSatisfied;
+        if (std::find(goals.begin(), goals.end(), AIGoal::Attack) != goals.end())
+            tried.push_back(plan->name);
+    }
+    EXPECT_EQ(tried, attack);
+    ASSERT_EQ(planner->plans().size(), 32u);
+    const AIPlan& summon = *planner->plans()[7];
+    EXPECT_EQ(summon.getFurtherGoals(), std::vector<int>{AIGoal::HasSkill});
+    EXPECT_EQ(planner->plans()[8]->name, "Pickup");
+    EXPECT_FLOAT_EQ(planner->plans()[2]->getCost(), 50.1f);
+    EXPECT_EQ(planner->plans().back()->name, "Wander");
+}
+
+TEST_F(PlannerTest, CheaperChainWinsAndEqualOnesAreACoinFlip)
+{
+    const int wolf = creature({5, 5, 0}, {"wolf"}, {});
+    auto& plans = const_cast<std::vector<std::unique_ptr<AIPlan>>&>(planner->plans());
+    plans.clear();
+    Action walk(7, "Walking", 0, Kelvane::GridPosition{6, 5, 0}, 1.0f);
+    Action bite(9, "Melee", 0, Kelvane::noPosition, 1.0f);
+    bite.preconditions.push_back(PlanGoal(AIGoal::PathAvailable));
+    plans.push_back(std::make_unique<ScriptedPlan>(manager, "Walking", std::vector<int>{AIGoal::PathAvailable}, walk));
+    plans.push_back(std::make_unique<ScriptedPlan>(manager, "Melee", std::vector<int>{AIGoal::Attack}, bite));
+    Action howl(19, "AbilityDamage", 0, Kelvane::noPosition, 2.0f);
+    plans.push_back(std::make_unique<ScriptedPlan>(manager, "Howl", std::vector<int>{AIGoal::Attack}, howl));
+
+    // Two chains of cost 2: which one wins follows the global engine, and both do over a few seeds.
+    std::set<std::string> winners;
+    for (std::uint64_t seed = 1; seed <= 16; ++seed) {
+        Kelvane::seedRandom(seed);
+        const std::deque<Action> chain = planner->searchChain(wolf, PlanGoal(AIGoal::Attack));
+        winners.insert(chain.back().name);
+        if (chain.back().name == "Melee") {
+            ASSERT_EQ(chain.size(), 2u);
+            EXPECT_EQ(chain.front().name, "Walking") << "preconditions come first";
+        }
+    }
+    EXPECT_EQ(winners, (std::set<std::string>{"Melee", "AbilityDamage"}));
+
+    static_cast<ScriptedPlan&>(*plans[2]).answer.cost = 1.5f;
+    EXPECT_EQ(planner->searchChain(wolf, PlanGoal(AIGoal::Attack)).back().name, "AbilityDamage");
+    // A precondition no plan serves drops the plan that needs it.
+    static_cast<ScriptedPlan&>(*plans[2]).answer.preconditions.push_back(PlanGoal(AIGoal::OpeningDoor));
+    EXPECT_EQ(planner->searchChain(wolf, PlanGoal(AIGoal::Attack)).back().name, "Melee");
+}
+
+TEST_F(PlannerTest, ThrowingPlanCountsAsNotApplyingAndIsReportedOnce)
+{
+    const int wolf = creature({5, 5, 0}, {"wolf"}, {});
+    auto& plans = const_cast<std::vector<std::unique_ptr<AIPlan>>&>(planner->plans());
+    plans.clear();
+    plans.push_back(std::make_unique<ScriptedPlan>(manager, "Wield", std::vector<int>{AIGoal::Attack},
+                                                   Action(11, "Wield"), true));
+    plans.push_back(std::make_unique<ScriptedPlan>(manager, "Melee", std::vector<int>{AIGoal::Attack},
+                                                   Action(9, "Melee", 0, Kelvane::noPosition, 1.0f)));
+    LogCapture errors;
+    for (int round = 0; round < 3; ++round)
+        EXPECT_EQ(planner->searchChain(wolf, PlanGoal(AIGoal::Attack)).back().name, "Melee");
+    const std::string text = errors.text();
+    EXPECT_NE(text.find("Wield"), std::string::npos);
+    EXPECT_NE(text.find(std::to_string(wolf)), std::string::npos);
+    EXPECT_NE(text.find("no name for item type 77"), std::string::npos);
+    EXPECT_EQ(text.find("no name", text.find("no name") + 1), std::string::npos) << text;
+}
+
+TEST_F(PlannerTest, WhoGetsPlanned)
+{
+    const int wolf = creature({5, 5, 0}, {"wolf"}, {});
+    const int dead = creature({7, 7, 0}, {"wolf"}, {});
+    manager.getComponent<Health>(dead).current = 0.0f;
+    auto& plans = const_cast<std::vector<std::unique_ptr<AIPlan>>&>(planner->plans());
+    plans.clear();
+    for (int state : {10, 25, 26, 27}) {
+        manager.getComponent<Player>(player).state = state;
+        planner->planTurn();
+        EXPECT_TRUE(queueOf(wolf).empty()) << state;
+    }
+    manager.getComponent<Player>(player).state = 31;
+    planner->planTurn();
+    // No plan serves any goal: it idles once.
+    ASSERT_EQ(queueOf(wolf).size(), 1u);
+    EXPECT_EQ(queueOf(wolf).front().type, ActionType::Standing);
+    EXPECT_EQ(queueOf(wolf).front().name, "Idle");
+    EXPECT_TRUE(queueOf(dead).empty());
+}
+
+TEST_F(PlannerTest, FearSendsItRunningFromTheLowestEnemy)
+{
+    const int hare = creature({5, 5, 0}, {"hare"}, {});
+    Effects effects;
+    ActiveEffect fear;
+    fear.ability.effects.push_back(AbilityEffect{EffectKind::Fear, EffectValue::ofInt(1)});
+    fear.endTime = 50.0f;
+    effects.active.push_back(fear);
+    manager.addComponent(hare, effects);
+
+    std::deque<Action> queue;
+    EXPECT_FALSE(planner->checkFleeing(hare, queue)) << "nothing in sight to run from";
+    aiOf(hare).visibleEnemies = {12, 7};
+    ASSERT_TRUE(planner->checkFleeing(hare, queue));
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue.front().type, ActionType::Fleeing);
+    EXPECT_EQ(queue.front().target, 7);
+    EXPECT_EQ(queue.front().timeLimit, 50.0f);
+    EXPECT_FALSE(planner->checkFleeing(hare, queue)) << "already running";
+
+    WorldClock::instance().minute = 51.0f;
+    queue.clear();
+    EXPECT_FALSE(planner->checkFleeing(hare, queue)) << "the fear has ended";
+}
+
+} // namespace

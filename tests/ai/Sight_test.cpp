@@ -1,0 +1,139 @@
+// The player's field of view and the creatures' sight: what a view reveals behind walls and behind the
+// viewer's back, the light carried into the dark, and the infravision penalty each rounds its own way.
+
+#include <gtest/gtest.h>
+
+#include "ai/AIFieldOfView.h"
+#include "ai/AITestSupport.h"
+#include "components/Equipment.h"
+#include "components/LightSource.h"
+
+namespace {
+
+class SightTest : public AIWorld
+{
+  protected:
+    // The level row by row from the top: '@' the viewer, '#' a wall, '.' seen, 'x' not seen.
+    std::string seenMap(int side, const Kelvane::GridPosition& viewer)
+    {
+        const RegionMap& region = RegionMap::instance();
+        std::string text;
+        for (int y = side - 1; y >= 0; --y) {
+            for (int x = 0; x < side; ++x) {
+                const Kelvane::GridPosition tile{x, y, 0};
+                if (tile == viewer)
+                    text += '@';
+                else if (region.blocksLine(tile))
+                    text += '#';
+                else
+                    text += region.bottomLayerAt(tile).visible ? '.' : 'x';
+            }
+            text += '\n';
+        }
+        return text;
+    }
+
+    void placePlayer(const Kelvane::GridPosition& at, int range, bool infravision)
+    {
+        moveTo(player, at);
+        Sight& sight = manager.getComponent<Sight>(player);
+        sight.range = range;
+        sight.infravision = infravision;
+        sight.fovDirty = true;
+    }
+};
+
+TEST_F(SightTest, PlayerSeesAheadButNotBehindWallsOrItsBack)
+{
+    makeLevel(11, {{7, 4, 0}, {7, 5, 0}, {7, 6, 0}});
+    WorldClock::instance().phase = 5;
+    placePlayer({5, 5, 0}, 5, false);
+    FieldOfView view(manager);
+    view.update(16.0f);
+    EXPECT_EQ(seenMap(11, {5, 5, 0}), "xxxxxxxxxxx\n"
+                                      "xxxxx...xxx\n"
+                                      "xxxxx....xx\n"
+                                      "xxxxx....xx\n"
+                                      "xxxxx..#xxx\n"
+                                      "xxxxx@.#xxx\n"
+                                      "xxxxx..#xxx\n"
+                                      "xxxxx....xx\n"
+                                      "xxxxx....xx\n"
+                                      "xxxxx...xxx\n"
+                                      "xxxxxxxxxxx\n");
+    EXPECT_FALSE(manager.getComponent<Sight>(player).fovDirty);
+}
+
+TEST_F(SightTest, CarriedTorchLightsTheNight)
+{
+    makeLevel(11, {});
+    WorldClock::instance().phase = 0;
+    WorldClock::instance().minute = 800.0f;
+    placePlayer({5, 5, 0}, 8, false);
+    manager.getComponent<Sight>(player).threesixty = true;
+    const int torch = manager.createEntity();
+    manager.addComponent(torch, Position2D(Kelvane::noPosition, 0));
+    manager.addComponent(torch, LightSource(3, -1.0f, {}, -1));
+    Equipment equipment;
+    equipment.slot(EquipmentSlot::RightHand) = static_cast<std::uint32_t>(torch);
+    manager.addComponent(player, equipment);
+    FieldOfView view(manager);
+    view.update(16.0f);
+    EXPECT_EQ(seenMap(11, {5, 5, 0}), "xxxxxxxxxxx\n"
+                                      "xxxxxxxxxxx\n"
+                                      "xxxxxxxxxxx\n"
+                                      "xxx.....xxx\n"
+                                      "xxx.....xxx\n"
+                                      "xxx..@..xxx\n"
+                                      "xxx.....xxx\n"
+                                      "xxx.....xxx\n"
+                                      "xxxxxxxxxxx\n"
+                                      "xxxxxxxxxxx\n"
+                                      "xxxxxxxxxxx\n");
+    // The diagonal tiles two away lie on two octants' edges and take the torch's light from both.
+    EXPECT_FLOAT_EQ(RegionMap::instance().lightAt({5, 5, 0}), 1.0f) << "the carrier's tile is lit once";
+    EXPECT_EQ(RegionMap::instance().lightAt({5, 9, 0}), 0.0f);
+}
+
+TEST_F(SightTest, PausedStatesLeaveTheViewAlone)
+{
+    FieldOfView view(manager);
+    for (int state : {7, 10, 31}) {
+        manager.getComponent<Player>(player).state = state;
+        EXPECT_EQ(view.update(16.0f), 0);
+        EXPECT_TRUE(manager.getComponent<Sight>(player).fovDirty);
+    }
+}
+
+TEST_F(SightTest, InfravisionByDayHalvesTheRangeRoundingEachItsWay)
+{
+    WorldClock::instance().phase = 5;
+    makeLevel(16, {});
+    placePlayer({2, 8, 0}, 7, true);
+    FieldOfView view(manager);
+    view.update(16.0f);
+    const RegionMap& region = RegionMap::instance();
+    // Range 4 (seven halved, rounded up): three tiles ahead are inside the circle, four are not.
+    EXPECT_TRUE(region.bottomLayerAt({5, 8, 0}).visible);
+    EXPECT_FALSE(region.bottomLayerAt({6, 8, 0}).visible);
+
+    const int owl = creature({2, 2, 0}, {"owl"}, {});
+    Sight& sight = manager.getComponent<Sight>(owl);
+    sight.range = 7;
+    sight.infravision = true;
+    const int near = item({4, 2, 0});
+    const int far = item({5, 2, 0});
+    AIFieldOfView aiView(manager);
+    aiView.update(16.0f);
+    // Range 3 (rounded down): two tiles ahead are seen, three are not.
+    EXPECT_EQ(aiOf(owl).visible.count(static_cast<std::uint32_t>(near)), 1u);
+    EXPECT_EQ(aiOf(owl).visible.count(static_cast<std::uint32_t>(far)), 0u);
+
+    // At night the penalty does not apply.
+    WorldClock::instance().minute = 800.0f;
+    sight.fovDirty = true;
+    aiView.update(16.0f);
+    EXPECT_EQ(aiOf(owl).visible.count(static_cast<std::uint32_t>(far)), 1u);
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#pragma once
+// Until the walking and fighting systems carry them out, the creatures' steps, walks, waits and blows
+// are taken here, one world minute each, so that scenes and the turn benchmark can run whole turns.
+// Kept to what those systems will do for the creatures: nothing of the player's.
+
+#include <cstdint>
+#include <vector>
+
+#include "ai/AIFieldOfView.h"
+#include "ai/AIGoalActionPlanner.h"
+#include "ai/AIMovement.h"
+#include "components/ActionNames.h"
+#include "components/Actor.h"
+#include "components/ArtificialIntelligence.h"
+#include "components/Moveable.h"
+#include "components/Position2D.h"
+#include "components/Sight.h"
+#include "core/WorldClock.h"
+#include "core/maps/RegionMap.h"
+#include "data/manager/Manager.h"
+#include "systems/sight/FieldOfView.h"
+
+struct Blow
+{
+    int attacker;
+    int target;
+};
+
+class StandInWalker
+{
+  public:
+    explicit StandInWalker(Manager& manager) : manager(manager) {}
+
+    // Returns whether anyone acted.
+    bool update()
+    {
+        const float now = WorldClock::instance().minute;
+        bool acted = false;
+        for (int entity : manager.view<Actor, Position2D, ArtificialIntelligence, Moveable>()) {
+            Actor& actor = manager.getComponent<Actor>(entity);
+            if (actor.time + 0.1f > now || actor.actionQueue.empty())
+                continue;
+            acted = true;
+            actor.time += 1.0f;
+            Moveable& moveable = manager.getComponent<Moveable>(entity);
+            Action& front = actor.actionQueue.front();
+            const Kelvane::GridPosition chosen{moveable.x, moveable.y, moveable.z};
+            if (chosen != Kelvane::noPosition) {
+                moveable.x = moveable.y = moveable.z = Kelvane::noPosition.x;
+                const bool ontoTarget = front.target != 0 && manager.has<Position2D>(front.target) &&
+                                        manager.getComponent<Position2D>(front.target).grid() == chosen;
+                if (ontoTarget)
+                    actor.actionQueue.pop_front();
+                else
+                    step(entity, chosen);
+                continue;
+            }
+            if (front.type == ActionType::Moving && front.target == 0 && !front.path.empty()) {
+                const Kelvane::GridPosition next = front.path.back();
+                front.path.pop_back();
+                // A walk that runs into something ends there.
+                if (!step(entity, next) || front.path.empty())
+                    actor.actionQueue.pop_front();
+                continue;
+            }
+            if (front.type == ActionType::MeleeAttacking)
+                blows.push_back(Blow{entity, front.target});
+            actor.actionQueue.pop_front();
+        }
+        return acted;
+    }
+
+    std::vector<Blow> blows;
+
+  private:
+    bool step(int entity, const Kelvane::GridPosition& to)
+    {
+        RegionMap& region = RegionMap::instance();
+        if (!region.isPassable(manager, to, true, true))
+            return false;
+        Position2D& position = manager.getComponent<Position2D>(entity);
+        Sight& sight = manager.getComponent<Sight>(entity);
+        sight.value1Copy = to.x - position.x;
+        sight.value2Copy = to.y - position.y;
+        region.moveEntity(position.grid(), to, entity);
+        position.x = to.x;
+        position.y = to.y;
+        sight.fovDirty = true;
+        return true;
+    }
+
+    Manager& manager;
+};
+
+// One turn: the player waits a minute and the creatures' systems run until all have caught up.
+class StandInTurn
+{
+  public:
+    explicit StandInTurn(Manager& manager)
+        : manager(manager), sight(manager), planner(manager), movement(manager), walker(manager)
+    {
+    }
+
+    void wait(int player)
+    {
+        WorldClock::instance().advance(1.0f);
+        manager.getComponent<Actor>(player).time += 1.0f;
+        for (int round = 0; round < 16; ++round) {
+            sight.update(16.0f);
+            planner.update(16.0f);
+            movement.update(16.0f);
+            if (!walker.update())
+                break;
+        }
+    }
+
+    Manager& manager;
+    AIFieldOfView sight;
+    AIGoalActionPlanner planner;
+    AIMovement movement;
+    StandInWalker walker;
+};
