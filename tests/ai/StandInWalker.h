@@ -3,6 +3,7 @@
 // are taken here, one world minute each, so that scenes and the turn benchmark can run whole turns.
 // Kept to what those systems will do for the creatures: nothing of the player's.
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -106,12 +107,24 @@ class StandInTurn
         WorldClock::instance().advance(1.0f);
         manager.getComponent<Actor>(player).time += 1.0f;
         for (int round = 0; round < 16; ++round) {
-            sight.update(16.0f);
-            planner.update(16.0f);
-            movement.update(16.0f);
+            timed(sightMs, [this] { sight.update(16.0f); });
+            timed(planMs, [this] { planner.update(16.0f); });
+            timed(moveMs, [this] { movement.update(16.0f); });
             if (!walker.update())
                 break;
         }
+    }
+
+    // Milliseconds spent in each system over all turns so far.
+    double sightMs = 0.0;
+    double planMs = 0.0;
+    double moveMs = 0.0;
+
+    template <typename Run> static void timed(double& total, Run run)
+    {
+        const auto begun = std::chrono::steady_clock::now();
+        run();
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
     }
 
     Manager& manager;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -227,7 +228,9 @@ searchLevel(const PathGraph& graph, Estimate estimate, std::vector<GridPosition>
     const bool keepOffEdges = !graph.edgeAllowed && !onEdge(goal.x, goal.y, width, height);
     // The start is expanded without being queued: its f of 0 would only widen the open list's range.
     int current = 0;
+    std::uint64_t expanded = 0;
     for (;;) {
+        ++expanded;
         const SearchNode here = nodes[static_cast<std::size_t>(current)];
         if (here.place >= 0)
             space.close(here.place);
@@ -285,6 +288,7 @@ searchLevel(const PathGraph& graph, Estimate estimate, std::vector<GridPosition>
         if (current == goalNode)
             break;
     }
+    levelSearchStats().expansions += expanded;
     // Counted first, so that the path is one allocation.
     std::size_t length = 0;
     for (int node = current; node >= 0; node = nodes[static_cast<std::size_t>(node)].parent)
@@ -304,10 +308,34 @@ searchLevel(const PathGraph& graph, Estimate estimate, std::vector<GridPosition>
 
 } // namespace
 
+PathSearchStats& levelSearchStats()
+{
+    thread_local PathSearchStats stats;
+    return stats;
+}
+
+namespace {
+
+struct SearchTimer
+{
+    SearchTimer() : begun(std::chrono::steady_clock::now()) {}
+    ~SearchTimer()
+    {
+        PathSearchStats& stats = levelSearchStats();
+        ++stats.searches;
+        stats.milliseconds +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+    }
+    std::chrono::steady_clock::time_point begun;
+};
+
+} // namespace
+
 std::vector<GridPosition>& findPath(const PathGraph& graph, std::vector<GridPosition>& result,
                                     Manager* context, const BaseMap& map, const GridPosition& start,
                                     const GridPosition& goal, int limit, bool blocking)
 {
+    const SearchTimer timer;
     result.clear();
     if (start == goal) {
         result.push_back(start);

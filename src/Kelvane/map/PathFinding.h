@@ -3,6 +3,7 @@
 // least f = g + h, f read as an unsigned 32-bit number (so a negative sum comes last), the most recently
 // queued of equal ones first; paths run from the goal (or the last expanded node) back to the start.
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -46,6 +47,16 @@ struct GridPathGraph
 // Biomes 1 to 3 are the oceans.
 inline constexpr int kLandCellsOnly = 0;
 inline constexpr int kOceanCellsOnly = 1;
+
+// What this thread's level searches have cost so far; the turn benchmark reads it apart from the
+// rest of a turn.
+struct PathSearchStats
+{
+    std::uint64_t searches = 0;
+    std::uint64_t expansions = 0;
+    double milliseconds = 0.0;
+};
+PathSearchStats& levelSearchStats();
 
 // `limit` caps the closed entries (expanded nodes and impassable neighbours) of one search; the
 // blocking flag and the context go to the map's isPassable unchanged. The start is never tested; the

@@ -1,0 +1,217 @@
+// One turn of the creatures on a 192-tile level with scattered walls: the player waits a minute and the
+// creatures' sight, planner and movement run, with their steps taken, until every creature has caught up.
+// Creatures come from the core mod's definitions: four in five are deer that wander, one in five are
+// wolves that know of the player and close in from 5 to 60 tiles away. Rows: 1,000, 100 and 10
+// creatures; 100 with the per-creature logs written; 1,000 with the player ringed by deer, so the
+// wolves find no way to it. The frame budget of 16.7 ms is the baseline: "of_budget" is the turn's
+// share of it, and the counters give the time of sight and of path searches, and the A* expansions,
+// apart.
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "../tests/ai/StandInWalker.h"
+#include "CoreDefinitions.h"
+#include "Kelvane/map/PathFinding.h"
+#include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/util/Random.h"
+#include "ai/PursuitPlans.h"
+#include "components/Health.h"
+#include "components/Name.h"
+#include "components/Player.h"
+#include "components/Tags.h"
+#include "data/manager/PlayerEntity.h"
+
+namespace {
+
+constexpr int kTurnLevelSide = 192;
+constexpr double kFrameBudgetMs = 16.7;
+const std::vector<std::string> kTurnCreatures{"core_2_Grey_Wolf", "core_2_Red_Deer"};
+
+struct TurnScene
+{
+    int creatures;
+    bool ringed;
+};
+
+void placeOnLevel(Manager& manager, int entity, const Kelvane::GridPosition& at)
+{
+    RegionMap::instance().pushLayer(makeTileEntry(manager, entity), at);
+}
+
+void buildTurnLevel(Manager& manager)
+{
+    std::mt19937_64 walls(5);
+    LocalMap level({kTurnLevelSide, kTurnLevelSide});
+    for (int x = 0; x < kTurnLevelSide; ++x)
+        for (int y = 0; y < kTurnLevelSide; ++y) {
+            TileLayer floor;
+            floor.name = "floor";
+            level.pushLayer(floor, {x, y, 0});
+            if (walls() % 40 == 0) {
+                TileLayer wall;
+                wall.name = "wall";
+                wall.blocksMovement = true;
+                wall.blocksLight = true;
+                level.pushLayer(wall, {x, y, 0});
+            }
+        }
+    std::fill(level.light.begin(), level.light.end(), 1.0f);
+    level.changed = true;
+    level.computeAreas(manager);
+    RegionMap& region = RegionMap::instance();
+    region.clearLevelMaps();
+    region.setLevelMap(level, {0, 0, 0});
+    region.currentLevel = {0, 0, 0};
+}
+
+// Spawned entities take their ids from the game's registry; the player must not collide with them.
+int newSceneEntity(Manager& manager)
+{
+    Manager& game = Manager::instance();
+    int id = 0;
+    {
+        std::unique_lock lock(game.mutex);
+        id = game.createEntity();
+    }
+    manager.registerEntity(id);
+    manager.entityCounter = std::max(manager.entityCounter, id);
+    return id;
+}
+
+int spawnCreature(Manager& manager, const std::string& id, const Kelvane::GridPosition& at)
+{
+    if (!RegionMap::instance().isPassable(manager, at, true, true))
+        return 0;
+    const int entity = EntityDatabase::instance().createEntity(id, at, manager, 0, 0);
+    if (entity != 0)
+        placeOnLevel(manager, entity, at);
+    return entity;
+}
+
+int buildTurnScene(Manager& manager, const TurnScene& scene)
+{
+    manager.reset();
+    manager.registerComponents();
+    WorldClock::instance() = WorldClock{};
+    WorldClock::instance().phase = 5;
+    Kelvane::seedRandom(3);
+    AWander::random().seed(1);
+    buildTurnLevel(manager);
+
+    const Kelvane::GridPosition home{96, 96, 0};
+    RegionMap::instance().clearTile(home);
+    TileLayer floor;
+    floor.name = "floor";
+    RegionMap::instance().pushLayer(floor, home);
+    const int player = newSceneEntity(manager);
+    manager.addComponent(player, Name("player", "Player", "", "", ""));
+    manager.addComponent(player, Position2D(home, 0));
+    manager.addComponent(player, Actor{});
+    manager.addComponent(player, Player{});
+    manager.addComponent(player, Health{});
+    Tags tags;
+    tags.tags = {"core_2_Folk"};
+    manager.addComponent(player, tags);
+    TileLayer body;
+    body.entityId = player;
+    body.name = "player";
+    body.blocksMovement = true;
+    RegionMap::instance().pushLayer(body, home);
+    playerEntityId = player;
+    if (scene.ringed)
+        for (const glm::ivec3& step : TileDirections::ring3) {
+            RegionMap::instance().clearTile(home + step);
+            RegionMap::instance().pushLayer(floor, home + step);
+            spawnCreature(manager, "core_2_Red_Deer", home + step);
+        }
+
+    std::mt19937_64 placing(9);
+    const int wolves = scene.creatures / 5;
+    for (int placed = 0; placed < wolves;) {
+        const double angle = static_cast<double>(placing() % 3600) / 3600.0 * 6.283185307179586;
+        const double distance = 5.0 + static_cast<double>(placing() % 56);
+        const Kelvane::GridPosition at{home.x + static_cast<int>(std::lround(std::cos(angle) * distance)),
+                                       home.y + static_cast<int>(std::lround(std::sin(angle) * distance)), 0};
+        if (const int wolf = spawnCreature(manager, "core_2_Grey_Wolf", at)) {
+            manager.getComponent<ArtificialIntelligence>(wolf).awareness[static_cast<std::uint32_t>(player)] = 0.0f;
+            ++placed;
+        }
+    }
+    for (int placed = 0; placed < scene.creatures - wolves;) {
+        const Kelvane::GridPosition at{static_cast<int>(placing() % kTurnLevelSide),
+                                       static_cast<int>(placing() % kTurnLevelSide), 0};
+        if (spawnCreature(manager, "core_2_Red_Deer", at))
+            ++placed;
+    }
+    return player;
+}
+
+void runTurns(benchmark::State& state, const TurnScene& scene, bool logging)
+{
+    static const bool loaded = loadCoreDefinitions(kTurnCreatures);
+    if (!loaded) {
+        state.SkipWithError("core definitions missing");
+        return;
+    }
+    GlobalSettings::instance().debugEnabled = logging;
+    Manager manager;
+    double turnMs = 0.0;
+    double sightMs = 0.0;
+    double pathMs = 0.0;
+    double expansions = 0.0;
+    double searches = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int player = buildTurnScene(manager, scene);
+        StandInTurn turn(manager);
+        Kelvane::levelSearchStats() = {};
+        const auto begun = std::chrono::steady_clock::now();
+        state.ResumeTiming();
+        turn.wait(player);
+        state.PauseTiming();
+        turnMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+        sightMs += turn.sightMs;
+        pathMs += Kelvane::levelSearchStats().milliseconds;
+        expansions += static_cast<double>(Kelvane::levelSearchStats().expansions);
+        searches += static_cast<double>(Kelvane::levelSearchStats().searches);
+        state.ResumeTiming();
+    }
+    GlobalSettings::instance().debugEnabled = false;
+    RegionMap::instance().clearLevelMaps();
+    playerEntityId = 0;
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["turn_ms"] = turnMs / runs;
+    state.counters["of_budget"] = turnMs / runs / kFrameBudgetMs;
+    state.counters["fov_ms"] = sightMs / runs;
+    state.counters["path_ms"] = pathMs / runs;
+    state.counters["searches"] = searches / runs;
+    state.counters["expansions"] = expansions / runs;
+}
+
+void BM_CreatureTurn(benchmark::State& state)
+{
+    runTurns(state, {static_cast<int>(state.range(0)), false}, false);
+}
+
+void BM_CreatureTurnLogged(benchmark::State& state)
+{
+    runTurns(state, {static_cast<int>(state.range(0)), false}, true);
+}
+
+void BM_CreatureTurnRinged(benchmark::State& state)
+{
+    runTurns(state, {static_cast<int>(state.range(0)), true}, false);
+}
+
+BENCHMARK(BM_CreatureTurn)->Arg(1000)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CreatureTurnLogged)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CreatureTurnRinged)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
