@@ -161,10 +161,11 @@ std::deque<Action> AIGoalActionPlanner::searchChain(int entity, const PlanGoal& 
         for (const PlanGoal& precondition : action.preconditions) {
             std::deque<Action> sub = searchChain(entity, precondition);
             if (sub.empty()) {
-                aiInfo("Missing actions for precondition {}, entity {}, position {},{},{}, can't continue with "
-                       "action {}",
-                       aiGoalName(precondition.goal), precondition.target, precondition.position.x,
-                       precondition.position.y, precondition.position.z, actionTypeName(action.type));
+                if (debugLogging())
+                    aiInfo("Missing actions for precondition {}, entity {}, position {},{},{}, can't continue "
+                           "with action {}",
+                           aiGoalName(precondition.goal), precondition.target, precondition.position.x,
+                           precondition.position.y, precondition.position.z, actionTypeName(action.type));
                 complete = false;
                 break;
             }

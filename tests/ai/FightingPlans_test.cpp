@@ -143,8 +143,9 @@ TEST_F(FightingTest, RangedNeedsDistanceRangeSightAndAmmunition)
         EXPECT_EQ(shot.type, ActionType::Shooting);
         EXPECT_EQ(shot.target, orc);
         EXPECT_EQ(goalsOf(shot), c.goals) << c.at.x << " arrows " << c.arrowCount;
-        if (c.arrowCount == 0)
+        if (c.arrowCount == 0) {
             EXPECT_EQ(shot.preconditions[0].itemType, 15);
+        }
         RegionMap::instance().removeEntityAt(orc, c.at);
         manager.destroyEntity(orc);
     }
