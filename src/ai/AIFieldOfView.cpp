@@ -28,6 +28,7 @@
 #include "data/manager/PlayerEntity.h"
 #include "data/skills/SkillDatabase.h"
 #include "data/stats/DerivedStatistics.h"
+#include "systems/movement/MovementRules.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ bool holds(const std::vector<std::string>& list, const std::string& text)
 
 int AIFieldOfView::update(float)
 {
-    if (paused())
+    if (MovementRules::inputPaused(*manager))
         return 0;
     for (int entity : manager->view<ArtificialIntelligence, Name, Position2D, Sight, Actor>()) {
         Sight& sight = manager->getComponent<Sight>(entity);
@@ -204,9 +205,8 @@ void AIFieldOfView::bountyCheck(int viewer, int seen, ArtificialIntelligence& ai
         }
     if (!manager->has<Position2D>(seen))
         return;
-    const Position2D& a = manager->getComponent<Position2D>(viewer);
-    const Position2D& b = manager->getComponent<Position2D>(seen);
-    const int distance = std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)) + std::abs(a.z - b.z);
+    const int distance = MovementRules::reach(manager->getComponent<Position2D>(viewer).grid(),
+                                              manager->getComponent<Position2D>(seen).grid());
     if (distance <= range) {
         ai.hostile.insert(key);
         ai.visibleEnemies.insert(key);

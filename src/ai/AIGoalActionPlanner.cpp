@@ -30,9 +30,11 @@ void addPlan(std::vector<std::unique_ptr<AIPlan>>& plans, Manager& manager, cons
     plans.push_back(std::make_unique<Plan>(manager, name, type, std::move(goals), cost, std::move(further)));
 }
 
+// Death, the two endings and the credits after them.
 bool planningPaused(int state)
 {
-    return state == 10 || state == 25 || state == 26 || state == 27;
+    return state == PlayerState::DeathMessage ||
+           (state >= PlayerState::FirstCameraHold && state <= PlayerState::LastCameraHold);
 }
 
 } // namespace

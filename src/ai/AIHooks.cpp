@@ -1,6 +1,7 @@
 #include "ai/AIHooks.h"
 
 #include "Kelvane/settings/GlobalSettings.h"
+#include "core/Tutorial.h"
 #include "data/assets/AssetRegistry.h"
 
 namespace {
@@ -11,7 +12,7 @@ AIHooks defaultAIHooks()
     hooks.playCombatMusic = [] {
         AssetRegistry::instance().playCombatMusic(GlobalSettings::instance().getMusicVolume());
     };
-    hooks.activateTutorialSubject = [](int) {};
+    hooks.activateTutorialSubject = [](int subject) { Tutorial::instance().activateSubject(subject, false); };
     return hooks;
 }
 

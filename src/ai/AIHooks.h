@@ -1,7 +1,7 @@
 #pragma once
 // What the creatures' systems ask of the game beyond the registry and the maps: the fight music and
 // the tutorial. The game's defaults play through the asset registry (silent without a sound device)
-// and leave the tutorial to the screen that installs it; tests put recorders in their place.
+// and raise the tutorial's subject; tests put recorders in their place.
 
 #include <functional>
 

@@ -29,7 +29,7 @@
 #include "data/texts/MessageDatabase.h"
 #include "systems/abilities/AbilityRange.h"
 #include "systems/combat/LineOfFire.h"
-#include "systems/sight/FieldOfView.h"
+#include "systems/movement/MovementRules.h"
 
 namespace {
 
@@ -60,8 +60,7 @@ int handReach(Manager& manager, std::uint32_t item)
 
 int AIMovement::update(float)
 {
-    const int player = playerEntityId;
-    if (manager->has<Player>(player) && isSightPausedState(manager->getComponent<Player>(player).state))
+    if (MovementRules::inputPaused(*manager))
         return 0;
     const float now = WorldClock::instance().minute;
     for (int entity : manager->view<Actor, Moveable, Position2D, Name, Sight, ArtificialIntelligence>()) {
@@ -216,9 +215,7 @@ void AIMovement::moveTowardTarget(int entity, int target, Actor& actor, Moveable
         actor.actionQueue.pop_front();
         return;
     }
-    const int distance =
-        std::max(std::abs(goal.x - position.x), std::abs(goal.y - position.y)) + std::abs(goal.z - position.z);
-    if (manager->has<InProgress>(target) && distance <= 1) {
+    if (manager->has<InProgress>(target) && MovementRules::reach(goal, position) <= 1) {
         actor.actionQueue.pop_front();
         return;
     }
@@ -271,9 +268,9 @@ void AIMovement::dropUnreachableChase(Actor& actor, const Kelvane::GridPosition&
 void AIMovement::rotate(int entity, const Moveable& moveable, Sight& sight, const Kelvane::GridPosition& position)
 {
     const Kelvane::GridPosition step = nextStepOf(moveable);
-    const glm::ivec3 desired{sight.value1Copy, sight.value2Copy, 0};
+    const glm::ivec3 desired{sight.desiredFacing.x, sight.desiredFacing.y, 0};
     const int turn = facingTurnDirection(desired, position, step);
-    sight.value3 = turn;
+    sight.turnDirection = turn;
     aiInfo("AIMovement: Entity {} rotate direction: {},{},{} => {},{},{}, current desired sight direction = {},{}, "
            "rotate [{}] {}",
            entity, position.x, position.y, position.z, step.x, step.y, step.z, desired.x, desired.y, turn,

@@ -24,6 +24,7 @@
 #include "data/stats/DerivedStatistics.h"
 #include "systems/combat/BaseAttack.h"
 #include "systems/combat/LineOfFire.h"
+#include "systems/movement/MovementRules.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ ScoredTarget chooseTarget(Manager& manager, int entity, const std::set<std::uint
         if (!manager.isTargetReachable(own, enemy, plan))
             continue;
         const Position2D& at = manager.getComponent<Position2D>(enemy);
-        const int distance = std::max(std::abs(at.x - own.x), std::abs(at.y - own.y)) + std::abs(at.z - own.z);
+        const int distance = MovementRules::reach(at.grid(), own.grid());
         std::vector<PlanGoal> needs;
         int score = 0;
         if (!rules.shooting) {

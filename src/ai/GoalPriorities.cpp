@@ -22,6 +22,7 @@
 #include "data/history/CompanyRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
+#include "systems/movement/MovementRules.h"
 
 namespace {
 
@@ -37,11 +38,6 @@ bool hasEnemyTag(Manager& manager, int entity, const ArtificialIntelligence& ai)
         if (std::find(ai.enemies.begin(), ai.enemies.end(), tag) != ai.enemies.end())
             return true;
     return false;
-}
-
-int tileDistance(const Position2D& a, const Position2D& b)
-{
-    return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)) + std::abs(a.z - b.z);
 }
 
 // The player is talking, trading, producing with or petting this creature: it waits.
@@ -158,7 +154,8 @@ void addEnemyGoals(GoalList& goals, int entity, Manager& manager)
     if (ai.behaviors.count(16) != 0 && manager.has<Position2D>(entity)) {
         const Position2D& own = manager.getComponent<Position2D>(entity);
         for (std::uint32_t enemy : ai.visibleEnemies)
-            if (tileDistance(own, manager.getComponent<Position2D>(static_cast<int>(enemy))) == 1) {
+            if (MovementRules::reach(own.grid(), manager.getComponent<Position2D>(static_cast<int>(enemy)).grid()) ==
+                1) {
                 goals.emplace_back(AIGoal::KeepDistance, 1.5f);
                 break;
             }

@@ -20,13 +20,9 @@
 #include "components/Tags.h"
 #include "core/maps/RegionMap.h"
 #include "data/manager/Manager.h"
+#include "systems/movement/MovementRules.h"
 
 namespace {
-
-bool nextToOrOn(const Kelvane::GridPosition& a, const Kelvane::GridPosition& b)
-{
-    return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)) + std::abs(a.z - b.z) <= 1;
-}
 
 constexpr PathRequest kChasePath{"AChase:", 10000, true, false};
 constexpr PathRequest kWalkPath{"AWalk:", 10000, false, true};
@@ -62,7 +58,7 @@ std::vector<Kelvane::GridPosition> requestPath(Manager& manager, int entity, con
     const Kelvane::GridPosition& first = path.back();
     aiInfo("{} Entity {} shortest path: {} tiles, last tile {},{},{} first tile {},{},{}", request.prefix, entity,
            path.size(), end.x, end.y, end.z, first.x, first.y, first.z);
-    if (end == to || nextToOrOn(end, to))
+    if (MovementRules::reach(end, to) <= 1)
         return path;
     aiWarn("{} Entity {} path to the tile {},{},{} could not be found! Clearing actions.", request.prefix, entity,
            to.x, to.y, to.z);

@@ -82,7 +82,7 @@ TEST_F(MovementTest, OnlyActorsBehindTheClockWithATargetAreMoved)
     manager.getComponent<Actor>(wolf).time = 9.9f;
     movement->update(16.0f);
     EXPECT_EQ(nextStep(wolf), (Kelvane::GridPosition{3, 2, 0}));
-    EXPECT_EQ(manager.getComponent<Sight>(wolf).value3, 0) << "already facing +x";
+    EXPECT_EQ(manager.getComponent<Sight>(wolf).turnDirection, 0) << "already facing +x";
 
     clearStep(wolf);
     queueOf(wolf).front().target = 0;

@@ -94,8 +94,7 @@ class AIWorld : public ::testing::Test
         manager.addComponent(entity, Actor{});
         manager.addComponent(entity, ArtificialIntelligence(std::move(allies), std::move(enemies)));
         Sight sight(8, false);
-        sight.value1Copy = 1;
-        sight.value2Copy = 0;
+        sight.desiredFacing = {1, 0};
         manager.addComponent(entity, sight);
         manager.addComponent(entity, Moveable{});
         manager.addComponent(entity, Fighter{});

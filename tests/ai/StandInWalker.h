@@ -81,8 +81,7 @@ class StandInWalker
             return false;
         Position2D& position = manager.getComponent<Position2D>(entity);
         Sight& sight = manager.getComponent<Sight>(entity);
-        sight.value1Copy = to.x - position.x;
-        sight.value2Copy = to.y - position.y;
+        sight.desiredFacing = {to.x - position.x, to.y - position.y};
         region.moveEntity(position.grid(), to, entity);
         position.x = to.x;
         position.y = to.y;

@@ -10,6 +10,7 @@
 #include "core/maps/RegionMap.h"
 #include "data/manager/EntityLog.h"
 #include "data/manager/Manager.h"
+#include "systems/movement/MovementRules.h"
 
 bool isLineClear(Manager& manager, const RegionMap& region, const Kelvane::GridPosition& from,
                  const Kelvane::GridPosition& to)
@@ -38,8 +39,7 @@ bool Manager::isTargetReachable(const Position2D& from, int target, std::string_
             Kelvane::getLogger("")->info("{}: Target {} in different world position, skipping.", logName, target);
         return false;
     }
-    const int distance = std::max(std::abs(at.x - from.x), std::abs(at.y - from.y)) + std::abs(at.z - from.z);
-    if (distance == 1)
+    if (MovementRules::reach(at.grid(), from.grid()) == 1)
         return true;
     if (RegionMap::instance().isSurrounded(*this, at.grid())) {
         if (debugLogging())

@@ -8,7 +8,6 @@
 #include "components/Effects.h"
 #include "components/Equipment.h"
 #include "components/LightSource.h"
-#include "components/Player.h"
 #include "components/Position2D.h"
 #include "components/Sight.h"
 #include "core/DayNight.h"
@@ -18,6 +17,7 @@
 #include "data/manager/PlayerEntity.h"
 #include "data/skills/SkillDatabase.h"
 #include "data/stats/DerivedStatistics.h"
+#include "systems/movement/MovementRules.h"
 
 namespace {
 
@@ -48,20 +48,9 @@ bool ignoresInfravisionPenalty(Manager& manager, int entity, const Sight& sight)
 
 } // namespace
 
-bool isSightPausedState(int state)
-{
-    return state == 7 || state == 10 || state == 31;
-}
-
-bool FieldOfView::paused() const
-{
-    const int player = playerEntityId;
-    return manager->has<Player>(player) && isSightPausedState(manager->getComponent<Player>(player).state);
-}
-
 int FieldOfView::update(float)
 {
-    if (paused())
+    if (MovementRules::inputPaused(*manager))
         return 0;
     computeFor(playerEntityId);
     return 1;
@@ -126,7 +115,7 @@ std::vector<glm::ivec3> FieldOfView::blindSpots(int entity, const Sight& sight) 
     if (manager->has<Effects>(entity) && fullVisionEffect(manager->getComponent<Effects>(entity)))
         return {};
     const auto& ring = TileDirections::ring3;
-    const glm::ivec3 facing{sight.value1Copy, sight.value2Copy, 0};
+    const glm::ivec3 facing{sight.desiredFacing.x, sight.desiredFacing.y, 0};
     const auto found = std::find(ring.begin(), ring.end(), facing);
     if (found == ring.end())
         return {};

@@ -34,9 +34,4 @@ class FieldOfView : public System
     // The sight range now, halved by day for eyes made for the dark: the player rounds the half up,
     // creatures down.
     int sightRange(int entity, const Sight& sight, const Kelvane::GridPosition& origin, bool roundUp) const;
-    // Whether the game is in a state where nobody's sight changes (exit menu, death, world map).
-    bool paused() const;
 };
-
-// The player's state values under which the map's systems stand still.
-bool isSightPausedState(int state);
