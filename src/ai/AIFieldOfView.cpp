@@ -34,6 +34,8 @@ namespace {
 
 // The tutorial page about being noticed by a fighter.
 constexpr int kNoticedTutorialSubject = 8;
+// One view in this many tiles of a level makes a sweep of the whole level pay.
+constexpr int kSweepViewsPerTile = 256;
 // How near a wanted entity must come before a guard knows it, unless a passive says otherwise.
 constexpr int kBountyRecognitionRange = 10;
 
@@ -48,6 +50,19 @@ int AIFieldOfView::update(float)
 {
     if (MovementRules::inputPaused(*manager))
         return 0;
+    passTiles_.beginPass();
+    inPass_ = true;
+    int looking = 0;
+    for (int entity : manager->view<ArtificialIntelligence, Name, Position2D, Sight, Actor>())
+        looking += manager->getComponent<Sight>(entity).fovDirty ? 1 : 0;
+    // A view reads some two hundred tiles; once the views together would read a level's worth, one
+    // sweep in storage order is cheaper than the scattered reads.
+    sweepLevel_ = looking * kSweepViewsPerTile >= LocalMap::kLevelSide * LocalMap::kLevelSide;
+    struct PassEnd
+    {
+        bool& inPass;
+        ~PassEnd() { inPass = false; }
+    } passEnd{inPass_};
     for (int entity : manager->view<ArtificialIntelligence, Name, Position2D, Sight, Actor>()) {
         Sight& sight = manager->getComponent<Sight>(entity);
         if (!sight.fovDirty)
@@ -74,18 +89,23 @@ void AIFieldOfView::castSight(int viewer, ArtificialIntelligence& ai, Actor& act
                               const Kelvane::GridPosition& origin, int radius, int row, float start, float end,
                               const Octant& octant, const std::vector<glm::ivec3>& blind, bool infravision)
 {
-    const RegionMap& region = RegionMap::instance();
+    if (!inPass_)
+        passTiles_.beginPass();
+    passTiles_.enterLevel(RegionMap::instance(), origin.z);
+    if (inPass_ && sweepLevel_) {
+        passTiles_.readWholeLevel();
+        sweepLevel_ = false;
+    }
     auto look = [&](const Kelvane::GridPosition& tile, int x, int y) {
-        if (infravision || region.lightAt(tile) > 0.19f || std::max(std::abs(x), std::abs(y)) == 1)
-            lookAt(viewer, ai, actor, tile);
+        if (infravision || passTiles_.lightAt(tile) > 0.19f || std::max(std::abs(x), std::abs(y)) == 1)
+            lookAt(viewer, ai, actor, passTiles_.topEntityAt(tile));
     };
-    auto blocks = [&](const Kelvane::GridPosition& tile) { return region.blocksLine(tile); };
+    auto blocks = [&](const Kelvane::GridPosition& tile) { return passTiles_.blocksLine(tile); };
     shadowCast(origin, radius, row, start, end, octant, blind, look, blocks);
 }
 
-void AIFieldOfView::lookAt(int viewer, ArtificialIntelligence& ai, Actor& actor, const Kelvane::GridPosition& tile)
+void AIFieldOfView::lookAt(int viewer, ArtificialIntelligence& ai, Actor& actor, int seen)
 {
-    const int seen = RegionMap::instance().topLayerAt(tile).entityId;
     if (seen == 0)
         return;
     const float now = WorldClock::instance().minute;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "ai/PassSightTiles.h"
 #include "systems/sight/FieldOfView.h"
 
 struct Actor;
@@ -17,6 +18,7 @@ class AIFieldOfView : public FieldOfView
 
     int update(float elapsedMs) override;
 
+    // Outside update each call reads the map afresh; within it, as it stood when the pass began.
     void castSight(int viewer, ArtificialIntelligence& ai, Actor& actor, const Kelvane::GridPosition& origin,
                    int radius, int row, float start, float end, const Octant& octant,
                    const std::vector<glm::ivec3>& blind, bool infravision);
@@ -27,5 +29,10 @@ class AIFieldOfView : public FieldOfView
     void bountyCheck(int viewer, int seen, ArtificialIntelligence& ai);
 
   private:
-    void lookAt(int viewer, ArtificialIntelligence& ai, Actor& actor, const Kelvane::GridPosition& tile);
+    PassSightTiles passTiles_;
+    bool inPass_ = false;
+    // Set while the pass still owes its one sweep of the level.
+    bool sweepLevel_ = false;
+    // `seen` is the entity on top of the tile looked at, 0 for none.
+    void lookAt(int viewer, ArtificialIntelligence& ai, Actor& actor, int seen);
 };

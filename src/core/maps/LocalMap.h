@@ -22,6 +22,15 @@ class Manager;
 
 using LayerStack = std::vector<TileLayer>;
 
+// Whether a tile's layers stop sight and lines of fire; a wall still being built does not yet.
+inline bool stackBlocksLine(const LayerStack& stack)
+{
+    for (const TileLayer& layer : stack)
+        if (layer.blocksLight && !layer.inProgress)
+            return true;
+    return false;
+}
+
 class LocalMap : public Kelvane::BaseMap
 {
   public:

@@ -187,9 +187,7 @@ bool RegionMap::blocksLine(const Kelvane::GridPosition& position) const
     const LocalMap* level = levelHolding(position);
     if (!level)
         return true;
-    const LayerStack& stack = level->stackAt(position);
-    return std::any_of(stack.begin(), stack.end(),
-                       [](const TileLayer& layer) { return layer.blocksLight && !layer.inProgress; });
+    return stackBlocksLine(level->stackAt(position));
 }
 
 bool RegionMap::blocksLineOrActor(Kelvane::Manager& manager, const Kelvane::GridPosition& position) const
@@ -198,8 +196,7 @@ bool RegionMap::blocksLineOrActor(Kelvane::Manager& manager, const Kelvane::Grid
     if (!level)
         return false;
     const LayerStack& stack = level->stackAt(position);
-    if (std::any_of(stack.begin(), stack.end(),
-                    [](const TileLayer& layer) { return layer.blocksLight && !layer.inProgress; }))
+    if (stackBlocksLine(stack))
         return true;
     return !stack.empty() && manager.has<Actor>(stack.back().entityId);
 }

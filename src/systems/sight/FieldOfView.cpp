@@ -18,6 +18,7 @@
 #include "data/skills/SkillDatabase.h"
 #include "data/stats/DerivedStatistics.h"
 #include "systems/movement/MovementRules.h"
+#include "systems/sight/SightLevel.h"
 
 namespace {
 
@@ -129,21 +130,22 @@ void FieldOfView::castLight(const Kelvane::GridPosition& origin, int radius, int
                             bool seeAll)
 {
     RegionMap& region = RegionMap::instance();
+    const SightLevel sightLevel(region, origin.z);
+    LocalMap* level = region.levelAt(origin.z);
     const float radiusSquared = static_cast<float>(radius * radius);
     auto look = [&](const Kelvane::GridPosition& tile, int x, int y) {
         if (lightMode) {
-            LocalMap* level = region.levelAt(tile.z);
-            if (!level || !region.isInBounds(tile))
+            if (!level || !sightLevel.holds(tile))
                 return;
             // The octant's turn keeps the distance: x² + y² is the row's dx² + j².
             const float distance = static_cast<float>(x * x + y * y);
             float& light = level->light[static_cast<std::size_t>(tile.x + tile.y * level->width())];
             light = std::clamp(light + 1.0f - distance / radiusSquared, 0.0f, 1.0f);
-        } else if (seeAll || region.lightAt(tile) > 0.19f || std::max(std::abs(x), std::abs(y)) == 1) {
+        } else if (seeAll || sightLevel.lightAt(tile) > 0.19f || std::max(std::abs(x), std::abs(y)) == 1) {
             region.revealTile(*manager, tile);
         }
     };
-    auto blocks = [&](const Kelvane::GridPosition& tile) { return region.blocksLine(tile); };
+    auto blocks = [&](const Kelvane::GridPosition& tile) { return sightLevel.blocksLine(tile); };
     shadowCast(origin, radius, row, start, end, octant, blind, look, blocks);
 }
 
