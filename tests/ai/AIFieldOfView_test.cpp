@@ -109,6 +109,34 @@ TEST_F(CreatureSightTest, HiddenPassesUnseenAndDarkTilesNeedInfravision)
     EXPECT_TRUE(sees(wolf, hiding));
 }
 
+TEST_F(CreatureSightTest, EachPassSeesTheMapAsItIsNow)
+{
+    // A lone pair reads the level tile by tile; a crowd makes the pass read it whole at once.
+    for (const int crowd : {0, 160}) {
+        makeLevel(32, {});
+        const int wolf = creature({2, 2, 0}, {"wolf"}, {"human"});
+        const int farmer = creature({5, 2, 0}, {"human"}, {});
+        for (int i = 0; i < crowd; ++i)
+            creature({i % 32, 16 + i / 32, 0}, {"deer"}, {});
+        auto lookAll = [this] {
+            for (int entity : manager.view<Sight, ArtificialIntelligence>())
+                manager.getComponent<Sight>(entity).fovDirty = true;
+            view->update(16.0f);
+        };
+        lookAll();
+        EXPECT_TRUE(foe(wolf, farmer)) << crowd;
+        TileLayer wall;
+        wall.name = "wall";
+        wall.blocksLight = true;
+        RegionMap::instance().pushLayer(wall, {4, 2, 0});
+        lookAll();
+        EXPECT_FALSE(sees(wolf, farmer)) << "a wall came between, crowd " << crowd;
+        moveTo(farmer, {5, 4, 0});
+        lookAll();
+        EXPECT_TRUE(foe(wolf, farmer)) << "stepped out from behind it, crowd " << crowd;
+    }
+}
+
 TEST_F(CreatureSightTest, PlayerGreetedOnceThenNoticed)
 {
     moveTo(player, {4, 2, 0});
