@@ -51,7 +51,7 @@ void shadowCast(const Kelvane::GridPosition& origin, int radius, int row, float 
                 break;
             const int x = dx * octant.xx - j * octant.xy;
             const int y = dx * octant.yx - j * octant.yy;
-            if (!blind.empty()) {
+            if (j == 1 && !blind.empty()) {
                 for (const glm::ivec3& offset : blind)
                     if (offset.x == x && offset.y == y && offset.z == 0)
                         return;
