@@ -35,6 +35,7 @@
 #include "data/manager/Manager.h"
 #include "data/skills/SkillDatabase.h"
 #include "data/stats/DerivedStatistics.h"
+#include "Kelvane/text/Markup.h"
 #include "data/texts/ColorText.h"
 #include "systems/items/ItemHelper.h"
 #include "systems/movement/MovementRules.h"
@@ -69,7 +70,8 @@ std::string coloredName(Manager& manager, int entity, const TileLayer& layer)
 {
     const std::string definition =
         manager.has<Name>(entity) ? manager.getComponent<Name>(entity).definitionId : layer.name;
-    return colorText(layerName(manager, layer), EntityTemplates::instance().getMinimapColor(definition).packed());
+    return colorText(Kelvane::escapeMarkup(layerName(manager, layer)),
+                     EntityTemplates::instance().getMinimapColor(definition).packed());
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "core/WorldClock.h"
 #include "data/manager/PlayerEntity.h"
 #include "systems/items/ItemsTestSupport.h"
+#include "systems/movement/MovementRules.h"
 
 class MovementWorld : public ItemWorld
 {
