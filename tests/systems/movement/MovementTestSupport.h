@@ -11,6 +11,7 @@
 #include "components/BlockLight.h"
 #include "components/Collidable.h"
 #include "components/Health.h"
+#include "components/MapConnector.h"
 #include "components/Moveable.h"
 #include "components/Ownership.h"
 #include "components/Openable.h"
