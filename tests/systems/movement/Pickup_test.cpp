@@ -93,8 +93,9 @@ TEST_F(PickupTest, AWholeStackMustFitWhatIsLeftToCarry)
         equipmentOf(player).pickUpQueue.push_back(static_cast<std::uint32_t>(stack));
         pickup.update(16.0f);
         EXPECT_EQ(carries(player, stack), carried == 10.0f) << carried;
-        if (carried != 10.0f)
+        if (carried != 10.0f) {
             EXPECT_NE(lastMessage().find("too heavy"), std::string::npos) << lastMessage();
+        }
     }
 }
 
