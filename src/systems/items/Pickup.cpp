@@ -26,7 +26,7 @@ constexpr float kPickUpMinutes = 0.2f;
 constexpr int kCorpseType = 18;
 constexpr int kNotAnItemMessage = 132;
 constexpr int kTooHeavyToTakeMessage = 230;
-constexpr int kNoRoomMessage = 29;
+constexpr int kNoRoomToPickUpMessage = 29;
 constexpr int kPicksUpMessage = 274;
 
 } // namespace
@@ -168,7 +168,7 @@ void Pickup::takeQueued(int actor, int item)
                         (isPlayer || manager->has<Party>(actor));
     if (!takeIntoBackpack(actor, item, equipment)) {
         if (isPlayer)
-            ItemHelper::postMessage(kNoRoomMessage, name);
+            ItemHelper::postMessage(kNoRoomToPickUpMessage, name);
         if (logging)
             Kelvane::getLogger("")->info("Pickup: Entity {} couldn't pick up {}.", actor, item);
         return;

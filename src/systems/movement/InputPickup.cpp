@@ -17,7 +17,7 @@
 
 namespace {
 constexpr GameplayKey kPickUpKey = 33;
-constexpr int kTooHeavyMessage = 27;
+constexpr int kTooHeavyToQueueMessage = 27;
 } // namespace
 
 void InputPickup::input()
@@ -44,7 +44,7 @@ void InputPickup::input()
             if (std::find(equipment.pickUpQueue.begin(), equipment.pickUpQueue.end(), id) == equipment.pickUpQueue.end())
                 equipment.pickUpQueue.push_back(id);
         } else {
-            ItemHelper::postMessage(kTooHeavyMessage, ItemHelper::itemDisplayName(*manager, item));
+            ItemHelper::postMessage(kTooHeavyToQueueMessage, ItemHelper::itemDisplayName(*manager, item));
         }
     }
 }

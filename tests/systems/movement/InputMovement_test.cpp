@@ -127,8 +127,9 @@ TEST_F(InputMovementTest, AFrightenedPlayerOnlyStepsAwayFromItsNearestEnemy)
         keysInput.input();
         input.releaseKey(static_cast<std::uint32_t>(c.code));
         EXPECT_EQ(queuedStep() != Kelvane::noPosition, c.moves);
-        if (!c.moves)
+        if (!c.moves) {
             EXPECT_EQ(lastMessage(), messageText(301));
+        }
     }
 }
 
