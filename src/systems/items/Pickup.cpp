@@ -222,7 +222,3 @@ void Pickup::playPickUpSound(int itemType)
     }
     MovementRules::playSound(sound);
 }
-
-void Pickup::checkTheft(int, const Ownership&, const std::string&)
-{
-}

@@ -8,6 +8,8 @@
 #include "Kelvane/input/InputManager.h"
 #include "MovementTestSupport.h"
 #include "systems/input/KeyBindings.h"
+#include "components/Bounty.h"
+#include "data/history/FactionRegistry.h"
 #include "systems/items/Pickup.h"
 #include "systems/movement/InputPickup.h"
 
@@ -149,6 +151,94 @@ TEST_F(PickupTest, TheKeyQueuesTheItemsUnderThePlayerThatItCanCarry)
     (void)stack;
     (void)elsewhere;
     manager.inputManager = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// Picking up what belongs to somebody else inside a settlement.
+class TheftTest : public PickupTest
+{
+  protected:
+    void SetUp() override
+    {
+        PickupTest::SetUp();
+        savedBounties = CharacterDatabase::instance().crimeBounties;
+        CharacterDatabase::instance().crimeBounties = {{7, 30}};
+        addRace("elf");
+        RegionMap::instance().worldRegions.regions.resize(1);
+        RegionMap::instance().worldRegions.size = 1;
+        RegionMap::instance().regionIndex = 0;
+    }
+
+    void TearDown() override
+    {
+        RegionMap::instance().worldRegions.clear();
+        RegionMap::instance().regionIndex = -1;
+        {
+            WorldWriteLock lock(FactionRegistry::instance().lock);
+            FactionRegistry::instance().reset();
+        }
+        CharacterDatabase::instance().crimeBounties = savedBounties;
+        PickupTest::TearDown();
+    }
+
+    void settleHere()
+    {
+        WorldWriteLock lock(FactionRegistry::instance().lock);
+        const int id = FactionRegistry::instance().createSettlement("Town", 0, 0, "elf").id;
+        RegionMap::instance().worldRegions.getRegion(0).settlementId = id;
+    }
+
+    // A stack of arrows the shopkeeper owns, lying at the player's feet.
+    int ownedArrows(int owner)
+    {
+        const int item = lying({5, 5, 0}, 15, 0.1f, 5);
+        manager.getComponent<Name>(item).definitionId = "t_arrow";
+        give<Ownership>(item).owner = owner;
+        return item;
+    }
+
+    std::size_t bountiesOf(int entity)
+    {
+        return manager.has<Bounty>(entity) ? manager.getComponent<Bounty>(entity).entries.size() : 0u;
+    }
+
+    std::map<int, int> savedBounties;
+};
+
+TEST_F(TheftTest, TakingSomebodyElsesThingsInASettlementIsACrimeEvenWhenTheyJoinAStack)
+{
+    struct Case
+    {
+        const char* name;
+        bool settlement;
+        bool ownStackHeld;
+        std::size_t bounties;
+    };
+    for (const Case& c : {Case{"in a settlement", true, false, 1u}, Case{"joining a held stack", true, true, 1u},
+                          Case{"in the wild", false, false, 0u}}) {
+        SCOPED_TRACE(c.name);
+        restart();
+        const int player = carrier({5, 5, 0}, true);
+        const int keeper = creature({9, 9, 0});
+        if (c.settlement)
+            settleHere();
+        if (c.ownStackHeld) {
+            const int held = makeItem(15, 0.1f);
+            manager.getComponent<Name>(held).definitionId = "t_arrow";
+            give<Stackable>(held).count = 3;
+            carry(player, held, 0);
+        }
+        const int item = ownedArrows(keeper);
+        equipmentOf(player).pickUpQueue.push_back(static_cast<std::uint32_t>(item));
+        pickup.update(16.0f);
+        EXPECT_EQ(bountiesOf(player), c.bounties);
+        if (c.bounties > 0) {
+            EXPECT_NE(lastMessage().find("not yours"), std::string::npos) << lastMessage();
+        }
+    }
 }
 
 } // namespace

@@ -40,6 +40,12 @@ class TileMovementTest : public MovementWorld
         actorOf(entity).actionQueue.push_back(moveAlong({to}));
     }
 
+    void fullHealth(int entity, float value)
+    {
+        Health& health = manager.getComponent<Health>(entity);
+        health.current = health.maximum = value;
+    }
+
     std::vector<int> queueTypes(int entity)
     {
         std::vector<int> types;
@@ -122,6 +128,36 @@ TEST_F(TileMovementTest, ABumpedDoorCostsAMinuteAndLetsTheNextStepThrough)
     walk(walker, {6, 5, 0});
     frame();
     EXPECT_EQ(tileOf(walker), (Kelvane::GridPosition{6, 5, 0}));
+}
+
+TEST_F(TileMovementTest, AStrongRaceBreaksAtWhatBlocksItAndPaysForIt)
+{
+    struct Case
+    {
+        const char* race;
+        int strength;
+        bool strikes;
+    };
+    for (const Case& c : {Case{"t_ogre", 10, true}, Case{"t_gnome", 0, false}}) {
+        SCOPED_TRACE(c.race);
+        restart();
+        addPassive(std::string(c.race) + "_might",
+                   {passiveProperty(static_cast<PassivePropertyKind>(19), EffectValue::ofInt(c.strength))});
+        addRace(c.race, {}, {std::string(c.race) + "_might"});
+        const int walker = makePlayer({5, 5, 0});
+        makeMember(walker, c.race);
+        fullHealth(walker, 50.0f);
+        const int crate = wall({6, 5, 0});
+        give<Health>(crate);
+        fullHealth(crate, 100.0f);
+        walk(walker, {6, 5, 0});
+        frame();
+        EXPECT_EQ(tileOf(walker), (Kelvane::GridPosition{5, 5, 0}));
+        EXPECT_EQ(manager.getComponent<Health>(crate).current < 100.0f, c.strikes);
+        EXPECT_FLOAT_EQ(manager.getComponent<Health>(walker).current, c.strikes ? 45.0f : 50.0f);
+        EXPECT_EQ(lastMessage().find("strikes") != std::string::npos, c.strikes) << lastMessage();
+        EXPECT_EQ(lastMessage().find("in the way") != std::string::npos, false) << "no collision for a weak race";
+    }
 }
 
 TEST_F(TileMovementTest, ACreatureThatWillNotMoveIsWaitedForThreeTimesThenSwapped)
