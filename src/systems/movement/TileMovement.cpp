@@ -597,8 +597,7 @@ void TileMovement::refuseStep(int actor)
     Moveable& moveable = manager->getComponent<Moveable>(actor);
     const Kelvane::GridPosition target = moveable.grid();
     const Kelvane::GridPosition at = manager->getComponent<Position2D>(actor).grid();
-    startMoveAnimation(actor, target, RegionMap::instance().findLayer(actor, at), kBump,
-                       manager->has<Actor>(actor) ? 1.0f : 1.0f);
+    startMoveAnimation(actor, target, RegionMap::instance().findLayer(actor, at), kBump, 1.0f);
     const bool logging = debugLogging();
     if (logging)
         Kelvane::getLogger("")->info("TileMovement: Entity {} can't move to {},{},{}", actor, target.x, target.y,

@@ -9,6 +9,8 @@
 #include "components/Background.h"
 #include "components/Controlled.h"
 #include "components/MoveAnimation.h"
+#include "components/OnEnter.h"
+#include "components/Temporary.h"
 #include "components/Stamina.h"
 #include "systems/movement/OpenEntity.h"
 #include "systems/movement/ProcessMoveAnimation.h"
@@ -296,6 +298,41 @@ TEST_F(TileMovementTest, AnOwnAlarmDoesNotAlarmItsOwnerAndAnotherOwnerComesToLoo
         << "the player's own chest stays quiet";
     ASSERT_FALSE(actorOf(guard).actionQueue.empty());
     EXPECT_EQ(actorOf(guard).actionQueue.front().position, (Kelvane::GridPosition{6, 5, 0}));
+}
+
+TEST_F(TileMovementTest, ATilesTriggersTeleportWarnOrVanishUnlessAFloorCoversThem)
+{
+    const int walker = makePlayer({2, 2, 0});
+    const int other = creature({9, 9, 0});
+    const auto trigger = [this](Kelvane::GridPosition tile, bool warning, bool temporary, bool playerOnly) {
+        const int entity = spawn();
+        OnEnter onEnter;
+        onEnter.teleportTarget = {1, 1, 0};
+        onEnter.teleportWarning = warning;
+        onEnter.onlyPlayerTriggers = playerOnly;
+        give(entity, onEnter);
+        if (temporary)
+            give<Temporary>(entity);
+        place(entity, tile, false);
+        return entity;
+    };
+    const int warned = trigger({4, 4, 0}, true, false, false);
+    EXPECT_EQ(movement.triggerOnEnter(walker, {4, 4, 0}), Kelvane::noPosition);
+    EXPECT_EQ(manager.getComponent<Player>(walker).state, PlayerState::ConfirmOnEnter);
+    EXPECT_EQ(manager.getComponent<Player>(walker).interactionTarget, warned);
+    EXPECT_EQ(movement.triggerOnEnter(other, {4, 4, 0}), (Kelvane::GridPosition{1, 1, 0}))
+        << "only the player is asked first";
+
+    const int spent = trigger({6, 6, 0}, false, true, true);
+    movement.triggerOnEnter(other, {6, 6, 0});
+    EXPECT_FALSE(manager.has<OnEnter>(spent));
+    EXPECT_FALSE(onTile(spent, {6, 6, 0}));
+
+    trigger({7, 7, 0}, false, false, false);
+    const int floor = spawn();
+    give<Background>(floor);
+    place(floor, {7, 7, 0}, false);
+    EXPECT_EQ(movement.triggerOnEnter(walker, {7, 7, 0}), Kelvane::noPosition) << "a floor laid over it";
 }
 
 // Everyone walks to a random neighbour whenever idle; positions hashed after every run.
