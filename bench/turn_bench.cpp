@@ -6,9 +6,16 @@
 // wolves find no way to it. The frame budget of 16.7 ms is the baseline: "of_budget" is the turn's
 // share of it, and the counters give the time of sight and of path searches, and the A* expansions,
 // apart.
+//
+// One update of the walking systems (turning, glides, tile steps) with 1,000 actors on a 192×192 level,
+// all walking (wanted within 3 ms) and all idle (0.3 ms), and one look for falls over 5,000 lying items
+// (1 ms). Each row also times, in the same run, the least such an update must do: a walk over the same
+// actors or items reading their positions; "ratio" is the update over that walk, and "of_target" the
+// update over its wanted time.
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <mutex>
 #include <random>
 #include <string>
@@ -22,11 +29,24 @@
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/util/Random.h"
 #include "ai/PursuitPlans.h"
+#include "components/ActionNames.h"
+#include "components/Actor.h"
 #include "components/Health.h"
+#include "components/Item.h"
+#include "components/Moveable.h"
 #include "components/Name.h"
 #include "components/Player.h"
+#include "components/Position2D.h"
+#include "components/Sight.h"
 #include "components/Tags.h"
+#include "core/WorldClock.h"
+#include "core/maps/RegionMap.h"
+#include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
+#include "systems/movement/DropToMapBelow.h"
+#include "systems/movement/ProcessMoveAnimation.h"
+#include "systems/movement/Rotation.h"
+#include "systems/movement/TileMovement.h"
 
 namespace {
 
@@ -215,3 +235,167 @@ BENCHMARK(BM_CreatureTurnLogged)->Arg(100)->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(BM_CreatureTurnRinged)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
+
+namespace turnbench {
+
+constexpr int kActors = 1000;
+constexpr int kItems = 5000;
+constexpr int kSide = LocalMap::kLevelSide;
+
+double cpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// A level of floor, nothing else.
+void makeLevel()
+{
+    RegionMap& map = RegionMap::instance();
+    map.clearLevelMaps();
+    map.setLevelMap(LocalMap(), {0, 0, 0});
+    TileLayer floor;
+    floor.name = "floor";
+    for (int x = 0; x < kSide; ++x) {
+        for (int y = 0; y < kSide; ++y)
+            map.pushLayer(floor, {x, y, 0});
+    }
+}
+
+void place(Manager& manager, int entity, const Kelvane::GridPosition& tile, bool blocks)
+{
+    manager.addComponent(entity, Position2D(tile, 0));
+    TileLayer layer;
+    layer.entityId = entity;
+    layer.blocksMovement = blocks;
+    RegionMap::instance().pushLayer(layer, tile);
+}
+
+std::vector<int> spawnActors(Manager& manager)
+{
+    std::vector<int> actors;
+    for (int i = 0; i < kActors; ++i) {
+        const int actor = manager.createEntity();
+        manager.addComponent(actor, Actor());
+        manager.addComponent(actor, Moveable());
+        manager.addComponent(actor, Sight());
+        manager.addComponent(actor, Name("bench_walker", "Walker", "", "", ""));
+        // One actor per two-by-two block, so that every step finds room.
+        place(manager, actor, {1 + (i % 90) * 2, 1 + (i / 90) * 2, 0}, true);
+        actors.push_back(actor);
+    }
+    return actors;
+}
+
+// Every idle actor gets a step to the tile east or west of it.
+void giveSteps(Manager& manager, const std::vector<int>& actors)
+{
+    for (int actor : actors) {
+        Actor& state = manager.getComponent<Actor>(actor);
+        if (!state.actionQueue.empty())
+            continue;
+        const Kelvane::GridPosition at = manager.getComponent<Position2D>(actor).grid();
+        const Kelvane::GridPosition to{at.x + (at.x % 2 == 1 ? 1 : -1), at.y, 0};
+        Action move(ActionType::Moving, "Move", 0, to);
+        move.path = {to};
+        state.actionQueue.push_back(move);
+    }
+}
+
+double positionWalk(Manager& manager)
+{
+    const double start = cpuMilliseconds();
+    long sum = 0;
+    for (int entity : manager.view<Actor, Position2D>())
+        sum += manager.getComponent<Position2D>(entity).x;
+    benchmark::DoNotOptimize(sum);
+    return cpuMilliseconds() - start;
+}
+
+// The time of one update of the walking systems, the actors walking or standing.
+void updateWalkers(benchmark::State& state, bool walking, double targetMs)
+{
+    makeLevel();
+    Manager manager;
+    manager.registerComponents();
+    const std::vector<int> actors = spawnActors(manager);
+    Rotation rotation{manager};
+    ProcessMoveAnimation glide{manager};
+    TileMovement movement{manager};
+    WorldClock::instance().minute = 0.0f;
+    double updateMs = 0.0;
+    double baselineMs = 0.0;
+    for (auto _ : state) {
+        if (walking)
+            giveSteps(manager, actors);
+        WorldClock::instance().minute += 1.0f;
+        const double start = cpuMilliseconds();
+        rotation.update(16.0f);
+        glide.update(16.0f);
+        movement.update(16.0f);
+        updateMs += cpuMilliseconds() - start;
+        baselineMs += positionWalk(manager);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["update_ms"] = updateMs / runs;
+    state.counters["baseline_ms"] = baselineMs / runs;
+    state.counters["ratio"] = updateMs / baselineMs;
+    state.counters["of_target"] = updateMs / runs / targetMs;
+    RegionMap::instance().clearLevelMaps();
+}
+
+void BM_WalkingActors(benchmark::State& state)
+{
+    updateWalkers(state, true, 3.0);
+}
+
+void BM_IdleActors(benchmark::State& state)
+{
+    updateWalkers(state, false, 0.3);
+}
+
+void BM_FallsOverLyingItems(benchmark::State& state)
+{
+    std::mt19937 random(2077);
+    makeLevel();
+    Manager manager;
+    manager.registerComponents();
+    const int player = manager.createEntity();
+    manager.addComponent(player, Player());
+    playerEntityId = player;
+    for (int i = 0; i < kItems; ++i) {
+        const int item = manager.createEntity();
+        manager.addComponent(item, Item(1, 0));
+        place(manager, item,
+              {static_cast<int>(random() % kSide), static_cast<int>(random() % kSide), 0}, false);
+    }
+    DropToMapBelow falls{manager};
+    double updateMs = 0.0;
+    double baselineMs = 0.0;
+    for (auto _ : state) {
+        WorldClock::instance().minute += 1.0f;
+        const double start = cpuMilliseconds();
+        falls.update(16.0f);
+        updateMs += cpuMilliseconds() - start;
+        const double walkStart = cpuMilliseconds();
+        long sum = 0;
+        for (int entity : manager.view<Item, Position2D>())
+            sum += manager.getComponent<Position2D>(entity).x;
+        benchmark::DoNotOptimize(sum);
+        baselineMs += cpuMilliseconds() - walkStart;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["update_ms"] = updateMs / runs;
+    state.counters["baseline_ms"] = baselineMs / runs;
+    state.counters["ratio"] = updateMs / baselineMs;
+    state.counters["of_target"] = updateMs / runs / 1.0;
+    playerEntityId = 0;
+    RegionMap::instance().clearLevelMaps();
+}
+
+BENCHMARK(BM_WalkingActors)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleActors)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FallsOverLyingItems)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+} // namespace turnbench

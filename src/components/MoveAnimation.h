@@ -9,7 +9,7 @@ struct MoveAnimation : Component
 {
     bool operator==(const MoveAnimation&) const = default;
 
-    // Set by the movement that starts it; 1 when passing through a wall.
+    // 0 none, 1 a step, 2 a bump that turns back half way.
     int kind = 0;
     Kelvane::GridPosition start = Kelvane::noPosition;
     Kelvane::GridPosition end = Kelvane::noPosition;

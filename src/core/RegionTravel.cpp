@@ -33,7 +33,6 @@ namespace {
 
 constexpr float kWorldMapMinutes = 50.0f;
 constexpr int kWorldMapMusic = 4;
-constexpr int kWorldMapState = 31;
 constexpr int kMoveActionType = 7;
 constexpr int kEdgeTries = 400;
 constexpr int kEdgePathLimit = 10000;
@@ -156,7 +155,7 @@ bool Manager::leaveRegionToWorldMap(int edgeX, int edgeY)
 
     if (has<Player>(player)) {
         Player& state = getComponent<Player>(player);
-        state.state = kWorldMapState;
+        state.state = PlayerState::WorldMapView;
         state.worldMapMode = 0;
         state.minimapViewX = 0;
         state.minimapViewY = 0;

@@ -44,7 +44,6 @@
 
 namespace {
 
-constexpr int kWorldMapState = 31;
 constexpr int kNoWeaponType = 9;
 constexpr int kRevealMessage = 563;
 constexpr int kWantedMessage = 550;
@@ -210,7 +209,7 @@ void Manager::enterRegion(int a)
         map.clearLevelMaps();
         map.regionIndex = -1;
         if (has<Player>(player))
-            getComponent<Player>(player).state = kWorldMapState;
+            getComponent<Player>(player).state = PlayerState::WorldMapView;
         return;
     }
 

@@ -1,9 +1,8 @@
 #include "systems/abilities/AbilityProcessor.h"
 
+#include "components/Moveable.h"
 #include "data/manager/Manager.h"
 #include "data/skills/SkillDatabase.h"
-
-#include "components/Moveable.h"
 
 std::vector<Kelvane::GridPosition> computeAbilityArea(Manager&, const Ability&,
                                                       const Kelvane::GridPosition& position,
@@ -29,16 +28,9 @@ bool isImmuneToEffect(Manager& manager, int entity, int restriction, int effectK
 
 namespace AbilityProcessor {
 
-std::vector<AppliedUse>& appliedUses()
+void applyEffects(Manager&, int, const Ability&, int, const std::vector<Kelvane::GridPosition>&, const std::set<int>&,
+                  const std::string&)
 {
-    static std::vector<AppliedUse> uses;
-    return uses;
-}
-
-void applyEffects(Manager&, int caster, const Ability& ability, int target, const std::vector<Kelvane::GridPosition>&,
-                  const std::set<int>&, const std::string&)
-{
-    appliedUses().push_back({caster, ability.id, target});
 }
 
 } // namespace AbilityProcessor

@@ -20,18 +20,8 @@ std::vector<Kelvane::GridPosition> computeAbilityArea(Manager& manager, const Ab
 bool isImmuneToEffect(Manager& manager, int entity, int restriction, int effectKind);
 
 namespace AbilityProcessor {
-// One use of the ability by `caster` on `target` over `tiles`. Until the effect passes exist it only
-// records the use, so that callers and tests see what was applied.
+// One use of the ability by `caster` on `target` over `tiles`; the effect passes come with the effects.
 void applyEffects(Manager& manager, int caster, const Ability& ability, int target,
                   const std::vector<Kelvane::GridPosition>& tiles, const std::set<int>& further,
                   const std::string& text);
-
-struct AppliedUse
-{
-    int caster = 0;
-    std::string ability;
-    int target = 0;
-};
-// Uses applied since the list was last cleared.
-std::vector<AppliedUse>& appliedUses();
 } // namespace AbilityProcessor

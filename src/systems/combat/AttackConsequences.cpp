@@ -60,19 +60,6 @@ bool namedEnemy(const ArtificialIntelligence& mind, const Tags* tags)
     return false;
 }
 
-bool seesAsEnemy(Manager& manager, int a, int b)
-{
-    const auto* mind = Combat::componentOrNull<ArtificialIntelligence>(manager, a);
-    if (!mind)
-        return false;
-    if (countsAsEnemy(*mind, b))
-        return true;
-    if (const auto* controlled = Combat::componentOrNull<Controlled>(manager, b)) {
-        if (manager.has<Fighter>(a) && countsAsEnemy(*mind, controlled->controller))
-            return true;
-    }
-    return namedEnemy(*mind, Combat::componentOrNull<Tags>(manager, b));
-}
 
 // The a-side rule of isHostile without the Fighter condition, as the b side reads it.
 bool seenAsEnemyBy(Manager& manager, int a, int b)
@@ -147,9 +134,23 @@ int effectsVolume()
 
 } // namespace
 
+bool isHostileTo(Manager& manager, int a, int b)
+{
+    const auto* mind = Combat::componentOrNull<ArtificialIntelligence>(manager, a);
+    if (!mind)
+        return false;
+    if (countsAsEnemy(*mind, b))
+        return true;
+    if (const auto* controlled = Combat::componentOrNull<Controlled>(manager, b)) {
+        if (manager.has<Fighter>(a) && countsAsEnemy(*mind, controlled->controller))
+            return true;
+    }
+    return namedEnemy(*mind, Combat::componentOrNull<Tags>(manager, b));
+}
+
 bool BaseAttack::isHostile(Manager& manager, int a, int b)
 {
-    return seesAsEnemy(manager, a, b) || seenAsEnemyBy(manager, a, b);
+    return isHostileTo(manager, a, b) || seenAsEnemyBy(manager, a, b);
 }
 
 void BaseAttack::registerAttack(Manager& manager, int attacker, int victim)

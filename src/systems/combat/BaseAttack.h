@@ -54,6 +54,10 @@ int tileDistance(const Kelvane::GridPosition& a, const Kelvane::GridPosition& b)
 
 using ArmorByLocation = std::array<int, Combat::kHitLocationCount>;
 
+// Whether `a` takes `b` for an enemy: b is in one of a's enemy sets, is controlled by such an enemy
+// when a fights, or carries one of the tags a names as enemies.
+bool isHostileTo(Manager& manager, int a, int b);
+
 class BaseAttack : public System
 {
   public:

@@ -35,7 +35,3 @@ void playSound(int type);
 int player();
 
 } // namespace MovementRules
-
-// Whether `a` takes `b` for an enemy: b is in a's hostility or visible-enemy set, is controlled by one
-// of those when a fights, or carries a tag or race a names as enemy.
-bool isHostileTo(Manager& manager, int a, int b);

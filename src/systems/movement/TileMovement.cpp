@@ -26,16 +26,20 @@
 #include "components/Stamina.h"
 #include "components/Water.h"
 #include "components/Weight.h"
+#include "core/RegionTravel.h"
 #include "core/Tutorial.h"
 #include "core/WorldClock.h"
 #include "core/maps/RegionMap.h"
+#include "data/character/CharacterDatabase.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/manager/EntityLog.h"
 #include "data/manager/Manager.h"
 #include "data/skills/SkillDatabase.h"
 #include "data/stats/DerivedStatistics.h"
+#include "Kelvane/text/Markup.h"
 #include "data/texts/ColorText.h"
+#include "systems/combat/BaseAttack.h"
 #include "systems/items/ItemHelper.h"
 #include "systems/movement/MovementRules.h"
 
@@ -52,6 +56,12 @@ constexpr int kNoStaminaSound = 69;
 constexpr int kStaminaTutorial = 10;
 constexpr float kStaminaTutorialAt = 70.0f;
 constexpr int kWaitsBeforeSwap = 3;
+constexpr auto kBreakingStrength = static_cast<PassivePropertyKind>(19);
+constexpr int kBreakingStrengthBonusValue = 19;
+constexpr int kBreakingLocation = 6;
+constexpr float kBreakingSelfDamage = 5.0f;
+constexpr int kBreakingSound = 52;
+constexpr int kBreakingMessage = 38;
 
 void logInfo(bool logging, const char* text)
 {
@@ -69,10 +79,17 @@ std::string coloredName(Manager& manager, int entity, const TileLayer& layer)
 {
     const std::string definition =
         manager.has<Name>(entity) ? manager.getComponent<Name>(entity).definitionId : layer.name;
-    return colorText(layerName(manager, layer), EntityTemplates::instance().getMinimapColor(definition).packed());
+    return colorText(Kelvane::escapeMarkup(layerName(manager, layer)),
+                     EntityTemplates::instance().getMinimapColor(definition).packed());
 }
 
 } // namespace
+
+TileMovement::TileMovement(Manager& manager) : BaseMovement(manager)
+{
+    leaveRegionToWorldMap = [&manager](int edgeX, int edgeY) { return manager.leaveRegionToWorldMap(edgeX, edgeY); };
+    changeMap = [&manager](const Kelvane::GridPosition& to) { ChangeMap(manager, to); };
+}
 
 int TileMovement::update(float)
 {
@@ -374,8 +391,9 @@ bool TileMovement::canMoveTo(int actor, float step, Moveable& moveable)
                 continue;
             return result;
         }
-        collide(actor, entity);
-        (void)layer;
+        bool quiet = false;
+        if (!breakAt(actor, entity, layer, step, quiet) && !quiet)
+            collide(actor, entity);
         return false;
     }
 }
@@ -518,6 +536,49 @@ void TileMovement::collide(int actor, int blocker)
                                      layerName(*manager, layer));
 }
 
+bool TileMovement::breakAt(int actor, int object, const TileLayer& layer, float step, bool& refusedQuietly)
+{
+    if (!manager->has<Health>(object) || !manager->has<Humanoid>(actor) ||
+        manager->getComponent<Humanoid>(actor).race.empty())
+        return false;
+    const Humanoid& humanoid = manager->getComponent<Humanoid>(actor);
+    const Race& race = CharacterDatabase::instance().getRaceById(humanoid.race);
+    int strength = race.findPassiveProperty(kBreakingStrength).value.asInt();
+    if (humanoid.value1 == kBreakingStrengthBonusValue)
+        strength += 50;
+    if (strength <= 0) {
+        refusedQuietly = true;
+        return false;
+    }
+    const int hit = strength + getEndurance(*manager, actor);
+    manager->getOrAddEffects(object);
+    const int damage =
+        BaseAttack::damageAfterArmor(*manager, object, kBreakingLocation, {0}, hit, hit, actor, Combat::defaultWeapon().weaponType);
+    spendStamina(actor, stepStaminaCost(actor));
+    const int player = MovementRules::player();
+    if (actor == player)
+        manager->getComponent<Sight>(actor).fovDirty = true;
+    if (manager->has<Health>(actor)) {
+        Health& own = manager->getComponent<Health>(actor);
+        own.current = std::min(own.current - kBreakingSelfDamage, own.maximum);
+        if (own.current <= 0.0f) {
+            own.current = 0.0f;
+            manager->deathCandidates.insert(actor);
+            return true;
+        }
+    }
+    Health& health = manager->getComponent<Health>(object);
+    health.current = std::clamp(health.current - static_cast<float>(damage), 0.0f, health.maximum);
+    MovementRules::playSound(kBreakingSound);
+    if (actor == player)
+        WorldClock::instance().advance(step);
+    if (health.current <= 0.0f)
+        manager->deathCandidates.insert(object);
+    ItemHelper::postMessage(kBreakingMessage, manager->getComponent<Name>(actor).getFullName(), layerName(*manager, layer),
+                            damage, static_cast<int>(kBreakingSelfDamage));
+    return true;
+}
+
 void TileMovement::repathToMeleeTarget(int actor)
 {
     std::deque<Action>& queue = manager->getComponent<Actor>(actor).actionQueue;
@@ -536,8 +597,7 @@ void TileMovement::refuseStep(int actor)
     Moveable& moveable = manager->getComponent<Moveable>(actor);
     const Kelvane::GridPosition target = moveable.grid();
     const Kelvane::GridPosition at = manager->getComponent<Position2D>(actor).grid();
-    startMoveAnimation(actor, target, RegionMap::instance().findLayer(actor, at), kBump,
-                       manager->has<Actor>(actor) ? 1.0f : 1.0f);
+    startMoveAnimation(actor, target, RegionMap::instance().findLayer(actor, at), kBump, 1.0f);
     const bool logging = debugLogging();
     if (logging)
         Kelvane::getLogger("")->info("TileMovement: Entity {} can't move to {},{},{}", actor, target.x, target.y,

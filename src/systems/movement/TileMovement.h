@@ -12,17 +12,18 @@
 #include "systems/movement/BaseMovement.h"
 
 struct Actor;
+struct TileLayer;
 struct Moveable;
 
 class TileMovement : public BaseMovement
 {
   public:
-    explicit TileMovement(Manager& manager) : BaseMovement(manager) {}
+    explicit TileMovement(Manager& manager);
 
     int update(float elapsedMs) override;
 
     // Where the region's travel rules take over: the player stepping onto the map's outer ring, and
-    // the player sent elsewhere by a trigger. Unset, neither happens.
+    // the player sent elsewhere by a trigger. The Manager's own by default; tests put stand-ins here.
     std::function<bool(int edgeX, int edgeY)> leaveRegionToWorldMap;
     std::function<void(const Kelvane::GridPosition&)> changeMap;
 
@@ -55,6 +56,8 @@ class TileMovement : public BaseMovement
     void swapWithBlocker(int actor, int creature);
     void queueMeleeAction(int actor, int creature);
     void collide(int actor, int blocker);
+    // A humanoid strong enough by race breaks at a blocking object with health. True when it struck.
+    bool breakAt(int actor, int object, const TileLayer& layer, float stepTime, bool& refusedQuietly);
     void repathToMeleeTarget(int actor);
     void restoreLostLayer(int actor, const Kelvane::GridPosition& from, const Kelvane::GridPosition& to);
     Outcome makeStep(int actor, int player, float stepTime);

@@ -11,6 +11,7 @@
 #include "components/BlockLight.h"
 #include "components/Collidable.h"
 #include "components/Health.h"
+#include "components/MapConnector.h"
 #include "components/Moveable.h"
 #include "components/Ownership.h"
 #include "components/Openable.h"
@@ -19,6 +20,7 @@
 #include "core/WorldClock.h"
 #include "data/manager/PlayerEntity.h"
 #include "systems/items/ItemsTestSupport.h"
+#include "systems/movement/MovementRules.h"
 
 class MovementWorld : public ItemWorld
 {

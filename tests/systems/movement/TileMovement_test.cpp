@@ -9,6 +9,8 @@
 #include "components/Background.h"
 #include "components/Controlled.h"
 #include "components/MoveAnimation.h"
+#include "components/OnEnter.h"
+#include "components/Temporary.h"
 #include "components/Stamina.h"
 #include "systems/movement/OpenEntity.h"
 #include "systems/movement/ProcessMoveAnimation.h"
@@ -38,6 +40,12 @@ class TileMovementTest : public MovementWorld
     void walk(int entity, Kelvane::GridPosition to)
     {
         actorOf(entity).actionQueue.push_back(moveAlong({to}));
+    }
+
+    void fullHealth(int entity, float value)
+    {
+        Health& health = manager.getComponent<Health>(entity);
+        health.current = health.maximum = value;
     }
 
     std::vector<int> queueTypes(int entity)
@@ -122,6 +130,36 @@ TEST_F(TileMovementTest, ABumpedDoorCostsAMinuteAndLetsTheNextStepThrough)
     walk(walker, {6, 5, 0});
     frame();
     EXPECT_EQ(tileOf(walker), (Kelvane::GridPosition{6, 5, 0}));
+}
+
+TEST_F(TileMovementTest, AStrongRaceBreaksAtWhatBlocksItAndPaysForIt)
+{
+    struct Case
+    {
+        const char* race;
+        int strength;
+        bool strikes;
+    };
+    for (const Case& c : {Case{"t_ogre", 10, true}, Case{"t_gnome", 0, false}}) {
+        SCOPED_TRACE(c.race);
+        restart();
+        addPassive(std::string(c.race) + "_might",
+                   {passiveProperty(static_cast<PassivePropertyKind>(19), EffectValue::ofInt(c.strength))});
+        addRace(c.race, {}, {std::string(c.race) + "_might"});
+        const int walker = makePlayer({5, 5, 0});
+        makeMember(walker, c.race);
+        fullHealth(walker, 50.0f);
+        const int crate = wall({6, 5, 0});
+        give<Health>(crate);
+        fullHealth(crate, 100.0f);
+        walk(walker, {6, 5, 0});
+        frame();
+        EXPECT_EQ(tileOf(walker), (Kelvane::GridPosition{5, 5, 0}));
+        EXPECT_EQ(manager.getComponent<Health>(crate).current < 100.0f, c.strikes);
+        EXPECT_FLOAT_EQ(manager.getComponent<Health>(walker).current, c.strikes ? 45.0f : 50.0f);
+        EXPECT_EQ(lastMessage().find("strikes") != std::string::npos, c.strikes) << lastMessage();
+        EXPECT_EQ(lastMessage().find("in the way") != std::string::npos, false) << "no collision for a weak race";
+    }
 }
 
 TEST_F(TileMovementTest, ACreatureThatWillNotMoveIsWaitedForThreeTimesThenSwapped)
@@ -260,6 +298,41 @@ TEST_F(TileMovementTest, AnOwnAlarmDoesNotAlarmItsOwnerAndAnotherOwnerComesToLoo
         << "the player's own chest stays quiet";
     ASSERT_FALSE(actorOf(guard).actionQueue.empty());
     EXPECT_EQ(actorOf(guard).actionQueue.front().position, (Kelvane::GridPosition{6, 5, 0}));
+}
+
+TEST_F(TileMovementTest, ATilesTriggersTeleportWarnOrVanishUnlessAFloorCoversThem)
+{
+    const int walker = makePlayer({2, 2, 0});
+    const int other = creature({9, 9, 0});
+    const auto trigger = [this](Kelvane::GridPosition tile, bool warning, bool temporary, bool playerOnly) {
+        const int entity = spawn();
+        OnEnter onEnter;
+        onEnter.teleportTarget = {1, 1, 0};
+        onEnter.teleportWarning = warning;
+        onEnter.onlyPlayerTriggers = playerOnly;
+        give(entity, onEnter);
+        if (temporary)
+            give<Temporary>(entity);
+        place(entity, tile, false);
+        return entity;
+    };
+    const int warned = trigger({4, 4, 0}, true, false, false);
+    EXPECT_EQ(movement.triggerOnEnter(walker, {4, 4, 0}), Kelvane::noPosition);
+    EXPECT_EQ(manager.getComponent<Player>(walker).state, PlayerState::ConfirmOnEnter);
+    EXPECT_EQ(manager.getComponent<Player>(walker).interactionTarget, warned);
+    EXPECT_EQ(movement.triggerOnEnter(other, {4, 4, 0}), (Kelvane::GridPosition{1, 1, 0}))
+        << "only the player is asked first";
+
+    const int spent = trigger({6, 6, 0}, false, true, true);
+    movement.triggerOnEnter(other, {6, 6, 0});
+    EXPECT_FALSE(manager.has<OnEnter>(spent));
+    EXPECT_FALSE(onTile(spent, {6, 6, 0}));
+
+    trigger({7, 7, 0}, false, false, false);
+    const int floor = spawn();
+    give<Background>(floor);
+    place(floor, {7, 7, 0}, false);
+    EXPECT_EQ(movement.triggerOnEnter(walker, {7, 7, 0}), Kelvane::noPosition) << "a floor laid over it";
 }
 
 // Everyone walks to a random neighbour whenever idle; positions hashed after every run.

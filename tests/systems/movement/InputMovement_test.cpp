@@ -1,0 +1,147 @@
+// The movement keys in both styles, map connectors and fear.
+
+#include <SDL2/SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include "Kelvane/input/InputManager.h"
+#include "Kelvane/settings/GlobalSettings.h"
+#include "MovementTestSupport.h"
+#include "components/Effects.h"
+#include "systems/input/KeyBindings.h"
+#include "systems/movement/InputMovement.h"
+
+namespace {
+
+class InputMovementTest : public MovementWorld
+{
+  protected:
+    void SetUp() override
+    {
+        MovementWorld::SetUp();
+        manager.inputManager = &input;
+        keysInput.bindings = &keys;
+        walker = makePlayer({5, 5, 0});
+    }
+
+    void TearDown() override
+    {
+        manager.inputManager = nullptr;
+        GlobalSettings::instance().movementStyle = 0;
+        MovementWorld::TearDown();
+    }
+
+    // The step the player's queue asks for; noPosition without a "Move".
+    Kelvane::GridPosition queuedStep()
+    {
+        const auto& queue = actorOf(walker).actionQueue;
+        return !queue.empty() && queue.front().type == ActionType::Moving ? queue.front().position
+                                                                           : Kelvane::noPosition;
+    }
+
+    void frighten()
+    {
+        ActiveEffect fear;
+        fear.ability.effects = {modifier(EffectKind::Fear, 1)};
+        fear.endTime = 1000.0f;
+        give<Effects>(walker).active.push_back(fear);
+    }
+
+    KeyBindings keys{"no_keymap_here.json"};
+    Kelvane::InputManager input;
+    InputMovement keysInput{manager};
+    int walker = 0;
+};
+
+TEST_F(InputMovementTest, AHeldKeyWalksATileEveryTwoHundredMilliseconds)
+{
+    input.pressKey('w');
+    keysInput.input();
+    EXPECT_EQ(queuedStep(), (Kelvane::GridPosition{6, 5, 0})) << "forward is the facing";
+    EXPECT_TRUE(sightOf(walker).keepFacing);
+    actorOf(walker).actionQueue.clear();
+    keysInput.update(150.0f);
+    keysInput.input();
+    EXPECT_EQ(queuedStep(), Kelvane::noPosition);
+    keysInput.update(50.0f);
+    keysInput.input();
+    EXPECT_EQ(queuedStep(), (Kelvane::GridPosition{6, 5, 0}));
+}
+
+TEST_F(InputMovementTest, RelativeKeysStepSidewaysAndTurnOnTheSpot)
+{
+    input.pressKey('a');
+    keysInput.input();
+    EXPECT_EQ(queuedStep(), (Kelvane::GridPosition{5, 6, 0})) << "left of east is north";
+    input.releaseKey('a');
+    input.pressKey('q');
+    keysInput.input();
+    ASSERT_EQ(actorOf(walker).actionQueue.size(), 1u);
+    EXPECT_EQ(actorOf(walker).actionQueue.front().type, ActionType::Rotating);
+    EXPECT_EQ(sightOf(walker).turnDirection, -1);
+}
+
+TEST_F(InputMovementTest, ADirectionKeyTurnsFirstUnlessHeldWithoutRotation)
+{
+    GlobalSettings::instance().movementStyle = 1;
+    input.pressKey(SDLK_KP_8);
+    keysInput.input();
+    ASSERT_EQ(actorOf(walker).actionQueue.size(), 1u);
+    EXPECT_EQ(actorOf(walker).actionQueue.front().type, ActionType::Rotating);
+    EXPECT_EQ(actorOf(walker).actionQueue.front().position, (Kelvane::GridPosition{5, 6, 0}));
+
+    keysInput.update(200.0f);
+    input.pressKey(SDLK_KP_0);
+    keysInput.input();
+    EXPECT_EQ(queuedStep(), (Kelvane::GridPosition{5, 6, 0}));
+
+    keysInput.update(200.0f);
+    input.releaseKey(SDLK_KP_0);
+    input.releaseKey(SDLK_KP_8);
+    input.pressKey(SDLK_KP_6);
+    keysInput.input();
+    EXPECT_EQ(queuedStep(), (Kelvane::GridPosition{6, 5, 0})) << "the way it faces walks at once";
+}
+
+TEST_F(InputMovementTest, AFrightenedPlayerOnlyStepsAwayFromItsNearestEnemy)
+{
+    frighten();
+    struct Case
+    {
+        const char* key;
+        SDL_Keycode code;
+        bool moves;
+    };
+    // Facing east with nobody about: free to walk.
+    input.pressKey('w');
+    keysInput.input();
+    EXPECT_EQ(queuedStep(), (Kelvane::GridPosition{6, 5, 0})) << "no enemy in the region";
+    input.releaseKey('w');
+
+    const int enemy = creature({9, 5, 0});
+    manager.getComponent<ArtificialIntelligence>(enemy).hostile.insert(static_cast<std::uint32_t>(walker));
+    for (const Case& c : {Case{"toward", 'w', false}, Case{"along", 'a', false}, Case{"away", 's', true}}) {
+        SCOPED_TRACE(c.key);
+        keysInput.update(200.0f);
+        actorOf(walker).actionQueue.clear();
+        input.pressKey(static_cast<std::uint32_t>(c.code));
+        keysInput.input();
+        input.releaseKey(static_cast<std::uint32_t>(c.code));
+        EXPECT_EQ(queuedStep() != Kelvane::noPosition, c.moves);
+        if (!c.moves) {
+            EXPECT_EQ(lastMessage(), messageText(301));
+        }
+    }
+}
+
+TEST_F(InputMovementTest, AConnectorUnderThePlayerLeadsToItsOtherEnd)
+{
+    const int stairs = spawn();
+    give<MapConnector>(stairs).target = {5, 5, 1};
+    place(stairs, {5, 5, 0}, false);
+    actorOf(walker).actionQueue.emplace_back(MovementRules::kMapConnectorTravel, "", stairs);
+    keysInput.input();
+    EXPECT_EQ(queuedStep(), (Kelvane::GridPosition{5, 5, 1}));
+    EXPECT_EQ(manager.getComponent<Player>(walker).state, 0);
+}
+
+} // namespace
