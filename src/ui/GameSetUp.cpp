@@ -6,6 +6,7 @@
 #include "core/FrontEndBackdrop.h"
 #include "core/Game.h"
 #include "core/ScreenId.h"
+#include "core/save/Preserver.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/mods/ModLoader.h"
 #include "systems/animation/AbilityAnimationProcessor.h"
@@ -26,6 +27,7 @@ void installGameSystems(SystemFactoryTable& table)
     installAnimationSystems(table);
     installMovementSystems(table);
     installAISystems(table);
+    table.install<Preserver>("Preserver");
     // Production keys come from the mods loaded; the bindings are made on first use, not here.
     ModLoader::instance().setLoadFinishedHook([] { KeyBindings::instance().installDefaults(); });
 }

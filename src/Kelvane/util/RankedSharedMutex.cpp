@@ -84,6 +84,18 @@ void RankedSharedMutex::lock()
     noteTaken(true);
 }
 
+bool RankedSharedMutex::try_lock()
+{
+    {
+        std::lock_guard guard(state_);
+        if (writing_ || readers_ != 0)
+            return false;
+        writing_ = true;
+    }
+    noteTaken(true);
+    return true;
+}
+
 void RankedSharedMutex::unlock()
 {
     noteReleased();

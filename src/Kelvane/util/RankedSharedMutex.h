@@ -23,6 +23,8 @@ class RankedSharedMutex
     RankedSharedMutex& operator=(const RankedSharedMutex&) = delete;
 
     void lock();
+    // Never waits, so it keeps no place in the lock order.
+    bool try_lock();
     void unlock();
     void lock_shared();
     void unlock_shared();
