@@ -2,12 +2,16 @@
 // as one occasion, beside writing the very same bytes raw, one synced file each, in the same run:
 // "ratio" = save time over raw time, wanted at most 3. Both wait for the disk (every file is synced),
 // so the ratio moves with its speed; "cpu_ms" is the save's own work.
+//
+// Loading that world back (the world files on the pool, the persons, the player, the region) beside
+// reading the same files' bytes: "ratio" = load time over read time, wanted at most 3.
 
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -185,5 +189,65 @@ void BM_FullSaveOfAMidGameWorld(benchmark::State& state)
 }
 
 BENCHMARK(BM_FullSaveOfAMidGameWorld)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LoadOfAMidGameWorld(benchmark::State& state)
+{
+    Manager& manager = Manager::instance();
+    RegionMap& map = RegionMap::instance();
+    fillMidGameWorld(manager, map);
+    const fs::path root = fs::temp_directory_path() / ("load_bench_" + std::to_string(::getpid()));
+    fs::create_directories(root / "saves" / "Bench" / "regions");
+    SaveGameIO io;
+    io.savesFolder = (root / "saves").string();
+    {
+        SaveTransaction occasion(io.worldFolderPath("Bench"));
+        io.saveWorldFiles(manager, map, WorldClock::instance(), FactionRegistry::instance(), "", occasion);
+        io.saveRegionMap(manager, map, false, occasion);
+        io.savePlayer(manager, occasion);
+        io.saveActors(manager, occasion);
+        if (!occasion.commit())
+            state.SkipWithError("the save failed");
+    }
+    std::vector<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "saves" / "Bench"))
+        if (entry.is_regular_file())
+            paths.push_back(entry.path().string());
+
+    double loadMs = 0.0;
+    double readMs = 0.0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetWorldState();
+        map.worldFolderName = "Bench";
+        state.ResumeTiming();
+        double start = wallMilliseconds();
+        bool whole = io.loadWorld();
+        whole = io.loadEntities() && whole;
+        whole = io.loadPlayer(manager) && whole;
+        whole = io.loadRegionMap(manager, map) && whole;
+        loadMs += wallMilliseconds() - start;
+        if (!whole)
+            state.SkipWithError("the world did not load whole");
+
+        start = wallMilliseconds();
+        bytes = 0;
+        for (const std::string& path : paths) {
+            std::string text;
+            Kelvane::readFile(path, text);
+            bytes += text.size();
+            benchmark::DoNotOptimize(text.data());
+        }
+        readMs += wallMilliseconds() - start;
+    }
+    fs::remove_all(root);
+    resetWorldState();
+    state.counters["ms"] = loadMs / static_cast<double>(state.iterations());
+    state.counters["read_ms"] = readMs / static_cast<double>(state.iterations());
+    state.counters["ratio"] = loadMs / readMs;
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+BENCHMARK(BM_LoadOfAMidGameWorld)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace savebench
