@@ -7,7 +7,9 @@
 #include "core/Game.h"
 #include "core/ScreenId.h"
 #include "core/save/Preserver.h"
+#include "core/save/SaveGameIO.h"
 #include "data/assets/AssetRegistry.h"
+#include "data/manager/SystemFactoryTable.h"
 #include "data/mods/ModLoader.h"
 #include "systems/animation/AbilityAnimationProcessor.h"
 #include "systems/input/KeyBindings.h"
@@ -18,6 +20,7 @@
 #include "ui/GameSoundWorld.h"
 #include "ui/frontend/MainMenuScreen.h"
 #include "ui/frontend/MenuBackground.h"
+#include "worldgen/RegionActors.h"
 
 void installGameSystems(SystemFactoryTable& table)
 {
@@ -28,6 +31,7 @@ void installGameSystems(SystemFactoryTable& table)
     installMovementSystems(table);
     installAISystems(table);
     table.install<Preserver>("Preserver");
+    SaveGameIO::instance().placeRegionActors = placeRegionActors;
     // Production keys come from the mods loaded; the bindings are made on first use, not here.
     ModLoader::instance().setLoadFinishedHook([] { KeyBindings::instance().installDefaults(); });
 }
