@@ -90,7 +90,7 @@ class SaveGameIO
     // The world-level files, one task each on the program's pool, once an interrupted save has been
     // finished or dropped. Nothing when the folder holds no "world.sav".
     bool loadWorld();
-    // The persons, the entity counter, the player's id and the history events.
+    // The entity counter, the player's id, the persons and the history events.
     bool loadEntities();
     bool loadPlayer(Manager& manager);
     // The current region's levels and entities; nothing on the world map.

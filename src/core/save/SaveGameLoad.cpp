@@ -96,7 +96,7 @@ std::vector<int> readBlockFile(Manager& manager, const std::string& folder, cons
     EntityBlockReader reader(manager, file, names, EntityTemplates::instance());
     reader.readText(text);
     if (reader.skipped() != 0)
-        throw std::runtime_error(fmt::format("{} damaged entity blocks or lines skipped", reader.skipped()));
+        throw std::runtime_error(fmt::format("{} damaged entity blocks or lines skipped in {}", reader.skipped(), file));
     return reader.entities();
 }
 
@@ -220,7 +220,6 @@ void SaveGameIO::loadManagerState(const std::string& folder)
         manager.entityCounter = std::max(manager.entityCounter, static_cast<int>(counter));
         playerEntityId = static_cast<int>(player);
     }
-    loadActors(folder);
 }
 
 void SaveGameIO::loadActors(const std::string& folder)
@@ -243,11 +242,14 @@ bool SaveGameIO::loadEntities()
     const std::optional<std::string> folder = currentWorldFolder();
     if (!folder || !Kelvane::fileExists(*folder + "/world.sav"))
         return true;
-    try {
-        loadManagerState(*folder);
-    } catch (const std::exception& e) {
-        markWorldDamaged("actors.sav", e.what());
-        return false;
+    for (auto [file, read] : {std::pair{"manager.sav", &SaveGameIO::loadManagerState},
+                              std::pair{"actors.sav", &SaveGameIO::loadActors}}) {
+        try {
+            (this->*read)(*folder);
+        } catch (const std::exception& e) {
+            markWorldDamaged(file, e.what());
+            return false;
+        }
     }
     if (std::optional<std::string> failure = loadWorldFile(*folder, "history_events.sav")) {
         markWorldDamaged("history_events.sav", *failure);
