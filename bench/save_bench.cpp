@@ -91,6 +91,9 @@ void fillMidGameWorld(Manager& manager, RegionMap& map)
         MessageDatabase::instance().componentTypeNames[type] = fmt::format("c{}", type);
     map.worldFolderName = "Bench";
     map.regionIndex = kRegion;
+    map.worldRegions.name = "Bench";
+    map.worldRegions.size = 1;
+    map.worldRegions.regions.resize(1);
     for (int z = 0; z > -5; --z) {
         LocalMap level;
         level.name = "level";
@@ -227,8 +230,10 @@ void BM_LoadOfAMidGameWorld(benchmark::State& state)
         whole = io.loadPlayer(manager) && whole;
         whole = io.loadRegionMap(manager, map) && whole;
         loadMs += wallMilliseconds() - start;
-        if (!whole)
+        if (!whole) {
             state.SkipWithError("the world did not load whole");
+            break;
+        }
 
         start = wallMilliseconds();
         bytes = 0;
