@@ -45,7 +45,11 @@ class TravelScenario : public ::testing::Test
         messages.readSections(true);
         using nlohmann::json;
         EntityDatabase::instance().loadDefinitions(
-            {{"floor", json{{"id", "floor"}, {"name", "Floor"}, {"description", ""}, {"components", json::array({"name"})}}}});
+            {{"floor", json{{"id", "floor"}, {"name", "Floor"}, {"description", ""}, {"components", json::array({"name"})}}},
+             {"wall", json{{"id", "wall"},
+                           {"name", "Wall"},
+                           {"description", ""},
+                           {"components", json::array({"name", "collidable"})}}}});
         ProceduralMapSettings plain;
         plain.id = 3;
         plain.biome = kScenarioBiome;
@@ -158,6 +162,27 @@ TEST_F(TravelScenario, AJourneyComesBackWhereItWasLeft)
     EXPECT_FLOAT_EQ(clock.minute, 375.0f);
     EXPECT_EQ(clock.day, 10);
     EXPECT_EQ(clock.year, 2);
+}
+
+TEST_F(TravelScenario, WithEveryEdgeEntryWalledThePlayerStandsNearestTheMiddleOfTheArrivalEdge)
+{
+    makeWorld();
+    Manager& manager = Manager::instance();
+    manager.enterRegion(kScenarioRegion);
+    ASSERT_EQ(map.regionIndex, kScenarioRegion);
+    // Walls one tile in from every edge: no edge entry in any of the nine directions.
+    const TileLayer wall = EntityDatabase::instance().makeTileEntry("wall");
+    ASSERT_TRUE(wall.blocksMovement);
+    for (int i = 0; i < LocalMap::kLevelSide; ++i)
+        for (const Kelvane::GridPosition at : {Kelvane::GridPosition{1, i, 0}, Kelvane::GridPosition{190, i, 0},
+                                               Kelvane::GridPosition{i, 1, 0}, Kelvane::GridPosition{i, 190, 0}})
+            map.pushLayer(wall, at);
+    ASSERT_TRUE(manager.leaveRegionToWorldMap(0, 96));
+
+    manager.enterRegion(kScenarioRegion);
+    ASSERT_EQ(map.regionIndex, kScenarioRegion);
+    EXPECT_EQ(playerAt(), (Kelvane::GridPosition{0, 96, 0}));
+    EXPECT_EQ(map.topLayerAt({0, 96, 0}).entityId, player);
 }
 
 } // namespace
