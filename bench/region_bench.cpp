@@ -5,7 +5,9 @@
 //   per level ("speedup" = literal time over ours; "same_bits" 1);
 // - a path two levels down a 192 × 192 region with four connectors per level ("ms", wanted at most 15)
 //   against a search of the same length on one level ("ratio");
-// - an unreachable goal ("us", wanted under 10) against the search it would have cost ("speedup").
+// - an unreachable goal ("us", wanted under 10) against the search it would have cost ("speedup");
+// - the walk to the nearest edge of a region whose border is walled off one tile in ("ms", wanted at
+//   most 50) against one search from the middle to the edge ("ratio").
 
 #include <cstdlib>
 #include <ctime>
@@ -14,11 +16,16 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/core/maps/LiteralCoveredTiles.h"
+#include "components/Actor.h"
 #include "components/MapConnector.h"
+#include "components/Player.h"
 #include "components/Position2D.h"
+#include "core/RegionTravel.h"
 #include "core/WorldClock.h"
 #include "core/maps/RegionMap.h"
 #include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
+#include "data/texts/MessageLog.h"
 
 namespace regionbench {
 
@@ -227,9 +234,49 @@ void BM_UnreachableGoal(benchmark::State& state)
     state.counters["empty"] = empty ? 1.0 : 0.0;
 }
 
+void BM_EdgeWalkWalledIn(benchmark::State& state)
+{
+    Manager manager;
+    manager.registerComponents();
+    RegionMap& map = RegionMap::instance();
+    map.clearLevelMaps();
+    // The edge tiles can be entered, but a wall one tile in keeps the player from every one of them.
+    map.setLevelMap(benchLevel(manager, [](int x, int y) {
+        return x == 1 || y == 1 || x == kSide - 2 || y == kSide - 2;
+    }),
+                    {0, 0, 0});
+    const int player = manager.createEntity();
+    manager.addComponent(player, Position2D({96, 96, 0}, 0));
+    manager.addComponent(player, Player{});
+    manager.addComponent(player, Actor{});
+    playerEntityId = player;
+    double walkMs = 0.0;
+    double searchMs = 0.0;
+    bool noWay = true;
+    for (auto _ : state) {
+        double start = cpuMilliseconds();
+        moveToNearestMapEdge(manager);
+        walkMs += cpuMilliseconds() - start;
+        noWay = noWay && manager.getComponent<Actor>(player).actionQueue.empty();
+        start = cpuMilliseconds();
+        benchmark::DoNotOptimize(map.findPath(manager, {96, 96, 0}, {96, 0, 0}, 10000, false, true,
+                                              octileDistance, true));
+        searchMs += cpuMilliseconds() - start;
+        MessageLog::instance().lines.clear();
+    }
+    playerEntityId = 0;
+    map.clearLevelMaps();
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["ms"] = walkMs / runs;
+    state.counters["search_ms"] = searchMs / runs;
+    state.counters["ratio"] = walkMs / searchMs;
+    state.counters["no_way"] = noWay ? 1.0 : 0.0;
+}
+
 } // namespace regionbench
 
 BENCHMARK(regionbench::BM_LightResetOfTenLevels)->Unit(benchmark::kMillisecond);
 BENCHMARK(regionbench::BM_CoveredTilesUnderOpenSky)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(regionbench::BM_PathTwoLevelsDown)->Unit(benchmark::kMillisecond);
 BENCHMARK(regionbench::BM_UnreachableGoal)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(regionbench::BM_EdgeWalkWalledIn)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -1,10 +1,21 @@
 // Queueing, sorting and batching a full view of a 192 x 192 level: three layers of tiles, about
-// 100,000 quads a pass, with a backend that discards what it is given.
+// 100,000 quads a pass, with a backend that discards what it is given. And the game's level drawing of
+// a 60 x 34 tile view with two levels seen below ("ms", wanted at most 2) against queueing and batching
+// the same number of plain tiles ("ratio").
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
+#include "Kelvane/render/Camera2D.h"
 #include "Kelvane/render/GpuBackend.h"
 #include "Kelvane/render/Renderer.h"
+#include "components/Background.h"
+#include "components/Glyph.h"
+#include "core/drawing/LevelDrawing.h"
+#include "core/maps/LocalMap.h"
+#include "data/assets/AssetRegistry.h"
+#include "data/manager/Manager.h"
 
 namespace Kelvane {
 namespace {
@@ -134,8 +145,114 @@ void BM_QueueSortBatchByTile(benchmark::State& state)
     reportQuads(state, scene);
 }
 
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Three levels, each tile a seen floor, an object and a translucent overlay, all live entities.
+struct LevelScene
+{
+    static constexpr int viewTiles[2] = {60, 34};
+    static constexpr int viewPixels = 24;
+
+    NullGpuBackend gpu;
+    ScopedGpuBackend scope{gpu};
+    ::Manager manager;
+    Renderer renderer;
+    Camera2D camera;
+    std::vector<LocalMap> levels;
+    TileSheet sheet;
+
+    LevelScene()
+    {
+        manager.registerComponents();
+        renderer.initShaders();
+        renderer.initSpriteBatch();
+        Texture texture;
+        texture.id = 300;
+        texture.width = 512;
+        texture.height = 512;
+        sheet.init(texture, 16, 16);
+        ::AssetRegistry::instance().glyphTileSheets["bench_thing"] = sheet;
+        const int floor = thing(Color(90, 120, 60, 255), 255);
+        const int object = thing(Color(0, 0, 0, 0), 255);
+        const int overlay = thing(Color(0, 0, 0, 0), 120);
+        for (int z = 0; z < 3; ++z) {
+            LocalMap level;
+            for (int x = 0; x < LocalMap::kLevelSide; ++x)
+                for (int y = 0; y < LocalMap::kLevelSide; ++y)
+                    for (int entity : {floor, object, overlay}) {
+                        TileLayer layer;
+                        layer.entityId = entity;
+                        layer.name = "bench_thing";
+                        layer.visible = z == 0;
+                        layer.remembered = true;
+                        layer.fade = z == 0 ? 1000 : 0;
+                        level.pushLayer(layer, {x, y, 0});
+                    }
+            levels.push_back(std::move(level));
+        }
+        camera.init(Rect(0.0f, 0.0f, viewTiles[0] * viewPixels, viewTiles[1] * viewPixels));
+        camera.centerOn({96.0f * viewPixels, 96.0f * viewPixels});
+    }
+
+    int thing(Color floor, int alpha)
+    {
+        const int entity = manager.createEntity();
+        manager.addComponent(entity, ::Glyph({::GlyphFrame{5, Color(200, 180, 160, alpha), 0}}, false));
+        ::Background background;
+        background.color = floor;
+        manager.addComponent(entity, background);
+        return entity;
+    }
+
+    void drawLevels()
+    {
+        // The levels below first, dimmed and pushed back, as the level stack is drawn.
+        for (int below = 2; below >= 0; --below)
+            drawLocalMapTiles(levels[static_cast<std::size_t>(below)], manager, renderer, camera,
+                              {viewPixels, viewPixels}, 301, TileSheet(), {}, {0.0f, 0.0f},
+                              static_cast<float>(below), 40 * below);
+    }
+};
+
+void BM_LevelDrawingOfAView(benchmark::State& state)
+{
+    LevelScene scene;
+    double drawMs = 0.0;
+    double plainMs = 0.0;
+    double quads = 0.0;
+    for (auto _ : state) {
+        double start = threadMilliseconds();
+        scene.renderer.begin(glm::mat4(1.0f), Rect(0, 0, 1440, 816));
+        scene.drawLevels();
+        quads = static_cast<double>(scene.renderer.spriteBatch->glyphs().size());
+        scene.renderer.end();
+        drawMs += threadMilliseconds() - start;
+
+        start = threadMilliseconds();
+        scene.renderer.begin(glm::mat4(1.0f), Rect(0, 0, 1440, 816));
+        for (int i = 0; i < static_cast<int>(quads); ++i)
+            scene.renderer.drawTile(Rect(static_cast<float>(i % 60 * 24), static_cast<float>(i / 60 % 34 * 24), 24, 24),
+                                    scene.sheet, i % 256, 1.0f + static_cast<float>(i % 3) * 0.001f, 1.0f,
+                                    Color(255, 255, 255, 255));
+        scene.renderer.end();
+        plainMs += threadMilliseconds() - start;
+    }
+    ::AssetRegistry::instance().glyphTileSheets.erase("bench_thing");
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["ms"] = drawMs / runs;
+    state.counters["plain_ms"] = plainMs / runs;
+    state.counters["ratio"] = drawMs / plainMs;
+    state.counters["quads"] = quads;
+}
+
 } // namespace
 
+BENCHMARK(BM_LevelDrawingOfAView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueueTilesOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueueSortBatchByLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueueSortBatchByTile)->Unit(benchmark::kMillisecond);

@@ -30,6 +30,11 @@ struct GlyphTop : Component
     std::vector<GlyphTopLayer> layers;
     // Sways in the wind.
     bool wind = true;
+    // Set by the wind each step; not saved. The phase runs 0 to 1 and back to 0 over a sway.
+    float windPhase = 0.0f;
+    float windStrength = 0.0f;
+    float windDirectionX = 0.0f;
+    float windDirectionY = 0.0f;
 };
 
 template <> struct Kelvane::ComponentTypeId<GlyphTop> : ComponentTypeIdOf<ComponentType::GlyphTop>

@@ -5,6 +5,7 @@
 #include "ai/AISystems.h"
 #include "core/FrontEndBackdrop.h"
 #include "core/Game.h"
+#include "core/GameScreen.h"
 #include "core/ScreenId.h"
 #include "core/save/Preserver.h"
 #include "core/save/SaveGameIO.h"
@@ -39,5 +40,6 @@ void installGameSystems(SystemFactoryTable& table)
 void installScreens(Game& game)
 {
     installFrontEndBackdrop(MenuBackground::instance());
+    game.setScreenFactory(ScreenId::Game, [](Game&) { return std::make_unique<GameScreen>(); });
     game.setScreenFactory(ScreenId::MainMenu, [](Game&) { return std::make_unique<MainMenuScreen>(); });
 }

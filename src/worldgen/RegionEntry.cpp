@@ -274,6 +274,10 @@ void Manager::enterRegion(int a)
         sight.value2 = facing.y;
         sight.value1Copy = facing.x;
         sight.value2Copy = facing.y;
+        // The turning and the field of view read the runtime facing: no turn left over from before.
+        sight.facing = facing;
+        sight.desiredFacing = facing;
+        sight.turnDirection = 0;
         sight.fovDirty = true;
     }
     for (int entity : getEntities(Kelvane::componentTypeId<ArtificialIntelligence>)) {

@@ -59,9 +59,12 @@ class EnteringRegion : public TravelTest
 
     bool saved(const std::string& file) const { return std::filesystem::exists(worldFolder() / file); }
 
+    // The saved facing; the runtime one the turning reads must agree with it.
     glm::ivec2 facing() const
     {
         const Sight& sight = manager.getComponent<Sight>(player);
+        EXPECT_EQ(sight.desiredFacing, glm::ivec2(sight.value1, sight.value2));
+        EXPECT_EQ(sight.facing, sight.desiredFacing);
         return {sight.value1, sight.value2};
     }
 

@@ -8,7 +8,7 @@ std::set<int> settlementsWithPlayerBounty(Kelvane::Manager& manager)
 {
     std::set<int> settlements;
     const int player = playerEntityId;
-    if (player == 0 || !manager.has<Bounty>(player))
+    if (player == 0 || !manager.entities.contains(player) || !manager.has<Bounty>(player))
         return settlements;
     for (const BountyEntry& entry : manager.getComponent<Bounty>(player).entries)
         settlements.insert(entry.settlement);

@@ -247,16 +247,6 @@ std::vector<int> findWitnesses(Manager& manager, int actor)
     return witnesses;
 }
 
-std::set<int> settlementsWithPlayerBounty(Manager& manager)
-{
-    std::set<int> settlements;
-    if (const auto* bounty = Combat::componentOrNull<Bounty>(manager, playerEntityId.load())) {
-        for (const BountyEntry& entry : bounty->entries)
-            settlements.insert(entry.settlement);
-    }
-    return settlements;
-}
-
 void clearSettlementBounty(Manager& manager, std::vector<BountyEntry>& entries, int settlement)
 {
     for (auto entry = entries.begin(); entry != entries.end();) {

@@ -9,6 +9,7 @@
 
 #include "Kelvane/util/GridPosition.h"
 #include "data/character/CharacterTypes.h"
+#include "data/social/Bounties.h"
 
 class Manager;
 struct BountyEntry;
@@ -26,7 +27,8 @@ bool isCrimeAt(Manager& manager, const std::string& productionAction, int actor,
 bool isAttackCrime(Manager& manager, int target);
 // The actors within five tiles whose hearing beats the actor's sneaking; never the actor itself.
 std::vector<int> findWitnesses(Manager& manager, int actor);
-std::set<int> settlementsWithPlayerBounty(Manager& manager);
+// settlementsWithPlayerBounty lies with the bounty records (data/social/Bounties.h), where entering a
+// region reaches it too.
 // Removes the settlement's entries (but those of amount -1) and pardons its people; the player's Bounty
 // goes when nothing is left.
 void clearSettlementBounty(Manager& manager, std::vector<BountyEntry>& entries, int settlement);
