@@ -1,0 +1,97 @@
+#include "worldgen/NewWorld.h"
+
+#include "Kelvane/log/Logger.h"
+#include "Kelvane/util/ModuleRandom.h"
+#include "Kelvane/util/Random.h"
+#include "core/WorldClock.h"
+#include "core/WorldReset.h"
+#include "core/maps/RegionMap.h"
+#include "data/history/FactionRegistry.h"
+#include "data/manager/Manager.h"
+#include "data/mods/ModLoader.h"
+#include "data/world/WorldDatabase.h"
+#include "platform/SteamAchievements.h"
+#include "worldgen/FirstFamilies.h"
+#include "worldgen/FirstSettlements.h"
+#include "worldgen/RegionAreas.h"
+#include "worldgen/RegionFeatures.h"
+#include "worldgen/WorldSaving.h"
+#include "worldgen/WorldSeed.h"
+
+namespace {
+
+constexpr int worldStartYear = 25;
+constexpr int worldsStatistic = 1;
+
+int settlementPicture(const Faction& settlement)
+{
+    const WorldDatabase::CulturePictures& pictures = WorldDatabase::instance().culturePictures.at(settlement.race);
+    for (const auto& [image, level] : pictures)
+        if (level == settlement.level)
+            return image;
+    return pictures.at(0).first;
+}
+
+void armHistory(NewWorld& world)
+{
+    WorldClock& clock = WorldClock::instance();
+    clock.lastSimulatedYear = clock.year;
+    clock.lastSimulatedDay = clock.day;
+    HistorySimulationRunner& runner = world.historyRunner;
+    runner.targetYear = clock.year;
+    runner.targetDay = clock.day + 25;
+    // The target lies ahead of the simulated date.
+    runner.stopped = false;
+}
+
+} // namespace
+
+NewWorld::NewWorld()
+{
+    historyRunner.advanceClock = true;
+}
+
+void chooseWorldTiles(WorldRegions& world)
+{
+    const WorldDatabase& database = WorldDatabase::instance();
+    FactionRegistry& registry = FactionRegistry::instance();
+    WorldReadLock guard(registry.lock);
+    const FactionRegistry& factions = registry;
+    for (WorldRegion& region : world.regions) {
+        region.tileVariant = database.randomBaseTile(region.biome);
+        region.riverTileVariant = database.riverTileImage(region.biome, region.riverEdges);
+        if (region.settlementId > 0)
+            region.siteTile = settlementPicture(factions.getSettlement(region.settlementId));
+        if (region.riverEdges.empty())
+            region.thirdTileVariant = database.randomOverlayTile(region.biome, false);
+    }
+}
+
+void generateWorld(NewWorld& world)
+{
+    resetWorldState();
+    world.savedFolder.clear();
+    ModLoader::instance().loadMods(collectWorldMods());
+    WorldClock::instance().year = worldStartYear;
+    Kelvane::getLogger("mapgen.txt", true);
+
+    Kelvane::seedRandom(static_cast<std::uint64_t>(seedFromText(world.seedText)));
+    Kelvane::reseedModuleEngines();
+    world.generator.run(world.worldPower, WorldDatabase::instance().settings, 0);
+    world.mapScale = worldMapScale(world.worldPower);
+
+    RegionMap& map = RegionMap::instance();
+    map.installWorld(world.generator.size, world.generator.regions);
+    rollRegionFeatures();
+    nameBiomeAreas();
+    placeSeaports();
+    placeFirstSettlements(map.worldRegions, world.settlementAmount, world.worldPower);
+    chooseWorldTiles(map.worldRegions);
+    createFirstFamilies(map.worldRegions, Manager::instance());
+    computeRegionTransitions();
+    world.generator.reset();
+
+    countStatistic(worldsStatistic,
+                   world.achievements ? *world.achievements : Kelvane::SteamAchievements::instance());
+    armHistory(world);
+}

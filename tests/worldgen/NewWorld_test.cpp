@@ -1,0 +1,196 @@
+// The whole new-world pipeline on the core mod: a seed text gives one world, again after another world
+// of the same run, and the world can be saved under a name the save format uses as a separator.
+
+#include "worldgen/NewWorld.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Kelvane/io/Files.h"
+#include "Kelvane/io/TempWorkFolder.h"
+#include "Kelvane/render/RenderTestSupport.h"
+#include "Kelvane/settings/GlobalSettings.h"
+#include "SourceTree.h"
+#include "components/Member.h"
+#include "components/Name.h"
+#include "components/Persona.h"
+#include "components/Relations.h"
+#include "core/WorldClock.h"
+#include "core/WorldReset.h"
+#include "core/maps/RegionMap.h"
+#include "core/save/SaveGameIO.h"
+#include "data/assets/AssetRegistry.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/history/FactionRegistry.h"
+#include "data/manager/Manager.h"
+#include "data/mods/ModLoader.h"
+#include "platform/RecordingStoreClient.h"
+#include "platform/SteamAchievements.h"
+#include "platform/SteamWrapper.h"
+#include "worldgen/FirstSettlements.h"
+#include "worldgen/WorldSaving.h"
+#include "worldgen/WorldgenTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Everything a seed decides: the world record, the registries, and each person's definition, names,
+// membership and relations.
+std::size_t newWorldHash()
+{
+    std::string text = RegionMap::instance().worldRegions.serialize();
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldReadLock guard(factions.lock);
+        text += factions.serialize();
+    }
+    {
+        BuildingRegistry& buildings = BuildingRegistry::instance();
+        WorldReadLock guard(buildings.lock);
+        text += buildings.serialize();
+    }
+    Manager& manager = Manager::instance();
+    std::vector<int> people = manager.getEntities(Kelvane::componentTypeId<Persona>);
+    std::sort(people.begin(), people.end());
+    for (int entity : people) {
+        const Name& name = manager.getComponent<Name>(entity);
+        text += std::to_string(entity) + name.definitionId + "|" + name.getFullName() + "|" +
+                manager.getComponent<Member>(entity).serialize() + "|" +
+                manager.getComponent<Persona>(entity).serialize();
+        if (manager.has<Relations>(entity)) {
+            std::map<int, std::vector<int>> ordered(manager.getComponent<Relations>(entity).relations.begin(),
+                                                     manager.getComponent<Relations>(entity).relations.end());
+            for (const auto& [kind, others] : ordered)
+                for (int other : others)
+                    text += std::to_string(kind) + ":" + std::to_string(other) + ",";
+        }
+    }
+    return std::hash<std::string>{}(text);
+}
+
+class NewWorldPipeline : public RecordingGpuTest
+{
+  protected:
+    NewWorldPipeline()
+    {
+        fs::create_directories("data/mods");
+        fs::create_directory_symlink(sourceRoot() / "data" / "mods" / "core_2", "data/mods/core_2");
+        fs::create_directory_symlink(sourceRoot() / "data" / "Assets", "Assets");
+        assets.setCursorLoader([](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
+        ModLoader::instance().setAssetRegistry(assets);
+        savedMods = GlobalSettings::instance().mods;
+        GlobalSettings::instance().mods = {"core_2"};
+        SaveGameIO::instance().savesFolder = (folder.root() / "saves").string();
+        SaveGameIO::instance().backupsFolder = (folder.root() / "backups").string();
+        steam.start(false);
+        store.answers.stats["worlds"] = 0;
+        world.achievements = &achievements;
+        world.seedText = "abcdefghi";
+        world.worldPower = 5;
+        world.settlementAmount = 1;
+    }
+
+    ~NewWorldPipeline() override
+    {
+        resetWorldState();
+        ModLoader::instance().setAssetRegistry(AssetRegistry::instance());
+        GlobalSettings::instance().mods = savedMods;
+        SaveGameIO::instance().savesFolder.clear();
+        SaveGameIO::instance().backupsFolder.clear();
+    }
+
+    int countedWorlds() const
+    {
+        return static_cast<int>(std::count_if(store.calls().begin(), store.calls().end(), [](const std::string& call) {
+            return call.rfind("setStat(worlds", 0) == 0;
+        }));
+    }
+
+    TempWorkFolder folder;
+    QuietWorldLog quiet;
+    AssetRegistry assets;
+    std::vector<std::string> savedMods;
+    platform::RecordingStoreClient store;
+    Kelvane::SteamWrapper steam{store};
+    Kelvane::SteamAchievements achievements{store, steam};
+    NewWorld world;
+};
+
+TEST_F(NewWorldPipeline, OneSeedTextGivesOneWorldAlsoAfterAnotherWorld)
+{
+    generateWorld(world);
+    const std::size_t first = newWorldHash();
+    EXPECT_EQ(WorldClock::instance().year, 25);
+    EXPECT_EQ(world.mapScale, 2.0f);
+    EXPECT_EQ(world.historyRunner.targetYear, 25);
+    EXPECT_EQ(world.historyRunner.targetDay, WorldClock::instance().day + 25);
+    EXPECT_FALSE(world.historyRunner.stopped);
+
+    const WorldRegions& regions = RegionMap::instance().worldRegions;
+    ASSERT_EQ(regions.size, 33);
+    std::vector<int> settled;
+    for (int i = 0; i < static_cast<int>(regions.regions.size()); ++i)
+        if (regions.regions[static_cast<std::size_t>(i)].settlementId > 0)
+            settled.push_back(i);
+    ASSERT_FALSE(settled.empty());
+    for (std::size_t i = 0; i < settled.size(); ++i)
+        for (std::size_t j = i + 1; j < settled.size(); ++j)
+            EXPECT_GE(std::abs(settled[i] % 33 - settled[j] % 33) + std::abs(settled[i] / 33 - settled[j] / 33),
+                      firstSettlementDistance(33));
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldReadLock guard(factions.lock);
+        EXPECT_EQ(factions.settlements.size(), settled.size());
+        EXPECT_EQ(factions.states.size(), settled.size());
+        EXPECT_FALSE(factions.families.empty());
+    }
+
+    generateWorld(world);
+    EXPECT_EQ(newWorldHash(), first);
+
+    world.seedText = "zyx";
+    generateWorld(world);
+    EXPECT_NE(newWorldHash(), first);
+    world.seedText = "ihgfedcba";
+    generateWorld(world);
+    EXPECT_EQ(newWorldHash(), first);
+    EXPECT_EQ(countedWorlds(), 4);
+}
+
+TEST_F(NewWorldPipeline, AGeneratedWorldIsSavedUnderItsTypedNameAndItsNameComesBackWhole)
+{
+    generateWorld(world);
+    world.worldNameText = "a|b";
+    int reloads = 0;
+    world.reloadWorldList = [&reloads] { ++reloads; };
+
+    ASSERT_TRUE(saveNewWorld(world));
+
+    EXPECT_EQ(world.chosenWorld, "ab");
+    EXPECT_EQ(reloads, 1);
+    const fs::path saved = folder.root() / "saves" / "ab";
+    for (const char* file : {"world.sav", "region.sav", "cycle.sav", "factions.sav", "buildings.sav",
+                             "general.json", "manager.sav", "actors.sav"})
+        EXPECT_TRUE(fs::exists(saved / file)) << file;
+    EXPECT_TRUE(fs::is_directory(saved / "regions"));
+
+    std::string text;
+    ASSERT_TRUE(Kelvane::readFile((saved / "world.sav").string(), text));
+    WorldRegions read;
+    read.deserialize(text);
+    EXPECT_EQ(read.name, "a|b");
+    EXPECT_TRUE(read.regions == RegionMap::instance().worldRegions.regions);
+    ASSERT_TRUE(Kelvane::readFile((saved / "factions.sav").string(), text));
+    FactionRegistry& factions = FactionRegistry::instance();
+    WorldReadLock guard(factions.lock);
+    EXPECT_EQ(text, factions.serialize());
+}
+
+} // namespace
