@@ -186,7 +186,8 @@ TEST_F(NewWorldPipeline, AGeneratedWorldIsSavedUnderItsTypedNameAndItsNameComesB
     WorldRegions read;
     read.deserialize(text);
     EXPECT_EQ(read.name, "a|b");
-    EXPECT_TRUE(read.regions == RegionMap::instance().worldRegions.regions);
+    // Floating values keep six decimals in the file, so the texts are compared.
+    EXPECT_EQ(read.serialize(), RegionMap::instance().worldRegions.serialize());
     ASSERT_TRUE(Kelvane::readFile((saved / "factions.sav").string(), text));
     FactionRegistry& factions = FactionRegistry::instance();
     WorldReadLock guard(factions.lock);

@@ -114,8 +114,9 @@ TEST_F(RegionActors, GrownUpsHereAndPartyMembersActChildrenAndPeopleElsewhereDoN
 
     for (std::size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(manager.has<Actor>(people[i]), cases[i].acts) << i;
-        if (cases[i].acts)
+        if (cases[i].acts) {
             EXPECT_EQ(manager.getComponent<Actor>(people[i]).time, 300.0f) << i;
+        }
         EXPECT_EQ(position(people[i]).grid(), Kelvane::GridPosition(1, 1, 0)) << i;
     }
     // A year on, the child of year 10 is grown up.
