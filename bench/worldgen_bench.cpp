@@ -240,6 +240,11 @@ void enterNewWorldFolder()
     std::filesystem::create_directory_symlink(root / "data" / "mods" / "core_2", folder / "data" / "mods" / "core_2");
     std::filesystem::create_directory_symlink(root / "data" / "Assets", folder / "Assets");
     std::filesystem::current_path(folder);
+    static const std::filesystem::path made = folder;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(made, ignored);
+    });
     AssetRegistry::instance().setCursorLoader(
         [](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
     GlobalSettings::instance().mods = {"core_2"};

@@ -14,6 +14,7 @@
 
 #include "Kelvane/io/Files.h"
 #include "Kelvane/io/TempWorkFolder.h"
+#include "Kelvane/log/LogCapture.h"
 #include "Kelvane/render/RenderTestSupport.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "SourceTree.h"
@@ -82,6 +83,8 @@ class NewWorldPipeline : public RecordingGpuTest
     {
         fs::create_directories("data/mods");
         fs::create_directory_symlink(sourceRoot() / "data" / "mods" / "core_2", "data/mods/core_2");
+        fs::create_directory_symlink(sourceRoot() / "tests" / "fixtures" / "mods" / "newworld" / "marshfolk",
+                                     "data/mods/marshfolk");
         fs::create_directory_symlink(sourceRoot() / "data" / "Assets", "Assets");
         assets.setCursorLoader([](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
         ModLoader::instance().setAssetRegistry(assets);
@@ -101,6 +104,7 @@ class NewWorldPipeline : public RecordingGpuTest
     {
         resetWorldState();
         ModLoader::instance().setAssetRegistry(AssetRegistry::instance());
+        ModLoader::instance().setCoreAssetLoader({});
         GlobalSettings::instance().mods = savedMods;
         SaveGameIO::instance().savesFolder.clear();
         SaveGameIO::instance().backupsFolder.clear();
@@ -162,6 +166,45 @@ TEST_F(NewWorldPipeline, OneSeedTextGivesOneWorldAlsoAfterAnotherWorld)
     generateWorld(world);
     EXPECT_EQ(newWorldHash(), first);
     EXPECT_EQ(countedWorlds(), 4);
+}
+
+TEST_F(NewWorldPipeline, AFixtureModsOnePeopleSettlesLandInLargeFamilies)
+{
+    GlobalSettings::instance().mods = {"marshfolk"};
+    // The mod brings no pictures of its own: the sheets its settlements are drawn from stand in empty.
+    ModLoader::instance().setCoreAssetLoader([this] {
+        for (int sheet : {6, 61})
+            assets.tileSheets[sheet] = Kelvane::TileSheet(Kelvane::Texture{}, sheet, 1);
+    });
+    LogCapture errors;
+    generateWorld(world);
+    const std::size_t first = newWorldHash();
+    generateWorld(world);
+    EXPECT_EQ(newWorldHash(), first);
+
+    const WorldRegions& regions = RegionMap::instance().worldRegions;
+    FactionRegistry& registry = FactionRegistry::instance();
+    WorldReadLock guard(registry.lock);
+    const FactionRegistry& factions = registry;
+    // Five settlements a culture at size 5; the map may offer fewer.
+    ASSERT_FALSE(factions.settlements.empty()) << errors.text();
+    EXPECT_LE(factions.settlements.size(), 5u);
+    EXPECT_EQ(factions.families.size(), factions.settlements.size());
+    for (const auto& [id, settlement] : factions.settlements) {
+        const WorldRegion& region = regions.getRegion(settlement.region);
+        EXPECT_GT(region.biome, 3) << "a settlement in the sea";
+        EXPECT_EQ(region.siteTile, 9);
+        EXPECT_GT(settlement.resources.at("marshfolk_Reed"), 0.0);
+        const std::vector<int> families = factions.getSettlementFamilyIds(id);
+        ASSERT_EQ(families.size(), 1u);
+        const Faction& family = factions.getFamily(families.front());
+        EXPECT_GE(family.members.size(), 8u);
+        EXPECT_LE(family.members.size(), 14u);
+        for (unsigned member : family.members)
+            EXPECT_EQ(Manager::instance().getComponent<Name>(static_cast<int>(member)).definitionId,
+                      "marshfolk_Reed_Cutter");
+    }
+    EXPECT_EQ(countedWorlds(), 2);
 }
 
 TEST_F(NewWorldPipeline, AGeneratedWorldIsSavedUnderItsTypedNameAndItsNameComesBackWhole)
