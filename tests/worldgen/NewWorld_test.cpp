@@ -31,6 +31,7 @@
 #include "data/history/FactionRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/mods/ModLoader.h"
+#include "data/world/WorldDatabase.h"
 #include "platform/RecordingStoreClient.h"
 #include "platform/SteamAchievements.h"
 #include "platform/SteamWrapper.h"
@@ -179,6 +180,8 @@ TEST_F(NewWorldPipeline, AFixtureModsOnePeopleSettlesLandInLargeFamilies)
     LogCapture errors;
     generateWorld(world);
     const std::size_t first = newWorldHash();
+    // The mod gives no world settings: a previous load's must not stay.
+    WorldDatabase::instance().settings.landShare = 0.9;
     generateWorld(world);
     EXPECT_EQ(newWorldHash(), first);
 
