@@ -1,5 +1,8 @@
 #include "worldgen/NewWorld.h"
 
+#include <chrono>
+#include <thread>
+
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/util/ModuleRandom.h"
 #include "Kelvane/util/Random.h"
@@ -69,6 +72,11 @@ void chooseWorldTiles(WorldRegions& world)
 
 void generateWorld(NewWorld& world)
 {
+    // A history task of the last world still waiting on the pool would run into this one and draw from
+    // its engine: every task goes first.
+    world.historyRunner.stopped = true;
+    while (!world.historyRunner.finished())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     resetWorldState();
     world.savedFolder.clear();
     ModLoader::instance().loadMods(collectWorldMods());
