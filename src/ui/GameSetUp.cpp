@@ -6,6 +6,7 @@
 #include "core/FrontEndBackdrop.h"
 #include "core/Game.h"
 #include "core/ScreenId.h"
+#include "core/save/SaveGameIO.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/mods/ModLoader.h"
 #include "systems/animation/AbilityAnimationProcessor.h"
@@ -17,6 +18,7 @@
 #include "ui/GameSoundWorld.h"
 #include "ui/frontend/MainMenuScreen.h"
 #include "ui/frontend/MenuBackground.h"
+#include "worldgen/RegionActors.h"
 
 void installGameSystems(SystemFactoryTable& table)
 {
@@ -24,6 +26,7 @@ void installGameSystems(SystemFactoryTable& table)
     installItemSystems(table);
     installItemServices();
     installAnimationSystems(table);
+    SaveGameIO::instance().placeRegionActors = placeRegionActors;
     installMovementSystems(table);
     installAISystems(table);
     // Production keys come from the mods loaded; the bindings are made on first use, not here.

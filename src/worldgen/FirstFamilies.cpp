@@ -22,6 +22,7 @@
 #include "data/character/CharacterTypes.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/history/BuildingRegistry.h"
+#include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryNameParts.h"
 #include "data/history/SettlementQueries.h"
@@ -205,6 +206,8 @@ void createFirstFamilyMembers(Manager& manager, const Faction& settlement, Facti
 
 void createFirstFamilies(WorldRegions& world, Manager& manager)
 {
+    // The settlement's company counts among its owners when buildings are chosen.
+    WorldWriteLock companyGuard(CompanyRegistry::instance().lock);
     FactionRegistry& factions = FactionRegistry::instance();
     WorldWriteLock factionGuard(factions.lock);
     BuildingRegistry& registry = BuildingRegistry::instance();

@@ -5,7 +5,7 @@
 // relations. Members have neither a map position nor an Actor until their region is entered.
 //
 // Draws from the global engine, except the shuffle of building candidates, which has its own engine.
-// Takes the faction, building and manager locks itself.
+// Takes the company, faction, building and manager locks itself.
 
 #include <map>
 
@@ -18,8 +18,8 @@ class Manager;
 void createFirstFamilies(WorldRegions& world, Manager& manager);
 
 // The new building's id, its record copied into `record`; 0 when the settlement's building rules
-// offer nothing or the chosen type has no fitting map. The caller holds the faction and building locks
-// exclusively.
+// offer nothing or the chosen type has no fitting map. The caller holds the company, faction and
+// building locks exclusively.
 unsigned createFamilyBuilding(WorldRegions& world, const Faction& settlement, const Faction& family,
                               BuildingDefinition& record);
 

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "Kelvane/io/Files.h"
 #include "Kelvane/io/TempWorkFolder.h"
@@ -21,7 +23,9 @@
 #include "components/Member.h"
 #include "components/Name.h"
 #include "components/Persona.h"
+#include "components/Player.h"
 #include "components/Relations.h"
+#include "core/ScreenId.h"
 #include "core/WorldClock.h"
 #include "core/WorldReset.h"
 #include "core/maps/RegionMap.h"
@@ -36,6 +40,7 @@
 #include "platform/SteamAchievements.h"
 #include "platform/SteamWrapper.h"
 #include "worldgen/FirstSettlements.h"
+#include "worldgen/WorldEntry.h"
 #include "worldgen/WorldSaving.h"
 #include "worldgen/WorldgenTestSupport.h"
 
@@ -43,24 +48,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Everything a seed decides: the world record, the registries, and each person's definition, names,
-// membership and relations.
-std::size_t newWorldHash()
+// Everything a seed decides, by part: the world record, the registries, and each person's definition,
+// names, membership and relations.
+std::map<std::string, std::size_t> newWorldHash()
 {
-    std::string text = RegionMap::instance().worldRegions.serialize();
+    std::map<std::string, std::size_t> parts;
+    const auto hashOf = [](const std::string& text) { return std::hash<std::string>{}(text); };
+    parts["world record"] = hashOf(RegionMap::instance().worldRegions.serialize());
     {
         FactionRegistry& factions = FactionRegistry::instance();
         WorldReadLock guard(factions.lock);
-        text += factions.serialize();
+        parts["factions"] = hashOf(factions.serialize());
     }
     {
         BuildingRegistry& buildings = BuildingRegistry::instance();
         WorldReadLock guard(buildings.lock);
-        text += buildings.serialize();
+        parts["buildings"] = hashOf(buildings.serialize());
     }
     Manager& manager = Manager::instance();
     std::vector<int> people = manager.getEntities(Kelvane::componentTypeId<Persona>);
     std::sort(people.begin(), people.end());
+    std::string text;
     for (int entity : people) {
         const Name& name = manager.getComponent<Name>(entity);
         text += std::to_string(entity) + name.definitionId + "|" + name.getFullName() + "|" +
@@ -73,8 +81,10 @@ std::size_t newWorldHash()
                 for (int other : others)
                     text += std::to_string(kind) + ":" + std::to_string(other) + ",";
         }
+        text += "\n";
     }
-    return std::hash<std::string>{}(text);
+    parts["people"] = hashOf(text);
+    return parts;
 }
 
 class NewWorldPipeline : public RecordingGpuTest
@@ -131,7 +141,7 @@ class NewWorldPipeline : public RecordingGpuTest
 TEST_F(NewWorldPipeline, OneSeedTextGivesOneWorldAlsoAfterAnotherWorld)
 {
     generateWorld(world);
-    const std::size_t first = newWorldHash();
+    const std::map<std::string, std::size_t> first = newWorldHash();
     EXPECT_EQ(WorldClock::instance().year, 25);
     EXPECT_EQ(world.mapScale, 2.0f);
     EXPECT_EQ(world.historyRunner.targetYear, 25);
@@ -179,7 +189,7 @@ TEST_F(NewWorldPipeline, AFixtureModsOnePeopleSettlesLandInLargeFamilies)
     });
     LogCapture errors;
     generateWorld(world);
-    const std::size_t first = newWorldHash();
+    const std::map<std::string, std::size_t> first = newWorldHash();
     // The mod gives no world settings: a previous load's must not stay.
     WorldDatabase::instance().settings.landShare = 0.9;
     generateWorld(world);
@@ -210,7 +220,7 @@ TEST_F(NewWorldPipeline, AFixtureModsOnePeopleSettlesLandInLargeFamilies)
     EXPECT_EQ(countedWorlds(), 2);
 }
 
-TEST_F(NewWorldPipeline, AGeneratedWorldIsSavedUnderItsTypedNameAndItsNameComesBackWhole)
+TEST_F(NewWorldPipeline, AWorldSavedUnderATypedNameComesBackWithItsPeople)
 {
     generateWorld(world);
     world.worldNameText = "a|b";
@@ -218,6 +228,8 @@ TEST_F(NewWorldPipeline, AGeneratedWorldIsSavedUnderItsTypedNameAndItsNameComesB
     world.reloadWorldList = [&reloads] { ++reloads; };
 
     ASSERT_TRUE(saveNewWorld(world));
+    // The record now carries the typed name.
+    const std::map<std::string, std::size_t> made = newWorldHash();
 
     EXPECT_EQ(world.chosenWorld, "ab");
     EXPECT_EQ(reloads, 1);
@@ -227,17 +239,41 @@ TEST_F(NewWorldPipeline, AGeneratedWorldIsSavedUnderItsTypedNameAndItsNameComesB
         EXPECT_TRUE(fs::exists(saved / file)) << file;
     EXPECT_TRUE(fs::is_directory(saved / "regions"));
 
+    // The world list's summary of it, as the screen reads it; its history has run.
     std::string text;
-    ASSERT_TRUE(Kelvane::readFile((saved / "world.sav").string(), text));
-    WorldRegions read;
-    read.deserialize(text);
-    EXPECT_EQ(read.name, "a|b");
-    // Floating values keep six decimals in the file, so the texts are compared.
-    EXPECT_EQ(read.serialize(), RegionMap::instance().worldRegions.serialize());
-    ASSERT_TRUE(Kelvane::readFile((saved / "factions.sav").string(), text));
-    FactionRegistry& factions = FactionRegistry::instance();
-    WorldReadLock guard(factions.lock);
-    EXPECT_EQ(text, factions.serialize());
+    ASSERT_TRUE(Kelvane::readFile((saved / "general.json").string(), text));
+    world.worldSummaries["ab"] = nlohmann::json::parse(text);
+    world.historyRunner.stopped = true;
+    std::vector<int> screens;
+    world.switchScreen = [&screens](int screen) { screens.push_back(screen); };
+
+    startWorld(world);
+    EXPECT_EQ(RegionMap::instance().worldRegions.name, "a|b");
+    enterWorld(world);
+
+    EXPECT_EQ(screens, (std::vector<int>{ScreenId::PlayerCreation}));
+    EXPECT_EQ(newWorldHash(), made);
+    // Entering again finds the people there and loads nothing twice.
+    enterWorld(world);
+    EXPECT_EQ(newWorldHash(), made);
+}
+
+TEST_F(NewWorldPipeline, AWorldIsEnteredOnlyOnceItsHistoryHasRunAndItsPlayerStandsOnTheWorldMap)
+{
+    generateWorld(world);
+    const int player = Manager::instance().createDefaultPlayer();
+    world.chosenWorld = "here";
+    world.worldSummaries["here"] = {{"player_name", "Ysolde"}};
+    std::vector<int> screens;
+    world.switchScreen = [&screens](int screen) { screens.push_back(screen); };
+
+    enterWorld(world);
+    EXPECT_TRUE(screens.empty());
+
+    world.historyRunner.stopped = true;
+    enterWorld(world);
+    EXPECT_EQ(screens, (std::vector<int>{ScreenId::Game}));
+    EXPECT_EQ(Manager::instance().getComponent<Player>(player).state, 31);
 }
 
 } // namespace
