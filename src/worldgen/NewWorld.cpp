@@ -90,6 +90,10 @@ void generateWorld(NewWorld& world)
 
     RegionMap& map = RegionMap::instance();
     map.installWorld(world.generator.size, world.generator.regions);
+    // A new world starts on the world map: no region of the last world is current, so no region file of
+    // it is written into this one.
+    map.regionIndex = -1;
+    map.currentLevel = {0, 0, 0};
     rollRegionFeatures();
     nameBiomeAreas();
     placeSeaports();

@@ -222,6 +222,8 @@ TEST_F(NewWorldPipeline, AFixtureModsOnePeopleSettlesLandInLargeFamilies)
 
 TEST_F(NewWorldPipeline, AWorldSavedUnderATypedNameComesBackWithItsPeople)
 {
+    // The last world was left in one of its regions.
+    RegionMap::instance().regionIndex = 9;
     generateWorld(world);
     world.worldNameText = "a|b";
     int reloads = 0;
@@ -238,6 +240,7 @@ TEST_F(NewWorldPipeline, AWorldSavedUnderATypedNameComesBackWithItsPeople)
                              "general.json", "manager.sav", "actors.sav"})
         EXPECT_TRUE(fs::exists(saved / file)) << file;
     EXPECT_TRUE(fs::is_directory(saved / "regions"));
+    EXPECT_TRUE(fs::is_empty(saved / "regions"));
 
     // The world list's summary of it, as the screen reads it; its history has run.
     std::string text;
