@@ -12,6 +12,7 @@
 #include "components/Persona.h"
 #include "components/Player.h"
 #include "core/ScreenId.h"
+#include "core/Tutorial.h"
 #include "core/WorldClock.h"
 #include "core/WorldReset.h"
 #include "core/maps/RegionMap.h"
@@ -29,6 +30,8 @@
 
 namespace {
 
+constexpr int tutorialState = 18;
+constexpr int firstTutorialSubject = 1;
 constexpr int worldMapState = 31;
 constexpr int worldMapMusic = 4;
 
@@ -128,7 +131,14 @@ void enterWorld(NewWorld& world)
             world.switchScreen(ScreenId::PlayerCreation);
         return;
     }
-    enterPlayersPlace(manager, manager.getComponent<Player>(player));
+    Player& playing = manager.getComponent<Player>(player);
+    Tutorial& tutorial = Tutorial::instance();
+    if (!tutorial.read.count(firstTutorialSubject)) {
+        playing.state = tutorialState;
+        tutorial.activateSubject(firstTutorialSubject, false);
+    }
+    enterPlayersPlace(manager, playing);
+    pruneRegistryMembers();
     countChildren(manager);
     SkillDatabase::instance().checkMilestones(manager, player);
     auto errors = Kelvane::getLogger("errors.log");

@@ -26,6 +26,7 @@
 #include "components/Player.h"
 #include "components/Relations.h"
 #include "core/ScreenId.h"
+#include "core/Tutorial.h"
 #include "core/WorldClock.h"
 #include "core/WorldReset.h"
 #include "core/maps/RegionMap.h"
@@ -274,9 +275,11 @@ TEST_F(NewWorldPipeline, AWorldIsEnteredOnlyOnceItsHistoryHasRunAndItsPlayerStan
     EXPECT_TRUE(screens.empty());
 
     world.historyRunner.stopped = true;
+    Tutorial::instance().read.insert(1);
     enterWorld(world);
     EXPECT_EQ(screens, (std::vector<int>{ScreenId::Game}));
     EXPECT_EQ(Manager::instance().getComponent<Player>(player).state, 31);
+    Tutorial::instance().read.erase(1);
 }
 
 } // namespace
