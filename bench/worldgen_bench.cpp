@@ -5,10 +5,16 @@
 //
 // The world record's "world.sav" text is written and read at sides 129 and 257 (about 6 MB); the larger
 // may cost at most 4.5 times the smaller in each direction.
+//
+// A whole new world from the core mod, as the world generation screen makes it (mods loaded, world map,
+// regions, first settlements with their states, families and people), at sides 129 and 257 and
+// settlement amounts 1 and 4; at each amount the larger side may cost at most 4.5 times the smaller.
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -17,10 +23,20 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <spdlog/logger.h>
+#include <unistd.h>
 
 #include "Kelvane/log/Logger.h"
+#include "Kelvane/render/GpuBackend.h"
+#include "Kelvane/render/RecordingGpuBackend.h"
+#include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/util/Random.h"
+#include "components/Persona.h"
+#include "core/WorldReset.h"
 #include "core/maps/WorldRegions.h"
+#include "data/assets/AssetRegistry.h"
+#include "data/history/FactionRegistry.h"
+#include "data/manager/Manager.h"
+#include "worldgen/NewWorld.h"
 #include "worldgen/WorldGenerator.h"
 #include "worldgen/WorldHash.h"
 
@@ -203,5 +219,90 @@ void BM_WorldSaveRead(benchmark::State& state)
     runWorldSave(state, true);
 }
 BENCHMARK(BM_WorldSaveRead)->Arg(7)->Arg(8)->Unit(benchmark::kMillisecond);
+
+std::filesystem::path newWorldSourceRoot()
+{
+    if (const char* root = std::getenv("TOLVREN_SOURCE_DIR"))
+        return root;
+    return std::filesystem::absolute(std::filesystem::path(__FILE__)).parent_path().parent_path();
+}
+
+// A working folder whose "data/mods/core_2" and "Assets" are the source tree's, as beside the program.
+void enterNewWorldFolder()
+{
+    static bool entered = false;
+    if (entered)
+        return;
+    const std::filesystem::path root = newWorldSourceRoot();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tolvren_newworld_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "data" / "mods");
+    std::filesystem::create_directory_symlink(root / "data" / "mods" / "core_2", folder / "data" / "mods" / "core_2");
+    std::filesystem::create_directory_symlink(root / "data" / "Assets", folder / "Assets");
+    std::filesystem::current_path(folder);
+    static const std::filesystem::path made = folder;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(made, ignored);
+    });
+    AssetRegistry::instance().setCursorLoader(
+        [](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
+    GlobalSettings::instance().mods = {"core_2"};
+    entered = true;
+}
+
+// Milliseconds per world at side 129, by settlement amount.
+std::map<std::int64_t, double>& newWorldBaseline()
+{
+    static std::map<std::int64_t, double> times;
+    return times;
+}
+
+void BM_NewWorld(benchmark::State& state)
+{
+    const auto power = static_cast<int>(state.range(0));
+    const auto amount = static_cast<int>(state.range(1));
+    Kelvane::RecordingGpuBackend gpu;
+    Kelvane::ScopedGpuBackend scope(gpu);
+    enterNewWorldFolder();
+    for (const char* name : {"", "mapgen.txt", "errors.log"})
+        Kelvane::getLogger(name)->set_level(spdlog::level::off);
+
+    NewWorld world;
+    world.seedText = "abcdefghi";
+    world.worldPower = power;
+    world.settlementAmount = amount;
+    double elapsed = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        generateWorld(world);
+        elapsed += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double perWorld = elapsed / static_cast<double>(state.iterations());
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldReadLock guard(factions.lock);
+        state.counters["settlements"] = static_cast<double>(factions.settlements.size());
+        state.counters["families"] = static_cast<double>(factions.families.size());
+    }
+    state.counters["people"] =
+        static_cast<double>(Manager::instance().getEntities(Kelvane::componentTypeId<Persona>).size());
+    state.counters["entities"] = static_cast<double>(Manager::instance().entityCounter - 1);
+    state.counters["ms_per_world"] = perWorld;
+    if (power == 7)
+        newWorldBaseline()[amount] = perWorld;
+    else if (const auto baseline = newWorldBaseline().find(amount); baseline != newWorldBaseline().end())
+        state.counters["ratio_to_side_129"] = perWorld / baseline->second;
+    resetWorldState();
+    for (const char* name : {"", "mapgen.txt", "errors.log"})
+        Kelvane::getLogger(name)->set_level(spdlog::level::info);
+}
+BENCHMARK(BM_NewWorld)
+    ->Args({7, 1})
+    ->Args({8, 1})
+    ->Args({7, 4})
+    ->Args({8, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace

@@ -22,6 +22,8 @@ sources=(
   "$root/src/Kelvane/log/LoggerRegistry.cpp" "$root/src/Kelvane/io/SafePath.cpp" "$root/src/Kelvane/io/Errors.cpp"
   "$root/src/Kelvane/util/Random.cpp" "$root/src/Kelvane/util/RankedSharedMutex.cpp"
   "$root/src/Kelvane/util/TextUtils.cpp" "$root/src/Kelvane/util/GridPosition.cpp"
+  "$root/src/Kelvane/util/ModuleRandom.cpp" "$root/src/Kelvane/map/GridShapes.cpp"
+  "$root/src/data/locations/LocationDatabase.cpp"
 )
 flags=(-std=c++20 -g -O1 -fsanitize=thread -fno-omit-frame-pointer -Wno-unused-parameter
   -I "$root/src" -I "$root/tests")

@@ -4,19 +4,12 @@
 #include <random>
 #include <utility>
 
-#include "Kelvane/util/Random.h"
+#include "Kelvane/util/ModuleRandom.h"
 
 namespace {
 
 // This registry's own engine: a seed gives the same choice of locations on every machine.
-std::mutex engineMutex;
-std::mt19937_64 engine{1};
-
-void shuffle(std::vector<std::string>& ids)
-{
-    std::lock_guard lock(engineMutex);
-    Kelvane::shuffleList(engine, ids);
-}
+Kelvane::ModuleRandom locationEngine;
 
 } // namespace
 
@@ -77,7 +70,7 @@ const SpecialLocation& LocationDatabase::pickSpecialLocation(int difficulty, int
     }
     if (ids.empty())
         return defaultSpecialLocation;
-    shuffle(ids);
+    locationEngine.shuffle(ids);
     return specialLocations.at(ids.front());
 }
 

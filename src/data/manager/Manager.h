@@ -26,6 +26,7 @@ struct WorldRegion;
 struct Crafter;
 struct Effects;
 struct Equipment;
+struct Faction;
 struct Health;
 struct Humanoid;
 struct Name;
@@ -147,6 +148,11 @@ class Manager : public Kelvane::Manager
     // refusal goes to the current log under `logName`. Defined with the fighting rules, in the systems
     // layer.
     bool isTargetReachable(const Position2D& from, int target, std::string_view logName);
+
+    // Makes `holder` (0: nobody) the leader of a family, settlement or state record (office 1, 2 or 3)
+    // and keeps the office maps of the old and the new leader in step with it. Defined with the world's
+    // records; the caller holds the faction lock exclusively and the manager's lock.
+    void setOfficeHolder(unsigned holder, Faction& record, int office);
 
     // Age rules of the character data; they are defined with it.
     int lifeStageOf(int entity);

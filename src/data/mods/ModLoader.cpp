@@ -22,6 +22,7 @@
 #include "data/skills/SkillDatabase.h"
 #include "data/world/DialogueDatabase.h"
 #include "data/world/WeatherDatabase.h"
+#include "data/world/WorldDatabase.h"
 #include "platform/SteamWrapper.h"
 
 using nlohmann::json;
@@ -252,6 +253,17 @@ void ModLoader::clearRegistries()
     LocationDatabase::instance().clearSettlements();
     SkillDatabase::instance().clear();
     DialogueDatabase::instance().clear();
+
+    // A mod without world data of its own must not inherit the last load's: a seed's world would
+    // depend on which mods were loaded before.
+    WorldDatabase& world = WorldDatabase::instance();
+    world.settings = WorldSettings{};
+    world.setNaturalResources({});
+    world.worldTiles.clear();
+    world.roadTiles.clear();
+    world.culturePictures.clear();
+    world.mapSettings.clear();
+    world.regionNames.clear();
 }
 
 void ModLoader::loadMod(const std::string& name)

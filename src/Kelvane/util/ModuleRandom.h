@@ -1,0 +1,38 @@
+#pragma once
+// A source file's own engine for its shuffles, seeded with 1 at start-up like every other. A new world
+// puts every one of them back to that start, so that the world follows from its seed text alone, the
+// second world of a run as much as the first.
+
+#include <cstdint>
+#include <mutex>
+#include <random>
+#include <vector>
+
+#include "Kelvane/util/Random.h"
+
+namespace Kelvane {
+
+class ModuleRandom
+{
+  public:
+    ModuleRandom();
+    ~ModuleRandom();
+    ModuleRandom(const ModuleRandom&) = delete;
+    ModuleRandom& operator=(const ModuleRandom&) = delete;
+
+    template <class T> void shuffle(std::vector<T>& list)
+    {
+        std::lock_guard guard(mutex);
+        shuffleList(engine, list);
+    }
+    void reseed();
+
+  private:
+    std::mutex mutex;
+    std::mt19937_64 engine{1};
+};
+
+// Every module engine back to seed 1.
+void reseedModuleEngines();
+
+} // namespace Kelvane

@@ -1,0 +1,15 @@
+#pragma once
+// Special locations sown into the free regions around a settlement. The caller holds the faction lock
+// (shared at least) and keeps the world record from changing meanwhile.
+
+#include <vector>
+
+#include "core/maps/WorldRegions.h"
+
+// Up to two, each of difficulty 2 three times in ten, else 1. A location whose difficulty has no image
+// in the locations' unknown-location list throws std::out_of_range.
+void seedSpecialLocationsNear(int settlementId, WorldRegions& world);
+
+// The regions within `radius` of the region that hold neither a settlement nor a special location, in
+// this module's shuffled order; cells past an edge the grid does not wrap at are left out.
+std::vector<int> specialLocationCandidates(int region, int radius, const WorldRegions& world);

@@ -1,0 +1,285 @@
+// The whole new-world pipeline on the core mod: a seed text gives one world, again after another world
+// of the same run, and the world can be saved under a name the save format uses as a separator.
+
+#include "worldgen/NewWorld.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "Kelvane/io/Files.h"
+#include "Kelvane/io/TempWorkFolder.h"
+#include "Kelvane/log/LogCapture.h"
+#include "Kelvane/render/RenderTestSupport.h"
+#include "Kelvane/settings/GlobalSettings.h"
+#include "SourceTree.h"
+#include "components/Member.h"
+#include "components/Name.h"
+#include "components/Persona.h"
+#include "components/Player.h"
+#include "components/Relations.h"
+#include "core/ScreenId.h"
+#include "core/Tutorial.h"
+#include "core/WorldClock.h"
+#include "core/WorldReset.h"
+#include "core/maps/RegionMap.h"
+#include "core/save/SaveGameIO.h"
+#include "data/assets/AssetRegistry.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/history/FactionRegistry.h"
+#include "data/manager/Manager.h"
+#include "data/mods/ModLoader.h"
+#include "data/world/WorldDatabase.h"
+#include "platform/RecordingStoreClient.h"
+#include "platform/SteamAchievements.h"
+#include "platform/SteamWrapper.h"
+#include "worldgen/FirstSettlements.h"
+#include "worldgen/WorldEntry.h"
+#include "worldgen/WorldSaving.h"
+#include "worldgen/WorldgenTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Everything a seed decides, by part: the world record, the registries, and each person's definition,
+// names, membership and relations.
+std::map<std::string, std::size_t> newWorldHash()
+{
+    std::map<std::string, std::size_t> parts;
+    const auto hashOf = [](const std::string& text) { return std::hash<std::string>{}(text); };
+    parts["world record"] = hashOf(RegionMap::instance().worldRegions.serialize());
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldReadLock guard(factions.lock);
+        parts["factions"] = hashOf(factions.serialize());
+    }
+    {
+        BuildingRegistry& buildings = BuildingRegistry::instance();
+        WorldReadLock guard(buildings.lock);
+        parts["buildings"] = hashOf(buildings.serialize());
+    }
+    Manager& manager = Manager::instance();
+    std::vector<int> people = manager.getEntities(Kelvane::componentTypeId<Persona>);
+    std::sort(people.begin(), people.end());
+    std::string text;
+    for (int entity : people) {
+        const Name& name = manager.getComponent<Name>(entity);
+        text += std::to_string(entity) + name.definitionId + "|" + name.getFullName() + "|" +
+                manager.getComponent<Member>(entity).serialize() + "|" +
+                manager.getComponent<Persona>(entity).serialize();
+        if (manager.has<Relations>(entity)) {
+            std::map<int, std::vector<int>> ordered(manager.getComponent<Relations>(entity).relations.begin(),
+                                                     manager.getComponent<Relations>(entity).relations.end());
+            for (const auto& [kind, others] : ordered)
+                for (int other : others)
+                    text += std::to_string(kind) + ":" + std::to_string(other) + ",";
+        }
+        text += "\n";
+    }
+    parts["people"] = hashOf(text);
+    return parts;
+}
+
+class NewWorldPipeline : public RecordingGpuTest
+{
+  protected:
+    NewWorldPipeline()
+    {
+        fs::create_directories("data/mods");
+        fs::create_directory_symlink(sourceRoot() / "data" / "mods" / "core_2", "data/mods/core_2");
+        fs::create_directory_symlink(sourceRoot() / "tests" / "fixtures" / "mods" / "newworld" / "marshfolk",
+                                     "data/mods/marshfolk");
+        fs::create_directory_symlink(sourceRoot() / "data" / "Assets", "Assets");
+        assets.setCursorLoader([](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
+        ModLoader::instance().setAssetRegistry(assets);
+        savedMods = GlobalSettings::instance().mods;
+        GlobalSettings::instance().mods = {"core_2"};
+        SaveGameIO::instance().savesFolder = (folder.root() / "saves").string();
+        SaveGameIO::instance().backupsFolder = (folder.root() / "backups").string();
+        steam.start(false);
+        store.answers.stats["worlds"] = 0;
+        world.achievements = &achievements;
+        world.seedText = "abcdefghi";
+        world.worldPower = 5;
+        world.settlementAmount = 1;
+    }
+
+    ~NewWorldPipeline() override
+    {
+        resetWorldState();
+        ModLoader::instance().setAssetRegistry(AssetRegistry::instance());
+        ModLoader::instance().setCoreAssetLoader({});
+        GlobalSettings::instance().mods = savedMods;
+        SaveGameIO::instance().savesFolder.clear();
+        SaveGameIO::instance().backupsFolder.clear();
+    }
+
+    int countedWorlds() const
+    {
+        return static_cast<int>(std::count_if(store.calls().begin(), store.calls().end(), [](const std::string& call) {
+            return call.rfind("setStat(worlds", 0) == 0;
+        }));
+    }
+
+    TempWorkFolder folder;
+    QuietWorldLog quiet;
+    AssetRegistry assets;
+    std::vector<std::string> savedMods;
+    platform::RecordingStoreClient store;
+    Kelvane::SteamWrapper steam{store};
+    Kelvane::SteamAchievements achievements{store, steam};
+    NewWorld world;
+};
+
+TEST_F(NewWorldPipeline, OneSeedTextGivesOneWorldAlsoAfterAnotherWorld)
+{
+    generateWorld(world);
+    const std::map<std::string, std::size_t> first = newWorldHash();
+    EXPECT_EQ(WorldClock::instance().year, 25);
+    EXPECT_EQ(world.mapScale, 2.0f);
+    EXPECT_EQ(world.historyRunner.targetYear, 25);
+    EXPECT_EQ(world.historyRunner.targetDay, WorldClock::instance().day + 25);
+    EXPECT_FALSE(world.historyRunner.stopped);
+
+    const WorldRegions& regions = RegionMap::instance().worldRegions;
+    ASSERT_EQ(regions.size, 33);
+    std::vector<int> settled;
+    for (int i = 0; i < static_cast<int>(regions.regions.size()); ++i)
+        if (regions.regions[static_cast<std::size_t>(i)].settlementId > 0)
+            settled.push_back(i);
+    ASSERT_FALSE(settled.empty());
+    for (std::size_t i = 0; i < settled.size(); ++i)
+        for (std::size_t j = i + 1; j < settled.size(); ++j)
+            EXPECT_GE(std::abs(settled[i] % 33 - settled[j] % 33) + std::abs(settled[i] / 33 - settled[j] / 33),
+                      firstSettlementDistance(33));
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldReadLock guard(factions.lock);
+        EXPECT_EQ(factions.settlements.size(), settled.size());
+        EXPECT_EQ(factions.states.size(), settled.size());
+        EXPECT_FALSE(factions.families.empty());
+    }
+
+    generateWorld(world);
+    EXPECT_EQ(newWorldHash(), first);
+
+    world.seedText = "zyx";
+    generateWorld(world);
+    EXPECT_NE(newWorldHash(), first);
+    world.seedText = "ihgfedcba";
+    generateWorld(world);
+    EXPECT_EQ(newWorldHash(), first);
+    EXPECT_EQ(countedWorlds(), 4);
+}
+
+TEST_F(NewWorldPipeline, AFixtureModsOnePeopleSettlesLandInLargeFamilies)
+{
+    GlobalSettings::instance().mods = {"marshfolk"};
+    // The mod brings no pictures of its own: the sheets its settlements are drawn from stand in empty.
+    ModLoader::instance().setCoreAssetLoader([this] {
+        for (int sheet : {6, 61})
+            assets.tileSheets[sheet] = Kelvane::TileSheet(Kelvane::Texture{}, sheet, 1);
+    });
+    LogCapture errors;
+    generateWorld(world);
+    const std::map<std::string, std::size_t> first = newWorldHash();
+    // The mod gives no world settings: a previous load's must not stay.
+    WorldDatabase::instance().settings.landShare = 0.9;
+    generateWorld(world);
+    EXPECT_EQ(newWorldHash(), first);
+
+    const WorldRegions& regions = RegionMap::instance().worldRegions;
+    FactionRegistry& registry = FactionRegistry::instance();
+    WorldReadLock guard(registry.lock);
+    const FactionRegistry& factions = registry;
+    // Five settlements a culture at size 5; the map may offer fewer.
+    ASSERT_FALSE(factions.settlements.empty()) << errors.text();
+    EXPECT_LE(factions.settlements.size(), 5u);
+    EXPECT_EQ(factions.families.size(), factions.settlements.size());
+    for (const auto& [id, settlement] : factions.settlements) {
+        const WorldRegion& region = regions.getRegion(settlement.region);
+        EXPECT_GT(region.biome, 3) << "a settlement in the sea";
+        EXPECT_EQ(region.siteTile, 9);
+        EXPECT_GT(settlement.resources.at("marshfolk_Reed"), 0.0);
+        const std::vector<int> families = factions.getSettlementFamilyIds(id);
+        ASSERT_EQ(families.size(), 1u);
+        const Faction& family = factions.getFamily(families.front());
+        EXPECT_GE(family.members.size(), 8u);
+        EXPECT_LE(family.members.size(), 14u);
+        for (unsigned member : family.members)
+            EXPECT_EQ(Manager::instance().getComponent<Name>(static_cast<int>(member)).definitionId,
+                      "marshfolk_Reed_Cutter");
+    }
+    EXPECT_EQ(countedWorlds(), 2);
+}
+
+TEST_F(NewWorldPipeline, AWorldSavedUnderATypedNameComesBackWithItsPeople)
+{
+    // The last world was left in one of its regions.
+    RegionMap::instance().regionIndex = 9;
+    generateWorld(world);
+    world.worldNameText = "a|b";
+    int reloads = 0;
+    world.reloadWorldList = [&reloads] { ++reloads; };
+
+    ASSERT_TRUE(saveNewWorld(world));
+    // The record now carries the typed name.
+    const std::map<std::string, std::size_t> made = newWorldHash();
+
+    EXPECT_EQ(world.chosenWorld, "ab");
+    EXPECT_EQ(reloads, 1);
+    const fs::path saved = folder.root() / "saves" / "ab";
+    for (const char* file : {"world.sav", "region.sav", "cycle.sav", "factions.sav", "buildings.sav",
+                             "general.json", "manager.sav", "actors.sav"})
+        EXPECT_TRUE(fs::exists(saved / file)) << file;
+    EXPECT_TRUE(fs::is_directory(saved / "regions"));
+    EXPECT_TRUE(fs::is_empty(saved / "regions"));
+
+    // The world list's summary of it, as the screen reads it; its history has run.
+    std::string text;
+    ASSERT_TRUE(Kelvane::readFile((saved / "general.json").string(), text));
+    world.worldSummaries["ab"] = nlohmann::json::parse(text);
+    world.historyRunner.stopped = true;
+    std::vector<int> screens;
+    world.switchScreen = [&screens](int screen) { screens.push_back(screen); };
+
+    startWorld(world);
+    EXPECT_EQ(RegionMap::instance().worldRegions.name, "a|b");
+    enterWorld(world);
+
+    EXPECT_EQ(screens, (std::vector<int>{ScreenId::PlayerCreation}));
+    EXPECT_EQ(newWorldHash(), made);
+    // Entering again finds the people there and loads nothing twice.
+    enterWorld(world);
+    EXPECT_EQ(newWorldHash(), made);
+}
+
+TEST_F(NewWorldPipeline, AWorldIsEnteredOnlyOnceItsHistoryHasRunAndItsPlayerStandsOnTheWorldMap)
+{
+    generateWorld(world);
+    const int player = Manager::instance().createDefaultPlayer();
+    world.chosenWorld = "here";
+    world.worldSummaries["here"] = {{"player_name", "Ysolde"}};
+    std::vector<int> screens;
+    world.switchScreen = [&screens](int screen) { screens.push_back(screen); };
+
+    enterWorld(world);
+    EXPECT_TRUE(screens.empty());
+
+    world.historyRunner.stopped = true;
+    Tutorial::instance().read.insert(1);
+    enterWorld(world);
+    EXPECT_EQ(screens, (std::vector<int>{ScreenId::Game}));
+    EXPECT_EQ(Manager::instance().getComponent<Player>(player).state, 31);
+    Tutorial::instance().read.erase(1);
+}
+
+} // namespace
