@@ -2,14 +2,20 @@
 // lock taken out of order stops a checked build at once, naming both locks.
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "Kelvane/app/ThreadPool.h"
 #include "core/WorldTaskGate.h"
+#include "data/history/BuildingRegistry.h"
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryEventLog.h"
+#include "data/history/SettlementStart.h"
+#include "data/world/RegionListLock.h"
 
 namespace {
 
@@ -98,6 +104,45 @@ TEST(WorldLocksDeathTest, ALockOutOfOrderStopsNamingBothLocks)
             factions.createState("North");
         },
         "Lock not held: changing under 'FactionRegistry'");
+    // A region's resources change only under the region list's lock, taken before the buildings'.
+    EXPECT_DEATH(
+        {
+            std::vector<WorldRegion> regions(1);
+            SettlementDefinition village;
+            village.naturalResources.emplace("oak", 1.0);
+            rollNaturalResources(village, regions, 0);
+        },
+        "Lock not held: changing under 'RegionList'");
+    EXPECT_DEATH(
+        {
+            BuildingRegistry buildings;
+            WorldWriteLock building(buildings.lock);
+            WorldWriteLock regions(regionListLock());
+        },
+        "taking 'RegionList' \\(rank 70\\) while holding 'BuildingRegistry' \\(rank 80\\)");
+}
+
+TEST(WorldLocks, APoolTaskHoldingTheBuildingsDelaysAMainThreadRead)
+{
+    BuildingRegistry buildings;
+    buildings.definitions["farm"].id = "farm";
+    std::promise<void> taken;
+    std::atomic<bool> released{false};
+    auto task = Kelvane::globalThreadPool().push([&] {
+        WorldWriteLock guard(buildings.lock);
+        taken.set_value();
+        // Long enough that the read below is certainly waiting; the outcome does not depend on it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        buildings.createBuilding("farm");
+        released = true;
+    });
+    taken.get_future().wait();
+    {
+        WorldReadLock reading(buildings.lock);
+        EXPECT_TRUE(released);
+        EXPECT_EQ(buildings.buildings.size(), 1u);
+    }
+    task.get();
 }
 
 TEST(WorldLocks, LocksInOrderAndDroppedAroundACallAreFine)

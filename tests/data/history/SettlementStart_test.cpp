@@ -5,11 +5,13 @@
 #include "data/history/SettlementStart.h"
 #include "data/locations/LocationDatabase.h"
 #include "data/mods/ModLoader.h"
+#include "data/world/RegionListLock.h"
 
 namespace {
 
 TEST(SettlementStart, ResourcesAreRolledAndClaimedByTheGatheringEntries)
 {
+    WorldWriteLock regionGuard(regionListLock());
     std::vector<WorldRegion> regions(2);
     regions[1].features.entries = {{"oak", 1, 0}, {"oak", 1, 0}};
     SettlementDefinition village;
@@ -31,6 +33,7 @@ TEST(SettlementStart, ResourcesAreRolledAndClaimedByTheGatheringEntries)
 TEST(SettlementStart, EveryCoreSettlementPlacesOneBuildingOfEachListedTypeOnAMapOfThatType)
 {
     BuildingRegistry& registry = BuildingRegistry::instance();
+    WorldWriteLock regionGuard(regionListLock());
     WorldWriteLock guard(registry.lock);
     registry.reset();
     const std::string folder = (sourceRoot() / "data/mods/core_2").string();
