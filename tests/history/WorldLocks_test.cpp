@@ -14,8 +14,6 @@
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryEventLog.h"
-#include "data/history/SettlementStart.h"
-#include "data/world/RegionListLock.h"
 
 namespace {
 
@@ -104,22 +102,6 @@ TEST(WorldLocksDeathTest, ALockOutOfOrderStopsNamingBothLocks)
             factions.createState("North");
         },
         "Lock not held: changing under 'FactionRegistry'");
-    // A region's resources change only under the region list's lock, taken before the buildings'.
-    EXPECT_DEATH(
-        {
-            std::vector<WorldRegion> regions(1);
-            SettlementDefinition village;
-            village.naturalResources.emplace("oak", 1.0);
-            rollNaturalResources(village, regions, 0);
-        },
-        "Lock not held: changing under 'RegionList'");
-    EXPECT_DEATH(
-        {
-            BuildingRegistry buildings;
-            WorldWriteLock building(buildings.lock);
-            WorldWriteLock regions(regionListLock());
-        },
-        "taking 'RegionList' \\(rank 70\\) while holding 'BuildingRegistry' \\(rank 80\\)");
 }
 
 TEST(WorldLocks, APoolTaskHoldingTheBuildingsDelaysAMainThreadRead)

@@ -62,4 +62,24 @@ TEST(SettlementStart, EveryCoreSettlementPlacesOneBuildingOfEachListedTypeOnAMap
     registry.reset();
 }
 
+TEST(SettlementStartDeathTest, RegionResourcesChangeOnlyUnderTheRegionListLockTakenBeforeTheBuildings)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            std::vector<WorldRegion> regions(1);
+            SettlementDefinition village;
+            village.naturalResources.emplace("oak", 1.0);
+            rollNaturalResources(village, regions, 0);
+        },
+        "Lock not held: changing under 'RegionList'");
+    EXPECT_DEATH(
+        {
+            BuildingRegistry buildings;
+            WorldWriteLock building(buildings.lock);
+            WorldWriteLock regions(regionListLock());
+        },
+        "taking 'RegionList' \\(rank 70\\) while holding 'BuildingRegistry' \\(rank 80\\)");
+}
+
 } // namespace
