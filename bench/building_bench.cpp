@@ -2,15 +2,18 @@
 // measured in the same run: at most 4.5 times its cost, within 50 ms to write and 150 ms to read.
 //
 // A road between two settlements of a 129-wide world of 60 settlements: within 50 ms, with the plain
-// searches one route took.
+// searches one route took, against one plain grid search between the same settlements.
 
 #include <chrono>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "Kelvane/map/PathFinding.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/RoadRegistry.h"
 
@@ -95,40 +98,90 @@ BENCHMARK(BM_BuildingsSave)
     ->Args({2, 1})
     ->Unit(benchmark::kMillisecond);
 
+// A 129-wide land world with 60 settlements, and the pairs of them the routes join.
+struct RouteWorld
+{
+    static constexpr int side = 129;
+    std::vector<WorldRegion> regions = std::vector<WorldRegion>(static_cast<std::size_t>(side * side));
+    std::vector<int> settlements;
+
+    RouteWorld()
+    {
+        for (WorldRegion& region : regions)
+            region.biome = 5;
+        std::mt19937_64 engine(60);
+        while (settlements.size() < 60) {
+            const int region = static_cast<int>(engine() % regions.size());
+            if (regions[static_cast<std::size_t>(region)].settlementId != 0)
+                continue;
+            regions[static_cast<std::size_t>(region)].settlementId = static_cast<int>(settlements.size()) + 1;
+            settlements.push_back(region);
+        }
+    }
+
+    std::pair<int, int> pair(std::size_t n) const
+    {
+        return {settlements[n % settlements.size()], settlements[(n + 7) % settlements.size()]};
+    }
+};
+
+// Milliseconds of one plain grid search between the same pairs: the baseline of a whole route.
+double& plainSearchBaseline()
+{
+    static double baseline = 0.0;
+    return baseline;
+}
+
+void BM_PlainRoadSearch(benchmark::State& state)
+{
+    const RouteWorld world;
+    const std::vector<WorldRegion>& regions = world.regions;
+    const Kelvane::CellBiome biomeOf = [&regions](int cell) {
+        return cell >= 0 && static_cast<std::size_t>(cell) < regions.size() ? regions[static_cast<std::size_t>(cell)].biome
+                                                                             : 0;
+    };
+    std::size_t n = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        const auto [from, to] = world.pair(n++);
+        std::vector<int> path;
+        Kelvane::findGridPath(Kelvane::GridPathGraph{}, path, RouteWorld::side, biomeOf, from, to, true, false, 10000,
+                              Kelvane::kLandCellsOnly);
+        benchmark::DoNotOptimize(path);
+    }
+    plainSearchBaseline() = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                            static_cast<double>(state.iterations());
+    state.counters["ms_per_search"] = plainSearchBaseline();
+}
+BENCHMARK(BM_PlainRoadSearch)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 // A fresh registry per route, so every route is searched, not found stored.
 void BM_FindRoute(benchmark::State& state)
 {
-    constexpr int side = 129;
-    std::vector<WorldRegion> regions(static_cast<std::size_t>(side * side));
-    for (WorldRegion& region : regions)
-        region.biome = 5;
-    std::mt19937_64 engine(60);
-    std::vector<int> settlements;
-    while (settlements.size() < 60) {
-        const int region = static_cast<int>(engine() % regions.size());
-        if (regions[static_cast<std::size_t>(region)].settlementId != 0)
-            continue;
-        regions[static_cast<std::size_t>(region)].settlementId = static_cast<int>(settlements.size()) + 1;
-        settlements.push_back(region);
-    }
+    RouteWorld regions;
     RoadWorld world;
-    world.regions = &regions;
-    world.width = side;
+    world.regions = &regions.regions;
+    world.width = RouteWorld::side;
     world.wrapHorizontally = true;
     world.settlementLevel = [](int) { return 1; };
     double searches = 0;
-    std::size_t pair = 0;
+    std::size_t n = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         RoadRegistry registry;
         WorldWriteLock guard(registry.lock);
-        const int from = settlements[pair % settlements.size()];
-        const int to = settlements[(pair + 7) % settlements.size()];
-        ++pair;
+        const auto [from, to] = regions.pair(n++);
         benchmark::DoNotOptimize(registry.findRoute(world, from, to));
         searches += registry.lastSearchCount;
     }
+    const double perRoute =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+        static_cast<double>(state.iterations());
     state.counters["searches_per_route"] = searches / static_cast<double>(state.iterations());
+    state.counters["ms_per_route"] = perRoute;
     state.counters["limit_ms"] = 50.0;
+    if (plainSearchBaseline() > 0.0)
+        state.counters["ratio_to_plain_search"] = perRoute / plainSearchBaseline();
 }
 BENCHMARK(BM_FindRoute)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -2,11 +2,15 @@
 // lock taken out of order stops a checked build at once, naming both locks.
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "Kelvane/app/ThreadPool.h"
 #include "core/WorldTaskGate.h"
+#include "data/history/BuildingRegistry.h"
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryEventLog.h"
@@ -98,6 +102,29 @@ TEST(WorldLocksDeathTest, ALockOutOfOrderStopsNamingBothLocks)
             factions.createState("North");
         },
         "Lock not held: changing under 'FactionRegistry'");
+}
+
+TEST(WorldLocks, APoolTaskHoldingTheBuildingsDelaysAMainThreadRead)
+{
+    BuildingRegistry buildings;
+    buildings.definitions["farm"].id = "farm";
+    std::promise<void> taken;
+    std::atomic<bool> released{false};
+    auto task = Kelvane::globalThreadPool().push([&] {
+        WorldWriteLock guard(buildings.lock);
+        taken.set_value();
+        // Long enough that the read below is certainly waiting; the outcome does not depend on it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        buildings.createBuilding("farm");
+        released = true;
+    });
+    taken.get_future().wait();
+    {
+        WorldReadLock reading(buildings.lock);
+        EXPECT_TRUE(released);
+        EXPECT_EQ(buildings.buildings.size(), 1u);
+    }
+    task.get();
 }
 
 TEST(WorldLocks, LocksInOrderAndDroppedAroundACallAreFine)

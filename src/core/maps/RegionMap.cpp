@@ -10,6 +10,8 @@
 #include "components/Background.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTemplates.h"
+#include "data/history/WorldLocks.h"
+#include "data/world/RegionListLock.h"
 
 namespace {
 
@@ -440,6 +442,7 @@ void RegionMap::installWorld(std::int32_t side, const std::vector<WorldRegion>& 
 {
     // A copy that fails leaves the old world in place.
     std::vector<WorldRegion> copied(regions);
+    WorldWriteLock guard(regionListLock());
     worldRegions.name.clear();
     worldRegions.regions.swap(copied);
     worldRegions.size = side;

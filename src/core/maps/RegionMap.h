@@ -149,7 +149,7 @@ class RegionMap : public Kelvane::BaseMap
     bool mouseOverInterface = false;
 
     // World-level members.
-    // "world.sav".
+    // "world.sav". Its regions are shared with the history tasks under regionListLock().
     WorldRegions worldRegions;
     WorldChanges worldChanges;
     // The current world's save folder.

@@ -3,6 +3,7 @@
 
 #include "core/maps/WorldRegions.h"
 #include "data/history/RoadRegistry.h"
+#include "data/world/RegionListLock.h"
 
 // Settlement levels come from the faction registry: the caller holds its lock, and not `regionLock`.
-RoadWorld roadWorldOf(WorldRegions& world, Kelvane::RankedSharedMutex* regionLock);
+RoadWorld roadWorldOf(WorldRegions& world, Kelvane::RankedSharedMutex* regionLock = &regionListLock());

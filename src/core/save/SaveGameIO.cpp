@@ -21,6 +21,7 @@
 #include "core/WorldReset.h"
 #include "core/maps/RegionMap.h"
 #include "data/history/BuildingRegistry.h"
+#include "data/world/RegionListLock.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/mods/ModLoader.h"
@@ -269,9 +270,12 @@ bool SaveGameIO::deletePlayerSave(Manager& manager, RegionMap& map)
     }
     manager.clearComponentStorage(Kelvane::componentTypeId<Seen>);
     // Locations found but not completed are to be found again; completed ones stay so.
-    for (WorldRegion& region : map.worldRegions.regions)
-        if (region.specialLocationState == 1 || region.specialLocationState == 2)
-            region.specialLocationState = 0;
+    {
+        WorldWriteLock regionGuard(regionListLock());
+        for (WorldRegion& region : map.worldRegions.regions)
+            if (region.specialLocationState == 1 || region.specialLocationState == 2)
+                region.specialLocationState = 0;
+    }
     // The storage changes under the walk, so walk a copy of its entities.
     for (int entity : manager.getEntities(Kelvane::componentTypeId<Party>))
         manager.removeComponentIfPresent(entity, Kelvane::componentTypeId<Party>);

@@ -13,6 +13,7 @@
 #include "data/history/StrictLookup.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
+#include "data/world/RegionListLock.h"
 #include "data/world/WorldRegion.h"
 
 namespace {
@@ -66,6 +67,7 @@ int Manager::countSettlementChildren(int settlementId, int year)
 
 bool Manager::isPlayerInOwnSettlement(const std::vector<WorldRegion>& regions)
 {
+    regionListLock().assertHeld();
     const int player = playerEntityId;
     if (player == 0 || !has<Player>(player) || getComponent<Player>(player).state != 6 || !has<Position2D>(player))
         return false;

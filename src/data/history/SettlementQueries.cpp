@@ -13,11 +13,13 @@
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/StrictLookup.h"
+#include "data/world/RegionListLock.h"
 
 namespace {
 
 const NamedCountList& settlementResources(const Faction& settlement, const std::vector<WorldRegion>& regions)
 {
+    regionListLock().assertHeld();
     static const NamedCountList none;
     if (settlement.region < 0 || static_cast<std::size_t>(settlement.region) >= regions.size())
         return none;

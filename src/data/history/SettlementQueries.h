@@ -3,7 +3,7 @@
 // it and its company own, what it may build next, what it mostly makes and how much food it holds.
 //
 // Nothing here locks. Callers hold the faction lock, the company lock where a company is read, the
-// building lock, and the region list's lock (shared) where regions are read.
+// building lock, and the region list's lock (data/world/RegionListLock.h) where regions are read.
 
 #include <map>
 #include <string>

@@ -6,11 +6,13 @@
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/history/BuildingRegistry.h"
+#include "data/world/RegionListLock.h"
 
 namespace {
 
 WorldRegion* startRegion(std::vector<WorldRegion>& regions, int region)
 {
+    regionListLock().assertExclusive();
     if (region < 0 || static_cast<std::size_t>(region) >= regions.size())
         return nullptr;
     return &regions[static_cast<std::size_t>(region)];

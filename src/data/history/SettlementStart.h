@@ -1,7 +1,7 @@
 #pragma once
 // What a settlement starts with in its region: natural resources rolled from its definition, and its
-// starting buildings, which claim the resources they gather. The caller holds the faction and the
-// building registry locks exclusively; the regions are the world record's.
+// starting buildings, which claim the resources they gather. The caller holds the region list's lock,
+// the faction and the building registry locks, all exclusively; the regions are the world record's.
 
 #include <vector>
 

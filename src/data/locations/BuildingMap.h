@@ -16,6 +16,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "data/locations/MapTemplate.h"
+
 class BuildingMapError : public std::runtime_error
 {
   public:
@@ -36,12 +38,9 @@ struct BuildingMapRect
     bool operator==(const BuildingMapRect&) const = default;
 };
 
-struct BuildingMap
+// Its levels are a map template's.
+struct BuildingMap : MapTemplate
 {
-    // Column, then row, then the names standing in that cell, bottom first.
-    using Cell = std::vector<std::string>;
-    using Grid = std::vector<std::vector<Cell>>;
-
     // The largest width, height or rectangle side a file may give.
     static constexpr int maxSide = 4096;
 
@@ -65,7 +64,6 @@ struct BuildingMap
     int width = 0;
     int height = 0;
     BuildingMapRect used;
-    std::map<int, Grid> levels;
     // The ".smap" file the map was read from, without folder and extension.
     std::string fileName;
     std::map<std::string, int> costByEntity;

@@ -165,7 +165,8 @@ class Manager : public Kelvane::Manager
     // longer exist from their families; the count also reads the settlement's company under its lock.
     // Members of its families younger than their race's childhood, and company members no older, in `year`.
     int countSettlementChildren(int settlementId, int year);
-    // The player, in input state 6, stands in a settlement of the player's own of level 2 or more.
+    // The player, in input state 6, stands in a settlement of the player's own of level 2 or more. The
+    // caller also holds the region list's lock.
     bool isPlayerInOwnSettlement(const std::vector<WorldRegion>& regions);
 
     // Not owned: the running game's input state, set by every screen that drives the systems.

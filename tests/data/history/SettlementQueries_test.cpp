@@ -15,6 +15,7 @@
 #include "data/history/SettlementQueries.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
+#include "data/world/RegionListLock.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ nlohmann::json queryResource(int type)
 const ProductionEntry queryGatherWheat{{{"query_wheat", 1.0}}, {}};
 
 // A human settlement of level 2 in region 0, which offers wheat and no more fish; the three registries
-// emptied and held for the whole test.
+// emptied and held for the whole test, with the regions.
 class SettlementQueryWorld : public ::testing::Test
 {
   protected:
@@ -99,6 +100,7 @@ class SettlementQueryWorld : public ::testing::Test
     BuildingRegistry& buildings = BuildingRegistry::instance();
     WorldWriteLock companyGuard{companies.lock};
     WorldWriteLock factionGuard{factions.lock};
+    WorldReadLock regionGuard{regionListLock()};
     WorldWriteLock buildingGuard{buildings.lock};
     std::vector<WorldRegion> regions = std::vector<WorldRegion>(2);
     Faction* settlement = nullptr;

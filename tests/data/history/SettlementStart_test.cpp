@@ -5,11 +5,13 @@
 #include "data/history/SettlementStart.h"
 #include "data/locations/LocationDatabase.h"
 #include "data/mods/ModLoader.h"
+#include "data/world/RegionListLock.h"
 
 namespace {
 
 TEST(SettlementStart, ResourcesAreRolledAndClaimedByTheGatheringEntries)
 {
+    WorldWriteLock regionGuard(regionListLock());
     std::vector<WorldRegion> regions(2);
     regions[1].features.entries = {{"oak", 1, 0}, {"oak", 1, 0}};
     SettlementDefinition village;
@@ -31,6 +33,7 @@ TEST(SettlementStart, ResourcesAreRolledAndClaimedByTheGatheringEntries)
 TEST(SettlementStart, EveryCoreSettlementPlacesOneBuildingOfEachListedTypeOnAMapOfThatType)
 {
     BuildingRegistry& registry = BuildingRegistry::instance();
+    WorldWriteLock regionGuard(regionListLock());
     WorldWriteLock guard(registry.lock);
     registry.reset();
     const std::string folder = (sourceRoot() / "data/mods/core_2").string();
@@ -57,6 +60,26 @@ TEST(SettlementStart, EveryCoreSettlementPlacesOneBuildingOfEachListedTypeOnAMap
         }
     }
     registry.reset();
+}
+
+TEST(SettlementStartDeathTest, RegionResourcesChangeOnlyUnderTheRegionListLockTakenBeforeTheBuildings)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            std::vector<WorldRegion> regions(1);
+            SettlementDefinition village;
+            village.naturalResources.emplace("oak", 1.0);
+            rollNaturalResources(village, regions, 0);
+        },
+        "Lock not held: changing under 'RegionList'");
+    EXPECT_DEATH(
+        {
+            BuildingRegistry buildings;
+            WorldWriteLock building(buildings.lock);
+            WorldWriteLock regions(regionListLock());
+        },
+        "taking 'RegionList' \\(rank 70\\) while holding 'BuildingRegistry' \\(rank 80\\)");
 }
 
 } // namespace
