@@ -1,5 +1,7 @@
 #include "worldgen/FirstFamilies.h"
 
+#include "data/world/RegionListLock.h"
+
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -215,6 +217,8 @@ void createFirstFamilies(WorldRegions& world, Manager& manager)
         Faction& settlement = factions.getSettlement(family.parentId);
         std::map<unsigned, BuildingDefinition> buildings;
         {
+            // Choosing and claiming a building's slots reads and changes the region list.
+            WorldWriteLock regionGuard(regionListLock());
             WorldWriteLock buildingGuard(registry.lock);
             BuildingDefinition record;
             const unsigned id = createFamilyBuilding(world, settlement, family, record);

@@ -1,5 +1,7 @@
 #include "worldgen/FirstSettlements.h"
 
+#include "data/world/RegionListLock.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -170,6 +172,7 @@ void placeFirstSettlements(WorldRegions& world, int settlementAmount, int worldP
 
     {
         BuildingRegistry& buildings = BuildingRegistry::instance();
+        WorldWriteLock regionGuard(regionListLock());
         WorldWriteLock buildingGuard(buildings.lock);
         for (auto& [id, settlement] : factions.settlements) {
             const SettlementDefinition& definition =
