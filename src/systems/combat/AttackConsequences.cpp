@@ -301,19 +301,10 @@ void BaseAttack::spillCorpseLiquid(Manager& manager, int entity)
     const int liquid = EntityDatabase::instance().corpseLiquidType(name->definitionId);
     if (liquid == 0)
         return;
-    static constexpr std::array<glm::ivec3, 9> around{{{0, 0, 0},
-                                                       {0, 1, 0},
-                                                       {1, 1, 0},
-                                                       {1, 0, 0},
-                                                       {1, -1, 0},
-                                                       {0, -1, 0},
-                                                       {-1, -1, 0},
-                                                       {-1, 0, 0},
-                                                       {-1, 1, 0}}};
     RegionMap& map = RegionMap::instance();
     for (int attempt = 0; attempt < 11; ++attempt) {
         const Kelvane::GridPosition tile =
-            position->grid() + around[static_cast<std::size_t>(Kelvane::randomInt(0, 8))];
+            position->grid() + TileDirections::nine3D[static_cast<std::size_t>(Kelvane::randomInt(0, 8))];
         if (map.isInBounds(tile) && map.layerCount(tile) > 0) {
             addLiquidAt(manager, map.topLayerAt(tile), liquid, tile);
             return;
