@@ -20,6 +20,7 @@ inline constexpr int Shooting = 10;
 inline constexpr int Equipping = 11;
 inline constexpr int Unequipping = 12;
 inline constexpr int PickingUp = 13;
+inline constexpr int Creating = 16;
 inline constexpr int UseAbility = 19;
 inline constexpr int Using = 21;
 inline constexpr int Lighting = 22;
@@ -30,8 +31,11 @@ inline constexpr int SleepingUntilDawn = 32;
 inline constexpr int SleepingUntilDusk = 33;
 inline constexpr int Working = 34;
 inline constexpr int Conversing = 35;
+inline constexpr int MapConnectorTravel = 36;
 inline constexpr int Trade = 37;
 inline constexpr int FreeAttack = 38;
+inline constexpr int Climbing = 41;
+inline constexpr int JumpingDown = 42;
 inline constexpr int Pet = 49;
 } // namespace ActionType
 

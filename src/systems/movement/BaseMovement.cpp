@@ -59,7 +59,7 @@ bool isSleepingAction(int type)
 // Sleeping, creating and production: long work a noise can break off.
 bool isWakeableAction(int type)
 {
-    return isSleepingAction(type) || type == MovementRules::kCreating || type == ActionType::Production;
+    return isSleepingAction(type) || type == ActionType::Creating || type == ActionType::Production;
 }
 
 // Hearers that belong to a family only hear a player who wronged that family.

@@ -33,7 +33,7 @@ int Climbing::update(float)
     const int player = MovementRules::player();
     for (int entity : manager->view<Name, Actor>()) {
         const Actor& actor = manager->getComponent<Actor>(entity);
-        if (actor.actionQueue.empty() || actor.actionQueue.front().type != MovementRules::kClimbing)
+        if (actor.actionQueue.empty() || actor.actionQueue.front().type != ActionType::Climbing)
             continue;
         if (entity != player && WorldClock::instance().minute - actor.time < 1.0f)
             continue;

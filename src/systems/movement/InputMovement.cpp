@@ -182,7 +182,7 @@ void InputMovement::handleMapConnector(int player)
 {
     std::deque<Action>& queue = manager->getComponent<Actor>(player).actionQueue;
     Player& state = manager->getComponent<Player>(player);
-    if (!queue.empty() && queue.front().type == MovementRules::kMapConnectorTravel) {
+    if (!queue.empty() && queue.front().type == ActionType::MapConnectorTravel) {
         state.state = PlayerState::MapConnectorTravel;
         connector_ = queue.front().target;
         queue.pop_front();

@@ -28,7 +28,7 @@ int JumpDown::update(float)
 {
     for (int entity : manager->view<Actor, Position2D>()) {
         const Actor& actor = manager->getComponent<Actor>(entity);
-        if (!actor.actionQueue.empty() && actor.actionQueue.front().type == MovementRules::kJumpingDown)
+        if (!actor.actionQueue.empty() && actor.actionQueue.front().type == ActionType::JumpingDown)
             jump(entity);
     }
     return 1;

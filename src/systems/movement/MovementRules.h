@@ -1,6 +1,6 @@
 #pragma once
-// Small rules the walking systems share: reach between tiles, the player states that pause them, the
-// action kinds they hand to each other and the sounds they play.
+// Small rules the walking systems share: reach between tiles, the player states that pause them and the
+// sounds they play.
 
 #include <cstdlib>
 
@@ -10,12 +10,6 @@
 class Manager;
 
 namespace MovementRules {
-
-// Action kinds the walking systems hand to each other besides those every planner knows.
-inline constexpr int kCreating = 16;
-inline constexpr int kMapConnectorTravel = 36;
-inline constexpr int kClimbing = 41;
-inline constexpr int kJumpingDown = 42;
 
 // max(|dx|, |dy|) + |dz|: 1 reaches the eight neighbours and the tiles straight above and below.
 inline int reach(const Kelvane::GridPosition& a, const Kelvane::GridPosition& b)

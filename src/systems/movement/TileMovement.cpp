@@ -123,7 +123,7 @@ TileMovement::Outcome TileMovement::moveActor(int actor, int player)
     std::deque<Action>& queue = manager->getComponent<Actor>(actor).actionQueue;
     if (queue.empty())
         return Outcome::Continue;
-    if (actor != player && queue.front().type == MovementRules::kMapConnectorTravel) {
+    if (actor != player && queue.front().type == ActionType::MapConnectorTravel) {
         const int connector = queue.front().target;
         if (!manager->has<MapConnector>(connector))
             return Outcome::Continue;
@@ -606,7 +606,7 @@ void TileMovement::refuseStep(int actor)
     std::deque<Action>& queue = manager->getComponent<Actor>(actor).actionQueue;
     if (queue.empty())
         return;
-    if (queue.front().type == MovementRules::kMapConnectorTravel) {
+    if (queue.front().type == ActionType::MapConnectorTravel) {
         queue.pop_front();
         if (queue.empty())
             return;

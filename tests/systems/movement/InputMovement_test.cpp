@@ -138,7 +138,7 @@ TEST_F(InputMovementTest, AConnectorUnderThePlayerLeadsToItsOtherEnd)
     const int stairs = spawn();
     give<MapConnector>(stairs).target = {5, 5, 1};
     place(stairs, {5, 5, 0}, false);
-    actorOf(walker).actionQueue.emplace_back(MovementRules::kMapConnectorTravel, "", stairs);
+    actorOf(walker).actionQueue.emplace_back(ActionType::MapConnectorTravel, "", stairs);
     keysInput.input();
     EXPECT_EQ(queuedStep(), (Kelvane::GridPosition{5, 5, 1}));
     EXPECT_EQ(manager.getComponent<Player>(walker).state, 0);

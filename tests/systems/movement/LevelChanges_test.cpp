@@ -81,7 +81,7 @@ TEST_F(LevelChangesTest, AClimbBecomesAMoveOnlyWhereTheTileAboveCanBeEntered)
             floorAt(above);
         if (c.wallAbove)
             wall(above);
-        actorOf(climber).actionQueue.emplace_back(MovementRules::kClimbing, "Climb", 0, c.climbed);
+        actorOf(climber).actionQueue.emplace_back(ActionType::Climbing, "Climb", 0, c.climbed);
         climbing.update(16.0f);
         EXPECT_GT(stamina.stamina, 0.0f) << "paid whatever comes of it";
         ASSERT_EQ(actorOf(climber).actionQueue.empty(), !c.succeeds);
@@ -103,7 +103,7 @@ TEST_F(LevelChangesTest, AClimberWithoutStaminaRestsFirstUnlessWornOut)
         Stamina& stamina = give<Stamina>(climber);
         stamina.stamina = stamina.maxStamina = 100.0f;
         stamina.fatigue = fatigue;
-        actorOf(climber).actionQueue.emplace_back(MovementRules::kClimbing, "Climb", 0, Kelvane::GridPosition{6, 5, 0});
+        actorOf(climber).actionQueue.emplace_back(ActionType::Climbing, "Climb", 0, Kelvane::GridPosition{6, 5, 0});
         climbing.update(16.0f);
         if (fatigue < 80.0f) {
             ASSERT_EQ(actorOf(climber).actionQueue.size(), 2u);
@@ -120,12 +120,12 @@ TEST_F(LevelChangesTest, AJumpLandsOnlyNextToTheJumperOnALoadedLevel)
     const int jumper = makePlayer({5, 5, 0});
     for (const Kelvane::GridPosition& bad :
          {Kelvane::noPosition, Kelvane::GridPosition{9, 5, -1}, Kelvane::GridPosition{6, 5, -5}}) {
-        actorOf(jumper).actionQueue.emplace_back(MovementRules::kJumpingDown, "JumpDown", 0, bad);
+        actorOf(jumper).actionQueue.emplace_back(ActionType::JumpingDown, "JumpDown", 0, bad);
         jumping.update(16.0f);
         EXPECT_EQ(tileOf(jumper), (Kelvane::GridPosition{5, 5, 0}));
         EXPECT_TRUE(actorOf(jumper).actionQueue.empty());
     }
-    actorOf(jumper).actionQueue.emplace_back(MovementRules::kJumpingDown, "JumpDown", 0,
+    actorOf(jumper).actionQueue.emplace_back(ActionType::JumpingDown, "JumpDown", 0,
                                              Kelvane::GridPosition{6, 5, -1});
     jumping.update(16.0f);
     EXPECT_EQ(tileOf(jumper), (Kelvane::GridPosition{6, 5, -1}));
