@@ -6,6 +6,7 @@
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/util/Random.h"
 #include "components/LocationObjective.h"
+#include "components/Position2D.h"
 #include "core/maps/RegionMap.h"
 #include "data/character/RaceSettlement.h"
 #include "data/entities/EntityDatabase.h"
@@ -75,10 +76,24 @@ std::string pickEdgeLetters(std::mt19937_64& engine, std::vector<std::string> ch
     return choices.front();
 }
 
-// What a failed run made must not outlive it: its entities and the buildings it registered.
-void discardRun(Manager& manager, int lastEntityBefore, const std::set<unsigned>& buildingsBefore)
+// What a failed run made must not outlive it: its entities and the buildings it registered. Only what
+// stands on its levels or was placed in its region goes; the history tasks may make people meanwhile.
+void discardRun(Manager& manager, int regionIndex, int lastEntityBefore, const std::set<unsigned>& buildingsBefore)
 {
+    std::set<int> doomed;
+    RegionMap& map = RegionMap::instance();
+    for (int slot = 0; slot < RegionMap::kSlotCount; ++slot)
+        if (const LocalMap* level = map.levelInSlot(slot))
+            for (const std::vector<LayerStack>& column : level->tiles)
+                for (const LayerStack& stack : column)
+                    for (const TileLayer& layer : stack)
+                        if (layer.entityId != 0)
+                            doomed.insert(layer.entityId);
     for (int id = lastEntityBefore + 1; id <= manager.entityCounter; ++id)
+        if (manager.entities.contains(id) && manager.has<Position2D>(id) &&
+            manager.getComponent<Position2D>(id).region == regionIndex)
+            doomed.insert(id);
+    for (int id : doomed)
         if (manager.entities.contains(id))
             manager.destroyEntity(id);
     BuildingRegistry& registry = BuildingRegistry::instance();
@@ -301,7 +316,7 @@ void LocalMapGenerator::runScenario(Manager& manager, const ProceduralMapSetting
 
     if (regionIndex > 0 && depth < kMaxRetryDepth && !region.specialLocation.empty() &&
         (!runMadeObjective(manager, lastEntityBefore) || !isGenerated(region.specialLocationRect))) {
-        discardRun(manager, lastEntityBefore, buildingsBefore);
+        discardRun(manager, regionIndex, lastEntityBefore, buildingsBefore);
         resetLocalMap();
         table = untouchedTable;
         buildings = untouchedBuildings;

@@ -102,4 +102,25 @@ TEST_F(LocalMapGeneration, ARetryLeavesOnlyTheEntitiesOfTheLastRun)
     }
 }
 
+TEST_F(LocalMapGeneration, APreviewWithoutBiomeOrGroundTouchesNothing)
+{
+    const int kept = manager.createEntity();
+    for (const auto& [biome, ground] : {std::pair<int, const char*>{0, "grass"}, {kMapBiome, ""}}) {
+        SCOPED_TRACE(biome);
+        settings.biome = biome;
+        settings.background = ground;
+        LocalMapGenerator generator;
+        generator.generate(manager, settings, "", "");
+        EXPECT_TRUE(manager.entities.contains(kept));
+        EXPECT_EQ(manager.entityCounter, kept);
+        EXPECT_EQ(map.tileAt({5, 5, 0}).size(), 0u);
+    }
+    settings.biome = kMapBiome;
+    settings.background = "grass";
+    LocalMapGenerator generator;
+    generator.generate(manager, settings, "", "");
+    EXPECT_FALSE(manager.entities.contains(kept)) << "a preview starts from an empty registry";
+    EXPECT_GT(surfaceTilesTopped("grass"), 10000);
+}
+
 } // namespace
