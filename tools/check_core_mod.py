@@ -16,6 +16,7 @@ from core_animations import animation_loops, animation_problems  # noqa: E402
 from core_messages import main_message_problems  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+LEVEL_TILES = 192 * 192  # the tiles of one local map level
 
 BIOMES = {"shallow_ocean": 1, "ocean": 2, "deep_ocean": 3, "desert": 4, "savanna": 6, "tropical_rainforest": 7,
           "grasslands": 8, "forest": 9, "swamp": 10, "low_mountain": 12, "mountain": 13, "high_mountain": 14, "peak": 15,
@@ -295,6 +296,7 @@ class Checker:
         if rr:
             for i in rr.get("entity", []) + rr.get("spawn_at", []):
                 self.ref(origin, i, E, "spawned entity")
+            self.check_random_resource(origin, rr)
         us = d.get("usable")
         if us:
             if us.get("ability"):
@@ -495,6 +497,21 @@ class Checker:
                 self.fail("building_names.json", f"{rule.get('id')}: formats must not be empty")
 
     # ---- world ----
+    def check_random_resource(self, origin, rr):
+        for key in ("spawn_rolls", "spawn_chance", "entity", "min_distance", "max_distance", "spawn_at",
+                    "spawn_multiply"):
+            if key not in rr:
+                self.fail(origin, f"random_resource has no {key}")
+        for key in ("spawn_chance", "spawn_multiply"):
+            v = rr.get(key, 0)
+            if not isinstance(v, (int, float)) or isinstance(v, bool) or v < 0 or v > 100:
+                self.fail(origin, f"random_resource {key} must be a percentage from 0 to 100")
+            elif 0 < v < 1:
+                self.fail(origin, f"random_resource {key} {v} reads as a fraction; it is a percentage")
+        lo, hi = rr.get("min_distance"), rr.get("max_distance")
+        if isinstance(lo, int) and isinstance(hi, int) and lo > hi:
+            self.fail(origin, "random_resource min_distance is above max_distance")
+
     def check_world(self):
         maps = self.load_folder("procedural_maps")
         ids = [(o, m.get("id")) for o, m in maps]
@@ -508,10 +525,17 @@ class Checker:
                         "hill_wall", "hill_slope_up", "hill_slope_down"):
                 self.ref(origin, m.get(key), self.entities, key)
             for key in ("hill_size", "hill_amount", "slope_amount"):
-                if not (isinstance(m.get(key), list) and len(m[key]) == 2):
+                r = m.get(key)
+                if not (isinstance(r, list) and len(r) == 2 and all(isinstance(v, int) for v in r)):
                     self.fail(origin, f"{key} must be [min, max]")
+                elif not 0 <= r[0] <= r[1] <= LEVEL_TILES:
+                    self.fail(origin, f"{key} must hold 0 <= min <= max <= {LEVEL_TILES}")
             for e in m.get("entities", []):
                 self.ref(origin, e.get("index"), self.entities, "entity")
+                density = e.get("density")
+                # A count of scatter tries: a fraction reads as 0 and scatters nothing.
+                if not isinstance(density, int) or isinstance(density, bool) or not 0 <= density <= LEVEL_TILES:
+                    self.fail(origin, f"density of {e.get('index')} must be a whole count from 0 to {LEVEL_TILES}")
         for name, bid in BIOMES.items():
             if bid not in covered:
                 self.fail("procedural_maps", f"no map for biome {name}")

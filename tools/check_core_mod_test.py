@@ -83,6 +83,33 @@ class CoreModChecker(unittest.TestCase):
         self.assertEqual(len(problems), 1, problems)
         self.assertTrue(problems[0].startswith("messages.json: main 88:"), problems[0])
 
+    def rewrite(self, relative, change):
+        path = os.path.join(self.mod, relative)
+        with open(path, encoding="utf-8") as f:
+            data = json.load(f)
+        change(data)
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(data, f)
+
+    def test_fractions_where_counts_and_percentages_belong_are_refused(self):
+        def fraction_density(m):
+            m["entities"][0]["density"] = 0.01
+
+        def fraction_chance(d):
+            d["random_resource"]["spawn_chance"] = 0.5
+
+        def reversed_hills(m):
+            m["hill_size"] = [8, 3]
+
+        self.rewrite(os.path.join("procedural_maps", "07_08_Grasslands.json"), fraction_density)
+        self.rewrite(os.path.join("procedural_maps", "08_09_Forest.json"), reversed_hills)
+        self.rewrite(os.path.join("entities", "Mushroom_Ring.json"), fraction_chance)
+        problems = self.problems()
+        self.assertEqual(len(problems), 3, problems)
+        self.assertIn("entities/Mushroom_Ring.json: random_resource spawn_chance 0.5 reads as a fraction", problems[0])
+        self.assertIn("07_08_Grasslands.json: density of core_2_Oak_Tree must be a whole count", problems[1])
+        self.assertIn("08_09_Forest.json: hill_size must hold 0 <= min <= max", problems[2])
+
 
 SOUND = {"id": "hit", "volume": 60}
 

@@ -27,6 +27,7 @@ void clearRegionMap()
     map.clearLevelMaps();
     map.savedRegionIndices.clear();
     map.worldChanges.clear();
+    map.worldSeed = 1;
 }
 
 // "region.sav": the player's level and the region; a line that does not read changes nothing.

@@ -90,6 +90,7 @@ void generateWorld(NewWorld& world)
 
     RegionMap& map = RegionMap::instance();
     map.installWorld(world.generator.size, world.generator.regions);
+    map.worldSeed = static_cast<std::uint64_t>(seedFromText(world.seedText));
     // A new world starts on the world map: no region of the last world is current, so no region file of
     // it is written into this one.
     map.regionIndex = -1;

@@ -185,9 +185,11 @@ void Manager::enterRegion(int a)
             return;
         }
         map.regionIndex = a;
-        const ProceduralMapSettings& settings =
-            choices[static_cast<std::size_t>(Kelvane::randomUpTo(choices.size() - 1))];
-        LocalMapGenerator generator;
+        // The pick draws from the generator's engine too, so the region's map follows from the seed.
+        LocalMapGenerator generator(map.worldSeed, a);
+        const ProceduralMapSettings settings =
+            choices[static_cast<std::size_t>(Kelvane::randomUpTo(generator.engine, choices.size() - 1))];
+        region.proceduralSettingsId = settings.id;
         generator.generateRegion(*this, a, region, settings);
     } else {
         map.regionIndex = a;

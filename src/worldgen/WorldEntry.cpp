@@ -27,6 +27,7 @@
 #include "data/skills/SkillDatabase.h"
 #include "data/world/WorldEventRegistry.h"
 #include "worldgen/NewWorld.h"
+#include "worldgen/WorldSeed.h"
 
 namespace {
 
@@ -53,6 +54,14 @@ std::vector<std::string> requiredMods(const nlohmann::json& summary)
         if (name.is_string())
             mods.push_back(name.get<std::string>());
     return mods;
+}
+
+// Worlds saved before the seed was kept generate their regions from seed 1.
+std::uint64_t savedWorldSeed(const nlohmann::json& summary)
+{
+    const auto seed = summary.find("seed");
+    return seed != summary.end() && seed->is_string() ? static_cast<std::uint64_t>(seedFromText(seed->get<std::string>()))
+                                                      : 1;
 }
 
 std::string playerName(const nlohmann::json& summary)
@@ -105,6 +114,7 @@ void startWorld(NewWorld& world)
     ModLoader::instance().currentMod.clear();
     ModLoader::instance().loadMods(requiredMods(chosenSummary(world)));
     RegionMap::instance().worldFolderName = world.chosenWorld;
+    RegionMap::instance().worldSeed = savedWorldSeed(chosenSummary(world));
     WorldEventRegistry::instance().events.clear();
     SaveGameIO::instance().loadWorld();
 }

@@ -154,6 +154,8 @@ class RegionMap : public Kelvane::BaseMap
     WorldChanges worldChanges;
     // The current world's save folder.
     std::string worldFolderName;
+    // From the world's seed text: with the region index it decides every region's first map.
+    std::uint64_t worldSeed = 1;
 
   private:
     // The slot of each z whose level is keyed (0, 0, z), rebuilt whenever a slot changes, so that a

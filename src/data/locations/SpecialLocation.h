@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-enum class LocationAlgorithm {
+// The "algorithm" id of a location; any other text is None.
+enum class LocationKind {
     None = 0,
     Cavern = 1,
     SimpleSpawn = 2,
@@ -18,7 +19,7 @@ enum class LocationAlgorithm {
 
 struct LocationAlgorithmParameters
 {
-    int algorithm = 0; // LocationAlgorithm
+    int algorithm = 0; // LocationKind
     int size = 1;
     double preFillPercent = 0.5;
     int smoothIterations = 5;
@@ -69,7 +70,9 @@ struct LocationReward
     bool objective = false;
 };
 
-struct LocationEnvironment
+// How one scenario of a location is generated: the location's parameters and the scenario's
+// "environment".
+struct LocationAlgorithm
 {
     LocationAlgorithmParameters parameters;
     std::string background;
@@ -86,7 +89,7 @@ struct LocationScenario
 {
     std::vector<MapPlacement> buildingMaps;
     std::vector<LocationSpawn> spawns;
-    LocationEnvironment environment;
+    LocationAlgorithm environment;
     bool huntingSpot = false;
     std::vector<LocationReward> rewards;
     MapPlacement areaBackground;

@@ -133,6 +133,9 @@ class Manager : public Kelvane::Manager
     // Brings a revisited region's settlement up to date with the map settings; world generation's.
     void refreshRegionSettlement(int regionIndex, const WorldRegion& region,
                                  const ProceduralMapSettings& settings);
+    // A revisited region's settlement buildings that were founded since its map was made, placed on
+    // the loaded map; world generation's.
+    void placePendingBuildings(int regionIndex, const WorldRegion& region, const ProceduralMapSettings& settings);
     // The player walks off the region's map at its tile (edgeX, edgeY) onto the neighbouring world
     // tile. False, with nothing changed, when no world tile lies there (an edge of a world that does
     // not wrap).

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "data/entities/EntityDatabase.h"
+#include "data/history/BuildingInstance.h"
 
 std::vector<std::string> NamedCountList::names() const
 {
@@ -60,4 +61,29 @@ int WorldRegion::foodValue() const
     if (nutrition == 0)
         return 0;
     return static_cast<int>(std::clamp<std::int64_t>(nutrition * 10 + value, INT32_MIN, INT32_MAX));
+}
+
+void LocationRect::include(const BuildingInstance& building)
+{
+    const BuildingMapRect& other = building.footprint;
+    if (other.width == 0 || other.height == 0)
+        return;
+    const int otherX1 = other.x() + other.width;
+    const int otherY1 = other.y() + other.height;
+    if (other.x() < x0) {
+        x0 = other.x();
+        width = x1 - x0;
+    }
+    if (otherX1 > x1) {
+        x1 = otherX1;
+        width = x1 - x0;
+    }
+    if (other.y() < y0) {
+        y0 = other.y();
+        height = y1 - y0;
+    }
+    if (otherY1 > y1) {
+        y1 = otherY1;
+        height = y1 - y0;
+    }
 }

@@ -10,6 +10,8 @@
 
 #include "Kelvane/render/Color.h"
 
+struct BuildingInstance;
+
 // A name with a limit and a count: the natural features of a region.
 struct NamedCount
 {
@@ -55,6 +57,9 @@ struct LocationRect
     std::int32_t y1 = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
+
+    // Grown to cover the building's footprint; a building of no width or height adds nothing.
+    void include(const BuildingInstance& building);
 
     bool operator==(const LocationRect&) const = default;
 };

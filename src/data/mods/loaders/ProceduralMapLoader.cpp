@@ -13,12 +13,27 @@ using nlohmann::json;
 
 namespace {
 
-std::pair<int, int> readPair(const json& document, std::string_view key)
+// One level's tiles: no map holds more hills or scattered things than that, and a larger number only
+// makes the generator loop for nothing.
+constexpr int kLevelTiles = 192 * 192;
+
+std::pair<int, int> readPair(const json& document, std::string_view key, int largest)
 {
     const std::vector<int32_t> values = readIntList(document, key);
     if (values.size() < 2)
         throw DataReadError(fmt::format("{}: expected two numbers, found {}", key, values.size()));
+    if (values[0] < 0 || values[0] > values[1] || values[1] > largest)
+        throw DataReadError(fmt::format("{}: expected 0 <= minimum <= maximum <= {}, found [{}, {}]", key, largest,
+                                        values[0], values[1]));
     return {values[0], values[1]};
+}
+
+int readDensity(const json& entry)
+{
+    const int density = readInt(entry, "density");
+    if (density < 0 || density > kLevelTiles)
+        throw DataReadError(fmt::format("density: expected 0 to {}, found {}", kLevelTiles, density));
+    return density;
 }
 
 std::vector<MapEntityDensity> readSpawns(const json& document)
@@ -30,7 +45,7 @@ std::vector<MapEntityDensity> readSpawns(const json& document)
     const json& list = readArray(document, "entities");
     for (std::size_t i = 0; i < list.size(); ++i) {
         spawns.push_back(withContext(fmt::format("entities[{}]", i), [&] {
-            return MapEntityDensity{readId(list[i], "index"), readInt(list[i], "density")};
+            return MapEntityDensity{readId(list[i], "index"), readDensity(list[i])};
         }));
     }
     return spawns;
@@ -51,9 +66,9 @@ ProceduralMapSettings readMapSettings(const json& document)
     settings.hill_wall = readId(document, "hill_wall");
     settings.hill_slope_up = readId(document, "hill_slope_up");
     settings.hill_slope_down = readId(document, "hill_slope_down");
-    settings.hill_size = readPair(document, "hill_size");
-    settings.hill_amount = readPair(document, "hill_amount");
-    settings.slope_amount = readPair(document, "slope_amount");
+    settings.hill_size = readPair(document, "hill_size", kLevelTiles);
+    settings.hill_amount = readPair(document, "hill_amount", kLevelTiles);
+    settings.slope_amount = readPair(document, "slope_amount", kLevelTiles);
     settings.entities = readSpawns(document);
     return settings;
 }

@@ -144,7 +144,7 @@ LocationReward readLocationReward(const json& object)
     return reward;
 }
 
-void readEnvironment(const json& object, LocationEnvironment& environment)
+void readEnvironment(const json& object, LocationAlgorithm& environment)
 {
     requireObject(object);
     environment.background = readId(object, "background", environment.background);

@@ -66,10 +66,19 @@ TEST_F(WorldDataLoaders, ABadProceduralMapFailsOnlyItsFile)
     noRoad.replace(noRoad.find("\"road\": \"road\","), 15, "");
     std::string shortHills = mapSettings(3, 8, "Short hills");
     shortHills.replace(shortHills.find("[2, 5]"), 6, "[2]");
+    // Ranges that would make the generator loop for nothing or draw from an empty range.
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const std::string base = mapSettings(6, 8, "Bad range");
     const std::vector<Case> cases{
         {"a_no_road.json", noRoad, "road"},
         {"b_short_hills.json", shortHills, "hill_size"},
         {"c_cut_off.json", "{\"id\": 4,", "Unable to load file"},
+        {"e_hills_reversed.json", replaced(base, "[2, 5]", "[5, 2]"), "hill_size: expected 0 <= minimum"},
+        {"f_negative_amount.json", replaced(base, "[1, 3]", "[-1, 3]"), "hill_amount: expected"},
+        {"g_slopes_past_a_level.json", replaced(base, "[0, 2]", "[0, 36865]"), "slope_amount: expected"},
+        {"h_dense.json", replaced(base, "\"density\": 40", "\"density\": 36865"), "density: expected 0 to 36864"},
     };
     for (const Case& c : cases)
         writeModFile("mod", std::string("procedural_maps/") + c.file, c.text);

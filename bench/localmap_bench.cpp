@@ -1,0 +1,154 @@
+// One region's local map, all its levels, for each of the core mod's sixteen biomes: a river across it
+// east to west, a road north to south, its natural resources' locations, no special location of its
+// own and no settlement. Such a region must take under half a second in the optimised build
+// ("share_of_half_second" below 1). The baseline, measured in the same run, is laying the bare ground
+// of one level; "ratio_to_ground" is the whole generation against it.
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <spdlog/logger.h>
+#include <unistd.h>
+
+#include "Kelvane/log/Logger.h"
+#include "Kelvane/map/PathFinding.h"
+#include "Kelvane/render/GpuBackend.h"
+#include "Kelvane/render/RecordingGpuBackend.h"
+#include "Kelvane/settings/GlobalSettings.h"
+#include "core/WorldReset.h"
+#include "core/maps/RegionMap.h"
+#include "data/assets/AssetRegistry.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/manager/Manager.h"
+#include "data/mods/ModLoader.h"
+#include "data/world/WorldDatabase.h"
+#include "worldgen/AreaConnection.h"
+#include "worldgen/LocalMapGenerator.h"
+
+namespace {
+
+constexpr std::array<int, 16> kLocalMapBiomes{1, 2, 3, 4, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18};
+constexpr int kLocalMapRegion = 4;
+constexpr double kHalfSecondMs = 500.0;
+
+std::filesystem::path localMapSourceRoot()
+{
+    if (const char* root = std::getenv("TOLVREN_SOURCE_DIR"))
+        return root;
+    return std::filesystem::absolute(std::filesystem::path(__FILE__)).parent_path().parent_path();
+}
+
+// A working folder whose "data/mods/core_2" is the source tree's; the core mod loaded into it once.
+bool enterLocalMapFolder()
+{
+    static bool loaded = false;
+    if (loaded)
+        return true;
+    const std::filesystem::path root = localMapSourceRoot();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tolvren_localmap_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "data" / "mods");
+    std::filesystem::create_directory_symlink(root / "data" / "mods" / "core_2", folder / "data" / "mods" / "core_2");
+    std::filesystem::create_directory_symlink(root / "data" / "Assets", folder / "Assets");
+    std::filesystem::current_path(folder);
+    static const std::filesystem::path made = folder;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(made, ignored);
+    });
+    AssetRegistry::instance().setCursorLoader(
+        [](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
+    GlobalSettings::instance().mods = {"core_2"};
+    resetWorldState();
+    ModLoader::instance().loadMods({"core_2"});
+    loaded = !EntityDatabase::instance().definitions().empty();
+    return loaded;
+}
+
+// A 3 x 3 world of the biome, the region in its middle.
+void installLocalMapWorld(int biome)
+{
+    std::vector<WorldRegion> regions(9);
+    for (WorldRegion& region : regions)
+        region.biome = biome;
+    regions[kLocalMapRegion].riverEdges = "ew";
+    regions[kLocalMapRegion].roadEdges = "ns";
+    RegionMap::instance().installWorld(3, regions);
+}
+
+double groundBaselineMs(const ProceduralMapSettings& settings)
+{
+    const auto start = std::chrono::steady_clock::now();
+    LocalMapGenerator generator(1, kLocalMapRegion);
+    LocalMap* surface = RegionMap::instance().levelAt(0);
+    const TileLayer ground = EntityDatabase::instance().makeTileEntry(settings.background);
+    for (int x = 0; x < surface->width(); ++x)
+        for (int y = 0; y < surface->height(); ++y)
+            surface->pushLayer(ground, {x, y, 0});
+    benchmark::DoNotOptimize(surface);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_LocalMap(benchmark::State& state)
+{
+    const int biome = kLocalMapBiomes[static_cast<std::size_t>(state.range(0))];
+    Kelvane::RecordingGpuBackend gpu;
+    Kelvane::ScopedGpuBackend scope(gpu);
+    for (const char* name : {"", "errors.log"})
+        Kelvane::getLogger(name)->set_level(spdlog::level::off);
+    if (!enterLocalMapFolder()) {
+        state.SkipWithError("the core mod did not load");
+        return;
+    }
+    const std::vector<ProceduralMapSettings>& choices = WorldDatabase::instance().getBiomeMapSettings(biome);
+    if (choices.empty()) {
+        state.SkipWithError("the biome has no procedural map");
+        return;
+    }
+    const ProceduralMapSettings settings = choices.front();
+    installLocalMapWorld(biome);
+    RegionMap& map = RegionMap::instance();
+
+    double elapsed = 0.0;
+    double ground = 0.0;
+    std::uint64_t expansions = 0;
+    std::uint64_t recomputations = 0;
+    std::size_t entities = 0;
+    int levels = 0;
+    for (auto _ : state) {
+        ground += groundBaselineMs(settings);
+        Manager manager;
+        manager.registerComponents();
+        const std::uint64_t expansionsBefore = levelSearchStats().expansions;
+        const std::uint64_t areasBefore = areaRecomputations();
+        const auto start = std::chrono::steady_clock::now();
+        LocalMapGenerator generator(1, kLocalMapRegion);
+        generator.generateRegion(manager, kLocalMapRegion, map.worldRegions.getRegion(kLocalMapRegion), settings);
+        elapsed += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        expansions = levelSearchStats().expansions - expansionsBefore;
+        recomputations = areaRecomputations() - areasBefore;
+        entities = manager.entities.size();
+        levels = 0;
+        for (int slot = 0; slot < RegionMap::kSlotCount; ++slot)
+            levels += map.levelInSlot(slot) != nullptr ? 1 : 0;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.SetLabel(settings.name);
+    state.counters["ms"] = elapsed / runs;
+    state.counters["entities"] = static_cast<double>(entities);
+    state.counters["levels"] = levels;
+    state.counters["path_expansions"] = static_cast<double>(expansions);
+    state.counters["area_recomputations"] = static_cast<double>(recomputations);
+    state.counters["ratio_to_ground"] = elapsed / ground;
+    state.counters["share_of_half_second"] = elapsed / runs / kHalfSecondMs;
+    map.clearLevelMaps();
+    for (const char* name : {"", "errors.log"})
+        Kelvane::getLogger(name)->set_level(spdlog::level::info);
+}
+BENCHMARK(BM_LocalMap)->DenseRange(0, 15)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace

@@ -1,0 +1,258 @@
+#include "worldgen/AreaConnection.h"
+
+#include <algorithm>
+#include <deque>
+#include <limits>
+
+#include "Kelvane/map/GridShapes.h"
+#include "Kelvane/map/MapForCarving.h"
+#include "Kelvane/map/PathFinding.h"
+#include "Kelvane/map/TileDirections.h"
+#include "Kelvane/util/Random.h"
+#include "components/Openable.h"
+#include "core/maps/RegionMap.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/manager/Manager.h"
+#include "data/world/ProceduralMapSettings.h"
+#include "worldgen/GenerationTiles.h"
+
+namespace {
+
+constexpr int kLargestPocket = 4;
+constexpr int kPassageSearchLimit = 10000;
+constexpr int kPassageMaxRadius = 2;
+
+bool namedIn(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool enterable(Manager& manager, const LocalMap& level, int x, int y, int z)
+{
+    return level.canEnter(manager, {x, y, z}, false, true);
+}
+
+CellList floodWalkableArea(Manager& manager, const LocalMap& level, int x, int y, int z,
+                           std::vector<std::vector<bool>>& visited)
+{
+    CellList area;
+    std::deque<std::pair<int, int>> queue{{x, y}};
+    visited[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = true;
+    while (!queue.empty()) {
+        const auto [cx, cy] = queue.front();
+        queue.pop_front();
+        area.emplace_back(cx, cy);
+        for (const glm::ivec2& step : TileDirections::four2D) {
+            const int nx = cx + step.x;
+            const int ny = cy + step.y;
+            if (nx < 0 || ny < 0 || nx >= level.width() || ny >= level.height())
+                continue;
+            if (visited[static_cast<std::size_t>(nx)][static_cast<std::size_t>(ny)] ||
+                !enterable(manager, level, nx, ny, z))
+                continue;
+            visited[static_cast<std::size_t>(nx)][static_cast<std::size_t>(ny)] = true;
+            queue.emplace_back(nx, ny);
+        }
+    }
+    return area;
+}
+
+// A pocket of a few bare ground tiles that nobody would miss.
+bool isFillablePocket(const LocalMap& level, const CellList& tiles, const std::string& background)
+{
+    if (tiles.size() > kLargestPocket)
+        return false;
+    for (const auto& [x, y] : tiles) {
+        const LayerStack& stack = level.tiles[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+        if (stack.size() != 1 || stack.front().name != background)
+            return false;
+    }
+    return true;
+}
+
+void fillPocket(Manager& manager, RegionMap& map, const ProceduralMapSettings& settings, const CellList& tiles,
+                int z, int regionIndex)
+{
+    const std::string& wallName = z < 0 ? settings.underground_wall : settings.hill_wall;
+    LocalMap* level = map.levelAt(z);
+    LocalMap* above = map.levelAt(z + 1);
+    for (const auto& [x, y] : tiles) {
+        const Kelvane::GridPosition at{x, y, z};
+        const std::optional<TileLayer> wall = makeNamedLayer(manager, wallName, at, regionIndex);
+        removeEntitiesDestroying(manager, *level, at);
+        if (wall)
+            level->pushLayer(*wall, at);
+        // The pocket's ceiling, so the level above has no hole over a wall.
+        if (above != nullptr && above->stackAt({x, y, z + 1}).empty())
+            map.insertGroundLayer(EntityDatabase::instance().makeTileEntry(settings.background), {x, y, z + 1});
+    }
+}
+
+struct RoomPair
+{
+    Room* source = nullptr;
+    Room* target = nullptr;
+    std::pair<int, int> from;
+    std::pair<int, int> to;
+    int distance = std::numeric_limits<int>::max();
+};
+
+// Keeps the first closest pair of edge tiles, both lists in order.
+void closerPair(Room& source, Room& target, RoomPair& best)
+{
+    for (const auto& a : source.edgeTiles)
+        for (const auto& b : target.edgeTiles) {
+            const int distance = std::max(std::abs(a.first - b.first), std::abs(a.second - b.second));
+            if (distance < best.distance) {
+                best = {&source, &target, a, b, distance};
+            }
+        }
+}
+
+void joinRooms(std::mt19937_64& engine, Manager& manager, const ProceduralMapSettings& settings, int z,
+               const RoomPair& pair, const std::vector<std::string>& carvables,
+               const std::vector<std::string>& nonCarvables)
+{
+    pair.source->connect(*pair.target);
+    pair.target->connect(*pair.source);
+    carvePassage(engine, manager, settings, z, pair.from, pair.to, carvables, nonCarvables);
+}
+
+} // namespace
+
+std::uint64_t& areaRecomputations()
+{
+    thread_local std::uint64_t count = 0;
+    return count;
+}
+
+std::vector<CellList> findWalkableAreas(Manager& manager, int z)
+{
+    ++areaRecomputations();
+    std::vector<CellList> areas;
+    const LocalMap* level = RegionMap::instance().levelAt(z);
+    if (level == nullptr)
+        return areas;
+    std::vector<std::vector<bool>> visited(static_cast<std::size_t>(level->width()),
+                                           std::vector<bool>(static_cast<std::size_t>(level->height()), false));
+    for (int x = 0; x < level->width(); ++x)
+        for (int y = 0; y < level->height(); ++y)
+            if (!visited[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] &&
+                enterable(manager, *level, x, y, z))
+                areas.push_back(floodWalkableArea(manager, *level, x, y, z, visited));
+    return areas;
+}
+
+CellList areaEdgeTiles(Manager& manager, const CellList& area, int z)
+{
+    CellList edges;
+    const LocalMap* level = RegionMap::instance().levelAt(z);
+    if (level == nullptr)
+        return edges;
+    for (const auto& [x, y] : area)
+        for (const glm::ivec2& step : TileDirections::four2D) {
+            const int nx = x + step.x;
+            const int ny = y + step.y;
+            if (nx < 0 || ny < 0 || nx >= level->width() || ny >= level->height())
+                continue;
+            if (!enterable(manager, *level, nx, ny, z)) {
+                edges.emplace_back(x, y);
+                break;
+            }
+        }
+    return edges;
+}
+
+void connectLevelAreas(std::mt19937_64& engine, Manager& manager, const ProceduralMapSettings& settings, int z,
+                       int regionIndex, const std::vector<std::string>& carvables,
+                       const std::vector<std::string>& nonCarvables, bool fillPockets)
+{
+    RegionMap& map = RegionMap::instance();
+    const LocalMap* level = map.levelAt(z);
+    if (level == nullptr)
+        return;
+    RoomList rooms;
+    for (CellList& area : findWalkableAreas(manager, z)) {
+        if (fillPockets && isFillablePocket(*level, area, settings.background)) {
+            fillPocket(manager, map, settings, area, z, regionIndex);
+            continue;
+        }
+        const CellList edges = areaEdgeTiles(manager, area, z);
+        rooms.push_back(std::make_unique<RoomCave>(std::move(area), edges));
+    }
+    if (rooms.size() < 2)
+        return;
+    std::stable_sort(rooms.begin(), rooms.end(), [](const auto& a, const auto& b) {
+        return static_cast<const RoomCave&>(*a).tiles.size() > static_cast<const RoomCave&>(*b).tiles.size();
+    });
+    rooms.front()->isMainRoom = true;
+    connectClosestRooms(engine, manager, settings, z, rooms, carvables, nonCarvables);
+}
+
+void connectClosestRooms(std::mt19937_64& engine, Manager& manager, const ProceduralMapSettings& settings, int z,
+                         RoomList& rooms, const std::vector<std::string>& carvables,
+                         const std::vector<std::string>& nonCarvables)
+{
+    for (auto& source : rooms) {
+        if (!source->connectedRooms.empty())
+            continue;
+        RoomPair best;
+        for (auto& target : rooms)
+            if (target.get() != source.get() && !source->isConnected(*target))
+                closerPair(*source, *target, best);
+        if (best.source != nullptr)
+            joinRooms(engine, manager, settings, z, best, carvables, nonCarvables);
+    }
+    while (true) {
+        RoomPair best;
+        for (auto& source : rooms) {
+            if (source->isAccessibleFromMainRoom())
+                continue;
+            for (auto& target : rooms)
+                if (target->isAccessibleFromMainRoom())
+                    closerPair(*source, *target, best);
+        }
+        if (best.source == nullptr)
+            return;
+        joinRooms(engine, manager, settings, z, best, carvables, nonCarvables);
+    }
+}
+
+void carvePassage(std::mt19937_64& engine, Manager& manager, const ProceduralMapSettings& settings, int z,
+                  std::pair<int, int> from, std::pair<int, int> to, const std::vector<std::string>& carvables,
+                  const std::vector<std::string>& nonCarvables)
+{
+    LocalMap* level = RegionMap::instance().levelAt(z);
+    if (level == nullptr)
+        return;
+    // The search runs on a private grid so the level stays untouched until the passage is known.
+    Kelvane::MapForCarving search(level->width(), level->height());
+    for (int x = 0; x < level->width(); ++x)
+        for (int y = 0; y < level->height(); ++y) {
+            const LayerStack& stack = level->tiles[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+            if (stack.empty() || namedIn(nonCarvables, stack.back().name))
+                continue;
+            const TileLayer& top = stack.back();
+            const bool open = !top.blocksMovement || top.name == settings.hill_wall ||
+                              top.name == settings.underground_wall || namedIn(carvables, top.name) ||
+                              (top.entityId != 0 && manager.has<Openable>(top.entityId));
+            search.setCarved(x, y, open);
+        }
+    std::vector<Kelvane::GridPosition> path;
+    Kelvane::findPath(Kelvane::PathGraph{}, path, nullptr, search, {from.first, from.second, 0},
+                      {to.first, to.second, 0}, kPassageSearchLimit, false);
+    for (const Kelvane::GridPosition& step : path) {
+        const int radius = Kelvane::randomInt(engine, 0, kPassageMaxRadius);
+        for (const Kelvane::GridPosition& cell : Kelvane::discPositions({step.x, step.y, z}, radius)) {
+            if (cell.x < 0 || cell.y < 0 || cell.x >= level->width() || cell.y >= level->height())
+                continue;
+            const Kelvane::GridPosition at{cell.x, cell.y, z};
+            const LayerStack& stack = level->stackAt(at);
+            if (stack.empty() || namedIn(nonCarvables, stack.back().name))
+                continue;
+            const std::string& top = stack.back().name;
+            if (top == settings.hill_wall || top == settings.underground_wall || namedIn(carvables, top))
+                removeEntitiesDestroying(manager, *level, at);
+        }
+    }
+}

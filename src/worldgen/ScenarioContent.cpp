@@ -1,0 +1,8 @@
+#include "worldgen/ScenarioContent.h"
+
+// Scenario content is not placed yet: the area comes back as it went in.
+LocationRect placeSimpleLocation(std::mt19937_64&, Manager&, const LocationRect& area, const SpecialLocation&,
+                                 const ProceduralMapSettings&, int, const std::string&, int)
+{
+    return area;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// What a special location's scenario puts into its area: building maps, creatures and rewards.
+
+#include <random>
+#include <string>
+
+#include "data/world/WorldRegion.h"
+
+class Manager;
+struct ProceduralMapSettings;
+struct SpecialLocation;
+
+// The area, grown by the buildings placed in it.
+LocationRect placeSimpleLocation(std::mt19937_64& engine, Manager& manager, const LocationRect& area,
+                                 const SpecialLocation& location, const ProceduralMapSettings& settings,
+                                 int regionIndex, const std::string& seaEdges, int level);
