@@ -219,7 +219,8 @@ bool applyBreakArmor(Manager& manager, int caster, const Ability& ability, int t
                      const std::vector<Kelvane::GridPosition>& targetPositions, const std::string& sourceText)
 {
     const std::string label = casterLabel(manager, caster, sourceText);
-    const AbilityEffect* last = lastModifierOf(collectAbilityModifiers(ability), EffectKind::BreakArmor);
+    const std::vector<AbilityEffect> modifiers = collectAbilityModifiers(ability);
+    const AbilityEffect* last = lastModifierOf(modifiers, EffectKind::BreakArmor);
     const int v = last ? last->value.asInt() : 0;
     for (const int entity : collectActorTargets(manager, caster, target, targetPositions, ability)) {
         if (!manager.has<Health>(entity))

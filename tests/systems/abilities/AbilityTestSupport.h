@@ -27,6 +27,16 @@ inline AbilityEffect rangeModifier(EffectKind kind, int low, int high)
     return {kind, EffectValue::ofPair(low, high)};
 }
 
+// Whether the marked-up line opens a link: "[link=" not escaped as "[[".
+inline bool opensLink(const std::string& line)
+{
+    for (std::size_t at = line.find("[link="); at != std::string::npos; at = line.find("[link=", at + 1)) {
+        if (at == 0 || line[at - 1] != '[')
+            return true;
+    }
+    return false;
+}
+
 class AbilityWorld : public CombatWorld
 {
   protected:

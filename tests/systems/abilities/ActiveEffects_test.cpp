@@ -132,8 +132,9 @@ TEST_F(ActiveEffectsTest, OutcomeLinesNameTheEntityAndNoneStaysQuiet)
     manager.getComponent<Name>(seenOne).name = "[link=webLink@http://x]Bob";
     announceEffectOutcome(manager, EffectKind::Bleed, seenOne, true);
     ASSERT_EQ(MessageLog::instance().lines.size(), 1u);
-    EXPECT_EQ(MessageLog::instance().lines[0].text.find("[link="), std::string::npos)
-        << "a name cannot open a link: " << MessageLog::instance().lines[0].text;
+    const std::string& line = MessageLog::instance().lines[0].text;
+    EXPECT_NE(line.find("Bob"), std::string::npos) << line;
+    EXPECT_FALSE(opensLink(line)) << "a name cannot open a link: " << line;
 
     MessageLog::instance().lines.clear();
     announceEffectOutcome(manager, EffectKind::BleedPerDamage, seenOne, true);
