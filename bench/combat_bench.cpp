@@ -99,10 +99,10 @@ int makeFighter(Manager& manager, bool geared)
                                       effect(EffectKind::DamageBonus, 1), effect(EffectKind::Resistance, 2),
                                       effect(EffectKind::DamageReduce, 1)};
             active.endTime = 1e9f;
-            effects.active.push_back(active);
+            effects.activeEffects.push_back(active);
         }
         for (int i = 0; i < 5; ++i)
-            effects.timedAmplifiers.push_back({"bench_amplifier_" + std::to_string(i), 1e9f});
+            effects.activeAmplifiers.push_back({"bench_amplifier_" + std::to_string(i), 1e9f});
         manager.addComponent(fighter, effects);
         Skills skills;
         skills.unlockedMilestones.insert("bench_milestone");

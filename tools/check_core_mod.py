@@ -13,7 +13,7 @@ import sys
 
 sys.dont_write_bytecode = True  # keep the tools folder free of caches
 from core_animations import animation_loops, animation_problems  # noqa: E402
-from core_messages import main_message_problems  # noqa: E402
+from core_messages import ability_outcome_problems, main_message_problems  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LEVEL_TILES = 192 * 192  # the tiles of one local map level
@@ -824,6 +824,8 @@ class Checker:
         effects = {e.get("id") for e in msg.get("ability", [])}
         if not set(range(1, 106)).issubset(effects):
             self.fail(where, "ability needs entries 1 to 105")
+        for problem in ability_outcome_problems(msg.get("ability", [])):
+            self.fail(where, problem)
         alarm = next((e for e in msg.get("ability", []) if e.get("id") == 18), {})
         if alarm.get("fail", "").count("{}") != 1:
             self.fail(where, "the alarm text (ability 18, fail) needs one {}")

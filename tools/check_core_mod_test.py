@@ -12,7 +12,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import check_core_mod  # noqa: E402
 from core_animations import animation_loops, animation_problems  # noqa: E402
-from core_messages import MAIN_ARGUMENTS, main_message_problems, replacement_fields  # noqa: E402
+from core_messages import (MAIN_ARGUMENTS, ability_outcome_problems, main_message_problems,  # noqa: E402
+                           replacement_fields)
 
 
 def plain_main():
@@ -53,6 +54,21 @@ class MainMessages(unittest.TestCase):
         self.assertIn("main 362: no text", problems)
         self.assertIn("main 699: no text", problems)
         self.assertNotIn("main 11: no text", problems, "an id the game never shows may stay empty")
+
+
+class AbilityOutcomes(unittest.TestCase):
+    def test_a_text_may_ask_for_no_more_values_than_its_handler_passes(self):
+        entries = [
+            {"id": 10, "success": "{} deals {} {} damage with {} to {}.", "fail": "{} takes {} {} from {} {}."},
+            {"id": 1, "success": "{} glows.", "fail": "{} stays dark."},
+            {"id": 29, "success": "{} hides.", "fail": "{} is {} seen."},
+            {"id": 6, "success": "A fixed sentence.", "fail": "{{}} is literal"},
+        ]
+        problems = ability_outcome_problems(entries)
+        self.assertEqual(len(problems), 3, problems)
+        self.assertTrue(problems[0].startswith("ability 10 fail:"), problems[0])
+        self.assertTrue(problems[1].startswith("ability 1 fail:"), problems[1])
+        self.assertTrue(problems[2].startswith("ability 29 fail:"), problems[2])
 
 
 class CoreModChecker(unittest.TestCase):

@@ -49,6 +49,35 @@ MAIN_ARGUMENTS = {
     690: 0, 691: 1, 692: 2, 693: 0, 694: 0, 695: 0, 696: 2, 697: 2, 698: 3, 699: 0,
 }
 
+# Ability outcome texts ("ability" section) whose handler formats them with values: effect type ->
+# (values of the success text, values of the failure text). A type not listed is formatted with the
+# coloured name of the entity it befell, when it is formatted at all.
+ABILITY_OUTCOME_ARGUMENTS = {
+    1: (1, 0), 4: (2, 1), 6: (3, 3), 10: (5, 4), 19: (4, 3), 27: (1, 1), 29: (1, 1), 36: (1, 1), 37: (3, 0),
+    46: (1, 1), 101: (1, 1),
+}
+
+
+def ability_outcome_problems(entries):
+    """Problems of the "ability" section's outcome texts, one text each."""
+    problems = []
+    for entry in entries:
+        if not isinstance(entry, dict):
+            continue
+        eid = entry.get("id")
+        counts = ABILITY_OUTCOME_ARGUMENTS.get(eid, (1, 1))
+        for key, allowed in zip(("success", "fail"), counts):
+            text = entry.get(key)
+            if not isinstance(text, str):
+                continue
+            fields = replacement_fields(text)
+            if fields is None:
+                problems.append(f"ability {eid} {key}: {text!r} is not a valid format (unpaired brace)")
+            elif fields > allowed:
+                problems.append(f"ability {eid} {key}: {text!r} has {fields} placeholder(s), "
+                                f"but the game passes {allowed} value(s)")
+    return problems
+
 
 def replacement_fields(text):
     """How many values a format text consumes: "{}" and "{:spec}" take one each, a width or precision

@@ -5,7 +5,7 @@
 
 AbilityUser::AbilityUser(const AbilityUser& other)
     : Component(other), slots(other.slots), abilities(other.abilities),
-      knownAmplifiers(other.knownAmplifiers), queued(other.queued), lastUse(other.lastUse),
+      knownAmplifiers(other.knownAmplifiers), queued(other.queued), revengeValues(other.revengeValues), lastUse(other.lastUse),
       activeBar(other.activeBar)
 {
 }
@@ -18,6 +18,7 @@ AbilityUser& AbilityUser::operator=(const AbilityUser& other)
         knownAmplifiers = other.knownAmplifiers;
         pending.reset();
         queued = other.queued;
+        revengeValues = other.revengeValues;
         lastUse = other.lastUse;
         activeBar = other.activeBar;
     }

@@ -16,6 +16,7 @@
 
 inline constexpr std::size_t kActionBarSlotCount = 24;
 inline constexpr std::size_t kSlotsPerBar = 12;
+inline constexpr std::size_t kRevengeValueCount = 5;
 
 struct AbilityUser : Component
 {
@@ -42,6 +43,10 @@ struct AbilityUser : Component
     // Held while it is being used; not saved.
     std::optional<Ability> pending;
     std::deque<int> queued;
+    // The weapon the ability in use is wielded with; 0 for none. Not saved.
+    int weapon = 0;
+    // The latest damage amounts taken, oldest first, at most kRevengeValueCount. Not saved.
+    std::deque<int> revengeValues;
     // Ability id -> world-clock minute of its last use. Ordered so that a save does not depend on a
     // hash map's layout.
     std::map<std::string, float> lastUse;

@@ -52,24 +52,24 @@ std::string sixDecimals(float value)
 FieldWriter writeDamageOverTime(const DamageOverTime& dot)
 {
     FieldWriter record('*');
-    record.addInt(dot.value1).addInt(dot.value2).addText(dot.label).addInt(dot.kind);
-    record.addRaw(sixDecimals(dot.time1)).addRaw(sixDecimals(dot.time2)).addRaw(sixDecimals(dot.time3));
-    return record.addUInt(dot.count);
+    record.addInt(dot.minAmount).addInt(dot.maxAmount).addText(dot.animation).addInt(dot.damageType);
+    record.addRaw(sixDecimals(dot.tick)).addRaw(sixDecimals(dot.endTime)).addRaw(sixDecimals(dot.lastTick));
+    return record.addUInt(dot.source);
 }
 
 DamageOverTime readDamageOverTime(FieldReader& in)
 {
     FieldReader record = in.readRecord("damageOverTime", '*');
     DamageOverTime dot;
-    dot.value1 = record.readInt("value1");
-    dot.value2 = record.readInt("value2");
-    dot.label = record.readText("label");
-    dot.kind = record.readInt("kind");
-    dot.time1 = record.readFloat("time1");
-    dot.time2 = record.readFloat("time2");
-    dot.time3 = record.readFloat("time3");
-    // Written unsigned, so it is read unsigned: a count above 2^31 must survive a save.
-    dot.count = record.readUInt("count");
+    dot.minAmount = record.readInt("minAmount");
+    dot.maxAmount = record.readInt("maxAmount");
+    dot.animation = record.readText("animation");
+    dot.damageType = record.readInt("damageType");
+    dot.tick = record.readFloat("tick");
+    dot.endTime = record.readFloat("endTime");
+    dot.lastTick = record.readFloat("lastTick");
+    // Written unsigned, so it is read unsigned: a source above 2^31 must survive a save.
+    dot.source = record.readUInt("source");
     return dot;
 }
 
@@ -82,12 +82,12 @@ void Effects::setAmplifierEffectsSource(AmplifierEffectsSource source)
 
 bool Effects::hasEffectKind(EffectKind kind, float time) const
 {
-    for (const ActiveEffect& effect : active) {
+    for (const ActiveEffect& effect : activeEffects) {
         if (effect.endTime >= time && effect.ability.hasEffect(kind))
             return true;
     }
-    for (const TimedAmplifier& amplifier : timedAmplifiers) {
-        if (amplifier.endTime >= time && amplifierHasEffect(amplifier.id, kind))
+    for (const ActiveAmplifier& amplifier : activeAmplifiers) {
+        if (amplifier.endTime >= time && amplifierHasEffect(amplifier.name, kind))
             return true;
     }
     const int key = damageOverTimeKey(kind);
@@ -96,12 +96,12 @@ bool Effects::hasEffectKind(EffectKind kind, float time) const
 
 float Effects::getFearTime() const
 {
-    for (const ActiveEffect& effect : active) {
+    for (const ActiveEffect& effect : activeEffects) {
         if (effect.ability.hasEffect(EffectKind::Fear))
             return effect.endTime;
     }
-    for (const TimedAmplifier& amplifier : timedAmplifiers) {
-        if (amplifierHasEffect(amplifier.id, EffectKind::Fear))
+    for (const ActiveAmplifier& amplifier : activeAmplifiers) {
+        if (amplifierHasEffect(amplifier.name, EffectKind::Fear))
             return amplifier.endTime;
     }
     return 0.0f;
@@ -110,7 +110,7 @@ float Effects::getFearTime() const
 int Effects::getDamageOverTimeValue(EffectKind kind) const
 {
     const auto found = damageOverTime.find(damageOverTimeKey(kind));
-    return found == damageOverTime.end() ? 0 : found->second.value2;
+    return found == damageOverTime.end() ? 0 : found->second.maxAmount;
 }
 
 void Effects::removeDamageOverTime(EffectKind kind)
@@ -123,21 +123,21 @@ void Effects::removeDamageOverTime(EffectKind kind)
 std::string Effects::serialize() const
 {
     FieldWriter out;
-    out.addCount(active.size());
-    for (const ActiveEffect& effect : active)
+    out.addCount(activeEffects.size());
+    for (const ActiveEffect& effect : activeEffects)
         out.addRecord(writeAbilityCopy(effect.ability)).addRaw(sixDecimals(effect.endTime));
-    out.addRaw("").addRaw(sixDecimals(hideEndTime)).addRaw(sixDecimals(value));
+    out.addRaw("").addRaw(sixDecimals(hideEndTime)).addRaw(sixDecimals(lastMinuteStep));
     out.addCount(damageOverTime.size());
     for (const auto& [key, dot] : damageOverTime)
         out.addRecord(writeDamageOverTime(dot));
-    out.addCount(timedAmplifiers.size());
-    for (const TimedAmplifier& amplifier : timedAmplifiers)
-        out.addText(amplifier.id).addRaw(sixDecimals(amplifier.endTime));
+    out.addCount(activeAmplifiers.size());
+    for (const ActiveAmplifier& amplifier : activeAmplifiers)
+        out.addText(amplifier.name).addRaw(sixDecimals(amplifier.endTime));
     out.addCount(stacks.size());
     for (const auto& [id, count] : stacks)
         out.addText(id).addInt(count);
-    out.addCount(values.size());
-    for (const auto& [name, number] : values)
+    out.addCount(stackEndTimes.size());
+    for (const auto& [name, number] : stackEndTimes)
         out.addText(name).addRaw(sixDecimals(number));
     return out.str();
 }
@@ -150,29 +150,29 @@ void Effects::deserialize(std::string_view text)
         ActiveEffect effect;
         effect.ability = readAbilityCopy(in, "ability");
         effect.endTime = in.readFloat("endTime");
-        active.push_back(std::move(effect));
+        activeEffects.push_back(std::move(effect));
     }
     // The hide end written in the text is stale; the effects in force decide it.
-    for (const ActiveEffect& effect : active) {
+    for (const ActiveEffect& effect : activeEffects) {
         if (effect.ability.hasEffect(EffectKind::Hide))
             hideEndTime = effect.endTime;
     }
     in.skip("separator");
     in.skip("hideEndTime");
-    value = in.readFloat("value");
+    lastMinuteStep = in.readFloat("lastMinuteStep");
 
     const std::size_t dotCount = in.readCount("damageOverTimeCount", CountRule::Lenient);
     for (std::size_t i = 0; i < dotCount; ++i) {
         DamageOverTime dot = readDamageOverTime(in);
-        damageOverTime.try_emplace(dot.kind, std::move(dot));
+        damageOverTime.try_emplace(dot.damageType, std::move(dot));
     }
     if (in.hasMore()) {
         const std::size_t amplifierCount = in.readCount("timedAmplifierCount", CountRule::Lenient, 2);
         for (std::size_t i = 0; i < amplifierCount; ++i) {
-            TimedAmplifier amplifier;
-            amplifier.id = in.readText("amplifier");
+            ActiveAmplifier amplifier;
+            amplifier.name = in.readText("amplifier");
             amplifier.endTime = in.readFloat("amplifierEndTime");
-            timedAmplifiers.push_back(std::move(amplifier));
+            activeAmplifiers.push_back(std::move(amplifier));
         }
     }
     if (in.hasMore()) {
@@ -188,7 +188,7 @@ void Effects::deserialize(std::string_view text)
         for (std::size_t i = 0; i < valueCount; ++i) {
             std::string name = in.readText("name");
             const float number = in.readFloat("number");
-            values.try_emplace(std::move(name), number);
+            stackEndTimes.try_emplace(std::move(name), number);
         }
     }
 }

@@ -21,12 +21,13 @@ struct ActiveEffect
     bool operator==(const ActiveEffect&) const = default;
 };
 
-struct TimedAmplifier
+struct ActiveAmplifier
 {
-    std::string id;
+    // The amplifier as the ability lists it, which is how the registry finds it.
+    std::string name;
     float endTime = 0.0f;
 
-    bool operator==(const TimedAmplifier&) const = default;
+    bool operator==(const ActiveAmplifier&) const = default;
 };
 
 // Keys of Effects::damageOverTime.
@@ -34,17 +35,21 @@ enum class DamageOverTimeKind : int { Bleed = 0, Burn = 1, Frostbite = 2, Poison
 
 struct DamageOverTime
 {
-    int value1 = 0;
-    int value2 = 0;
-    std::string label;
+    // Bounds of each tick's roll; every tick takes what it dealt off both.
+    int minAmount = 0;
+    int maxAmount = 0;
+    // Ability animation played at each tick.
+    std::string animation;
     // Its own key in Effects::damageOverTime.
-    int kind = 0;
-    float time1 = 0.0f;
-    float time2 = 0.0f;
-    float time3 = 0.0f;
-    // Not saved; 1 when read.
+    int damageType = 8;
+    float tick = 1.0f;
+    float endTime = -1.0f;
+    // Negative while the entry is inactive.
+    float lastTick = -1.0f;
+    // 8 once the entry was prolonged. Not saved; 1 when read.
     float factor = 1.0f;
-    std::uint32_t count = 0;
+    // The entity credited with the damage. Unsigned as the save text has it.
+    std::uint32_t source = 0;
 
     bool operator==(const DamageOverTime&) const = default;
 };
@@ -72,15 +77,18 @@ struct Effects : Component
     void deserialize(std::string_view text) override;
     bool operator==(const Effects&) const = default;
 
-    std::vector<ActiveEffect> active;
-    std::vector<TimedAmplifier> timedAmplifiers;
+    // End times of -1 never run out. At most one entry per ability id, in the order they came.
+    std::vector<ActiveEffect> activeEffects;
+    std::vector<ActiveAmplifier> activeAmplifiers;
     // Stacker id -> stacks carried.
     std::map<std::string, int> stacks;
-    std::map<std::string, float> values;
-    // Keyed by DamageOverTimeKind.
+    // Stacker id -> minute its stacks lapse.
+    std::map<std::string, float> stackEndTimes;
+    // Keyed by damage type (DamageOverTimeKind); an entry is never replaced by a newer one.
     std::map<int, DamageOverTime> damageOverTime;
     float hideEndTime = -1.0f;
-    float value = 0.0f;
+    // Minute of the last once-a-minute step of the running effects.
+    float lastMinuteStep = 0.0f;
 };
 
 template <> struct Kelvane::ComponentTypeId<Effects> : ComponentTypeIdOf<ComponentType::Effects>

@@ -18,6 +18,10 @@ struct Health : Component
     // Set equal to current when read from text.
     float previousCurrent = 10.0f;
     std::uint32_t savedValue = 0;
+    // Who dealt the last blow and with what damage type (8: none); not saved, as death is handled
+    // in the frame it happens.
+    int killer = 0;
+    int killingDamageType = 8;
 };
 
 template <> struct Kelvane::ComponentTypeId<Health> : ComponentTypeIdOf<ComponentType::Health>

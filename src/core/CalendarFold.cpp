@@ -19,6 +19,13 @@ namespace {
 
 using TimeShift = std::function<void(Kelvane::Manager&, float folded)>;
 
+// −1 marks an effect that never runs out; moved back it would end at the first midnight.
+void shiftUnlessEndless(float& time, float folded)
+{
+    if (time != -1.0f)
+        time -= folded;
+}
+
 // Walks a storage from its last entity to its first.
 template <typename T> TimeShift shiftEvery(void (*shift)(T&, float))
 {
@@ -49,17 +56,17 @@ const std::vector<TimeShift>& timeHolders()
                 entry.second -= f;
         }),
         shiftEvery<Effects>(+[](Effects& e, float f) {
-            e.value -= f;
+            e.lastMinuteStep -= f;
             e.hideEndTime -= f;
-            for (ActiveEffect& effect : e.active)
-                effect.endTime -= f;
-            for (auto& entry : e.values)
-                entry.second -= f;
-            for (TimedAmplifier& amplifier : e.timedAmplifiers)
-                amplifier.endTime -= f;
+            for (ActiveEffect& effect : e.activeEffects)
+                shiftUnlessEndless(effect.endTime, f);
+            for (auto& entry : e.stackEndTimes)
+                shiftUnlessEndless(entry.second, f);
+            for (ActiveAmplifier& amplifier : e.activeAmplifiers)
+                shiftUnlessEndless(amplifier.endTime, f);
             for (auto& entry : e.damageOverTime) {
-                entry.second.time1 -= f;
-                entry.second.time2 -= f;
+                shiftUnlessEndless(entry.second.endTime, f);
+                entry.second.lastTick -= f;
             }
         }),
         shiftEvery<Temporary>(+[](Temporary& t, float f) { t.endTime -= f; }),

@@ -146,7 +146,7 @@ TEST_F(PlannerTest, FearSendsItRunningFromTheLowestEnemy)
     ActiveEffect fear;
     fear.ability.effects.push_back(AbilityEffect{EffectKind::Fear, EffectValue::ofInt(1)});
     fear.endTime = 50.0f;
-    effects.active.push_back(fear);
+    effects.activeEffects.push_back(fear);
     manager.addComponent(hare, effects);
 
     std::deque<Action> queue;

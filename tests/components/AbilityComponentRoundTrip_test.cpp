@@ -53,19 +53,19 @@ std::vector<RoundTrip> abilityRoundTrips()
                   })),
         roundTrip("Effects default", Effects{}),
         roundTrip("Effects typical", with<Effects>([](Effects& e) {
-                      e.active = {{copyOf("scare"), 100.5f}, {copyOf("burning", 9, {"hot"}), -20.25f}};
-                      e.timedAmplifiers = {{"dread", 1440.0f}, {"dread", 0.5f}};
+                      e.activeEffects = {{copyOf("scare"), 100.5f}, {copyOf("burning", 9, {"hot"}), -20.25f}};
+                      e.activeAmplifiers = {{"dread", 1440.0f}, {"dread", 0.5f}};
                       e.stacks = {{"rage", 3}, {"calm", intMin}};
-                      e.values = {{"a", 1.25f}, {"b", -1000000.0f}};
+                      e.stackEndTimes = {{"a", 1.25f}, {"b", -1000000.0f}};
                       e.damageOverTime[0] = {1, 2, "cut", 0, 1.5f, 2.5f, 3.5f, 1.0f, uintMax};
                       e.damageOverTime[5] = {intMin, intMax, "", 5, 0.0f, -1.0f, 99999.0f, 1.0f, 0};
-                      e.value = 12.5f;
+                      e.lastMinuteStep = 12.5f;
                   })),
         roundTrip("Effects separators in ids", with<Effects>([](Effects& e) {
-                      e.active = {{copyOf(awkward, 0, {awkward}), 1.0f}};
-                      e.timedAmplifiers = {{awkward, 2.0f}};
+                      e.activeEffects = {{copyOf(awkward, 0, {awkward}), 1.0f}};
+                      e.activeAmplifiers = {{awkward, 2.0f}};
                       e.stacks = {{awkward, 1}};
-                      e.values = {{awkward, 3.0f}};
+                      e.stackEndTimes = {{awkward, 3.0f}};
                       e.damageOverTime[1] = {0, 0, awkward, 1, 0.0f, 0.0f, 0.0f, 1.0f, 0};
                   })),
     };

@@ -53,7 +53,7 @@ TEST(AbilityMalformedSaveText, HugeCountsFailBeforeAnythingIsAllocated)
         EXPECT_TRUE(user.abilities.empty());
         Effects effects;
         EXPECT_THROW(effects.deserialize(std::string(count) + "|a*0*0|1.0"), SaveTextError);
-        EXPECT_TRUE(effects.active.empty());
+        EXPECT_TRUE(effects.activeEffects.empty());
     }
 }
 

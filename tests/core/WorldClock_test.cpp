@@ -143,9 +143,10 @@ TEST(WorldClock, FoldingShiftsEveryKeptTimeAndCarriesYears)
         manager.addComponent(entity, actor);
         Effects effects;
         effects.hideEndTime = 5000.0f;
-        effects.active.push_back(ActiveEffect{{}, 4000.0f});
-        effects.timedAmplifiers.push_back(TimedAmplifier{"haste", 3500.0f});
-        effects.damageOverTime[1].time1 = 2880.0f;
+        effects.activeEffects.push_back(ActiveEffect{{}, 4000.0f});
+        effects.activeAmplifiers.push_back(ActiveAmplifier{"haste", 3500.0f});
+        effects.damageOverTime[1].endTime = 2880.0f;
+        effects.damageOverTime[1].lastTick = 2870.0f;
         manager.addComponent(entity, effects);
         Temporary temporary;
         temporary.endTime = 6000.0f;
@@ -171,13 +172,41 @@ TEST(WorldClock, FoldingShiftsEveryKeptTimeAndCarriesYears)
         EXPECT_FLOAT_EQ(manager.getComponent<Actor>(entity).time, 2900.0f - folded);
         const Effects& shifted = manager.getComponent<Effects>(entity);
         EXPECT_FLOAT_EQ(shifted.hideEndTime, 5000.0f - folded);
-        EXPECT_FLOAT_EQ(shifted.active[0].endTime, 4000.0f - folded);
-        EXPECT_FLOAT_EQ(shifted.timedAmplifiers[0].endTime, 3500.0f - folded);
-        EXPECT_FLOAT_EQ(shifted.damageOverTime.at(1).time1, 2880.0f - folded);
+        EXPECT_FLOAT_EQ(shifted.activeEffects[0].endTime, 4000.0f - folded);
+        EXPECT_FLOAT_EQ(shifted.activeAmplifiers[0].endTime, 3500.0f - folded);
+        EXPECT_FLOAT_EQ(shifted.damageOverTime.at(1).endTime, 2880.0f - folded);
+        EXPECT_FLOAT_EQ(shifted.damageOverTime.at(1).lastTick, 2870.0f - folded);
+        EXPECT_FLOAT_EQ(shifted.damageOverTime.at(1).tick, 1.0f) << "an interval, not a clock time";
         EXPECT_FLOAT_EQ(manager.getComponent<Temporary>(entity).endTime, 6000.0f - folded);
         EXPECT_FLOAT_EQ(manager.getComponent<Consumer>(entity).lastFoodStep, 2000.0f - folded);
         EXPECT_FLOAT_EQ(manager.getComponent<AbilityUser>(entity).lastUse.at("fireball"), 2950.0f - folded);
     }
+}
+
+// A permanent effect (end −1) must stay permanent however many days go by.
+TEST(WorldClockCalendar, EndlessEffectTimesSurviveTwoMidnights)
+{
+    Manager manager;
+    manager.registerComponents();
+    const int entity = manager.createEntity();
+    Effects effects;
+    effects.activeEffects.push_back(ActiveEffect{{}, -1.0f});
+    effects.activeAmplifiers.push_back(ActiveAmplifier{"haste", -1.0f});
+    effects.stackEndTimes["rage"] = -1.0f;
+    effects.stackEndTimes["calm"] = 1500.0f;
+    manager.addComponent(entity, effects);
+
+    WorldClock clock;
+    clock.day = 1;
+    for (int midnight = 0; midnight < 2; ++midnight) {
+        clock.minute += 1440.0f;
+        manager.advanceCalendar(clock);
+    }
+    const Effects& after = manager.getComponent<Effects>(entity);
+    EXPECT_EQ(after.activeEffects[0].endTime, -1.0f);
+    EXPECT_EQ(after.activeAmplifiers[0].endTime, -1.0f);
+    EXPECT_EQ(after.stackEndTimes.at("rage"), -1.0f);
+    EXPECT_FLOAT_EQ(after.stackEndTimes.at("calm"), 1500.0f - 2880.0f);
 }
 
 } // namespace

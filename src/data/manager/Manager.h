@@ -143,8 +143,24 @@ class Manager : public Kelvane::Manager
     // The player's infravision, all-round sight and infravision-penalty flags from its equipment and
     // race.
     void updatePlayerSightFlags();
-    // The entity's effects, added empty when it has none.
+    // The entity's effects, added empty when it has none. An entity that no longer exists (a stale
+    // tile layer) gets a detached, emptied record instead of a phantom component.
     Effects& getOrAddEffects(int entity);
+
+    // Ability operations on entities; defined with the abilities, in the systems layer.
+    // The amount joins the entity's revenge values, which keep the newest few.
+    void rememberDamageTaken(int entity, int amount);
+    // Stacks lapse together: an expired stacker starts again from 0. Capped at the stacker's maximum.
+    void addStackerStacks(const std::string& stackerName, int entity, float extraTime, int count);
+    // One stack of every stacker the entity's passives tie to one of the damage types.
+    void addPassiveStacks(int entity, const std::vector<int>& damageTypes, float extraTime);
+    // Death damage slakes and holy damage parches the consumers of races that drink from it; too much
+    // parching kills.
+    void applyDamageThirst(int attacker, int victim, bool death, bool holy, float amount, float divisor);
+    // Every acting creature's time is within 2 minutes of `time`.
+    bool actorsCaughtUp(float time);
+    // The parry chance the entity's effects, amplifiers and stacks add at `time`.
+    int effectParryChance(int entity, float time);
 
     // Whether a creature at `from` can aim at the target: it exists with a name and a place in the same
     // world region, and stands next to `from` or has a neighbour tile one can step on. The reason for a

@@ -99,7 +99,7 @@ void addModifiers(V& total, const std::vector<AbilityEffect>& effects, EffectKin
 template <class V>
 void addActiveModifiers(V& total, const Effects& effects, EffectKind kind, std::optional<float> notBefore)
 {
-    for (const ActiveEffect& active : effects.active) {
+    for (const ActiveEffect& active : effects.activeEffects) {
         if (!notBefore || active.endTime >= *notBefore)
             addModifiers(total, active.ability.effects, kind);
     }
@@ -107,8 +107,8 @@ void addActiveModifiers(V& total, const Effects& effects, EffectKind kind, std::
 
 template <class V> void addAmplifierModifiers(V& total, const Effects& effects, EffectKind kind)
 {
-    for (const TimedAmplifier& amplifier : effects.timedAmplifiers)
-        addModifiers(total, SkillDatabase::instance().getAmplifier(amplifier.id).effects, kind);
+    for (const ActiveAmplifier& amplifier : effects.activeAmplifiers)
+        addModifiers(total, SkillDatabase::instance().getAmplifier(amplifier.name).effects, kind);
 }
 
 template <class V> void addStackModifiers(V& total, const Effects& effects, EffectKind kind)

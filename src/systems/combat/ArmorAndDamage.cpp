@@ -72,7 +72,7 @@ void raiseAllByShare(ArmorByLocation& armor, float share)
 
 void addEffectResistances(const Effects& effects, ArmorByLocation& armor, int damageType)
 {
-    for (const ActiveEffect& active : effects.active) {
+    for (const ActiveEffect& active : effects.activeEffects) {
         int amount = 0;
         int type = Combat::kNoDamageType;
         for (const AbilityEffect& effect : active.ability.effects) {
@@ -121,11 +121,11 @@ int lastReduction(const Effects& effects, int damage)
                 reduction = -static_cast<int>(static_cast<float>(damage) * effect.value.asFloat());
         }
     };
-    for (const ActiveEffect& active : effects.active)
+    for (const ActiveEffect& active : effects.activeEffects)
         scan(active.ability.effects);
     const SkillDatabase& skills = SkillDatabase::instance();
-    for (const TimedAmplifier& timed : effects.timedAmplifiers)
-        scan(skills.getAmplifier(timed.id).effects);
+    for (const ActiveAmplifier& timed : effects.activeAmplifiers)
+        scan(skills.getAmplifier(timed.name).effects);
     return reduction;
 }
 
@@ -160,9 +160,9 @@ ArmorByLocation BaseAttack::armorByHitLocation(Manager& manager, int defender, i
     const Effects& effects = Combat::effectsOf(manager, defender);
     addEffectResistances(effects, armor, damageType);
     const SkillDatabase& skills = SkillDatabase::instance();
-    for (const TimedAmplifier& timed : effects.timedAmplifiers) {
-        const AbilityAmplifier& amplifier = skills.getAmplifier(timed.id);
-        addRecordResistances(amplifier.effects, amplifier.secondaryValues, timed.id, 1, armor, damageType);
+    for (const ActiveAmplifier& timed : effects.activeAmplifiers) {
+        const AbilityAmplifier& amplifier = skills.getAmplifier(timed.name);
+        addRecordResistances(amplifier.effects, amplifier.secondaryValues, timed.name, 1, armor, damageType);
     }
     const AbilityDatabase& abilities = AbilityDatabase::instance();
     for (const auto& [id, count] : effects.stacks) {

@@ -76,6 +76,8 @@ class BaseAttack : public System
     static void applyDamageToEffectPassives(Manager& manager, int attacker, std::vector<DamageEntry>& entries,
                                             const Effects& defenderEffects, int weaponType);
     static void addCooldownDamage(Manager& manager, int attacker, std::vector<DamageEntry>& entries);
+    // The bonus a passive gives for the health the entity has lost.
+    static int missingHealthBonus(Manager& manager, int entity);
 
     // --- Hit locations, armour and final damage.
     static ArmorByLocation armorByHitLocation(Manager& manager, int defender, int damageType, int endurance,

@@ -34,15 +34,15 @@ inline float floatValue(const EffectValue& value)
 // and the stacked effects (count = the stack count, 1 elsewhere). End times are not looked at.
 template <class Visit> void forEachEffectValue(const Effects& effects, EffectKind kind, Visit visit)
 {
-    for (const ActiveEffect& active : effects.active) {
+    for (const ActiveEffect& active : effects.activeEffects) {
         for (const AbilityEffect& effect : active.ability.effects) {
             if (effect.kind == kind)
                 visit(effect.value, 1);
         }
     }
     const SkillDatabase& skills = SkillDatabase::instance();
-    for (const TimedAmplifier& timed : effects.timedAmplifiers) {
-        for (const AbilityEffect& effect : skills.getAmplifier(timed.id).effects) {
+    for (const ActiveAmplifier& timed : effects.activeAmplifiers) {
+        for (const AbilityEffect& effect : skills.getAmplifier(timed.name).effects) {
             if (effect.kind == kind)
                 visit(effect.value, 1);
         }

@@ -82,9 +82,9 @@ int cooldownDamage(const Ability& ability)
 void BaseAttack::collectEffectDamage(const Effects& effects, std::vector<DamageEntry>& entries,
                                      float& percent)
 {
-    if (effects.active.empty())
+    if (effects.activeEffects.empty())
         return;
-    for (const ActiveEffect& active : effects.active) {
+    for (const ActiveEffect& active : effects.activeEffects) {
         int amount = 0;
         int type = Combat::kNoDamageType;
         for (const AbilityEffect& effect : active.ability.effects) {
@@ -102,12 +102,12 @@ void BaseAttack::collectEffectDamage(const Effects& effects, std::vector<DamageE
         }
     }
     const SkillDatabase& skills = SkillDatabase::instance();
-    for (const TimedAmplifier& timed : effects.timedAmplifiers) {
-        const AbilityAmplifier& amplifier = skills.getAmplifier(timed.id);
+    for (const ActiveAmplifier& timed : effects.activeAmplifiers) {
+        const AbilityAmplifier& amplifier = skills.getAmplifier(timed.name);
         for (const AbilityEffect& effect : amplifier.effects) {
             int type = 0;
             if (effect.kind == EffectKind::DamageBonus &&
-                Combat::kindParameter(amplifier.secondaryValues, EffectKind::DamageBonus, timed.id, type))
+                Combat::kindParameter(amplifier.secondaryValues, EffectKind::DamageBonus, timed.name, type))
                 entries.push_back({effect.value.asInt(), effect.value.asInt(), type});
             else if (effect.kind == EffectKind::DamageBonusPercent)
                 percent += effect.value.asFloat();
@@ -171,7 +171,7 @@ void BaseAttack::applyDamageBonuses(Manager& manager, int entity, std::pair<int,
         return;
     const Effects& effects = manager.getOrAddEffects(entity);
     const SkillDatabase& skills = SkillDatabase::instance();
-    for (const ActiveEffect& active : effects.active) {
+    for (const ActiveEffect& active : effects.activeEffects) {
         for (const AbilityEffect& effect : active.ability.effects) {
             if (effect.kind == EffectKind::AbilityDamageMultiplier)
                 multiplyBoth(range, effect.value.asFloat());
@@ -207,7 +207,7 @@ void BaseAttack::applyDamageToEffectPassives(Manager& manager, int attacker,
                 continue;
             const auto wanted = static_cast<EffectKind>(property.value.asInt());
             const float share = property.secondaryValue.asFloat();
-            for (const ActiveEffect& active : defenderEffects.active) {
+            for (const ActiveEffect& active : defenderEffects.activeEffects) {
                 if (active.endTime <= now)
                     continue;
                 for (const AbilityEffect& effect : active.ability.effects) {
@@ -248,4 +248,10 @@ void BaseAttack::addCooldownDamage(Manager& manager, int attacker, std::vector<D
         entries.front().minimum += sum;
         entries.front().maximum += sum;
     }
+}
+
+int BaseAttack::missingHealthBonus(Manager&, int)
+{
+    // No passive kind the data files can name carries this bonus, so nothing gives one.
+    return 0;
 }

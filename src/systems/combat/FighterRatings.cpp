@@ -17,7 +17,6 @@
 #include "data/stats/DerivedStatistics.h"
 #include "systems/combat/BaseAttack.h"
 #include "systems/combat/CombatSupport.h"
-#include "systems/effects/EffectTotals.h"
 #include "systems/items/ItemHelper.h"
 
 namespace {
@@ -90,7 +89,7 @@ int hitBonusOf(Manager& manager, int entity)
                      .findPassiveProperty(PassivePropertyKind::HitBonus)
                      .value.asInt();
     if (const auto* effects = Combat::componentOrNull<Effects>(manager, entity)) {
-        for (const ActiveEffect& active : effects->active) {
+        for (const ActiveEffect& active : effects->activeEffects) {
             for (const AbilityEffect& effect : active.ability.effects) {
                 if (effect.kind == EffectKind::HitChance)
                     bonus += effect.value.asInt();
@@ -254,7 +253,7 @@ float BaseAttack::parryRating(Manager& manager, int entity, int strength, int de
     if (!equipment)
         return 0.0f;
     const int effectBonus =
-        manager.has<Effects>(entity) ? effectsParryBonus(manager, entity, WorldClock::instance().minute) : 0;
+        manager.effectParryChance(entity, WorldClock::instance().minute);
     float best = 0.0f;
     for (int slot : Combat::kWeaponSlots) {
         const int item = itemIn(*equipment, slot);

@@ -269,13 +269,14 @@ Kelvane::GridPosition BaseMovement::triggerOnEnter(int mover, const Kelvane::Gri
                 if (onEnter.triggerChance < Kelvane::randomDouble())
                     continue;
                 const Ability ability = AbilityDatabase::instance().getAbility(id);
-                const std::vector<Kelvane::GridPosition> tiles =
+                std::vector<Kelvane::GridPosition> tiles =
                     ability.target == kAreaTarget || ability.target == kAreaTargetAround
                         ? computeAbilityArea(*manager, ability, target, target)
                         : std::vector<Kelvane::GridPosition>{target};
                 if (mover == player || map.isOpenToBelow(target))
                     manager->animationQueue.push_back(makeAbilityAnimation(ability.animation, target, tiles));
-                AbilityProcessor::applyEffects(*manager, trigger, ability, mover, tiles, {}, {});
+                std::deque<int> noRevenge;
+                AbilityProcessor::applyEffects(*manager, trigger, ability, mover, tiles, noRevenge, {});
             }
         }
         if (onEnter.teleportTarget != Kelvane::noPosition) {

@@ -122,15 +122,15 @@ void TileMovement::applyDamageAppliers(int actor, const Kelvane::GridPosition& t
         Effects& effects = manager->getOrAdd<Effects>(actor);
         if (effects.damageOverTime.count(applier.damageType) == 0) {
             DamageOverTime entry;
-            entry.value1 = applier.minimumDamage;
-            entry.value2 = applier.maximumDamage;
-            entry.label = applier.damageAnimation;
-            entry.kind = applier.damageType;
-            entry.time1 = applier.tick;
-            entry.time2 = now + applier.duration;
-            entry.time3 = now - 1.0f;
+            entry.minAmount = applier.minimumDamage;
+            entry.maxAmount = applier.maximumDamage;
+            entry.animation = applier.damageAnimation;
+            entry.damageType = applier.damageType;
+            entry.tick = applier.tick;
+            entry.endTime = now + applier.duration;
+            entry.lastTick = now - 1.0f;
             entry.factor = 1.0f;
-            entry.count = static_cast<std::uint32_t>(trap);
+            entry.source = static_cast<std::uint32_t>(trap);
             effects.damageOverTime[applier.damageType] = entry;
         }
         if (applier.breakOnEntry) {

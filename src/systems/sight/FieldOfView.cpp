@@ -24,7 +24,7 @@ namespace {
 
 bool fullVisionEffect(const Effects& effects)
 {
-    for (const ActiveEffect& effect : effects.active)
+    for (const ActiveEffect& effect : effects.activeEffects)
         for (const AbilityEffect& modifier : effect.ability.effects)
             if (modifier.kind == EffectKind::FullVision &&
                 (modifier.value.asInt() == 1 || modifier.value.asFloat() == 1.0f))

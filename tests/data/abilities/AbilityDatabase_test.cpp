@@ -120,7 +120,7 @@ TEST_F(AbilityDatabaseTest, SavedCopiesAreRebuiltFromTheCurrentDefinitions)
 
     Effects effects;
     effects.deserialize("1|heal*0*0|60.000000||-1.000000|0.000000|0");
-    EXPECT_EQ(effects.active[0].ability.name, "Mend Wounds");
+    EXPECT_EQ(effects.activeEffects[0].ability.name, "Mend Wounds");
 }
 
 TEST_F(AbilityDatabaseTest, GrantingAnAbilityAddsTheUserWhenMissing)

@@ -61,9 +61,9 @@ TEST_F(DerivedAttributes, EachSourceAddsToEveryAttribute)
         {"effects, also ended ones, amplifiers and stacks",
          [&](int e) {
              Effects& effects = give<Effects>(e);
-             effects.active.push_back(activeEffect(
+             effects.activeEffects.push_back(activeEffect(
                  {modifier(EffectKind::Strength, 2), modifier(EffectKind::Endurance, 3)}, -100.0f));
-             effects.timedAmplifiers.push_back({"nimble", -100.0f});
+             effects.activeAmplifiers.push_back({"nimble", -100.0f});
              effects.stacks["focus"] = 3;
          },
          {9, 13, 14, 16, 10}},

@@ -72,9 +72,9 @@ TEST_F(DerivedStatistics, SightRange)
     equip(scout, EquipmentSlot::HeadArmor, lens);
     equip(scout, EquipmentSlot::AltLeftHand, lens);
     Effects& effects = give<Effects>(scout);
-    effects.active.push_back(activeEffect({modifier(EffectKind::Sight, 5)}, 99.0f));
-    effects.active.push_back(activeEffect({modifier(EffectKind::Sight, 2)}, 100.0f));
-    effects.timedAmplifiers.push_back({"far", 500.0f});
+    effects.activeEffects.push_back(activeEffect({modifier(EffectKind::Sight, 5)}, 99.0f));
+    effects.activeEffects.push_back(activeEffect({modifier(EffectKind::Sight, 2)}, 100.0f));
+    effects.activeAmplifiers.push_back({"far", 500.0f});
     effects.stacks["eagle"] = 2;
     now = 0.0f; // the time given counts, not the clock
     EXPECT_EQ(sightOf(scout, 10, 100.0f), 10 + 3 + 2 + 2);
@@ -91,15 +91,15 @@ TEST_F(DerivedStatistics, MovementSpeed)
     equip(runner, EquipmentSlot::Boots, moving(0.25f));
     equip(runner, EquipmentSlot::AltExtraWeapon2, moving(9.0f));
     Effects& effects = give<Effects>(runner);
-    effects.active.push_back(activeEffect({modifier(EffectKind::MovementSpeed, 0.5f)}, -1.0f));
-    effects.timedAmplifiers.push_back({"heavy", 0.0f});
+    effects.activeEffects.push_back(activeEffect({modifier(EffectKind::MovementSpeed, 0.5f)}, -1.0f));
+    effects.activeAmplifiers.push_back({"heavy", 0.0f});
     effects.stacks["haste"] = 2;
     grantPassives(runner, {"runner"});
     EXPECT_FLOAT_EQ(getMovementSpeed(manager, runner), 1.0f + 0.25f + 0.5f - 0.25f + 0.25f + 0.5f + 0.25f);
 
     const int slowed = spawn();
     give(slowed, moving(1.0f));
-    give<Effects>(slowed).active.push_back(activeEffect({modifier(EffectKind::MovementSpeed, -5.0f)}, 0.0f));
+    give<Effects>(slowed).activeEffects.push_back(activeEffect({modifier(EffectKind::MovementSpeed, -5.0f)}, 0.0f));
     EXPECT_FLOAT_EQ(getMovementSpeed(manager, slowed), 0.1f);
 }
 
@@ -251,8 +251,8 @@ TEST_F(DerivedStatistics, HealthRegeneration)
     makeMember(entity, "test_healing");
     equip(entity, EquipmentSlot::Cape, regenerating(0.5f, 0));
     Effects& effects = give<Effects>(entity);
-    effects.active.push_back(activeEffect({modifier(EffectKind::Regeneration, 2.0f)}, 49.0f));
-    effects.active.push_back(activeEffect({modifier(EffectKind::Regeneration, 0.25f)}, 50.0f));
+    effects.activeEffects.push_back(activeEffect({modifier(EffectKind::Regeneration, 2.0f)}, 49.0f));
+    effects.activeEffects.push_back(activeEffect({modifier(EffectKind::Regeneration, 0.25f)}, 50.0f));
     effects.stacks["renew"] = 2;
     grantPassives(entity, {"troll_blood"});
     EXPECT_FLOAT_EQ(getHealthRegeneration(manager, entity),

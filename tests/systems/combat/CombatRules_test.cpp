@@ -84,7 +84,7 @@ TEST_F(CombatRulesTest, WeaponDamageRanges)
         {"an effect's percent and flat bonus",
          [this](int fighter, Weapon& w) {
              w = weaponOf(Combat::kSword, {{2, 5, 0}});
-             effectsOf(fighter).active.push_back(
+             effectsOf(fighter).activeEffects.push_back(
                  activeEffect({modifier(EffectKind::DamageType, 1), modifier(EffectKind::DamageBonus, 4),
                                modifier(EffectKind::DamageBonusPercent, 0.5f)},
                               0.0f));
@@ -118,18 +118,18 @@ TEST_F(CombatRulesTest, EffectDamageComesFromActiveEffectsAndTheirAmplifiers)
         return typed;
     }());
     Effects effects;
-    effects.timedAmplifiers = {{"burning", 0.0f}};
+    effects.activeAmplifiers = {{"burning", 0.0f}};
     std::vector<DamageEntry> entries;
     float percent = 0.0f;
     BaseAttack::collectEffectDamage(effects, entries, percent);
     EXPECT_TRUE(entries.empty()) << "amplifiers count only beside an active effect";
 
-    effects.active.push_back(
+    effects.activeEffects.push_back(
         activeEffect({modifier(EffectKind::DamageType, 1), modifier(EffectKind::DamageBonus, 4),
                       modifier(EffectKind::DamageBonus, 6)},
                      0.0f));
-    effects.timedAmplifiers.push_back({"sharp", 0.0f});
-    effects.timedAmplifiers.push_back({"sharp", 0.0f});
+    effects.activeAmplifiers.push_back({"sharp", 0.0f});
+    effects.activeAmplifiers.push_back({"sharp", 0.0f});
     LogCapture errors;
     BaseAttack::collectEffectDamage(effects, entries, percent);
     const std::vector<DamageEntry> expected{{4, 4, 1}, {6, 6, 1}, {2, 2, 1}};
@@ -203,7 +203,7 @@ TEST_F(CombatRulesTest, ArmourByHitLocation)
          {12, 7, 7, 7, 10, 10, 7}},
         {"an effect's resistance of its damage type",
          [this](int defender) {
-             effectsOf(defender).active.push_back(activeEffect(
+             effectsOf(defender).activeEffects.push_back(activeEffect(
                  {modifier(EffectKind::Resistance, 6), modifier(EffectKind::DamageType, 1)}, 0.0f));
          },
          1,
@@ -222,7 +222,7 @@ TEST_F(CombatRulesTest, ArmourByHitLocation)
         {"a resistance amplifier without its damage type adds nothing",
          [this](int defender) {
              addAmplifier("loose", {modifier(EffectKind::Resistance, 50)});
-             effectsOf(defender).timedAmplifiers.push_back({"loose", 0.0f});
+             effectsOf(defender).activeAmplifiers.push_back({"loose", 0.0f});
          },
          0,
          {7, 7, 7, 7, 7, 7, 7}},
@@ -258,8 +258,8 @@ TEST_F(CombatRulesTest, FinalDamage)
     EXPECT_EQ(hit(actor, {{2, 2, 0}}), 1) << "at least 1";
     EXPECT_EQ(hit(actor, {{-5, -2, 0}}), 1);
 
-    effectsOf(actor).active.push_back(activeEffect({modifier(EffectKind::DamageReduce, 5)}, 0.0f));
-    effectsOf(actor).active.push_back(activeEffect({modifier(EffectKind::DamageReduce, 3)}, 0.0f));
+    effectsOf(actor).activeEffects.push_back(activeEffect({modifier(EffectKind::DamageReduce, 5)}, 0.0f));
+    effectsOf(actor).activeEffects.push_back(activeEffect({modifier(EffectKind::DamageReduce, 3)}, 0.0f));
     EXPECT_EQ(hit(actor, {{20, 20, 0}}), 11) << "the last reduction decides";
     EXPECT_THROW(hit(actor, {{20, 20, 0}}, 7), std::out_of_range);
 }
@@ -276,7 +276,7 @@ TEST_F(CombatRulesTest, TheWeakestTypeIsTheFirstStrictMinimumOfTheAveragedArmour
                       Armor(roll(9), roll(9), roll(9), roll(9), roll(9), roll(9), 0, roll(9), roll(9), 0));
         }
         if (roll(1) == 0)
-            effectsOf(defender).active.push_back(activeEffect(
+            effectsOf(defender).activeEffects.push_back(activeEffect(
                 {modifier(EffectKind::Resistance, roll(20)), modifier(EffectKind::DamageType, roll(7))},
                 0.0f));
         const int endurance = roll(30);
@@ -358,7 +358,7 @@ TEST_F(CombatRulesTest, FighterRatings)
         {"attack time never below 0.2",
          [this](int f) {
              equip(f, EquipmentSlot::RightHand, weaponOf(Combat::kSword, {}));
-             effectsOf(f).active.push_back(activeEffect({modifier(EffectKind::AttackSpeed, -5.0f)}, 0.0f));
+             effectsOf(f).activeEffects.push_back(activeEffect({modifier(EffectKind::AttackSpeed, -5.0f)}, 0.0f));
          },
          {0.2f, {20.0f, 20.0f}, 20.0f}},
     };
@@ -388,7 +388,7 @@ TEST_F(CombatRulesTest, CriticalHits)
         keen.criticalHit = 0.8f;
         return keen;
     }());
-    effectsOf(fighter).active.push_back(activeEffect({modifier(EffectKind::CriticalHitChance, 0.5f)}, 0.0f));
+    effectsOf(fighter).activeEffects.push_back(activeEffect({modifier(EffectKind::CriticalHitChance, 0.5f)}, 0.0f));
     addPassive("brutal", {passiveProperty(PassivePropertyKind::CriticalDamage, EffectValue::ofFloat(1.0f))});
     grantPassives(fighter, {"brutal"});
     EXPECT_FLOAT_EQ(BaseAttack::criticalChance(manager, fighter), 1.0f);
@@ -419,7 +419,7 @@ TEST_F(CombatRulesTest, AbilityDamageMultipliersCompound)
     give(caster, Name("t_caster", "Caster", "", "", ""));
     ActiveEffect empowered = activeEffect({modifier(EffectKind::AbilityDamageMultiplier, 0.5f)}, 0.0f);
     empowered.ability.amplifiers = {"focus"};
-    effectsOf(caster).active.push_back(empowered);
+    effectsOf(caster).activeEffects.push_back(empowered);
     effectsOf(caster).stacks["fury"] = 2;
 
     std::pair<int, int> range{10, 4};

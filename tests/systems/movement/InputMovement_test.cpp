@@ -43,7 +43,7 @@ class InputMovementTest : public MovementWorld
         ActiveEffect fear;
         fear.ability.effects = {modifier(EffectKind::Fear, 1)};
         fear.endTime = 1000.0f;
-        give<Effects>(walker).active.push_back(fear);
+        give<Effects>(walker).activeEffects.push_back(fear);
     }
 
     KeyBindings keys{"no_keymap_here.json"};
