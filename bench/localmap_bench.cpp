@@ -123,13 +123,13 @@ void BM_LocalMap(benchmark::State& state)
         ground += groundBaselineMs(settings);
         Manager manager;
         manager.registerComponents();
-        const std::uint64_t expansionsBefore = levelSearchStats().expansions;
+        const std::uint64_t expansionsBefore = Kelvane::levelSearchStats().expansions;
         const std::uint64_t areasBefore = areaRecomputations();
         const auto start = std::chrono::steady_clock::now();
         LocalMapGenerator generator(1, kLocalMapRegion);
         generator.generateRegion(manager, kLocalMapRegion, map.worldRegions.getRegion(kLocalMapRegion), settings);
         elapsed += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        expansions = levelSearchStats().expansions - expansionsBefore;
+        expansions = Kelvane::levelSearchStats().expansions - expansionsBefore;
         recomputations = areaRecomputations() - areasBefore;
         entities = manager.entities.size();
         levels = 0;

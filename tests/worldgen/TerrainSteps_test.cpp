@@ -94,6 +94,19 @@ TEST_F(TerrainSteps, RoadsJoinTwoEndsOrRunToTheHub)
     EXPECT_TRUE(edgeHas("road", northEdge));
 }
 
+TEST_F(TerrainSteps, AnEdgeWithNoFreeTileEndsNothing)
+{
+    for (int y = 0; y < kSide; ++y)
+        put("rock", {0, y, 0});
+    placeRivers(engine, manager, settings, "w", kRegion);
+    EXPECT_EQ(surfaceTilesTopped("water"), 0);
+
+    placeRoads(engine, manager, settings, "we", {96, 96, 0}, Kelvane::noPosition, kRegion);
+    EXPECT_TRUE(edgeHas("road", eastEdge));
+    EXPECT_EQ(topName(96, 96), "road") << "one end left: it runs to the hub";
+    EXPECT_FALSE(edgeHas("road", westEdge));
+}
+
 TEST_F(TerrainSteps, ARoadTileBridgesRiversSparesHillsSeaAndDoorsAndDestroysWhatItCovers)
 {
     surface().clearTile({10, 10, 0});
