@@ -15,6 +15,10 @@ class System : public Kelvane::System
     // Not owned; never changes.
     Manager* const manager;
 
+    // The calendar folded `minutes` out of the clock (Manager::advanceCalendar): a clock time the system
+    // keeps itself moves back by as much, or it would stay ahead of the clock for ever.
+    virtual void foldClock(float minutes) {}
+
   protected:
     explicit System(Manager& manager) : manager(&manager) {}
 };

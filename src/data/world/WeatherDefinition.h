@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct WeatherDefinition
@@ -25,10 +26,22 @@ struct WeatherDefinition
     std::set<int> biomes;
     // Milliseconds between two showings of its animation.
     float animationTick = 0.0f;
-    // The two running values, which change while the game runs.
+    // The two running values, which change while the game runs. While it runs, lastCheck is the time
+    // its abilities were last applied.
     float lastCheck = 0.0f;
     float startTime = 0.0f;
     // A copy to be discarded once no weather runs.
     bool temporary = false;
     bool stopOnMapExit = false;
+
+    // The record of a saved world's weather: fields joined by "*", the texts escaped so that no
+    // separator of the save line can come out of a mod's text.
+    std::string serialize() const;
+    // Replaces every field from a record; a record without the two trailing flags reads them false.
+    // Throws SaveTextError naming the field, leaving the definition as it was.
+    void deserialize(std::string_view record);
+
+    bool operator==(const WeatherDefinition&) const = default;
 };
+
+void swapWeatherDefinitions(WeatherDefinition& first, WeatherDefinition& second);

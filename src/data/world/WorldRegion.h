@@ -100,6 +100,9 @@ struct WorldRegion
     // How good a place for a settlement: the nutrition of its natural resources times ten plus their
     // value, each times its limit; 0 when nothing of it feeds.
     int foodValue() const;
+    // What the chance of every weather starting here is multiplied by: wetter regions see more of it,
+    // from half as often in the driest to half as often again in the wettest.
+    double weatherFactor() const { return 0.5 + moisture; }
 
     bool operator==(const WorldRegion&) const = default;
 };
