@@ -14,6 +14,8 @@
 #include "components/Temporary.h"
 #include "core/WorldClock.h"
 #include "data/manager/Manager.h"
+#include "data/manager/System.h"
+#include "data/world/WeatherDatabase.h"
 
 namespace {
 
@@ -74,6 +76,17 @@ const std::vector<TimeShift>& timeHolders()
             c.lastFoodStep -= f;
             c.lastWaterStep -= f;
         }),
+        [](Kelvane::Manager&, float f) {
+            for (WeatherDefinition& weather : WeatherDatabase::instance().definitions) {
+                weather.lastCheck -= f;
+                weather.startTime -= f;
+            }
+        },
+        [](Kelvane::Manager& manager, float f) {
+            for (const auto& system : manager.systems)
+                if (auto* game = dynamic_cast<System*>(system.get()))
+                    game->foldClock(f);
+        },
     };
     return holders;
 }

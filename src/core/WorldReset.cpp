@@ -94,6 +94,26 @@ void resetWeather()
     }
 }
 
+// "weather.sav": the weather state, then the game's difficulty after the last "^" (the state escapes
+// its own). A line without the difficulty keeps the one there is.
+std::string writeWeatherState()
+{
+    return WeatherDatabase::instance().serialize() + "^" + std::to_string(gameDifficulty.load());
+}
+
+void readWeatherState(std::string_view text)
+{
+    const std::size_t mark = text.rfind('^');
+    int difficulty = gameDifficulty;
+    if (mark != std::string_view::npos && mark + 1 < text.size()) {
+        const std::string_view tail = text.substr(mark + 1);
+        FieldReader in("weather.sav", tail);
+        difficulty = in.readIntBetween("difficulty", 0, 2);
+    }
+    WeatherDatabase::instance().deserialize(text.substr(0, mark));
+    gameDifficulty = difficulty;
+}
+
 // A world-history registry through its file entry, which takes the registry's lock.
 WorldStateHolder historyHolder(const char* name, const char* file)
 {
@@ -122,7 +142,7 @@ std::vector<WorldStateHolder> makeWorldStateHolders()
         {"world clock", resetClock, "cycle.sav", [] { return WorldClock::instance().serialize(); },
          readClock},
         {"message log", [] { MessageLog::instance().lines.clear(); }},
-        {"weather", resetWeather},
+        {"weather", resetWeather, "weather.sav", writeWeatherState, readWeatherState},
         historyHolder("factions", "factions.sav"),
         historyHolder("companies", "companies.sav"),
         historyHolder("history events", "history_events.sav"),

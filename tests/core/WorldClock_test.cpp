@@ -14,6 +14,8 @@
 #include "components/Player.h"
 #include "components/Temporary.h"
 #include "data/manager/Manager.h"
+#include "data/manager/System.h"
+#include "data/world/WeatherDatabase.h"
 
 namespace {
 
@@ -115,6 +117,15 @@ TEST(WorldClock, CycleTextFillsTheFieldsPresent)
     EXPECT_THROW(clock.parse("5"), std::invalid_argument);
 }
 
+// A system keeping a clock time of its own.
+class ClockKeepingSystem : public System
+{
+  public:
+    explicit ClockKeepingSystem(Manager& manager) : System(manager) {}
+    void foldClock(float minutes) override { nextCheck -= minutes; }
+    float nextCheck = 2990.0f;
+};
+
 TEST(WorldClock, FoldingShiftsEveryKeptTimeAndCarriesYears)
 {
     struct Case
@@ -157,6 +168,13 @@ TEST(WorldClock, FoldingShiftsEveryKeptTimeAndCarriesYears)
         AbilityUser user;
         user.lastUse["fireball"] = 2950.0f;
         manager.addComponent(entity, user);
+        auto keeper = std::make_unique<ClockKeepingSystem>(manager);
+        const ClockKeepingSystem& system = *keeper;
+        manager.addSystem(std::move(keeper));
+        WeatherDefinition rain;
+        rain.lastCheck = 2970.0f;
+        rain.startTime = 2960.0f;
+        WeatherDatabase::instance().definitions = {rain};
 
         WorldClock clock;
         clock.day = c.day;
@@ -180,7 +198,11 @@ TEST(WorldClock, FoldingShiftsEveryKeptTimeAndCarriesYears)
         EXPECT_FLOAT_EQ(manager.getComponent<Temporary>(entity).endTime, 6000.0f - folded);
         EXPECT_FLOAT_EQ(manager.getComponent<Consumer>(entity).lastFoodStep, 2000.0f - folded);
         EXPECT_FLOAT_EQ(manager.getComponent<AbilityUser>(entity).lastUse.at("fireball"), 2950.0f - folded);
+        EXPECT_FLOAT_EQ(system.nextCheck, 2990.0f - folded);
+        EXPECT_FLOAT_EQ(WeatherDatabase::instance().definitions[0].lastCheck, 2970.0f - folded);
+        EXPECT_FLOAT_EQ(WeatherDatabase::instance().definitions[0].startTime, 2960.0f - folded);
     }
+    WeatherDatabase::instance().clear();
 }
 
 // A permanent effect (end −1) must stay permanent however many days go by.

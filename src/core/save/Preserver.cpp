@@ -43,7 +43,7 @@ std::vector<AutosaveGroup> autosaveGroups(SaveGameIO& io, Manager& manager)
              return io.saveFactionItems(manager, FactionRegistry::instance(), t) && factions;
          }},
         {"companies", [&](SaveTransaction& t) { return io.saveCompanies(t); }},
-        // The weather group joins once the world keeps weather of its own.
+        {"weather", [&](SaveTransaction& t) { return io.saveWeather(t); }},
         {"general", [&](SaveTransaction& t) { return io.saveGeneral(manager, map, WorldClock::instance(), "", t); }},
         {"region", [&](SaveTransaction& t) { return io.saveRegionMap(manager, map, false, t); }},
         {"player", [&](SaveTransaction& t) { return io.savePlayer(manager, t); }},

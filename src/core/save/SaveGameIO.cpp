@@ -181,6 +181,11 @@ bool SaveGameIO::saveHistoryEvents(SaveTransaction& occasion)
     return saveWorldFile("history_events.sav", occasion);
 }
 
+bool SaveGameIO::saveWeather(SaveTransaction& occasion)
+{
+    return saveWorldFile("weather.sav", occasion);
+}
+
 bool SaveGameIO::saveGeneral(const Manager& manager, const RegionMap& map, const WorldClock& clock,
                              const std::string& seed, SaveTransaction& occasion)
 {
@@ -225,6 +230,7 @@ bool SaveGameIO::saveWorldFiles(Manager& manager, const RegionMap& map, const Wo
     ok = saveBuildings(occasion) && ok;
     ok = saveCaravans(occasion) && ok;
     ok = saveHistoryEvents(occasion) && ok;
+    ok = saveWeather(occasion) && ok;
     ok = saveGeneral(manager, map, clock, seed, occasion) && ok;
     return ok;
 }

@@ -55,6 +55,8 @@ class SaveGameIO
     bool saveBuildings(SaveTransaction& occasion);
     bool saveCaravans(SaveTransaction& occasion);
     bool saveHistoryEvents(SaveTransaction& occasion);
+    // The weather with the game's difficulty.
+    bool saveWeather(SaveTransaction& occasion);
     // "manager.sav", then "general.json", which keeps the keys it does not set. A "general.json" that
     // does not read is logged and written anew.
     bool saveGeneral(const Manager& manager, const RegionMap& map, const WorldClock& clock,

@@ -187,8 +187,7 @@ bool SaveGameIO::loadWorld()
         tasks.push_back({file, pool.push([this, &folder, file] { return loadWorldFile(*folder, file); })});
     tasks.push_back({"factions_items.sav",
                      pool.push([this, &folder, &factionItems] { return loadFactionItems(*folder, factionItems); })});
-    // "weather.sav" joins these once the world keeps weather of its own.
-    for (const char* file : {"companies.sav", "roads.sav", "buildings.sav", "caravans.sav"})
+    for (const char* file : {"companies.sav", "roads.sav", "buildings.sav", "caravans.sav", "weather.sav"})
         tasks.push_back({file, pool.push([this, &folder, file] { return loadWorldFile(*folder, file); })});
     for (Task& task : tasks)
         if (std::optional<std::string> failure = task.result.get()) {

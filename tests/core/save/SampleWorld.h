@@ -30,10 +30,12 @@
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveGameIO.h"
 #include "data/entities/EntityDatabase.h"
+#include "data/character/GameDifficulty.h"
 #include "data/history/FactionRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/texts/MessageDatabase.h"
+#include "data/world/WeatherDatabase.h"
 
 namespace sampleworld {
 
@@ -60,6 +62,7 @@ class SampleWorldScope
     ~SampleWorldScope()
     {
         resetWorldState();
+        WeatherDatabase::instance().clear();
         EntityDatabase::instance().loadDefinitions({});
         MessageDatabase::instance().componentTypeNames = savedNames;
     }
@@ -102,6 +105,23 @@ inline void buildSampleWorld(int variant)
     clock.day = 42;
     clock.minute = 612.25f + 100.0f * static_cast<float>(variant);
     map.savedRegionIndices = {kRegion};
+
+    // Rain falls, and its message holds every separator of the weather line.
+    WeatherDatabase& weather = WeatherDatabase::instance();
+    weather.definitions.clear();
+    for (const char* id : {"sw_rain", "sw_fog"}) {
+        WeatherDefinition definition;
+        definition.id = id;
+        definition.name = id;
+        definition.abilities = {"sw_soaked"};
+        definition.biomes = {7, 8 + variant};
+        definition.duration = 240.0f;
+        weather.definitions.push_back(definition);
+    }
+    weather.definitions[0].triggerMessage = variant == 0 ? "Rain * falls | on ^ Vale" : "Hail ^ | *";
+    weather.definitions[0].startTime = clock.minute - 10.0f;
+    weather.currentWeather = 0;
+    gameDifficulty = 2 - variant;
 
     for (int z = 0; z > -2; --z) {
         LocalMap level;

@@ -17,7 +17,9 @@
 #include "data/history/FactionRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
+#include "data/character/GameDifficulty.h"
 #include "data/mods/ModLoader.h"
+#include "data/world/WeatherDatabase.h"
 
 namespace {
 
@@ -45,7 +47,11 @@ class SaveGameIOTest : public ::testing::Test
         ModLoader::instance().modList = {"core_2", "rivers"};
     }
 
-    ~SaveGameIOTest() override { resetWorldState(); }
+    ~SaveGameIOTest() override
+    {
+        resetWorldState();
+        WeatherDatabase::instance().clear();
+    }
 
     bool saveAll(const std::string& seed)
     {
@@ -75,6 +81,13 @@ TEST_F(SaveGameIOTest, EveryWorldFileOfTheHoldersReadsBackToTheSameText)
         WorldWriteLock guard(factions.lock);
         factions.createSettlement("Oakford", 12, 300, "human");
     }
+    WeatherDefinition rain;
+    rain.id = "rain";
+    rain.triggerMessage = "It rains * on | the ^ hills";
+    rain.biomes = {7};
+    WeatherDatabase::instance().definitions = {rain};
+    WeatherDatabase::instance().currentWeather = 0;
+    gameDifficulty = 2;
     std::set<std::string> files;
     for (const WorldStateHolder& holder : worldStateHolders()) {
         if (holder.file.empty())
@@ -88,7 +101,35 @@ TEST_F(SaveGameIOTest, EveryWorldFileOfTheHoldersReadsBackToTheSameText)
     }
     EXPECT_EQ(files,
               (std::set<std::string>{"world.sav", "region.sav", "cycle.sav", "factions.sav", "companies.sav",
-                                     "history_events.sav", "caravans.sav", "buildings.sav", "roads.sav"}));
+                                     "history_events.sav", "caravans.sav", "buildings.sav", "roads.sav",
+                                     "weather.sav"}));
+}
+
+TEST_F(SaveGameIOTest, TheWeatherLineCarriesTheDifficultyWhenItHasOne)
+{
+    struct Case
+    {
+        const char* line;
+        int difficulty;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"-1|0", 2, true}, {"-1|0^", 2, true}, {"-1|0^0", 0, true}, {"-1|0^3", 2, false}, {"x|0^0", 2, false},
+    };
+    const WorldStateHolder& weather = worldFileHolder("weather.sav");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        gameDifficulty = 2;
+        WeatherDatabase::instance().definitions = {WeatherDefinition{}};
+        if (c.reads) {
+            weather.read(c.line);
+            EXPECT_TRUE(WeatherDatabase::instance().definitions.empty());
+        } else {
+            EXPECT_THROW(weather.read(c.line), std::exception);
+            EXPECT_EQ(WeatherDatabase::instance().definitions.size(), 1u) << "nothing of a line that fails";
+        }
+        EXPECT_EQ(gameDifficulty, c.difficulty);
+    }
 }
 
 TEST_F(SaveGameIOTest, AFullSaveWritesTheWorldFiles)
@@ -98,6 +139,7 @@ TEST_F(SaveGameIOTest, AFullSaveWritesTheWorldFiles)
     EXPECT_EQ(readTestFile(world / "region.sav"), "0|0|0|57");
     EXPECT_EQ(readTestFile(world / "cycle.sav"), "0|4|0|0|0|3|42|0|0");
     EXPECT_EQ(readTestFile(world / "manager.sav"), "1|0");
+    EXPECT_EQ(readTestFile(world / "weather.sav"), "-1|0^1");
     for (const char* file : {"world.sav", "factions.sav", "companies.sav", "roads.sav", "buildings.sav",
                              "caravans.sav", "history_events.sav"})
         EXPECT_TRUE(fs::exists(world / file)) << file;

@@ -13,6 +13,7 @@
 #include "data/history/BuildingRegistry.h"
 #include "data/history/CompanyRegistry.h"
 #include "data/texts/MessageLog.h"
+#include "data/world/WeatherDatabase.h"
 
 namespace {
 
@@ -54,8 +55,12 @@ TEST_F(SaveGameLoadTest, ASavedWorldComesBackAndSavesToTheSameBytes)
     const auto saved = savedFiles(world);
     const int counter = manager.entityCounter;
     const int player = playerEntityId;
+    const std::string weather = WeatherDatabase::instance().serialize();
 
     ASSERT_TRUE(loadSampleWorld(io));
+    EXPECT_EQ(WeatherDatabase::instance().serialize(), weather);
+    EXPECT_EQ(WeatherDatabase::instance().currentWeather, 0);
+    EXPECT_EQ(gameDifficulty, 2);
     EXPECT_FALSE(io.worldDamaged);
     EXPECT_EQ(playerEntityId, player);
     EXPECT_EQ(RegionMap::instance().regionIndex, sampleworld::kRegion);
