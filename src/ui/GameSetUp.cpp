@@ -13,6 +13,7 @@
 #include "data/manager/SystemFactoryTable.h"
 #include "data/mods/ModLoader.h"
 #include "systems/animation/AbilityAnimationProcessor.h"
+#include "systems/events/ProgressEvents.h"
 #include "systems/input/KeyBindings.h"
 #include "systems/items/Equip.h"
 #include "systems/items/ItemServices.h"
@@ -29,6 +30,7 @@ void installGameSystems(SystemFactoryTable& table)
     installItemSystems(table);
     installItemServices();
     installAnimationSystems(table);
+    installEventSystems(table);
     installMovementSystems(table);
     installAISystems(table);
     table.install<Preserver>("Preserver");
