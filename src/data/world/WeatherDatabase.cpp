@@ -35,7 +35,8 @@ bool WeatherDatabase::tryTriggerWeather(float now, int biome, float factor)
         if (static_cast<double>(weather.triggerChance * factor) < Kelvane::randomDouble())
             continue;
         weather.startTime = now;
-        std::rotate(definitions.begin(), definitions.begin() + static_cast<std::ptrdiff_t>(i), definitions.end());
+        std::rotate(definitions.begin(), definitions.begin() + static_cast<std::ptrdiff_t>(i),
+                    definitions.end());
         currentWeather = 0;
         return true;
     }
@@ -61,7 +62,8 @@ void WeatherDatabase::startWeather(const std::string& id, float now, bool makeCu
     started.lastCheck = now;
     started.startTime = now;
     if (!started.triggerMessage.empty())
-        MessageLog::instance().add(Kelvane::TextLabel(started.triggerMessage, Kelvane::Color(255, 255, 255, 255), 0));
+        MessageLog::instance().add(
+            Kelvane::TextLabel(started.triggerMessage, Kelvane::Color(255, 255, 255, 255), 0));
 }
 
 void WeatherDatabase::replaceWeather(const std::string& oldId, const std::string& newId)

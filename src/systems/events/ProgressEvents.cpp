@@ -64,7 +64,8 @@ std::optional<WeatherPlace> weatherPlaceOf(const Position2D& position)
 bool aimsAtActors(const Ability& ability)
 {
     const auto target = static_cast<AbilityTarget>(ability.target);
-    return target != AbilityTarget::Tile && target != AbilityTarget::Corpse && target != AbilityTarget::NonActor;
+    return target != AbilityTarget::Tile && target != AbilityTarget::Corpse &&
+           target != AbilityTarget::NonActor;
 }
 
 // Weather has no caster: the weather's name stands in for one in what the effects report.
@@ -85,7 +86,8 @@ int ProgressEvents::update(float elapsedMs)
     accumulator -= kEventStepMs * steps;
     const float step = kEventStepMs * steps;
     const int player = playerEntityId;
-    if (player != 0 && manager->has<Player>(player) && manager->getComponent<Player>(player).state == kEventsWorldMapView)
+    if (player != 0 && manager->has<Player>(player) &&
+        manager->getComponent<Player>(player).state == kEventsWorldMapView)
         return 0;
     progressWeather(step);
     progressWind(step);
@@ -135,7 +137,8 @@ void ProgressEvents::progressWeather(float stepMs)
     applyWeatherAbilities(applied, position.grid());
 }
 
-void ProgressEvents::applyWeatherAbilities(const WeatherDefinition& weather, const Kelvane::GridPosition& player)
+void ProgressEvents::applyWeatherAbilities(const WeatherDefinition& weather,
+                                           const Kelvane::GridPosition& player)
 {
     std::vector<Ability> abilities;
     for (const std::string& name : weather.abilities)
@@ -176,7 +179,8 @@ void ProgressEvents::queueWeatherAnimation(glm::vec2 viewPixels)
     WeatherDatabase& database = WeatherDatabase::instance();
     const WeatherDefinition* weather = database.running();
     const int player = playerEntityId;
-    if (weather == nullptr || weatherAnimationTimer > 0.0f || player == 0 || !manager->has<Position2D>(player))
+    if (weather == nullptr || weatherAnimationTimer > 0.0f || player == 0 ||
+        !manager->has<Position2D>(player))
         return;
     weatherAnimationTimer = weather->animationTick;
     const glm::ivec2 tile = GlobalSettings::instance().tileDimensions;
@@ -186,7 +190,8 @@ void ProgressEvents::queueWeatherAnimation(glm::vec2 viewPixels)
     const int rows = static_cast<int>(viewPixels.y / static_cast<float>(tile.y));
     const Kelvane::GridPosition centre = manager->getComponent<Position2D>(player).grid();
     std::vector<Kelvane::GridPosition> targets;
-    targets.reserve(static_cast<std::size_t>(std::max(columns, 0)) * static_cast<std::size_t>(std::max(rows, 0)));
+    targets.reserve(static_cast<std::size_t>(std::max(columns, 0)) *
+                    static_cast<std::size_t>(std::max(rows, 0)));
     for (int i = -(columns / 2); i < columns / 2; ++i)
         for (int j = -(rows / 2); j < rows / 2; ++j)
             targets.push_back({centre.x + i, centre.y + j, centre.z});
@@ -194,7 +199,8 @@ void ProgressEvents::queueWeatherAnimation(glm::vec2 viewPixels)
         manager->immediateAnimationQueue.push_back(makeAbilityAnimation(weather->animation, centre, targets));
     } catch (const std::exception& error) {
         // The animation files are checked when they load; one that still fails only goes unseen.
-        Kelvane::getLogger("errors.log")->error("Unable to show the weather {}: {}", weather->id, error.what());
+        Kelvane::getLogger("errors.log")
+            ->error("Unable to show the weather {}: {}", weather->id, error.what());
     }
 }
 
@@ -206,8 +212,8 @@ float windStrengthAfter(double noise, float strength, float stepMs)
         double upTo;
         float times;
     };
-    static constexpr Gust gusts[] = {{0.3, 0.4, 2.0f}, {0.4, 0.5, 4.0f}, {0.5, 0.6, 6.0f}, {0.6, 0.7, 8.0f},
-                                     {0.7, 0.8, 10.0f}};
+    static constexpr Gust gusts[] = {
+        {0.3, 0.4, 2.0f}, {0.4, 0.5, 4.0f}, {0.5, 0.6, 6.0f}, {0.6, 0.7, 8.0f}, {0.7, 0.8, 10.0f}};
     const auto n = static_cast<float>(noise);
     for (const Gust& gust : gusts)
         if (noise > gust.above && noise <= gust.upTo)

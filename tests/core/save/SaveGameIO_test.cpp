@@ -13,11 +13,11 @@
 #include "core/WorldReset.h"
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveGameIO.h"
+#include "data/character/GameDifficulty.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
-#include "data/character/GameDifficulty.h"
 #include "data/mods/ModLoader.h"
 #include "data/world/WeatherDatabase.h"
 
@@ -99,10 +99,9 @@ TEST_F(SaveGameIOTest, EveryWorldFileOfTheHoldersReadsBackToTheSameText)
         holder.read(text);
         EXPECT_EQ(holder.write(), text) << holder.file;
     }
-    EXPECT_EQ(files,
-              (std::set<std::string>{"world.sav", "region.sav", "cycle.sav", "factions.sav", "companies.sav",
-                                     "history_events.sav", "caravans.sav", "buildings.sav", "roads.sav",
-                                     "weather.sav"}));
+    EXPECT_EQ(files, (std::set<std::string>{"world.sav", "region.sav", "cycle.sav", "factions.sav",
+                                            "companies.sav", "history_events.sav", "caravans.sav",
+                                            "buildings.sav", "roads.sav", "weather.sav"}));
 }
 
 TEST_F(SaveGameIOTest, TheWeatherLineCarriesTheDifficultyWhenItHasOne)

@@ -1,3 +1,4 @@
+#include <random>
 #include <string>
 #include <vector>
 
@@ -139,7 +140,17 @@ TEST(WeatherDatabase, StateTextsReadBackWhateverTheTextsHold)
     WeatherDatabase empty;
     EXPECT_EQ(empty.serialize(), "-1|0");
 
-    for (const std::string text : {"", "plain words", "*", "|", "^", "%", "%7C", "a\nb\r\n", "*|^%\n&,+;"}) {
+    std::vector<std::string> texts{"", "plain words", "*", "|", "^", "%", "%7C", "a\nb\r\n", "*|^%\n&,+;"};
+    // And texts made mostly of what the save line is cut at.
+    std::mt19937_64 random(4121);
+    const std::string alphabet = "*|^%\n\r&,+;7Ca ";
+    for (int i = 0; i < 100; ++i) {
+        std::string text;
+        for (std::size_t n = random() % 12; n > 0; --n)
+            text += alphabet[random() % alphabet.size()];
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         WeatherDatabase database;
         database.definitions = {fullWeather(text), weatherNamed("plain")};

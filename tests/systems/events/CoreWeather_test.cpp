@@ -110,7 +110,8 @@ TEST_F(CoreWeatherTest, DISABLED_EachCoreWeatherReachesTheCreaturesOutsideAndSpa
         ++checked;
         const std::string exposedBefore = stateOf(exposed);
         const std::string roofedBefore = stateOf(roofed);
-        RegionMap::instance().worldRegions.regions[0].biome = weather.biomes.empty() ? 0 : *weather.biomes.begin();
+        RegionMap::instance().worldRegions.regions[0].biome =
+            weather.biomes.empty() ? 0 : *weather.biomes.begin();
         WeatherDatabase::instance().definitions = {weather};
         WeatherDatabase::instance().startWeather(weather.id, 0.0f, true, false, 0.0f);
         ProgressEvents events(manager);

@@ -121,7 +121,10 @@ TEST_F(WeatherEventsTest, TimeIsSteppedInWholeFiftiesAndTheRestIsCarried)
         float carried;
         float phase;
     };
-    const Case cases[] = {{20.0f, 20.0f, 0.0f}, {20.0f, 40.0f, 0.0f}, {20.0f, 10.0f, 0.05f}, {130.0f, 40.0f, 0.15f},
+    const Case cases[] = {{20.0f, 20.0f, 0.0f},
+                          {20.0f, 40.0f, 0.0f},
+                          {20.0f, 10.0f, 0.05f},
+                          {130.0f, 40.0f, 0.15f},
                           {10.0f, 0.0f, 0.2f}};
     for (const Case& c : cases) {
         events.update(c.elapsed);
@@ -149,7 +152,8 @@ TEST_F(WeatherEventsTest, ChanceWeatherStillStartsAfterEachMidnight)
         stepAt(WorldClock::instance().minute);
         EXPECT_EQ(WeatherDatabase::instance().currentWeather, -1) << "not within a minute of the last check";
         stepAt(0.6f);
-        EXPECT_EQ(WeatherDatabase::instance().currentWeather, 0) << "a snowstorm in the tundra after midnight";
+        EXPECT_EQ(WeatherDatabase::instance().currentWeather, 0)
+            << "a snowstorm in the tundra after midnight";
         EXPECT_EQ(MessageLog::instance().lines.back().text, "Snow whirls.");
         stepAt(0.7f);
         EXPECT_FLOAT_EQ(WeatherDatabase::instance().definitions[0].startTime, 0.6f);
@@ -232,7 +236,8 @@ TEST_F(WeatherEventsTest, TheAnimationCoversTheViewOnceATick)
 TEST_F(WeatherEventsTest, TheCoreWeathersFallAllOverTheView)
 {
     AnimationDefinitions definitions;
-    for (const auto& file : std::filesystem::directory_iterator(sourceRoot() / "data/mods/core_2/animations")) {
+    for (const auto& file :
+         std::filesystem::directory_iterator(sourceRoot() / "data/mods/core_2/animations")) {
         std::ifstream in(file.path());
         const nlohmann::json animation = nlohmann::json::parse(in);
         definitions[animation.at("id").get<std::string>()] = animation;
@@ -283,7 +288,8 @@ TEST_F(WeatherEventsTest, TheWindReachesThirtyTwoTilesAndGustsByItsNoise)
         float after;
     };
     const Case cases[] = {
-        {0.95, 0.0f, 12.35f}, {0.35, 5.0f, 0.65f}, {0.75, 0.0f, 7.45f}, {0.85, 5.0f, 4.95f}, {0.2, 0.12f, 0.1f},
+        {0.95, 0.0f, 12.35f}, {0.35, 5.0f, 0.65f}, {0.75, 0.0f, 7.45f},
+        {0.85, 5.0f, 4.95f},  {0.2, 0.12f, 0.1f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(windStrengthAfter(c.noise, c.before, 50.0f), c.after, 1e-5) << c.noise;
