@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <deque>
 #include <exception>
 #include <numbers>
 #include <optional>
@@ -70,9 +71,10 @@ bool aimsAtActors(const Ability& ability)
 
 // Weather has no caster: the weather's name stands in for one in what the effects report.
 void applyWeatherAbility(Manager& manager, const Ability& ability, int target,
-                         const std::vector<Kelvane::GridPosition>& places, const std::string& weatherName)
+                         std::vector<Kelvane::GridPosition>& places, const std::string& weatherName)
 {
-    AbilityProcessor::applyEffects(manager, 0, ability, target, places, {}, weatherName);
+    std::deque<int> noRevenge;
+    AbilityProcessor::applyEffects(manager, 0, ability, target, places, noRevenge, weatherName);
 }
 
 } // namespace
@@ -152,9 +154,11 @@ void ProgressEvents::applyWeatherAbilities(const WeatherDefinition& weather,
         if (weather.disabledUnderRoof && manager->has<Position2D>(actor) &&
             map.hasFloorMark(manager->getComponent<Position2D>(actor).grid()))
             continue;
-        for (const Ability& ability : abilities)
+        for (const Ability& ability : abilities) {
+            std::vector<Kelvane::GridPosition> noPlaces;
             if (aimsAtActors(ability))
-                applyWeatherAbility(*manager, ability, actor, {}, weather.name);
+                applyWeatherAbility(*manager, ability, actor, noPlaces, weather.name);
+        }
     }
     std::vector<Kelvane::GridPosition> corpses;
     const auto& items = manager->getStorage<Item>();

@@ -1,16 +1,21 @@
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "Kelvane/map/GridShapes.h"
 #include "SourceTree.h"
 #include "components/Actor.h"
 #include "components/Effects.h"
 #include "components/Health.h"
+#include "components/Item.h"
+#include "components/Moveable.h"
 #include "components/Player.h"
 #include "components/Position2D.h"
 #include "components/Stamina.h"
@@ -18,11 +23,13 @@
 #include "core/maps/RegionMap.h"
 #include "data/abilities/AbilityDatabase.h"
 #include "data/abilities/AbilityReader.h"
+#include "data/abilities/AbilityTarget.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/mods/WeatherDefinitionReader.h"
 #include "data/texts/MessageLog.h"
 #include "data/world/WeatherDatabase.h"
+#include "systems/abilities/AbilityProcessor.h"
 #include "systems/events/ProgressEvents.h"
 
 namespace {
@@ -78,10 +85,29 @@ class CoreWeatherTest : public ::testing::Test
         const int entity = manager.createEntity();
         manager.addComponent(entity, Position2D(tile, 0));
         manager.addComponent(entity, Actor{});
+        manager.addComponent(entity, Moveable{});
         manager.addComponent(entity, Health{});
         manager.addComponent(entity, Stamina{});
         manager.addComponent(entity, Effects{});
         return entity;
+    }
+
+    // The core weather `id` running from minute 0, stepped once a clock minute through `minutes`, with the
+    // player in a region of its first biome.
+    void runFor(const std::string& id, int minutes)
+    {
+        const WeatherDefinition& weather = *std::find_if(
+            weathers.begin(), weathers.end(), [&](const WeatherDefinition& each) { return each.id == id; });
+        RegionMap::instance().worldRegions.regions[0].biome =
+            weather.biomes.empty() ? 0 : *weather.biomes.begin();
+        WeatherDatabase::instance().definitions = weathers;
+        WeatherDatabase::instance().startWeather(id, 0.0f, true, false, 0.0f);
+        ProgressEvents events(manager);
+        for (int minute = 0; minute <= minutes; ++minute) {
+            WorldClock::instance().minute = static_cast<float>(minute);
+            events.update(50.0f);
+        }
+        EXPECT_NE(WeatherDatabase::instance().running(), nullptr) << "ran throughout";
     }
 
     // What weather can change of a creature.
@@ -99,26 +125,90 @@ class CoreWeatherTest : public ::testing::Test
     int roofed = 0;
 };
 
-// Waits for the handlers of the weathers' effects: until then no ability changes anyone.
+// The weather's own part: who and what each kind of ability is applied to, seen by a handler of the
+// test's own in place of the damage handler.
+TEST_F(CoreWeatherTest, ActorAbilitiesReachOnlyTheOpenAndTileAndCorpseAbilitiesTheirPlaces)
+{
+    struct Applied
+    {
+        int caster;
+        int target;
+        std::size_t places;
+        bool corpseTile;
+        std::string source;
+    };
+    std::vector<Applied> applied;
+    const EffectHandler damage = AbilityProcessor::modifierHandler(EffectKind::Damage);
+    AbilityProcessor::setModifierHandler(EffectKind::Damage, [&](EffectUse& use, EffectKind) {
+        const bool corpse =
+            use.targetPositions.size() == 1 && use.targetPositions[0] == Kelvane::GridPosition{7, 2, 0};
+        applied.push_back({use.caster, use.target, use.targetPositions.size(), corpse, use.sourceText});
+        return true;
+    });
+    const int corpse = manager.createEntity();
+    manager.addComponent(corpse, Item(18, 0));
+    manager.addComponent(corpse, Position2D({7, 2, 0}, 0));
+    std::map<std::string, Ability> abilities;
+    for (const auto& [id, target] :
+         {std::pair{"on_actors", "self"}, {"on_tiles", "tile"}, {"on_corpses", "corpse"}}) {
+        Ability ability;
+        ability.id = id;
+        ability.target = abilityTargetFromName(target);
+        ability.effects.push_back({EffectKind::Damage, EffectValue::ofPair(1, 1)});
+        abilities[id] = ability;
+    }
+    AbilityDatabase::instance().replaceAbilities(abilities);
+    WeatherDefinition storm;
+    storm.id = "storm";
+    storm.name = "Storm";
+    storm.abilities = {"on_actors", "on_tiles", "on_corpses"};
+    storm.disabledUnderRoof = true;
+    storm.abilityTriggerTime = 10.0f;
+    storm.duration = 100.0f;
+    WeatherDatabase::instance().definitions = {storm};
+    WeatherDatabase::instance().startWeather("storm", 0.0f, true, false, 0.0f);
+    ProgressEvents events(manager);
+    WorldClock::instance().minute = 9.5f;
+    events.update(50.0f);
+    EXPECT_TRUE(applied.empty()) << "not before ten minutes";
+    WorldClock::instance().minute = 10.0f;
+    events.update(50.0f);
+    AbilityProcessor::setModifierHandler(EffectKind::Damage, damage);
+
+    ASSERT_EQ(applied.size(), 4u);
+    for (const Applied& use : applied) {
+        EXPECT_EQ(use.caster, 0);
+        EXPECT_EQ(use.source, "Storm");
+    }
+    EXPECT_EQ(applied[0].target, exposed) << "the creature under the roof is spared";
+    // Then every ability once more for the places, each on those of the last tile or corpse one.
+    EXPECT_EQ(applied[1].target, 0);
+    EXPECT_EQ(applied[1].places, 0u);
+    EXPECT_EQ(applied[2].target, 0);
+    EXPECT_EQ(applied[2].places, Kelvane::discPositions({8, 8, 0}, 30).size())
+        << "the disc around the player";
+    EXPECT_EQ(applied[3].target, 0);
+    EXPECT_TRUE(applied[3].corpseTile) << "the corpses' tiles";
+}
+
+TEST_F(CoreWeatherTest, AshfallPoisonsCreaturesOutsideAndSparesThoseUnderARoof)
+{
+    const std::string roofedBefore = stateOf(roofed);
+    runFor("core_2_Ashfall", 120);
+    EXPECT_FALSE(manager.getComponent<Effects>(exposed).damageOverTime.empty());
+    EXPECT_EQ(stateOf(roofed), roofedBefore);
+}
+
+// Waits for the handlers of timed effects and of stamina, which rain, snow and sand apply.
 TEST_F(CoreWeatherTest, DISABLED_EachCoreWeatherReachesTheCreaturesOutsideAndSparesThoseUnderARoof)
 {
-    int checked = 0;
     for (const WeatherDefinition& weather : weathers) {
         if (weather.abilities.empty())
             continue;
         SCOPED_TRACE(weather.id);
-        ++checked;
         const std::string exposedBefore = stateOf(exposed);
         const std::string roofedBefore = stateOf(roofed);
-        RegionMap::instance().worldRegions.regions[0].biome =
-            weather.biomes.empty() ? 0 : *weather.biomes.begin();
-        WeatherDatabase::instance().definitions = {weather};
-        WeatherDatabase::instance().startWeather(weather.id, 0.0f, true, false, 0.0f);
-        ProgressEvents events(manager);
-        for (int minute = 0; minute <= 120; ++minute) {
-            WorldClock::instance().minute = static_cast<float>(minute);
-            events.update(50.0f);
-        }
+        runFor(weather.id, 120);
         EXPECT_NE(stateOf(exposed), exposedBefore) << "the creature out in the open";
         if (weather.disabledUnderRoof) {
             EXPECT_EQ(stateOf(roofed), roofedBefore) << "the creature under the roof";
@@ -129,7 +219,6 @@ TEST_F(CoreWeatherTest, DISABLED_EachCoreWeatherReachesTheCreaturesOutsideAndSpa
             manager.getComponent<Effects>(entity) = Effects{};
         }
     }
-    EXPECT_EQ(checked, 4) << "rain, snow, sand and ash";
 }
 
 } // namespace
