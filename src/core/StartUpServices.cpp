@@ -11,6 +11,7 @@
 #include "Kelvane/widgets/ToastList.h"
 #include "Kelvane/widgets/WebLinkListener.h"
 #include "core/FrontEndBackdrop.h"
+#include "core/Tutorial.h"
 #include "core/WorldClock.h"
 #include "core/WorldMapListener.h"
 #include "core/maps/RegionMap.h"
@@ -116,6 +117,7 @@ void startServices()
     initialiseHttp();
     frontEndBackdrop().startVersionCheck();
     SkillDatabase::instance().buildExperienceTable();
+    Tutorial::instance().load();
 }
 
 void startRegionMap()

@@ -22,6 +22,7 @@
 #include "ui/GameSoundWorld.h"
 #include "ui/frontend/MainMenuScreen.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/frontend/WorldGenerationScreen.h"
 #include "worldgen/RegionActors.h"
 
 void installGameSystems(SystemFactoryTable& table)
@@ -44,4 +45,5 @@ void installScreens(Game& game)
     installFrontEndBackdrop(MenuBackground::instance());
     game.setScreenFactory(ScreenId::Game, [](Game&) { return std::make_unique<GameScreen>(); });
     game.setScreenFactory(ScreenId::MainMenu, [](Game&) { return std::make_unique<MainMenuScreen>(); });
+    game.setScreenFactory(ScreenId::WorldGeneration, [](Game&) { return std::make_unique<WorldGenerationScreen>(); });
 }

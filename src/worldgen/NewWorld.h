@@ -19,6 +19,7 @@
 namespace Kelvane {
 class SteamAchievements;
 }
+class WorldRegions;
 
 struct NewWorld
 {

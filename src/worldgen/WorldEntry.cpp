@@ -143,7 +143,7 @@ void enterWorld(NewWorld& world)
     }
     Player& playing = manager.getComponent<Player>(player);
     Tutorial& tutorial = Tutorial::instance();
-    if (!tutorial.read.count(firstTutorialSubject)) {
+    if (!tutorial.isRead(firstTutorialSubject)) {
         playing.state = tutorialState;
         tutorial.activateSubject(firstTutorialSubject, false);
     }

@@ -275,11 +275,10 @@ TEST_F(NewWorldPipeline, AWorldIsEnteredOnlyOnceItsHistoryHasRunAndItsPlayerStan
     EXPECT_TRUE(screens.empty());
 
     world.historyRunner.stopped = true;
-    Tutorial::instance().read.insert(1);
+    Tutorial::instance().markRead(1);
     enterWorld(world);
     EXPECT_EQ(screens, (std::vector<int>{ScreenId::Game}));
     EXPECT_EQ(Manager::instance().getComponent<Player>(player).state, 31);
-    Tutorial::instance().read.erase(1);
 }
 
 } // namespace

@@ -101,8 +101,10 @@ class SaveGameIO
     // the player is told, once.
     void markWorldDamaged(const std::string& file, const std::string& reason);
 
-  private:
+    // The folder that holds one folder per saved world.
     std::string savesRoot() const;
+
+  private:
     std::optional<std::string> currentWorldFolder();
     // Pool tasks: each returns what failed, if anything, rather than throwing across threads.
     std::optional<std::string> loadWorldAndRegions(const std::string& folder);

@@ -1,0 +1,434 @@
+#include "ui/frontend/WorldGenerationScreen.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <SDL2/SDL_keycode.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "FrontEndTestSupport.h"
+#include "Kelvane/app/AppTestSupport.h"
+#include "Kelvane/io/Files.h"
+#include "Kelvane/log/LogCapture.h"
+#include "Kelvane/render/ClipQuad.h"
+#include "SourceTree.h"
+#include "core/Game.h"
+#include "core/ScreenId.h"
+#include "core/WorldReset.h"
+#include "core/WorldTaskGate.h"
+#include "core/maps/RegionMap.h"
+#include "core/save/SaveGameIO.h"
+#include "data/mods/ModLoader.h"
+#include "ui/frontend/MenuBackground.h"
+#include "worldgen/WorldgenTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The screen in a game whose main menu and player creation only record that they were reached, saves
+// and backups in the test's folder, pictures for everything the list and the map draw.
+class WorldScreen : public FrontEndTest
+{
+  protected:
+    static constexpr std::uint32_t entrySheetTexture = 3131;
+    static constexpr std::uint32_t groundSheetTexture = 2020;
+
+    void SetUp() override
+    {
+        FrontEndTest::SetUp();
+        MenuBackground::instance().setMusicPlaying([] { return true; });
+        for (int image : {2, 102, 141, 142, 143, 155, 156, 157, 17})
+            assets.uiImages[image] = picture(static_cast<std::uint32_t>(1000 + image), 32, 32);
+        assets.tileSheets[31] = Kelvane::TileSheet(picture(entrySheetTexture, 64, 64), 4, 4);
+        assets.tileSheets[2] = Kelvane::TileSheet(picture(202, 64, 64), 4, 4);
+        assets.tileSheets[20] = Kelvane::TileSheet(picture(groundSheetTexture, 64, 64), 4, 4);
+        io.savesFolder = (folder.root() / "saves").string();
+        io.backupsFolder = (folder.root() / "backups").string();
+        fs::create_directories(io.savesFolder);
+        game.setLoadingScreen(std::make_unique<RecordingScreen>());
+        for (int id : {ScreenId::MainMenu, ScreenId::PlayerCreation})
+            game.setScreenFactory(id, [this, id](Game&) {
+                auto made = std::make_unique<RecordingScreen>();
+                recorded[id] = made.get();
+                return made;
+            });
+        game.setScreenFactory(ScreenId::WorldGeneration, [this](Game&) {
+            auto made = std::make_unique<WorldGenerationScreen>();
+            screen = made.get();
+            return made;
+        });
+        game.addLoadingScreen();
+        game.addScreens();
+    }
+
+    void TearDown() override
+    {
+        resetWorldState();
+        io.savesFolder.clear();
+        io.backupsFolder.clear();
+        for (int image : {2, 102, 141, 142, 143, 155, 156, 157, 17})
+            assets.uiImages.erase(image);
+        for (int sheet : {2, 20, 31})
+            assets.tileSheets.erase(sheet);
+        FrontEndTest::TearDown();
+    }
+
+    // The screen's renderer and layout as entering gives them, without entering.
+    void prepareWithoutEntering()
+    {
+        screen->renderer.loadFont(0, dejaVuPath, 16);
+        screen->renderer.loadFont(1, dejaVuPath, 18);
+        screen->renderer.initSpriteBatch();
+        screen->renderer.spriteBatch->begin();
+        screen->layOut();
+    }
+
+    void writeWorld(const std::string& name, const std::string& general)
+    {
+        fs::create_directories(fs::path(io.savesFolder) / name / "regions");
+        if (!general.empty())
+            Kelvane::writeFile(general, (fs::path(io.savesFolder) / name / "general.json").string());
+    }
+
+    // One frame at the interface point, with the key pressed this frame (0: none).
+    void frame(glm::vec2 point, std::uint32_t key = 0)
+    {
+        if (held != 0)
+            game.input.releaseKey(held);
+        game.input.beginFrame();
+        game.input.pointer = {point.x, 768.0f - point.y};
+        if (key != 0)
+            game.input.pressKey(key);
+        held = key;
+        screen->processInput();
+    }
+
+    std::vector<Kelvane::QueuedQuad> queuedAt(float depth) const
+    {
+        std::vector<Kelvane::QueuedQuad> found;
+        for (const Kelvane::QueuedQuad& quad : screen->renderer.queuedQuads())
+            if (quad.depth == depth)
+                found.push_back(quad);
+        return found;
+    }
+
+    SaveGameIO& io = SaveGameIO::instance();
+    Game game;
+    WorldGenerationScreen* screen = nullptr;
+    std::map<int, RecordingScreen*> recorded;
+    std::uint32_t held = 0;
+    const glm::vec2 away{5.0f, 5.0f};
+};
+
+TEST_F(WorldScreen, PanelsAreLaidOutFromTheWindowAt1366By768)
+{
+    screen->layOut();
+    EXPECT_TRUE(rectNear(screen->mainPanel, 8, 8, 1352, 752));
+    EXPECT_TRUE(rectNear(screen->listPanel, 35, 459, 315, 263));
+    EXPECT_TRUE(rectNear(screen->formPanel, 35, 30, 315, 428));
+    EXPECT_TRUE(rectNear(screen->mapPanel, 369, 30, 955, 691));
+    EXPECT_TRUE(rectNear(screen->mapViewport, 377, 42, 939, 655));
+    screen->fullWindowMap = true;
+    screen->layOut();
+    EXPECT_TRUE(rectNear(screen->mapViewport, 0, 0, 1366, 768));
+}
+
+TEST_F(WorldScreen, TheListHoldsReadableObjectWorldsInFolderOrderAndMarksMissingMods)
+{
+    writeWorld("b_good", R"({"world_name": "B", "year": 3, "player_name": "Ann", "required_mods": ["core_2"]})");
+    writeWorld("a_good", R"({"world_name": "A", "year": 1, "player_name": ""})");
+    writeWorld("corrupt", "{\"world_name\": ");
+    writeWorld("listed", "[1, 2]");
+    writeWorld("no_file", "");
+    writeWorld("modded", R"({"world_name": "M", "year": 9, "required_mods": ["core_2", "lost_mod", "123"]})");
+    fs::create_directories("data/mods");
+    fs::create_directory_symlink(sourceRoot() / "data/mods/core_2", "data/mods/core_2");
+    LogCapture errors;
+
+    screen->loadWorldList();
+
+    std::vector<std::string> folders;
+    for (const auto& [name, summary] : screen->world.worldSummaries)
+        folders.push_back(name);
+    EXPECT_EQ(folders, (std::vector<std::string>{"a_good", "b_good", "modded"}));
+    EXPECT_EQ(screen->world.chosenWorld, "a_good");
+    EXPECT_EQ(screen->world.worldSummaries["a_good"]["required_mods"], nlohmann::json::array({"core_2"}));
+    EXPECT_TRUE(screen->missingModsOf("b_good").empty());
+    EXPECT_EQ(screen->missingModsOf("modded"), (std::vector<std::string>{"lost_mod", "[W] 123"}));
+    for (const char* left : {"corrupt", "listed", "no_file"})
+        EXPECT_NE(errors.text().find(std::string("Unable to load save ") + left), std::string::npos) << left;
+
+    // The world with missing mods draws with tile 6 and names them when hovered.
+    prepareWithoutEntering();
+    const Kelvane::TileSheet& entries = assets.getTileSheet(31);
+    const auto entryTiles = [&] {
+        std::vector<Kelvane::Rect> uvs;
+        for (const Kelvane::QueuedQuad& quad : screen->renderer.queuedQuads())
+            if (quad.texture == entrySheetTexture)
+                uvs.push_back(quad.uv);
+        return uvs;
+    };
+    const auto tileUv = [&](int tile) {
+        screen->renderer.spriteBatch->begin();
+        screen->renderer.drawTile(Kelvane::Rect(0, 0, 8, 8), entries, tile, 1.0f, 1.0f, Kelvane::WHITE);
+        return screen->renderer.queuedQuads().front().uv;
+    };
+    const Kelvane::Rect chosenTile = tileUv(0), missingTile = tileUv(6);
+    screen->renderer.spriteBatch->begin();
+    frame(away);
+    screen->drawWorldList();
+    std::vector<Kelvane::Rect> tiles = entryTiles();
+    ASSERT_EQ(tiles.size(), 3u);
+    EXPECT_TRUE(rectNear(tiles[0], chosenTile.x(), chosenTile.y(), chosenTile.width, chosenTile.height));
+    EXPECT_TRUE(rectNear(tiles[2], missingTile.x(), missingTile.y(), missingTile.width, missingTile.height));
+    EXPECT_TRUE(quadsOf(screen->renderer, 1015).empty());
+}
+
+TEST_F(WorldScreen, DeletingRemovesOnlyAListedWorldsOwnFolders)
+{
+    writeWorld("keep", R"({"world_name": "K"})");
+    writeWorld("gone", R"({"world_name": "G"})");
+    Kelvane::writeFile("x", io.savesFolder + "/gone/regions/region_4.sav");
+    fs::create_directories(io.backupsFolder + "/gone/old");
+    fs::create_directories(io.backupsFolder + "/keep");
+    fs::create_directories("logs/settlements/gone");
+    screen->loadWorldList();
+    ASSERT_EQ(screen->world.chosenWorld, "gone");
+    screen->world.chosenWorld = "keep";
+
+    for (const char* refused : {"", "..", "a/b", "../keep", "unlisted"}) {
+        screen->deleteWorld(refused);
+        EXPECT_TRUE(fs::exists(io.savesFolder + "/gone/regions/region_4.sav")) << refused;
+        EXPECT_TRUE(fs::exists(io.savesFolder + "/keep/general.json")) << refused;
+    }
+
+    screen->deleteWorld("gone");
+    EXPECT_FALSE(fs::exists(io.savesFolder + "/gone"));
+    EXPECT_FALSE(fs::exists(io.backupsFolder + "/gone"));
+    EXPECT_FALSE(fs::exists("logs/settlements/gone"));
+    EXPECT_TRUE(fs::exists(io.savesFolder + "/keep/general.json"));
+    EXPECT_TRUE(fs::exists(io.backupsFolder + "/keep"));
+    EXPECT_EQ(screen->world.chosenWorld, "keep");
+    EXPECT_EQ(screen->world.worldSummaries.size(), 1u);
+}
+
+TEST_F(WorldScreen, EnterPlaysOnlyAWorldWithItsModsAndEscapeLeavesForTheMenu)
+{
+    writeWorld("modded", R"({"world_name": "M", "required_mods": ["lost_mod"]})");
+    screen->loadWorldList();
+    prepareWithoutEntering();
+    ASSERT_EQ(screen->world.chosenWorld, "modded");
+
+    frame(away, SDLK_RETURN);
+    EXPECT_TRUE(game.input.isKeyPressed(SDLK_RETURN)) << "nothing took it";
+    EXPECT_TRUE(screen->buttons[4].disabled);
+
+    frame(away, SDLK_ESCAPE);
+    EXPECT_EQ(game.getCurrentScreen(), recorded[ScreenId::MainMenu]);
+}
+
+TEST_F(WorldScreen, ZoomClimbsItsLadderOnlyWithThePointerOverTheMap)
+{
+    screen->layOut();
+    const glm::vec2 overMap = screen->mapPanel.center();
+    struct Case
+    {
+        float from;
+        std::uint32_t key;
+        glm::vec2 pointer;
+        float to;
+    };
+    const Case cases[] = {
+        {1.0f, Kelvane::WHEEL_DOWN, overMap, 0.8f}, {0.8f, Kelvane::WHEEL_DOWN, overMap, 0.6f},
+        {0.6f, SDLK_MINUS, overMap, 0.4f},          {0.4f, Kelvane::WHEEL_DOWN, overMap, 0.4f},
+        {0.8f, Kelvane::WHEEL_UP, overMap, 1.0f},   {1.0f, SDLK_KP_PLUS, overMap, 2.0f},
+        {13.0f, Kelvane::WHEEL_UP, overMap, 13.0f}, {1.0f, Kelvane::WHEEL_UP, away, 1.0f},
+    };
+    for (const Case& c : cases) {
+        screen->zoom = c.from;
+        game.input.beginFrame();
+        game.input.pointer = {c.pointer.x, 768.0f - c.pointer.y};
+        game.input.pressKey(c.key);
+        screen->handleZoom();
+        EXPECT_FLOAT_EQ(screen->zoom, c.to) << c.from << " with " << c.key;
+        if (c.key == Kelvane::WHEEL_UP || c.key == Kelvane::WHEEL_DOWN)
+            EXPECT_EQ(game.input.isKeyPressed(c.key), c.pointer != overMap) << "the wheel is kept for others";
+        game.input.releaseKey(c.key);
+    }
+}
+
+// A hand-made world of side `side` on the region map, every region drawn with ground tile 1.
+class WorldPreview : public WorldScreen
+{
+  protected:
+    void installWorld(int side)
+    {
+        WorldRegions& regions = RegionMap::instance().worldRegions;
+        regions.size = side;
+        WorldRegion ground;
+        ground.tileVariant = 1;
+        regions.regions.assign(static_cast<std::size_t>(side * side), ground);
+    }
+
+    std::vector<Kelvane::QueuedQuad> groundQuads()
+    {
+        screen->renderer.spriteBatch->begin();
+        screen->drawWorldPreview();
+        return queuedAt(31.0f);
+    }
+};
+
+TEST_F(WorldPreview, ASmallWorldIsCentredAndCannotBePanned)
+{
+    prepareWithoutEntering();
+    installWorld(4);
+    screen->panX = 100.0f;
+    screen->panY = -50.0f;
+    const std::vector<Kelvane::QueuedQuad> ground = groundQuads();
+    ASSERT_EQ(ground.size(), 16u);
+    EXPECT_EQ(screen->panX, 0.0f);
+    EXPECT_EQ(screen->panY, 0.0f);
+    // Viewport 939 x 655 at (377, 42); the map is 64 a side.
+    EXPECT_TRUE(rectNear(ground[0].destination, 377 + 437, 42 + 295, 16, 16));
+    EXPECT_TRUE(rectNear(ground[15].destination, 377 + 437 + 48, 42 + 295 + 48, 16, 16));
+}
+
+TEST_F(WorldPreview, OnlyTheSquaresOverlappingTheViewportAreVisitedAndEveryOneOfThemIs)
+{
+    prepareWithoutEntering();
+    installWorld(65);
+    struct Case
+    {
+        float zoom, panX, panY;
+    };
+    const Case cases[] = {{13.0f, 5000.0f, 3000.0f}, {13.0f, 0.0f, 0.0f}, {13.0f, 99999.0f, 99999.0f},
+                          {2.0f, 700.0f, 123.0f},    {0.4f, 0.0f, 0.0f},  {3.0f, 17.0f, 5.0f}};
+    for (const Case& c : cases) {
+        screen->zoom = c.zoom;
+        screen->panX = c.panX;
+        screen->panY = c.panY;
+        const std::size_t drawn = groundQuads().size();
+        // Every square that shows, by the whole-world walk.
+        const float side = std::floor(c.zoom * 16.0f);
+        const Kelvane::Rect& view = screen->mapViewport;
+        const float ox = std::floor(std::max(0.0f, (view.width - 65.0f * side) / 2.0f));
+        const float oy = std::floor(std::max(0.0f, (view.height - 65.0f * side) / 2.0f));
+        std::size_t expected = 0;
+        for (int i = 0; i < 65 * 65; ++i) {
+            const float x0 = std::floor(static_cast<float>(i % 65) * side + view.x() - screen->panX + ox);
+            const float y0 = std::floor(oy + static_cast<float>(i / 65) * side + view.y() - screen->panY);
+            const bool outside = y0 > view.y() + view.height || y0 + side < view.y() ||
+                                 x0 > view.x() + view.width || x0 + side < view.x();
+            Kelvane::Rect square(x0, y0, side, side), uv(0, 0, 1, 1);
+            Kelvane::clipQuad(square, uv, view);
+            if (!outside && square.width > 0.0f && square.height > 0.0f)
+                ++expected;
+        }
+        EXPECT_EQ(drawn, expected) << "zoom " << c.zoom << " pan " << c.panX << ", " << c.panY;
+        EXPECT_GT(drawn, 0u);
+    }
+}
+
+// The core mod, loaded as a player's first start would load it.
+class WorldScreenOnCoreMod : public WorldScreen
+{
+  protected:
+    void SetUp() override
+    {
+        WorldScreen::SetUp();
+        fs::create_directories("data/mods");
+        fs::create_directory_symlink(sourceRoot() / "data/mods/core_2", "data/mods/core_2");
+        fs::create_directory_symlink(sourceRoot() / "data/Assets", "Assets");
+        assets.setCursorLoader([](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
+        savedMods = GlobalSettings::instance().mods;
+        GlobalSettings::instance().mods = {"core_2"};
+        // As the loading screen leaves them.
+        ModLoader::instance().loadMods({"core_2"});
+    }
+
+    void TearDown() override
+    {
+        GlobalSettings::instance().mods = savedMods;
+        WorldScreen::TearDown();
+    }
+
+    // Frames of 60 ms until `done` holds; false when it never did.
+    bool runFrames(const std::function<bool()>& done, int limit = 2000)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (done())
+                return true;
+            screen->update(60.0f);
+            frame(away);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+
+    QuietWorldLog quiet;
+    std::vector<std::string> savedMods;
+};
+
+TEST_F(WorldScreenOnCoreMod, ANewWorldIsSavedOnceAfterItsRunsLastTaskAndThenPlayed)
+{
+    game.switchScreen(ScreenId::WorldGeneration);
+    ASSERT_EQ(game.getCurrentScreen(), screen);
+    EXPECT_GT(RegionMap::instance().worldRegions.size, 0);
+    EXPECT_TRUE(screen->world.worldSummaries.empty());
+    EXPECT_FALSE(screen->hasSelection());
+    EXPECT_FALSE(screen->seedBox.text.empty());
+    ASSERT_TRUE(screen->runGoing()) << "the first days of history run at once";
+    ASSERT_TRUE(runFrames([&] { return !screen->runGoing(); }));
+    EXPECT_FALSE(fs::exists(io.savesFolder + "/ab")) << "a world without a name is not saved";
+
+    screen->worldNameBox.text = "a|b";
+    screen->buttonCreate();
+    const std::string general = io.savesFolder + "/ab/general.json";
+    ASSERT_TRUE(fs::exists(general));
+    EXPECT_EQ(screen->world.chosenWorld, "ab");
+    ASSERT_FALSE(screen->world.historyRunner.stopped);
+    fs::remove(general);
+    {
+        // Held, the gate keeps every history task of the run waiting.
+        WorldWriteLock latch(WorldTaskGate::instance().lock);
+        screen->update(60.0f);
+        frame(away, SDLK_ESCAPE);
+        EXPECT_TRUE(screen->world.historyRunner.stopped);
+        EXPECT_TRUE(screen->runGoing());
+        for (int i = 0; i < 5; ++i) {
+            screen->update(60.0f);
+            frame(away, i == 2 ? SDLK_ESCAPE : 0);
+        }
+        EXPECT_EQ(game.getCurrentScreen(), screen) << "Escape waits while the world is unsaved";
+        EXPECT_FALSE(fs::exists(general));
+    }
+    ASSERT_TRUE(runFrames([&] { return fs::exists(general); }));
+    EXPECT_FALSE(screen->runGoing());
+    const auto savedAt = fs::last_write_time(general);
+    runFrames([] { return false; }, 10);
+    EXPECT_EQ(fs::last_write_time(general), savedAt) << "saved once";
+    ASSERT_TRUE(screen->world.worldSummaries.contains("ab"));
+
+    // A copy under another folder keeps the world's name: deleting the chosen one loads the copy.
+    fs::copy(io.savesFolder + "/ab", io.savesFolder + "/ac", fs::copy_options::recursive);
+    screen->loadWorldList();
+    screen->deleteWorld("ab");
+    EXPECT_FALSE(fs::exists(io.savesFolder + "/ab"));
+    EXPECT_TRUE(fs::exists(io.savesFolder + "/ac/world.sav"));
+    EXPECT_EQ(screen->world.chosenWorld, "ac");
+    EXPECT_EQ(RegionMap::instance().worldFolderName, "ac");
+    EXPECT_EQ(RegionMap::instance().worldRegions.name, "a|b");
+
+    frame(away, SDLK_RETURN);
+    EXPECT_EQ(game.getCurrentScreen(), recorded[ScreenId::PlayerCreation]);
+}
+
+} // namespace
