@@ -121,7 +121,9 @@ class WorldGenerationScreen : public Kelvane::IGameScreen
     void handleRunKeys(Kelvane::InputManager& input);
     void handleFormInput(Kelvane::InputManager& input, glm::vec2 pointer);
     void finishRun();
-    void drawRegion(int index, int worldSize, float side, glm::vec2 offset, int playerRegion, glm::vec2 pointer);
+    void drawRegion(int index, int worldSize, float side, glm::vec2 offset, glm::vec2 pointer);
     void drawCaravans(int worldSize, float side, glm::vec2 offset);
+    // The player's glyph over its region's square; the caller holds the entity manager's lock.
+    void drawPlayerMarker(const Kelvane::Rect& square, glm::vec2 pointer);
     glm::vec2 regionCorner(int index, int worldSize, float side, glm::vec2 offset) const;
 };

@@ -12,7 +12,9 @@
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/render/ClipQuad.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "components/Glyph.h"
 #include "components/Position2D.h"
+#include "core/drawing/HudTileDrawing.h"
 #include "core/maps/RegionMap.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/history/CaravanRegistry.h"
@@ -171,7 +173,12 @@ void WorldGenerationScreen::drawWorldPreview()
         const VisibleRange range = visibleRegions(worldSize, side, offset);
         for (int row = range.firstRow; row <= range.lastRow; ++row)
             for (int column = range.firstColumn; column <= range.lastColumn; ++column)
-                drawRegion(row * worldSize + column, worldSize, side, offset, playerRegion, pointer);
+                drawRegion(row * worldSize + column, worldSize, side, offset, pointer);
+        // The marker overhangs its square, so it may show while the square does not.
+        if (playerRegion >= 0 && playerRegion < worldSize * worldSize) {
+            const glm::vec2 corner = regionCorner(playerRegion, worldSize, side, offset);
+            drawPlayerMarker(Kelvane::Rect(corner.x, corner.y, side, side), pointer);
+        }
     }
     drawCaravans(worldSize, side, offset);
     const float frameSide = std::floor(static_cast<float>(worldSize) * side + 2.0f * s);
@@ -181,8 +188,7 @@ void WorldGenerationScreen::drawWorldPreview()
                       assets.getUiImage(previewFrameImage), 40.0f, mapViewport);
 }
 
-void WorldGenerationScreen::drawRegion(int index, int worldSize, float side, glm::vec2 offset, int playerRegion,
-                                       glm::vec2 pointer)
+void WorldGenerationScreen::drawRegion(int index, int worldSize, float side, glm::vec2 offset, glm::vec2 pointer)
 {
     const glm::vec2 corner = regionCorner(index, worldSize, side, offset);
     const Kelvane::Rect& view = mapViewport;
@@ -216,13 +222,26 @@ void WorldGenerationScreen::drawRegion(int index, int worldSize, float side, glm
         const SpecialLocation& location = LocationDatabase::instance().getSpecialLocation(region.specialLocation);
         queuePreviewTile(renderer, tall, assets.getLocationTileSheet(location.id), location.image, 36.0f, view);
     }
-    (void)playerRegion;
     const bool hovered = pointer.x >= corner.x + 1.0f && pointer.x <= corner.x + side && pointer.y >= corner.y + 1.0f &&
                          pointer.y <= corner.y + side && view.contains(pointer);
     if (hovered && !fullWindowMap) {
         queuePreviewImage(renderer, square, assets.getUiImage(previewHoverImage), 38.0f, view);
         drawWorldRegionTooltip(renderer, index, region, square);
     }
+}
+
+void WorldGenerationScreen::drawPlayerMarker(const Kelvane::Rect& square, glm::vec2 pointer)
+{
+    Manager& manager = Manager::instance();
+    if (!manager.has<Glyph>(playerEntityId))
+        return;
+    const float size = 32.0f * (std::floor(square.width / 32.0f) + 1.0f);
+    const Kelvane::Rect marker(square.x() + (square.width - size) / 2.0f, square.y(), size, size);
+    if (!Kelvane::Rect::overlaps(marker, mapViewport))
+        return;
+    const bool hovered = square.contains(pointer);
+    drawGlyphLayers(renderer, manager.getComponent<Glyph>(playerEntityId), marker, hovered ? 40.0f : 39.0f,
+                    Kelvane::WHITE);
 }
 
 void WorldGenerationScreen::drawCaravans(int worldSize, float side, glm::vec2 offset)

@@ -17,6 +17,7 @@
 #include "core/ScreenId.h"
 #include "core/WorldReset.h"
 #include "core/save/SaveGameIO.h"
+#include "data/mods/ModLoader.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/frontend/WorldGenerationScreen.h"
 #include "worldgen/WorldgenTestSupport.h"
@@ -64,6 +65,7 @@ TEST(WorldGenerationScreenshot, AWorldOfSizeFiveWithTheCardOfTheRegionUnderThePo
     io.savesFolder = (folder.root() / "saves").string();
     io.backupsFolder = (folder.root() / "backups").string();
 
+    ModLoader::instance().loadMods({"core_2"});
     {
         Game game;
         WorldGenerationScreen* screen = nullptr;
