@@ -190,6 +190,43 @@ TEST_F(WorldScreen, TheListHoldsReadableObjectWorldsInFolderOrderAndMarksMissing
     EXPECT_TRUE(rectNear(tiles[0], chosenTile.x(), chosenTile.y(), chosenTile.width, chosenTile.height));
     EXPECT_TRUE(rectNear(tiles[2], missingTile.x(), missingTile.y(), missingTile.width, missingTile.height));
     EXPECT_TRUE(quadsOf(screen->renderer, 1015).empty());
+
+    screen->renderer.spriteBatch->begin();
+    frame({screen->listPanel.x() + 40.0f, screen->listPanel.y() + screen->listPanel.height - 15.0f * 2 -
+                                              2.5f * (screen->renderer.getFontHeight() * 2 + 8)});
+    screen->drawWorldList();
+    EXPECT_EQ(quadsOf(screen->renderer, 1015).size(), 1u) << "the missing mods' card";
+}
+
+TEST_F(WorldScreen, ARefusedNameShowsItsReasonUntilTheNameIsEdited)
+{
+    messages.messages.resize(701);
+    messages.messages[422] = Kelvane::TextLabel("Taken", Kelvane::WHITE, 0);
+    messages.messages[700] = Kelvane::TextLabel("No letters", Kelvane::WHITE, 0);
+    screen->layOut();
+    screen->buildFormWidgets();
+    writeWorld("Ash", R"({"world_name": "Ash"})");
+    struct Case
+    {
+        const char* typed;
+        const char* error;
+    };
+    const Case cases[] = {{"", ""}, {"/.\\", "No letters"}, {"A.s/h", "Taken"}};
+    for (const Case& c : cases) {
+        screen->errorLine = Kelvane::TextLabel();
+        screen->worldNameBox.text = c.typed;
+        screen->buttonCreate();
+        EXPECT_EQ(screen->errorLine.text, c.error) << c.typed;
+        EXPECT_FALSE(screen->hasSelection()) << c.typed;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(io.savesFolder), fs::directory_iterator()), 1);
+
+    screen->onWorldNameChanged("A.s/h");
+    EXPECT_EQ(screen->errorLine.text, "Taken") << "the refused name is still there";
+    screen->onWorldNameChanged("A.s/hx");
+    EXPECT_EQ(screen->errorLine.text, "");
+    screen->onWorldNameChanged("A.s/h");
+    EXPECT_EQ(screen->errorLine.text, "") << "it does not come back";
 }
 
 TEST_F(WorldScreen, DeletingRemovesOnlyAListedWorldsOwnFolders)
@@ -259,8 +296,9 @@ TEST_F(WorldScreen, ZoomClimbsItsLadderOnlyWithThePointerOverTheMap)
         game.input.pressKey(c.key);
         screen->handleZoom();
         EXPECT_FLOAT_EQ(screen->zoom, c.to) << c.from << " with " << c.key;
-        if (c.key == Kelvane::WHEEL_UP || c.key == Kelvane::WHEEL_DOWN)
+        if (c.key == Kelvane::WHEEL_UP || c.key == Kelvane::WHEEL_DOWN) {
             EXPECT_EQ(game.input.isKeyPressed(c.key), c.pointer != overMap) << "the wheel is kept for others";
+        }
         game.input.releaseKey(c.key);
     }
 }
