@@ -15,9 +15,9 @@ namespace {
 constexpr int tutorialNoticeSound = 46;
 
 constexpr std::array<const char*, 21> tutorialSubjectKeys = {
-    "",         "welcome",   "welcome_demo", "movement", "looking",        "pickup",  "inventory",
-    "nearby",   "combat",    "health",       "stamina",  "fatigue",        "sight",   "building",
-    "creating_items", "hunger", "world_map", "leveling_up", "scoring",    "crime",   "aging"};
+    "",          "welcome",     "welcome_demo", "movement", "looking", "pickup",   "inventory",      "nearby",
+    "combat",    "health",      "stamina",      "fatigue",  "sight",   "building", "creating_items", "hunger",
+    "world_map", "leveling_up", "scoring",      "crime",    "aging"};
 
 std::string tutorialText(const nlohmann::json& entry, const char* key)
 {
@@ -52,7 +52,8 @@ Tutorial::Tutorial(std::string subjectsPath, std::string valuesFile) : valuesPat
         if (!values.is_object())
             throw std::runtime_error("it holds no object");
     } catch (const std::exception& error) {
-        Kelvane::getLogger("errors.log")->error("Unable to load tutorial values, resetting. Cause: {}", error.what());
+        Kelvane::getLogger("errors.log")
+            ->error("Unable to load tutorial values, resetting. Cause: {}", error.what());
         resetValues();
         return;
     }
@@ -109,8 +110,8 @@ bool Tutorial::activateSubject(int subject, bool silent)
     if (read[subject] || !active.insert(subject).second)
         return false;
     if (!silent)
-        AssetRegistry::instance().playSoundAtVolume(tutorialNoticeSound, GlobalSettings::instance().getEffectsVolume(),
-                                                    0);
+        AssetRegistry::instance().playSoundAtVolume(tutorialNoticeSound,
+                                                    GlobalSettings::instance().getEffectsVolume(), 0);
     save();
     return true;
 }
@@ -160,6 +161,7 @@ int Tutorial::subjectId(const std::string& key)
 
 std::string Tutorial::subjectKey(int id)
 {
-    return id > 0 && id < static_cast<int>(tutorialSubjectKeys.size()) ? tutorialSubjectKeys[static_cast<std::size_t>(id)]
-                                                                        : std::string();
+    return id > 0 && id < static_cast<int>(tutorialSubjectKeys.size())
+               ? tutorialSubjectKeys[static_cast<std::size_t>(id)]
+               : std::string();
 }

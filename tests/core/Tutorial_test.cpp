@@ -61,7 +61,8 @@ TEST_F(TutorialFiles, AMissingOrBrokenValuesFileStartsAfreshWithEverySubjectUnre
         EXPECT_EQ(values, nlohmann::json::parse(R"({"active_subjects": null, "combat": false, "hunger": false,
                                                   "welcome": false, "zz_unknown": false})"))
             << c.name;
-        EXPECT_EQ(errors.text().find("Unable to load tutorial values, resetting.") != std::string::npos, c.logged)
+        EXPECT_EQ(errors.text().find("Unable to load tutorial values, resetting.") != std::string::npos,
+                  c.logged)
             << c.name;
     }
 }

@@ -25,7 +25,8 @@ constexpr int preGameClickSound = 33;
 
 void playPreGameClick()
 {
-    AssetRegistry::instance().playSoundAtVolume(preGameClickSound, GlobalSettings::instance().getEffectsVolume(), 0);
+    AssetRegistry::instance().playSoundAtVolume(preGameClickSound,
+                                                GlobalSettings::instance().getEffectsVolume(), 0);
 }
 
 } // namespace
@@ -45,15 +46,18 @@ void PreGameScreen::build()
                           2.0f * window.y / 3.0f);
     const float columnWidth = std::floor(0.3f * panel.width);
     const float columnHeight = std::floor(0.85f * panel.height);
-    leftColumn = Kelvane::Rect(std::floor(panel.x() + 0.03f * panel.width), std::floor(panel.y() + 0.1f * panel.height),
-                               columnWidth, columnHeight);
-    rightColumn = Kelvane::Rect(std::floor(leftColumn.x() + leftColumn.width + 8.0f * s), leftColumn.y(),
-                                std::floor(panel.width - columnWidth - 0.06f * panel.width - 8.0f * s), columnHeight);
+    leftColumn = Kelvane::Rect(std::floor(panel.x() + 0.03f * panel.width),
+                               std::floor(panel.y() + 0.1f * panel.height), columnWidth, columnHeight);
+    rightColumn =
+        Kelvane::Rect(std::floor(leftColumn.x() + leftColumn.width + 8.0f * s), leftColumn.y(),
+                      std::floor(panel.width - columnWidth - 0.06f * panel.width - 8.0f * s), columnHeight);
     const AssetRegistry& assets = AssetRegistry::instance();
-    for (auto [scroll, column] : {std::pair{&leftScroll, &leftColumn}, std::pair{&rightScroll, &rightColumn}}) {
+    for (auto [scroll, column] :
+         {std::pair{&leftScroll, &leftColumn}, std::pair{&rightScroll, &rightColumn}}) {
         const float range = scroll->range;
-        *scroll = Kelvane::Scroll(Kelvane::Rect(std::floor(column->x() - 2.0f * s), std::floor(column->y() + 5.0f * s),
-                                                std::floor(5.0f * s), column->height - std::floor(16.0f * s)),
+        *scroll = Kelvane::Scroll(Kelvane::Rect(std::floor(column->x() - 2.0f * s),
+                                                std::floor(column->y() + 5.0f * s), std::floor(5.0f * s),
+                                                column->height - std::floor(16.0f * s)),
                                   true);
         scroll->setStyle(assets.getUiImage(preGameTrack), assets.getUiImage(preGameHandle),
                          assets.getUiImage(preGameHandleHover), s, std::floor(2.0f * s), std::floor(s));
@@ -145,9 +149,9 @@ void PreGameScreen::drawFrame(int titleMessage)
     Kelvane::TextLabel title = MessageDatabase::instance().getMessage(titleMessage);
     title.alignment = 1;
     const float line = static_cast<float>(renderer.getFontHeight());
-    renderer.drawText(title,
-                      {panel.x() + panel.width / 2.0f, top - 0.05507246f * panel.height - std::floor(line / 2.0f)},
-                      20.1f);
+    renderer.drawText(
+        title, {panel.x() + panel.width / 2.0f, top - 0.05507246f * panel.height - std::floor(line / 2.0f)},
+        20.1f);
     renderer.drawTexture(panel, assets.getUiImage(preGamePanel), 20.1f, Kelvane::WHITE);
     renderer.drawTexture(leftColumn, assets.getUiImage(preGameColumn), 20.2f, Kelvane::WHITE);
     renderer.drawTexture(rightColumn, assets.getUiImage(preGameColumn), 20.2f, Kelvane::WHITE);
@@ -173,5 +177,6 @@ void PreGameScreen::drawBackButton(glm::vec2 topRight)
             }
         }
     }
-    renderer.drawTile(button, AssetRegistry::instance().getTileSheet(preGameBackSheet), tile, 20.6f, s, Kelvane::WHITE);
+    renderer.drawTile(button, AssetRegistry::instance().getTileSheet(preGameBackSheet), tile, 20.6f, s,
+                      Kelvane::WHITE);
 }

@@ -52,7 +52,8 @@ constexpr FormButtonRow formButtonRows[] = {
 
 void playFormClick()
 {
-    AssetRegistry::instance().playSoundAtVolume(formClickSound, GlobalSettings::instance().getEffectsVolume(), 0);
+    AssetRegistry::instance().playSoundAtVolume(formClickSound, GlobalSettings::instance().getEffectsVolume(),
+                                                0);
 }
 
 void placeWidget(Kelvane::Entity2D& widget, float x, float y, float width, float height)
@@ -67,7 +68,8 @@ void WorldGenerationScreen::buildFormWidgets()
 {
     AssetRegistry& assets = AssetRegistry::instance();
     const float s = GlobalSettings::instance().getUiScale();
-    const Kelvane::Rect start(std::floor(5.0f * s), std::floor(5.0f * s), std::floor(73.0f * s), std::floor(10.0f * s));
+    const Kelvane::Rect start(std::floor(5.0f * s), std::floor(5.0f * s), std::floor(73.0f * s),
+                              std::floor(10.0f * s));
     const Kelvane::Texture& frame = assets.getUiImage(formFrameImage);
     const MessageDatabase& messages = MessageDatabase::instance();
     Kelvane::OptionMap years;
@@ -91,7 +93,8 @@ void WorldGenerationScreen::buildFormWidgets()
     lastRejectedName.clear();
     world.showMessage = [this](int messageId) {
         errorLine = MessageDatabase::instance().getMessage(messageId);
-        errorLine.wrapWidth = static_cast<int>(formPanel.width - 10.0f * GlobalSettings::instance().getUiScale());
+        errorLine.wrapWidth =
+            static_cast<int>(formPanel.width - 10.0f * GlobalSettings::instance().getUiScale());
         lastRejectedName = worldNameBox.text;
     };
 }
@@ -106,8 +109,8 @@ void WorldGenerationScreen::buildButtons()
                                              [this] { buttonPlay(); }};
     buttons.clear();
     for (const FormButtonRow& row : formButtonRows) {
-        Kelvane::Button button(Kelvane::Rect(0.0f, 0.0f, std::floor(80.0f * s), std::floor(15.0f * s)), Kelvane::Rect(),
-                               sheet, 0, 1, 2, 4, Kelvane::TileSheet(), -1);
+        Kelvane::Button button(Kelvane::Rect(0.0f, 0.0f, std::floor(80.0f * s), std::floor(15.0f * s)),
+                               Kelvane::Rect(), sheet, 0, 1, 2, 4, Kelvane::TileSheet(), -1);
         button.label = MessageDatabase::instance().getMessage(row.message);
         button.label.color = assets.getColor(formTextColor);
         if (row.centred)
@@ -119,9 +122,9 @@ void WorldGenerationScreen::buildButtons()
 
 void WorldGenerationScreen::handleFormInput(Kelvane::InputManager& input, glm::vec2 pointer)
 {
-    for (Kelvane::InputBox* box : {&seedBox, &worldNameBox, static_cast<Kelvane::InputBox*>(&worldSizeBox),
-                                   static_cast<Kelvane::InputBox*>(&civilizationsBox),
-                                   static_cast<Kelvane::InputBox*>(&yearsBox)})
+    for (Kelvane::InputBox* box :
+         {&seedBox, &worldNameBox, static_cast<Kelvane::InputBox*>(&worldSizeBox),
+          static_cast<Kelvane::InputBox*>(&civilizationsBox), static_cast<Kelvane::InputBox*>(&yearsBox)})
         box->setInputManager(&input);
     if (!hasSelection()) {
         worldSizeBox.handleListInput(pointer, [](int, const Kelvane::OptionMap&) {});
@@ -175,7 +178,8 @@ void WorldGenerationScreen::drawForm()
         renderer.drawText(text, {x0, y}, 20.2f);
     };
     const auto rowWidget = [&](Kelvane::InputBox& box, float y) {
-        placeWidget(box, std::floor(formRight - widgetWidth - 6.0f * s), std::floor(y), widgetWidth, widgetHeight);
+        placeWidget(box, std::floor(formRight - widgetWidth - 6.0f * s), std::floor(y), widgetWidth,
+                    widgetHeight);
     };
     Kelvane::InputManager* input = getOwner() ? &getOwner()->input : nullptr;
     const glm::vec2 pointer = input ? interfacePointer(*input) : glm::vec2(-1.0f);
@@ -191,14 +195,18 @@ void WorldGenerationScreen::drawForm()
         label(417, rowY);
         rowWidget(seedBox, rowY);
         const float side = std::floor(10.0f * s);
-        const Kelvane::Rect copy(std::floor(seedBox.bounds.x() - 10.0f * s),
-                                 std::floor(seedBox.bounds.height / 2.0f + seedBox.bounds.y() - std::floor(5.0f * s)),
-                                 side, side);
+        const Kelvane::Rect copy(
+            std::floor(seedBox.bounds.x() - 10.0f * s),
+            std::floor(seedBox.bounds.height / 2.0f + seedBox.bounds.y() - std::floor(5.0f * s)), side, side);
         const bool copyHovered = copy.contains(pointer);
         const bool copyClicked = copyHovered && input && input->isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON);
-        renderer.drawTile(copy, assets.getTileSheet(formCopySheet), copyClicked ? 10 : copyHovered ? 11 : 12, 20.2f, s,
-                          Kelvane::WHITE);
-        renderer.drawTile(Kelvane::Rect(copy.x() + 2.0f * s, copy.y() + 2.0f * s, std::floor(6.0f * s), std::floor(6.0f * s)),
+        renderer.drawTile(copy, assets.getTileSheet(formCopySheet),
+                          copyClicked   ? 10
+                          : copyHovered ? 11
+                                        : 12,
+                          20.2f, s, Kelvane::WHITE);
+        renderer.drawTile(Kelvane::Rect(copy.x() + 2.0f * s, copy.y() + 2.0f * s, std::floor(6.0f * s),
+                                        std::floor(6.0f * s)),
                           assets.getTileSheet(formCopyGlyphSheet), 1, 20.3f, s, Kelvane::WHITE);
         if (copyHovered)
             drawMessageTooltip(renderer, copy, 247);
@@ -208,7 +216,8 @@ void WorldGenerationScreen::drawForm()
             input->consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
         }
         const float buttonsY = std::floor(seedBox.bounds.y() - 21.0f * s);
-        placeWidget(buttons[0], std::floor(x0), buttonsY, std::floor(halfWidth - 16.0f * s), std::floor(15.0f * s));
+        placeWidget(buttons[0], std::floor(x0), buttonsY, std::floor(halfWidth - 16.0f * s),
+                    std::floor(15.0f * s));
         placeWidget(buttons[1], std::floor(2.0f * s + x0 + worldSizeBox.bounds.width), buttonsY,
                     std::floor(halfWidth - 12.0f * s), std::floor(15.0f * s));
         const float nameY = buttonsY - 8.0f * s - std::floor(8.0f * s + widgetHeight);
@@ -219,8 +228,9 @@ void WorldGenerationScreen::drawForm()
                     std::floor(worldNameBox.bounds.y() - 21.0f * s), createWidth, std::floor(15.0f * s));
         if (!errorLine.text.empty())
             renderer.drawText(errorLine, {x0, nameY - step}, 20.2f);
-        for (Kelvane::InputBox* box : {static_cast<Kelvane::InputBox*>(&worldSizeBox),
-                                       static_cast<Kelvane::InputBox*>(&civilizationsBox), &seedBox, &worldNameBox})
+        for (Kelvane::InputBox* box :
+             {static_cast<Kelvane::InputBox*>(&worldSizeBox),
+              static_cast<Kelvane::InputBox*>(&civilizationsBox), &seedBox, &worldNameBox})
             box->draw(renderer, 20.2f, s, formWidgetText, Kelvane::Rect());
         for (int key : {0, 1, 3})
             buttons[key].draw(renderer, 20.4f, s, Kelvane::Rect());
@@ -230,8 +240,8 @@ void WorldGenerationScreen::drawForm()
     rowY -= step;
     placeWidget(yearsBox, std::floor(x0), std::floor(rowY), widgetWidth, widgetHeight);
     placeWidget(buttons[2], std::floor(2.0f * s + x0 + worldSizeBox.bounds.width),
-                std::floor(yearsBox.bounds.height / 2.0f + yearsBox.bounds.y() - 7.5f * s), std::floor(halfWidth - 12.0f * s),
-                std::floor(15.0f * s));
+                std::floor(yearsBox.bounds.height / 2.0f + yearsBox.bounds.y() - 7.5f * s),
+                std::floor(halfWidth - 12.0f * s), std::floor(15.0f * s));
     const float dividerY = buttons[2].bounds.y() - 8.0f * s;
     const float playWidth = std::floor(halfWidth);
     placeWidget(buttons[4], std::floor(halfWidth + formPanel.x() - playWidth / 2.0f),
@@ -307,7 +317,8 @@ void WorldGenerationScreen::simulateMoreYears()
     world.historyRunner.targetYear = std::min(clock.year + std::max(0, yearsBox.selectedId), cap);
     world.historyRunner.targetDay = clock.day;
     if (clock.lastSimulatedYear < world.historyRunner.targetYear ||
-        (clock.lastSimulatedYear == world.historyRunner.targetYear && clock.lastSimulatedDay < world.historyRunner.targetDay))
+        (clock.lastSimulatedYear == world.historyRunner.targetYear &&
+         clock.lastSimulatedDay < world.historyRunner.targetDay))
         world.historyRunner.stopped = false;
     playFormClick();
 }

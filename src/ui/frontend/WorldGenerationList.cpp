@@ -61,7 +61,8 @@ std::vector<std::string> summaryMods(const nlohmann::json& summary)
 
 void playListClick()
 {
-    AssetRegistry::instance().playSoundAtVolume(worldListClickSound, GlobalSettings::instance().getEffectsVolume(), 0);
+    AssetRegistry::instance().playSoundAtVolume(worldListClickSound,
+                                                GlobalSettings::instance().getEffectsVolume(), 0);
 }
 
 } // namespace
@@ -152,7 +153,8 @@ void WorldGenerationScreen::drawWorldList()
     const float entryWidth = std::floor(listPanel.width - 10.0f * s);
     const float iconSide = std::floor(std::max(3.0f, s) * 7.0f);
     const int fitting = static_cast<int>((listPanel.height - 13.0f * s) / (entryHeight + 2.0f * s));
-    const float maximum = static_cast<float>(std::max(0, static_cast<int>(world.worldSummaries.size()) - fitting));
+    const float maximum =
+        static_cast<float>(std::max(0, static_cast<int>(world.worldSummaries.size()) - fitting));
     if (maximum != listScroll.range) {
         const bool atEnd = listScroll.offset == listScroll.range;
         listScroll.range = maximum;
@@ -161,7 +163,8 @@ void WorldGenerationScreen::drawWorldList()
             listScroll.updateHandle();
     }
     const int first = static_cast<int>(listScroll.getOffset());
-    const Kelvane::Rect clip(listPanel.x(), std::floor(6.0f * s + listPanel.y()), std::floor(listPanel.width - 4.0f * s),
+    const Kelvane::Rect clip(listPanel.x(), std::floor(6.0f * s + listPanel.y()),
+                             std::floor(listPanel.width - 4.0f * s),
                              std::floor(listPanel.height - 18.0f * s));
     const bool pointerInClip = clip.contains(pointer);
     const bool busy = runGoing();
@@ -176,9 +179,10 @@ void WorldGenerationScreen::drawWorldList()
         const int row = k++;
         if (row < first)
             continue;
-        const Kelvane::Rect entry(std::floor(5.0f * s + listPanel.x()),
-                                  std::floor(top - 15.0f * s - static_cast<float>(row - first + 1) * entryHeight),
-                                  entryWidth, entryHeight);
+        const Kelvane::Rect entry(
+            std::floor(5.0f * s + listPanel.x()),
+            std::floor(top - 15.0f * s - static_cast<float>(row - first + 1) * entryHeight), entryWidth,
+            entryHeight);
         const float entryTop = entry.y() + entry.height;
         const Kelvane::Rect icon(std::floor(entry.x() + entry.width - 1.6f * iconSide),
                                  std::floor(entryTop - iconSide - 6.0f * s), iconSide, iconSide);
@@ -195,11 +199,12 @@ void WorldGenerationScreen::drawWorldList()
                         year != summary.end() && year->is_number_integer() ? year->get<long long>() : 0),
             textColor, 0);
         const std::string player = summaryText(summary, "player_name");
-        Kelvane::TextLabel secondLine = player.empty()
-            ? Kelvane::TextLabel(messages.getMessage(worldListNoCharacterMessage).text,
-                                 assets.getColor(worldListNoCharacterColor), 0)
-            : Kelvane::TextLabel(Kelvane::escapeMarkup(player), textColor, 0);
-        const glm::vec2 textAt(std::round(entry.x() + 5.0f * s), std::round(entryTop - fontHeight - 2.0f * s));
+        Kelvane::TextLabel secondLine =
+            player.empty() ? Kelvane::TextLabel(messages.getMessage(worldListNoCharacterMessage).text,
+                                                assets.getColor(worldListNoCharacterColor), 0)
+                           : Kelvane::TextLabel(Kelvane::escapeMarkup(player), textColor, 0);
+        const glm::vec2 textAt(std::round(entry.x() + 5.0f * s),
+                               std::round(entryTop - fontHeight - 2.0f * s));
         renderer.drawText(firstLine, textAt, 20.3f, 0.0f, 0.0f, pointer, clip);
         renderer.drawText(secondLine, textAt - glm::vec2(0.0f, fontHeight), 20.3f, 0.0f, 0.0f, pointer, clip);
 
@@ -209,8 +214,9 @@ void WorldGenerationScreen::drawWorldList()
             std::string names;
             for (const std::string& mod : missing)
                 names += (names.empty() ? "" : "\n") + Kelvane::escapeMarkup(mod);
-            drawTooltipBox(renderer, entry,
-                           fmt::format("{}:\n{}", messages.getMessage(worldListMissingModsMessage).text, names));
+            drawTooltipBox(
+                renderer, entry,
+                fmt::format("{}:\n{}", messages.getMessage(worldListMissingModsMessage).text, names));
         }
         if (!input || busy || !pointerInClip || !input->isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON))
             continue;
@@ -241,7 +247,8 @@ void WorldGenerationScreen::drawWorldListHeader()
     const float top = listPanel.y() + listPanel.height;
     const glm::vec2 at(std::floor(7.0f * s + listPanel.x()), std::floor(top - 10.0f * s));
     Kelvane::TextLabel title(
-        messages.getMessage(world.worldSummaries.empty() ? worldListEmptyMessage : worldListTitleMessage).text,
+        messages.getMessage(world.worldSummaries.empty() ? worldListEmptyMessage : worldListTitleMessage)
+            .text,
         assets.getColor(worldListTextColor), 0);
     renderer.setCurrentFont(1);
     renderer.drawText(title, at, 20.3f);

@@ -82,16 +82,20 @@ void WorldGenerationScreen::layOut()
     const float listWidth = std::max(std::floor(150.0f * s), std::floor(mainW / 3.95f - 0.02f * mainW));
     listPanel = Kelvane::Rect(std::floor(0.02f * mainW + mainX), std::floor(0.6f * mainH + mainX), listWidth,
                               std::floor(0.35f * mainH));
-    formPanel = Kelvane::Rect(listPanel.x(), std::floor(0.03f * mainH + mainX), listWidth, std::floor(0.57f * mainH));
+    formPanel =
+        Kelvane::Rect(listPanel.x(), std::floor(0.03f * mainH + mainX), listWidth, std::floor(0.57f * mainH));
     const float mapX = std::floor(0.04f * mainW + listWidth);
-    mapPanel = Kelvane::Rect(mapX, formPanel.y(), std::floor(mainW - mapX - 0.02f * mainW), std::floor(0.92f * mainH));
+    mapPanel = Kelvane::Rect(mapX, formPanel.y(), std::floor(mainW - mapX - 0.02f * mainW),
+                             std::floor(0.92f * mainH));
     mapViewport = fullWindowMap ? Kelvane::Rect(0.0f, 0.0f, window.x, window.y)
-                                : Kelvane::Rect(std::floor(4.0f * s + mapPanel.x()), std::floor(6.0f * s + mapPanel.y()),
+                                : Kelvane::Rect(std::floor(4.0f * s + mapPanel.x()),
+                                                std::floor(6.0f * s + mapPanel.y()),
                                                 mapPanel.width - 8.0f * s, mapPanel.height - 18.0f * s);
 
     AssetRegistry& assets = AssetRegistry::instance();
-    listScroll = Kelvane::Scroll(Kelvane::Rect(std::floor(listPanel.x() - 2.0f * s), std::floor(listPanel.y() + 5.0f * s),
-                                               std::floor(5.0f * s), listPanel.height - std::floor(16.0f * s)),
+    listScroll = Kelvane::Scroll(Kelvane::Rect(std::floor(listPanel.x() - 2.0f * s),
+                                               std::floor(listPanel.y() + 5.0f * s), std::floor(5.0f * s),
+                                               listPanel.height - std::floor(16.0f * s)),
                                  true);
     listScroll.setStyle(assets.getUiImage(worldScreenTrack), assets.getUiImage(worldScreenHandle),
                         assets.getUiImage(worldScreenHandleHover), s, std::floor(2.0f * s), std::floor(s));
@@ -177,7 +181,8 @@ void WorldGenerationScreen::handleRunKeys(Kelvane::InputManager& input)
     bool hasCharacter = true;
     if (chosen != world.worldSummaries.end()) {
         const auto name = chosen->second.find("player_name");
-        hasCharacter = name != chosen->second.end() && !name->is_null() && !(name->is_structured() && name->empty());
+        hasCharacter =
+            name != chosen->second.end() && !name->is_null() && !(name->is_structured() && name->empty());
     }
     if (!hasCharacter && input.isKeyPressed(SDLK_SPACE)) {
         world.historyRunner.stopped = !world.historyRunner.stopped;
@@ -243,7 +248,8 @@ void WorldGenerationScreen::processInput()
 
     finishRun();
     if (!MenuBackground::instance().isMusicPlaying())
-        AssetRegistry::instance().playMusic(worldScreenMusic, GlobalSettings::instance().getMusicVolume(), true);
+        AssetRegistry::instance().playMusic(worldScreenMusic, GlobalSettings::instance().getMusicVolume(),
+                                            true);
 }
 
 void WorldGenerationScreen::finishRun()
@@ -285,7 +291,8 @@ void WorldGenerationScreen::drawScreen()
 {
     if (getOwner())
         MenuBackground::instance().draw(renderer, camera, getOwner()->input, true);
-    renderer.drawTexture(mainPanel, AssetRegistry::instance().getUiImage(worldScreenMainPanel), 20.1f, Kelvane::WHITE);
+    renderer.drawTexture(mainPanel, AssetRegistry::instance().getUiImage(worldScreenMainPanel), 20.1f,
+                         Kelvane::WHITE);
     drawWorldPreview();
     drawStatusLine();
     drawWorldListHeader();
@@ -312,9 +319,10 @@ void WorldGenerationScreen::drawStatusLine()
     }
     Kelvane::TextLabel line(text, AssetRegistry::instance().getColor(worldScreenTextColor), 0);
     renderer.setCurrentFont(0);
-    renderer.drawText(line,
-                      {std::floor(5.0f * s + mapViewport.x()), std::floor(5.0f * s + mapViewport.y() + mapViewport.height)},
-                      20.1f);
+    renderer.drawText(
+        line,
+        {std::floor(5.0f * s + mapViewport.x()), std::floor(5.0f * s + mapViewport.y() + mapViewport.height)},
+        20.1f);
 }
 
 void WorldGenerationScreen::drawFormHeader()
@@ -324,12 +332,14 @@ void WorldGenerationScreen::drawFormHeader()
     const auto chosen = world.worldSummaries.find(world.chosenWorld);
     if (chosen != world.worldSummaries.end()) {
         const auto name = chosen->second.find("world_name");
-        title = Kelvane::escapeMarkup(name != chosen->second.end() && name->is_string() ? name->get<std::string>() : "");
+        title = Kelvane::escapeMarkup(
+            name != chosen->second.end() && name->is_string() ? name->get<std::string>() : "");
     }
     Kelvane::TextLabel label(title, AssetRegistry::instance().getColor(worldScreenTextColor), 0);
     renderer.setCurrentFont(1);
-    renderer.drawText(label,
-                      {std::floor(7.0f * s + formPanel.x()), std::floor(formPanel.y() + formPanel.height - 10.0f * s)},
-                      20.3f);
+    renderer.drawText(
+        label,
+        {std::floor(7.0f * s + formPanel.x()), std::floor(formPanel.y() + formPanel.height - 10.0f * s)},
+        20.3f);
     renderer.setCurrentFont(0);
 }

@@ -39,7 +39,8 @@ constexpr float previewTileBase = 16.0f;
 
 // Queues the picture clipped to the viewport; nothing when none of it is left.
 void queuePreviewTile(Kelvane::Renderer& renderer, Kelvane::Rect destination, const Kelvane::TileSheet& sheet,
-                      int tile, float depth, const Kelvane::Rect& viewport, Kelvane::Color color = Kelvane::WHITE)
+                      int tile, float depth, const Kelvane::Rect& viewport,
+                      Kelvane::Color color = Kelvane::WHITE)
 {
     if (tile < 0)
         return;
@@ -50,8 +51,8 @@ void queuePreviewTile(Kelvane::Renderer& renderer, Kelvane::Rect destination, co
     renderer.drawTexture(destination, sheet.texture, depth, color, source);
 }
 
-void queuePreviewImage(Kelvane::Renderer& renderer, Kelvane::Rect destination, const Kelvane::Texture& texture,
-                       float depth, const Kelvane::Rect& viewport)
+void queuePreviewImage(Kelvane::Renderer& renderer, Kelvane::Rect destination,
+                       const Kelvane::Texture& texture, float depth, const Kelvane::Rect& viewport)
 {
     Kelvane::Rect source(0.0f, 0.0f, 1.0f, 1.0f);
     Kelvane::clipQuad(destination, source, viewport);
@@ -123,7 +124,8 @@ WorldGenerationScreen::VisibleRange WorldGenerationScreen::visibleRegions(int wo
     const auto columns = span(mapViewport.x(), mapViewport.width);
     const auto [firstRow, lastRow] = [&] {
         const int first = static_cast<int>(std::floor((mapViewport.y() - offset.y) / side)) - 1;
-        const int last = static_cast<int>(std::ceil((mapViewport.y() + mapViewport.height - offset.y) / side)) + 1;
+        const int last =
+            static_cast<int>(std::ceil((mapViewport.y() + mapViewport.height - offset.y) / side)) + 1;
         return std::pair{std::clamp(first, 0, worldSize - 1), std::clamp(last, 0, worldSize - 1)};
     }();
     return {columns.first, columns.second, firstRow, lastRow};
@@ -183,12 +185,13 @@ void WorldGenerationScreen::drawWorldPreview()
     drawCaravans(worldSize, side, offset);
     const float frameSide = std::floor(static_cast<float>(worldSize) * side + 2.0f * s);
     queuePreviewImage(renderer,
-                      Kelvane::Rect(std::floor(std::floor(offset.x) - s), std::floor(std::floor(offset.y) - s),
-                                    frameSide, frameSide),
+                      Kelvane::Rect(std::floor(std::floor(offset.x) - s),
+                                    std::floor(std::floor(offset.y) - s), frameSide, frameSide),
                       assets.getUiImage(previewFrameImage), 40.0f, mapViewport);
 }
 
-void WorldGenerationScreen::drawRegion(int index, int worldSize, float side, glm::vec2 offset, glm::vec2 pointer)
+void WorldGenerationScreen::drawRegion(int index, int worldSize, float side, glm::vec2 offset,
+                                       glm::vec2 pointer)
 {
     const glm::vec2 corner = regionCorner(index, worldSize, side, offset);
     const Kelvane::Rect& view = mapViewport;
@@ -212,18 +215,22 @@ void WorldGenerationScreen::drawRegion(int index, int worldSize, float side, glm
     const int level = region.specialLocationState;
     if (region.specialLocation.empty() || (level != 0 && level != 2)) {
         if (region.settlementId >= 1) {
-            const Faction& settlement = std::as_const(FactionRegistry::instance()).getSettlement(region.settlementId);
+            const Faction& settlement =
+                std::as_const(FactionRegistry::instance()).getSettlement(region.settlementId);
             queuePreviewTile(renderer, tall, assets.getSettlementTileSheet(settlement.race, settlement.level),
                              region.siteTile, 36.0f, view);
         } else {
             queuePreviewTile(renderer, tall, decorations, region.siteTile, 36.0f, view);
         }
     } else if (level == 2 || GlobalSettings::instance().videoMode) {
-        const SpecialLocation& location = LocationDatabase::instance().getSpecialLocation(region.specialLocation);
-        queuePreviewTile(renderer, tall, assets.getLocationTileSheet(location.id), location.image, 36.0f, view);
+        const SpecialLocation& location =
+            LocationDatabase::instance().getSpecialLocation(region.specialLocation);
+        queuePreviewTile(renderer, tall, assets.getLocationTileSheet(location.id), location.image, 36.0f,
+                         view);
     }
-    const bool hovered = pointer.x >= corner.x + 1.0f && pointer.x <= corner.x + side && pointer.y >= corner.y + 1.0f &&
-                         pointer.y <= corner.y + side && view.contains(pointer);
+    const bool hovered = pointer.x >= corner.x + 1.0f && pointer.x <= corner.x + side &&
+                         pointer.y >= corner.y + 1.0f && pointer.y <= corner.y + side &&
+                         view.contains(pointer);
     if (hovered && !fullWindowMap) {
         queuePreviewImage(renderer, square, assets.getUiImage(previewHoverImage), 38.0f, view);
         drawWorldRegionTooltip(renderer, index, region, square);
@@ -263,16 +270,20 @@ void WorldGenerationScreen::drawCaravans(int worldSize, float side, glm::vec2 of
             continue;
         const float p = marker.progress;
         const float f = p - static_cast<float>(length - k - 1);
-        const float g = p < 1.0f ? f : p > static_cast<float>(length - 2) ? 1.0f - (p - static_cast<float>(length - 2)) : 1.0f;
+        const float g = p < 1.0f                             ? f
+                        : p > static_cast<float>(length - 2) ? 1.0f - (p - static_cast<float>(length - 2))
+                                                             : 1.0f;
         const glm::vec2 from = regionCorner(a, worldSize, side, offset);
         const glm::vec2 to = regionCorner(b, worldSize, side, offset);
         const int dx = static_cast<int>(from.x - to.x);
         const int dy = static_cast<int>(from.y - to.y);
         glm::vec2 slide{0.0f};
-        if (std::abs(static_cast<int>(std::sqrt(static_cast<double>(dy * dy + dx * dx)))) <= static_cast<int>(side))
+        if (std::abs(static_cast<int>(std::sqrt(static_cast<double>(dy * dy + dx * dx)))) <=
+            static_cast<int>(side))
             slide = f * (to - from);
-        queuePreviewTile(renderer,
-                         Kelvane::Rect((1.0f - g) * side / 2.0f + from.x + slide.x, from.y + slide.y, g * side, g * side),
-                         sheet, marker.tile, 40.0f, mapViewport);
+        queuePreviewTile(
+            renderer,
+            Kelvane::Rect((1.0f - g) * side / 2.0f + from.x + slide.x, from.y + slide.y, g * side, g * side),
+            sheet, marker.tile, 40.0f, mapViewport);
     }
 }

@@ -41,13 +41,15 @@ std::string describeWorldRegionTitle(const WorldRegion& region)
         FactionRegistry& registry = FactionRegistry::instance();
         WorldReadLock guard(registry.lock);
         const Faction& settlement = std::as_const(registry).getSettlement(region.settlementId);
-        const std::string category = MessageDatabase::instance().getCategoryText(settlement.race, settlement.level);
+        const std::string category =
+            MessageDatabase::instance().getCategoryText(settlement.race, settlement.level);
         return Kelvane::safeFormat(category, Kelvane::escapeMarkup(settlement.name));
     }
     if (!region.specialLocation.empty() && region.specialLocationState != 0) {
         if (region.specialLocationState == 1)
             return MessageDatabase::instance().getMessage(unnamedLocationMessage).text;
-        return Kelvane::escapeMarkup(LocationDatabase::instance().getSpecialLocation(region.specialLocation).name);
+        return Kelvane::escapeMarkup(
+            LocationDatabase::instance().getSpecialLocation(region.specialLocation).name);
     }
     if (!region.name.empty())
         return Kelvane::escapeMarkup(region.name);
@@ -88,18 +90,20 @@ void drawWorldRegionTooltip(Kelvane::Renderer& renderer, int index, const WorldR
     Kelvane::TextLabel bodyLabel(body, assets.getColor(regionCardBodyColor), 0);
     bodyLabel.wrapWidth = title.wrapWidth;
 
-    const float height =
-        std::floor(separatorHeight + 4.0f * padV + renderer.measureText(bodyLabel).y + renderer.measureText(title).y);
+    const float height = std::floor(separatorHeight + 4.0f * padV + renderer.measureText(bodyLabel).y +
+                                    renderer.measureText(title).y);
     float x = std::floor(square.x() + square.width + 2.0f * s);
     const float top = std::floor(square.y() + square.height + 2.0f * s);
     if (x + cap > settings.resolutionSize().x)
         x = std::floor(square.x() - 2.0f * s - cap);
-    renderer.drawTexture(Kelvane::Rect(x, top - height, cap, height), assets.getUiImage(regionCardBackground), 199.0f,
-                         Kelvane::WHITE, Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s);
-    renderer.drawTexture(Kelvane::Rect(x + padH, std::floor(top - 2.0f * padV - line - separatorHeight / 2.0f),
+    renderer.drawTexture(Kelvane::Rect(x, top - height, cap, height), assets.getUiImage(regionCardBackground),
+                         199.0f, Kelvane::WHITE, Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s);
+    renderer.drawTexture(Kelvane::Rect(x + padH,
+                                       std::floor(top - 2.0f * padV - line - separatorHeight / 2.0f),
                                        cap - 2.0f * padH, separatorHeight),
                          separator, 199.1f, Kelvane::WHITE);
     renderer.drawText(title, {std::floor(x + padH), std::floor(top - padV - line)}, 199.2f);
-    renderer.drawText(bodyLabel, {std::floor(x + padH), std::floor(top - 3.0f * padV - separatorHeight - 2.0f * line)},
+    renderer.drawText(bodyLabel,
+                      {std::floor(x + padH), std::floor(top - 3.0f * padV - separatorHeight - 2.0f * line)},
                       199.2f);
 }

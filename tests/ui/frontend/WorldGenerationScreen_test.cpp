@@ -143,7 +143,8 @@ TEST_F(WorldScreen, PanelsAreLaidOutFromTheWindowAt1366By768)
 
 TEST_F(WorldScreen, TheListHoldsReadableObjectWorldsInFolderOrderAndMarksMissingMods)
 {
-    writeWorld("b_good", R"({"world_name": "B", "year": 3, "player_name": "Ann", "required_mods": ["core_2"]})");
+    writeWorld("b_good",
+               R"({"world_name": "B", "year": 3, "player_name": "Ann", "required_mods": ["core_2"]})");
     writeWorld("a_good", R"({"world_name": "A", "year": 1, "player_name": ""})");
     writeWorld("corrupt", "{\"world_name\": ");
     writeWorld("listed", "[1, 2]");
@@ -385,7 +386,8 @@ class WorldScreenOnCoreMod : public WorldScreen
         fs::create_directories("data/mods");
         fs::create_directory_symlink(sourceRoot() / "data/mods/core_2", "data/mods/core_2");
         fs::create_directory_symlink(sourceRoot() / "data/Assets", "Assets");
-        assets.setCursorLoader([](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
+        assets.setCursorLoader(
+            [](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
         savedMods = GlobalSettings::instance().mods;
         GlobalSettings::instance().mods = {"core_2"};
         // As the loading screen leaves them.

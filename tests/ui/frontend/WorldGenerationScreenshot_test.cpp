@@ -44,7 +44,8 @@ void saveWorldShot(const std::filesystem::path& file, const std::vector<Kelvane:
 TEST(WorldGenerationScreenshot, AWorldOfSizeFiveWithTheCardOfTheRegionUnderThePointer)
 {
     REQUIRE_DISPLAY_OR_SKIP();
-    const std::filesystem::path screenshot = std::filesystem::current_path() / "screenshots/world_generation.png";
+    const std::filesystem::path screenshot =
+        std::filesystem::current_path() / "screenshots/world_generation.png";
     TempWorkFolder folder;
     std::filesystem::create_directory_symlink(sourceRoot() / "data", "data");
     std::filesystem::create_directory_symlink(sourceRoot() / "data/Assets", "Assets");

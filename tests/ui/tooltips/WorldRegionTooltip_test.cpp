@@ -5,17 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include "Kelvane/text/Markup.h"
 #include "core/maps/RegionMap.h"
 #include "data/history/FactionRegistry.h"
 #include "data/locations/LocationDatabase.h"
 #include "data/world/WorldRegion.h"
-#include "Kelvane/text/Markup.h"
 #include "ui/frontend/FrontEndTestSupport.h"
 
 namespace {
 
-WorldRegion cardRegion(int biome, const std::string& name, int settlement, const std::string& location, int level,
-                       int state = 0)
+WorldRegion cardRegion(int biome, const std::string& name, int settlement, const std::string& location,
+                       int level, int state = 0)
 {
     WorldRegion region;
     region.biome = biome;
@@ -39,8 +39,8 @@ class WorldRegionCard : public FrontEndTest
         renderer.initSpriteBatch();
         renderer.spriteBatch->begin();
         assets.uiImages[17] = picture(1717, 40, 3);
-        const std::pair<int, const char*> texts[] = {{371, "Owner"}, {372, "Position"}, {448, "Unclaimed"},
-                                                     {455, "Wilds"}};
+        const std::pair<int, const char*> texts[] = {
+            {371, "Owner"}, {372, "Position"}, {448, "Unclaimed"}, {455, "Wilds"}};
         for (const auto& [id, text] : texts)
             messages.messages[static_cast<std::size_t>(id)] = Kelvane::TextLabel(text, Kelvane::WHITE, 0);
         messages.biomes[7] = "Forest";
@@ -90,8 +90,10 @@ TEST_F(WorldRegionCard, TitleTakesTheSettlementThenTheSpecialLocationThenTheName
     std::vector<Case> cases = {
         {"settlement over location", cardRegion(7, "Glade", settlementId, "tomb", 2), "Town of Ash|vale"},
         {"level 1 location over the name", cardRegion(7, "Glade", 0, "tomb", 1), "Wilds"},
-        {"named location, escaped", cardRegion(7, "", 0, "tomb", 2), Kelvane::escapeMarkup("Old [color=1,2,3]Tomb")},
-        {"level 0 location leaves the name", cardRegion(7, "Gl[ade", 0, "tomb", 0), Kelvane::escapeMarkup("Gl[ade")},
+        {"named location, escaped", cardRegion(7, "", 0, "tomb", 2),
+         Kelvane::escapeMarkup("Old [color=1,2,3]Tomb")},
+        {"level 0 location leaves the name", cardRegion(7, "Gl[ade", 0, "tomb", 0),
+         Kelvane::escapeMarkup("Gl[ade")},
         {"biome", cardRegion(7, "", 0, "", 0), "Forest"},
         {"biome without text", cardRegion(99, "", 0, "", 0), ""},
     };
@@ -126,7 +128,8 @@ TEST_F(WorldRegionCard, BodyNamesTheOwnerAndTheGridPositionAndTheCardFlipsAtTheW
         const std::vector<Kelvane::QueuedQuad> cards = quadsOf(renderer, 1015);
         ASSERT_EQ(cards.size(), 1u);
         EXPECT_FLOAT_EQ(cards[0].destination.x(), c.cardX) << c.index;
-        EXPECT_FLOAT_EQ(cards[0].destination.y() + cards[0].destination.height, 320.0f) << "top 4 above the cell";
+        EXPECT_FLOAT_EQ(cards[0].destination.y() + cards[0].destination.height, 320.0f)
+            << "top 4 above the cell";
         EXPECT_FLOAT_EQ(cards[0].depth, 199.0f);
     }
 }
