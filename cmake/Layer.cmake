@@ -53,11 +53,13 @@ function(tolvren_layer_tests name folder)
     endforeach()
   endforeach()
   list(REMOVE_DUPLICATES suites)
+  # Tests keep their saves, settings and tutorial progress out of the player's own folder.
   set(all_filters "")
   foreach(suite ${suites})
     add_test(NAME ${name}.${suite} COMMAND ${name} --gtest_filter=${suite}.*:*/${suite}.*:${suite}/*.*
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${name}.${suite} PROPERTIES ENVIRONMENT "TOLVREN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    set_tests_properties(${name}.${suite} PROPERTIES ENVIRONMENT
+      "TOLVREN_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test_user")
     if(suite MATCHES "^RealWindow")
       # Mesa's driver leaks at exit and is unloaded before the leak report; the fast unwinder stops
       # inside it and leaves an unnamed frame that no suppression can match, so walk the stack fully.
@@ -69,5 +71,6 @@ function(tolvren_layer_tests name folder)
   string(SUBSTRING "${all_filters}" 1 -1 all_filters)
   add_test(NAME ${name}.unlisted COMMAND ${name} --gtest_filter=-${all_filters}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(${name}.unlisted PROPERTIES ENVIRONMENT "TOLVREN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set_tests_properties(${name}.unlisted PROPERTIES ENVIRONMENT
+      "TOLVREN_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test_user")
 endfunction()
