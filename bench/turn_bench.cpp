@@ -12,8 +12,12 @@
 // (1 ms). Each row also times, in the same run, the least such an update must do: a walk over the same
 // actors or items reading their positions; "ratio" is the update over that walk, and "of_target" the
 // update over its wanted time.
+//
+// One update of the melee system with 200 pairs of fighters exchanging blows (wanted within 5 ms), against
+// the same walk over its actors.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <mutex>
@@ -41,8 +45,10 @@
 #include "components/Tags.h"
 #include "core/WorldClock.h"
 #include "core/maps/RegionMap.h"
+#include "data/entities/EntityTemplates.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
+#include "systems/combat/EntityAttack.h"
 #include "systems/movement/DropToMapBelow.h"
 #include "systems/movement/ProcessMoveAnimation.h"
 #include "systems/movement/Rotation.h"
@@ -394,8 +400,60 @@ void BM_FallsOverLyingItems(benchmark::State& state)
     RegionMap::instance().clearLevelMaps();
 }
 
+void BM_FightingPairs(benchmark::State& state)
+{
+    constexpr int kPairs = 200;
+    makeLevel();
+    Manager manager;
+    manager.registerComponents();
+    std::vector<std::pair<int, int>> pairs;
+    for (int i = 0; i < kPairs; ++i) {
+        std::array<int, 2> fighters{};
+        for (int side = 0; side < 2; ++side) {
+            const int fighter = manager.createEntity();
+            manager.addComponent(fighter, Actor());
+            manager.addComponent(fighter, Name("bench_fighter", "Fighter", "", "", ""));
+            Health health;
+            // Nobody falls during the run.
+            health.current = health.maximum = 1e9f;
+            manager.addComponent(fighter, health);
+            place(manager, fighter, {1 + (i % 60) * 3 + side, 1 + (i / 60) * 3, 0}, true);
+            fighters[static_cast<std::size_t>(side)] = fighter;
+        }
+        pairs.emplace_back(fighters[0], fighters[1]);
+    }
+    EntityAttack attack{manager};
+    WorldClock::instance().minute = 0.0f;
+    Kelvane::seedRandom(2077);
+    double updateMs = 0.0;
+    double baselineMs = 0.0;
+    for (auto _ : state) {
+        for (const auto& [a, b] : pairs) {
+            for (const auto& [striker, target] : {std::pair{a, b}, std::pair{b, a}}) {
+                Actor& actor = manager.getComponent<Actor>(striker);
+                if (actor.actionQueue.empty())
+                    actor.actionQueue.emplace_back(ActionType::MeleeAttacking, "Melee", target);
+            }
+        }
+        WorldClock::instance().minute += 10.0f;
+        const double start = cpuMilliseconds();
+        attack.update(16.0f);
+        updateMs += cpuMilliseconds() - start;
+        baselineMs += positionWalk(manager);
+        EntityTemplates::instance().damageNumbers.clear();
+        manager.animationQueue.clear();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["update_ms"] = updateMs / runs;
+    state.counters["baseline_ms"] = baselineMs / runs;
+    state.counters["ratio"] = updateMs / baselineMs;
+    state.counters["of_target"] = updateMs / runs / 5.0;
+    RegionMap::instance().clearLevelMaps();
+}
+
 BENCHMARK(BM_WalkingActors)->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleActors)->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FallsOverLyingItems)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FightingPairs)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 } // namespace turnbench

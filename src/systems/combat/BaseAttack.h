@@ -8,6 +8,7 @@
 // follows from its seed.
 
 #include <array>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -137,6 +138,25 @@ class BaseAttack : public System
     static double criticalMultiplier(Manager& manager, int entity);
     // Extra damage; non-zero means a critical hit.
     static int criticalBonus(Manager& manager, int entity, int damage);
+
+    // --- What stands between an attack action and its blow (AttackChecks.cpp). A check that stops the
+    // attack drops the action itself (a hidden target drops the whole queue) and says why.
+    // True when fear stops the attack.
+    static bool checkFear(Manager& manager, int entity, Actor& actor);
+    // False when a bow or crossbow lacks its ammunition; `equipment` may be null.
+    static bool checkAmmo(Manager& manager, int entity, Actor& actor, const Weapon& weapon,
+                          const Equipment* equipment);
+    // True when the target hides from the attacker.
+    static bool targetHidden(Manager& manager, Actor& actor, int target);
+    // True when the front action's target carries a deflection effect (the test ran); the action may
+    // then point back at the attacker, or at nobody when the blow flew off.
+    static bool tryDeflect(Manager& manager, int attacker, Actor& actor, const Weapon& weapon);
+    static void animateDeflection(Manager& manager, int attacker, Actor& actor,
+                                  const Kelvane::GridPosition& from, const Kelvane::GridPosition& target,
+                                  const Weapon& weapon, const std::string& effectName, bool turnedBack);
+    // The weapon's flight toward the front action's place; `delay` holds back a follow-up blow's.
+    static void queueAttackAnimation(Manager& manager, const Weapon& weapon, const Actor& actor,
+                                     const Kelvane::GridPosition& from, int projectile, float delay);
 
   protected:
     explicit BaseAttack(Manager& manager) : System(manager) {}

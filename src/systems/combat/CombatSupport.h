@@ -16,6 +16,9 @@ template <class T> T* componentOrNull(Manager& manager, int entity)
     return entity != 0 && manager.has<T>(entity) ? &manager.getComponent<T>(entity) : nullptr;
 }
 
+// Whether the player sees any layer of the tile.
+bool tileVisible(const Kelvane::GridPosition& tile);
+
 // An entity without Effects reads as this.
 const Effects& noEffects();
 const Effects& effectsOf(Manager& manager, int entity);
