@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kAfraidMessage = 302;
+constexpr int kTooAfraidToAttackMessage = 302;
 constexpr int kNoArrowsMessage = 136;
 constexpr int kNoBoltsMessage = 137;
 constexpr int kQuiverSlot = 4;
@@ -64,7 +64,7 @@ bool BaseAttack::checkFear(Manager& manager, int entity, Actor& actor)
     if (!effects.hasEffectKind(EffectKind::Fear, WorldClock::instance().minute))
         return false;
     if (entity == playerEntityId.load())
-        ItemHelper::postMessage(kAfraidMessage);
+        ItemHelper::postMessage(kTooAfraidToAttackMessage);
     Combat::logInfo("RangedAttack: Player feared.");
     dropFrontAction(actor);
     return true;

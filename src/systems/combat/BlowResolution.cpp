@@ -46,7 +46,7 @@ constexpr int kHitMessage = 0;
 constexpr int kParryMessage = 1;
 constexpr int kTiredBlowMessage = 58;
 constexpr int kObjectHitMessage = 243;
-constexpr int kBareHandsMessage = 605;
+constexpr int kUnarmedWordMessage = 605;
 constexpr int kSidestepMessage = 609;
 constexpr int kThornsMessage = 622;
 constexpr int kTiredBlowSound = 69;
@@ -463,7 +463,7 @@ void EntityAttack::postHitMessage(const AttackRecord& record, int location, int 
         const auto pick = Kelvane::randomUpTo(fighter->attackNames.size() - 1);
         word = Kelvane::escapeMarkup(fighter->attackNames[static_cast<std::size_t>(pick)]);
     } else {
-        word = MessageDatabase::instance().getMessage(kBareHandsMessage).text;
+        word = MessageDatabase::instance().getMessage(kUnarmedWordMessage).text;
     }
     if (const auto* item = Combat::componentOrNull<Item>(*manager, record.item))
         rarity = item->rarity;
