@@ -8,12 +8,20 @@
 #include "ai/AITestSupport.h"
 #include "ai/PursuitPlans.h"
 #include "ai/StandInWalker.h"
+#include "data/entities/EntityTemplates.h"
 
 namespace {
 
 class CreatureSceneTest : public AIWorld
 {
   protected:
+    void SetUp() override
+    {
+        AIWorld::SetUp();
+        // Bare teeth reach the next tile.
+        EntityTemplates::instance().start();
+    }
+
     // A 192-tile level with one tile in forty walled, the same for a seed.
     void scatteredLevel(std::uint64_t seed)
     {
@@ -131,6 +139,10 @@ TEST_F(CreatureSceneTest, WolfThatSeesThePlayerChasesAndBitesWhileDeerWander)
     EXPECT_EQ(turn.walker.blows.front().target, player);
     const Kelvane::GridPosition bitten = manager.getComponent<Position2D>(wolf).grid();
     EXPECT_LE(std::max(std::abs(bitten.x - home.x), std::abs(bitten.y - home.y)), 1);
+    const Health& health = manager.getComponent<Health>(player);
+    for (int minute = 0; minute < 3 && health.current == health.maximum; ++minute)
+        turn.wait(player);
+    EXPECT_LT(health.current, health.maximum) << "the bite landed";
     EXPECT_NE(manager.getComponent<Position2D>(deer).grid(), deerHome) << "the deer wandered off";
     for (const Blow& blow : turn.walker.blows)
         EXPECT_NE(blow.attacker, deer);

@@ -1,7 +1,8 @@
 #pragma once
-// Until the walking and fighting systems carry them out, the creatures' steps, walks, waits and blows
-// are taken here, one world minute each, so that scenes and the turn benchmark can run whole turns.
-// Kept to what those systems will do for the creatures: nothing of the player's.
+// Until the walking system carries them out, the creatures' steps, walks and waits are taken here, one
+// world minute each, so that scenes and the turn benchmark can run whole turns; their blows are the
+// fighting system's, which runs after each round. Kept to what those systems will do for the creatures:
+// nothing of the player's.
 
 #include <chrono>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "core/WorldClock.h"
 #include "core/maps/RegionMap.h"
 #include "data/manager/Manager.h"
+#include "systems/combat/EntityAttack.h"
 #include "systems/sight/FieldOfView.h"
 
 struct Blow
@@ -41,10 +43,15 @@ class StandInWalker
             Actor& actor = manager.getComponent<Actor>(entity);
             if (actor.time + 0.1f > now || actor.actionQueue.empty())
                 continue;
+            Action& front = actor.actionQueue.front();
+            if (front.type == ActionType::MeleeAttacking || front.type == ActionType::FreeAttack) {
+                // Left for the fighting system, which charges its own time.
+                blows.push_back(Blow{entity, front.target});
+                continue;
+            }
             acted = true;
             actor.time += 1.0f;
             Moveable& moveable = manager.getComponent<Moveable>(entity);
-            Action& front = actor.actionQueue.front();
             const Kelvane::GridPosition chosen{moveable.x, moveable.y, moveable.z};
             if (chosen != Kelvane::noPosition) {
                 moveable.x = moveable.y = moveable.z = Kelvane::noPosition.x;
@@ -64,8 +71,6 @@ class StandInWalker
                     actor.actionQueue.pop_front();
                 continue;
             }
-            if (front.type == ActionType::MeleeAttacking)
-                blows.push_back(Blow{entity, front.target});
             actor.actionQueue.pop_front();
         }
         return acted;
@@ -97,7 +102,7 @@ class StandInTurn
 {
   public:
     explicit StandInTurn(Manager& manager)
-        : manager(manager), sight(manager), planner(manager), movement(manager), walker(manager)
+        : manager(manager), sight(manager), planner(manager), movement(manager), walker(manager), attack(manager)
     {
     }
 
@@ -109,7 +114,9 @@ class StandInTurn
             timed(sightMs, [this] { sight.update(16.0f); });
             timed(planMs, [this] { planner.update(16.0f); });
             timed(moveMs, [this] { movement.update(16.0f); });
-            if (!walker.update())
+            const bool walked = walker.update();
+            timed(attackMs, [this] { attack.update(16.0f); });
+            if (!walked)
                 break;
         }
     }
@@ -118,6 +125,7 @@ class StandInTurn
     double sightMs = 0.0;
     double planMs = 0.0;
     double moveMs = 0.0;
+    double attackMs = 0.0;
 
     template <typename Run> static void timed(double& total, Run run)
     {
@@ -131,4 +139,5 @@ class StandInTurn
     AIGoalActionPlanner planner;
     AIMovement movement;
     StandInWalker walker;
+    EntityAttack attack;
 };

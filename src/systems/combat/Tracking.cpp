@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Kelvane/render/Camera2D.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/util/SafeFormat.h"
@@ -11,6 +12,8 @@
 #include "components/Name.h"
 #include "components/Party.h"
 #include "components/Position2D.h"
+#include "core/drawing/TileDrawing.h"
+#include "core/maps/RegionMap.h"
 #include "data/character/CharacterDatabase.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/skills/SkillDatabase.h"
@@ -99,13 +102,17 @@ int Tracking::update(float elapsedMs)
     return 1;
 }
 
-void Tracking::drawWorld(Kelvane::Renderer& renderer, Kelvane::Camera2D&)
+void Tracking::drawWorld(Kelvane::Renderer& renderer, Kelvane::Camera2D& camera)
 {
     const int player = playerEntityId.load();
     if (timer <= 0.0f || !manager->has<Position2D>(player))
         return;
     const Position2D& at = manager->getComponent<Position2D>(player);
     const glm::vec2 tile = GlobalSettings::instance().tileDimensions;
-    const glm::vec2 anchor(static_cast<float>(at.x) * tile.x + tile.x * 0.5f, static_cast<float>(at.y) * tile.y + tile.y);
+    glm::vec2 anchor(static_cast<float>(at.x) * tile.x + tile.x * 0.5f, static_cast<float>(at.y) * tile.y + tile.y);
+    // Over a raised tile the label rises with the player.
+    const RegionMap& map = RegionMap::instance();
+    if (map.isInBounds(at.grid()))
+        anchor += glm::vec2(heightDrawOffset(map.tileHeight(*manager, at.grid(), false), anchor, camera.view));
     renderer.drawText(label, anchor, 190.0f, 0.0f, -100.0f, {-1.0f, -1.0f});
 }
