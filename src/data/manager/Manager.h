@@ -146,16 +146,12 @@ class Manager : public Kelvane::Manager
     // The entity's effects, added empty when it has none. An entity that no longer exists (a stale
     // tile layer) gets a detached, emptied record instead of a phantom component.
     Effects& getOrAddEffects(int entity);
-    // Rescales the remaining time of the entity's active effects of that kind.
-    void prolongEffects(int entity, int effectKind, float factor, float weaponAttackSpeed);
-    // Keeps the amount among the five latest damages the entity took.
-    void recordDamageTaken(int entity, int amount);
-    // Death damage feeds and holy damage starves the hunger of races that live on it.
-    void applyDeathHolyDamage(int attacker, int defender, bool death, bool holy, int damage, int entryCount);
 
     // Ability operations on entities; defined with the abilities, in the systems layer.
     // The amount joins the entity's revenge values, which keep the newest few.
     void rememberDamageTaken(int entity, int amount);
+    // Rescales the remaining time of the entity's active effects of that kind.
+    void prolongEffects(int entity, int effectKind, float factor, float weaponAttackSpeed);
     // Stacks lapse together: an expired stacker starts again from 0. Capped at the stacker's maximum.
     void addStackerStacks(const std::string& stackerName, int entity, float extraTime, int count);
     // One stack of every stacker the entity's passives tie to one of the damage types.

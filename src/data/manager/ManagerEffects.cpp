@@ -13,9 +13,3 @@ Effects& Manager::getOrAddEffects(int entity)
     }
     return getOrAdd<Effects>(entity);
 }
-
-void Manager::prolongEffects(int, int, float, float) {}
-
-void Manager::recordDamageTaken(int, int) {}
-
-void Manager::applyDeathHolyDamage(int, int, bool, bool, int, int) {}

@@ -178,3 +178,5 @@ int abilityMagicPower(Manager& manager, int caster, const Ability& ability)
     }
     return power;
 }
+
+void Manager::prolongEffects(int, int, float, float) {}

@@ -111,8 +111,9 @@ bool BaseAttack::tryDeflect(Manager& manager, int attacker, Actor& actor, const 
     const float now = WorldClock::instance().minute;
     float chance = 0.0f;
     std::string effectName;
-    for (const ActiveEffect& active : manager.getOrAddEffects(front.target).active) {
-        if (active.endTime < now)
+    for (const ActiveEffect& active : manager.getOrAddEffects(front.target).activeEffects) {
+        // An end time of -1 never runs out.
+        if (active.endTime >= 0.0f && active.endTime < now)
             continue;
         for (const AbilityEffect& effect : active.ability.effects) {
             if (effect.kind == EffectKind::Deflection) {

@@ -31,11 +31,11 @@
 #include "data/texts/ColorText.h"
 #include "data/texts/MessageDatabase.h"
 #include "data/texts/MessageLog.h"
+#include "systems/abilities/AbilityProcessor.h"
 #include "systems/combat/AttackLog.h"
 #include "systems/combat/CombatSupport.h"
 #include "systems/combat/EntityAttack.h"
 #include "systems/crimes/Crimes.h"
-#include "systems/effects/DamageTypeReactions.h"
 #include "systems/items/ItemHelper.h"
 #include "systems/items/NeedsAndWear.h"
 #include "systems/movement/MovementRules.h"
@@ -81,12 +81,6 @@ void payStamina(Manager& manager, int entity, float cost)
         stamina->stamina += cost;
 }
 
-int creditedKiller(Manager& manager, int entity)
-{
-    const auto* controlled = Combat::componentOrNull<Controlled>(manager, entity);
-    return controlled ? controlled->controller : entity;
-}
-
 // Health drops by the damage, held within 0 and the maximum; at 0 the entity is marked for death.
 void takeBlowDamage(Manager& manager, int entity, int damage, int killer, int damageType)
 {
@@ -100,28 +94,8 @@ void takeBlowDamage(Manager& manager, int entity, int damage, int killer, int da
     }
     if (health->current <= 0.0f) {
         health->current = 0.0f;
-        manager.deathCandidates.insert(entity);
-        health->killer = creditedKiller(manager, killer);
-        health->killingDamageType = damageType;
+        AbilityProcessor::killEntity(manager, killer, entity, damageType);
     }
-}
-
-int rollHitLocation(bool actor)
-{
-    if (!actor)
-        return kNoLocation;
-    const int roll = Kelvane::randomInt(1, 100);
-    if (roll <= 16)
-        return 0;
-    if (roll <= 30)
-        return 2;
-    if (roll <= 44)
-        return 3;
-    if (roll <= 80)
-        return 1;
-    if (roll <= 90)
-        return 4;
-    return 5;
 }
 
 std::string fighterName(Manager& manager, int entity)
@@ -302,7 +276,7 @@ void EntityAttack::strikeHit(AttackRecord& record, float attackCostValue)
     const int attacker = record.attacker;
     const int target = record.target;
     const int player = playerEntityId.load();
-    const int location = rollHitLocation(record.targetIsActor);
+    const int location = record.targetIsActor ? AbilityProcessor::rollHitLocation() : kNoLocation;
     const Effects& attackerEffects = manager->getOrAddEffects(attacker);
     const auto [high, low] = weaponDamageRange(*manager, attacker, record.weapon, record.item, attackerEffects,
                                                record.attackerStrength, record.attackerDexterity);
@@ -346,9 +320,10 @@ void EntityAttack::strikeHit(AttackRecord& record, float attackCostValue)
         if (record.weapon.weaponType != Combat::kNoWeapon && record.targetIsActor)
             SkillDatabase::instance().awardExperience(*manager, attacker, ExpSourceKind::Attack,
                                                       record.weapon.weaponType, "", "", 1);
-        manager->recordDamageTaken(target, damage);
-        applyDamageTypeReactions(*manager, target, types, record.weapon.attackSpeed);
-        manager->applyDeathHolyDamage(attacker, target, death, holy, damage, static_cast<int>(entries.size()));
+        manager->rememberDamageTaken(target, damage);
+        manager->addPassiveStacks(target, types, record.weapon.attackSpeed);
+        manager->applyDamageThirst(attacker, target, death, holy, static_cast<float>(damage),
+                                   static_cast<float>(entries.size()));
         if (mainType == 0 || mainType == Combat::kTrueDamage)
             spillCorpseLiquid(*manager, target);
         if (auto* dialogue = Combat::componentOrNull<Dialogue>(*manager, target))

@@ -238,10 +238,10 @@ void EntityAttack::endHideEffects(Manager& manager, int entity, const std::strin
         return std::any_of(active.ability.effects.begin(), active.ability.effects.end(),
                            [](const AbilityEffect& effect) { return effect.kind == EffectKind::Hide; });
     };
-    const auto removed = std::remove_if(effects->active.begin(), effects->active.end(), hides);
-    if (removed == effects->active.end())
+    const auto removed = std::remove_if(effects->activeEffects.begin(), effects->activeEffects.end(), hides);
+    if (removed == effects->activeEffects.end())
         return;
-    effects->active.erase(removed, effects->active.end());
+    effects->activeEffects.erase(removed, effects->activeEffects.end());
     effects->hideEndTime = 0.0f;
     if (const auto* position = Combat::componentOrNull<Position2D>(manager, entity)) {
         if (TileLayer* layer = RegionMap::instance().findLayer(entity, position->grid()))

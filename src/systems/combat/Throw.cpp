@@ -6,7 +6,6 @@
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/map/GridShapes.h"
 #include "components/Actor.h"
-#include "components/Controlled.h"
 #include "components/Dialogue.h"
 #include "components/Health.h"
 #include "components/MoveAnimation.h"
@@ -19,6 +18,7 @@
 #include "data/manager/PlayerEntity.h"
 #include "data/skills/SkillDatabase.h"
 #include "data/stats/DerivedStatistics.h"
+#include "systems/abilities/AbilityProcessor.h"
 #include "systems/combat/BaseAttack.h"
 #include "systems/combat/CombatSupport.h"
 #include "systems/items/ItemHelper.h"
@@ -180,12 +180,9 @@ void Throw::applyThrowHit(int thrower, int target, int damage)
     health.current -= static_cast<float>(damage);
     int counted = damage;
     if (health.current <= 0.0f) {
-        manager->deathCandidates.insert(target);
-        const auto* controlled = Combat::componentOrNull<Controlled>(*manager, thrower);
-        health.killer = controlled ? controlled->controller : thrower;
-        health.killingDamageType = 0;
+        AbilityProcessor::killEntity(*manager, thrower, target, 0);
         counted += static_cast<int>(health.current);
         health.current = 0.0f;
     }
-    manager->recordDamageTaken(target, counted);
+    manager->rememberDamageTaken(target, counted);
 }

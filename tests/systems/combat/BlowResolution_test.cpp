@@ -244,7 +244,7 @@ TEST_F(BlowResolutionTest, EachBlowIsParriedSidesteppedHitOrNothing)
             give<Skills>(target).unlockedMilestones.insert(milestone.id);
         }
         if (c.exposed)
-            effectsOf(target).active.push_back(
+            effectsOf(target).activeEffects.push_back(
                 activeEffect({{EffectKind::Vulnerable, EffectValue::ofInt(1)}}, WorldClock::instance().minute));
         if (c.member)
             give<Member>(target);

@@ -265,7 +265,7 @@ TEST_F(EntityAttackTest, ADeflectionTurnedBackStrikesTheStriker)
     Ability shield;
     shield.name = "mirror_shield";
     shield.effects = {{EffectKind::Deflection, EffectValue::ofFloat(1.0f)}};
-    effectsOf(mirror).active.push_back({shield, WorldClock::instance().minute + 10.0f});
+    effectsOf(mirror).activeEffects.push_back({shield, WorldClock::instance().minute + 10.0f});
     queueOf(player) = {Action(9, "Melee", mirror)};
 
     attack.update(16.0f);
@@ -288,13 +288,13 @@ TEST_F(EntityAttackTest, HiddenTargetsAndFearStopTheAttack)
 
     effectsOf(shade).hideEndTime = 0.0f;
     const float now = WorldClock::instance().minute;
-    effectsOf(player).active = {activeEffect({{EffectKind::Fear, EffectValue::ofInt(1)}}, now - 1.0f)};
+    effectsOf(player).activeEffects = {activeEffect({{EffectKind::Fear, EffectValue::ofInt(1)}}, now - 1.0f)};
     queueOf(player) = {Action(9, "Melee", shade)};
     attack.update(16.0f);
     EXPECT_LT(healthOf(shade), 100.0f) << "an ended fear stops nothing";
 
     // The blow moved the clock on: a fear ending just now still holds.
-    effectsOf(player).active = {activeEffect({{EffectKind::Fear, EffectValue::ofInt(1)}}, WorldClock::instance().minute)};
+    effectsOf(player).activeEffects = {activeEffect({{EffectKind::Fear, EffectValue::ofInt(1)}}, WorldClock::instance().minute)};
     const float before = healthOf(shade);
     queueOf(player) = {Action(9, "Melee", shade), Action(7, "Move")};
     attack.update(16.0f);
@@ -317,15 +317,15 @@ TEST_F(EntityAttackTest, StrikingEndsTheStrikersHiding)
     strength.name = "might";
     strength.effects = {{EffectKind::Strength, EffectValue::ofInt(2)}};
     const float later = WorldClock::instance().minute + 10.0f;
-    effectsOf(player).active = {{cloak, later}, {strength, later}, {shroud, later}};
+    effectsOf(player).activeEffects = {{cloak, later}, {strength, later}, {shroud, later}};
     effectsOf(player).hideEndTime = later;
     RegionMap::instance().findLayer(player, {5, 5, 0})->hidden = true;
     queueOf(player) = {Action(9, "Melee", foe)};
 
     attack.update(16.0f);
 
-    ASSERT_EQ(effectsOf(player).active.size(), 1u);
-    EXPECT_EQ(effectsOf(player).active.front().ability.name, "might");
+    ASSERT_EQ(effectsOf(player).activeEffects.size(), 1u);
+    EXPECT_EQ(effectsOf(player).activeEffects.front().ability.name, "might");
     EXPECT_EQ(effectsOf(player).hideEndTime, 0.0f);
     EXPECT_FALSE(RegionMap::instance().findLayer(player, {5, 5, 0})->hidden);
 }

@@ -1,5 +1,0 @@
-#include "systems/effects/DamageTypeReactions.h"
-
-#include "data/manager/Manager.h"
-
-void applyDamageTypeReactions(Manager&, int, const std::vector<int>&, float) {}
