@@ -24,6 +24,7 @@
 #include "components/Stamina.h"
 #include "core/WorldClock.h"
 #include "core/maps/RegionMap.h"
+#include "data/abilities/DamageTypeNames.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/manager/PlayerEntity.h"
@@ -52,8 +53,6 @@ constexpr int kThornsMessage = 622;
 constexpr int kTiredBlowSound = 69;
 constexpr int kShieldSlot = 7;
 constexpr int kNoLocation = 6;
-constexpr int kDeathDamage = 4;
-constexpr int kHolyDamage = 7;
 constexpr int kAssault = 4;
 
 // What a creature without Stamina pays from.
@@ -292,8 +291,8 @@ void EntityAttack::strikeHit(AttackRecord& record, float attackCostValue)
             greatest = entry.maximum;
             mainType = entry.damageType;
         }
-        death = death || entry.damageType == kDeathDamage;
-        holy = holy || entry.damageType == kHolyDamage;
+        death = death || entry.damageType == static_cast<int>(DamageType::Death);
+        holy = holy || entry.damageType == static_cast<int>(DamageType::Holy);
         entry.minimum = entry.maximum = 0;
         types.push_back(entry.damageType);
     }
