@@ -1,6 +1,7 @@
 #include "ai/AIFieldOfView.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <shared_mutex>
 
@@ -97,10 +98,14 @@ void AIFieldOfView::castSight(int viewer, ArtificialIntelligence& ai, Actor& act
         sweepLevel_ = false;
     }
     auto look = [&](const Kelvane::GridPosition& tile, int x, int y) {
-        if (infravision || passTiles_.lightAt(tile) > 0.19f || std::max(std::abs(x), std::abs(y)) == 1)
+        const std::uint8_t flags = passTiles_.at(tile);
+        if ((flags & PassSightTiles::kTop) != 0 &&
+            (infravision || (flags & PassSightTiles::kBright) != 0 || std::max(std::abs(x), std::abs(y)) == 1))
             lookAt(viewer, ai, actor, passTiles_.topEntityAt(tile));
     };
-    auto blocks = [&](const Kelvane::GridPosition& tile) { return passTiles_.blocksLine(tile); };
+    auto blocks = [&](const Kelvane::GridPosition& tile) {
+        return (passTiles_.at(tile) & PassSightTiles::kBlocks) != 0;
+    };
     shadowCast(origin, radius, row, start, end, octant, blind, look, blocks);
 }
 
@@ -174,9 +179,10 @@ void AIFieldOfView::judge(int viewer, int seen, const ArtificialIntelligence& ju
     } else if (manager->has<Party>(seen) && holds(ownAI.enemies, CharacterDatabase::instance().getPlayerTag())) {
         ownAI.visibleEnemies.insert(key);
     }
-    // Copied: judging may clear the queue of the entity whose tags these are not, but never its tags.
-    const std::vector<std::string> tags = manager->getComponent<Tags>(seen).tags;
-    for (const std::string& tag : tags) {
+    // Judging never changes the seen one's tags, but the hooks it may call could move the storage
+    // holding them: the tags are looked up afresh for each one, and a tag is not read after a hook.
+    for (std::size_t i = 0; i < manager->getComponent<Tags>(seen).tags.size(); ++i) {
+        const std::string& tag = manager->getComponent<Tags>(seen).tags[i];
         if (holds(judgeAI.enemies, tag)) {
             if (ownAI.visibleEnemies.insert(key).second) {
                 const bool interrupted = actor.canBeWoken();

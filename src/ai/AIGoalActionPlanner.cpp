@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/util/Random.h"
@@ -83,6 +84,11 @@ int AIGoalActionPlanner::planTurn()
     if (manager->has<Player>(player) && planningPaused(manager->getComponent<Player>(player).state))
         return 0;
     const WorldClock& clock = WorldClock::instance();
+    int planning = 0;
+    for (int entity : manager->view<Name, Actor, ArtificialIntelligence>())
+        planning += manager->getComponent<Actor>(entity).actionQueue.empty() ? 1 : 0;
+    // Each creature that plans searches a path or two.
+    const PassWalkTiles::Open walking(walkTiles_, *manager, planning);
     for (int entity : manager->view<Name, Actor, ArtificialIntelligence>()) {
         Actor& actor = manager->getComponent<Actor>(entity);
         if (!actor.actionQueue.empty())
@@ -148,7 +154,9 @@ std::deque<Action> AIGoalActionPlanner::searchChain(int entity, const PlanGoal& 
     const std::string goalName = debugLogging() ? aiGoalName(goal.goal) : std::string();
     aiInfo("Searching for action chain for goal {}", goalName);
     float bestCost = 1e9f;
-    std::deque<Action> best;
+    // Chains are built in vectors, as even an empty deque allocates; only the chosen one becomes a
+    // deque.
+    std::vector<Action> best;
     for (const std::unique_ptr<AIPlan>& plan : plans_) {
         const std::vector<int>& serves = plan->goalsSatisfied;
         if (std::find(serves.begin(), serves.end(), goal.goal) == serves.end())
@@ -157,7 +165,7 @@ std::deque<Action> AIGoalActionPlanner::searchChain(int entity, const PlanGoal& 
         Action action = evaluateSafely(*plan, entity, goal);
         if (action.type == 0)
             continue;
-        std::deque<Action> chain;
+        std::vector<Action> chain;
         float sum = 0.0f;
         bool complete = true;
         for (const PlanGoal& precondition : action.preconditions) {
@@ -195,7 +203,7 @@ std::deque<Action> AIGoalActionPlanner::searchChain(int entity, const PlanGoal& 
         aiInfo("Established a chain of {} actions for goal {}.", best.size(), goalName);
     else
         aiInfo("Couldn't find any action chain for goal {}.", goalName);
-    return best;
+    return std::deque<Action>(std::make_move_iterator(best.begin()), std::make_move_iterator(best.end()));
 }
 
 bool AIGoalActionPlanner::checkFleeing(int entity, std::deque<Action>& queue)

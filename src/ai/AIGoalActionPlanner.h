@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai/AIPlan.h"
+#include "core/maps/PassWalkTiles.h"
 #include "data/manager/System.h"
 
 class AIGoalActionPlanner : public System
@@ -33,4 +34,6 @@ class AIGoalActionPlanner : public System
 
     std::vector<std::unique_ptr<AIPlan>> plans_;
     std::set<std::string> reportedFaults_;
+    // Plans only read the map, so the path searches of one pass share what they learn of it.
+    PassWalkTiles walkTiles_;
 };

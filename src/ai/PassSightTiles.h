@@ -1,10 +1,12 @@
 #pragma once
 // The tiles the creatures' views read in one pass of their sight. Neighbouring views overlap and a
-// tile's layers lie scattered over the heap, so what a view asks of a tile (does it stop sight, who
-// stands on top) is read from its layers once a pass and kept in one compact array. Nothing on the
-// map changes while the creatures look; a new pass forgets everything.
+// tile's layers lie scattered over the heap, so what a view asks of a tile (does it stop sight, is it
+// lit, who stands on top) is read once a pass into a byte per tile, small enough to stay in the
+// nearest caches while a thousand views read it. Nothing on the map changes while the creatures look;
+// a new pass forgets everything.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,22 +15,17 @@
 class PassSightTiles
 {
   public:
-    void beginPass()
-    {
-        if (++pass_ == 0) {
-            std::fill(tiles_.begin(), tiles_.end(), Tile{});
-            pass_ = 1;
-        }
-    }
+    void beginPass() { std::fill(flags_.begin(), flags_.end(), std::uint8_t{0}); }
     // Views from height z read this level until the next call.
     void enterLevel(const RegionMap& region, int z)
     {
         const SightLevel level(region, z);
-        if (level.level() == level_.level() && level.tileCount() == level_.tileCount())
+        if (level.level() == level_.level() && level.tileCount() == level_.tileCount() &&
+            level.height() == level_.height())
             return;
         level_ = level;
-        tiles_.resize(level_.tileCount());
-        beginPass();
+        flags_.assign(level_.tileCount(), 0);
+        tops_.assign(level_.tileCount(), 0);
     }
 
     // Reads every tile of the level now, in the order the level keeps them, which the memory prefetcher
@@ -38,35 +35,56 @@ class PassSightTiles
         const LocalMap* level = level_.level();
         if (!level)
             return;
-        for (int x = 0; x < level->width(); ++x)
-            for (int y = 0; y < level->height(); ++y)
+        for (int x = 0; x < level->width(); ++x) {
+            const std::vector<LayerStack>& column = level->tiles[static_cast<std::size_t>(x)];
+            for (int y = 0; y < level->height(); ++y) {
+                if (static_cast<std::size_t>(y) + kSweepAhead < column.size())
+                    prefetchStack(column[static_cast<std::size_t>(y) + kSweepAhead]);
                 read({x, y, 0});
+            }
+        }
     }
 
-    bool blocksLine(const Kelvane::GridPosition& tile) { return !level_.holds(tile) || read(tile).blocks; }
-    float lightAt(const Kelvane::GridPosition& tile) const { return level_.lightAt(tile); }
-    int topEntityAt(const Kelvane::GridPosition& tile) { return level_.holds(tile) ? read(tile).top : 0; }
+    static constexpr std::uint8_t kRead = 1;
+    static constexpr std::uint8_t kBlocks = 2;
+    // Lit above kSeeingLight.
+    static constexpr std::uint8_t kBright = 4;
+    // Something stands on top.
+    static constexpr std::uint8_t kTop = 8;
+
+    // What a view needs of a tile, as flags; a tile off the level blocks, is dark and holds nobody.
+    std::uint8_t at(const Kelvane::GridPosition& tile) { return level_.holds(tile) ? read(tile) : kBlocks; }
+    // Only for a tile whose flags have kTop.
+    int topEntityAt(const Kelvane::GridPosition& tile) const { return tops_[indexOf(tile)]; }
 
   private:
-    struct Tile
-    {
-        // The pass that read the tile; 0 for none.
-        std::uint32_t pass = 0;
-        int top = 0;
-        bool blocks = false;
-    };
+    static constexpr std::size_t kSweepAhead = 16;
 
-    const Tile& read(const Kelvane::GridPosition& tile)
+    // Column by column, as the level keeps its stacks, so that a sweep writes in order.
+    std::size_t indexOf(const Kelvane::GridPosition& tile) const
     {
-        Tile& known = tiles_[level_.tileIndex(tile)];
-        if (known.pass != pass_) {
+        return static_cast<std::size_t>(tile.x) * static_cast<std::size_t>(level_.height()) +
+               static_cast<std::size_t>(tile.y);
+    }
+
+    std::uint8_t read(const Kelvane::GridPosition& tile)
+    {
+        const std::size_t index = indexOf(tile);
+        std::uint8_t flags = flags_[index];
+        if (flags == 0) {
             const LayerStack& stack = level_.level()->stackAt(tile);
-            known = Tile{pass_, stack.empty() ? 0 : stack.back().entityId, stackBlocksLine(stack)};
+            const int top = stack.empty() ? 0 : stack.back().entityId;
+            tops_[index] = top;
+            flags = static_cast<std::uint8_t>(kRead | (stackBlocksLine(stack) ? kBlocks : 0) |
+                                              (level_.lightAt(tile) > kSeeingLight ? kBright : 0) |
+                                              (top != 0 ? kTop : 0));
+            flags_[index] = flags;
         }
-        return known;
+        return flags;
     }
 
     SightLevel level_;
-    std::uint32_t pass_ = 0;
-    std::vector<Tile> tiles_;
+    // Per tile: 0 until read this pass, else kRead and what was found.
+    std::vector<std::uint8_t> flags_;
+    std::vector<int> tops_;
 };

@@ -73,13 +73,6 @@ void Manager::reset()
     storages.resize(1);
 }
 
-bool Manager::hasComponent(int entity, int typeId) const
-{
-    if (entity == 0)
-        return false;
-    return storageAt(typeId).contains(entity);
-}
-
 std::vector<int> Manager::getEntities(int typeId) const
 {
     return storageAt(typeId).direct;

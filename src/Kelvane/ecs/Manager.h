@@ -40,7 +40,8 @@ class Manager
     void clearComponentStorage(int typeId);
 
     virtual void reset();
-    virtual bool hasComponent(int entity, int typeId) const;
+    // Inline: the per-tile and per-creature loops ask it millions of times.
+    bool hasComponent(int entity, int typeId) const { return entity != 0 && storageAt(typeId).contains(entity); }
     template <typename T> bool has(int entity) const { return hasComponent(entity, componentTypeId<T>); }
     virtual std::vector<int> getEntities(int typeId) const;
     virtual std::size_t componentCount(int typeId) const;

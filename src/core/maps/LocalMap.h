@@ -6,6 +6,7 @@
 // Main thread only; the region saver may read the tiles on a pool thread while the main thread waits.
 // Positions must lie inside the map and layer indices inside the stack: the region map checks them.
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,6 +30,16 @@ inline bool stackBlocksLine(const LayerStack& stack)
         if (layer.blocksLight && !layer.inProgress)
             return true;
     return false;
+}
+
+// Asks the memory for a stack's layers some tiles before a walk over a whole level reaches it: every
+// stack is an allocation of its own, where the hardware cannot guess the next one.
+inline void prefetchStack(const LayerStack& stack)
+{
+    const char* line = reinterpret_cast<const char*>(stack.data());
+    const char* end = reinterpret_cast<const char*>(stack.data() + stack.size());
+    for (; line < end; line += 64)
+        __builtin_prefetch(line);
 }
 
 class LocalMap : public Kelvane::BaseMap
@@ -85,6 +96,15 @@ class LocalMap : public Kelvane::BaseMap
     // Walking, areas, sight and animation.
     bool canEnter(Kelvane::Manager& manager, const Kelvane::GridPosition& position, bool creaturesBlock,
                   bool doorsOpen) const;
+    // canEnter's four answers for every tile, column by column: walkAnswerBit(creaturesBlock, doorsOpen)
+    // is set where that one is yes; the low four bits are always set, marking a tile answered.
+    void walkAnswers(Kelvane::Manager& manager, std::vector<std::uint8_t>& answers) const;
+    // The same for one tile.
+    std::uint8_t walkAnswers(Kelvane::Manager& manager, const Kelvane::GridPosition& position) const;
+    static constexpr std::uint8_t walkAnswerBit(bool creaturesBlock, bool doorsOpen)
+    {
+        return static_cast<std::uint8_t>(1u << (4u + (creaturesBlock ? 2u : 0u) + (doorsOpen ? 1u : 0u)));
+    }
     // Only while "changed" is set; clears it.
     void computeAreas(Kelvane::Manager& manager);
     bool isReachable(const Kelvane::GridPosition& from, const Kelvane::GridPosition& to) const;

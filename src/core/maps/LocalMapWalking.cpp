@@ -40,40 +40,48 @@ struct WalkingLookups
     const Kelvane::EntitySparseSet& actor;
 };
 
-bool canEnterStack(const WalkingLookups& has, const LayerStack& stack, bool creaturesBlock, bool doorsOpen)
+// All four answers at once, as LocalMap::walkAnswers gives them: reading the layers costs far more
+// than weighing them.
+std::uint8_t walkAnswersOf(const WalkingLookups& has, const LayerStack& stack)
 {
+    constexpr std::uint8_t kAllAnswered = 0x0f;
     if (stack.empty())
-        return false;
+        return kAllAnswered;
     for (auto layer = stack.rbegin(); layer != stack.rend(); ++layer) {
         const int entity = layer->entityId;
         if (!layer->blocksMovement) {
             // A harmful surface bars entry unless it is out of sight or still being built.
             if (!layer->hidden && !layer->inProgress && has.damage.contains(entity))
-                return false;
+                return kAllAnswered;
             continue;
         }
         // The topmost blocking layer decides alone.
         const bool door = has.openable.contains(entity);
-        if (!doorsOpen && door)
-            return false;
-        if (!creaturesBlock && has.health.contains(entity) && has.actor.contains(entity))
-            return true;
-        return door || layer->inProgress;
+        const bool body = has.health.contains(entity) && has.actor.contains(entity);
+        std::uint8_t answers = kAllAnswered;
+        for (unsigned question = 0; question < 4; ++question) {
+            const bool creaturesBlock = (question & 2u) != 0;
+            const bool doorsOpen = (question & 1u) != 0;
+            bool enters = door || layer->inProgress;
+            if (!doorsOpen && door)
+                enters = false;
+            else if (!creaturesBlock && body)
+                enters = true;
+            if (enters)
+                answers = static_cast<std::uint8_t>(answers | (1u << (4 + question)));
+        }
+        return answers;
     }
-    return true;
+    return 0xff;
 }
 
-// Every stack is an allocation of its own, where the hardware cannot guess the next one: the level walks
-// ask for a stack this many tiles before they reach it.
-constexpr std::size_t kPrefetchAhead = 16;
-
-void prefetchStack(const LayerStack& stack)
+bool canEnterStack(const WalkingLookups& has, const LayerStack& stack, bool creaturesBlock, bool doorsOpen)
 {
-    const char* line = reinterpret_cast<const char*>(stack.data());
-    const char* end = reinterpret_cast<const char*>(stack.data() + stack.size());
-    for (; line < end; line += 64)
-        __builtin_prefetch(line);
+    return (walkAnswersOf(has, stack) & LocalMap::walkAnswerBit(creaturesBlock, doorsOpen)) != 0;
 }
+
+// The level walks ask for a stack this many tiles before they reach it.
+constexpr std::size_t kPrefetchAhead = 16;
 
 int moveTowards(int value, int target, int amount)
 {
@@ -90,6 +98,27 @@ bool LocalMap::canEnter(Kelvane::Manager& manager, const Kelvane::GridPosition& 
                         bool doorsOpen) const
 {
     return canEnterStack(WalkingLookups(manager), stackAt(position), creaturesBlock, doorsOpen);
+}
+
+std::uint8_t LocalMap::walkAnswers(Kelvane::Manager& manager, const Kelvane::GridPosition& position) const
+{
+    return walkAnswersOf(WalkingLookups(manager), stackAt(position));
+}
+
+void LocalMap::walkAnswers(Kelvane::Manager& manager, std::vector<std::uint8_t>& answers) const
+{
+    const WalkingLookups lookups(manager);
+    const std::size_t width = index(width_);
+    const std::size_t height = index(height_);
+    answers.resize(width * height);
+    for (std::size_t x = 0; x < width; ++x) {
+        const std::vector<LayerStack>& column = tiles[x];
+        for (std::size_t y = 0; y < height; ++y) {
+            if (y + kPrefetchAhead < height)
+                prefetchStack(column[y + kPrefetchAhead]);
+            answers[x * height + y] = walkAnswersOf(lookups, column[y]);
+        }
+    }
 }
 
 void LocalMap::computeAreas(Kelvane::Manager& manager)

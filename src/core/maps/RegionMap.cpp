@@ -8,6 +8,7 @@
 #include "Kelvane/map/TileDirections.h"
 #include "components/Actor.h"
 #include "components/Background.h"
+#include "core/maps/PassWalkTiles.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/history/WorldLocks.h"
@@ -158,14 +159,17 @@ bool RegionMap::isPassable(Kelvane::Manager& manager, const Kelvane::GridPositio
                            bool creaturesBlock, bool doorsOpen) const
 {
     const LocalMap* level = levelHolding(position);
-    return level != nullptr && level->canEnter(manager, position, creaturesBlock, doorsOpen);
+    if (level == nullptr)
+        return false;
+    if (PassWalkTiles* pass = PassWalkTiles::openFor(manager))
+        return pass->canEnter(*level, position, creaturesBlock, doorsOpen);
+    return level->canEnter(manager, position, creaturesBlock, doorsOpen);
 }
 
 bool RegionMap::isBlocked(Kelvane::Manager& manager, const Kelvane::GridPosition& position,
                           bool creaturesBlock, bool doorsOpen) const
 {
-    const LocalMap* level = levelHolding(position);
-    return level == nullptr || !level->canEnter(manager, position, creaturesBlock, doorsOpen);
+    return !isPassable(manager, position, creaturesBlock, doorsOpen);
 }
 
 bool RegionMap::isSurrounded(Kelvane::Manager& manager, const Kelvane::GridPosition& position) const

@@ -141,7 +141,7 @@ void FieldOfView::castLight(const Kelvane::GridPosition& origin, int radius, int
             const float distance = static_cast<float>(x * x + y * y);
             float& light = level->light[static_cast<std::size_t>(tile.x + tile.y * level->width())];
             light = std::clamp(light + 1.0f - distance / radiusSquared, 0.0f, 1.0f);
-        } else if (seeAll || sightLevel.lightAt(tile) > 0.19f || std::max(std::abs(x), std::abs(y)) == 1) {
+        } else if (seeAll || sightLevel.lightAt(tile) > kSeeingLight || std::max(std::abs(x), std::abs(y)) == 1) {
             region.revealTile(*manager, tile);
         }
     };

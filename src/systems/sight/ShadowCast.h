@@ -4,6 +4,7 @@
 // recursing past a blocking run. What happens to a cell within the radius is the caller's.
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include <glm/ext/vector_int3.hpp>
@@ -29,6 +30,42 @@ inline constexpr std::array<Octant, 8> kOctants{{
     {1, 0, 0, -1},
 }};
 
+// The edge slopes of the cells of the rows most views reach, worked out once: a division per cell
+// held up every view. The table holds exactly what the division gives.
+class RowSlopes
+{
+  public:
+    static constexpr int kRows = 64;
+    struct Cell
+    {
+        float left;
+        float right;
+    };
+
+    // Rows 1 to kRows, one after another.
+    static const Cell* rows()
+    {
+        static const RowSlopes table;
+        return table.cells_.data();
+    }
+    // Row j's cells within rows(), for 1 <= j <= kRows, indexed by dx from -j to 0.
+    static const Cell* row(const Cell* rows, int j) { return rows + (j * (j + 1) / 2 - 1 + j); }
+    static Cell cell(int dx, int j)
+    {
+        return {(static_cast<float>(dx) - 0.5f) / (static_cast<float>(-j) + 0.5f),
+                (static_cast<float>(dx) + 0.5f) / (static_cast<float>(-j) - 0.5f)};
+    }
+
+  private:
+    RowSlopes()
+    {
+        for (int j = 1; j <= kRows; ++j)
+            for (int dx = -j; dx <= 0; ++dx)
+                cells_.push_back(cell(dx, j));
+    }
+    std::vector<Cell> cells_;
+};
+
 // `look(tile, offset)` is called for every cell within the radius; `blocks(tile)` for every cell met.
 // A blind offset ends the octant's scan at once: blind offsets are unit steps, so only an octant's
 // first row can meet one.
@@ -40,11 +77,14 @@ void shadowCast(const Kelvane::GridPosition& origin, int radius, int row, float 
         return;
     float newStart = 0.0f;
     const int radiusSquared = radius * radius;
+    const RowSlopes::Cell* const rows = RowSlopes::rows();
     for (int j = row; j <= radius; ++j) {
         bool blocked = false;
+        const RowSlopes::Cell* slopes = j <= RowSlopes::kRows ? RowSlopes::row(rows, j) : nullptr;
         for (int dx = -j; dx <= 0; ++dx) {
-            const float lSlope = (static_cast<float>(dx) - 0.5f) / (static_cast<float>(-j) + 0.5f);
-            const float rSlope = (static_cast<float>(dx) + 0.5f) / (static_cast<float>(-j) - 0.5f);
+            const RowSlopes::Cell slope = slopes ? slopes[dx] : RowSlopes::cell(dx, j);
+            const float lSlope = slope.left;
+            const float rSlope = slope.right;
             if (start < rSlope)
                 continue;
             if (end > lSlope)

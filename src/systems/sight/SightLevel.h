@@ -3,24 +3,31 @@
 // so the level is found once per view instead of once per tile and question; a tile off the level
 // answers as the region map would: it blocks, it is dark and nothing stands on it.
 
+#include <algorithm>
 #include <cstddef>
 
 #include "Kelvane/util/GridPosition.h"
 #include "core/maps/LocalMap.h"
 #include "core/maps/RegionMap.h"
 
+// Beyond arm's length a tile lit less than this is not seen, unless the eyes see in the dark.
+inline constexpr float kSeeingLight = 0.19f;
+
 class SightLevel
 {
   public:
     SightLevel() = default;
     SightLevel(const RegionMap& region, int z)
-        : level_(region.levelAt(z)), width_(level_ ? level_->width() : 0), height_(level_ ? level_->height() : 0)
+        : level_(region.levelAt(z)), width_(level_ ? std::max(level_->width(), 0) : 0),
+          height_(level_ ? std::max(level_->height(), 0) : 0)
     {
     }
 
     bool holds(const Kelvane::GridPosition& tile) const
     {
-        return tile.x >= 0 && tile.y >= 0 && tile.x < width_ && tile.y < height_;
+        // Unsigned, so a negative coordinate fails the same test as one too large.
+        return static_cast<unsigned>(tile.x) < static_cast<unsigned>(width_) &&
+               static_cast<unsigned>(tile.y) < static_cast<unsigned>(height_);
     }
     bool blocksLine(const Kelvane::GridPosition& tile) const
     {
@@ -45,6 +52,7 @@ class SightLevel
         return static_cast<std::size_t>(tile.x) + static_cast<std::size_t>(tile.y) * static_cast<std::size_t>(width_);
     }
     std::size_t tileCount() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
+    int height() const { return height_; }
     const LocalMap* level() const { return level_; }
 
   private:
