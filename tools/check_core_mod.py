@@ -261,7 +261,7 @@ class Checker:
 
     def check_entity_refs(self, origin, d):
         E, A = self.entities, self.animations
-        if "health" in d:
+        if "health" in d or "corpse" in d:
             corpse = d.get("corpse")
             if corpse is None:
                 self.fail(origin, "has health but no corpse")

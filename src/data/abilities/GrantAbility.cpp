@@ -1,5 +1,7 @@
 #include "data/abilities/GrantAbility.h"
 
+#include <algorithm>
+
 #include "components/AbilityUser.h"
 #include "data/abilities/AbilityDatabase.h"
 
@@ -7,6 +9,9 @@ void grantAbility(Kelvane::Manager& manager, int entity, const std::string& abil
 {
     if (!manager.hasComponent(entity, Kelvane::componentTypeId<AbilityUser>))
         manager.addComponent(entity, AbilityUser{});
-    manager.getComponent<AbilityUser>(entity).abilities.push_back(
-        AbilityDatabase::instance().getAbility(abilityId));
+    AbilityUser& user = manager.getComponent<AbilityUser>(entity);
+    user.abilities.push_back(AbilityDatabase::instance().getAbility(abilityId));
+    const auto free = std::find(user.slots.begin(), user.slots.end(), -1);
+    if (free != user.slots.end())
+        *free = static_cast<int>(user.abilities.size() - 1);
 }

@@ -194,7 +194,8 @@ void readItemKeys(const json& definition, DefinitionTemplates& out)
         out.weight->extraWeight = readFloat(definition, "extra_weight", 0.0f);
     }
     readKey(definition, "random_resource", out.randomResource, readRandomResource);
-    if (findMember(definition, "health"))
+    // Ground has no health, yet damage can still turn it into something else (grass burning to ash).
+    if (findMember(definition, "health") || findMember(definition, "corpse"))
         out.corpses = readCorpses(definition);
     if (const json* equipment = findMember(definition, "equipment")) {
         withContext("equipment", [&] {

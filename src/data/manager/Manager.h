@@ -18,6 +18,7 @@ namespace Kelvane {
 class InputManager;
 }
 
+struct Ability;
 struct AbilityUser;
 class ComponentSaveNames;
 class RegionMap;
@@ -163,6 +164,19 @@ class Manager : public Kelvane::Manager
     bool actorsCaughtUp(float time);
     // The parry chance the entity's effects, amplifiers and stacks add at `time`.
     int effectParryChance(int entity, float time);
+    // The use's weapon becomes the right hand's weapon, else the left hand's; otherwise it stays.
+    void pickAbilityWeapon(int entity, AbilityUser& user);
+    // How often an ability granted by an item can still be used: the item's stack, or its durability
+    // over the wear of a use; 0 without an item.
+    int remainingAbilityUses(const Ability& ability);
+    // Whether an effect of the same ability is on the entity; logged under `logName` when it is.
+    bool isAbilityApplied(int entity, const Ability& ability, std::string_view logName);
+    // A corpse item, or a corpse-tagged creature the owner controls.
+    bool isCorpseFor(int entity, int owner);
+    // A summoned creature or thing of the definition at the position, siding with the summoner (0:
+    // nobody) for `duration` minutes (forever when not positive). 0 when the definition makes nothing.
+    int spawnSummon(const std::string& definitionName, int summoner, float timeOffset, float duration,
+                    const Kelvane::GridPosition& position);
 
     // Whether a creature at `from` can aim at the target: it exists with a name and a place in the same
     // world region, and stands next to `from` or has a neighbour tile one can step on. The reason for a

@@ -179,4 +179,23 @@ int abilityMagicPower(Manager& manager, int caster, const Ability& ability)
     return power;
 }
 
+bool isSpawnSpotTaken(Manager& manager, const std::string& entityName, const std::string& replaceable,
+                      std::vector<Kelvane::GridPosition>& candidates, const Kelvane::GridPosition& position)
+{
+    const RegionMap& map = RegionMap::instance();
+    const LayerStack& layers = map.tileAt(position);
+    if (!map.isBlocked(manager, position, true, true)) {
+        return std::any_of(layers.begin(), layers.end(),
+                           [&entityName](const TileLayer& layer) { return layer.name == entityName; });
+    }
+    const bool foreignBlock = std::any_of(layers.begin(), layers.end(), [&replaceable](const TileLayer& layer) {
+        return layer.blocksMovement && layer.name != replaceable;
+    });
+    if (layers.empty() || foreignBlock) {
+        std::erase(candidates, position);
+        return true;
+    }
+    return false;
+}
+
 void Manager::prolongEffects(int, int, float, float) {}

@@ -203,6 +203,7 @@ void killEntity(Manager& manager, int killer, int victim, int damageType)
     if (killer != 0 && manager.has<Controlled>(killer))
         killer = manager.getComponent<Controlled>(killer).controller;
     Health& health = manager.getComponent<Health>(victim);
+    health.current = std::max(health.current, 0.0f);
     health.killer = killer;
     health.killingDamageType = damageType;
 }

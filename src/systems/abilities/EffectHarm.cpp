@@ -86,7 +86,8 @@ bool applyDamageOverTime(Manager& manager, int caster, const Ability& ability, i
     const std::vector<AbilityEffect> modifiers = collectAbilityModifiers(ability);
     const AbilityEffect* value = lastModifierOf(modifiers, kind.type);
     const bool bleed = kind.type == EffectKind::Bleed;
-    const float x = bleed ? static_cast<float>(value ? value->value.asInt() : 0) : (value ? value->value.asFloat() : 1.0f);
+    // The values are whole numbers; only the defaults differ.
+    const float x = static_cast<float>(value ? value->value.asInt() : (bleed ? 0 : 1));
     const bool ignoreParty = hasAbilityModifier(ability, EffectKind::IgnoreParty);
     const std::set<int> targets = kind.healthTargets
                                       ? collectHealthTargets(manager, caster, target, targetPositions, ability)
@@ -241,7 +242,9 @@ bool applyBreakArmor(Manager& manager, int caster, const Ability& ability, int t
             }
             continue;
         }
-        const int d = BaseAttack::damageAfterArmor(manager, entity, location, {Combat::kTrueDamage}, v, v, 0, kAnyWeapon);
+        // A negative value would heal past the maximum.
+        const int d = std::max(
+            0, BaseAttack::damageAfterArmor(manager, entity, location, {Combat::kTrueDamage}, v, v, 0, kAnyWeapon));
         Health& health = manager.getComponent<Health>(entity);
         health.current -= static_cast<float>(d);
         if (health.current <= 0.0f)

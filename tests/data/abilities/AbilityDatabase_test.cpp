@@ -1,5 +1,7 @@
 #include "data/abilities/AbilityDatabase.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "AbilityFixtures.h"
@@ -134,6 +136,14 @@ TEST_F(AbilityDatabaseTest, GrantingAnAbilityAddsTheUserWhenMissing)
     ASSERT_EQ(user.abilities.size(), 2u);
     EXPECT_EQ(user.abilities[0].name, "Lightning Bolt");
     EXPECT_EQ(user.abilities[1].id, "spark");
+    EXPECT_EQ(user.slots[0], 0);
+    EXPECT_EQ(user.slots[1], 1);
+
+    // With a full bar the ability is owned but on no slot.
+    manager.getComponent<AbilityUser>(entity).slots.fill(0);
+    grantAbility(manager, entity, "bolt");
+    EXPECT_EQ(manager.getComponent<AbilityUser>(entity).abilities.size(), 3u);
+    EXPECT_EQ(std::count(user.slots.begin(), user.slots.end(), 2), 0);
 }
 
 } // namespace

@@ -60,7 +60,7 @@ TEST_F(EffectHarmTest, FearChanceFromWillpowerAndTheTwoRolls)
 
 TEST_F(EffectHarmTest, FearWithoutACasterTakesItsWillFromTheAbility)
 {
-    const int target = spawnVictim({2, 2, 0}, attributes(5, 5, 5, 5, 10));
+    spawnVictim({2, 2, 0}, attributes(5, 5, 5, 5, 10));
     Kelvane::seedRandom(seedDrawing(3, 7));
     std::vector<Kelvane::GridPosition> tiles{{2, 2, 0}};
     AbilityProcessor::applyFear(manager, 0, abilityWith({modifier(EffectKind::Fear, 1)}), 0, tiles, 0.0f, "The dark");
@@ -113,7 +113,7 @@ TEST_F(EffectHarmTest, ImmunityIsToldAndASuccessfulBurnIsNot)
     const int rock = spawnBeing({3, 3, 0});
     const int tree = spawnVictim({4, 4, 0});
 
-    use(caster, abilityWith({modifier(EffectKind::Burn, 3.0f)}), 0, {{2, 2, 0}, {3, 3, 0}, {4, 4, 0}});
+    use(caster, abilityWith({modifier(EffectKind::Burn, 3)}), 0, {{2, 2, 0}, {3, 3, 0}, {4, 4, 0}});
     EXPECT_EQ(MessageLog::instance().lines.size(), 2u) << "the two immune ones, nothing for the burning one";
     EXPECT_FALSE(manager.has<Effects>(salamander) &&
                  manager.getComponent<Effects>(salamander).damageOverTime.contains(kBurnKey));
