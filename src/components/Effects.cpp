@@ -80,14 +80,22 @@ void Effects::setAmplifierEffectsSource(AmplifierEffectsSource source)
     amplifierEffectsSource() = std::move(source);
 }
 
+namespace {
+// −1 marks an effect that never runs out.
+bool stillInForce(float endTime, float time)
+{
+    return endTime == -1.0f || endTime >= time;
+}
+} // namespace
+
 bool Effects::hasEffectKind(EffectKind kind, float time) const
 {
     for (const ActiveEffect& effect : activeEffects) {
-        if (effect.endTime >= time && effect.ability.hasEffect(kind))
+        if (stillInForce(effect.endTime, time) && effect.ability.hasEffect(kind))
             return true;
     }
     for (const ActiveAmplifier& amplifier : activeAmplifiers) {
-        if (amplifier.endTime >= time && amplifierHasEffect(amplifier.name, kind))
+        if (stillInForce(amplifier.endTime, time) && amplifierHasEffect(amplifier.name, kind))
             return true;
     }
     const int key = damageOverTimeKey(kind);

@@ -125,6 +125,12 @@ TEST_F(EffectsTest, EffectKindsCountUntilAndIncludingTheirEnd)
         SCOPED_TRACE(static_cast<int>(c.kind));
         EXPECT_EQ(effects.hasEffectKind(c.kind, c.time), c.expected);
     }
+
+    Effects endless;
+    endless.activeEffects = {{abilityDefinitionCopy("scare"), -1.0f}};
+    endless.activeAmplifiers = {{"dread", -1.0f}};
+    EXPECT_TRUE(endless.hasEffectKind(EffectKind::Stun, 1.0e6f));
+    EXPECT_TRUE(endless.hasEffectKind(EffectKind::Fear, 1.0e6f));
 }
 
 TEST_F(EffectsTest, FearTimeIsTheFirstFearEffectThenTheFirstFearAmplifier)
