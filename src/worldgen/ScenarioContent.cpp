@@ -6,3 +6,9 @@ LocationRect placeSimpleLocation(std::mt19937_64&, Manager&, const LocationRect&
 {
     return area;
 }
+
+// Scenario content is not placed yet: a cavern or dungeon stays empty.
+void placeLocationContent(std::mt19937_64&, const LocationRect&, const SpecialLocation&, Manager&,
+                          const ProceduralMapSettings&, int, int, const std::string&)
+{
+}

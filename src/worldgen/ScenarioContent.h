@@ -14,3 +14,7 @@ struct SpecialLocation;
 LocationRect placeSimpleLocation(std::mt19937_64& engine, Manager& manager, const LocationRect& area,
                                  const SpecialLocation& location, const ProceduralMapSettings& settings,
                                  int regionIndex, const std::string& seaEdges, int level);
+// Picks the location's scenario meant for the level and places it inside the area.
+void placeLocationContent(std::mt19937_64& engine, const LocationRect& area, const SpecialLocation& location,
+                          Manager& manager, const ProceduralMapSettings& settings, int level, int regionIndex,
+                          const std::string& seaEdges);
