@@ -12,3 +12,8 @@ void placeLocationContent(std::mt19937_64&, const LocationRect&, const SpecialLo
                           const ProceduralMapSettings&, int, int, const std::string&)
 {
 }
+
+void placeScenarioContent(std::mt19937_64&, const LocationRect&, const SpecialLocation&, const LocationScenario&,
+                          Manager&, const ProceduralMapSettings&, int, int, const std::string&)
+{
+}

@@ -8,6 +8,7 @@
 
 class Manager;
 struct ProceduralMapSettings;
+struct LocationScenario;
 struct SpecialLocation;
 
 // The area, grown by the buildings placed in it.
@@ -18,3 +19,7 @@ LocationRect placeSimpleLocation(std::mt19937_64& engine, Manager& manager, cons
 void placeLocationContent(std::mt19937_64& engine, const LocationRect& area, const SpecialLocation& location,
                           Manager& manager, const ProceduralMapSettings& settings, int level, int regionIndex,
                           const std::string& seaEdges);
+// One scenario's buildings, spawns and rewards inside the area.
+void placeScenarioContent(std::mt19937_64& engine, const LocationRect& area, const SpecialLocation& location,
+                          const LocationScenario& scenario, Manager& manager, const ProceduralMapSettings& settings,
+                          int level, int regionIndex, const std::string& seaEdges);

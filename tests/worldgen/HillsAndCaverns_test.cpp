@@ -12,16 +12,7 @@ namespace {
 class HillsAndCaverns : public LocalMapTest
 {
   protected:
-    HillsAndCaverns()
-    {
-        for (int entity : manager.getEntities(Kelvane::componentTypeId<Position2D>))
-            manager.destroyEntity(entity);
-        resetLocalMap();
-        const TileLayer grass = EntityDatabase::instance().makeTileEntry("grass");
-        for (int x = 0; x < kSide; ++x)
-            for (int y = 0; y < kSide; ++y)
-                map.levelAt(0)->pushLayer(grass, {x, y, 0});
-    }
+    HillsAndCaverns() { startOnGrass(); }
 
     ~HillsAndCaverns() override { LocationDatabase::instance().specialLocations.clear(); }
 
