@@ -371,8 +371,11 @@ LocationRect carveCavern(LocalMapGenerator& generator, Manager& manager, const S
     refreshLevels(manager);
     if (z == 0)
         digEdgeTunnel(engine, manager, wallName, carved, settings, width);
-    if (!location.scenarios.empty())
-        placeLocationContent(engine, rect, location, manager, settings, z, regionIndex, seaEdges);
+    // Buildings inside the cavern do not widen what the cavern reports.
+    if (!location.scenarios.empty()) {
+        LocationRect area = rect;
+        placeLocationContent(engine, area, location, manager, settings, z, regionIndex, seaEdges);
+    }
     return rect;
 }
 
