@@ -9,6 +9,7 @@
 #include "Kelvane/util/Random.h"
 #include "core/maps/RegionMap.h"
 #include "data/entities/EntityDatabase.h"
+#include "data/history/BuildingRegistry.h"
 #include "data/locations/LocationDatabase.h"
 #include "data/locations/SpecialLocation.h"
 #include "data/manager/Manager.h"
@@ -18,6 +19,7 @@
 #include "worldgen/GenerationTiles.h"
 #include "worldgen/LevelMaps.h"
 #include "worldgen/LocalMapGenerator.h"
+#include "worldgen/ScenarioBuildings.h"
 #include "worldgen/ScenarioContent.h"
 
 namespace {
@@ -250,12 +252,42 @@ void digEdgeTunnel(std::mt19937_64& engine, Manager& manager, const std::string&
     }
 }
 
-// Where stairs may go under a building standing on the cavern's mouth. No building is placed on the
-// mouth yet, so a cavern leans on its own floor alone.
-HillTiles entranceBuildingCandidates(int z)
+// A building over the cavern's mouth on the surface; the tiles under its enterable ground are where the
+// stairs may come up. Those not on plain ground or water are preferred, unless the map stands at the
+// map's edge.
+HillTiles entranceBuildingCandidates(std::mt19937_64& engine, Manager& manager, const SpecialLocation& location,
+                                     const ProceduralMapSettings& settings, const LocationRect& rect, int regionIndex,
+                                     const std::string& seaEdges, int z)
 {
-    (void)z;
-    return {};
+    HillTiles all;
+    const std::string& type = location.algorithm.buildingOnEntrance;
+    if (z != -1 || type.empty())
+        return all;
+    const BuildingRegistry& registry = BuildingRegistry::instance();
+    const std::vector<std::string> maps = registry.findBuildingMapsOfType(type);
+    if (maps.empty())
+        return all;
+    const std::string& chosen = maps[static_cast<std::size_t>(Kelvane::randomUpTo(engine, maps.size() - 1))];
+    const BuildingInstance placed = placeBuildingMap(engine, chosen, manager, rect, 0, settings, regionIndex, seaEdges,
+                                                     static_cast<int>(ScenarioPlacement::Anywhere));
+    const LocalMap* ground = RegionMap::instance().levelAt(0);
+    if (ground == nullptr)
+        return all;
+    HillTiles covered;
+    const BuildingMapRect& area = placed.footprint;
+    for (int x = area.x(); x < area.x() + area.width; ++x)
+        for (int y = area.y(); y < area.y() + area.height; ++y) {
+            const Kelvane::GridPosition at{x, y, 0};
+            if (!ground->isInside(at) || ground->stackAt(at).empty() || !ground->canEnter(manager, at, false, true))
+                continue;
+            all.push_back({x, y, -1});
+            const std::string& top = ground->stackAt(at).back().name;
+            if (top != settings.background && top != settings.river && top != settings.seaEntity)
+                covered.push_back({x, y, -1});
+        }
+    if (registry.hasBuildingMap(chosen) && registry.getBuildingMap(chosen).atMapEdge)
+        covered.clear();
+    return covered.empty() ? all : covered;
 }
 
 } // namespace
@@ -340,7 +372,8 @@ LocationRect carveCavern(LocalMapGenerator& generator, Manager& manager, const S
         return {};
     }
 
-    const HillTiles entrance = entranceBuildingCandidates(z);
+    const HillTiles entrance =
+        entranceBuildingCandidates(engine, manager, location, settings, rect, regionIndex, seaEdges, z);
     carved.insert(carved.end(), entrance.begin(), entrance.end());
     Kelvane::shuffleList(engine, carved);
     const auto joinAround = [&](const Kelvane::GridPosition& stairs) {
@@ -358,7 +391,7 @@ LocationRect carveCavern(LocalMapGenerator& generator, Manager& manager, const S
                 candidates.pop_back();
         }
         if (!placed) {
-            HillTiles forced = entranceBuildingCandidates(z);
+            HillTiles forced = entrance;
             Kelvane::shuffleList(engine, forced);
             if (!forced.empty()) {
                 placeCavernStairs(manager, location, settings, forced.back(), true, regionIndex);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Kelvane/log/LogCapture.h"
+#include "data/history/BuildingRegistry.h"
 #include "data/locations/LocationDatabase.h"
 #include "worldgen/HillsAndCaverns.h"
 #include "worldgen/LocalMapGenerator.h"
@@ -14,7 +15,11 @@ class HillsAndCaverns : public LocalMapTest
   protected:
     HillsAndCaverns() { startOnGrass(); }
 
-    ~HillsAndCaverns() override { LocationDatabase::instance().specialLocations.clear(); }
+    ~HillsAndCaverns() override
+    {
+        LocationDatabase::instance().specialLocations.clear();
+        BuildingRegistry::instance().buildingMaps.erase("tower");
+    }
 
     SpecialLocation cavern(const std::string& id, int start, int levels, int size)
     {
@@ -131,6 +136,31 @@ TEST_F(HillsAndCaverns, EveryGroundCavernGetsAHillAndCanBeWalkedIntoFromTheNorth
         ASSERT_TRUE(isGenerated(rect)) << name;
         expectAllReachable(rect, 0, entrance);
     }
+    expectNoOrphans(kRegion);
+}
+
+TEST_F(HillsAndCaverns, StairsOutOfACavernComeUpUnderItsEntranceBuilding)
+{
+    BuildingMap tower(4, 4);
+    tower.third = "mouth";
+    for (auto& column : tower.levels[0])
+        for (auto& cell : column)
+            cell = {"cave_floor"};
+    BuildingRegistry::instance().buildingMaps["tower"] = tower;
+    SpecialLocation location = cavern("mouthed", -1, 0, 2);
+    location.algorithm.buildingOnEntrance = "mouth";
+    const LocationRect rect = generateDeepCavern(generator, manager, settings, location, kRegion, "");
+    ASSERT_TRUE(isGenerated(rect));
+    const Kelvane::GridPosition stairs = stairsOn(-1);
+    ASSERT_NE(stairs, Kelvane::noPosition);
+    // The tower stands over the cavern; the stairs may come up under it or anywhere on the cavern floor.
+    int towerTiles = 0;
+    for (int x = rect.x0; x <= rect.x1; ++x)
+        for (int y = rect.y0; y <= rect.y1; ++y)
+            towerTiles += map.levelAt(0)->stackAt({x, y, 0}).front().name == "cave_floor" ? 1 : 0;
+    EXPECT_GT(towerTiles, 0);
+    EXPECT_FALSE(map.levelAt(0)->stackAt({stairs.x, stairs.y, 0}).empty());
+    expectAllReachable(rect, -1, stairs);
     expectNoOrphans(kRegion);
 }
 
