@@ -26,7 +26,10 @@
 #include "data/manager/Manager.h"
 #include "data/mods/ModLoader.h"
 #include "data/world/WorldDatabase.h"
+#include "data/locations/LocationDatabase.h"
 #include "worldgen/AreaConnection.h"
+#include "worldgen/Dungeons.h"
+#include "worldgen/HillsAndCaverns.h"
 #include "worldgen/LocalMapGenerator.h"
 
 namespace {
@@ -150,5 +153,72 @@ void BM_LocalMap(benchmark::State& state)
         Kelvane::getLogger(name)->set_level(spdlog::level::info);
 }
 BENCHMARK(BM_LocalMap)->DenseRange(0, 15)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Row 0: a core cavern dug over three levels below ground; row 1: a core dungeon of size class 10 with
+// fifteen rooms. Both on the ground of their location's first biome, against laying that ground.
+void BM_LocalMapUnderground(benchmark::State& state)
+{
+    const bool dungeon = state.range(0) == 1;
+    Kelvane::RecordingGpuBackend gpu;
+    Kelvane::ScopedGpuBackend scope(gpu);
+    for (const char* name : {"", "errors.log"})
+        Kelvane::getLogger(name)->set_level(spdlog::level::off);
+    if (!enterLocalMapFolder()) {
+        state.SkipWithError("the core mod did not load");
+        return;
+    }
+    SpecialLocation location =
+        LocationDatabase::instance().getSpecialLocation(dungeon ? "core_2_Drowned_Crypt" : "core_2_Troll_Hollow");
+    if (location.biomes.empty()) {
+        state.SkipWithError("the location is missing");
+        return;
+    }
+    if (dungeon) {
+        location.algorithm.size = 10;
+        location.algorithm.rooms = 15;
+    } else {
+        location.algorithm.startingZLevel = -1;
+        location.algorithm.zLevels = -2;
+    }
+    const int biome = *location.biomes.begin();
+    const std::vector<ProceduralMapSettings>& choices = WorldDatabase::instance().getBiomeMapSettings(biome);
+    if (choices.empty()) {
+        state.SkipWithError("the biome has no procedural map");
+        return;
+    }
+    const ProceduralMapSettings settings = choices.front();
+    installLocalMapWorld(biome);
+    RegionMap& map = RegionMap::instance();
+
+    double elapsed = 0.0;
+    double ground = 0.0;
+    int width = 0;
+    for (auto _ : state) {
+        ground += groundBaselineMs(settings);
+        Manager manager;
+        manager.registerComponents();
+        LocalMapGenerator generator(1, kLocalMapRegion);
+        LocalMap* surface = map.levelAt(0);
+        const TileLayer floor = EntityDatabase::instance().makeTileEntry(settings.background);
+        for (int x = 0; x < surface->width(); ++x)
+            for (int y = 0; y < surface->height(); ++y)
+                surface->pushLayer(floor, {x, y, 0});
+        const auto start = std::chrono::steady_clock::now();
+        const LocationRect rect =
+            dungeon ? buildDungeon(generator.engine, manager, settings, location, kLocalMapRegion, "", -1)
+                    : generateDeepCavern(generator, manager, settings, location, kLocalMapRegion, "");
+        elapsed += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        width = rect.width;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.SetLabel(dungeon ? "dungeon" : "cavern");
+    state.counters["ms"] = elapsed / runs;
+    state.counters["width"] = width;
+    state.counters["ratio_to_ground"] = elapsed / ground;
+    map.clearLevelMaps();
+    for (const char* name : {"", "errors.log"})
+        Kelvane::getLogger(name)->set_level(spdlog::level::info);
+}
+BENCHMARK(BM_LocalMapUnderground)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

@@ -626,6 +626,12 @@ class Checker:
             if params.get("building_on_entrance") and not any(m["type"] == params["building_on_entrance"]
                                                               for m in self.maps.values()):
                 self.fail(w, f"no building map of type {params['building_on_entrance']!r}")
+            size = params.get("size", 1)
+            if "size" in params and not (isinstance(size, int) and 2 <= size <= 10):
+                self.fail(w, f"size {size!r} is not a size class from 2 to 10")
+            scenarios = s.get("scenarios", [])
+            if params.get("z_levels", 0) != 0 and scenarios and "z_level" not in scenarios[0]:
+                self.fail(w, "z_levels without a z_level on its first scenario: give 0, or z_level per scenario")
             if s.get("algorithm", {}).get("id") == "dungeon" and not s.get("scenarios"):
                 self.fail(w, "a dungeon needs a scenario")
             for sc in s.get("scenarios", []):

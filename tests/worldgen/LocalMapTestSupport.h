@@ -78,6 +78,19 @@ class LocalMapTest : public TravelTest
 
     void loadDefinitions() { EntityDatabase::instance().loadDefinitions(definitions); }
 
+    // A grass surface of the given side alone, and nothing left of what stood on the last one.
+    void startOnGrass(int side = kSide)
+    {
+        for (int entity : manager.getEntities(Kelvane::componentTypeId<Position2D>))
+            manager.destroyEntity(entity);
+        map.clearLevelMaps();
+        map.setLevelMap(LocalMap({side, side}), {0, 0, 0});
+        const TileLayer grass = EntityDatabase::instance().makeTileEntry("grass");
+        for (int x = 0; x < side; ++x)
+            for (int y = 0; y < side; ++y)
+                map.levelAt(0)->pushLayer(grass, {x, y, 0});
+    }
+
     // Every live entity placed in the region stands in a layer of its tile, and every layer's entity
     // lives: nothing the generator made was left behind or lost.
     void expectNoOrphans(int regionIndex) { expectNoOrphans(manager, regionIndex); }
