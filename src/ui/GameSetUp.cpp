@@ -13,6 +13,7 @@
 #include "data/manager/SystemFactoryTable.h"
 #include "data/mods/ModLoader.h"
 #include "systems/animation/AbilityAnimationProcessor.h"
+#include "systems/crafting/CraftingSystems.h"
 #include "systems/events/ProgressEvents.h"
 #include "systems/input/KeyBindings.h"
 #include "systems/items/Equip.h"
@@ -33,6 +34,7 @@ void installGameSystems(SystemFactoryTable& table)
     installAnimationSystems(table);
     installEventSystems(table);
     installMovementSystems(table);
+    installCraftingSystems(table);
     installAISystems(table);
     table.install<Preserver>("Preserver");
     SaveGameIO::instance().placeRegionActors = placeRegionActors;

@@ -26,6 +26,7 @@
 #include "data/manager/Manager.h"
 #include "data/skills/SkillDatabase.h"
 #include "data/stats/DerivedStatistics.h"
+#include "systems/crafting/DestroyItem.h"
 #include "systems/items/ItemHelper.h"
 
 namespace {
@@ -433,6 +434,7 @@ void removeConsumedItem(Manager& manager, Equipment& holder, int entity)
         holder.usedUpItems.push_back(id);
         return;
     }
+    forgetCarriedItem(holder, entity);
     if (manager.has<Position2D>(entity))
         RegionMap::instance().removeEntityAt(entity, manager.getComponent<Position2D>(entity).grid());
     manager.destroyEntity(entity);
