@@ -147,8 +147,6 @@ class RegionMap : public Kelvane::BaseMap
     // Nobody notices anybody by noise while set.
     bool noticingOff = false;
     bool mouseOverInterface = false;
-    // Set by a destruction that grants it: crafted and upgraded items come without wear.
-    bool infiniteCraftingDurability = false;
 
     // World-level members.
     // "world.sav". Its regions are shared with the history tasks under regionListLock().

@@ -272,7 +272,7 @@ bool CreateItem::finishCreation(int actor, const nlohmann::json& recipe)
     setCraftable(*manager, actor, manager->getComponent<Crafter>(actor), product);
     applyIngredientMaterials(*manager, product);
     ItemHelper::recomputeItemStats(*manager, product);
-    if (RegionMap::instance().infiniteCraftingDurability && manager->has<Durability>(product))
+    if (RegionMap::instance().worldChanges.craftingDurabilityInfinite && manager->has<Durability>(product))
         manager->removeComponent(product, Kelvane::componentTypeId<Durability>);
     int& batch = manager->getComponent<Crafter>(actor).batchCount;
     for (float units = bonusCraftingUnits(*manager, actor, product) * static_cast<float>(batch); units > 0.0f;
@@ -337,7 +337,7 @@ bool CreateItem::finishUpgrade(int actor, int item)
     applyIngredientMaterials(*manager, item);
     ItemHelper::recomputeItemStats(*manager, item);
     ItemHelper::refreshInventoryState(*manager, actor);
-    if (RegionMap::instance().infiniteCraftingDurability && manager->has<Durability>(item))
+    if (RegionMap::instance().worldChanges.craftingDurabilityInfinite && manager->has<Durability>(item))
         manager->removeComponent(item, Kelvane::componentTypeId<Durability>);
     if (!manager->has<Stackable>(item))
         generateArtifact(*manager, item, static_cast<int>(magic));
