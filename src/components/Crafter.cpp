@@ -5,16 +5,16 @@
 std::string Crafter::serialize() const
 {
     FieldWriter out;
-    out.addText(plannedItem).addUInt(workplace).addExact(value2).addCount(knownRecipes.size());
+    out.addText(plannedItem).addUInt(workplace).addExact(progress).addCount(knownRecipes.size());
     for (const std::string& recipe : knownRecipes)
         out.addText(recipe);
     out.addCount(ingredients.size());
     for (const auto& [name, amount] : ingredients)
         out.addRecord(FieldWriter('*').addText(name).addInt(amount));
-    out.addUInt(plannedUpgrade).addInt(value1).addCount(entries.size());
-    for (const auto& [name, entry] : entries)
+    out.addUInt(plannedUpgrade).addInt(batchCount).addCount(cooldowns.size());
+    for (const auto& [name, entry] : cooldowns)
         out.addRecord(
-            FieldWriter('*').addText(name).addCeiling(entry.value).addInt(entry.first).addInt(entry.second));
+            FieldWriter('*').addText(name).addCeiling(entry.minute).addInt(entry.day).addInt(entry.year));
     return out.str();
 }
 
@@ -25,7 +25,7 @@ void Crafter::deserialize(std::string_view text)
     const std::string_view planned = in.readRaw("plannedItem");
     plannedItem = planned == "-1" || planned == "0" ? std::string() : unescapeText(planned);
     workplace = in.readUInt("workplace");
-    value2 = in.readFloat("value2");
+    progress = in.readFloat("progress");
 
     knownRecipes.clear();
     ingredients.clear();
@@ -42,7 +42,7 @@ void Crafter::deserialize(std::string_view text)
     if (in.hasMore())
         plannedUpgrade = in.readUInt("plannedUpgrade");
     if (in.hasMore())
-        value1 = in.readInt("value1");
+        batchCount = in.readInt("batchCount");
     if (!in.hasMore())
         return;
     const std::size_t entryCount = in.readCount("entryCount", CountRule::Standard);
@@ -50,9 +50,9 @@ void Crafter::deserialize(std::string_view text)
         FieldReader record = in.readRecord("entry", '*');
         const std::string name = record.readText("name");
         CrafterEntry entry;
-        entry.value = record.readFloat("value");
-        entry.first = record.readInt("first");
-        entry.second = record.readInt("second");
-        entries[name] = entry;
+        entry.minute = record.readFloat("minute");
+        entry.day = record.readInt("day");
+        entry.year = record.readInt("year");
+        cooldowns[name] = entry;
     }
 }

@@ -10,10 +10,10 @@
 
 struct CrafterEntry
 {
-    // Saved rounded up.
-    float value = 0.0f;
-    int first = 0;
-    int second = 0;
+    // The clock time from which the recipe may be made again; the minute is saved rounded up.
+    float minute = 0.0f;
+    int day = 0;
+    int year = 0;
 
     bool operator==(const CrafterEntry&) const = default;
 };
@@ -26,16 +26,27 @@ struct Crafter : Component
 
     // Definition id of the item planned for creation; empty when none.
     std::string plannedItem;
-    int value1 = 1;
+    // Products made in one go; bonus units add to it.
+    int batchCount = 1;
     // Entity id of the item planned for upgrade; 0 when none.
     std::uint32_t plannedUpgrade = 0;
     // The building of the world's building registry where the creature works.
     std::uint32_t workplace = 0;
     std::map<std::string, int> ingredients;
-    float value2 = 0.0f;
+    // 0 to 100.
+    float progress = 0.0f;
     // Recipe ids; a milestone reward "recipe" adds to them.
     std::set<std::string> knownRecipes;
-    std::map<std::string, CrafterEntry> entries;
+    // By recipe id.
+    std::map<std::string, CrafterEntry> cooldowns;
+
+    // Not saved: a loaded crafter takes its next order afresh.
+    // The workplace order being made; 0 for none.
+    int orderId = 0;
+    // What the crafter made last, for whoever asked for it.
+    std::uint32_t lastItem = 0;
+    // Sum of amount x (quality + 1) over the planned upgrade's ingredients.
+    int upgradeScore = 0;
 };
 
 template <> struct Kelvane::ComponentTypeId<Crafter> : ComponentTypeIdOf<ComponentType::Crafter>

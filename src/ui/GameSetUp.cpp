@@ -14,6 +14,7 @@
 #include "data/mods/ModLoader.h"
 #include "systems/animation/AbilityAnimationProcessor.h"
 #include "systems/combat/CombatSystems.h"
+#include "systems/crafting/CraftingSystems.h"
 #include "systems/events/ProgressEvents.h"
 #include "systems/input/KeyBindings.h"
 #include "systems/items/Equip.h"
@@ -35,6 +36,7 @@ void installGameSystems(SystemFactoryTable& table)
     installEventSystems(table);
     installMovementSystems(table);
     installCombatSystems(table);
+    installCraftingSystems(table);
     installAISystems(table);
     table.install<Preserver>("Preserver");
     SaveGameIO::instance().placeRegionActors = placeRegionActors;

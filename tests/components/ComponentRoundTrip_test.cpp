@@ -131,17 +131,17 @@ std::vector<RoundTrip> attributeCases()
                   with<Moveable>([](Moveable& m) { m.speed = 1.35f, m.x = 10, m.y = -20, m.z = intMax; })),
         roundTrip("Crafter default", Crafter{}),
         roundTrip("Crafter typical", with<Crafter>([](Crafter& c) {
-                      c.plannedItem = "iron_sword", c.value1 = -2, c.plannedUpgrade = uintMax,
+                      c.plannedItem = "iron_sword", c.batchCount = -2, c.plannedUpgrade = uintMax,
                       c.workplace = 77;
                       c.ingredients = {{"iron_bar", 3}, {awkward, -1}};
-                      c.value2 = 0.1f, c.knownRecipes = {"iron_sword", awkward};
-                      c.entries = {{"kiln", {3.0f, 4, 5}}, {awkward, {-2.0f, intMin, intMax}}};
+                      c.progress = 0.1f, c.knownRecipes = {"iron_sword", awkward};
+                      c.cooldowns = {{"kiln", {3.0f, 4, 5}}, {awkward, {-2.0f, intMin, intMax}}};
                   })),
         roundTrip("Crafter many", with<Crafter>([](Crafter& c) {
                       for (const std::string& name : numberedTexts(many, "thing")) {
                           c.knownRecipes.insert(name);
                           c.ingredients[name] = 1;
-                          c.entries[name] = {1.0f, 2, 3};
+                          c.cooldowns[name] = {1.0f, 2, 3};
                       }
                   })),
     };

@@ -1,0 +1,12 @@
+#include "platform/AchievementTable.h"
+
+AchievementTable& AchievementTable::instance()
+{
+    static AchievementTable table;
+    return table;
+}
+
+void AchievementTable::unlock(int event)
+{
+    ++counted[event];
+}

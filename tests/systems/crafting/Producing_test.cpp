@@ -1,0 +1,244 @@
+// Producing: the work counted per minute, products, repairs, loot, liquids and the target's delay.
+
+#include <gtest/gtest.h>
+
+#include "../items/ItemsTestSupport.h"
+#include "Kelvane/util/Random.h"
+#include "components/ActionNames.h"
+#include "components/Container.h"
+#include "components/LiquidSource.h"
+#include "components/Producer.h"
+#include "components/Tool.h"
+#include "components/Value.h"
+#include "core/WorldClock.h"
+#include "data/character/CharacterDatabase.h"
+#include "data/manager/PlayerEntity.h"
+#include "systems/crafting/Producing.h"
+
+namespace {
+
+class ProducingWork : public ItemWorld
+{
+  protected:
+    void SetUp() override
+    {
+        ItemWorld::SetUp();
+        player = spawnActor();
+        playerEntityId = player;
+        give(player, attributes(10, 10, 10, 0, 10));
+        WorldClock::instance() = WorldClock{};
+        Kelvane::seedRandom(44);
+    }
+
+    void TearDown() override
+    {
+        CharacterDatabase::instance().productionActions.clear();
+        EntityTemplates::instance().setProductTable("t_bush", {});
+        playerEntityId = 0;
+        WorldClock::instance() = WorldClock{};
+        ItemWorld::TearDown();
+    }
+
+    ProductionAction& addAction(const std::string& id)
+    {
+        ProductionAction action;
+        action.id = id;
+        action.name = "Gathering";
+        action.requiredTool = -1;
+        CharacterDatabase::instance().productionActions.push_back(action);
+        return CharacterDatabase::instance().productionActions.back();
+    }
+
+    // A bush next to the player that gives `products` for action "gather".
+    int bush(std::vector<ProductEntry> products, float work = 1.0f, Kelvane::GridPosition tile = {4, 3, 0})
+    {
+        EntityTemplates::instance().setProductTable("t_bush", {{"gather", std::move(products)}});
+        const int target = spawn();
+        give(target, Name("t_bush", "Bush", "", "", ""));
+        give(target, Position2D(tile, 0));
+        give<Producer>(target).time = work;
+        RegionMap::instance().pushLayer(makeTileEntry(manager, target), tile);
+        return target;
+    }
+
+    void work(int target, const std::string& action, Kelvane::GridPosition at = Kelvane::noPosition)
+    {
+        Action order(ActionType::Production, "Production", target, at);
+        order.productionAction = action;
+        manager.getComponent<Actor>(player).actionQueue.push_back(order);
+    }
+
+    std::deque<Action>& queue() { return manager.getComponent<Actor>(player).actionQueue; }
+
+    Producing producing{manager};
+};
+
+TEST_F(ProducingWork, EachMinuteAddsItsSpeedToTheWork)
+{
+    struct Case
+    {
+        int quality;
+        float perStep;
+    };
+    for (const Case c : {Case{100, 1.001f}, Case{50, 0.501f}}) {
+        addAction("gather").requiredTool = 4;
+        const int tool = makeItem(18);
+        give<Tool>(tool).qualities = {{4, c.quality}};
+        carry(player, tool, 0);
+        const int target = bush({{"t_feather", 1, 1, 100}}, 10.0f);
+        work(target, "gather");
+        producing.update(100.0f);
+        EXPECT_FLOAT_EQ(manager.getComponent<Producer>(target).progress.at("gather"), c.perStep) << c.quality;
+        queue().clear();
+        CharacterDatabase::instance().productionActions.clear();
+    }
+}
+
+TEST_F(ProducingWork, ReachDecidesUnlessRanged)
+{
+    addAction("gather");
+    const int far = bush({{"t_feather", 1, 1, 100}}, 10.0f, {5, 5, 0});
+    work(far, "gather");
+    producing.update(100.0f);
+    EXPECT_TRUE(queue().empty()) << "two tiles away diagonally";
+    EXPECT_EQ(manager.getComponent<Producer>(far).progress.count("gather"), 0u);
+
+    CharacterDatabase::instance().productionActions.front().ranged = true;
+    work(far, "gather");
+    producing.update(100.0f);
+    EXPECT_EQ(queue().size(), 1u);
+    EXPECT_GT(manager.getComponent<Producer>(far).progress.at("gather"), 1.0f);
+}
+
+TEST_F(ProducingWork, ASingleItemActionGoesOnPastAFailedChance)
+{
+    addAction("gather").forceSingleItem = true;
+    const int target = bush({{"t_feather", 1, 1, 0}, {"t_glass", 2, 2, 100}, {"t_iron", 1, 1, 100}});
+    work(target, "gather");
+    producing.update(100.0f);
+    EXPECT_TRUE(queue().empty());
+    int glass = 0, iron = 0, feathers = 0;
+    for (std::uint32_t entry : equipmentOf(player).pickUpQueue) {
+        const std::string& id = manager.getComponent<Name>(static_cast<int>(entry)).definitionId;
+        glass += id == "t_glass" ? manager.getComponent<Stackable>(static_cast<int>(entry)).count : 0;
+        iron += id == "t_iron" ? 1 : 0;
+        feathers += id == "t_feather" ? 1 : 0;
+    }
+    EXPECT_EQ(glass, 2);
+    EXPECT_EQ(iron, 0) << "one item only";
+    EXPECT_EQ(feathers, 0);
+    EXPECT_FALSE(manager.has<Name>(target)) << "a used-up bush on the map goes";
+}
+
+TEST_F(ProducingWork, ADelayOfFifteenHundredMinutesEndsTheNextDay)
+{
+    addAction("gather");
+    const int target = bush({{"t_feather", 1, 1, 100}});
+    manager.getComponent<Producer>(target).delayOnUse = 1500.0f;
+    WorldClock& clock = WorldClock::instance();
+    clock.day = 5;
+    // The worked minute brings the clock to minute 100.
+    clock.minute = 99.0f;
+    work(target, "gather");
+    producing.update(100.0f);
+    ASSERT_TRUE(manager.has<Producer>(target)) << "a delayed producer stays";
+
+    struct Case
+    {
+        int day;
+        float minute;
+        bool ready;
+    };
+    for (const Case c : {Case{6, 159.0f, false}, Case{6, 160.0f, true}, Case{5, 1439.0f, false}}) {
+        clock.day = c.day;
+        clock.minute = c.minute;
+        queue().clear();
+        MessageLog::instance().lines.clear();
+        work(target, "gather");
+        producing.update(0.0f);
+        EXPECT_EQ(lastMessage().empty(), c.ready) << c.day << " " << c.minute;
+    }
+}
+
+TEST_F(ProducingWork, RepairsMendItemsWithoutProductsAndRefuseWornOnes)
+{
+    addAction("mend").durability = 4;
+    struct Case
+    {
+        int maximum;
+        int current;
+        int expectedMaximum;
+        int expectedCurrent;
+    };
+    for (const Case c : {Case{10, 2, 6, 6}, Case{4, 1, 4, 1}}) {
+        const int sword = makeItem(13);
+        Durability& durability = give<Durability>(sword);
+        durability.maximum = c.maximum;
+        durability.current = c.current;
+        carry(player, sword, 0);
+        give(sword, Position2D(Kelvane::noPosition, 0));
+        work(sword, "mend", {3, 3, 0});
+        producing.update(100.0f);
+        EXPECT_EQ(manager.getComponent<Durability>(sword).maximum, c.expectedMaximum);
+        EXPECT_EQ(manager.getComponent<Durability>(sword).current, c.expectedCurrent);
+        EXPECT_TRUE(manager.has<Name>(sword)) << "a repair never uses its target up";
+        EXPECT_EQ(manager.has<Producer>(sword), c.expectedMaximum == c.maximum) << "kept only while unrepaired";
+        queue().clear();
+    }
+}
+
+TEST_F(ProducingWork, LootBelowTwoHundredGivesNoGold)
+{
+    addAction("search").loot = true;
+    EntityTemplates::instance().setProductTable("t_bush", {{"search", {}}});
+    struct Case
+    {
+        int value;
+        std::int64_t gold;
+    };
+    for (const Case c : {Case{100, 0}, Case{250, 2}}) {
+        const int chest = bush({});
+        EntityTemplates::instance().setProductTable("t_bush", {{"search", {}}});
+        give<Value>(chest).price = c.value;
+        equipmentOf(player).gold = 0;
+        work(chest, "search");
+        producing.update(100.0f);
+        EXPECT_EQ(equipmentOf(player).gold, c.gold) << c.value;
+        queue().clear();
+    }
+}
+
+TEST_F(ProducingWork, ALiquidIsTakenOnceFromTheFirstContainer)
+{
+    addAction("brew").requiredLiquids = {{2, 3}, {5, 1}};
+    EntityTemplates::instance().setProductTable("t_bush", {{"brew", {{"t_feather", 1, 1, 100}}}});
+    auto flask = [&](int amount, std::size_t entry) {
+        const int item = makeItem(23);
+        give<Container>(item);
+        give(item, LiquidSource(2, amount));
+        carry(player, item, entry);
+        return item;
+    };
+    const int empty = flask(2, 1);
+    const int first = flask(5, 2);
+    const int second = flask(9, 3);
+    const int target = bush({});
+    EntityTemplates::instance().setProductTable("t_bush", {{"brew", {{"t_feather", 1, 1, 100}}}});
+    work(target, "brew");
+    producing.update(100.0f);
+    EXPECT_EQ(manager.getComponent<LiquidSource>(empty).amount, 2);
+    EXPECT_EQ(manager.getComponent<LiquidSource>(first).amount, 2);
+    EXPECT_EQ(manager.getComponent<LiquidSource>(second).amount, 9);
+
+    manager.getComponent<LiquidSource>(first).amount = 0;
+    manager.getComponent<LiquidSource>(second).amount = 1;
+    const int another = bush({{"t_feather", 1, 1, 100}});
+    EntityTemplates::instance().setProductTable("t_bush", {{"brew", {{"t_feather", 1, 1, 100}}}});
+    work(another, "brew");
+    producing.update(100.0f);
+    EXPECT_TRUE(queue().empty());
+    EXPECT_TRUE(manager.has<Name>(another)) << "nothing was worked";
+    EXPECT_NE(lastMessage().find("Gathering"), std::string::npos) << lastMessage();
+}
+
+} // namespace
