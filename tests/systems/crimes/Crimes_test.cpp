@@ -5,6 +5,7 @@
 #include "components/Bounty.h"
 #include "components/Member.h"
 #include "components/Persona.h"
+#include "components/Tags.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
