@@ -1,7 +1,9 @@
 #pragma once
-// The core mod's entity definitions, loaded once for the benchmarks that spawn from them.
+// The core mod for the benchmarks: its entity definitions loaded once for those that spawn from them,
+// or a working folder laid out as beside the program for those that load the whole mod.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -9,17 +11,50 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "Kelvane/io/Files.h"
+#include "Kelvane/settings/GlobalSettings.h"
+#include "data/assets/AssetRegistry.h"
 #include "data/character/CharacterDatabase.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTemplates.h"
 
-inline std::filesystem::path coreEntitiesFolder()
+inline std::filesystem::path benchSourceRoot()
 {
     if (const char* root = std::getenv("TOLVREN_SOURCE_DIR"))
-        return std::filesystem::path(root) / "data" / "mods" / "core_2" / "entities";
-    return std::filesystem::path(__FILE__).parent_path() / ".." / "data" / "mods" / "core_2" / "entities";
+        return root;
+    return std::filesystem::absolute(std::filesystem::path(__FILE__)).parent_path().parent_path();
+}
+
+inline std::filesystem::path coreEntitiesFolder()
+{
+    return benchSourceRoot() / "data" / "mods" / "core_2" / "entities";
+}
+
+// Once per run: a temporary working folder whose "data/mods/core_2" and "Assets" are the source tree's,
+// removed at exit, with "core_2" as the chosen mods. Cursors are not made, as there is no window.
+inline void enterCoreModFolder()
+{
+    static bool entered = false;
+    if (entered)
+        return;
+    const std::filesystem::path root = benchSourceRoot();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tolvren_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "data" / "mods");
+    std::filesystem::create_directory_symlink(root / "data" / "mods" / "core_2", folder / "data" / "mods" / "core_2");
+    std::filesystem::create_directory_symlink(root / "data" / "Assets", folder / "Assets");
+    std::filesystem::current_path(folder);
+    static const std::filesystem::path made = folder;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(made, ignored);
+    });
+    AssetRegistry::instance().setCursorLoader(
+        [](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
+    GlobalSettings::instance().mods = {"core_2"};
+    entered = true;
 }
 
 // Every race the people name gets a bare record, so that race lookups do not log on every spawn.

@@ -6,22 +6,18 @@
 
 #include <array>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <benchmark/benchmark.h>
 #include <spdlog/logger.h>
-#include <unistd.h>
 
+#include "CoreDefinitions.h"
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/map/PathFinding.h"
 #include "Kelvane/render/GpuBackend.h"
 #include "Kelvane/render/RecordingGpuBackend.h"
-#include "Kelvane/settings/GlobalSettings.h"
 #include "core/WorldReset.h"
 #include "core/maps/RegionMap.h"
-#include "data/assets/AssetRegistry.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/manager/Manager.h"
 #include "data/mods/ModLoader.h"
@@ -38,34 +34,13 @@ constexpr std::array<int, 16> kLocalMapBiomes{1, 2, 3, 4, 6, 7, 8, 9, 10, 12, 13
 constexpr int kLocalMapRegion = 4;
 constexpr double kHalfSecondMs = 500.0;
 
-std::filesystem::path localMapSourceRoot()
-{
-    if (const char* root = std::getenv("TOLVREN_SOURCE_DIR"))
-        return root;
-    return std::filesystem::absolute(std::filesystem::path(__FILE__)).parent_path().parent_path();
-}
-
-// A working folder whose "data/mods/core_2" is the source tree's; the core mod loaded into it once.
+// The core mod loaded once into the benchmarks' working folder.
 bool enterLocalMapFolder()
 {
     static bool loaded = false;
     if (loaded)
         return true;
-    const std::filesystem::path root = localMapSourceRoot();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("tolvren_localmap_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder / "data" / "mods");
-    std::filesystem::create_directory_symlink(root / "data" / "mods" / "core_2", folder / "data" / "mods" / "core_2");
-    std::filesystem::create_directory_symlink(root / "data" / "Assets", folder / "Assets");
-    std::filesystem::current_path(folder);
-    static const std::filesystem::path made = folder;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(made, ignored);
-    });
-    AssetRegistry::instance().setCursorLoader(
-        [](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
-    GlobalSettings::instance().mods = {"core_2"};
+    enterCoreModFolder();
     resetWorldState();
     ModLoader::instance().loadMods({"core_2"});
     loaded = !EntityDatabase::instance().definitions().empty();

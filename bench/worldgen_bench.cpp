@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -23,17 +22,15 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <spdlog/logger.h>
-#include <unistd.h>
 
+#include "CoreDefinitions.h"
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/render/GpuBackend.h"
 #include "Kelvane/render/RecordingGpuBackend.h"
-#include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/util/Random.h"
 #include "components/Persona.h"
 #include "core/WorldReset.h"
 #include "core/maps/WorldRegions.h"
-#include "data/assets/AssetRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/manager/Manager.h"
 #include "worldgen/NewWorld.h"
@@ -220,37 +217,6 @@ void BM_WorldSaveRead(benchmark::State& state)
 }
 BENCHMARK(BM_WorldSaveRead)->Arg(7)->Arg(8)->Unit(benchmark::kMillisecond);
 
-std::filesystem::path newWorldSourceRoot()
-{
-    if (const char* root = std::getenv("TOLVREN_SOURCE_DIR"))
-        return root;
-    return std::filesystem::absolute(std::filesystem::path(__FILE__)).parent_path().parent_path();
-}
-
-// A working folder whose "data/mods/core_2" and "Assets" are the source tree's, as beside the program.
-void enterNewWorldFolder()
-{
-    static bool entered = false;
-    if (entered)
-        return;
-    const std::filesystem::path root = newWorldSourceRoot();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("tolvren_newworld_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder / "data" / "mods");
-    std::filesystem::create_directory_symlink(root / "data" / "mods" / "core_2", folder / "data" / "mods" / "core_2");
-    std::filesystem::create_directory_symlink(root / "data" / "Assets", folder / "Assets");
-    std::filesystem::current_path(folder);
-    static const std::filesystem::path made = folder;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(made, ignored);
-    });
-    AssetRegistry::instance().setCursorLoader(
-        [](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
-    GlobalSettings::instance().mods = {"core_2"};
-    entered = true;
-}
-
 // Milliseconds per world at side 129, by settlement amount.
 std::map<std::int64_t, double>& newWorldBaseline()
 {
@@ -264,7 +230,7 @@ void BM_NewWorld(benchmark::State& state)
     const auto amount = static_cast<int>(state.range(1));
     Kelvane::RecordingGpuBackend gpu;
     Kelvane::ScopedGpuBackend scope(gpu);
-    enterNewWorldFolder();
+    enterCoreModFolder();
     for (const char* name : {"", "mapgen.txt", "errors.log"})
         Kelvane::getLogger(name)->set_level(spdlog::level::off);
 
