@@ -29,8 +29,8 @@ struct DamageApplier : Component
     float tick = 1.0f;
     std::string damageAnimation;
     bool breakOnEntry = false;
-    // Not saved; restarts at 0 after loading.
-    std::uint32_t unsavedValue = 0;
+    // World-clock minute of the last application. Not saved; restarts at 0 after loading.
+    float lastApplication = 0.0f;
 };
 
 template <> struct Kelvane::ComponentTypeId<DamageApplier> : ComponentTypeIdOf<ComponentType::DamageApplier>

@@ -22,6 +22,11 @@ struct Health : Component
     // in the frame it happens.
     int killer = 0;
     int killingDamageType = 8;
+    // World-clock minute the regeneration ticks count from; 0 when not started. Not saved: a loaded
+    // creature starts counting again.
+    float lastRegeneration = 0.0f;
+    // 0 a summon whose control ended, 1 hunger or thirst, 2 old age, 3 killed, 4 a hazard used up on entry.
+    int deathCause = 3;
 };
 
 template <> struct Kelvane::ComponentTypeId<Health> : ComponentTypeIdOf<ComponentType::Health>

@@ -44,6 +44,8 @@ struct Player : Component
     std::vector<int> sensedEntities;
     // Tiles of noises the player heard but could not see.
     std::vector<Kelvane::GridPosition> heardPositions;
+    // World-clock minute of the resource respawner's last pass.
+    float lastRespawnPass = 0.0f;
     // World-clock minute the sensed entities were last taken over.
     float sensedTime = 0.0f;
     // World-clock minute of the last check whether anything still fights the player.

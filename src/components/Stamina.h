@@ -19,6 +19,8 @@ struct Stamina : Component
     // Copy of stamina made when read from text.
     float previousStamina = 0.0f;
     float regeneration = 0.0f;
+    // World-clock minute the 10-minute recovery steps count from; 0 when not started. Not saved.
+    float lastRegeneration = 0.0f;
 };
 
 template <> struct Kelvane::ComponentTypeId<Stamina> : ComponentTypeIdOf<ComponentType::Stamina>

@@ -9,8 +9,11 @@
 #include "components/ArtificialIntelligence.h"
 #include "components/Consumer.h"
 #include "components/Controlled.h"
+#include "components/DamageApplier.h"
 #include "components/Effects.h"
+#include "components/Health.h"
 #include "components/Player.h"
+#include "components/Stamina.h"
 #include "components/Temporary.h"
 #include "core/WorldClock.h"
 #include "data/manager/Manager.h"
@@ -46,8 +49,16 @@ const std::vector<TimeShift>& timeHolders()
             p.lastSaveMinute -= f;
             p.sensedTime -= f;
             p.combatMusicCheckTime -= f;
+            p.lastRespawnPass -= f;
         }),
-        shiftEvery<Actor>(+[](Actor& a, float f) { a.time -= f; }),
+        shiftEvery<Health>(+[](Health& h, float f) { h.lastRegeneration -= f; }),
+        shiftEvery<Stamina>(+[](Stamina& s, float f) { s.lastRegeneration -= f; }),
+        shiftEvery<DamageApplier>(+[](DamageApplier& d, float f) { d.lastApplication -= f; }),
+        shiftEvery<Actor>(+[](Actor& a, float f) {
+            a.time -= f;
+            for (Action& action : a.actionQueue)
+                action.startTime -= f;
+        }),
         shiftEvery<ArtificialIntelligence>(+[](ArtificialIntelligence& ai, float f) {
             for (auto& entry : ai.awareness)
                 entry.second -= f;

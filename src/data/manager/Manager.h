@@ -178,6 +178,10 @@ class Manager : public Kelvane::Manager
     int spawnSummon(const std::string& definitionName, int summoner, float timeOffset, float duration,
                     const Kelvane::GridPosition& position);
 
+    // The entity leaves the world: off its tile, then a person of a settlement is marked dead (`cause`, in
+    // `year` and on `day`) and anything else destroyed. Defined with the abilities, in the systems layer.
+    void recordWorldDeath(int entity, int year, int day, int cause);
+
     // Whether a creature at `from` can aim at the target: it exists with a name and a place in the same
     // world region, and stands next to `from` or has a neighbour tile one can step on. The reason for a
     // refusal goes to the current log under `logName`. Defined with the fighting rules, in the systems

@@ -4,6 +4,7 @@
 
 #include "Kelvane/text/Markup.h"
 #include "components/Actor.h"
+#include "components/DamageApplier.h"
 #include "components/Effects.h"
 #include "components/Health.h"
 #include "components/Moveable.h"
@@ -174,6 +175,21 @@ float applyHealingSign(Manager& manager, int entity, float amount)
             return -amount;
     }
     return amount;
+}
+
+DamageOverTime hazardDamageOverTime(const DamageApplier& applier, int hazard, float now)
+{
+    DamageOverTime entry;
+    entry.minAmount = applier.minimumDamage;
+    entry.maxAmount = applier.maximumDamage;
+    entry.animation = applier.damageAnimation;
+    entry.damageType = applier.damageType;
+    entry.tick = applier.tick;
+    entry.endTime = now + applier.duration;
+    entry.lastTick = now - 1.0f;
+    entry.factor = 1.0f;
+    entry.source = static_cast<std::uint32_t>(hazard);
+    return entry;
 }
 
 std::string coloredName(Manager& manager, int entity)

@@ -13,6 +13,8 @@
 #include "data/texts/MessageLog.h"
 
 class Manager;
+struct DamageApplier;
+struct DamageOverTime;
 struct Position2D;
 
 namespace AbilityProcessor {
@@ -56,6 +58,10 @@ std::string casterLabel(Manager& manager, int caster, const std::string& sourceT
 
 // Moves the entity and its layers to `destination`, ending any move mark on the tile it leaves.
 void relocateEntity(Manager& manager, int entity, Position2D& position, const Kelvane::GridPosition& destination);
+
+// The damage over time a hazard gives whoever stands in it, credited to the hazard; the first tick is due
+// at once.
+DamageOverTime hazardDamageOverTime(const DamageApplier& applier, int hazard, float now);
 
 // The player's entity; 0 when there is none.
 int abilityPlayerEntity();

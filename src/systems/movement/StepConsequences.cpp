@@ -28,6 +28,7 @@
 #include "data/texts/MessageDatabase.h"
 #include "data/texts/MessageLog.h"
 #include "systems/abilities/AbilityProcessor.h"
+#include "systems/abilities/ActiveEffects.h"
 #include "systems/items/ItemHelper.h"
 #include "systems/movement/MovementRules.h"
 #include "systems/movement/TileMovement.h"
@@ -120,19 +121,8 @@ void TileMovement::applyDamageAppliers(int actor, const Kelvane::GridPosition& t
             continue;
         }
         Effects& effects = manager->getOrAdd<Effects>(actor);
-        if (effects.damageOverTime.count(applier.damageType) == 0) {
-            DamageOverTime entry;
-            entry.minAmount = applier.minimumDamage;
-            entry.maxAmount = applier.maximumDamage;
-            entry.animation = applier.damageAnimation;
-            entry.damageType = applier.damageType;
-            entry.tick = applier.tick;
-            entry.endTime = now + applier.duration;
-            entry.lastTick = now - 1.0f;
-            entry.factor = 1.0f;
-            entry.source = static_cast<std::uint32_t>(trap);
-            effects.damageOverTime[applier.damageType] = entry;
-        }
+        if (effects.damageOverTime.count(applier.damageType) == 0)
+            effects.damageOverTime[applier.damageType] = hazardDamageOverTime(applier, trap, now);
         if (applier.breakOnEntry) {
             map.removeEntityAt(trap, tile);
             manager->destroyEntity(trap);
