@@ -20,6 +20,7 @@
 #include "systems/items/Equip.h"
 #include "systems/items/ItemServices.h"
 #include "systems/movement/MovementSystems.h"
+#include "systems/society/SocietySystems.h"
 #include "systems/sound/SoundSystems.h"
 #include "ui/GameSoundWorld.h"
 #include "ui/frontend/MainMenuScreen.h"
@@ -38,6 +39,7 @@ void installGameSystems(SystemFactoryTable& table)
     installCombatSystems(table);
     installCraftingSystems(table);
     installAISystems(table);
+    installSocietySystems(table);
     table.install<Preserver>("Preserver");
     SaveGameIO::instance().placeRegionActors = placeRegionActors;
     // Production keys come from the mods loaded; the bindings are made on first use, not here.
