@@ -54,6 +54,14 @@ class SocietyWorld : public CombatWorld
         CombatWorld::TearDown();
     }
 
+    // A fresh world for the next case of a table.
+    void restart()
+    {
+        TearDown();
+        manager.reset();
+        SetUp();
+    }
+
     // The region becomes a settlement of elves, so that deeds seen there are crimes.
     int settleHere()
     {
