@@ -25,6 +25,7 @@ inline constexpr int Salvaging = 18;
 inline constexpr int UseAbility = 19;
 inline constexpr int Using = 21;
 inline constexpr int Lighting = 22;
+inline constexpr int Extinguishing = 23;
 inline constexpr int Standing = 28;
 inline constexpr int Production = 30;
 inline constexpr int Rotating = 31;
@@ -38,6 +39,10 @@ inline constexpr int FreeAttack = 38;
 inline constexpr int Upgrading = 39;
 inline constexpr int Climbing = 41;
 inline constexpr int JumpingDown = 42;
+inline constexpr int Pickpocket = 44;
+inline constexpr int Rob = 45;
+inline constexpr int PassWall = 46;
+inline constexpr int Tame = 48;
 inline constexpr int Pet = 49;
 } // namespace ActionType
 

@@ -21,6 +21,7 @@
 #include "systems/items/ItemServices.h"
 #include "systems/living/LivingSystems.h"
 #include "systems/movement/MovementSystems.h"
+#include "systems/society/SocietySystems.h"
 #include "systems/sound/SoundSystems.h"
 #include "ui/GameSoundWorld.h"
 #include "ui/frontend/MainMenuScreen.h"
@@ -40,6 +41,7 @@ void installGameSystems(SystemFactoryTable& table)
     installCraftingSystems(table);
     installAISystems(table);
     installLivingSystems(table);
+    installSocietySystems(table);
     table.install<Preserver>("Preserver");
     SaveGameIO::instance().placeRegionActors = placeRegionActors;
     // Production keys come from the mods loaded; the bindings are made on first use, not here.

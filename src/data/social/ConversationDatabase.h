@@ -18,6 +18,15 @@ class ConversationDatabase
     // the first record with the same id, else it is appended.
     void addConversation(const std::shared_ptr<Conversation>& conversation);
 
+    // A step of the type meant for the partner, the sexes, the player's race (empty: any) and the day
+    // phase, drawn at random among the candidates; null when none fits.
+    std::shared_ptr<Conversation> pickConversation(int type, const std::string& entityId, int npcSex,
+                                                   int playerSex, const std::string& playerRace,
+                                                   int dayPhase);
+    // Whether an opening step names the partner; one meant for anyone does not count. False when no
+    // mod has an opening step at all.
+    bool hasBeginConversation(const std::string& entityId) const;
+
     std::map<std::string, std::shared_ptr<Conversation>> byId;
     // Records in the order they were added.
     std::map<int, std::vector<std::shared_ptr<Conversation>>> byType;
