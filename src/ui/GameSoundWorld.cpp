@@ -3,6 +3,7 @@
 #include "components/Actor.h"
 #include "components/Player.h"
 #include "core/WorldClock.h"
+#include "core/drawing/HudTileDrawing.h"
 #include "core/maps/RegionMap.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/manager/Manager.h"
@@ -54,4 +55,15 @@ std::optional<QueuedAction> GameSoundWorld::lastQueuedAction(int actor) const
     if (queue.empty())
         return std::nullopt;
     return QueuedAction{queue.back().type, queue.back().target};
+}
+
+void GameSoundWorld::drawGlyphLayers(Kelvane::Renderer& renderer, const Glyph& glyph, const Kelvane::Rect& tile,
+                                     float depth, Kelvane::Color color)
+{
+    ::drawGlyphLayers(renderer, glyph, tile, depth, color);
+}
+
+Kelvane::Color GameSoundWorld::entityMarkerColour(int entity) const
+{
+    return ::entityMarkerColour(Manager::instance(), entity);
 }

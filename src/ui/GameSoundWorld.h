@@ -1,7 +1,7 @@
 #pragma once
 // The sound systems' view of the running game: the player and the lists on its Player component, the
-// world clock, the region map and the actors' queues. The tutorial and the layered glyph drawing do not
-// exist in this build yet; those answers stay those of a game without them until they arrive.
+// world clock, the region map and the actors' queues. The tutorial does not exist in this build yet;
+// its answer stays that of a game without it until it arrives.
 
 #include "systems/sound/SoundWorld.h"
 
@@ -17,9 +17,7 @@ class GameSoundWorld final : public SoundWorld
     int biomeOfLevel(int level) const override;
     std::optional<QueuedAction> lastQueuedAction(int actor) const override;
     void activateTutorialSubject(int) override {}
-    void drawGlyphLayers(Kelvane::Renderer&, const Glyph&, const Kelvane::Rect&, float,
-                         Kelvane::Color) override
-    {
-    }
-    Kelvane::Color entityMarkerColour(int) const override { return {255, 255, 255, 255}; }
+    void drawGlyphLayers(Kelvane::Renderer& renderer, const Glyph& glyph, const Kelvane::Rect& tile, float depth,
+                         Kelvane::Color color) override;
+    Kelvane::Color entityMarkerColour(int entity) const override;
 };

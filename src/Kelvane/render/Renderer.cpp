@@ -120,6 +120,12 @@ void Renderer::drawTile(const Rect& destination, const TileSheet& sheet, int til
     queueClipped(destination, sheet.tileUv(tile), sheet.texture.id, depth, color, clip);
 }
 
+void Renderer::drawTextureMasked(const Rect& destination, const Rect& textureRect, std::uint32_t texture,
+                                 std::uint32_t mask, float depth, Color color)
+{
+    batch().addQuad(destination, textureRect, texture, mask, depth, color);
+}
+
 void Renderer::drawTileMasked(const Rect& destination, const TileSheet& sheet, std::uint32_t mask, int tile,
                               float depth, Color color)
 {

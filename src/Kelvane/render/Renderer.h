@@ -64,6 +64,9 @@ class Renderer
     // grid draw nothing.
     void drawTile(const Rect& destination, const TileSheet& sheet, int tile, float depth, float scale,
                   Color color, const Rect& clip = Rect());
+    // A part of a texture through a mask of the caller's: no clipping, no size minimum, no alpha test.
+    void drawTextureMasked(const Rect& destination, const Rect& textureRect, std::uint32_t texture,
+                           std::uint32_t mask, float depth, Color color);
     // One grid tile through a mask of the caller's: no clipping, no size minimum, no alpha test.
     void drawTileMasked(const Rect& destination, const TileSheet& sheet, std::uint32_t mask, int tile,
                         float depth, Color color);

@@ -1,7 +1,10 @@
 #pragma once
-// The interface's tile drawing that the level drawing calls: transitions, portraits, entity tints and
-// marks. Only the transition overlay draws so far; portraits and the entity marks come with the
-// interface's own drawing.
+// Drawing routines shared by the map, the animations, the HUD and the screens: portraits, entity
+// marks, tile overlays and the small widget helpers. They keep no state between calls.
+
+#include <vector>
+
+#include <glm/ext/vector_int2.hpp>
 
 #include "Kelvane/render/Color.h"
 #include "Kelvane/render/Rect.h"
@@ -10,6 +13,7 @@
 namespace Kelvane {
 class Manager;
 class Renderer;
+class Scroll;
 } // namespace Kelvane
 struct Glyph;
 struct TileLayer;
@@ -19,11 +23,34 @@ struct TileLayer;
 void drawTransitionOverlay(Kelvane::Renderer& renderer, const Kelvane::TileSheet& sheet,
                            const Kelvane::Rect& tile, const TileLayer& layer, Kelvane::Color base, float strength,
                            float depth);
-void drawGlyphLayers(Kelvane::Renderer& renderer, const Glyph& glyph, const Kelvane::Rect& tile, float depth,
-                     Kelvane::Color tint);
-Kelvane::Color entityMarkerColour(Kelvane::Manager& manager, int entity);
-void drawEffectOverlay(Kelvane::Manager& manager, Kelvane::Renderer& renderer, const Kelvane::Rect& tile,
+
+// The glyph's portrait, a quad per layer, each 0.01 deeper (drawn 1.1 above). A portrait is cut
+// inside its cell frame, masked round and closed by the border cell; a plain one is the cells as they
+// are. `crop` is a part of each cell in fractions; width 0 keeps the whole cell. Returns the depth
+// after the last quad, without the 1.1.
+float drawGlyphLayers(Kelvane::Renderer& renderer, const Glyph& glyph, const Kelvane::Rect& tile, float depth,
+                      Kelvane::Color border, const Kelvane::Rect& crop = Kelvane::Rect(), bool plain = false);
+
+// The portrait border by how the entity stands to the player: the player, a follower, a foe or
+// anyone else.
+Kelvane::Color entityMarkerColour(const Kelvane::Manager& manager, int entity);
+
+// A grey veil for every hiding modifier the entity carries.
+void drawEffectOverlay(const Kelvane::Manager& manager, Kelvane::Renderer& renderer, const Kelvane::Rect& tile,
                        int entity, float depth);
+
+// Frame 0-95 of the facing marker: six idle frames per direction, then six turning frames per
+// direction. `turnSense` is -1, 0 or +1.
+int directionAnimationFrame(float idleMs, glm::ivec2 direction, glm::ivec2 previous, int turnSense, float turnMs);
+
+// The action type's icon cell in the actions sheet.
+int actionTypeIcon(int actionType);
+
+// Lays the scroll's track along the panel's left edge; the wheel acts over the whole panel.
+void placeScrollBar(Kelvane::Scroll& scroll, const Kelvane::Rect& panel);
+
+// [x][y] of the level the player is on: set where the tile holds layers. Empty without a level.
+std::vector<std::vector<bool>> occupiedTileBits();
 
 // Each channel of `color` over `base` by `strength`, truncated, opaque.
 Kelvane::Color blendOverBase(Kelvane::Color color, Kelvane::Color base, float strength);
