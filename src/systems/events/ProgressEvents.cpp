@@ -40,7 +40,7 @@ namespace {
 constexpr float kEventStepMs = 50.0f;
 // The player's state while the world map's link view is shown.
 constexpr int kEventsWorldMapView = 31;
-constexpr int kCorpseItemType = 18;
+constexpr int kEventCorpseItemType = 18;
 constexpr int kWeatherTileRadius = 30;
 constexpr int kWindReach = 32;
 
@@ -164,7 +164,7 @@ void ProgressEvents::applyWeatherAbilities(const WeatherDefinition& weather,
     const auto& items = manager->getStorage<Item>();
     for (std::size_t n = items.direct.size(); n > 0; --n) {
         const int entity = items.direct[n - 1];
-        if (items.components[n - 1].itemType == kCorpseItemType && manager->has<Position2D>(entity))
+        if (items.components[n - 1].itemType == kEventCorpseItemType && manager->has<Position2D>(entity))
             corpses.push_back(manager->getComponent<Position2D>(entity).grid());
     }
     std::vector<Kelvane::GridPosition> places;

@@ -15,9 +15,9 @@
 
 namespace {
 constexpr int kTooSoonMessage = 534;
-constexpr int kOutOfReachMessage = 88;
+constexpr int kDeedOutOfReachMessage = 88;
 constexpr int kNoStaminaMessage = 58;
-constexpr int kNoStaminaSound = 69;
+constexpr int kDeedTiredSound = 69;
 } // namespace
 
 bool DeedSystem::checkDeedCooldown(const std::string& deed, const Action& action)
@@ -55,7 +55,7 @@ bool DeedSystem::isNextToTarget(int actor, const Action& action)
         MovementRules::reach(manager->getComponent<Position2D>(actor).grid(),
                              manager->getComponent<Position2D>(action.target).grid()) <= 1)
         return true;
-    ItemHelper::postMessage(kOutOfReachMessage);
+    ItemHelper::postMessage(kDeedOutOfReachMessage);
     return false;
 }
 
@@ -73,7 +73,7 @@ bool DeedSystem::playerHasStamina(float cost)
     if (stamina.stamina + cost <= stamina.maxStamina)
         return true;
     ItemHelper::postMessage(kNoStaminaMessage);
-    MovementRules::playSound(kNoStaminaSound);
+    MovementRules::playSound(kDeedTiredSound);
     return false;
 }
 
