@@ -461,6 +461,9 @@ class Checker:
                     self.ref(w, s[key], self.entities, key)
             if s.get("center_id") and not any(m["type"] == s["center_id"] for m in self.maps.values()):
                 self.fail(w, f"no building map of centre type {s['center_id']!r}")
+            # Placing a centre registers a building of its type.
+            if s.get("center_id"):
+                self.ref(w, s["center_id"], self.buildings, "centre building")
 
     # ---- buildings ----
     def check_buildings(self):
@@ -861,6 +864,8 @@ class Checker:
         for i in FIXED_PRODUCTION_ACTIONS:
             self.ref("code", i, self.production_actions, "production action")
         self.ref("code", "Village_Center_0", self.maps, "building map")
+        if "Village_Center_0" in self.maps:
+            self.ref("code", self.maps["Village_Center_0"]["type"], self.buildings, "centre building")
         self.ref("code", "0", self.races, "race")
         self.ref("code", "2", self.tags, "tag")
         liquids = {d["liquid_source"]["type"] for d in self.defs.values()

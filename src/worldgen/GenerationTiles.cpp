@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/maps/LocalMap.h"
+#include "core/maps/RegionMap.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/manager/Manager.h"
 
@@ -50,8 +51,15 @@ void removeEntitiesDestroying(Manager& manager, LocalMap& level, const Kelvane::
     destroyAll(manager, doomed);
 }
 
-void removeEntityDestroying(Manager& manager, LocalMap& level, int entity, const Kelvane::GridPosition& position)
+void removeEntityDestroying(Manager& manager, LocalMap& level, int entity,
+                            const Kelvane::GridPosition& position)
 {
     level.removeEntityAt(entity, position);
     destroyAll(manager, {entity});
+}
+
+LocalMap* levelWithTile(const Kelvane::GridPosition& position)
+{
+    LocalMap* level = RegionMap::instance().levelAt(position.z);
+    return level != nullptr && level->isInside(position) ? level : nullptr;
 }

@@ -19,5 +19,8 @@ std::optional<TileLayer> makeNamedLayer(Manager& manager, const std::string& nam
 void clearTileDestroying(Manager& manager, LocalMap& level, const Kelvane::GridPosition& position);
 // The layers that carry entities off the tile, entities destroyed; entity-less ground stays.
 void removeEntitiesDestroying(Manager& manager, LocalMap& level, const Kelvane::GridPosition& position);
+// The region map's level holding the position, or null when the level is missing or the tile off it.
+LocalMap* levelWithTile(const Kelvane::GridPosition& position);
 // The entity's layers off the tile, and the entity destroyed.
-void removeEntityDestroying(Manager& manager, LocalMap& level, int entity, const Kelvane::GridPosition& position);
+void removeEntityDestroying(Manager& manager, LocalMap& level, int entity,
+                            const Kelvane::GridPosition& position);

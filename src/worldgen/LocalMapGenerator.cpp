@@ -138,12 +138,12 @@ SettlementPlan prepareSettlement(std::mt19937_64& engine, const std::string& rac
                                  const std::string& seaEdges)
 {
     SettlementPlan plan;
-    const std::string centreName = centreMapName(raceId, plan.race);
+    const std::string centreName = centreMapName(engine, raceId, plan.race);
     plan.centre.region = regionIndex;
     BuildingRegistry& registry = BuildingRegistry::instance();
     WorldReadLock guard(registry.lock);
     try {
-        plan.centreMap = registry.orientedBuildingMap(centreName, plan.centre, seaEdges, engine);
+        plan.centreMap = fittedToCells(registry.orientedBuildingMap(centreName, plan.centre, seaEdges, engine));
     } catch (const std::out_of_range& missing) {
         Kelvane::getLogger("errors.log")->error("No building map {} for a settlement centre: {}", centreName,
                                                 missing.what());
@@ -155,7 +155,7 @@ SettlementPlan prepareSettlement(std::mt19937_64& engine, const std::string& rac
         return plan;
     const std::string& chosen =
         areaMaps[static_cast<std::size_t>(Kelvane::randomUpTo(engine, areaMaps.size() - 1))];
-    plan.areaMap = registry.getBuildingMap(chosen);
+    plan.areaMap = fittedToCells(registry.getBuildingMap(chosen));
     plan.areaChosen = true;
     return plan;
 }
@@ -328,10 +328,10 @@ void LocalMapGenerator::runScenario(Manager& manager, const ProceduralMapSetting
     if (settles) {
         const bool areaWithCells = plan.areaChosen && !plan.areaMap.levels.empty();
         if (areaWithCells)
-            placeAreaBackground(engine, settings, plan.areaMap, plan.area, anchor, regionIndex, side, plan.race);
+            placeAreaBackground(engine, manager, settings, plan.areaMap, plan.area, anchor, regionIndex, side, plan.race);
         buildings.erase(plan.area.id);
-        placeCentreBuilding(engine, settings, plan.centreMap, plan.centre, anchor, regionIndex, side, plan.race);
-        placeSettlementBuildings(engine, settings, buildings, plan.centreMap, anchor, plan.centre, regionIndex,
+        placeCentreBuilding(manager, settings, plan.centreMap, plan.centre, anchor, regionIndex, side, plan.race);
+        placeSettlementBuildings(engine, manager, settings, buildings, plan.centreMap, anchor, plan.centre, regionIndex,
                                  plan.race, plan.area, seaEdges);
         recomputeLevelAreas(manager);
         if (areaWithCells || plan.race.insideHill)
