@@ -50,6 +50,8 @@ struct AbilityUser : Component
     // Ability id -> world-clock minute of its last use. Ordered so that a save does not depend on a
     // hash map's layout.
     std::map<std::string, float> lastUse;
+    // Abilities made ready again by a killing blow, for the use to clear; not saved and not copied.
+    std::vector<std::string> cooldownsToReset;
     // The bar the action bar shows: 1 the second twelve slots, anything else the first. Not saved.
     int activeBar = 0;
 

@@ -66,3 +66,8 @@ std::string aiGoalName(int goal)
         return {};
     return std::string(kAIGoalNames[static_cast<std::size_t>(goal)]);
 }
+
+Action makeNamedAction(int, const std::string& name, int type, const Kelvane::GridPosition& position)
+{
+    return Action(type, name, 0, position, 0.0f);
+}

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "components/Action.h"
+
 // The action systems pick the actions of their own type from an actor's queue.
 namespace ActionType {
 inline constexpr int None = 0;
@@ -86,3 +88,7 @@ inline constexpr int MissingState = 32;
 std::string actionTypeName(int type);
 // "" outside 0 to 32.
 std::string aiGoalName(int goal);
+
+// An action of the type under the name, aimed at the position; the entity it is made for adds nothing
+// yet.
+Action makeNamedAction(int entity, const std::string& name, int type, const Kelvane::GridPosition& position);

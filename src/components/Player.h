@@ -48,6 +48,8 @@ struct Player : Component
     float lastRespawnPass = 0.0f;
     // World-clock minute the sensed entities were last taken over.
     float sensedTime = 0.0f;
+    // World-clock minute at which the temporary things were last looked at.
+    float lastTemporaryRun = 0.0f;
     // World-clock minute of the last check whether anything still fights the player.
     float combatMusicCheckTime = 0.0f;
     // Marked by the player's input as aimed at; 0 none.

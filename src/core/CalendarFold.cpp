@@ -12,6 +12,7 @@
 #include "components/DamageApplier.h"
 #include "components/Effects.h"
 #include "components/Health.h"
+#include "components/LightSource.h"
 #include "components/Player.h"
 #include "components/Stamina.h"
 #include "components/Temporary.h"
@@ -50,6 +51,7 @@ const std::vector<TimeShift>& timeHolders()
             p.sensedTime -= f;
             p.combatMusicCheckTime -= f;
             p.lastRespawnPass -= f;
+            p.lastTemporaryRun -= f;
         }),
         shiftEvery<Health>(+[](Health& h, float f) { h.lastRegeneration -= f; }),
         shiftEvery<Stamina>(+[](Stamina& s, float f) { s.lastRegeneration -= f; }),
@@ -83,6 +85,7 @@ const std::vector<TimeShift>& timeHolders()
             }
         }),
         shiftEvery<Temporary>(+[](Temporary& t, float f) { t.endTime -= f; }),
+        shiftEvery<LightSource>(+[](LightSource& l, float f) { shiftUnlessEndless(l.finish, f); }),
         shiftEvery<Consumer>(+[](Consumer& c, float f) {
             c.lastFoodStep -= f;
             c.lastWaterStep -= f;

@@ -16,6 +16,7 @@
 #include "systems/combat/CombatSystems.h"
 #include "systems/crafting/CraftingSystems.h"
 #include "systems/events/ProgressEvents.h"
+#include "systems/timed/TimedSystems.h"
 #include "systems/input/KeyBindings.h"
 #include "systems/items/Equip.h"
 #include "systems/items/ItemServices.h"
@@ -36,6 +37,7 @@ void installGameSystems(SystemFactoryTable& table)
     installItemServices();
     installAnimationSystems(table);
     installEventSystems(table);
+    installTimedSystems(table);
     installMovementSystems(table);
     installCombatSystems(table);
     installCraftingSystems(table);

@@ -11,6 +11,7 @@
 #include "components/Consumer.h"
 #include "components/Controlled.h"
 #include "components/Effects.h"
+#include "components/LightSource.h"
 #include "components/Player.h"
 #include "components/Temporary.h"
 #include "data/manager/Manager.h"
@@ -148,7 +149,9 @@ TEST(WorldClock, FoldingShiftsEveryKeptTimeAndCarriesYears)
         Player player;
         player.lastSaveMinute = 3000.0f;
         player.sensedTime = 2000.0f;
+        player.lastTemporaryRun = 2990.0f;
         manager.addComponent(entity, player);
+        manager.addComponent(entity, LightSource(3, 3010.0f, {}, -1));
         Actor actor;
         actor.time = 2900.0f;
         manager.addComponent(entity, actor);
@@ -187,6 +190,8 @@ TEST(WorldClock, FoldingShiftsEveryKeptTimeAndCarriesYears)
         const float folded = c.minute - c.expectedMinute;
         EXPECT_FLOAT_EQ(manager.getComponent<Player>(entity).lastSaveMinute, 3000.0f - folded);
         EXPECT_FLOAT_EQ(manager.getComponent<Player>(entity).sensedTime, 2000.0f - folded);
+        EXPECT_FLOAT_EQ(manager.getComponent<Player>(entity).lastTemporaryRun, 2990.0f - folded);
+        EXPECT_FLOAT_EQ(manager.getComponent<LightSource>(entity).finish, 3010.0f - folded);
         EXPECT_FLOAT_EQ(manager.getComponent<Actor>(entity).time, 2900.0f - folded);
         const Effects& shifted = manager.getComponent<Effects>(entity);
         EXPECT_FLOAT_EQ(shifted.hideEndTime, 5000.0f - folded);
@@ -217,6 +222,7 @@ TEST(WorldClockCalendar, EndlessEffectTimesSurviveTwoMidnights)
     effects.stackEndTimes["rage"] = -1.0f;
     effects.stackEndTimes["calm"] = 1500.0f;
     manager.addComponent(entity, effects);
+    manager.addComponent(entity, LightSource(2, -1.0f, {}, -1));
 
     WorldClock clock;
     clock.day = 1;
@@ -229,6 +235,7 @@ TEST(WorldClockCalendar, EndlessEffectTimesSurviveTwoMidnights)
     EXPECT_EQ(after.activeAmplifiers[0].endTime, -1.0f);
     EXPECT_EQ(after.stackEndTimes.at("rage"), -1.0f);
     EXPECT_FLOAT_EQ(after.stackEndTimes.at("calm"), 1500.0f - 2880.0f);
+    EXPECT_EQ(manager.getComponent<LightSource>(entity).finish, -1.0f) << "a light that never goes out";
 }
 
 } // namespace

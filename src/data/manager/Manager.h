@@ -25,6 +25,7 @@ class RegionMap;
 struct ProceduralMapSettings;
 struct WorldRegion;
 struct Crafter;
+struct DamageOverTime;
 struct Effects;
 struct Equipment;
 struct Faction;
@@ -151,8 +152,11 @@ class Manager : public Kelvane::Manager
     // Ability operations on entities; defined with the abilities, in the systems layer.
     // The amount joins the entity's revenge values, which keep the newest few.
     void rememberDamageTaken(int entity, int amount);
-    // Rescales the remaining time of the entity's active effects of that kind.
-    void prolongEffects(int entity, int effectKind, float factor, float weaponAttackSpeed);
+    // Lengthens the first running effect of a timed kind by `factor` of what is left after `offset`
+    // minutes, or strengthens a damage over time's pool by `factor`; one line tells the player. The
+    // entity holds Effects.
+    void prolongEffects(int entity, int effectKind, float factor, float offset);
+    void reportProlongedDamageOverTime(int entity, int effectKind, const DamageOverTime& entry);
     // Stacks lapse together: an expired stacker starts again from 0. Capped at the stacker's maximum.
     void addStackerStacks(const std::string& stackerName, int entity, float extraTime, int count);
     // One stack of every stacker the entity's passives tie to one of the damage types.
@@ -164,6 +168,10 @@ class Manager : public Kelvane::Manager
     bool actorsCaughtUp(float time);
     // The parry chance the entity's effects, amplifiers and stacks add at `time`.
     int effectParryChance(int entity, float time);
+    // The entity's mind turns to the controller's side: it befriends the controller, forgets its
+    // hostilities and targets the nearest creature hostile to the controller; every other mind forgets
+    // its hostility towards it. Defined with the items and social rules, in the systems layer.
+    void switchAllegiance(int controller, int entity);
     // The use's weapon becomes the right hand's weapon, else the left hand's; otherwise it stays.
     void pickAbilityWeapon(int entity, AbilityUser& user);
     // How often an ability granted by an item can still be used: the item's stack, or its durability

@@ -28,6 +28,7 @@
 #include "systems/abilities/AbilityProcessor.h"
 #include "systems/abilities/AbilityRange.h"
 #include "systems/abilities/ActiveEffects.h"
+#include "systems/abilities/EffectHandlers.h"
 #include "systems/combat/BaseAttack.h"
 #include "systems/items/ItemHelper.h"
 #include "systems/items/NeedsAndWear.h"
@@ -410,6 +411,7 @@ void hitEntity(DamageHit& h, int entity, const Kelvane::GridPosition& position)
         // The report names what was left, not the blow.
         dmg += static_cast<int>(health.current);
         AbilityProcessor::killEntity(manager, h.caster, entity, type);
+        AbilityProcessor::resetCooldownOnKill(manager, h.caster, h.ability, entity);
     }
     if (dmg > 0) {
         BaseAttack::queueHitAnimation(manager, h.caster, entity, dmg, 0.0f);

@@ -4,6 +4,7 @@
 #include "systems/abilities/AbilityOperations.h"
 
 #include <algorithm>
+#include <array>
 
 #include "Kelvane/map/GridShapes.h"
 #include "components/AbilityUser.h"
@@ -14,6 +15,7 @@
 #include "components/Health.h"
 #include "components/Humanoid.h"
 #include "components/Position2D.h"
+#include "core/WorldClock.h"
 #include "core/maps/RegionMap.h"
 #include "data/abilities/AbilityDatabase.h"
 #include "data/character/CharacterDatabase.h"
@@ -23,6 +25,7 @@
 #include "systems/abilities/AbilityModifiers.h"
 #include "systems/abilities/AbilityProcessor.h"
 #include "systems/abilities/ActiveEffects.h"
+#include "systems/abilities/EffectHandlers.h"
 
 namespace {
 
@@ -31,6 +34,12 @@ constexpr int kDamageThirstPassive = 9;
 constexpr int kDeadlyThirst = 10;
 constexpr int kDefaultCountRadius = 10;
 constexpr int kMaxCountRadius = 60;
+constexpr int kProlongedDamageMessage = 599;
+constexpr int kProlongedEffectMessage = 600;
+// Marks a damage over time as prolonged.
+constexpr float kProlongedFactor = 8.0f;
+constexpr std::array<EffectKind, 6> kProlongedKinds{EffectKind::Fear,    EffectKind::Immobilize, EffectKind::Regeneration,
+                                                    EffectKind::Corrupt, EffectKind::Stun,       EffectKind::Vulnerable};
 
 bool drinksFromDamage(Manager& manager, int entity)
 {
@@ -198,4 +207,53 @@ bool isSpawnSpotTaken(Manager& manager, const std::string& entityName, const std
     return false;
 }
 
-void Manager::prolongEffects(int, int, float, float) {}
+std::string formatEffectText(const std::string& templateText, const std::string& first, const std::string& second,
+                             float number)
+{
+    return Kelvane::safeFormat(templateText, first, second, number);
+}
+
+void Manager::prolongEffects(int entity, int effectKind, float factor, float offset)
+{
+    const auto kind = static_cast<EffectKind>(effectKind);
+    Effects& effects = getComponent<Effects>(entity);
+    if (const int key = damageOverTimeKeyOf(kind); key >= 0) {
+        const auto found = effects.damageOverTime.find(key);
+        if (found == effects.damageOverTime.end())
+            return;
+        DamageOverTime& entry = found->second;
+        entry.minAmount += static_cast<int>(static_cast<float>(entry.minAmount) * factor);
+        entry.maxAmount += static_cast<int>(static_cast<float>(entry.maxAmount) * factor);
+        entry.factor = kProlongedFactor;
+        reportProlongedDamageOverTime(entity, effectKind, entry);
+        return;
+    }
+    if (std::find(kProlongedKinds.begin(), kProlongedKinds.end(), kind) == kProlongedKinds.end())
+        return;
+    const auto running = std::find_if(effects.activeEffects.begin(), effects.activeEffects.end(),
+                                      [kind](const ActiveEffect& active) { return active.ability.hasEffect(kind); });
+    if (running == effects.activeEffects.end())
+        return;
+    const float now = abilityNow();
+    const float remaining = running->endTime - now - offset;
+    const float added = factor * remaining;
+    running->endTime = now + remaining + added;
+    if (kind == EffectKind::Stun) {
+        if (has<Actor>(entity))
+            getComponent<Actor>(entity).time = running->endTime;
+        if (entity == abilityPlayerEntity())
+            WorldClock::instance().advance(added);
+    }
+    Kelvane::TextLabel line = MessageDatabase::instance().getMessage(kProlongedEffectMessage);
+    line.text = formatEffectText(line.text, MessageDatabase::instance().getAbilityEffect(effectKind),
+                                 coloredName(*this, entity), remaining + added);
+    MessageLog::instance().add(line);
+}
+
+void Manager::reportProlongedDamageOverTime(int entity, int effectKind, const DamageOverTime& entry)
+{
+    Kelvane::TextLabel line = MessageDatabase::instance().getMessage(kProlongedDamageMessage);
+    line.text = Kelvane::safeFormat(line.text, MessageDatabase::instance().getAbilityEffect(effectKind),
+                                    coloredName(*this, entity), entry.minAmount, entry.maxAmount, entry.factor);
+    MessageLog::instance().add(line);
+}

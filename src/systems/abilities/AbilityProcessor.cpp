@@ -12,6 +12,7 @@
 #include "data/skills/SkillDatabase.h"
 #include "systems/abilities/AbilityModifiers.h"
 #include "systems/abilities/ActiveEffects.h"
+#include "systems/abilities/EffectHandlers.h"
 
 namespace {
 
@@ -37,6 +38,28 @@ bool dispatchTimed(EffectUse& use, EffectKind)
     return Handler(use.manager, use.caster, use.ability, use.target, use.targetPositions, use.castTime);
 }
 
+template <bool (*Handler)(EffectUse&)> bool dispatchUse(EffectUse& use, EffectKind)
+{
+    return Handler(use);
+}
+
+template <bool (*Handler)(Manager&, int, const Ability&)> bool dispatchOnCaster(EffectUse& use, EffectKind)
+{
+    return Handler(use.manager, use.caster, use.ability);
+}
+
+// Types whose values only count while the effect runs: recorded, read by the derived statistics.
+constexpr EffectKind kRecordedKinds[]{
+    EffectKind::Resistance,     EffectKind::Regeneration,   EffectKind::DamageReduce,
+    EffectKind::DamageReducePercent, EffectKind::PowerUp,   EffectKind::Deflection,
+    EffectKind::HitChance,      EffectKind::ParryChance,    EffectKind::Silence,
+    EffectKind::DamageBonusPercent, EffectKind::Thorns,     EffectKind::MagicDeflection,
+    EffectKind::ResistancePercent, EffectKind::AbilityDamageMultiplier,
+};
+
+constexpr EffectKind kAttributeKinds[]{EffectKind::Strength, EffectKind::Endurance, EffectKind::Dexterity,
+                                       EffectKind::Intelligence, EffectKind::Willpower};
+
 HandlerTable& modifierHandlers()
 {
     using namespace AbilityProcessor;
@@ -59,13 +82,63 @@ HandlerTable& modifierHandlers()
              return applyBreakArmor(use.manager, use.caster, use.ability, use.target, use.targetPositions,
                                     use.sourceText);
          }},
+        {EffectKind::LightSource, dispatchUse<applyLightSource>},
+        {EffectKind::FullVision, dispatchUse<applyFullVision>},
+        {EffectKind::Heal, dispatchUse<applyHeal>},
+        {EffectKind::MovementSpeed, applySpeedOrBonus},
+        {EffectKind::AttackSpeed, applySpeedOrBonus},
+        {EffectKind::DamageBonus, applySpeedOrBonus},
+        {EffectKind::Immobilize, dispatchUse<applyImmobilize>},
+        {EffectKind::Knockback, dispatchUse<applyKnockback>},
+        {EffectKind::Chain, dispatchUse<applyChain>},
+        {EffectKind::Hide, dispatchUse<applyHide>},
+        {EffectKind::Disarm, dispatchUse<applyDisarm>},
+        {EffectKind::TradePlaces,
+         [](EffectUse& use, EffectKind) { return applyTradePlaces(use.manager, use.caster, use.target); }},
+        {EffectKind::Corrupt, dispatchUse<applyCorrupt>},
+        {EffectKind::Stun, dispatchUse<applyStun>},
+        {EffectKind::Challenge, dispatchUse<applyChallenge>},
+        {EffectKind::Neutralize, [](EffectUse& use, EffectKind) { return applyNeutralize(use, use.value.asKind()); }},
+        {EffectKind::Stamina, dispatchUse<applyStamina>},
+        {EffectKind::Sight, dispatchUse<applySight>},
+        {EffectKind::ConstructItemCost, dispatchUse<applyConstructItemCost>},
+        {EffectKind::AllyCommand, dispatchUse<applyAllyCommand>},
+        {EffectKind::ConsumeTickDamage, dispatchUse<applyConsumeTickDamage>},
+        {EffectKind::IncreaseEffect, dispatchUse<applyIncreaseEffect>},
+        {EffectKind::Vulnerable, dispatchUse<applyVulnerable>},
+        {EffectKind::BurnStamina, dispatchUse<applyBurnStamina>},
+        {EffectKind::HealthForStamina, dispatchOnCaster<applyHealthForStamina>},
+        {EffectKind::PullTarget, dispatchUse<applyPullTarget>},
+        {EffectKind::IncreaseTargetCooldown, dispatchUse<applyIncreaseTargetCooldown>},
+        {EffectKind::ClearCooldowns, dispatchUse<applyClearCooldowns>},
+        {EffectKind::MoveToSide, [](EffectUse& use, EffectKind) { return applyMoveToSide(use.manager, use.caster); }},
+        {EffectKind::ReduceRandomCooldown, dispatchOnCaster<applyReduceRandomCooldown>},
+        {EffectKind::CastHeals, dispatchOnCaster<applyCastHeals>},
     };
+    static const bool completed = [] {
+        for (const EffectKind kind : kRecordedKinds)
+            table.emplace(kind, applyTimedModifier);
+        for (const EffectKind kind : kAttributeKinds)
+            table.emplace(kind, [](EffectUse& use, EffectKind) { return applyAttributeChange(use); });
+        return true;
+    }();
+    (void)completed;
     return table;
 }
 
 HandlerTable& namedHandlers()
 {
-    static HandlerTable table;
+    using namespace AbilityProcessor;
+    static HandlerTable table{
+        {EffectKind::Summon, dispatchUse<applySummon>},
+        {EffectKind::Sense, dispatchOnCaster<applySense>},
+        {EffectKind::SummonOnMove, applyTimedModifier},
+        {EffectKind::Aura, applyTimedModifier},
+        {EffectKind::Cage, dispatchUse<applyCage>},
+        {EffectKind::SummonWeather, dispatchUse<applySummonWeather>},
+        {EffectKind::Stacker, dispatchUse<applyStacker>},
+        {EffectKind::EffectPerStack, dispatchUse<applyEffectPerStack>},
+    };
     return table;
 }
 
@@ -146,12 +219,14 @@ bool applyEffects(Manager& manager, int caster, const Ability& ability, int targ
             if (effectPhaseOf(modifier.kind) != pass)
                 continue;
             // Looked up per entry: a handler may swap the table while a use runs.
+            use.value = modifier.value;
             if (const EffectHandler handler = modifierHandler(modifier.kind))
                 tookHold = handler(use, modifier.kind) || tookHold;
         }
         for (const NamedAbilityEffect& effect : named) {
             if (effectPhaseOf(effect.kind) != pass)
                 continue;
+            use.value = {};
             if (const EffectHandler handler = namedEffectHandler(effect.kind))
                 tookHold = handler(use, effect.kind) || tookHold;
         }

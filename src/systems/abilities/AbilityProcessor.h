@@ -29,6 +29,8 @@ struct EffectUse
     const std::string& sourceText;
     float castTime;
     int weapon;
+    // The value of the modifier being dispatched; none for a named effect.
+    EffectValue value{};
 };
 
 // Answers whether the effect took hold.

@@ -9,6 +9,7 @@
 #include "SourceTree.h"
 #include "components/Equipment.h"
 #include "components/Moveable.h"
+#include "components/Summon.h"
 #include "data/abilities/AbilityReader.h"
 #include "data/abilities/AbilityTarget.h"
 #include "systems/abilities/AbilityTestSupport.h"
@@ -108,7 +109,13 @@ TEST_F(CoreAbilitiesTest, RandomEffectListsNeverBreakACrowd)
         EffectKind::PoisonEffect, EffectKind::Frostbite,       EffectKind::Fear,         EffectKind::BreakArmor,
         EffectKind::BleedPerDamage, EffectKind::DamageAsLife,  EffectKind::RevengeCounter, EffectKind::IgnoreParty,
         EffectKind::DamageWeapon, EffectKind::MagicPowerDamage, EffectKind::DistanceDamage, EffectKind::AbilityCanCrit,
-        EffectKind::DamageOnMissingStamina, EffectKind::DamageBonusPercent, EffectKind::AoeShape, EffectKind::AoeRange};
+        EffectKind::DamageOnMissingStamina, EffectKind::DamageBonusPercent, EffectKind::AoeShape, EffectKind::AoeRange,
+        EffectKind::Heal,         EffectKind::Knockback,       EffectKind::PullTarget,   EffectKind::MoveToSide,
+        EffectKind::TradePlaces,  EffectKind::Stun,            EffectKind::Immobilize,   EffectKind::Disarm,
+        EffectKind::Corrupt,      EffectKind::Challenge,       EffectKind::Stamina,      EffectKind::BurnStamina,
+        EffectKind::HealthForStamina, EffectKind::CastHeals,   EffectKind::Vulnerable,   EffectKind::Hide,
+        EffectKind::Strength,     EffectKind::Sight,           EffectKind::ClearCooldowns, EffectKind::ConsumeTickDamage,
+        EffectKind::ReduceRandomCooldown, EffectKind::IncreaseTargetCooldown, EffectKind::AllyCommand, EffectKind::Chain};
     std::mt19937_64 engine(48);
     const auto draw = [&engine](int low, int high) { return std::uniform_int_distribution<int>(low, high)(engine); };
     const int caster = spawnNamed({1, 1, 0}, "Caster");
@@ -126,6 +133,12 @@ TEST_F(CoreAbilitiesTest, RandomEffectListsNeverBreakACrowd)
             const int b = draw(-20, 40);
             if (kind == EffectKind::Damage)
                 ability.effects.push_back(rangeModifier(kind, std::min(a, b), std::max(a, b)));
+            else if (kind == EffectKind::Heal)
+                ability.effects.push_back(rangeModifier(kind, std::min(a, b), std::max(a, b)));
+            else if (kind == EffectKind::ConsumeTickDamage)
+                ability.effects.push_back({kind, EffectValue::ofKind(EffectKind::Bleed)});
+            else if (kind == EffectKind::Stun || kind == EffectKind::HealthForStamina)
+                ability.effects.push_back(modifier(kind, static_cast<float>(a) / 10.0f));
             else if (kind == EffectKind::DamageAsLife || kind == EffectKind::BleedPerDamage ||
                      kind == EffectKind::DamageWeapon || kind == EffectKind::MagicPowerDamage ||
                      kind == EffectKind::DamageOnMissingStamina || kind == EffectKind::DamageBonusPercent)
@@ -147,6 +160,43 @@ TEST_F(CoreAbilitiesTest, RandomEffectListsNeverBreakACrowd)
         if (round % 50 == 49) {
             for (int being : crowd)
                 setHealth(being, 500.0f, 500.0f);
+        }
+    }
+}
+
+TEST_F(CoreAbilitiesTest, EveryAbilityLeavesAMixedCrowdWhole)
+{
+    const std::vector<Ability> abilities = coreAbilities();
+    ASSERT_FALSE(abilities.empty());
+    const int player = makePlayer({4, 4, 0});
+    give<Moveable>(player);
+    give<Equipment>(player);
+    setHealth(player, 80.0f, 100.0f);
+    const int caster = spawnNamed({3, 4, 0}, "Caster");
+    give<Equipment>(caster);
+    give<ArtificialIntelligence>(caster);
+    std::vector<int> crowd{player, caster, spawnNamed({5, 4, 0}, "Wolf"), spawnNamed({4, 5, 0}, "Bear")};
+    const int summoned = spawnNamed({5, 5, 0}, "Shade");
+    give<Summon>(summoned);
+    crowd.push_back(summoned);
+    const int sword = EntityDatabase::instance().createEntity("t_sword", {4, 3, 0}, manager, 0, 0);
+    RegionMap::instance().pushLayer(makeTileEntry(manager, sword), {4, 3, 0});
+    const std::vector<Kelvane::GridPosition> area{{4, 4, 0}, {5, 4, 0}, {4, 5, 0}, {5, 5, 0}, {4, 3, 0}};
+    for (const Ability& ability : abilities) {
+        for (const int by : {caster, 0}) {
+            SCOPED_TRACE(ability.id + (by == 0 ? " without a caster" : ""));
+            std::vector<Kelvane::GridPosition> tiles = area;
+            std::deque<int> revenge{3};
+            const int target = manager.entities.contains(crowd[2]) ? crowd[2] : 0;
+            ASSERT_NO_THROW(
+                AbilityProcessor::applyEffects(manager, by, ability, target, tiles, revenge, by == 0 ? "Weather" : ""));
+            for (const int being : crowd) {
+                if (!manager.entities.contains(being))
+                    continue;
+                const Health& health = manager.getComponent<Health>(being);
+                ASSERT_GE(health.current, 0.0f);
+                ASSERT_LE(health.current, health.maximum);
+            }
         }
     }
 }

@@ -199,8 +199,7 @@ TEST_F(CoreWeatherTest, AshfallPoisonsCreaturesOutsideAndSparesThoseUnderARoof)
     EXPECT_EQ(stateOf(roofed), roofedBefore);
 }
 
-// Waits for the handlers of timed effects and of stamina, which rain, snow and sand apply.
-TEST_F(CoreWeatherTest, DISABLED_EachCoreWeatherReachesTheCreaturesOutsideAndSparesThoseUnderARoof)
+TEST_F(CoreWeatherTest, EachCoreWeatherReachesTheCreaturesOutsideAndSparesThoseUnderARoof)
 {
     for (const WeatherDefinition& weather : weathers) {
         if (weather.abilities.empty())
