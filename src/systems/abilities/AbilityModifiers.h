@@ -22,3 +22,6 @@ EffectValue getAmplifierThirdValue(EffectKind type, const Ability& ability);
 // The last entry of the type in `modifiers`, or nullptr.
 const AbilityEffect* lastModifierOf(const std::vector<AbilityEffect>& modifiers, EffectKind type);
 const AbilityEffect* firstModifierOf(const std::vector<AbilityEffect>& modifiers, EffectKind type);
+// The answer points into the list, so a list about to go away is refused.
+const AbilityEffect* lastModifierOf(std::vector<AbilityEffect>&& modifiers, EffectKind type) = delete;
+const AbilityEffect* firstModifierOf(std::vector<AbilityEffect>&& modifiers, EffectKind type) = delete;

@@ -78,7 +78,8 @@ bool applyLightSource(EffectUse& use)
         return false;
     }
     addEffect(manager, use.caster, use.ability, tileEntity, use.castTime, 0.0f, false, 0);
-    const AbilityEffect* range = firstModifierOf(collectAbilityModifiers(use.ability), EffectKind::LightSource);
+    const std::vector<AbilityEffect> collected = collectAbilityModifiers(use.ability);
+    const AbilityEffect* range = firstModifierOf(collected, EffectKind::LightSource);
     LightSource light(range ? range->value.asInt() : 0, getAbilityDuration(use.ability) + abilityNow() + use.castTime,
                       {}, -1);
     manager.addComponent(holder, light);
@@ -93,7 +94,8 @@ bool applyHeal(EffectUse& use)
     std::set<int> targets = collectActorTargets(manager, use.caster, use.target, use.targetPositions, use.ability);
     if (use.caster != 0 && use.ability.target == static_cast<int>(AbilityTarget::Corpse))
         targets.insert(use.caster);
-    const AbilityEffect* heal = firstModifierOf(collectAbilityModifiers(use.ability), EffectKind::Heal);
+    const std::vector<AbilityEffect> collected = collectAbilityModifiers(use.ability);
+    const AbilityEffect* heal = firstModifierOf(collected, EffectKind::Heal);
     for (const int entity : targets) {
         if (!manager.has<Health>(entity) || !mayHeal(manager, use.caster, entity))
             continue;
@@ -146,7 +148,8 @@ bool applyHide(EffectUse& use)
 bool applyVulnerable(EffectUse& use)
 {
     Manager& manager = use.manager;
-    const AbilityEffect* last = lastModifierOf(collectAbilityModifiers(use.ability), EffectKind::Vulnerable);
+    const std::vector<AbilityEffect> collected = collectAbilityModifiers(use.ability);
+    const AbilityEffect* last = lastModifierOf(collected, EffectKind::Vulnerable);
     const float minutes = last ? static_cast<float>(last->value.asInt()) : 0.0f;
     if (minutes == 0.0f)
         return false;
@@ -171,7 +174,8 @@ bool applyVulnerable(EffectUse& use)
 bool applyIncreaseEffect(EffectUse& use)
 {
     Manager& manager = use.manager;
-    const AbilityEffect* last = lastModifierOf(collectAbilityModifiers(use.ability), EffectKind::IncreaseEffect);
+    const std::vector<AbilityEffect> collected = collectAbilityModifiers(use.ability);
+    const AbilityEffect* last = lastModifierOf(collected, EffectKind::IncreaseEffect);
     const int kind = last ? last->value.asInt() : 0;
     if (kind == 0)
         return false;
@@ -238,7 +242,8 @@ bool applyFullVision(EffectUse& use)
 bool applySight(EffectUse& use)
 {
     Manager& manager = use.manager;
-    const AbilityEffect* sight = firstModifierOf(collectAbilityModifiers(use.ability), EffectKind::Sight);
+    const std::vector<AbilityEffect> collected = collectAbilityModifiers(use.ability);
+    const AbilityEffect* sight = firstModifierOf(collected, EffectKind::Sight);
     const int value = sight ? sight->value.asInt() : 0;
     for (const int entity : collectActorTargets(manager, use.caster, use.target, use.targetPositions, use.ability)) {
         if (carriesAbility(manager, entity, use.ability.id))

@@ -186,7 +186,8 @@ bool applyAllyCommand(EffectUse& use)
 bool applyStun(EffectUse& use)
 {
     Manager& manager = use.manager;
-    const AbilityEffect* stun = firstModifierOf(collectAbilityModifiers(use.ability), EffectKind::Stun);
+    const std::vector<AbilityEffect> collected = collectAbilityModifiers(use.ability);
+    const AbilityEffect* stun = firstModifierOf(collected, EffectKind::Stun);
     const float minutes = stun ? stun->value.asFloat() : 0.0f;
     for (const int entity : collectActorTargets(manager, use.caster, use.target, use.targetPositions, use.ability)) {
         // The time is lost even by those the stun does not hold.

@@ -145,8 +145,8 @@ bool applyKnockback(EffectUse& use)
     const std::vector<AbilityEffect> modifiers = collectAbilityModifiers(use.ability);
     const AbilityEffect* distance = lastModifierOf(modifiers, EffectKind::Knockback);
     const int k = distance ? distance->value.asInt() : 0;
-    // Without a caster there is no side to be pushed away from.
-    if (k == 0 || use.caster == 0 || !manager.has<Position2D>(use.caster))
+    // Without a caster there is no side to be pushed away from; a negative push is no push.
+    if (k <= 0 || use.caster == 0 || !manager.has<Position2D>(use.caster))
         return false;
     const AbilityEffect* percent = lastModifierOf(modifiers, EffectKind::KnockbackDamagePercent);
     const float factor = percent ? percent->value.asFloat() : 1.0f;
@@ -233,7 +233,8 @@ bool applyChain(EffectUse& use)
     Manager& manager = use.manager;
     if (use.caster == 0 || use.caster != abilityPlayerEntity())
         return false;
-    const AbilityEffect* chain = lastModifierOf(collectAbilityModifiers(use.ability), EffectKind::Chain);
+    const std::vector<AbilityEffect> collected = collectAbilityModifiers(use.ability);
+    const AbilityEffect* chain = lastModifierOf(collected, EffectKind::Chain);
     int jumps = chain ? chain->value.asInt() : 0;
     const bool lunging =
         hasAbilityModifier(use.ability, EffectKind::Charge) || hasAbilityModifier(use.ability, EffectKind::Lunge);

@@ -32,7 +32,8 @@ std::mt19937_64& cooldownEngine()
 
 int modifierInt(const Ability& ability, EffectKind kind)
 {
-    const AbilityEffect* found = lastModifierOf(collectAbilityModifiers(ability), kind);
+    const std::vector<AbilityEffect> collected = collectAbilityModifiers(ability);
+    const AbilityEffect* found = lastModifierOf(collected, kind);
     return found ? found->value.asInt() : 0;
 }
 
@@ -116,7 +117,8 @@ bool applyHealthForStamina(Manager& manager, int caster, const Ability& ability)
     int cost = ability.costStamina;
     for (const std::string& id : ability.amplifiers)
         cost += SkillDatabase::instance().getAmplifier(id).costStamina;
-    const AbilityEffect* factor = firstModifierOf(collectAbilityModifiers(ability), EffectKind::HealthForStamina);
+    const std::vector<AbilityEffect> collected = collectAbilityModifiers(ability);
+    const AbilityEffect* factor = firstModifierOf(collected, EffectKind::HealthForStamina);
     const float amount =
         applyHealingSign(manager, caster, (factor ? factor->value.asFloat() : 0.0f) * static_cast<float>(cost));
     healCaster(health, amount);
@@ -248,7 +250,8 @@ bool applySense(Manager& manager, int caster, const Ability& ability)
 
 bool resetCooldownOnKill(Manager& manager, int caster, const Ability& ability, int target)
 {
-    const AbilityEffect* reset = firstModifierOf(collectAbilityModifiers(ability), EffectKind::ResetCooldownOnKill);
+    const std::vector<AbilityEffect> collected = collectAbilityModifiers(ability);
+    const AbilityEffect* reset = firstModifierOf(collected, EffectKind::ResetCooldownOnKill);
     if (reset == nullptr || reset->value.asInt() != 1 || !manager.has<Health>(target) ||
         manager.getComponent<Health>(target).current > 0.0f)
         return false;

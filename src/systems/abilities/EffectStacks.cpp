@@ -124,7 +124,8 @@ bool applyStacker(EffectUse& use)
     if (stackers.empty())
         return false;
     int count = getAmplifierValue(EffectKind::Stacker, use.ability).asInt();
-    if (const AbilityEffect* own = lastModifierOf(collectAbilityModifiers(use.ability), EffectKind::StackerCount))
+    const std::vector<AbilityEffect> collected = collectAbilityModifiers(use.ability);
+    if (const AbilityEffect* own = lastModifierOf(collected, EffectKind::StackerCount))
         count = own->value.asInt();
     count = std::max(count, 1);
     for (const int entity : collectActorTargets(manager, use.caster, use.target, use.targetPositions, use.ability)) {

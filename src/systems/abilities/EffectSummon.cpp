@@ -1,6 +1,7 @@
 // Effects that bring something into the world: summoned creatures, cages and such around a target, a
 // weather, and now and then a copy of the item an ability used up.
 
+#include <algorithm>
 #include <cfloat>
 #include <exception>
 #include <map>
@@ -70,7 +71,8 @@ template <typename Place>
 std::map<std::string, int> placeOverArea(EffectUse& use, const std::string& name, Place place)
 {
     std::vector<Kelvane::GridPosition> candidates = use.targetPositions;
-    const AbilityEffect* count = firstModifierOf(collectAbilityModifiers(use.ability), EffectKind::SummonCount);
+    const std::vector<AbilityEffect> collected = collectAbilityModifiers(use.ability);
+    const AbilityEffect* count = firstModifierOf(collected, EffectKind::SummonCount);
     int n = std::min(std::max(count ? count->value.asInt() : 1, 1), static_cast<int>(candidates.size()));
     std::map<std::string, int> made;
     while (n > 0 && !candidates.empty()) {
@@ -121,7 +123,7 @@ bool reportMade(EffectUse& use, const std::map<std::string, int>& made)
 
 void logCreationFailure(const std::string& name, const Kelvane::GridPosition& position, const char* reason)
 {
-    Kelvane::getLogger("errors")->error("Unable to create {} at {},{},{}: {}", name, position.x, position.y,
+    Kelvane::getLogger("errors.log")->error("Unable to create {} at {},{},{}: {}", name, position.x, position.y,
                                         position.z, reason);
 }
 
@@ -223,6 +225,12 @@ bool applySummonWeather(EffectUse& use)
     const std::string name = lastNamedText(use.ability, EffectKind::SummonWeather);
     if (name.empty())
         return false;
+    const auto& known = WeatherDatabase::instance().definitions;
+    // A name no weather carries would start a blank weather.
+    if (std::none_of(known.begin(), known.end(), [&name](const WeatherDefinition& weather) { return weather.id == name; })) {
+        Kelvane::getLogger("errors.log")->error("Unable to summon the weather {}: no such weather", name);
+        return false;
+    }
     WeatherDatabase::instance().startWeather(name, abilityNow(), true, true,
                                              getAbilityDuration(use.ability) + use.castTime);
     return true;
@@ -233,7 +241,8 @@ bool applyConstructItemCost(EffectUse& use)
     Manager& manager = use.manager;
     if (use.caster == 0 || !manager.has<Equipment>(use.caster))
         return false;
-    const AbilityEffect* chance = firstModifierOf(collectAbilityModifiers(use.ability), EffectKind::ConstructItemCost);
+    const std::vector<AbilityEffect> collected = collectAbilityModifiers(use.ability);
+    const AbilityEffect* chance = firstModifierOf(collected, EffectKind::ConstructItemCost);
     const float p = chance ? chance->value.asFloat() : -1.0f;
     if (unitDraw(constructEngine()) > p)
         return false;

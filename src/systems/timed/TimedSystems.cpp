@@ -50,13 +50,14 @@ std::vector<GlyphFrame> definitionFrames(const std::string& definition)
     try {
         return readGlyphFrames(EntityDatabase::instance().getDefinitionJson(definition));
     } catch (const std::exception& error) {
-        Kelvane::getLogger("errors")->error("Unable to read the glyph of {}: {}", definition, error.what());
+        Kelvane::getLogger("errors.log")->error("Unable to read the glyph of {}: {}", definition, error.what());
         return {};
     }
 }
 
-// The entity turns into its liquid form; false when that form cannot be made, and then it stays.
-bool transformByLiquid(Manager& manager, int entity, const LiquidSource& liquid, const TransformLiquid& transform)
+// The entity turns into its liquid form; false when that form cannot be made, and then it stays. Copies:
+// the new entity's components may move the storages.
+bool transformByLiquid(Manager& manager, int entity, const LiquidSource liquid, const TransformLiquid transform)
 {
     if (!manager.has<Position2D>(entity))
         return false;
@@ -66,12 +67,12 @@ bool transformByLiquid(Manager& manager, int entity, const LiquidSource& liquid,
     try {
         made = EntityDatabase::instance().createEntity(transform.swapTo, position, manager, 0, map.regionIndex);
     } catch (const std::exception& error) {
-        Kelvane::getLogger("errors")->error("Unable to turn entity {} into {}: {}", entity, transform.swapTo,
+        Kelvane::getLogger("errors.log")->error("Unable to turn entity {} into {}: {}", entity, transform.swapTo,
                                             error.what());
         return false;
     }
     if (made == 0) {
-        Kelvane::getLogger("errors")->error("Unable to turn entity {} into {}: no such definition", entity,
+        Kelvane::getLogger("errors.log")->error("Unable to turn entity {} into {}: no such definition", entity,
                                             transform.swapTo);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "systems/abilities/AbilityProcessor.h"
 
 #include "components/Controlled.h"
+#include "components/Moveable.h"
 #include "systems/abilities/AbilityTestSupport.h"
 
 namespace {
@@ -96,6 +97,45 @@ TEST_F(AbilityProcessorTest, AKillGoesToTheDyingWithTheControllerAsKiller)
     EXPECT_TRUE(manager.deathCandidates.contains(victim));
     EXPECT_EQ(manager.getComponent<Health>(victim).killer, master);
     EXPECT_EQ(manager.getComponent<Health>(victim).killingDamageType, 1);
+}
+
+TEST_F(AbilityProcessorTest, WithoutACasterEveryHandlerLeavesEntityZeroAlone)
+{
+    const int wolf = spawnBeing({4, 4, 0});
+    give<Moveable>(wolf);
+    const int bear = spawnBeing({5, 4, 0});
+    give<Moveable>(bear);
+    setHealth(bear, 5.0f);
+    const std::vector<Kelvane::GridPosition> area{{4, 4, 0}, {5, 4, 0}};
+    // These need the caster's tile, strength, will or hands: without one they do nothing at all.
+    const std::set<EffectKind> needCaster{EffectKind::Knockback, EffectKind::PullTarget, EffectKind::Immobilize,
+                                          EffectKind::Disarm, EffectKind::MoveToSide, EffectKind::TradePlaces};
+    for (int id = 1; id <= kHighestEffectKind; ++id) {
+        const auto kind = static_cast<EffectKind>(id);
+        const EffectHandler handler = AbilityProcessor::modifierHandler(kind);
+        const EffectHandler named = AbilityProcessor::namedEffectHandler(kind);
+        if (!handler && !named)
+            continue;
+        SCOPED_TRACE(id);
+        Ability ability = abilityWith({modifier(kind, 2)}, 0, 5.0f);
+        if (named)
+            ability.namedEffects.push_back({kind, "t_stone"});
+        std::vector<Kelvane::GridPosition> tiles = area;
+        std::deque<int> revenge;
+        bool answer = false;
+        ASSERT_NO_THROW(answer = AbilityProcessor::applyEffects(manager, 0, ability, wolf, tiles, revenge, "Storm"));
+        if (needCaster.contains(kind)) {
+            EXPECT_FALSE(answer);
+            EXPECT_EQ(manager.getComponent<Position2D>(wolf).grid(), (Kelvane::GridPosition{4, 4, 0}));
+        }
+        for (const int being : {wolf, bear}) {
+            if (!manager.entities.contains(being))
+                continue;
+            const Health& health = manager.getComponent<Health>(being);
+            ASSERT_GE(health.current, 0.0f);
+            ASSERT_LE(health.current, health.maximum);
+        }
+    }
 }
 
 } // namespace

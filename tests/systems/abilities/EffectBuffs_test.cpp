@@ -96,8 +96,9 @@ TEST_F(EffectBuffsTest, TimedModifiersReportWhetherTheyHelp)
                 MessageDatabase::instance().getAbilityEffectOutcome(static_cast<int>(c.effect.kind), c.success).text;
             EXPECT_EQ(lastLine().substr(lastLine().size() - 4), outcome.substr(outcome.size() - 4)) << lastLine();
         }
-        if (c.effect.kind == EffectKind::Sight)
+        if (c.effect.kind == EffectKind::Sight) {
             EXPECT_TRUE(manager.getComponent<Actor>(target).actionQueue.empty());
+        }
     }
 }
 
@@ -138,6 +139,38 @@ TEST_F(EffectBuffsTest, HidingEndsWithTheAbilityAndItsCastTime)
     EXPECT_FLOAT_EQ(manager.getComponent<Effects>(caster).hideEndTime, 112.0f);
     EXPECT_FLOAT_EQ(manager.getComponent<Effects>(caster).activeEffects[0].endTime, 110.0f)
         << "only the player's effect waits for its cast";
+}
+
+TEST_F(EffectBuffsTest, EachTimedBuffIsRecordedAndNamesItsTarget)
+{
+    const AbilityEffect buffs[]{
+        modifier(EffectKind::MovementSpeed, 1.5f), modifier(EffectKind::AttackSpeed, 1.2f),
+        modifier(EffectKind::DamageBonus, 4),      modifier(EffectKind::FullVision, 1),
+        modifier(EffectKind::Resistance, 3),       modifier(EffectKind::Regeneration, 0.5f),
+        modifier(EffectKind::PowerUp, 2),          modifier(EffectKind::Deflection, 0.2f),
+        modifier(EffectKind::HitChance, 5),        modifier(EffectKind::ParryChance, 5),
+        modifier(EffectKind::Silence, 1),          modifier(EffectKind::Thorns, 2),
+        modifier(EffectKind::ResistancePercent, 0.1f), modifier(EffectKind::AbilityDamageMultiplier, 0.2f),
+        modifier(EffectKind::DamageReducePercent, 0.1f), modifier(EffectKind::DamageBonusPercent, 0.1f),
+    };
+    int row = 0;
+    for (const AbilityEffect& buff : buffs) {
+        SCOPED_TRACE(static_cast<int>(buff.kind));
+        ++row;
+        MessageLog::instance().lines.clear();
+        const int x = row > 12 ? 6 : 1;
+        const int caster = spawnBeing({x, row % 12 + 1, 0});
+        const int target = makePlayer({x + 1, row % 12 + 1, 0});
+        manager.getComponent<Name>(target).name = "Target" + std::to_string(row);
+        give<Sight>(target).fovDirty = false;
+        EXPECT_TRUE(use(caster, abilityWith({buff}, 0, 5.0f), target));
+        EXPECT_EQ(effectCount(target), 1u);
+        ASSERT_EQ(lineCount(), 1u);
+        EXPECT_NE(lastLine().find("Target" + std::to_string(row)), std::string::npos) << lastLine();
+        if (buff.kind == EffectKind::FullVision) {
+            EXPECT_TRUE(manager.getComponent<Sight>(target).fovDirty);
+        }
+    }
 }
 
 } // namespace

@@ -111,9 +111,10 @@ TEST_F(EffectControlTest, StunCostsTimeAndTheImmuneLoseItToo)
         EXPECT_FLOAT_EQ(manager.getComponent<Actor>(player).time, 105.0f);
         const bool stunned = manager.has<Effects>(player) && !manager.getComponent<Effects>(player).activeEffects.empty();
         EXPECT_EQ(stunned, c.effect);
-        if (stunned)
+        if (stunned) {
             EXPECT_FLOAT_EQ(manager.getComponent<Effects>(player).activeEffects[0].endTime, 110.0f)
                 << "the stun's own value from the advanced clock, not the ability's duration";
+        }
         EXPECT_EQ(MessageLog::instance().lines.size(), 1u);
     }
 }
@@ -176,6 +177,25 @@ TEST_F(EffectControlTest, AllyCommandIsThePlayersAndSendsFollowersAtTheEnemy)
     ASSERT_EQ(manager.getComponent<Actor>(follower).actionQueue.size(), 1u);
     EXPECT_EQ(manager.getComponent<Actor>(follower).actionQueue.front().position, (Kelvane::GridPosition{7, 7, 0}));
     EXPECT_EQ(manager.getComponent<Actor>(follower).actionQueue.front().type, 7);
+}
+
+TEST_F(EffectControlTest, ImmobilizePinsTheWeakButNeverTheCaster)
+{
+    const int player = makePlayer({1, 1, 0});
+    give<Moveable>(player);
+    manager.getComponent<Statistics>(player).willpower = 100;
+    const int weak = spawnCreature({2, 1, 0});
+    manager.getComponent<Statistics>(weak).strength = 0;
+    const Ability pin = abilityWith({modifier(EffectKind::Immobilize, 1)}, 0, 5.0f);
+    use(player, pin, weak);
+    EXPECT_EQ(effectsOf(weak).activeEffects.size(), 1u);
+    ASSERT_EQ(MessageLog::instance().lines.size(), 1u);
+    EXPECT_NE(lastLine().find("Being"), std::string::npos) << lastLine();
+
+    MessageLog::instance().lines.clear();
+    use(player, pin, player);
+    EXPECT_FALSE(manager.has<Effects>(player) && !manager.getComponent<Effects>(player).activeEffects.empty());
+    EXPECT_TRUE(MessageLog::instance().lines.empty());
 }
 
 } // namespace

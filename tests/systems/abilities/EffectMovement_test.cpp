@@ -71,6 +71,8 @@ TEST_F(EffectMovementTest, KnockbackLeavesWhatCannotMoveAndNeedsACaster)
     const int target = spawnMover({2, 4, 0});
     EXPECT_FALSE(use(0, abilityWith({modifier(EffectKind::Knockback, 2)}), target));
     EXPECT_EQ(tileOf(target), (Kelvane::GridPosition{2, 4, 0}));
+    EXPECT_FALSE(use(caster, abilityWith({modifier(EffectKind::Knockback, -2)}), target));
+    EXPECT_EQ(tileOf(target), (Kelvane::GridPosition{2, 4, 0}));
 }
 
 TEST_F(EffectMovementTest, PullDragsToTheTileBeforeTheCasterOnlyWhenItReaches)

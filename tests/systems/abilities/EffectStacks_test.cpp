@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr int kPoisonKey = 5;
-constexpr int kBleedKey = 0;
+constexpr int kStackedPoisonKey = 5;
+constexpr int kStackedBleedKey = 0;
 
 class EffectStacksTest : public AbilityWorld
 {
@@ -85,7 +85,7 @@ TEST_F(EffectStacksTest, StacksTurnIntoAStunOrABleedAndAreUsedUp)
         const int stacked = spawnVictim({2, row, 0});
         const int spared = spawnVictim({3, row, 0});
         effectsOf(stacked).stacks["rage"] = 4;
-        effectsOf(stacked).damageOverTime[kBleedKey] = pool(3, kBleedKey);
+        effectsOf(stacked).damageOverTime[kStackedBleedKey] = pool(3, kStackedBleedKey);
         manager.getComponent<Actor>(stacked).time = 100.0f;
         Ability convert = abilityWith({});
         convert.namedEffects.push_back({EffectKind::EffectPerStack, "rage"});
@@ -95,7 +95,7 @@ TEST_F(EffectStacksTest, StacksTurnIntoAStunOrABleedAndAreUsedUp)
         EXPECT_FALSE(effectsOf(stacked).stacks.contains("rage"));
         ASSERT_EQ(effectsOf(stacked).activeEffects.size(), 1u);
         EXPECT_FLOAT_EQ(effectsOf(stacked).activeEffects[0].endTime, 106.0f);
-        EXPECT_EQ(effectsOf(stacked).damageOverTime.at(kBleedKey).maxAmount, 3) << "a running bleed stays as it was";
+        EXPECT_EQ(effectsOf(stacked).damageOverTime.at(kStackedBleedKey).maxAmount, 3) << "a running bleed stays as it was";
         EXPECT_TRUE(effectsOf(spared).activeEffects.empty());
         EXPECT_EQ(MessageLog::instance().lines.size(), 2u) << "the effect's line and the used-up stacks' line";
     }
@@ -106,7 +106,7 @@ TEST_F(EffectStacksTest, ConsumingAPoisonDealsItAllOrHealsTheCaster)
     const int caster = spawnBeing({1, 1, 0});
     const int victim = spawnVictim({2, 1, 0});
     setHealth(victim, 12.0f);
-    effectsOf(victim).damageOverTime[kPoisonKey] = pool(30, kPoisonKey);
+    effectsOf(victim).damageOverTime[kStackedPoisonKey] = pool(30, kStackedPoisonKey);
     Ability cashIn = abilityWith({{EffectKind::ConsumeTickDamage, EffectValue::ofKind(EffectKind::PoisonEffect)},
                                   modifier(EffectKind::DamageType, 9)});
     EXPECT_TRUE(use(caster, cashIn, victim));
@@ -114,17 +114,17 @@ TEST_F(EffectStacksTest, ConsumingAPoisonDealsItAllOrHealsTheCaster)
     EXPECT_TRUE(manager.deathCandidates.contains(victim));
     EXPECT_EQ(manager.getComponent<Health>(victim).killer, caster);
     EXPECT_EQ(manager.getComponent<Health>(victim).killingDamageType, 9);
-    EXPECT_FALSE(effectsOf(victim).damageOverTime.contains(kPoisonKey));
+    EXPECT_FALSE(effectsOf(victim).damageOverTime.contains(kStackedPoisonKey));
 
     const int sick = spawnVictim({3, 1, 0});
-    effectsOf(sick).damageOverTime[kPoisonKey] = pool(20, kPoisonKey);
+    effectsOf(sick).damageOverTime[kStackedPoisonKey] = pool(20, kStackedPoisonKey);
     setHealth(caster, 50.0f);
     Ability drain = abilityWith({{EffectKind::ConsumeTickDamage, EffectValue::ofKind(EffectKind::PoisonEffect)}});
     amplify(drain, EffectKind::ConsumeTickDamage, EffectValue::ofInt(4), EffectValue::ofFloat(0.5f));
     use(caster, drain, sick);
     EXPECT_FLOAT_EQ(healthOf(caster), 60.0f);
     EXPECT_FLOAT_EQ(healthOf(sick), 100.0f) << "the caster drinks it, not the target";
-    EXPECT_FALSE(effectsOf(sick).damageOverTime.contains(kPoisonKey));
+    EXPECT_FALSE(effectsOf(sick).damageOverTime.contains(kStackedPoisonKey));
 }
 
 TEST_F(EffectStacksTest, NeutralizeRemovesEveryCarrierAndDestroysSummonsLast)
@@ -136,7 +136,7 @@ TEST_F(EffectStacksTest, NeutralizeRemovesEveryCarrierAndDestroysSummonsLast)
     Ability salve = abilityWith({modifier(EffectKind::Strength, 2)});
     salve.id = "salve";
     effectsOf(target).activeEffects = {{venom, 200.0f}, {salve, 200.0f}};
-    effectsOf(target).damageOverTime[kPoisonKey] = pool(5, kPoisonKey);
+    effectsOf(target).damageOverTime[kStackedPoisonKey] = pool(5, kStackedPoisonKey);
     const int summoned = spawnVictim({3, 1, 0});
     give<Summon>(summoned);
     effectsOf(summoned);
@@ -146,7 +146,7 @@ TEST_F(EffectStacksTest, NeutralizeRemovesEveryCarrierAndDestroysSummonsLast)
     EXPECT_TRUE(use(caster, purge, target, {{2, 1, 0}, {3, 1, 0}}));
     ASSERT_EQ(effectsOf(target).activeEffects.size(), 1u);
     EXPECT_EQ(effectsOf(target).activeEffects[0].ability.id, "salve");
-    EXPECT_FALSE(effectsOf(target).damageOverTime.contains(kPoisonKey));
+    EXPECT_FALSE(effectsOf(target).damageOverTime.contains(kStackedPoisonKey));
     EXPECT_FALSE(manager.entities.contains(summoned));
     EXPECT_EQ(RegionMap::instance().topLayerAt({3, 1, 0}).entityId, 0);
     EXPECT_EQ(MessageLog::instance().lines.size(), 3u) << "the effect, the poison and the summon";

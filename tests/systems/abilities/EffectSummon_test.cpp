@@ -73,8 +73,9 @@ TEST_F(EffectSummonTest, ACageWithoutDurationStaysForEver)
         ASSERT_NE(cage, 0);
         EXPECT_EQ(manager.has<Temporary>(cage), c.temporary);
         EXPECT_FALSE(manager.has<Controlled>(cage)) << "a cage that does not act is nobody's servant";
-        if (c.temporary)
+        if (c.temporary) {
             EXPECT_FLOAT_EQ(manager.getComponent<Temporary>(cage).endTime, 105.0f);
+        }
     }
 }
 
