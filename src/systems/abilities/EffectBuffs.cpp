@@ -61,6 +61,15 @@ void recordOn(EffectUse& use, int entity)
 
 } // namespace
 
+float changeHealthWithin(Health& health, float amount)
+{
+    const float before = health.current;
+    health.current = std::clamp(health.current + amount, 0.0f, health.maximum);
+    if (health.current >= health.maximum)
+        health.lastRegeneration = 0.0f;
+    return health.current - before;
+}
+
 namespace AbilityProcessor {
 
 bool applyLightSource(EffectUse& use)
@@ -106,7 +115,7 @@ bool applyHeal(EffectUse& use)
             heal ? static_cast<float>(Kelvane::randomInt(heal->value.first, std::max(heal->value.first, heal->value.second)))
                  : 0.0f;
         const float amount = use.caster != 0 ? applyHealingSign(manager, use.caster, rolled) : rolled;
-        health.current = std::clamp(health.current + amount, 0.0f, health.maximum);
+        changeHealthWithin(health, amount);
         logEffectOutcome(EffectKind::Heal, true, coloredName(manager, entity), amount);
     }
     return true;

@@ -7,6 +7,8 @@
 
 #include "systems/abilities/AbilityProcessor.h"
 
+struct Health;
+
 namespace AbilityProcessor {
 
 // Buffs, healing, hiding and light.
@@ -64,6 +66,10 @@ bool applyConsumeTickDamage(EffectUse& use);
 bool applyNeutralize(EffectUse& use, EffectKind neutralized);
 
 } // namespace AbilityProcessor
+
+// Health moved by `amount` within 0 and the maximum, without death: a full one stops the regeneration
+// clock. The change actually made.
+float changeHealthWithin(Health& health, float amount);
 
 // A stunned entity acts that much later; a stunned player's world moves on meanwhile.
 void loseEffectTime(Manager& manager, int entity, float minutes);

@@ -79,7 +79,7 @@ void hurtAgainstObstacle(Manager& manager, int caster, int target, float factor)
         factor;
     if (manager.has<Health>(target)) {
         Health& health = manager.getComponent<Health>(target);
-        health.current = std::clamp(health.current - hurt, 0.0f, health.maximum);
+        changeHealthWithin(health, -hurt);
         if (health.current <= 0.0f)
             AbilityProcessor::killEntity(manager, caster, target, 0);
     }

@@ -37,14 +37,6 @@ int modifierInt(const Ability& ability, EffectKind kind)
     return found ? found->value.asInt() : 0;
 }
 
-// Heals (or, with a damaging-healing tag, hurts) the caster; the change actually made.
-float healCaster(Health& health, float amount)
-{
-    const float before = health.current;
-    health.current = std::clamp(health.current + amount, 0.0f, health.maximum);
-    return health.current - before;
-}
-
 // The slotted abilities other than `ability` still cooling down, once per slot that holds one.
 std::vector<const Ability*> coolingSlotted(const AbilityUser& user, const Ability& ability, float now)
 {
@@ -121,7 +113,7 @@ bool applyHealthForStamina(Manager& manager, int caster, const Ability& ability)
     const AbilityEffect* factor = firstModifierOf(collected, EffectKind::HealthForStamina);
     const float amount =
         applyHealingSign(manager, caster, (factor ? factor->value.asFloat() : 0.0f) * static_cast<float>(cost));
-    healCaster(health, amount);
+    changeHealthWithin(health, amount);
     logEffectOutcome(EffectKind::HealthForStamina, true, coloredName(manager, caster), amount);
     return true;
 }
@@ -135,7 +127,7 @@ bool applyCastHeals(Manager& manager, int caster, const Ability& ability)
         return false;
     const float amount =
         applyHealingSign(manager, caster, static_cast<float>(modifierInt(ability, EffectKind::CastHeals)));
-    const float change = healCaster(health, amount);
+    const float change = changeHealthWithin(health, amount);
     if (change != 0.0f)
         logEffectOutcome(EffectKind::CastHeals, change > 0.0f, coloredName(manager, caster), std::abs(change),
                          ability.name);

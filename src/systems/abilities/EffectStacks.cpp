@@ -226,7 +226,7 @@ bool applyConsumeTickDamage(EffectUse& use)
                 float gain = applyHealingSign(manager, use.caster, static_cast<float>(pool) * healing);
                 gain = std::min(gain, own.maximum - own.current);
                 if (gain != 0.0f) {
-                    own.current = std::clamp(own.current + gain, 0.0f, own.maximum);
+                    changeHealthWithin(own, gain);
                     logEffectOutcome(EffectKind::Heal, true, label, gain);
                 }
             }

@@ -3,6 +3,7 @@
 #include "components/Ownership.h"
 #include "components/Summon.h"
 #include "components/Temporary.h"
+#include "data/world/WeatherDatabase.h"
 #include "systems/abilities/AbilityTestSupport.h"
 
 namespace {
@@ -108,6 +109,26 @@ TEST_F(EffectSummonTest, ConstructItemCostGivesACopyOnlyByItsChance)
             EXPECT_EQ(manager.getComponent<Ownership>(copy).owner, player);
         }
     }
+}
+
+TEST_F(EffectSummonTest, SummonedWeatherStartsAtOnceForTheAbilitysTime)
+{
+    WeatherDefinition rain;
+    rain.id = "t_rain";
+    rain.duration = 60.0f;
+    WeatherDatabase::instance().definitions = {rain};
+    const int caster = spawnBeing({1, 1, 0});
+    EXPECT_FALSE(use(caster, namedAbility(EffectKind::SummonWeather, "t_hail", {}, 5.0f), 0, {{1, 1, 0}}))
+        << "a weather nobody defined";
+    EXPECT_EQ(WeatherDatabase::instance().definitions.size(), 1u);
+    EXPECT_TRUE(use(caster, namedAbility(EffectKind::SummonWeather, "t_rain", {}, 5.0f), 0, {{1, 1, 0}}));
+    const WeatherDatabase& weather = WeatherDatabase::instance();
+    ASSERT_EQ(weather.currentWeather, 0);
+    EXPECT_EQ(weather.definitions.front().id, "t_rain");
+    EXPECT_TRUE(weather.definitions.front().temporary);
+    EXPECT_FLOAT_EQ(weather.definitions.front().duration, 5.0f);
+    EXPECT_FLOAT_EQ(weather.definitions.front().startTime, 100.0f);
+    WeatherDatabase::instance().clear();
 }
 
 } // namespace
