@@ -12,6 +12,8 @@
 #include "components/Player.h"
 #include "components/Position2D.h"
 #include "components/Seen.h"
+#include "core/drawing/EntityBars.h"
+#include "core/drawing/HudTileDrawing.h"
 #include "core/maps/RegionMap.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/manager/EntityLog.h"
@@ -136,6 +138,10 @@ void ProcessMoveAnimation::drawWorld(Kelvane::Renderer& renderer, Kelvane::Camer
             if (colour.a != 0)
                 renderer.drawTile(Kelvane::Rect(x, y, w, h), sheet, frame.cell, kGlideDepth, 1.0f, colour);
         }
+        const Kelvane::Rect glidingTile(x, y, w, h);
+        if (!glyph.layers.empty())
+            drawGlyphLayers(renderer, glyph, glidingTile, kGlideDepth, entityMarkerColour(*manager, entity));
+        drawEntityBars(*manager, renderer, glidingTile, entity, kGlideDepth);
         const bool followed = followedEntity == 0 ? entity == player : entity == followedEntity;
         if (followed && (state < PlayerState::FirstCameraHold || state > PlayerState::LastCameraHold)) {
             camera.moveTo({x + w / 2.0f, y - hop + h / 2.0f});
