@@ -38,6 +38,8 @@ class GlobalSettings
     bool drawAllGlyphs = false;
     bool moveFade = true;
     bool disablePortraits = false;
+    // Set once the game's ending runs: the bottom panels step aside. Not a setting of the file.
+    bool gameEnded = false;
     bool windDisabled = false;
     int32_t movementStyle = 0;
     float animationSpeed = 1.0f;
