@@ -28,6 +28,7 @@
 #include "ui/frontend/MainMenuScreen.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/frontend/WorldGenerationScreen.h"
+#include "ui/hud/HudSystems.h"
 #include "worldgen/RegionActors.h"
 
 void installGameSystems(SystemFactoryTable& table)
@@ -44,6 +45,7 @@ void installGameSystems(SystemFactoryTable& table)
     installAISystems(table);
     installLivingSystems(table);
     installSocietySystems(table);
+    installHudSystems(table);
     table.install<Preserver>("Preserver");
     SaveGameIO::instance().placeRegionActors = placeRegionActors;
     // Production keys come from the mods loaded; the bindings are made on first use, not here.

@@ -69,6 +69,7 @@ TEST_F(DrawGlyphTest, PlusAndMinusMoveTheViewedLevelWithinItsBounds)
 TEST_F(DrawGlyphTest, LevelsUpToTheViewedOneAreDrawnUnderVeils)
 {
     DrawGlyph system(manager);
+    addCreature({12, 10, 0}, 10.0f, 20.0f);
     const struct
     {
         int offset;

@@ -1,0 +1,237 @@
+// The game screen's own drawing. "World": one frame of the world drawing and its health bars over a
+// 1920 x 1080 view of 16-pixel tiles, three 64 x 64 levels under the player and 200 wounded creatures
+// (limit 8 ms). "Panels": one frame of the status panel with four bars and an effect row, the message
+// log with 50 lines, the step warning and the debug corner (limit 1 ms). Each row prints its time
+// against its limit and against queueing as many plain tiles in the same run.
+
+#include <chrono>
+
+#include <benchmark/benchmark.h>
+
+#include "Kelvane/render/Camera2D.h"
+#include "Kelvane/render/RecordingGpuBackend.h"
+#include "Kelvane/render/Renderer.h"
+#include "Kelvane/settings/GlobalSettings.h"
+#include "components/ArtificialIntelligence.h"
+#include "components/Actor.h"
+#include "components/Background.h"
+#include "components/Consumer.h"
+#include "components/Effects.h"
+#include "components/Glyph.h"
+#include "components/Health.h"
+#include "components/Player.h"
+#include "components/Position2D.h"
+#include "components/Stamina.h"
+#include "core/maps/LocalMap.h"
+#include "core/maps/RegionMap.h"
+#include "data/assets/AssetRegistry.h"
+#include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
+#include "data/texts/MessageLog.h"
+#include "ui/hud/ConfirmOnEnter.h"
+#include "ui/hud/DebugOverlays.h"
+#include "ui/hud/DrawGlyph.h"
+#include "ui/hud/DrawHealthBars.h"
+#include "ui/hud/DrawMessageLog.h"
+#include "ui/hud/DrawResourceBars.h"
+
+namespace hudbench {
+
+using HudBenchClock = std::chrono::steady_clock;
+
+constexpr int kHudLevelSide = 64;
+constexpr int kWoundedCreatures = 200;
+constexpr double kWorldLimitMs = 8.0;
+constexpr double kPanelsLimitMs = 1.0;
+constexpr const char* kHudFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+Kelvane::Texture hudBenchTexture(std::uint32_t id)
+{
+    Kelvane::Texture texture;
+    texture.id = id;
+    texture.width = 256;
+    texture.height = 256;
+    return texture;
+}
+
+double hudMillisecondsSince(HudBenchClock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(HudBenchClock::now() - start).count();
+}
+
+struct HudScene
+{
+    Kelvane::RecordingGpuBackend gpu;
+    Kelvane::ScopedGpuBackend scope{gpu};
+    Kelvane::Renderer renderer;
+    Kelvane::Camera2D camera;
+    Manager manager;
+    Kelvane::TileSheet plainSheet;
+    int player = 0;
+
+    HudScene()
+    {
+        gpu.keepVertices = false;
+        renderer.initShaders();
+        renderer.initSpriteBatch();
+        for (int font : {0, 5, 6, 8})
+            renderer.loadFont(font, kHudFont, 14);
+        camera.init(Kelvane::Rect(0, 0, 1920, 1080));
+        manager.registerComponents();
+        GlobalSettings& settings = GlobalSettings::instance();
+        settings.resolution = {1920, 1080};
+        settings.scaling = 3.0f;
+        settings.tileDimensions = {16, 16};
+        AssetRegistry& assets = AssetRegistry::instance();
+        for (int image : {1, 4, 15, 17, 34, 60, 63, 65, 67, 77, 78, 79, 80, 81, 82, 83, 146})
+            assets.uiImages[image] = hudBenchTexture(static_cast<std::uint32_t>(1000 + image));
+        for (int sheet : {14, 15, 25, 41, 60})
+            assets.tileSheets[sheet] = Kelvane::TileSheet(hudBenchTexture(static_cast<std::uint32_t>(2000 + sheet)), 8, 8);
+        plainSheet = Kelvane::TileSheet(hudBenchTexture(3000), 8, 8);
+        assets.glyphTileSheets["hud_bench"] = plainSheet;
+        assets.portraitPartTileSheets["hud_head"] = plainSheet;
+        assets.abilityTileSheets["hud_burn"] = plainSheet;
+
+        // One live floor entity under every tile, so that each tile draws its floor and its glyph.
+        const int floorEntity = manager.createEntity();
+        manager.addComponent(floorEntity, Glyph({GlyphFrame{5, Kelvane::Color(120, 110, 90, 255), 0}}, false));
+        Background ground;
+        ground.color = Kelvane::Color(60, 90, 40, 255);
+        manager.addComponent(floorEntity, ground);
+        RegionMap& map = RegionMap::instance();
+        map.clearLevelMaps();
+        for (int z : {-2, -1, 0}) {
+            LocalMap level({kHudLevelSide, kHudLevelSide});
+            level.light.assign(level.light.size(), 1.0f);
+            for (int x = 0; x < kHudLevelSide; ++x)
+                for (int y = 0; y < kHudLevelSide; ++y) {
+                    TileLayer floor;
+                    floor.entityId = floorEntity;
+                    floor.name = "hud_bench";
+                    floor.visible = floor.remembered = true;
+                    level.tiles[x][y].push_back(floor);
+                }
+            map.setLevelMap(level, {0, 0, z});
+        }
+        map.currentLevel = {0, 0, 0};
+        player = creature({32, 32, 0}, 30.0f);
+        manager.addComponent(player, Player{});
+        manager.addComponent(player, Stamina(100.0f, 100.0f, 0.0f));
+        manager.addComponent(player, Consumer{});
+        manager.getComponent<Glyph>(player).layers = {PortraitLayer{1, "hud_head", {200, 180, 160, 255}, 0}};
+        Effects effects;
+        for (int i = 0; i < 4; ++i) {
+            ActiveEffect burn;
+            burn.ability.id = "hud_burn";
+            burn.ability.image = i;
+            burn.endTime = 50.0f;
+            effects.activeEffects.push_back(burn);
+        }
+        manager.addComponent(player, effects);
+        playerEntityId = player;
+        for (int i = 0; i < kWoundedCreatures; ++i)
+            creature({(i * 7) % kHudLevelSide, (i * 13) % kHudLevelSide, 0}, 10.0f + static_cast<float>(i % 20));
+        map.mouseTile = {32, 32, 0};
+        for (int i = 0; i < 50; ++i)
+            MessageLog::instance().add(
+                Kelvane::TextLabel("The wolf bites you for " + std::to_string(i) + " damage.", {200, 90, 80, 255}, 0));
+    }
+
+    ~HudScene()
+    {
+        RegionMap::instance().clearLevelMaps();
+        MessageLog::instance().lines.clear();
+        playerEntityId = 0;
+    }
+
+    int creature(Kelvane::GridPosition at, float health)
+    {
+        const int entity = manager.createEntity();
+        manager.addComponent(entity, Position2D(at, 0));
+        Health wounds;
+        wounds.current = wounds.previousCurrent = health;
+        wounds.maximum = 40.0f;
+        manager.addComponent(entity, wounds);
+        manager.addComponent(entity, Glyph({GlyphFrame{3, Kelvane::Color(200, 200, 200, 255), 0}}, false));
+        manager.addComponent(entity, Actor{});
+        manager.addComponent(entity, ArtificialIntelligence{});
+        TileLayer layer;
+        layer.entityId = entity;
+        layer.name = "hud_bench";
+        layer.visible = true;
+        RegionMap::instance().pushLayer(layer, at);
+        return entity;
+    }
+
+    // The same number of quads as plain tiles, as the baseline of a row.
+    double plainMilliseconds(std::size_t quads)
+    {
+        const auto start = HudBenchClock::now();
+        renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0, 0, 1920, 1080));
+        for (std::size_t i = 0; i < quads; ++i)
+            renderer.drawTile(Kelvane::Rect(static_cast<float>(i % 120 * 16), static_cast<float>(i / 120 % 68 * 16), 16, 16),
+                              plainSheet, static_cast<int>(i % 64), 1.0f, 1.0f, Kelvane::WHITE);
+        renderer.end();
+        return hudMillisecondsSince(start);
+    }
+};
+
+void reportHudRow(benchmark::State& state, double ms, double plainMs, double quads, double limit)
+{
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["ms"] = ms / runs;
+    state.counters["limit_ratio"] = ms / runs / limit;
+    state.counters["plain_ratio"] = ms / plainMs;
+    state.counters["quads"] = quads;
+}
+
+void BM_HudWorldFrame(benchmark::State& state)
+{
+    HudScene scene;
+    DrawGlyph world(scene.manager);
+    DrawHealthBars bars(scene.manager);
+    double ms = 0.0;
+    double plainMs = 0.0;
+    double quads = 0.0;
+    for (auto _ : state) {
+        const auto start = HudBenchClock::now();
+        scene.renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0, 0, 1920, 1080));
+        world.drawWorld(scene.renderer, scene.camera);
+        bars.drawWorld(scene.renderer, scene.camera);
+        quads = static_cast<double>(scene.renderer.spriteBatch->glyphs().size());
+        scene.renderer.end();
+        ms += hudMillisecondsSince(start);
+        plainMs += scene.plainMilliseconds(static_cast<std::size_t>(quads));
+    }
+    reportHudRow(state, ms, plainMs, quads, kWorldLimitMs);
+}
+
+void BM_HudPanelsFrame(benchmark::State& state)
+{
+    HudScene scene;
+    DrawResourceBars status(scene.manager);
+    DrawMessageLog log(scene.manager);
+    ConfirmOnEnter warning(scene.manager);
+    DebugTilePosition corner(scene.manager);
+    double ms = 0.0;
+    double plainMs = 0.0;
+    double quads = 0.0;
+    for (auto _ : state) {
+        const auto start = HudBenchClock::now();
+        scene.renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0, 0, 1920, 1080));
+        status.drawUI(scene.renderer);
+        log.drawUI(scene.renderer);
+        warning.drawUI(scene.renderer);
+        corner.drawUI(scene.renderer);
+        quads = static_cast<double>(scene.renderer.spriteBatch->glyphs().size());
+        scene.renderer.end();
+        ms += hudMillisecondsSince(start);
+        plainMs += scene.plainMilliseconds(static_cast<std::size_t>(quads));
+    }
+    reportHudRow(state, ms, plainMs, quads, kPanelsLimitMs);
+}
+
+} // namespace hudbench
+
+BENCHMARK(hudbench::BM_HudWorldFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(hudbench::BM_HudPanelsFrame)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,22 @@
+#include "ui/hud/HudSystems.h"
+
+#include "data/manager/SystemFactoryTable.h"
+#include "ui/hud/ConfirmOnEnter.h"
+#include "ui/hud/DebugOverlays.h"
+#include "ui/hud/DrawGlyph.h"
+#include "ui/hud/DrawHealthBars.h"
+#include "ui/hud/DrawMessageLog.h"
+#include "ui/hud/DrawResourceBars.h"
+#include "ui/hud/ZoomView.h"
+
+void installHudSystems(SystemFactoryTable& table)
+{
+    table.install<ZoomView>("ZoomView");
+    table.install<DrawGlyph>("DrawGlyph");
+    table.install<DrawResourceBars>("DrawResourceBars");
+    table.install<DrawHealthBars>("DrawHealthBars");
+    table.install<DrawMessageLog>("DrawMessageLog");
+    table.install<ConfirmOnEnter>("ConfirmOnEnter");
+    table.install<DebugTilePosition>("DebugTilePosition");
+    table.install<DebugCameraFollow>("DebugCameraFollow");
+}

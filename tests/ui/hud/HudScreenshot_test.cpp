@@ -1,0 +1,146 @@
+// The HUD fixture's world and panels drawn by the real OpenGL backend into an offscreen framebuffer
+// under Xvfb at 1600 x 900: the levels with the player in the middle, a wounded wolf's health bar, the
+// four status bars and the message log. Saved as screenshots/hud_world.png in the build folder.
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include <gtest/gtest.h>
+
+#include "HudTestSupport.h"
+#include "Kelvane/io/TempWorkFolder.h"
+#include "Kelvane/render/OffscreenGl.h"
+#include "Kelvane/render/RenderTestSupport.h"
+#include "SourceTree.h"
+#include "components/Consumer.h"
+#include "ui/hud/DrawGlyph.h"
+#include "ui/hud/DrawHealthBars.h"
+#include "ui/hud/DrawMessageLog.h"
+#include "ui/hud/DrawResourceBars.h"
+
+namespace {
+
+constexpr int kHudShotWidth = 1600;
+constexpr int kHudShotHeight = 900;
+
+Kelvane::Texture solidHudTexture(Kelvane::Color colour)
+{
+    return textureOfPixels(2, 2, std::vector<Kelvane::Color>(4, colour));
+}
+
+void saveHudShot(const std::filesystem::path& file, const std::vector<Kelvane::Color>& bottomUp)
+{
+    std::vector<std::uint8_t> topDown;
+    for (int row = kHudShotHeight - 1; row >= 0; --row)
+        for (int x = 0; x < kHudShotWidth; ++x) {
+            const Kelvane::Color c = bottomUp[static_cast<std::size_t>(row) * kHudShotWidth + x];
+            topDown.insert(topDown.end(), {c.r, c.g, c.b, 255});
+        }
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << makePng(kHudShotWidth, kHudShotHeight, topDown);
+}
+
+class HudScreenshot : public testing::Test, public HudWorld
+{
+  protected:
+    ~HudScreenshot() override
+    {
+        clearHudWorld();
+        assets.tileSheets = savedSheets;
+        assets.uiImages = savedImages;
+        assets.glyphTileSheets = savedGlyphSheets;
+        assets.portraitPartTileSheets = savedPortraitSheets;
+        settings.resolution = savedResolution;
+        settings.scaling = savedScaling;
+        settings.tileDimensions = savedTileSize;
+    }
+
+    AssetRegistry& assets = AssetRegistry::instance();
+    GlobalSettings& settings = GlobalSettings::instance();
+    const std::map<std::int32_t, Kelvane::TileSheet> savedSheets = assets.tileSheets;
+    const std::map<std::int32_t, Kelvane::Texture> savedImages = assets.uiImages;
+    const AssetRegistry::SheetCopies savedGlyphSheets = assets.glyphTileSheets;
+    const AssetRegistry::SheetCopies savedPortraitSheets = assets.portraitPartTileSheets;
+    const glm::ivec2 savedResolution = settings.resolution;
+    const float savedScaling = settings.scaling;
+    const glm::ivec2 savedTileSize = settings.tileDimensions;
+};
+
+} // namespace
+
+TEST_F(HudScreenshot, TheWorldWithItsBarsAndTheLogThroughTheRealBackend)
+{
+    REQUIRE_DISPLAY_OR_SKIP();
+    const std::filesystem::path screenshot = std::filesystem::current_path() / "screenshots/hud_world.png";
+    TempWorkFolder folder;
+    std::filesystem::create_directory_symlink(sourceRoot() / "data", "data");
+    OffscreenGl gl(kHudShotWidth, kHudShotHeight);
+    ASSERT_EQ(gl.error, "");
+    settings.resolution = {kHudShotWidth, kHudShotHeight};
+    settings.scaling = 3.0f;
+    settings.tileDimensions = {32, 32};
+    settings.videoMode = false;
+    settings.graphics3d = false;
+
+    const Kelvane::Color white(255, 255, 255, 255);
+    const Kelvane::Color logColour(40, 80, 120, 255);
+    for (int image : {1, 4, 34, 60, 65, 78, 79, 80, 81, 82, 83, 146})
+        assets.uiImages[image] = solidHudTexture(white);
+    assets.uiImages[63] = solidHudTexture(white);
+    // The bar frames are see-through in their middle; here wholly.
+    assets.uiImages[67] = solidHudTexture(Kelvane::Color(0, 0, 0, 0));
+    assets.uiImages[77] = solidHudTexture(logColour);
+    const Kelvane::TileSheet cells(textureOfPixels(4, 4, std::vector<Kelvane::Color>(16, white)), 2, 2);
+    for (int sheet : {14, 15, 25, 41, 60})
+        assets.tileSheets[sheet] = cells;
+    assets.glyphTileSheets["floor"] = cells;
+    assets.glyphTileSheets["creature"] = cells;
+    assets.portraitPartTileSheets["head"] = cells;
+
+    buildHudWorld();
+    Consumer needs;
+    needs.shownFood = needs.food;
+    needs.shownWater = needs.water;
+    manager.addComponent(player, needs);
+    addCreature({12, 10, 0}, 20.0f, 40.0f);
+    MessageLog::instance().add(Kelvane::TextLabel("A wolf howls.", Kelvane::Color(230, 230, 230, 255), 0));
+
+    Kelvane::Renderer renderer;
+    for (int font : {0, 5, 6, 8})
+        renderer.loadFont(font, dejaVuPath, 14);
+    DrawGlyph world(manager);
+    DrawHealthBars healthBars(manager);
+    DrawResourceBars status(manager);
+    DrawMessageLog log(manager);
+
+    Kelvane::Camera2D camera;
+    camera.init(Kelvane::Rect(0, 0, kHudShotWidth, kHudShotHeight));
+    camera.centerOn({10 * 32 + 16, 10 * 32 + 16});
+    camera.updateMatrix();
+    renderer.begin(camera.cameraMatrix, Kelvane::Rect(0, 0, kHudShotWidth, kHudShotHeight));
+    world.drawWorld(renderer, camera);
+    healthBars.drawWorld(renderer, camera);
+    renderer.end();
+
+    Kelvane::Camera2D interfaceCamera;
+    interfaceCamera.init(Kelvane::Rect(0, 0, kHudShotWidth, kHudShotHeight));
+    interfaceCamera.centerOn({kHudShotWidth / 2.0f, kHudShotHeight / 2.0f});
+    interfaceCamera.updateMatrix();
+    renderer.begin(interfaceCamera.cameraMatrix, Kelvane::Rect(0, 0, kHudShotWidth, kHudShotHeight));
+    status.drawUI(renderer);
+    log.drawUI(renderer);
+    renderer.end();
+    glFinish();
+    saveHudShot(screenshot, gl.pixels());
+
+    // The camera centres the player's tile (10, 10): the wolf's tile (12, 10) starts 48 pixels right
+    // of the middle, its bar along the tile's lower 6 rows.
+    EXPECT_EQ(gl.pixel(800 + 48 + 3, 450 - 16 + 3), Kelvane::Color(0x9C, 0x28, 0x28, 255)) << "health bar";
+    EXPECT_EQ(gl.pixel(230, 847), Kelvane::Color(176, 57, 48, 255)) << "health row";
+    EXPECT_EQ(gl.pixel(230, 811), Kelvane::Color(192, 176, 27, 255)) << "stamina row";
+    EXPECT_EQ(gl.pixel(230, 775), Kelvane::Color(53, 176, 43, 255)) << "food row";
+    EXPECT_EQ(gl.pixel(230, 739), Kelvane::Color(43, 169, 176, 255)) << "water row";
+    EXPECT_EQ(gl.pixel(200, 197), logColour) << "log panel";
+    std::cout << "screenshot: " << screenshot.string() << "\n";
+}
