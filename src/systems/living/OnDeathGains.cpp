@@ -95,7 +95,7 @@ void healOnKill(Manager& manager, const Health& victimHealth)
             continue;
         const float amount = victimMaximum * property.value.asFloat();
         raiseHealth(manager.getComponent<Health>(killer), amount);
-        logEffectOutcome(EffectKind::Heal, true, coloredName(manager, killer), static_cast<int>(amount));
+        logEffectOutcome(EffectKind::Heal, true, coloredName(manager, killer), amount);
     }
 }
 

@@ -206,7 +206,8 @@ void OnDeath::applyOnDestruction(const DestructionRecord& record)
         return;
     }
     pendingAnimation = makeAbilityAnimation(changes.triggerAnimation, record.position, {record.position});
-    manager->animationQueue.push_back(pendingAnimation);
+    if (!pendingAnimation.id.empty())
+        manager->animationQueue.push_back(pendingAnimation);
 }
 
 void OnDeath::teachDestroyer(const DestructionRecord& record)
