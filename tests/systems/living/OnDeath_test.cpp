@@ -14,6 +14,15 @@
 #include "core/save/SaveGameIO.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/WorldLocks.h"
+#include "data/manager/SystemFactoryTable.h"
+#include "data/world/WeatherDatabase.h"
+#include "systems/animation/AbilityAnimationProcessor.h"
+#include "systems/combat/CombatSystems.h"
+#include "systems/crafting/CraftingSystems.h"
+#include "systems/events/ProgressEvents.h"
+#include "systems/items/Equip.h"
+#include "systems/living/LivingSystems.h"
+#include "systems/movement/MovementSystems.h"
 #include "platform/AchievementTable.h"
 #include "systems/combat/CombatTestSupport.h"
 
@@ -217,6 +226,29 @@ TEST_F(OnDeathTest, AtTheEasiestDifficultyTheCharacterWakesAgain)
     factions.settlements.erase(77);
 }
 
+// The character leaves the map but not the registry: every system still finds the player it reads.
+TEST_F(OnDeathTest, AfterALastingDeathEverySystemRunsAFrame)
+{
+    gameDifficulty = 1;
+    SystemFactoryTable table;
+    installItemSystems(table);
+    installAnimationSystems(table);
+    installEventSystems(table);
+    installMovementSystems(table);
+    installCombatSystems(table);
+    installCraftingSystems(table);
+    installLivingSystems(table, [](Manager&, int) {});
+    manager.registerSystems(table);
+    const int hero = makePlayer({3, 3, 0});
+    give<Player>(hero);
+    kill(hero, 0);
+    manager.updateSystems(16.0f);
+    manager.updateSystems(16.0f);
+    EXPECT_EQ(manager.getComponent<Player>(hero).state, PlayerState::DeathMessage);
+    EXPECT_EQ(RegionMap::instance().findLayer(hero, {3, 3, 0}), nullptr);
+    EXPECT_TRUE(SaveGameIO::instance().worldWritesSuppressed);
+}
+
 TEST_F(OnDeathTest, AtTheHardestDifficultyOnlyThatWorldsFoldersAreEmptied)
 {
     const std::filesystem::path user = std::filesystem::temp_directory_path() / "tolvren_dead_world_test";
@@ -246,6 +278,26 @@ TEST_F(OnDeathTest, AtTheHardestDifficultyOnlyThatWorldsFoldersAreEmptied)
     EXPECT_TRUE(std::filesystem::exists(backups / "kept" / "file.sav"));
     EXPECT_TRUE(std::filesystem::exists(user / "x" / "file.sav"));
     std::filesystem::remove_all(user);
+}
+
+// A weather a death brings runs once; it does not stay in the list to come back by chance.
+TEST_F(OnDeathTest, DeathsDoNotPileUpWeather)
+{
+    WeatherDatabase& weather = WeatherDatabase::instance();
+    WeatherDefinition ashfall;
+    ashfall.id = "t_ashfall";
+    weather.definitions = {ashfall};
+    OnDestruction idol;
+    idol.triggerWeather = {{"t_ashfall", 0, false}};
+    idol.triggerWeatherNow = true;
+    for (int death = 0; death < 3; ++death)
+        system.applyOnDestruction({"Idol", idol, {2, 2, 0}, 0});
+    ASSERT_NE(weather.running(), nullptr);
+    EXPECT_EQ(weather.running()->id, "t_ashfall");
+    weather.stopWeather();
+    weather.dropTemporaryWeather();
+    EXPECT_EQ(weather.definitions.size(), 1u);
+    weather.clear();
 }
 
 TEST_F(OnDeathTest, WearingDownEveryItemHappensOnce)
@@ -285,6 +337,8 @@ TEST_F(OnDeathTest, AfterWorldChangesTheTeleportStillHappensAndTheAnimationIsQue
         EXPECT_TRUE(system.worldChanged);
         EXPECT_EQ(manager.getComponent<Position2D>(hero).grid(), (Kelvane::GridPosition{5 + idolNumber, 6, 0}));
     }
+    EntityDatabase::instance().setAnimations(
+        {{"54", nlohmann::json::parse(R"({"id": "54", "particles": [], "sound": {"id": "boom", "volume": 10}})")}});
     int queued = 0;
     const int idol = dyingBeing({9, 9, 0});
     OnDestruction changes;
@@ -295,6 +349,7 @@ TEST_F(OnDeathTest, AfterWorldChangesTheTeleportStillHappensAndTheAnimationIsQue
         queued += static_cast<int>(manager.animationQueue.size());
         manager.animationQueue.clear();
     }
+    EntityDatabase::instance().clearAnimations();
     EXPECT_EQ(queued, 1);
 }
 
