@@ -1,13 +1,15 @@
 // The timed world systems at their heaviest frames, each wanted within 4 ms:
 // - effects progressing on 1,000 entities, 100 of them burning and 50 casting an aura;
-// - 50 deaths carried out in one frame among 1,000 creatures that must forget them;
+// - 50 deaths carried out in one frame among 1,000 creatures that must forget those they saw;
 // - a respawn pass over 200 due resources.
 // Each row also times, in the same run, the least such a frame must do (a walk over the same entities
 // reading what the system reads): "ratio" is the frame over that walk, "of_target" the frame over 4 ms.
 // A last row wakes the player after the easiest difficulty's death, 8,000 minutes on, and counts the
 // frames until 100 creatures have caught up with the clock.
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -20,6 +22,7 @@
 #include "Kelvane/util/Random.h"
 #include "components/Actor.h"
 #include "components/ArtificialIntelligence.h"
+#include "components/Dialogue.h"
 #include "components/Effects.h"
 #include "components/Glyph.h"
 #include "components/Health.h"
@@ -166,18 +169,26 @@ void BM_FiftyDeathsAmongAThousandCreatures(benchmark::State& state)
         manager.addComponent(entity, ArtificialIntelligence{});
         creatures.push_back(entity);
     }
-    // Everyone knows of everyone about to die, so the forgetting has its most to do.
+    // Each creature has seen and noticed those of the doomed within its sight, 10 tiles.
     const auto knowTheDoomed = [&](const std::vector<int>& doomed) {
         for (int creature : creatures) {
             if (!manager.has<ArtificialIntelligence>(creature))
                 continue;
+            const Kelvane::GridPosition seer = manager.getComponent<Position2D>(creature).grid();
             ArtificialIntelligence& ai = manager.getComponent<ArtificialIntelligence>(creature);
             for (int dead : doomed) {
+                const Kelvane::GridPosition seen = manager.getComponent<Position2D>(dead).grid();
+                if (std::max(std::abs(seen.x - seer.x), std::abs(seen.y - seer.y)) > 10)
+                    continue;
                 ai.visible.insert(static_cast<std::uint32_t>(dead));
                 ai.awareness[static_cast<std::uint32_t>(dead)] = 1.0f;
             }
         }
     };
+    const int player = manager.createEntity();
+    manager.addComponent(player, Player{});
+    manager.addComponent(player, Dialogue{});
+    playerEntityId = player;
     OnDeath system(manager);
     double measured = 0.0;
     double bare = 0.0;
@@ -209,7 +220,9 @@ void BM_FiftyDeathsAmongAThousandCreatures(benchmark::State& state)
         ++frames;
         if (!manager.deathCandidates.empty())
             state.SkipWithError("deaths were left over");
+        manager.getComponent<Dialogue>(player).pending.clear();
     }
+    playerEntityId = 0;
     manager.animationQueue.clear();
     RegionMap::instance().clearLevelMaps();
     reportRow(state, measured / frames, bare / frames);
@@ -218,6 +231,11 @@ BENCHMARK(BM_FiftyDeathsAmongAThousandCreatures)->Iterations(20)->Unit(benchmark
 
 void BM_RespawnPassOverTwoHundredSources(benchmark::State& state)
 {
+    static const bool loaded = loadCoreDefinitions({"core_2_Acorns", "core_2_Fieldstone"});
+    if (!loaded) {
+        state.SkipWithError("core definitions missing");
+        return;
+    }
     Manager manager;
     manager.registerComponents();
     buildGrassLevel(manager);
@@ -230,9 +248,7 @@ void BM_RespawnPassOverTwoHundredSources(benchmark::State& state)
         const int source = manager.createEntity();
         manager.addComponent(source, Position2D(scatter(i), 0));
         RandomResource resource;
-        // Names no definition holds: the pass does all its rolls and placements and creates nothing,
-        // so every pass finds the same map.
-        resource.entities = {"bench_sapling", "bench_stone"};
+        resource.entities = {"core_2_Acorns", "core_2_Fieldstone"};
         resource.minDistance = 1;
         resource.maxDistance = 4;
         resource.respawnRate = 1.0;
@@ -260,6 +276,13 @@ void BM_RespawnPassOverTwoHundredSources(benchmark::State& state)
             system.update(16.0f);
             measured += millisecondsSince(start);
             ++frames;
+            // What the pass made goes again, so that every pass finds the same open ground.
+            state.PauseTiming();
+            for (int made : manager.getEntities(Kelvane::componentTypeId<Glyph>)) {
+                RegionMap::instance().removeEntityAt(made, manager.getComponent<Position2D>(made).grid());
+                manager.destroyEntity(made);
+            }
+            state.ResumeTiming();
         }
     }
     playerEntityId = 0;
