@@ -200,8 +200,9 @@ TEST_F(NeedsAndRegenerationTest, AHungryIdlePlayerQueuesAMealFirst)
         const Actor& actor = manager.getComponent<Actor>(hero);
         const bool eats = !actor.actionQueue.empty() && actor.actionQueue.front().name == "Eat";
         EXPECT_EQ(eats, c.queued) << c.busy << c.pendingInteraction;
-        if (eats)
+        if (eats) {
             EXPECT_EQ(actor.actionQueue.front().target, bread);
+        }
         RegionMap::instance().removeEntityAt(hero, {3, 3, 0});
     }
 }

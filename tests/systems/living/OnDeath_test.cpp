@@ -109,9 +109,10 @@ TEST_F(OnDeathTest, ResurrectorsSaveOnlyWhenTheyRestoreSomething)
         EXPECT_EQ(alive(being), c.health > 0.0f) << c.ownRestore << " " << c.itemRestore;
         if (c.health > 0.0f) {
             EXPECT_FLOAT_EQ(manager.getComponent<Health>(being).current, c.health);
-            if (item != 0)
+            if (item != 0) {
                 EXPECT_EQ(manager.getComponent<Equipment>(being).usedUpItems,
                           std::deque<std::uint32_t>{static_cast<std::uint32_t>(item)});
+            }
             RegionMap::instance().removeEntityAt(being, {4, 4, 0});
         }
     }
