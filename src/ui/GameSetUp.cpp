@@ -10,6 +10,7 @@
 #include "core/save/Preserver.h"
 #include "core/save/SaveGameIO.h"
 #include "data/assets/AssetRegistry.h"
+#include "data/manager/Manager.h"
 #include "data/manager/SystemFactoryTable.h"
 #include "data/mods/ModLoader.h"
 #include "systems/animation/AbilityAnimationProcessor.h"
@@ -43,7 +44,7 @@ void installGameSystems(SystemFactoryTable& table)
     installCombatSystems(table);
     installCraftingSystems(table);
     installAISystems(table);
-    installLivingSystems(table);
+    installLivingSystems(table, [](Manager& manager, int region) { manager.enterRegion(region); });
     installSocietySystems(table);
     installHudSystems(table);
     table.install<Preserver>("Preserver");

@@ -21,8 +21,9 @@ bool saveOccasion(Manager& manager, SaveOccasion occasion)
     } else {
         ok = io.saveWorldFiles(manager, map, WorldClock::instance(), FactionRegistry::instance(), "", files);
         ok = io.saveRegionMap(manager, map, false, files) && ok;
-        ok = io.savePlayer(manager, files) && ok;
-        if (occasion == SaveOccasion::WholeWorld)
+        if (occasion != SaveOccasion::AfterDeath)
+            ok = io.savePlayer(manager, files) && ok;
+        if (occasion == SaveOccasion::WholeWorld || occasion == SaveOccasion::AfterDeath)
             ok = io.saveActors(manager, files) && ok;
     }
     return files.commit() && ok;

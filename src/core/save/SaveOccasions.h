@@ -14,6 +14,9 @@ enum class SaveOccasion {
     LeftRegion,
     // The current region alone, just made.
     NewRegion,
+    // The world files, the current region and the actors, without the player: a dead character's
+    // save is gone and stays gone.
+    AfterDeath,
 };
 
 // False, logged by the writers, when a file could not be written: nothing of the occasion is kept.

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "Kelvane/text/Markup.h"
+#include "components/ActionNames.h"
 #include "components/Bounty.h"
 #include "components/Member.h"
 #include "components/Ownership.h"

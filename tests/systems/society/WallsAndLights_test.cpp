@@ -1,3 +1,4 @@
+#include "components/ActionNames.h"
 #include "components/LightSource.h"
 #include "components/MoveAnimation.h"
 #include "components/Player.h"

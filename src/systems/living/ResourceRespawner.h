@@ -1,0 +1,42 @@
+#pragma once
+// Resources grow back around their sources (saplings round a tree, stones round a rock field, rabbits
+// round a warren) whenever a source's respawn interval has passed on the world calendar. Placements
+// are gathered first, clusters spreading from them, and put on the map together at the end of a pass.
+
+#include <string>
+#include <vector>
+
+#include "Kelvane/util/GridPosition.h"
+#include "data/manager/System.h"
+
+struct RandomResource;
+
+struct PendingPlacement
+{
+    std::string name;
+    Kelvane::GridPosition position;
+    int amount = 0;
+    // The tile's top layer when it is the source itself, which then gives way; else empty.
+    std::string replaceName;
+};
+
+// Whether a source last respawned at (minute, day, year) is due at the current date, `rate` minutes
+// later on a calendar of `minutesPerDay` and `daysPerYear`. A rate of 0 never is.
+bool isRespawnDue(double rate, float lastMinute, int lastDay, int lastYear, float minute, int day, int year,
+                  int minutesPerDay, int daysPerYear);
+
+class ResourceRespawner : public System
+{
+  public:
+    explicit ResourceRespawner(Manager& manager) : System(manager) {}
+
+    // 0 always; at most one pass per world minute.
+    int update(float elapsedMs) override;
+
+    // Whether the position takes a placement; the cluster spreads from an accepted one.
+    bool tryPlaceResource(int source, const RandomResource& resource, const Kelvane::GridPosition& position,
+                          std::string name);
+    void flushPlacements();
+
+    std::vector<PendingPlacement> pending;
+};
