@@ -262,8 +262,14 @@ void LocalMapGenerator::runScenario(Manager& manager, const ProceduralMapSetting
         placeRivers(engine, manager, settings, region.riverEdges, regionIndex);
     if (!settings.seaEntity.empty() && !seaEdges.empty())
         placeCoast(engine, manager, settings, seaEdges, regionIndex);
-    Kelvane::GridPosition anchor = chooseSettlementAnchor(engine, settings, region.riverEdges,
-                                                          plan.areaChosen ? plan.areaMap : plan.centreMap, plan.race);
+    // Every region draws its anchor, settled or not, so roads bend toward it alike; only a settlement
+    // that finds no room is worth a line.
+    const BuildingMap& anchorMap = plan.areaChosen ? plan.areaMap : plan.centreMap;
+    Kelvane::GridPosition anchor = chooseSettlementAnchor(engine, settings, region.riverEdges, anchorMap, plan.race);
+    const bool settles = !settlementRace.empty() && settlementRace != FactionRegistry::instance().playerFactionName;
+    if (settles && anchor == Kelvane::noPosition)
+        Kelvane::getLogger("errors.log")
+            ->error("No room for the settlement map {}: its buildings stay unplaced", anchorMap.key);
     const Kelvane::GridPosition hub = findRoadHub(engine, manager, settings);
     if (!settings.road.empty() && !region.roadEdges.empty() && plan.race.road)
         placeRoads(engine, manager, settings, region.roadEdges, hub, anchor, regionIndex);
@@ -324,7 +330,6 @@ void LocalMapGenerator::runScenario(Manager& manager, const ProceduralMapSetting
         return;
     }
 
-    const bool settles = !settlementRace.empty() && settlementRace != FactionRegistry::instance().playerFactionName;
     if (settles) {
         const bool areaWithCells = plan.areaChosen && !plan.areaMap.levels.empty();
         if (areaWithCells)

@@ -185,8 +185,10 @@ LocationRect buildLocationLevels(std::mt19937_64& engine, Manager& manager,
 
     Kelvane::GridPosition anchor = chooseSettlementAnchor(engine, working, riverEdges, centreMap, race);
     // Nothing of the location may stand at no place at all.
-    if (anchor == Kelvane::noPosition)
+    if (anchor == Kelvane::noPosition) {
+        Kelvane::getLogger("errors.log")->error("No room for the location {}: nothing of it is placed", location.name);
         return {};
+    }
     LocationRect rect = locationRectAround(engine, location, anchor);
     const int side = levelSide();
     if (hasArea) {

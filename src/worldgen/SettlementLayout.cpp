@@ -295,8 +295,6 @@ Kelvane::GridPosition chooseSettlementAnchor(std::mt19937_64& engine, const Proc
         if (canPlaceBuildingMap(settings, race, map, {x, y, 0}, c, {}, {}, unplaced))
             return {x + map.width / 2, y + map.height / 2, race.zLevelStart};
     }
-    Kelvane::getLogger("errors.log")
-        ->error("No room for the settlement map {}: its buildings stay unplaced", map.key);
     return Kelvane::noPosition;
 }
 

@@ -18,7 +18,7 @@ struct RaceSettlement;
 BuildingMap fittedToCells(BuildingMap map);
 // The race's settlement parameters into `race`; the centre map's name.
 std::string centreMapName(std::mt19937_64& engine, const std::string& raceId, RaceSettlement& race);
-// The no-position value when the map fits nowhere.
+// The no-position value when the map fits nowhere; only a caller that meant to build there says so.
 Kelvane::GridPosition chooseSettlementAnchor(std::mt19937_64& engine, const ProceduralMapSettings& settings,
                                              const std::string& riverEdges, const BuildingMap& map,
                                              const RaceSettlement& race);
