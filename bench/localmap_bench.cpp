@@ -3,6 +3,10 @@
 // own and no settlement. Such a region must take under half a second in the optimised build
 // ("share_of_half_second" below 1). The baseline, measured in the same run, is laying the bare ground
 // of one level; "ratio_to_ground" is the whole generation against it.
+//
+// Settlements on the same ground: a region settled by each founding race of the core mod, a
+// settlement-kind location over three levels, and twenty buildings founded since a region was made
+// placed on coming back.
 
 #include <array>
 #include <chrono>
@@ -18,15 +22,21 @@
 #include "Kelvane/render/RecordingGpuBackend.h"
 #include "core/WorldReset.h"
 #include "core/maps/RegionMap.h"
+#include "data/character/CharacterDatabase.h"
 #include "data/entities/EntityDatabase.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/history/FactionRegistry.h"
+#include "data/history/SettlementStart.h"
 #include "data/manager/Manager.h"
 #include "data/mods/ModLoader.h"
+#include "data/world/RegionListLock.h"
 #include "data/world/WorldDatabase.h"
 #include "data/locations/LocationDatabase.h"
 #include "worldgen/AreaConnection.h"
 #include "worldgen/Dungeons.h"
 #include "worldgen/HillsAndCaverns.h"
 #include "worldgen/LocalMapGenerator.h"
+#include "worldgen/LocationLevels.h"
 
 namespace {
 
@@ -195,5 +205,204 @@ void BM_LocalMapUnderground(benchmark::State& state)
         Kelvane::getLogger(name)->set_level(spdlog::level::info);
 }
 BENCHMARK(BM_LocalMapUnderground)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The founding races of the core mod, each on a biome it settles.
+constexpr std::array<std::pair<const char*, int>, 3> kSettlingRaces{{{"0", 8}, {"1", 12}, {"2", 9}}};
+
+void silenceLocalMapLogs(spdlog::level::level_enum level)
+{
+    for (const char* name : {"", "errors.log"})
+        Kelvane::getLogger(name)->set_level(level);
+}
+
+// A new settlement of the race in the middle region, its starting buildings registered unplaced; what
+// an earlier run left there is forgotten.
+void settleBenchRegion(const std::string& race, int level)
+{
+    BuildingRegistry& registry = BuildingRegistry::instance();
+    FactionRegistry& factions = FactionRegistry::instance();
+    WorldWriteLock factionGuard(factions.lock);
+    WorldWriteLock regionGuard(regionListLock());
+    WorldWriteLock buildingGuard(registry.lock);
+    for (const auto& [id, instance] : registry.getBuildingsAt(kLocalMapRegion))
+        registry.removeBuilding(id);
+    RegionMap& map = RegionMap::instance();
+    Faction& settlement = factions.createSettlement("Benchholm", kLocalMapRegion, 100000, race);
+    settlement.level = level;
+    map.worldRegions.getRegion(kLocalMapRegion).settlementId = settlement.id;
+    std::vector<WorldRegion> regions = map.worldRegions.regions;
+    placeStartingBuildings(LocationDatabase::instance().findSettlement(race, level), settlement, regions);
+}
+
+int placedBenchBuildings()
+{
+    BuildingRegistry& registry = BuildingRegistry::instance();
+    WorldReadLock guard(registry.lock);
+    int placed = 0;
+    for (const auto& [id, instance] : registry.getBuildingsAt(kLocalMapRegion))
+        placed += instance.position != Kelvane::noPosition ? 1 : 0;
+    return placed;
+}
+
+// Rows 0 to 2: a region settled by each founding race at level 2, generated whole.
+void BM_LocalMapSettlement(benchmark::State& state)
+{
+    const auto& [race, biome] = kSettlingRaces[static_cast<std::size_t>(state.range(0))];
+    Kelvane::RecordingGpuBackend gpu;
+    Kelvane::ScopedGpuBackend scope(gpu);
+    silenceLocalMapLogs(spdlog::level::off);
+    if (!enterLocalMapFolder()) {
+        state.SkipWithError("the core mod did not load");
+        return;
+    }
+    const std::vector<ProceduralMapSettings>& choices = WorldDatabase::instance().getBiomeMapSettings(biome);
+    if (choices.empty()) {
+        state.SkipWithError("the biome has no procedural map");
+        return;
+    }
+    const ProceduralMapSettings settings = choices.front();
+    installLocalMapWorld(biome);
+    RegionMap& map = RegionMap::instance();
+    double elapsed = 0.0;
+    double ground = 0.0;
+    int placed = 0;
+    for (auto _ : state) {
+        settleBenchRegion(race, 2);
+        ground += groundBaselineMs(settings);
+        Manager manager;
+        manager.registerComponents();
+        const auto start = std::chrono::steady_clock::now();
+        LocalMapGenerator generator(1, kLocalMapRegion);
+        generator.generateRegion(manager, kLocalMapRegion, map.worldRegions.getRegion(kLocalMapRegion), settings);
+        elapsed += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        placed = placedBenchBuildings();
+    }
+    state.SetLabel(CharacterDatabase::instance().getRaceById(race).name + " on " + settings.name);
+    state.counters["ms"] = elapsed / static_cast<double>(state.iterations());
+    state.counters["buildings_placed"] = placed;
+    state.counters["ratio_to_ground"] = elapsed / ground;
+    map.clearLevelMaps();
+    silenceLocalMapLogs(spdlog::level::info);
+}
+BENCHMARK(BM_LocalMapSettlement)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A settlement-kind location of the core mod stretched over levels 0, -1 and -2, each with the
+// location's scenario, laid out on grassland.
+void BM_LocalMapSettlementLocation(benchmark::State& state)
+{
+    Kelvane::RecordingGpuBackend gpu;
+    Kelvane::ScopedGpuBackend scope(gpu);
+    silenceLocalMapLogs(spdlog::level::off);
+    if (!enterLocalMapFolder()) {
+        state.SkipWithError("the core mod did not load");
+        return;
+    }
+    SpecialLocation location = LocationDatabase::instance().getSpecialLocation("core_2_Harbour");
+    if (location.scenarios.empty()) {
+        state.SkipWithError("the location is missing");
+        return;
+    }
+    location.algorithm.startingZLevel = 0;
+    location.algorithm.zLevels = -2;
+    const LocationScenario first = location.scenarios.front();
+    location.scenarios.clear();
+    for (int level = 0; level >= -2; --level) {
+        location.scenarios.push_back(first);
+        location.scenarios.back().zLevel = level;
+    }
+    const int biome = 8;
+    const ProceduralMapSettings settings = WorldDatabase::instance().getBiomeMapSettings(biome).front();
+    installLocalMapWorld(biome);
+    RegionMap& map = RegionMap::instance();
+    double elapsed = 0.0;
+    double ground = 0.0;
+    int levels = 0;
+    for (auto _ : state) {
+        ground += groundBaselineMs(settings);
+        Manager manager;
+        manager.registerComponents();
+        LocalMapGenerator generator(1, kLocalMapRegion);
+        LocalMap* surface = map.levelAt(0);
+        const TileLayer floor = EntityDatabase::instance().makeTileEntry(settings.background);
+        for (int x = 0; x < surface->width(); ++x)
+            for (int y = 0; y < surface->height(); ++y)
+                surface->pushLayer(floor, {x, y, 0});
+        RaceSettlement race;
+        const auto start = std::chrono::steady_clock::now();
+        buildLocationLevels(generator.engine, manager, settings, race, location, kLocalMapRegion, "", "e");
+        elapsed += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        levels = 0;
+        for (int slot = 0; slot < RegionMap::kSlotCount; ++slot)
+            levels += map.levelInSlot(slot) != nullptr ? 1 : 0;
+    }
+    state.SetLabel("3-level location");
+    state.counters["ms"] = elapsed / static_cast<double>(state.iterations());
+    state.counters["levels"] = levels;
+    state.counters["ratio_to_ground"] = elapsed / ground;
+    map.clearLevelMaps();
+    silenceLocalMapLogs(spdlog::level::info);
+}
+BENCHMARK(BM_LocalMapSettlementLocation)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A Hearthfolk village's region made, then twenty buildings of the race founded since and placed on
+// coming back; only the placing is timed.
+void BM_LocalMapPendingBuildings(benchmark::State& state)
+{
+    constexpr int pending = 20;
+    Kelvane::RecordingGpuBackend gpu;
+    Kelvane::ScopedGpuBackend scope(gpu);
+    silenceLocalMapLogs(spdlog::level::off);
+    if (!enterLocalMapFolder()) {
+        state.SkipWithError("the core mod did not load");
+        return;
+    }
+    const auto& [race, biome] = kSettlingRaces[0];
+    const ProceduralMapSettings settings = WorldDatabase::instance().getBiomeMapSettings(biome).front();
+    std::vector<std::pair<std::string, std::string>> kinds; // building type, its map
+    {
+        BuildingRegistry& registry = BuildingRegistry::instance();
+        WorldReadLock guard(registry.lock);
+        for (const auto& [id, definition] : registry.definitions)
+            if (definition.race == race)
+                for (const std::string& mapName : registry.findBuildingMapsOfType(id))
+                    kinds.emplace_back(id, mapName);
+    }
+    if (kinds.empty()) {
+        state.SkipWithError("the race has no building maps");
+        return;
+    }
+    installLocalMapWorld(biome);
+    RegionMap& map = RegionMap::instance();
+    double elapsed = 0.0;
+    double ground = 0.0;
+    int placed = 0;
+    for (auto _ : state) {
+        settleBenchRegion(race, 1);
+        Manager manager;
+        manager.registerComponents();
+        LocalMapGenerator generator(1, kLocalMapRegion);
+        generator.generateRegion(manager, kLocalMapRegion, map.worldRegions.getRegion(kLocalMapRegion), settings);
+        {
+            BuildingRegistry& registry = BuildingRegistry::instance();
+            WorldWriteLock guard(registry.lock);
+            for (int i = 0; i < pending; ++i) {
+                const auto& [type, mapName] = kinds[static_cast<std::size_t>(i) % kinds.size()];
+                registry.registerBuilding(registry.createBuilding(type), mapName, kLocalMapRegion, {});
+            }
+        }
+        ground += groundBaselineMs(settings);
+        const auto start = std::chrono::steady_clock::now();
+        manager.placePendingBuildings(kLocalMapRegion, map.worldRegions.getRegion(kLocalMapRegion), settings);
+        elapsed += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        placed = placedBenchBuildings();
+    }
+    state.SetLabel("20 pending buildings");
+    state.counters["ms"] = elapsed / static_cast<double>(state.iterations());
+    state.counters["buildings_placed"] = placed;
+    state.counters["ratio_to_ground"] = elapsed / ground;
+    map.clearLevelMaps();
+    silenceLocalMapLogs(spdlog::level::info);
+}
+BENCHMARK(BM_LocalMapPendingBuildings)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
