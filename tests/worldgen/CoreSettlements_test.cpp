@@ -140,8 +140,9 @@ TEST_F(CoreSettlements, EachFoundingRaceGetsEveryStartingBuildingWithItsRoadsAnd
         std::string race;
         int biome;
     };
-    for (const RaceCase& c : {RaceCase{"0", 8}, RaceCase{"1", 12}, RaceCase{"2", 9}}) {
-        const std::string what = "race " + c.race;
+    // Swamps are strewn with pools: a settlement must still find its ground between them.
+    for (const RaceCase& c : {RaceCase{"0", 8}, RaceCase{"1", 12}, RaceCase{"2", 9}, RaceCase{"0", 10}}) {
+        const std::string what = "race " + c.race + " in biome " + std::to_string(c.biome);
         const int settlement = settle(c.race, c.biome, 2);
         const ProceduralMapSettings& settings = settingsOf(c.biome);
         Manager manager;
