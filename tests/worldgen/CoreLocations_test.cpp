@@ -1,5 +1,6 @@
 // Every cavern, dungeon, clearing and simple spawn of the core mod, made on a region of each of its
 // biomes: nothing goes to "errors.log", the location comes out, and what it spawned stands on the map.
+// The same for the locations laid out like settlements, the seaports among them.
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "core/maps/RegionMap.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/entities/EntityDatabase.h"
+#include "data/history/BuildingRegistry.h"
 #include "data/locations/LocationDatabase.h"
 #include "data/manager/Manager.h"
 #include "data/mods/ModLoader.h"
@@ -96,6 +98,55 @@ TEST_F(CoreLocations, EveryUndergroundAndOpenLocationComesOutCleanlyOnEachOfItsB
             generator.generateRegion(manager, kCoreRegion, map.worldRegions.getRegion(kCoreRegion), choices.front());
             EXPECT_EQ(errors.text(), "") << what;
             EXPECT_GT(map.worldRegions.getRegion(kCoreRegion).specialLocationRect.width, 0) << what;
+            expectAllStanding(manager, what);
+            map.clearLevelMaps();
+            ++made;
+        }
+    }
+    EXPECT_GT(made, 0);
+}
+
+TEST_F(CoreLocations, EverySettlementLikeLocationStandsWithItsCentreOnEachOfItsBiomes)
+{
+    int made = 0;
+    for (const auto& [id, location] : LocationDatabase::instance().specialLocations) {
+        if (static_cast<LocationKind>(location.algorithm.algorithm) != LocationKind::Settlement)
+            continue;
+        for (int biome : location.biomes) {
+            const std::vector<ProceduralMapSettings>& choices = WorldDatabase::instance().getBiomeMapSettings(biome);
+            if (choices.empty())
+                continue;
+            std::vector<WorldRegion> regions(9);
+            for (WorldRegion& region : regions)
+                region.biome = biome;
+            regions[kCoreRegion].specialLocation = id;
+            RegionMap& map = RegionMap::instance();
+            map.installWorld(3, regions);
+            Manager manager;
+            manager.registerComponents();
+            const std::string what = id + " in biome " + std::to_string(biome);
+            LogCapture errors("errors.log");
+            LocalMapGenerator generator(1, kCoreRegion);
+            generator.generateRegion(manager, kCoreRegion, map.worldRegions.getRegion(kCoreRegion), choices.front());
+            EXPECT_EQ(errors.text(), "") << what;
+            const LocationRect rect = map.worldRegions.getRegion(kCoreRegion).specialLocationRect;
+            EXPECT_GT(rect.width, 0) << what;
+            // The centre map's first ground name lies inside the location's rectangle.
+            std::string floor;
+            if (!location.scenarios.front().centerMaps.empty()) {
+                BuildingRegistry& registry = BuildingRegistry::instance();
+                WorldReadLock guard(registry.lock);
+                for (const auto& column : registry.getBuildingMap(location.scenarios.front().centerMaps.front()).levels.at(0))
+                    for (const auto& cell : column)
+                        if (floor.empty() && !cell.empty())
+                            floor = cell.front();
+            }
+            bool floored = floor.empty();
+            for (int x = rect.x0; x <= rect.x1 && !floored; ++x)
+                for (int y = rect.y0; y <= rect.y1 && !floored; ++y)
+                    for (const TileLayer& layer : map.tileAt({x, y, 0}))
+                        floored = floored || layer.name == floor;
+            EXPECT_TRUE(floored) << what;
             expectAllStanding(manager, what);
             map.clearLevelMaps();
             ++made;
