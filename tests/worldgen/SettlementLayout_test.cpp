@@ -191,6 +191,39 @@ TEST_F(SettlementLayout, ACrowdedLevelSendsABuildingToTheNextLevelButNeverBeyond
     }
 }
 
+TEST_F(SettlementLayout, WithoutAnAnchorNothingIsStampedOrRegistered)
+{
+    registerShed(2, 2);
+    const std::size_t before = levelHash();
+    std::size_t buildings = 0;
+    {
+        BuildingRegistry& registry = BuildingRegistry::instance();
+        WorldReadLock guard(registry.lock);
+        buildings = registry.instances.size();
+    }
+    BuildingMap hall(3, 3);
+    hall.key = "hall";
+    hall.third = "hall";
+    for (auto& column : hall.levels[0])
+        for (auto& cell : column)
+            cell = {"flowers"};
+    Kelvane::GridPosition anchor = Kelvane::noPosition;
+    BuildingInstance area;
+    BuildingInstance centre;
+    std::map<unsigned, BuildingInstance> instances;
+    instances[1].mapName = "shed";
+    std::mt19937_64 engine(9);
+    placeAreaBackground(engine, manager, settings, hall, area, anchor, kRegion, kLayoutSide, {});
+    placeCentreBuilding(manager, settings, hall, centre, anchor, kRegion, kLayoutSide, {});
+    placeSettlementBuildings(engine, manager, settings, instances, hall, anchor, centre, kRegion, {}, area, "");
+    EXPECT_EQ(levelHash(), before);
+    EXPECT_EQ(centre.position, Kelvane::noPosition);
+    EXPECT_EQ(instances.at(1).position, Kelvane::noPosition);
+    BuildingRegistry& registry = BuildingRegistry::instance();
+    WorldReadLock guard(registry.lock);
+    EXPECT_EQ(registry.instances.size(), buildings);
+}
+
 TEST_F(SettlementLayout, ARaceWithoutBuildingMapsGetsAnEmptyPreviewSet)
 {
     std::mt19937_64 engine(5);
