@@ -7,6 +7,7 @@
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/util/Random.h"
 #include "ai/AILog.h"
+#include "ai/AbilityPlans.h"
 #include "ai/FightingPlans.h"
 #include "ai/GoalPriorities.h"
 #include "ai/LaterPlans.h"

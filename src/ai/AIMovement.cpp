@@ -27,7 +27,7 @@
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/texts/MessageDatabase.h"
-#include "systems/abilities/AbilityRange.h"
+#include "systems/combat/BaseAttack.h"
 #include "systems/combat/LineOfFire.h"
 #include "systems/movement/MovementRules.h"
 
@@ -288,10 +288,7 @@ bool AIMovement::inAttackRange(int entity, const Actor& actor, const Kelvane::Gr
         reach = std::max({reach, handReach(*manager, equipment.slot(EquipmentSlot::RightHand)),
                           handReach(*manager, equipment.slot(EquipmentSlot::LeftHand))});
     } else if (last == ActionType::UseAbility && manager->has<AbilityUser>(entity)) {
-        // The ability in use; the action bar's selection comes with the ability rules.
-        const AbilityUser& user = manager->getComponent<AbilityUser>(entity);
-        if (user.pending)
-            reach = std::max(1, getAbilityRange(*manager, *user.pending, 0));
+        reach = std::max(1, BaseAttack::selectedAbilityRange(*manager, manager->getComponent<AbilityUser>(entity)));
     }
     if (reach < needed)
         return false;

@@ -4,36 +4,6 @@
 
 #include "ai/AIPlan.h"
 
-class AAbilityDamage : public LaterPlan
-{
-  public:
-    using LaterPlan::LaterPlan;
-};
-
-class AAbilityBuff : public LaterPlan
-{
-  public:
-    using LaterPlan::LaterPlan;
-};
-
-class AAbilityDebuff : public LaterPlan
-{
-  public:
-    using LaterPlan::LaterPlan;
-};
-
-class AAbilityHeal : public LaterPlan
-{
-  public:
-    using LaterPlan::LaterPlan;
-};
-
-class AAbilitySummon : public LaterPlan
-{
-  public:
-    using LaterPlan::LaterPlan;
-};
-
 class APickUp : public LaterPlan
 {
   public:
@@ -95,12 +65,6 @@ class AFleeing : public LaterPlan
 };
 
 class ARetreat : public LaterPlan
-{
-  public:
-    using LaterPlan::LaterPlan;
-};
-
-class ATeleportAway : public LaterPlan
 {
   public:
     using LaterPlan::LaterPlan;

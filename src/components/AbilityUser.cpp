@@ -12,16 +12,9 @@ AbilityUser::AbilityUser(const AbilityUser& other)
 
 AbilityUser& AbilityUser::operator=(const AbilityUser& other)
 {
-    if (this != &other) {
-        slots = other.slots;
-        abilities = other.abilities;
-        knownAmplifiers = other.knownAmplifiers;
-        pending.reset();
-        queued = other.queued;
-        revengeValues = other.revengeValues;
-        lastUse = other.lastUse;
-        activeBar = other.activeBar;
-    }
+    // The same as a copy: what is saved comes over, the use in progress does not.
+    if (this != &other)
+        *this = AbilityUser(other);
     return *this;
 }
 
@@ -29,6 +22,25 @@ float AbilityUser::getCooldown(const Ability& ability) const
 {
     const auto found = lastUse.find(ability.id);
     return found == lastUse.end() ? 0.0f : found->second;
+}
+
+const Ability& AbilityUser::abilityInSlot(int slot) const
+{
+    if (slot < 0)
+        return defaultAbility;
+    const int index = slots.at(static_cast<std::size_t>(slot));
+    if (index < 0 || static_cast<std::size_t>(index) >= abilities.size())
+        return defaultAbility;
+    return abilities[static_cast<std::size_t>(index)];
+}
+
+void AbilityUser::clearUse()
+{
+    targetEntity = 0;
+    targetPositions.clear();
+    usedSlot = -1;
+    selectedSlot = -1;
+    weapon = 0;
 }
 
 std::string AbilityUser::serialize() const

@@ -6,12 +6,13 @@
 #include <cstddef>
 #include <deque>
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Kelvane/util/GridPosition.h"
 #include "components/Ability.h"
+#include "components/AbilityAnimation.h"
 #include "components/Component.h"
 
 inline constexpr std::size_t kActionBarSlotCount = 24;
@@ -30,6 +31,15 @@ struct AbilityUser : Component
     // The minute the ability was last used; 0 when it never was.
     float getCooldown(const Ability& ability) const;
 
+    // The ability on an action-bar slot: the listed one, else (a negative slot, an empty slot or an
+    // index past the list) the default ability. Throws std::out_of_range for a slot past the bar.
+    const Ability& abilityInSlot(int slot) const;
+    // The ability of the use being carried out.
+    const Ability& currentAbility() const { return abilityInSlot(usedSlot); }
+    bool inUse() const { return usedSlot >= 0; }
+    // Forgets the use's slots, targets and weapon; its animation stays.
+    void clearUse();
+
     std::string serialize() const override;
     // Abilities, lastUse entries and amplifiers of the text are added to those held.
     void deserialize(std::string_view text) override;
@@ -40,8 +50,8 @@ struct AbilityUser : Component
     std::vector<Ability> abilities;
     // Unlocked by milestone rewards.
     std::set<std::string> knownAmplifiers;
-    // Held while it is being used; not saved.
-    std::optional<Ability> pending;
+    // What a slot that holds no listed ability stands for; not saved.
+    Ability defaultAbility;
     std::deque<int> queued;
     // The weapon the ability in use is wielded with; 0 for none. Not saved.
     int weapon = 0;
@@ -54,6 +64,24 @@ struct AbilityUser : Component
     std::vector<std::string> cooldownsToReset;
     // The bar the action bar shows: 1 the second twelve slots, anything else the first. Not saved.
     int activeBar = 0;
+
+    // The use being carried out; none of it is saved or copied.
+    // The slot chosen on the action bar, or the one the creature's ability check looked at last.
+    int selectedSlot = -1;
+    // The slot whose ability is being used; -1 while idle.
+    int usedSlot = -1;
+    int targetEntity = 0;
+    // The tiles the use reaches: its path or its area.
+    std::vector<Kelvane::GridPosition> targetPositions;
+    AbilityAnimation castAnimation;
+    // The cast animation was handed to the Manager's queue.
+    bool animationQueued = false;
+    // Further animations that go to the queue with the player's use.
+    std::deque<AbilityAnimation> animationQueue;
+    // The use was turned back at its caster.
+    bool deflected = false;
+    // Milliseconds, 0 to 1000, advanced with the player's turns for the action bar.
+    float barAnimationTime = 0.0f;
 
   private:
     static constexpr std::array<int, kActionBarSlotCount> filledSlots()

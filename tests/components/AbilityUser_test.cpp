@@ -111,17 +111,26 @@ TEST_F(AbilityUserTest, CooldownIsTheLastUseOrZero)
 TEST_F(AbilityUserTest, CopiesStartWithNoAbilityInUse)
 {
     AbilityUser user;
-    user.pending = abilityDefinitionCopy("zap");
+    user.defaultAbility = abilityDefinitionCopy("zap");
+    user.usedSlot = 3;
+    user.targetEntity = 9;
+    user.targetPositions = {{1, 2, 0}};
+    user.animationQueued = true;
     user.queued = {1};
     user.slots[3] = 0;
     const AbilityUser copy(user);
-    EXPECT_FALSE(copy.pending.has_value());
+    EXPECT_EQ(copy.defaultAbility, Ability{});
+    EXPECT_EQ(copy.usedSlot, -1);
+    EXPECT_EQ(copy.targetEntity, 0);
+    EXPECT_TRUE(copy.targetPositions.empty());
+    EXPECT_FALSE(copy.animationQueued);
     EXPECT_EQ(copy.queued, user.queued);
     EXPECT_EQ(copy.slots, user.slots);
     AbilityUser assigned;
-    assigned.pending = abilityDefinitionCopy("other");
+    assigned.defaultAbility = abilityDefinitionCopy("other");
     assigned = user;
-    EXPECT_FALSE(assigned.pending.has_value());
+    EXPECT_EQ(assigned.defaultAbility, Ability{});
+    EXPECT_EQ(assigned.usedSlot, -1);
     EXPECT_EQ(assigned.slots[3], 0);
 }
 

@@ -9,8 +9,10 @@
 #include "Kelvane/app/AppTestSupport.h"
 #include "Kelvane/io/TempWorkFolder.h"
 #include "data/character/CharacterDatabase.h"
+#include "data/manager/Manager.h"
 #include "data/manager/SystemFactoryTable.h"
 #include "data/mods/ModLoader.h"
+#include "systems/abilities/UseAbility.h"
 #include "systems/input/KeyBindings.h"
 
 // The game as main composes it: once a mod load has finished, the key bindings carry the production
@@ -37,4 +39,16 @@ TEST(GameSetUp, FinishedModLoadHandsTheProductionKeysToTheKeyBindings)
               (std::map<std::string, KeyBinding>{{"fish", KeyBinding{"Fish", "f", 'f', false}}}));
     EXPECT_EQ(keys.keyName(8), ">");
     characters.productionActions = savedActions;
+}
+
+// Ability uses are carried out by the game as composed, among the attack systems.
+TEST(GameSetUp, TheAbilityUseSystemIsInstalled)
+{
+    SystemFactoryTable table;
+    installGameSystems(table);
+    const SystemFactory* factory = table.find("UseAbility");
+    ASSERT_NE(factory, nullptr);
+    Manager manager;
+    manager.registerComponents();
+    EXPECT_NE(dynamic_cast<UseAbility*>((*factory)(manager).get()), nullptr);
 }

@@ -13,7 +13,7 @@
 
 #include "Kelvane/util/GridPosition.h"
 #include "data/animations/AnimationDefinitionCheck.h"
-#include "data/manager/AbilityAnimation.h"
+#include "components/AbilityAnimation.h"
 
 // Whether a tile lies under a roof; random sub-animation targets there are dropped when the definition
 // asks for "ignore_roof". No test means no tile is.

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Kelvane/util/GridPosition.h"
-#include "data/manager/AbilityAnimation.h"
+#include "components/AbilityAnimation.h"
 
 // A build stops adding steps past this many (the particle that would pass it fails), so that no
 // definition can make one build run away.

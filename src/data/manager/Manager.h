@@ -11,7 +11,7 @@
 
 #include "Kelvane/ecs/Manager.h"
 #include "Kelvane/util/GridPosition.h"
-#include "data/manager/AbilityAnimation.h"
+#include "components/AbilityAnimation.h"
 #include "data/manager/ProgressNotice.h"
 
 namespace Kelvane {
@@ -195,6 +195,26 @@ class Manager : public Kelvane::Manager
     // refusal goes to the current log under `logName`. Defined with the fighting rules, in the systems
     // layer.
     bool isTargetReachable(const Position2D& from, int target, std::string_view logName);
+
+    // Ability checks on creatures; defined with the abilities, in the systems layer. Lines go to the
+    // current log under `logName`.
+    // Silenced (fear: frightened, unless the use aims a neutralizing ability at the entity itself) at
+    // `now`: the use is cleared and the player told.
+    bool isSilenced(int entity, AbilityUser& user, float now);
+    bool isFrightened(int entity, AbilityUser& user, float now);
+    // Whether the equipment holds the ability's item, item type and ammunition costs.
+    bool canPayItemCost(int entity, const Ability& ability, std::string_view logName);
+    // Whether the things in the entity's hands meet the ability's requirement lists; otherwise the
+    // candidate at `index` leaves the list and `index` steps back by one.
+    bool meetsAbilityRequirements(int entity, std::vector<int>& candidates, int& index, const Ability& ability,
+                                  std::string_view logName);
+    // The worn slots, then the carried items, meet a named cost (by definition id) and a typed cost;
+    // true once both are met. A flag already set stays set.
+    bool findItemCostInEquipment(const std::string& costName, int costItemType, bool& nameMet, bool& typeMet,
+                                 const Equipment& equipment);
+    // The same over the layers of the listed tiles; an item type 18 is met by a corpse for the entity.
+    bool findItemCostOnTiles(int entity, const RegionMap& region, const std::vector<Kelvane::GridPosition>& positions,
+                             bool nameMet, bool typeMet, const std::string& costName, int costItemType);
 
     // Makes `holder` (0: nobody) the leader of a family, settlement or state record (office 1, 2 or 3)
     // and keeps the office maps of the old and the new leader in step with it. Defined with the world's

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "data/manager/AbilityAnimation.h"
+#include "components/AbilityAnimation.h"
 
 namespace Kelvane {
 class Camera2D;

@@ -8,7 +8,7 @@
 #include "Kelvane/render/Rect.h"
 #include "Kelvane/render/Texture.h"
 #include "Kelvane/render/TileSheet.h"
-#include "data/manager/AbilityAnimation.h"
+#include "components/AbilityAnimation.h"
 
 namespace Kelvane {
 class Renderer;

@@ -6,7 +6,7 @@
 
 #include "Kelvane/render/Color.h"
 #include "Kelvane/util/GridPosition.h"
-#include "data/manager/AbilityAnimation.h"
+#include "components/AbilityAnimation.h"
 
 class Manager;
 class RegionMap;

@@ -4,6 +4,7 @@
 
 #include "Kelvane/map/GridShapes.h"
 #include "Kelvane/util/Random.h"
+#include "components/AbilityUser.h"
 #include "components/Actor.h"
 #include "components/Effects.h"
 #include "components/Equipment.h"
@@ -14,6 +15,7 @@
 #include "core/animations/MakeAbilityAnimation.h"
 #include "core/maps/RegionMap.h"
 #include "data/manager/PlayerEntity.h"
+#include "systems/abilities/AbilityRange.h"
 #include "systems/combat/AttackLog.h"
 #include "systems/combat/BaseAttack.h"
 #include "systems/combat/CombatSupport.h"
@@ -188,4 +190,10 @@ void BaseAttack::queueAttackAnimation(Manager& manager, const Weapon& weapon, co
         weapon.attackAnimation, from, Kelvane::linePositions(from, front.position, weapon.range), projectile);
     animation.startDelay = delay;
     queueFlight(manager, std::move(animation));
+}
+
+int BaseAttack::selectedAbilityRange(Manager& manager, const AbilityUser& user)
+{
+    const int slot = user.usedSlot >= 0 ? user.usedSlot : user.selectedSlot;
+    return getAbilityRange(manager, user.abilityInSlot(slot), user.weapon);
 }

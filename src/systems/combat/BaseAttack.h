@@ -17,6 +17,7 @@
 #include "data/manager/System.h"
 #include "data/skills/Passive.h"
 
+struct AbilityUser;
 struct Action;
 struct Actor;
 struct Effects;
@@ -157,6 +158,9 @@ class BaseAttack : public System
     // The weapon's flight toward the front action's place; `delay` holds back a follow-up blow's.
     static void queueAttackAnimation(Manager& manager, const Weapon& weapon, const Actor& actor,
                                      const Kelvane::GridPosition& from, int projectile, float delay);
+    // The reach of the ability in use, else of the one selected, else of the default ability, with
+    // the use's weapon.
+    static int selectedAbilityRange(Manager& manager, const AbilityUser& user);
 
   protected:
     explicit BaseAttack(Manager& manager) : System(manager) {}

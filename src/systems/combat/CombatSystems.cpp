@@ -1,6 +1,7 @@
 #include "systems/combat/CombatSystems.h"
 
 #include "data/manager/SystemFactoryTable.h"
+#include "systems/abilities/UseAbility.h"
 #include "systems/combat/EntityAttack.h"
 #include "systems/combat/RangedAttack.h"
 #include "systems/combat/Throw.h"
@@ -12,4 +13,5 @@ void installCombatSystems(SystemFactoryTable& table)
     table.install<Tracking>("Tracking");
     table.install<EntityAttack>("EntityAttack");
     table.install<RangedAttack>("RangedAttack");
+    table.install<UseAbility>("UseAbility");
 }

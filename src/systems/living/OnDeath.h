@@ -9,7 +9,7 @@
 
 #include "Kelvane/util/GridPosition.h"
 #include "components/OnDestruction.h"
-#include "data/manager/AbilityAnimation.h"
+#include "components/AbilityAnimation.h"
 #include "data/manager/System.h"
 
 struct Health;

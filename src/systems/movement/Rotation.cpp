@@ -48,7 +48,7 @@ int Rotation::update(float elapsedMs)
 
 void Rotation::turnOne(int entity, float elapsedMs, int player)
 {
-    if (manager->has<AbilityUser>(entity) && manager->getComponent<AbilityUser>(entity).pending.has_value())
+    if (manager->has<AbilityUser>(entity) && manager->getComponent<AbilityUser>(entity).inUse())
         return;
     if (manager->getComponent<Sight>(entity).keepFacing)
         return;

@@ -153,7 +153,7 @@ TileMovement::Outcome TileMovement::moveActor(int actor, int player)
     if (!manager->animationQueue.empty())
         return Outcome::StopAll;
     if (manager->has<MoveAnimation>(actor) ||
-        (manager->has<AbilityUser>(actor) && manager->getComponent<AbilityUser>(actor).pending.has_value()))
+        (manager->has<AbilityUser>(actor) && manager->getComponent<AbilityUser>(actor).inUse()))
         return Outcome::Continue;
 
     const bool logging = selectEntityLog(*manager, actor);

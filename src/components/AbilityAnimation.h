@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Kelvane/util/GridPosition.h"
-#include "data/manager/AnimationParticle.h"
+#include "components/AnimationParticle.h"
 
 struct AbilityAnimation
 {
