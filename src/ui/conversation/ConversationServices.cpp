@@ -159,9 +159,10 @@ std::map<std::string, TrainerEntry> findTrainers(Manager& manager, int settlemen
         FactionRegistry& factions = FactionRegistry::instance();
         WorldReadLock companyGuard(companies.lock);
         WorldReadLock factionGuard(factions.lock);
-        if (factions.settlements.count(settlementId) != 0)
-            for (int family : factions.getSettlementFamilyIds(settlementId))
-                for (unsigned member : factions.getFamily(family).members)
+        const FactionRegistry& view = factions;
+        if (view.settlements.count(settlementId) != 0)
+            for (int family : view.getSettlementFamilyIds(settlementId))
+                for (unsigned member : view.getFamily(family).members)
                     candidates.push_back(static_cast<int>(member));
         if (companies.hasCompanyOfSettlement(settlementId))
             for (unsigned member : std::as_const(companies).findCompanyOfSettlement(settlementId).members)
