@@ -10,7 +10,10 @@
 #include "Kelvane/io/TempWorkFolder.h"
 #include "data/character/CharacterDatabase.h"
 #include "data/manager/SystemFactoryTable.h"
+#include "data/manager/Manager.h"
 #include "data/mods/ModLoader.h"
+#include "systems/society/Talking.h"
+#include "ui/conversation/Conversing.h"
 #include "systems/input/KeyBindings.h"
 
 // The game as main composes it: once a mod load has finished, the key bindings carry the production
@@ -37,4 +40,16 @@ TEST(GameSetUp, FinishedModLoadHandsTheProductionKeysToTheKeyBindings)
               (std::map<std::string, KeyBinding>{{"fish", KeyBinding{"Fish", "f", 'f', false}}}));
     EXPECT_EQ(keys.keyName(8), ">");
     characters.productionActions = savedActions;
+}
+
+// Talking to characters and the lines they say are part of the game as composed.
+TEST(GameSetUp, TheGameTalks)
+{
+    SystemFactoryTable table;
+    installGameSystems(table);
+    Manager manager;
+    ASSERT_NE(table.find("Conversing"), nullptr);
+    ASSERT_NE(table.find("Talking"), nullptr);
+    EXPECT_NE(dynamic_cast<Conversing*>((*table.find("Conversing"))(manager).get()), nullptr);
+    EXPECT_NE(dynamic_cast<Talking*>((*table.find("Talking"))(manager).get()), nullptr);
 }
