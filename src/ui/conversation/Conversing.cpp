@@ -178,24 +178,21 @@ void Conversing::handOverFinishedOrders()
     const Kelvane::TextLabel& message = MessageDatabase::instance().getMessage(246);
     for (std::uint32_t item : handed) {
         const int entity = static_cast<int>(item);
-        // The item goes straight from the crafter's pack to the player's pick-up: dropping it first would
-        // leave it on the map and in a pack at once when the pick-up runs before the drop.
-        if (manager->has<Equipment>(other)) {
-            Equipment& from = manager->getComponent<Equipment>(other);
-            std::replace(from.backpack.begin(), from.backpack.end(), item, std::uint32_t{0});
-            for (std::uint32_t& slot : from.slots)
-                if (slot == item)
-                    slot = 0;
-            ItemHelper::refreshInventoryState(*manager, other);
-        }
-        if (manager->has<Position2D>(entity))
-            ItemHelper::takeOffMap(*manager, entity);
-        if (manager->has<Equipment>(player))
-            manager->getComponent<Equipment>(player).pickUpQueue.push_back(item);
+        const std::string line = Kelvane::safeFormat(message.text, ItemHelper::itemDisplayName(*manager, entity));
         if (manager->has<Ownership>(entity))
             manager->removeComponent(entity, Kelvane::componentTypeId<Ownership>);
+        // The item changes hands in one step, from the crafter's pack into the player's: the pick-up only
+        // takes what lies on the map, and a drop first would leave it in two places for a moment.
+        ItemHelper::takeFromHolders(*manager, entity);
+        bool received = false;
+        if (manager->has<Equipment>(player)) {
+            received = ItemHelper::putInContainer(*manager, entity, manager->getComponent<Equipment>(player), false, true);
+            ItemHelper::refreshInventoryState(*manager, player);
+        }
+        // No room: it is set down at the player's feet rather than lost.
+        if (!received && manager->has<Position2D>(player))
+            ItemHelper::layItemAt(*manager, entity, manager->getComponent<Position2D>(player).grid());
         notice.color = message.color;
-        const std::string line = Kelvane::safeFormat(message.text, ItemHelper::itemDisplayName(*manager, entity));
         if (notice.text.empty())
             notice.text = line;
         else

@@ -3,6 +3,7 @@
 #include "Kelvane/text/Markup.h"
 #include "components/Crafter.h"
 #include "components/Equipment.h"
+#include "components/Item.h"
 #include "components/KnownByPlayer.h"
 #include "components/Member.h"
 #include "components/Ownership.h"
@@ -174,7 +175,7 @@ TEST_F(ConversingTest, AgeIsOneLessBeforeTheBirthday)
     clock.day = savedDay;
 }
 
-TEST_F(ConversingTest, FinishedOrdersGoFromTheCraftersPackStraightToThePlayersPickUp)
+TEST_F(ConversingTest, FinishedOrdersGoFromTheCraftersPackStraightIntoThePlayers)
 {
     Crafter crafter;
     crafter.workplace = 7;
@@ -188,6 +189,7 @@ TEST_F(ConversingTest, FinishedOrdersGoFromTheCraftersPackStraightToThePlayersPi
         name.name = k == 0 ? "Axe" : "Pot";
         manager.addComponent(item, name);
         manager.addComponent(item, Ownership{});
+        manager.addComponent(item, Item{});
         pack.backpack[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(item);
         items.push_back(item);
     }
@@ -208,12 +210,17 @@ TEST_F(ConversingTest, FinishedOrdersGoFromTheCraftersPackStraightToThePlayersPi
     Conversing screen(manager);
     ask(screen, partner);
 
+    // Each item is in exactly one pack, the player's, and nowhere on the map.
     const Equipment& own = manager.getComponent<Equipment>(player);
-    EXPECT_EQ(std::vector<std::uint32_t>(own.pickUpQueue.begin(), own.pickUpQueue.end()),
-              (std::vector<std::uint32_t>{static_cast<std::uint32_t>(items[0]), static_cast<std::uint32_t>(items[1])}));
     const Equipment& theirs = manager.getComponent<Equipment>(partner);
+    for (int item : items) {
+        const auto id = static_cast<std::uint32_t>(item);
+        EXPECT_EQ(std::count(own.backpack.begin(), own.backpack.end(), id), 1);
+        EXPECT_EQ(std::count(theirs.backpack.begin(), theirs.backpack.end(), id), 0);
+        EXPECT_FALSE(manager.has<Position2D>(item) &&
+                     manager.getComponent<Position2D>(item).grid() != Kelvane::noPosition);
+    }
     EXPECT_TRUE(theirs.dropQueue.empty());
-    EXPECT_EQ(std::count(theirs.backpack.begin(), theirs.backpack.end(), static_cast<std::uint32_t>(items[0])), 0);
     EXPECT_FALSE(manager.has<Ownership>(items[0]));
     EXPECT_NE(screen.notice.text.find("You receive"), std::string::npos);
     EXPECT_NE(screen.notice.text.find('\n'), std::string::npos);
