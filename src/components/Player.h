@@ -21,6 +21,8 @@ inline constexpr int ConfirmOnEnter = 24;
 inline constexpr int FirstCameraHold = 25;
 inline constexpr int LastCameraHold = 27;
 inline constexpr int WorldMapView = 31;
+inline constexpr int Conversation = 32;
+inline constexpr int Trading = 33;
 } // namespace PlayerState
 
 struct Player : Component
@@ -30,7 +32,7 @@ struct Player : Component
     // Which overlay owns the input: 0 normal play, 8 quit, 9 back to the main menu, 10 death message,
     // 31 world map view.
     int state = 0;
-    // Entity the player is dealing with (conversation, trade, stash); 0 none.
+    // Entity the player is dealing with (conversation partner, trade, stash); 0 none.
     int interactionTarget = 0;
     int worldMapMode = 0;
     int minimapViewX = 0;
@@ -61,6 +63,12 @@ struct Player : Component
     float lastFallCheck = -1.0f;
     // Building the player was sent to; -1 none.
     int destinationBuilding = -1;
+    // The crafter whose order the world map view is placing; 0 none.
+    int orderPartner = 0;
+    // A trainer the HUD points the player to until they talk; 0 none.
+    int markedEntity = 0;
+    // The world map view chooses a sea passage.
+    bool sailing = false;
 };
 
 template <> struct Kelvane::ComponentTypeId<Player> : ComponentTypeIdOf<ComponentType::Player>

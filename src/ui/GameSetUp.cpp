@@ -1,3 +1,4 @@
+#include "ui/conversation/Conversing.h"
 #include "ui/GameSetUp.h"
 
 #include <memory>
@@ -47,6 +48,7 @@ void installGameSystems(SystemFactoryTable& table)
     installLivingSystems(table, [](Manager& manager, int region) { manager.enterRegion(region); });
     installSocietySystems(table);
     installHudSystems(table);
+    table.install<Conversing>("Conversing");
     table.install<Preserver>("Preserver");
     SaveGameIO::instance().placeRegionActors = placeRegionActors;
     // Production keys come from the mods loaded; the bindings are made on first use, not here.

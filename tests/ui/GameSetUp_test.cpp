@@ -13,6 +13,8 @@
 #include "data/manager/SystemFactoryTable.h"
 #include "data/mods/ModLoader.h"
 #include "systems/abilities/UseAbility.h"
+#include "systems/society/Talking.h"
+#include "ui/conversation/Conversing.h"
 #include "systems/input/KeyBindings.h"
 
 // The game as main composes it: once a mod load has finished, the key bindings carry the production
@@ -51,4 +53,16 @@ TEST(GameSetUp, TheAbilityUseSystemIsInstalled)
     Manager manager;
     manager.registerComponents();
     EXPECT_NE(dynamic_cast<UseAbility*>((*factory)(manager).get()), nullptr);
+}
+
+// Talking to characters and the lines they say are part of the game as composed.
+TEST(GameSetUp, TheGameTalks)
+{
+    SystemFactoryTable table;
+    installGameSystems(table);
+    Manager manager;
+    ASSERT_NE(table.find("Conversing"), nullptr);
+    ASSERT_NE(table.find("Talking"), nullptr);
+    EXPECT_NE(dynamic_cast<Conversing*>((*table.find("Conversing"))(manager).get()), nullptr);
+    EXPECT_NE(dynamic_cast<Talking*>((*table.find("Talking"))(manager).get()), nullptr);
 }

@@ -135,6 +135,38 @@ void takeOffMap(Manager& manager, int item)
     map.removeEntityEverywhere(item);
 }
 
+void takeFromHolders(Manager& manager, int item)
+{
+    if (manager.has<Position2D>(item))
+        takeOffMap(manager, item);
+    for (int holder : manager.getStorage<Equipment>().direct) {
+        Equipment& equipment = manager.getComponent<Equipment>(holder);
+        bool held = false;
+        for (std::uint32_t& entry : equipment.backpack)
+            if (entry == static_cast<std::uint32_t>(item)) {
+                entry = 0;
+                held = true;
+            }
+        for (std::uint32_t& entry : equipment.slots)
+            if (entry == static_cast<std::uint32_t>(item)) {
+                entry = 0;
+                held = true;
+            }
+        if (held)
+            refreshInventoryState(manager, holder);
+    }
+}
+
+void layItemAt(Manager& manager, int item, const Kelvane::GridPosition& at)
+{
+    Position2D& place = manager.getOrAdd<Position2D>(item, Position2D(at, RegionMap::instance().regionIndex));
+    place.x = at.x;
+    place.y = at.y;
+    place.z = at.z;
+    if (RegionMap::instance().levelAt(at.z) != nullptr)
+        RegionMap::instance().pushLayer(makeTileEntry(manager, item), at);
+}
+
 bool putInContainer(Manager& manager, int item, Equipment& equipment, bool takeOff, bool allowStack)
 {
     const bool stackable = manager.has<Stackable>(item);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Kelvane/util/GridPosition.h"
 #include "Kelvane/util/SafeFormat.h"
 #include "data/texts/MessageDatabase.h"
 #include "data/texts/MessageLog.h"
@@ -67,6 +68,11 @@ bool mergeIntoStack(Manager& manager, int item, int target);
 bool replaceEquipped(Manager& manager, int worn, int replacement, Equipment& equipment);
 // Takes the item off the map: its own tile first, every loaded level only when its layer is not there.
 void takeOffMap(Manager& manager, int item);
+// An item changes hands in one step: off the tile and out of every pack or slot that held it.
+void takeFromHolders(Manager& manager, int item);
+// Lays the item on the tile of the current region's map (only the position where the level is not
+// loaded).
+void layItemAt(Manager& manager, int item, const Kelvane::GridPosition& at);
 void pickUpItem(Manager& manager, int entity, int item);
 // The units split off stay the stack's in every respect but their count: owner, ingredients, rarity.
 int splitStackToCarry(Manager& manager, int item, int stackCount, float capacity, float unitWeight,

@@ -96,37 +96,9 @@ void chooseRegionLoot(RobberyLoot& loot)
     }
 }
 
-// An item changes hands in one step: out of the pack or off the tile that held it.
-void takeFromHolders(Manager& manager, int item)
-{
-    if (manager.has<Position2D>(item))
-        ItemHelper::takeOffMap(manager, item);
-    for (int holder : manager.getStorage<Equipment>().direct) {
-        Equipment& equipment = manager.getComponent<Equipment>(holder);
-        bool held = false;
-        for (std::uint32_t& entry : equipment.backpack)
-            if (entry == static_cast<std::uint32_t>(item)) {
-                entry = 0;
-                held = true;
-            }
-        for (std::uint32_t& entry : equipment.slots)
-            if (entry == static_cast<std::uint32_t>(item)) {
-                entry = 0;
-                held = true;
-            }
-        if (held)
-            ItemHelper::refreshInventoryState(manager, holder);
-    }
-}
-
 void layLootAt(Manager& manager, int item, const Kelvane::GridPosition& at, int family)
 {
-    Position2D& place = manager.getOrAdd<Position2D>(item, Position2D(at, RegionMap::instance().regionIndex));
-    place.x = at.x;
-    place.y = at.y;
-    place.z = at.z;
-    if (RegionMap::instance().levelAt(at.z) != nullptr)
-        RegionMap::instance().pushLayer(makeTileEntry(manager, item), at);
+    ItemHelper::layItemAt(manager, item, at);
     manager.getOrAdd<Ownership>(item).family = family;
 }
 } // namespace
@@ -178,7 +150,7 @@ void Robbing::rob(int actor, const Action& action)
     std::deque<std::uint32_t>* pickUps =
         manager->has<Equipment>(actor) ? &manager->getComponent<Equipment>(actor).pickUpQueue : nullptr;
     for (int item : loot.entities) {
-        takeFromHolders(*manager, item);
+        ItemHelper::takeFromHolders(*manager, item);
         layLootAt(*manager, item, at, family);
         if (pickUps)
             pickUps->push_back(static_cast<std::uint32_t>(item));

@@ -1,6 +1,7 @@
 #include "systems/society/SocietySystems.h"
 
 #include "data/manager/SystemFactoryTable.h"
+#include "systems/society/Talking.h"
 
 void installSocietySystems(SystemFactoryTable& table)
 {
@@ -10,4 +11,5 @@ void installSocietySystems(SystemFactoryTable& table)
     table.install<Petting>("Petting");
     table.install<PassWall>("PassWall");
     table.install<LightUp>("LightUp");
+    table.install<Talking>("Talking");
 }

@@ -1,0 +1,235 @@
+#include "ui/conversation/Conversing.h"
+
+#include "Kelvane/text/Markup.h"
+#include "components/Crafter.h"
+#include "components/Equipment.h"
+#include "components/Item.h"
+#include "components/KnownByPlayer.h"
+#include "components/Member.h"
+#include "components/Ownership.h"
+#include "data/history/BuildingRegistry.h"
+#include "ui/conversation/ConversationTestSupport.h"
+
+namespace {
+
+using ConversingTest = ConversationTest;
+
+TEST_F(ConversingTest, ATalkStartsOnlyWithAPartnerOnANeighbouringTile)
+{
+    struct Case
+    {
+        Kelvane::GridPosition at;
+        bool opens;
+    };
+    for (const Case& c : {Case{{12, 10, 0}, false}, Case{{10, 10, 1}, true}, Case{{11, 11, 0}, true},
+                          Case{{11, 10, 1}, false}}) {
+        Conversing screen(manager);
+        manager.getComponent<Position2D>(partner) = Position2D(c.at, 0);
+        playerState() = Player{};
+        ask(screen, partner);
+        EXPECT_TRUE(manager.getComponent<Actor>(player).actionQueue.empty());
+        EXPECT_EQ(playerState().state, c.opens ? PlayerState::Conversation : PlayerState::Normal) << c.at.x;
+        EXPECT_EQ(playerState().interactionTarget, c.opens ? partner : 0);
+        EXPECT_EQ(screen.current != nullptr, c.opens);
+    }
+}
+
+TEST_F(ConversingTest, ATradeAlsoOpensTheTalkAndNotesTheFirstMeeting)
+{
+    Conversing screen(manager);
+    ask(screen, partner, ActionType::Trade);
+    EXPECT_EQ(playerState().state, PlayerState::Trading);
+    ASSERT_NE(screen.current, nullptr);
+    EXPECT_EQ(screen.current->id, "hello");
+    EXPECT_TRUE(manager.has<KnownByPlayer>(partner));
+    EXPECT_EQ(screen.notice.text, "You now know Mira.");
+    // A second meeting brings no notice.
+    ask(screen, partner);
+    EXPECT_EQ(screen.notice.text, "");
+}
+
+TEST_F(ConversingTest, WithoutAnOpeningStepTheInputStaysWithNormalPlay)
+{
+    manager.getComponent<Name>(partner).definitionId = "wolf";
+    Conversing screen(manager);
+    ask(screen, partner);
+    EXPECT_EQ(playerState().state, PlayerState::Normal);
+    EXPECT_EQ(playerState().interactionTarget, 0);
+    EXPECT_EQ(screen.current, nullptr);
+}
+
+TEST_F(ConversingTest, ArrowsWrapOverTheStepsOptionsOnly)
+{
+    Conversing screen(manager);
+    ask(screen, partner);
+    // Two options: Up from the first goes to the last, Down from the last back to the first.
+    frameWithKey(screen, SDLK_UP);
+    EXPECT_EQ(screen.selectedOption, 1);
+    frameWithKey(screen, SDLK_DOWN);
+    EXPECT_EQ(screen.selectedOption, 0);
+    // Service rows come first but the arrows still count only the step's own options.
+    addStep("sail", ConversationType::Sail, {}, "Sail?", "Where to?", {"bye", "rumour"});
+    screen.chooseOption(conversations.byId.at("sail"));
+    frameWithKey(screen, SDLK_UP);
+    EXPECT_EQ(screen.selectedOption, 1);
+}
+
+TEST_F(ConversingTest, TheAnswerFillsEachPlaceholderOnceAndNamesStayPlainText)
+{
+    const std::string name = "[link=webLink@http://example.org]x";
+    manager.getComponent<Name>(partner).name = name;
+    addStep("hello", ConversationType::BeginConversation, {"villager"}, "",
+            "::character_fullname and ::character_fullname, ::occupation.", {"rumour", "bye"});
+    Persona persona;
+    persona.occupation = "smith";
+    manager.addComponent(partner, persona);
+    Conversing screen(manager);
+    ask(screen, partner);
+    screen.drawUI(conversationRenderer);
+
+    const std::string answer = Kelvane::escapeMarkup(name) + " and ::character_fullname, smith.";
+    ASSERT_TRUE(drew(answer)) << ::testing::PrintToString(drawnTexts());
+    EXPECT_TRUE(drew("Any news?"));
+    EXPECT_TRUE(drew("Farewell."));
+    // The drawn name parses back to the name as written, with no link in it.
+    for (const auto& drawn : conversationRenderer.texts) {
+        if (drawn.text.rfind("Name: ", 0) != 0)
+            continue;
+        std::string shown = drawn.text;
+        Kelvane::ColorRanges colours;
+        std::vector<Kelvane::TextLink> links;
+        Kelvane::parseMarkup(shown, Kelvane::Color(255, 255, 255, 255), colours, links);
+        EXPECT_EQ(shown, "Name: " + name);
+        EXPECT_TRUE(links.empty());
+    }
+}
+
+TEST_F(ConversingTest, TakingARowActsByItsType)
+{
+    auto order = addStep("order", ConversationType::Order, {}, "Order", "", {});
+    auto trade = addStep("trade", ConversationType::Trade, {}, "Trade", "", {});
+    struct Case
+    {
+        std::shared_ptr<Conversation> row;
+        int state;
+        std::string current;
+    };
+    const std::vector<Case> cases{{conversations.byId.at("bye"), PlayerState::Normal, ""},
+                                  {conversations.byId.at("back"), PlayerState::Conversation, "hello"},
+                                  {conversations.byId.at("rumour"), PlayerState::Conversation, "rumour"},
+                                  {trade, PlayerState::Trading, "trade"},
+                                  {order, PlayerState::WorldMapView, "order"}};
+    manager.addComponent(partner, Member{});
+    for (const Case& c : cases) {
+        Conversing screen(manager);
+        ask(screen, partner);
+        screen.chooseOption(c.row);
+        EXPECT_EQ(playerState().state, c.state) << c.row->id;
+        EXPECT_EQ(screen.current ? screen.current->id : "", c.current) << c.row->id;
+        EXPECT_EQ(playerState().interactionTarget, c.state == PlayerState::Normal ? 0 : partner) << c.row->id;
+        EXPECT_EQ(playerState().orderPartner, c.state == PlayerState::WorldMapView ? partner : 0) << c.row->id;
+    }
+}
+
+TEST_F(ConversingTest, EnterTakesTheHighlightedRowAndEscapeLeaves)
+{
+    Conversing screen(manager);
+    ask(screen, partner);
+    screen.drawUI(conversationRenderer);
+    frameWithKey(screen, SDLK_RETURN);
+    ASSERT_NE(screen.current, nullptr);
+    EXPECT_EQ(screen.current->id, "rumour");
+    frameWithKey(screen, SDLK_ESCAPE);
+    EXPECT_EQ(playerState().state, PlayerState::Normal);
+    EXPECT_EQ(playerState().interactionTarget, 0);
+}
+
+TEST_F(ConversingTest, BackToMainWithoutAnOpeningStepLeftEndsTheTalk)
+{
+    Conversing screen(manager);
+    ask(screen, partner);
+    manager.getComponent<Name>(partner).definitionId = "stranger";
+    screen.chooseOption(conversations.byId.at("back"));
+    EXPECT_EQ(screen.current, nullptr);
+    EXPECT_EQ(playerState().state, PlayerState::Normal);
+}
+
+TEST_F(ConversingTest, AgeIsOneLessBeforeTheBirthday)
+{
+    const int savedYear = clock.year;
+    const int savedDay = clock.day;
+    clock.year = 100;
+    Persona persona;
+    persona.birthYear = 80;
+    persona.birthDay = 50;
+    manager.addComponent(partner, persona);
+    for (const auto& [day, age] : std::vector<std::pair<int, std::string>>{{49, "19"}, {50, "20"}, {60, "20"}}) {
+        clock.day = day;
+        Conversing screen(manager);
+        ask(screen, partner);
+        conversationRenderer.texts.clear();
+        screen.drawUI(conversationRenderer);
+        EXPECT_TRUE(drew("Age: " + age)) << day;
+    }
+    clock.year = savedYear;
+    clock.day = savedDay;
+}
+
+TEST_F(ConversingTest, FinishedOrdersGoFromTheCraftersPackStraightIntoThePlayers)
+{
+    Crafter crafter;
+    crafter.workplace = 7;
+    manager.addComponent(partner, crafter);
+    manager.addComponent(partner, Member{});
+    Equipment pack;
+    std::vector<int> items;
+    for (int k = 0; k < 2; ++k) {
+        const int item = manager.createEntity();
+        Name name;
+        name.name = k == 0 ? "Axe" : "Pot";
+        manager.addComponent(item, name);
+        manager.addComponent(item, Ownership{});
+        manager.addComponent(item, Item{});
+        pack.backpack[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(item);
+        items.push_back(item);
+    }
+    manager.addComponent(partner, pack);
+    manager.addComponent(player, Equipment{});
+    BuildingRegistry& buildings = BuildingRegistry::instance();
+    {
+        WorldWriteLock guard(buildings.lock);
+        for (int k = 0; k < 3; ++k) {
+            CraftingOrder order;
+            order.customer = static_cast<unsigned>(player);
+            order.crafter = static_cast<unsigned>(partner);
+            order.done = k < 2;
+            order.result = k < 2 ? static_cast<unsigned>(items[static_cast<std::size_t>(k)]) : 0;
+            buildings.addOrder(7, order);
+        }
+    }
+    Conversing screen(manager);
+    ask(screen, partner);
+
+    // Each item is in exactly one pack, the player's, and nowhere on the map.
+    const Equipment& own = manager.getComponent<Equipment>(player);
+    const Equipment& theirs = manager.getComponent<Equipment>(partner);
+    for (int item : items) {
+        const auto id = static_cast<std::uint32_t>(item);
+        EXPECT_EQ(std::count(own.backpack.begin(), own.backpack.end(), id), 1);
+        EXPECT_EQ(std::count(theirs.backpack.begin(), theirs.backpack.end(), id), 0);
+        EXPECT_FALSE(manager.has<Position2D>(item) &&
+                     manager.getComponent<Position2D>(item).grid() != Kelvane::noPosition);
+    }
+    EXPECT_TRUE(theirs.dropQueue.empty());
+    EXPECT_FALSE(manager.has<Ownership>(items[0]));
+    EXPECT_NE(screen.notice.text.find("You receive"), std::string::npos);
+    EXPECT_NE(screen.notice.text.find('\n'), std::string::npos);
+    {
+        WorldWriteLock guard(buildings.lock);
+        ASSERT_EQ(buildings.orders[7].size(), 1u);
+        EXPECT_FALSE(buildings.orders[7][0].done);
+        buildings.orders.erase(7);
+    }
+}
+
+} // namespace

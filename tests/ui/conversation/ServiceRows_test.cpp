@@ -1,0 +1,101 @@
+#include "components/Equipment.h"
+#include "components/Party.h"
+#include "components/Skills.h"
+#include "data/character/CharacterDatabase.h"
+#include "data/skills/SkillDatabase.h"
+#include "ui/conversation/ConversationTestSupport.h"
+
+namespace {
+
+// The service step of each test is current; Enter takes its first row.
+class ServiceRowsTest : public ConversationTest
+{
+  protected:
+    void SetUp() override
+    {
+        ConversationTest::SetUp();
+        savedSkills = skills.skills();
+        savedPrices = CharacterDatabase::instance().goldForPotential;
+        skills.clear();
+        Skill smithing;
+        smithing.id = "smithing";
+        smithing.name = "Smithing";
+        skills.setSkill(smithing);
+        CharacterDatabase::instance().goldForPotential = {{1000, 40}};
+        manager.addComponent(player, Equipment{});
+    }
+
+    void TearDown() override
+    {
+        skills.clear();
+        for (const auto& [id, skill] : savedSkills)
+            skills.setSkill(skill);
+        CharacterDatabase::instance().goldForPotential = savedPrices;
+        ConversationTest::TearDown();
+    }
+
+    void talkAt(Conversing& screen, ConversationType type)
+    {
+        ask(screen, partner);
+        screen.chooseOption(addStep("service", type, {}, "Service", "Here.", {"bye"}));
+        conversationRenderer.texts.clear();
+    }
+
+    std::int64_t& gold() { return manager.getComponent<Equipment>(player).gold; }
+
+    SkillDatabase& skills = SkillDatabase::instance();
+    std::map<std::string, Skill> savedSkills;
+    std::map<int, int> savedPrices;
+};
+
+TEST_F(ServiceRowsTest, APassageNeedsAHundredGoldAndTakesNoneYet)
+{
+    for (const auto& [purse, sails] : std::vector<std::pair<std::int64_t, bool>>{{99, false}, {100, true}}) {
+        Conversing screen(manager);
+        playerState() = Player{};
+        gold() = purse;
+        talkAt(screen, ConversationType::Sail);
+        frameWithKey(screen, SDLK_RETURN);
+        EXPECT_EQ(playerState().sailing, sails) << purse;
+        EXPECT_EQ(playerState().state, sails ? PlayerState::WorldMapView : PlayerState::Conversation) << purse;
+        EXPECT_EQ(gold(), purse);
+    }
+}
+
+TEST_F(ServiceRowsTest, TheKeysTrainNoFurtherThanTheCapAllows)
+{
+    // One skill in the game: its potential alone makes the sum, and it starts at the cap.
+    Skills learner;
+    const int cap = skills.computePotential(manager, learner).second;
+    learner.maxLevels = {{"smithing", cap}};
+    manager.addComponent(player, learner);
+    Skills teacher;
+    teacher.levels = {{"smithing", cap + 5}};
+    manager.addComponent(partner, teacher);
+    gold() = 100;
+    Conversing screen(manager);
+    talkAt(screen, ConversationType::Train);
+    frameWithKey(screen, SDLK_RETURN);
+    EXPECT_EQ(manager.getComponent<Skills>(player).maxLevels.at("smithing"), cap);
+    EXPECT_EQ(gold(), 100);
+
+    manager.getComponent<Skills>(player).maxLevels["smithing"] = cap - 1;
+    frameWithKey(screen, SDLK_RETURN);
+    EXPECT_EQ(manager.getComponent<Skills>(player).maxLevels.at("smithing"), cap);
+    EXPECT_EQ(gold(), 60);
+    EXPECT_EQ(screen.notice.text, "Paid 40 for Smithing, potential " + std::to_string(cap) + ".");
+}
+
+TEST_F(ServiceRowsTest, AFullPartyShowsWhyAndHiresNobody)
+{
+    gold() = 1000;
+    Conversing screen(manager);
+    talkAt(screen, ConversationType::HireToParty);
+    frameWithKey(screen, SDLK_RETURN);
+    EXPECT_FALSE(manager.has<Party>(partner));
+    EXPECT_EQ(gold(), 1000);
+    EXPECT_TRUE(drew("Join me"));
+    EXPECT_TRUE(drew("(party full)"));
+}
+
+} // namespace
