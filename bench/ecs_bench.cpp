@@ -3,10 +3,12 @@
 // Adds go through the registry and straight to the storages side by side: what the registry adds to
 // an add shows as the "manager/direct" ratio.
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -186,26 +188,30 @@ template <bool ThroughManager> double secondsToAdd(int types)
     return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
-// Both ways in every iteration, taking turns at going first, so a slow spell of the machine weighs on
-// both alike. The row's time is the registry's; "manager/direct" is the ratio of the two sums.
+// Both ways in every iteration, back to back, taking turns at going first, so that both meet the
+// machine in the same state; "manager/direct" is the median of the iterations' ratios, which a spell of
+// another program on the core or of the kernel slow to hand out pages moves in one iteration only.
+// The row's time is the registry's.
 void BM_AddThroughManagerAgainstDirect(benchmark::State& state)
 {
     const auto types = static_cast<int>(state.range(0));
-    double manager = 0;
-    double direct = 0;
+    std::vector<double> ratios;
     bool managerFirst = false;
     for (auto _ : state) {
         double managerRun = 0;
         if (managerFirst)
             managerRun = secondsToAdd<true>(types);
-        direct += secondsToAdd<false>(types);
+        const double directRun = secondsToAdd<false>(types);
         if (!managerFirst)
             managerRun = secondsToAdd<true>(types);
-        manager += managerRun;
+        ratios.push_back(managerRun / directRun);
         managerFirst = !managerFirst;
         state.SetIterationTime(managerRun);
     }
-    state.counters["manager/direct"] = manager / direct;
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t middle = ratios.size() / 2;
+    state.counters["manager/direct"] =
+        ratios.size() % 2 == 1 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2.0;
     finish(state);
 }
 
@@ -281,7 +287,7 @@ BENCHMARK(BM_AddThroughManagerAgainstDirect)
     ->Arg(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(16);
 BENCHMARK(BM_ViewTwoTypes)->ArgName("half")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewThreeTypes)->ArgName("half")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveFromEveryOtherEntity)->Unit(benchmark::kMillisecond)->Iterations(10);

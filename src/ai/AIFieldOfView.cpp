@@ -97,16 +97,14 @@ void AIFieldOfView::castSight(int viewer, ArtificialIntelligence& ai, Actor& act
         passTiles_.readWholeLevel();
         sweepLevel_ = false;
     }
-    auto look = [&](const Kelvane::GridPosition& tile, int x, int y) {
+    auto cell = [&](const Kelvane::GridPosition& tile, int x, int y, bool withinRadius) {
         const std::uint8_t flags = passTiles_.at(tile);
-        if ((flags & PassSightTiles::kTop) != 0 &&
+        if (withinRadius && (flags & PassSightTiles::kTop) != 0 &&
             (infravision || (flags & PassSightTiles::kBright) != 0 || std::max(std::abs(x), std::abs(y)) == 1))
             lookAt(viewer, ai, actor, passTiles_.topEntityAt(tile));
+        return (flags & PassSightTiles::kBlocks) != 0;
     };
-    auto blocks = [&](const Kelvane::GridPosition& tile) {
-        return (passTiles_.at(tile) & PassSightTiles::kBlocks) != 0;
-    };
-    shadowCast(origin, radius, row, start, end, octant, blind, look, blocks);
+    shadowCast(origin, radius, row, start, end, octant, blind, cell);
 }
 
 void AIFieldOfView::lookAt(int viewer, ArtificialIntelligence& ai, Actor& actor, int seen)

@@ -189,6 +189,9 @@ std::string escapeText(std::string_view text)
 
 std::string unescapeText(std::string_view text)
 {
+    // Most texts hold no escape at all: a loaded world unescapes hundreds of thousands of them.
+    if (text.find('%') == std::string_view::npos)
+        return std::string(text);
     std::string plain;
     plain.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "core/maps/GroundLayers.h"
 
 #include <bitset>
+#include <vector>
 
 #include "Kelvane/ecs/Manager.h"
 #include "Kelvane/util/Random.h"
@@ -54,13 +55,21 @@ Kelvane::Color floorColor(const LayerStack& stack, Kelvane::Manager& manager)
     return EntityDatabase::instance().getBackground(stack.front(), manager).color;
 }
 
-// One tile of a level, as the whole-level walk and the single-tile update both do it.
-void transitionTile(LocalMap& level, Kelvane::Manager& manager, int x, int y)
+// One tile of a level, as the whole-level walk and the single-tile update both do it. `floorColors`,
+// when given, holds every tile's floor colour column by column: choosing a glyph never changes one, and
+// a walk over a whole level would otherwise look each up five times.
+void transitionTile(LocalMap& level, Kelvane::Manager& manager, int x, int y,
+                    const std::vector<Kelvane::Color>* floorColors = nullptr)
 {
     LayerStack& stack = level.tiles[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
     if (stack.empty())
         return;
-    const Kelvane::Color own = floorColor(stack, manager);
+    auto colorAt = [&](int cx, int cy, const LayerStack& at) {
+        return floorColors ? (*floorColors)[static_cast<std::size_t>(cx) * static_cast<std::size_t>(level.height()) +
+                                            static_cast<std::size_t>(cy)]
+                           : floorColor(at, manager);
+    };
+    const Kelvane::Color own = colorAt(x, y, stack);
     Kelvane::Color chosen = own;
     TransitionSides sides{};
     for (int d = 0; d < 4; ++d) {
@@ -76,7 +85,7 @@ void transitionTile(LocalMap& level, Kelvane::Manager& manager, int x, int y)
             continue;
         if (excludes(d, neighbour.front().transitionGlyph))
             continue;
-        const Kelvane::Color other = floorColor(neighbour, manager);
+        const Kelvane::Color other = colorAt(nx, ny, neighbour);
         // All flagged sides share one colour: the first different one met.
         if (other != own && (chosen == own || chosen == other)) {
             sides[static_cast<std::size_t>(d)] = true;
@@ -107,9 +116,16 @@ void chooseTransitionGlyph(TileLayer& layer, const TransitionSides& sides, Kelva
 
 void LocalMap::computeTransitions(Kelvane::Manager& manager)
 {
+    std::vector<Kelvane::Color> floorColors(index(width_) * index(height_));
+    for (int x = 0; x < width_; ++x)
+        for (int y = 0; y < height_; ++y) {
+            const LayerStack& stack = tiles[index(x)][index(y)];
+            if (!stack.empty())
+                floorColors[index(x) * index(height_) + index(y)] = floorColor(stack, manager);
+        }
     for (int x = 0; x < width_; ++x)
         for (int y = 0; y < height_; ++y)
-            transitionTile(*this, manager, x, y);
+            transitionTile(*this, manager, x, y, &floorColors);
 }
 
 void updateTileTransitions(Kelvane::Manager& manager, RegionMap& map, const Kelvane::GridPosition& position)

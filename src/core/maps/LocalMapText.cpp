@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <shared_mutex>
+#include <utility>
 
 #include "Kelvane/ecs/Manager.h"
 #include "Kelvane/log/Logger.h"
@@ -84,6 +85,7 @@ std::size_t LocalMap::readTiles(std::string_view text, Kelvane::Manager& manager
         const Kelvane::GridPosition position{x, y, z};
         LayerStack& stack = tiles[index(x)][index(y)];
         stack.clear();
+        stack.reserve(layers.size());
         for (std::string_view layerText : layers) {
             std::string error;
             std::optional<TileLayer> layer;
@@ -101,9 +103,9 @@ std::size_t LocalMap::readTiles(std::string_view text, Kelvane::Manager& manager
                 ++skipped;
                 continue;
             }
-            stack.push_back(*layer);
             if (layer->entityId != 0)
                 entities.insert(layer->entityId);
+            stack.push_back(std::move(*layer));
         }
     });
     return skipped;

@@ -1,6 +1,7 @@
 #include "core/maps/RegionMap.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -55,13 +56,13 @@ RegionMap::RegionMap() : BaseMap(LocalMap::kLevelSide, LocalMap::kLevelSide)
     keys_.fill(Kelvane::noPosition);
 }
 
-void RegionMap::setLevelMap(const LocalMap& level, const Kelvane::GridPosition& key)
+void RegionMap::setLevelMap(LocalMap level, const Kelvane::GridPosition& key)
 {
     for (std::size_t slot = 0; slot < keys_.size(); ++slot) {
         if (keys_[slot] != key && keys_[slot] != Kelvane::noPosition)
             continue;
         keys_[slot] = key;
-        levels_[slot] = std::make_unique<LocalMap>(level);
+        levels_[slot] = std::make_unique<LocalMap>(std::move(level));
         rebuildLevelIndex();
         return;
     }

@@ -39,9 +39,9 @@ class RegionMap : public Kelvane::BaseMap
     RegionMap(const RegionMap&) = delete;
     RegionMap& operator=(const RegionMap&) = delete;
 
-    // --- Slots. A copy of the level goes into the first slot holding the key or, failing that, the
-    // first free one; with all slots taken by other keys nothing is stored.
-    void setLevelMap(const LocalMap& level, const Kelvane::GridPosition& key);
+    // --- Slots. The level goes into the first slot holding the key or, failing that, the first free
+    // one; with all slots taken by other keys nothing is stored. A level passed as an rvalue is moved.
+    void setLevelMap(LocalMap level, const Kelvane::GridPosition& key);
     // Frees every slot; the current level, the region index and the rest stay.
     void clearLevelMaps();
     const Kelvane::GridPosition& levelKey(int slot) const { return keys_[static_cast<std::size_t>(slot)]; }

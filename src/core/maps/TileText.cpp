@@ -1,10 +1,10 @@
 #include "core/maps/TileText.h"
 
+#include <array>
 #include <charconv>
 #include <climits>
 #include <vector>
 
-#include "Kelvane/util/TextUtils.h"
 #include "components/SaveText.h"
 
 namespace {
@@ -29,13 +29,31 @@ void forEachTileText(
         text.remove_suffix(1);
     if (!text.empty() && text.back() == '\r')
         text.remove_suffix(1);
-    const std::vector<std::string_view> pieces = Kelvane::splitStringViews(text, ',');
     const std::size_t tiles = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    for (std::size_t i = 0; i < pieces.size() && i < tiles; ++i)
-        if (!pieces[i].empty())
+    // Walked piece by piece with one list of layers for every tile: a level holds tens of thousands
+    // of tiles, and a list of its own for each cost more than reading them.
+    std::vector<std::string_view> layers;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < tiles; ++i) {
+        const std::size_t comma = text.find(',', start);
+        const std::string_view piece = text.substr(start, comma == std::string_view::npos ? text.size() - start
+                                                                                          : comma - start);
+        if (!piece.empty()) {
+            layers.clear();
+            std::size_t from = 0;
+            for (std::size_t star = piece.find('*'); star != std::string_view::npos;
+                 star = piece.find('*', from)) {
+                layers.push_back(piece.substr(from, star - from));
+                from = star + 1;
+            }
+            layers.push_back(piece.substr(from));
             tile(static_cast<int>(i % static_cast<std::size_t>(width)),
-                 static_cast<int>(i / static_cast<std::size_t>(width)),
-                 Kelvane::splitStringViews(pieces[i], '*'));
+                 static_cast<int>(i / static_cast<std::size_t>(width)), layers);
+        }
+        if (comma == std::string_view::npos)
+            break;
+        start = comma + 1;
+    }
 }
 
 void appendLayerText(std::string& out, const TileLayer& layer)
@@ -56,9 +74,24 @@ void appendLayerText(std::string& out, const TileLayer& layer)
 
 std::optional<LayerText> parseLayerText(std::string_view text, std::string& error)
 {
-    const std::vector<std::string_view> fields = Kelvane::splitStringViews(text, '|');
-    if (fields.size() != 3 && fields.size() != 7) {
-        error = "a layer has " + std::to_string(fields.size()) + " fields, not 3 or 7";
+    // Seven fields at most are kept; more are only counted, for the error.
+    constexpr std::size_t kMostFields = 7;
+    std::array<std::string_view, kMostFields> fields;
+    std::size_t count = 0;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t bar = text.find('|', from);
+        const std::string_view field =
+            text.substr(from, bar == std::string_view::npos ? text.size() - from : bar - from);
+        if (count < kMostFields)
+            fields[count] = field;
+        ++count;
+        if (bar == std::string_view::npos)
+            break;
+        from = bar + 1;
+    }
+    if (count != 3 && count != 7) {
+        error = "a layer has " + std::to_string(count) + " fields, not 3 or 7";
         return std::nullopt;
     }
     LayerText layer;
@@ -70,7 +103,7 @@ std::optional<LayerText> parseLayerText(std::string_view text, std::string& erro
     }
     layer.entityId = static_cast<int>(id);
     layer.remembered = fields[2] == "1";
-    if (fields.size() == 7) {
+    if (count == 7) {
         int values[4] = {};
         for (std::size_t i = 0; i < 4; ++i)
             if (!readWhole(fields[3 + i], values[i])) {

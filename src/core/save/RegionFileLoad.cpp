@@ -70,11 +70,15 @@ class RegionFileReader
             return;
         }
         if (line == "BREAK") {
+            // Handed over whole rather than copied. The next level starts afresh but for the name,
+            // which a level block without a name line inherits.
+            std::string lastName = scratch.name;
             {
                 std::lock_guard lock(map.levelLock);
-                map.setLevelMap(scratch, {0, 0, levelZ});
+                map.setLevelMap(std::move(scratch), {0, 0, levelZ});
             }
-            scratch.clear();
+            scratch = LocalMap{};
+            scratch.name = std::move(lastName);
             state = State::Outside;
             return;
         }

@@ -145,8 +145,12 @@ void FieldOfView::castLight(const Kelvane::GridPosition& origin, int radius, int
             region.revealTile(*manager, tile);
         }
     };
-    auto blocks = [&](const Kelvane::GridPosition& tile) { return sightLevel.blocksLine(tile); };
-    shadowCast(origin, radius, row, start, end, octant, blind, look, blocks);
+    auto cell = [&](const Kelvane::GridPosition& tile, int x, int y, bool withinRadius) {
+        if (withinRadius)
+            look(tile, x, y);
+        return sightLevel.blocksLine(tile);
+    };
+    shadowCast(origin, radius, row, start, end, octant, blind, cell);
 }
 
 Kelvane::GridPosition FieldOfView::lightPosition(int light) const

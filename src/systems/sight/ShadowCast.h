@@ -66,12 +66,14 @@ class RowSlopes
     std::vector<Cell> cells_;
 };
 
-// `look(tile, offset)` is called for every cell within the radius; `blocks(tile)` for every cell met.
+// `cell(tile, x, y, withinRadius)` is called once for every cell met and answers whether the cell
+// blocks; what the cell is for a view, when `withinRadius`, is the caller's. One call per cell lets a
+// caller read what it keeps of a tile once for both questions.
 // A blind offset ends the octant's scan at once: blind offsets are unit steps, so only an octant's
 // first row can meet one.
-template <typename Look, typename Blocks>
+template <typename Cell>
 void shadowCast(const Kelvane::GridPosition& origin, int radius, int row, float start, float end,
-                const Octant& octant, const std::vector<glm::ivec3>& blind, Look& look, Blocks& blocks)
+                const Octant& octant, const std::vector<glm::ivec3>& blind, Cell& cell)
 {
     if (start < end)
         return;
@@ -97,9 +99,7 @@ void shadowCast(const Kelvane::GridPosition& origin, int radius, int row, float 
                         return;
             }
             const Kelvane::GridPosition tile{origin.x + x, origin.y + y, origin.z};
-            if (dx * dx + j * j < radiusSquared)
-                look(tile, x, y);
-            const bool solid = blocks(tile);
+            const bool solid = cell(tile, x, y, dx * dx + j * j < radiusSquared);
             if (blocked) {
                 if (solid) {
                     newStart = rSlope;
@@ -109,7 +109,7 @@ void shadowCast(const Kelvane::GridPosition& origin, int radius, int row, float 
                 }
             } else if (solid) {
                 blocked = true;
-                shadowCast(origin, radius, j + 1, start, lSlope, octant, blind, look, blocks);
+                shadowCast(origin, radius, j + 1, start, lSlope, octant, blind, cell);
                 newStart = rSlope;
             }
         }

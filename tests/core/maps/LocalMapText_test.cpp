@@ -121,11 +121,41 @@ TEST(TileText, LayerTextsOfTheWrongShapeAreRefused)
         EXPECT_FALSE(error.empty()) << text;
     }
     std::string error;
+    EXPECT_FALSE(parseLayerText("grass|0|1|2|3|4|5|6|7|8", error));
+    EXPECT_EQ(error, "a layer has 10 fields, not 3 or 7") << "fields past the seventh are still counted";
+    error.clear();
     const std::optional<LayerText> read = parseLayerText("wooden_door|812|1", error);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->entityId, 812);
     EXPECT_TRUE(read->remembered);
     EXPECT_EQ(read->transitionGlyph, -1);
+}
+
+TEST(TileText, TilesAreWalkedInTextOrderWithTheirLayers)
+{
+    struct Case
+    {
+        std::string text;
+        std::vector<std::string> calls;
+    };
+    // A 2 × 2 level: tiles row by row; empty tiles are passed over, pieces past the last tile ignored.
+    const std::vector<Case> cases{
+        {"a,,b*c,d,e\n", {"0,0:a", "0,1:b/c", "1,1:d"}},
+        {"a*,b**c\r\n", {"0,0:a/", "1,0:b//c"}},
+        {"", {}},
+        {",,,", {}},
+        {"a", {"0,0:a"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> calls;
+        forEachTileText(c.text, 2, 2, [&](int x, int y, const std::vector<std::string_view>& layers) {
+            std::string call = std::to_string(x) + "," + std::to_string(y) + ":";
+            for (std::size_t i = 0; i < layers.size(); ++i)
+                call += (i == 0 ? "" : "/") + std::string(layers[i]);
+            calls.push_back(call);
+        });
+        EXPECT_EQ(calls, c.calls) << c.text;
+    }
 }
 
 } // namespace
