@@ -15,6 +15,9 @@
 //
 // One update of the melee system with 200 pairs of fighters exchanging blows (wanted within 5 ms), against
 // the same walk over its actors.
+//
+// One step of the player's rest until healed among 1,000 creatures hunting the player (wanted within
+// 1 ms), against the same walk.
 
 #include <algorithm>
 #include <array>
@@ -34,6 +37,11 @@
 #include "Kelvane/util/Random.h"
 #include "ai/PursuitPlans.h"
 #include "components/ActionNames.h"
+#include "components/ArtificialIntelligence.h"
+#include "components/Stamina.h"
+#include "data/character/CharacterDatabase.h"
+#include "data/character/CharacterTypes.h"
+#include "systems/actions/RestAndSleep.h"
 #include "components/Actor.h"
 #include "components/Health.h"
 #include "components/Item.h"
@@ -451,9 +459,64 @@ void BM_FightingPairs(benchmark::State& state)
     RegionMap::instance().clearLevelMaps();
 }
 
+// One step of the player's rest until healed among 1,000 creatures that hunt the player and have
+// caught up with the clock: the clock step looks for the nearest enemy and the pacing asks whether
+// everybody has caught up, both over every creature.
+void BM_RestUntilHealedStep(benchmark::State& state)
+{
+    makeLevel();
+    Manager manager;
+    manager.registerComponents();
+    const std::vector<int> actors = spawnActors(manager);
+    CharacterDatabase& characters = CharacterDatabase::instance();
+    const auto savedTagOptions = characters.tagOptions;
+    characters.tagOptions = {{"bench_folk", {static_cast<int>(TagOption::PlayerTag)}}};
+    for (int actor : actors)
+        manager.addComponent(actor, ArtificialIntelligence({}, {"bench_folk"}));
+    const int player = manager.createEntity();
+    manager.addComponent(player, Player());
+    manager.addComponent(player, Actor());
+    manager.addComponent(player, Name("bench_player", "Player", "", "", ""));
+    Health wounded;
+    // Never healed during the run.
+    wounded.current = 1.0f;
+    wounded.maximum = 1e9f;
+    wounded.regeneration = 0.0f;
+    manager.addComponent(player, wounded);
+    Stamina stamina(100.0f, 1e9f, 0.0f);
+    manager.addComponent(player, stamina);
+    place(manager, player, {kSide - 2, kSide - 2, 0}, true);
+    playerEntityId = player;
+    Rest rest{manager};
+    WorldClock& clock = WorldClock::instance();
+    clock.minute = 0.0f;
+    double updateMs = 0.0;
+    double baselineMs = 0.0;
+    for (auto _ : state) {
+        Actor& queue = manager.getComponent<Actor>(player);
+        if (queue.actionQueue.empty())
+            queue.actionQueue.emplace_back(ActionType::RestingUntilHealed, "Rest");
+        for (int actor : actors)
+            manager.getComponent<Actor>(actor).time = clock.minute;
+        const double start = cpuMilliseconds();
+        rest.update(clock.busyMinuteInterval);
+        updateMs += cpuMilliseconds() - start;
+        baselineMs += positionWalk(manager);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["update_ms"] = updateMs / runs;
+    state.counters["baseline_ms"] = baselineMs / runs;
+    state.counters["ratio"] = updateMs / baselineMs;
+    state.counters["of_target"] = updateMs / runs / 1.0;
+    characters.tagOptions = savedTagOptions;
+    playerEntityId = 0;
+    RegionMap::instance().clearLevelMaps();
+}
+
 BENCHMARK(BM_WalkingActors)->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleActors)->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FallsOverLyingItems)->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FightingPairs)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestUntilHealedStep)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 } // namespace turnbench

@@ -26,6 +26,7 @@ struct Member : Component
     int y = -10000000;
     int z = -10000000;
     std::map<int, int> values;
+    // The resting place the member has claimed, an entity id; 0 none.
     std::uint32_t value1 = 0;
 };
 

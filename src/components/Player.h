@@ -3,6 +3,7 @@
 // starts from these defaults.
 
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "Kelvane/util/GridPosition.h"
@@ -69,6 +70,8 @@ struct Player : Component
     int markedEntity = 0;
     // The world map view chooses a sea passage.
     bool sailing = false;
+    // The production action a production key chose, waiting for its target; empty none.
+    std::string chosenProduction;
 };
 
 template <> struct Kelvane::ComponentTypeId<Player> : ComponentTypeIdOf<ComponentType::Player>

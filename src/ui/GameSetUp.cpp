@@ -14,6 +14,7 @@
 #include "data/manager/Manager.h"
 #include "data/manager/SystemFactoryTable.h"
 #include "data/mods/ModLoader.h"
+#include "systems/actions/EverydaySystems.h"
 #include "systems/animation/AbilityAnimationProcessor.h"
 #include "systems/combat/CombatSystems.h"
 #include "systems/crafting/CraftingSystems.h"
@@ -47,6 +48,7 @@ void installGameSystems(SystemFactoryTable& table)
     installAISystems(table);
     installLivingSystems(table, [](Manager& manager, int region) { manager.enterRegion(region); });
     installSocietySystems(table);
+    installEverydaySystems(table);
     installHudSystems(table);
     table.install<Conversing>("Conversing");
     table.install<Preserver>("Preserver");

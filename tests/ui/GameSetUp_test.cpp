@@ -13,9 +13,14 @@
 #include "data/manager/SystemFactoryTable.h"
 #include "data/mods/ModLoader.h"
 #include "systems/abilities/UseAbility.h"
+#include "systems/actions/Chores.h"
+#include "systems/actions/EatAndDrink.h"
+#include "systems/actions/PlayerActionInput.h"
+#include "systems/actions/RestAndSleep.h"
+#include "systems/actions/UseItem.h"
+#include "systems/input/KeyBindings.h"
 #include "systems/society/Talking.h"
 #include "ui/conversation/Conversing.h"
-#include "systems/input/KeyBindings.h"
 
 // The game as main composes it: once a mod load has finished, the key bindings carry the production
 // keys of the mods now loaded.
@@ -65,4 +70,30 @@ TEST(GameSetUp, TheGameTalks)
     ASSERT_NE(table.find("Talking"), nullptr);
     EXPECT_NE(dynamic_cast<Conversing*>((*table.find("Conversing"))(manager).get()), nullptr);
     EXPECT_NE(dynamic_cast<Talking*>((*table.find("Talking"))(manager).get()), nullptr);
+}
+
+// The game as main composes it carries out the everyday deeds and reads the keys for them.
+TEST(GameSetUp, TheEverydayDeedsAndTheirKeysAreInstalled)
+{
+    SystemFactoryTable table;
+    installGameSystems(table);
+    Manager manager;
+    const auto builds = [&](const char* name, auto* typed) {
+        const SystemFactory* factory = table.find(name);
+        if (factory == nullptr)
+            return false;
+        std::unique_ptr<System> system = (*factory)(manager);
+        return dynamic_cast<decltype(typed)>(system.get()) != nullptr;
+    };
+    EXPECT_TRUE(builds("Idling", static_cast<Idling*>(nullptr)));
+    EXPECT_TRUE(builds("CleanUp", static_cast<CleanUp*>(nullptr)));
+    EXPECT_TRUE(builds("FillContainer", static_cast<FillContainer*>(nullptr)));
+    EXPECT_TRUE(builds("UseItem", static_cast<UseItem*>(nullptr)));
+    EXPECT_TRUE(builds("Eat", static_cast<Eat*>(nullptr)));
+    EXPECT_TRUE(builds("Drink", static_cast<Drink*>(nullptr)));
+    EXPECT_TRUE(builds("Rest", static_cast<Rest*>(nullptr)));
+    EXPECT_TRUE(builds("Sleeping", static_cast<Sleeping*>(nullptr)));
+    EXPECT_TRUE(builds("InputRecoverStamina", static_cast<InputRecoverStamina*>(nullptr)));
+    EXPECT_TRUE(builds("InputDrinking", static_cast<InputDrinking*>(nullptr)));
+    EXPECT_TRUE(builds("InputActions", static_cast<InputActions*>(nullptr)));
 }

@@ -230,15 +230,14 @@ bool Producing::mayWork(int actor, int target, const ProductionAction& productio
     return !delayed(actor, target, production);
 }
 
-bool Producing::delayed(int actor, int target, const ProductionAction& production)
+bool isProductionDelayed(const Producer& producer, const std::string& actionId)
 {
-    const Producer& producer = manager->getComponent<Producer>(target);
-    const auto minute = producer.delayMinutes.find(production.id);
+    const auto minute = producer.delayMinutes.find(actionId);
     if (minute == producer.delayMinutes.end())
         return false;
     const WorldClock& clock = WorldClock::instance();
     float readyMinute = minute->second;
-    const auto date = producer.delayDays.find(production.id);
+    const auto date = producer.delayDays.find(actionId);
     int readyDay = date != producer.delayDays.end() ? date->second.day : clock.day;
     int readyYear = date != producer.delayDays.end() ? date->second.year : clock.year;
     while (readyMinute > static_cast<float>(clock.minutesPerDay)) {
@@ -249,15 +248,21 @@ bool Producing::delayed(int actor, int target, const ProductionAction& productio
         readyDay -= clock.daysPerYear;
         ++readyYear;
     }
-    const bool early = clock.year < readyYear || (clock.year == readyYear && clock.day < readyDay) ||
-                       (clock.year == readyYear && clock.day == readyDay && readyMinute > clock.minute);
+    return clock.year < readyYear || (clock.year == readyYear && clock.day < readyDay) ||
+           (clock.year == readyYear && clock.day == readyDay && readyMinute > clock.minute);
+}
+
+bool Producing::delayed(int actor, int target, const ProductionAction& production)
+{
+    const Producer& producer = manager->getComponent<Producer>(target);
+    const bool early = isProductionDelayed(producer, production.id);
     if (!early)
         return false;
     if (actor == ItemHelper::playerEntity())
         ItemHelper::postMessage(kNotReadyMessage, nameOfEntity(*manager, target), production.name);
     if (debugLogging())
         Kelvane::getLogger("")->error("Producing: Impossible to produce from {}, delayed until {}.", target,
-                                      minute->second);
+                                      producer.delayMinutes.at(production.id));
     manager->getComponent<Actor>(actor).actionQueue.pop_front();
     return true;
 }

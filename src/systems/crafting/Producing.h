@@ -11,6 +11,7 @@
 #include "systems/crafting/Crafting.h"
 
 struct ProductionAction;
+struct Producer;
 
 class Producing : public Crafting
 {
@@ -42,4 +43,6 @@ class Producing : public Crafting
 };
 
 // The largest extra chance the actor's passives give for the product's item type.
+// Whether the producer's action is still waiting for its next use by the world clock.
+bool isProductionDelayed(const Producer& producer, const std::string& actionId);
 float bonusProductionChance(Manager& manager, int actor, const ProductEntry& entry);
