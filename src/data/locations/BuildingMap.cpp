@@ -1,5 +1,6 @@
 #include "data/locations/BuildingMap.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <fmt/format.h>
@@ -97,6 +98,16 @@ BuildingMap::Grid readLevel(std::string_view text, int columns, int rows, int z)
 BuildingMapRect::BuildingMapRect(int x, int y, int w, int h)
     : corners{{x, y + h}, {x + w, y + h}, {x, y}, {x + w, y}}, width(w), height(h)
 {
+}
+
+bool BuildingMapRect::contains(int x, int y) const
+{
+    int left = corners[0].x, right = left, bottom = corners[0].y, top = bottom;
+    for (const glm::ivec2& corner : corners) {
+        left = std::min(left, corner.x), right = std::max(right, corner.x);
+        bottom = std::min(bottom, corner.y), top = std::max(top, corner.y);
+    }
+    return x >= left && x <= right && y >= bottom && y <= top;
 }
 
 BuildingMap::BuildingMap(int width, int height) : width(width), height(height)

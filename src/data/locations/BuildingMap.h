@@ -35,6 +35,8 @@ struct BuildingMapRect
     BuildingMapRect(int x, int y, int w, int h);
     int x() const { return corners[2].x; }
     int y() const { return corners[2].y; }
+    // Edges included; the corners may come in any order once the building is turned or mirrored.
+    bool contains(int x, int y) const;
     bool operator==(const BuildingMapRect&) const = default;
 };
 

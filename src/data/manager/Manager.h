@@ -240,6 +240,8 @@ class Manager : public Kelvane::Manager
     Kelvane::InputManager* inputManager = nullptr;
     // Entities whose health may have reached zero; handled lowest id first.
     std::set<int> deathCandidates;
+    // While set, the world stands still for whoever holds it: no tile steps are taken and nothing falls.
+    bool holdFlag = false;
     // Ability animations, appended at the back and played from the front one at a time. The first
     // waits while a blocking animation runs; the second does not.
     std::deque<AbilityAnimation> animationQueue;

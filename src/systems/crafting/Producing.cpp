@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include <SDL2/SDL_mixer.h>
 #include <fmt/ranges.h>
@@ -36,11 +37,14 @@
 #include "data/assets/AssetRegistry.h"
 #include "data/character/CharacterDatabase.h"
 #include "data/entities/EntityDatabase.h"
+#include "data/history/WorldLocks.h"
 #include "data/json/JsonRead.h"
 #include "data/manager/EntityLog.h"
 #include "data/manager/Manager.h"
 #include "data/skills/SkillDatabase.h"
 #include "data/stats/DerivedStatistics.h"
+#include "data/texts/MessageDatabase.h"
+#include "data/world/RegionListLock.h"
 #include "platform/AchievementTable.h"
 #include "systems/crafting/Recipes.h"
 #include "systems/crimes/Crimes.h"
@@ -59,6 +63,9 @@ constexpr int kLootGoldMessage = 134;
 constexpr int kLiquidUsedMessage = 318;
 constexpr int kLiquidMissingMessage = 351;
 constexpr int kLootSound = 60;
+constexpr int kResourceFoundMessage = 456;
+constexpr int kUnknownNameMessage = 100;
+constexpr int kResourceFoundSound = 57;
 constexpr int kProductionWeaponType = 9;
 constexpr int kTreasureItemType = 18;
 const Kelvane::Color kProductionWhite{255, 255, 255, 255};
@@ -163,11 +170,13 @@ int Producing::update(float elapsedMs)
             CharacterDatabase::instance().getProductionAction(queue.front().productionAction);
         if (!mayWork(actor, target, production))
             continue;
+        // Named now: the last step may use the target up.
+        const std::string targetName = nameOfEntity(*manager, target);
         const bool done = paced(actor, manager->getComponent<Actor>(actor), elapsedMs, true,
                                 [&] { return productionStep(actor, target, production); });
         if (!done)
             continue;
-        finishWork(actor, target, production);
+        finishWork(actor, targetName, production);
         break;
     }
     return 1;
@@ -267,12 +276,11 @@ bool Producing::delayed(int actor, int target, const ProductionAction& productio
     return true;
 }
 
-void Producing::finishWork(int actor, int target, const ProductionAction& production)
+void Producing::finishWork(int actor, const std::string& targetName, const ProductionAction& production)
 {
     if (manager->has<Position2D>(actor) &&
         RegionMap::instance().isOpenToBelow(manager->getComponent<Position2D>(actor).grid()))
-        ItemHelper::postMessage(kProducingMessage, nameOfEntity(*manager, actor), production.name,
-                                nameOfEntity(*manager, target));
+        ItemHelper::postMessage(kProducingMessage, nameOfEntity(*manager, actor), production.name, targetName);
     consumeRequiredLiquid(actor, production);
     if (debugLogging())
         Kelvane::getLogger("")->info("Producing: Finished processing item.");
@@ -386,6 +394,7 @@ void Producing::createProducts(int actor, int target, const ProductionAction& pr
             } else if (reach < 2 || at == Kelvane::noPosition) {
                 ItemHelper::pickUpItem(*manager, player, made);
             }
+            discoverRegionResource(entry.id);
         }
         if (production.forceSingleItem && made != 0)
             break;
@@ -447,6 +456,30 @@ int Producing::createProduct(int actor, int target, const ProductEntry& entry, c
         Kelvane::getLogger("")->info("Producing: Created item [{}] {} from {} at {},{},{}.", product,
                                      nameOfEntity(*manager, product), target, at.x, at.y, at.z);
     return product;
+}
+
+void Producing::discoverRegionResource(const std::string& product)
+{
+    RegionMap& map = RegionMap::instance();
+    {
+        WorldWriteLock guard(regionListLock());
+        if (map.regionIndex < 0 || static_cast<std::size_t>(map.regionIndex) >= map.worldRegions.regions.size())
+            return;
+        std::vector<NamedCount>& resources = map.worldRegions.getRegion(map.regionIndex).features.entries;
+        // The unsaved field of a resource marks it found during this visit.
+        const auto found = std::find_if(resources.begin(), resources.end(), [&](const NamedCount& resource) {
+            return resource.name == product && !resource.flag && resource.extra == 0;
+        });
+        if (found == resources.end())
+            return;
+        found->extra = 1;
+    }
+    const std::optional<std::string> name = EntityTemplates::instance().getNameText(product);
+    ItemHelper::postMessage(kResourceFoundMessage,
+                            name ? *name : MessageDatabase::instance().getMessage(kUnknownNameMessage).text);
+    SkillDatabase::instance().awardExperience(*manager, ItemHelper::playerEntity(), ExpSourceKind::ResourceDiscovery,
+                                              kProductionWeaponType, "", "", 1);
+    MovementRules::playSound(kResourceFoundSound);
 }
 
 void Producing::repairTarget(int target, const ProductionAction& production, int actor)

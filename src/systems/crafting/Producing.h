@@ -25,6 +25,8 @@ class Producing : public Crafting
     // 0 when the chance or the amount comes to nothing.
     int createProduct(int actor, int target, const ProductEntry& entry, const Kelvane::GridPosition& at,
                       const ProductionAction& production);
+    // The first time a region's natural resource is gathered there, the player learns the region has it.
+    void discoverRegionResource(const std::string& product);
     void repairTarget(int target, const ProductionAction& production, int actor);
     void immobilizeTarget(int actor, int target);
     void lootTarget(int actor, int target, const ProductionAction& production);
@@ -38,7 +40,7 @@ class Producing : public Crafting
     // False (and the action left as it stands or dropped) when the action cannot be worked on now.
     bool mayWork(int actor, int target, const ProductionAction& production);
     bool delayed(int actor, int target, const ProductionAction& production);
-    void finishWork(int actor, int target, const ProductionAction& production);
+    void finishWork(int actor, const std::string& targetName, const ProductionAction& production);
     void playProductionSound(int actor, const ProductionAction& production);
 };
 

@@ -97,16 +97,6 @@ bool isDuplicate(const Bounty& bounty, int crimeType, int victim, int family, in
     });
 }
 
-bool insideArea(const BuildingMapRect& area, const Kelvane::GridPosition& position)
-{
-    int left = area.corners[0].x, right = left, bottom = area.corners[0].y, top = bottom;
-    for (const glm::ivec2& corner : area.corners) {
-        left = std::min(left, corner.x), right = std::max(right, corner.x);
-        bottom = std::min(bottom, corner.y), top = std::max(top, corner.y);
-    }
-    return position.x >= left && position.x <= right && position.y >= bottom && position.y <= top;
-}
-
 bool insideFamilyBuilding(int family, const Kelvane::GridPosition& position)
 {
     std::set<unsigned> buildings;
@@ -119,7 +109,7 @@ bool insideFamilyBuilding(int family, const Kelvane::GridPosition& position)
     const BuildingRegistry& registry = BuildingRegistry::instance();
     for (unsigned id : buildings) {
         const auto found = registry.instances.find(id);
-        if (found != registry.instances.end() && insideArea(found->second.footprint, position))
+        if (found != registry.instances.end() && found->second.footprint.contains(position.x, position.y))
             return true;
     }
     return false;

@@ -44,7 +44,7 @@ void hurt(Manager& manager, int entity, float damage)
 int DropToMapBelow::update(float)
 {
     const int player = MovementRules::player();
-    if (player == 0 || !manager->has<Player>(player))
+    if (manager->holdFlag || player == 0 || !manager->has<Player>(player))
         return 1;
     const float now = WorldClock::instance().minute;
     if (manager->getComponent<Player>(player).lastFallCheck >= now)

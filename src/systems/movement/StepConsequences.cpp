@@ -6,6 +6,7 @@
 #include "Kelvane/map/TileDirections.h"
 #include "Kelvane/util/Random.h"
 #include "Kelvane/util/SafeFormat.h"
+#include "components/Achievements.h"
 #include "components/Actor.h"
 #include "components/DamageApplier.h"
 #include "components/Effects.h"
@@ -13,20 +14,28 @@
 #include "components/Health.h"
 #include "components/Humanoid.h"
 #include "components/Item.h"
+#include "components/LiquidSource.h"
 #include "components/Name.h"
 #include "components/Ownership.h"
 #include "components/Persona.h"
+#include "components/Player.h"
 #include "components/Position2D.h"
 #include "components/Weight.h"
 #include "core/WorldClock.h"
 #include "core/maps/RegionMap.h"
 #include "data/character/AgeRules.h"
 #include "data/character/GameDifficulty.h"
+#include "data/entities/LiquidPlacement.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/history/WorldLocks.h"
+#include "data/locations/LocationDatabase.h"
 #include "data/manager/Manager.h"
 #include "data/skills/SkillDatabase.h"
 #include "data/stats/DerivedStatistics.h"
 #include "data/texts/MessageDatabase.h"
 #include "data/texts/MessageLog.h"
+#include "data/world/RegionListLock.h"
+#include "systems/abilities/AbilityModifiers.h"
 #include "systems/abilities/AbilityProcessor.h"
 #include "systems/abilities/ActiveEffects.h"
 #include "systems/items/ItemHelper.h"
@@ -39,6 +48,7 @@ constexpr int kArrowType = 15;
 constexpr int kBoltType = 21;
 constexpr int kDragEndedMessage = 232;
 constexpr int kOldAgeMessage = 567;
+constexpr int kDestinationMessage = 310;
 constexpr float kHeavyDrag = 40.0f;
 
 // The effect kind a trap's damage type inflicts; 0 for none.
@@ -51,6 +61,20 @@ EffectKind trapEffectOf(int damageType)
     case 5: return EffectKind::PoisonEffect;
     default: return EffectKind::None;
     }
+}
+
+// Nothing is summoned where the creature could not stand, nor beside one of its own kind left there.
+bool isSummonBlocked(Manager& manager, const std::string& definition, const Kelvane::GridPosition& tile)
+{
+    RegionMap& map = RegionMap::instance();
+    if (!map.isInBounds(tile) || map.isBlocked(manager, tile, true, true))
+        return true;
+    for (const TileLayer& layer : map.tileAt(tile)) {
+        if (layer.entityId != 0 && manager.has<Name>(layer.entityId) &&
+            manager.getComponent<Name>(layer.entityId).definitionId == definition)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -99,6 +123,24 @@ void TileMovement::pullDraggedEntity(int actor, const Kelvane::GridPosition& old
     position.x = oldTile.x, position.y = oldTile.y, position.z = oldTile.z;
     if (manager->has<Weight>(dragged) && manager->getComponent<Weight>(dragged).weight >= kHeavyDrag)
         SkillDatabase::instance().awardExperience(*manager, actor, ExpSourceKind::Drag, 9, "", "", 1);
+    spillDraggedLiquid(dragged, at);
+}
+
+void TileMovement::spillDraggedLiquid(int vessel, const Kelvane::GridPosition& left)
+{
+    if (!manager->has<LiquidSource>(vessel) || manager->getComponent<LiquidSource>(vessel).amount == -1)
+        return;
+    RegionMap& map = RegionMap::instance();
+    if (!map.isInBounds(left) || map.layerCount(left) == 0)
+        return;
+    const int type = manager->getComponent<LiquidSource>(vessel).liquidType;
+    const int spilled = addLiquidAt(*manager, map.topLayerAt(left), type, left);
+    // Pouring may have added a component elsewhere, so the vessel's source is looked up again.
+    LiquidSource& source = manager->getComponent<LiquidSource>(vessel);
+    source.amount -= spilled;
+    source.changed = true;
+    if (source.amount <= 0)
+        manager->removeComponent(vessel, Kelvane::componentTypeId<LiquidSource>);
 }
 
 void TileMovement::applyDamageAppliers(int actor, const Kelvane::GridPosition& tile)
@@ -128,6 +170,87 @@ void TileMovement::applyDamageAppliers(int actor, const Kelvane::GridPosition& t
             manager->destroyEntity(trap);
         }
         return;
+    }
+}
+
+void TileMovement::discoverSpecialLocation(int actor, const Kelvane::GridPosition& tile)
+{
+    if (actor != MovementRules::player() || !manager->has<Position2D>(actor))
+        return;
+    const int index = manager->getComponent<Position2D>(actor).region;
+    WorldRegions& world = RegionMap::instance().worldRegions;
+    std::string location;
+    {
+        WorldWriteLock guard(regionListLock());
+        if (index < 0 || static_cast<std::size_t>(index) >= world.regions.size())
+            return;
+        WorldRegion& region = world.getRegion(index);
+        const LocationRect& area = region.specialLocationRect;
+        if (region.specialLocation.empty() || region.settlementId != 0 || region.specialLocationState == 2 ||
+            region.specialLocationState == 3 || tile.x < area.x0 || tile.x > area.x1 || tile.y < area.y0 ||
+            tile.y > area.y1)
+            return;
+        region.specialLocationState = 2;
+        region.siteTile = LocationDatabase::instance().getSpecialLocation(region.specialLocation).image;
+        location = region.specialLocation;
+    }
+    if (manager->has<Achievements>(actor))
+        ++manager->getComponent<Achievements>(actor).discoveredSpecial;
+    SkillDatabase::instance().awardExperience(*manager, actor, ExpSourceKind::LocationDetailsDiscovery, 9, "", "", 1);
+    LocationDatabase::instance().setLastDiscoveredLocation(
+        LocationDatabase::instance().getSpecialLocation(location).name);
+}
+
+void TileMovement::announceDestinationBuilding(int actor, const Kelvane::GridPosition& tile)
+{
+    if (actor != MovementRules::player() || !manager->has<Player>(actor))
+        return;
+    int& destination = manager->getComponent<Player>(actor).destinationBuilding;
+    if (destination < 0)
+        return;
+    BuildingRegistry& registry = BuildingRegistry::instance();
+    std::string name;
+    {
+        WorldReadLock guard(registry.lock);
+        const auto placed = registry.instances.find(static_cast<unsigned>(destination));
+        const auto record = registry.buildings.find(static_cast<unsigned>(destination));
+        // A building gone from the world ends the errand instead of the step.
+        if (placed == registry.instances.end() || record == registry.buildings.end()) {
+            Kelvane::getLogger("errors.log")->error("TileMovement: Destination building {} does not exist.", destination);
+            destination = -1;
+            return;
+        }
+        if (!placed->second.footprint.contains(tile.x, tile.y))
+            return;
+        name = record->second.name;
+    }
+    ItemHelper::postMessage(kDestinationMessage, name);
+    destination = -1;
+}
+
+void TileMovement::triggerSummonOnMove(int actor, const Kelvane::GridPosition& oldTile)
+{
+    if (!manager->has<Effects>(actor))
+        return;
+    const float now = WorldClock::instance().minute;
+    // Copied: a summon joins the world and may move the storages the effects live in.
+    const std::vector<ActiveEffect> effects = manager->getComponent<Effects>(actor).activeEffects;
+    for (const ActiveEffect& effect : effects) {
+        if (effect.endTime != -1.0f && now > effect.endTime)
+            continue;
+        for (const NamedAbilityEffect& named : collectAbilityNamedEffects(effect.ability)) {
+            if (named.kind != EffectKind::SummonOnMove || named.name.empty() ||
+                isSummonBlocked(*manager, named.name, oldTile))
+                continue;
+            const float chance = getAmplifierValue(EffectKind::SummonOnMove, effect.ability).asFloat();
+            if (chance > 0.0f && chance < 1.0f && Kelvane::randomDouble() > chance)
+                continue;
+            try {
+                manager->spawnSummon(named.name, actor, 0.0f, getAbilityDuration(effect.ability), oldTile);
+            } catch (const std::exception& error) {
+                Kelvane::getLogger("errors.log")->error("TileMovement: Cannot summon {}: {}", named.name, error.what());
+            }
+        }
     }
 }
 

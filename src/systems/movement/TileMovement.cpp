@@ -96,6 +96,8 @@ int TileMovement::update(float)
     const int player = MovementRules::player();
     teleport_ = Kelvane::noPosition;
     dropGoneEntities();
+    if (manager->holdFlag)
+        return 1;
     for (int actor : manager->view<Actor, Moveable, Sight, Position2D>()) {
         if (moveActor(actor, player) == Outcome::StopAll)
             break;
@@ -677,7 +679,10 @@ TileMovement::Outcome TileMovement::makeStep(int actor, int player, float step)
     position.x = to.x, position.y = to.y, position.z = to.z;
     if (logging)
         Kelvane::getLogger("")->info("TileMovement: Entity {} moved to: {},{},{}", actor, to.x, to.y, to.z);
+    discoverSpecialLocation(actor, to);
     applyDamageAppliers(actor, to);
+    announceDestinationBuilding(actor, to);
+    triggerSummonOnMove(actor, from);
     manager->getComponent<Moveable>(actor).setGrid(Kelvane::noPosition);
     std::deque<Action>& queue = manager->getComponent<Actor>(actor).actionQueue;
     if (!queue.empty() && !queue.front().path.empty())

@@ -39,7 +39,13 @@ class TileMovement : public BaseMovement
     // Step consequences.
     void collectOwnAmmunition(int actor, const Kelvane::GridPosition& tile);
     void pullDraggedEntity(int actor, const Kelvane::GridPosition& oldTile);
+    // A dragged vessel of known content leaves some of it on the tile it was dragged from.
+    void spillDraggedLiquid(int vessel, const Kelvane::GridPosition& left);
+    void discoverSpecialLocation(int actor, const Kelvane::GridPosition& tile);
     void applyDamageAppliers(int actor, const Kelvane::GridPosition& tile);
+    void announceDestinationBuilding(int actor, const Kelvane::GridPosition& tile);
+    // Effects that leave creatures behind their bearer at each step.
+    void triggerSummonOnMove(int actor, const Kelvane::GridPosition& oldTile);
     void checkOldAgeDeath(int actor);
 
     // Time available and step time of non-player actors, so that those waiting for time skip the

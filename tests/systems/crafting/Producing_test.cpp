@@ -4,6 +4,7 @@
 
 #include "../items/ItemsTestSupport.h"
 #include "Kelvane/util/Random.h"
+#include "Kelvane/util/SafeFormat.h"
 #include "components/ActionNames.h"
 #include "components/Container.h"
 #include "components/LiquidSource.h"
@@ -185,6 +186,38 @@ TEST_F(ProducingWork, RepairsMendItemsWithoutProductsAndRefuseWornOnes)
         EXPECT_EQ(manager.has<Producer>(sword), c.expectedMaximum == c.maximum) << "kept only while unrepaired";
         queue().clear();
     }
+}
+
+TEST_F(ProducingWork, GatheringARegionsResourceDiscoversItOnce)
+{
+    addAction("gather");
+    WorldRegion region;
+    NamedCount known{"t_feather", 3, 0, true};
+    NamedCount hidden{"t_feather", 3, 0, false};
+    region.features.entries = {known, hidden};
+    RegionMap::instance().worldRegions.regions = {region};
+    RegionMap::instance().regionIndex = 0;
+    const std::string found = Kelvane::safeFormat(
+        messageText(456), EntityTemplates::instance().getNameText("t_feather").value_or(messageText(100)));
+    int heard = 0;
+    for (int round = 0; round < 2; ++round) {
+        work(bush({{"t_feather", 1, 1, 100}}), "gather");
+        producing.update(100.0f);
+        bool named = false;
+        for (const auto& line : MessageLog::instance().lines) {
+            heard += line.text == found ? 1 : 0;
+            named = named || line.text == Kelvane::safeFormat(messageText(281), "Tester", "Gathering", "Bush");
+        }
+        EXPECT_TRUE(named) << "the bush is named though gathering used it up";
+        MessageLog::instance().lines.clear();
+    }
+    const std::vector<NamedCount> entries = RegionMap::instance().worldRegions.getRegion(0).features.entries;
+    RegionMap::instance().worldRegions.regions.clear();
+    RegionMap::instance().regionIndex = -1;
+    EXPECT_EQ(heard, 1) << "a resource is news only the first time";
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].extra, 0) << "one the region is known for stays as it was";
+    EXPECT_NE(entries[1].extra, 0);
 }
 
 TEST_F(ProducingWork, LootBelowTwoHundredGivesNoGold)

@@ -180,4 +180,17 @@ TEST_F(LevelChangesTest, OnlyWhatStandsAloneOnATileFallsAndItemsLoseDurability)
     EXPECT_EQ(tileOf(later), (Kelvane::GridPosition{3, 7, 0}));
 }
 
+TEST_F(LevelChangesTest, NothingFallsWhileTheWorldIsHeld)
+{
+    makePlayer({12, 12, 0});
+    floorAt({3, 3, -1});
+    const int faller = floating({3, 3, 0});
+    manager.holdFlag = true;
+    falling.update(16.0f);
+    EXPECT_EQ(tileOf(faller), (Kelvane::GridPosition{3, 3, 0}));
+    manager.holdFlag = false;
+    falling.update(16.0f);
+    EXPECT_EQ(tileOf(faller), (Kelvane::GridPosition{3, 3, -1})) << "the check waits for the hold, not for the clock";
+}
+
 } // namespace

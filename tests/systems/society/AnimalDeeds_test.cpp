@@ -1,3 +1,4 @@
+#include "components/ActionNames.h"
 #include "components/Dialogue.h"
 #include "components/Party.h"
 #include "components/Player.h"
