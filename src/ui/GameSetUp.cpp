@@ -30,6 +30,7 @@
 #include "ui/GameSoundWorld.h"
 #include "ui/frontend/MainMenuScreen.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/frontend/PlayerCreationScreen.h"
 #include "ui/frontend/WorldGenerationScreen.h"
 #include "ui/hud/HudSystems.h"
 #include "worldgen/RegionActors.h"
@@ -63,4 +64,5 @@ void installScreens(Game& game)
     game.setScreenFactory(ScreenId::Game, [](Game&) { return std::make_unique<GameScreen>(); });
     game.setScreenFactory(ScreenId::MainMenu, [](Game&) { return std::make_unique<MainMenuScreen>(); });
     game.setScreenFactory(ScreenId::WorldGeneration, [](Game&) { return std::make_unique<WorldGenerationScreen>(); });
+    game.setScreenFactory(ScreenId::PlayerCreation, [](Game&) { return std::make_unique<PlayerCreationScreen>(); });
 }

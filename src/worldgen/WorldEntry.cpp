@@ -143,9 +143,10 @@ void enterWorld(NewWorld& world)
     }
     Player& playing = manager.getComponent<Player>(player);
     Tutorial& tutorial = Tutorial::instance();
+    // Only a game entered opens the welcome; a world bound for creation leaves it to the creation.
     if (!tutorial.isRead(firstTutorialSubject)) {
         playing.state = tutorialState;
-        tutorial.activateSubject(firstTutorialSubject, false);
+        tutorial.markRead(firstTutorialSubject);
     }
     enterPlayersPlace(manager, playing);
     pruneRegistryMembers();

@@ -9,6 +9,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include "Kelvane/app/IMainGame.h"
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/render/ClipQuad.h"
 #include "Kelvane/settings/GlobalSettings.h"

@@ -7,6 +7,7 @@
 #include "ui/hud/DrawHealthBars.h"
 #include "ui/hud/DrawMessageLog.h"
 #include "ui/hud/DrawResourceBars.h"
+#include "ui/hud/TutorialScreen.h"
 #include "ui/hud/ZoomView.h"
 
 void installHudSystems(SystemFactoryTable& table)
@@ -19,4 +20,5 @@ void installHudSystems(SystemFactoryTable& table)
     table.install<ConfirmOnEnter>("ConfirmOnEnter");
     table.install<DebugTilePosition>("DebugTilePosition");
     table.install<DebugCameraFollow>("DebugCameraFollow");
+    table.install<TutorialScreen>("TutorialScreen");
 }

@@ -1,0 +1,165 @@
+// The player creation on the core mod, drawn by the real OpenGL backend into an offscreen framebuffer
+// under Xvfb: each of its three pages in a generated world, then the tutorial window the new character
+// starts with. Saved as screenshots/creation_page_0.png to _2.png and screenshots/tutorial.png in the
+// build folder.
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <SDL2/SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include "FrontEndTestSupport.h"
+#include "Kelvane/app/AppTestSupport.h"
+#include "Kelvane/render/OffscreenGl.h"
+#include "SourceTree.h"
+#include "components/Player.h"
+#include "core/Game.h"
+#include "core/ScreenId.h"
+#include "core/ScreenSupport.h"
+#include "data/skills/SkillDatabase.h"
+#include "core/WorldReset.h"
+#include "core/save/SaveGameIO.h"
+#include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
+#include "data/manager/RegisteredComponents.h"
+#include "data/mods/ModLoader.h"
+#include "systems/input/KeyBindings.h"
+#include "ui/frontend/MenuBackground.h"
+#include "ui/frontend/PlayerCreationScreen.h"
+#include "ui/hud/TutorialScreen.h"
+#include "worldgen/NewWorld.h"
+#include "worldgen/WorldSaving.h"
+#include "worldgen/WorldgenTestSupport.h"
+
+namespace {
+
+constexpr int creationShotWidth = 1366;
+constexpr int creationShotHeight = 768;
+
+// Written top row first; returns how many pixels are lit.
+int saveCreationShot(const std::filesystem::path& file, const std::vector<Kelvane::Color>& bottomUp)
+{
+    std::vector<std::uint8_t> topDown;
+    int lit = 0;
+    for (int row = creationShotHeight - 1; row >= 0; --row)
+        for (int x = 0; x < creationShotWidth; ++x) {
+            const Kelvane::Color c = bottomUp[static_cast<std::size_t>(row) * creationShotWidth + x];
+            topDown.insert(topDown.end(), {c.r, c.g, c.b, 255});
+            lit += c.r + c.g + c.b > 30 ? 1 : 0;
+        }
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << makePng(creationShotWidth, creationShotHeight, topDown);
+    std::cout << "screenshot: " << file.string() << "\n";
+    return lit;
+}
+
+} // namespace
+
+TEST(PlayerCreationScreenshot, EachPageAndTheTutorialWindowOfTheNewCharacter)
+{
+    REQUIRE_DISPLAY_OR_SKIP();
+    const std::filesystem::path shots = std::filesystem::current_path() / "screenshots";
+    TempWorkFolder folder;
+    ScopedEnv userFolder{"XDG_DATA_HOME", (folder.root() / "user").string().c_str()};
+    std::filesystem::create_directory_symlink(sourceRoot() / "data", "data");
+    std::filesystem::create_directory_symlink(sourceRoot() / "data/Assets", "Assets");
+    OffscreenGl gl(creationShotWidth, creationShotHeight);
+    ASSERT_EQ(gl.error, "");
+    QuietWorldLog quiet;
+    GlobalSettings& settings = GlobalSettings::instance();
+    const glm::ivec2 savedResolution = settings.resolution;
+    const std::vector<std::string> savedMods = settings.mods;
+    settings.resolution = {creationShotWidth, creationShotHeight};
+    settings.mods = {"core_2"};
+    AssetRegistry& assets = AssetRegistry::instance();
+    assets.setCursorLoader([](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
+    static RecordingMusicOutput music;
+    assets.setMusicOutput(music);
+    MenuBackground::instance().setMusicPlaying([] { return true; });
+    SaveGameIO& io = SaveGameIO::instance();
+    io.savesFolder = (folder.root() / "saves").string();
+    io.backupsFolder = (folder.root() / "backups").string();
+
+    ModLoader::instance().loadMods({"core_2"});
+    NewWorld world;
+    world.seedText = "abcdefghi";
+    world.worldPower = 5;
+    world.settlementAmount = 1;
+    world.worldNameText = "shots";
+    generateWorld(world);
+    ASSERT_TRUE(saveNewWorld(world));
+    {
+        Game game;
+        PlayerCreationScreen* screen = nullptr;
+        game.setLoadingScreen(std::make_unique<RecordingScreen>());
+        game.setScreenFactory(ScreenId::PlayerCreation, [&screen](Game&) {
+            auto made = std::make_unique<PlayerCreationScreen>();
+            screen = made.get();
+            return made;
+        });
+        game.addLoadingScreen();
+        game.addScreens();
+        game.switchScreen(ScreenId::PlayerCreation);
+        ASSERT_NE(screen, nullptr);
+        const auto frame = [&](glm::vec2 pointer) {
+            game.input.beginFrame();
+            game.input.pointer = {pointer.x, creationShotHeight - pointer.y};
+            screen->processInput();
+            screen->draw();
+            glFinish();
+        };
+        frame({0.0f, 0.0f});
+        EXPECT_GT(saveCreationShot(shots / "creation_page_0.png", gl.pixels()), creationShotWidth * creationShotHeight / 4);
+
+        screen->onNext();
+        ASSERT_EQ(screen->page, 1);
+        for (const auto& [id, skill] : SkillDatabase::instance().skills()) {
+            if (screen->characterPage.chosenSkills.size() == 3)
+                break;
+            if (!skill.disabled)
+                screen->characterPage.clickSkill(id);
+        }
+        screen->characterPage.nameBox.text = "Ysolde";
+        frame({0.0f, 0.0f});
+        frame({0.0f, 0.0f});
+        EXPECT_FALSE(screen->nextButton.disabled);
+        EXPECT_GT(saveCreationShot(shots / "creation_page_1.png", gl.pixels()), creationShotWidth * creationShotHeight / 4);
+
+        screen->onNext();
+        ASSERT_EQ(screen->page, 2);
+        frame({0.0f, 0.0f});
+        frame({0.0f, 0.0f});
+        EXPECT_GT(screen->locationPage.chosenSettlement, 0);
+        EXPECT_GT(saveCreationShot(shots / "creation_page_2.png", gl.pixels()), creationShotWidth * creationShotHeight / 4);
+
+        screen->onNext();
+        Manager& manager = Manager::instance();
+        const int player = playerEntityId;
+        ASSERT_NE(player, 0);
+        EXPECT_EQ(manager.getComponent<Player>(player).state, 18) << "a first character opens the tutorial";
+        manager.inputManager = &game.input;
+        TutorialScreen tutorial(manager);
+        clearFrame();
+        screen->renderer.begin(screen->camera.cameraMatrix, screen->camera.view);
+        tutorial.drawUI(screen->renderer);
+        screen->renderer.end();
+        glFinish();
+        EXPECT_GT(saveCreationShot(shots / "tutorial.png", gl.pixels()), creationShotWidth * creationShotHeight / 8);
+
+        // Escape ("Exit Window") closes it.
+        game.input.beginFrame();
+        game.input.pressKey(SDLK_ESCAPE);
+        tutorial.input();
+        EXPECT_EQ(manager.getComponent<Player>(player).state, 0);
+        manager.inputManager = nullptr;
+    }
+    resetWorldState();
+    io.savesFolder.clear();
+    io.backupsFolder.clear();
+    settings.resolution = savedResolution;
+    settings.mods = savedMods;
+}

@@ -1,0 +1,327 @@
+// Making a character in a small world generated from a seed on the core mod: the player's components,
+// its family, its items, its place in the home region, the save, and the failures that must leave the
+// world untouched.
+
+#include "ui/frontend/PlayerCreationScreen.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Kelvane/io/Files.h"
+#include "Kelvane/io/TempWorkFolder.h"
+#include "Kelvane/log/LogCapture.h"
+#include "Kelvane/render/RenderTestSupport.h"
+#include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/text/Markup.h"
+#include "SourceTree.h"
+#include "components/Equipment.h"
+#include "components/Humanoid.h"
+#include "components/Member.h"
+#include "components/Name.h"
+#include "components/Persona.h"
+#include "components/Player.h"
+#include "components/Position2D.h"
+#include "components/Relations.h"
+#include "components/Tags.h"
+#include "core/WorldClock.h"
+#include "core/WorldReset.h"
+#include "core/maps/RegionMap.h"
+#include "core/save/SaveGameIO.h"
+#include "data/assets/AssetRegistry.h"
+#include "data/character/CharacterDatabase.h"
+#include "data/character/GameDifficulty.h"
+#include "data/history/FactionRegistry.h"
+#include "data/locations/LocationDatabase.h"
+#include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
+#include "data/manager/RegisteredComponents.h"
+#include "data/mods/ModLoader.h"
+#include "data/skills/SkillDatabase.h"
+#include "platform/RecordingStoreClient.h"
+#include "platform/SteamAchievements.h"
+#include "platform/SteamWrapper.h"
+#include "ui/frontend/NewCharacterWorld.h"
+#include "ui/hud/TutorialScreen.h"
+#include "worldgen/NewWorld.h"
+#include "worldgen/WorldSaving.h"
+#include "worldgen/WorldgenTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CharacterMaking : public RecordingGpuTest
+{
+  protected:
+    CharacterMaking()
+    {
+        fs::create_directories("data/mods");
+        fs::create_directory_symlink(sourceRoot() / "data" / "mods" / "core_2", "data/mods/core_2");
+        fs::create_directory_symlink(sourceRoot() / "data" / "Assets", "Assets");
+        assets.setCursorLoader([](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
+        ModLoader::instance().setAssetRegistry(assets);
+        savedMods = GlobalSettings::instance().mods;
+        GlobalSettings::instance().mods = {"core_2"};
+        SaveGameIO::instance().savesFolder = (folder.root() / "saves").string();
+        SaveGameIO::instance().backupsFolder = (folder.root() / "backups").string();
+        world.seedText = "abcdefghi";
+        world.worldPower = 5;
+        world.settlementAmount = 1;
+        world.worldNameText = "kin";
+    }
+
+    ~CharacterMaking() override
+    {
+        resetWorldState();
+        ModLoader::instance().setAssetRegistry(AssetRegistry::instance());
+        GlobalSettings::instance().mods = savedMods;
+        SaveGameIO::instance().savesFolder.clear();
+        SaveGameIO::instance().backupsFolder.clear();
+        gameDifficulty = 1;
+    }
+
+    // A saved world, and the pages filled in for the race of its first settlement.
+    void makeWorld()
+    {
+        generateWorld(world);
+        ASSERT_TRUE(saveNewWorld(world));
+        {
+            FactionRegistry& factions = FactionRegistry::instance();
+            WorldReadLock guard(factions.lock);
+            ASSERT_FALSE(factions.settlements.empty()) << errors.text();
+            race = factions.settlements.begin()->second.race;
+        }
+        screen->characterPage.raceId = race;
+        screen->locationPage.raceId = race;
+        screen->locationPage.onEntry();
+        screen->page = 2;
+    }
+
+    int settlementRegion(int settlement)
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldReadLock guard(factions.lock);
+        return std::as_const(factions).getSettlement(settlement).region;
+    }
+
+    TempWorkFolder folder;
+    QuietWorldLog quiet;
+    LogCapture errors;
+    AssetRegistry assets;
+    std::vector<std::string> savedMods;
+    NewWorld world;
+    std::unique_ptr<PlayerCreationScreen> screen = std::make_unique<PlayerCreationScreen>();
+    std::string race;
+};
+
+TEST_F(CharacterMaking, ATypedNameIsSavedAndReadBackAsTypedAndThePlayerStandsInItsHomeRegion)
+{
+    makeWorld();
+    const std::string typed = "a|b*c;[color=1,2,3]x";
+    screen->characterPage.nameBox.text = typed;
+    screen->characterPage.sex = 2;
+    const int year = WorldClock::instance().year;
+
+    screen->createPlayerCharacter();
+
+    Manager& manager = Manager::instance();
+    const int player = playerEntityId;
+    ASSERT_NE(player, 0);
+    EXPECT_EQ(manager.getComponent<Name>(player).name, typed);
+    EXPECT_EQ(manager.getComponent<Humanoid>(player).race, race);
+    EXPECT_EQ(manager.getComponent<Humanoid>(player).gender, 2);
+    const Persona& persona = manager.getComponent<Persona>(player);
+    EXPECT_EQ(persona.value1, screen->locationPage.chosenSettlement);
+    const Race& record = CharacterDatabase::instance().getRaceById(race);
+    const int child = record.ages.contains(0) ? record.ages.at(0) : 16;
+    EXPECT_EQ(persona.birthYear, year - child - 4);
+    EXPECT_EQ(manager.getComponent<Position2D>(player).region, settlementRegion(screen->locationPage.chosenSettlement));
+    EXPECT_EQ(RegionMap::instance().regionIndex, settlementRegion(screen->locationPage.chosenSettlement));
+    // Its own race's tags and the player's, not the default race's.
+    std::vector<std::string> tags = record.tags;
+    tags.push_back(CharacterDatabase::instance().getPlayerTag());
+    EXPECT_EQ(manager.getComponent<Tags>(player).tags, tags);
+    EXPECT_EQ(manager.getComponent<Member>(player).family, -1);
+    EXPECT_EQ(manager.getComponent<Name>(player).suffix, record.orphanSurname);
+    EXPECT_FALSE(manager.has<Relations>(player));
+    EXPECT_EQ(manager.getComponent<Equipment>(player).gold, CharacterDatabase::instance().startingGold);
+
+    const fs::path saved = folder.root() / "saves" / world.chosenWorld / "player.sav";
+    ASSERT_TRUE(fs::exists(saved));
+    TutorialScreen overlay(manager);
+    EXPECT_EQ(overlay.fillPlaceholders("Hello ::name."), "Hello " + Kelvane::escapeMarkup(typed) + ".");
+
+    manager.destroyEntity(player);
+    ASSERT_TRUE(SaveGameIO::instance().loadPlayer(manager));
+    const std::vector<int> players = manager.getEntities(Kelvane::componentTypeId<Player>);
+    ASSERT_EQ(players.size(), 1u);
+    EXPECT_EQ(manager.getComponent<Name>(players.front()).name, typed);
+}
+
+TEST_F(CharacterMaking, EdgesOfTheCreation)
+{
+    struct Case
+    {
+        std::string name;
+        bool withoutChildAge;
+        bool withFamily;
+        int extraItems;
+    };
+    const std::vector<Case> cases{
+        {"a race without a child age starts at twenty", true, false, 0},
+        {"a family gives its name and relatives", false, true, 0},
+        {"items beyond the backpack lie at the player's feet", false, false, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetWorldState();
+        screen = std::make_unique<PlayerCreationScreen>();
+        world.worldNameText = "kin" + std::to_string(&c - cases.data());
+        makeWorld();
+        CharacterDatabase& characters = CharacterDatabase::instance();
+        const Race saved = characters.getRaceById(race);
+        if (c.withoutChildAge) {
+            Race changed = saved;
+            changed.ages.erase(0);
+            characters.setRace(changed);
+        }
+        const auto savedItems = characters.baseItems;
+        for (int i = 0; i < c.extraItems; ++i)
+            characters.addBaseItem("core_2_Torch", 1);
+        if (c.withFamily)
+            screen->locationPage.chosenFamily = screen->locationPage.familyIds.size() > 1 ? screen->locationPage.familyIds[1] : -1;
+        screen->characterPage.nameBox.text.clear();
+        const int year = WorldClock::instance().year;
+
+        screen->createPlayerCharacter();
+
+        characters.setRace(saved);
+        characters.baseItems = savedItems;
+        Manager& manager = Manager::instance();
+        const int player = playerEntityId;
+        ASSERT_NE(player, 0);
+        // An empty name box gives a name all the same.
+        EXPECT_FALSE(manager.getComponent<Name>(player).name.empty());
+        if (c.withoutChildAge)
+            EXPECT_EQ(manager.getComponent<Persona>(player).birthYear, year - 20);
+        if (c.withFamily) {
+            ASSERT_GT(screen->locationPage.chosenFamily, 0) << "the world has no family";
+            FactionRegistry& factions = FactionRegistry::instance();
+            WorldReadLock guard(factions.lock);
+            const Faction& family = std::as_const(factions).getFamily(screen->locationPage.chosenFamily);
+            EXPECT_EQ(manager.getComponent<Name>(player).suffix, family.name);
+            EXPECT_TRUE(family.members.contains(static_cast<unsigned>(player)));
+            EXPECT_EQ(manager.getComponent<Member>(player).family, screen->locationPage.chosenFamily);
+            EXPECT_TRUE(manager.has<Relations>(player));
+        }
+        if (c.extraItems > 0) {
+            const Equipment& equipment = manager.getComponent<Equipment>(player);
+            EXPECT_EQ(std::count(equipment.backpack.begin(), equipment.backpack.end(), 0u), 0);
+            const Position2D& at = manager.getComponent<Position2D>(player);
+            int atFeet = 0;
+            for (int torch : manager.getEntities(Kelvane::componentTypeId<Position2D>)) {
+                const Position2D& place = manager.getComponent<Position2D>(torch);
+                if (torch != player && manager.getComponent<Name>(torch).definitionId == "core_2_Torch" &&
+                    place.grid() == at.grid())
+                    ++atFeet;
+            }
+            EXPECT_GT(atFeet, 0);
+        }
+    }
+}
+
+TEST_F(CharacterMaking, WithoutAPlayerTagNextStaysOnTheLastPageAndMakesNothing)
+{
+    makeWorld();
+    CharacterDatabase& characters = CharacterDatabase::instance();
+    const auto savedOptions = characters.tagOptions;
+    for (auto& [tag, options] : characters.tagOptions)
+        std::erase(options, 0);
+    const std::size_t people = Manager::instance().entities.size();
+
+    screen->onNext();
+
+    characters.tagOptions = savedOptions;
+    EXPECT_EQ(screen->page, 2);
+    EXPECT_EQ(playerEntityId.load(), 0);
+    EXPECT_EQ(Manager::instance().entities.size(), people);
+    EXPECT_FALSE(fs::exists(folder.root() / "saves" / world.chosenWorld / "player.sav"));
+}
+
+TEST(NewCharacterStatistics, TheRaceAndTheDifficultyAreCountedOnce)
+{
+    struct Case
+    {
+        std::string race;
+        int difficulty;
+        std::vector<std::string> counted;
+    };
+    const std::vector<Case> cases{
+        {"10", 2, {"felari", "mode_hardcore"}},
+        {"0", 0, {"humans", "mode_high_fantasy"}},
+        {"7", 1, {"mode_dark_fantasy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.race);
+        platform::RecordingStoreClient store;
+        Kelvane::SteamWrapper steam{store};
+        steam.start(false);
+        for (const std::string& name : c.counted)
+            store.answers.stats[name] = 0;
+        Kelvane::SteamAchievements achievements{store, steam};
+
+        recordNewCharacterStats(c.race, c.difficulty, achievements);
+
+        std::vector<std::string> set;
+        for (const std::string& call : store.calls())
+            if (call.rfind("setStat(", 0) == 0)
+                set.push_back(call);
+        ASSERT_EQ(set.size(), c.counted.size());
+        for (std::size_t i = 0; i < set.size(); ++i)
+            EXPECT_EQ(set[i].rfind("setStat(" + c.counted[i], 0), 0u) << set[i];
+    }
+}
+
+TEST(NearbySpecialLocation, AWrappingAxisFoldsIntoTheGridAndAnEdgeThatDoesNotWrapEndsIt)
+{
+    LocationDatabase& locations = LocationDatabase::instance();
+    SpecialLocation easy;
+    easy.id = "ruin";
+    easy.difficulty = 1;
+    locations.specialLocations["ruin"] = easy;
+    struct Case
+    {
+        std::string name;
+        bool wrapX;
+        bool wrapY;
+        int location;
+        bool known;
+    };
+    // Start in the corner (0, 0) of a 20 x 20 world; (18, 0) lies 2 cells west across the wrap.
+    const std::vector<Case> cases{
+        {"across a wrapping edge", true, false, 18, true},
+        {"across an edge that does not wrap", false, false, 18, false},
+        {"across the vertical wrap", false, true, 18 * 20, true},
+        {"inside the square", false, false, 3 + 3 * 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorldRegions world;
+        world.size = 20;
+        world.regions.resize(400);
+        world.settings.horizontalWrap = c.wrapX;
+        world.settings.verticalWrap = c.wrapY;
+        world.getRegion(c.location).specialLocation = "ruin";
+
+        revealNearbySpecialLocation(world, 0);
+
+        EXPECT_EQ(world.getRegion(c.location).specialLocationState != 0, c.known);
+    }
+    locations.specialLocations.erase("ruin");
+}
+
+} // namespace
