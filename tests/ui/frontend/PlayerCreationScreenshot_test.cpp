@@ -20,6 +20,7 @@
 #include "core/Game.h"
 #include "core/ScreenId.h"
 #include "core/ScreenSupport.h"
+#include "core/Tutorial.h"
 #include "data/skills/SkillDatabase.h"
 #include "core/WorldReset.h"
 #include "core/save/SaveGameIO.h"
@@ -85,6 +86,8 @@ TEST(PlayerCreationScreenshot, EachPageAndTheTutorialWindowOfTheNewCharacter)
     io.backupsFolder = (folder.root() / "backups").string();
 
     ModLoader::instance().loadMods({"core_2"});
+    // The game's start-up loads the tutorial; a fresh user folder has read nothing yet.
+    Tutorial::instance().load();
     NewWorld world;
     world.seedText = "abcdefghi";
     world.worldPower = 5;
@@ -149,6 +152,8 @@ TEST(PlayerCreationScreenshot, EachPageAndTheTutorialWindowOfTheNewCharacter)
         screen->renderer.end();
         glFinish();
         EXPECT_GT(saveCreationShot(shots / "tutorial.png", gl.pixels()), creationShotWidth * creationShotHeight / 8);
+        EXPECT_EQ(tutorial.currentSubject, 1);
+        EXPECT_TRUE(Tutorial::instance().isRead(1));
 
         // Escape ("Exit Window") closes it.
         game.input.beginFrame();
