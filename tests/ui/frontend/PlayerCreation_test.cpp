@@ -4,6 +4,7 @@
 
 #include "ui/frontend/PlayerCreationScreen.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@
 #include "data/assets/AssetRegistry.h"
 #include "data/character/CharacterDatabase.h"
 #include "data/character/GameDifficulty.h"
+#include "data/entities/EntityDatabase.h"
 #include "data/history/FactionRegistry.h"
 #include "data/locations/LocationDatabase.h"
 #include "data/manager/Manager.h"
@@ -195,6 +197,7 @@ TEST_F(CharacterMaking, EdgesOfTheCreation)
         if (c.withFamily)
             screen->locationPage.chosenFamily = screen->locationPage.familyIds.size() > 1 ? screen->locationPage.familyIds[1] : -1;
         screen->characterPage.nameBox.text.clear();
+        screen->characterPage.sex = 2;
         const int year = WorldClock::instance().year;
 
         screen->createPlayerCharacter();
@@ -204,8 +207,12 @@ TEST_F(CharacterMaking, EdgesOfTheCreation)
         Manager& manager = Manager::instance();
         const int player = playerEntityId;
         ASSERT_NE(player, 0);
-        // An empty name box gives a name all the same.
-        EXPECT_FALSE(manager.getComponent<Name>(player).name.empty());
+        // An empty name box gives a name all the same, from the list of the chosen sex.
+        const std::string& name = manager.getComponent<Name>(player).name;
+        const auto& lists = EntityDatabase::instance().nameLists().lists;
+        ASSERT_TRUE(lists.contains(saved.femaleNamesFile));
+        const std::vector<std::string>& women = lists.at(saved.femaleNamesFile);
+        EXPECT_NE(std::find(women.begin(), women.end(), name), women.end()) << name;
         if (c.withoutChildAge)
             EXPECT_EQ(manager.getComponent<Persona>(player).birthYear, year - 20);
         if (c.withFamily) {
