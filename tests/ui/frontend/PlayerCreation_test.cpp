@@ -213,8 +213,9 @@ TEST_F(CharacterMaking, EdgesOfTheCreation)
         ASSERT_TRUE(lists.contains(saved.femaleNamesFile));
         const std::vector<std::string>& women = lists.at(saved.femaleNamesFile);
         EXPECT_NE(std::find(women.begin(), women.end(), name), women.end()) << name;
-        if (c.withoutChildAge)
+        if (c.withoutChildAge) {
             EXPECT_EQ(manager.getComponent<Persona>(player).birthYear, year - 20);
+        }
         if (c.withFamily) {
             ASSERT_GT(screen->locationPage.chosenFamily, 0) << "the world has no family";
             FactionRegistry& factions = FactionRegistry::instance();
