@@ -1,5 +1,8 @@
 #include "ui/BaseScreen.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <SDL2/SDL_keycode.h>
 
 #include "Kelvane/input/InputManager.h"
@@ -7,19 +10,21 @@
 #include "Kelvane/settings/GlobalSettings.h"
 #include "components/Glyph.h"
 #include "components/Player.h"
+#include "data/assets/AssetRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
-#include "systems/movement/MovementRules.h"
+#include "data/manager/RegisteredComponents.h"
 #include "ui/frontend/MenuBackground.h"
 
 namespace {
+constexpr int kBaseScreenButtonSheet = 2;
 constexpr int kBaseScreenClickSound = 33;
-}
+} // namespace
 
 void BaseScreen::close()
 {
     const int player = playerEntityId;
-    if (player == 0 || !manager->has<Player>(player)) {
+    if (player == 0 || !manager->entities.contains(player) || !manager->has<Player>(player)) {
         if (manager->inputManager)
             manager->inputManager->pressKey(SDLK_ESCAPE);
         return;
@@ -33,14 +38,25 @@ void BaseScreen::close()
 
 void BaseScreen::drawCloseButton(Kelvane::Renderer& renderer, glm::vec2 topRight, float depth)
 {
-    Kelvane::TextLabel label("x", Kelvane::Color(230, 230, 230, 255), 0);
-    const glm::vec2 size = renderer.measureText(label);
-    const Kelvane::Rect box(topRight.x - size.x, topRight.y - size.y, size.x, size.y);
-    renderer.drawText(label, {box.x(), box.y() + size.y - static_cast<float>(renderer.getFontHeight())}, depth);
-    Kelvane::InputManager* input = manager->inputManager;
-    if (!input || !box.contains(interfacePointer(*input)) || !input->isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON))
-        return;
-    input->consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
-    MovementRules::playSound(kBaseScreenClickSound);
-    close();
+    const float s = GlobalSettings::instance().getUiScale();
+    const float side = std::floor(16.0f * std::ceil(s / 1.5f));
+    const Kelvane::Rect button(topRight.x - side, topRight.y - side, side, side);
+    int tile = 0;
+    bool pressed = false;
+    if (Kelvane::InputManager* input = manager->inputManager) {
+        if (button.contains(interfacePointer(*input))) {
+            tile = 3;
+            if (input->isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
+                input->consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
+                AssetRegistry::instance().playSoundAtVolume(
+                    kBaseScreenClickSound, std::clamp(GlobalSettings::instance().getEffectsVolume(), 0, 128), 0);
+                tile = 2;
+                pressed = true;
+            }
+        }
+    }
+    renderer.drawTile(button, AssetRegistry::instance().getTileSheet(kBaseScreenButtonSheet), tile, depth, s,
+                      Kelvane::WHITE);
+    if (pressed)
+        close();
 }

@@ -7,7 +7,7 @@
 
 #include "Kelvane/render/Rect.h"
 #include "Kelvane/widgets/Scroll.h"
-#include "ui/hud/BaseScreen.h"
+#include "ui/BaseScreen.h"
 
 class TutorialScreen : public BaseScreen
 {
