@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <future>
+#include <thread>
 
 #include "Kelvane/app/ThreadPool.h"
 #include "components/Member.h"
@@ -237,6 +238,9 @@ TEST_F(ConversationServicesTest, TheServicesHoldTheRegistryLocksWhileAPoolTaskWr
             ++writes;
         }
     });
+    // The pool may start the task late; the rounds only prove something while it runs.
+    while (writes.load() == 0)
+        std::this_thread::yield();
     for (int round = 0; round < 20; ++round) {
         findTrainers(manager, home, player);
         moveFamily(manager, family, round % 2 == 0 ? away : home);
