@@ -173,6 +173,7 @@ TEST_F(AbilitySceneTest, AnEmberWispBurnsFromAfarAndDriftsBackFromAnAdjacentPlay
     ASSERT_FALSE(queueOf(wisp).empty());
     EXPECT_EQ(queueOf(wisp).back().type, ActionType::UseAbility);
     EXPECT_EQ(queueOf(wisp).back().abilitySlot, 0) << "the firebolt";
+    EXPECT_EQ(queueOf(wisp).back().name, "AbilityDamage");
     actOut(wisp);
     EXPECT_LT(healthOf(player), 200.0f);
 
