@@ -146,7 +146,7 @@ bool Tutorial::save()
             return true;
         throw std::runtime_error("the values file could not be written");
     } catch (const std::exception& error) {
-        Kelvane::getLogger("error.log")->critical("Unable to save tutorial data: {}", error.what());
+        Kelvane::getLogger("errors.log")->critical("Unable to save tutorial data: {}", error.what());
         return false;
     }
 }

@@ -209,7 +209,7 @@ TileMovement::Outcome TileMovement::moveActor(int actor, int player)
     }
     if (manager->getComponent<Moveable>(actor).grid() == Kelvane::noPosition) {
         manager->getComponent<Actor>(actor).actionQueue.clear();
-        Kelvane::getLogger("errors")->error("TileMovement: Invalid moveTo position after canMoveTo, cleared actions");
+        Kelvane::getLogger("errors.log")->error("TileMovement: Invalid moveTo position after canMoveTo, cleared actions");
         return Outcome::Continue;
     }
     if (!accepted) {
@@ -318,7 +318,7 @@ bool TileMovement::checkStepDistance(int actor)
         return false;
     const bool logging = debugLogging();
     if (d >= 2)
-        Kelvane::getLogger("errors")->error("TileMovement: Entity {} is moving too far: {},{},{} => {},{},{}", actor,
+        Kelvane::getLogger("errors.log")->error("TileMovement: Entity {} is moving too far: {},{},{} => {},{},{}", actor,
                                             at.x, at.y, at.z, to.x, to.y, to.z);
     std::deque<Action>& queue = manager->getComponent<Actor>(actor).actionQueue;
     if (!queue.empty() && queue.front().type == ActionType::Moving) {
@@ -672,7 +672,7 @@ TileMovement::Outcome TileMovement::makeStep(int actor, int player, float step)
     if (layer != nullptr) {
         map.moveEntity(from, to, actor);
     } else {
-        Kelvane::getLogger("errors")->error("TileMovement: TILE MISSING");
+        Kelvane::getLogger("errors.log")->error("TileMovement: TILE MISSING");
         restoreLostLayer(actor, from, to);
     }
     Position2D& position = manager->getComponent<Position2D>(actor);
@@ -701,7 +701,7 @@ TileMovement::Outcome TileMovement::makeStep(int actor, int player, float step)
 
 void TileMovement::restoreLostLayer(int actor, const Kelvane::GridPosition& from, const Kelvane::GridPosition& to)
 {
-    Kelvane::getLogger("errors")->error("Entity {} lost its local tile at position {},{},{} moving to {},{},{}", actor,
+    Kelvane::getLogger("errors.log")->error("Entity {} lost its local tile at position {},{},{} moving to {},{},{}", actor,
                                         from.x, from.y, from.z, to.x, to.y, to.z);
     RegionMap& map = RegionMap::instance();
     map.removeEntityEverywhere(actor);

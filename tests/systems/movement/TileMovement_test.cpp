@@ -1,9 +1,11 @@
 // Tile steps, bumps and what a step does, on a real level map.
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
 
+#include "Kelvane/log/LogCapture.h"
 #include "Kelvane/util/Random.h"
 #include "MovementTestSupport.h"
 #include "components/Background.h"
@@ -225,6 +227,19 @@ TEST_F(TileMovementTest, StepsGoOneTileAcrossOrStraightUpOrDown)
     EXPECT_EQ(queueTypes(walker), (std::vector<int>{ActionType::Moving}));
     frame();
     EXPECT_TRUE(actorOf(walker).actionQueue.empty());
+}
+
+TEST_F(TileMovementTest, AWalkerWhoseTileLostItStandsOnTheMapAgainAndTheFaultIsInTheErrorLog)
+{
+    const int walker = creature({3, 3, 0});
+    RegionMap::instance().removeEntityEverywhere(walker);
+    LogCapture errors("errors.log");
+    walk(walker, {3, 4, 0});
+    frame();
+    EXPECT_EQ(tileOf(walker), (Kelvane::GridPosition{3, 4, 0}));
+    const LayerStack& stack = RegionMap::instance().tileAt({3, 4, 0});
+    EXPECT_TRUE(std::any_of(stack.begin(), stack.end(), [&](const TileLayer& layer) { return layer.entityId == walker; }));
+    EXPECT_NE(errors.text().find("lost its local tile"), std::string::npos) << errors.text();
 }
 
 TEST_F(TileMovementTest, OnlyThePlayerSpendsTheClockAndLeavesAtTheEdge)
