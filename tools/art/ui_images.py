@@ -161,6 +161,13 @@ def circle_mask(size=32):
     return c.finish()
 
 
+def portrait_mask(w, h, radius=4):
+    """Cuts a portrait's layers (and the veils over them) to the frame's rounded inside: only alpha counts."""
+    c = Canvas(w, h)
+    c.rect(0, 0, w, h, WHITE, radius)
+    return c.finish()
+
+
 def round_frame(size=40):
     c = Canvas(size, size)
     c.circle(size / 2, size / 2, size / 2, INK)
@@ -417,7 +424,7 @@ IMAGES = {
     "game_menu_window": (lambda: panel(64, 64, 8), 10),
     "settlement_base_resource": (lambda: panel(32, 32, 3, fill=(40, 38, 48, 255), edge=TRIM_DARK), 4),
     "ui_box_separator": (lambda: line_piece(64, 6), 20),
-    "base_portrait_border": (lambda: ring_frame(60, 60, 4), 6),
+    "base_portrait_border": (lambda: portrait_mask(60, 60), 6),
     "table_border": (lambda: ring_frame(16, 16, 2, edge=TRIM_DARK, radius=1), 3),
     "skill_level_box": (lambda: panel(24, 24, 3, fill=PANEL_LIGHT), 4),
     "skill_level_box_hover": (lambda: panel(24, 24, 3, fill=shade(PANEL_LIGHT, 0.2), edge=TRIM_LIGHT), 4),

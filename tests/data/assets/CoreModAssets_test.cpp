@@ -145,6 +145,19 @@ TEST(CoreModAssetFiles, TheDefaultMaskIsOpaqueWhite)
         ASSERT_EQ(byte, 255);
 }
 
+TEST(CoreModAssetFiles, ThePortraitMaskIsOpaqueInside)
+{
+    // portraits and the veils over them show only where this picture is opaque: a frame with a clear
+    // middle would hide every face
+    const Kelvane::PngImage image = decodeFile(sourceRoot() / "data/mods/core_2/assets/gfx/ui/base_portrait_border.png");
+    ASSERT_EQ(image.error, Kelvane::PngOk);
+    const std::uint32_t w = image.width;
+    const std::uint32_t h = image.height;
+    for (std::uint32_t y = h / 8; y < h - h / 8; ++y)
+        for (std::uint32_t x = w / 8; x < w - w / 8; ++x)
+            ASSERT_EQ(image.pixels[(y * w + x) * 4 + 3], 255) << x << "," << y;
+}
+
 TEST(CoreModAssetFiles, PortraitPictureMatchesThePortraitLayerList)
 {
     const fs::path mod = sourceRoot() / coreFolder;
