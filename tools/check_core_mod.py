@@ -259,6 +259,10 @@ class Checker:
                     self.fail(origin, f"component {c!r} listed without its data")
             self.check_entity_refs(origin, d)
 
+    def type_named(self, section, index):
+        names = self.messages.get(section, [])
+        return isinstance(index, int) and 0 <= index < len(names) and isinstance(names[index], str) and names[index] != ""
+
     def check_entity_refs(self, origin, d):
         E, A = self.entities, self.animations
         if "health" in d or "corpse" in d:
@@ -332,6 +336,10 @@ class Checker:
             self.ref(origin, d["humanoid"]["race"], self.races, "race")
         if "weapon" in d and d["weapon"].get("attack_animation"):
             self.ref(origin, d["weapon"]["attack_animation"], A, "animation")
+        # The creatures' equipping plans name the types they look for.
+        for component, section in (("item", "item_type"), ("weapon", "weapon_type")):
+            if component in d and not self.type_named(section, d[component].get("type")):
+                self.fail(origin, f"{component} type {d[component].get('type')!r} has no name in {section}")
         if "damage_applier" in d:
             self.ref(origin, d["damage_applier"].get("dmg_animation"), A, "animation")
         for a in d.get("on_enter", {}).get("ability", []):

@@ -126,6 +126,21 @@ class CoreModChecker(unittest.TestCase):
         self.assertIn("07_08_Grasslands.json: density of core_2_Oak_Tree must be a whole count", problems[1])
         self.assertIn("08_09_Forest.json: hill_size must hold 0 <= min <= max", problems[2])
 
+    def test_an_item_or_weapon_type_without_a_name_is_refused(self):
+        def unnamed_weapon_type(d):
+            d["weapon"]["type"] = 12
+
+        def unnamed_item_type(m):
+            m["item_type"][13] = ""
+
+        self.rewrite(os.path.join("entities", "Ash_Spear.json"), unnamed_weapon_type)
+        self.rewrite("messages.json", unnamed_item_type)
+        problems = self.problems()
+        self.assertTrue(any("Ash_Spear.json: weapon type 12 has no name in weapon_type" in p for p in problems),
+                        problems)
+        self.assertTrue(any("Ash_Spear.json: item type 13 has no name in item_type" in p for p in problems), problems)
+        self.assertFalse(any("Arrows.json" in p for p in problems), problems)
+
 
 SOUND = {"id": "hit", "volume": 60}
 

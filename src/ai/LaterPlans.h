@@ -4,24 +4,6 @@
 
 #include "ai/AIPlan.h"
 
-class APickUp : public LaterPlan
-{
-  public:
-    using LaterPlan::LaterPlan;
-};
-
-class AWield : public LaterPlan
-{
-  public:
-    using LaterPlan::LaterPlan;
-};
-
-class AUnwield : public LaterPlan
-{
-  public:
-    using LaterPlan::LaterPlan;
-};
-
 class ARest : public LaterPlan
 {
   public:
@@ -53,30 +35,6 @@ class ADrinkFromMap : public LaterPlan
 };
 
 class AEat : public LaterPlan
-{
-  public:
-    using LaterPlan::LaterPlan;
-};
-
-class AFleeing : public LaterPlan
-{
-  public:
-    using LaterPlan::LaterPlan;
-};
-
-class ARetreat : public LaterPlan
-{
-  public:
-    using LaterPlan::LaterPlan;
-};
-
-class APatrol : public LaterPlan
-{
-  public:
-    using LaterPlan::LaterPlan;
-};
-
-class AFollow : public LaterPlan
 {
   public:
     using LaterPlan::LaterPlan;
