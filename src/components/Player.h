@@ -72,6 +72,14 @@ struct Player : Component
     bool sailing = false;
     // The production action a production key chose, waiting for its target; empty none.
     std::string chosenProduction;
+    // The entity the next click-to-move order goes to instead of the player; 0 none.
+    int orderedEntity = 0;
+    // The tile the action ring is open on; the no-position value while it is closed.
+    Kelvane::GridPosition menuTarget = Kelvane::noPosition;
+    // Set by whatever changes the walkable ground: the hover path is searched again once.
+    bool pathDirty = false;
+    // World-clock minute an order last earned experience.
+    float lastOrderTime = 0.0f;
 };
 
 template <> struct Kelvane::ComponentTypeId<Player> : ComponentTypeIdOf<ComponentType::Player>

@@ -52,6 +52,7 @@ const std::vector<TimeShift>& timeHolders()
             p.combatMusicCheckTime -= f;
             p.lastRespawnPass -= f;
             p.lastTemporaryRun -= f;
+            p.lastOrderTime -= f;
         }),
         shiftEvery<Health>(+[](Health& h, float f) { h.lastRegeneration -= f; }),
         shiftEvery<Stamina>(+[](Stamina& s, float f) { s.lastRegeneration -= f; }),

@@ -20,6 +20,7 @@
 #include "systems/actions/UseItem.h"
 #include "systems/input/KeyBindings.h"
 #include "systems/society/Talking.h"
+#include "ui/hud/DrawTargeting.h"
 #include "ui/conversation/Conversing.h"
 
 // The game as main composes it: once a mod load has finished, the key bindings carry the production
@@ -58,6 +59,18 @@ TEST(GameSetUp, TheAbilityUseSystemIsInstalled)
     Manager manager;
     manager.registerComponents();
     EXPECT_NE(dynamic_cast<UseAbility*>((*factory)(manager).get()), nullptr);
+}
+
+// Clicking the map to walk, to strike and to aim abilities is part of the game as composed.
+TEST(GameSetUp, TheTargetingIsInstalled)
+{
+    SystemFactoryTable table;
+    installGameSystems(table);
+    const SystemFactory* factory = table.find("DrawTargeting");
+    ASSERT_NE(factory, nullptr);
+    Manager manager;
+    manager.registerComponents();
+    EXPECT_NE(dynamic_cast<DrawTargeting*>((*factory)(manager).get()), nullptr);
 }
 
 // Talking to characters and the lines they say are part of the game as composed.

@@ -25,6 +25,12 @@ class ModuleRandom
         std::lock_guard guard(mutex);
         shuffleList(engine, list);
     }
+    // Uniform in [0, n], for loops of a caller's own.
+    std::uint64_t upTo(std::uint64_t n)
+    {
+        std::lock_guard guard(mutex);
+        return randomUpTo(engine, n);
+    }
     void reseed();
 
   private:

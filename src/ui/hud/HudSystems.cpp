@@ -7,6 +7,7 @@
 #include "ui/hud/DrawHealthBars.h"
 #include "ui/hud/DrawMessageLog.h"
 #include "ui/hud/DrawResourceBars.h"
+#include "ui/hud/DrawTargeting.h"
 #include "ui/hud/TutorialScreen.h"
 #include "ui/hud/ZoomView.h"
 
@@ -14,6 +15,7 @@ void installHudSystems(SystemFactoryTable& table)
 {
     table.install<ZoomView>("ZoomView");
     table.install<DrawGlyph>("DrawGlyph");
+    table.install<DrawTargeting>("DrawTargeting");
     table.install<DrawResourceBars>("DrawResourceBars");
     table.install<DrawHealthBars>("DrawHealthBars");
     table.install<DrawMessageLog>("DrawMessageLog");
