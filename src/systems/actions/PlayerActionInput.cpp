@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Kelvane/input/InputManager.h"
+#include "Kelvane/render/Camera2D.h"
 #include "components/ActionNames.h"
 #include "components/Actor.h"
 #include "components/Equipment.h"
@@ -18,6 +19,7 @@
 #include "components/Producer.h"
 #include "components/Sight.h"
 #include "core/WorldClock.h"
+#include "core/drawing/HighlightMarker.h"
 #include "core/maps/RegionMap.h"
 #include "data/character/CharacterDatabase.h"
 #include "data/entities/EntityTemplates.h"
@@ -301,9 +303,11 @@ void InputActions::productionStep(bool clicked)
     state.chosenProduction.clear();
 }
 
-void InputActions::drawWorld(Kelvane::Renderer&, Kelvane::Camera2D&)
+void InputActions::drawWorld(Kelvane::Renderer& renderer, Kelvane::Camera2D& camera)
 {
     marker = targetMarker();
+    if (marker.shown)
+        HighlightMarker::instance().drawAtTile(*manager, renderer, camera.view, marker.tile, marker.valid);
 }
 
 TargetMarker InputActions::targetMarker()
@@ -390,9 +394,11 @@ int InputDrinking::liquidTarget()
     });
 }
 
-void InputDrinking::drawWorld(Kelvane::Renderer&, Kelvane::Camera2D&)
+void InputDrinking::drawWorld(Kelvane::Renderer& renderer, Kelvane::Camera2D& camera)
 {
     marker = targetMarker();
+    if (marker.shown)
+        HighlightMarker::instance().drawAtTile(*manager, renderer, camera.view, marker.tile, marker.valid);
 }
 
 TargetMarker InputDrinking::targetMarker()

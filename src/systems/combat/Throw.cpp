@@ -13,7 +13,9 @@
 #include "components/Position2D.h"
 #include "components/Stamina.h"
 #include "components/Weight.h"
+#include "Kelvane/render/Camera2D.h"
 #include "core/WorldClock.h"
+#include "core/drawing/HighlightMarker.h"
 #include "core/maps/RegionMap.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/skills/SkillDatabase.h"
@@ -67,10 +69,12 @@ float Throw::flightTime(int strength, std::size_t tiles)
     return std::max(10.0f, speed * 200.0f / (static_cast<float>(tiles) * 0.5f));
 }
 
-void Throw::drawWorld(Kelvane::Renderer&, Kelvane::Camera2D&)
+void Throw::drawWorld(Kelvane::Renderer& renderer, Kelvane::Camera2D& camera)
 {
     const bool clicked = manager->inputManager && manager->inputManager->isKeyPressed(kLeftMouse);
     aim(RegionMap::instance().mouseTile, clicked);
+    if (!aimLine.empty())
+        HighlightMarker::instance().drawPath(*manager, renderer, camera.view, aimLine, false);
 }
 
 bool Throw::aim(const Kelvane::GridPosition& cursor, bool clicked)

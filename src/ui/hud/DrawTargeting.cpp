@@ -32,7 +32,7 @@
 #include "systems/actions/ActionSelector.h"
 #include "systems/input/KeyBindings.h"
 #include "systems/items/ItemHelper.h"
-#include "ui/hud/HighlightMarker.h"
+#include "core/drawing/HighlightMarker.h"
 
 namespace {
 constexpr std::uint32_t kTargetingLeftButton = 1;
@@ -40,12 +40,12 @@ constexpr std::uint32_t kTargetingRightButton = 3;
 constexpr GameplayKey kTargetingCancelKey = 23;
 constexpr GameplayKey kTargetingRotateKey = 69;
 constexpr int kTargetingPathLimit = 10000;
-constexpr int kCooldownMessage = 273;
-constexpr int kRequirementsMessage = 187;
-constexpr int kOrderWeaponKind = 9;
-constexpr int kConversationTrigger = 10;
+constexpr int kTargetingCooldownMessage = 273;
+constexpr int kTargetingRequirementsMessage = 187;
+constexpr int kTargetingOrderKind = 9;
+constexpr int kTargetingConversationTrigger = 10;
 
-bool stateIn(int state, std::initializer_list<int> states)
+bool targetingStateIn(int state, std::initializer_list<int> states)
 {
     return std::find(states.begin(), states.end(), state) != states.end();
 }
@@ -53,30 +53,30 @@ bool stateIn(int state, std::initializer_list<int> states)
 // States in which other systems own the pointer.
 bool targetingInputBlocked(int state)
 {
-    return stateIn(state, {2, 6, 7, 10, 17, 18, 31, 32, 33, 35, 36, 37});
+    return targetingStateIn(state, {2, 6, 7, 10, 17, 18, 31, 32, 33, 35, 36, 37});
 }
 
-bool targetingDrawBlocked(int state) { return stateIn(state, {6, 7, 10, 17, 18, 31, 32, 33, 35, 36, 37}); }
+bool targetingDrawBlocked(int state) { return targetingStateIn(state, {6, 7, 10, 17, 18, 31, 32, 33, 35, 36, 37}); }
 
-bool isSleepingType(int type)
+bool targetingSleepType(int type)
 {
     return type == ActionType::Sleeping || type == ActionType::SleepingUntilDawn ||
            type == ActionType::SleepingUntilDusk;
 }
 
-Kelvane::GridPosition signOf(const Kelvane::GridPosition& v)
+Kelvane::GridPosition targetingSign(const Kelvane::GridPosition& v)
 {
     auto sign = [](int value) { return (value > 0) - (value < 0); };
     return {sign(v.x), sign(v.y), sign(v.z)};
 }
 
-bool frontIsThrow(const Actor& actor)
+bool targetingFrontIsThrow(const Actor& actor)
 {
     return !actor.actionQueue.empty() && actor.actionQueue.front().type == ActionType::Throwing;
 }
 
 // Shooting and ranged production happen from where the actor stands.
-bool actsFromAfar(const Action& action)
+bool targetingFromAfar(const Action& action)
 {
     if (action.type == ActionType::Shooting)
         return true;
@@ -154,7 +154,7 @@ void DrawTargeting::input()
         state.menuTarget != Kelvane::noPosition)
         return;
     Actor& actor = manager->getComponent<Actor>(player);
-    if (frontIsThrow(actor))
+    if (targetingFrontIsThrow(actor))
         return;
     if (!actor.actionQueue.empty() && manager->inputManager) {
         bool cancelled = KeyBindings::instance().isPressed(kTargetingCancelKey, *manager->inputManager);
@@ -173,7 +173,7 @@ void DrawTargeting::cancelByState()
 {
     const int player = playerEntityId;
     Player& state = manager->getComponent<Player>(player);
-    if (stateIn(state.state, {1, 2, 12, 19, 20, 21, 23}) && rightClick()) {
+    if (targetingStateIn(state.state, {1, 2, 12, 19, 20, 21, 23}) && rightClick()) {
         state.state = PlayerState::Normal;
         if (manager->has<AbilityUser>(player)) {
             AbilityUser& user = manager->getComponent<AbilityUser>(player);
@@ -190,7 +190,7 @@ void DrawTargeting::cancelByState()
     }
     if (manager->has<Actor>(player)) {
         Actor& actor = manager->getComponent<Actor>(player);
-        if (frontIsThrow(actor) && rightClick()) {
+        if (targetingFrontIsThrow(actor) && rightClick()) {
             actor.actionQueue.pop_front();
             consume(kTargetingRightButton);
         }
@@ -263,17 +263,17 @@ void DrawTargeting::handleClickToMove()
                 manager->getComponent<Sight>(acting).turnDirection = 0;
             const int moveTarget = acting == player ? 0 : chosen.target;
             if (path.size() > 1) {
-                if (!actsFromAfar(chosen)) {
+                if (!targetingFromAfar(chosen)) {
                     Kelvane::PositionList walk = path;
-                    if (!isSleepingType(chosen.type))
+                    if (!targetingSleepType(chosen.type))
                         walk.erase(walk.begin());
                     pushMoveAction(queue, ActionType::Moving, moveTarget, walk.front()).path = walk;
                 }
             } else {
-                if (isSleepingType(chosen.type) || chosen.type == ActionType::MeleeAttacking)
+                if (targetingSleepType(chosen.type) || chosen.type == ActionType::MeleeAttacking)
                     pushMoveAction(queue, ActionType::Moving, moveTarget, path.front()).path = path;
                 const Kelvane::GridPosition at = manager->getComponent<Position2D>(acting).grid();
-                queue.emplace_back(ActionType::Rotating, "Rotate", 0, at + signOf(path.front() - at), 0.0f);
+                queue.emplace_back(ActionType::Rotating, "Rotate", 0, at + targetingSign(path.front() - at), 0.0f);
             }
             queue.push_back(chosen);
             if (acting != player) {
@@ -282,12 +282,12 @@ void DrawTargeting::handleClickToMove()
                 if (minute > state.lastOrderTime + 1.0f) {
                     state.lastOrderTime = minute;
                     SkillDatabase::instance().awardExperience(*manager, player, ExpSourceKind::Order,
-                                                              kOrderWeaponKind, "", "", 1);
+                                                              kTargetingOrderKind, "", "", 1);
                 }
             }
             ActionSelector::logQueue(acting, path.front(), *manager);
             if (manager->has<Dialogue>(acting))
-                manager->getComponent<Dialogue>(acting).pending.push_back({kConversationTrigger, chosen.target, ""});
+                manager->getComponent<Dialogue>(acting).pending.push_back({kTargetingConversationTrigger, chosen.target, ""});
             if ((chosen.type == ActionType::Production || chosen.type == ActionType::Conversing ||
                  chosen.type == ActionType::Trade) &&
                 manager->has<Actor>(chosen.target))
@@ -298,7 +298,7 @@ void DrawTargeting::handleClickToMove()
 
     if (rotating && leftClick() && manager->has<Position2D>(acting)) {
         const Kelvane::GridPosition at = manager->getComponent<Position2D>(acting).grid();
-        const Kelvane::GridPosition d = signOf(hovered - at);
+        const Kelvane::GridPosition d = targetingSign(hovered - at);
         if (state.highlightedEntity != 0) {
             if (manager->has<Glyph>(state.highlightedEntity))
                 manager->getComponent<Glyph>(state.highlightedEntity).highlight = 0;
@@ -321,7 +321,7 @@ void DrawTargeting::drawWorld(Kelvane::Renderer& renderer, Kelvane::Camera2D& ca
     Player& state = manager->getComponent<Player>(player);
     if (targetingDrawBlocked(state.state))
         return;
-    if (manager->has<Actor>(player) && frontIsThrow(manager->getComponent<Actor>(player)))
+    if (manager->has<Actor>(player) && targetingFrontIsThrow(manager->getComponent<Actor>(player)))
         return;
     HighlightMarker& marker = HighlightMarker::instance();
     if (state.menuTarget != Kelvane::noPosition) {
@@ -400,14 +400,14 @@ void DrawTargeting::aimAbility(Kelvane::Renderer& renderer, Kelvane::Camera2D& c
     }
     cooldown = std::max(0.0f, cooldown);
     if (cooldown > 0.0f && user.getCooldown(ability) + cooldown > WorldClock::instance().minute + 0.05f) {
-        ItemHelper::postMessage(kCooldownMessage, ability.name);
+        ItemHelper::postMessage(kTargetingCooldownMessage, ability.name);
         dropSelection(user);
         user.usedSlot = -1;
         return;
     }
     if (manager->getComponent<Player>(player).state == 2 && !checkAbilityRequirements(&ability)) {
         dropSelection(user);
-        ItemHelper::postMessage(kRequirementsMessage);
+        ItemHelper::postMessage(kTargetingRequirementsMessage);
         return;
     }
     manager->pickAbilityWeapon(player, user);

@@ -24,28 +24,28 @@
 #include "systems/abilities/AbilityRange.h"
 #include "systems/items/ItemHelper.h"
 #include "ui/hud/DrawTargeting.h"
-#include "ui/hud/HighlightMarker.h"
+#include "core/drawing/HighlightMarker.h"
 
 namespace {
 Kelvane::ModuleRandom randomTargetEngine;
 
 constexpr std::uint32_t kPreviewLeftButton = 1;
-constexpr int kNeedsLivingMessage = 20;
-constexpr int kNeedsCorpseMessage = 21;
-constexpr int kNeedsCreatureMessage = 22;
-constexpr int kNeedsObjectMessage = 23;
-constexpr int kTooCloseMessage = 30;
-constexpr int kTooFarMessage = 88;
-constexpr int kNeedsTileMessage = 346;
+constexpr int kPreviewLivingMessage = 20;
+constexpr int kPreviewCorpseMessage = 21;
+constexpr int kPreviewCreatureMessage = 22;
+constexpr int kPreviewObjectMessage = 23;
+constexpr int kPreviewTooCloseMessage = 30;
+constexpr int kPreviewTooFarMessage = 88;
+constexpr int kPreviewTileMessage = 346;
 constexpr int kPreviewClickSound = 33;
-constexpr const char* kRollbackExtraAnimation = "36";
+constexpr const char* kPreviewRollbackAnimation = "36";
 
 // The eight neighbour offsets in the order the cross line turns through them.
-constexpr std::array<glm::ivec2, 8> kCrossDirections{
+constexpr std::array<glm::ivec2, 8> kPreviewCrossDirections{
     {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}}};
 
 // Ids of the ability target types.
-namespace Target {
+namespace PreviewTarget {
 constexpr int Any = 1, Tile = 2, Item = 3, Health = 4, Self = 5, Line = 6, AoeTarget = 7, AoeSelf = 8,
               AoeTile = 9, Cone = 10, Corpse = 11, LineCone = 12, NonActor = 13, Actor = 14,
               LineHealth = 15, BackAndForth = 16, HorizontalLine = 17, Random = 18;
@@ -56,15 +56,15 @@ int previewDistance(const Kelvane::GridPosition& a, const Kelvane::GridPosition&
     return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)) + std::abs(a.z - b.z);
 }
 
-int modifierValue(const AbilityEffect* effect) { return effect ? effect->value.asInt() : 0; }
+int previewModifierValue(const AbilityEffect* effect) { return effect ? effect->value.asInt() : 0; }
 
-const AbilityEffect* ownFirst(const Ability& ability, EffectKind kind)
+const AbilityEffect* previewOwnFirst(const Ability& ability, EffectKind kind)
 {
     return firstModifierOf(ability.effects, kind);
 }
 
 // The aoe_break bits: 1 stops at what stops sight lines, 2 at blocked tiles (creatures count with 4).
-bool endsRay(Manager& manager, const Kelvane::GridPosition& at, int breakBits)
+bool previewEndsRay(Manager& manager, const Kelvane::GridPosition& at, int breakBits)
 {
     RegionMap& map = RegionMap::instance();
     if ((breakBits & 1) && map.blocksLine(at))
@@ -72,10 +72,10 @@ bool endsRay(Manager& manager, const Kelvane::GridPosition& at, int breakBits)
     return (breakBits & 2) && map.isBlocked(manager, at, (breakBits & 4) != 0, true);
 }
 
-int topEntity(const Kelvane::GridPosition& at) { return RegionMap::instance().topLayerAt(at).entityId; }
+int previewTopEntity(const Kelvane::GridPosition& at) { return RegionMap::instance().topLayerAt(at).entityId; }
 
 // The line up to where its drawing stopped, unless it stopped at its end.
-void cutAt(Kelvane::PositionList& line, const Kelvane::GridPosition& stop)
+void previewCutAt(Kelvane::PositionList& line, const Kelvane::GridPosition& stop)
 {
     if (line.empty() || stop == line.back())
         return;
@@ -176,7 +176,7 @@ void DrawTargeting::confirmAbility(int entity, const Kelvane::GridPosition& orig
     if (!noAnimation) {
         user.castAnimation = makeAbilityAnimation(ability.animation, origin, followPath ? animationPath : targets, entity);
         if (extraAnimation)
-            user.animationQueue.push_back(makeAbilityAnimation(kRollbackExtraAnimation, origin, animationPath, entity));
+            user.animationQueue.push_back(makeAbilityAnimation(kPreviewRollbackAnimation, origin, animationPath, entity));
     }
     if (manager->has<Player>(entity))
         manager->getComponent<Player>(entity).state = PlayerState::Normal;
@@ -198,34 +198,34 @@ void DrawTargeting::dispatchPreview(Kelvane::Renderer& renderer, Kelvane::Camera
     const int state = manager->getComponent<Player>(player).state;
     auto confirmWith = [&](const Kelvane::PositionList& list) { confirmAbility(player, caster, list, false); };
     switch (ability.target) {
-    case Target::Any:
-    case Target::Tile:
-    case Target::Health:
-    case Target::Corpse:
-    case Target::NonActor:
-    case Target::Actor:
+    case PreviewTarget::Any:
+    case PreviewTarget::Tile:
+    case PreviewTarget::Health:
+    case PreviewTarget::Corpse:
+    case PreviewTarget::NonActor:
+    case PreviewTarget::Actor:
         previewSingleTarget(renderer, camera, user, state);
         break;
-    case Target::Self:
+    case PreviewTarget::Self:
         user.targetEntity = player;
         user.targetPositions = {caster};
         confirmWith({caster});
         break;
-    case Target::Line:
-    case Target::LineHealth: {
+    case PreviewTarget::Line:
+    case PreviewTarget::LineHealth: {
         const Kelvane::PositionList line = previewLine(renderer, camera, user);
         if (!clicked || line.empty())
             break;
         if (static_cast<int>(line.size()) < ability.minRange) {
-            ItemHelper::postMessage(kTooCloseMessage, ability.name);
+            ItemHelper::postMessage(kPreviewTooCloseMessage, ability.name);
             break;
         }
-        if (ability.target == Target::LineHealth) {
+        if (ability.target == PreviewTarget::LineHealth) {
             const auto& layers = RegionMap::instance().tileAt(line.back());
             const bool living = std::any_of(layers.begin(), layers.end(),
                                             [&](const TileLayer& l) { return manager->has<Health>(l.entityId); });
             if (!living) {
-                ItemHelper::postMessage(kNeedsLivingMessage, ability.name);
+                ItemHelper::postMessage(kPreviewLivingMessage, ability.name);
                 break;
             }
             user.targetPositions.push_back(line.back());
@@ -236,21 +236,21 @@ void DrawTargeting::dispatchPreview(Kelvane::Renderer& renderer, Kelvane::Camera
         confirmWith(line);
         break;
     }
-    case Target::AoeTarget: {
+    case PreviewTarget::AoeTarget: {
         Kelvane::PositionList line = previewLine(renderer, camera, user);
         if (line.empty())
             line = {caster};
         user.targetPositions = previewArea(renderer, camera, line.back(), user, caster, false);
         if (!clicked)
             break;
-        const AbilityEffect* shape = ownFirst(ability, EffectKind::AoeShape);
+        const AbilityEffect* shape = previewOwnFirst(ability, EffectKind::AoeShape);
         if (shape && shape->value.asInt() == 2)
             line = user.targetPositions;
         user.targetEntity = 0;
         confirmWith(line);
         break;
     }
-    case Target::AoeSelf: {
+    case PreviewTarget::AoeSelf: {
         int entity = player;
         bool exclude = false;
         for (const AbilityEffect& effect : ability.effects) {
@@ -273,7 +273,7 @@ void DrawTargeting::dispatchPreview(Kelvane::Renderer& renderer, Kelvane::Camera
         }
         break;
     }
-    case Target::AoeTile: {
+    case PreviewTarget::AoeTile: {
         if (hovered == Kelvane::noPosition)
             break;
         user.targetPositions = previewArea(renderer, camera, hovered, user, caster, false);
@@ -282,13 +282,13 @@ void DrawTargeting::dispatchPreview(Kelvane::Renderer& renderer, Kelvane::Camera
         if (!user.targetPositions.empty()) {
             confirmWith({user.targetPositions.back()});
         } else {
-            ItemHelper::postMessage(kTooFarMessage);
+            ItemHelper::postMessage(kPreviewTooFarMessage);
             dropSelection(user);
             playPreviewClick();
         }
         break;
     }
-    case Target::Cone: {
+    case PreviewTarget::Cone: {
         const Kelvane::PositionList cone = previewCone(renderer, camera, ability, caster, hovered, range);
         if (clicked && !cone.empty()) {
             user.targetEntity = 0;
@@ -297,14 +297,14 @@ void DrawTargeting::dispatchPreview(Kelvane::Renderer& renderer, Kelvane::Camera
         }
         break;
     }
-    case Target::LineCone:
+    case PreviewTarget::LineCone:
         previewLineCone(renderer, camera, user);
         if (clicked)
             user.targetEntity = 0;
         break;
-    case Target::BackAndForth:
-    case Target::HorizontalLine: {
-        const Kelvane::PositionList line = ability.target == Target::BackAndForth
+    case PreviewTarget::BackAndForth:
+    case PreviewTarget::HorizontalLine: {
+        const Kelvane::PositionList line = ability.target == PreviewTarget::BackAndForth
                                                ? previewBackAndForth(renderer, camera, user)
                                                : previewHorizontalLine(renderer, camera, user);
         if (clicked && !line.empty()) {
@@ -314,7 +314,7 @@ void DrawTargeting::dispatchPreview(Kelvane::Renderer& renderer, Kelvane::Camera
         }
         break;
     }
-    case Target::Random: {
+    case PreviewTarget::Random: {
         Kelvane::PositionList area = computeAbilityArea(*manager, ability, caster, caster);
         if (area.empty())
             area = {caster};
@@ -347,7 +347,7 @@ void DrawTargeting::previewSingleTarget(Kelvane::Renderer& renderer, Kelvane::Ca
     if (target == Kelvane::noPosition)
         return;
     if (partner != 0 && previewDistance(caster, target) > range) {
-        ItemHelper::postMessage(kTooFarMessage, ability.name);
+        ItemHelper::postMessage(kPreviewTooFarMessage, ability.name);
         dropSelection(user);
         return;
     }
@@ -363,7 +363,7 @@ void DrawTargeting::previewSingleTarget(Kelvane::Renderer& renderer, Kelvane::Ca
     const LayerStack& layers = map.tileAt(at);
     for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
         distance = previewDistance(caster, at);
-        if (ability.target == Target::Tile) {
+        if (ability.target == PreviewTarget::Tile) {
             const LocalMap* level = map.levelAt(at.z);
             if (!level || !level->canEnter(*manager, at, true, true)) {
                 blocked = true;
@@ -375,12 +375,12 @@ void DrawTargeting::previewSingleTarget(Kelvane::Renderer& renderer, Kelvane::Ca
         const int entity = layer->entityId;
         bool matches = false;
         switch (ability.target) {
-        case Target::Any: matches = entity != 0; break;
-        case Target::Tile: matches = true; break;
-        case Target::Health: matches = manager->has<Health>(entity); break;
-        case Target::Corpse: matches = entity != 0 && manager->isCorpseFor(entity, player); break;
-        case Target::NonActor: matches = manager->has<Health>(entity) && !manager->has<Actor>(entity); break;
-        case Target::Actor: matches = manager->has<Actor>(entity); break;
+        case PreviewTarget::Any: matches = entity != 0; break;
+        case PreviewTarget::Tile: matches = true; break;
+        case PreviewTarget::Health: matches = manager->has<Health>(entity); break;
+        case PreviewTarget::Corpse: matches = entity != 0 && manager->isCorpseFor(entity, player); break;
+        case PreviewTarget::NonActor: matches = manager->has<Health>(entity) && !manager->has<Actor>(entity); break;
+        case PreviewTarget::Actor: matches = manager->has<Actor>(entity); break;
         default: break;
         }
         if (!matches || !layer->visible || distance > range || distance < ability.minRange)
@@ -409,17 +409,17 @@ void DrawTargeting::previewSingleTarget(Kelvane::Renderer& renderer, Kelvane::Ca
         return;
     const bool valid = counted && !blocked && flag;
     if (!valid && (clicked || partner != 0)) {
-        int message = kNeedsLivingMessage;
+        int message = kPreviewLivingMessage;
         if (distance < ability.minRange)
-            message = kTooCloseMessage;
-        else if (ability.target == Target::Corpse)
-            message = kNeedsCorpseMessage;
-        else if (ability.target == Target::Actor)
-            message = kNeedsCreatureMessage;
-        else if (ability.target == Target::NonActor)
-            message = kNeedsObjectMessage;
-        else if (ability.target == Target::Tile)
-            message = kNeedsTileMessage;
+            message = kPreviewTooCloseMessage;
+        else if (ability.target == PreviewTarget::Corpse)
+            message = kPreviewCorpseMessage;
+        else if (ability.target == PreviewTarget::Actor)
+            message = kPreviewCreatureMessage;
+        else if (ability.target == PreviewTarget::NonActor)
+            message = kPreviewObjectMessage;
+        else if (ability.target == PreviewTarget::Tile)
+            message = kPreviewTileMessage;
         ItemHelper::postMessage(message, ability.name);
         consume(kPreviewLeftButton);
     }
@@ -441,7 +441,7 @@ Kelvane::PositionList DrawTargeting::previewLine(Kelvane::Renderer& renderer, Ke
     Kelvane::PositionList line = Kelvane::linePositions(caster, RegionMap::instance().mouseTile,
                                                         getAbilityRange(*manager, ability, user.weapon));
     if (!line.empty())
-        cutAt(line, HighlightMarker::instance().drawPath(*manager, renderer, camera.view, line, abilityPierces(ability)));
+        previewCutAt(line, HighlightMarker::instance().drawPath(*manager, renderer, camera.view, line, abilityPierces(ability)));
     return line;
 }
 
@@ -455,7 +455,7 @@ Kelvane::PositionList DrawTargeting::previewHorizontalLine(Kelvane::Renderer& re
     if (aim.empty())
         return {};
     const Kelvane::GridPosition end = aim.back();
-    const int reachValue = modifierValue(ownFirst(ability, EffectKind::AoeRange));
+    const int reachValue = previewModifierValue(previewOwnFirst(ability, EffectKind::AoeRange));
     const int reach = reachValue > 0 ? reachValue : 1;
     const glm::ivec2 along{end.x - caster.x, end.y - caster.y};
     auto sign = [](int v) { return static_cast<float>((v > 0) - (v < 0)); };
@@ -467,7 +467,7 @@ Kelvane::PositionList DrawTargeting::previewHorizontalLine(Kelvane::Renderer& re
     result.push_back(end);
     const Kelvane::PositionList other = Kelvane::rayPositions(end, right, reach);
     result.insert(result.end(), other.begin(), other.end());
-    cutAt(result, HighlightMarker::instance().drawPath(*manager, renderer, camera.view, result, true));
+    previewCutAt(result, HighlightMarker::instance().drawPath(*manager, renderer, camera.view, result, true));
     return result;
 }
 
@@ -483,7 +483,7 @@ Kelvane::PositionList DrawTargeting::previewBackAndForth(Kelvane::Renderer& rend
     auto markedLine = [&](const Kelvane::GridPosition& toward) {
         Kelvane::PositionList line = Kelvane::linePositions(caster, toward, range);
         if (!line.empty())
-            cutAt(line, marker.drawPath(*manager, renderer, camera.view, line, pierces));
+            previewCutAt(line, marker.drawPath(*manager, renderer, camera.view, line, pierces));
         return line;
     };
     Kelvane::PositionList result = markedLine(hovered);
@@ -497,7 +497,7 @@ Kelvane::PositionList DrawTargeting::previewCone(Kelvane::Renderer& renderer, Ke
                                                  const Ability& ability, const Kelvane::GridPosition& origin,
                                                  const Kelvane::GridPosition& target, int length)
 {
-    const int breakBits = modifierValue(lastModifierOf(ability.effects, EffectKind::AoeBreak));
+    const int breakBits = previewModifierValue(lastModifierOf(ability.effects, EffectKind::AoeBreak));
     TargetArea cone;
     RegionMap& map = RegionMap::instance();
     HighlightMarker& marker = HighlightMarker::instance();
@@ -508,7 +508,7 @@ Kelvane::PositionList DrawTargeting::previewCone(Kelvane::Renderer& renderer, Ke
                 const bool flag = top.entityId == 0 || !manager->has<Health>(top.entityId) || top.moving;
                 marker.drawAtTile(*manager, renderer, camera.view, at, flag);
             }
-            if (endsRay(*manager, at, breakBits & 3))
+            if (previewEndsRay(*manager, at, breakBits & 3))
                 break;
         }
     }
@@ -539,7 +539,7 @@ Kelvane::PositionList DrawTargeting::previewLineCone(Kelvane::Renderer& renderer
     const Kelvane::PositionList ray = Kelvane::rayPositions(end, direction, 4);
     const Kelvane::GridPosition coneTarget = ray.empty() ? end : ray.back();
     const Kelvane::PositionList cone = previewCone(
-        renderer, camera, ability, end, coneTarget, modifierValue(ownFirst(ability, EffectKind::AoeRange)));
+        renderer, camera, ability, end, coneTarget, previewModifierValue(previewOwnFirst(ability, EffectKind::AoeRange)));
     if (!clicked)
         return {};
     // The cone's own animation follows the bolt's, from the blocked end along the cone.
@@ -565,12 +565,12 @@ Kelvane::PositionList DrawTargeting::previewArea(Kelvane::Renderer& renderer, Ke
 {
     const Ability& ability = user.abilityInSlot(user.selectedSlot);
     const std::vector<AbilityEffect> modifiers = collectAbilityModifiers(ability);
-    const int shape = modifierValue(lastModifierOf(modifiers, EffectKind::AoeShape));
-    const int breakBits = modifierValue(lastModifierOf(modifiers, EffectKind::AoeBreak));
-    const int reach = modifierValue(lastModifierOf(modifiers, EffectKind::AoeRange));
+    const int shape = previewModifierValue(lastModifierOf(modifiers, EffectKind::AoeShape));
+    const int breakBits = previewModifierValue(lastModifierOf(modifiers, EffectKind::AoeBreak));
+    const int reach = previewModifierValue(lastModifierOf(modifiers, EffectKind::AoeRange));
     RegionMap& map = RegionMap::instance();
     HighlightMarker& marker = HighlightMarker::instance();
-    auto hasHealth = [&](const Kelvane::GridPosition& at) { return manager->has<Health>(topEntity(at)); };
+    auto hasHealth = [&](const Kelvane::GridPosition& at) { return manager->has<Health>(previewTopEntity(at)); };
     Kelvane::PositionList area;
     if (shape == 1 || shape == 4) {
         TargetArea found;
@@ -581,7 +581,7 @@ Kelvane::PositionList DrawTargeting::previewArea(Kelvane::Renderer& renderer, Ke
                     const bool flag = !hasHealth(at) || map.topLayerAt(at).moving;
                     marker.drawAtTile(*manager, renderer, camera.view, at, flag);
                 }
-                if (endsRay(*manager, at, breakBits))
+                if (previewEndsRay(*manager, at, breakBits))
                     break;
             }
         };
@@ -602,7 +602,7 @@ Kelvane::PositionList DrawTargeting::previewArea(Kelvane::Renderer& renderer, Ke
                           : previewSquare(centre, reach, excludeCentre);
         for (const Kelvane::GridPosition& at : area) {
             marker.drawAtTile(*manager, renderer, camera.view, at, hasHealth(at));
-            if (endsRay(*manager, at, breakBits))
+            if (previewEndsRay(*manager, at, breakBits))
                 break;
         }
     }
@@ -633,12 +633,12 @@ Kelvane::PositionList DrawTargeting::previewCrossLine(const Kelvane::GridPositio
     const Kelvane::GridPosition aim{sign(centre.x - caster.x), sign(centre.y - caster.y), sign(centre.z - caster.z)};
     if (aim.z != 0)
         return line;
-    const auto found = std::find(kCrossDirections.begin(), kCrossDirections.end(), glm::ivec2(aim.x, aim.y));
-    if (found == kCrossDirections.end())
+    const auto found = std::find(kPreviewCrossDirections.begin(), kPreviewCrossDirections.end(), glm::ivec2(aim.x, aim.y));
+    if (found == kPreviewCrossDirections.end())
         return line;
-    const std::size_t i = static_cast<std::size_t>(found - kCrossDirections.begin());
+    const std::size_t i = static_cast<std::size_t>(found - kPreviewCrossDirections.begin());
     for (std::size_t turn : {(i + 2) % 8, (i + 6) % 8}) {
-        const glm::ivec2 step = kCrossDirections[turn];
+        const glm::ivec2 step = kPreviewCrossDirections[turn];
         for (int j = 1; j <= reach; ++j)
             line.push_back({centre.x + j * step.x, centre.y + j * step.y, centre.z});
     }

@@ -13,8 +13,11 @@
 #include "components/Name.h"
 #include "components/Sight.h"
 #include "components/Weapon.h"
+#include "components/Stamina.h"
+#include "systems/actions/PlayerActionInput.h"
+#include "systems/combat/Throw.h"
 #include "ui/hud/DrawTargeting.h"
-#include "ui/hud/HighlightMarker.h"
+#include "core/drawing/HighlightMarker.h"
 #include "ui/hud/HudTestSupport.h"
 
 namespace {
@@ -53,6 +56,8 @@ class DrawTargetingTest : public HudTest
         manager.addComponent(player, Sight{});
         manager.addComponent(player, AbilityUser{});
         marker = HighlightMarker::instance();
+        for (int sheet : {10, 52})
+            assets.tileSheets[sheet] = Kelvane::TileSheet(namedTexture(hudSheet(sheet), 64, 64), 4, 4);
         messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 400));
         messages.messages[30].text = "{} too close";
         messages.messages[187].text = "requirements unmet";
@@ -63,6 +68,8 @@ class DrawTargetingTest : public HudTest
     void TearDown() override
     {
         HighlightMarker::instance() = marker;
+        for (int sheet : {10, 52})
+            assets.tileSheets.erase(sheet);
         HudTest::TearDown();
     }
 
@@ -159,6 +166,38 @@ TEST_F(DrawTargetingTest, ThePartnersPortraitBorderStepsEvery100Ms)
     state().highlightedEntity = 0;
     m.tickBorder(manager, 100.0f);
     EXPECT_EQ(m.borderTimer, 0.0f);
+}
+
+// The throw line and the tile an action key chooses are shown by the same pulsing marker.
+TEST_F(DrawTargetingTest, TheThrowLineAndTheChosenTileDrawThroughTheMarker)
+{
+    const int stone = manager.createEntity();
+    manager.addComponent(stone, Name{});
+    manager.addComponent(stone, Position2D({10, 10, 0}, 0));
+    manager.getComponent<Stamina>(player).stamina = 10.0f;
+    queue().emplace_back(ActionType::Throwing, "Throw", stone);
+    map.mouseTile = {13, 10, 0};
+    Throw throwing(manager);
+    input = Kelvane::InputManager{};
+    throwing.drawWorld(renderer, camera);
+    ASSERT_FALSE(throwing.aimLine.empty());
+    std::set<float> drawn;
+    std::set<float> aimed;
+    for (const Kelvane::QueuedQuad& quad : quadsIn(hudSheet(10), 0.0f, 10.0f))
+        drawn.insert(quad.destination.x());
+    for (const Kelvane::GridPosition& at : throwing.aimLine)
+        aimed.insert(static_cast<float>(at.x * 32));
+    EXPECT_EQ(drawn, aimed);
+
+    queue().clear();
+    renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1920.0f, 1080.0f));
+    state().state = 20;
+    InputActions actions(manager);
+    actions.drawWorld(renderer, camera);
+    const auto chosen = quadsIn(hudSheet(10), 0.0f, 10.0f);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen.front().destination.x(), 13 * 32.0f);
+    EXPECT_EQ(chosen.front().color, assets.invalidBorderColor) << "nothing to drag there";
 }
 
 TEST_F(DrawTargetingTest, AClickQueuesTheWalkAndTheDeedTheTileOffers)

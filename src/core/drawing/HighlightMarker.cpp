@@ -1,4 +1,4 @@
-#include "ui/hud/HighlightMarker.h"
+#include "core/drawing/HighlightMarker.h"
 
 #include <algorithm>
 #include <array>
@@ -20,55 +20,55 @@
 #include "data/manager/PlayerEntity.h"
 
 namespace {
-constexpr int kMarkerTileSheet = 10;
-constexpr int kPortraitBorderSheet = 41;
-constexpr int kAreaDotSheet = 52;
-constexpr float kMarkerBaseDepth = 3.2f;
-constexpr float kCentreFrameDepth = 4.1f;
-constexpr float kMarkerCeiling = 0.2f;
-constexpr float kEmphasisedCeiling = 0.4f;
-constexpr float kBorderFrameMs = 100.0f;
-const Kelvane::Color kMarkerWhite{255, 255, 255, 255};
+constexpr int kHighlightTileSheet = 10;
+constexpr int kHighlightPortraitSheet = 41;
+constexpr int kHighlightAreaSheet = 52;
+constexpr float kHighlightBaseDepth = 3.2f;
+constexpr float kHighlightCentreDepth = 4.1f;
+constexpr float kHighlightCeiling = 0.2f;
+constexpr float kHighlightEmphasisedCeiling = 0.4f;
+constexpr float kHighlightBorderFrameMs = 100.0f;
+const Kelvane::Color kHighlightWhite{255, 255, 255, 255};
 
 // Brightness thresholds from the top: at or above (inclusive) or strictly above the value.
-struct MarkerStep
+struct HighlightStep
 {
     float from;
     bool inclusive;
     int cell;
 };
-constexpr std::array<MarkerStep, 5> kMarkerSteps{{
+constexpr std::array<HighlightStep, 5> kHighlightMarkerSteps{{
     {0.4f, true, 8},
     {0.3f, false, 7},
     {0.2f, false, 6},
     {0.2f, true, 2},
     {0.1f, false, 1},
 }};
-constexpr std::array<MarkerStep, 3> kAreaSteps{{
+constexpr std::array<HighlightStep, 3> kHighlightAreaSteps{{
     {0.2f, true, 3},
     {0.15f, false, 2},
     {0.1f, false, 1},
 }};
 
-template <std::size_t N> int cellFromSteps(const std::array<MarkerStep, N>& steps, float alpha)
+template <std::size_t N> int highlightCellFromSteps(const std::array<HighlightStep, N>& steps, float alpha)
 {
-    for (const MarkerStep& step : steps) {
+    for (const HighlightStep& step : steps) {
         if (step.inclusive ? alpha >= step.from : alpha > step.from)
             return step.cell;
     }
     return 0;
 }
 
-Kelvane::Rect tileRectOf(const Kelvane::GridPosition& position, glm::ivec2 tile)
+Kelvane::Rect highlightTileRect(const Kelvane::GridPosition& position, glm::ivec2 tile)
 {
     return Kelvane::Rect(static_cast<float>(position.x * tile.x), static_cast<float>(position.y * tile.y),
                          static_cast<float>(tile.x), static_cast<float>(tile.y));
 }
 
-glm::ivec2 settingsTile() { return GlobalSettings::instance().tileDimensions; }
+glm::ivec2 highlightSettingsTile() { return GlobalSettings::instance().tileDimensions; }
 
 // The rectangle leant like the raised tile under it, and the depth just above that tile.
-std::pair<Kelvane::Rect, float> raisedPlacement(Manager& manager, Kelvane::Rect rectangle,
+std::pair<Kelvane::Rect, float> highlightRaisedPlacement(Manager& manager, Kelvane::Rect rectangle,
                                                 const Kelvane::GridPosition& heightAt, const Kelvane::Rect& view,
                                                 float baseDepth)
 {
@@ -87,20 +87,20 @@ HighlightMarker& HighlightMarker::instance()
     return marker;
 }
 
-int HighlightMarker::markerCell(float alpha) { return cellFromSteps(kMarkerSteps, alpha); }
+int HighlightMarker::markerCell(float alpha) { return highlightCellFromSteps(kHighlightMarkerSteps, alpha); }
 
-int HighlightMarker::areaCell(float alpha) { return cellFromSteps(kAreaSteps, alpha); }
+int HighlightMarker::areaCell(float alpha) { return highlightCellFromSteps(kHighlightAreaSteps, alpha); }
 
 void HighlightMarker::update(Manager& manager, float elapsedMs, const Kelvane::GridPosition& target)
 {
     const float step = elapsedMs / 1000.0f;
     if (emphasised) {
-        if (alpha < kEmphasisedCeiling)
-            alpha = std::min(alpha + step, kEmphasisedCeiling);
-    } else if (alpha > kMarkerCeiling) {
-        alpha = std::max(std::min(alpha, kEmphasisedCeiling) - step, kMarkerCeiling);
-    } else if (alpha < kMarkerCeiling) {
-        alpha = std::min(alpha + step, kMarkerCeiling);
+        if (alpha < kHighlightEmphasisedCeiling)
+            alpha = std::min(alpha + step, kHighlightEmphasisedCeiling);
+    } else if (alpha > kHighlightCeiling) {
+        alpha = std::max(std::min(alpha, kHighlightEmphasisedCeiling) - step, kHighlightCeiling);
+    } else if (alpha < kHighlightCeiling) {
+        alpha = std::min(alpha + step, kHighlightCeiling);
     }
     previousPosition = position;
     position = target;
@@ -118,11 +118,11 @@ void HighlightMarker::tickBorder(Manager& manager, float elapsedMs)
         return;
     }
     borderTimer += elapsedMs;
-    int frame = static_cast<int>(std::floor(borderTimer / kBorderFrameMs));
-    const Kelvane::TileSheet& sheet = AssetRegistry::instance().getTileSheet(kPortraitBorderSheet);
+    int frame = static_cast<int>(std::floor(borderTimer / kHighlightBorderFrameMs));
+    const Kelvane::TileSheet& sheet = AssetRegistry::instance().getTileSheet(kHighlightPortraitSheet);
     const int cells = sheet.columns * sheet.rows;
     if (cells > 0 && frame >= cells) {
-        borderTimer -= kBorderFrameMs * static_cast<float>(cells);
+        borderTimer -= kHighlightBorderFrameMs * static_cast<float>(cells);
         frame -= cells;
     }
     if (manager.has<Glyph>(partner))
@@ -134,10 +134,10 @@ void HighlightMarker::drawAtHovered(Manager& manager, Kelvane::Renderer& rendere
 {
     if (position == Kelvane::noPosition)
         return;
-    const auto [rectangle, depth] = raisedPlacement(manager, tileRectOf(position, tileSize),
-                                                    RegionMap::instance().mouseTile, camera.view, kMarkerBaseDepth);
-    renderer.drawTile(rectangle, AssetRegistry::instance().getTileSheet(kMarkerTileSheet), markerCell(alpha), depth,
-                      1.0f, kMarkerWhite);
+    const auto [rectangle, depth] = highlightRaisedPlacement(manager, highlightTileRect(position, tileSize),
+                                                    RegionMap::instance().mouseTile, camera.view, kHighlightBaseDepth);
+    renderer.drawTile(rectangle, AssetRegistry::instance().getTileSheet(kHighlightTileSheet), markerCell(alpha), depth,
+                      1.0f, kHighlightWhite);
 }
 
 void HighlightMarker::drawAtTile(Manager& manager, Kelvane::Renderer& renderer, const Kelvane::Rect& view,
@@ -145,7 +145,7 @@ void HighlightMarker::drawAtTile(Manager& manager, Kelvane::Renderer& renderer, 
 {
     if (GlobalSettings::instance().videoMode)
         return;
-    drawAtRect(manager, renderer, tileRectOf(at, settingsTile()), at, view, valid);
+    drawAtRect(manager, renderer, highlightTileRect(at, highlightSettingsTile()), at, view, valid);
 }
 
 void HighlightMarker::drawAtRect(Manager& manager, Kelvane::Renderer& renderer, const Kelvane::Rect& rectangle,
@@ -155,12 +155,12 @@ void HighlightMarker::drawAtRect(Manager& manager, Kelvane::Renderer& renderer, 
     Kelvane::Color colour = valid ? assets.validBorderColor : assets.invalidBorderColor;
     if (!RegionMap::instance().isOpenToBelow(at))
         colour = assets.regularBorderColor;
-    const auto [placed, depth] = raisedPlacement(manager, rectangle, at, view, kMarkerBaseDepth);
-    const Kelvane::TileSheet& sheet = assets.getTileSheet(kMarkerTileSheet);
+    const auto [placed, depth] = highlightRaisedPlacement(manager, rectangle, at, view, kHighlightBaseDepth);
+    const Kelvane::TileSheet& sheet = assets.getTileSheet(kHighlightTileSheet);
     const int cell = markerCell(alpha);
     if (!sheet.hasTile(cell))
         return;
-    renderer.drawTextureById(placed, sheet.texture.id, depth, colour, sheet.tileUv(cell));
+    renderer.drawTexture(placed, sheet.texture, depth, colour, sheet.tileUv(cell));
 }
 
 Kelvane::GridPosition HighlightMarker::drawPath(Manager& manager, Kelvane::Renderer& renderer,
@@ -179,7 +179,7 @@ Kelvane::GridPosition HighlightMarker::drawPath(Manager& manager, Kelvane::Rende
             result = at;
             valid = true;
         }
-        drawAtRect(manager, renderer, tileRectOf(at, settingsTile()), at, view, valid);
+        drawAtRect(manager, renderer, highlightTileRect(at, highlightSettingsTile()), at, view, valid);
         if (valid || keepGoing)
             continue;
         if (result == positions.back())
@@ -197,7 +197,7 @@ Kelvane::GridPosition HighlightMarker::drawArea(Manager& manager, Kelvane::Rende
     if (positions.empty())
         return Kelvane::noPosition;
     RegionMap& map = RegionMap::instance();
-    const glm::ivec2 tile = settingsTile();
+    const glm::ivec2 tile = highlightSettingsTile();
     Kelvane::GridPosition result = positions.back();
     for (std::size_t i = 0; i < positions.size(); ++i) {
         const Kelvane::GridPosition& at = positions[i];
@@ -206,13 +206,13 @@ Kelvane::GridPosition HighlightMarker::drawArea(Manager& manager, Kelvane::Rende
             result = at;
         if (i > 0) {
             if (map.isTileExplored(at))
-                drawAreaCell(manager, renderer, tileRectOf(at, tile), at, camera.view);
+                drawAreaCell(manager, renderer, highlightTileRect(at, tile), at, camera.view);
             continue;
         }
         const int entity = top.entityId;
         if (top.visible && manager.has<Actor>(entity) && !manager.has<MoveAnimation>(entity)) {
-            renderer.drawTile(tileRectOf(at, tile), AssetRegistry::instance().getTileSheet(kPortraitBorderSheet), 0,
-                              kCentreFrameDepth, GlobalSettings::instance().getUiScale(), {255, 255, 255, 35});
+            renderer.drawTile(highlightTileRect(at, tile), AssetRegistry::instance().getTileSheet(kHighlightPortraitSheet), 0,
+                              kHighlightCentreDepth, GlobalSettings::instance().getUiScale(), {255, 255, 255, 35});
         } else {
             drawAtHovered(manager, renderer, camera, tile);
         }
@@ -223,7 +223,7 @@ Kelvane::GridPosition HighlightMarker::drawArea(Manager& manager, Kelvane::Rende
 void HighlightMarker::drawAreaCell(Manager& manager, Kelvane::Renderer& renderer, const Kelvane::Rect& rectangle,
                                    const Kelvane::GridPosition& at, const Kelvane::Rect& view) const
 {
-    const auto [placed, depth] = raisedPlacement(manager, rectangle, at, view, kMarkerBaseDepth);
-    renderer.drawTile(placed, AssetRegistry::instance().getTileSheet(kAreaDotSheet), areaCell(alpha), depth, 1.0f,
-                      kMarkerWhite);
+    const auto [placed, depth] = highlightRaisedPlacement(manager, rectangle, at, view, kHighlightBaseDepth);
+    renderer.drawTile(placed, AssetRegistry::instance().getTileSheet(kHighlightAreaSheet), areaCell(alpha), depth, 1.0f,
+                      kHighlightWhite);
 }
