@@ -8,6 +8,7 @@
 #include "ui/hud/DrawMessageLog.h"
 #include "ui/hud/DrawResourceBars.h"
 #include "ui/hud/DrawTargeting.h"
+#include "ui/hud/FloatingOverlays.h"
 #include "ui/hud/TutorialScreen.h"
 #include "ui/hud/ZoomView.h"
 
@@ -16,6 +17,9 @@ void installHudSystems(SystemFactoryTable& table)
     table.install<ZoomView>("ZoomView");
     table.install<DrawGlyph>("DrawGlyph");
     table.install<DrawTargeting>("DrawTargeting");
+    table.install<DrawAnimatedDirectionMark>("DrawAnimatedDirectionMark");
+    table.install<DrawDamageNumbers>("DrawDamageNumbers");
+    table.install<DrawSkillLevelUpAnimation>("DrawSkillLevelUpAnimation");
     table.install<DrawResourceBars>("DrawResourceBars");
     table.install<DrawHealthBars>("DrawHealthBars");
     table.install<DrawMessageLog>("DrawMessageLog");

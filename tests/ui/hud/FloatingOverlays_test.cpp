@@ -1,0 +1,113 @@
+#include "components/Sight.h"
+#include "data/entities/EntityTemplates.h"
+#include "ui/hud/FloatingOverlays.h"
+#include "ui/hud/HudTestSupport.h"
+
+namespace {
+
+class FloatingOverlaysTest : public HudTest
+{
+  protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        for (int sheet : {16, 48})
+            assets.tileSheets[sheet] = Kelvane::TileSheet(namedTexture(hudSheet(sheet), 64, 64), 16, 6);
+        EntityTemplates::instance().damageNumbers.clear();
+        manager.progressNotices.clear();
+    }
+    void TearDown() override
+    {
+        for (int sheet : {16, 48})
+            assets.tileSheets.erase(sheet);
+        EntityTemplates::instance().damageNumbers.clear();
+        manager.progressNotices.clear();
+        HudTest::TearDown();
+    }
+
+    static DamageNumber number(int amount, float delay, bool critical)
+    {
+        DamageNumber made;
+        made.amount = amount;
+        made.tile = {5, 5, 0};
+        made.color = {200, 40, 40, 0};
+        made.timer = -delay;
+        made.critical = critical;
+        return made;
+    }
+};
+
+TEST_F(FloatingOverlaysTest, ADelayedNumberShowsLateAndLeaves750MsAfterShowing)
+{
+    DrawDamageNumbers numbers(manager);
+    EntityTemplates::instance().damageNumbers.push_back(number(7, 200.0f, false));
+    numbers.update(150.0f);
+    numbers.drawWorld(renderer, camera);
+    EXPECT_TRUE(quadsIn(hudSheet(48), 49.0f, 51.0f).empty());
+    numbers.update(100.0f);
+    numbers.drawWorld(renderer, camera);
+    EXPECT_EQ(quadsIn(hudSheet(48), 49.0f, 51.0f).size(), 1u);
+    numbers.update(699.0f);
+    EXPECT_EQ(EntityTemplates::instance().damageNumbers.size(), 1u);
+    numbers.update(1.0f);
+    EXPECT_TRUE(EntityTemplates::instance().damageNumbers.empty());
+}
+
+TEST_F(FloatingOverlaysTest, AnEmphasisedNumberIsLargerAndEndsInABang)
+{
+    DrawDamageNumbers numbers(manager);
+    EntityTemplates::instance().damageNumbers.push_back(number(12, 0.0f, true));
+    numbers.drawWorld(renderer, camera);
+    const auto digits = quadsIn(hudSheet(48), 49.0f, 51.0f);
+    ASSERT_EQ(digits.size(), 3u);
+    EXPECT_FLOAT_EQ(digits[0].destination.width, 32.4f);
+    EXPECT_FLOAT_EQ(digits[0].destination.x(), 5 * 32 + 16);
+    EXPECT_FLOAT_EQ(digits[1].destination.x(), 5 * 32 + 16 + 32.0f);
+    EXPECT_EQ(digits[0].color, Kelvane::Color(200, 40, 40, 255));
+
+    renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1920.0f, 1080.0f));
+    EntityTemplates::instance().damageNumbers.front().timer = 0.8f * 750.0f;
+    numbers.drawWorld(renderer, camera);
+    const auto risen = quadsIn(hudSheet(48), 49.0f, 51.0f);
+    ASSERT_EQ(risen.size(), 3u);
+    EXPECT_FLOAT_EQ(risen[0].destination.x(), 5 * 32 + 16 + 11);
+    EXPECT_FLOAT_EQ(risen[0].destination.y(), 5 * 32 + 16 + 17);
+    EXPECT_NEAR(risen[0].destination.width, 14.4f, 1e-3);
+}
+
+TEST_F(FloatingOverlaysTest, LevelUpsAreShownTwoSecondsEachInTheirOrder)
+{
+    DrawSkillLevelUpAnimation levels(manager);
+    ProgressNotice first;
+    first.skillName = "Archery";
+    first.tile = {10, 10, 0};
+    ProgressNotice second = first;
+    second.skillName = "Cooking";
+    manager.progressNotices = {first, second};
+    levels.update(16.0f);
+    EXPECT_EQ(levels.shown.skillName, "Archery");
+    levels.update(1984.0f);
+    EXPECT_TRUE(levels.shown.skillName.empty());
+    levels.update(16.0f);
+    EXPECT_EQ(levels.shown.skillName, "Cooking");
+    EXPECT_TRUE(manager.progressNotices.empty());
+}
+
+TEST_F(FloatingOverlaysTest, CreaturesOutOfSightHiddenOrMovingHaveNoFacingMark)
+{
+    manager.addComponent(player, Sight{});
+    const int hidden = addCreature({12, 10, 0}, 5.0f, 5.0f);
+    manager.addComponent(hidden, Sight{});
+    map.findLayer(hidden, {12, 10, 0})->hidden = true;
+    const int unseen = addCreature({14, 10, 0}, 5.0f, 5.0f);
+    manager.addComponent(unseen, Sight{});
+    map.findLayer(unseen, {14, 10, 0})->visible = false;
+    DrawAnimatedDirectionMark marks(manager);
+    marks.drawWorld(renderer, camera);
+    const auto drawn = quadsIn(hudSheet(16), 0.0f, 10.0f);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_FLOAT_EQ(drawn.front().destination.x(), 10 * 32 - 3);
+    EXPECT_FLOAT_EQ(drawn.front().destination.width, 38.0f);
+}
+
+} // namespace
