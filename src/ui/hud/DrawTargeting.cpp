@@ -221,19 +221,21 @@ void DrawTargeting::handleClickToMove()
     const int acting = actingEntity();
     const Kelvane::GridPosition hovered = RegionMap::instance().mouseTile;
     const bool canWalk = manager->has<Position2D>(acting) && manager->has<Moveable>(acting);
-    if ((hovered != Kelvane::noPosition && canWalk) || state.pathDirty) {
+    // A refresh asked for while nobody can walk or nothing is hovered would search from or to nowhere.
+    if (state.pathDirty && (!canWalk || hovered == Kelvane::noPosition))
+        state.pathDirty = false;
+    if (hovered != Kelvane::noPosition && canWalk) {
         if (acting != lastActingEntity || hovered != lastHoveredTile || state.pathDirty) {
             state.pathDirty = false;
             const Kelvane::GridPosition step = manager->has<Moveable>(acting)
                                                    ? manager->getComponent<Moveable>(acting).grid()
                                                    : Kelvane::noPosition;
-            const Kelvane::GridPosition start = step != Kelvane::noPosition || !manager->has<Position2D>(acting)
-                                                    ? step
-                                                    : manager->getComponent<Position2D>(acting).grid();
+            const Kelvane::GridPosition start =
+                step != Kelvane::noPosition ? step : manager->getComponent<Position2D>(acting).grid();
             const bool sameLevel = start.z == hovered.z;
             const int reach = std::max(std::abs(start.x - hovered.x), std::abs(start.y - hovered.y));
             path.clear();
-            if (sameLevel && reach > 1 && start != Kelvane::noPosition)
+            if (sameLevel && reach > 1)
                 path = findPath(*manager, start, hovered);
             if (sameLevel) {
                 if (path.empty())
@@ -254,7 +256,7 @@ void DrawTargeting::handleClickToMove()
 
     const bool rotating =
         manager->inputManager && KeyBindings::instance().isHeld(kTargetingRotateKey, *manager->inputManager);
-    if (!rotating && !path.empty() && leftClick()) {
+    if (!rotating && !path.empty() && leftClick() && canWalk) {
         const Action chosen = ActionSelector::defaultAction(acting, *manager, path.front(), true);
         if (chosen.type != ActionType::None && manager->has<Actor>(acting)) {
             std::deque<Action>& queue = manager->getComponent<Actor>(acting).actionQueue;

@@ -297,6 +297,21 @@ TEST_F(DrawTargetingTest, AnOrderedEntityTakesTheClickAndControlReturnsToThePlay
     EXPECT_FLOAT_EQ(state().lastOrderTime, clock.minute - 0.5f) << "less than a minute since the last order";
 }
 
+TEST_F(DrawTargetingTest, AnOrderedEntityThatCannotWalkGetsNoPathEvenWhenARefreshIsAsked)
+{
+    const int post = manager.createEntity();
+    manager.addComponent(post, Actor{});
+    state().orderedEntity = post;
+    state().pathDirty = true;
+    DrawTargeting targeting(manager);
+    map.mouseTile = {14, 10, 0};
+    click(kLeft);
+    targeting.input();
+    EXPECT_TRUE(targeting.path.empty());
+    EXPECT_TRUE(manager.getComponent<Actor>(post).actionQueue.empty());
+    EXPECT_FALSE(state().pathDirty);
+}
+
 TEST_F(DrawTargetingTest, RotateHeldTurnsOnlyAndRightClickClearsTheQueue)
 {
     DrawTargeting targeting(manager);
