@@ -36,12 +36,3 @@ class AIPlan
     float cost = 0.0f;
     Manager* manager;
 };
-
-// The plans whose rules come later: registered now so that the table's order, names, goals and costs
-// never move, answering "does not apply" until then.
-class LaterPlan : public AIPlan
-{
-  public:
-    using AIPlan::AIPlan;
-    Action evaluate(int, const PlanGoal&) override { return makeAction(); }
-};

@@ -128,9 +128,7 @@ void addScheduleGoals(GoalList& goals, int entity, Manager& manager)
         return;
     if (clock.phase == 8 || clock.phase == 9)
         goals.emplace_back(AIGoal::Relax, kScheduleWeight);
-    const std::uint32_t workplace =
-        manager.has<Crafter>(entity) ? manager.getComponent<Crafter>(entity).workplace : 0;
-    if (workplace != 0) {
+    if (workBuildingOf(manager, entity) != 0) {
         goals.emplace_back(AIGoal::WorkAtBuilding, kScheduleWeight);
         return;
     }
@@ -144,6 +142,11 @@ void addScheduleGoals(GoalList& goals, int entity, Manager& manager)
         kind = std::as_const(companies).getCompany(company).kind;
     }
     goals.emplace_back(kind == 2 ? AIGoal::PatrolSettlement : AIGoal::Relax, kScheduleWeight);
+}
+
+std::uint32_t workBuildingOf(Manager& manager, int entity)
+{
+    return manager.has<Crafter>(entity) ? manager.getComponent<Crafter>(entity).workplace : 0;
 }
 
 void addEnemyGoals(GoalList& goals, int entity, Manager& manager)

@@ -16,3 +16,8 @@ bool isNight(const WorldClock& clock)
     const long long timeOfDay = minute % day;
     return timeOfDay < 241 || timeOfDay > 1259;
 }
+
+bool isWorkingHours(const WorldClock& clock)
+{
+    return isDay(clock) && clock.phase != 8 && clock.phase != 9;
+}

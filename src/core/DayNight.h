@@ -10,3 +10,5 @@ inline bool isDay(const WorldClock& clock)
 {
     return !isNight(clock);
 }
+// Daytime, save for the evening phases 8 and 9 that people spend at home.
+bool isWorkingHours(const WorldClock& clock);

@@ -8,6 +8,8 @@
 #include "components/Glyph.h"
 #include "components/Name.h"
 #include "components/Position2D.h"
+#include "core/DayNight.h"
+#include "core/WorldClock.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/manager/Manager.h"
 #include "systems/sound/SoundWorld.h"
@@ -45,19 +47,13 @@ Kelvane::Color fadeFromBackground(Kelvane::Color frame, double weight)
 
 bool isNightForSounds(const SoundClockTime& time)
 {
-    const long long minute = static_cast<long long>(time.minutes);
-    if (time.heldAtNight && time.heldAtDay) {
-        const long long phase = (minute + 480) % 360;
-        return !(phase >= 71 && phase <= 239);
-    }
-    if (time.heldAtNight)
-        return true;
-    if (time.heldAtDay)
-        return false;
-    // A clock read from a damaged save must not divide by zero.
-    const long long day = time.minutesPerDay > 0 ? time.minutesPerDay : 1440;
-    const long long phase = (minute + 480) % day;
-    return !(phase >= 241 && phase <= 1259);
+    // The one day rule of the world clock, on the sound world's copy of its fields.
+    WorldClock clock;
+    clock.minute = time.minutes;
+    clock.minutesPerDay = time.minutesPerDay;
+    clock.dayDisabled = time.heldAtNight;
+    clock.nightDisabled = time.heldAtDay;
+    return isNight(clock);
 }
 
 double sensedFadeWeight(double sensedTimer)
