@@ -7,6 +7,11 @@
 // share of it, and the counters give the time of sight and of path searches, and the A* expansions,
 // apart.
 //
+// A settlement row: 300 members of 20 work buildings, each with a workbench and a bed of their own, a
+// third of them fishers with spots over water at the level's edge and some militia patrolling, among
+// 700 deer and wolves, at day. Besides the turn and the A* expansions it counts how often the plans
+// walked a whole storage.
+//
 // One update of the walking systems (turning, glides, tile steps) with 1,000 actors on a 192×192 level,
 // all walking (wanted within 3 ms) and all idle (0.3 ms), and one look for falls over 5,000 lying items
 // (1 ms). Each row also times, in the same run, the least such an update must do: a walk over the same
@@ -36,26 +41,36 @@
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/util/Random.h"
 #include "ai/PursuitPlans.h"
+#include "ai/WorkBuildings.h"
+#include "ai/WorkPlans.h"
 #include "components/ActionNames.h"
-#include "components/ArtificialIntelligence.h"
-#include "components/Stamina.h"
-#include "data/character/CharacterDatabase.h"
-#include "data/character/CharacterTypes.h"
-#include "systems/actions/RestAndSleep.h"
 #include "components/Actor.h"
+#include "components/ArtificialIntelligence.h"
+#include "components/Crafter.h"
+#include "components/Equipment.h"
 #include "components/Health.h"
 #include "components/Item.h"
+#include "components/Member.h"
 #include "components/Moveable.h"
 #include "components/Name.h"
+#include "components/Ownership.h"
 #include "components/Player.h"
 #include "components/Position2D.h"
+#include "components/RestingPlace.h"
 #include "components/Sight.h"
+#include "components/Stamina.h"
 #include "components/Tags.h"
+#include "components/Tool.h"
 #include "core/WorldClock.h"
 #include "core/maps/RegionMap.h"
+#include "data/character/CharacterDatabase.h"
+#include "data/character/CharacterTypes.h"
 #include "data/entities/EntityTemplates.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/history/WorldLocks.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
+#include "systems/actions/RestAndSleep.h"
 #include "systems/combat/EntityAttack.h"
 #include "systems/movement/DropToMapBelow.h"
 #include "systems/movement/ProcessMoveAnimation.h"
@@ -66,7 +81,9 @@ namespace {
 
 constexpr int kTurnLevelSide = 192;
 constexpr double kFrameBudgetMs = 16.7;
-const std::vector<std::string> kTurnCreatures{"core_2_Grey_Wolf", "core_2_Red_Deer"};
+const std::vector<std::string> kTurnCreatures{"core_2_Grey_Wolf",    "core_2_Red_Deer",
+                                              "core_2_Tarn_Smith",   "core_2_Tarn_Fisher",
+                                              "core_2_Tarn_Militia", "core_2_Fishing_Spot"};
 
 struct TurnScene
 {
@@ -244,9 +261,135 @@ void BM_CreatureTurnRinged(benchmark::State& state)
     runTurns(state, {static_cast<int>(state.range(0)), true}, false);
 }
 
+constexpr int kSettlementBuildings = 20;
+constexpr int kSettlementMembers = 300;
+constexpr int kSettlementOthers = 700;
+
+// A thing of the settlement made by hand: beds and workbenches have no definition of their own here.
+int settlementThing(Manager& manager, const char* id, const Kelvane::GridPosition& at, bool blocks)
+{
+    const int entity = newSceneEntity(manager);
+    manager.addComponent(entity, Name(id, id, "", "", ""));
+    manager.addComponent(entity, Position2D(at, 0));
+    TileLayer layer;
+    layer.entityId = entity;
+    layer.name = id;
+    layer.blocksMovement = blocks;
+    RegionMap::instance().pushLayer(layer, at);
+    return entity;
+}
+
+// Four rows of five buildings, 8 by 8 tiles, cleared of walls; fifteen members each.
+int buildSettlementScene(Manager& manager)
+{
+    const int player = buildTurnScene(manager, {kSettlementOthers, false});
+    RegionMap& region = RegionMap::instance();
+    BuildingRegistry& registry = BuildingRegistry::instance();
+    WorldWriteLock guard(registry.lock);
+    registry.reset();
+    TileLayer floor;
+    floor.name = "floor";
+    int placed = 0;
+    for (int b = 0; b < kSettlementBuildings; ++b) {
+        const int left = 20 + (b % 5) * 32;
+        const int top = 20 + (b / 5) * 40;
+        const unsigned id = static_cast<unsigned>(b + 1);
+        BuildingInstance building;
+        building.id = id;
+        building.mapName = "bench_workshop";
+        building.region = 0;
+        building.position = {left, top, 0};
+        building.footprint = BuildingMapRect(left, top, 8, 8);
+        registry.instances[id] = building;
+        for (const Kelvane::GridPosition& tile : buildingTiles(building, 0))
+            if (!region.isPassable(manager, tile, false, true)) {
+                region.clearTile(tile);
+                region.pushLayer(floor, tile);
+            }
+        const int bench = settlementThing(manager, "bench_workbench", {left + 4, top + 4, 0}, true);
+        Tool tool;
+        tool.qualities[14] = 1;
+        manager.addComponent(bench, tool);
+        for (int k = 0; k < kSettlementMembers / kSettlementBuildings; ++k) {
+            // A third fish, a fifth of the rest patrol the building's border, the others work at the bench.
+            const char* kind = k % 3 == 0   ? "core_2_Tarn_Fisher"
+                               : k % 5 == 1 ? "core_2_Tarn_Militia"
+                                            : "core_2_Tarn_Smith";
+            const Kelvane::GridPosition at{left + k % 8, top + (k < 8 ? 0 : 8), 0};
+            const int member = spawnCreature(manager, kind, at);
+            if (member == 0)
+                continue;
+            manager.getOrAdd<Member>(member).company = 1;
+            Crafter& crafter = manager.getOrAdd<Crafter>(member);
+            crafter.workplace = id;
+            manager.getOrAdd<Equipment>(member);
+            const int bed = settlementThing(manager, "bench_bed", {left + k % 8, top + 1 + k / 8, 0}, false);
+            manager.addComponent(bed, RestingPlace{});
+            Ownership ownership;
+            ownership.owner = member;
+            manager.addComponent(bed, ownership);
+            ++placed;
+        }
+    }
+    registry.buildingMaps.emplace("bench_workshop", BuildingMap(9, 9));
+    for (int y = 2; y < kTurnLevelSide; y += 6)
+        spawnCreature(manager, "core_2_Fishing_Spot", {kTurnLevelSide - 2, y, 0});
+    return placed > 0 ? player : 0;
+}
+
+void BM_SettlementTurn(benchmark::State& state)
+{
+    static const bool loaded = loadCoreDefinitions(kTurnCreatures);
+    if (!loaded) {
+        state.SkipWithError("core definitions missing");
+        return;
+    }
+    Manager manager;
+    double turnMs = 0.0;
+    double expansions = 0.0;
+    PlanStorageScans scans;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int player = buildSettlementScene(manager);
+        if (player == 0) {
+            state.SkipWithError("no members placed");
+            return;
+        }
+        StandInTurn turn(manager);
+        Kelvane::levelSearchStats() = {};
+        planStorageScans() = {};
+        const auto begun = std::chrono::steady_clock::now();
+        state.ResumeTiming();
+        turn.wait(player);
+        state.PauseTiming();
+        turnMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+        expansions += static_cast<double>(Kelvane::levelSearchStats().expansions);
+        scans.pickUp += planStorageScans().pickUp;
+        scans.drinkFromMap += planStorageScans().drinkFromMap;
+        scans.fishing += planStorageScans().fishing;
+        scans.building += planStorageScans().building;
+        state.ResumeTiming();
+    }
+    {
+        WorldWriteLock guard(BuildingRegistry::instance().lock);
+        BuildingRegistry::instance().reset();
+    }
+    RegionMap::instance().clearLevelMaps();
+    playerEntityId = 0;
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["turn_ms"] = turnMs / runs;
+    state.counters["of_budget"] = turnMs / runs / kFrameBudgetMs;
+    state.counters["expansions"] = expansions / runs;
+    state.counters["pickup_scans"] = static_cast<double>(scans.pickUp) / runs;
+    state.counters["drink_scans"] = static_cast<double>(scans.drinkFromMap) / runs;
+    state.counters["fishing_scans"] = static_cast<double>(scans.fishing) / runs;
+    state.counters["building_scans"] = static_cast<double>(scans.building) / runs;
+}
+
 BENCHMARK(BM_CreatureTurn)->Arg(1000)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CreatureTurnLogged)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CreatureTurnRinged)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SettlementTurn)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "ai/AILog.h"
+#include "ai/WorkBuildings.h"
 #include "components/ActionNames.h"
 #include "components/ArtificialIntelligence.h"
 #include "components/Durability.h"
@@ -103,6 +104,7 @@ template <typename Kind> Action APickUp::findNearest(int entity, int type, bool 
 {
     const Kelvane::GridPosition own = manager->getComponent<Position2D>(entity).grid();
     const RegionMap& region = RegionMap::instance();
+    ++planStorageScans().pickUp;
     int best = 0;
     int bestDistance = kItemPlanFarAway;
     PlanGoal pending;

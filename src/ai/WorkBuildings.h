@@ -17,6 +17,7 @@ std::vector<Kelvane::GridPosition> buildingTiles(const BuildingInstance& placed,
 // How often the plans walked a whole component storage, for the turn benchmark.
 struct PlanStorageScans
 {
+    std::uint64_t pickUp = 0;
     std::uint64_t drinkFromMap = 0;
     std::uint64_t fishing = 0;
     std::uint64_t building = 0;

@@ -2,7 +2,6 @@
 // that fail on bad data.
 
 #include <stdexcept>
-
 #include <typeinfo>
 
 #include <gtest/gtest.h>
