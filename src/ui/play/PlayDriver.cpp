@@ -536,11 +536,20 @@ bool PlayDriver::logHolds(const std::string& text) const
 
 const PlayDriver::DrawnText* PlayDriver::findText(const std::string& caption) const
 {
-    const auto exact = std::find_if(drawn.begin(), drawn.end(), [&](const DrawnText& t) { return t.text == caption; });
+    // A caption scrolled out of the window is drawn but clipped away: no player could click it.
+    const auto onWindow = [this](const DrawnText& t) {
+        const float x = t.area.x() + t.area.width / 2.0f;
+        const float y = t.area.y() + t.area.height / 2.0f;
+        return x >= 0.0f && y >= 0.0f && x < static_cast<float>(game.window.width) &&
+               y < static_cast<float>(game.window.height);
+    };
+    const auto exact = std::find_if(drawn.begin(), drawn.end(),
+                                    [&](const DrawnText& t) { return t.text == caption && onWindow(t); });
     if (exact != drawn.end())
         return &*exact;
-    const auto within = std::find_if(drawn.begin(), drawn.end(),
-                                     [&](const DrawnText& t) { return t.text.find(caption) != std::string::npos; });
+    const auto within = std::find_if(drawn.begin(), drawn.end(), [&](const DrawnText& t) {
+        return t.text.find(caption) != std::string::npos && onWindow(t);
+    });
     return within != drawn.end() ? &*within : nullptr;
 }
 
