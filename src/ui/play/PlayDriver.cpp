@@ -34,8 +34,8 @@ namespace {
 
 constexpr std::uint32_t playDefaultSeconds = 120;
 constexpr std::uint32_t playLeftShift = SDLK_LSHIFT;
-// Frames a key press is given to move the player before the next key is tried.
-constexpr int playStepSettleFrames = 20;
+// Frames a key is held for a step before the next key is tried.
+constexpr int playStepSettleFrames = 30;
 // Frames the game is given after a click before the turn is judged.
 constexpr int playTurnSettleFrames = 10;
 
@@ -413,9 +413,22 @@ void PlayDriver::addStep(const PlayStep& next, const std::vector<std::uint32_t>&
         *from = playerTile();
         return Tick::Next;
     });
-    addKeyPress(keys.front());
-    ticks.push_back([this, pressed] {
+    const std::uint32_t key = keys.front();
+    ticks.push_back([this, pressed, key] {
+        pushKey(key, true);
         *pressed = frame;
+        return Tick::Next;
+    });
+    // Held as a player holds it: the game takes a step only once its repeat delay has run out, and
+    // let go as soon as the step is under way, so that it stays one step.
+    addWait([this, from, pressed] {
+        Manager& manager = Manager::instance();
+        const int p = player();
+        const bool acting = manager.has<Actor>(p) && !manager.getComponent<Actor>(p).actionQueue.empty();
+        return playerTile() != *from || acting || frame - *pressed >= playStepSettleFrames;
+    });
+    ticks.push_back([this, key] {
+        pushKey(key, false);
         return Tick::Next;
     });
     addWait([this, from, pressed] {
@@ -464,11 +477,15 @@ void PlayDriver::addFightTurn(int turn, int turns)
             playFail("the creature is gone before it answered");
         bool answered = health < playerHealth || manager.getComponent<Health>(p).killer == spawned;
         if (!answered && manager.has<Name>(spawned)) {
+            // Its blow, landed or not, is told in a line that starts with its name.
             const std::string name = playLower(manager.getComponent<Name>(spawned).getFullName());
             const std::vector<Kelvane::TextLabel>& lines = MessageLog::instance().lines;
-            for (std::size_t i = std::min(logLines, lines.size()); i < lines.size() && !answered; ++i)
-                answered = playLower(lines[i].text).find(name) != std::string::npos &&
-                           playLower(lines[i].text).find(name) < 12;
+            for (std::size_t i = std::min(logLines, lines.size()); i < lines.size() && !answered; ++i) {
+                std::string line = playLower(lines[i].text);
+                if (line.starts_with("[color=") && line.find(']') != std::string::npos)
+                    line.erase(0, line.find(']') + 1);
+                answered = line.starts_with(name) || line.starts_with("the " + name);
+            }
         }
         if (creature < spawnedHealth && answered) {
             std::printf("play: after %d turns the creature has %.1f health and the player %.1f\n", turn,
