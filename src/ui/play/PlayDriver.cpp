@@ -248,7 +248,7 @@ void PlayDriver::startStep(const PlayStep& next)
     const std::vector<std::string>& w = next.words;
     const std::string& verb = next.verb;
     const auto firstWord = w.empty() ? std::string() : w[0];
-    if (verb == "wait" && (firstWord == "screen" || firstWord == "idle" || firstWord == "text") &&
+    if (verb == "wait" && (firstWord == "screen" || firstWord == "idle" || firstWord == "text" || firstWord == "gone") &&
         !next.numbers.empty())
         seconds = static_cast<std::uint32_t>(next.numbers.back());
     if (verb == "fight")
@@ -313,6 +313,12 @@ void PlayDriver::startStep(const PlayStep& next)
             addWait([this, until] { return frame >= until; });
         } else if (w[0] == "idle") {
             addWait([this] { return playerIdle(); });
+        } else if (w[0] == "gone") {
+            addWait([this] {
+                if (healthOf(player()) <= 0.0f)
+                    playFail("the player died");
+                return healthOf(spawned) <= 0.0f;
+            });
         } else {
             const std::string caption = w[1];
             addWait([this, caption] { return findText(caption) != nullptr; });
@@ -376,6 +382,8 @@ void PlayDriver::startStep(const PlayStep& next)
                     spawned = EntityDatabase::instance().createEntity(definition, at, manager, 0, map.regionIndex);
                     if (spawned == 0)
                         playFail(fmt::format("\"{}\" could not be made", definition));
+                    // The factory makes the creature; standing on the map is the placer's part.
+                    map.pushLayer(makeTileEntry(manager, spawned), at);
                 }
             if (spawned == 0)
                 playFail(fmt::format("no free tile lies {} tiles from the player", distance));

@@ -135,7 +135,7 @@ void readWaitStep(PlayStepReader& reader)
         reader.optionalSeconds();
     } else if (kind == "frames") {
         reader.count("a frame count", 1);
-    } else if (kind == "idle") {
+    } else if (kind == "idle" || kind == "gone") {
         reader.optionalSeconds();
     } else if (kind == "text") {
         reader.text("a caption");

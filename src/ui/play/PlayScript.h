@@ -7,6 +7,7 @@
 //   move <x> <y> | click <x> <y>                    window pixels, origin top-left
 //   click_text "<caption>" [<dx> <dy>]              the middle of a caption drawn in the last frame
 //   wait screen <name> [<seconds>] | wait frames <n> | wait idle [<seconds>] | wait text "<caption>" [<seconds>]
+//   wait gone [<seconds>]                           until the spawned creature is dead or gone
 //   check position <x> <y> | check position noted | check health <min> <max> | check log "<text>"
 //   check name "<text>"
 //   note position                                   remembers the player's tile for a later check
