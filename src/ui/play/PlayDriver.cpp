@@ -125,8 +125,14 @@ void PlayDriver::finish(bool passed, const std::string& message)
 {
     done = true;
     failure = !passed;
-    if (!passed)
-        savePicture("failed");
+    if (!passed) {
+        // The report matters more than the picture: a picture that cannot be taken is only told.
+        try {
+            savePicture("failed");
+        } catch (const std::exception& e) {
+            std::printf("play: no picture of the failure: %s\n", e.what());
+        }
+    }
     std::puts(message.c_str());
     std::fflush(stdout);
     if (!passed) {
