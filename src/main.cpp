@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <ios>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -18,6 +19,9 @@
 #include "platform/CrashHandler.h"
 #include "platform/SystemServices.h"
 #include "ui/GameSetUp.h"
+#ifdef TOLVREN_TESTS
+#include "ui/play/PlayDriver.h"
+#endif
 
 namespace {
 
@@ -44,8 +48,17 @@ void enterProgramFolder()
 
 } // namespace
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
+#ifdef TOLVREN_TESTS
+    // Read before the program enters its own folder, so a relative path means what the caller meant.
+    std::string playScript;
+    if (argc == 3 && std::string(argv[1]) == "--play")
+        playScript = std::filesystem::absolute(argv[2]).string();
+#else
+    (void)argc;
+    (void)argv;
+#endif
     enterProgramFolder();
     // Under a debugger faults should stop there, not in our handler.
     if (!platform::isDebuggerPresent())
@@ -54,12 +67,24 @@ int main(int, char**)
 
     installGameSystems(SystemFactoryTable::instance());
     installScreens(game);
+#ifdef TOLVREN_TESTS
+    std::unique_ptr<PlayDriver> play;
+    if (!playScript.empty() && !(play = installPlayScript(game, playScript))) {
+        threadPool.shutdown();
+        return 2;
+    }
+#endif
 
     int exitCode = 1;
     if (game.init()) {
         game.run();
         exitCode = 0;
     }
+#ifdef TOLVREN_TESTS
+    // Closing the window half way is no pass.
+    if (play && (!play->finished() || play->failed()))
+        exitCode = 1;
+#endif
     threadPool.shutdown();
     // Only now can no transfer be running.
     cleanUpHttp();

@@ -435,6 +435,9 @@ class Checker:
             self.ref(where, r, self.entities, "base recipe")
         for b in c.get("base_items", []):
             self.ref(where, b.get("index"), self.entities, "base item")
+        # A new character must be able to eat before it has found anything.
+        if not any("food" in self.defs.get(b.get("index"), {}) for b in c.get("base_items", [])):
+            self.fail(where, "the base items hold no food")
         for a in c.get("base_abilities", []):
             self.ref(where, a, self.abilities, "base ability")
         for rid, r in self.races.items():
@@ -550,6 +553,7 @@ class Checker:
         for name, bid in BIOMES.items():
             if bid not in covered:
                 self.fail("procedural_maps", f"no map for biome {name}")
+        self.check_settlement_wildlife(maps)
         res = self.load("natural_resources.json") or {}
         if "river" not in res:
             self.fail("natural_resources.json", "no river table")
@@ -590,6 +594,27 @@ class Checker:
             self.fail("npc/companies/companies.json", "battles need the fallback key \"0\"")
 
     # ---- locations ----
+    def fights_back(self, entity):
+        """A creature that stands its ground: a mind that is neither cowardly (0) nor only cowardly alone (1)."""
+        mind = self.defs.get(entity, {}).get("artificial_intelligence")
+        if not isinstance(mind, dict) or "health" not in self.defs.get(entity, {}):
+            return False
+        behaviours = mind.get("behaviors", [])
+        return 0 not in behaviours and behaviours != [1]
+
+    def check_settlement_wildlife(self, maps):
+        """A player starts in a level-1 settlement; its surroundings must hold something to fight."""
+        settlements = (self.load("locations.json") or {}).get("settlements", [])
+        starting = {b for s in settlements if s.get("level") == 1 for b in s.get("biomes") or []}
+        for name in sorted(starting):
+            bid = BIOMES.get(name)
+            biome_maps = [(o, m) for o, m in maps if m.get("biome") == bid]
+            if bid is None or not biome_maps:
+                continue
+            if not any(self.fights_back(e.get("index")) and e.get("density", 0) > 0
+                       for _, m in biome_maps for e in m.get("entities", [])):
+                self.fail(biome_maps[0][0], f"{name}: no creature that fights back lives where a settlement may start")
+
     def check_locations(self):
         where = "locations.json"
         loc = self.locations

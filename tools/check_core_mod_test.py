@@ -141,6 +141,25 @@ class CoreModChecker(unittest.TestCase):
         self.assertTrue(any("Ash_Spear.json: item type 13 has no name in item_type" in p for p in problems), problems)
         self.assertFalse(any("Arrows.json" in p for p in problems), problems)
 
+    def test_a_starting_biome_without_a_fighter_and_base_items_without_food_are_named(self):
+        def only_fleeing_game(m):
+            m["entities"] = [e for e in m["entities"] if e["index"] != "core_2_Wild_Boar"]
+
+        def wolves_alone(m):
+            m["entities"] = [{"index": "core_2_Grey_Wolf", "density": 40}, {"index": "core_2_Wild_Boar", "density": 0}]
+
+        def no_food(c):
+            c["base_items"] = [b for b in c["base_items"] if b["index"] != "core_2_Hard_Biscuit"]
+
+        self.rewrite(os.path.join("procedural_maps", "07_08_Grasslands.json"), only_fleeing_game)
+        self.rewrite(os.path.join("procedural_maps", "10_12_Hills.json"), wolves_alone)
+        self.rewrite("character.json", no_food)
+        problems = self.problems()
+        self.assertEqual(len(problems), 3, problems)
+        self.assertIn("character.json: the base items hold no food", problems[0])
+        self.assertIn("07_08_Grasslands.json: grasslands: no creature that fights back", problems[1])
+        self.assertIn("10_12_Hills.json: low_mountain: no creature that fights back", problems[2])
+
 
 SOUND = {"id": "hit", "volume": 60}
 

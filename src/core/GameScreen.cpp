@@ -196,6 +196,19 @@ void GameScreen::pickMouseOver()
     }
 }
 
+glm::vec2 GameScreen::windowPointOfTile(const Kelvane::GridPosition& tile) const
+{
+    // markMouseOver's sums run backwards.
+    const float Wv = worldCamera.view.width;
+    const float Hv = worldCamera.view.height;
+    const float k = worldCamera.scale;
+    const glm::vec2 size = GlobalSettings::instance().tileDimensions;
+    const float worldX = (static_cast<float>(tile.x) + 0.5f) * size.x;
+    const float worldY = (static_cast<float>(tile.y) + 0.5f) * size.y;
+    return {(worldX - Wv / 2.0f - worldCamera.view.x()) * k + Wv / 2.0f,
+            Hv / 2.0f - (worldY - Hv / 2.0f - worldCamera.view.y()) * k};
+}
+
 void GameScreen::markMouseOver()
 {
     Kelvane::IMainGame* game = getOwner();

@@ -6,6 +6,7 @@
 #include "Kelvane/app/IGameScreen.h"
 #include "Kelvane/render/Camera2D.h"
 #include "Kelvane/render/Renderer.h"
+#include "Kelvane/util/GridPosition.h"
 
 class GameScreen : public Kelvane::IGameScreen
 {
@@ -22,6 +23,8 @@ class GameScreen : public Kelvane::IGameScreen
     // The tile under the pointer into the region map's mouseTile, and MouseOvered on the entity drawn
     // there.
     void pickMouseOver();
+    // The window pixel (origin top-left) at the middle of a tile: where the pointer picks it.
+    glm::vec2 windowPointOfTile(const Kelvane::GridPosition& tile) const;
     void drawInterface();
 
     Kelvane::Renderer worldRenderer;

@@ -1,6 +1,7 @@
 #include "ui/conversation/Conversing.h"
 #include "ui/GameSetUp.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "ai/AISystems.h"
@@ -33,6 +34,8 @@
 #include "ui/frontend/PlayerCreationScreen.h"
 #include "ui/frontend/WorldGenerationScreen.h"
 #include "ui/hud/HudSystems.h"
+#include "ui/play/PlayDriver.h"
+#include "ui/play/PlayScript.h"
 #include "worldgen/RegionActors.h"
 
 void installGameSystems(SystemFactoryTable& table)
@@ -65,4 +68,16 @@ void installScreens(Game& game)
     game.setScreenFactory(ScreenId::MainMenu, [](Game&) { return std::make_unique<MainMenuScreen>(); });
     game.setScreenFactory(ScreenId::WorldGeneration, [](Game&) { return std::make_unique<WorldGenerationScreen>(); });
     game.setScreenFactory(ScreenId::PlayerCreation, [](Game&) { return std::make_unique<PlayerCreationScreen>(); });
+}
+
+std::unique_ptr<PlayDriver> installPlayScript(Game& game, const std::string& path)
+{
+    try {
+        auto driver = std::make_unique<PlayDriver>(game, readPlayScript(path));
+        driver->install();
+        return driver;
+    } catch (const PlayScriptError& e) {
+        std::fprintf(stderr, "play: refused: %s\n", e.what());
+        return nullptr;
+    }
 }

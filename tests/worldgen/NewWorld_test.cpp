@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveGameIO.h"
 #include "data/assets/AssetRegistry.h"
+#include "data/character/CharacterDatabase.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/manager/Manager.h"
@@ -219,6 +221,29 @@ TEST_F(NewWorldPipeline, AFixtureModsOnePeopleSettlesLandInLargeFamilies)
                       "marshfolk_Reed_Cutter");
     }
     EXPECT_EQ(countedWorlds(), 2);
+}
+
+// A new character starts in a level-1 settlement of a race it may be: the smallest world with few
+// peoples must always have one, or the creation has nowhere to put the player.
+TEST_F(NewWorldPipeline, ATinyWorldWithFewPeoplesOffersALevelOneSettlementOfAPlayableRace)
+{
+    ModLoader::instance().loadMods({"core_2"});
+    std::set<std::string> playable;
+    for (const Race& race : CharacterDatabase::instance().playableRaces())
+        playable.insert(race.id);
+    ASSERT_FALSE(playable.empty());
+    world.worldPower = 5;
+    world.settlementAmount = 2;
+    for (int seed = 1; seed <= 20; ++seed) {
+        world.seedText = "road" + std::to_string(seed);
+        SCOPED_TRACE(world.seedText);
+        generateWorld(world);
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldReadLock guard(factions.lock);
+        EXPECT_TRUE(std::any_of(factions.settlements.begin(), factions.settlements.end(), [&](const auto& entry) {
+            return entry.second.level >= 1 && playable.contains(entry.second.race);
+        }));
+    }
 }
 
 TEST_F(NewWorldPipeline, AWorldSavedUnderATypedNameComesBackWithItsPeople)

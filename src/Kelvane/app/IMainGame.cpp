@@ -118,6 +118,8 @@ void IMainGame::draw()
         glViewport(0, 0, window.width, window.height);
     if (current && current->getState() == ScreenState::Running)
         current->draw();
+    if (frameHook)
+        frameHook();
     if (window.window)
         SDL_GL_SwapWindow(window.window);
 }

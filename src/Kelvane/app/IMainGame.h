@@ -3,6 +3,7 @@
 // once and runs the fixed-step frame loop.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <SDL2/SDL_events.h>
@@ -62,6 +63,9 @@ class IMainGame
 
     // Tests run the loop on a scripted clock; the game uses SDL's.
     void setFrameClock(FrameClock& clock) { frameClock = &clock; }
+    // Runs once a frame after the screen has drawn and before the picture is shown, so the frame can
+    // still be read back; events it pushes reach the next frame's input.
+    void setFrameHook(std::function<void()> hook) { frameHook = std::move(hook); }
 
     InputManager input;
     Window window;
@@ -80,6 +84,7 @@ class IMainGame
     std::uint32_t lastUpdateTicks = 0;
     FrameStatistics frameStatistics;
     FrameClock* frameClock;
+    std::function<void()> frameHook;
 };
 
 } // namespace Kelvane

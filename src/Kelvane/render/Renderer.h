@@ -14,6 +14,7 @@
 #include "Kelvane/text/TextLabel.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,6 +75,11 @@ class Renderer
                        const Rect& clip = Rect());
     void drawTileNineSlice(const Rect& destination, const TileSheet& sheet, int tile, float depth,
                            float scale, Color color, const Rect& clip = Rect());
+
+    // Told of every label drawn with the area it covers, in drawing coordinates, so a scripted run can
+    // find a caption on screen; an empty observer stops it.
+    using TextObserver = std::function<void(const std::string& text, const Rect& area)>;
+    static void observeTexts(TextObserver observer);
 
     // Text in the current font. The label's pulse advances; the position is floored to whole pixels.
     // Lines placed below `lowestLine` are not drawn; the pointer hovers links ((-1, -1) for none).

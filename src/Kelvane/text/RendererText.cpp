@@ -9,13 +9,36 @@
 
 namespace Kelvane {
 
+namespace {
+
+Renderer::TextObserver& rendererTextObserver()
+{
+    static Renderer::TextObserver observer;
+    return observer;
+}
+
+Rect observedText(const std::string& text, const Rect& area)
+{
+    if (const Renderer::TextObserver& observer = rendererTextObserver())
+        observer(text, area);
+    return area;
+}
+
+} // namespace
+
+void Renderer::observeTexts(TextObserver observer)
+{
+    rendererTextObserver() = std::move(observer);
+}
+
 Rect Renderer::drawText(TextLabel& label, glm::vec2 position, float depth, float scrollOffset,
                         float lowestLine, glm::vec2 pointer, const Rect& clip)
 {
     SpriteFont& font = *fonts.at(currentFont);
     const Color color = label.pulseColor();
-    return font.draw(batch(), label.text, glm::floor(position), depth, color, label.alignment,
-                     label.wrapWidth, scrollOffset, lowestLine, label.parseMarkup, clip, pointer);
+    return observedText(label.text, font.draw(batch(), label.text, glm::floor(position), depth, color,
+                                              label.alignment, label.wrapWidth, scrollOffset, lowestLine,
+                                              label.parseMarkup, clip, pointer));
 }
 
 Rect Renderer::drawTextAt(TextLabel& label, glm::vec2 position, const Rect& clip, float depth,
@@ -23,8 +46,9 @@ Rect Renderer::drawTextAt(TextLabel& label, glm::vec2 position, const Rect& clip
 {
     SpriteFont& font = *fonts.at(currentFont);
     const Color color = label.pulseColor();
-    return font.draw(batch(), label.text, glm::floor(position), depth, color, label.alignment,
-                     label.wrapWidth, 0.0f, 0.0f, label.parseMarkup, clip, pointer);
+    return observedText(label.text, font.draw(batch(), label.text, glm::floor(position), depth, color,
+                                              label.alignment, label.wrapWidth, 0.0f, 0.0f, label.parseMarkup,
+                                              clip, pointer));
 }
 
 void Renderer::drawFontAtlas()

@@ -49,6 +49,11 @@ void PlayerCreationScreen::build()
     locationPage.setGame(getOwner());
 }
 
+void PlayerCreationScreen::destroy()
+{
+    releaseRenderer(renderer);
+}
+
 void PlayerCreationScreen::onEntry()
 {
     PreGameScreen::onEntry();

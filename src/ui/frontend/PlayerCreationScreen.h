@@ -20,7 +20,8 @@ class PlayerCreationScreen : public PreGameScreen
     PlayerCreationScreen();
 
     void build() override;
-    void destroy() override {}
+    // Lets go of the drawing objects while the window's context is there; the screen outlives it.
+    void destroy() override;
     void onEntry() override;
     void input() override;
     void update(float milliseconds) override;

@@ -262,6 +262,9 @@ void WorldGenerationScreen::finishRun()
     if (!runInProgress || !world.historyRunner.finished())
         return;
     runInProgress = false;
+    // The first days of a world just generated: it is saved when the player asks for it, not before.
+    if (world.savedFolder.empty())
+        return;
     syncWorldChoices();
     saveNewWorld(world);
 }

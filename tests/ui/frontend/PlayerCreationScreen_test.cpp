@@ -183,4 +183,15 @@ TEST_F(CreationPages, TheKeysStepTheDifficultyWithinItsBounds)
     EXPECT_EQ(gameDifficulty.load(), 1);
 }
 
+// The game object outlives the graphics driver at the program's end: what the screen drew with must
+// go when the screens are destroyed, not with the screen object.
+TEST_F(CreationPages, DestroyingTheScreenLetsGoOfItsDrawingObjects)
+{
+    ASSERT_TRUE(screen->renderer.spriteBatch);
+    screen->destroy();
+    EXPECT_FALSE(screen->renderer.spriteBatch);
+    EXPECT_FALSE(screen->renderer.shaderProgram);
+    EXPECT_TRUE(screen->renderer.fonts.empty());
+}
+
 } // namespace

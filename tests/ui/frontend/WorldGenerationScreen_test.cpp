@@ -426,7 +426,11 @@ TEST_F(WorldScreenOnCoreMod, ANewWorldIsSavedOnceAfterItsRunsLastTaskAndThenPlay
     EXPECT_FALSE(screen->hasSelection());
     EXPECT_FALSE(screen->seedBox.text.empty());
     ASSERT_TRUE(screen->runGoing()) << "the first days of history run at once";
-    ASSERT_TRUE(runFrames([&] { return !screen->runGoing(); }));
+    {
+        LogCapture errors;
+        ASSERT_TRUE(runFrames([&] { return !screen->runGoing(); }));
+        EXPECT_EQ(errors.text(), "") << "a world nobody asked to save is not tried";
+    }
     EXPECT_FALSE(fs::exists(io.savesFolder + "/ab")) << "a world without a name is not saved";
 
     screen->worldNameBox.text = "a|b";

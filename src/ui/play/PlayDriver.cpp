@@ -1,0 +1,593 @@
+#include "ui/play/PlayDriver.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <fmt/format.h>
+
+#include "Kelvane/app/IGameScreen.h"
+#include "Kelvane/render/Renderer.h"
+#include "components/Actor.h"
+#include "components/Health.h"
+#include "components/MoveAnimation.h"
+#include "components/Name.h"
+#include "components/Position2D.h"
+#include "core/Game.h"
+#include "core/GameScreen.h"
+#include "core/ScreenId.h"
+#include "core/maps/RegionMap.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
+#include "data/texts/MessageLog.h"
+#include "systems/combat/BaseAttack.h"
+
+namespace {
+
+constexpr std::uint32_t playDefaultSeconds = 120;
+constexpr std::uint32_t playLeftShift = SDLK_LSHIFT;
+// Frames a key is held for a step before the next key is tried.
+constexpr int playStepSettleFrames = 30;
+// Frames the game is given after a click before the turn is judged.
+constexpr int playTurnSettleFrames = 10;
+
+class PlayFailure : public std::runtime_error
+{
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void playFail(const std::string& what)
+{
+    throw PlayFailure(what);
+}
+
+int playChebyshev(const Kelvane::GridPosition& a, const Kelvane::GridPosition& b)
+{
+    return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
+}
+
+std::string playLower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::uint32_t playKey(const std::string& name)
+{
+    return static_cast<std::uint32_t>(SDL_GetKeyFromName(name.c_str()));
+}
+
+} // namespace
+
+PlayDriver::PlayDriver(Game& game, PlayScript script, std::string pictureFolder)
+    : game(game), script(std::move(script)), pictureFolder(std::move(pictureFolder))
+{
+}
+
+PlayDriver::~PlayDriver()
+{
+    Kelvane::Renderer::observeTexts({});
+}
+
+void PlayDriver::install()
+{
+    Kelvane::Renderer::observeTexts(
+        [this](const std::string& text, const Kelvane::Rect& area) { drawing.push_back({text, area}); });
+    game.setFrameHook([this] { onFrame(); });
+}
+
+void PlayDriver::onFrame()
+{
+    ++frame;
+    drawn.swap(drawing);
+    drawing.clear();
+    if (done)
+        return;
+    try {
+        if (!step) {
+            if (nextStep == script.steps.size()) {
+                finish(true, "play: passed");
+                return;
+            }
+            startStep(script.steps[nextStep++]);
+        }
+        if (SDL_GetTicks() > deadline)
+            playFail(fmt::format("\"{}\" timed out after {} s", step->verb, (deadline - stepStarted) / 1000));
+        if (!ticks.empty()) {
+            TickFn tick = std::move(ticks.front());
+            ticks.pop_front();
+            if (tick() == Tick::Again)
+                ticks.push_front(std::move(tick));
+        }
+        if (ticks.empty()) {
+            std::printf("play: line %d %s took %.1f s\n", step->line, step->verb.c_str(),
+                        static_cast<double>(SDL_GetTicks() - stepStarted) / 1000.0);
+            std::fflush(stdout);
+            step = nullptr;
+        }
+    } catch (const std::exception& e) {
+        const int line = step ? step->line : 0;
+        finish(false, "play: failed: " + playStepPlace(script.fileName, line) + e.what());
+    }
+}
+
+void PlayDriver::finish(bool passed, const std::string& message)
+{
+    done = true;
+    failure = !passed;
+    if (!passed) {
+        // The report matters more than the picture: a picture that cannot be taken is only told.
+        try {
+            savePicture("failed");
+        } catch (const std::exception& e) {
+            std::printf("play: no picture of the failure: %s\n", e.what());
+        }
+    }
+    std::puts(message.c_str());
+    std::fflush(stdout);
+    if (!passed) {
+        // What a script may click on, to mend the script by.
+        std::string captions;
+        for (const DrawnText& text : drawn)
+            captions += fmt::format(" \"{}\" ({}, {})", text.text.substr(0, 40),
+                                    static_cast<int>(text.area.x() + text.area.width / 2.0f),
+                                    static_cast<int>(static_cast<float>(game.window.height) -
+                                                     (text.area.y() + text.area.height / 2.0f)));
+        std::printf("play: captions on screen:%s\n", captions.c_str());
+        std::fputs((message + "\n").c_str(), stderr);
+        std::fflush(stderr);
+    }
+    ticks.clear();
+    game.exitGame();
+}
+
+void PlayDriver::savePicture(const std::string& name)
+{
+    const int width = game.window.width;
+    const int height = game.window.height;
+    if (!game.window.window || width <= 0 || height <= 0)
+        playFail("there is no window to take a picture of");
+    std::error_code error;
+    std::filesystem::create_directories(pictureFolder, error);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
+    if (!surface)
+        playFail(fmt::format("no picture surface: {}", SDL_GetError()));
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    // The frame is read bottom row first.
+    const std::size_t row = static_cast<std::size_t>(width) * 3;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(pixels.data() + static_cast<std::size_t>(height - 1 - y) * row, row,
+                    static_cast<unsigned char*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch);
+    const std::string path = fmt::format("{}/{:02}-{}.png", pictureFolder, ++pictures, name);
+    const int saved = IMG_SavePNG(surface, path.c_str());
+    SDL_FreeSurface(surface);
+    if (saved != 0)
+        playFail(fmt::format("the picture {} could not be written: {}", path, SDL_GetError()));
+}
+
+void PlayDriver::pushKey(std::uint32_t key, bool down)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = static_cast<SDL_Keycode>(key);
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(static_cast<SDL_Keycode>(key));
+    if (SDL_PushEvent(&event) < 0)
+        playFail(fmt::format("an event could not be queued: {}", SDL_GetError()));
+}
+
+// buttonState: 0 a move, 1 the left button down, 2 up.
+void PlayDriver::pushPointer(glm::vec2 at, int buttonState)
+{
+    SDL_Event event{};
+    const int x = static_cast<int>(at.x);
+    const int y = static_cast<int>(at.y);
+    if (buttonState == 0) {
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = x;
+        event.motion.y = y;
+    } else {
+        event.type = buttonState == 1 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = buttonState == 1 ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+    }
+    if (SDL_PushEvent(&event) < 0)
+        playFail(fmt::format("an event could not be queued: {}", SDL_GetError()));
+}
+
+void PlayDriver::addKeyPress(std::uint32_t key)
+{
+    ticks.push_back([this, key] {
+        pushKey(key, true);
+        return Tick::Next;
+    });
+    ticks.push_back([this, key] {
+        pushKey(key, false);
+        return Tick::Next;
+    });
+}
+
+void PlayDriver::addClick(const std::function<glm::vec2()>& where)
+{
+    auto at = std::make_shared<glm::vec2>();
+    ticks.push_back([this, at, where] {
+        *at = where();
+        pushPointer(*at, 0);
+        return Tick::Next;
+    });
+    ticks.push_back([this, at] {
+        pushPointer(*at, 1);
+        return Tick::Next;
+    });
+    ticks.push_back([this, at] {
+        pushPointer(*at, 2);
+        return Tick::Next;
+    });
+}
+
+void PlayDriver::addWait(std::function<bool()> until)
+{
+    ticks.push_back([until = std::move(until)] { return until() ? Tick::Next : Tick::Again; });
+}
+
+void PlayDriver::startStep(const PlayStep& next)
+{
+    step = &next;
+    stepStarted = SDL_GetTicks();
+    std::uint32_t seconds = playDefaultSeconds;
+    const std::vector<std::string>& w = next.words;
+    const std::string& verb = next.verb;
+    const auto firstWord = w.empty() ? std::string() : w[0];
+    if (verb == "wait" && (firstWord == "screen" || firstWord == "idle" || firstWord == "text" || firstWord == "gone") &&
+        !next.numbers.empty())
+        seconds = static_cast<std::uint32_t>(next.numbers.back());
+    if (verb == "fight")
+        seconds = static_cast<std::uint32_t>(next.numbers[0]) * 30;
+    deadline = stepStarted + seconds * 1000;
+
+    if (verb == "key") {
+        addKeyPress(playKey(w[0]));
+    } else if (verb == "keydown" || verb == "keyup") {
+        const std::uint32_t key = playKey(w[0]);
+        const bool down = verb == "keydown";
+        ticks.push_back([this, key, down] {
+            pushKey(key, down);
+            return Tick::Next;
+        });
+    } else if (verb == "type") {
+        for (char c : w[0]) {
+            const bool upper = std::isupper(static_cast<unsigned char>(c)) != 0;
+            const auto key = static_cast<std::uint32_t>(std::tolower(static_cast<unsigned char>(c)));
+            if (upper)
+                ticks.push_back([this] {
+                    pushKey(playLeftShift, true);
+                    return Tick::Next;
+                });
+            addKeyPress(key);
+            if (upper)
+                ticks.push_back([this] {
+                    pushKey(playLeftShift, false);
+                    return Tick::Next;
+                });
+        }
+    } else if (verb == "move") {
+        const glm::vec2 at(next.numbers[0], next.numbers[1]);
+        ticks.push_back([this, at] {
+            pushPointer(at, 0);
+            return Tick::Next;
+        });
+    } else if (verb == "click") {
+        const glm::vec2 at(next.numbers[0], next.numbers[1]);
+        addClick([at] { return at; });
+    } else if (verb == "click_text") {
+        const std::string caption = w[0];
+        const glm::vec2 offset = next.numbers.size() == 2 ? glm::vec2(next.numbers[0], next.numbers[1])
+                                                           : glm::vec2(0.0f);
+        addWait([this, caption] { return findText(caption) != nullptr; });
+        addClick([this, caption, offset] {
+            const DrawnText* text = findText(caption);
+            if (!text)
+                playFail(fmt::format("\"{}\" is no longer drawn", caption));
+            const Kelvane::Rect& area = text->area;
+            // Captions are placed with y upward from the window's bottom.
+            return glm::vec2(area.x() + area.width / 2.0f,
+                             static_cast<float>(game.window.height) - (area.y() + area.height / 2.0f)) +
+                   offset;
+        });
+    } else if (verb == "wait") {
+        if (w[0] == "screen") {
+            const int id = playScreenId(w[1]);
+            addWait([this, id] { return currentScreen() == id; });
+        } else if (w[0] == "frames") {
+            const int until = frame + static_cast<int>(next.numbers[0]);
+            addWait([this, until] { return frame >= until; });
+        } else if (w[0] == "idle") {
+            addWait([this] { return playerIdle(); });
+        } else if (w[0] == "gone") {
+            addWait([this] {
+                if (healthOf(player()) <= 0.0f)
+                    playFail("the player died");
+                return healthOf(spawned) <= 0.0f;
+            });
+        } else {
+            const std::string caption = w[1];
+            addWait([this, caption] { return findText(caption) != nullptr; });
+        }
+    } else if (verb == "check") {
+        ticks.push_back([this, &next] {
+            const std::vector<std::string>& words = next.words;
+            if (words[0] == "position") {
+                const Kelvane::GridPosition at = playerTile();
+                const Kelvane::GridPosition want =
+                    words[1] == "noted" ? noted
+                                        : Kelvane::GridPosition{static_cast<int>(next.numbers[0]),
+                                                                static_cast<int>(next.numbers[1]), at.z};
+                if (want == Kelvane::noPosition)
+                    playFail("no position was noted");
+                if (at.x != want.x || at.y != want.y || at.z != want.z)
+                    playFail(fmt::format("the player stands at ({}, {}, {}), not at ({}, {}, {})", at.x, at.y,
+                                         at.z, want.x, want.y, want.z));
+            } else if (words[0] == "health") {
+                const float health = healthOf(player());
+                if (health < next.numbers[0] || health > next.numbers[1])
+                    playFail(fmt::format("the player's health is {}, not between {} and {}", health,
+                                         next.numbers[0], next.numbers[1]));
+            } else if (words[0] == "log") {
+                if (!logHolds(words[1]))
+                    playFail(fmt::format("no line of the log holds \"{}\"", words[1]));
+            } else {
+                Manager& manager = Manager::instance();
+                const int p = player();
+                const std::string name = manager.has<Name>(p) ? manager.getComponent<Name>(p).getFullName() : "";
+                if (name.find(words[1]) == std::string::npos)
+                    playFail(fmt::format("the player is called \"{}\", not \"{}\"", name, words[1]));
+            }
+            return Tick::Next;
+        });
+    } else if (verb == "note") {
+        ticks.push_back([this] {
+            noted = playerTile();
+            std::printf("play: the player stands at (%d, %d, %d)\n", noted.x, noted.y, noted.z);
+            return Tick::Next;
+        });
+    } else if (verb == "step") {
+        std::vector<std::uint32_t> keys;
+        for (const std::string& name : w)
+            keys.push_back(playKey(name));
+        addStep(next, keys);
+    } else if (verb == "spawn") {
+        const std::string definition = w[0];
+        const int distance = static_cast<int>(next.numbers[0]);
+        ticks.push_back([this, definition, distance] {
+            Manager& manager = Manager::instance();
+            RegionMap& map = RegionMap::instance();
+            const Kelvane::GridPosition from = playerTile();
+            // Row by row, so the same map gives the same tile.
+            for (int y = from.y - distance; y <= from.y + distance && spawned == 0; ++y)
+                for (int x = from.x - distance; x <= from.x + distance && spawned == 0; ++x) {
+                    const Kelvane::GridPosition at{x, y, from.z};
+                    if (playChebyshev(at, from) != distance || !map.isInBounds(at) ||
+                        !map.isPassable(manager, at, true, false) || !map.isReachable(from, at))
+                        continue;
+                    spawned = EntityDatabase::instance().createEntity(definition, at, manager, 0, map.regionIndex);
+                    if (spawned == 0)
+                        playFail(fmt::format("\"{}\" could not be made", definition));
+                    // The factory makes the creature; standing on the map is the placer's part.
+                    map.pushLayer(makeTileEntry(manager, spawned), at);
+                }
+            if (spawned == 0)
+                playFail(fmt::format("no free tile lies {} tiles from the player", distance));
+            if (!isHostileTo(manager, spawned, player()))
+                playFail(fmt::format("\"{}\" is not hostile to the player", definition));
+            spawnedHealth = healthOf(spawned);
+            return Tick::Next;
+        });
+    } else if (verb == "fight") {
+        ticks.push_back([this] {
+            if (spawned == 0)
+                playFail("nothing was spawned to fight");
+            playerHealth = healthOf(player());
+            logLines = MessageLog::instance().lines.size();
+            return Tick::Next;
+        });
+        addFightTurn(1, static_cast<int>(next.numbers[0]));
+    } else if (verb == "shot") {
+        const std::string name = w[0];
+        ticks.push_back([this, name] {
+            savePicture(name);
+            return Tick::Next;
+        });
+    }
+}
+
+// One key of a step: pressed, then given time to move the player; a key that does not leads to the
+// next one, since a wall or a tree may stand in the way.
+void PlayDriver::addStep(const PlayStep& next, const std::vector<std::uint32_t>& keys)
+{
+    auto from = std::make_shared<Kelvane::GridPosition>();
+    auto pressed = std::make_shared<int>(0);
+    addWait([this] { return playerIdle(); });
+    ticks.push_back([this, from] {
+        *from = playerTile();
+        return Tick::Next;
+    });
+    const std::uint32_t key = keys.front();
+    ticks.push_back([this, pressed, key] {
+        pushKey(key, true);
+        *pressed = frame;
+        return Tick::Next;
+    });
+    // Held as a player holds it: the game takes a step only once its repeat delay has run out, and
+    // let go as soon as the step is under way, so that it stays one step.
+    addWait([this, from, pressed] {
+        Manager& manager = Manager::instance();
+        const int p = player();
+        const bool acting = manager.has<Actor>(p) && !manager.getComponent<Actor>(p).actionQueue.empty();
+        return playerTile() != *from || acting || frame - *pressed >= playStepSettleFrames;
+    });
+    ticks.push_back([this, key] {
+        pushKey(key, false);
+        return Tick::Next;
+    });
+    addWait([this, from, pressed] {
+        return playerTile() != *from || (playerIdle() && frame - *pressed >= playStepSettleFrames);
+    });
+    ticks.push_back([this, &next, keys, from] {
+        const Kelvane::GridPosition at = playerTile();
+        if (at == *from) {
+            if (keys.size() == 1)
+                playFail("no key of the step moved the player");
+            std::deque<TickFn> rest;
+            rest.swap(ticks);
+            addStep(next, std::vector<std::uint32_t>(keys.begin() + 1, keys.end()));
+            ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+            return Tick::Next;
+        }
+        if (playChebyshev(at, *from) != 1)
+            playFail(fmt::format("a step took the player from ({}, {}) to ({}, {})", from->x, from->y, at.x, at.y));
+        return Tick::Next;
+    });
+}
+
+void PlayDriver::addFightTurn(int turn, int turns)
+{
+    auto clicked = std::make_shared<int>(0);
+    addWait([this] { return playerIdle(); });
+    addClick([this] {
+        Manager& manager = Manager::instance();
+        if (!manager.entities.contains(spawned) || !manager.has<Position2D>(spawned))
+            playFail("the creature is gone before it answered");
+        return tileOnWindow(manager.getComponent<Position2D>(spawned).grid());
+    });
+    ticks.push_back([this, clicked] {
+        *clicked = frame;
+        return Tick::Next;
+    });
+    addWait([this, clicked] { return frame - *clicked >= playTurnSettleFrames && playerIdle(); });
+    ticks.push_back([this, turn, turns] {
+        Manager& manager = Manager::instance();
+        const int p = player();
+        const float health = healthOf(p);
+        if (health <= 0.0f)
+            playFail("the player died in the fight");
+        const float creature = healthOf(spawned);
+        if (creature < 0.0f)
+            playFail("the creature is gone before it answered");
+        bool answered = health < playerHealth || manager.getComponent<Health>(p).killer == spawned;
+        if (!answered && manager.has<Name>(spawned)) {
+            // Its blow, landed or not, is told in a line that starts with its name.
+            const std::string name = playLower(manager.getComponent<Name>(spawned).getFullName());
+            const std::vector<Kelvane::TextLabel>& lines = MessageLog::instance().lines;
+            for (std::size_t i = std::min(logLines, lines.size()); i < lines.size() && !answered; ++i) {
+                std::string line = playLower(lines[i].text);
+                if (line.starts_with("[color=") && line.find(']') != std::string::npos)
+                    line.erase(0, line.find(']') + 1);
+                answered = line.starts_with(name) || line.starts_with("the " + name);
+            }
+        }
+        if (creature < spawnedHealth && answered) {
+            std::printf("play: after %d turns the creature has %.1f health and the player %.1f\n", turn,
+                        static_cast<double>(creature), static_cast<double>(health));
+            return Tick::Next;
+        }
+        if (turn >= turns)
+            playFail(fmt::format("after {} turns the creature has {} of {} health and the player {} of {}", turn,
+                                 creature, spawnedHealth, health, playerHealth));
+        std::deque<TickFn> rest;
+        rest.swap(ticks);
+        addFightTurn(turn + 1, turns);
+        ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        return Tick::Next;
+    });
+}
+
+int PlayDriver::currentScreen() const
+{
+    return game.getScreenList().getCurrentIndex();
+}
+
+int PlayDriver::player() const
+{
+    const int p = playerEntityId;
+    if (p == 0 || !Manager::instance().entities.contains(p))
+        playFail("there is no player");
+    return p;
+}
+
+Kelvane::GridPosition PlayDriver::playerTile() const
+{
+    Manager& manager = Manager::instance();
+    const int p = player();
+    if (!manager.has<Position2D>(p))
+        playFail("the player has no position");
+    return manager.getComponent<Position2D>(p).grid();
+}
+
+bool PlayDriver::playerIdle() const
+{
+    if (currentScreen() != ScreenId::Game)
+        return false;
+    Manager& manager = Manager::instance();
+    const int p = player();
+    if (manager.has<Actor>(p) && !manager.getComponent<Actor>(p).actionQueue.empty())
+        return false;
+    return !manager.has<MoveAnimation>(p) || manager.getComponent<MoveAnimation>(p).kind == 0;
+}
+
+float PlayDriver::healthOf(int entity) const
+{
+    Manager& manager = Manager::instance();
+    if (!manager.entities.contains(entity) || !manager.has<Health>(entity))
+        return -1.0f;
+    return manager.getComponent<Health>(entity).current;
+}
+
+bool PlayDriver::logHolds(const std::string& text) const
+{
+    const std::vector<Kelvane::TextLabel>& lines = MessageLog::instance().lines;
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const Kelvane::TextLabel& line) { return line.text.find(text) != std::string::npos; });
+}
+
+const PlayDriver::DrawnText* PlayDriver::findText(const std::string& caption) const
+{
+    // A caption scrolled out of the window is drawn but clipped away: no player could click it.
+    const auto onWindow = [this](const DrawnText& t) {
+        const float x = t.area.x() + t.area.width / 2.0f;
+        const float y = t.area.y() + t.area.height / 2.0f;
+        return x >= 0.0f && y >= 0.0f && x < static_cast<float>(game.window.width) &&
+               y < static_cast<float>(game.window.height);
+    };
+    const auto exact = std::find_if(drawn.begin(), drawn.end(),
+                                    [&](const DrawnText& t) { return t.text == caption && onWindow(t); });
+    if (exact != drawn.end())
+        return &*exact;
+    const auto within = std::find_if(drawn.begin(), drawn.end(), [&](const DrawnText& t) {
+        return t.text.find(caption) != std::string::npos && onWindow(t);
+    });
+    return within != drawn.end() ? &*within : nullptr;
+}
+
+glm::vec2 PlayDriver::tileOnWindow(const Kelvane::GridPosition& tile) const
+{
+    auto* screen = dynamic_cast<GameScreen*>(game.getScreenList().getScreen(ScreenId::Game));
+    if (!screen)
+        playFail("the game screen is not there");
+    return screen->windowPointOfTile(tile);
+}

@@ -1,0 +1,257 @@
+#include "ui/play/PlayScript.h"
+
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include <SDL2/SDL_keyboard.h>
+#include <fmt/format.h>
+
+#include "core/ScreenId.h"
+
+namespace {
+
+struct PlayWord
+{
+    std::string text;
+    bool quoted = false;
+};
+
+[[noreturn]] void refuseStep(const std::string& fileName, int line, const std::string& what)
+{
+    throw PlayScriptError(playStepPlace(fileName, line) + what);
+}
+
+std::vector<PlayWord> splitPlayLine(const std::string& line, const std::string& fileName, int number)
+{
+    std::vector<PlayWord> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (std::isspace(static_cast<unsigned char>(line[i]))) {
+            ++i;
+            continue;
+        }
+        PlayWord word;
+        if (line[i] == '"') {
+            const std::size_t end = line.find('"', i + 1);
+            if (end == std::string::npos)
+                refuseStep(fileName, number, "a quote is not closed");
+            word = {line.substr(i + 1, end - i - 1), true};
+            i = end + 1;
+        } else {
+            std::size_t end = i;
+            while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end])))
+                ++end;
+            word.text = line.substr(i, end - i);
+            i = end;
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+// Reads one step's words against its shape, so that a fault shows when the script is read and not
+// minutes into a run.
+class PlayStepReader
+{
+  public:
+    PlayStepReader(const std::string& fileName, PlayStep& step, std::vector<PlayWord> words)
+        : fileName(fileName), step(step), words(std::move(words))
+    {
+    }
+
+    [[noreturn]] void refuse(const std::string& what) const { refuseStep(fileName, step.line, what); }
+
+    bool more() const { return next < words.size(); }
+
+    const std::string& word(const char* what)
+    {
+        if (!more())
+            refuse(fmt::format("\"{}\" lacks {}", step.verb, what));
+        step.words.push_back(words[next].text);
+        return words[next++].text;
+    }
+
+    double number(const char* what)
+    {
+        const std::string& text = word(what);
+        double value = 0.0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end != text.data() + text.size())
+            refuse(fmt::format("\"{}\" is not a number ({})", text, what));
+        step.numbers.push_back(value);
+        return value;
+    }
+
+    int count(const char* what, int least)
+    {
+        const double value = number(what);
+        if (value != static_cast<double>(static_cast<int>(value)) || value < least)
+            refuse(fmt::format("{} must be a whole number of at least {}, not {}", what, least, value));
+        return static_cast<int>(value);
+    }
+
+    void key()
+    {
+        const std::string& name = word("a key name");
+        if (SDL_GetKeyFromName(name.c_str()) == SDLK_UNKNOWN)
+            refuse(fmt::format("\"{}\" is not a key name", name));
+    }
+
+    void text(const char* what)
+    {
+        const std::string& text = word(what);
+        if (text.empty())
+            refuse(fmt::format("{} is empty", what));
+    }
+
+    void optionalSeconds()
+    {
+        if (more() && number("a time-out in seconds") <= 0.0)
+            refuse("a time-out must be more than 0 seconds");
+    }
+
+    void end() const
+    {
+        if (more())
+            refuse(fmt::format("\"{}\" has a word too many: \"{}\"", step.verb, words[next].text));
+    }
+
+  private:
+    const std::string& fileName;
+    PlayStep& step;
+    std::vector<PlayWord> words;
+    std::size_t next = 1;
+};
+
+void readWaitStep(PlayStepReader& reader)
+{
+    const std::string kind = reader.word("what to wait for");
+    if (kind == "screen") {
+        const std::string& name = reader.word("a screen name");
+        if (playScreenId(name) < 0)
+            reader.refuse(fmt::format("\"{}\" is not a screen name", name));
+        reader.optionalSeconds();
+    } else if (kind == "frames") {
+        reader.count("a frame count", 1);
+    } else if (kind == "idle" || kind == "gone") {
+        reader.optionalSeconds();
+    } else if (kind == "text") {
+        reader.text("a caption");
+        reader.optionalSeconds();
+    } else {
+        reader.refuse(fmt::format("\"wait {}\" is not a step", kind));
+    }
+}
+
+void readCheckStep(PlayStepReader& reader)
+{
+    const std::string kind = reader.word("what to check");
+    if (kind == "position") {
+        if (reader.more() && reader.word("a tile") == "noted")
+            return;
+        reader.number("an x");
+        reader.number("a y");
+    } else if (kind == "health") {
+        reader.number("the least health");
+        reader.number("the most health");
+    } else if (kind == "log" || kind == "name") {
+        reader.text("a text");
+    } else {
+        reader.refuse(fmt::format("\"check {}\" is not a step", kind));
+    }
+}
+
+void readPlayStep(PlayStepReader& reader, const std::string& verb)
+{
+    if (verb == "key" || verb == "keydown" || verb == "keyup") {
+        reader.key();
+    } else if (verb == "type") {
+        reader.text("a text");
+    } else if (verb == "move" || verb == "click") {
+        reader.number("an x");
+        reader.number("a y");
+    } else if (verb == "click_text") {
+        reader.text("a caption");
+        if (reader.more()) {
+            reader.number("an x offset");
+            reader.number("a y offset");
+        }
+    } else if (verb == "wait") {
+        readWaitStep(reader);
+    } else if (verb == "check") {
+        readCheckStep(reader);
+    } else if (verb == "note") {
+        if (reader.word("what to note") != "position")
+            reader.refuse("only a position can be noted");
+    } else if (verb == "step") {
+        reader.key();
+        while (reader.more())
+            reader.key();
+    } else if (verb == "spawn") {
+        reader.text("a definition id");
+        reader.count("a distance", 1);
+    } else if (verb == "fight") {
+        reader.count("a number of turns", 1);
+    } else if (verb == "shot") {
+        const std::string& name = reader.word("a picture name");
+        for (char c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
+                reader.refuse(fmt::format("a picture name holds letters, digits, '_' and '-' only: \"{}\"", name));
+    } else {
+        reader.refuse(fmt::format("\"{}\" is not a step", verb));
+    }
+    reader.end();
+}
+
+} // namespace
+
+std::string playStepPlace(const std::string& fileName, int line)
+{
+    return fmt::format("{}:{}: ", fileName, line);
+}
+
+int playScreenId(const std::string& name)
+{
+    if (name == "main_menu")
+        return ScreenId::MainMenu;
+    if (name == "world_generation")
+        return ScreenId::WorldGeneration;
+    if (name == "player_creation")
+        return ScreenId::PlayerCreation;
+    if (name == "game")
+        return ScreenId::Game;
+    return -1;
+}
+
+PlayScript parsePlayScript(const std::string& text, const std::string& fileName)
+{
+    PlayScript script{fileName, {}};
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        std::vector<PlayWord> words = splitPlayLine(line, fileName, number);
+        if (words.empty() || (!words[0].quoted && words[0].text.starts_with('#')))
+            continue;
+        PlayStep step;
+        step.line = number;
+        step.verb = words[0].text;
+        PlayStepReader reader(fileName, step, std::move(words));
+        readPlayStep(reader, step.verb);
+        script.steps.push_back(std::move(step));
+    }
+    return script;
+}
+
+PlayScript readPlayScript(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw PlayScriptError(fmt::format("{}: the play script cannot be read", path));
+    std::ostringstream text;
+    text << file.rdbuf();
+    return parsePlayScript(text.str(), path);
+}

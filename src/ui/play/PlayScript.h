@@ -1,0 +1,56 @@
+#pragma once
+// A play script: the steps a scripted run of the whole program takes, one per line of a plain-text
+// file. Blank lines and lines starting with '#' are skipped; a word may be quoted to hold spaces.
+//
+//   key <name> | keydown <name> | keyup <name>     SDL key names ("Return", "Escape", "Up", "A")
+//   type "<text>"                                   one key press per character
+//   move <x> <y> | click <x> <y>                    window pixels, origin top-left
+//   click_text "<caption>" [<dx> <dy>]              the middle of a caption drawn in the last frame
+//   wait screen <name> [<seconds>] | wait frames <n> | wait idle [<seconds>] | wait text "<caption>" [<seconds>]
+//   wait gone [<seconds>]                           until the spawned creature is dead or gone
+//   check position <x> <y> | check position noted | check health <min> <max> | check log "<text>"
+//   check name "<text>"
+//   note position                                   remembers the player's tile for a later check
+//   step <key> [<key> ...]                          one tile: tries the keys in order until one moves
+//   spawn <definition id> <distance>                a creature that many tiles from the player
+//   fight <turns>                                   clicks the spawned creature until both sides took harm
+//   shot <name>                                     the frame as "play/NN-<name>.png"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct PlayStep
+{
+    int line = 0;
+    std::string verb;
+    // After the verb, quotes removed.
+    std::vector<std::string> words;
+    // Numbers the step takes, in word order; a wait's time-out is the last when given.
+    std::vector<double> numbers;
+};
+
+struct PlayScript
+{
+    std::string fileName;
+    std::vector<PlayStep> steps;
+};
+
+// "<file>:<line>: <what>" for a step the reader refuses or a run that fails at it.
+class PlayScriptError : public std::runtime_error
+{
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string playStepPlace(const std::string& fileName, int line);
+
+// The screen names a wait may use: "main_menu", "world_generation", "player_creation", "game"; -1 for
+// any other.
+int playScreenId(const std::string& name);
+
+// Throws PlayScriptError naming the file and line of an unknown step, a missing or extra word, or a
+// number that is not one.
+PlayScript parsePlayScript(const std::string& text, const std::string& fileName);
+// Throws PlayScriptError when the file cannot be read.
+PlayScript readPlayScript(const std::string& path);

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "SourceTree.h"
+#include "core/ScreenId.h"
+#include "ui/play/PlayScript.h"
+
+namespace {
+
+TEST(PlayScript, ReadsEachStepWithItsLineAndWords)
+{
+    const PlayScript script = parsePlayScript("# the road\n"
+                                              "\n"
+                                              "key Return\n"
+                                              "type \"Ada Lind\"\n"
+                                              "click_text \"To Adventure!\" 4 -2.5\n"
+                                              "wait screen game 600\n"
+                                              "check position noted\n"
+                                              "step Up Right\n"
+                                              "shot main_menu\n",
+                                              "road.play");
+    ASSERT_EQ(script.steps.size(), 7u);
+    EXPECT_EQ(script.steps[0].line, 3);
+    EXPECT_EQ(script.steps[0].verb, "key");
+    EXPECT_EQ(script.steps[1].words, std::vector<std::string>{"Ada Lind"});
+    EXPECT_EQ(script.steps[2].words[0], "To Adventure!");
+    EXPECT_EQ(script.steps[2].numbers, (std::vector<double>{4.0, -2.5}));
+    EXPECT_EQ(script.steps[3].numbers, std::vector<double>{600.0});
+    EXPECT_EQ(script.steps[4].words, (std::vector<std::string>{"position", "noted"}));
+    EXPECT_EQ(script.steps[5].words, (std::vector<std::string>{"Up", "Right"}));
+    EXPECT_EQ(script.steps[6].line, 9);
+}
+
+// Every refusal names the file and the line, so a broken script is found before a long run.
+TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
+{
+    struct Case
+    {
+        const char* line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"jump 3", "is not a step"},
+        {"key NoSuchKey", "is not a key name"},
+        {"click 10 x2", "is not a number"},
+        {"click 10", "lacks"},
+        {"wait frames 2.5", "whole number"},
+        {"wait frames 0", "whole number"},
+        {"wait screen options", "is not a screen name"},
+        {"wait idle -1", "more than 0"},
+        {"wait forever", "is not a step"},
+        {"check health 5", "lacks"},
+        {"check mood 3", "is not a step"},
+        {"shot ../escape", "picture name"},
+        {"spawn wolf three", "is not a number"},
+        {"fight 0", "whole number"},
+        {"type \"open", "not closed"},
+        {"key Return Escape", "a word too many"},
+        {"note health", "only a position"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        try {
+            parsePlayScript(std::string("key Return\n\n") + c.line + "\n", "tests/road.play");
+            ADD_FAILURE() << "accepted";
+        } catch (const PlayScriptError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind("tests/road.play:3: ", 0), 0u) << message;
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        }
+    }
+}
+
+TEST(PlayScript, AnUnreadableFileIsRefusedByName)
+{
+    try {
+        readPlayScript("/nonexistent/road.play");
+        ADD_FAILURE() << "accepted";
+    } catch (const PlayScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find("/nonexistent/road.play"), std::string::npos);
+    }
+}
+
+TEST(PlayScript, ScreenNamesMatchTheScreenIds)
+{
+    EXPECT_EQ(playScreenId("main_menu"), ScreenId::MainMenu);
+    EXPECT_EQ(playScreenId("world_generation"), ScreenId::WorldGeneration);
+    EXPECT_EQ(playScreenId("player_creation"), ScreenId::PlayerCreation);
+    EXPECT_EQ(playScreenId("game"), ScreenId::Game);
+    EXPECT_EQ(playScreenId("Game"), -1);
+}
+
+// The road the test build runs must stay readable.
+TEST(PlayScript, TheProjectsRoadIsAccepted)
+{
+    EXPECT_NO_THROW(readPlayScript((sourceRoot() / "tests/play/new_game_and_reload.play").string()));
+}
+
+} // namespace
