@@ -43,22 +43,6 @@ constexpr Kelvane::Color kHoverTint(255, 255, 255, 150);
 const Kelvane::Rect kWholeSlotTexture(0.0f, 0.0f, 1.0f, 1.0f);
 const char* const kSlotKeyLabels[kSlotsPerBar] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "="};
 
-struct SlotOwner
-{
-    Player* player = nullptr;
-    AbilityUser* user = nullptr;
-    explicit operator bool() const { return player != nullptr && user != nullptr; }
-};
-
-SlotOwner slotOwner(Manager& manager)
-{
-    const int player = playerEntityId;
-    if (player == 0 || !manager.entities.contains(player) || !manager.has<Player>(player) ||
-        !manager.has<AbilityUser>(player))
-        return {};
-    return {&manager.getComponent<Player>(player), &manager.getComponent<AbilityUser>(player)};
-}
-
 // Nothing when the slot is empty or names no listed ability.
 const Ability* slotAbility(const AbilityUser& user, int slot)
 {
@@ -102,6 +86,15 @@ void endDrag(AbilityUser& user)
 
 } // namespace
 
+ActionBarOwner actionBarOwner(Manager& manager)
+{
+    const int player = playerEntityId;
+    if (player == 0 || !manager.entities.contains(player) || !manager.has<Player>(player) ||
+        !manager.has<AbilityUser>(player))
+        return {};
+    return {&manager.getComponent<Player>(player), &manager.getComponent<AbilityUser>(player)};
+}
+
 ActionBarSlotSquares actionBarSlotSquares(const Kelvane::Rect& bar, float s, int column)
 {
     const float x0 = std::floor(bar.x() + 28.0f * s);
@@ -116,7 +109,7 @@ ActionBarSlotSquares actionBarSlotSquares(const Kelvane::Rect& bar, float s, int
 
 void drawActionBarFrame(Kelvane::Renderer& renderer, const Kelvane::Rect& bar, Manager& manager, float s)
 {
-    const SlotOwner owner = slotOwner(manager);
+    const ActionBarOwner owner = actionBarOwner(manager);
     if (!owner)
         return;
     AssetRegistry& assets = AssetRegistry::instance();
@@ -132,7 +125,7 @@ void drawActionBarFrame(Kelvane::Renderer& renderer, const Kelvane::Rect& bar, M
 
 void drawActionBarSlots(Kelvane::Renderer& renderer, const Kelvane::Rect& bar, Manager& manager, float s)
 {
-    const SlotOwner owner = slotOwner(manager);
+    const ActionBarOwner owner = actionBarOwner(manager);
     if (!owner)
         return;
     AbilityUser& user = *owner.user;
@@ -143,10 +136,10 @@ void drawActionBarSlots(Kelvane::Renderer& renderer, const Kelvane::Rect& bar, M
     for (int slot = first; slot < first + static_cast<int>(kSlotsPerBar); ++slot) {
         const int column = slot % static_cast<int>(kSlotsPerBar);
         const ActionBarSlotSquares squares = actionBarSlotSquares(bar, s, column);
-        // Kept by copy: a click below may empty the slot, yet this frame still shows what was there.
+        // Points into the ability list, which nothing here changes: a click below may empty the slot,
+        // yet this frame still shows what was there.
         const Ability* held = slotAbility(user, slot);
-        const Ability shown = held ? *held : Ability{};
-        const bool cooling = held != nullptr && remainingCooldown(user, shown, now) >= kCooldownShown;
+        const bool cooling = held != nullptr && remainingCooldown(user, *held, now) >= kCooldownShown;
         if (slot == user.selectedSlot && !cooling) {
             drawSlotImage(renderer, kSlotHoverImage, squares.inner, 20.3f, Kelvane::WHITE);
         } else if (input != nullptr && squares.outer.contains(interfacePointer(*input))) {
@@ -175,15 +168,15 @@ void drawActionBarSlots(Kelvane::Renderer& renderer, const Kelvane::Rect& bar, M
             drawSlotImage(renderer, kSlotHoverImage, squares.inner, 20.3f, kHoverTint);
         }
         if (held != nullptr) {
-            drawSlotAbilityIcon(renderer, squares.inner, user, shown);
-            if (shown.itemEntity != 0) {
-                if (const int uses = manager.remainingAbilityUses(shown); uses != 0)
+            drawSlotAbilityIcon(renderer, squares.inner, user, *held);
+            if (held->itemEntity != 0) {
+                if (const int uses = manager.remainingAbilityUses(*held); uses != 0)
                     drawSlotText(renderer, std::to_string(uses), kUsesColour, 1,
                                  {std::floor(squares.inner.x() + 10.0f * uiScale),
                                   std::floor(squares.inner.y() + squares.inner.height - 17.0f * uiScale)},
                                  20.4f);
             }
-            drawSlotCooldown(renderer, squares.inner, shown, user);
+            drawSlotCooldown(renderer, squares.inner, *held, user);
         } else {
             drawSlotImage(renderer, kEmptySlotImage, squares.inner, 20.2f, Kelvane::WHITE);
         }
@@ -197,7 +190,7 @@ void drawActionBarSlots(Kelvane::Renderer& renderer, const Kelvane::Rect& bar, M
 
 void drawDraggedSlotIcon(Kelvane::Renderer& renderer, Manager& manager, float s)
 {
-    const SlotOwner owner = slotOwner(manager);
+    const ActionBarOwner owner = actionBarOwner(manager);
     if (!owner || manager.inputManager == nullptr)
         return;
     const AbilityUser& user = *owner.user;
@@ -212,7 +205,7 @@ void drawDraggedSlotIcon(Kelvane::Renderer& renderer, Manager& manager, float s)
 
 void handleActionBarDrop(Manager& manager, const Kelvane::Rect& bar)
 {
-    const SlotOwner owner = slotOwner(manager);
+    const ActionBarOwner owner = actionBarOwner(manager);
     Kelvane::InputManager* input = manager.inputManager;
     if (!owner || input == nullptr)
         return;

@@ -13,6 +13,17 @@ struct Ability;
 struct AbilityUser;
 class Manager;
 
+struct Player;
+
+// The player's parts the bar reads and changes; both null unless the player entity has both.
+struct ActionBarOwner
+{
+    Player* player = nullptr;
+    AbilityUser* user = nullptr;
+    explicit operator bool() const { return player != nullptr && user != nullptr; }
+};
+ActionBarOwner actionBarOwner(Manager& manager);
+
 struct ActionBarSlotSquares
 {
     Kelvane::Rect outer;

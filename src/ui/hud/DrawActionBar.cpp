@@ -40,22 +40,6 @@ float actionBarScale()
     return std::ceil(GlobalSettings::instance().getUiScale() / 1.5f);
 }
 
-struct BarPlayer
-{
-    Player* player = nullptr;
-    AbilityUser* user = nullptr;
-};
-
-// Both null unless the player entity carries both components.
-BarPlayer barPlayer(Manager& manager)
-{
-    const int player = playerEntityId;
-    if (player == 0 || !manager.entities.contains(player) || !manager.has<Player>(player) ||
-        !manager.has<AbilityUser>(player))
-        return {};
-    return {&manager.getComponent<Player>(player), &manager.getComponent<AbilityUser>(player)};
-}
-
 bool isAnyOf(int state, std::initializer_list<int> states)
 {
     for (int listed : states)
@@ -83,7 +67,7 @@ DrawActionBar::DrawActionBar(Manager& manager) : System(manager)
 
 bool DrawActionBar::inOwnSettlement() const
 {
-    const BarPlayer owner = barPlayer(*manager);
+    const ActionBarOwner owner = actionBarOwner(*manager);
     // Only the building menu's state can mean it; no need to take the world's locks otherwise.
     if (owner.player == nullptr || owner.player->state != PlayerState::BuildingMenu)
         return false;
@@ -95,14 +79,14 @@ bool DrawActionBar::inOwnSettlement() const
 
 int DrawActionBar::update(float elapsedMs)
 {
-    if (const BarPlayer owner = barPlayer(*manager); owner.user != nullptr)
+    if (const ActionBarOwner owner = actionBarOwner(*manager); owner.user != nullptr)
         owner.user->dragTime += elapsedMs;
     return 0;
 }
 
 void DrawActionBar::drawUI(Kelvane::Renderer& renderer)
 {
-    const BarPlayer owner = barPlayer(*manager);
+    const ActionBarOwner owner = actionBarOwner(*manager);
     if (owner.player == nullptr || GlobalSettings::instance().gameEnded || owner.player->state == kBarMenuState ||
         inOwnSettlement())
         return;
@@ -114,7 +98,7 @@ void DrawActionBar::drawUI(Kelvane::Renderer& renderer)
 
 void DrawActionBar::input()
 {
-    const BarPlayer owner = barPlayer(*manager);
+    const ActionBarOwner owner = actionBarOwner(*manager);
     Kelvane::InputManager* input = manager->inputManager;
     if (owner.player == nullptr || input == nullptr || inOwnSettlement())
         return;
@@ -136,7 +120,7 @@ void DrawActionBar::input()
 
 void DrawActionBar::handleHotkeys()
 {
-    const BarPlayer owner = barPlayer(*manager);
+    const ActionBarOwner owner = actionBarOwner(*manager);
     Kelvane::InputManager* input = manager->inputManager;
     if (owner.player == nullptr || input == nullptr)
         return;
