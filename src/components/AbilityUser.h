@@ -83,6 +83,14 @@ struct AbilityUser : Component
     // Milliseconds, 0 to 1000, advanced with the player's turns for the action bar.
     float barAnimationTime = 0.0f;
 
+    // An ability being dragged onto the action bar; none of it is saved or copied.
+    // Index into `abilities`, -1 while nothing is dragged.
+    int draggedAbility = -1;
+    // The left button was down when the drag began or was last looked at.
+    bool dragHeld = false;
+    // Milliseconds since the drag began.
+    float dragTime = 0.0f;
+
   private:
     static constexpr std::array<int, kActionBarSlotCount> filledSlots()
     {

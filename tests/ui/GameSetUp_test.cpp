@@ -22,6 +22,8 @@
 #include "systems/society/Talking.h"
 #include "ui/hud/DrawTargeting.h"
 #include "ui/conversation/Conversing.h"
+#include "ui/hud/DrawActionBar.h"
+#include "ui/hud/DrawExitMenu.h"
 
 // The game as main composes it: once a mod load has finished, the key bindings carry the production
 // keys of the mods now loaded.
@@ -109,4 +111,17 @@ TEST(GameSetUp, TheEverydayDeedsAndTheirKeysAreInstalled)
     EXPECT_TRUE(builds("InputRecoverStamina", static_cast<InputRecoverStamina*>(nullptr)));
     EXPECT_TRUE(builds("InputDrinking", static_cast<InputDrinking*>(nullptr)));
     EXPECT_TRUE(builds("InputActions", static_cast<InputActions*>(nullptr)));
+}
+
+// The game screen as composed has the ability bar and Escape's menu.
+TEST(GameSetUp, TheActionBarAndTheExitMenuAreInstalled)
+{
+    SystemFactoryTable table;
+    installGameSystems(table);
+    Manager manager;
+    manager.registerComponents();
+    ASSERT_NE(table.find("DrawActionBar"), nullptr);
+    ASSERT_NE(table.find("DrawExitMenu"), nullptr);
+    EXPECT_NE(dynamic_cast<DrawActionBar*>((*table.find("DrawActionBar"))(manager).get()), nullptr);
+    EXPECT_NE(dynamic_cast<DrawExitMenu*>((*table.find("DrawExitMenu"))(manager).get()), nullptr);
 }

@@ -23,6 +23,7 @@
 #include "data/manager/Manager.h"
 #include "data/stats/DerivedStatistics.h"
 #include "data/texts/ColorText.h"
+#include "systems/abilities/AbilityFigures.h"
 #include "systems/abilities/AbilityModifiers.h"
 #include "systems/abilities/AbilityOperations.h"
 #include "systems/abilities/AbilityProcessor.h"
@@ -223,10 +224,7 @@ std::vector<DamageEntry> buildDamageRange(Manager& manager, int caster, const Ab
     }
     std::vector<DamageEntry> entries{{r.base.minimum + r.missingHealthBonus, r.base.maximum + r.missingHealthBonus, r.type}};
     if (r.revengeCount >= 1) {
-        int sum = 0;
-        int taken = 0;
-        for (auto value = revengeValues.rbegin(); value != revengeValues.rend() && taken < r.revengeCount; ++value, ++taken)
-            sum += *value;
+        const int sum = newestDamageSum(revengeValues, r.revengeCount);
         revengeValues.clear();
         if (sum > 0)
             entries.push_back({sum, sum, r.type});

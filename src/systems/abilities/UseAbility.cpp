@@ -34,6 +34,7 @@
 #include "data/texts/ColorText.h"
 #include "data/texts/MessageDatabase.h"
 #include "Kelvane/text/Markup.h"
+#include "systems/abilities/AbilityFigures.h"
 #include "systems/abilities/AbilityModifiers.h"
 #include "systems/abilities/AbilityRange.h"
 #include "systems/abilities/UseAbilityLog.h"
@@ -74,14 +75,6 @@ bool needsSight(int target)
     using T = AbilityTarget;
     return target == static_cast<int>(T::Any) || target == static_cast<int>(T::Health) ||
            target == static_cast<int>(T::Line) || target == static_cast<int>(T::Actor);
-}
-
-float amplifierSum(const Ability& ability, float AbilityAmplifier::*bonus)
-{
-    float sum = 0.0f;
-    for (const std::string& id : ability.amplifiers)
-        sum += SkillDatabase::instance().getAmplifier(id).*bonus;
-    return sum;
 }
 
 int amplifierSum(const Ability& ability, int AbilityAmplifier::*bonus)
@@ -269,9 +262,7 @@ bool UseAbility::checkSight(int entity, AbilityUser& user, Actor& actor)
 bool UseAbility::checkCooldown(int entity, AbilityUser& user)
 {
     const Ability& ability = user.currentAbility();
-    const float cooldown = std::max(0.0f, ability.cooldown + amplifierSum(ability, &AbilityAmplifier::cooldown));
-    const float now = WorldClock::instance().minute;
-    if (user.getCooldown(ability) + cooldown - now < 0.1f)
+    if (remainingCooldown(user, ability, WorldClock::instance().minute) < 0.1f)
         return true;
     if (entity == playerEntityId) {
         ItemHelper::postMessage(kUseCooldownMessage, ability.name);

@@ -3,6 +3,8 @@
 #include "data/manager/SystemFactoryTable.h"
 #include "ui/hud/ConfirmOnEnter.h"
 #include "ui/hud/DebugOverlays.h"
+#include "ui/hud/DrawActionBar.h"
+#include "ui/hud/DrawExitMenu.h"
 #include "ui/hud/DrawGlyph.h"
 #include "ui/hud/DrawHealthBars.h"
 #include "ui/hud/DrawMessageLog.h"
@@ -20,6 +22,8 @@ void installHudSystems(SystemFactoryTable& table)
     table.install<DrawAnimatedDirectionMark>("DrawAnimatedDirectionMark");
     table.install<DrawDamageNumbers>("DrawDamageNumbers");
     table.install<DrawSkillLevelUpAnimation>("DrawSkillLevelUpAnimation");
+    table.install<DrawExitMenu>("DrawExitMenu");
+    table.install<DrawActionBar>("DrawActionBar");
     table.install<DrawResourceBars>("DrawResourceBars");
     table.install<DrawHealthBars>("DrawHealthBars");
     table.install<DrawMessageLog>("DrawMessageLog");

@@ -1,7 +1,9 @@
 // The HUD fixture's world and panels drawn by the real OpenGL backend into an offscreen framebuffer
-// under Xvfb at 1600 x 900: the levels with the player in the middle, a wounded wolf's health bar, the
-// four status bars and the message log. Saved as screenshots/hud_world.png in the build folder.
+// under Xvfb at 1600 x 900, saved in the build folder: screenshots/hud_world.png shows the levels with
+// the player in the middle, a wounded wolf's health bar, the four status bars and the message log;
+// screenshots/hud_fight.png the ability bar and the exit menu over the same world.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,7 +15,11 @@
 #include "Kelvane/render/OffscreenGl.h"
 #include "Kelvane/render/RenderTestSupport.h"
 #include "SourceTree.h"
+#include "components/AbilityUser.h"
 #include "components/Consumer.h"
+#include "data/texts/MessageDatabase.h"
+#include "ui/hud/DrawActionBar.h"
+#include "ui/hud/DrawExitMenu.h"
 #include "ui/hud/DrawGlyph.h"
 #include "ui/hud/DrawHealthBars.h"
 #include "ui/hud/DrawMessageLog.h"
@@ -51,10 +57,62 @@ class HudScreenshot : public testing::Test, public HudWorld
         assets.uiImages = savedImages;
         assets.glyphTileSheets = savedGlyphSheets;
         assets.portraitPartTileSheets = savedPortraitSheets;
+        assets.abilityTileSheets = savedAbilitySheets;
+        messages.messages = savedMessages;
         settings.resolution = savedResolution;
         settings.scaling = savedScaling;
         settings.tileDimensions = savedTileSize;
     }
+
+    // The fight picture's world and panels: the fixture's levels with a wolf beside the player, who has
+    // an ability in the bar's first slot and the exit menu open.
+    void setUpFightScene()
+    {
+        settings.resolution = {kHudShotWidth, kHudShotHeight};
+        settings.scaling = 3.0f;
+        settings.tileDimensions = {32, 32};
+        settings.videoMode = false;
+        settings.graphics3d = false;
+        const Kelvane::TileSheet white(solidHudTexture(Kelvane::Color(255, 255, 255, 255)), 1, 1);
+        for (int image : {1, 4, 14, 17, 60, 63, 65, 67, 146})
+            assets.uiImages[image] = solidHudTexture(Kelvane::Color(255, 255, 255, 255));
+        assets.uiImages[10] = solidHudTexture(kFightBarColour);
+        assets.uiImages[11] = solidHudTexture(kFightEmptySlotColour);
+        // Slot frames and the hover mark are see-through in their middle; here wholly.
+        assets.uiImages[12] = solidHudTexture(Kelvane::Color(0, 0, 0, 0));
+        assets.uiImages[13] = solidHudTexture(Kelvane::Color(0, 0, 0, 0));
+        assets.uiImages[72] = solidHudTexture(kFightMenuColour);
+        assets.tileSheets[44] = Kelvane::TileSheet(solidHudTexture(kFightBarColour), 12, 4);
+        assets.tileSheets[54] = Kelvane::TileSheet(solidHudTexture(kFightButtonColour), 4, 2);
+        for (int sheet : {14, 41})
+            assets.tileSheets[sheet] = white;
+        assets.glyphTileSheets["floor"] = white;
+        assets.glyphTileSheets["creature"] = white;
+        assets.portraitPartTileSheets["head"] = white;
+        assets.abilityTileSheets["burning"] = Kelvane::TileSheet(solidHudTexture(kFightIconColour), 1, 1);
+        messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 200));
+        const std::pair<int, const char*> labels[] = {
+            {189, "Settings"}, {190, "Quit Game"}, {191, "Resume"}, {193, "Main Menu"}};
+        for (const auto& [id, text] : labels)
+            messages.messages[static_cast<std::size_t>(id)] = Kelvane::TextLabel(text, Kelvane::WHITE, 1);
+
+        buildHudWorld();
+        addCreature({11, 10, 0}, 30.0f, 40.0f);
+        AbilityUser user;
+        Ability burning;
+        burning.id = "burning";
+        burning.name = "Burning";
+        user.abilities.push_back(burning);
+        user.slots[0] = 0;
+        manager.addComponent(player, user);
+        manager.getComponent<Player>(player).state = 7;
+    }
+
+    static constexpr Kelvane::Color kFightBarColour{70, 50, 40, 255};
+    static constexpr Kelvane::Color kFightEmptySlotColour{30, 30, 60, 255};
+    static constexpr Kelvane::Color kFightIconColour{230, 120, 20, 255};
+    static constexpr Kelvane::Color kFightMenuColour{40, 70, 50, 255};
+    static constexpr Kelvane::Color kFightButtonColour{120, 110, 90, 255};
 
     AssetRegistry& assets = AssetRegistry::instance();
     GlobalSettings& settings = GlobalSettings::instance();
@@ -62,6 +120,9 @@ class HudScreenshot : public testing::Test, public HudWorld
     const std::map<std::int32_t, Kelvane::Texture> savedImages = assets.uiImages;
     const AssetRegistry::SheetCopies savedGlyphSheets = assets.glyphTileSheets;
     const AssetRegistry::SheetCopies savedPortraitSheets = assets.portraitPartTileSheets;
+    const AssetRegistry::SheetCopies savedAbilitySheets = assets.abilityTileSheets;
+    MessageDatabase& messages = MessageDatabase::instance();
+    const std::vector<Kelvane::TextLabel> savedMessages = messages.messages;
     const glm::ivec2 savedResolution = settings.resolution;
     const float savedScaling = settings.scaling;
     const glm::ivec2 savedTileSize = settings.tileDimensions;
@@ -142,5 +203,54 @@ TEST_F(HudScreenshot, TheWorldWithItsBarsAndTheLogThroughTheRealBackend)
     EXPECT_EQ(gl.pixel(230, 775), Kelvane::Color(53, 176, 43, 255)) << "food row";
     EXPECT_EQ(gl.pixel(230, 739), Kelvane::Color(43, 169, 176, 255)) << "water row";
     EXPECT_EQ(gl.pixel(200, 197), logColour) << "log panel";
+    std::cout << "screenshot: " << screenshot.string() << "\n";
+}
+
+TEST_F(HudScreenshot, TheAbilityBarAndTheExitMenuThroughTheRealBackend)
+{
+    REQUIRE_DISPLAY_OR_SKIP();
+    const std::filesystem::path screenshot = std::filesystem::current_path() / "screenshots/hud_fight.png";
+    TempWorkFolder folder;
+    std::filesystem::create_directory_symlink(sourceRoot() / "data", "data");
+    OffscreenGl gl(kHudShotWidth, kHudShotHeight);
+    ASSERT_EQ(gl.error, "");
+    setUpFightScene();
+
+    Kelvane::Renderer renderer;
+    for (int font : {0, 5, 6, 8})
+        renderer.loadFont(font, dejaVuPath, 14);
+    DrawGlyph world(manager);
+    DrawHealthBars healthBars(manager);
+    DrawActionBar bar(manager);
+    DrawExitMenu menu(manager);
+
+    Kelvane::Camera2D camera;
+    camera.init(Kelvane::Rect(0, 0, kHudShotWidth, kHudShotHeight));
+    camera.centerOn({10 * 32 + 16, 10 * 32 + 16});
+    camera.updateMatrix();
+    renderer.begin(camera.cameraMatrix, Kelvane::Rect(0, 0, kHudShotWidth, kHudShotHeight));
+    world.drawWorld(renderer, camera);
+    healthBars.drawWorld(renderer, camera);
+    renderer.end();
+
+    Kelvane::Camera2D interfaceCamera;
+    interfaceCamera.init(Kelvane::Rect(0, 0, kHudShotWidth, kHudShotHeight));
+    interfaceCamera.centerOn({kHudShotWidth / 2.0f, kHudShotHeight / 2.0f});
+    interfaceCamera.updateMatrix();
+    renderer.begin(interfaceCamera.cameraMatrix, Kelvane::Rect(0, 0, kHudShotWidth, kHudShotHeight));
+    bar.drawUI(renderer);
+    menu.drawUI(renderer);
+    renderer.end();
+    glFinish();
+    saveHudShot(screenshot, gl.pixels());
+
+    // At scale 3 in a 1600-pixel window the bar (scale 2) fills the bottom-right corner from x 800, its
+    // first slot's picture from (858, 30), the second's from (916, 30); the menu's panel stands at
+    // (650, 270), its buttons from x 677, the settings button from y 564.
+    EXPECT_EQ(gl.pixel(870, 86), kFightBarColour) << "bar";
+    EXPECT_EQ(gl.pixel(862, 34), kFightIconColour) << "ability in the first slot";
+    EXPECT_EQ(gl.pixel(920, 34), kFightEmptySlotColour) << "empty second slot";
+    EXPECT_EQ(gl.pixel(660, 300), kFightMenuColour) << "menu panel";
+    EXPECT_EQ(gl.pixel(680, 567), kFightButtonColour) << "settings button";
     std::cout << "screenshot: " << screenshot.string() << "\n";
 }
