@@ -1,7 +1,5 @@
 #include "components/SaveText.h"
 
-#include "Kelvane/util/TextUtils.h"
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -296,8 +294,9 @@ FieldReader::FieldReader(std::string_view component, std::string_view text, char
 
 FieldReader::FieldReader(std::string component, std::string path, std::string_view text, char separator,
                          NumberRule numbers)
-    : component(std::move(component)), path(std::move(path)),
-      pieces(Kelvane::splitStringViews(text, separator)), numbers(numbers)
+    : component(std::move(component)), path(std::move(path)), rest(text),
+      left(static_cast<std::size_t>(std::count(text.begin(), text.end(), separator)) + 1),
+      separator(separator), numbers(numbers)
 {
 }
 
@@ -305,7 +304,11 @@ std::string_view FieldReader::take(std::string_view field)
 {
     if (!hasMore())
         fail(field, "missing (the text ends before it)");
-    return pieces[next++];
+    --left;
+    const std::size_t at = rest.find(separator);
+    const std::string_view piece = rest.substr(0, at);
+    rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 1);
+    return piece;
 }
 
 void FieldReader::requireWhole(std::string_view field, std::string_view piece) const
@@ -352,7 +355,7 @@ std::int32_t FieldReader::readIntBetween(std::string_view field, std::int32_t mi
 void FieldReader::requireEnd(std::string_view field) const
 {
     if (hasMore())
-        failPiece(field, fmt::format("{} more piece(s) than it holds, from", remaining()), pieces[next]);
+        failPiece(field, fmt::format("{} more piece(s) than it holds, from", remaining()), nextPiece());
 }
 
 std::uint32_t FieldReader::readUInt(std::string_view field)

@@ -106,9 +106,9 @@ class FieldReader
                                                          NumberRule numbers = NumberRule::Standard)
     = delete;
 
-    bool hasMore() const { return next < pieces.size(); }
-    bool nextIsEmpty() const { return hasMore() && pieces[next].empty(); }
-    std::size_t remaining() const { return pieces.size() - next; }
+    bool hasMore() const { return left != 0; }
+    bool nextIsEmpty() const { return hasMore() && nextPiece().empty(); }
+    std::size_t remaining() const { return left; }
 
     std::int32_t readInt(std::string_view field);
     // Fails for a number outside [minimum, maximum].
@@ -142,6 +142,7 @@ class FieldReader
                 NumberRule numbers);
 
     std::string_view take(std::string_view field);
+    std::string_view nextPiece() const { return rest.substr(0, rest.find(separator)); }
     template <typename Number> Number readFloating(std::string_view field);
     void requireWhole(std::string_view field, std::string_view piece) const;
     [[noreturn]] void fail(std::string_view field, std::string_view problem) const;
@@ -150,7 +151,9 @@ class FieldReader
 
     std::string component;
     std::string path;
-    std::vector<std::string_view> pieces;
-    std::size_t next = 0;
+    // Pieces are cut from the text as they are taken: a list of them cost more than reading them.
+    std::string_view rest;
+    std::size_t left = 0;
+    char separator;
     NumberRule numbers;
 };

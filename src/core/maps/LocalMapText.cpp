@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <shared_mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "Kelvane/ecs/Manager.h"
@@ -81,12 +82,20 @@ void LocalMap::writeTiles(std::string& out) const
 std::size_t LocalMap::readTiles(std::string_view text, Kelvane::Manager& manager, int z, int regionIndex)
 {
     std::size_t skipped = 0;
+    // Entity-less layers repeat all over a level: each distinct text is read once. Not those whose
+    // definition draws a start frame for every layer.
+    std::unordered_map<std::string_view, TileLayer> readGround;
+    const EntityDatabase& database = EntityDatabase::instance();
     forEachTileText(text, width_, height_, [&](int x, int y, const std::vector<std::string_view>& layers) {
         const Kelvane::GridPosition position{x, y, z};
         LayerStack& stack = tiles[index(x)][index(y)];
         stack.clear();
         stack.reserve(layers.size());
         for (std::string_view layerText : layers) {
+            if (const auto known = readGround.find(layerText); known != readGround.end()) {
+                stack.push_back(known->second);
+                continue;
+            }
             std::string error;
             std::optional<TileLayer> layer;
             if (const std::optional<LayerText> read = parseLayerText(layerText, error)) {
@@ -105,6 +114,8 @@ std::size_t LocalMap::readTiles(std::string_view text, Kelvane::Manager& manager
             }
             if (layer->entityId != 0)
                 entities.insert(layer->entityId);
+            else if (database.makesSameTileEntry(layer->name))
+                readGround.emplace(layerText, *layer);
             stack.push_back(std::move(*layer));
         }
     });

@@ -102,6 +102,8 @@ class EntityDatabase
     bool needsEntity(const std::string& id) const;
     // The layer of an entity-less tile of that definition; the default layer for other ids.
     TileLayer makeTileEntry(const std::string& id) const;
+    // True when makeTileEntry(id) gives the same layer on every call: no start frame is drawn at random.
+    bool makesSameTileEntry(const std::string& id) const;
     // Of the layer's entity in `manager`, or of its definition's record for an entity-less layer; a
     // shared default when neither has one. Valid until the definitions reload or the entity changes.
     const Name& getName(const TileLayer& layer, Kelvane::Manager& manager) const;

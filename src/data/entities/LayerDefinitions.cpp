@@ -28,6 +28,11 @@ bool showsAnimation(const Glyph& glyph)
     return glyph.frames.size() > 1 && glyph.getCurrentFrame().delay > 0;
 }
 
+bool drawsStartFrame(const Glyph& glyph)
+{
+    return glyph.frames.size() > 1 && glyph.randomStart;
+}
+
 } // namespace
 
 EntityDefinition EntityDatabase::buildLayerDefinition(const std::string& id) const
@@ -92,9 +97,15 @@ TileLayer EntityDatabase::makeTileEntry(const std::string& id) const
     layer.terrainFlag = pattern.terrainFlag;
     const Glyph& glyph = record->glyph;
     layer.animated = showsAnimation(glyph);
-    if (glyph.frames.size() > 1 && glyph.randomStart)
+    if (drawsStartFrame(glyph))
         layer.frameIndex = Kelvane::randomInt(0, static_cast<int>(glyph.frames.size()) - 1);
     return layer;
+}
+
+bool EntityDatabase::makesSameTileEntry(const std::string& id) const
+{
+    const EntityDefinition* record = findLayerDefinition(id);
+    return !record || !drawsStartFrame(record->glyph);
 }
 
 const Name& EntityDatabase::getName(const TileLayer& layer, Kelvane::Manager& manager) const

@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -91,11 +92,12 @@ template <class T> const T& definitionTemplate(const EntityTemplates& templates,
         return templates.getResource(id);
 }
 
-// The entity's component becomes `value`, added when it has none.
-template <class T> void putComponent(Kelvane::Manager& manager, int entity, const T& value)
+// The entity's component becomes `value`, added when it has none. Moved in: a backpack or a queue
+// need not be copied a second time.
+template <class T> void putComponent(Kelvane::Manager& manager, int entity, T&& value)
 {
     if (manager.has<T>(entity))
-        manager.getComponent<T>(entity) = value;
+        manager.getComponent<T>(entity) = std::move(value);
     else
         manager.addComponent(entity, value);
 }
@@ -117,7 +119,7 @@ void applyLineAs(Kelvane::Manager& manager, int entity, const std::string& defin
         else if constexpr (manner == BlockManner::TemplateIfAbsent)
             value = definitionTemplate<T>(templates, definitionId);
         value.deserialize(text);
-        putComponent(manager, entity, value);
+        putComponent(manager, entity, std::move(value));
     } else if constexpr (manner == BlockManner::Replaced || manner == BlockManner::ReplacedUnread) {
         T value = definitionTemplate<T>(templates, definitionId);
         if constexpr (manner == BlockManner::Replaced)
@@ -130,7 +132,7 @@ void applyLineAs(Kelvane::Manager& manager, int entity, const std::string& defin
         T value = definitionTemplate<T>(templates, definitionId);
         if constexpr (manner == BlockManner::Overlay)
             value.deserialize(text);
-        putComponent(manager, entity, value);
+        putComponent(manager, entity, std::move(value));
     }
 }
 
@@ -176,9 +178,20 @@ std::string_view quotedStart(std::string_view text)
 
 } // namespace
 
+std::uint64_t ComponentSaveNames::quickKeyOf(std::string_view name)
+{
+    if (name.empty())
+        return 0;
+    return static_cast<std::uint64_t>(name.size()) << 16 |
+           static_cast<std::uint64_t>(static_cast<unsigned char>(name.front())) << 8 |
+           static_cast<unsigned char>(name.back());
+}
+
 void ComponentSaveNames::set(int typeId, std::string name)
 {
-    names.at(static_cast<std::size_t>(typeId)) = std::move(name);
+    const std::size_t at = static_cast<std::size_t>(typeId);
+    names.at(at) = std::move(name);
+    quickKeys[at] = quickKeyOf(names[at]);
 }
 
 const std::string& ComponentSaveNames::nameOf(int typeId) const
@@ -192,8 +205,10 @@ int ComponentSaveNames::typeOf(std::string_view saveName) const
 {
     if (saveName.empty())
         return 0;
+    const std::uint64_t key = quickKeyOf(saveName);
     for (int type : saveNameReadOrder) {
-        if (names[static_cast<std::size_t>(type)] == saveName)
+        const auto at = static_cast<std::size_t>(type);
+        if (quickKeys[at] == key && names[at] == saveName)
             return type;
     }
     return 0;

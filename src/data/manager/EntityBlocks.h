@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
@@ -40,7 +41,11 @@ class ComponentSaveNames
     int typeOf(std::string_view saveName) const;
 
   private:
+    // Length, first and last byte of each name: most names are passed over on one comparison.
+    static std::uint64_t quickKeyOf(std::string_view name);
+
     std::array<std::string, kComponentTypeCount + 1> names;
+    std::array<std::uint64_t, kComponentTypeCount + 1> quickKeys{};
 };
 
 // Appends the entity's block to `text`; nothing for entity 0 or an entity without a Name. The mouse-over

@@ -1,5 +1,8 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
+#include "Kelvane/util/Random.h"
 #include "components/Name.h"
 #include "core/maps/LocalMap.h"
 #include "core/maps/TileText.h"
@@ -100,6 +103,39 @@ TEST_F(LocalMapText, UnreadableLayersAreSkippedAndEmptyTilesLeftAlone)
     EXPECT_EQ(map.stackAt({1, 0, 0}).front().name, "lay_wall");
     EXPECT_EQ(map.stackAt({2, 0, 0}).front().name, "lay_floor");
     EXPECT_FALSE(manager.has<Name>(99)) << "an entity of no definition is not made";
+}
+
+// Repeated ground texts are read once, yet a definition that draws its start frame still draws it for
+// every layer, in tile order, as making the layers one by one does.
+TEST_F(LocalMapText, RepeatedGroundReadsAlikeAndStillDrawsEachStartFrame)
+{
+    LocalMap map({4, 4});
+    std::string text;
+    for (int i = 0; i < 16; ++i) {
+        text += i == 0 ? "" : ",";
+        text += i % 2 == 0 ? "lay_flicker|0|0" : "lay_floor|0|1*lay_wall|0|0|5|1|2|3";
+    }
+    Kelvane::seedRandom(77);
+    map.readTiles(text, manager, 0, -1);
+
+    Kelvane::seedRandom(77);
+    std::vector<int> drawn;
+    for (int i = 0; i < 16; ++i) {
+        const LayerStack& stack = map.stackAt({i % 4, i / 4, 0});
+        if (i % 2 == 0) {
+            ASSERT_EQ(stack.size(), 1u);
+            EXPECT_EQ(stack[0], database().makeTileEntry("lay_flicker")) << "tile " << i;
+            drawn.push_back(stack[0].frameIndex);
+            continue;
+        }
+        TileLayer floor = database().makeTileEntry("lay_floor");
+        floor.remembered = true;
+        TileLayer wall = database().makeTileEntry("lay_wall");
+        wall.transitionGlyph = 5;
+        wall.transitionColor = Kelvane::Color(1, 2, 3, 255);
+        EXPECT_EQ(stack, (LayerStack{floor, wall})) << "tile " << i;
+    }
+    EXPECT_NE(std::count(drawn.begin(), drawn.end(), drawn.front()), 8) << "one frame drawn for all";
 }
 
 TEST(TileText, LayerTextsOfTheWrongShapeAreRefused)
