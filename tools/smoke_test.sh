@@ -19,7 +19,7 @@ screen="${TOLVREN_SMOKE_SCREEN:-1600x900}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 # LeakSanitizer's walk over dynamic thread-local storage at exit crashes on a stale entry the GL
 # drivers' loaded libraries leave behind (glibc 2.36, Mesa): thread-local storage is not scanned here.
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp:print_suppressions=0:use_tls=0}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp:print_suppressions=0}:use_tls=0"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export SDL_AUDIODRIVER=dummy
 
