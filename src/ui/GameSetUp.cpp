@@ -11,6 +11,8 @@
 #include "core/ScreenId.h"
 #include "core/save/Preserver.h"
 #include "core/save/SaveGameIO.h"
+#include "core/WorldClock.h"
+#include "data/character/AgeRules.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/manager/SystemFactoryTable.h"
@@ -57,6 +59,11 @@ void installGameSystems(SystemFactoryTable& table)
     table.install<Conversing>("Conversing");
     table.install<Preserver>("Preserver");
     SaveGameIO::instance().placeRegionActors = placeRegionActors;
+    // Ages, life stages and old-age penalties are measured on the world's own calendar.
+    setWorldDateSource([] {
+        const WorldClock& clock = WorldClock::instance();
+        return WorldDate{clock.year, clock.day};
+    });
     // Production keys come from the mods loaded; the bindings are made on first use, not here.
     ModLoader::instance().setLoadFinishedHook([] { KeyBindings::instance().installDefaults(); });
 }

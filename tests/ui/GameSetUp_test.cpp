@@ -8,6 +8,9 @@
 
 #include "Kelvane/app/AppTestSupport.h"
 #include "Kelvane/io/TempWorkFolder.h"
+#include "components/Persona.h"
+#include "core/WorldClock.h"
+#include "data/character/AgeRules.h"
 #include "data/character/CharacterDatabase.h"
 #include "data/manager/Manager.h"
 #include "data/manager/SystemFactoryTable.h"
@@ -124,4 +127,28 @@ TEST(GameSetUp, TheActionBarAndTheExitMenuAreInstalled)
     ASSERT_NE(table.find("DrawExitMenu"), nullptr);
     EXPECT_NE(dynamic_cast<DrawActionBar*>((*table.find("DrawActionBar"))(manager).get()), nullptr);
     EXPECT_NE(dynamic_cast<DrawExitMenu*>((*table.find("DrawExitMenu"))(manager).get()), nullptr);
+}
+
+// Without the composed game ages are read in year 0; composed, they follow the world clock: born on day
+// 40 of year 100, a settler is 19 on day 39 of year 120 and 20 from day 40.
+TEST(GameSetUp, AgesAreMeasuredOnTheWorldClock)
+{
+    WorldClock& clock = WorldClock::instance();
+    const WorldClock saved = clock;
+    SystemFactoryTable table;
+    installGameSystems(table);
+    Persona persona;
+    persona.birthYear = 100;
+    persona.birthDay = 40;
+    struct Case
+    {
+        int year, day, age;
+    };
+    for (const Case& c : {Case{120, 39, 19}, Case{120, 40, 20}, Case{121, 1, 20}}) {
+        clock.year = c.year;
+        clock.day = c.day;
+        EXPECT_EQ(ageInYears(persona, currentWorldDate()), c.age) << c.year << "/" << c.day;
+    }
+    clock = saved;
+    setWorldDateSource({});
 }
