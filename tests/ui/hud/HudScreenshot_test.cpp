@@ -1,7 +1,8 @@
 // The HUD fixture's world and panels drawn by the real OpenGL backend into an offscreen framebuffer
 // under Xvfb at 1600 x 900, saved in the build folder: screenshots/hud_world.png shows the levels with
 // the player in the middle, a wounded wolf's health bar, the four status bars and the message log;
-// screenshots/hud_fight.png the ability bar and the exit menu over the same world.
+// screenshots/hud_fight.png the ability bar, an area ability's disc aimed right of the player and the
+// exit menu over the same world.
 
 #include <algorithm>
 #include <filesystem>
@@ -24,6 +25,8 @@
 #include "ui/hud/DrawHealthBars.h"
 #include "ui/hud/DrawMessageLog.h"
 #include "ui/hud/DrawResourceBars.h"
+#include "ui/hud/DrawTargeting.h"
+#include "core/drawing/HighlightMarker.h"
 
 namespace {
 
@@ -59,13 +62,14 @@ class HudScreenshot : public testing::Test, public HudWorld
         assets.portraitPartTileSheets = savedPortraitSheets;
         assets.abilityTileSheets = savedAbilitySheets;
         messages.messages = savedMessages;
+        HighlightMarker::instance() = savedMarker;
         settings.resolution = savedResolution;
         settings.scaling = savedScaling;
         settings.tileDimensions = savedTileSize;
     }
 
-    // The fight picture's world and panels: the fixture's levels with a wolf beside the player, who has
-    // an ability in the bar's first slot and the exit menu open.
+    // The fight picture's world and panels: the fixture's levels with a wolf beside the player and
+    // another right of the menu, where the player aims the fire disc of the bar's first slot.
     void setUpFightScene()
     {
         settings.resolution = {kHudShotWidth, kHudShotHeight};
@@ -84,7 +88,11 @@ class HudScreenshot : public testing::Test, public HudWorld
         assets.uiImages[72] = solidHudTexture(kFightMenuColour);
         assets.tileSheets[44] = Kelvane::TileSheet(solidHudTexture(kFightBarColour), 12, 4);
         assets.tileSheets[54] = Kelvane::TileSheet(solidHudTexture(kFightButtonColour), 4, 2);
-        for (int sheet : {14, 41})
+        // The tile marker at full brightness (cell 8): a frame one texel wide round a clear middle.
+        assets.tileSheets[10] = Kelvane::TileSheet(markerFrames(), 3, 3);
+        assets.tileSheets[52] = white;
+        // A sheet the scene leaves unset is drawn with the lowest one set: the map's edge marks (46) too.
+        for (int sheet : {14, 41, 46})
             assets.tileSheets[sheet] = white;
         assets.glyphTileSheets["floor"] = white;
         assets.glyphTileSheets["creature"] = white;
@@ -98,15 +106,36 @@ class HudScreenshot : public testing::Test, public HudWorld
 
         buildHudWorld();
         addCreature({11, 10, 0}, 30.0f, 40.0f);
+        addCreature(kFightDiscCentre, 25.0f, 40.0f);
         AbilityUser user;
         Ability burning;
         burning.id = "burning";
         burning.name = "Burning";
+        burning.target = 9;
+        burning.range = 10;
+        burning.effects = {{EffectKind::AoeShape, EffectValue::ofInt(1)}, {EffectKind::AoeRange, EffectValue::ofInt(3)}};
         user.abilities.push_back(burning);
         user.slots[0] = 0;
         manager.addComponent(player, user);
-        manager.getComponent<Player>(player).state = 7;
+        // A copy leaves the choice behind.
+        manager.getComponent<AbilityUser>(player).selectedSlot = 0;
+        manager.getComponent<Player>(player).state = 2;
+        map.mouseTile = kFightDiscCentre;
+        HighlightMarker::instance().alpha = 0.4f;
     }
+
+    static Kelvane::Texture markerFrames()
+    {
+        constexpr int side = 8;
+        std::vector<Kelvane::Color> pixels(3 * side * 3 * side, Kelvane::Color(0, 0, 0, 0));
+        for (int y = 0; y < 3 * side; ++y)
+            for (int x = 0; x < 3 * side; ++x)
+                if (x % side == 0 || x % side == side - 1 || y % side == 0 || y % side == side - 1)
+                    pixels[static_cast<std::size_t>(y * 3 * side + x)] = Kelvane::Color(255, 255, 255, 255);
+        return textureOfPixels(3 * side, 3 * side, pixels);
+    }
+
+    static constexpr Kelvane::GridPosition kFightDiscCentre{18, 10, 0};
 
     static constexpr Kelvane::Color kFightBarColour{70, 50, 40, 255};
     static constexpr Kelvane::Color kFightEmptySlotColour{30, 30, 60, 255};
@@ -126,6 +155,7 @@ class HudScreenshot : public testing::Test, public HudWorld
     const glm::ivec2 savedResolution = settings.resolution;
     const float savedScaling = settings.scaling;
     const glm::ivec2 savedTileSize = settings.tileDimensions;
+    const HighlightMarker savedMarker = HighlightMarker::instance();
 };
 
 } // namespace
@@ -206,7 +236,7 @@ TEST_F(HudScreenshot, TheWorldWithItsBarsAndTheLogThroughTheRealBackend)
     std::cout << "screenshot: " << screenshot.string() << "\n";
 }
 
-TEST_F(HudScreenshot, TheAbilityBarAndTheExitMenuThroughTheRealBackend)
+TEST_F(HudScreenshot, TheAbilityBarAnAimedDiscAndTheExitMenuThroughTheRealBackend)
 {
     REQUIRE_DISPLAY_OR_SKIP();
     const std::filesystem::path screenshot = std::filesystem::current_path() / "screenshots/hud_fight.png";
@@ -223,6 +253,7 @@ TEST_F(HudScreenshot, TheAbilityBarAndTheExitMenuThroughTheRealBackend)
     DrawHealthBars healthBars(manager);
     DrawActionBar bar(manager);
     DrawExitMenu menu(manager);
+    DrawTargeting targeting(manager);
 
     Kelvane::Camera2D camera;
     camera.init(Kelvane::Rect(0, 0, kHudShotWidth, kHudShotHeight));
@@ -231,7 +262,11 @@ TEST_F(HudScreenshot, TheAbilityBarAndTheExitMenuThroughTheRealBackend)
     renderer.begin(camera.cameraMatrix, Kelvane::Rect(0, 0, kHudShotWidth, kHudShotHeight));
     world.drawWorld(renderer, camera);
     healthBars.drawWorld(renderer, camera);
+    targeting.drawWorld(renderer, camera);
     renderer.end();
+    // The aimed disc's tiles, the hovered one last; the menu then opens over the aiming.
+    const Kelvane::PositionList aimed = manager.getComponent<AbilityUser>(player).targetPositions;
+    manager.getComponent<Player>(player).state = 7;
 
     Kelvane::Camera2D interfaceCamera;
     interfaceCamera.init(Kelvane::Rect(0, 0, kHudShotWidth, kHudShotHeight));
@@ -252,5 +287,17 @@ TEST_F(HudScreenshot, TheAbilityBarAndTheExitMenuThroughTheRealBackend)
     EXPECT_EQ(gl.pixel(920, 34), kFightEmptySlotColour) << "empty second slot";
     EXPECT_EQ(gl.pixel(660, 300), kFightMenuColour) << "menu panel";
     EXPECT_EQ(gl.pixel(680, 567), kFightButtonColour) << "settings button";
+    // The disc around the hovered wolf at (18, 10), eight tiles right of the player: its tile from
+    // (1040, 434), framed in the colour of a tile the ability cannot land on; the empty tile left of it
+    // framed in the free colour and clear in its middle; a tile five rows off is no part of it.
+    ASSERT_FALSE(aimed.empty());
+    EXPECT_EQ(aimed.back(), kFightDiscCentre);
+    EXPECT_EQ(gl.pixel(1041, 464), assets.invalidBorderColor) << "hovered tile's frame";
+    const Kelvane::Color floor = gl.pixel(1024, 450);
+    const Kelvane::Color free = gl.pixel(1009, 464);
+    EXPECT_NE(free, floor) << "free tile's frame";
+    EXPECT_GT(free.g, free.r) << "free tile's frame";
+    EXPECT_EQ(gl.pixel(1041, 464 - 5 * 32), floor) << "outside the disc";
+    EXPECT_EQ(gl.pixel(1041, 464 + 5 * 32), floor) << "outside the disc";
     std::cout << "screenshot: " << screenshot.string() << "\n";
 }
