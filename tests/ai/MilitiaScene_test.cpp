@@ -104,8 +104,9 @@ TEST_F(MilitiaSceneTest, MilitiaWalkTheBorderOfTheirBarracksByDay)
             if (inside && (at.x == 20 || at.x == 26 || at.y == 20 || at.y == 26))
                 ++borderVisits[guard];
             const auto& queue = queueOf(guard);
-            if (!queue.empty())
+            if (!queue.empty()) {
                 EXPECT_EQ(queue.front().name, "Patrol") << "nothing but the round by day";
+            }
         }
     }
     for (int guard : guards)

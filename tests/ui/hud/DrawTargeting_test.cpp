@@ -236,16 +236,18 @@ TEST_F(DrawTargetingTest, AClickQueuesTheWalkAndTheDeedTheTileOffers)
         targeting.input();
         EXPECT_EQ(namesOf(queue()), c.queued);
         EXPECT_FALSE(input.isKeyPressed(kLeft)) << "the click is used up";
-        if (c.foe && !queue().empty())
+        if (c.foe && !queue().empty()) {
             EXPECT_EQ(queue().back().target, target);
+        }
         if (c.queued.size() == 2 && c.queued.front() == "Move") {
             const Action& walk = queue().front();
             EXPECT_EQ(walk.position, walk.path.front());
             EXPECT_EQ(std::max(std::abs(walk.position.x - c.goal.x), std::abs(walk.position.y - c.goal.y)), 1)
                 << "the walk ends beside the foe";
         }
-        if (c.queued.front() == "Move" && c.queued.size() == 3)
+        if (c.queued.front() == "Move" && c.queued.size() == 3) {
             EXPECT_EQ(queue().front().position, c.goal) << "one step onto the foe's tile starts the blow";
+        }
     }
 }
 
@@ -427,8 +429,9 @@ TEST_F(DrawTargetingTest, EachTargetTypeHandsOverItsOwnTargets)
             input = Kelvane::InputManager{};
         targeting.drawWorld(renderer, camera);
         EXPECT_EQ(user().usedSlot, c.usedSlot);
-        if (c.usedSlot == 0)
+        if (c.usedSlot == 0) {
             EXPECT_EQ(user().targetPositions, c.targets);
+        }
     }
 }
 
