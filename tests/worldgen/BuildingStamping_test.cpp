@@ -84,8 +84,9 @@ TEST_F(BuildingStamping, AFloorAndAChestReplaceTheTileAndTheFamilyOwnsTheChest)
         const int chest = map.levelAt(0)->stackAt({10, 10, 0}).back().entityId;
         ASSERT_NE(chest, 0);
         EXPECT_EQ(manager.has<Ownership>(chest), owned);
-        if (owned)
+        if (owned) {
             EXPECT_EQ(manager.getComponent<Ownership>(chest).family, 4);
+        }
         expectNoOrphans(kRegion);
     }
 }

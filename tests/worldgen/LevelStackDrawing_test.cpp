@@ -86,8 +86,9 @@ TEST_F(LevelStackDrawing, EachLevelBelowTheChosenOneIsDarkenedOnceMoreAndNothing
         for (std::size_t i = 0; i < overlays.size(); ++i)
             EXPECT_FLOAT_EQ(overlays[i], c.overlays[i]);
         for (const Kelvane::QueuedQuad& quad : renderer.queuedQuads())
-            if (quad.texture == kStackBackdrop && quad.color == Kelvane::Color(10, 10, 10, 100))
+            if (quad.texture == kStackBackdrop && quad.color == Kelvane::Color(10, 10, 10, 100)) {
                 EXPECT_EQ(quad.destination.width, 8 * 24.0f);
+            }
         renderer.end();
     }
 }

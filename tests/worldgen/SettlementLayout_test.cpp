@@ -86,8 +86,9 @@ TEST_F(SettlementLayout, TheAnchorIsDrawnFromTheBandTheRiverLettersLeaveFree)
             EXPECT_LE(anchor.x, c.x1);
             EXPECT_GE(anchor.y, c.y0);
             EXPECT_LE(anchor.y, c.y1);
-            if (c.gap)
+            if (c.gap) {
                 EXPECT_TRUE(anchor.x <= 40 || anchor.x >= 51) << anchor.x;
+            }
             EXPECT_EQ(anchor.z, 0);
         }
 }
@@ -181,8 +182,9 @@ TEST_F(SettlementLayout, ACrowdedLevelSendsABuildingToTheNextLevelButNeverBeyond
         for (int z = step; c.growth != 0 && z != c.farthestMade + step; z += step)
             EXPECT_NE(map.levelAt(z), nullptr) << "level " << z;
         EXPECT_EQ(map.levelAt(c.farthestMade + step), nullptr);
-        if (c.growth == 0)
+        if (c.growth == 0) {
             EXPECT_EQ(map.levelAt(-1), nullptr);
+        }
         if (c.placedOn != Kelvane::noPosition.z) {
             const Kelvane::GridPosition at = instances.at(1).position;
             EXPECT_EQ(map.topLayerAt(at).name, "flowers");
