@@ -319,9 +319,10 @@ int buildSettlementScene(Manager& manager)
             const int member = spawnCreature(manager, kind, at);
             if (member == 0)
                 continue;
-            manager.getOrAdd<Member>(member).company = 1;
-            Crafter& crafter = manager.getOrAdd<Crafter>(member);
-            crafter.workplace = id;
+            Member& membership = manager.getOrAdd<Member>(member);
+            membership.company = 1;
+            membership.workplace = id;
+            manager.getOrAdd<Crafter>(member);
             manager.getOrAdd<Equipment>(member);
             const int bed = settlementThing(manager, "bench_bed", {left + k % 8, top + 1 + k / 8, 0}, false);
             manager.addComponent(bed, RestingPlace{});

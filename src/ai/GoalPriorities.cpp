@@ -9,7 +9,6 @@
 #include "components/Actor.h"
 #include "components/ArtificialIntelligence.h"
 #include "components/Consumer.h"
-#include "components/Crafter.h"
 #include "components/InProgress.h"
 #include "components/Member.h"
 #include "components/Name.h"
@@ -22,6 +21,7 @@
 #include "data/history/CompanyRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
+#include "systems/crafting/Recipes.h"
 #include "systems/movement/MovementRules.h"
 
 namespace {
@@ -128,7 +128,7 @@ void addScheduleGoals(GoalList& goals, int entity, Manager& manager)
         return;
     if (clock.phase == 8 || clock.phase == 9)
         goals.emplace_back(AIGoal::Relax, kScheduleWeight);
-    if (workBuildingOf(manager, entity) != 0) {
+    if (workplaceOf(manager, entity) != 0) {
         goals.emplace_back(AIGoal::WorkAtBuilding, kScheduleWeight);
         return;
     }
@@ -142,11 +142,6 @@ void addScheduleGoals(GoalList& goals, int entity, Manager& manager)
         kind = std::as_const(companies).getCompany(company).kind;
     }
     goals.emplace_back(kind == 2 ? AIGoal::PatrolSettlement : AIGoal::Relax, kScheduleWeight);
-}
-
-std::uint32_t workBuildingOf(Manager& manager, int entity)
-{
-    return manager.has<Crafter>(entity) ? manager.getComponent<Crafter>(entity).workplace : 0;
 }
 
 void addEnemyGoals(GoalList& goals, int entity, Manager& manager)

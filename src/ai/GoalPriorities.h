@@ -18,8 +18,6 @@ using GoalList = std::vector<std::pair<int, float>>;
 // Ascending by priority, equal ones in the order they were added: the planner takes from the back.
 GoalList prioritizeGoals(int entity, Manager& manager);
 void addScheduleGoals(GoalList& goals, int entity, Manager& manager);
-// The registry building the creature works at, the one its crafting orders come from; 0 for none.
-std::uint32_t workBuildingOf(Manager& manager, int entity);
 // May drop enemies that are gone from the enemies in sight.
 void addEnemyGoals(GoalList& goals, int entity, Manager& manager);
 // An enemy the creature knows of but does not see, on its own level; (0, no position) when none.

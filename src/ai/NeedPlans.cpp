@@ -25,6 +25,7 @@
 #include "core/maps/RegionMap.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/manager/Manager.h"
+#include "systems/crafting/Recipes.h"
 #include "systems/movement/MovementRules.h"
 
 namespace {
@@ -181,7 +182,7 @@ Action ASleepInWorkplace::evaluate(int entity, const PlanGoal&)
         aiInfo("ASleepInWorkplace: Not a Member.");
         return makeAction();
     }
-    if (workBuildingOf(*manager, entity) == 0) {
+    if (workplaceOf(*manager, entity) == 0) {
         aiInfo("ASleepInWorkplace: Not employed in any building.");
         return makeAction();
     }
@@ -218,7 +219,7 @@ int ASleepInWorkplace::findRestingPlace(int entity)
 {
     if (!manager->has<Member>(entity))
         return 0;
-    const std::uint32_t workplace = workBuildingOf(*manager, entity);
+    const std::uint32_t workplace = workplaceOf(*manager, entity);
     std::vector<int> levels;
     std::vector<Kelvane::GridPosition> area;
     {
@@ -248,7 +249,7 @@ int ASleepInWorkplace::findRestingPlace(int entity)
                 return bed;
             const int owner = manager->getComponent<Ownership>(bed).owner;
             const bool coWorker = owner != 0 && owner != entity && manager->has<Name>(owner) &&
-                                  manager->has<Member>(owner) && workBuildingOf(*manager, owner) == workplace;
+                                  manager->has<Member>(owner) && workplaceOf(*manager, owner) == workplace;
             const bool ownerDead = manager->has<Persona>(owner) && manager->getComponent<Persona>(owner).dead;
             if (!coWorker || ownerDead)
                 return bed;
@@ -269,7 +270,7 @@ Action ARelaxAtHome::evaluate(int entity, const PlanGoal&)
         aiInfo("ARelaxAtHome: Not a Member.");
         return makeAction();
     }
-    const std::uint32_t workplace = workBuildingOf(*manager, entity);
+    const std::uint32_t workplace = workplaceOf(*manager, entity);
     if (workplace == 0) {
         aiInfo("ARelaxAtHome: Not working at any buildings.");
         return makeAction();

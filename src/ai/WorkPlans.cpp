@@ -85,7 +85,7 @@ Action AWorkingAtBuilding::evaluate(int entity, const PlanGoal&)
         aiInfo("AWorkingAtBuilding: Not a Member.");
         return makeAction();
     }
-    const std::uint32_t workplace = workBuildingOf(*manager, entity);
+    const std::uint32_t workplace = workplaceOf(*manager, entity);
     if (workplace == 0) {
         aiInfo("AWorkingAtBuilding: Not working at any buildings.");
         return makeAction();
@@ -175,7 +175,7 @@ Action ACrafting::evaluate(int entity, const PlanGoal&)
         aiInfo("ACrafting: No crafter component.");
         return makeAction();
     }
-    const std::uint32_t workplace = workBuildingOf(*manager, entity);
+    const std::uint32_t workplace = workplaceOf(*manager, entity);
     Crafter& crafter = manager->getComponent<Crafter>(entity);
     if (crafter.orderId == 0) {
         BuildingRegistry& registry = BuildingRegistry::instance();

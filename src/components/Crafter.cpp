@@ -5,7 +5,8 @@
 std::string Crafter::serialize() const
 {
     FieldWriter out;
-    out.addText(plannedItem).addUInt(workplace).addExact(progress).addCount(knownRecipes.size());
+    // The second piece held the workplace before `Member` kept it; nothing ever set it, so saves hold 0.
+    out.addText(plannedItem).addRaw("0").addExact(progress).addCount(knownRecipes.size());
     for (const std::string& recipe : knownRecipes)
         out.addText(recipe);
     out.addCount(ingredients.size());
@@ -24,7 +25,8 @@ void Crafter::deserialize(std::string_view text)
     // Older saves wrote "-1" or "0" for no planned item.
     const std::string_view planned = in.readRaw("plannedItem");
     plannedItem = planned == "-1" || planned == "0" ? std::string() : unescapeText(planned);
-    workplace = in.readUInt("workplace");
+    // The old workplace piece must still be a number; the workplace itself is the `Member`'s.
+    in.readUInt("workplace");
     progress = in.readFloat("progress");
 
     knownRecipes.clear();

@@ -1,5 +1,6 @@
 #pragma once
-// A creature's crafting state: what it plans to make or upgrade, where it works, what it knows.
+// A creature's crafting state: what it plans to make or upgrade and what it knows. Where it works is
+// its `Member`'s.
 
 #include <cstdint>
 #include <map>
@@ -30,8 +31,6 @@ struct Crafter : Component
     int batchCount = 1;
     // Entity id of the item planned for upgrade; 0 when none.
     std::uint32_t plannedUpgrade = 0;
-    // The building of the world's building registry where the creature works.
-    std::uint32_t workplace = 0;
     std::map<std::string, int> ingredients;
     // 0 to 100.
     float progress = 0.0f;

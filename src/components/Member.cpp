@@ -10,7 +10,7 @@ std::string Member::serialize() const
         .addInt(x)
         .addInt(y)
         .addInt(z)
-        .addUInt(settlement)
+        .addUInt(workplace)
         .addUInt(caravan)
         .addUInt(company)
         .addCount(values.size());
@@ -20,7 +20,7 @@ std::string Member::serialize() const
     return out.str();
 }
 
-// Settlement, caravan and company are read unsigned, as written: ids past 2^31 would not read back
+// Workplace, caravan and company are read unsigned, as written: ids past 2^31 would not read back
 // through the signed conversion.
 void Member::deserialize(std::string_view text)
 {
@@ -30,7 +30,7 @@ void Member::deserialize(std::string_view text)
     x = in.readInt("x");
     y = in.readInt("y");
     z = in.readInt("z");
-    settlement = in.readUInt("settlement");
+    workplace = in.readUInt("workplace");
     caravan = in.readUInt("caravan");
     company = in.readUInt("company");
     const std::size_t count = in.readCount("valueCount", CountRule::Standard, 2);

@@ -1,5 +1,5 @@
 #pragma once
-// Where a person belongs: family, settlement, caravan and company.
+// Where a person belongs: family, workplace, caravan and company.
 
 #include <cstdint>
 #include <map>
@@ -8,7 +8,7 @@
 
 struct Member : Component
 {
-    // The world registry's id for "no settlement".
+    // The building registry's id for "no building".
     static constexpr std::uint32_t noneId = 0;
 
     std::string serialize() const override;
@@ -16,7 +16,8 @@ struct Member : Component
     bool operator==(const Member&) const = default;
 
     int family = 0;
-    std::uint32_t settlement = noneId;
+    // The building the member works at, the one its crafting orders come from.
+    std::uint32_t workplace = noneId;
     // 0 when none; set to 0 when the caravan disbands.
     std::uint32_t caravan = 0;
     // 0 when none.

@@ -193,12 +193,12 @@ void createFirstFamilyMembers(Manager& manager, const Faction& settlement, Facti
         if (workplace != 0 && static_cast<int>(strictAt(buildings, workplace).workerIds.size()) <
                                   strictAt(buildings, workplace).workers[1]) {
             buildings[workplace].workerIds.insert(static_cast<unsigned>(entity));
-            member.settlement = workplace;
+            member.workplace = workplace;
         } else if (!stack.empty()) {
             workplace = stack.back();
             stack.pop_back();
             buildings[workplace].workerIds.insert(static_cast<unsigned>(entity));
-            member.settlement = workplace;
+            member.workplace = workplace;
         }
         family.members.insert(static_cast<unsigned>(entity));
         members.push_back(entity);

@@ -112,8 +112,8 @@ void placeMemberAtHome(Manager& manager, RegionMap& map, int entity, Position2D&
 {
     const Member& member = manager.getComponent<Member>(entity);
     Kelvane::PositionList candidates;
-    if (member.settlement != 0)
-        candidates = buildingArea(member.settlement, 0);
+    if (member.workplace != 0)
+        candidates = buildingArea(member.workplace, 0);
     else if (member.family != 0)
         candidates = buildingArea(settlementCentre(member.family), 10);
     else

@@ -84,10 +84,9 @@ TEST_F(GoalPrioritiesTest, FallbacksAndTheLocks)
 TEST_F(GoalPrioritiesTest, ScheduleOfAMemberByClock)
 {
     const int smith = creature({5, 5, 0}, {"human"}, {});
-    manager.addComponent(smith, Member{});
-    Crafter crafter;
-    crafter.workplace = 12;
-    manager.addComponent(smith, crafter);
+    Member member;
+    member.workplace = 12;
+    manager.addComponent(smith, member);
     struct Case
     {
         float minute;

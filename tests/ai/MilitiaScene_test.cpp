@@ -48,10 +48,9 @@ class MilitiaSceneTest : public AIWorld
         aiOf(guard).behaviors = {5};
         Member member;
         member.company = 1;
+        member.workplace = kBarracks;
         manager.addComponent(guard, member);
-        Crafter crafter;
-        crafter.workplace = kBarracks;
-        manager.addComponent(guard, crafter);
+        manager.addComponent(guard, Crafter{});
         return guard;
     }
 

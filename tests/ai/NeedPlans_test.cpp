@@ -258,7 +258,7 @@ TEST_F(NeedPlansTest, PlansWaitForAHistoryTaskWritingTheRegistryAndNeverAddAReco
     writer.get();
     EXPECT_EQ(reading.get(), cot);
 
-    manager.getComponent<Crafter>(self).workplace = 77;
+    manager.getComponent<Member>(self).workplace = 77;
     EXPECT_EQ(sleepAtWork.evaluate(self, PlanGoal(AIGoal::Sleep)).type, 0);
     EXPECT_EQ(relax.evaluate(self, PlanGoal(AIGoal::Relax)).type, 0);
     const BuildingRegistry& registry = BuildingRegistry::instance();

@@ -78,10 +78,10 @@ class SettlementWorld : public AIWorld
     int worker(const Kelvane::GridPosition& at, unsigned workplace)
     {
         const int entity = creature(at, {"human"}, {});
-        manager.addComponent(entity, Member{});
-        Crafter crafter;
-        crafter.workplace = workplace;
-        manager.addComponent(entity, crafter);
+        Member member;
+        member.workplace = workplace;
+        manager.addComponent(entity, member);
+        manager.addComponent(entity, Crafter{});
         manager.addComponent(entity, Equipment{});
         manager.addComponent(entity, Stamina(100.0f, 100.0f, 1.0f));
         manager.addComponent(entity, Persona{});

@@ -87,6 +87,49 @@ TEST_F(WorkPlansTest, GoalsSleepWorkAndSightShareOneDayRule)
     }
 }
 
+// World generation settles people into buildings through their membership alone; nothing else tells
+// them where they work.
+TEST_F(WorkPlansTest, ASettlerPlacedByItsMembershipWorksAndSleepsAtThatBuilding)
+{
+    const unsigned home = building(2, 2, 8, 8);
+    const int bench = tool({9, 9, 0});
+    const int cot = bed({6, 6, 0});
+    struct Case
+    {
+        unsigned workplace;
+        bool withCrafter;
+        bool works;
+    };
+    const Case cases[] = {{home, false, true}, {home, true, true}, {0, true, false}};
+    for (int k = 0; k < 3; ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(testing::Message() << c.workplace << " " << c.withCrafter);
+        const int settler = creature({3 + k, 3, 0}, {"human"}, {});
+        Member member;
+        member.family = 1;
+        member.workplace = c.workplace;
+        manager.addComponent(settler, member);
+        if (c.withCrafter)
+            manager.addComponent(settler, Crafter{});
+        manager.addComponent(settler, Equipment{});
+        manager.addComponent(settler, Stamina(100.0f, 100.0f, 1.0f));
+        manager.addComponent(settler, Persona{});
+
+        setDayMinute(600);
+        GoalList goals;
+        addScheduleGoals(goals, settler, manager);
+        const bool workGoal = std::any_of(goals.begin(), goals.end(),
+                                          [](const auto& goal) { return goal.first == AIGoal::WorkAtBuilding; });
+        EXPECT_EQ(workGoal, c.works);
+        const Action work = working.evaluate(settler, PlanGoal(AIGoal::WorkAtBuilding));
+        EXPECT_EQ(work.type, c.works ? ActionType::Working : 0);
+        EXPECT_EQ(work.target, c.works ? bench : 0);
+
+        setDayMinute(60);
+        EXPECT_EQ(sleepAtWork.evaluate(settler, PlanGoal(AIGoal::Sleep)).target, c.works ? cot : 0);
+    }
+}
+
 TEST_F(WorkPlansTest, WorkersGoToToolsBeforeProducersAndWorkWhereTheyStandBesideOne)
 {
     setDayMinute(600);

@@ -131,8 +131,7 @@ std::vector<RoundTrip> attributeCases()
                   with<Moveable>([](Moveable& m) { m.speed = 1.35f, m.x = 10, m.y = -20, m.z = intMax; })),
         roundTrip("Crafter default", Crafter{}),
         roundTrip("Crafter typical", with<Crafter>([](Crafter& c) {
-                      c.plannedItem = "iron_sword", c.batchCount = -2, c.plannedUpgrade = uintMax,
-                      c.workplace = 77;
+                      c.plannedItem = "iron_sword", c.batchCount = -2, c.plannedUpgrade = uintMax;
                       c.ingredients = {{"iron_bar", 3}, {awkward, -1}};
                       c.progress = 0.1f, c.knownRecipes = {"iron_sword", awkward};
                       c.cooldowns = {{"kiln", {3.0f, 4, 5}}, {awkward, {-2.0f, intMin, intMax}}};
@@ -163,7 +162,7 @@ std::vector<RoundTrip> identityCases()
                   })),
         roundTrip("Member default", Member{}),
         roundTrip("Member typical", with<Member>([](Member& m) {
-                      m.family = 12, m.settlement = uintMax, m.caravan = 2147483648u, m.company = 3;
+                      m.family = 12, m.workplace = uintMax, m.caravan = 2147483648u, m.company = 3;
                       m.x = 1, m.y = 2, m.z = -3, m.values = {{-1, 5}, {4, intMin}}, m.value1 = uintMax;
                   })),
         roundTrip("Member many values", with<Member>([](Member& m) {

@@ -9,7 +9,7 @@ namespace {
 TEST(Member, WritesAPlaceholderAfterTheFamilyAndTheValuesBeforeValue1)
 {
     const Member member = with<Member>([](Member& m) {
-        m.family = 4, m.x = 1, m.y = 2, m.z = 3, m.settlement = 5, m.caravan = 6, m.company = 7;
+        m.family = 4, m.x = 1, m.y = 2, m.z = 3, m.workplace = 5, m.caravan = 6, m.company = 7;
         m.values = {{2, 20}, {1, 10}}, m.value1 = 8;
     });
     EXPECT_EQ(member.serialize(), "4|0|1|2|3|5|6|7|2|1|10|2|20|8");
@@ -30,7 +30,7 @@ TEST(Member, EmptyMapTextReadsItsLeadingFieldsAndValue1)
 TEST(Member, IdsPastTheSignedRangeReadBack)
 {
     const Member read = readText<Member>("0|0|0|0|0|4294967295|2147483648|3000000000|0");
-    EXPECT_EQ(read.settlement, 4294967295u);
+    EXPECT_EQ(read.workplace, 4294967295u);
     EXPECT_EQ(read.caravan, 2147483648u);
     EXPECT_EQ(read.company, 3000000000u);
 }

@@ -187,7 +187,7 @@ TEST_F(FirstFamilies, TheFarmTakesTwoWorkersAndClaimsItsBerries)
     EXPECT_EQ(registry.instances.at(farm).mapName, "farm_map");
     EXPECT_EQ(registry.instances.at(farm).region, 4);
     for (std::size_t k = 0; k < members.size(); ++k)
-        EXPECT_EQ(manager.getComponent<Member>(members[k]).settlement, k < 2 ? farm : 0u) << k;
+        EXPECT_EQ(manager.getComponent<Member>(members[k]).workplace, k < 2 ? farm : 0u) << k;
     // Everyone is made from the farm's occupation while the farm is the family's building.
     EXPECT_EQ(manager.getComponent<Name>(members[3]).definitionId, "farmer");
     // Three farms on three berries use them all.
@@ -216,7 +216,7 @@ TEST_F(FirstFamilies, ANextBuildingTakesTheOverflowAndWithoutOneMembersStayIdle)
     const std::vector<int> firstMembers(first.members.begin(), first.members.end());
     const std::vector<unsigned> firstPlaces{7, 3, 0, 0};
     for (std::size_t k = 0; k < firstMembers.size(); ++k)
-        EXPECT_EQ(manager.getComponent<Member>(firstMembers[k]).settlement, firstPlaces[k]) << k;
+        EXPECT_EQ(manager.getComponent<Member>(firstMembers[k]).workplace, firstPlaces[k]) << k;
 
     Faction second;
     second.id = 2;
@@ -228,7 +228,7 @@ TEST_F(FirstFamilies, ANextBuildingTakesTheOverflowAndWithoutOneMembersStayIdle)
     const std::vector<int> secondMembers(second.members.begin(), second.members.end());
     const std::vector<unsigned> secondPlaces{7, 0, 0, 0};
     for (std::size_t k = 0; k < secondMembers.size(); ++k)
-        EXPECT_EQ(manager.getComponent<Member>(secondMembers[k]).settlement, secondPlaces[k]) << k;
+        EXPECT_EQ(manager.getComponent<Member>(secondMembers[k]).workplace, secondPlaces[k]) << k;
 }
 
 TEST_F(FirstFamilies, AMemberOfAMissingOrPersonlessDefinitionIsLeftOutWithAnError)

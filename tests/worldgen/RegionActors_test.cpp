@@ -139,7 +139,7 @@ TEST_F(RegionActors, NewcomersGoHomeThenToTheMiddleThirdAndStayUnplacedWhenNothi
     }
     cover(0, 0, 2, 2);
     const int worker = person(1, 3);
-    manager.getComponent<Member>(worker).settlement = 5;
+    manager.getComponent<Member>(worker).workplace = 5;
     const int stranger = person(1, 3);
 
     placeRegionActors(manager, RegionMap::instance());

@@ -369,12 +369,12 @@ bool CreateItem::finishUpgrade(int actor, int item)
 void CreateItem::settleOrder(int actor, int item, bool creating, bool inBackpack)
 {
     Crafter& crafter = manager->getComponent<Crafter>(actor);
-    if (crafter.orderId == 0 || crafter.workplace == 0) {
+    const unsigned workplace = workplaceOf(*manager, actor);
+    if (crafter.orderId == 0 || workplace == 0) {
         if (creating)
             crafter.lastItem = static_cast<std::uint32_t>(item);
         return;
     }
-    const unsigned workplace = crafter.workplace;
     unsigned customer = 0;
     {
         BuildingRegistry& buildings = BuildingRegistry::instance();

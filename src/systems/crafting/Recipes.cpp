@@ -12,6 +12,7 @@
 #include "components/Equipment.h"
 #include "components/Item.h"
 #include "components/LiquidSource.h"
+#include "components/Member.h"
 #include "components/Name.h"
 #include "components/Openable.h"
 #include "components/Position2D.h"
@@ -250,11 +251,16 @@ std::vector<int> findMissingToolsWithWorkplace(Manager& manager, int entity, con
     return stillMissing;
 }
 
+std::uint32_t workplaceOf(Manager& manager, int entity)
+{
+    return manager.has<Member>(entity) ? manager.getComponent<Member>(entity).workplace : Member::noneId;
+}
+
 WorkplaceTool findToolInWorkplace(Manager& manager, int entity, int toolType)
 {
-    if (!manager.has<Crafter>(entity) || manager.getComponent<Crafter>(entity).workplace == 0)
+    const unsigned workplace = workplaceOf(manager, entity);
+    if (workplace == 0)
         return {};
-    const unsigned workplace = manager.getComponent<Crafter>(entity).workplace;
     BuildingRegistry& buildings = BuildingRegistry::instance();
     // The history tasks write the records; a read never adds one.
     std::shared_lock guard(buildings.lock);

@@ -38,6 +38,9 @@ std::vector<int> filterMissingTools(Manager& manager, int entity, const RegionMa
                                     const Equipment& equipment, const Position2D& position);
 std::vector<int> findMissingTools(Manager& manager, int entity, const RegionMap& map, const nlohmann::json& definition,
                                   const Equipment& equipment, const Position2D& position);
+// The building of the registry the entity works at, the one its crafting orders come from; 0 for none
+// or without `Member`.
+std::uint32_t workplaceOf(Manager& manager, int entity);
 // A worker (never the player) may also use the tools lying in and around its workplace building.
 std::vector<int> findMissingToolsWithWorkplace(Manager& manager, int entity, const nlohmann::json& definition);
 WorkplaceTool findToolInWorkplace(Manager& manager, int entity, int toolType);

@@ -21,6 +21,7 @@
 #include "components/Name.h"
 #include "components/OnDestruction.h"
 #include "components/Party.h"
+#include "components/Persona.h"
 #include "components/Player.h"
 #include "components/Position2D.h"
 #include "components/Resurrector.h"
@@ -101,9 +102,10 @@ void placeItemAt(Manager& manager, int item, const Kelvane::GridPosition& tile)
 int regionOfSettlement(Manager& manager, int entity)
 {
     const int died = manager.has<Position2D>(entity) ? manager.getComponent<Position2D>(entity).region : -1;
-    if (!manager.has<Member>(entity))
+    // The home settlement is the one the person was made in; the membership names a building.
+    if (!manager.has<Persona>(entity))
         return died;
-    const auto settlement = static_cast<int>(manager.getComponent<Member>(entity).settlement);
+    const int settlement = manager.getComponent<Persona>(entity).value1;
     FactionRegistry& factions = FactionRegistry::instance();
     WorldReadLock guard(factions.lock);
     const auto found = factions.settlements.find(settlement);

@@ -133,12 +133,6 @@ int settlementAt(Manager& manager, int entity)
     return std::max(0, regions[static_cast<std::size_t>(region)].settlementId);
 }
 
-unsigned workplaceOf(Manager& manager, int entity)
-{
-    // Settling people into buildings writes the workplace into the member's settlement field.
-    return manager.has<Member>(entity) ? manager.getComponent<Member>(entity).settlement : 0;
-}
-
 std::string buildingDisplayName(unsigned buildingId)
 {
     const BuildingRegistry& buildings = BuildingRegistry::instance();
@@ -192,11 +186,11 @@ std::map<std::string, TrainerEntry> findTrainers(Manager& manager, int settlemen
             {
                 WorldWriteLock buildingGuard(buildings.lock);
                 Member& member = manager.getComponent<Member>(candidate);
-                if (member.settlement != 0 && buildings.buildings.count(member.settlement) != 0)
+                if (member.workplace != 0 && buildings.buildings.count(member.workplace) != 0)
                     where = Kelvane::safeFormat(messages.getMessage(582).text,
-                                                Kelvane::escapeMarkup(buildingDisplayName(member.settlement)));
+                                                Kelvane::escapeMarkup(buildingDisplayName(member.workplace)));
                 else
-                    member.settlement = 0;
+                    member.workplace = 0;
             }
             TrainerEntry entry;
             entry.trainer = candidate;
@@ -263,10 +257,10 @@ bool hireToParty(Manager& manager, int player, int partner)
         factions.removeFamilyMember(id, member.family);
         member.family = 0;
     }
-    if (member.settlement != 0) {
-        if (auto building = buildings.buildings.find(member.settlement); building != buildings.buildings.end())
+    if (member.workplace != 0) {
+        if (auto building = buildings.buildings.find(member.workplace); building != buildings.buildings.end())
             building->second.workerIds.erase(id);
-        member.settlement = 0;
+        member.workplace = 0;
     }
     if (member.company != 0) {
         if (auto company = companies.companies.find(member.company); company != companies.companies.end())
@@ -309,8 +303,8 @@ void moveFamily(Manager& manager, int familyId, int toSettlement)
         if (!manager.has<Member>(entity))
             continue;
         Member& member = manager.getComponent<Member>(entity);
-        if (auto building = buildings.buildings.find(member.settlement); building != buildings.buildings.end())
+        if (auto building = buildings.buildings.find(member.workplace); building != buildings.buildings.end())
             building->second.workerIds.erase(person);
-        member.settlement = 0;
+        member.workplace = 0;
     }
 }

@@ -47,8 +47,6 @@ bool hireToParty(Manager& manager, int player, int partner);
 
 // The settlement of the region the entity stands in; 0 for none.
 int settlementAt(Manager& manager, int entity);
-// The building the member works in, 0 for none.
-unsigned workplaceOf(Manager& manager, int entity);
 // The building's shown name: its given name, else its type's name. Empty for an unknown building;
 // the caller holds the building lock.
 std::string buildingDisplayName(unsigned buildingId);

@@ -27,6 +27,7 @@
 #include "data/social/ConversationDatabase.h"
 #include "data/texts/MessageDatabase.h"
 #include "components/ActionNames.h"
+#include "systems/crafting/Recipes.h"
 #include "systems/items/ItemHelper.h"
 #include "systems/movement/MovementRules.h"
 #include "ui/frontend/MenuBackground.h"
@@ -154,7 +155,7 @@ void Conversing::handOverFinishedOrders()
     if (other == 0 || !manager->has<Member>(other) || !manager->has<Crafter>(other))
         return;
     Crafter& crafter = manager->getComponent<Crafter>(other);
-    const unsigned workplace = crafter.workplace;
+    const unsigned workplace = workplaceOf(*manager, other);
     BuildingRegistry& buildings = BuildingRegistry::instance();
     std::vector<std::uint32_t> handed;
     {

@@ -5,6 +5,7 @@
 #include "../items/ItemsTestSupport.h"
 #include "components/Crafter.h"
 #include "components/LiquidSource.h"
+#include "components/Member.h"
 #include "components/Openable.h"
 #include "components/Producer.h"
 #include "components/Resource.h"
@@ -155,7 +156,7 @@ TEST_F(Recipes, WorkersFindToolsAroundTheirWorkplace)
     // One step outside the far corner.
     layOnTile(makeTool({{5, 100}}), {11, 11, 0});
     const nlohmann::json needsFive = recipeNeeding({5});
-    give<Crafter>(crafter).workplace = 77;
+    give<Member>(crafter).workplace = 77;
     EXPECT_TRUE(findMissingToolsWithWorkplace(manager, crafter, needsFive).empty());
     EXPECT_EQ(findToolInWorkplace(manager, crafter, 5).position, (Kelvane::GridPosition{11, 11, 0}));
     EXPECT_EQ(findToolInWorkplace(manager, crafter, 6).entity, 0);
@@ -164,7 +165,7 @@ TEST_F(Recipes, WorkersFindToolsAroundTheirWorkplace)
     EXPECT_EQ(findMissingToolsWithWorkplace(manager, crafter, needsFive), std::vector<int>{5})
         << "the player carries or stands by its tools";
     player = 0;
-    manager.getComponent<Crafter>(crafter).workplace = 78;
+    manager.getComponent<Member>(crafter).workplace = 78;
     EXPECT_EQ(findToolInWorkplace(manager, crafter, 5).position, Kelvane::noPosition);
     {
         std::unique_lock guard(buildings.lock);

@@ -8,6 +8,7 @@
 #include "components/Durability.h"
 #include "components/Member.h"
 #include "components/Moveable.h"
+#include "components/Persona.h"
 #include "components/Player.h"
 #include "components/Resurrector.h"
 #include "components/Summon.h"
@@ -183,19 +184,24 @@ TEST_F(OnDeathTest, AtTheEasiestDifficultyTheCharacterWakesAgain)
         WorldWriteLock guard(factions.lock);
         factions.settlements[77].region = 5;
     }
+    // The home is the settlement the character was made in; the workplace is a building, whose id
+    // may well be some settlement's too.
     struct Case
     {
-        std::uint32_t settlement; // 0: not a member
+        int settlement; // 0: no personal data
+        std::uint32_t workplace; // 0: not a member
         int region;
     };
-    for (const Case& c : {Case{77, 5}, Case{0, 0}, Case{12345, 0}}) {
+    for (const Case& c : {Case{77, 0, 5}, Case{77, 3, 5}, Case{0, 0, 0}, Case{0, 77, 0}, Case{12345, 0, 0}}) {
         RegionMap::instance().setLevelMap(LocalMap({kLevelSide, kLevelSide}), {0, 0, 0});
         RegionMap::instance().regionIndex = 0;
         const int hero = makePlayer({3, 3, 0});
         give<Player>(hero);
-        if (c.settlement != 0) {
+        if (c.settlement != 0)
+            give<Persona>(hero).value1 = c.settlement;
+        if (c.workplace != 0) {
             Member member;
-            member.settlement = c.settlement;
+            member.workplace = c.workplace;
             give(hero, member);
         }
         const int backpackItem = carriedItem(hero);
@@ -216,7 +222,7 @@ TEST_F(OnDeathTest, AtTheEasiestDifficultyTheCharacterWakesAgain)
         EXPECT_EQ(equipment.slots[1], static_cast<std::uint32_t>(worn));
         EXPECT_EQ(manager.getComponent<Equipment>(killer).backpack[0], static_cast<std::uint32_t>(backpackItem));
         EXPECT_FLOAT_EQ(manager.getComponent<Health>(hero).current, manager.getComponent<Health>(hero).maximum);
-        EXPECT_EQ(enteredRegion, c.region) << c.settlement;
+        EXPECT_EQ(enteredRegion, c.region) << c.settlement << " " << c.workplace;
         const float slept = WorldClock::instance().minute - before;
         EXPECT_GE(slept, 4000.0f);
         EXPECT_LT(slept, 8000.0f);

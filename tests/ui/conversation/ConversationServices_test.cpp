@@ -198,13 +198,13 @@ TEST_F(ConversationServicesTest, HiringTakesThePartnerOutOfItsFamilyWorkplaceAnd
         WorldWriteLock lock(BuildingRegistry::instance().lock);
         BuildingRegistry::instance().buildings[9].workerIds.insert(static_cast<unsigned>(hireling));
     }
-    manager.getComponent<Member>(hireling).settlement = 9;
+    manager.getComponent<Member>(hireling).workplace = 9;
     const std::int64_t price = hirePrice(manager, hireling);
     ASSERT_TRUE(hireToParty(manager, player, hireling));
     EXPECT_TRUE(manager.has<Party>(hireling));
     EXPECT_EQ(manager.getComponent<Equipment>(player).gold, 500 - price);
     EXPECT_EQ(manager.getComponent<Member>(hireling).family, 0);
-    EXPECT_EQ(manager.getComponent<Member>(hireling).settlement, 0u);
+    EXPECT_EQ(manager.getComponent<Member>(hireling).workplace, 0u);
     EXPECT_EQ(familyRecord(family).members.count(static_cast<unsigned>(hireling)), 0u);
     // The party now has its one place taken.
     const int another = villager(family, {});

@@ -177,10 +177,10 @@ TEST_F(ConversingTest, AgeIsOneLessBeforeTheBirthday)
 
 TEST_F(ConversingTest, FinishedOrdersGoFromTheCraftersPackStraightIntoThePlayers)
 {
-    Crafter crafter;
-    crafter.workplace = 7;
-    manager.addComponent(partner, crafter);
-    manager.addComponent(partner, Member{});
+    manager.addComponent(partner, Crafter{});
+    Member member;
+    member.workplace = 7;
+    manager.addComponent(partner, member);
     Equipment pack;
     std::vector<int> items;
     for (int k = 0; k < 2; ++k) {
