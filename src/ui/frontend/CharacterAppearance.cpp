@@ -271,11 +271,25 @@ void CharacterBasicInfoScreen::drawAppearanceList(Kelvane::Renderer& renderer)
     const Kelvane::TileSheet& arrows = assets.getTileSheet(appearanceArrowSheet);
     const glm::vec2 point = pointer();
     int drawn = 0;
-    // Arrows of a row: true when the left one, false when the right one was clicked.
+    // A row's arrows are square, a tile of their sheet at half the scale, centred on the text line; the
+    // choice is written centred between them and takes a smaller font where it would reach them.
+    const float arrow = std::floor(8.0f * s);
+    const float arrowLift = std::floor(2.0f * s + (static_cast<float>(renderer.getFontHeight()) - arrow) / 2.0f);
+    const auto drawChoice = [&](Kelvane::TextLabel& choice, float left, float bottom) {
+        const float room = 62.0f * s - 4.0f * s;
+        const int previous = renderer.currentFont;
+        renderer.setCurrentFont(fittingFont(renderer, choice.text, room));
+        choice.alignment = 1;
+        const float lift = (static_cast<float>(renderer.getFontHeight()) - h + 4.0f * s) / 2.0f;
+        renderer.drawText(choice, {left + 101.0f * s, bottom + 2.0f * s - lift}, 20.3f, 0.0f, 0.0f, {-1.0f, -1.0f},
+                          appearanceRect);
+        renderer.setCurrentFont(previous);
+    };
+    // Arrows of a row: -1 when the left one, 1 when the right one was clicked, else 0.
     const auto drawArrows = [&](float left, float bottom) -> int {
         int step = 0;
-        const Kelvane::Rect back(left + 70.0f * s, bottom, std::floor(4.0f * s), std::floor(7.0f * s));
-        const Kelvane::Rect on(left + 120.0f * s, bottom, std::floor(4.0f * s), std::floor(7.0f * s));
+        const Kelvane::Rect back(left + 62.0f * s, bottom + arrowLift, arrow, arrow);
+        const Kelvane::Rect on(left + 132.0f * s, bottom + arrowLift, arrow, arrow);
         const bool overBack = pickerLayerType == 0 && back.contains(point) && appearanceRect.contains(point);
         const bool overOn = pickerLayerType == 0 && on.contains(point) && appearanceRect.contains(point);
         renderer.drawTile(back, arrows, overBack ? 3 : 1, 20.3f, s, appearanceWhite, appearanceRect);
@@ -295,8 +309,7 @@ void CharacterBasicInfoScreen::drawAppearanceList(Kelvane::Renderer& renderer)
         const auto subrace = race.subraces.find(subraceId);
         Kelvane::TextLabel name(subrace == race.subraces.end() ? std::string() : subrace->second.name, text, 0);
         name.parseMarkup = false;
-        renderer.drawText(name, {appearanceRect.x() + 97.0f * s, bottom + 2.0f * s}, 20.3f, 0.0f, 0.0f,
-                          {-1.0f, -1.0f}, appearanceRect);
+        drawChoice(name, appearanceRect.x(), bottom);
         // The subrace arrows run the other way round from the part rows.
         if (const int step = drawArrows(appearanceRect.x(), bottom))
             stepSubrace(-step);
@@ -313,8 +326,7 @@ void CharacterBasicInfoScreen::drawAppearanceList(Kelvane::Renderer& renderer)
         renderer.drawText(label, {left + 5.0f * s, bottom + 2.0f * s}, 20.3f, 0.0f, 0.0f, {-1.0f, -1.0f},
                           appearanceRect);
         Kelvane::TextLabel counter(Kelvane::safeFormat("{} / {}", partChoice[rowType] + 1, parts), text, 0);
-        renderer.drawText(counter, {left + 97.0f * s, bottom + 2.0f * s}, 20.3f, 0.0f, 0.0f, {-1.0f, -1.0f},
-                          appearanceRect);
+        drawChoice(counter, left, bottom);
         if (const int step = drawArrows(left, bottom))
             stepPart(rowType, step);
         ++drawn;
@@ -324,7 +336,7 @@ void CharacterBasicInfoScreen::drawAppearanceList(Kelvane::Renderer& renderer)
         if (!layerColours.contains(source))
             layerColours[source] = offered.front();
         const float rowRight = appearanceRect.x() + appearanceRect.width - 5.0f * s;
-        const float room = rowRight - (left + 124.0f * s) - 4.0f * s;
+        const float room = rowRight - (left + 132.0f * s + arrow) - 4.0f * s;
         const float width = std::max(0.0f, std::min(30.0f * s, room));
         const Kelvane::Rect swatch(rowRight - 2.0f * s - width, bottom, width, std::floor(h - 4.0f * s));
         renderer.drawTexture(swatch, assets.getUiImage(appearanceBlankBackground), 20.3f, layerColours[source],

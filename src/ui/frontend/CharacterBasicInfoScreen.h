@@ -116,6 +116,9 @@ class CharacterBasicInfoScreen : public Kelvane::IGameScreen
     Kelvane::Rect appearanceRect;
 
   private:
+    // The first of the current font and the page's smaller ones (3, then 4) in which the text fits
+    // `width` on one line; the smallest when none does. The current font stays.
+    int fittingFont(Kelvane::Renderer& renderer, const std::string& text, float width) const;
     Kelvane::InputManager* inputManager() const;
     glm::vec2 pointer() const;
     // A left click without shift this frame.

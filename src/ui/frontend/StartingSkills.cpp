@@ -35,6 +35,8 @@ constexpr int skillsButtonsSheet = 30;
 constexpr int skillsClickSound = 33;
 constexpr int skillsRightButton = 3;
 
+constexpr int skillsSmallestFont = 4;
+
 void playSkillsClick()
 {
     AssetRegistry::instance().playSoundAtVolume(
@@ -183,15 +185,33 @@ void CharacterBasicInfoScreen::drawSkillRow(Kelvane::Renderer& renderer, const s
     const Kelvane::Rect box(rect.x() + rect.width - f, rect.y(), f, f);
     renderer.drawTexture(box, assets.getUiImage(hovered ? skillsLevelBoxHoverImage : skillsLevelBoxImage), 20.2f,
                          skillsWhite, Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s, clip);
-    const float middle = box.y() + f / 2.0f;
+    // Both lines centred on the box's middle, the level 5s above it and the potential 5s below: their
+    // boxes overlap, their digits do not.
     Kelvane::TextLabel level(std::to_string(skill.startLevel + (nowChosen ? skillsExtraLevels : 0)), assets.getColor(1),
                              1);
     Kelvane::TextLabel potential(std::to_string(nowChosen ? 20 : 10), assets.getColor(1), 1);
-    renderer.drawTextAt(level, {box.x() + f / 2.0f, middle + 5.0f * s - static_cast<float>(renderer.getFontHeight()) / 2.0f},
-                        clip, 20.3f);
-    renderer.drawTextAt(potential,
-                        {box.x() + f / 2.0f, middle - 5.0f * s - static_cast<float>(renderer.getFontHeight())}, clip,
-                        20.3f);
+    const float middle = box.y() + f / 2.0f - static_cast<float>(renderer.getFontHeight()) / 2.0f;
+    renderer.drawTextAt(level, {box.x() + f / 2.0f, middle + 5.0f * s}, clip, 20.3f);
+    renderer.drawTextAt(potential, {box.x() + f / 2.0f, middle - 5.0f * s}, clip, 20.3f);
+}
+
+int CharacterBasicInfoScreen::fittingFont(Kelvane::Renderer& renderer, const std::string& text, float width) const
+{
+    const int previous = renderer.currentFont;
+    int chosen = skillsSmallestFont;
+    Kelvane::TextLabel label(text, skillsWhite, 0);
+    label.parseMarkup = false;
+    for (int font : {previous, 3, skillsSmallestFont}) {
+        if (renderer.fonts.count(font) == 0)
+            continue;
+        renderer.setCurrentFont(font);
+        if (renderer.measureText(label).x <= width) {
+            chosen = font;
+            break;
+        }
+    }
+    renderer.setCurrentFont(previous);
+    return renderer.fonts.count(chosen) != 0 ? chosen : previous;
 }
 
 void CharacterBasicInfoScreen::drawStartingGear(Kelvane::Renderer& renderer)
@@ -251,9 +271,14 @@ void CharacterBasicInfoScreen::drawGearChoice(Kelvane::Renderer& renderer, const
     const std::string name = definition.is_object() ? definition.value("name", std::string()) : std::string();
     Kelvane::TextLabel label(name, assets.getColor(1), second ? 2 : 0);
     label.parseMarkup = false;
-    label.wrapWidth = static_cast<int>(std::max(0.0f, button.width - frame.width - 6.0f * s));
+    // A long name takes a smaller font before it would wrap out of its button.
+    const float room = std::max(0.0f, button.width - frame.width - 6.0f * s);
+    const int previous = renderer.currentFont;
+    renderer.setCurrentFont(fittingFont(renderer, name, room));
+    label.wrapWidth = static_cast<int>(room);
     const float textY = icon.y() + side / 2.0f - static_cast<float>(renderer.getFontHeight()) / 2.0f;
     renderer.drawText(label, {second ? frame.x() - 2.0f * s : frame.x() + frame.width + 2.0f * s, textY}, 20.5f);
+    renderer.setCurrentFont(previous);
     if (amount > 1) {
         const auto configured = assets.colors.find(6);
         Kelvane::TextLabel count(std::to_string(amount),

@@ -1,0 +1,214 @@
+// The character page's texts stay inside the boxes drawn for them: the choices between the appearance
+// arrows, the level and potential in each skill's level box and the starting items' names in their
+// buttons, in the core mod's font at 1366 x 768.
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FrontEndTestSupport.h"
+#include "SourceTree.h"
+#include "data/character/CharacterDatabase.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/portraits/PortraitDatabase.h"
+#include "data/skills/SkillDatabase.h"
+#include "ui/frontend/CharacterBasicInfoScreen.h"
+
+namespace {
+
+constexpr std::uint32_t layoutArrowTexture = 4040;
+constexpr std::uint32_t layoutLevelBoxTexture = 4148;
+constexpr std::uint32_t layoutButtonTexture = 4030;
+
+struct ShownText
+{
+    std::string text;
+    Kelvane::Rect area;
+};
+
+// Notes where each text lands: the drawn area spans a wrapped text's wrap width; an unwrapped one is
+// measured in the font it is drawn in and placed by its alignment.
+class MeasuringRenderer : public Kelvane::Renderer
+{
+  public:
+    Kelvane::Rect drawText(Kelvane::TextLabel& label, glm::vec2 position, float depth, float scrollOffset,
+                           float lowestLine, glm::vec2 pointer, const Kelvane::Rect& clip) override
+    {
+        return note(label, Renderer::drawText(label, position, depth, scrollOffset, lowestLine, pointer, clip));
+    }
+    Kelvane::Rect drawTextAt(Kelvane::TextLabel& label, glm::vec2 position, const Kelvane::Rect& clip, float depth,
+                             glm::vec2 pointer) override
+    {
+        return note(label, Renderer::drawTextAt(label, position, clip, depth, pointer));
+    }
+
+    std::vector<ShownText> shown;
+
+  private:
+    Kelvane::Rect note(const Kelvane::TextLabel& label, const Kelvane::Rect& area)
+    {
+        if (label.wrapWidth > 0) {
+            shown.push_back({label.text, area});
+            return area;
+        }
+        const float width = measureText(label).x;
+        const float shift = label.alignment == 1 ? width / 2.0f : (label.alignment == 2 ? width : 0.0f);
+        shown.push_back({label.text, Kelvane::Rect(area.x() - shift, area.y(), width, area.height)});
+        return area;
+    }
+};
+
+bool layoutInside(const Kelvane::Rect& inner, const Kelvane::Rect& outer)
+{
+    return inner.x() >= outer.x() && inner.y() >= outer.y() && inner.x() + inner.width <= outer.x() + outer.width &&
+           inner.y() + inner.height <= outer.y() + outer.height;
+}
+
+class CharacterPageLayout : public FrontEndTest
+{
+  protected:
+    void SetUp() override
+    {
+        FrontEndTest::SetUp();
+        const std::string font = (sourceRoot() / "data/mods/core_2/assets/fonts/romulus.ttf").string();
+        renderer.loadFont(0, font, settings.mainFontSizeUi);
+        renderer.loadFont(4, font, settings.mainFontSizeGame);
+        renderer.loadFont(1, font, settings.mainFontSizeGame + 2);
+        renderer.loadFont(3, font, settings.mainFontSizeUiSmall);
+        renderer.setCurrentFont(0);
+        assets.tileSheets[40] = Kelvane::TileSheet(picture(layoutArrowTexture, 96, 16), 6, 1);
+        assets.tileSheets[30] = Kelvane::TileSheet(picture(layoutButtonTexture, 96, 96), 3, 3);
+        assets.uiImages[148] = picture(layoutLevelBoxTexture, 32, 32);
+
+        Race race;
+        race.id = "layoutfolk";
+        race.name = "Layoutfolk";
+        race.subraces["canopy"] = Subrace{"canopy", "Canopy-born"};
+        CharacterDatabase::instance().setRace(race);
+        for (int k = 0; k < 32; ++k) {
+            PortraitPart hair;
+            hair.name = "layoutfolk_hair_" + std::to_string(k);
+            hair.races = {"layoutfolk"};
+            PortraitDatabase::instance().addPart(11, hair);
+        }
+        EntityDatabase::instance().putDefinition({{"id", "layout_draught"}, {"name", "Healing Draught"}});
+        EntityDatabase::instance().putDefinition({{"id", "layout_bow"}, {"name", "Ashwood Bow"}});
+        Skill archery;
+        archery.id = "layout_archery";
+        archery.name = "Archery";
+        archery.startingGear = {{{"layout_bow", 1}, {"layout_draught", 2}}};
+        SkillDatabase::instance().setSkill(archery);
+        Skill axes;
+        axes.id = "layout_axes";
+        axes.name = "Axes";
+        SkillDatabase::instance().setSkill(axes);
+
+        page.raceId = "layoutfolk";
+        page.subraceId = "canopy";
+        page.selectCurrentParts();
+        // The last part of every group: the widest counters.
+        for (const auto& [row, message] : CharacterBasicInfoScreen::appearanceRows())
+            page.partChoice[row] = std::max(0, CharacterBasicInfoScreen::groupSize(row) - 1);
+        page.clickSkill("layout_archery");
+    }
+
+    void TearDown() override
+    {
+        SkillDatabase::instance().clear();
+        CharacterDatabase::instance().races.erase("layoutfolk");
+        assets.tileSheets.erase(40);
+        assets.tileSheets.erase(30);
+        assets.uiImages.erase(148);
+        FrontEndTest::TearDown();
+    }
+
+    std::vector<Kelvane::Rect> boxesOf(std::uint32_t texture) const
+    {
+        std::vector<Kelvane::Rect> boxes;
+        for (const Kelvane::QueuedQuad& quad : quadsOf(renderer, texture))
+            boxes.push_back(quad.destination);
+        return boxes;
+    }
+
+    // The level boxes are squares as wide as drawn; the list's top edge may cut the first one.
+    std::vector<Kelvane::Rect> levelBoxes() const
+    {
+        std::vector<Kelvane::Rect> boxes;
+        for (const Kelvane::Rect& drawn : boxesOf(layoutLevelBoxTexture))
+            boxes.emplace_back(drawn.x(), drawn.y(), drawn.width, drawn.width);
+        return boxes;
+    }
+
+    // The room between the two arrows of each row, one text line high round the arrows' middle.
+    std::vector<Kelvane::Rect> betweenArrows() const
+    {
+        std::vector<Kelvane::Rect> arrows = boxesOf(layoutArrowTexture);
+        std::sort(arrows.begin(), arrows.end(),
+                  [](const Kelvane::Rect& a, const Kelvane::Rect& b) { return std::pair(a.y(), a.x()) < std::pair(b.y(), b.x()); });
+        std::vector<Kelvane::Rect> rooms;
+        const float line = static_cast<float>(renderer.getFontHeight()) + 8.0f;
+        for (std::size_t i = 0; i + 1 < arrows.size(); i += 2) {
+            const Kelvane::Rect& back = arrows[i];
+            const Kelvane::Rect& on = arrows[i + 1];
+            const float middle = back.y() + back.height / 2.0f;
+            rooms.emplace_back(back.x() + back.width, middle - line / 2.0f, on.x() - back.x() - back.width, line);
+        }
+        return rooms;
+    }
+
+    MeasuringRenderer renderer;
+    CharacterBasicInfoScreen page;
+    const std::vector<ShownText>& shown = renderer.shown;
+};
+
+TEST_F(CharacterPageLayout, EveryChoiceLevelAndItemNameFitsItsBox)
+{
+    renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1366.0f, 768.0f));
+    page.layout(Kelvane::Rect(20.0f, 30.0f, 1326.0f, 680.0f), renderer);
+    page.drawRaceGrid(renderer);
+    page.drawAppearanceList(renderer);
+    page.drawSkillList(renderer);
+    page.drawStartingGear(renderer);
+
+    const struct
+    {
+        const char* field;
+        // Each must be drawn; texts of the field's form are checked too.
+        std::vector<std::string> texts;
+        std::function<bool(const std::string&)> ofField;
+        std::function<std::vector<Kelvane::Rect>()> boxes;
+    } fields[] = {
+        {"appearance choice", {"Canopy-born", "33 / 33"},
+         [](const std::string& t) { return t.find(" / ") != std::string::npos; }, [this] { return betweenArrows(); }},
+        {"level and potential", {"5", "20", "0", "10"}, [](const std::string&) { return false; },
+         [this] { return levelBoxes(); }},
+        {"starting item", {"Ashwood Bow", "Healing Draught"}, [](const std::string&) { return false; },
+         [this] { return boxesOf(layoutButtonTexture); }},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.field);
+        const std::vector<Kelvane::Rect> boxes = f.boxes();
+        ASSERT_FALSE(boxes.empty());
+        for (const std::string& text : f.texts)
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const ShownText& s) { return s.text == text; }))
+                << text << " was not drawn";
+        for (const ShownText& s : shown) {
+            if (!f.ofField(s.text) && std::find(f.texts.begin(), f.texts.end(), s.text) == f.texts.end())
+                continue;
+            const glm::vec2 centre = s.area.center();
+            const auto box =
+                std::find_if(boxes.begin(), boxes.end(), [&](const Kelvane::Rect& b) { return b.contains(centre); });
+            ASSERT_NE(box, boxes.end()) << s.text << " stands in no box";
+            EXPECT_TRUE(layoutInside(s.area, *box))
+                << s.text << " at (" << s.area.x() << ", " << s.area.y() << ") " << s.area.width << " x "
+                << s.area.height << " leaves (" << box->x() << ", " << box->y() << ") " << box->width << " x "
+                << box->height;
+        }
+    }
+    renderer.end();
+}
+
+} // namespace
