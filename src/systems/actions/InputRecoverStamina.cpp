@@ -21,11 +21,10 @@ constexpr GameplayKey kSleepKey = 20;
 void InputRecoverStamina::input()
 {
     const int player = MovementRules::player();
-    if (!manager->has<Player>(player) || !manager->has<Actor>(player) || manager->inputManager == nullptr)
+    Player* taking = playerTakingKeys(*manager, player, isRecoveryInputBlocked);
+    if (taking == nullptr)
         return;
-    Player& state = manager->getComponent<Player>(player);
-    if (isRecoveryInputBlocked(state.state))
-        return;
+    Player& state = *taking;
     KeyBindings& keys = bindings ? *bindings : KeyBindings::instance();
     const bool sleep = keys.isPressed(kSleepKey, *manager->inputManager);
     const bool rest = keys.isPressed(kRestKey, *manager->inputManager);

@@ -105,14 +105,21 @@ void consumeClick(Manager& manager)
 }
 } // namespace
 
+Player* playerTakingKeys(Manager& manager, int player, bool (*blocked)(int state))
+{
+    if (!manager.has<Player>(player) || !manager.has<Actor>(player) || manager.inputManager == nullptr)
+        return nullptr;
+    Player& state = manager.getComponent<Player>(player);
+    return blocked(state.state) ? nullptr : &state;
+}
+
 void InputActions::input()
 {
     const int player = MovementRules::player();
-    if (!manager->has<Player>(player) || !manager->has<Actor>(player) || manager->inputManager == nullptr)
+    Player* taking = playerTakingKeys(*manager, player, isRecoveryInputBlocked);
+    if (taking == nullptr)
         return;
-    Player& state = manager->getComponent<Player>(player);
-    if (isRecoveryInputBlocked(state.state))
-        return;
+    Player& state = *taking;
     KeyBindings& keys = bindings ? *bindings : KeyBindings::instance();
     Kelvane::InputManager& input = *manager->inputManager;
     const bool open = keys.isPressed(kOpenCloseKey, input);
@@ -335,11 +342,10 @@ TargetMarker InputActions::targetMarker()
 void InputDrinking::input()
 {
     const int player = MovementRules::player();
-    if (!manager->has<Player>(player) || !manager->has<Actor>(player) || manager->inputManager == nullptr)
+    Player* taking = playerTakingKeys(*manager, player, drinkingInputBlocked);
+    if (taking == nullptr)
         return;
-    Player& state = manager->getComponent<Player>(player);
-    if (drinkingInputBlocked(state.state))
-        return;
+    Player& state = *taking;
     KeyBindings& keys = bindings ? *bindings : KeyBindings::instance();
     const bool drink = keys.isPressed(kDrinkKey, *manager->inputManager);
     const bool clean = keys.isPressed(kCleanUpKey, *manager->inputManager);

@@ -4,6 +4,8 @@
 
 #include "components/Player.h"
 
+class Manager;
+
 namespace InputState {
 inline constexpr int ChoosingDrink = 12;
 inline constexpr int RestRequest = 13;
@@ -27,3 +29,7 @@ inline bool isRecoveryInputBlocked(int state)
     return state == PlayerState::Settings || state == PlayerState::DeathMessage || state == InputState::SettingsScreen ||
            state == InputState::TutorialShown || state == PlayerState::WorldMapView || state == InputState::CheatConsole;
 }
+
+// The state of a player who may act by key this frame: one with `Player` and `Actor`, while the game
+// has input and `blocked` does not hold for the state. Null otherwise.
+Player* playerTakingKeys(Manager& manager, int player, bool (*blocked)(int state));

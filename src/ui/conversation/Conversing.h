@@ -78,6 +78,10 @@ class Conversing : public BaseScreen
     void drawPrice(RowFrame& frame, const PlacedRow& row, std::int64_t price, bool payable);
     // A left press over the row: consumed, and true.
     bool takeClick(const PlacedRow& row);
+    // The row under the pointer becomes the selected one and a click on it confirms; the selected row
+    // takes the highlight. True when the selected row is confirmed.
+    bool chooseRow(RowFrame& frame, const PlacedRow& placed, int row, Kelvane::TextLabel& label,
+                   Kelvane::Color highlight);
     void playClick();
     // The notice becomes the message's text in the notice colour.
     void setNotice(const std::string& text);

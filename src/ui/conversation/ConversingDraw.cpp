@@ -253,18 +253,10 @@ void Conversing::drawOptions(Kelvane::Renderer& renderer, const Kelvane::Rect& p
             Kelvane::TextLabel label(Kelvane::escapeMarkup(option->text),
                                      conversingTableColor(10, AssetRegistry::instance().getColor(1)), 0);
             const PlacedRow placed = placeRow(frame, row, label);
-            if (placed.hovered) {
-                selectedOption = row - 1;
-                if (takeClick(placed))
-                    frame.confirm = true;
-            }
-            if (row - 1 == selectedOption) {
-                label.color = conversingTableColor(11, Kelvane::Color(66, 95, 56, 100));
-                if (frame.confirm) {
-                    selectedOption = 0;
-                    chooseOption(option);
-                    break;
-                }
+            if (chooseRow(frame, placed, row, label, conversingTableColor(11, Kelvane::Color(66, 95, 56, 100)))) {
+                selectedOption = 0;
+                chooseOption(option);
+                break;
             }
             drawRow(frame, placed, label);
             ++row;
@@ -306,6 +298,20 @@ void Conversing::drawRow(RowFrame& frame, const PlacedRow& row, Kelvane::TextLab
 {
     frame.renderer->drawTextAt(label, {row.box.x(), row.box.y() + row.box.height - lineHeight}, frame.area,
                                kConversingTextDepth);
+}
+
+bool Conversing::chooseRow(RowFrame& frame, const PlacedRow& placed, int row, Kelvane::TextLabel& label,
+                           Kelvane::Color highlight)
+{
+    if (placed.hovered) {
+        selectedOption = row - 1;
+        if (takeClick(placed))
+            frame.confirm = true;
+    }
+    if (row - 1 != selectedOption)
+        return false;
+    label.color = highlight;
+    return frame.confirm;
 }
 
 bool Conversing::takeClick(const PlacedRow& row)

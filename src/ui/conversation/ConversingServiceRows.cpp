@@ -103,23 +103,15 @@ int Conversing::drawDirectionOptions(RowFrame& frame)
         Kelvane::TextLabel label(Kelvane::safeFormat("{} (z: {})", Kelvane::escapeMarkup(name), z),
                                  ours ? Kelvane::Color(45, 121, 37, 255) : plainRowColor(), 0);
         const PlacedRow placedRow = placeRow(frame, row, label);
-        if (placedRow.hovered) {
-            selectedOption = row - 1;
-            if (takeClick(placedRow))
-                frame.confirm = true;
-        }
-        if (row - 1 == selectedOption) {
-            label.color = ours ? Kelvane::Color(55, 131, 47, 255) : highlightRowColor();
-            if (frame.confirm) {
-                manager->getComponent<Player>(player).destinationBuilding = static_cast<int>(id);
-                const ConversationDatabase& conversations = ConversationDatabase::instance();
-                if (!current->options.empty())
-                    if (auto next = conversations.byId.find(current->options.front()); next != conversations.byId.end())
-                        chooseOption(next->second);
-                notice = MessageDatabase::instance().getMessage(306);
-                notice.color = AssetRegistry::instance().getColor(3);
-                return row + 1;
-            }
+        if (chooseRow(frame, placedRow, row, label, ours ? Kelvane::Color(55, 131, 47, 255) : highlightRowColor())) {
+            manager->getComponent<Player>(player).destinationBuilding = static_cast<int>(id);
+            const ConversationDatabase& conversations = ConversationDatabase::instance();
+            if (!current->options.empty())
+                if (auto next = conversations.byId.find(current->options.front()); next != conversations.byId.end())
+                    chooseOption(next->second);
+            notice = MessageDatabase::instance().getMessage(306);
+            notice.color = AssetRegistry::instance().getColor(3);
+            return row + 1;
         }
         drawRow(frame, placedRow, label);
         ++row;
@@ -185,19 +177,11 @@ int Conversing::drawSpecialLocationOptions(RowFrame& frame)
     for (const Place& place : places) {
         Kelvane::TextLabel label(place.label, plainRowColor(), 0);
         const PlacedRow placed = placeRow(frame, row, label);
-        if (placed.hovered) {
-            selectedOption = row - 1;
-            if (takeClick(placed))
-                frame.confirm = true;
-        }
-        if (row - 1 == selectedOption) {
-            label.color = highlightRowColor();
-            if (frame.confirm) {
-                reveal({place.index});
-                notice = MessageDatabase::instance().getMessage(307);
-                notice.color = AssetRegistry::instance().getColor(3);
-                return row + 1;
-            }
+        if (chooseRow(frame, placed, row, label, highlightRowColor())) {
+            reveal({place.index});
+            notice = MessageDatabase::instance().getMessage(307);
+            notice.color = AssetRegistry::instance().getColor(3);
+            return row + 1;
         }
         drawRow(frame, placed, label);
         ++row;
@@ -282,18 +266,10 @@ int Conversing::drawTrainerOptions(RowFrame& frame)
             continue;
         Kelvane::TextLabel label(Kelvane::escapeMarkup(skill.name), plainRowColor(), 0);
         const PlacedRow placed = placeRow(frame, row, label);
-        if (placed.hovered) {
-            selectedOption = row - 1;
-            if (takeClick(placed))
-                frame.confirm = true;
-        }
-        if (row - 1 == selectedOption) {
-            label.color = highlightRowColor();
-            if (frame.confirm) {
-                setNotice(trainer->second.label);
-                if (trainer->second.trainer != player)
-                    manager->getComponent<Player>(player).markedEntity = trainer->second.trainer;
-            }
+        if (chooseRow(frame, placed, row, label, highlightRowColor())) {
+            setNotice(trainer->second.label);
+            if (trainer->second.trainer != player)
+                manager->getComponent<Player>(player).markedEntity = trainer->second.trainer;
         }
         drawRow(frame, placed, label);
         ++row;
