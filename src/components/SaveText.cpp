@@ -75,6 +75,15 @@ ParsedInteger parseInteger(std::string_view piece)
         ++i;
     if (i < piece.size() && (piece[i] == '+' || piece[i] == '-'))
         parsed.negative = piece[i++] == '-';
+    // Nineteen digits stay below 2^64: nearly every piece is read without the overflow checks.
+    constexpr std::size_t safeDigits = 19;
+    if (piece.size() - i <= safeDigits) {
+        for (; i < piece.size() && isDigit(piece[i]); ++i) {
+            parsed.found = true;
+            parsed.magnitude = parsed.magnitude * 10 + static_cast<std::uint64_t>(piece[i] - '0');
+        }
+        return parsed;
+    }
     for (; i < piece.size() && isDigit(piece[i]); ++i) {
         parsed.found = true;
         std::uint64_t next = 0;
@@ -300,15 +309,9 @@ FieldReader::FieldReader(std::string component, std::string path, std::string_vi
 {
 }
 
-std::string_view FieldReader::take(std::string_view field)
+void FieldReader::failMissing(std::string_view field) const
 {
-    if (!hasMore())
-        fail(field, "missing (the text ends before it)");
-    --left;
-    const std::size_t at = rest.find(separator);
-    const std::string_view piece = rest.substr(0, at);
-    rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 1);
-    return piece;
+    fail(field, "missing (the text ends before it)");
 }
 
 void FieldReader::requireWhole(std::string_view field, std::string_view piece) const

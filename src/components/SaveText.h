@@ -141,7 +141,20 @@ class FieldReader
     FieldReader(std::string component, std::string path, std::string_view text, char separator,
                 NumberRule numbers);
 
-    std::string_view take(std::string_view field);
+    // Inline, with a plain scan: most pieces are a few digits, and a text has hundreds of them.
+    std::string_view take(std::string_view field)
+    {
+        if (!hasMore()) [[unlikely]]
+            failMissing(field);
+        --left;
+        std::size_t at = 0;
+        while (at < rest.size() && rest[at] != separator)
+            ++at;
+        const std::string_view piece = rest.substr(0, at);
+        rest = at == rest.size() ? std::string_view() : rest.substr(at + 1);
+        return piece;
+    }
+    [[noreturn]] void failMissing(std::string_view field) const;
     std::string_view nextPiece() const { return rest.substr(0, rest.find(separator)); }
     template <typename Number> Number readFloating(std::string_view field);
     void requireWhole(std::string_view field, std::string_view piece) const;

@@ -28,6 +28,36 @@ template <typename T> class ECStorage final : public EntitySparseSet
         }
     }
 
+    // Moved in: a component holding queues or lists need not be copied a second time.
+    void add(int id, T&& component)
+    {
+        if (contains(id))
+            throwDuplicate(id);
+        components.push_back(std::move(component));
+        try {
+            EntitySparseSet::add(id);
+        } catch (...) {
+            components.pop_back();
+            throw;
+        }
+    }
+
+    // A default T is appended and completed in place by `fill`; when fill throws, nothing is kept.
+    template <typename Fill> T& emplace(int id, Fill&& fill)
+    {
+        if (contains(id))
+            throwDuplicate(id);
+        T& component = components.emplace_back();
+        try {
+            fill(component);
+            EntitySparseSet::add(id);
+        } catch (...) {
+            components.pop_back();
+            throw;
+        }
+        return components.back();
+    }
+
     void reserve(std::size_t n) override
     {
         EntitySparseSet::reserve(n);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <shared_mutex>
+#include <type_traits>
 #include <vector>
 
 #include "Kelvane/ecs/ComponentTypeId.h"
@@ -80,12 +81,32 @@ class Manager
     template <typename T> bool addComponent(int entity, const T& component)
     {
         ECStorage<T>& storage = getStorage<T>();
-        ComponentTypeSet* types = entities.find(entity);
-        if (!types) [[unlikely]]
-            types = &entities.at(entity); // throws
+        ComponentTypeSet& types = entryOf(entity);
         storage.add(entity, component);
-        types->insert<componentTypeId<T>>();
+        types.insert<componentTypeId<T>>();
         return true;
+    }
+
+    // Moved in; otherwise as the copying add.
+    template <typename T>
+    requires(!std::is_lvalue_reference_v<T>) bool addComponent(int entity, T&& component)
+    {
+        ECStorage<T>& storage = getStorage<T>();
+        ComponentTypeSet& types = entryOf(entity);
+        storage.add(entity, std::move(component));
+        types.insert<componentTypeId<T>>();
+        return true;
+    }
+
+    // A default T is added and completed in place by `fill`, with no copy made; when fill throws, the
+    // entity is left as it was. Throws as addComponent does.
+    template <typename T, typename Fill> T& addComponentFilled(int entity, Fill&& fill)
+    {
+        ECStorage<T>& storage = getStorage<T>();
+        ComponentTypeSet& types = entryOf(entity);
+        T& component = storage.emplace(entity, std::forward<Fill>(fill));
+        types.insert<componentTypeId<T>>();
+        return component;
     }
 
     // The entity's T, added as `fresh` first when it has none.
@@ -109,6 +130,15 @@ class Manager
     EntityTable entities;
 
   private:
+    // std::out_of_range for an entity without an entry.
+    ComponentTypeSet& entryOf(int entity)
+    {
+        ComponentTypeSet* types = entities.find(entity);
+        if (!types) [[unlikely]]
+            types = &entities.at(entity); // throws
+        return *types;
+    }
+
     template <typename T> static ECStorage<T>& storageOf(EntitySparseSet& storage)
     {
         assert(dynamic_cast<ECStorage<T>*>(&storage) != nullptr);

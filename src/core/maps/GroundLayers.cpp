@@ -80,14 +80,17 @@ void transitionTile(LocalMap& level, Kelvane::Manager& manager, int x, int y,
         const LayerStack& neighbour = level.tiles[static_cast<std::size_t>(nx)][static_cast<std::size_t>(ny)];
         if (neighbour.empty())
             continue;
+        // Most neighbours share the tile's floor: that settles the side before the dearer tests.
+        const Kelvane::Color other = colorAt(nx, ny, neighbour);
+        if (other == own)
+            continue;
         // A raised object with a floor of its own, such as a wall, does not spread its colour.
         if (neighbour.back().elevation >= 1 && manager.has<Background>(neighbour.back().entityId))
             continue;
         if (excludes(d, neighbour.front().transitionGlyph))
             continue;
-        const Kelvane::Color other = colorAt(nx, ny, neighbour);
         // All flagged sides share one colour: the first different one met.
-        if (other != own && (chosen == own || chosen == other)) {
+        if (chosen == own || chosen == other) {
             sides[static_cast<std::size_t>(d)] = true;
             chosen = other;
         }
@@ -117,15 +120,42 @@ void chooseTransitionGlyph(TileLayer& layer, const TransitionSides& sides, Kelva
 void LocalMap::computeTransitions(Kelvane::Manager& manager)
 {
     std::vector<Kelvane::Color> floorColors(index(width_) * index(height_));
+    // Grounds without an entity come in long runs of one definition: its colour is looked up once a run.
+    const TileLayer* runGround = nullptr;
+    Kelvane::Color runColor;
     for (int x = 0; x < width_; ++x)
         for (int y = 0; y < height_; ++y) {
             const LayerStack& stack = tiles[index(x)][index(y)];
-            if (!stack.empty())
-                floorColors[index(x) * index(height_) + index(y)] = floorColor(stack, manager);
+            if (stack.empty())
+                continue;
+            const TileLayer& ground = stack.front();
+            Kelvane::Color& color = floorColors[index(x) * index(height_) + index(y)];
+            if (ground.entityId != 0) {
+                color = floorColor(stack, manager);
+                continue;
+            }
+            if (!runGround || runGround->name != ground.name) {
+                runGround = &ground;
+                runColor = floorColor(stack, manager);
+            }
+            color = runColor;
         }
+    // A tile whose neighbours all show its own floor has no overlay; only the others take the full test.
+    const auto sameFloorAround = [&](int x, int y) {
+        const Kelvane::Color own = floorColors[index(x) * index(height_) + index(y)];
+        return (x == 0 || floorColors[index(x - 1) * index(height_) + index(y)] == own) &&
+               (x + 1 == width_ || floorColors[index(x + 1) * index(height_) + index(y)] == own) &&
+               (y == 0 || floorColors[index(x) * index(height_) + index(y - 1)] == own) &&
+               (y + 1 == height_ || floorColors[index(x) * index(height_) + index(y + 1)] == own);
+    };
     for (int x = 0; x < width_; ++x)
-        for (int y = 0; y < height_; ++y)
-            transitionTile(*this, manager, x, y, &floorColors);
+        for (int y = 0; y < height_; ++y) {
+            LayerStack& stack = tiles[index(x)][index(y)];
+            if (!stack.empty() && sameFloorAround(x, y))
+                chooseTransitionGlyph(stack.front(), TransitionSides{}, Kelvane::Color{});
+            else
+                transitionTile(*this, manager, x, y, &floorColors);
+        }
 }
 
 void updateTileTransitions(Kelvane::Manager& manager, RegionMap& map, const Kelvane::GridPosition& position)

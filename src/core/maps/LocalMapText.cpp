@@ -1,6 +1,7 @@
 // Writing and reading a level's tiles as the text of its region file.
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -85,6 +86,14 @@ std::size_t LocalMap::readTiles(std::string_view text, Kelvane::Manager& manager
     // Entity-less layers repeat all over a level: each distinct text is read once. Not those whose
     // definition draws a start frame for every layer.
     std::unordered_map<std::string_view, TileLayer> readGround;
+    // Neighbouring tiles mostly repeat their lower layers: the last one found at the same height of
+    // the stack is tried before the table.
+    struct RepeatedGround
+    {
+        std::string_view text;
+        const TileLayer* layer = nullptr;
+    };
+    std::array<RepeatedGround, 4> lastAtHeight{};
     const EntityDatabase& database = EntityDatabase::instance();
     forEachTileText(text, width_, height_, [&](int x, int y, const std::vector<std::string_view>& layers) {
         const Kelvane::GridPosition position{x, y, z};
@@ -92,7 +101,14 @@ std::size_t LocalMap::readTiles(std::string_view text, Kelvane::Manager& manager
         stack.clear();
         stack.reserve(layers.size());
         for (std::string_view layerText : layers) {
+            RepeatedGround* last = stack.size() < lastAtHeight.size() ? &lastAtHeight[stack.size()] : nullptr;
+            if (last && last->layer && last->text == layerText) {
+                stack.push_back(*last->layer);
+                continue;
+            }
             if (const auto known = readGround.find(layerText); known != readGround.end()) {
+                if (last)
+                    *last = {layerText, &known->second};
                 stack.push_back(known->second);
                 continue;
             }

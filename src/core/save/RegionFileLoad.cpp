@@ -39,6 +39,10 @@ class RegionFileReader
     // Throws, naming the file and line, at a size no level of ours has; nothing is allocated for it.
     void readText(std::string_view text)
     {
+        {
+            std::unique_lock lock(manager.mutex);
+            blocks.reserveFor(text);
+        }
         while (!text.empty()) {
             const std::size_t end = text.find('\n');
             std::string_view line = text.substr(0, end);

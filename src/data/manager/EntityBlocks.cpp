@@ -1,5 +1,6 @@
 #include "data/manager/EntityBlocks.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -99,10 +100,11 @@ template <class T> void putComponent(Kelvane::Manager& manager, int entity, T&& 
     if (manager.has<T>(entity))
         manager.getComponent<T>(entity) = std::move(value);
     else
-        manager.addComponent(entity, value);
+        manager.addComponent(entity, std::move(value));
 }
 
-// Every text is read into a copy first, so a text that fails leaves the entity as it was.
+// Every text is read into a copy first, or into a new component that is dropped again, so a text
+// that fails leaves the entity as it was.
 template <class T>
 void applyLineAs(Kelvane::Manager& manager, int entity, const std::string& definitionId,
                  std::string_view text, const EntityTemplates& templates)
@@ -113,13 +115,18 @@ void applyLineAs(Kelvane::Manager& manager, int entity, const std::string& defin
         if (!present)
             manager.addComponent(entity, T{});
     } else if constexpr (manner == BlockManner::Parse || manner == BlockManner::TemplateIfAbsent) {
-        T value;
-        if (present)
-            value = manager.getComponent<T>(entity);
-        else if constexpr (manner == BlockManner::TemplateIfAbsent)
-            value = definitionTemplate<T>(templates, definitionId);
-        value.deserialize(text);
-        putComponent(manager, entity, std::move(value));
+        if (present) {
+            T value = manager.getComponent<T>(entity);
+            value.deserialize(text);
+            manager.getComponent<T>(entity) = std::move(value);
+            return;
+        }
+        // Read straight into the storage: a load adds most of its components this way.
+        manager.addComponentFilled<T>(entity, [&](T& value) {
+            if constexpr (manner == BlockManner::TemplateIfAbsent)
+                value = definitionTemplate<T>(templates, definitionId);
+            value.deserialize(text);
+        });
     } else if constexpr (manner == BlockManner::Replaced || manner == BlockManner::ReplacedUnread) {
         T value = definitionTemplate<T>(templates, definitionId);
         if constexpr (manner == BlockManner::Replaced)
@@ -127,7 +134,7 @@ void applyLineAs(Kelvane::Manager& manager, int entity, const std::string& defin
         // Replaced, not assigned: the component goes to the end of its storage as a new one would.
         if (present)
             manager.removeComponent(entity, Kelvane::componentTypeId<T>);
-        manager.addComponent(entity, value);
+        manager.addComponent(entity, std::move(value));
     } else {
         T value = definitionTemplate<T>(templates, definitionId);
         if constexpr (manner == BlockManner::Overlay)
@@ -191,7 +198,19 @@ void ComponentSaveNames::set(int typeId, std::string name)
 {
     const std::size_t at = static_cast<std::size_t>(typeId);
     names.at(at) = std::move(name);
-    quickKeys[at] = quickKeyOf(names[at]);
+    sortLookup();
+}
+
+void ComponentSaveNames::sortLookup()
+{
+    lookup.clear();
+    for (int type : saveNameReadOrder) {
+        const std::string& name = names[static_cast<std::size_t>(type)];
+        if (!name.empty())
+            lookup.push_back({quickKeyOf(name), type});
+    }
+    std::stable_sort(lookup.begin(), lookup.end(),
+                     [](const LookupEntry& a, const LookupEntry& b) { return a.key < b.key; });
 }
 
 const std::string& ComponentSaveNames::nameOf(int typeId) const
@@ -206,11 +225,11 @@ int ComponentSaveNames::typeOf(std::string_view saveName) const
     if (saveName.empty())
         return 0;
     const std::uint64_t key = quickKeyOf(saveName);
-    for (int type : saveNameReadOrder) {
-        const auto at = static_cast<std::size_t>(type);
-        if (quickKeys[at] == key && names[at] == saveName)
-            return type;
-    }
+    auto at = std::lower_bound(lookup.begin(), lookup.end(), key,
+                               [](const LookupEntry& entry, std::uint64_t wanted) { return entry.key < wanted; });
+    for (; at != lookup.end() && at->key == key; ++at)
+        if (names[static_cast<std::size_t>(at->type)] == saveName)
+            return at->type;
     return 0;
 }
 
@@ -289,8 +308,42 @@ bool EntityBlockReader::readLine(std::string_view line)
     return true;
 }
 
+void EntityBlockReader::reserveFor(std::string_view text)
+{
+    std::array<std::size_t, kComponentTypeCount + 1> lines{};
+    std::size_t blocks = 0;
+    bool inComponents = false;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line == blockStart) {
+            ++blocks;
+            inComponents = false;
+        } else if (line == componentsStart) {
+            inComponents = true;
+        } else if (inComponents) {
+            if (const int type = names.typeOf(line.substr(0, line.find(';'))))
+                ++lines[static_cast<std::size_t>(type)];
+        }
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    for (int type = 1; type <= kComponentTypeCount; ++type) {
+        const std::size_t adds = std::min(lines[static_cast<std::size_t>(type)], blocks);
+        if (adds == 0)
+            continue;
+        const std::size_t wanted = manager.componentCount(type) + adds;
+        if (wanted <= static_cast<std::size_t>(std::numeric_limits<int>::max()))
+            manager.reserveComponentStorage(type, static_cast<int>(wanted));
+    }
+}
+
 void EntityBlockReader::readText(std::string_view text)
 {
+    reserveFor(text);
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         readLine(text.substr(0, end));
@@ -322,8 +375,19 @@ void EntityBlockReader::readHeader(std::string_view line)
     // Raised at once, so that no entity made later can be given an id a restored one holds.
     if (static_cast<std::uint32_t>(manager.entityCounter) < static_cast<std::uint32_t>(entity))
         manager.entityCounter = entity;
-    if (seen.insert(entity).second)
-        broughtIn.push_back(entity);
+    // Every id seen so far is below the last rising one.
+    if (risingIds.empty() || risingIds.back() < entity)
+        risingIds.push_back(entity);
+    else if (seenBefore(entity))
+        return;
+    else
+        otherIds.insert(entity);
+    broughtIn.push_back(entity);
+}
+
+bool EntityBlockReader::seenBefore(int id) const
+{
+    return std::binary_search(risingIds.begin(), risingIds.end(), id) || otherIds.count(id) != 0;
 }
 
 void EntityBlockReader::readComponent(std::string_view line)

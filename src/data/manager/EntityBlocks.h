@@ -41,11 +41,19 @@ class ComponentSaveNames
     int typeOf(std::string_view saveName) const;
 
   private:
-    // Length, first and last byte of each name: most names are passed over on one comparison.
+    // Length, first and last byte of a name: few names share one.
     static std::uint64_t quickKeyOf(std::string_view name);
+    void sortLookup();
 
     std::array<std::string, kComponentTypeCount + 1> names;
-    std::array<std::uint64_t, kComponentTypeCount + 1> quickKeys{};
+    // The read types with a name, sorted by quick key and, within one key, in read order: a line's
+    // name is found by a binary search instead of a walk over every type.
+    struct LookupEntry
+    {
+        std::uint64_t key = 0;
+        int type = 0;
+    };
+    std::vector<LookupEntry> lookup;
 };
 
 // Appends the entity's block to `text`; nothing for entity 0 or an entity without a Name. The mouse-over
@@ -74,6 +82,9 @@ class EntityBlockReader
     bool readLine(std::string_view line);
     // Every line of the text; the lines outside the blocks are passed over.
     void readText(std::string_view text);
+    // Makes room in each storage for the components the text's blocks name, at most one per block,
+    // so that reading a large file does not move the stored components again at every growth.
+    void reserveFor(std::string_view text);
 
     // The entities whose blocks were read, in the order of their first block, each once.
     const std::vector<int>& entities() const { return broughtIn; }
@@ -99,7 +110,13 @@ class EntityBlockReader
     // 0 while the current block is skipped.
     int entity = 0;
     std::string definitionId;
+    // Whether the id's block came before.
+    bool seenBefore(int id) const;
+
     std::vector<int> broughtIn;
-    std::set<int> seen;
+    // Files list their entities by rising id: those ids are kept sorted here, without a node each,
+    // and only ids out of that order go to the set.
+    std::vector<int> risingIds;
+    std::set<int> otherIds;
     std::size_t skippedCount = 0;
 };

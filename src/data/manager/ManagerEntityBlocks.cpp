@@ -9,10 +9,12 @@
 ComponentSaveNames ComponentSaveNames::fromMessages()
 {
     ComponentSaveNames names;
+    // The lookup is sorted once, not at every name: a writer may take a table for each entity.
     for (const auto& [type, name] : MessageDatabase::instance().componentTypeNames) {
         if (type >= 1 && type <= kComponentTypeCount)
-            names.set(type, name);
+            names.names[static_cast<std::size_t>(type)] = name;
     }
+    names.sortLookup();
     return names;
 }
 

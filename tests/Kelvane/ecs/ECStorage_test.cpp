@@ -85,6 +85,33 @@ TEST(ECStorage, RefusedAddLeavesBothListsAsTheyWere)
     expectParallel(storage);
 }
 
+TEST(ECStorage, AComponentFilledInPlaceIsKeptOnlyWhenAllWentWell)
+{
+    Storage storage;
+    fill(storage, {7, 3});
+    int fills = 0;
+    const auto filler = [&fills](int owner, bool fails) {
+        return [&fills, owner, fails](Label& slot) {
+            ++fills;
+            slot = label(owner, "filled");
+            if (fails)
+                throw std::runtime_error("unreadable");
+        };
+    };
+    EXPECT_THROW(storage.emplace(5, filler(5, true)), std::runtime_error);
+    EXPECT_THROW(storage.emplace(7, filler(7, false)), std::exception);
+    EXPECT_THROW(storage.emplace(-2, filler(-2, false)), std::out_of_range);
+    EXPECT_EQ(fills, 2);
+    EXPECT_EQ(owners(storage), (std::vector<int>{7, 3}));
+    EXPECT_EQ(storage.components.at(0).text, "c7");
+    expectParallel(storage);
+
+    Label& added = storage.emplace(5, filler(5, false));
+    EXPECT_EQ(&added, &storage.components.back());
+    EXPECT_EQ(storage.components.at(static_cast<std::size_t>(storage.indexOf(5))).text, "filled");
+    expectParallel(storage);
+}
+
 TEST(ECStorage, SwapMovesComponentsAlongWithIds)
 {
     Storage storage;

@@ -1,3 +1,5 @@
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "Kelvane/util/Random.h"
@@ -170,6 +172,49 @@ TEST_F(GroundTransitions, AWholeLevelSeesTheOverlaysAlreadyRenewedBeforeEachTile
     holes.pushLayer(floorOf(kGrass), {1, 0, 0});
     holes.computeTransitions(manager);
     EXPECT_EQ(holes.stackAt({1, 0, 0}).front().transitionGlyph, -1);
+}
+
+TEST_F(GroundTransitions, AWholeLevelGivesWhatEachTileGivesInTurn)
+{
+    // Runs of floors with and without entities, some of one colour, empty tiles, walls, and stale
+    // overlays left by an earlier save: the whole-level walk must match one tile update after another.
+    std::mt19937 random(20261215);
+    const std::array<Color, 3> colors{kGrass, kSand, kWater};
+    LocalMap level({12, 9});
+    for (int x = 0; x < 12; ++x)
+        for (int y = 0; y < 9; ++y) {
+            const unsigned kind = random() % 7;
+            if (kind == 0)
+                continue;
+            TileLayer ground = kind < 4 ? floorOf(colors[kind - 1]) : floorLayer(kind < 6 ? "mud" : "clay");
+            ground.transitionGlyph = random() % 3 == 0 ? static_cast<int>(random() % 45) : -1;
+            level.pushLayer(ground, {x, y, 0});
+            if (random() % 6 == 0) {
+                TileLayer wall = floorOf(kSand);
+                wall.elevation = 1;
+                level.pushLayer(wall, {x, y, 0});
+            }
+        }
+    map.setLevelMap(level, {0, 0, 0});
+
+    Kelvane::seedRandom(77);
+    level.computeTransitions(manager);
+    Kelvane::seedRandom(77);
+    for (int x = 0; x < 12; ++x)
+        for (int y = 0; y < 9; ++y)
+            updateTileTransitions(manager, map, {x, y, 0});
+    for (int x = 0; x < 12; ++x)
+        for (int y = 0; y < 9; ++y) {
+            SCOPED_TRACE(::testing::Message() << x << "," << y);
+            const LayerStack& whole = level.stackAt({x, y, 0});
+            if (whole.empty())
+                continue;
+            const TileLayer& one = map.bottomLayerAt({x, y, 0});
+            EXPECT_EQ(whole.front().transitionGlyph, one.transitionGlyph);
+            if (one.transitionGlyph != -1) {
+                EXPECT_EQ(whole.front().transitionColor, one.transitionColor);
+            }
+        }
 }
 
 class GroundPlacing : public EntityWorld

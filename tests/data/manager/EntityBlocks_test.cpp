@@ -336,4 +336,60 @@ TEST_F(EntityBlocks, AComponentLineThatDoesNotReadIsSkippedAlone)
     EXPECT_NE(log.text().find("actors.sav, line 5"), std::string::npos) << log.text();
 }
 
+TEST_F(EntityBlocks, AComponentLineThatDoesNotReadAddsNothing)
+{
+    // The damaged line comes first, so a stray value it left in the storage would be found by the
+    // entities read after it.
+    LogCapture log;
+    const std::string text =
+        fmt::format("ENTITY:\n5;wolf\nSET:\n{};not a number\nENTITY:\n6;rat\nSET:\n{};4\nENTITY:\n7;rat\n"
+                    "SET:\n{};8\n",
+                    blockSaveName(28), blockSaveName(28), blockSaveName(28));
+    EXPECT_EQ(restored.readEntityBlocks(text, "actors.sav"), (std::vector<int>{5, 6, 7}));
+    EXPECT_FALSE(restored.has<Height>(5));
+    EXPECT_EQ(restored.componentCount(Kelvane::componentTypeId<Height>), 2u);
+    EXPECT_EQ(restored.getComponent<Height>(6).value, 4);
+    EXPECT_EQ(restored.getComponent<Height>(7).value, 8);
+    EXPECT_NE(log.text().find("actors.sav, line 4"), std::string::npos) << log.text();
+}
+
+TEST_F(EntityBlocks, ListsEachEntityOnceInTheOrderOfItsFirstBlock)
+{
+    const std::vector<std::pair<std::vector<int>, std::vector<int>>> cases = {
+        {{3, 9, 12}, {3, 9, 12}},
+        {{9, 3, 12, 3, 9, 12}, {9, 3, 12}},
+        {{20, 4, 7, 4, 21, 7, 20}, {20, 4, 7, 21}},
+        {{5, 5, 2, 2, 5}, {5, 2}},
+    };
+    for (const auto& [ids, listed] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(ids));
+        Manager into;
+        into.registerComponents();
+        std::string text;
+        for (int id : ids)
+            text += fmt::format("ENTITY:\n{};rat\nSET:\n{};{}\n", id, blockSaveName(28), id);
+        EXPECT_EQ(into.readEntityBlocks(text, "actors.sav"), listed);
+        for (int id : listed)
+            EXPECT_EQ(into.getComponent<Height>(id).value, id);
+    }
+}
+
+TEST_F(EntityBlocks, SaveNamesFindTheFirstTypeInReadingOrder)
+{
+    // Types 2 and 3 are compared in the order 3, 2; the types never read back find nothing.
+    names.set(2, "Shared");
+    names.set(3, "Shared");
+    names.set(19, "Shored");
+    names.set(20, "Sharer");
+    names.set(minimapPixelType, "Pixel");
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"Shared", 3}, {"Shored", 19}, {"Sharer", 20}, {"Pixel", 0},     {"Shar", 0},
+        {"shared", 0}, {"", 0},        {blockSaveName(71), 71},          {blockSaveName(1), 1},
+    };
+    for (const auto& [name, type] : cases)
+        EXPECT_EQ(names.typeOf(name), type) << name;
+    names.set(3, "");
+    EXPECT_EQ(names.typeOf("Shared"), 2);
+}
+
 } // namespace
