@@ -229,6 +229,25 @@ TEST_F(TileMovementTest, StepsGoOneTileAcrossOrStraightUpOrDown)
     EXPECT_TRUE(actorOf(walker).actionQueue.empty());
 }
 
+// A click while a step is still pending (the walker was turning) makes a walk from that step's tile,
+// so the step is not the walk's first tile.
+TEST_F(TileMovementTest, AWalkMadeFromAPendingStepIsWalkedWholeAfterIt)
+{
+    const int walker = makePlayer({5, 5, 0});
+    manager.getComponent<Moveable>(walker).setGrid({6, 5, 0});
+    actorOf(walker).actionQueue.push_back(moveAlong({{9, 6, 0}, {8, 6, 0}, {7, 6, 0}}));
+    LogCapture errors("errors.log");
+    std::vector<Kelvane::GridPosition> walked;
+    for (int i = 0; i < 5; ++i) {
+        frame();
+        walked.push_back(tileOf(walker));
+    }
+    EXPECT_EQ(walked, (std::vector<Kelvane::GridPosition>{
+                          {6, 5, 0}, {7, 6, 0}, {8, 6, 0}, {9, 6, 0}, {9, 6, 0}}));
+    EXPECT_TRUE(actorOf(walker).actionQueue.empty());
+    EXPECT_EQ(errors.text(), "");
+}
+
 TEST_F(TileMovementTest, AWalkerWhoseTileLostItStandsOnTheMapAgainAndTheFaultIsInTheErrorLog)
 {
     const int walker = creature({3, 3, 0});
