@@ -352,11 +352,14 @@ void PlayDriver::startStep(const PlayStep& next)
                 if (!logHolds(words[1]))
                     playFail(fmt::format("no line of the log holds \"{}\"", words[1]));
             } else {
+                // The name typed on the creation page, not merely a part of the full name with the
+                // family's.
                 Manager& manager = Manager::instance();
                 const int p = player();
-                const std::string name = manager.has<Name>(p) ? manager.getComponent<Name>(p).getFullName() : "";
-                if (name.find(words[1]) == std::string::npos)
-                    playFail(fmt::format("the player is called \"{}\", not \"{}\"", name, words[1]));
+                const bool named = manager.has<Name>(p);
+                if (!named || manager.getComponent<Name>(p).name != words[1])
+                    playFail(fmt::format("the player is called \"{}\", not \"{}\"",
+                                         named ? manager.getComponent<Name>(p).getFullName() : "", words[1]));
             }
             return Tick::Next;
         });
