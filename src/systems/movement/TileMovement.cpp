@@ -169,6 +169,7 @@ TileMovement::Outcome TileMovement::moveActor(int actor, int player)
         }
         if (actor == player)
             repathToMeleeTarget(actor);
+        MovementRules::walkFromHere(*manager, actor, manager->getComponent<Actor>(actor).actionQueue.front());
         const std::vector<Kelvane::GridPosition>& path = manager->getComponent<Actor>(actor).actionQueue.front().path;
         if (path.empty()) {
             manager->getComponent<Actor>(actor).actionQueue.pop_front();
