@@ -15,6 +15,7 @@
 
 #include "Kelvane/app/IGameScreen.h"
 #include "Kelvane/render/Renderer.h"
+#include "Kelvane/text/Markup.h"
 #include "components/Actor.h"
 #include "components/Health.h"
 #include "components/MoveAnimation.h"
@@ -399,6 +400,8 @@ void PlayDriver::startStep(const PlayStep& next)
             if (!isHostileTo(manager, spawned, player()))
                 playFail(fmt::format("\"{}\" is not hostile to the player", definition));
             spawnedHealth = healthOf(spawned);
+            spawnedName =
+                manager.has<Name>(spawned) ? playLower(manager.getComponent<Name>(spawned).getFullName()) : "";
             return Tick::Next;
         });
     } else if (verb == "fight") {
@@ -489,26 +492,29 @@ void PlayDriver::addFightTurn(int turn, int turns)
         const float health = healthOf(p);
         if (health <= 0.0f)
             playFail("the player died in the fight");
+        // Gone (-1) or dead, the creature was hurt all the same; whether it answered first is in the log.
         const float creature = healthOf(spawned);
-        if (creature < 0.0f)
-            playFail("the creature is gone before it answered");
         bool answered = health < playerHealth || manager.getComponent<Health>(p).killer == spawned;
-        if (!answered && manager.has<Name>(spawned)) {
-            // Its blow, landed or not, is told in a line that starts with its name.
-            const std::string name = playLower(manager.getComponent<Name>(spawned).getFullName());
+        if (!answered && !spawnedName.empty()) {
+            // Its blow, landed or not: "<it> hits ...", "...<it>'s blow is parried..." or "...from <it>'s blow."
             const std::vector<Kelvane::TextLabel>& lines = MessageLog::instance().lines;
             for (std::size_t i = std::min(logLines, lines.size()); i < lines.size() && !answered; ++i) {
-                std::string line = playLower(lines[i].text);
-                if (line.starts_with("[color=") && line.find(']') != std::string::npos)
-                    line.erase(0, line.find(']') + 1);
-                answered = line.starts_with(name) || line.starts_with("the " + name);
+                std::string line = lines[i].text;
+                Kelvane::ColorRanges colours;
+                std::vector<Kelvane::TextLink> links;
+                Kelvane::parseMarkup(line, Kelvane::Color(), colours, links);
+                line = playLower(line);
+                answered = line.starts_with(spawnedName) || line.starts_with("the " + spawnedName) ||
+                           line.find(spawnedName + "'s blow") != std::string::npos;
             }
         }
         if (creature < spawnedHealth && answered) {
             std::printf("play: after %d turns the creature has %.1f health and the player %.1f\n", turn,
-                        static_cast<double>(creature), static_cast<double>(health));
+                        static_cast<double>(std::max(creature, 0.0f)), static_cast<double>(health));
             return Tick::Next;
         }
+        if (creature <= 0.0f)
+            playFail("the creature fell before it answered");
         if (turn >= turns)
             playFail(fmt::format("after {} turns the creature has {} of {} health and the player {} of {}", turn,
                                  creature, spawnedHealth, health, playerHealth));
