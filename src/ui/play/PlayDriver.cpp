@@ -474,7 +474,13 @@ void PlayDriver::addStep(const PlayStep& next, const std::vector<std::uint32_t>&
 void PlayDriver::addFightTurn(int turn, int turns)
 {
     auto clicked = std::make_shared<int>(0);
-    addWait([this] { return playerIdle(); });
+    // A dead player is never idle again: told at once rather than at the time-out.
+    const auto idleAndAlive = [this] {
+        if (healthOf(player()) <= 0.0f)
+            playFail("the player died in the fight");
+        return playerIdle();
+    };
+    addWait(idleAndAlive);
     addClick([this] {
         Manager& manager = Manager::instance();
         if (!manager.entities.contains(spawned) || !manager.has<Position2D>(spawned))
@@ -485,7 +491,7 @@ void PlayDriver::addFightTurn(int turn, int turns)
         *clicked = frame;
         return Tick::Next;
     });
-    addWait([this, clicked] { return frame - *clicked >= playTurnSettleFrames && playerIdle(); });
+    addWait([this, clicked, idleAndAlive] { return idleAndAlive() && frame - *clicked >= playTurnSettleFrames; });
     ticks.push_back([this, turn, turns] {
         Manager& manager = Manager::instance();
         const int p = player();
