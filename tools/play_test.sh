@@ -7,6 +7,8 @@
 # Usage: tools/play_test.sh [path/to/tolvren2] [script]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+xvfb_run_name="play test"
+source "$root/tools/xvfb_run_lib.sh"
 program="${1:-${TOLVREN_TEST_BUILD:-$root/build-test}/bin/tolvren2}"
 script="$(realpath "${2:-$root/tests/play/new_game_and_reload.play}")"
 min_colours="${TOLVREN_PLAY_MIN_COLOURS:-200}"
@@ -17,19 +19,8 @@ pictures="$(dirname "$(dirname "$program")")/play"
 [ -x "$program" ] || { echo "play test: no program at $program"; exit 1; }
 [ -f "$script" ] || { echo "play test: no script at $script"; exit 1; }
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp:print_suppressions=0}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-export SDL_AUDIODRIVER=dummy
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/game" "$work/home"
-ln "$program" "$work/game/tolvren2" 2>/dev/null || cp "$program" "$work/game/tolvren2"
-cp -r "$root/data" "$work/game/data"
-cp -r "$root/data/Assets" "$work/game/Assets"
-cp "$root/data/version.txt" "$work/game/version.txt"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share"
+xvfb_run_environment
+xvfb_run_prepare "$program"
 
 start=$(date +%s)
 status=0
@@ -39,10 +30,8 @@ status=0
 echo "play test: the run took $(( $(date +%s) - start )) s"
 grep '^play: ' "$work/stdout.log" || true
 
-failed=0
-fail() { echo "play test: $*"; failed=1; }
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
-grep -q '^play: passed$' "$work/stdout.log" || fail "the script did not pass"
+[ "$status" -eq 0 ] || xvfb_run_fail "the program ended with status $status"
+grep -q '^play: passed$' "$work/stdout.log" || xvfb_run_fail "the script did not pass"
 
 rm -rf "$pictures"
 mkdir -p "$pictures"
@@ -54,24 +43,9 @@ for shot in "$pictures"/*.png; do
   [ -f "$shot" ] || continue
   shots=$((shots + 1))
   colours=$(convert "$shot" -format "%k" info:)
-  [ "$colours" -ge "$min_colours" ] || fail "$(basename "$shot") is nearly blank ($colours colours, at least $min_colours expected)"
+  [ "$colours" -ge "$min_colours" ] || xvfb_run_fail "$(basename "$shot") is nearly blank ($colours colours, at least $min_colours expected)"
 done
-[ "$shots" -gt 0 ] || fail "no picture was taken"
+[ "$shots" -gt 0 ] || xvfb_run_fail "no picture was taken"
 echo "play test: $shots pictures in $pictures"
 
-errors="$work/game/logs/errors.log"
-if [ -f "$errors" ] && grep -E '\[(error|critical)\]' "$errors" >"$work/error_lines"; then
-  fail "logs/errors.log holds error lines:"
-  head -n 20 "$work/error_lines"
-fi
-if ! diff -r -q "$root/data" "$work/game/data" >"$work/changed"; then
-  fail "the run changed files of data/:"
-  head -n 20 "$work/changed"
-fi
-
-if [ "$failed" -ne 0 ]; then
-  echo "--- standard error (last lines)"
-  tail -n 40 "$work/stderr.log" 2>/dev/null || true
-  exit 1
-fi
-echo "play test: passed"
+xvfb_run_finish

@@ -7,6 +7,8 @@
 # Usage: tools/smoke_test.sh [path/to/tolvren2]   (TOLVREN_SMOKE_SCREEN=1920x1080 for another screen size)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+xvfb_run_name="smoke test"
+source "$root/tools/xvfb_run_lib.sh"
 program="${1:-${TOLVREN_TEST_BUILD:-$root/build-test}/bin/tolvren2}"
 wait_seconds="${TOLVREN_SMOKE_TIMEOUT:-180}"
 min_colours="${TOLVREN_SMOKE_MIN_COLOURS:-200}"
@@ -16,23 +18,8 @@ screen="${TOLVREN_SMOKE_SCREEN:-1600x900}"
 
 [ -x "$program" ] || { echo "smoke test: no program at $program"; exit 1; }
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
-# LeakSanitizer's walk over dynamic thread-local storage at exit crashes on a stale entry the GL
-# drivers' loaded libraries leave behind (glibc 2.36, Mesa): thread-local storage is not scanned here.
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp:print_suppressions=0}:use_tls=0"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-export SDL_AUDIODRIVER=dummy
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-# The program finds data/, Assets/ and version.txt beside itself and writes logs/ there; the copy keeps
-# the source tree out of reach, and the per-user folder lands in the throw-away home.
-mkdir -p "$work/game" "$work/home"
-ln "$program" "$work/game/tolvren2" 2>/dev/null || cp "$program" "$work/game/tolvren2"
-cp -r "$root/data" "$work/game/data"
-cp -r "$root/data/Assets" "$work/game/Assets"
-cp "$root/data/version.txt" "$work/game/version.txt"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share"
+xvfb_run_environment
+xvfb_run_prepare "$program"
 
 # Runs inside the X server: start, wait for the menu, let it draw, take the picture, ask it to quit.
 cat >"$work/run.sh" <<'INNER'
@@ -70,36 +57,19 @@ INNER
 
 (cd "$work/game" && xvfb-run -a -s "-screen 0 ${screen}x24" bash "$work/run.sh" "$work" "$wait_seconds")
 
-failed=0
-fail() { echo "smoke test: $*"; failed=1; }
 status="$(cat "$work/status" 2>/dev/null || echo "no status")"
 if [ -f "$work/menu_ms" ]; then
   echo "smoke test: launch to main menu took $(cat "$work/menu_ms") ms"
 else
-  fail "the main menu never appeared ($status)"
+  xvfb_run_fail "the main menu never appeared ($status)"
 fi
-[ "$status" = "exit 0" ] || fail "the program did not end cleanly ($status)"
+[ "$status" = "exit 0" ] || xvfb_run_fail "the program did not end cleanly ($status)"
 
 if [ -f "$work/shot.png" ]; then
   cp "$work/shot.png" "$shot"
   colours=$(convert "$work/shot.png" -format "%k" info:)
   echo "smoke test: screenshot $shot has $colours colours"
-  [ "$colours" -ge "$min_colours" ] || fail "the screenshot is nearly blank ($colours colours, at least $min_colours expected)"
+  [ "$colours" -ge "$min_colours" ] || xvfb_run_fail "the screenshot is nearly blank ($colours colours, at least $min_colours expected)"
 fi
 
-errors="$work/game/logs/errors.log"
-if [ -f "$errors" ] && grep -E '\[(error|critical)\]' "$errors" >"$work/error_lines"; then
-  fail "logs/errors.log holds error lines:"
-  head -n 20 "$work/error_lines"
-fi
-if ! diff -r -q "$root/data" "$work/game/data" >"$work/changed"; then
-  fail "the start changed files of data/:"
-  head -n 20 "$work/changed"
-fi
-
-if [ "$failed" -ne 0 ]; then
-  echo "--- standard error (last lines)"
-  tail -n 40 "$work/stderr.log" 2>/dev/null || true
-  exit 1
-fi
-echo "smoke test: passed"
+xvfb_run_finish

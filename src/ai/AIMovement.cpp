@@ -140,6 +140,12 @@ void AIMovement::chase(int entity, Actor& actor, Moveable& moveable, Sight& sigh
         return;
     }
     if (!manager->has<Moveable>(target) && !front.path.empty()) {
+        MovementRules::walkFromHere(*manager, entity, front);
+        if (front.path.empty()) {
+            aiInfo("AIMovement: Entity {} finds no way to its target from here, dropping move action.", entity);
+            actor.actionQueue.pop_front();
+            return;
+        }
         const Kelvane::GridPosition first = front.path.back();
         if (first == position) {
             aiInfo("AIMovement: Entity already at destination, dropping move action.");

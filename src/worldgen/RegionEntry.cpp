@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -116,7 +117,35 @@ Kelvane::GridPosition edgePlacement(Manager& manager, const RegionMap& map, glm:
     return nearestEnterableTile(manager, map, arrival);
 }
 
-// A free tile of the settlement's centre building; the no-position value when it has none.
+// The walkable areas of the surface that reach its border: from a tile of one of them a walker can
+// leave the region.
+std::set<int> surfaceAreasReachingTheEdge(const RegionMap& map)
+{
+    std::set<int> found;
+    const LocalMap* surface = map.levelAt(0);
+    if (surface == nullptr || surface->areas.empty())
+        return found;
+    const int w = static_cast<int>(surface->areas.size());
+    const int h = static_cast<int>(surface->areas.front().size());
+    const auto note = [&](int x, int y) {
+        const int area = surface->areas[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+        if (area > 0)
+            found.insert(area);
+    };
+    for (int x = 0; x < w; ++x) {
+        note(x, 0);
+        note(x, h - 1);
+    }
+    for (int y = 0; y < h; ++y) {
+        note(0, y);
+        note(w - 1, y);
+    }
+    return found;
+}
+
+// A free tile of the settlement's centre building from which the player can walk out of the region
+// (a tile boxed in by walls or furniture would hold a new character there for good); the no-position
+// value when it has none.
 Kelvane::GridPosition settlementPlacement(Manager& manager, const RegionMap& map, int settlementId,
                                           int worldTile, int regionIndex)
 {
@@ -138,9 +167,25 @@ Kelvane::GridPosition settlementPlacement(Manager& manager, const RegionMap& map
     }
     if (candidates.size() >= 2) {
         Kelvane::shuffleList(Kelvane::globalRandomEngine, candidates);
-        for (const Kelvane::GridPosition& candidate : candidates)
-            if (!map.isBlocked(manager, candidate, true, true))
+        const std::set<int> leadingOut = surfaceAreasReachingTheEdge(map);
+        const LocalMap* surface = map.levelAt(0);
+        bool free = false;
+        for (const Kelvane::GridPosition& candidate : candidates) {
+            if (map.isBlocked(manager, candidate, true, true))
+                continue;
+            free = true;
+            // The ways out of a level above or below are its stairs, not its edge.
+            if (candidate.z != 0 || surface == nullptr ||
+                leadingOut.contains(surface->areas[static_cast<std::size_t>(candidate.x)]
+                                                  [static_cast<std::size_t>(candidate.y)]))
                 return candidate;
+        }
+        if (free) {
+            Kelvane::getLogger("")->error("Cannot enter from {} to {}: every free tile of the centre building of "
+                                          "settlement race {} is walled in",
+                                          worldTile, regionIndex, race);
+            return Kelvane::noPosition;
+        }
     }
     Kelvane::getLogger("")->error("Cannot enter from {} to {}, missing map center position in settlement race {}",
                                   worldTile, regionIndex, race);

@@ -97,6 +97,30 @@ TEST_F(MovementTest, OnlyActorsBehindTheClockWithATargetAreMoved)
     }
 }
 
+// The second walk of a plan is searched while the walker still stands where the first one starts.
+TEST_F(MovementTest, AWalkToAThingSearchedFromElsewhereSetsOutFromTheWalkersTile)
+{
+    const int cook = creature({2, 2, 0}, {"human"}, {});
+    const int pot = item({8, 2, 0});
+    Action walk(ActionType::Moving, "Move", pot, {8, 2, 0});
+    walk.path = {{8, 2, 0}, {7, 2, 0}, {6, 2, 0}};
+    queueOf(cook).push_back(walk);
+    movement->update(16.0f);
+    EXPECT_EQ(nextStep(cook), (Kelvane::GridPosition{3, 2, 0}));
+    ASSERT_EQ(queueOf(cook).size(), 1u);
+    EXPECT_EQ(queueOf(cook).front().path.front(), (Kelvane::GridPosition{8, 2, 0})) << "the same goal";
+
+    // Walled off from the goal: the walk goes.
+    makeLevel(16, {{7, 1, 0}, {7, 2, 0}, {7, 3, 0}, {8, 1, 0}, {8, 3, 0}, {9, 1, 0}, {9, 2, 0}, {9, 3, 0}});
+    const int boxed = item({8, 2, 0});
+    const int walker = creature({2, 2, 0}, {"human"}, {});
+    walk.target = boxed;
+    queueOf(walker).push_back(walk);
+    movement->update(16.0f);
+    EXPECT_EQ(nextStep(walker), Kelvane::noPosition);
+    EXPECT_TRUE(queueOf(walker).empty());
+}
+
 TEST_F(MovementTest, ChaseDropsAForgottenTargetUnlessSummoned)
 {
     const int wolf = creature({2, 2, 0}, {"wolf"}, {"human"});

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,9 @@
 #include "components/Skills.h"
 #include "components/Party.h"
 #include "core/TravelTestSupport.h"
+#include "worldgen/LocalMapTestSupport.h"
+#include "core/save/SaveOccasions.h"
+#include "Kelvane/util/Random.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/skills/SkillDatabase.h"
@@ -157,6 +162,36 @@ TEST_F(EnteringSettlement, ThePlayerArrivesAtTheCentreBuilding)
     const Kelvane::GridPosition at = positionOf(player);
     EXPECT_TRUE(at.x >= 50 && at.x <= 53 && at.y >= 60 && at.y <= 63) << at.x << "," << at.y;
     EXPECT_FALSE(logHas(550));
+}
+
+// The centre building's free tiles: three pockets walled in all round and one with a way out; every
+// arrival, whatever the draw, stands where it can walk away.
+TEST_F(EnteringSettlement, ThePlayerNeverArrivesWalledIn)
+{
+    // The walls must come back when the region is read again.
+    EntityDatabase& definitions = EntityDatabase::instance();
+    definitions.loadDefinitions({{"floor", terrainDefinition("floor")}, {"wall", terrainDefinition("wall", true)}});
+    manager.enterRegion(kRegion);
+    const std::set<std::pair<int, int>> pockets{{51, 61}, {53, 61}, {51, 63}};
+    const std::pair<int, int> wayOut{53, 63};
+    map.removeEntityEverywhere(player);
+    const TileLayer stone = definitions.makeTileEntry("wall");
+    for (int x = 49; x <= 54; ++x)
+        for (int y = 59; y <= 64; ++y)
+            if (!pockets.contains({x, y}) && std::pair(x, y) != wayOut && std::pair(x, y) != std::pair(54, 64))
+                map.pushLayer(stone, {x, y, 0});
+    saveOccasion(manager, SaveOccasion::LeftRegion);
+
+    for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        Kelvane::globalRandomEngine.seed(seed);
+        manager.enterRegion(kRegion);
+        ASSERT_TRUE(map.isBlocked(manager, {50, 60, 0}, false, true)) << "the walls came back with the region";
+        const Kelvane::GridPosition at = positionOf(player);
+        EXPECT_EQ(std::pair(at.x, at.y), wayOut);
+        map.removeEntityEverywhere(player);
+    }
+    definitions.loadDefinitions({});
 }
 
 TEST_F(EnteringSettlement, AWantedPlayerComesInOverTheEdgeAndIsWarned)

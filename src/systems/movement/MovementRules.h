@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Kelvane/util/GridPosition.h"
+#include "components/Action.h"
 #include "components/ActionNames.h"
 
 class Manager;
@@ -18,6 +19,11 @@ inline int reach(const Kelvane::GridPosition& a, const Kelvane::GridPosition& b)
     const int dy = std::abs(a.y - b.y);
     return (dx > dy ? dx : dy) + std::abs(a.z - b.z);
 }
+
+// A walk of several tiles whose next tile is no step from the walker was searched from another tile
+// (a later walk of a plan is searched before the walks ahead of it are made): it is searched again
+// from where the walker stands to the same goal. A walk with no way there is left with no path.
+void walkFromHere(Manager& manager, int entity, Action& walk);
 
 // The settings, the death message and the world map hold the world still.
 bool inputPaused(Manager& manager);

@@ -169,6 +169,7 @@ TileMovement::Outcome TileMovement::moveActor(int actor, int player)
         }
         if (actor == player)
             repathToMeleeTarget(actor);
+        MovementRules::walkFromHere(*manager, actor, manager->getComponent<Actor>(actor).actionQueue.front());
         const std::vector<Kelvane::GridPosition>& path = manager->getComponent<Actor>(actor).actionQueue.front().path;
         if (path.empty()) {
             manager->getComponent<Actor>(actor).actionQueue.pop_front();
@@ -684,8 +685,10 @@ TileMovement::Outcome TileMovement::makeStep(int actor, int player, float step)
     announceDestinationBuilding(actor, to);
     triggerSummonOnMove(actor, from);
     manager->getComponent<Moveable>(actor).setGrid(Kelvane::noPosition);
+    // Only the tile just entered leaves the path: a step decided before the path was made is not on it,
+    // and dropping the path's first tile for it would send the walker two tiles at once.
     std::deque<Action>& queue = manager->getComponent<Actor>(actor).actionQueue;
-    if (!queue.empty() && !queue.front().path.empty())
+    if (!queue.empty() && !queue.front().path.empty() && queue.front().path.back() == to)
         queue.front().path.pop_back();
     if (actor != player)
         return Outcome::Continue;

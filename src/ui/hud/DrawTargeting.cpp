@@ -225,13 +225,11 @@ void DrawTargeting::handleClickToMove()
     if (state.pathDirty && (!canWalk || hovered == Kelvane::noPosition))
         state.pathDirty = false;
     if (hovered != Kelvane::noPosition && canWalk) {
-        if (acting != lastActingEntity || hovered != lastHoveredTile || state.pathDirty) {
+        const Kelvane::GridPosition step = manager->getComponent<Moveable>(acting).grid();
+        const Kelvane::GridPosition start =
+            step != Kelvane::noPosition ? step : manager->getComponent<Position2D>(acting).grid();
+        if (acting != lastActingEntity || hovered != lastHoveredTile || start != lastPathStart || state.pathDirty) {
             state.pathDirty = false;
-            const Kelvane::GridPosition step = manager->has<Moveable>(acting)
-                                                   ? manager->getComponent<Moveable>(acting).grid()
-                                                   : Kelvane::noPosition;
-            const Kelvane::GridPosition start =
-                step != Kelvane::noPosition ? step : manager->getComponent<Position2D>(acting).grid();
             const bool sameLevel = start.z == hovered.z;
             const int reach = std::max(std::abs(start.x - hovered.x), std::abs(start.y - hovered.y));
             path.clear();
@@ -247,10 +245,12 @@ void DrawTargeting::handleClickToMove()
             }
             lastHoveredTile = hovered;
             lastActingEntity = acting;
+            lastPathStart = start;
         }
     } else {
         lastHoveredTile = Kelvane::noPosition;
         lastActingEntity = 0;
+        lastPathStart = Kelvane::noPosition;
         path.clear();
     }
 

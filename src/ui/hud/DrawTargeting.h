@@ -83,6 +83,8 @@ class DrawTargeting : public BaseAttack
     Kelvane::PositionList path;
     Kelvane::GridPosition lastHoveredTile = Kelvane::noPosition;
     int lastActingEntity = 0;
+    // Where the walk set out from when the path was made: a walker that moved since needs a new one.
+    Kelvane::GridPosition lastPathStart = Kelvane::noPosition;
     // The region map's search unless set (tests count the searches).
     PathFinder findPath;
 

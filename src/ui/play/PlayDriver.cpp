@@ -15,6 +15,7 @@
 
 #include "Kelvane/app/IGameScreen.h"
 #include "Kelvane/render/Renderer.h"
+#include "Kelvane/text/Markup.h"
 #include "components/Actor.h"
 #include "components/Health.h"
 #include "components/MoveAnimation.h"
@@ -352,11 +353,14 @@ void PlayDriver::startStep(const PlayStep& next)
                 if (!logHolds(words[1]))
                     playFail(fmt::format("no line of the log holds \"{}\"", words[1]));
             } else {
+                // The name typed on the creation page, not merely a part of the full name with the
+                // family's.
                 Manager& manager = Manager::instance();
                 const int p = player();
-                const std::string name = manager.has<Name>(p) ? manager.getComponent<Name>(p).getFullName() : "";
-                if (name.find(words[1]) == std::string::npos)
-                    playFail(fmt::format("the player is called \"{}\", not \"{}\"", name, words[1]));
+                const bool named = manager.has<Name>(p);
+                if (!named || manager.getComponent<Name>(p).name != words[1])
+                    playFail(fmt::format("the player is called \"{}\", not \"{}\"",
+                                         named ? manager.getComponent<Name>(p).getFullName() : "", words[1]));
             }
             return Tick::Next;
         });
@@ -396,6 +400,8 @@ void PlayDriver::startStep(const PlayStep& next)
             if (!isHostileTo(manager, spawned, player()))
                 playFail(fmt::format("\"{}\" is not hostile to the player", definition));
             spawnedHealth = healthOf(spawned);
+            spawnedName =
+                manager.has<Name>(spawned) ? playLower(manager.getComponent<Name>(spawned).getFullName()) : "";
             return Tick::Next;
         });
     } else if (verb == "fight") {
@@ -468,7 +474,13 @@ void PlayDriver::addStep(const PlayStep& next, const std::vector<std::uint32_t>&
 void PlayDriver::addFightTurn(int turn, int turns)
 {
     auto clicked = std::make_shared<int>(0);
-    addWait([this] { return playerIdle(); });
+    // A dead player is never idle again: told at once rather than at the time-out.
+    const auto idleAndAlive = [this] {
+        if (healthOf(player()) <= 0.0f)
+            playFail("the player died in the fight");
+        return playerIdle();
+    };
+    addWait(idleAndAlive);
     addClick([this] {
         Manager& manager = Manager::instance();
         if (!manager.entities.contains(spawned) || !manager.has<Position2D>(spawned))
@@ -479,33 +491,36 @@ void PlayDriver::addFightTurn(int turn, int turns)
         *clicked = frame;
         return Tick::Next;
     });
-    addWait([this, clicked] { return frame - *clicked >= playTurnSettleFrames && playerIdle(); });
+    addWait([this, clicked, idleAndAlive] { return idleAndAlive() && frame - *clicked >= playTurnSettleFrames; });
     ticks.push_back([this, turn, turns] {
         Manager& manager = Manager::instance();
         const int p = player();
         const float health = healthOf(p);
         if (health <= 0.0f)
             playFail("the player died in the fight");
+        // Gone (-1) or dead, the creature was hurt all the same; whether it answered first is in the log.
         const float creature = healthOf(spawned);
-        if (creature < 0.0f)
-            playFail("the creature is gone before it answered");
         bool answered = health < playerHealth || manager.getComponent<Health>(p).killer == spawned;
-        if (!answered && manager.has<Name>(spawned)) {
-            // Its blow, landed or not, is told in a line that starts with its name.
-            const std::string name = playLower(manager.getComponent<Name>(spawned).getFullName());
+        if (!answered && !spawnedName.empty()) {
+            // Its blow, landed or not: "<it> hits ...", "...<it>'s blow is parried..." or "...from <it>'s blow."
             const std::vector<Kelvane::TextLabel>& lines = MessageLog::instance().lines;
             for (std::size_t i = std::min(logLines, lines.size()); i < lines.size() && !answered; ++i) {
-                std::string line = playLower(lines[i].text);
-                if (line.starts_with("[color=") && line.find(']') != std::string::npos)
-                    line.erase(0, line.find(']') + 1);
-                answered = line.starts_with(name) || line.starts_with("the " + name);
+                std::string line = lines[i].text;
+                Kelvane::ColorRanges colours;
+                std::vector<Kelvane::TextLink> links;
+                Kelvane::parseMarkup(line, Kelvane::Color(), colours, links);
+                line = playLower(line);
+                answered = line.starts_with(spawnedName) || line.starts_with("the " + spawnedName) ||
+                           line.find(spawnedName + "'s blow") != std::string::npos;
             }
         }
         if (creature < spawnedHealth && answered) {
             std::printf("play: after %d turns the creature has %.1f health and the player %.1f\n", turn,
-                        static_cast<double>(creature), static_cast<double>(health));
+                        static_cast<double>(std::max(creature, 0.0f)), static_cast<double>(health));
             return Tick::Next;
         }
+        if (creature <= 0.0f)
+            playFail("the creature fell before it answered");
         if (turn >= turns)
             playFail(fmt::format("after {} turns the creature has {} of {} health and the player {} of {}", turn,
                                  creature, spawnedHealth, health, playerHealth));

@@ -80,6 +80,8 @@ class PlayDriver
     Kelvane::GridPosition noted = Kelvane::noPosition;
     int spawned = 0;
     float spawnedHealth = 0.0f;
+    // Lower case, as the log lines are compared.
+    std::string spawnedName;
     float playerHealth = 0.0f;
     std::size_t logLines = 0;
     bool done = false;

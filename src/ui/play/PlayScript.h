@@ -9,9 +9,10 @@
 //   wait screen <name> [<seconds>] | wait frames <n> | wait idle [<seconds>] | wait text "<caption>" [<seconds>]
 //   wait gone [<seconds>]                           until the spawned creature is dead or gone
 //   check position <x> <y> | check position noted | check health <min> <max> | check log "<text>"
-//   check name "<text>"
+//   check name "<text>"                             the player's own name, as typed at creation
 //   note position                                   remembers the player's tile for a later check
-//   step <key> [<key> ...]                          one tile: tries the keys in order until one moves
+//   step <key> [<key> ...]                          one tile: tries the keys in order until one moves (a turning
+//                                                   key moves nothing and leads to the next)
 //   spawn <definition id> <distance>                a creature that many tiles from the player
 //   fight <turns>                                   clicks the spawned creature until both sides took harm
 //   shot <name>                                     the frame as "play/NN-<name>.png"

@@ -229,6 +229,56 @@ TEST_F(TileMovementTest, StepsGoOneTileAcrossOrStraightUpOrDown)
     EXPECT_TRUE(actorOf(walker).actionQueue.empty());
 }
 
+// A click while a step is still pending (the walker was turning) makes a walk from that step's tile,
+// so the step is not the walk's first tile.
+TEST_F(TileMovementTest, AWalkMadeFromAPendingStepIsWalkedWholeAfterIt)
+{
+    const int walker = makePlayer({5, 5, 0});
+    manager.getComponent<Moveable>(walker).setGrid({6, 5, 0});
+    actorOf(walker).actionQueue.push_back(moveAlong({{9, 6, 0}, {8, 6, 0}, {7, 6, 0}}));
+    LogCapture errors("errors.log");
+    std::vector<Kelvane::GridPosition> walked;
+    for (int i = 0; i < 5; ++i) {
+        frame();
+        walked.push_back(tileOf(walker));
+    }
+    EXPECT_EQ(walked, (std::vector<Kelvane::GridPosition>{
+                          {6, 5, 0}, {7, 6, 0}, {8, 6, 0}, {9, 6, 0}, {9, 6, 0}}));
+    EXPECT_TRUE(actorOf(walker).actionQueue.empty());
+    EXPECT_EQ(errors.text(), "");
+}
+
+// A later walk of a plan is searched before the walks ahead of it are made, from where they start.
+TEST_F(TileMovementTest, AWalkSearchedFromAnotherTileIsWalkedFromTheWalkersOwn)
+{
+    const int boxed = creature({2, 12, 0});
+    for (const Kelvane::GridPosition& at : std::vector<Kelvane::GridPosition>{
+             {11, 11, 0}, {12, 11, 0}, {13, 11, 0}, {11, 12, 0}, {13, 12, 0}, {11, 13, 0}, {12, 13, 0}, {13, 13, 0}})
+        wall(at);
+    // The walkable areas, as the game keeps them for every level.
+    LocalMap& level = *RegionMap::instance().levelAt(0);
+    level.changed = true;
+    level.computeAreas(manager);
+
+    const int walker = creature({5, 5, 0});
+    walk(walker, {9, 9, 0});
+    actorOf(walker).actionQueue.front().path = {{9, 9, 0}, {8, 9, 0}, {7, 9, 0}};
+    LogCapture errors("errors.log");
+    for (int i = 0; i < 6; ++i)
+        frame();
+    EXPECT_EQ(tileOf(walker), (Kelvane::GridPosition{9, 9, 0}));
+    EXPECT_TRUE(actorOf(walker).actionQueue.empty());
+    EXPECT_EQ(errors.text(), "");
+
+    // No way to the goal: the walk is dropped where the walker stands.
+    walk(boxed, {12, 12, 0});
+    actorOf(boxed).actionQueue.front().path = {{12, 12, 0}, {11, 12, 0}, {10, 12, 0}};
+    frame();
+    EXPECT_EQ(tileOf(boxed), (Kelvane::GridPosition{2, 12, 0}));
+    EXPECT_TRUE(actorOf(boxed).actionQueue.empty());
+    EXPECT_EQ(errors.text(), "");
+}
+
 TEST_F(TileMovementTest, AWalkerWhoseTileLostItStandsOnTheMapAgainAndTheFaultIsInTheErrorLog)
 {
     const int walker = creature({3, 3, 0});

@@ -283,6 +283,26 @@ TEST_F(DrawTargetingTest, TheHoverPathIsSearchedOnlyWhenSomethingChanged)
     EXPECT_EQ(targeting.path, Kelvane::PositionList{Kelvane::GridPosition(15, 12, 0)});
 }
 
+// The pointer kept on one creature while the player walks up to it: the camera follows the player,
+// so the hovered tile stays the same, but a click must still walk from where the player now stands.
+TEST_F(DrawTargetingTest, AWalkerThatMovedGetsAPathFromItsNewTile)
+{
+    const int target = foe({16, 10, 0});
+    DrawTargeting targeting(manager);
+    map.mouseTile = {16, 10, 0};
+    targeting.input();
+    ASSERT_FALSE(targeting.path.empty());
+    EXPECT_EQ(targeting.path.back(), (Kelvane::GridPosition{11, 10, 0}));
+
+    manager.getComponent<Position2D>(player) = Position2D({13, 10, 0}, 0);
+    click(kLeft);
+    targeting.input();
+    ASSERT_EQ(namesOf(queue()), (std::vector<std::string>{"Move", "Melee"}));
+    EXPECT_EQ(queue().front().path.back(), (Kelvane::GridPosition{14, 10, 0})) << "the first step is beside the player";
+    EXPECT_EQ(queue().front().path.front(), (Kelvane::GridPosition{15, 10, 0}));
+    EXPECT_EQ(queue().back().target, target);
+}
+
 TEST_F(DrawTargetingTest, AnOrderedEntityTakesTheClickAndControlReturnsToThePlayer)
 {
     const int follower = addCreature({20, 20, 0}, 10.0f, 10.0f);

@@ -1,0 +1,56 @@
+# What every run of the real program under Xvfb shares (tools/smoke_test.sh, tools/play_test.sh): the
+# sanitisers' settings, a throw-away copy of the program's folder with a throw-away user folder, and the
+# checks the run ends with. Sourced; the caller sets `root` (the source tree) and `xvfb_run_name` (the
+# name its lines start with) first.
+
+xvfb_run_failed=0
+
+xvfb_run_fail() {
+  echo "$xvfb_run_name: $*"
+  xvfb_run_failed=1
+}
+
+# LeakSanitizer's walk over dynamic thread-local storage at exit crashes on a stale entry the GL
+# drivers' loaded libraries leave behind (glibc 2.36, Mesa): thread-local storage is not scanned here,
+# also when the caller brings its own leak options.
+xvfb_run_environment() {
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+  export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp:print_suppressions=0}:use_tls=0"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+  export SDL_AUDIODRIVER=dummy
+}
+
+# Sets `work` to a new folder, removed on exit, holding game/ (the program with data/, Assets/ and
+# version.txt beside it, where it also writes logs/) and home/ (the per-user folder). The copy keeps the
+# source tree out of the program's reach.
+xvfb_run_prepare() {
+  local program="$1"
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+  mkdir -p "$work/game" "$work/home"
+  ln "$program" "$work/game/tolvren2" 2>/dev/null || cp "$program" "$work/game/tolvren2"
+  cp -r "$root/data" "$work/game/data"
+  cp -r "$root/data/Assets" "$work/game/Assets"
+  cp "$root/data/version.txt" "$work/game/version.txt"
+  export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share"
+}
+
+# No error line in logs/errors.log and data/ as it was; then the verdict of the whole run, with the
+# last lines of the program's standard error when anything failed.
+xvfb_run_finish() {
+  local errors="$work/game/logs/errors.log"
+  if [ -f "$errors" ] && grep -E '\[(error|critical)\]' "$errors" >"$work/error_lines"; then
+    xvfb_run_fail "logs/errors.log holds error lines:"
+    head -n 20 "$work/error_lines"
+  fi
+  if ! diff -r -q "$root/data" "$work/game/data" >"$work/changed"; then
+    xvfb_run_fail "the run changed files of data/:"
+    head -n 20 "$work/changed"
+  fi
+  if [ "$xvfb_run_failed" -ne 0 ]; then
+    echo "--- standard error (last lines)"
+    tail -n 40 "$work/stderr.log" 2>/dev/null || true
+    exit 1
+  fi
+  echo "$xvfb_run_name: passed"
+}
