@@ -5,7 +5,7 @@
 // creatures; 100 with the per-creature logs written; 1,000 with the player ringed by deer, so the
 // wolves find no way to it. The frame budget of 16.7 ms is the baseline: "of_budget" is the turn's
 // share of it, and the counters give the time of sight and of path searches, and the A* expansions,
-// apart.
+// apart. A turn is timed by the thread's processor time; every run of a row must end as the first.
 //
 // A settlement row: 300 members of 20 work buildings, each with a workbench and a bed of their own, a
 // third of them fishers with spots over water at the level's edge and some militia patrolling, among
@@ -29,6 +29,7 @@
 #include <cmath>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@
 #include "Kelvane/map/PathFinding.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/util/Random.h"
+#include "ai/AbilityPlans.h"
+#include "ai/EscapePlans.h"
+#include "ai/NeedPlans.h"
 #include "ai/PursuitPlans.h"
 #include "ai/WorkBuildings.h"
 #include "ai/WorkPlans.h"
@@ -85,10 +89,35 @@ const std::vector<std::string> kTurnCreatures{"core_2_Grey_Wolf",    "core_2_Red
                                               "core_2_Tarn_Smith",   "core_2_Tarn_Fisher",
                                               "core_2_Tarn_Militia", "core_2_Fishing_Spot"};
 
+// The thread's own time: on a shared machine the wall clock also counts the turns of other programs.
+double cpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 struct TurnScene
 {
     int creatures;
     bool ringed;
+};
+
+// Whether every run of a row ended as its first: the figures of a row that does not repeat itself
+// mean nothing. The scene's entities take new ids each run.
+class SameEveryRun
+{
+  public:
+    bool check(Manager& manager)
+    {
+        const std::uint64_t hash = standInSceneHash(manager, false);
+        if (!first_)
+            first_ = hash;
+        return *first_ == hash;
+    }
+
+  private:
+    std::optional<std::uint64_t> first_;
 };
 
 void placeOnLevel(Manager& manager, int entity, const Kelvane::GridPosition& at)
@@ -153,7 +182,12 @@ int buildTurnScene(Manager& manager, const TurnScene& scene)
     WorldClock::instance() = WorldClock{};
     WorldClock::instance().phase = 5;
     Kelvane::seedRandom(3);
+    // Every plan that draws has an engine of its own; all start over, so each run repeats the first.
     AWander::random().seed(1);
+    APatrol::random().seed(1);
+    ARelaxAtHome::random().seed(1);
+    AWorkingAtBuilding::random().seed(1);
+    abilityPlanRandom().seed(1);
     buildTurnLevel(manager);
 
     const Kelvane::GridPosition home{96, 96, 0};
@@ -218,16 +252,21 @@ void runTurns(benchmark::State& state, const TurnScene& scene, bool logging)
     double pathMs = 0.0;
     double expansions = 0.0;
     double searches = 0.0;
+    SameEveryRun repeats;
     for (auto _ : state) {
         state.PauseTiming();
         const int player = buildTurnScene(manager, scene);
         StandInTurn turn(manager);
         Kelvane::levelSearchStats() = {};
-        const auto begun = std::chrono::steady_clock::now();
+        const double begun = cpuMilliseconds();
         state.ResumeTiming();
         turn.wait(player);
         state.PauseTiming();
-        turnMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+        turnMs += cpuMilliseconds() - begun;
+        if (!repeats.check(manager)) {
+            state.SkipWithError("a run from the same seed ended differently");
+            break;
+        }
         sightMs += turn.sightMs;
         pathMs += Kelvane::levelSearchStats().milliseconds;
         expansions += static_cast<double>(Kelvane::levelSearchStats().expansions);
@@ -349,6 +388,7 @@ void BM_SettlementTurn(benchmark::State& state)
     double turnMs = 0.0;
     double expansions = 0.0;
     PlanStorageScans scans;
+    SameEveryRun repeats;
     for (auto _ : state) {
         state.PauseTiming();
         const int player = buildSettlementScene(manager);
@@ -359,11 +399,15 @@ void BM_SettlementTurn(benchmark::State& state)
         StandInTurn turn(manager);
         Kelvane::levelSearchStats() = {};
         planStorageScans() = {};
-        const auto begun = std::chrono::steady_clock::now();
+        const double begun = cpuMilliseconds();
         state.ResumeTiming();
         turn.wait(player);
         state.PauseTiming();
-        turnMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+        turnMs += cpuMilliseconds() - begun;
+        if (!repeats.check(manager)) {
+            state.SkipWithError("a run from the same seed ended differently");
+            break;
+        }
         expansions += static_cast<double>(Kelvane::levelSearchStats().expansions);
         scans.pickUp += planStorageScans().pickUp;
         scans.drinkFromMap += planStorageScans().drinkFromMap;
@@ -399,13 +443,6 @@ namespace turnbench {
 constexpr int kActors = 1000;
 constexpr int kItems = 5000;
 constexpr int kSide = LocalMap::kLevelSide;
-
-double cpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 // A level of floor, nothing else.
 void makeLevel()

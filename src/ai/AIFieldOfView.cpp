@@ -97,8 +97,11 @@ void AIFieldOfView::castSight(int viewer, ArtificialIntelligence& ai, Actor& act
         passTiles_.readWholeLevel();
         sweepLevel_ = false;
     }
+    // A cast meets no tile further than its radius along either axis: away from the level's edges no
+    // tile needs the bounds test.
+    const bool inside = radius >= 0 && passTiles_.holdsSquare(origin, radius);
     auto cell = [&](const Kelvane::GridPosition& tile, int x, int y, bool withinRadius) {
-        const std::uint8_t flags = passTiles_.at(tile);
+        const std::uint8_t flags = inside ? passTiles_.atHeld(tile) : passTiles_.at(tile);
         if (withinRadius && (flags & PassSightTiles::kTop) != 0 &&
             (infravision || (flags & PassSightTiles::kBright) != 0 || std::max(std::abs(x), std::abs(y)) == 1))
             lookAt(viewer, ai, actor, passTiles_.topEntityAt(tile));

@@ -1,6 +1,7 @@
 #include "ai/AbilityPlanFrame.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "Kelvane/map/GridShapes.h"
 #include "Kelvane/util/Random.h"
@@ -58,6 +59,27 @@ bool abilityHasKind(const Ability& ability, int kind)
     const auto same = [kind](const auto& effect) { return static_cast<int>(effect.kind) == kind; };
     return std::any_of(ability.effects.begin(), ability.effects.end(), same) ||
            std::any_of(ability.namedEffects.begin(), ability.namedEffects.end(), same);
+}
+
+std::vector<int> abilitySlotsWhere(const AbilityUser& user, const std::function<bool(const Ability&)>& rule)
+{
+    std::vector<int> slots;
+    // Most slots of most creatures hold the default ability: it is judged once.
+    std::optional<bool> defaultAccepted;
+    for (int slot = 0; slot < static_cast<int>(kActionBarSlotCount); ++slot) {
+        const Ability& ability = user.abilityInSlot(slot);
+        bool accepted = false;
+        if (&ability == &user.defaultAbility) {
+            if (!defaultAccepted)
+                defaultAccepted = rule(ability);
+            accepted = *defaultAccepted;
+        } else {
+            accepted = rule(ability);
+        }
+        if (accepted)
+            slots.push_back(slot);
+    }
+    return slots;
 }
 
 Action abilityUseAction(const AIPlan& plan, int slot, int target, const Kelvane::GridPosition& position,

@@ -39,6 +39,9 @@ int drawAbility(std::vector<int>& candidates);
 // Whether the ability's own modifiers or named effects hold the kind, whatever its value.
 bool abilityHasKind(const Ability& ability, int kind);
 
+// The action-bar slots whose ability the rule accepts, in slot order.
+std::vector<int> abilitySlotsWhere(const AbilityUser& user, const std::function<bool(const Ability&)>& rule);
+
 // The plan's "use ability" action for the slot.
 Action abilityUseAction(const AIPlan& plan, int slot, int target, const Kelvane::GridPosition& position,
                         std::vector<PlanGoal> preconditions = {});

@@ -33,16 +33,6 @@ constexpr int kGoalTrack = 17;
 constexpr int kGoalBreakHidden = 29;
 constexpr float kAwarenessMinutes = 30.0f;
 
-std::vector<int> slotsWhere(const AbilityUser& user, const std::function<bool(const Ability&)>& rule)
-{
-    std::vector<int> slots;
-    for (int slot = 0; slot < static_cast<int>(kActionBarSlotCount); ++slot) {
-        if (rule(user.abilityInSlot(slot)))
-            slots.push_back(slot);
-    }
-    return slots;
-}
-
 bool hasModifier(const Ability& ability, EffectKind kind)
 {
     return abilityHasKind(ability, static_cast<int>(kind));
@@ -124,7 +114,7 @@ struct Scored
 std::vector<int> damageAbilitySlots(const AbilityUser& user)
 {
     const bool revenge = std::any_of(user.revengeValues.begin(), user.revengeValues.end(), [](int v) { return v > 0; });
-    return slotsWhere(user, [revenge](const Ability& ability) {
+    return abilitySlotsWhere(user, [revenge](const Ability& ability) {
         if (ability.target == static_cast<int>(AbilityTarget::NonActor) || !hasOwnModifier(ability, EffectKind::Damage))
             return false;
         return revenge || !hasOwnModifier(ability, EffectKind::RevengeCounter);
@@ -133,14 +123,14 @@ std::vector<int> damageAbilitySlots(const AbilityUser& user)
 
 std::vector<int> debuffAbilitySlots(const AbilityUser& user)
 {
-    return slotsWhere(user, [](const Ability& ability) {
+    return abilitySlotsWhere(user, [](const Ability& ability) {
         return ability.target != static_cast<int>(AbilityTarget::Self) && isDebuff(ability);
     });
 }
 
 std::vector<int> summonAbilitySlots(const AbilityUser& user)
 {
-    return slotsWhere(user, [](const Ability& ability) {
+    return abilitySlotsWhere(user, [](const Ability& ability) {
         return hasModifier(ability, EffectKind::Summon) || hasModifier(ability, EffectKind::SummonOnMove) ||
                hasModifier(ability, EffectKind::Cage);
     });

@@ -54,6 +54,14 @@ class PassSightTiles
 
     // What a view needs of a tile, as flags; a tile off the level blocks, is dark and holds nobody.
     std::uint8_t at(const Kelvane::GridPosition& tile) { return level_.holds(tile) ? read(tile) : kBlocks; }
+    // The same for a tile known to lie on the level.
+    std::uint8_t atHeld(const Kelvane::GridPosition& tile) { return read(tile); }
+    // Whether every tile within `radius` steps of `centre` along both axes lies on the level.
+    bool holdsSquare(const Kelvane::GridPosition& centre, int radius) const
+    {
+        return level_.holds({centre.x - radius, centre.y - radius, centre.z}) &&
+               level_.holds({centre.x + radius, centre.y + radius, centre.z});
+    }
     // Only for a tile whose flags have kTop.
     int topEntityAt(const Kelvane::GridPosition& tile) const { return tops_[indexOf(tile)]; }
 

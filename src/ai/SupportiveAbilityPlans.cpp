@@ -23,16 +23,6 @@
 
 namespace {
 
-std::vector<int> supportSlotsWhere(const AbilityUser& user, const std::function<bool(const Ability&)>& rule)
-{
-    std::vector<int> slots;
-    for (int slot = 0; slot < static_cast<int>(kActionBarSlotCount); ++slot) {
-        if (rule(user.abilityInSlot(slot)))
-            slots.push_back(slot);
-    }
-    return slots;
-}
-
 bool isWounded(Manager& manager, int entity)
 {
     if (!manager.has<Health>(entity))
@@ -114,7 +104,7 @@ AllyChoice chooseAlly(Manager& manager, int entity, AbilityUser& user, std::vect
 
 std::vector<int> healAbilitySlots(const AbilityUser& user)
 {
-    return supportSlotsWhere(user, [](const Ability& ability) {
+    return abilitySlotsWhere(user, [](const Ability& ability) {
         return abilityHasKind(ability, static_cast<int>(EffectKind::Heal));
     });
 }
@@ -122,12 +112,12 @@ std::vector<int> healAbilitySlots(const AbilityUser& user)
 std::vector<int> buffAbilitySlots(Manager& manager, int entity, const AbilityUser& user)
 {
     const bool lit = manager.has<LightSource>(entity);
-    return supportSlotsWhere(user, [lit](const Ability& ability) { return isBuff(ability, lit); });
+    return abilitySlotsWhere(user, [lit](const Ability& ability) { return isBuff(ability, lit); });
 }
 
 std::vector<int> teleportAbilitySlots(const AbilityUser& user)
 {
-    return supportSlotsWhere(user, [](const Ability& ability) {
+    return abilitySlotsWhere(user, [](const Ability& ability) {
         return abilityHasKind(ability, static_cast<int>(EffectKind::Lunge)) ||
                abilityHasKind(ability, static_cast<int>(EffectKind::Rollback));
     });

@@ -113,11 +113,15 @@ Action AWorkingAtBuilding::evaluate(int entity, const PlanGoal&)
         const int onTop = top.entityId;
         if (onTop == 0)
             continue;
-        const bool usable = MovementRules::reach(own, tile) <= 1 || !region.isSurrounded(*manager, tile);
+        // Beds and the like are most of what stands here: the surround test, eight tile reads, is
+        // left for tools and producers.
+        const auto usable = [&] {
+            return MovementRules::reach(own, tile) <= 1 || !region.isSurrounded(*manager, tile);
+        };
         if (manager->has<Tool>(onTop)) {
-            if (usable)
+            if (usable())
                 tools.emplace_back(onTop, tile);
-        } else if (!top.blocksMovement && manager->has<Producer>(onTop) && usable) {
+        } else if (!top.blocksMovement && manager->has<Producer>(onTop) && usable()) {
             producers.push_back(tile);
         }
     }

@@ -1,11 +1,13 @@
 // The ability plans: whom they aim at, with which ability, and where a summon or a retreat goes.
 
 #include <cstdlib>
+#include <numeric>
 
 #include <gtest/gtest.h>
 
 #include "Kelvane/map/GridShapes.h"
 #include "ai/AITestSupport.h"
+#include "ai/AbilityPlanFrame.h"
 #include "ai/AbilityPlans.h"
 #include "components/AbilityUser.h"
 #include "components/ActionNames.h"
@@ -224,6 +226,43 @@ TEST_F(AbilityPlansTest, ASummonGoesToAFreeTileInReach)
     makeLevel(16, walls);
     moveTo(wight, {8, 8, 0});
     EXPECT_EQ(summon.evaluate(wight, PlanGoal(AIGoal::Attack)).type, 0);
+}
+
+TEST_F(AbilityPlansTest, EachSlotIsJudgedByTheAbilityItHolds)
+{
+    // Slot 3 holds the bolt, slot 5 an index past the list and every other slot nothing: those
+    // stand for the default ability.
+    struct Case
+    {
+        std::vector<AbilityEffect> defaultEffects;
+        EffectKind wanted;
+        std::vector<int> slots;
+    };
+    std::vector<int> everySlot(kActionBarSlotCount);
+    std::iota(everySlot.begin(), everySlot.end(), 0);
+    const std::vector<Case> cases{
+        {{}, EffectKind::Damage, {3}},
+        {{{EffectKind::Heal, EffectValue::ofPair(1, 2)}}, EffectKind::Damage, {3}},
+        {{{EffectKind::Heal, EffectValue::ofPair(1, 2)}},
+         EffectKind::Heal,
+         [&] {
+             std::vector<int> all = everySlot;
+             all.erase(all.begin() + 3);
+             return all;
+         }()},
+        {{{EffectKind::Damage, EffectValue::ofPair(1, 2)}}, EffectKind::Damage, everySlot},
+        {{}, EffectKind::Summon, {}},
+    };
+    for (const Case& c : cases) {
+        AbilityUser user;
+        user.abilities.push_back(bolt("bolt", 4));
+        user.slots[3] = 0;
+        user.slots[5] = 7;
+        user.defaultAbility.effects = c.defaultEffects;
+        const std::vector<int> slots = abilitySlotsWhere(
+            user, [&](const Ability& held) { return abilityHasKind(held, static_cast<int>(c.wanted)); });
+        EXPECT_EQ(slots, c.slots);
+    }
 }
 
 } // namespace

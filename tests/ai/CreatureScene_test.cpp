@@ -46,27 +46,6 @@ class CreatureSceneTest : public AIWorld
         return at;
     }
 
-    // Positions and queue fronts of every creature, folded into one number.
-    std::uint64_t sceneHash()
-    {
-        std::uint64_t hash = 1469598103934665603ull;
-        const auto mix = [&hash](std::int64_t value) {
-            hash ^= static_cast<std::uint64_t>(value);
-            hash *= 1099511628211ull;
-        };
-        for (int entity : manager.view<Actor, Position2D>()) {
-            const Position2D& at = manager.getComponent<Position2D>(entity);
-            mix(entity);
-            mix(at.x);
-            mix(at.y);
-            const auto& queue = manager.getComponent<Actor>(entity).actionQueue;
-            mix(static_cast<std::int64_t>(queue.size()));
-            if (!queue.empty())
-                mix(queue.front().type);
-        }
-        return hash;
-    }
-
     std::uint64_t crowdRun(std::uint64_t seed)
     {
         RegionMap::instance().clearLevelMaps();
@@ -92,7 +71,7 @@ class CreatureSceneTest : public AIWorld
         StandInTurn turn(manager);
         for (int i = 0; i < 100; ++i)
             turn.wait(player);
-        return sceneHash();
+        return standInSceneHash(manager);
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "ai/AITestSupport.h"
 #include "ai/EscapePlans.h"
+#include "ai/PursuitPlans.h"
 #include "ai/StandInWalker.h"
 #include "components/Crafter.h"
 #include "components/Equipment.h"
@@ -28,6 +29,8 @@ class MilitiaSceneTest : public AIWorld
         AIWorld::SetUp();
         EntityTemplates::instance().start();
         APatrol::random().seed(1);
+        // A creature that has not noticed its enemy yet wanders; earlier scenes must not choose where.
+        AWander::random().seed(1);
         makeLevel(40, {});
         moveTo(player, {2, 2, 0});
     }

@@ -141,3 +141,26 @@ class StandInTurn
     StandInWalker walker;
     EntityAttack attack;
 };
+
+// Positions and queue fronts of every creature, folded into one number: equal after runs from one seed.
+// Without `mixIds` only their order counts, for scenes whose entities take new ids each run.
+inline std::uint64_t standInSceneHash(Manager& manager, bool mixIds = true)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&hash](std::int64_t value) {
+        hash ^= static_cast<std::uint64_t>(value);
+        hash *= 1099511628211ull;
+    };
+    for (int entity : manager.view<Actor, Position2D>()) {
+        const Position2D& at = manager.getComponent<Position2D>(entity);
+        if (mixIds)
+            mix(entity);
+        mix(at.x);
+        mix(at.y);
+        const auto& queue = manager.getComponent<Actor>(entity).actionQueue;
+        mix(static_cast<std::int64_t>(queue.size()));
+        if (!queue.empty())
+            mix(queue.front().type);
+    }
+    return hash;
+}

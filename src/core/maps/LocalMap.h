@@ -42,7 +42,7 @@ inline void prefetchStack(const LayerStack& stack)
         __builtin_prefetch(line);
 }
 
-class LocalMap : public Kelvane::BaseMap
+class LocalMap final : public Kelvane::BaseMap
 {
   public:
     // The size of every level.

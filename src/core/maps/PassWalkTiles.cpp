@@ -51,20 +51,11 @@ PassWalkTiles::Level& PassWalkTiles::levelEntry(const LocalMap& level)
     return levels_.back();
 }
 
-bool PassWalkTiles::canEnter(const LocalMap& level, const Kelvane::GridPosition& position, bool creaturesBlock,
-                             bool doorsOpen)
+void PassWalkTiles::answer(Level& entry, const LocalMap& level, const Kelvane::GridPosition& position,
+                           std::size_t tile)
 {
-    // Searches keep to one level: the last one is checked first.
-    if (last_ == nullptr || last_->level != &level)
-        last_ = &levelEntry(level);
-    Level& entry = *last_;
-    const std::size_t tile = static_cast<std::size_t>(position.x) * static_cast<std::size_t>(entry.height) +
-                             static_cast<std::size_t>(position.y);
-    if (entry.answers[tile] == 0) {
-        if (sweep_)
-            level.walkAnswers(*manager_, entry.answers);
-        else
-            entry.answers[tile] = level.walkAnswers(*manager_, position);
-    }
-    return (entry.answers[tile] & LocalMap::walkAnswerBit(creaturesBlock, doorsOpen)) != 0;
+    if (sweep_)
+        level.walkAnswers(*manager_, entry.answers);
+    else
+        entry.answers[tile] = level.walkAnswers(*manager_, position);
 }

@@ -6,15 +6,16 @@
 // the map, nor which entities are bodies, doors or harmful, changes while the creatures plan; a pass
 // opened again forgets everything.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "Kelvane/util/GridPosition.h"
+#include "core/maps/LocalMap.h"
 
 namespace Kelvane {
 class Manager;
 }
-class LocalMap;
 
 class PassWalkTiles
 {
@@ -37,9 +38,21 @@ class PassWalkTiles
     // The pass open on this thread for that manager, or null.
     static PassWalkTiles* openFor(const Kelvane::Manager& manager);
 
-    // The position must lie on the level.
+    // The position must lie on the level. Inline, as it answers every tile a search steps on.
     bool canEnter(const LocalMap& level, const Kelvane::GridPosition& position, bool creaturesBlock,
-                  bool doorsOpen);
+                  bool doorsOpen)
+    {
+        // Searches keep to one level: the last one is checked first.
+        if (last_ == nullptr || last_->level != &level)
+            last_ = &levelEntry(level);
+        Level& entry = *last_;
+        const std::size_t tile =
+            static_cast<std::size_t>(position.x) * static_cast<std::size_t>(entry.height) +
+            static_cast<std::size_t>(position.y);
+        if (entry.answers[tile] == 0)
+            answer(entry, level, position, tile);
+        return (entry.answers[tile] & LocalMap::walkAnswerBit(creaturesBlock, doorsOpen)) != 0;
+    }
 
   private:
     struct Level
@@ -51,6 +64,8 @@ class PassWalkTiles
     };
 
     Level& levelEntry(const LocalMap& level);
+    // Reads the tile's answers, or the whole level's when sweeping.
+    void answer(Level& entry, const LocalMap& level, const Kelvane::GridPosition& position, std::size_t tile);
 
     Kelvane::Manager* manager_ = nullptr;
     bool sweep_ = false;

@@ -97,14 +97,8 @@ void RegionMap::rebuildLevelIndex()
         slotByZ_[static_cast<std::size_t>(z - lowestZ_)] = static_cast<std::int8_t>(slot);
 }
 
-int RegionMap::slotOfZ(int z) const
+int RegionMap::sortedSlotOfZ(int z) const
 {
-    if (!slotByZ_.empty()) {
-        const long long offset = static_cast<long long>(z) - lowestZ_;
-        if (offset < 0 || offset >= static_cast<long long>(slotByZ_.size()))
-            return -1;
-        return slotByZ_[static_cast<std::size_t>(offset)];
-    }
     const auto found = std::lower_bound(sortedSlots_.begin(), sortedSlots_.end(), std::make_pair(z, -1));
     return found != sortedSlots_.end() && found->first == z ? found->second : -1;
 }
@@ -129,20 +123,6 @@ const LocalMap* RegionMap::levelOf(const Kelvane::GridPosition& position) const
 LocalMap* RegionMap::levelOf(const Kelvane::GridPosition& position)
 {
     return levelAt(position.z);
-}
-
-const LocalMap* RegionMap::levelHolding(const Kelvane::GridPosition& position) const
-{
-    const LocalMap* level = levelOf(position);
-    if (!level || position.x < 0 || position.y < 0 || position.x >= level->width() ||
-        position.y >= level->height())
-        return nullptr;
-    return level;
-}
-
-LocalMap* RegionMap::levelHolding(const Kelvane::GridPosition& position)
-{
-    return const_cast<LocalMap*>(static_cast<const RegionMap*>(this)->levelHolding(position));
 }
 
 bool RegionMap::isInBounds(const Kelvane::GridPosition& position) const

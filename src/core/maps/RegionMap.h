@@ -161,12 +161,35 @@ class RegionMap : public Kelvane::BaseMap
     // The slot of each z whose level is keyed (0, 0, z), rebuilt whenever a slot changes, so that a
     // position finds its level without comparing 66 keys.
     void rebuildLevelIndex();
-    int slotOfZ(int z) const;
+    // Inline, as every tile a path search or plan asks about finds its level through it.
+    int slotOfZ(int z) const
+    {
+        if (slotByZ_.empty())
+            return sortedSlotOfZ(z);
+        const long long offset = static_cast<long long>(z) - lowestZ_;
+        if (offset < 0 || offset >= static_cast<long long>(slotByZ_.size()))
+            return -1;
+        return slotByZ_[static_cast<std::size_t>(offset)];
+    }
+    int sortedSlotOfZ(int z) const;
     const LocalMap* levelOf(const Kelvane::GridPosition& position) const;
     LocalMap* levelOf(const Kelvane::GridPosition& position);
     // The level when the position lies on it, else null.
-    const LocalMap* levelHolding(const Kelvane::GridPosition& position) const;
-    LocalMap* levelHolding(const Kelvane::GridPosition& position);
+    const LocalMap* levelHolding(const Kelvane::GridPosition& position) const
+    {
+        const int slot = slotOfZ(position.z);
+        if (slot < 0)
+            return nullptr;
+        const LocalMap* level = levels_[static_cast<std::size_t>(slot)].get();
+        if (!level || position.x < 0 || position.y < 0 || position.x >= level->width() ||
+            position.y >= level->height())
+            return nullptr;
+        return level;
+    }
+    LocalMap* levelHolding(const Kelvane::GridPosition& position)
+    {
+        return const_cast<LocalMap*>(static_cast<const RegionMap*>(this)->levelHolding(position));
+    }
     // One level change towards `to`: the first connector that serves, with the walk to it put in
     // front of `collected`; its target, or nothing when none serves.
     std::optional<Kelvane::GridPosition>

@@ -80,10 +80,22 @@ void shadowCast(const Kelvane::GridPosition& origin, int radius, int row, float 
     float newStart = 0.0f;
     const int radiusSquared = radius * radius;
     const RowSlopes::Cell* const rows = RowSlopes::rows();
+    // Held apart from the caller's memory, which the cell calls may write: a cell's offset is then the
+    // last one's plus a step.
+    const int xx = octant.xx;
+    const int xy = octant.xy;
+    const int yx = octant.yx;
+    const int yy = octant.yy;
+    const int originX = origin.x;
+    const int originY = origin.y;
+    const bool anyBlind = !blind.empty();
     for (int j = row; j <= radius; ++j) {
         bool blocked = false;
         const RowSlopes::Cell* slopes = j <= RowSlopes::kRows ? RowSlopes::row(rows, j) : nullptr;
-        for (int dx = -j; dx <= 0; ++dx) {
+        const int jSquared = j * j;
+        int x = -j * xx - j * xy;
+        int y = -j * yx - j * yy;
+        for (int dx = -j; dx <= 0; ++dx, x += xx, y += yx) {
             const RowSlopes::Cell slope = slopes ? slopes[dx] : RowSlopes::cell(dx, j);
             const float lSlope = slope.left;
             const float rSlope = slope.right;
@@ -91,15 +103,13 @@ void shadowCast(const Kelvane::GridPosition& origin, int radius, int row, float 
                 continue;
             if (end > lSlope)
                 break;
-            const int x = dx * octant.xx - j * octant.xy;
-            const int y = dx * octant.yx - j * octant.yy;
-            if (j == 1 && !blind.empty()) {
+            if (j == 1 && anyBlind) {
                 for (const glm::ivec3& offset : blind)
                     if (offset.x == x && offset.y == y && offset.z == 0)
                         return;
             }
-            const Kelvane::GridPosition tile{origin.x + x, origin.y + y, origin.z};
-            const bool solid = cell(tile, x, y, dx * dx + j * j < radiusSquared);
+            const Kelvane::GridPosition tile{originX + x, originY + y, origin.z};
+            const bool solid = cell(tile, x, y, dx * dx + jSquared < radiusSquared);
             if (blocked) {
                 if (solid) {
                     newStart = rSlope;
