@@ -19,7 +19,7 @@ fuzz_compile() {
   local clang jobs
   clang="$(fuzz_clang)" || return
   jobs="${TOLVREN_JOBS:-$(nproc)}"
-  local flags=(-std=c++20 -g -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined
+  local flags=(-std=c++20 -gline-tables-only -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined
     -DFMT_HEADER_ONLY -I "$root/src")
 
   rm -rf "$out/batches"

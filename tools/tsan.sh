@@ -25,7 +25,7 @@ sources=(
   "$root/src/Kelvane/util/ModuleRandom.cpp" "$root/src/Kelvane/map/GridShapes.cpp"
   "$root/src/data/locations/LocationDatabase.cpp"
 )
-flags=(-std=c++20 -g -O1 -fsanitize=thread -fno-omit-frame-pointer -Wno-unused-parameter
+flags=(-std=c++20 -g1 -O1 -fsanitize=thread -fno-omit-frame-pointer -Wno-unused-parameter
   -I "$root/src" -I "$root/tests")
 
 # One translation unit per file: the test and source folders each keep names of their own.
