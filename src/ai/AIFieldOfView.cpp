@@ -74,9 +74,9 @@ int AIFieldOfView::update(float)
         aiInfo("AIFieldOfView: Calculating FoV range {}.", range);
         const std::vector<glm::ivec3> blind = blindSpots(entity, sight);
         ArtificialIntelligence& ai = manager->getComponent<ArtificialIntelligence>(entity);
-        ai.visible.clear();
-        ai.visibleEnemies.clear();
-        ai.visibleFriends.clear();
+        emptyKeeping(ai.visible);
+        emptyKeeping(ai.visibleEnemies);
+        emptyKeeping(ai.visibleFriends);
         Actor& actor = manager->getComponent<Actor>(entity);
         for (const Octant& octant : kOctants)
             castSight(entity, ai, actor, origin, range, 1, 1.0f, 0.0f, octant, blind, sight.infravision);
@@ -97,13 +97,28 @@ void AIFieldOfView::castSight(int viewer, ArtificialIntelligence& ai, Actor& act
         passTiles_.readWholeLevel();
         sweepLevel_ = false;
     }
+    // Whether a tile within the radius shows what stands on it.
+    const auto shows = [infravision](int x, int y, std::uint8_t flags) {
+        return (flags & PassSightTiles::kTop) != 0 &&
+               (infravision || (flags & PassSightTiles::kBright) != 0 ||
+                std::max(std::abs(x), std::abs(y)) == 1);
+    };
     // A cast meets no tile further than its radius along either axis: away from the level's edges no
     // tile needs the bounds test.
-    const bool inside = radius >= 0 && passTiles_.holdsSquare(origin, radius);
+    if (radius >= 0 && passTiles_.holdsSquare(origin, radius)) {
+        auto cell = [&](const Kelvane::GridPosition& tile, int x, int y, bool withinRadius, int number) {
+            const auto index = static_cast<std::size_t>(number);
+            const std::uint8_t flags = passTiles_.atHeld(tile, index);
+            if (withinRadius && shows(x, y, flags))
+                lookAt(viewer, ai, actor, passTiles_.topEntityAt(index));
+            return (flags & PassSightTiles::kBlocks) != 0;
+        };
+        shadowCast(origin, radius, row, start, end, octant, blind, passTiles_.strides(), cell);
+        return;
+    }
     auto cell = [&](const Kelvane::GridPosition& tile, int x, int y, bool withinRadius) {
-        const std::uint8_t flags = inside ? passTiles_.atHeld(tile) : passTiles_.at(tile);
-        if (withinRadius && (flags & PassSightTiles::kTop) != 0 &&
-            (infravision || (flags & PassSightTiles::kBright) != 0 || std::max(std::abs(x), std::abs(y)) == 1))
+        const std::uint8_t flags = passTiles_.at(tile);
+        if (withinRadius && shows(x, y, flags))
             lookAt(viewer, ai, actor, passTiles_.topEntityAt(tile));
         return (flags & PassSightTiles::kBlocks) != 0;
     };
@@ -132,9 +147,9 @@ void AIFieldOfView::lookAt(int viewer, ArtificialIntelligence& ai, Actor& actor,
         dialogue.pending.push_back(DialogueEntry{6, player, {}});
     }
     ai.awareness[key] = now;
-    ai.visible.insert(key);
+    insertKept(ai.visible, key);
     if (seen == ai.target || ai.hostile.count(key) != 0)
-        ai.visibleEnemies.insert(key);
+        insertKept(ai.visibleEnemies, key);
 
     if (manager->has<Controlled>(viewer)) {
         const int controller = manager->getComponent<Controlled>(viewer).controller;
@@ -146,7 +161,7 @@ void AIFieldOfView::lookAt(int viewer, ArtificialIntelligence& ai, Actor& actor,
         } else if (manager->has<ArtificialIntelligence>(seen)) {
             const auto& enemiesOfSeen = manager->getComponent<ArtificialIntelligence>(seen).visibleEnemies;
             if (enemiesOfSeen.count(static_cast<std::uint32_t>(controller)) != 0)
-                ai.visibleEnemies.insert(key);
+                insertKept(ai.visibleEnemies, key);
         } else if (seen == player) {
             judge(viewer, seen, ai, ai, actor);
         }
@@ -168,24 +183,24 @@ void AIFieldOfView::judge(int viewer, int seen, const ArtificialIntelligence& ju
     const bool inParty = manager->has<Party>(viewer);
     if (inParty) {
         if (manager->has<Party>(seen) || seen == player) {
-            ownAI.visibleFriends.insert(key);
+            insertKept(ownAI.visibleFriends, key);
             return;
         }
         if (manager->has<ArtificialIntelligence>(seen) &&
             manager->getComponent<ArtificialIntelligence>(seen).visibleEnemies.count(
                 static_cast<std::uint32_t>(player)) != 0) {
-            ownAI.visibleEnemies.insert(key);
+            insertKept(ownAI.visibleEnemies, key);
             return;
         }
     } else if (manager->has<Party>(seen) && holds(ownAI.enemies, CharacterDatabase::instance().getPlayerTag())) {
-        ownAI.visibleEnemies.insert(key);
+        insertKept(ownAI.visibleEnemies, key);
     }
     // Judging never changes the seen one's tags, but the hooks it may call could move the storage
     // holding them: the tags are looked up afresh for each one, and a tag is not read after a hook.
     for (std::size_t i = 0; i < manager->getComponent<Tags>(seen).tags.size(); ++i) {
         const std::string& tag = manager->getComponent<Tags>(seen).tags[i];
         if (holds(judgeAI.enemies, tag)) {
-            if (ownAI.visibleEnemies.insert(key).second) {
+            if (insertKept(ownAI.visibleEnemies, key)) {
                 const bool interrupted = actor.canBeWoken();
                 if (interrupted) {
                     aiInfo("Interrupted actions due to noticing an enemy.");
@@ -197,9 +212,9 @@ void AIFieldOfView::judge(int viewer, int seen, const ArtificialIntelligence& ju
                 }
                 aiInfo("AIFieldOfView: Entity {} found enemy {}, interrupted: {}", viewer, seen, interrupted);
             }
-            ownAI.visibleFriends.erase(key);
+            eraseKeeping(ownAI.visibleFriends, key);
         } else if (!inParty && holds(judgeAI.allies, tag)) {
-            ownAI.visibleFriends.insert(key);
+            insertKept(ownAI.visibleFriends, key);
         }
     }
 }
@@ -236,6 +251,35 @@ void AIFieldOfView::bountyCheck(int viewer, int seen, ArtificialIntelligence& ai
                                               manager->getComponent<Position2D>(seen).grid());
     if (distance <= range) {
         ai.hostile.insert(key);
-        ai.visibleEnemies.insert(key);
+        insertKept(ai.visibleEnemies, key);
     }
+}
+
+void AIFieldOfView::emptyKeeping(IdSet& set)
+{
+    while (!set.empty())
+        spareEntries_.push_back(set.extract(set.begin()));
+}
+
+bool AIFieldOfView::insertKept(IdSet& set, std::uint32_t id)
+{
+    const auto at = set.lower_bound(id);
+    if (at != set.end() && *at == id)
+        return false;
+    if (spareEntries_.empty()) {
+        set.emplace_hint(at, id);
+        return true;
+    }
+    IdSet::node_type entry = std::move(spareEntries_.back());
+    spareEntries_.pop_back();
+    entry.value() = id;
+    set.insert(at, std::move(entry));
+    return true;
+}
+
+void AIFieldOfView::eraseKeeping(IdSet& set, std::uint32_t id)
+{
+    const auto at = set.find(id);
+    if (at != set.end())
+        spareEntries_.push_back(set.extract(at));
 }

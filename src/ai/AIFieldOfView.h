@@ -3,6 +3,8 @@
 // the player's rules, and what stands on the tiles it looks at is remembered and judged friend or foe.
 // A newly seen enemy may break off what the creature is doing.
 
+#include <cstdint>
+#include <set>
 #include <vector>
 
 #include "ai/PassSightTiles.h"
@@ -29,7 +31,16 @@ class AIFieldOfView : public FieldOfView
     void bountyCheck(int viewer, int seen, ArtificialIntelligence& ai);
 
   private:
+    using IdSet = std::set<std::uint32_t>;
+
     PassSightTiles passTiles_;
+    // Entries of the visible sets emptied by earlier views, for the next views to fill: each view
+    // refills its sets, and allocating every entry anew cost more than the view's own reading.
+    std::vector<IdSet::node_type> spareEntries_;
+    void emptyKeeping(IdSet& set);
+    // As set.insert(id).second and set.erase(id).
+    bool insertKept(IdSet& set, std::uint32_t id);
+    void eraseKeeping(IdSet& set, std::uint32_t id);
     bool inPass_ = false;
     // Set while the pass still owes its one sweep of the level.
     bool sweepLevel_ = false;

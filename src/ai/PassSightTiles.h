@@ -10,12 +10,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "systems/sight/ShadowCast.h"
 #include "systems/sight/SightLevel.h"
 
 class PassSightTiles
 {
   public:
-    void beginPass() { std::fill(flags_.begin(), flags_.end(), std::uint8_t{0}); }
+    void beginPass() { std::fill(flags_.begin(), flags_.end(), Stored{0}); }
     // Views from height z read this level until the next call.
     void enterLevel(const RegionMap& region, int z)
     {
@@ -24,7 +25,7 @@ class PassSightTiles
             level.height() == level_.height())
             return;
         level_ = level;
-        flags_.assign(level_.tileCount(), 0);
+        flags_.assign(level_.tileCount(), Stored{0});
         tops_.assign(level_.tileCount(), 0);
     }
 
@@ -40,7 +41,9 @@ class PassSightTiles
             for (int y = 0; y < level->height(); ++y) {
                 if (static_cast<std::size_t>(y) + kSweepAhead < column.size())
                     prefetchStack(column[static_cast<std::size_t>(y) + kSweepAhead]);
-                read({x, y, 0});
+                const std::size_t index = indexOf({x, y, 0});
+                if (flags_[index] == Stored{0})
+                    fill(column[static_cast<std::size_t>(y)], {x, y, 0}, index);
             }
         }
     }
@@ -54,8 +57,14 @@ class PassSightTiles
 
     // What a view needs of a tile, as flags; a tile off the level blocks, is dark and holds nobody.
     std::uint8_t at(const Kelvane::GridPosition& tile) { return level_.holds(tile) ? read(tile) : kBlocks; }
-    // The same for a tile known to lie on the level.
-    std::uint8_t atHeld(const Kelvane::GridPosition& tile) { return read(tile); }
+    // The same for a tile known to lie on the level, numbered by strides().
+    std::uint8_t atHeld(const Kelvane::GridPosition& tile, std::size_t number)
+    {
+        const auto flags = static_cast<std::uint8_t>(flags_[number]);
+        return flags != 0 ? flags : readAt(tile.x, tile.y, number);
+    }
+    // How the pass numbers the tiles of the level entered.
+    TileStrides strides() const { return {level_.height(), 1}; }
     // Whether every tile within `radius` steps of `centre` along both axes lies on the level.
     bool holdsSquare(const Kelvane::GridPosition& centre, int radius) const
     {
@@ -64,6 +73,8 @@ class PassSightTiles
     }
     // Only for a tile whose flags have kTop.
     int topEntityAt(const Kelvane::GridPosition& tile) const { return tops_[indexOf(tile)]; }
+    // The same by the tile's number.
+    int topEntityAt(std::size_t number) const { return tops_[number]; }
 
   private:
     static constexpr std::size_t kSweepAhead = 16;
@@ -78,21 +89,32 @@ class PassSightTiles
     std::uint8_t read(const Kelvane::GridPosition& tile)
     {
         const std::size_t index = indexOf(tile);
-        std::uint8_t flags = flags_[index];
-        if (flags == 0) {
-            const LayerStack& stack = level_.level()->stackAt(tile);
-            const int top = stack.empty() ? 0 : stack.back().entityId;
-            tops_[index] = top;
-            flags = static_cast<std::uint8_t>(kRead | (stackBlocksLine(stack) ? kBlocks : 0) |
-                                              (level_.lightAt(tile) > kSeeingLight ? kBright : 0) |
-                                              (top != 0 ? kTop : 0));
-            flags_[index] = flags;
-        }
+        const auto flags = static_cast<std::uint8_t>(flags_[index]);
+        return flags != 0 ? flags : readAt(tile.x, tile.y, index);
+    }
+
+    // A tile not read yet this pass: kept apart, so that the views' loops stay small.
+    [[gnu::noinline]] std::uint8_t readAt(int x, int y, std::size_t index)
+    {
+        const Kelvane::GridPosition tile{x, y, 0};
+        return fill(level_.level()->stackAt(tile), tile, index);
+    }
+
+    std::uint8_t fill(const LayerStack& stack, const Kelvane::GridPosition& tile, std::size_t index)
+    {
+        const int top = stack.empty() ? 0 : stack.back().entityId;
+        tops_[index] = top;
+        const auto flags = static_cast<std::uint8_t>(kRead | (stackBlocksLine(stack) ? kBlocks : 0) |
+                                                     (level_.lightAt(tile) > kSeeingLight ? kBright : 0) |
+                                                     (top != 0 ? kTop : 0));
+        flags_[index] = Stored{flags};
         return flags;
     }
 
     SightLevel level_;
     // Per tile: 0 until read this pass, else kRead and what was found.
-    std::vector<std::uint8_t> flags_;
+    // Not a character type, so that writing one tells the compiler nothing else changed.
+    enum class Stored : std::uint8_t {};
+    std::vector<Stored> flags_;
     std::vector<int> tops_;
 };

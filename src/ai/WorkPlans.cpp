@@ -107,9 +107,10 @@ Action AWorkingAtBuilding::evaluate(int entity, const PlanGoal&)
     std::vector<std::pair<int, Kelvane::GridPosition>> tools;
     std::vector<Kelvane::GridPosition> producers;
     for (const Kelvane::GridPosition& tile : area) {
-        if (region.layerCount(tile) == 0)
+        const LayerStack& stack = region.tileAt(tile);
+        if (stack.empty())
             continue;
-        const TileLayer& top = region.topLayerAt(tile);
+        const TileLayer& top = stack.back();
         const int onTop = top.entityId;
         if (onTop == 0)
             continue;

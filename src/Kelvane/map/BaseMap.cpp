@@ -7,9 +7,9 @@ bool BaseMap::isPassable(Manager*, const GridPosition&, bool, bool) const
     return true;
 }
 
-bool BaseMap::isInside(const GridPosition& position) const
+BaseMap::PassableBytes BaseMap::passableBytes(Manager*, int, bool, bool) const
 {
-    return position.x >= 0 && position.x < width_ && position.y >= 0 && position.y < height_;
+    return {};
 }
 
 } // namespace Kelvane

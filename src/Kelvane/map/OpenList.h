@@ -121,21 +121,36 @@ class OpenList
         return static_cast<std::uint64_t>(record.f()) << 32 | static_cast<std::uint32_t>(~record.stamp);
     }
 
+    // Small enough to be inlined where a search queues its neighbours; the rest is kept apart.
     void enqueue(int node)
     {
         SearchNode& record = nodes_[static_cast<std::size_t>(node)];
         record.stamp = stamp_++;
         const std::uint32_t f = record.f();
+        if (useHeap_ || f >= heads_.size()) {
+            enqueueElsewhere(node, f);
+            return;
+        }
+        stack(node, f);
+    }
+
+    // A node whose f has no stack yet, or any node once the heap is in use.
+    [[gnu::noinline]] void enqueueElsewhere(int node, std::uint32_t f)
+    {
         if (!useHeap_ && f >= kBucketCount)
             moveToHeap();
         if (useHeap_) {
             heap_.emplace_back();
-            siftUp(heap_.size() - 1, {keyOf(record), node});
+            siftUp(heap_.size() - 1, {keyOf(nodes_[static_cast<std::size_t>(node)]), node});
             return;
         }
-        if (f >= heads_.size())
-            heads_.resize(f + 1, -1);
-        links_.push_back({node, record.stamp, heads_[f]});
+        heads_.resize(f + 1, -1);
+        stack(node, f);
+    }
+
+    void stack(int node, std::uint32_t f)
+    {
+        links_.push_back({node, nodes_[static_cast<std::size_t>(node)].stamp, heads_[f]});
         heads_[f] = static_cast<int>(links_.size() - 1);
         lowest_ = f < lowest_ ? f : lowest_;
         highest_ = f > highest_ ? f : highest_;

@@ -226,6 +226,8 @@ searchLevel(const PathGraph& graph, Estimate estimate, std::vector<GridPosition>
     }
     const unsigned allSteps = (1u << count) - 1;
     const bool keepOffEdges = !graph.edgeAllowed && !onEdge(goal.x, goal.y, width, height);
+    BaseMap::PassableBytes known = map.passableBytes(context, start.z, blocking, true);
+    const auto knownHeight = static_cast<std::size_t>(std::max(known.height, 0));
     // The start is expanded without being queued: its f of 0 would only widen the open list's range.
     int current = 0;
     std::uint64_t expanded = 0;
@@ -270,11 +272,22 @@ searchLevel(const PathGraph& graph, Estimate estimate, std::vector<GridPosition>
                     space.relaxAt(tile, current, g);
                 continue;
             }
-            // Each tile's walkability is asked once: afterwards it is closed or holds an open node.
+            // Each tile's walkability is asked once: afterwards it is closed or holds an open node. Past
+            // the bounds test above every neighbour lies inside the map.
             const GridPosition next{x, y, start.z};
-            if (!map.isInside(next) || (keepOffEdges && onEdge(x, y, width, height)))
+            if (keepOffEdges && onEdge(x, y, width, height))
                 continue;
-            if (!map.isPassable(context, next, blocking, true)) {
+            const std::uint8_t byte =
+                known.bytes != nullptr
+                    ? known.bytes[static_cast<std::size_t>(x) * knownHeight + static_cast<std::size_t>(y)]
+                    : std::uint8_t{0};
+            bool passable = (byte & known.bit) != 0;
+            if (byte == 0) {
+                passable = map.isPassable(context, next, blocking, true);
+                if (known.bytes != nullptr)
+                    known = map.passableBytes(context, start.z, blocking, true);
+            }
+            if (!passable) {
                 space.close(tile);
                 continue;
             }

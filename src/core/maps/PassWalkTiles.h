@@ -54,6 +54,15 @@ class PassWalkTiles
         return (entry.answers[tile] & LocalMap::walkAnswerBit(creaturesBlock, doorsOpen)) != 0;
     }
 
+    // The level's answers as canEnter reads them, 0 where none is known yet; they stay in place until
+    // another level is asked about or the pass is opened again.
+    const std::uint8_t* answersOf(const LocalMap& level)
+    {
+        if (last_ == nullptr || last_->level != &level)
+            last_ = &levelEntry(level);
+        return last_->answers.data();
+    }
+
   private:
     struct Level
     {

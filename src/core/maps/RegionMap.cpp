@@ -147,6 +147,19 @@ bool RegionMap::isPassable(Kelvane::Manager& manager, const Kelvane::GridPositio
     return level->canEnter(manager, position, creaturesBlock, doorsOpen);
 }
 
+Kelvane::BaseMap::PassableBytes RegionMap::passableBytes(Kelvane::Manager* context, int z,
+                                                         bool creaturesBlock, bool doorsOpen) const
+{
+    if (context == nullptr)
+        return {};
+    PassWalkTiles* pass = PassWalkTiles::openFor(*context);
+    const LocalMap* level = levelAt(z);
+    // Only then is every cell of the map on the level, and isPassable asks the pass about it.
+    if (pass == nullptr || level == nullptr || level->width() != width() || level->height() != height())
+        return {};
+    return {pass->answersOf(*level), level->height(), LocalMap::walkAnswerBit(creaturesBlock, doorsOpen)};
+}
+
 bool RegionMap::isBlocked(Kelvane::Manager& manager, const Kelvane::GridPosition& position,
                           bool creaturesBlock, bool doorsOpen) const
 {

@@ -59,6 +59,9 @@ class RegionMap : public Kelvane::BaseMap
                     bool doorsOpen) const override;
     bool isPassable(Kelvane::Manager& manager, const Kelvane::GridPosition& position, bool creaturesBlock,
                     bool doorsOpen) const;
+    // The answers of the walking pass open for the context, when the level at z spans the whole map.
+    PassableBytes passableBytes(Kelvane::Manager* context, int z, bool creaturesBlock,
+                                bool doorsOpen) const override;
     bool isBlocked(Kelvane::Manager& manager, const Kelvane::GridPosition& position, bool creaturesBlock,
                    bool doorsOpen) const;
     bool isSurrounded(Kelvane::Manager& manager, const Kelvane::GridPosition& position) const;

@@ -4,6 +4,7 @@
 // recursing past a blocking run. What happens to a cell within the radius is the caller's.
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -66,14 +67,39 @@ class RowSlopes
     std::vector<Cell> cells_;
 };
 
-// `cell(tile, x, y, withinRadius)` is called once for every cell met and answers whether the cell
-// blocks; what the cell is for a view, when `withinRadius`, is the caller's. One call per cell lets a
-// caller read what it keeps of a tile once for both questions.
+// How a caller numbers the tiles of a level: tile (x, y) is x * column + y * row. A cast hands each
+// cell its number, worked out by one addition per cell, so that a caller reading a per-tile array
+// needs no multiplication per cell. Tiles off the level get numbers too, which mean nothing.
+struct TileStrides
+{
+    int column = 0;
+    int row = 0;
+};
+
+// The greatest m with m² + j² < radius², or -1 when no cell of row j lies within the radius: a row's
+// cells within the radius are then those with dx >= -m.
+inline int rowWithinRadius(int radiusSquared, int j)
+{
+    const int room = radiusSquared - j * j;
+    if (room <= 0)
+        return -1;
+    int m = static_cast<int>(std::sqrt(static_cast<double>(room)));
+    while (m > 0 && m * m >= room)
+        --m;
+    while ((m + 1) * (m + 1) < room)
+        ++m;
+    return m;
+}
+
+// `cell(tile, x, y, withinRadius, number)` is called once for every cell met and answers whether the
+// cell blocks; what the cell is for a view, when `withinRadius`, is the caller's. One call per cell lets
+// a caller read what it keeps of a tile once for both questions.
 // A blind offset ends the octant's scan at once: blind offsets are unit steps, so only an octant's
 // first row can meet one.
 template <typename Cell>
 void shadowCast(const Kelvane::GridPosition& origin, int radius, int row, float start, float end,
-                const Octant& octant, const std::vector<glm::ivec3>& blind, Cell& cell)
+                const Octant& octant, const std::vector<glm::ivec3>& blind, const TileStrides& strides,
+                Cell& cell)
 {
     if (start < end)
         return;
@@ -88,14 +114,19 @@ void shadowCast(const Kelvane::GridPosition& origin, int radius, int row, float 
     const int yy = octant.yy;
     const int originX = origin.x;
     const int originY = origin.y;
+    const int column = strides.column;
+    const int numberStep = xx * column + yx * strides.row;
+    const int originNumber = originX * column + originY * strides.row;
     const bool anyBlind = !blind.empty();
     for (int j = row; j <= radius; ++j) {
         bool blocked = false;
         const RowSlopes::Cell* slopes = j <= RowSlopes::kRows ? RowSlopes::row(rows, j) : nullptr;
-        const int jSquared = j * j;
+        const int firstWithin = -rowWithinRadius(radiusSquared, j);
+        const bool checkBlind = j == 1 && anyBlind;
         int x = -j * xx - j * xy;
         int y = -j * yx - j * yy;
-        for (int dx = -j; dx <= 0; ++dx, x += xx, y += yx) {
+        int number = originNumber + x * column + y * strides.row;
+        for (int dx = -j; dx <= 0; ++dx, x += xx, y += yx, number += numberStep) {
             const RowSlopes::Cell slope = slopes ? slopes[dx] : RowSlopes::cell(dx, j);
             const float lSlope = slope.left;
             const float rSlope = slope.right;
@@ -103,13 +134,13 @@ void shadowCast(const Kelvane::GridPosition& origin, int radius, int row, float 
                 continue;
             if (end > lSlope)
                 break;
-            if (j == 1 && anyBlind) {
+            if (checkBlind) {
                 for (const glm::ivec3& offset : blind)
                     if (offset.x == x && offset.y == y && offset.z == 0)
                         return;
             }
             const Kelvane::GridPosition tile{originX + x, originY + y, origin.z};
-            const bool solid = cell(tile, x, y, dx * dx + jSquared < radiusSquared);
+            const bool solid = cell(tile, x, y, dx >= firstWithin, number);
             if (blocked) {
                 if (solid) {
                     newStart = rSlope;
@@ -119,11 +150,22 @@ void shadowCast(const Kelvane::GridPosition& origin, int radius, int row, float 
                 }
             } else if (solid) {
                 blocked = true;
-                shadowCast(origin, radius, j + 1, start, lSlope, octant, blind, cell);
+                shadowCast(origin, radius, j + 1, start, lSlope, octant, blind, strides, cell);
                 newStart = rSlope;
             }
         }
         if (blocked)
             break;
     }
+}
+
+// The same for a caller that numbers no tiles: `cell(tile, x, y, withinRadius)`.
+template <typename Cell>
+void shadowCast(const Kelvane::GridPosition& origin, int radius, int row, float start, float end,
+                const Octant& octant, const std::vector<glm::ivec3>& blind, Cell& cell)
+{
+    auto unnumbered = [&cell](const Kelvane::GridPosition& tile, int x, int y, bool withinRadius, int) {
+        return cell(tile, x, y, withinRadius);
+    };
+    shadowCast(origin, radius, row, start, end, octant, blind, TileStrides{}, unnumbered);
 }

@@ -1,8 +1,10 @@
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Kelvane/map/PathFinding.h"
 #include "components/Actor.h"
 #include "components/DamageApplier.h"
 #include "components/Health.h"
@@ -111,6 +113,54 @@ TEST_F(PassWalkTilesTest, AChangeBetweenPassesIsSeenAndAPassServesOnlyItsManager
     map.clearTile(wall);
     map.pushLayer(floorLayer(), wall);
     EXPECT_TRUE(map.isPassable(manager, wall, false, true));
+}
+
+// Searches read the pass's answers directly once it is open: the ways they find, and what they cost,
+// must be those of the searches that ask the level tile by tile.
+TEST_F(PassWalkTilesTest, SearchesWithinAPassFindTheWaysOfSearchesWithout)
+{
+    // Walls in a pattern that is not the same across the diagonal, so that a tile read at its mirror
+    // image answers wrongly, and creatures standing about.
+    LocalMap level =
+        floorLevel(manager, [](int x, int y) { return (x * 7 + y * 3) % 11 == 0 && y % 5 != 0; });
+    for (int x = 3; x < 60; x += 4)
+        for (int y = 2; y < 60; y += 3) {
+            if (!level.canEnter(manager, {x, y, 0}, true, true))
+                continue;
+            TileLayer body = entityLayer(true);
+            manager.addComponent(body.entityId, Health{});
+            manager.addComponent(body.entityId, Actor{});
+            level.pushLayer(body, {x, y, 0});
+        }
+    map.setLevelMap(level, {0, 0, 0});
+    struct Route
+    {
+        GridPosition from;
+        GridPosition to;
+    };
+    const std::vector<Route> routes{
+        {{1, 1, 0}, {50, 40, 0}},   {{50, 40, 0}, {1, 1, 0}}, {{0, 30, 0}, {45, 0, 0}},
+        {{20, 20, 0}, {21, 20, 0}}, {{5, 55, 0}, {55, 5, 0}},
+    };
+    for (const Route& route : routes)
+        for (const bool creaturesBlock : {false, true}) {
+            Kelvane::levelSearchStats() = {};
+            const std::vector<GridPosition> asked =
+                map.findPath(manager, route.from, route.to, 3000, creaturesBlock, true, octileDistance, true);
+            const std::uint64_t askedExpansions = Kelvane::levelSearchStats().expansions;
+            ASSERT_FALSE(asked.empty());
+            for (const int searches : {1, 100000}) {
+                PassWalkTiles pass;
+                const PassWalkTiles::Open open(pass, manager, searches);
+                Kelvane::levelSearchStats() = {};
+                EXPECT_EQ(map.findPath(manager, route.from, route.to, 3000, creaturesBlock, true,
+                                       octileDistance, true),
+                          asked)
+                    << route.to.x << "," << route.to.y << " creatures block " << creaturesBlock
+                    << ", searches " << searches;
+                EXPECT_EQ(Kelvane::levelSearchStats().expansions, askedExpansions);
+            }
+        }
 }
 
 } // namespace
