@@ -4,14 +4,14 @@
 
 namespace {
 
-void addQueue(FieldWriter& out, const std::deque<std::uint32_t>& queue)
+void addQueue(FieldWriter& out, const ItemQueue& queue)
 {
     out.addCount(queue.size());
     for (std::uint32_t id : queue)
         out.addUInt(id);
 }
 
-void readQueue(FieldReader& in, std::string_view field, std::deque<std::uint32_t>& queue)
+void readQueue(FieldReader& in, std::string_view field, ItemQueue& queue)
 {
     queue.clear();
     const std::size_t count = in.readCount(field, CountRule::Lenient);

@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,6 +44,36 @@ inline constexpr std::size_t kEquipmentSlotCount = 24;
 inline constexpr std::size_t kWornSlotCount = 20;
 inline constexpr std::size_t kBaseBackpackSize = 42;
 
+// The ids an item system is to take in or out, first come first: a few at a time, and for most
+// creatures none ever, so an empty queue holds no memory (four deques cost eight allocations a creature).
+class ItemQueue
+{
+  public:
+    using iterator = std::vector<std::uint32_t>::iterator;
+    using const_iterator = std::vector<std::uint32_t>::const_iterator;
+
+    ItemQueue() = default;
+    ItemQueue(std::initializer_list<std::uint32_t> items) : items(items) {}
+
+    bool empty() const { return items.empty(); }
+    std::size_t size() const { return items.size(); }
+    std::uint32_t& front() { return items.front(); }
+    std::uint32_t front() const { return items.front(); }
+    std::uint32_t& back() { return items.back(); }
+    std::uint32_t back() const { return items.back(); }
+    void push_back(std::uint32_t item) { items.push_back(item); }
+    void pop_front() { items.erase(items.begin()); }
+    void clear() { items.clear(); }
+    iterator begin() { return items.begin(); }
+    iterator end() { return items.end(); }
+    const_iterator begin() const { return items.begin(); }
+    const_iterator end() const { return items.end(); }
+    bool operator==(const ItemQueue&) const = default;
+
+  private:
+    std::vector<std::uint32_t> items;
+};
+
 struct Equipment : Component
 {
     std::string serialize() const override;
@@ -59,10 +89,10 @@ struct Equipment : Component
     std::vector<std::uint32_t> backpack = std::vector<std::uint32_t>(kBaseBackpackSize, 0);
     float carriedWeight = 0.0f;
     std::int64_t gold = 0;
-    std::deque<std::uint32_t> dropQueue;
-    std::deque<std::uint32_t> pickUpQueue;
-    std::deque<std::uint32_t> equipQueue;
-    std::deque<std::uint32_t> usedUpItems;
+    ItemQueue dropQueue;
+    ItemQueue pickUpQueue;
+    ItemQueue equipQueue;
+    ItemQueue usedUpItems;
     // For the item at the front of the equip queue; -1 while none is chosen.
     int equipTargetSlot = -1;
     // The slot whose item is to come off (a broken one, or the screen's choice); -1 while none.

@@ -364,6 +364,16 @@ void FieldReader::requireEnd(std::string_view field) const
 std::uint32_t FieldReader::readUInt(std::string_view field)
 {
     const std::string_view piece = take(field);
+    // Up to nine digits and nothing else, as the writer puts ids: they cannot overflow, and the general
+    // reading below would give the same.
+    if (!piece.empty() && piece.size() <= 9) {
+        std::uint32_t value = 0;
+        std::size_t i = 0;
+        for (; i < piece.size() && isDigit(piece[i]); ++i)
+            value = value * 10 + static_cast<std::uint32_t>(piece[i] - '0');
+        if (i == piece.size())
+            return value;
+    }
     const ParsedInteger parsed = parseInteger(piece);
     if (!parsed.found)
         failPiece(field, "not a number:", piece);

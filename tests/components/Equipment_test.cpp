@@ -87,7 +87,7 @@ TEST(Equipment, QueuesAreReplacedAndNonNumericCountsReadAsZero)
     Equipment e;
     e.pickUpQueue = {1, 2};
     e.deserialize(fmt::format("x|y|0|0|1|5|z|0|-1|-1|0|0|0|1"));
-    EXPECT_EQ(e.pickUpQueue, (std::deque<std::uint32_t>{5}));
+    EXPECT_EQ(e.pickUpQueue, (ItemQueue{5}));
     EXPECT_TRUE(e.equipQueue.empty());
     EXPECT_EQ(e.backpack.size(), kBaseBackpackSize);
 }

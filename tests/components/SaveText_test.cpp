@@ -173,6 +173,21 @@ TEST(SaveText, UnsignedAndWideIntegers)
     EXPECT_EQ(in.readInt64("d"), std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(in.readInt64("e"), std::numeric_limits<std::int64_t>::min());
 
+    // Plain digits and the general rules meet: nine digits and ten, blanks, signs, a tail not looked at.
+    const std::vector<std::pair<std::string, std::uint32_t>> unsignedCases{
+        {"999999999", 999999999u},
+        {"1000000000", 1000000000u},
+        {"007", 7u},
+        {" 7", 7u},
+        {"12x", 12u},
+        {"-3", 4294967293u},
+        {"+5", 5u},
+        {"4000000000", 4000000000u},
+    };
+    for (const auto& [text, value] : unsignedCases) {
+        FieldReader one("Test", text);
+        EXPECT_EQ(one.readUInt("number"), value) << text;
+    }
     for (std::string bad : {"4294967296", "x", ""}) {
         FieldReader unsignedIn("Test", bad);
         EXPECT_THROW(unsignedIn.readUInt("number"), SaveTextError) << bad;

@@ -21,6 +21,8 @@ namespace Kelvane {
 class Manager;
 }
 
+struct ParsedTiles;
+
 using LayerStack = std::vector<TileLayer>;
 
 // Whether a tile's layers stop sight and lines of fire; a wall still being built does not yet.
@@ -92,6 +94,9 @@ class LocalMap final : public Kelvane::BaseMap
     // definitions, at their tile on level z of the given region. Never throws for bad text; returns
     // how many layers it skipped.
     std::size_t readTiles(std::string_view text, Kelvane::Manager& manager, int z, int regionIndex);
+    // readTiles' second half, for a text parsed elsewhere (see ParsedTiles.h): its tiles take the place
+    // of those the text names, then the deferred layers are made in text order.
+    std::size_t applyTiles(ParsedTiles&& parsed, Kelvane::Manager& manager, int z, int regionIndex);
 
     // Walking, areas, sight and animation.
     bool canEnter(Kelvane::Manager& manager, const Kelvane::GridPosition& position, bool creaturesBlock,

@@ -11,6 +11,7 @@
 #include "Kelvane/log/Logger.h"
 #include "components/Name.h"
 #include "core/maps/LocalMap.h"
+#include "core/maps/ParsedTiles.h"
 #include "core/maps/TileText.h"
 #include "data/entities/EntityDatabase.h"
 
@@ -80,60 +81,126 @@ void LocalMap::writeTiles(std::string& out) const
     out += '\n';
 }
 
-std::size_t LocalMap::readTiles(std::string_view text, Kelvane::Manager& manager, int z, int regionIndex)
+ParsedTiles parseTileText(std::string_view text, int width, int height)
 {
-    std::size_t skipped = 0;
+    ParsedTiles parsed;
+    parsed.width = std::max(width, 0);
+    parsed.height = std::max(height, 0);
+    const std::size_t tileCount =
+        static_cast<std::size_t>(parsed.width) * static_cast<std::size_t>(parsed.height);
+    parsed.firstLayer.assign(tileCount + 1, 0);
+    parsed.named.assign(tileCount, 0);
+    parsed.order.reserve(tileCount * 2);
     // Entity-less layers repeat all over a level: each distinct text is read once. Not those whose
     // definition draws a start frame for every layer.
-    std::unordered_map<std::string_view, TileLayer> readGround;
+    std::unordered_map<std::string_view, std::uint32_t> readGround;
     // Neighbouring tiles mostly repeat their lower layers: the last one found at the same height of
     // the stack is tried before the table.
     struct RepeatedGround
     {
         std::string_view text;
-        const TileLayer* layer = nullptr;
+        std::uint32_t layer = ParsedTiles::kNoLayer;
     };
     std::array<RepeatedGround, 4> lastAtHeight{};
     const EntityDatabase& database = EntityDatabase::instance();
-    forEachTileText(text, width_, height_, [&](int x, int y, const std::vector<std::string_view>& layers) {
-        const Kelvane::GridPosition position{x, y, z};
-        LayerStack& stack = tiles[index(x)][index(y)];
-        stack.clear();
-        stack.reserve(layers.size());
+    std::size_t nextTile = 0;
+    forEachTileText(text, width, height, [&](int x, int y, const std::vector<std::string_view>& layers) {
+        const std::size_t tile = static_cast<std::size_t>(x) +
+                                 static_cast<std::size_t>(y) * static_cast<std::size_t>(parsed.width);
+        // Tiles with an empty text in between hold no layers.
+        for (; nextTile <= tile; ++nextTile)
+            parsed.firstLayer[nextTile] = static_cast<std::uint32_t>(parsed.order.size());
+        parsed.named[tile] = 1;
+        const std::size_t bottom = parsed.order.size();
         for (std::string_view layerText : layers) {
-            RepeatedGround* last = stack.size() < lastAtHeight.size() ? &lastAtHeight[stack.size()] : nullptr;
-            if (last && last->layer && last->text == layerText) {
-                stack.push_back(*last->layer);
+            const std::size_t depth = parsed.order.size() - bottom;
+            RepeatedGround* last = depth < lastAtHeight.size() ? &lastAtHeight[depth] : nullptr;
+            if (last && last->layer != ParsedTiles::kNoLayer && last->text == layerText) {
+                parsed.order.push_back(last->layer);
                 continue;
             }
             if (const auto known = readGround.find(layerText); known != readGround.end()) {
                 if (last)
-                    *last = {layerText, &known->second};
-                stack.push_back(known->second);
+                    *last = {layerText, known->second};
+                parsed.order.push_back(known->second);
                 continue;
             }
-            std::string error;
-            std::optional<TileLayer> layer;
-            if (const std::optional<LayerText> read = parseLayerText(layerText, error)) {
-                layer = layerFromText(*read, manager, position, regionIndex, error);
-                if (layer) {
-                    layer->remembered = read->remembered;
-                    layer->transitionGlyph = read->transitionGlyph;
-                    layer->transitionColor = read->transitionColor;
-                }
-            }
-            if (!layer) {
-                Kelvane::getLogger("errors.log")
-                    ->error("Unable to read a layer of level {} at tile {},{}: {}", z, x, y, error);
-                ++skipped;
+            ParsedTiles::Deferred later;
+            later.x = x;
+            later.y = y;
+            std::optional<LayerText> read = parseLayerText(layerText, later.error);
+            if (!read) {
+                parsed.deferred.push_back(std::move(later));
                 continue;
             }
-            if (layer->entityId != 0)
-                entities.insert(layer->entityId);
-            else if (database.makesSameTileEntry(layer->name))
-                readGround.emplace(layerText, *layer);
-            stack.push_back(std::move(*layer));
+            const auto slot = static_cast<std::uint32_t>(parsed.layers.size());
+            parsed.order.push_back(slot);
+            if (read->entityId != 0 || !database.makesSameTileEntry(read->name)) {
+                later.layer = slot;
+                later.text = std::move(*read);
+                parsed.deferred.push_back(std::move(later));
+                parsed.layers.emplace_back();
+                continue;
+            }
+            TileLayer ground = database.makeTileEntry(read->name);
+            // A ground whose definition went keeps its name, so that the level saves as it was read.
+            ground.name = read->name;
+            ground.remembered = read->remembered;
+            ground.transitionGlyph = read->transitionGlyph;
+            ground.transitionColor = read->transitionColor;
+            parsed.layers.push_back(std::move(ground));
+            readGround.emplace(layerText, slot);
         }
     });
+    for (; nextTile <= tileCount; ++nextTile)
+        parsed.firstLayer[nextTile] = static_cast<std::uint32_t>(parsed.order.size());
+    return parsed;
+}
+
+std::size_t LocalMap::applyTiles(ParsedTiles&& parsed, Kelvane::Manager& manager, int z, int regionIndex)
+{
+    std::size_t skipped = 0;
+    // The layers that could not be made are left out of their stacks.
+    std::vector<char> dropped(parsed.layers.size(), 0);
+    for (ParsedTiles::Deferred& later : parsed.deferred) {
+        std::optional<TileLayer> layer;
+        if (later.layer != ParsedTiles::kNoLayer) {
+            layer = layerFromText(later.text, manager, {later.x, later.y, z}, regionIndex, later.error);
+            if (!layer)
+                dropped[later.layer] = 1;
+        }
+        if (!layer) {
+            Kelvane::getLogger("errors.log")
+                ->error("Unable to read a layer of level {} at tile {},{}: {}", z, later.x, later.y,
+                        later.error);
+            ++skipped;
+            continue;
+        }
+        layer->remembered = later.text.remembered;
+        layer->transitionGlyph = later.text.transitionGlyph;
+        layer->transitionColor = later.text.transitionColor;
+        if (layer->entityId != 0)
+            entities.insert(layer->entityId);
+        parsed.layers[later.layer] = std::move(*layer);
+    }
+    const int width = std::min(width_, parsed.width);
+    const int height = std::min(height_, parsed.height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::size_t tile = index(x) + index(y) * index(parsed.width);
+            if (!parsed.named[tile])
+                continue;
+            LayerStack& stack = tiles[index(x)][index(y)];
+            stack.clear();
+            stack.reserve(parsed.firstLayer[tile + 1] - parsed.firstLayer[tile]);
+            for (std::uint32_t at = parsed.firstLayer[tile]; at < parsed.firstLayer[tile + 1]; ++at)
+                if (!dropped[parsed.order[at]])
+                    stack.push_back(parsed.layers[parsed.order[at]]);
+        }
     return skipped;
+}
+
+std::size_t LocalMap::readTiles(std::string_view text, Kelvane::Manager& manager, int z, int regionIndex)
+{
+    return applyTiles(parseTileText(text, width_, height_), manager, z, regionIndex);
 }

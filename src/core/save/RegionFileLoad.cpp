@@ -1,13 +1,20 @@
 // Reading a region file back: its levels, one block each ("NAME:", "DIM:", "Z:", "MAP:" with the tile
 // line, "BREAK"), then its entity blocks; then the region's creatures are put where they can stand.
 
+#include <atomic>
 #include <charconv>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
+#include "Kelvane/app/ThreadPool.h"
 #include "Kelvane/io/Files.h"
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/util/Random.h"
@@ -16,6 +23,7 @@
 #include "components/Name.h"
 #include "components/Position2D.h"
 #include "core/WorldClock.h"
+#include "core/maps/ParsedTiles.h"
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveGameIO.h"
 #include "data/entities/EntityDatabase.h"
@@ -26,6 +34,53 @@
 namespace {
 
 constexpr int actorPlacementTries = 500;
+
+// Work on the pool for a part of the text, taken by the reader when it reaches that part. Whoever
+// comes first does it: the reader does so itself when no worker has begun, so a busy pool never holds
+// a load up. What the work reads must outlive the task, whose destructor waits for a worker still at it.
+template <class Result> class SideRead
+{
+  public:
+    explicit SideRead(std::function<Result()> work) : shared(std::make_shared<Shared>(std::move(work)))
+    {
+        try {
+            done = Kelvane::globalThreadPool().push([shared = shared] {
+                if (!shared->claimed.exchange(true))
+                    shared->result = shared->work();
+            });
+        } catch (const std::exception&) {
+            // A pool that stopped: the reader does the work itself.
+        }
+    }
+    SideRead(const SideRead&) = delete;
+    SideRead& operator=(const SideRead&) = delete;
+    ~SideRead()
+    {
+        if (!taken && shared->claimed.exchange(true) && done.valid())
+            done.wait();
+    }
+
+    Result take()
+    {
+        taken = true;
+        if (!shared->claimed.exchange(true))
+            return shared->work();
+        done.get();
+        return std::move(shared->result);
+    }
+
+  private:
+    struct Shared
+    {
+        explicit Shared(std::function<Result()> work) : work(std::move(work)) {}
+        std::function<Result()> work;
+        std::atomic<bool> claimed{false};
+        Result result{};
+    };
+    std::shared_ptr<Shared> shared;
+    std::future<void> done;
+    bool taken = false;
+};
 
 class RegionFileReader
 {
@@ -39,10 +94,20 @@ class RegionFileReader
     // Throws, naming the file and line, at a size no level of ours has; nothing is allocated for it.
     void readText(std::string_view text)
     {
+        // However the reading ends, no worker is left reading the text.
+        struct ReadsSettled
         {
-            std::unique_lock lock(manager.mutex);
-            blocks.reserveFor(text);
-        }
+            RegionFileReader& reader;
+            ~ReadsSettled()
+            {
+                reader.tileReads.clear();
+                reader.componentCounts.reset();
+            }
+        } settled{*this};
+        const std::size_t blocksStart = startTileReads(text);
+        if (blocksStart != std::string_view::npos)
+            componentCounts.emplace(
+                [this, part = text.substr(blocksStart)] { return blocks.countComponents(part); });
         while (!text.empty()) {
             const std::size_t end = text.find('\n');
             std::string_view line = text.substr(0, end);
@@ -62,12 +127,70 @@ class RegionFileReader
   private:
     enum class State { Outside, LevelName, Dimensions, LevelZ, Tiles };
 
+    static std::string_view nextLine(std::string_view text)
+    {
+        std::string_view line = text.substr(0, text.find('\n'));
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        return line;
+    }
+
+    // The levels' tile lines, found the way readLine finds them, go to the pool at once: the levels
+    // are independent, and their tiles are most of a region file. Returns where the blocks start.
+    std::size_t startTileReads(std::string_view text)
+    {
+        const char* const start = text.data();
+        State scan = State::Outside;
+        while (!text.empty()) {
+            const std::string_view line = nextLine(text);
+            if (scan == State::Outside) {
+                // From the first block on, every line outside a level belongs to the blocks.
+                if (line == "ENTITY:" || line == "ENTITY:\r")
+                    return static_cast<std::size_t>(text.data() - start);
+                if (line == "NAME:")
+                    scan = State::LevelName;
+            } else if (line == "BREAK") {
+                scan = State::Outside;
+            } else if (scan == State::Tiles) {
+                tileReads.emplace(line.data(), std::make_unique<SideRead<ParsedTiles>>([line] {
+                                      return parseTileText(line, LocalMap::kLevelSide, LocalMap::kLevelSide);
+                                  }));
+            } else if ((scan == State::LevelName && line == "DIM:") ||
+                       (scan == State::Dimensions && line == "Z:") ||
+                       (scan == State::LevelZ && line == "MAP:")) {
+                scan = static_cast<State>(static_cast<int>(scan) + 1);
+            }
+            const std::size_t end = text.find('\n');
+            if (end == std::string_view::npos)
+                break;
+            text.remove_prefix(end + 1);
+        }
+        return std::string_view::npos;
+    }
+
+    ParsedTiles tilesOf(std::string_view line)
+    {
+        const auto found = tileReads.find(line.data());
+        if (found == tileReads.end() || scratch.width() != LocalMap::kLevelSide ||
+            scratch.height() != LocalMap::kLevelSide)
+            return parseTileText(line, scratch.width(), scratch.height());
+        ParsedTiles parsed = found->second->take();
+        tileReads.erase(found);
+        return parsed;
+    }
+
     void readLine(std::string_view line)
     {
         if (state == State::Outside) {
             if (line == "NAME:" && !blocks.insideBlock()) {
                 state = State::LevelName;
                 return;
+            }
+            if (componentCounts) {
+                const EntityBlockReader::ComponentCounts counts = componentCounts->take();
+                componentCounts.reset();
+                std::unique_lock lock(manager.mutex);
+                blocks.reserveFor(counts);
             }
             std::unique_lock lock(manager.mutex);
             blocks.readLine(line);
@@ -106,7 +229,7 @@ class RegionFileReader
                 levelZ = readInteger(line, "level height");
             break;
         case State::Tiles:
-            skippedLayers += scratch.readTiles(line, manager, levelZ, map.regionIndex);
+            skippedLayers += scratch.applyTiles(tilesOf(line), manager, levelZ, map.regionIndex);
             scratch.computeTransitions(manager);
             break;
         case State::Outside:
@@ -147,6 +270,10 @@ class RegionFileReader
     int levelZ = 0;
     std::size_t lineNumber = 0;
     std::size_t skippedLayers = 0;
+    // By the address of their line in the text.
+    std::map<const char*, std::unique_ptr<SideRead<ParsedTiles>>> tileReads;
+    // Taken at the first line that goes to the blocks.
+    std::optional<SideRead<EntityBlockReader::ComponentCounts>> componentCounts;
 };
 
 // A building under way shows as it now stands, not as its definition's tile entry.

@@ -308,7 +308,7 @@ bool EntityBlockReader::readLine(std::string_view line)
     return true;
 }
 
-void EntityBlockReader::reserveFor(std::string_view text)
+EntityBlockReader::ComponentCounts EntityBlockReader::countComponents(std::string_view text) const
 {
     std::array<std::size_t, kComponentTypeCount + 1> lines{};
     std::size_t blocks = 0;
@@ -331,8 +331,15 @@ void EntityBlockReader::reserveFor(std::string_view text)
             break;
         text.remove_prefix(end + 1);
     }
+    for (std::size_t& count : lines)
+        count = std::min(count, blocks);
+    return lines;
+}
+
+void EntityBlockReader::reserveFor(const ComponentCounts& counts)
+{
     for (int type = 1; type <= kComponentTypeCount; ++type) {
-        const std::size_t adds = std::min(lines[static_cast<std::size_t>(type)], blocks);
+        const std::size_t adds = counts[static_cast<std::size_t>(type)];
         if (adds == 0)
             continue;
         const std::size_t wanted = manager.componentCount(type) + adds;
@@ -375,19 +382,22 @@ void EntityBlockReader::readHeader(std::string_view line)
     // Raised at once, so that no entity made later can be given an id a restored one holds.
     if (static_cast<std::uint32_t>(manager.entityCounter) < static_cast<std::uint32_t>(entity))
         manager.entityCounter = entity;
-    // Every id seen so far is below the last rising one.
-    if (risingIds.empty() || risingIds.back() < entity)
-        risingIds.push_back(entity);
-    else if (seenBefore(entity))
+    if (seenBefore(entity))
         return;
-    else
-        otherIds.insert(entity);
     broughtIn.push_back(entity);
 }
 
-bool EntityBlockReader::seenBefore(int id) const
+bool EntityBlockReader::seenBefore(int id)
 {
-    return std::binary_search(risingIds.begin(), risingIds.end(), id) || otherIds.count(id) != 0;
+    if (id >= kDenseIds)
+        return !seenLarge.insert(id).second;
+    const auto at = static_cast<std::size_t>(id);
+    if (at >= seenDense.size())
+        seenDense.resize(std::max(at + 1, seenDense.size() * 2));
+    if (seenDense[at])
+        return true;
+    seenDense[at] = true;
+    return false;
 }
 
 void EntityBlockReader::readComponent(std::string_view line)

@@ -82,9 +82,14 @@ class EntityBlockReader
     bool readLine(std::string_view line);
     // Every line of the text; the lines outside the blocks are passed over.
     void readText(std::string_view text);
-    // Makes room in each storage for the components the text's blocks name, at most one per block,
-    // so that reading a large file does not move the stored components again at every growth.
-    void reserveFor(std::string_view text);
+    // Per type, the components the text's blocks name, at most one per block.
+    using ComponentCounts = std::array<std::size_t, kComponentTypeCount + 1>;
+    // Any thread: reads the text and the save names only.
+    ComponentCounts countComponents(std::string_view text) const;
+    // Makes room in each storage for the components the text's blocks name, so that reading a large
+    // file does not move the stored components again at every growth.
+    void reserveFor(std::string_view text) { reserveFor(countComponents(text)); }
+    void reserveFor(const ComponentCounts& counts);
 
     // The entities whose blocks were read, in the order of their first block, each once.
     const std::vector<int>& entities() const { return broughtIn; }
@@ -110,13 +115,14 @@ class EntityBlockReader
     // 0 while the current block is skipped.
     int entity = 0;
     std::string definitionId;
-    // Whether the id's block came before.
-    bool seenBefore(int id) const;
+    // Notes the id; true when its block came before.
+    bool seenBefore(int id);
 
     std::vector<int> broughtIn;
-    // Files list their entities by rising id: those ids are kept sorted here, without a node each,
-    // and only ids out of that order go to the set.
-    std::vector<int> risingIds;
-    std::set<int> otherIds;
+    // Ids are mostly small and close together, and files list them in no one order (a creature
+    // before the items it carries): a bit each below kDenseIds, a set for the rare larger one.
+    static constexpr int kDenseIds = 1 << 22;
+    std::vector<bool> seenDense;
+    std::set<int> seenLarge;
     std::size_t skippedCount = 0;
 };

@@ -20,7 +20,7 @@ int DestroyItem::update(float)
 {
     for (int holder : manager->view<Equipment, Position2D>()) {
         while (true) {
-            std::deque<std::uint32_t>& queue = manager->getComponent<Equipment>(holder).usedUpItems;
+            ItemQueue& queue = manager->getComponent<Equipment>(holder).usedUpItems;
             if (queue.empty())
                 break;
             const auto item = static_cast<int>(queue.front());

@@ -117,7 +117,7 @@ bool Pickup::liesWithinReach(int actor, int item)
 void Pickup::processQueue(int actor)
 {
     while (true) {
-        std::deque<std::uint32_t>& queue = manager->getComponent<Equipment>(actor).pickUpQueue;
+        ItemQueue& queue = manager->getComponent<Equipment>(actor).pickUpQueue;
         if (queue.empty())
             return;
         const auto item = static_cast<int>(queue.front());

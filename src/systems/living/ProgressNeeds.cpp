@@ -254,7 +254,7 @@ void ProgressNeeds::autoDrink(int entity, Consumer& consumer)
     }
     const int amount = manager->getComponent<LiquidSource>(drink).amount;
     const float taken = quenchThirst(*manager, entity, amount);
-    std::deque<std::uint32_t>& usedUp = manager->getComponent<Equipment>(entity).usedUpItems;
+    ItemQueue& usedUp = manager->getComponent<Equipment>(entity).usedUpItems;
     if (manager->has<Stackable>(drink)) {
         usedUp.push_back(static_cast<std::uint32_t>(drink));
         return;

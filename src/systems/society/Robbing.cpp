@@ -147,7 +147,7 @@ void Robbing::rob(int actor, const Action& action)
         return;
     }
     const Kelvane::GridPosition at = manager->getComponent<Position2D>(actor).grid();
-    std::deque<std::uint32_t>* pickUps =
+    ItemQueue* pickUps =
         manager->has<Equipment>(actor) ? &manager->getComponent<Equipment>(actor).pickUpQueue : nullptr;
     for (int item : loot.entities) {
         ItemHelper::takeFromHolders(*manager, item);

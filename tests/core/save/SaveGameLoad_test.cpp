@@ -160,6 +160,50 @@ TEST_F(SaveGameLoadTest, ADamagedFileMarksTheWorldAndNothingIsWrittenOverIt)
     }
 }
 
+// The levels of a region file are read side by side, yet the file still reads as one pass: what lies
+// on the tiles is built in file order, a bad layer only costs itself, and a level that stops the
+// file leaves every level after it unread, its entities never built.
+TEST_F(SaveGameLoadTest, ARegionFileReadsItsLevelsInFileOrderUpToTheFirstThatStopsIt)
+{
+    buildSampleWorld(0);
+    ASSERT_TRUE(saveSampleWorld(io));
+    const std::string level = "NAME:\n{}\nDIM:\n192|192\nZ:\n{}\nMAP:\n{}\nBREAK\n";
+    const std::vector<std::string> lines{
+        "grass|0|0*sw_chest|900|0,grass|0|1,,sw_bandit|901|0",
+        "stone|0|0*sw_chest|902|1*never_defined|903|0*grass|0|0|5|1|2|3,bad|x|0*sw_chest|904|0",
+        "grass|0|0*sw_chest|905|0",
+    };
+    std::string text = fmt::format(fmt::runtime(level), "Top", 0, lines[0]) +
+                       fmt::format(fmt::runtime(level), "Cellar", -1, lines[1]) +
+                       // Its height does not read: the file stops here.
+                       "NAME:\nDeep\nDIM:\n192|192\nZ:\nlow\nMAP:\n" + lines[2] + "\nBREAK\n" +
+                       fmt::format(fmt::runtime(level), "Deeper", -3, lines[2]);
+    writeTestFile(world / "regions" / fmt::format("region_{}.sav", sampleworld::kRegion), text);
+
+    EXPECT_FALSE(loadSampleWorld(io));
+    EXPECT_TRUE(io.worldDamaged);
+    RegionMap& map = RegionMap::instance();
+    for (std::size_t read = 0; read < 2; ++read) {
+        const LocalMap* got = map.levelAt(-static_cast<int>(read));
+        ASSERT_NE(got, nullptr) << read;
+        std::string written;
+        got->writeTiles(written);
+        // The two layers that could not be read are all that is missing.
+        const std::string expected =
+            read == 0 ? lines[0] : "stone|0|0*sw_chest|902|1*grass|0|0|5|1|2|3,sw_chest|904|0";
+        EXPECT_EQ(written.substr(0, expected.size()), expected) << "level " << read;
+    }
+    EXPECT_EQ(map.levelAt(-1)->name, "Cellar");
+    EXPECT_EQ(map.levelAt(-2), nullptr);
+    EXPECT_EQ(map.levelAt(-3), nullptr);
+    for (int built : {900, 901, 902, 904})
+        EXPECT_TRUE(manager.has<Name>(built)) << built;
+    EXPECT_EQ(manager.getComponent<Name>(901).definitionId, "sw_bandit");
+    EXPECT_FALSE(manager.has<Name>(903));
+    EXPECT_FALSE(manager.has<Name>(905)) << "a level after the one that stopped the file was read";
+    EXPECT_GE(manager.entityCounter, 904);
+}
+
 TEST_F(SaveGameLoadTest, AnInterruptedSaveIsFinishedBeforeAnythingIsRead)
 {
     buildSampleWorld(0);

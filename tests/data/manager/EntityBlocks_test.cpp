@@ -360,6 +360,8 @@ TEST_F(EntityBlocks, ListsEachEntityOnceInTheOrderOfItsFirstBlock)
         {{9, 3, 12, 3, 9, 12}, {9, 3, 12}},
         {{20, 4, 7, 4, 21, 7, 20}, {20, 4, 7, 21}},
         {{5, 5, 2, 2, 5}, {5, 2}},
+        // Either side of where ids stop being kept a bit each.
+        {{4194304, 4194303, 4194305, 4194304, 4194303, 8}, {4194304, 4194303, 4194305, 8}},
     };
     for (const auto& [ids, listed] : cases) {
         SCOPED_TRACE(::testing::PrintToString(ids));

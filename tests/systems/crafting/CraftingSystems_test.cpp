@@ -282,8 +282,8 @@ TEST_F(CraftingSystems, SalvagingGivesBackAtMostThreeUnits)
     salvaging.update(16.0f);
 
     EXPECT_TRUE(queueOf(player).empty());
-    EXPECT_EQ(equipmentOf(player).usedUpItems, std::deque<std::uint32_t>{static_cast<std::uint32_t>(bow)});
-    const std::deque<std::uint32_t>& reclaimed = equipmentOf(player).pickUpQueue;
+    EXPECT_EQ(equipmentOf(player).usedUpItems, ItemQueue{static_cast<std::uint32_t>(bow)});
+    const ItemQueue& reclaimed = equipmentOf(player).pickUpQueue;
     ASSERT_EQ(reclaimed.size(), 2u) << "two feathers in one stack and one glass";
     std::map<std::string, int> counts;
     for (std::uint32_t unit : reclaimed)

@@ -255,7 +255,7 @@ TEST_F(Recipes, ConsumingIngredientsRecordsAmountPerProduct)
 
     EXPECT_EQ(manager.getComponent<Stackable>(carried).count, 4);
     EXPECT_EQ(record.ingredients, (std::map<std::string, int>{{"t_stone", 2}, {"t_wood", 4}}));
-    EXPECT_EQ(equipmentOf(crafter).usedUpItems, std::deque<std::uint32_t>{static_cast<std::uint32_t>(exact)})
+    EXPECT_EQ(equipmentOf(crafter).usedUpItems, ItemQueue{static_cast<std::uint32_t>(exact)})
         << "a carried stack used up waits for the item removal";
     EXPECT_TRUE(manager.has<Name>(exact));
     EXPECT_FALSE(manager.has<Name>(onMap));

@@ -169,7 +169,7 @@ TEST_F(NeedsAndWear, ToolsWearWhereTheyAreFound)
     give<Stackable>(nails).count = 20;
     carry(crafter, nails, 0);
     wearToolOfType(manager, crafter, equipmentOf(crafter), 8);
-    EXPECT_EQ(equipmentOf(crafter).usedUpItems, std::deque<std::uint32_t>{static_cast<std::uint32_t>(nails)});
+    EXPECT_EQ(equipmentOf(crafter).usedUpItems, ItemQueue{static_cast<std::uint32_t>(nails)});
     wearToolOfType(manager, crafter, equipmentOf(crafter), -1);
     EXPECT_EQ(equipmentOf(crafter).usedUpItems.size(), 1u);
 }

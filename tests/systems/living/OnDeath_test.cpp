@@ -112,7 +112,7 @@ TEST_F(OnDeathTest, ResurrectorsSaveOnlyWhenTheyRestoreSomething)
             EXPECT_FLOAT_EQ(manager.getComponent<Health>(being).current, c.health);
             if (item != 0) {
                 EXPECT_EQ(manager.getComponent<Equipment>(being).usedUpItems,
-                          std::deque<std::uint32_t>{static_cast<std::uint32_t>(item)});
+                          ItemQueue{static_cast<std::uint32_t>(item)});
             }
             RegionMap::instance().removeEntityAt(being, {4, 4, 0});
         }

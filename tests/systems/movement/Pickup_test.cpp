@@ -146,7 +146,7 @@ TEST_F(PickupTest, TheKeyQueuesTheItemsUnderThePlayerThatItCanCarry)
 
     manager.getComponent<Player>(player).state = 0;
     key.input();
-    EXPECT_EQ(equipmentOf(player).pickUpQueue, (std::deque<std::uint32_t>{static_cast<std::uint32_t>(light)}));
+    EXPECT_EQ(equipmentOf(player).pickUpQueue, (ItemQueue{static_cast<std::uint32_t>(light)}));
     EXPECT_NE(lastMessage().find("too heavy"), std::string::npos);
     (void)stack;
     (void)elsewhere;
