@@ -13,6 +13,9 @@ function(tolvren_shared_pch name)
   add_library(${name} OBJECT EXCLUDE_FROM_ALL ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+  # clang records the headers' modification times in the header it writes and refuses it when they
+  # differ; the compiler cache serves one worktree's header to another, whose copies are newer.
+  target_compile_options(${name} PRIVATE "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>")
 endfunction()
 
 function(tolvren_layer name folder)

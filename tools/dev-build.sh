@@ -9,7 +9,10 @@ shift
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  # The compiler of the test command (tools/test.sh), when it is installed.
+  source "$root/tools/clang_lib.sh"
+  cxx="$(clang_cxx 2>/dev/null || true)"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug ${cxx:+-DCMAKE_CXX_COMPILER="$cxx"} \
     -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=OFF -DTOLVREN_SANITIZE=ON >/dev/null
 fi
 cmake --build "$build" -j "${TOLVREN_JOBS:-4}" ${1:+--target "$@"}

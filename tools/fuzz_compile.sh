@@ -4,20 +4,13 @@
 # is linked with the fuzzing engine.
 # Usage: fuzz_compile <out folder> <target name> <target source> <sources...>
 
-fuzz_clang() {
-  local clang="${CLANGXX:-$(command -v clang++ || command -v clang++-14 || true)}"
-  if [[ -z "$clang" ]]; then
-    echo "clang++ not found (apt-get install clang, or bash tools/install-deps.sh)" >&2
-    return 2
-  fi
-  echo "$clang"
-}
+source "$root/tools/clang_lib.sh"
 
 fuzz_compile() {
   local out="$1" name="$2" target="$3"
   shift 3
   local clang jobs
-  clang="$(fuzz_clang)" || return
+  clang="$(clang_cxx)" || return
   jobs="${TOLVREN_JOBS:-$(nproc)}"
   local flags=(-std=c++20 -gline-tables-only -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined
     -DFMT_HEADER_ONLY -I "$root/src")

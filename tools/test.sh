@@ -12,8 +12,18 @@ bash "$root/tools/install-deps.sh"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 
+# clang compiles the sanitised build in about half GCC's time (docs/architecture.md, "Build time");
+# TOLVREN_TEST_CXX names another compiler, e.g. g++.
+source "$root/tools/clang_lib.sh"
+cxx="$(command -v "${TOLVREN_TEST_CXX:-$(clang_cxx)}")"
+# CMake cannot change the compiler of a configured folder: one configured with another starts afresh.
+fresh=()
+if [ -f "$build/CMakeCache.txt" ] && ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$cxx" "$build/CMakeCache.txt"; then
+  fresh=(--fresh)
+fi
+
 start=$(date +%s)
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+cmake "${fresh[@]}" -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$cxx" \
   -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=ON -DTOLVREN_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 built=$(date +%s)

@@ -64,9 +64,9 @@ WindowPlacement placeWindow(const std::vector<SDL_Rect>& displays, int width, in
 {
     if (displayIndex < 0 || displayIndex >= static_cast<int>(displays.size()))
         displayIndex = 0;
-    WindowPlacement placement{SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex),
-                              SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex), width, height,
-                              sdlWindowFlags(flags)};
+    // SDL's position macros are unsigned; the positions they make fit an int.
+    const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex));
+    WindowPlacement placement{centred, centred, width, height, sdlWindowFlags(flags)};
     const SDL_Rect* display = knownDisplay(displays, displayIndex);
     if (!display)
         return placement;

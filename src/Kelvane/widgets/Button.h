@@ -34,8 +34,12 @@ class Button : public Entity2D
     Button(const Rect& rect, const Rect& overlay, const TileSheet& tiles, int normal, int hover,
            int selectedPicture, int disabledPicture, const TileSheet& overlayTiles, int overlayPicture);
 
-    // Not the widget base's draw: a button takes no text colour.
+    // A button takes no text colour; drawn as any widget it ignores the one given.
     void draw(Renderer& renderer, float depth, float scale, const Rect& clip);
+    void draw(Renderer& renderer, float depth, float scale, const Color& color, const Rect& clip) override
+    {
+        draw(renderer, depth, scale, clip);
+    }
     // The picture for the present state: selected, else disabled, else hovered, else normal.
     int stateTile() const;
 };

@@ -56,7 +56,7 @@ class InputBox : public Entity2D
 
     // Also moves the scroll bar inside the box along its right edge.
     void setPosition(glm::vec2 point) override;
-    virtual void handleInput(glm::vec2 pointer, const TextCallback& onText);
+    void handleInput(glm::vec2 pointer, const TextCallback& onText);
     virtual void handleInputNoCallback(glm::vec2 pointer);
     virtual void setInputManager(InputManager* manager) { inputManager = manager; }
     // Runs when an edit ends; the number boxes bring the text into their number form here.

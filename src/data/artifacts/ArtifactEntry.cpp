@@ -219,6 +219,6 @@ void applyArtifactEntry(Kelvane::Manager& manager, int item, const json& entry)
     for (const auto& [key, step] : steps) {
         const json* value = findMember(entry, key);
         if (value && !value->is_null())
-            withContext(key, [&] { step(manager, item, *value); });
+            withContext(key, [&, step = step] { step(manager, item, *value); });
     }
 }

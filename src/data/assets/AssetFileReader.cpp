@@ -113,7 +113,7 @@ void readVariantGroup(const Reader& reader, const json& group, std::string_view 
         SoundGroupEntry entry{type, {}};
         for (std::size_t i = 0; i < files.size(); ++i) {
             const std::string fileKey = fmt::format("{}[{}]", entryKey, i);
-            reader.entry(fileKey, [&] {
+            reader.entry(fileKey, [&, &files = files] {
                 entry.files.push_back({reader.path(jsonText(files[i], "file")), fileKey, {}});
             });
         }
@@ -129,7 +129,7 @@ void readSingleGroup(const Reader& reader, const json& group, std::string_view n
         if (type == 0)
             continue;
         const std::string entryKey = where + "." + key;
-        reader.entry(entryKey, [&] {
+        reader.entry(entryKey, [&, &file = file] {
             out.push_back({type, {SoundFile{reader.path(jsonText(file, "file")), entryKey, {}}}});
         });
     }
@@ -233,7 +233,7 @@ void readColors(const Reader& reader, const json& colors, AssetFile& out)
     for (const auto& [key, target] : borders) {
         const json* value = findMember(colors, key);
         if (value != nullptr && !value->is_null())
-            reader.entry("colors." + std::string(key), [&] { *target = readColor(*value); });
+            reader.entry("colors." + std::string(key), [&, target = target] { *target = readColor(*value); });
     }
     if (const json* rarities = reader.array(colors, "item_rarity", "colors.item_rarity")) {
         out.rarityColors.emplace();

@@ -75,7 +75,7 @@ class CharacterDatabase
     std::vector<ProductionAction> productionActions;
     // Answered by failed race lookups; the mod loader names it "Unknown" before it loads a mod list.
     Race defaultRace;
-    const ProductionAction defaultProductionAction;
+    const ProductionAction defaultProductionAction{};
 
     CharacterDatabase() = default;
     CharacterDatabase(const CharacterDatabase&) = delete;

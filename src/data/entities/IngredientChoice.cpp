@@ -120,8 +120,9 @@ IngredientMap EntityDatabase::chooseIngredients(int region, const CraftingRecipe
                 LocationDatabase::instance().getSpecialLocation(regionData->specialLocation).difficulty;
         const std::vector<std::string> none;
         const std::vector<std::string>& candidates = regionData ? regionData->naturalResources : none;
-        auto local = std::find_if(candidates.begin(), candidates.end(),
-                                  [&](const std::string& id) { return getResourceType(id) == type; });
+        auto local =
+            std::find_if(candidates.begin(), candidates.end(),
+                         [&, &type = type](const std::string& id) { return getResourceType(id) == type; });
         if (local != candidates.end()) {
             ingredients[*local] += amount;
             continue;

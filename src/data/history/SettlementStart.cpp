@@ -30,7 +30,7 @@ void rollNaturalResources(const SettlementDefinition& definition, std::vector<Wo
             continue;
         std::vector<NamedCount>& entries = place->features.entries;
         const auto it = std::find_if(entries.begin(), entries.end(),
-                                     [&name](const NamedCount& entry) { return entry.name == name; });
+                                     [&name = name](const NamedCount& entry) { return entry.name == name; });
         if (it != entries.end())
             ++it->limit;
         else

@@ -46,9 +46,9 @@ class LocationDatabase
     std::vector<SettlementDefinition> settlements;
     std::map<std::string, SpecialLocation> specialLocations;
     std::map<std::string, std::string> cultureNames;
-    const std::string emptyText;
-    const SettlementDefinition defaultSettlement;
-    const SpecialLocation defaultSpecialLocation;
+    const std::string emptyText{};
+    const SettlementDefinition defaultSettlement{};
+    const SpecialLocation defaultSpecialLocation{};
 
     LocationDatabase() = default;
     LocationDatabase(const LocationDatabase&) = delete;

@@ -20,7 +20,7 @@ class DialogueDatabase
     std::map<std::string, std::string> listDialogues() const;
 
     std::map<std::string, DialogueDefinition> dialogues;
-    const DialogueDefinition defaultDialogue;
+    const DialogueDefinition defaultDialogue{};
 
     DialogueDatabase() = default;
     DialogueDatabase(const DialogueDatabase&) = delete;

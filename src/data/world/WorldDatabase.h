@@ -80,7 +80,7 @@ class WorldDatabase
     WorldDatabase& operator=(const WorldDatabase&) = delete;
 
   private:
-    const nlohmann::json emptyTable;
-    const std::vector<ProceduralMapSettings> noMapSettings;
-    const ProceduralMapSettings defaultMapSettings;
+    const nlohmann::json emptyTable{};
+    const std::vector<ProceduralMapSettings> noMapSettings{};
+    const ProceduralMapSettings defaultMapSettings{};
 };

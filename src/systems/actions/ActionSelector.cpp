@@ -464,8 +464,9 @@ void productionActions(const SelectorScene& scene, std::vector<Action>& list)
             continue;
         for (const auto& [name, entries] : EntityTemplates::instance().getProducts(selectorDefinition(manager, producer))) {
             const ProductionAction& action = characters.getProductionAction(name);
-            const bool offered = std::any_of(list.begin(), list.end(),
-                                             [&name](const Action& a) { return a.productionAction == name; });
+            const bool offered = std::any_of(list.begin(), list.end(), [&name = name](const Action& a) {
+                return a.productionAction == name;
+            });
             if ((!action.allowInProgress && manager.has<InProgress>(producer)) ||
                 (action.requireUnlock && !SkillDatabase::instance().hasMilestoneEntry(manager, scene.entity, name)) ||
                 isOutsideOwnRegion(manager, action) || !productionReady(manager, producer, name) || offered)

@@ -170,9 +170,7 @@ void fillModifiers(std::string& text, const std::vector<AbilityEffect>& mods, bo
 
 PlaceholderFill modifierPlaceholder(int kind, std::int32_t value, std::int32_t second, bool forStacker)
 {
-    const auto named = [kind](std::string shown) {
-        return PlaceholderFill{"", std::move(shown)};
-    };
+    const auto named = [](std::string shown) { return PlaceholderFill{"", std::move(shown)}; };
     const auto percent = [value] { return std::to_string(static_cast<int>(floatOf(value) * 100.0f)); };
     const auto twoDecimals = [value] { return fmt::format("{:.2f}", floatOf(value)); };
     PlaceholderFill fill;

@@ -4,7 +4,7 @@
 // amplifier slots, the requirements, the weapon and magic shares and the item the ability comes from.
 
 namespace Kelvane {
-struct TextLabel;
+class TextLabel;
 }
 struct Ability;
 class Manager;

@@ -49,6 +49,17 @@ TEST_F(ButtonTest, PictureFollowsTheStateWithFallbacks)
     }
 }
 
+TEST_F(ButtonTest, DrawnAsAnyWidgetItDrawsItself)
+{
+    Button button(Rect(0, 0, 100, 30), Rect(), fourTiles, 0, 1, 2, 3, overlayTiles, -1);
+    button.hovered = true;
+    Kelvane::Entity2D& widget = button;
+    clearQueue();
+    widget.draw(renderer, 1.0f, 1.0f, Kelvane::Color(255, 0, 0, 255), noClip);
+    ASSERT_EQ(quadsOf(120).size(), 1u);
+    EXPECT_NEAR(quadsOf(120)[0].uv.x(), 1 / 4.0f, 1e-5f);
+}
+
 TEST_F(ButtonTest, LabelIsPlacedByItsAlignmentAndOverlayOnTop)
 {
     const float fh = lineHeight();

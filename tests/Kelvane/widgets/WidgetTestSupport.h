@@ -64,7 +64,7 @@ class WidgetTest : public RecordingGpuTest
     Kelvane::Renderer renderer;
     Kelvane::InputManager input;
     const Kelvane::Color white{255, 255, 255, 255};
-    const Kelvane::Rect noClip;
+    const Kelvane::Rect noClip{};
 };
 
 // A texture record that only needs a distinct name for the quads to tell pictures apart.

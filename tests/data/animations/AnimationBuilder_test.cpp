@@ -95,12 +95,12 @@ TEST(AnimationBuilder, OneParticlePerTargetUnlessChained)
 {
     const std::vector<GridPosition> targets{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
     const json particle = {{"flags", ParticleFlag::repeatEverySquare}, {"velocity", 10}};
-    const AbilityAnimation each = builtFrom(animationOf({particle}), targets);
+    const AbilityAnimation each = builtFrom(animationOf(json::array({particle})), targets);
     EXPECT_EQ(positionsOf(each), targets);
     for (const AnimationParticle& step : each.steps)
         EXPECT_EQ(step.path, targets);
 
-    const AbilityAnimation chained = builtFrom(animationOf({particle}, {{"chain_particles", true}}), targets);
+    const AbilityAnimation chained = builtFrom(animationOf(json::array({particle}), {{"chain_particles", true}}), targets);
     EXPECT_EQ(chained.steps.size(), 1u);
 }
 
@@ -130,14 +130,14 @@ TEST(AnimationBuilder, OrbitsExplosionsCopiesAndSpreads)
 {
     const GridPosition origin{5, 5, 0};
     const json orbit = {{"flags", ParticleFlag::orbitClockwise}, {"velocity", 10}};
-    const AbilityAnimation once = builtFrom(animationOf({orbit}), {{9, 9, 0}}, origin);
+    const AbilityAnimation once = builtFrom(animationOf(json::array({orbit})), {{9, 9, 0}}, origin);
     ASSERT_EQ(once.steps.size(), 1u);
     EXPECT_EQ(once.steps[0].path.size(), 8u);
     EXPECT_EQ(once.steps[0].path.front(), GridPosition(5, 6, 0));
     EXPECT_EQ(once.steps[0].centre, glm::ivec2(5, 5));
     json twice = orbit;
     twice["flags"] = ParticleFlag::orbitClockwise | ParticleFlag::fadeAtEnd;
-    EXPECT_EQ(builtFrom(animationOf({twice}), {{9, 9, 0}}, origin).steps[0].path.size(), 16u);
+    EXPECT_EQ(builtFrom(animationOf(json::array({twice})), {{9, 9, 0}}, origin).steps[0].path.size(), 16u);
 
     const AbilityAnimation centreOnly = builtFrom(
         animationOf({{{"flags", ParticleFlag::filledExplosion}, {"explosion_range", 1}, {"life", 5}}}), {},

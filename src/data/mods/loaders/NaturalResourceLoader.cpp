@@ -33,11 +33,11 @@ std::unordered_map<std::string, json> readResourceTables(json& document)
         throw DataReadError("expected an object of biomes, found " + jsonValueText(document));
     std::unordered_map<std::string, json> tables;
     for (auto& [biome, groups] : document.items()) {
-        withContext(biome, [&] {
+        withContext(biome, [&, &groups = groups] {
             if (!groups.is_object())
                 throw DataReadError("expected an object of groups, found " + jsonValueText(groups));
             for (auto& [name, group] : groups.items()) {
-                withContext(name, [&] {
+                withContext(name, [&, &group = group] {
                     // "entities": null is a group without entries.
                     if (const json* entries = findMember(group, "entities"); !entries || !entries->is_null())
                         normaliseGroup(group);

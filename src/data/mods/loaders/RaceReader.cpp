@@ -64,7 +64,8 @@ void readSubraces(const json& entry, Race& race)
     if (!subraces)
         return;
     for (const auto& [id, subrace] : subraces->items()) {
-        Subrace read{id, withContext("subraces." + id, [&] { return readText(subrace, "name"); })};
+        Subrace read{
+            id, withContext("subraces." + id, [&, &subrace = subrace] { return readText(subrace, "name"); })};
         modLog()->debug("Adding subrace [{}] {} to race {}.", read.id, read.name, race.name);
         race.subraces[id] = std::move(read);
     }

@@ -16,7 +16,7 @@ std::map<int, RegionNameRule> readRegionNames(const json& document)
         throw DataReadError("expected an object, found " + jsonValueText(document));
     std::map<int, RegionNameRule> rules;
     for (const auto& [biomeName, value] : document.items()) {
-        RegionNameRule rule = withContext(biomeName, [&] {
+        RegionNameRule rule = withContext(biomeName, [&, &value = value] {
             return RegionNameRule{readTextList(value, "prefixes"), readTextList(value, "suffixes")};
         });
         rules.emplace(biomeFromName(biomeName), std::move(rule));

@@ -71,7 +71,7 @@ WorldTileTables readWorldTiles(const json& document)
         const int biome = biomeFromName(key);
         if (biome == 0)
             continue;
-        tables.tiles[biome] = withContext(key, [&] { return readWorldTile(value); });
+        tables.tiles[biome] = withContext(key, [&, &value = value] { return readWorldTile(value); });
     }
     return tables;
 }
