@@ -4,7 +4,7 @@
 # is linked with the fuzzing engine.
 # Usage: fuzz_compile <out folder> <target name> <target source> <sources...>
 
-source "$root/tools/clang_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/clang_lib.sh"
 
 fuzz_compile() {
   local out="$1" name="$2" target="$3"
