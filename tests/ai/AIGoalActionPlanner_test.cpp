@@ -61,8 +61,10 @@ TEST_F(PlannerTest, TableHoldsEveryPlanInSearchOrder)
     EXPECT_EQ(tried, attack);
     ASSERT_EQ(planner->plans().size(), 32u);
     // Every place of the table holds a plan with rules of its own.
-    for (const auto& plan : planner->plans())
-        EXPECT_NE(typeid(*plan), typeid(AIPlan)) << plan->name;
+    for (const auto& plan : planner->plans()) {
+        const AIPlan& held = *plan;
+        EXPECT_NE(typeid(held), typeid(AIPlan)) << plan->name;
+    }
     const AIPlan& summon = *planner->plans()[7];
     EXPECT_EQ(summon.getFurtherGoals(), std::vector<int>{AIGoal::HasSkill});
     EXPECT_EQ(planner->plans()[8]->name, "Pickup");
