@@ -86,6 +86,14 @@ TEST_F(TileMovementTest, BumpsTurnIntoWhatTheBlockerAllows)
              return c;
          },
          1, {5, 5, 0}, {ActionType::MeleeAttacking}, nullptr},
+        // Not struck yet, but biting: the player fights it instead of trading places with it.
+        {"creature that sees the player as its enemy: attacked", true,
+         [this](int mover) {
+             const int c = creature({6, 5, 0});
+             manager.getComponent<ArtificialIntelligence>(c).visibleEnemies.insert(static_cast<std::uint32_t>(mover));
+             return c;
+         },
+         1, {5, 5, 0}, {ActionType::MeleeAttacking}, nullptr},
         {"idle creature in the way: waited for", false, [this](int) { return creature({6, 5, 0}); },
          1, {5, 5, 0}, {ActionType::Standing, ActionType::Moving}, nullptr},
         {"controlled creature: swapped", true,
