@@ -278,6 +278,14 @@ TEST_F(TileMovementTest, AWalkSearchedFromAnotherTileIsWalkedFromTheWalkersOwn)
     EXPECT_TRUE(actorOf(walker).actionQueue.empty());
     EXPECT_EQ(errors.text(), "");
 
+    // A single step planned from a tile the walker has left since is walked to as well.
+    walk(walker, {5, 9, 0});
+    for (int i = 0; i < 6; ++i)
+        frame();
+    EXPECT_EQ(tileOf(walker), (Kelvane::GridPosition{5, 9, 0}));
+    EXPECT_TRUE(actorOf(walker).actionQueue.empty());
+    EXPECT_EQ(errors.text(), "");
+
     // No way to the goal: the walk is dropped where the walker stands.
     walk(boxed, {12, 12, 0});
     actorOf(boxed).actionQueue.front().path = {{12, 12, 0}, {11, 12, 0}, {10, 12, 0}};
