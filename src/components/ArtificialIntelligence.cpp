@@ -38,6 +38,12 @@ std::set<std::uint32_t> ArtificialIntelligence::getEnemies() const
     return found;
 }
 
+bool ArtificialIntelligence::countsAsEnemy(int entity) const
+{
+    const auto id = static_cast<std::uint32_t>(entity);
+    return entity > 0 && (visibleEnemies.contains(id) || hostile.contains(id));
+}
+
 // Awareness entries go in ascending id order so that a save does not depend on the hash map's
 // layout; their times are saved as whole minutes.
 std::string ArtificialIntelligence::serialize() const

@@ -17,6 +17,8 @@ struct ArtificialIntelligence : Component
 
     // The candidates of the melee and unarmed plans: visible enemies, hostile entities and the target.
     std::set<std::uint32_t> getEnemies() const;
+    // Whether the entity is in the hostility set (enemies seen) or the attacked-by set (`hostile`).
+    bool countsAsEnemy(int entity) const;
     // Behaviour 0 always runs; behaviour 1 runs when no ally is in sight.
     bool isCoward() const;
 

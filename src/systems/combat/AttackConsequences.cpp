@@ -43,12 +43,6 @@ bool holdsId(const std::set<std::uint32_t>& ids, int entity)
     return entity > 0 && ids.contains(static_cast<std::uint32_t>(entity));
 }
 
-// The attacked-by set is `hostile`, the hostility set `visibleEnemies`, the protected set `visibleFriends`.
-bool countsAsEnemy(const ArtificialIntelligence& mind, int entity)
-{
-    return holdsId(mind.visibleEnemies, entity) || holdsId(mind.hostile, entity);
-}
-
 bool namedEnemy(const ArtificialIntelligence& mind, const Tags* tags)
 {
     if (!tags)
@@ -67,10 +61,10 @@ bool seenAsEnemyBy(Manager& manager, int a, int b)
     const auto* mind = Combat::componentOrNull<ArtificialIntelligence>(manager, b);
     if (!mind)
         return false;
-    if (countsAsEnemy(*mind, a))
+    if (mind->countsAsEnemy(a))
         return true;
     if (const auto* controlled = Combat::componentOrNull<Controlled>(manager, a)) {
-        if (countsAsEnemy(*mind, controlled->controller))
+        if (mind->countsAsEnemy(controlled->controller))
             return true;
     }
     return namedEnemy(*mind, Combat::componentOrNull<Tags>(manager, a));
@@ -139,10 +133,10 @@ bool isHostileTo(Manager& manager, int a, int b)
     const auto* mind = Combat::componentOrNull<ArtificialIntelligence>(manager, a);
     if (!mind)
         return false;
-    if (countsAsEnemy(*mind, b))
+    if (mind->countsAsEnemy(b))
         return true;
     if (const auto* controlled = Combat::componentOrNull<Controlled>(manager, b)) {
-        if (manager.has<Fighter>(a) && countsAsEnemy(*mind, controlled->controller))
+        if (manager.has<Fighter>(a) && mind->countsAsEnemy(controlled->controller))
             return true;
     }
     return namedEnemy(*mind, Combat::componentOrNull<Tags>(manager, b));
@@ -182,6 +176,7 @@ void BaseAttack::registerAttack(Manager& manager, int attacker, int victim)
         rememberFirstContact(manager, attacker, *mind, victim, now);
 }
 
+// The attacked-by set is `hostile`, the hostility set `visibleEnemies`, the protected set `visibleFriends`.
 void BaseAttack::alertFamily(Manager& manager, int attacker, int victim)
 {
     const auto* victimMember = Combat::componentOrNull<Member>(manager, victim);
@@ -220,7 +215,7 @@ int nearestEntityHostileTo(Manager& manager, int entity, const Kelvane::GridPosi
     int best = 10000;
     for (int e : manager.view<Position2D, ArtificialIntelligence>()) {
         const Position2D& at = manager.getComponent<Position2D>(e);
-        if (at.region != region || !countsAsEnemy(manager.getComponent<ArtificialIntelligence>(e), entity))
+        if (at.region != region || !manager.getComponent<ArtificialIntelligence>(e).countsAsEnemy(entity))
             continue;
         const int distance = Combat::tileDistance(at.grid(), position);
         if (distance < best) {

@@ -224,7 +224,7 @@ int InputMovement::distanceToNearestEnemy(int player, const Kelvane::GridPositio
 {
     int nearest = kNoEnemy;
     for (int entity : manager->view<Position2D, ArtificialIntelligence>()) {
-        if (manager->getComponent<ArtificialIntelligence>(entity).hostile.count(static_cast<std::uint32_t>(player)) == 0)
+        if (!manager->getComponent<ArtificialIntelligence>(entity).countsAsEnemy(player))
             continue;
         nearest = std::min(nearest, MovementRules::reach(tile, manager->getComponent<Position2D>(entity).grid()));
     }

@@ -25,11 +25,13 @@ int player()
 
 void walkFromHere(Manager& manager, int entity, Action& walk)
 {
-    // A single tile is a step, taken or refused as it is.
-    if (walk.path.size() < 2 || !manager.has<Position2D>(entity))
+    if (walk.path.empty() || !manager.has<Position2D>(entity))
         return;
     const Kelvane::GridPosition at = manager.getComponent<Position2D>(entity).grid();
-    if (reach(walk.path.back(), at) <= 1)
+    // A step one tile away is taken or refused as it is, and so is one to another level (a map
+    // connector's far end); a single tile further off on the walker's own level is the next step of a
+    // walk planned from elsewhere, such as a one-step follow planned before the walks ahead of it.
+    if (reach(walk.path.back(), at) <= 1 || (walk.path.size() == 1 && walk.path.back().z != at.z))
         return;
     const Kelvane::GridPosition goal = walk.path.front();
     std::vector<Kelvane::GridPosition> path =

@@ -20,7 +20,7 @@ inline int reach(const Kelvane::GridPosition& a, const Kelvane::GridPosition& b)
     return (dx > dy ? dx : dy) + std::abs(a.z - b.z);
 }
 
-// A walk of several tiles whose next tile is no step from the walker was searched from another tile
+// A walk whose next tile is no step from the walker was searched from another tile
 // (a later walk of a plan is searched before the walks ahead of it are made): it is searched again
 // from where the walker stands to the same goal. A walk with no way there is left with no path.
 void walkFromHere(Manager& manager, int entity, Action& walk);

@@ -461,7 +461,9 @@ bool TileMovement::bumpAsPlayer(int actor, int creature)
             return false;
         }
         const ArtificialIntelligence& mind = manager->getComponent<ArtificialIntelligence>(creature);
-        if (actor == player && mind.hostile.count(static_cast<std::uint32_t>(player)) == 0 && mind.target != player) {
+        // A creature that sees the player as its enemy is fought, not shoved aside, also before it
+        // has been struck.
+        if (actor == player && !mind.countsAsEnemy(player) && mind.target != player) {
             swapWithBlocker(actor, creature);
             spendStamina(actor, stepStaminaCost(actor));
             if (manager->has<Sight>(actor))

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include <SDL2/SDL.h>
@@ -14,16 +15,21 @@
 #include <fmt/format.h>
 
 #include "Kelvane/app/IGameScreen.h"
+#include "Kelvane/map/PathFinding.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/text/Markup.h"
 #include "components/Actor.h"
+#include "components/ArtificialIntelligence.h"
 #include "components/Health.h"
 #include "components/MoveAnimation.h"
 #include "components/Name.h"
+#include "components/Openable.h"
 #include "components/Position2D.h"
+#include "components/Sight.h"
 #include "core/Game.h"
 #include "core/GameScreen.h"
 #include "core/ScreenId.h"
+#include "core/WorldClock.h"
 #include "core/maps/RegionMap.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/manager/Manager.h"
@@ -39,6 +45,8 @@ constexpr std::uint32_t playLeftShift = SDLK_LSHIFT;
 constexpr int playStepSettleFrames = 30;
 // Frames the game is given after a click before the turn is judged.
 constexpr int playTurnSettleFrames = 10;
+// Path search nodes for a tile a few steps away.
+constexpr int playSpawnPathLimit = 1000;
 
 class PlayFailure : public std::runtime_error
 {
@@ -94,6 +102,7 @@ void PlayDriver::onFrame()
     drawing.clear();
     if (done)
         return;
+    tellScreenChange();
     try {
         if (!step) {
             if (nextStep == script.steps.size()) {
@@ -145,6 +154,8 @@ void PlayDriver::finish(bool passed, const std::string& message)
                                     static_cast<int>(static_cast<float>(game.window.height) -
                                                      (text.area.y() + text.area.height / 2.0f)));
         std::printf("play: captions on screen:%s\n", captions.c_str());
+        if (fighting)
+            std::printf("play: the fight's messages:\n%s", fightStory().c_str());
         std::fputs((message + "\n").c_str(), stderr);
         std::fflush(stderr);
     }
@@ -323,7 +334,7 @@ void PlayDriver::startStep(const PlayStep& next)
         } else if (w[0] == "gone") {
             addWait([this] {
                 if (healthOf(player()) <= 0.0f)
-                    playFail("the player died");
+                    playFail("the player died: " + describeDeath());
                 return healthOf(spawned) <= 0.0f;
             });
         } else {
@@ -382,26 +393,44 @@ void PlayDriver::startStep(const PlayStep& next)
             Manager& manager = Manager::instance();
             RegionMap& map = RegionMap::instance();
             const Kelvane::GridPosition from = playerTile();
-            // Row by row, so the same map gives the same tile.
-            for (int y = from.y - distance; y <= from.y + distance && spawned == 0; ++y)
-                for (int x = from.x - distance; x <= from.x + distance && spawned == 0; ++x) {
+            // Where the player reaches it soonest, so the fight is not spent walking round walls or
+            // opening doors; row by row among equals, so the same map gives the same tile.
+            Kelvane::GridPosition best = Kelvane::noPosition;
+            std::size_t bestSteps = std::numeric_limits<std::size_t>::max();
+            for (int y = from.y - distance; y <= from.y + distance; ++y)
+                for (int x = from.x - distance; x <= from.x + distance; ++x) {
                     const Kelvane::GridPosition at{x, y, from.z};
                     if (playChebyshev(at, from) != distance || !map.isInBounds(at) ||
                         !map.isPassable(manager, at, true, false) || !map.isReachable(from, at))
                         continue;
-                    spawned = EntityDatabase::instance().createEntity(definition, at, manager, 0, map.regionIndex);
-                    if (spawned == 0)
-                        playFail(fmt::format("\"{}\" could not be made", definition));
-                    // The factory makes the creature; standing on the map is the placer's part.
-                    map.pushLayer(makeTileEntry(manager, spawned), at);
+                    const std::vector<Kelvane::GridPosition> path =
+                        map.findPath(manager, from, at, playSpawnPathLimit, false, true, octileDistance, false);
+                    if (path.empty())
+                        continue;
+                    // Opening a door costs a turn of its own.
+                    std::size_t steps = path.size();
+                    for (const Kelvane::GridPosition& tile : path)
+                        steps += closedDoorsAround(tile, 0).size();
+                    if (steps < bestSteps) {
+                        best = at;
+                        bestSteps = steps;
+                    }
                 }
-            if (spawned == 0)
+            if (best == Kelvane::noPosition)
                 playFail(fmt::format("no free tile lies {} tiles from the player", distance));
+            spawned = EntityDatabase::instance().createEntity(definition, best, manager, 0, map.regionIndex);
+            if (spawned == 0)
+                playFail(fmt::format("\"{}\" could not be made", definition));
+            // The factory makes the creature; standing on the map is the placer's part.
+            map.pushLayer(makeTileEntry(manager, spawned), best);
+            std::printf("play: the creature stands at (%d, %d), %zu steps away\n", best.x, best.y, bestSteps);
             if (!isHostileTo(manager, spawned, player()))
                 playFail(fmt::format("\"{}\" is not hostile to the player", definition));
             spawnedHealth = healthOf(spawned);
             spawnedName =
                 manager.has<Name>(spawned) ? playLower(manager.getComponent<Name>(spawned).getFullName()) : "";
+            std::printf("play: hostile to the player near (%d, %d):%s\n", from.x, from.y,
+                        describeHostiles(from).c_str());
             return Tick::Next;
         });
     } else if (verb == "fight") {
@@ -410,6 +439,7 @@ void PlayDriver::startStep(const PlayStep& next)
                 playFail("nothing was spawned to fight");
             playerHealth = healthOf(player());
             logLines = MessageLog::instance().lines.size();
+            fighting = true;
             return Tick::Next;
         });
         addFightTurn(1, static_cast<int>(next.numbers[0]));
@@ -424,13 +454,15 @@ void PlayDriver::startStep(const PlayStep& next)
 
 // One key of a step: pressed, then given time to move the player; a key that does not leads to the
 // next one, since a wall or a tree may stand in the way.
-void PlayDriver::addStep(const PlayStep& next, const std::vector<std::uint32_t>& keys)
+void PlayDriver::addStep(const PlayStep& next, const std::vector<std::uint32_t>& keys, bool again)
 {
     auto from = std::make_shared<Kelvane::GridPosition>();
     auto pressed = std::make_shared<int>(0);
+    auto closedDoors = std::make_shared<std::vector<int>>();
     addWait([this] { return playerIdle(); });
-    ticks.push_back([this, from] {
+    ticks.push_back([this, from, closedDoors] {
         *from = playerTile();
+        *closedDoors = closedDoorsAround(*from);
         return Tick::Next;
     });
     const std::uint32_t key = keys.front();
@@ -454,14 +486,19 @@ void PlayDriver::addStep(const PlayStep& next, const std::vector<std::uint32_t>&
     addWait([this, from, pressed] {
         return playerTile() != *from || (playerIdle() && frame - *pressed >= playStepSettleFrames);
     });
-    ticks.push_back([this, &next, keys, from] {
+    ticks.push_back([this, &next, keys, from, closedDoors, again] {
         const Kelvane::GridPosition at = playerTile();
         if (at == *from) {
-            if (keys.size() == 1)
-                playFail("no key of the step moved the player");
+            // Walking into a closed door opens it and takes the turn; the same key then goes through.
+            const bool opened = !again && closedDoorsAround(at) != *closedDoors;
+            if (keys.size() == 1 && !opened)
+                playFail("no key of the step moved the player from " + describeNeighbours(at));
             std::deque<TickFn> rest;
             rest.swap(ticks);
-            addStep(next, std::vector<std::uint32_t>(keys.begin() + 1, keys.end()));
+            if (opened)
+                addStep(next, keys, true);
+            else
+                addStep(next, std::vector<std::uint32_t>(keys.begin() + 1, keys.end()));
             ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
             return Tick::Next;
         }
@@ -477,7 +514,7 @@ void PlayDriver::addFightTurn(int turn, int turns)
     // A dead player is never idle again: told at once rather than at the time-out.
     const auto idleAndAlive = [this] {
         if (healthOf(player()) <= 0.0f)
-            playFail("the player died in the fight");
+            playFail("the player died in the fight: " + describeDeath());
         return playerIdle();
     };
     addWait(idleAndAlive);
@@ -497,7 +534,7 @@ void PlayDriver::addFightTurn(int turn, int turns)
         const int p = player();
         const float health = healthOf(p);
         if (health <= 0.0f)
-            playFail("the player died in the fight");
+            playFail("the player died in the fight: " + describeDeath());
         // Gone (-1) or dead, the creature was hurt all the same; whether it answered first is in the log.
         const float creature = healthOf(spawned);
         bool answered = health < playerHealth || manager.getComponent<Health>(p).killer == spawned;
@@ -517,6 +554,7 @@ void PlayDriver::addFightTurn(int turn, int turns)
         if (creature < spawnedHealth && answered) {
             std::printf("play: after %d turns the creature has %.1f health and the player %.1f\n", turn,
                         static_cast<double>(std::max(creature, 0.0f)), static_cast<double>(health));
+            fighting = false;
             return Tick::Next;
         }
         if (creature <= 0.0f)
@@ -605,4 +643,113 @@ glm::vec2 PlayDriver::tileOnWindow(const Kelvane::GridPosition& tile) const
     if (!screen)
         playFail("the game screen is not there");
     return screen->windowPointOfTile(tile);
+}
+
+// A line for every screen entered, with what differs from run to run: the days the world's history ran
+// and where the player starts.
+void PlayDriver::tellScreenChange()
+{
+    const int screen = currentScreen();
+    if (screen == shownScreen)
+        return;
+    const int left = shownScreen;
+    shownScreen = screen;
+    if (left == ScreenId::WorldGeneration) {
+        const WorldClock& clock = WorldClock::instance();
+        std::printf("play: the world's clock stands at year %d, day %d\n", clock.year, clock.day);
+    }
+    if (screen == ScreenId::Game && playerEntityId != 0 && Manager::instance().entities.contains(playerEntityId) &&
+        Manager::instance().has<Position2D>(playerEntityId)) {
+        const Kelvane::GridPosition at = playerTile();
+        std::printf("play: the game starts in region %d at (%d, %d, %d)\n", RegionMap::instance().regionIndex, at.x,
+                    at.y, at.z);
+    }
+    std::fflush(stdout);
+}
+
+std::string PlayDriver::describeNeighbours(const Kelvane::GridPosition& at) const
+{
+    Manager& manager = Manager::instance();
+    const RegionMap& map = RegionMap::instance();
+    std::string text = fmt::format("({}, {}, {})", at.x, at.y, at.z);
+    const int p = player();
+    if (manager.has<Sight>(p)) {
+        const Sight& sight = manager.getComponent<Sight>(p);
+        text += fmt::format(" facing ({}, {}) towards ({}, {})", sight.facing.x, sight.facing.y,
+                            sight.desiredFacing.x, sight.desiredFacing.y);
+    }
+    text += " among";
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (dx == 0 && dy == 0)
+                continue;
+            const Kelvane::GridPosition next{at.x + dx, at.y + dy, at.z};
+            std::string names;
+            for (const TileLayer& layer : map.tileAt(next))
+                names += (names.empty() ? "" : "+") + layer.name;
+            text += fmt::format(" [{} {}: {}{}]", dx, dy, names.empty() ? "nothing" : names,
+                                map.isPassable(manager, next, true, false) ? "" : ", blocked");
+        }
+    return text;
+}
+
+std::string PlayDriver::describeHostiles(const Kelvane::GridPosition& around) const
+{
+    constexpr int playHostileRange = 15;
+    Manager& manager = Manager::instance();
+    const int p = player();
+    std::string text;
+    for (const int e : manager.view<Position2D, ArtificialIntelligence>()) {
+        const Kelvane::GridPosition at = manager.getComponent<Position2D>(e).grid();
+        if (e == p || at.z != around.z || playChebyshev(at, around) > playHostileRange || healthOf(e) <= 0.0f ||
+            !isHostileTo(manager, e, p))
+            continue;
+        text += fmt::format(" {} at ({}, {}) {} tiles away with {} health;",
+                            manager.has<Name>(e) ? manager.getComponent<Name>(e).getFullName() : "?", at.x, at.y,
+                            playChebyshev(at, around), healthOf(e));
+    }
+    return text.empty() ? " none" : text;
+}
+
+std::string PlayDriver::describeDeath() const
+{
+    Manager& manager = Manager::instance();
+    const int p = player();
+    const int killer = manager.getComponent<Health>(p).killer;
+    std::string by = "nobody known";
+    if (killer != 0 && manager.entities.contains(killer))
+        by = manager.has<Name>(killer) ? manager.getComponent<Name>(killer).getFullName() : "an unnamed one";
+    return fmt::format("struck last by {} ({}); hostile near:{}", by,
+                       killer == spawned ? "the placed creature" : "not the placed creature",
+                       describeHostiles(playerTile()));
+}
+
+// The message log's lines since the fight began, one "play: |" line each.
+std::string PlayDriver::fightStory() const
+{
+    const std::vector<Kelvane::TextLabel>& lines = MessageLog::instance().lines;
+    std::string story;
+    for (std::size_t i = std::min(logLines, lines.size()); i < lines.size(); ++i) {
+        std::string line = lines[i].text;
+        Kelvane::ColorRanges colours;
+        std::vector<Kelvane::TextLink> links;
+        Kelvane::parseMarkup(line, Kelvane::Color(), colours, links);
+        story += "play: | " + line + "\n";
+    }
+    return story;
+}
+
+// The closed doors on a tile and up to `reach` tiles from it, in a fixed order.
+std::vector<int> PlayDriver::closedDoorsAround(const Kelvane::GridPosition& at, int reach) const
+{
+    Manager& manager = Manager::instance();
+    const RegionMap& map = RegionMap::instance();
+    std::vector<int> doors;
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx)
+            for (const TileLayer& layer : map.tileAt({at.x + dx, at.y + dy, at.z}))
+                if (layer.entityId != 0 && manager.has<Openable>(layer.entityId) &&
+                    !manager.getComponent<Openable>(layer.entityId).open)
+                    doors.push_back(layer.entityId);
+    return doors;
 }

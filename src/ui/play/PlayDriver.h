@@ -52,7 +52,8 @@ class PlayDriver
     void addKeyPress(std::uint32_t key);
     void addClick(const std::function<glm::vec2()>& where);
     void addWait(std::function<bool()> until);
-    void addStep(const PlayStep& step, const std::vector<std::uint32_t>& keys);
+    // `again`: the first key is tried a second time, after it opened a door.
+    void addStep(const PlayStep& step, const std::vector<std::uint32_t>& keys, bool again = false);
     void addFightTurn(int turn, int turns);
 
     int currentScreen() const;
@@ -63,6 +64,13 @@ class PlayDriver
     bool logHolds(const std::string& text) const;
     const DrawnText* findText(const std::string& caption) const;
     glm::vec2 tileOnWindow(const Kelvane::GridPosition& tile) const;
+    // What a failed run is judged by: printed, since it differs from run to run.
+    void tellScreenChange();
+    std::string describeNeighbours(const Kelvane::GridPosition& at) const;
+    std::string describeHostiles(const Kelvane::GridPosition& around) const;
+    std::string describeDeath() const;
+    std::string fightStory() const;
+    std::vector<int> closedDoorsAround(const Kelvane::GridPosition& at, int reach = 1) const;
 
     Game& game;
     PlayScript script;
@@ -73,6 +81,7 @@ class PlayDriver
     std::uint32_t deadline = 0;
     std::deque<TickFn> ticks;
     int frame = 0;
+    int shownScreen = -1;
     int pictures = 0;
     std::string pendingPicture;
     std::vector<DrawnText> drawing;
@@ -84,6 +93,8 @@ class PlayDriver
     std::string spawnedName;
     float playerHealth = 0.0f;
     std::size_t logLines = 0;
+    // From the fight's start to the placed creature's answer.
+    bool fighting = false;
     bool done = false;
     bool failure = false;
 };

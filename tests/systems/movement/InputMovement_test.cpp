@@ -1,5 +1,8 @@
 // The movement keys in both styles, map connectors and fear.
 
+#include <set>
+#include <string>
+
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
@@ -117,18 +120,25 @@ TEST_F(InputMovementTest, AFrightenedPlayerOnlyStepsAwayFromItsNearestEnemy)
     EXPECT_EQ(queuedStep(), (Kelvane::GridPosition{6, 5, 0})) << "no enemy in the region";
     input.releaseKey('w');
 
+    // An enemy is one that was attacked by the player or one that has seen the player as its enemy.
     const int enemy = creature({9, 5, 0});
-    manager.getComponent<ArtificialIntelligence>(enemy).hostile.insert(static_cast<std::uint32_t>(walker));
-    for (const Case& c : {Case{"toward", 'w', false}, Case{"along", 'a', false}, Case{"away", 's', true}}) {
-        SCOPED_TRACE(c.key);
-        keysInput.update(200.0f);
-        actorOf(walker).actionQueue.clear();
-        input.pressKey(static_cast<std::uint32_t>(c.code));
-        keysInput.input();
-        input.releaseKey(static_cast<std::uint32_t>(c.code));
-        EXPECT_EQ(queuedStep() != Kelvane::noPosition, c.moves);
-        if (!c.moves) {
-            EXPECT_EQ(lastMessage(), messageText(301));
+    ArtificialIntelligence& mind = manager.getComponent<ArtificialIntelligence>(enemy);
+    for (std::set<std::uint32_t>* set : {&mind.hostile, &mind.visibleEnemies}) {
+        mind.hostile.clear();
+        mind.visibleEnemies.clear();
+        set->insert(static_cast<std::uint32_t>(walker));
+        for (const Case& c : {Case{"toward", 'w', false}, Case{"along", 'a', false}, Case{"away", 's', true}}) {
+            SCOPED_TRACE(std::string(set == &mind.hostile ? "attacked by the player, " : "sees the player, ") +
+                         c.key);
+            keysInput.update(200.0f);
+            actorOf(walker).actionQueue.clear();
+            input.pressKey(static_cast<std::uint32_t>(c.code));
+            keysInput.input();
+            input.releaseKey(static_cast<std::uint32_t>(c.code));
+            EXPECT_EQ(queuedStep() != Kelvane::noPosition, c.moves);
+            if (!c.moves) {
+                EXPECT_EQ(lastMessage(), messageText(301));
+            }
         }
     }
 }

@@ -86,6 +86,14 @@ TEST_F(TileMovementTest, BumpsTurnIntoWhatTheBlockerAllows)
              return c;
          },
          1, {5, 5, 0}, {ActionType::MeleeAttacking}, nullptr},
+        // Not struck yet, but biting: the player fights it instead of trading places with it.
+        {"creature that sees the player as its enemy: attacked", true,
+         [this](int mover) {
+             const int c = creature({6, 5, 0});
+             manager.getComponent<ArtificialIntelligence>(c).visibleEnemies.insert(static_cast<std::uint32_t>(mover));
+             return c;
+         },
+         1, {5, 5, 0}, {ActionType::MeleeAttacking}, nullptr},
         {"idle creature in the way: waited for", false, [this](int) { return creature({6, 5, 0}); },
          1, {5, 5, 0}, {ActionType::Standing, ActionType::Moving}, nullptr},
         {"controlled creature: swapped", true,
@@ -267,6 +275,14 @@ TEST_F(TileMovementTest, AWalkSearchedFromAnotherTileIsWalkedFromTheWalkersOwn)
     for (int i = 0; i < 6; ++i)
         frame();
     EXPECT_EQ(tileOf(walker), (Kelvane::GridPosition{9, 9, 0}));
+    EXPECT_TRUE(actorOf(walker).actionQueue.empty());
+    EXPECT_EQ(errors.text(), "");
+
+    // A single step planned from a tile the walker has left since is walked to as well.
+    walk(walker, {5, 9, 0});
+    for (int i = 0; i < 6; ++i)
+        frame();
+    EXPECT_EQ(tileOf(walker), (Kelvane::GridPosition{5, 9, 0}));
     EXPECT_TRUE(actorOf(walker).actionQueue.empty());
     EXPECT_EQ(errors.text(), "");
 
