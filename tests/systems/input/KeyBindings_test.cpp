@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,7 +16,9 @@
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/io/TempWorkFolder.h"
 #include "Kelvane/log/LogCapture.h"
+#include "SourceTree.h"
 #include "data/character/CharacterDatabase.h"
+#include "systems/input/DefaultKeyBindings.h"
 
 using nlohmann::json;
 
@@ -303,4 +307,26 @@ TEST_F(KeyBindingsTest, ClearedMarksAreGone)
     keys.clearMarks();
     EXPECT_FALSE(keys.isPressed(21, input));
     EXPECT_FALSE(keys.isPressed(22, input));
+}
+
+// A production key that play on the map also reads either is lost to it or takes over: a walking
+// key is read as held, so each step also starts choosing a producer, and that choice then keeps the
+// walking keys from moving the player until the key is pressed again.
+TEST(CoreProductionKeys, LeaveTheKeysOfPlayOnTheMapFree)
+{
+    std::ifstream in(sourceRoot() / "data" / "mods" / "core_2" / "character.json");
+    ASSERT_TRUE(in);
+    const json character = json::parse(in);
+    // Read only over a chosen item of the inventory, where the production keys act on the item.
+    const std::set<GameplayKey> itemScreenKeys = {26, 30, 31, 32, 34, 36, 37, 54, 71};
+    ASSERT_FALSE(character.at("production_actions").empty());
+    for (const json& action : character.at("production_actions")) {
+        const auto code = action.at("askey").get<std::uint32_t>();
+        for (const auto& [id, binding] : defaultKeyTable()) {
+            if (itemScreenKeys.contains(id) || binding.shift)
+                continue;
+            EXPECT_NE(code, binding.keyCode) << action.at("name").get<std::string>() << " takes the key of "
+                                             << binding.label;
+        }
+    }
 }
