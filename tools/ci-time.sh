@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times the CI run as a cold CI machine sees it: a fresh clone of a commit (HEAD by default), the test
-# command on two cores, no compiler cache. Prints the build, test, smoke, fuzz and total times, the
+# command on two cores, no compiler cache. Prints the build, test, smoke, play, fuzz and total times, the
 # build's seconds per thousand lines of code and the machine's load before and after (other people's
 # builds on a shared machine slow a run down: compare runs made under similar load).
 # Usage: tools/ci-time.sh [commit]
@@ -38,6 +38,7 @@ echo "cores    $cores (jobs $jobs), compiler cache off"
 echo "build    $build s ($steps steps, $lines lines, $per_kloc s per thousand lines)"
 echo "tests    $(took Tests) s"
 echo "smoke    $(took "Smoke test") s"
+echo "play     $(took "Play test") s"
 echo "fuzz     $(took Fuzzing) s"
 echo "total    $total s ($((total / 60)) min $((total % 60)) s)"
 echo "load     $load_before before, $load_after after (1, 5, 15 min averages; $(nproc) cores)"

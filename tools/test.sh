@@ -50,6 +50,12 @@ smoked=$(date +%s)
 bash "$root/tools/smoke_test.sh" "$build/bin/tolvren2" || status=1
 echo "Smoke test took $(( $(date +%s) - smoked )) s"
 
+# The real program played from the main menu through a new world, a walk and a fight to saving and
+# loading again, driven by its play script.
+played=$(date +%s)
+bash "$root/tools/play_test.sh" "$build/bin/tolvren2" || status=1
+echo "Play test took $(( $(date +%s) - played )) s"
+
 # A short, fixed fuzzing run over every reader of outside bytes.
 fuzzed=$(date +%s)
 export TOLVREN_FUZZ_SHARED="$build/fuzz/shared-objects"
