@@ -109,7 +109,7 @@ void LocalMap::removeEntity(int entity)
 void LocalMap::removeEntityAt(int entity, const Kelvane::GridPosition& position)
 {
     LayerStack& stack = stackAt(position);
-    std::erase_if(stack, [&](const TileLayer& layer) {
+    erase_if(stack, [&](const TileLayer& layer) {
         if (layer.entityId != entity)
             return false;
         noteBlocking(layer);
@@ -120,7 +120,7 @@ void LocalMap::removeEntityAt(int entity, const Kelvane::GridPosition& position)
 
 void LocalMap::removeLayersByName(std::string_view layerName, const Kelvane::GridPosition& position)
 {
-    std::erase_if(stackAt(position), [&](const TileLayer& layer) {
+    erase_if(stackAt(position), [&](const TileLayer& layer) {
         if (layer.name != layerName)
             return false;
         forget(layer);

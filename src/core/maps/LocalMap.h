@@ -15,6 +15,7 @@
 
 #include "Kelvane/map/BaseMap.h"
 #include "Kelvane/util/GridPosition.h"
+#include "core/maps/LayerStack.h"
 #include "data/entities/TileLayer.h"
 
 namespace Kelvane {
@@ -22,8 +23,6 @@ class Manager;
 }
 
 struct ParsedTiles;
-
-using LayerStack = std::vector<TileLayer>;
 
 // Whether a tile's layers stop sight and lines of fire; a wall still being built does not yet.
 inline bool stackBlocksLine(const LayerStack& stack)
@@ -34,8 +33,8 @@ inline bool stackBlocksLine(const LayerStack& stack)
     return false;
 }
 
-// Asks the memory for a stack's layers some tiles before a walk over a whole level reaches it: every
-// stack is an allocation of its own, where the hardware cannot guess the next one.
+// Asks the memory for a stack's layers some tiles before a walk over a whole level reaches it: the
+// layers of a taller stack lie elsewhere on the heap, where the hardware cannot guess them.
 inline void prefetchStack(const LayerStack& stack)
 {
     const char* line = reinterpret_cast<const char*>(stack.data());

@@ -52,7 +52,7 @@ TEST_F(LocalMapWalking, TheTopmostBlockingLayerDecidesEntry)
     struct Case
     {
         const char* what;
-        std::vector<TileLayer> stack;
+        LayerStack stack;
         bool creaturesBlock, doorsOpen, expected;
     };
     const std::vector<Case> cases{
