@@ -171,9 +171,9 @@ class RegionFileReader
     ParsedTiles tilesOf(std::string_view line)
     {
         const auto found = tileReads.find(line.data());
-        if (found == tileReads.end() || scratch.width() != LocalMap::kLevelSide ||
-            scratch.height() != LocalMap::kLevelSide)
-            return parseTileText(line, scratch.width(), scratch.height());
+        if (found == tileReads.end() || scratch->width() != LocalMap::kLevelSide ||
+            scratch->height() != LocalMap::kLevelSide)
+            return parseTileText(line, scratch->width(), scratch->height());
         ParsedTiles parsed = found->second->take();
         tileReads.erase(found);
         return parsed;
@@ -183,6 +183,9 @@ class RegionFileReader
     {
         if (state == State::Outside) {
             if (line == "NAME:" && !blocks.insideBlock()) {
+                // Made only here: a level's tiles are megabytes to lay out, and after the last level no
+                // more are wanted.
+                scratch.emplace();
                 state = State::LevelName;
                 return;
             }
@@ -197,15 +200,14 @@ class RegionFileReader
             return;
         }
         if (line == "BREAK") {
-            // Handed over whole rather than copied. The next level starts afresh but for the name,
-            // which a level block without a name line inherits.
-            std::string lastName = scratch.name;
+            // Handed over whole rather than copied. A level block without a name line inherits the
+            // name of the one before.
+            scratch->name = levelName;
             {
                 std::lock_guard lock(map.levelLock);
-                map.setLevelMap(std::move(scratch), {0, 0, levelZ});
+                map.setLevelMap(std::move(*scratch), {0, 0, levelZ});
             }
-            scratch = LocalMap{};
-            scratch.name = std::move(lastName);
+            scratch.reset();
             state = State::Outside;
             return;
         }
@@ -214,7 +216,7 @@ class RegionFileReader
             if (line == "DIM:")
                 state = State::Dimensions;
             else
-                scratch.name = std::string(line);
+                levelName = std::string(line);
             break;
         case State::Dimensions:
             if (line == "Z:")
@@ -229,8 +231,8 @@ class RegionFileReader
                 levelZ = readInteger(line, "level height");
             break;
         case State::Tiles:
-            skippedLayers += scratch.applyTiles(tilesOf(line), manager, levelZ, map.regionIndex);
-            scratch.computeTransitions(manager);
+            skippedLayers += scratch->applyTiles(tilesOf(line), manager, levelZ, map.regionIndex);
+            scratch->computeTransitions(manager);
             break;
         case State::Outside:
             break;
@@ -265,7 +267,9 @@ class RegionFileReader
     std::string fileName;
     ComponentSaveNames names;
     EntityBlockReader blocks;
-    LocalMap scratch;
+    // The level being read, from its "NAME:" line to its "BREAK".
+    std::optional<LocalMap> scratch;
+    std::string levelName;
     State state = State::Outside;
     int levelZ = 0;
     std::size_t lineNumber = 0;
