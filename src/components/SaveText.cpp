@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <utility>
@@ -141,6 +143,28 @@ std::int32_t saturateToInt32(double value)
     if (value <= -2147483648.0)
         return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(value);
+}
+
+// Eight bytes at a time: every reader counts its text's pieces first, and component texts run to
+// hundreds of bytes.
+std::size_t countSeparators(std::string_view text, char separator)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t pattern = ones * static_cast<unsigned char>(separator);
+    std::size_t count = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        const std::uint64_t x = word ^ pattern;
+        // The high bit of each byte that is zero, and of no other byte.
+        const std::uint64_t zero = ~(((x & low7) + low7) | x | low7);
+        count += static_cast<std::size_t>(std::popcount(zero));
+    }
+    for (; at < text.size(); ++at)
+        count += text[at] == separator ? 1 : 0;
+    return count;
 }
 
 // Enough of a piece to recognise it in an error line; saves can hold very long fields.
@@ -304,7 +328,7 @@ FieldReader::FieldReader(std::string_view component, std::string_view text, char
 FieldReader::FieldReader(std::string component, std::string path, std::string_view text, char separator,
                          NumberRule numbers)
     : component(std::move(component)), path(std::move(path)), rest(text),
-      left(static_cast<std::size_t>(std::count(text.begin(), text.end(), separator)) + 1),
+      left(countSeparators(text, separator) + 1),
       separator(separator), numbers(numbers)
 {
 }
@@ -330,9 +354,8 @@ void FieldReader::failPiece(std::string_view field, std::string_view problem, st
     fail(field, fmt::format("{} '{}'", problem, shown(piece)));
 }
 
-std::int32_t FieldReader::readInt(std::string_view field)
+std::int32_t FieldReader::readIntPiece(std::string_view field, std::string_view piece)
 {
-    const std::string_view piece = take(field);
     requireWhole(field, piece);
     const ParsedInteger parsed = parseInteger(piece);
     std::int64_t value = 0;
@@ -361,19 +384,8 @@ void FieldReader::requireEnd(std::string_view field) const
         failPiece(field, fmt::format("{} more piece(s) than it holds, from", remaining()), nextPiece());
 }
 
-std::uint32_t FieldReader::readUInt(std::string_view field)
+std::uint32_t FieldReader::readUIntPiece(std::string_view field, std::string_view piece)
 {
-    const std::string_view piece = take(field);
-    // Up to nine digits and nothing else, as the writer puts ids: they cannot overflow, and the general
-    // reading below would give the same.
-    if (!piece.empty() && piece.size() <= 9) {
-        std::uint32_t value = 0;
-        std::size_t i = 0;
-        for (; i < piece.size() && isDigit(piece[i]); ++i)
-            value = value * 10 + static_cast<std::uint32_t>(piece[i] - '0');
-        if (i == piece.size())
-            return value;
-    }
     const ParsedInteger parsed = parseInteger(piece);
     if (!parsed.found)
         failPiece(field, "not a number:", piece);

@@ -110,11 +110,28 @@ class FieldReader
     bool nextIsEmpty() const { return hasMore() && nextPiece().empty(); }
     std::size_t remaining() const { return left; }
 
-    std::int32_t readInt(std::string_view field);
+    // The plain digits the writer puts (an optional "-", up to nine digits) are read inline: a loaded
+    // world reads millions of them. Anything else goes through the rules of the reader.
+    std::int32_t readInt(std::string_view field)
+    {
+        const std::string_view piece = take(field);
+        const bool negative = !piece.empty() && piece.front() == '-';
+        std::uint32_t magnitude = 0;
+        if (plainDigits(negative ? piece.substr(1) : piece, magnitude))
+            return negative ? -static_cast<std::int32_t>(magnitude) : static_cast<std::int32_t>(magnitude);
+        return readIntPiece(field, piece);
+    }
     // Fails for a number outside [minimum, maximum].
     std::int32_t readIntBetween(std::string_view field, std::int32_t minimum, std::int32_t maximum);
     // Like the standard text-to-unsigned conversion, "-n" reads as 2^32 - n.
-    std::uint32_t readUInt(std::string_view field);
+    std::uint32_t readUInt(std::string_view field)
+    {
+        const std::string_view piece = take(field);
+        std::uint32_t value = 0;
+        if (plainDigits(piece, value))
+            return value;
+        return readUIntPiece(field, piece);
+    }
     std::int64_t readInt64(std::string_view field);
     std::uint64_t readUInt64(std::string_view field);
     float readFloat(std::string_view field);
@@ -147,13 +164,32 @@ class FieldReader
         if (!hasMore()) [[unlikely]]
             failMissing(field);
         --left;
-        std::size_t at = 0;
-        while (at < rest.size() && rest[at] != separator)
+        const char* const begin = rest.data();
+        const char* const end = begin + rest.size();
+        const char* at = begin;
+        while (at != end && *at != separator)
             ++at;
-        const std::string_view piece = rest.substr(0, at);
-        rest = at == rest.size() ? std::string_view() : rest.substr(at + 1);
+        const std::string_view piece(begin, static_cast<std::size_t>(at - begin));
+        rest = at == end ? std::string_view() : std::string_view(at + 1, static_cast<std::size_t>(end - at - 1));
         return piece;
     }
+    // One to nine decimal digits and nothing else: no overflow is possible, and every rule reads them alike.
+    static bool plainDigits(std::string_view piece, std::uint32_t& value)
+    {
+        if (piece.empty() || piece.size() > 9)
+            return false;
+        std::uint32_t read = 0;
+        for (char c : piece) {
+            const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(c) - '0');
+            if (digit > 9)
+                return false;
+            read = read * 10 + digit;
+        }
+        value = read;
+        return true;
+    }
+    std::int32_t readIntPiece(std::string_view field, std::string_view piece);
+    std::uint32_t readUIntPiece(std::string_view field, std::string_view piece);
     [[noreturn]] void failMissing(std::string_view field) const;
     std::string_view nextPiece() const { return rest.substr(0, rest.find(separator)); }
     template <typename Number> Number readFloating(std::string_view field);

@@ -1,5 +1,6 @@
 #include "components/SaveText.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -25,6 +26,25 @@ TEST(SaveText, SplittingKeepsEmptyPieces)
     EXPECT_EQ(piecesOf("a|b|"), (std::vector<std::string>{"a", "b", ""}));
     EXPECT_EQ(piecesOf("|"), (std::vector<std::string>{"", ""}));
     EXPECT_EQ(piecesOf("1*2|3", '*'), (std::vector<std::string>{"1", "2|3"}));
+}
+
+// The pieces are counted eight bytes at a time: separators in every position of a word and at the
+// ends, beside bytes that differ from the separator only in their high bit or are all ones.
+TEST(SaveText, PieceCountsMatchTheSeparatorsAnywhereInTheText)
+{
+    const std::string fillers{"a\xFC\x80\xFF\x7F\x00", 6};
+    for (char separator : {'|', '*', '^'}) {
+        for (std::size_t length = 0; length <= 19; ++length) {
+            for (std::size_t mask = 0; mask < 7; ++mask) {
+                std::string text;
+                for (std::size_t i = 0; i < length; ++i)
+                    text += (i * 7 + mask) % 3 == 0 ? separator : fillers[(i + mask) % fillers.size()];
+                const auto separators = static_cast<std::size_t>(std::count(text.begin(), text.end(), separator));
+                FieldReader in("Test", text, separator);
+                EXPECT_EQ(in.remaining(), separators + 1) << length << ' ' << mask << ' ' << separator;
+            }
+        }
+    }
 }
 
 TEST(SaveText, WriterJoinsFieldsAndRecords)
@@ -110,13 +130,19 @@ TEST(SaveText, StandardIntegersFollowTheTextToIntConversion)
         {"2147483647", 2147483647},
         {"-2147483648", std::numeric_limits<std::int32_t>::min()},
         {"0005", 5},
+        {"-0", 0},
+        {"-999999999", -999999999},
+        {"-1000000000", -1000000000},
+        {"999999999", 999999999},
+        {"1000000000", 1000000000},
+        {"-12x", -12},
     };
     for (const Case& c : cases) {
         FieldReader in("Test", c.piece);
         EXPECT_EQ(in.readInt("number"), c.value) << c.piece;
     }
     for (std::string bad :
-         {"", "abc", "-", " ", "x12", "2147483648", "-2147483649", "99999999999999999999999"}) {
+         {"", "abc", "-", "--1", "-x", " ", "x12", "2147483648", "-2147483649", "99999999999999999999999"}) {
         FieldReader in("Test", bad);
         EXPECT_THROW(in.readInt("number"), SaveTextError) << '"' << bad << '"';
     }

@@ -102,6 +102,8 @@ class RegionFileReader
             {
                 reader.tileReads.clear();
                 reader.componentCounts.reset();
+                if (reader.blocksLock.owns_lock())
+                    reader.blocksLock.unlock();
             }
         } settled{*this};
         const std::size_t blocksStart = startTileReads(text);
@@ -183,19 +185,23 @@ class RegionFileReader
     {
         if (state == State::Outside) {
             if (line == "NAME:" && !blocks.insideBlock()) {
+                // A level reads tile entities under locks of its own.
+                if (blocksLock.owns_lock())
+                    blocksLock.unlock();
                 // Made only here: a level's tiles are megabytes to lay out, and after the last level no
                 // more are wanted.
                 scratch.emplace();
                 state = State::LevelName;
                 return;
             }
+            // Held over the whole run of block lines rather than taken again for each.
+            if (!blocksLock.owns_lock())
+                blocksLock.lock();
             if (componentCounts) {
                 const EntityBlockReader::ComponentCounts counts = componentCounts->take();
                 componentCounts.reset();
-                std::unique_lock lock(manager.mutex);
                 blocks.reserveFor(counts);
             }
-            std::unique_lock lock(manager.mutex);
             blocks.readLine(line);
             return;
         }
@@ -278,6 +284,7 @@ class RegionFileReader
     std::map<const char*, std::unique_ptr<SideRead<ParsedTiles>>> tileReads;
     // Taken at the first line that goes to the blocks.
     std::optional<SideRead<EntityBlockReader::ComponentCounts>> componentCounts;
+    std::unique_lock<std::shared_mutex> blocksLock{manager.mutex, std::defer_lock};
 };
 
 // A building under way shows as it now stands, not as its definition's tile entry.
