@@ -4,7 +4,9 @@
 // so the ratio moves with its speed; "cpu_ms" is the save's own work.
 //
 // Loading that world back (the world files on the pool, the persons, the player, the region) beside
-// reading the same files' bytes: "ratio" = load time over read time, wanted at most 3.
+// reading the same files' bytes: "ratio" = load time over read time, wanted at most 3. "world_ms",
+// "entities_ms", "player_ms" and "region_ms" split the load by reader; "first_ms" is the run's first
+// load, whose memory comes fresh from the system.
 
 #include <chrono>
 #include <ctime>
@@ -19,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "Kelvane/app/ThreadPool.h"
 #include "Kelvane/io/Files.h"
 #include "components/Actor.h"
 #include "components/ComponentType.h"
@@ -211,12 +214,18 @@ void BM_LoadOfAMidGameWorld(benchmark::State& state)
         if (!occasion.commit())
             state.SkipWithError("the save failed");
     }
+    // The program starts its pool with the process, long before a world is loaded: its threads'
+    // start-up is no part of a load.
+    Kelvane::globalThreadPool();
     std::vector<std::string> paths;
     for (const auto& entry : fs::recursive_directory_iterator(root / "saves" / "Bench"))
         if (entry.is_regular_file())
             paths.push_back(entry.path().string());
 
     double loadMs = 0.0;
+    // Where the load's time goes, and the first load of the run, which takes its memory fresh from the system.
+    double phaseMs[4] = {};
+    double firstMs = -1.0;
     double readMs = 0.0;
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -226,10 +235,20 @@ void BM_LoadOfAMidGameWorld(benchmark::State& state)
         state.ResumeTiming();
         double start = wallMilliseconds();
         bool whole = io.loadWorld();
+        const double t1 = wallMilliseconds();
         whole = io.loadEntities() && whole;
+        const double t2 = wallMilliseconds();
         whole = io.loadPlayer(manager) && whole;
+        const double t3 = wallMilliseconds();
         whole = io.loadRegionMap(manager, map) && whole;
-        loadMs += wallMilliseconds() - start;
+        const double t4 = wallMilliseconds();
+        loadMs += t4 - start;
+        phaseMs[0] += t1 - start;
+        phaseMs[1] += t2 - t1;
+        phaseMs[2] += t3 - t2;
+        phaseMs[3] += t4 - t3;
+        if (firstMs < 0)
+            firstMs = t4 - start;
         if (!whole) {
             state.SkipWithError("the world did not load whole");
             break;
@@ -250,6 +269,11 @@ void BM_LoadOfAMidGameWorld(benchmark::State& state)
     state.counters["ms"] = loadMs / static_cast<double>(state.iterations());
     state.counters["read_ms"] = readMs / static_cast<double>(state.iterations());
     state.counters["ratio"] = loadMs / readMs;
+    state.counters["first_ms"] = firstMs;
+    state.counters["world_ms"] = phaseMs[0] / static_cast<double>(state.iterations());
+    state.counters["entities_ms"] = phaseMs[1] / static_cast<double>(state.iterations());
+    state.counters["player_ms"] = phaseMs[2] / static_cast<double>(state.iterations());
+    state.counters["region_ms"] = phaseMs[3] / static_cast<double>(state.iterations());
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
