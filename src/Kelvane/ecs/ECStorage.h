@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,12 @@ template <typename T> class ECStorage final : public EntitySparseSet
     {
         EntitySparseSet::reserve(n);
         components.reserve(n);
+    }
+
+    std::span<std::byte> unusedRoom() override
+    {
+        const std::size_t used = components.size();
+        return {reinterpret_cast<std::byte*>(components.data() + used), (components.capacity() - used) * sizeof(T)};
     }
 
     void shrink() override

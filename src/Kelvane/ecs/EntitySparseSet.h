@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace Kelvane {
@@ -51,6 +52,8 @@ class EntitySparseSet
 
     virtual void reserve(std::size_t n);
     virtual std::size_t capacity() const;
+    // The component list's reserved bytes past its last component; none for a set of bare ids.
+    virtual std::span<std::byte> unusedRoom() { return {}; }
     virtual void shrink();
     virtual void merge(const EntitySparseSet& other);
     virtual void remove(int id);

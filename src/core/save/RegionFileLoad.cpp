@@ -25,6 +25,7 @@
 #include "core/WorldClock.h"
 #include "core/maps/ParsedTiles.h"
 #include "core/maps/RegionMap.h"
+#include "core/save/ComponentRooms.h"
 #include "core/save/SaveGameIO.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTemplates.h"
@@ -200,7 +201,7 @@ class RegionFileReader
             if (componentCounts) {
                 const EntityBlockReader::ComponentCounts counts = componentCounts->take();
                 componentCounts.reset();
-                blocks.reserveFor(counts);
+                makeComponentRooms(blocks, manager, counts);
             }
             blocks.readLine(line);
             return;

@@ -27,6 +27,7 @@
 #include "components/Skills.h"
 #include "core/WorldReset.h"
 #include "core/maps/RegionMap.h"
+#include "core/save/ComponentRooms.h"
 #include "core/save/SaveGameIO.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/history/BuildingRegistry.h"
@@ -94,7 +95,8 @@ std::vector<int> readBlockFile(Manager& manager, const std::string& folder, cons
     const std::string text = wholeFileOf(folder + "/" + file);
     const ComponentSaveNames names = ComponentSaveNames::fromMessages();
     EntityBlockReader reader(manager, file, names, EntityTemplates::instance());
-    reader.readText(text);
+    makeComponentRooms(reader, manager, reader.countComponents(text));
+    reader.readLines(text);
     if (reader.skipped() != 0)
         throw std::runtime_error(fmt::format("{} damaged entity blocks or lines skipped in {}", reader.skipped(), file));
     return reader.entities();

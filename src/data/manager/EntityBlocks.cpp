@@ -351,6 +351,11 @@ void EntityBlockReader::reserveFor(const ComponentCounts& counts)
 void EntityBlockReader::readText(std::string_view text)
 {
     reserveFor(text);
+    readLines(text);
+}
+
+void EntityBlockReader::readLines(std::string_view text)
+{
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         readLine(text.substr(0, end));

@@ -80,8 +80,11 @@ class EntityBlockReader
 
     // False for a line outside every block, left to the file's framing. A trailing "\r" is ignored.
     bool readLine(std::string_view line);
-    // Every line of the text; the lines outside the blocks are passed over.
+    // Every line of the text, with room made first (reserveFor); the lines outside the blocks are
+    // passed over.
     void readText(std::string_view text);
+    // The same without making room.
+    void readLines(std::string_view text);
     // Per type, the components the text's blocks name, at most one per block.
     using ComponentCounts = std::array<std::size_t, kComponentTypeCount + 1>;
     // Any thread: reads the text and the save names only.

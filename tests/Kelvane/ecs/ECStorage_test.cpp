@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -162,6 +163,10 @@ TEST(ECStorage, ReserveShrinkAndClearKeepTheListsTogether)
     EXPECT_THROW(storage.reserve(static_cast<std::size_t>(-1)), std::length_error);
 
     fill(storage, {1, 30000});
+    // The room past the last component, in bytes: what a loader may have mapped ahead.
+    const std::span<std::byte> room = storage.unusedRoom();
+    EXPECT_EQ(room.data(), reinterpret_cast<std::byte*>(storage.components.data() + 2));
+    EXPECT_EQ(room.size(), (storage.components.capacity() - 2) * sizeof(Label));
     storage.clear();
     EXPECT_TRUE(storage.components.empty());
     EXPECT_TRUE(storage.sparse.empty());

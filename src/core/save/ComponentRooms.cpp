@@ -1,0 +1,36 @@
+#include "core/save/ComponentRooms.h"
+
+#include <cstddef>
+#include <exception>
+#include <span>
+
+#include "Kelvane/app/ThreadPool.h"
+#include "Kelvane/util/MemoryPages.h"
+
+namespace {
+
+// Small rooms fault in a moment; a task is worth it from a few dozen pages on.
+constexpr std::size_t componentRoomWorthMapping = std::size_t{256} << 10;
+
+} // namespace
+
+void makeComponentRooms(EntityBlockReader& reader, Kelvane::Manager& manager,
+                        const EntityBlockReader::ComponentCounts& counts)
+{
+    reader.reserveFor(counts);
+    for (int type = 1; type <= kComponentTypeCount; ++type) {
+        if (counts[static_cast<std::size_t>(type)] == 0)
+            continue;
+        const std::span<std::byte> room = manager.unusedComponentRoom(type);
+        if (room.size() < componentRoomWorthMapping)
+            continue;
+        try {
+            // Only the addresses go along: should the room move or go, the request changes no content.
+            Kelvane::globalThreadPool().push(
+                [begin = room.data(), bytes = room.size()] { Kelvane::prefaultForWriting(begin, bytes); });
+        } catch (const std::exception&) {
+            // A pool that stopped: the reader takes the faults itself.
+            return;
+        }
+    }
+}
