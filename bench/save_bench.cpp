@@ -5,8 +5,10 @@
 //
 // Loading that world back (the world files on the pool, the persons, the player, the region) beside
 // reading the same files' bytes: "ratio" = load time over read time, wanted at most 3. "world_ms",
-// "entities_ms", "player_ms" and "region_ms" split the load by reader; "first_ms" is the run's first
-// load, whose memory comes fresh from the system.
+// "entities_ms", "player_ms" and "region_ms" split the load by reader. The first load and read of the
+// run take their memory fresh from the system and a few runs pass before either settles: they are
+// shown apart ("first_ms", "first_read_ms", "first_ratio"), and enough runs are made that they weigh
+// little in the means.
 
 #include <chrono>
 #include <ctime>
@@ -226,6 +228,7 @@ void BM_LoadOfAMidGameWorld(benchmark::State& state)
     // Where the load's time goes, and the first load of the run, which takes its memory fresh from the system.
     double phaseMs[4] = {};
     double firstMs = -1.0;
+    double firstReadMs = -1.0;
     double readMs = 0.0;
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -263,6 +266,8 @@ void BM_LoadOfAMidGameWorld(benchmark::State& state)
             benchmark::DoNotOptimize(text.data());
         }
         readMs += wallMilliseconds() - start;
+        if (firstReadMs < 0)
+            firstReadMs = wallMilliseconds() - start;
     }
     fs::remove_all(root);
     resetWorldState();
@@ -270,6 +275,8 @@ void BM_LoadOfAMidGameWorld(benchmark::State& state)
     state.counters["read_ms"] = readMs / static_cast<double>(state.iterations());
     state.counters["ratio"] = loadMs / readMs;
     state.counters["first_ms"] = firstMs;
+    state.counters["first_read_ms"] = firstReadMs;
+    state.counters["first_ratio"] = firstMs / firstReadMs;
     state.counters["world_ms"] = phaseMs[0] / static_cast<double>(state.iterations());
     state.counters["entities_ms"] = phaseMs[1] / static_cast<double>(state.iterations());
     state.counters["player_ms"] = phaseMs[2] / static_cast<double>(state.iterations());
@@ -277,6 +284,6 @@ void BM_LoadOfAMidGameWorld(benchmark::State& state)
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-BENCHMARK(BM_LoadOfAMidGameWorld)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadOfAMidGameWorld)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace savebench
