@@ -52,6 +52,26 @@ struct BirthRecord
     double chance = 0.0;
 };
 
+// Whether the race's women have children at all, and from which age to which.
+struct FertileAges
+{
+    bool known = false;
+    int child = 0;
+    int adult = 0;
+};
+
+FertileAges fertileAgesOf(const std::string& raceId)
+{
+    const Race* race = findRace(raceId);
+    if (!race || hasRitualBirth(*race))
+        return {};
+    const std::optional<int> child = raceAge(raceId, childAgeStage);
+    const std::optional<int> adult = raceAge(raceId, adultAgeStage);
+    if (!child || !adult)
+        return {};
+    return {true, *child, *adult};
+}
+
 double ageChance(int age)
 {
     if (age == 21)
@@ -121,23 +141,23 @@ void BirthSimulator::run(int days)
     std::vector<BirthRecord> records;
     std::map<int, int> birthsBySettlement;
 
+    // The rules of each race met in this run, looked up once.
+    std::map<std::string, FertileAges, std::less<>> ages;
     for (const int woman : manager.view<Persona, Humanoid, Relations>()) {
-        if (woman == player || manager.getComponent<Humanoid>(woman).gender != 2)
-            continue;
-        const std::string race = manager.getComponent<Humanoid>(woman).race;
-        const Race* kind = findRace(race);
-        if (!kind || hasRitualBirth(*kind))
+        const Humanoid& body = manager.getComponent<Humanoid>(woman);
+        if (woman == player || body.gender != 2)
             continue;
         Persona& persona = manager.getComponent<Persona>(woman);
         if (persona.dead || year < persona.value4 + yearsBetweenBirths || !manager.has<Member>(woman))
             continue;
-        const int age = year - persona.birthYear;
-        const std::optional<int> childAge = raceAge(race, childAgeStage);
-        const std::optional<int> adultAge = raceAge(race, adultAgeStage);
-        if (!childAge || !adultAge)
+        auto rules = ages.find(body.race);
+        if (rules == ages.end())
+            rules = ages.emplace(body.race, fertileAgesOf(body.race)).first;
+        if (!rules->second.known)
             continue;
+        const int age = year - persona.birthYear;
         Member& member = manager.getComponent<Member>(woman);
-        if (age < *childAge || age > *adultAge) {
+        if (age < rules->second.child || age > rules->second.adult) {
             log->info("Birth from woman {} [family {}], discarded due to age {}.", woman, member.family, age);
             continue;
         }
