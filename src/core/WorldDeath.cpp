@@ -240,9 +240,10 @@ void Manager::recordWorldDeath(int entity, int year, int day, int cause)
     if (entity == 0 || !entities.contains(entity))
         return;
     DeathLocks::assertHeld(*this);
-    const bool person = has<Persona>(entity) && has<Member>(entity);
-    if (person && getComponent<Persona>(entity).dead)
+    // Booked already: a dead record is left as it is, not destroyed as a thing.
+    if (has<Persona>(entity) && getComponent<Persona>(entity).dead)
         return;
+    const bool person = has<Persona>(entity) && has<Member>(entity);
     int region = -1;
     if (has<Position2D>(entity)) {
         const Position2D& position = getComponent<Position2D>(entity);

@@ -221,10 +221,12 @@ TEST_F(WorldDeath, ThingsAndCreaturesGoOthersStay)
     EXPECT_EQ(component<Persona>(villager).value5, 0);
     EXPECT_EQ(component<Persona>(villager).value6, 8);
 
-    // A second booking of the same person changes nothing.
+    // A second booking of the same person changes nothing: the dead record stays.
     const std::size_t events = eventsOfKind(2).size();
     die(villager);
     EXPECT_EQ(eventsOfKind(2).size(), events);
+    EXPECT_TRUE(manager.entities.contains(villager));
+    EXPECT_TRUE(has<Name>(villager));
 
     map.worldRegions.regions.clear();
     LocationDatabase::instance().setLastCompletedLocation("");

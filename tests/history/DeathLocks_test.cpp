@@ -45,9 +45,12 @@ TEST_F(DyingCaravanLeaders, AThousandRunsOnFourWorkersNeverDeadlock)
         {
             WorldLockSet locks{{CaravanRegistry::instance().lock, LockMode::Exclusive},
                                {manager.mutex, LockMode::Exclusive}};
-            Caravan& caravan = CaravanRegistry::instance().createCaravan();
-            caravan.leader = static_cast<unsigned>(leader);
-            manager.getComponent<Member>(leader).caravan = caravan.id;
+            // The old die on the workers meanwhile: one may be gone before he leads anything.
+            if (manager.has<Member>(leader)) {
+                Caravan& caravan = CaravanRegistry::instance().createCaravan();
+                caravan.leader = static_cast<unsigned>(leader);
+                manager.getComponent<Member>(leader).caravan = caravan.id;
+            }
         }
         switch (run % 4) {
         case 0:
