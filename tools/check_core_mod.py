@@ -30,6 +30,7 @@ CONVERSATION_TYPES = {"begin_conversation", "rumour", "trade", "directions", "ba
                       "special_locations", "train", "ask_trainers", "hire_to_party", "sail", "migrate"}
 DAY_PARTS = {"midnight", "after_midnight", "small_hours", "early_morning", "morning", "noon", "afternoon",
              "late_afternoon", "evening", "late_evening", "night", "late_night"}
+PERSON_COMPONENTS = ["persona", "humanoid", "relations", "name", "position_2d", "health"]
 TAG_OPTIONS = {"player_tag", "sleep_in_bed", "damaging_healing", "immune_to_fear", "cover_from_weather", "unique_entity",
                "no_fatigue", "is_corpse", "ritual_birth"}
 PORTRAIT_GROUPS = {"0_Background": 1, "1_Hair_BACK_TIED": 2, "2_Hair_BACK_SHORT": 3, "3_Hair_BACK_MEDIUM": 4,
@@ -445,11 +446,20 @@ class Checker:
             for key in ("name", "description", "playable", "ages", "base_entities", "names"):
                 if key not in r:
                     self.fail(w, f"missing {key!r}")
+            ages = r.get("ages", {})
             for key in ("child", "adult", "elder"):
-                if key not in r.get("ages", {}):
+                if key not in ages:
                     self.fail(w, f"ages without {key!r}")
+            if all(isinstance(ages.get(k), int) for k in ("child", "adult", "elder")) and not (
+                    ages["child"] < ages["adult"] < ages["elder"]):
+                self.fail(w, "ages must grow: child < adult < elder")
             for key in ("recruit", "leader", "child", "adult"):
-                self.ref(w, r.get("base_entities", {}).get(key), self.entities, "base entity")
+                base = r.get("base_entities", {}).get(key)
+                self.ref(w, base, self.entities, "base entity")
+                # The history keeps people only with these: without them a person is never born, wed or buried.
+                missing = [c for c in PERSON_COMPONENTS if c not in self.defs.get(base, {}).get("components", [])]
+                if base in self.defs and missing:
+                    self.fail(w, f"base entity {key} {base!r} lacks {', '.join(missing)}")
             for i in r.get("items", []):
                 self.ref(w, i.get("id"), self.entities, "item")
             for i in r.get("recipes", []):
@@ -615,12 +625,33 @@ class Checker:
                        for _, m in biome_maps for e in m.get("entities", [])):
                 self.fail(biome_maps[0][0], f"{name}: no creature that fights back lives where a settlement may start")
 
+    def check_ritual_resource(self, culture, race, settlements):
+        """A race brought forth by a ritual needs a building of its culture that makes the ritual's resource."""
+        ritual = {t.get("id") for t in self.character.get("tags", []) if "ritual_birth" in t.get("options", [])}
+        if not ritual.intersection(race.get("tags", [])):
+            return
+        cost = race.get("settlement", {}).get("birth_cost", {})
+        if cost.get("amount", 0) <= 0:
+            return
+        wanted = cost.get("resource_type")
+        used = {b for s in settlements if s.get("culture") == culture for b in s.get("buildings", [])}
+        for _, b in self.building_files:
+            if b.get("id") not in used:
+                continue
+            for p in b.get("produces", []):
+                for e in p.get("entities", []):
+                    if self.defs.get(e.get("id"), {}).get("resource", {}).get("type") == wanted:
+                        return
+        self.fail("locations.json", f"ritual culture {culture!r}: no building of its settlements makes resource "
+                                    f"type {wanted!r}, which its births cost")
+
     def check_locations(self):
         where = "locations.json"
         loc = self.locations
         cultures = {c.get("id") for c in loc.get("cultures", [])}
         levels = {}
-        for s in loc.get("settlements", []):
+        settlements = loc.get("settlements", [])
+        for s in settlements:
             cult = s.get("culture")
             self.ref(where, cult, cultures, "culture")
             if "{}" not in s.get("full_name", ""):
@@ -647,6 +678,7 @@ class Checker:
             race = self.races.get(cult, {})
             if race.get("settlement", {}).get("start_spawn_rate", 0) <= 0:
                 self.fail("character.json", f"founding race {cult!r} needs a start_spawn_rate above 0")
+            self.check_ritual_resource(cult, race, settlements)
         specials = loc.get("special", [])
         self.unique(where, [(where, s.get("id")) for s in specials], "special location")
         difficulties = set()

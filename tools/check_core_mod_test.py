@@ -160,6 +160,28 @@ class CoreModChecker(unittest.TestCase):
         self.assertIn("07_08_Grasslands.json: grasslands: no creature that fights back", problems[1])
         self.assertIn("10_12_Hills.json: low_mountain: no creature that fights back", problems[2])
 
+    def test_the_history_needs_growing_ages_whole_people_and_the_ritual_resource(self):
+        def shuffled_ages(c):
+            next(r for r in c["races"] if r["id"] == "1")["ages"] = {"child": 20, "adult": 120, "elder": 70}
+
+        def no_persona(d):
+            d["components"].remove("persona")
+
+        def no_bone_pit(loc):
+            for s in loc["settlements"]:
+                if s["culture"] == "3":
+                    s["buildings"] = [b for b in s["buildings"] if b != "core_2_Grask_Bone_Pit"]
+
+        self.rewrite("character.json", shuffled_ages)
+        self.rewrite(os.path.join("entities", "Vireni_Child.json"), no_persona)
+        self.rewrite("locations.json", no_bone_pit)
+        problems = self.problems()
+        self.assertEqual(len(problems), 3, problems)
+        self.assertIn("character.json race 1: ages must grow: child < adult < elder", problems[0])
+        self.assertIn("character.json race 2: base entity child 'core_2_Vireni_Child' lacks persona", problems[1])
+        self.assertIn("locations.json: ritual culture '3': no building of its settlements makes resource type 9",
+                      problems[2])
+
 
 SOUND = {"id": "hit", "volume": 60}
 

@@ -285,7 +285,7 @@ class RegionFileReader
     std::map<const char*, std::unique_ptr<SideRead<ParsedTiles>>> tileReads;
     // Taken at the first line that goes to the blocks.
     std::optional<SideRead<EntityBlockReader::ComponentCounts>> componentCounts;
-    std::unique_lock<std::shared_mutex> blocksLock{manager.mutex, std::defer_lock};
+    std::unique_lock<Kelvane::RankedSharedMutex> blocksLock{manager.mutex, std::defer_lock};
 };
 
 // A building under way shows as it now stands, not as its definition's tile entry.
