@@ -72,11 +72,24 @@ bool tooltipAllowed(const Player* state)
     return state != nullptr && (state->state == PlayerState::Normal || state->state == PlayerState::BuildingMenu);
 }
 
-bool hasVisiblePicture(const Glyph& glyph)
+// The frame the map shows of the layer: the one the layer holds, else the glyph's running one.
+const GlyphFrame* tileCardFrame(const Glyph& glyph, const TileLayer& layer)
+{
+    if (glyph.frames.empty())
+        return nullptr;
+    if (layer.frameIndex >= 0 && static_cast<std::size_t>(layer.frameIndex) < glyph.frames.size())
+        return &glyph.frames[static_cast<std::size_t>(layer.frameIndex)];
+    return &glyph.getCurrentFrame();
+}
+
+// What the map draws of a layer: a portrait, a glyph frame that is not see-through, or the coloured
+// ground of a tile (grass and floors have no glyph of their own).
+bool hasVisiblePicture(const Glyph& glyph, const TileLayer& layer, const Background& ground)
 {
     if (!glyph.layers.empty())
         return true;
-    return !glyph.frames.empty() && glyph.getCurrentFrame().color.a != 0;
+    const GlyphFrame* frame = tileCardFrame(glyph, layer);
+    return (frame != nullptr && frame->color.a != 0) || ground.color.a != 0;
 }
 
 // The sizes of the cards at interface scale u.
@@ -245,7 +258,7 @@ void TileTooltip::drawCards(Kelvane::Renderer& renderer, const Kelvane::GridPosi
         const Name& name = entities.getName(layer, *manager);
         const Glyph& glyph = entities.getGlyph(layer, *manager);
         const Background& ground = entities.getBackground(layer, *manager);
-        if ((!layer.visible && !revealAllTiles) || layer.moving || !hasVisiblePicture(glyph))
+        if ((!layer.visible && !revealAllTiles) || layer.moving || !hasVisiblePicture(glyph, layer, ground))
             continue;
         if (i < window - 2) {
             ++below;
@@ -294,9 +307,9 @@ void TileTooltip::drawCards(Kelvane::Renderer& renderer, const Kelvane::GridPosi
         if (!glyph.layers.empty()) {
             drawGlyphLayers(renderer, glyph, picture, 199.3f, Kelvane::WHITE, Kelvane::Rect(), true);
         } else {
-            const GlyphFrame& frame = glyph.getCurrentFrame();
-            renderer.drawTile(picture, assets.getGlyphTileSheet(layer.name), frame.cell, 199.3f, k.tileScale,
-                              frame.color);
+            if (const GlyphFrame* frame = tileCardFrame(glyph, layer))
+                renderer.drawTile(picture, assets.getGlyphTileSheet(layer.name), frame->cell, 199.3f, k.tileScale,
+                                  frame->color);
             if (ground.color.a != 0)
                 renderer.drawTexture(picture, blank, 199.1f, ground.color, kTileWholeTexture, 1.0f);
         }

@@ -7,6 +7,7 @@
 #include "HostileTexts.h"
 #include "Kelvane/app/AppTestSupport.h"
 #include "Kelvane/log/LogCapture.h"
+#include "components/Background.h"
 #include "components/Item.h"
 #include "components/Stackable.h"
 #include "components/Weapon.h"
@@ -230,6 +231,12 @@ TEST_F(TileTooltipTest, TheWheelAndTabWalkThroughTheLayersAndLettingGoStartsAgai
 
 TEST_F(TileTooltipTest, LayersOutOfViewMovingOrWithoutAPictureAreNeitherShownNorCounted)
 {
+    // Ground has no glyph: its colour is its picture.
+    const int moss = addThing("Moss");
+    manager.getComponent<Glyph>(moss).frames.clear();
+    Background ground;
+    ground.color = Kelvane::Color(40, 120, 40, 255);
+    manager.addComponent(moss, ground);
     addThing("Bottom");
     addThing("Hidden", kTile, {false, false, 255});
     addThing("Carried", kTile, {true, true, 255});
@@ -238,10 +245,15 @@ TEST_F(TileTooltipTest, LayersOutOfViewMovingOrWithoutAPictureAreNeitherShownNor
     holdLook();
     frame();
     EXPECT_EQ(names(), (std::vector<std::string>{"Top"}));
-    EXPECT_EQ(counters(), (std::vector<std::string>{"1 levels"}));
+    EXPECT_EQ(counters(), (std::vector<std::string>{"2 levels"}));
+    tooltip->layerOffset = 5;
+    frame();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Bottom", "Moss"}));
+    EXPECT_EQ(quadsIn(hudImage(1), 199.1f, 199.1f).size(), 1u) << "the moss's colour behind its picture";
+    tooltip->layerOffset = 0;
     revealAllTiles = true;
     frame();
-    EXPECT_EQ(counters(), (std::vector<std::string>{"2 levels"})) << "the revealed map lists what is out of view";
+    EXPECT_EQ(counters(), (std::vector<std::string>{"3 levels"})) << "the revealed map lists what is out of view";
 }
 
 TEST_F(TileTooltipTest, ACardNearTheWindowsBottomStopsTheStack)
