@@ -1,6 +1,6 @@
 // The Look key held over a wolf beside the player, drawn by the real OpenGL backend into an offscreen
 // framebuffer under Xvfb at 1600 x 900 and saved in the build folder as screenshots/tile_tooltip.png:
-// the world with the marked tile, and left of it the cards of the wolf and the floor under it.
+// the world with the marked tile and, left of it, the wolf's card telling what it is doing.
 
 #include <filesystem>
 #include <fstream>
@@ -17,60 +17,15 @@
 #include "SourceTree.h"
 #include "core/drawing/HighlightMarker.h"
 #include "ui/hud/DrawGlyph.h"
-#include "ui/hud/HudTestSupport.h"
+#include "ui/hud/HudShotSupport.h"
 #include "ui/tooltips/TileTooltip.h"
 
 namespace {
 
-constexpr int kLookShotWidth = 1600;
-constexpr int kLookShotHeight = 900;
 constexpr Kelvane::Color kLookCardColour{52, 44, 38, 255};
 constexpr Kelvane::Color kLookSlotColour{120, 96, 60, 255};
 
-Kelvane::Texture solidLookTexture(Kelvane::Color colour)
-{
-    return textureOfPixels(2, 2, std::vector<Kelvane::Color>(4, colour));
-}
-
-void saveLookShot(const std::filesystem::path& file, const std::vector<Kelvane::Color>& bottomUp)
-{
-    std::vector<std::uint8_t> topDown;
-    for (int row = kLookShotHeight - 1; row >= 0; --row)
-        for (int x = 0; x < kLookShotWidth; ++x) {
-            const Kelvane::Color c = bottomUp[static_cast<std::size_t>(row) * kLookShotWidth + x];
-            topDown.insert(topDown.end(), {c.r, c.g, c.b, 255});
-        }
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << makePng(kLookShotWidth, kLookShotHeight, topDown);
-}
-
-class TileTooltipScreenshot : public testing::Test, public HudWorld
-{
-  protected:
-    ~TileTooltipScreenshot() override
-    {
-        clearHudWorld();
-        assets.tileSheets = savedSheets;
-        assets.uiImages = savedImages;
-        assets.glyphTileSheets = savedGlyphSheets;
-        assets.portraitPartTileSheets = savedPortraitSheets;
-        HighlightMarker::instance() = savedMarker;
-        settings.resolution = savedResolution;
-        settings.scaling = savedScaling;
-        settings.tileDimensions = savedTileSize;
-    }
-
-    AssetRegistry& assets = AssetRegistry::instance();
-    GlobalSettings& settings = GlobalSettings::instance();
-    const std::map<std::int32_t, Kelvane::TileSheet> savedSheets = assets.tileSheets;
-    const std::map<std::int32_t, Kelvane::Texture> savedImages = assets.uiImages;
-    const AssetRegistry::SheetCopies savedGlyphSheets = assets.glyphTileSheets;
-    const AssetRegistry::SheetCopies savedPortraitSheets = assets.portraitPartTileSheets;
-    const HighlightMarker savedMarker = HighlightMarker::instance();
-    const glm::ivec2 savedResolution = settings.resolution;
-    const float savedScaling = settings.scaling;
-    const glm::ivec2 savedTileSize = settings.tileDimensions;
-};
+using TileTooltipScreenshot = HudShotTest;
 
 } // namespace
 
@@ -81,9 +36,9 @@ TEST_F(TileTooltipScreenshot, TheCardsOfALookedAtTileThroughTheRealBackend)
     TempWorkFolder folder;
     ScopedEnv userFolder{"XDG_DATA_HOME", (folder.root() / "user").string().c_str()};
     std::filesystem::create_directory_symlink(sourceRoot() / "data", "data");
-    OffscreenGl gl(kLookShotWidth, kLookShotHeight);
+    OffscreenGl gl(kHudShotWidth, kHudShotHeight);
     ASSERT_EQ(gl.error, "");
-    settings.resolution = {kLookShotWidth, kLookShotHeight};
+    settings.resolution = {kHudShotWidth, kHudShotHeight};
     settings.scaling = 3.0f;
     settings.tileDimensions = {32, 32};
     settings.videoMode = false;
@@ -92,9 +47,9 @@ TEST_F(TileTooltipScreenshot, TheCardsOfALookedAtTileThroughTheRealBackend)
 
     const Kelvane::Color white(255, 255, 255, 255);
     for (int image : {1, 17, 21, 146})
-        assets.uiImages[image] = solidLookTexture(white);
-    assets.uiImages[15] = solidLookTexture(kLookCardColour);
-    assets.uiImages[4] = solidLookTexture(kLookSlotColour);
+        assets.uiImages[image] = solidHudTexture(white);
+    assets.uiImages[15] = solidHudTexture(kLookCardColour);
+    assets.uiImages[4] = solidHudTexture(kLookSlotColour);
     const Kelvane::TileSheet cells(textureOfPixels(4, 4, std::vector<Kelvane::Color>(16, white)), 2, 2);
     for (int sheet : {14, 25, 41})
         assets.tileSheets[sheet] = cells;
@@ -117,23 +72,23 @@ TEST_F(TileTooltipScreenshot, TheCardsOfALookedAtTileThroughTheRealBackend)
     DrawGlyph world(manager);
     TileTooltip tooltip(manager);
     Kelvane::Camera2D camera;
-    camera.init(Kelvane::Rect(0, 0, kLookShotWidth, kLookShotHeight));
+    camera.init(Kelvane::Rect(0, 0, kHudShotWidth, kHudShotHeight));
     camera.centerOn({10 * 32 + 16, 10 * 32 + 16});
     camera.updateMatrix();
-    renderer.begin(camera.cameraMatrix, Kelvane::Rect(0, 0, kLookShotWidth, kLookShotHeight));
+    renderer.begin(camera.cameraMatrix, Kelvane::Rect(0, 0, kHudShotWidth, kHudShotHeight));
     world.drawWorld(renderer, camera);
     tooltip.drawWorld(renderer, camera);
     renderer.end();
 
     Kelvane::Camera2D interfaceCamera;
-    interfaceCamera.init(Kelvane::Rect(0, 0, kLookShotWidth, kLookShotHeight));
-    interfaceCamera.centerOn({kLookShotWidth / 2.0f, kLookShotHeight / 2.0f});
+    interfaceCamera.init(Kelvane::Rect(0, 0, kHudShotWidth, kHudShotHeight));
+    interfaceCamera.centerOn({kHudShotWidth / 2.0f, kHudShotHeight / 2.0f});
     interfaceCamera.updateMatrix();
-    renderer.begin(interfaceCamera.cameraMatrix, Kelvane::Rect(0, 0, kLookShotWidth, kLookShotHeight));
+    renderer.begin(interfaceCamera.cameraMatrix, Kelvane::Rect(0, 0, kHudShotWidth, kHudShotHeight));
     tooltip.drawUI(renderer);
     renderer.end();
     glFinish();
-    saveLookShot(screenshot, gl.pixels());
+    saveHudShot(screenshot, gl.pixels());
 
     // The wolf's tile (11, 10) lies a tile right of the middle: the cards hang from (844, 446), 450
     // wide, their left edge a tile and a card left of it; the slot frame stands 21 in and 9 down.

@@ -149,9 +149,11 @@ TEST_F(TileTooltipTest, TheGameBuildsItRightAfterTheWorldDrawing)
     Manager composed;
     composed.registerComponents();
     composed.registerSystems(table);
-    for (std::size_t i = 0; i + 1 < composed.systems.size(); ++i)
-        if (dynamic_cast<DrawGlyph*>(composed.systems[i].get()) != nullptr)
-            EXPECT_NE(dynamic_cast<TileTooltip*>(composed.systems[i + 1].get()), nullptr);
+    const auto world = std::find_if(composed.systems.begin(), composed.systems.end(),
+                                    [](const auto& system) { return dynamic_cast<DrawGlyph*>(system.get()) != nullptr; });
+    ASSERT_NE(world, composed.systems.end());
+    ASSERT_NE(world + 1, composed.systems.end());
+    EXPECT_NE(dynamic_cast<TileTooltip*>((world + 1)->get()), nullptr);
 }
 
 TEST_F(TileTooltipTest, ATileWithOneLayerShowsOneChosenCard)
