@@ -350,7 +350,8 @@ void TileTooltip::drawCards(Kelvane::Renderer& renderer, const Kelvane::GridPosi
     renderer.setCurrentFont(kCounterFont);
     const float windowHeight = settings.resolutionSize().y;
     const auto drawCounter = [&](int layersOutside, glm::vec2 place, float right) {
-        if (layersOutside <= 0)
+        // With no card drawn there is nothing to count from.
+        if (layersOutside <= 0 || place == kNoCounter)
             return;
         Kelvane::TextLabel counter(std::to_string(layersOutside) + " " + cardMessage(kLevelsMessage),
                                    cardColour(kCounterColour), 0);

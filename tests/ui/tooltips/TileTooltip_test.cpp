@@ -258,6 +258,17 @@ TEST_F(TileTooltipTest, LayersOutOfViewMovingOrWithoutAPictureAreNeitherShownNor
     EXPECT_EQ(counters(), (std::vector<std::string>{"3 levels"})) << "the revealed map lists what is out of view";
 }
 
+TEST_F(TileTooltipTest, ACounterWithNoCardToStandByIsNotDrawn)
+{
+    addThing("Stone");
+    addThing("Mist", kTile, {true, false, 0});
+    addThing("Haze", kTile, {true, false, 0});
+    holdLook();
+    frame();
+    EXPECT_TRUE(cards().empty());
+    EXPECT_TRUE(counters().empty()) << "it would stand outside the window";
+}
+
 TEST_F(TileTooltipTest, ACardNearTheWindowsBottomStopsTheStack)
 {
     // The anchor stands 172 above the bottom: the first card fits, the chosen one under it does not.
