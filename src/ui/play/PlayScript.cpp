@@ -135,7 +135,7 @@ void readWaitStep(PlayStepReader& reader)
         reader.optionalSeconds();
     } else if (kind == "frames") {
         reader.count("a frame count", 1);
-    } else if (kind == "idle" || kind == "gone") {
+    } else if (kind == "idle" || kind == "gone" || kind == "layer_name") {
         reader.optionalSeconds();
     } else if (kind == "text") {
         reader.text("a caption");
@@ -172,6 +172,12 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
     } else if (verb == "move" || verb == "click") {
         reader.number("an x");
         reader.number("a y");
+    } else if (verb == "point_tile") {
+        for (const char* what : {"an x offset in tiles", "a y offset in tiles"}) {
+            const double value = reader.number(what);
+            if (value != static_cast<double>(static_cast<int>(value)))
+                reader.refuse(fmt::format("{} must be a whole number, not {}", what, value));
+        }
     } else if (verb == "click_text") {
         reader.text("a caption");
         if (reader.more()) {

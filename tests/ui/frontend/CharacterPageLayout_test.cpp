@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "FrontEndTestSupport.h"
+#include "ui/LayoutCheck.h"
 #include "SourceTree.h"
 #include "data/character/CharacterDatabase.h"
 #include "data/entities/EntityDatabase.h"
@@ -22,50 +23,6 @@ namespace {
 constexpr std::uint32_t layoutArrowTexture = 4040;
 constexpr std::uint32_t layoutLevelBoxTexture = 4148;
 constexpr std::uint32_t layoutButtonTexture = 4030;
-
-struct ShownText
-{
-    std::string text;
-    Kelvane::Rect area;
-};
-
-// Notes where each text lands: the drawn area spans a wrapped text's wrap width; an unwrapped one is
-// measured in the font it is drawn in and placed by its alignment.
-class MeasuringRenderer : public Kelvane::Renderer
-{
-  public:
-    Kelvane::Rect drawText(Kelvane::TextLabel& label, glm::vec2 position, float depth, float scrollOffset,
-                           float lowestLine, glm::vec2 pointer, const Kelvane::Rect& clip) override
-    {
-        return note(label, Renderer::drawText(label, position, depth, scrollOffset, lowestLine, pointer, clip));
-    }
-    Kelvane::Rect drawTextAt(Kelvane::TextLabel& label, glm::vec2 position, const Kelvane::Rect& clip, float depth,
-                             glm::vec2 pointer) override
-    {
-        return note(label, Renderer::drawTextAt(label, position, clip, depth, pointer));
-    }
-
-    std::vector<ShownText> shown;
-
-  private:
-    Kelvane::Rect note(const Kelvane::TextLabel& label, const Kelvane::Rect& area)
-    {
-        if (label.wrapWidth > 0) {
-            shown.push_back({label.text, area});
-            return area;
-        }
-        const float width = measureText(label).x;
-        const float shift = label.alignment == 1 ? width / 2.0f : (label.alignment == 2 ? width : 0.0f);
-        shown.push_back({label.text, Kelvane::Rect(area.x() - shift, area.y(), width, area.height)});
-        return area;
-    }
-};
-
-bool layoutInside(const Kelvane::Rect& inner, const Kelvane::Rect& outer)
-{
-    return inner.x() >= outer.x() && inner.y() >= outer.y() && inner.x() + inner.width <= outer.x() + outer.width &&
-           inner.y() + inner.height <= outer.y() + outer.height;
-}
 
 class CharacterPageLayout : public FrontEndTest
 {
