@@ -29,6 +29,7 @@
 #include "core/WorldReset.h"
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveGameIO.h"
+#include "core/save/WorldManifest.h"
 #include "data/character/GameDifficulty.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/history/FactionRegistry.h"
@@ -202,8 +203,8 @@ inline bool loadSampleWorld(SaveGameIO& io)
     return io.loadRegionMap(Manager::instance(), RegionMap::instance()) && ok;
 }
 
-// Every file under the folder by its relative path. The summary's time of saving is left out: it is
-// the one thing two saves of the same world never share.
+// Every file under the folder by its relative path. The summary's time of saving is left out, and with
+// it the summary's line of the manifest: it is the one thing two saves of the same world never share.
 inline std::map<std::string, std::string> savedFiles(const std::filesystem::path& folder)
 {
     std::map<std::string, std::string> files;
@@ -218,6 +219,10 @@ inline std::map<std::string, std::string> savedFiles(const std::filesystem::path
             if (summary.is_object())
                 summary.erase("last_update");
             text = summary.dump();
+        } else if (name == worldManifestName) {
+            const std::size_t line = text.find("\ngeneral.json|");
+            if (line != std::string::npos)
+                text.erase(line + 1, text.find('\n', line + 1) - line);
         }
         files[name] = std::move(text);
     }
