@@ -100,6 +100,9 @@ class SaveGameIO
     // Logged at critical level with the file and the reason; writes stop until the world is left and
     // the player is told, once.
     void markWorldDamaged(const std::string& file, const std::string& reason);
+    // The damage notice once more when the world is damaged and the notice has gone, for the screen the
+    // player is sent to next. Main thread.
+    void repeatDamageNotice();
 
     // The folder that holds one folder per saved world.
     std::string savesRoot() const;

@@ -77,7 +77,8 @@ std::optional<RecordedChange> readRecordLine(std::string_view line)
     change.temporary = std::string(line.substr(0, first));
     const std::optional<std::string> target = temporaryTarget(change.temporary);
     if (!target || !readRecordNumber(line.substr(first + 1, second - first - 1), change.content.size, 10) ||
-        line.size() - second - 1 != 16 || !readRecordNumber(line.substr(second + 1), change.content.checksum, 16))
+        line.size() - second - 1 != 16 ||
+        !readRecordNumber(line.substr(second + 1), change.content.checksum, 16))
         return std::nullopt;
     change.target = *target;
     return change;
@@ -119,7 +120,8 @@ std::optional<std::vector<RecordedChange>> readRecord(const std::string& folder,
         if (line.empty())
             continue;
         std::optional<RecordedChange> change =
-            line.size() <= longestSaveRecordLine && lineNumber <= mostSaveRecordLines ? readRecordLine(line) : std::nullopt;
+            line.size() <= longestSaveRecordLine && lineNumber <= mostSaveRecordLines ? readRecordLine(line)
+                                                                                      : std::nullopt;
         if (!change) {
             problem = fmt::format("line {} ('{}') is no change of a save", lineNumber, line.substr(0, 60));
             return std::nullopt;
@@ -149,9 +151,9 @@ bool applyRecordedChanges(const std::string& folder, const std::vector<RecordedC
         folders.insert(parentOfSaveName(change.target));
         if (change.inPlace)
             continue;
-        const Kelvane::ConfinedResult done = change.removal
-                                                 ? Kelvane::removeConfinedFile(folder, change.target)
-                                                 : Kelvane::renameConfined(folder, change.temporary, change.target);
+        const Kelvane::ConfinedResult done =
+            change.removal ? Kelvane::removeConfinedFile(folder, change.target)
+                           : Kelvane::renameConfined(folder, change.temporary, change.target);
         // A missing temporary was renamed, a missing file removed, before the interruption.
         if (!done && done.status != ConfinedStatus::Missing) {
             Kelvane::logError(fmt::format("Unable to finish the interrupted save: {}", done.reason));
@@ -172,16 +174,16 @@ bool removeRecord(const std::string& folder)
 }
 
 // Finishes the change a record names when every temporary it lists is whole (or already in place);
-// drops the change otherwise. The record goes once that is durable.
-bool finishRecordedChange(const std::string& folder)
+// drops the change otherwise, saying why in `dropped`. The record goes once that is durable.
+bool finishRecordedChange(const std::string& folder, std::string& dropped)
 {
     std::string problem;
     std::optional<std::vector<RecordedChange>> changes = readRecord(folder, problem);
     if (!changes) {
         if (problem.empty())
             return true;
-        Kelvane::logError(fmt::format("The interrupted save recorded in {}/{} is dropped: {}", folder,
-                                      saveCommitRecordName, problem));
+        dropped = fmt::format("the interrupted save it records is dropped: {}", problem);
+        Kelvane::logError(fmt::format("{}/{}: {}", folder, saveCommitRecordName, dropped));
         return removeRecord(folder);
     }
     for (RecordedChange& change : *changes) {
@@ -190,8 +192,9 @@ bool finishRecordedChange(const std::string& folder)
         change.inPlace = holdsRecordedContent(folder, change.target, change.content);
         if (change.inPlace)
             continue;
-        Kelvane::logError(fmt::format("The interrupted save recorded in {}/{} is dropped: {} is not whole", folder,
-                                      saveCommitRecordName, change.temporary));
+        dropped =
+            fmt::format("the interrupted save it records is dropped: {} is not whole", change.temporary);
+        Kelvane::logError(fmt::format("{}/{}: {}", folder, saveCommitRecordName, dropped));
         return removeRecord(folder);
     }
     if (!applyRecordedChanges(folder, *changes))
@@ -226,7 +229,8 @@ std::optional<WorldManifest> manifestOfFolder(const std::string& folder, std::st
             if (!isWorldSaveFileName(name))
                 continue;
             std::string bytes;
-            if (const Kelvane::ConfinedResult read = Kelvane::readConfinedFile(folder, name, bytes, largestSaveFileBytes);
+            if (const Kelvane::ConfinedResult read =
+                    Kelvane::readConfinedFile(folder, name, bytes, largestSaveFileBytes);
                 !read) {
                 problem = read.reason;
                 return std::nullopt;
@@ -269,8 +273,9 @@ SaveTransaction::~SaveTransaction()
 bool SaveTransaction::write(const std::string& name, const std::string& text)
 {
     if (!worldFolder || !isWorldSaveFileName(name)) {
-        Kelvane::logError(worldFolder ? fmt::format("Unable to write {}: no file of a save", name)
-                                      : fmt::format("Unable to write {}: the world has no usable save folder", name));
+        Kelvane::logError(worldFolder
+                              ? fmt::format("Unable to write {}: no file of a save", name)
+                              : fmt::format("Unable to write {}: the world has no usable save folder", name));
         std::lock_guard lock(mutex);
         writeFailed = true;
         return false;
@@ -304,7 +309,8 @@ bool SaveTransaction::writeEntry(const std::string& name, const std::string& tex
                 Kelvane::removeConfinedFile(*worldFolder, temporary);
             return false;
         }
-        auto same = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
+        auto same =
+            std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
         if (same != entries.end()) {
             Kelvane::removeConfinedFile(*worldFolder, same->temporary);
             same->temporary = temporary;
@@ -376,7 +382,8 @@ bool SaveTransaction::commit()
     if (!entries.empty() || !removals.empty()) {
         lock.unlock();
         // A record left by an earlier occasion whose renames failed goes first, or this one would hide it.
-        if (!finishRecordedChange(folder))
+        std::string dropped;
+        if (!finishRecordedChange(folder, dropped))
             return abandon("");
         std::string problem;
         std::optional<WorldManifest> manifest = currentWorldManifest(folder, problem);
@@ -396,7 +403,8 @@ bool SaveTransaction::commit()
         for (const std::string& name : removals)
             record += fmt::format("remove|{}\n", name);
         const std::string recordPath = folder + "/" + saveCommitRecordName;
-        if (const Kelvane::ConfinedResult written = Kelvane::writeConfinedFile(folder, saveCommitRecordName, record);
+        if (const Kelvane::ConfinedResult written =
+                Kelvane::writeConfinedFile(folder, saveCommitRecordName, record);
             !written) {
             lock.unlock();
             return abandon(fmt::format("Unable to write the save record {}", written.reason));
@@ -405,7 +413,8 @@ bool SaveTransaction::commit()
         bool renamed = true;
         std::set<std::string> folders{""};
         for (const Entry& entry : entries) {
-            if (const Kelvane::ConfinedResult done = Kelvane::renameConfined(folder, entry.temporary, entry.name);
+            if (const Kelvane::ConfinedResult done =
+                    Kelvane::renameConfined(folder, entry.temporary, entry.name);
                 !done) {
                 Kelvane::logError(fmt::format("Unable to put a saved file in place: {}", done.reason));
                 renamed = false;
@@ -453,9 +462,13 @@ void SaveTransaction::step(SaveStep which, const std::string& path) const
         onStep(which, path);
 }
 
-bool recoverSaveTransaction(const std::string& worldFolder)
+bool recoverSaveTransaction(const std::string& worldFolder, std::string* dropped)
 {
-    if (!finishRecordedChange(worldFolder))
+    std::string why;
+    const bool finished = finishRecordedChange(worldFolder, why);
+    if (dropped)
+        *dropped = why;
+    if (!finished)
         return false;
     deleteTemporariesIn(worldFolder, "");
     deleteTemporariesIn(worldFolder, "regions");

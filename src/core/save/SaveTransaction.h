@@ -85,10 +85,11 @@ class SaveTransaction
 };
 
 // Brings the world folder back to one whole generation of files: a recorded change whose temporaries
-// are all whole is finished, any other change is dropped with its temporaries. Run before any file of
-// the world is read. False, logged, when a recorded rename could not be done (the record then stays
-// for the next attempt).
-bool recoverSaveTransaction(const std::string& worldFolder);
+// are all whole is finished, any other change is dropped with its temporaries, and `dropped` says why
+// (a record no save of ours leaves: the folder is not as the last save left it). Run before any file
+// of the world is read. False, logged, when a recorded rename could not be done (the record then
+// stays for the next attempt).
+bool recoverSaveTransaction(const std::string& worldFolder, std::string* dropped = nullptr);
 
 // The manifest of the folder as it stands; for a folder without one (an older world, a new one),
 // one made from the save files it holds. Nullopt, with `problem` set, when either cannot be read.

@@ -89,8 +89,9 @@ inline int carried(Manager& manager, int holder, const std::string& name, int sl
     return item;
 }
 
-// Resets the world first; `variant` 0 or 1. The world's folder name is kFolder.
-inline void buildSampleWorld(int variant)
+// Resets the world first; `variant` 0 or 1. The world's folder name is kFolder. Fewer `levels` make
+// a region that reads quicker.
+inline void buildSampleWorld(int variant, int levels = 2)
 {
     resetWorldState();
     Manager& manager = Manager::instance();
@@ -100,8 +101,9 @@ inline void buildSampleWorld(int variant)
     map.regionIndex = kRegion;
     map.currentLevel = {0, 0, 0};
     map.worldRegions.name = variant == 0 ? "Vale of a|b" : "Vale of c*d";
-    map.worldRegions.size = 2;
-    map.worldRegions.regions.resize(4);
+    // Eight by eight: region 57 lies inside.
+    map.worldRegions.size = 8;
+    map.worldRegions.regions.resize(64);
     clock.year = 3 + variant;
     clock.day = 42;
     clock.minute = 612.25f + 100.0f * static_cast<float>(variant);
@@ -124,7 +126,7 @@ inline void buildSampleWorld(int variant)
     weather.currentWeather = 0;
     gameDifficulty = 2 - variant;
 
-    for (int z = 0; z > -2; --z) {
+    for (int z = 0; z > -levels; --z) {
         LocalMap level;
         level.name = fmt::format("level {} of {}", z, variant);
         for (int x = 0; x < LocalMap::kLevelSide; ++x)

@@ -138,26 +138,30 @@ TEST_F(SaveGameLoadTest, ADamagedFileMarksTheWorldAndNothingIsWrittenOverIt)
         {"a tile layer of no definition", fmt::format("regions/region_{}.sav", sampleworld::kRegion),
          fmt::format(fmt::runtime(level), "192|192", 0, "grass|0|0*nothing|77|0")},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        buildSampleWorld(0);
-        ASSERT_TRUE(saveSampleWorld(io));
-        writeTestFile(world / c.file, c.text);
-        const auto damaged = savedFiles(world);
-        Kelvane::ToastList::instance().clear();
+    // The readers find each of these on their own, in an older world without a manifest too.
+    for (const Case& c : cases)
+        for (bool manifest : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (manifest ? "" : ", without a manifest"));
+            buildSampleWorld(0);
+            ASSERT_TRUE(saveSampleWorld(io));
+            writeTestFile(world / c.file, c.text);
+            if (!manifest)
+                fs::remove(world / worldManifestName);
+            const auto damaged = savedFiles(world);
+            Kelvane::ToastList::instance().clear();
 
-        EXPECT_FALSE(loadSampleWorld(io));
-        EXPECT_TRUE(io.worldDamaged);
-        EXPECT_TRUE(io.worldWritesSuppressed);
-        EXPECT_TRUE(toldCorruption());
-        // Played on and left: not one byte of the folder changes, and the player save stays.
-        EXPECT_TRUE(saveSampleWorld(io));
-        EXPECT_TRUE(io.deletePlayerSave(manager, RegionMap::instance()));
-        EXPECT_TRUE(savedFiles(world) == damaged);
+            EXPECT_FALSE(loadSampleWorld(io));
+            EXPECT_TRUE(io.worldDamaged);
+            EXPECT_TRUE(io.worldWritesSuppressed);
+            EXPECT_TRUE(toldCorruption());
+            // Played on and left: not one byte of the folder changes, and the player save stays.
+            EXPECT_TRUE(saveSampleWorld(io));
+            EXPECT_TRUE(io.deletePlayerSave(manager, RegionMap::instance()));
+            EXPECT_TRUE(savedFiles(world) == damaged);
 
-        io.worldDamaged = false;
-        io.worldWritesSuppressed = false;
-    }
+            io.worldDamaged = false;
+            io.worldWritesSuppressed = false;
+        }
 }
 
 // The levels of a region file are read side by side, yet the file still reads as one pass: what lies
@@ -228,8 +232,9 @@ TEST_F(SaveGameLoadTest, TheEntityCounterNeverFallsBelowARestoredId)
 {
     buildSampleWorld(0);
     ASSERT_TRUE(saveSampleWorld(io));
-    // A one-field counter file from an older save: the player id is then 1.
+    // A one-field counter file from an older save, which has no manifest: the player id is then 1.
     writeTestFile(world / "manager.sav", "3");
+    fs::remove(world / worldManifestName);
     ASSERT_TRUE(loadSampleWorld(io));
     EXPECT_EQ(playerEntityId, 1);
     int highest = 0;
