@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "components/SaveText.h"
-#include "data/manager/EntityBlocks.h"
 
 namespace {
 

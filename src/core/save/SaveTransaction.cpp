@@ -186,6 +186,13 @@ bool finishRecordedChange(const std::string& folder, std::string& dropped)
         Kelvane::logError(fmt::format("{}/{}: {}", folder, saveCommitRecordName, dropped));
         return removeRecord(folder);
     }
+    // Every occasion writes the manifest with its files: a record without it is no record of ours.
+    if (std::none_of(changes->begin(), changes->end(),
+                     [](const RecordedChange& change) { return change.target == worldManifestName; })) {
+        dropped = fmt::format("the interrupted save it records is dropped: it names no {}", worldManifestName);
+        Kelvane::logError(fmt::format("{}/{}: {}", folder, saveCommitRecordName, dropped));
+        return removeRecord(folder);
+    }
     for (RecordedChange& change : *changes) {
         if (change.removal || holdsRecordedContent(folder, change.temporary, change.content))
             continue;

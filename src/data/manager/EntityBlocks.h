@@ -20,12 +20,9 @@
 
 #include "Kelvane/ecs/Manager.h"
 #include "components/ComponentType.h"
+#include "components/SaveText.h"
 
 class EntityTemplates;
-
-// The largest entity id a save may hold, and so the largest entity counter: above it the game would
-// run out of ids to hand out. Over a billion are left beyond it.
-inline constexpr int largestSavedEntityId = 1 << 30;
 
 // An entity id as the writer writes it (unsigned decimal digits, nothing else) from 1 to
 // largestSavedEntityId; 0 for any other text.

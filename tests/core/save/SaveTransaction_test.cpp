@@ -210,7 +210,8 @@ TEST_F(SaveTransactionTest, RecoveryAfterAKillAtAnyStepGivesOneWholeGeneration)
 // otherwise the whole change is dropped and the folder stays as the occasion before left it.
 TEST_F(SaveTransactionTest, RecoveryFinishesOnlyARecordOfWholeTemporaries)
 {
-    const std::string good = recordLine("cycle.sav.tmp1.3", "new cycle");
+    const std::string good =
+        recordLine("cycle.sav.tmp1.3", "new cycle") + recordLine("manifest.txt.tmp1.9", "tolvren manifest 1\n");
     struct Case
     {
         const char* what;
@@ -234,6 +235,7 @@ TEST_F(SaveTransactionTest, RecoveryFinishesOnlyARecordOfWholeTemporaries)
         {"too many lines", std::string(400, '\n') + recordLine("factions.sav.tmp1.4", "new factions"),
          "new factions", false},
         {"linked temporary", recordLine("factions.sav.tmp1.4", "new factions"), "", false},
+        {"without the manifest", "", "", false},
     };
     for (const Case& c : cases) {
         fs::remove_all(world);
@@ -244,9 +246,12 @@ TEST_F(SaveTransactionTest, RecoveryFinishesOnlyARecordOfWholeTemporaries)
         if (std::string(c.what) == "linked temporary")
             fs::create_symlink(temp.root() / "whole_factions", world / "factions.sav.tmp1.4");
         writeTestFile(world / "cycle.sav.tmp1.3", "new cycle");
+        writeTestFile(world / "manifest.txt.tmp1.9", "tolvren manifest 1\n");
         if (!c.factionsTemporary.empty())
             writeTestFile(world / "factions.sav.tmp1.4", c.factionsTemporary);
-        writeTestFile(world / saveCommitRecordName, good + c.extraLine);
+        const bool withoutManifest = std::string(c.what) == "without the manifest";
+        writeTestFile(world / saveCommitRecordName,
+                      withoutManifest ? recordLine("cycle.sav.tmp1.3", "new cycle") : good + c.extraLine);
 
         ASSERT_TRUE(recoverSaveTransaction(world.string())) << c.what;
         FolderContents expected = oldGeneration;
@@ -266,8 +271,10 @@ TEST_F(SaveTransactionTest, RecoveryFinishesARecordWhoseRenamesWereHalfDone)
 {
     writeTestFile(world / "cycle.sav", "new cycle");
     writeTestFile(world / "factions.sav.tmp1.4", "new factions");
-    writeTestFile(world / saveCommitRecordName,
-                  recordLine("cycle.sav.tmp1.3", "new cycle") + recordLine("factions.sav.tmp1.4", "new factions"));
+    writeTestFile(world / worldManifestName, "tolvren manifest 1\n");
+    writeTestFile(world / saveCommitRecordName, recordLine("cycle.sav.tmp1.3", "new cycle") +
+                                                    recordLine("factions.sav.tmp1.4", "new factions") +
+                                                    recordLine("manifest.txt.tmp1.5", "tolvren manifest 1\n"));
     ASSERT_TRUE(recoverSaveTransaction(world.string()));
     FolderContents expected = oldGeneration;
     expected["cycle.sav"] = "new cycle";
@@ -277,8 +284,13 @@ TEST_F(SaveTransactionTest, RecoveryFinishesARecordWhoseRenamesWereHalfDone)
 
 TEST_F(SaveTransactionTest, ARecordLeftByAFailedRenameIsFinishedByTheNextOccasion)
 {
+    FolderContents middle = oldGeneration;
+    middle["cycle.sav"] = "middle cycle";
+    const std::string manifest = WorldManifest{entriesOf(middle)}.toText();
     writeTestFile(world / "cycle.sav.tmp7.1", "middle cycle");
-    writeTestFile(world / saveCommitRecordName, recordLine("cycle.sav.tmp7.1", "middle cycle"));
+    writeTestFile(world / "manifest.txt.tmp7.2", manifest);
+    writeTestFile(world / saveCommitRecordName,
+                  recordLine("cycle.sav.tmp7.1", "middle cycle") + recordLine("manifest.txt.tmp7.2", manifest));
     SaveTransaction occasion(world.string());
     occasion.write("factions.sav", "new factions");
     ASSERT_TRUE(occasion.commit());
