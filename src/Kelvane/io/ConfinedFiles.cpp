@@ -271,6 +271,22 @@ ConfinedResult readConfinedFile(const std::string& base, const std::string& name
     return readOpenFile(fd, shown, out, maxBytes);
 }
 
+ConfinedResult confinedFileStatus(const std::string& base, const std::string& name)
+{
+    FolderHandle folder;
+    std::string leaf;
+    if (ConfinedResult opened = openParent(base, name, folder, leaf); !opened)
+        return opened;
+    struct stat status {};
+    if (::fstatat(folder.get(), leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return openFailure(folder.get(), leaf, errno, shownPath(base, name));
+    if (S_ISLNK(status.st_mode))
+        return confinedFailure(ConfinedStatus::Link, shownPath(base, name), "a symbolic link, not followed");
+    if (!S_ISREG(status.st_mode))
+        return confinedFailure(ConfinedStatus::WrongKind, shownPath(base, name), "not a file");
+    return {};
+}
+
 ConfinedResult listConfinedFolder(const std::string& base, const std::string& name, std::vector<ConfinedEntry>& out)
 {
     out.clear();

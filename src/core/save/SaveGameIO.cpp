@@ -65,9 +65,7 @@ nlohmann::json readGeneralSummary(const std::string& folder)
     std::string problem;
     if (std::optional<nlohmann::json> summary = readWorldSummary(folder, problem))
         return std::move(*summary);
-    std::string ignored;
-    if (Kelvane::readConfinedFile(folder, worldSummaryName, ignored, 0).status !=
-        Kelvane::ConfinedStatus::Missing)
+    if (Kelvane::confinedFileStatus(folder, worldSummaryName).status != Kelvane::ConfinedStatus::Missing)
         Kelvane::logError(fmt::format("The world summary does not read; it is written anew: {}", problem));
     return nlohmann::json::object();
 }

@@ -210,9 +210,7 @@ bool SaveGameIO::loadWorld()
         markWorldDamaged(damage.file, damage.reason);
         whole = false;
     }
-    std::string ignored;
-    if (Kelvane::readConfinedFile(*folder, "world.sav", ignored, 0).status ==
-        Kelvane::ConfinedStatus::Missing)
+    if (Kelvane::confinedFileStatus(*folder, "world.sav").status == Kelvane::ConfinedStatus::Missing)
         return whole;
     loadProgress(fmt::format("Loading world {}", *folder));
 
@@ -284,9 +282,7 @@ void SaveGameIO::loadActors(const std::string& folder)
 bool SaveGameIO::loadEntities()
 {
     const std::optional<std::string> folder = currentWorldFolder();
-    std::string ignored;
-    if (!folder || Kelvane::readConfinedFile(*folder, "world.sav", ignored, 0).status ==
-                       Kelvane::ConfinedStatus::Missing)
+    if (!folder || Kelvane::confinedFileStatus(*folder, "world.sav").status == Kelvane::ConfinedStatus::Missing)
         return true;
     for (auto [file, read] : {std::pair{"manager.sav", &SaveGameIO::loadManagerState},
                               std::pair{"actors.sav", &SaveGameIO::loadActors}}) {

@@ -102,8 +102,10 @@ bool listSaveFiles(const std::string& folder, std::set<std::string>& present,
         std::vector<Kelvane::ConfinedEntry> entries;
         const Kelvane::ConfinedResult listed = Kelvane::listConfinedFolder(folder, sub, entries);
         if (!listed) {
+            // No folder is no world yet, not a damaged one.
             if (sub.empty()) {
-                damage.push_back({".", listed.reason});
+                if (listed.status != ConfinedStatus::Missing)
+                    damage.push_back({".", listed.reason});
                 return false;
             }
             if (listed.status != ConfinedStatus::Missing)
