@@ -15,7 +15,6 @@
 #include <fmt/format.h>
 
 #include "Kelvane/app/ThreadPool.h"
-#include "Kelvane/io/ConfinedFiles.h"
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/util/Random.h"
 #include "components/Actor.h"
@@ -27,7 +26,6 @@
 #include "core/maps/RegionMap.h"
 #include "core/save/ComponentRooms.h"
 #include "core/save/SaveGameIO.h"
-#include "core/save/WorldManifest.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/manager/EntityBlocks.h"
@@ -359,11 +357,7 @@ bool SaveGameIO::loadRegionMap(Manager& manager, RegionMap& map)
     bool whole = true;
     RegionFileReader reader(manager, map, fileName);
     try {
-        std::string text;
-        const Kelvane::ConfinedResult read =
-            Kelvane::readConfinedFile(*folder, fileName, text, largestSaveFileBytes);
-        if (!read && read.status != Kelvane::ConfinedStatus::Missing)
-            throw std::runtime_error("Unable to read " + read.reason);
+        const std::string text = takeSaveFile(*folder, fileName).value_or(std::string());
         reader.readText(text);
         if (reader.skipped() != 0)
             throw std::runtime_error(fmt::format("{} damaged entity blocks, lines or tile layers skipped",

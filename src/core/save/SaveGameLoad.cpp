@@ -49,28 +49,12 @@ void loadProgress(const std::string& line)
     Kelvane::getLogger("errors.log")->debug(line);
 }
 
-// The whole of a save file, never through a symbolic link; nullopt when the file is missing. Throws
-// when it is anything else than a file that reads.
-std::optional<std::string> saveFileText(const std::string& folder, const std::string& file)
+// The first line of a world-level file.
+std::string firstLineOf(std::string text)
 {
-    std::string text;
-    const Kelvane::ConfinedResult read = Kelvane::readConfinedFile(folder, file, text, largestSaveFileBytes);
-    if (read.status == Kelvane::ConfinedStatus::Missing)
-        return std::nullopt;
-    if (!read)
-        throw std::runtime_error("Unable to read " + read.reason);
-    return text;
-}
-
-// The first line of a world-level file; nullopt when the file is missing.
-std::optional<std::string> firstLineOf(const std::string& folder, const std::string& file)
-{
-    std::optional<std::string> text = saveFileText(folder, file);
-    if (!text)
-        return std::nullopt;
-    text->erase(std::min(text->find('\n'), text->size()));
-    if (!text->empty() && text->back() == '\r')
-        text->pop_back();
+    text.erase(std::min(text.find('\n'), text.size()));
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
     return text;
 }
 
@@ -93,9 +77,8 @@ std::optional<int> savedRegionIndexOf(const std::string& name)
 
 // Reads a file of entity blocks into the manager; throws when any block or line had to be skipped,
 // after reading the rest.
-std::vector<int> readBlockFile(Manager& manager, const std::string& folder, const std::string& file)
+std::vector<int> readBlockFile(Manager& manager, const std::string& file, const std::string& text)
 {
-    const std::string text = saveFileText(folder, file).value_or(std::string());
     const ComponentSaveNames names = ComponentSaveNames::fromMessages();
     EntityBlockReader reader(manager, file, names, EntityTemplates::instance());
     makeComponentRooms(reader, manager, reader.countComponents(text));
@@ -114,6 +97,31 @@ std::vector<int> readBlockFile(Manager& manager, const std::string& folder, cons
 std::optional<std::string> SaveGameIO::currentWorldFolder()
 {
     return worldFolderPath(RegionMap::instance().worldFolderName);
+}
+
+std::optional<std::string> SaveGameIO::takeSaveFile(const std::string& folder, const std::string& file)
+{
+    {
+        std::lock_guard lock(checkedLock);
+        if (checkedAtOccasion != committedSaveOccasions() || checkedFolder != folder)
+            checkedFiles.clear();
+        if (auto checked = checkedFiles.extract(file))
+            return std::move(checked.mapped());
+    }
+    std::string text;
+    const Kelvane::ConfinedResult read = Kelvane::readConfinedFile(folder, file, text, largestSaveFileBytes);
+    if (read.status == Kelvane::ConfinedStatus::Missing)
+        return std::nullopt;
+    if (!read)
+        throw std::runtime_error("Unable to read " + read.reason);
+    return text;
+}
+
+void SaveGameIO::dropCheckedFiles()
+{
+    std::lock_guard lock(checkedLock);
+    checkedFiles.clear();
+    checkedFolder.clear();
 }
 
 void SaveGameIO::markWorldDamaged(const std::string& file, const std::string& reason)
@@ -138,8 +146,8 @@ void SaveGameIO::repeatDamageNotice()
 std::optional<std::string> SaveGameIO::loadWorldFile(const std::string& folder, const char* file)
 {
     try {
-        if (std::optional<std::string> line = firstLineOf(folder, file))
-            worldFileHolder(file).read(*line);
+        if (std::optional<std::string> text = takeSaveFile(folder, file))
+            worldFileHolder(file).read(firstLineOf(std::move(*text)));
         return std::nullopt;
     } catch (const std::exception& e) {
         return e.what();
@@ -182,7 +190,8 @@ std::optional<std::string> SaveGameIO::loadFactionItems(const std::string& folde
     try {
         Manager& manager = Manager::instance();
         std::unique_lock lock(manager.mutex);
-        broughtIn = readBlockFile(manager, folder, "factions_items.sav");
+        broughtIn = readBlockFile(manager, "factions_items.sav",
+                                  takeSaveFile(folder, "factions_items.sav").value_or(std::string()));
         return std::nullopt;
     } catch (const std::exception& e) {
         return e.what();
@@ -206,9 +215,16 @@ bool SaveGameIO::loadWorld()
         markWorldDamaged(saveCommitRecordName, dropped);
         whole = false;
     }
-    for (const WorldFileDamage& damage : checkWorldFolder(*folder)) {
+    CheckedFiles checked;
+    for (const WorldFileDamage& damage : checkWorldFolder(*folder, &checked)) {
         markWorldDamaged(damage.file, damage.reason);
         whole = false;
+    }
+    {
+        std::lock_guard lock(checkedLock);
+        checkedFolder = *folder;
+        checkedFiles = std::move(checked);
+        checkedAtOccasion = committedSaveOccasions();
     }
     if (Kelvane::confinedFileStatus(*folder, "world.sav").status == Kelvane::ConfinedStatus::Missing)
         return whole;
@@ -248,8 +264,9 @@ bool SaveGameIO::loadWorld()
 void SaveGameIO::loadManagerState(const std::string& folder)
 {
     Manager& manager = Manager::instance();
-    if (std::optional<std::string> line = firstLineOf(folder, "manager.sav")) {
-        FieldReader in("manager.sav", *line);
+    if (std::optional<std::string> text = takeSaveFile(folder, "manager.sav")) {
+        const std::string line = firstLineOf(std::move(*text));
+        FieldReader in("manager.sav", line);
         const std::uint32_t counter = in.readUInt("entity counter");
         const std::uint32_t player = in.hasMore() ? in.readUInt("player") : 1;
         // Past the largest id of a save the game could no longer hand out new ones.
@@ -268,7 +285,8 @@ void SaveGameIO::loadActors(const std::string& folder)
 {
     Manager& manager = Manager::instance();
     std::unique_lock lock(manager.mutex);
-    const std::vector<int> read = readBlockFile(manager, folder, "actors.sav");
+    const std::vector<int> read =
+        readBlockFile(manager, "actors.sav", takeSaveFile(folder, "actors.sav").value_or(std::string()));
     manager.restoreEarLayers();
     manager.restoreItemQuality();
     manager.restoreOpenedState(read);
@@ -307,7 +325,8 @@ bool SaveGameIO::loadPlayer(Manager& manager)
         return false;
     try {
         std::unique_lock lock(manager.mutex);
-        const std::vector<int> read = readBlockFile(manager, *folder, "player.sav");
+        const std::vector<int> read =
+            readBlockFile(manager, "player.sav", takeSaveFile(*folder, "player.sav").value_or(std::string()));
         const int player = playerEntityId;
         if (player != 0 && manager.entities.contains(player) && manager.has<Name>(player) &&
             !manager.has<Consumer>(player))

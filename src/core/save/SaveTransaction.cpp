@@ -1,6 +1,7 @@
 #include "core/save/SaveTransaction.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <set>
 #include <string_view>
@@ -14,6 +15,8 @@
 namespace {
 
 using Kelvane::ConfinedStatus;
+
+std::atomic<std::uint64_t> changingOccasions{0};
 
 // What a record asks: a rename of a whole temporary into place, or a removal.
 struct RecordedChange
@@ -417,6 +420,7 @@ bool SaveTransaction::commit()
             return abandon(fmt::format("Unable to write the save record {}", written.reason));
         }
         step(SaveStep::CommitRecordWritten, recordPath);
+        ++changingOccasions;
         bool renamed = true;
         std::set<std::string> folders{""};
         for (const Entry& entry : entries) {
@@ -467,6 +471,11 @@ void SaveTransaction::step(SaveStep which, const std::string& path) const
 {
     if (onStep)
         onStep(which, path);
+}
+
+std::uint64_t committedSaveOccasions()
+{
+    return changingOccasions;
 }
 
 bool recoverSaveTransaction(const std::string& worldFolder, std::string* dropped)

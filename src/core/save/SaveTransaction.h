@@ -9,6 +9,7 @@
 // symbolic link (ConfinedFiles.h).
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -83,6 +84,10 @@ class SaveTransaction
     bool writeFailed = false;
     bool done = false;
 };
+
+// How many occasions have changed files so far in this run: what was read of a world before the last
+// one may be out of date.
+std::uint64_t committedSaveOccasions();
 
 // Brings the world folder back to one whole generation of files: a recorded change whose temporaries
 // are all whole is finished, any other change is dropped with its temporaries, and `dropped` says why

@@ -1,5 +1,7 @@
 #include "core/save/WorldFolderCheck.h"
 
+#include <algorithm>
+#include <charconv>
 #include <future>
 #include <map>
 #include <optional>
@@ -29,6 +31,8 @@ struct FileFinding
 {
     std::optional<std::string> damage;
     std::vector<int> ids;
+    // Only when asked to keep them.
+    std::string bytes;
 };
 
 std::string sizeDamage(std::uint64_t found, std::uint64_t saved)
@@ -38,8 +42,8 @@ std::string sizeDamage(std::uint64_t found, std::uint64_t saved)
 }
 
 // One file against its line of the manifest (none: it must not be there when the folder has a manifest).
-FileFinding checkSaveFile(const std::string& folder, const std::string& name,
-                          std::optional<ManifestEntry> listed, bool hasManifest)
+FileFinding checkSaveFile(const std::string& folder, const std::string& name, std::optional<ManifestEntry> listed,
+                          bool hasManifest, bool keepBytes)
 {
     FileFinding finding;
     std::string bytes;
@@ -69,7 +73,25 @@ FileFinding checkSaveFile(const std::string& folder, const std::string& name,
     }
     if (holdsEntityBlocks(name))
         finding.ids = entityBlockIds(bytes);
+    if (keepBytes)
+        finding.bytes = std::move(bytes);
     return finding;
+}
+
+// The region file the player is in, by region.sav's last field; empty when that does not read (the
+// region file is then read again by its reader, which says what is wrong).
+std::string currentRegionFile(const std::string& folder)
+{
+    std::string text;
+    if (!Kelvane::readConfinedFile(folder, "region.sav", text, longestSaveRecordLine))
+        return {};
+    const std::string_view line = std::string_view(text).substr(0, text.find_first_of("\r\n"));
+    const std::string_view last = line.substr(line.rfind('|') + 1);
+    int index = -1;
+    const auto [end, error] = std::from_chars(last.data(), last.data() + last.size(), index);
+    if (error != std::errc() || end != last.data() + last.size() || index < 0)
+        return {};
+    return fmt::format("regions/region_{}.sav", index);
 }
 
 // The manifest, when the folder has one that reads; damage noted otherwise.
@@ -131,20 +153,24 @@ bool listSaveFiles(const std::string& folder, std::set<std::string>& present,
 // An id in the blocks of two files: the later file (by name) is named, with the first such id.
 void findIdClashes(const std::map<std::string, FileFinding>& findings, std::vector<WorldFileDamage>& damage)
 {
-    std::map<int, const std::string*> claimedBy;
-    for (const auto& [name, finding] : findings) {
-        std::map<std::string, std::pair<int, int>> clashes;
-        for (int id : finding.ids) {
-            const auto [claim, fresh] = claimedBy.emplace(id, &name);
-            if (fresh || *claim->second == name)
-                continue;
-            auto& [first, count] = clashes.try_emplace(*claim->second, id, 0).first->second;
-            ++count;
-        }
-        for (const auto& [other, clash] : clashes)
-            damage.push_back({name, fmt::format("entity {} is also in {} ({} ids the two files share)",
-                                                clash.first, other, clash.second)});
+    // By id, then by file in name order: a clash is an id met again under a later file.
+    std::vector<std::pair<int, const std::string*>> claims;
+    for (const auto& [name, finding] : findings)
+        for (int id : finding.ids)
+            claims.emplace_back(id, &name);
+    std::stable_sort(claims.begin(), claims.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::map<std::pair<std::string, std::string>, std::pair<int, int>> clashes;
+    for (std::size_t start = 0, end = 0; start < claims.size(); start = end) {
+        while (end < claims.size() && claims[end].first == claims[start].first)
+            ++end;
+        for (std::size_t i = start + 1; i < end; ++i)
+            if (*claims[i].second != *claims[start].second)
+                ++clashes.try_emplace({*claims[i].second, *claims[start].second}, claims[i].first, 0)
+                      .first->second.second;
     }
+    for (const auto& [files, clash] : clashes)
+        damage.push_back({files.first, fmt::format("entity {} is also in {} ({} ids the two files share)", clash.first,
+                                                   files.second, clash.second)});
 }
 
 } // namespace
@@ -180,7 +206,7 @@ std::vector<int> entityBlockIds(std::string_view text)
     return ids;
 }
 
-std::vector<WorldFileDamage> checkWorldFolder(const std::string& worldFolder)
+std::vector<WorldFileDamage> checkWorldFolder(const std::string& worldFolder, CheckedFiles* keep)
 {
     std::vector<WorldFileDamage> damage;
     bool hasManifest = false;
@@ -196,20 +222,22 @@ std::vector<WorldFileDamage> checkWorldFolder(const std::string& worldFolder)
     for (const WorldFileDamage& found : damage)
         named.erase(found.file);
 
+    const std::string currentRegion = keep ? currentRegionFile(worldFolder) : std::string();
     Kelvane::ThreadPool& pool = Kelvane::globalThreadPool();
     std::map<std::string, std::future<FileFinding>> reads;
     for (const std::string& name : named) {
+        const bool keepBytes = keep && (!name.starts_with("regions/") || name == currentRegion);
         std::optional<ManifestEntry> listed;
         if (manifest)
             if (const auto found = manifest->files.find(name); found != manifest->files.end())
                 listed = found->second;
         // A manifest that does not read leaves nothing to compare: the files are read for their ids only.
-        reads.emplace(name, pool.push([&worldFolder, name, listed, compare = manifest.has_value()] {
+        reads.emplace(name, pool.push([&worldFolder, name, listed, compare = manifest.has_value(), keepBytes] {
             // Caught here: nothing thrown may cross over to the waiting thread.
             try {
-                return checkSaveFile(worldFolder, name, listed, compare);
+                return checkSaveFile(worldFolder, name, listed, compare, keepBytes);
             } catch (const std::exception& error) {
-                return FileFinding{std::string(error.what()), {}};
+                return FileFinding{std::string(error.what()), {}, {}};
             }
         }));
     }
@@ -218,6 +246,8 @@ std::vector<WorldFileDamage> checkWorldFolder(const std::string& worldFolder)
         FileFinding finding = read.get();
         if (finding.damage)
             damage.push_back({name, *finding.damage});
+        if (keep && !finding.bytes.empty())
+            (*keep)[name] = std::move(finding.bytes);
         findings.emplace(name, std::move(finding));
     }
     findIdClashes(findings, damage);

@@ -8,6 +8,7 @@
 #include "components/Actor.h"
 #include "components/Consumer.h"
 #include "components/Name.h"
+#include "components/Persona.h"
 #include "components/Position2D.h"
 #include "core/save/SampleWorld.h"
 #include "data/history/BuildingRegistry.h"
@@ -226,6 +227,34 @@ TEST_F(SaveGameLoadTest, AnInterruptedSaveIsFinishedBeforeAnythingIsRead)
     EXPECT_TRUE(loadSampleWorld(io));
     EXPECT_EQ(WorldClock::instance().year, 4);
     EXPECT_EQ(RegionMap::instance().worldRegions.name, "Vale of c*d");
+}
+
+// The readers take the bytes the folder check read, so a file changed in between is not loaded half
+// checked; a save occasion in between makes them read the folder as it now is.
+TEST_F(SaveGameLoadTest, WhatWasCheckedIsWhatIsLoadedUntilASaveChangesTheFolder)
+{
+    auto persons = [&] { return manager.componentCount(Kelvane::componentTypeId<Persona>); };
+    buildSampleWorld(0);
+    ASSERT_TRUE(saveSampleWorld(io));
+    resetWorldState();
+    RegionMap::instance().worldFolderName = sampleworld::kFolder;
+    ASSERT_TRUE(io.loadWorld());
+    writeTestFile(world / "actors.sav", "not a block");
+    EXPECT_TRUE(io.loadEntities());
+    EXPECT_EQ(persons(), 3u);
+    EXPECT_FALSE(io.worldDamaged);
+
+    buildSampleWorld(0);
+    ASSERT_TRUE(saveSampleWorld(io));
+    resetWorldState();
+    RegionMap::instance().worldFolderName = sampleworld::kFolder;
+    ASSERT_TRUE(io.loadWorld());
+    // World B, four persons, saved over it in between.
+    buildSampleWorld(1);
+    ASSERT_TRUE(saveSampleWorld(io));
+    manager.rebuild([](Manager& rebuilt) { rebuilt.entityCounter = 1; });
+    EXPECT_TRUE(io.loadEntities());
+    EXPECT_EQ(persons(), 4u);
 }
 
 TEST_F(SaveGameLoadTest, TheEntityCounterNeverFallsBelowARestoredId)
