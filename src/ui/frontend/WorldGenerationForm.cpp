@@ -16,6 +16,7 @@
 #include "core/WorldClock.h"
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveGameIO.h"
+#include "core/save/WorldSummary.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/history/HistoryEventLog.h"
 #include "data/manager/Manager.h"
@@ -86,6 +87,8 @@ void WorldGenerationScreen::buildFormWidgets()
     makeSelect(yearsBox, years, 50);
     seedBox = Kelvane::InputBox(start, frame, Kelvane::WHITE);
     seedBox.singleLine = true;
+    // The world list refuses a summary with a longer text.
+    seedBox.maxLength = static_cast<int>(longestSummaryText);
     worldNameBox = Kelvane::InputBox(start, frame, Kelvane::WHITE);
     worldNameBox.singleLine = true;
     worldNameBox.maxLength = 15;

@@ -1,7 +1,6 @@
 // The saved-world list of the world generation screen: reading it, drawing it, choosing and deleting.
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Kelvane/input/InputManager.h"
+#include "Kelvane/io/ConfinedFiles.h"
 #include "Kelvane/io/Files.h"
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/settings/GlobalSettings.h"
@@ -17,6 +17,7 @@
 #include "core/WorldReset.h"
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveGameIO.h"
+#include "core/save/WorldSummary.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/mods/ModLoader.h"
 #include "data/texts/MessageDatabase.h"
@@ -78,27 +79,20 @@ void WorldGenerationScreen::loadWorldList()
 {
     world.worldSummaries.clear();
     missingMods.clear();
-    for (const std::string& entry : Kelvane::listFiles(SaveGameIO::instance().savesRoot())) {
-        const std::string folder = std::filesystem::path(entry).filename().string();
-        nlohmann::json summary;
-        try {
-            std::string text;
-            if (!Kelvane::readFile(entry + "/general.json", text))
-                throw std::runtime_error("the file cannot be read");
-            summary = nlohmann::json::parse(text);
-        } catch (const std::exception& error) {
+    const std::string saves = SaveGameIO::instance().savesRoot();
+    std::vector<Kelvane::ConfinedEntry> entries;
+    Kelvane::listConfinedFolder(saves, "", entries);
+    for (const Kelvane::ConfinedEntry& entry : entries) {
+        const std::string& folder = entry.name;
+        std::string problem;
+        std::optional<nlohmann::json> read = readWorldSummary(saves + "/" + folder, problem);
+        if (!read) {
             Kelvane::getLogger("errors.log")
                 ->error("Unable to load save {}. Could be corrupted general.json file. More info: {}", folder,
-                        error.what());
+                        problem);
             continue;
         }
-        // The list shows its fields: anything but an object has none.
-        if (!summary.is_object()) {
-            Kelvane::getLogger("errors.log")
-                ->error("Unable to load save {}. Could be corrupted general.json file. More info: {}", folder,
-                        "it holds no object");
-            continue;
-        }
+        nlohmann::json summary = std::move(*read);
         if (!summary.contains("required_mods"))
             summary["required_mods"] = nlohmann::json::array({coreModName});
         if (world.chosenWorld.empty())

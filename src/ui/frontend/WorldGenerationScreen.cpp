@@ -11,6 +11,7 @@
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/text/Markup.h"
 #include "Kelvane/util/SafeFormat.h"
+#include "Kelvane/widgets/ToastList.h"
 #include "components/ArtificialIntelligence.h"
 #include "components/Persona.h"
 #include "core/Game.h"
@@ -280,6 +281,7 @@ void WorldGenerationScreen::update(float milliseconds)
     }
     if (fullWindowMap)
         panY += milliseconds / 25.0f;
+    Kelvane::ToastList::instance().update(milliseconds);
 }
 
 void WorldGenerationScreen::draw()
@@ -287,6 +289,7 @@ void WorldGenerationScreen::draw()
     clearFrame();
     renderer.begin(camera.cameraMatrix, camera.view);
     drawScreen();
+    drawNotices(renderer, GlobalSettings::instance().getUiScale());
     renderer.end();
 }
 
