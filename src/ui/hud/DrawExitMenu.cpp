@@ -139,6 +139,7 @@ void DrawExitMenu::drawUI(Kelvane::Renderer& renderer)
     const AssetRegistry& assets = AssetRegistry::instance();
     renderer.drawTexture(panel, assets.getUiImage(kExitMenuBackground), 50.0f, Kelvane::WHITE,
                          Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), u);
+    coverInterfaceArea(*manager, panel);
     const MessageDatabase& messages = MessageDatabase::instance();
     const Kelvane::Color textColour = assets.getColor(kExitMenuTextColour);
     const Kelvane::TileSheet& buttons = assets.getTileSheet(kExitMenuButtons);

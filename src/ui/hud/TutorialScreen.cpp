@@ -21,6 +21,7 @@
 #include "data/texts/MessageDatabase.h"
 #include "systems/input/KeyBindings.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/hud/InterfaceClick.h"
 
 namespace {
 
@@ -160,6 +161,7 @@ void TutorialScreen::drawUI(Kelvane::Renderer& renderer)
     renderer.drawText(title, {listPanel.x() + 7.0f * s, listPanel.y() + listPanel.height - 10.0f * s}, 20.3f);
     renderer.setCurrentFont(previous);
     renderer.drawTexture(window, assets.getUiImage(142), 20.0f, Kelvane::WHITE);
+    coverInterfaceArea(*manager, window);
     renderer.drawTexture(listPanel, assets.getUiImage(143), 20.1f, Kelvane::WHITE);
     renderer.drawTexture(pagePanel, assets.getUiImage(143), 20.1f, Kelvane::WHITE);
     drawContent(renderer);

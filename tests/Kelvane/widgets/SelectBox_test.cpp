@@ -67,10 +67,17 @@ class SelectBoxTest : public WidgetTest
         frame();
         handle(box, box.bounds.center());
     }
+    // Each character's key with the text event the window sends for it.
     void type(SelectBox& box, const std::string& text)
     {
-        for (char c : text)
-            key(box, Kelvane::charToKey(c));
+        for (char c : text) {
+            press(Kelvane::charToKey(c));
+            input.typeText(std::string(1, c));
+            handle(box, box.bounds.center());
+            release(Kelvane::charToKey(c));
+            frame();
+            handle(box, box.bounds.center());
+        }
     }
     glm::vec2 rowCentre(const SelectBox& box, int row) const
     {
