@@ -31,6 +31,9 @@ namespace {
 
 constexpr int formFrameImage = 102;
 constexpr int formListImage = 1;
+constexpr int formScrollTrack = 110;
+constexpr int formScrollHandle = 82;
+constexpr int formScrollHover = 83;
 constexpr int formPanelImage = 143;
 constexpr int formButtonSheet = 31;
 constexpr int formCopySheet = 30;
@@ -79,6 +82,10 @@ void WorldGenerationScreen::buildFormWidgets()
         box = Kelvane::SelectBox(choices, start, frame, Kelvane::WHITE);
         box.filtering = false;
         box.listBackground = assets.getUiImage(formListImage);
+        Kelvane::Scroll dropDown(Kelvane::Rect(0.0f, 0.0f, std::floor(19.0f * s), std::floor(80.0f * s)), true);
+        dropDown.setStyle(assets.getUiImage(formScrollTrack), assets.getUiImage(formScrollHandle),
+                          assets.getUiImage(formScrollHover), s, 0.0f, 0.0f);
+        box.setScroll(dropDown);
         box.selectById(chosen);
     };
     makeSelect(worldSizeBox, messages.worldSizes, 6);
