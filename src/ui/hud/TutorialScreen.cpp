@@ -22,6 +22,7 @@
 #include "systems/input/KeyBindings.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/hud/InterfaceClick.h"
+#include "ui/frontend/PageLayout.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ void TutorialScreen::drawUI(Kelvane::Renderer& renderer)
     Kelvane::TextLabel title = MessageDatabase::instance().getMessage(tutorialTitleMessage);
     const int previous = renderer.currentFont;
     renderer.setCurrentFont(2);
-    renderer.drawText(title, {listPanel.x() + 7.0f * s, listPanel.y() + listPanel.height - 10.0f * s}, 20.3f);
+    renderer.drawText(title, panelTitleAt(listPanel, static_cast<float>(renderer.getFontHeight()), s), 20.3f);
     renderer.setCurrentFont(previous);
     renderer.drawTexture(window, assets.getUiImage(142), 20.0f, Kelvane::WHITE);
     coverInterfaceArea(*manager, window);
