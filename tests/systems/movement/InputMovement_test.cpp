@@ -122,6 +122,35 @@ TEST_F(InputMovementTest, ADirectionKeyTurnsFirstUnlessHeldWithoutRotation)
     EXPECT_EQ(queuedStep(), (Kelvane::GridPosition{6, 5, 0})) << "the way it faces walks at once";
 }
 
+// The keypad walks by the compass, as the key map names its keys, also in the facing style; the
+// facing style's own keys do nothing in the compass style.
+TEST_F(InputMovementTest, TheKeypadWalksByTheCompassInEitherStyle)
+{
+    struct Case
+    {
+        int style;
+        std::uint32_t key;
+        Kelvane::GridPosition step;
+    };
+    const Case cases[] = {
+        {0, SDLK_KP_6, {6, 5, 0}},
+        {1, SDLK_KP_6, {6, 5, 0}},
+        {0, 'w', {6, 5, 0}},
+        {1, 'w', Kelvane::noPosition},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << ", key " << c.key);
+        GlobalSettings::instance().movementStyle = c.style;
+        actorOf(walker).actionQueue.clear();
+        keysInput.update(200.0f);
+        input.beginFrame();
+        input.pressKey(c.key);
+        input.releaseKey(c.key);
+        keysInput.input();
+        EXPECT_EQ(queuedStep(), c.step);
+    }
+}
+
 TEST_F(InputMovementTest, AFrightenedPlayerOnlyStepsAwayFromItsNearestEnemy)
 {
     frighten();
