@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -134,10 +136,19 @@ void WorldGenerationScreen::handleFormInput(Kelvane::InputManager& input, glm::v
           static_cast<Kelvane::InputBox*>(&civilizationsBox), static_cast<Kelvane::InputBox*>(&yearsBox)})
         box->setInputManager(&input);
     if (!hasSelection()) {
-        worldSizeBox.handleListInput(pointer, [](int, const Kelvane::OptionMap&) {});
-        civilizationsBox.handleListInput(pointer, [](int, const Kelvane::OptionMap&) {});
-        seedBox.handleInput(pointer, [](const std::string&) {});
-        worldNameBox.handleInput(pointer, [this](const std::string& text) { onWorldNameChanged(text); });
+        const std::function<void()> handlers[] = {
+            [&] { worldSizeBox.handleListInput(pointer, [](int, const Kelvane::OptionMap&) {}); },
+            [&] { civilizationsBox.handleListInput(pointer, [](int, const Kelvane::OptionMap&) {}); },
+            [&] { seedBox.handleInput(pointer, [](const std::string&) {}); },
+            [&] { worldNameBox.handleInput(pointer, [this](const std::string& text) { onWorldNameChanged(text); }); },
+        };
+        const bool focused[] = {worldSizeBox.focused, civilizationsBox.focused, seedBox.focused, worldNameBox.focused};
+        // The one that holds the keyboard goes first: the click that ends its edit is then taken, in the
+        // same frame, by the box it landed on.
+        for (const bool first : {true, false})
+            for (std::size_t i = 0; i < std::size(handlers); ++i)
+                if (focused[i] == first)
+                    handlers[i]();
     } else {
         yearsBox.handleListInput(pointer, [](int, const Kelvane::OptionMap&) {});
     }

@@ -275,6 +275,34 @@ TEST_F(WorldScreen, EnterPlaysOnlyAWorldWithItsModsAndEscapeLeavesForTheMenu)
     EXPECT_EQ(game.getCurrentScreen(), recorded[ScreenId::MainMenu]);
 }
 
+// One click moves the keyboard from the box being edited to the box clicked, and the list of a box
+// takes its option with one click too.
+TEST_F(WorldScreen, OneClickMovesBetweenTheFormsBoxesAndChoosesFromItsLists)
+{
+    prepareWithoutEntering();
+    const std::map<int, std::string> savedSizes = messages.worldSizes;
+    messages.worldSizes = {{5, "Tiny"}, {6, "Small"}, {7, "Medium"}};
+    screen->buildFormWidgets();
+    screen->drawForm();
+    frame(screen->worldNameBox.bounds.center(), Kelvane::LEFT_MOUSE_BUTTON);
+    ASSERT_TRUE(screen->worldNameBox.focused);
+    frame(screen->seedBox.bounds.center(), Kelvane::LEFT_MOUSE_BUTTON);
+    EXPECT_FALSE(screen->worldNameBox.focused);
+    EXPECT_TRUE(screen->seedBox.focused);
+
+    frame(screen->worldSizeBox.bounds.center(), Kelvane::LEFT_MOUSE_BUTTON);
+    ASSERT_TRUE(screen->worldSizeBox.focused) << "the list opened";
+    EXPECT_FALSE(screen->seedBox.focused);
+    screen->drawForm();
+    const Kelvane::SelectBox& sizes = screen->worldSizeBox;
+    const glm::vec2 firstRow{sizes.bounds.center().x, sizes.bounds.y() - sizes.rowPitch / 2.0f};
+    frame(firstRow, Kelvane::LEFT_MOUSE_BUTTON);
+    EXPECT_EQ(sizes.selectedId, 5);
+    EXPECT_EQ(sizes.text, "Tiny");
+    EXPECT_FALSE(sizes.focused);
+    messages.worldSizes = savedSizes;
+}
+
 TEST_F(WorldScreen, ZoomClimbsItsLadderOnlyWithThePointerOverTheMap)
 {
     screen->layOut();
