@@ -68,6 +68,29 @@ TEST_F(ColourPanel, TypedPartsSetTheSlidersHeldTo255)
     }
 }
 
+TEST_F(ColourPanel, HostileTextLeavesComponentsTheReadersTake)
+{
+    const std::string hostile[] = {"nan", std::string("\0\x1b\n", 3), "[link=webLink@http://x]a[/link]", "../../etc",
+                                   std::string(100000, '9')};
+    for (const std::string& text : hostile) {
+        SCOPED_TRACE(text.substr(0, 40));
+        input = Kelvane::InputManager();
+        ColorInput colour("Color");
+        clickOn(colour, colour.textBox);
+        pasteText(text);
+        runFrame(colour);
+        releaseAll();
+        EXPECT_LE(colour.textBox.text.size(), static_cast<std::size_t>(ColorInput::textLengthLimit));
+        nlohmann::json saved;
+        colour.saveJson(saved);
+        for (const nlohmann::json& component : saved) {
+            const int value = jsonInt(component, "colour");
+            EXPECT_GE(value, 0);
+            EXPECT_LE(value, 255);
+        }
+    }
+}
+
 TEST_F(ColourPanel, ADraggedSliderRewritesItsPartOrTheWholeShortText)
 {
     ColorInput colour("Color");

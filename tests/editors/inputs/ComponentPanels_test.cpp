@@ -143,7 +143,28 @@ TEST_F(ComponentPanels, KeyListsTakeOneKeyAloneAndKeepItsShapeUntilEdited)
     EXPECT_TRUE(sameJson(saved, R"({"ability_user": ["a2", "a1"]})")) << "keys in the order picked";
 }
 
-TEST_F(ComponentPanels, OptionTextsFromModsDrawAsWritten)
+TEST_F(ComponentPanels, AbilitiesPickedInTheListSaveTheirKeysInTheOrderPicked)
+{
+    AbilityUserInput abilities(options);
+    abilities.loadDefinition(nlohmann::json::parse(R"({"ability_user": []})"));
+    // Options are listed by key: Zap (a1), Bolt (a2), Heal (a3); a picked one leaves the list.
+    auto pickRow = [&](int row) {
+        clickOn(abilities, abilities.box);
+        ASSERT_TRUE(abilities.box.focused) << "the list opened";
+        drawPanel(abilities);
+        const Kelvane::Rect& box = abilities.box.bounds;
+        clickAt(abilities, {box.center().x, box.y() - static_cast<float>(row + 1) * abilities.box.rowPitch + 10.0f});
+        press(SDLK_ESCAPE);
+        runFrame(abilities);
+    };
+    pickRow(1);
+    pickRow(0);
+    nlohmann::json saved = nlohmann::json::parse(R"({"ability_user": []})");
+    abilities.saveOnto(saved);
+    EXPECT_TRUE(sameJson(saved, R"({"ability_user": ["a2", "a1"]})"));
+}
+
+TEST_F(ComponentPanels, OptionTextsFromModsDrawAsWrittenAndNamelessOnesAreLeftOut)
 {
     const std::string hostile = "[link=webLink@http://x]a[/link]";
     Ability ability;
@@ -151,8 +172,13 @@ TEST_F(ComponentPanels, OptionTextsFromModsDrawAsWritten)
     ability.name = hostile;
     std::map<std::string, Ability> loaded = registries.abilities.abilities();
     loaded["evil"] = ability;
+    Ability nameless;
+    nameless.id = "nameless";
+    loaded["nameless"] = nameless;
     registries.abilities.replaceAbilities(loaded);
     const EditorOptions fromMods = EditorOptions::fromRegistries();
+    EXPECT_EQ(fromMods.abilities.count("nameless"), 0u) << "an entry without its text is left out";
+    EXPECT_EQ(fromMods.abilities.count("a1"), 1u) << "and the others stay";
     TagsInput tags(fromMods);
     tags.loadDefinition(nlohmann::json::parse(R"({"tags": ["[color=1,2,3]x"]})"));
     for (const std::string& shown : {fromMods.abilities.at("evil"), tags.box.options.at(tags.box.selection.at(0))}) {
