@@ -2,7 +2,7 @@
 // The option lists of the entity editor's boxes, read from the registries once when the panels are
 // built, so that no panel walks a registry per frame or per row. An entry without the text its list
 // shows is left out and logged once; one broken mod never stops the panels. The texts are escaped
-// for the boxes' mark-up.
+// for the boxes' mark-up. Panels keep a pointer to the lists: the cache outlives them.
 
 #include <map>
 #include <string>
