@@ -114,8 +114,9 @@ TEST_F(SingleValues, HostileInputLeavesValuesTheReadersTake)
         EXPECT_LE(written.size(), static_cast<std::size_t>(lineLengthLimit));
         EXPECT_TRUE(std::none_of(written.begin(), written.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x20; }));
-        if (text.rfind("[link", 0) == 0)
+        if (text.rfind("[link", 0) == 0) {
             EXPECT_EQ(written, text) << "texts are stored as typed";
+        }
     }
 }
 
