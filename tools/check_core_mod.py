@@ -87,6 +87,14 @@ FIXED_ANIMATIONS = ["16", "17", "54", "36", "120", "37", "34", "163", "core_2_Pa
 FIXED_ABILITIES = ["12", "88", "89"]
 FIXED_PRODUCTION_ACTIONS = ["4", "core_2_deconstruct"]
 COMPONENT_TYPES = 74
+# What the entity editor's panels draw and play: interface images 1, 2, 81-83, 91-95, 100-102, 110, 118,
+# tile sheets 1, 2, 5, 6, 13, 51 and sound 33, by name.
+EDITOR_IMAGES = ["blank_background", "blank_border", "chat_slider_rail", "chat_slider_normal", "chat_slider_hover",
+                 "options_half_segment_slider_frame", "options_half_segment_slider_fill", "checkbox_normal",
+                 "checkbox_hover", "checkbox_selected", "options_small_slider_normal", "options_small_slider_hover",
+                 "input_background", "options_slider_rail", "segment_split"]
+EDITOR_SHEETS = ["glyph32", "buttons_plus_minus", "abilities", "items", "particles32", "building_search_border"]
+EDITOR_GRAB_SOUND = "button_click"
 # Component types whose names the cards of things show as captions.
 CARD_COMPONENT_TYPES = (4, 12, 33, 47)
 RARITY_COUNT = 5
@@ -179,6 +187,7 @@ class Checker:
         self.check_tutorial()
         self.check_fixed_ids()
         self.check_sheet_cells()
+        self.check_editor_assets()
         return self.problems
 
     # ---- reading ----
@@ -880,6 +889,24 @@ class Checker:
                 cell("locations.json", "world_tiles_locations", s["image"])
         for i in self.locations.get("unknown_special_images", []):
             cell("locations.json", "world_tiles_locations", i)
+
+    def check_editor_assets(self):
+        """The pictures, sheets and sound the entity editor's panels draw and play, by the names the
+        program gives their ids."""
+        assets = self.load("assets.json", required=False)
+        if assets is None:
+            return
+        graphics = assets.get("graphics", {})
+        textures = {t.get("name") for t in graphics.get("textures", [])}
+        sheets = set(sheet_sizes(assets))
+        for name in EDITOR_IMAGES:
+            if name not in textures:
+                self.fail("assets.json", f"the entity editor needs the picture {name!r}")
+        for name in EDITOR_SHEETS:
+            if name not in sheets:
+                self.fail("assets.json", f"the entity editor needs the tile sheet {name!r}")
+        if not assets.get("sounds", {}).get("ui", {}).get(EDITOR_GRAB_SOUND):
+            self.fail("assets.json", f"the entity editor needs the sound {EDITOR_GRAB_SOUND!r}")
 
     # ---- messages ----
     def check_messages(self):

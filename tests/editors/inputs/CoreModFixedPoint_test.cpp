@@ -1,0 +1,92 @@
+#include "editors/EditorTestSupport.h"
+
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "editors/inputs/KeyListInputs.h"
+#include "editors/inputs/NumberInputs.h"
+#include "editors/inputs/SingleValueInputs.h"
+#include "editors/inputs/TextInputs.h"
+
+namespace {
+
+using PanelMaker = std::function<std::unique_ptr<BaseEntityInput>(const EditorOptions&)>;
+
+template <class Panel> PanelMaker makerOf()
+{
+    return [](const EditorOptions& options) -> std::unique_ptr<BaseEntityInput> {
+        if constexpr (std::is_constructible_v<Panel, const EditorOptions&>)
+            return std::make_unique<Panel>(options);
+        else
+            return std::make_unique<Panel>();
+    };
+}
+
+PanelMaker integerAt(int component, const char* key)
+{
+    return [component, key](const EditorOptions&) { return std::make_unique<SingleIntegerValueInput>(component, key); };
+}
+
+PanelMaker decimalAt(int component, const char* key)
+{
+    return [component, key](const EditorOptions&) { return std::make_unique<SingleFloatValueInput>(component, key); };
+}
+
+// The component keys of a definition's "components" and the panels that edit them.
+const std::map<std::string, PanelMaker>& fixedPointPanels()
+{
+    static const std::map<std::string, PanelMaker> panels{
+        {"ability_user", makerOf<AbilityUserInput>()},
+        {"dialogues", makerOf<DialogueInput>()},
+        {"experience_gainer", makerOf<ExperienceGainerInput>()},
+        {"fighter", makerOf<FighterInput>()},
+        {"fuel", integerAt(24, "fuel.time")},
+        {"height", integerAt(28, "height")},
+        {"item", makerOf<ItemInput>()},
+        {"minimap_pixel", makerOf<MinimapPixelInput>()},
+        {"moveable", decimalAt(41, "moveable.speed")},
+        {"name", makerOf<NameInput>()},
+        {"persona", makerOf<PersonaInput>()},
+        {"resting_place", integerAt(57, "resting_place")},
+        {"resurrector", decimalAt(56, "resurrector.health_restore")},
+        {"tags", makerOf<TagsInput>()},
+        {"temporary", makerOf<TemporaryInput>()},
+        {"value", integerAt(71, "value")},
+        {"water", makerOf<WaterInput>()},
+        {"weight", makerOf<WeightInput>()},
+    };
+    return panels;
+}
+
+class CoreModFixedPoint : public EditorTest
+{
+};
+
+TEST_F(CoreModFixedPoint, EveryCoreDefinitionSavesBackUnchanged)
+{
+    const std::filesystem::path folder = sourceRoot() / "data/mods/core_2/entities";
+    ASSERT_TRUE(std::filesystem::is_directory(folder));
+    std::map<std::string, int> panelsRun;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".json")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream file(entry.path());
+        const nlohmann::json definition = nlohmann::json::parse(file);
+        for (const nlohmann::json& component : definition.value("components", nlohmann::json::array())) {
+            const auto maker = fixedPointPanels().find(component.get<std::string>());
+            if (maker == fixedPointPanels().end())
+                continue;
+            SCOPED_TRACE(maker->first);
+            const std::unique_ptr<BaseEntityInput> panel = maker->second(options);
+            nlohmann::json saved;
+            ASSERT_NO_THROW(saved = roundTrip(*panel, definition));
+            EXPECT_EQ(saved.dump(), definition.dump());
+            ++panelsRun[maker->first];
+        }
+    }
+    EXPECT_GE(panelsRun.size(), 15u) << "the core mod names nearly every panel of the kit";
+}
+
+} // namespace
