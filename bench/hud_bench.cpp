@@ -51,11 +51,16 @@
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/texts/MessageLog.h"
+#include "components/ActionNames.h"
+#include "components/Party.h"
+#include "ui/hud/AnnouncementProcessor.h"
 #include "ui/hud/ConfirmOnEnter.h"
 #include "ui/hud/DebugOverlays.h"
 #include "ui/hud/DrawGlyph.h"
 #include "ui/hud/DrawHealthBars.h"
 #include "ui/hud/DrawMessageLog.h"
+#include "ui/hud/DrawParty.h"
+#include "ui/hud/DrawProgressBar.h"
 #include "ui/hud/DrawResourceBars.h"
 
 namespace hudbench {
@@ -64,6 +69,7 @@ using HudBenchClock = std::chrono::steady_clock;
 
 constexpr int kHudLevelSide = 64;
 constexpr int kWoundedCreatures = 200;
+constexpr int kPartyMembers = 8;
 constexpr double kWorldLimitMs = 8.0;
 constexpr double kPanelsLimitMs = 1.0;
 constexpr double kTooltipLimitMs = 1.0;
@@ -256,6 +262,48 @@ void BM_HudPanelsFrame(benchmark::State& state)
     reportHudRow(state, ms, plainMs, quads, kPanelsLimitMs);
 }
 
+// The party of eight with their effects, the sleeping player's progress bar and a location banner.
+void BM_HudPartyFrame(benchmark::State& state)
+{
+    HudScene scene;
+    AssetRegistry& assets = AssetRegistry::instance();
+    for (int image : {64, 66, 124})
+        assets.uiImages[image] = hudBenchTexture(static_cast<std::uint32_t>(1000 + image));
+    for (int sheet : {3, 64})
+        assets.tileSheets[sheet] = Kelvane::TileSheet(hudBenchTexture(static_cast<std::uint32_t>(2000 + sheet)), 8, 8);
+    scene.renderer.loadFont(3, kHudFont, 14);
+    scene.renderer.loadFont(2, kHudFont, 14);
+    for (int i = 0; i < kPartyMembers; ++i) {
+        const int member = scene.creature({30 + i, 30, 0}, 20.0f + static_cast<float>(i));
+        scene.manager.addComponent(member, Name("hud_bench", "Companion " + std::to_string(i), "", "", ""));
+        scene.manager.addComponent(member, Party{});
+        scene.manager.addComponent(member, Stamina(100.0f, 100.0f, 0.0f));
+        scene.manager.addComponent(member, scene.manager.getComponent<Effects>(scene.player));
+    }
+    scene.manager.getComponent<Actor>(scene.player).actionQueue = {Action(ActionType::Sleeping, "sleep")};
+    DrawParty party(scene.manager);
+    DrawProgressBar progress(scene.manager);
+    AnnouncementProcessor banner(scene.manager);
+    banner.announcements.push_back({Kelvane::TextLabel("You discovered the Old Shrine here.", Kelvane::WHITE, 1),
+                                    Kelvane::TextLabel("Danger: Risky", Kelvane::WHITE, 1)});
+    banner.shownTime = 2.0f;
+    double ms = 0.0;
+    double plainMs = 0.0;
+    double quads = 0.0;
+    for (auto _ : state) {
+        const auto start = HudBenchClock::now();
+        scene.renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0, 0, 1920, 1080));
+        party.drawUI(scene.renderer);
+        progress.drawUI(scene.renderer);
+        banner.drawUI(scene.renderer);
+        quads = static_cast<double>(scene.renderer.spriteBatch->glyphs().size());
+        scene.renderer.end();
+        ms += hudMillisecondsSince(start);
+        plainMs += scene.plainMilliseconds(static_cast<std::size_t>(quads));
+    }
+    reportHudRow(state, ms, plainMs, quads, kPanelsLimitMs);
+}
+
 // A weapon with every line an item card can show: type and hands, hit, parry, range, speed, critical
 // hit, three damage types, armour and thorns, attributes, speed, sight, stamina, durability and wear,
 // tools, what it teaches, ingredients, owner, weight and value of a stack.
@@ -357,4 +405,5 @@ void BM_HudTileTooltip(benchmark::State& state)
 
 BENCHMARK(hudbench::BM_HudWorldFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(hudbench::BM_HudPanelsFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(hudbench::BM_HudPartyFrame)->Name("HUD panels")->Unit(benchmark::kMillisecond);
 BENCHMARK(hudbench::BM_HudTileTooltip)->Name("Tile tooltip")->Unit(benchmark::kMillisecond);

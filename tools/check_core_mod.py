@@ -889,6 +889,14 @@ class Checker:
                 cell("locations.json", "world_tiles_locations", s["image"])
         for i in self.locations.get("unknown_special_images", []):
             cell("locations.json", "world_tiles_locations", i)
+        # The cells the game screen's panels draw by number.
+        for sheet, cells in HUD_SHEET_CELLS.items():
+            for i in cells:
+                cell("code", sheet, i)
+        shown = {e.get("id") for e in self.messages.get("action_type", []) if e.get("name")}
+        for t in PROGRESS_ACTION_TYPES:
+            if t not in shown:
+                self.fail("messages.json", f"action_type {t} needs a name: the progress bar shows it")
 
     def check_editor_assets(self):
         """The pictures, sheets and sound the entity editor's panels draw and play, by the names the
@@ -1016,6 +1024,16 @@ class Checker:
         for t in range(1, 9):
             if t not in liquids:
                 self.fail("code", f"no pool definition for liquid {t}")
+
+
+# Tile sheet cells the HUD draws, by sheet name.
+HUD_SHEET_CELLS = {
+    "actions": [15, 20, 26, 27, 48, 49],
+    "amplifier_slots": range(6),
+    "portrait_animated_border": range(5),
+}
+# The long actions the progress bar titles with their action_type name.
+PROGRESS_ACTION_TYPES = (5, 6, 16, 17, 32, 33)
 
 
 def sheet_sizes(assets):

@@ -160,6 +160,23 @@ class CoreModChecker(unittest.TestCase):
             self.assertTrue(any(text in p for p in problems), (text, problems))
         self.assertFalse(any("container type 2" in p for p in problems), problems)
 
+    def test_the_cells_and_action_names_the_hud_draws_are_required(self):
+        def short_sheets(a):
+            for sheet in a["graphics"]["tilesheets"]:
+                if sheet.get("name") in ("amplifier_slots", "portrait_animated_border"):
+                    sheet["tiles"] = [3, 1]
+
+        def unnamed_sleep(m):
+            m["action_type"] = [e for e in m["action_type"] if e["id"] != 32]
+
+        self.rewrite("assets.json", short_sheets)
+        self.rewrite("messages.json", unnamed_sleep)
+        problems = self.problems()
+        expected = ["cell 5 is outside sheet 'amplifier_slots'", "cell 4 is outside sheet 'portrait_animated_border'",
+                    "action_type 32 needs a name"]
+        for text in expected:
+            self.assertTrue(any(text in p for p in problems), (text, problems))
+
     def test_a_starting_biome_without_a_fighter_and_base_items_without_food_are_named(self):
         def only_fleeing_game(m):
             m["entities"] = [e for e in m["entities"] if e["index"] != "core_2_Wild_Boar"]

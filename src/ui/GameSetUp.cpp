@@ -3,6 +3,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/ranges.h>
+#include <spdlog/spdlog.h>
 
 #include "ai/AISystems.h"
 #include "core/FrontEndBackdrop.h"
@@ -58,6 +63,8 @@ void installGameSystems(SystemFactoryTable& table)
     installHudSystems(table);
     table.install<Conversing>("Conversing");
     table.install<Preserver>("Preserver");
+    if (const std::vector<std::string> missing = table.missing(); !missing.empty())
+        spdlog::warn("These systems are not built into the game and are left out: {}", fmt::join(missing, ", "));
     SaveGameIO::instance().placeRegionActors = placeRegionActors;
     // Ages, life stages and old-age penalties are measured on the world's own calendar.
     setWorldDateSource([] {

@@ -6,6 +6,7 @@
 #include "systems/movement/DropToMapBelow.h"
 #include "systems/movement/InputMovement.h"
 #include "systems/movement/InputPickup.h"
+#include "systems/movement/InputRangedAttack.h"
 #include "systems/movement/JumpDown.h"
 #include "systems/movement/OpenEntity.h"
 #include "systems/movement/ProcessMoveAnimation.h"
@@ -14,6 +15,7 @@
 
 void installMovementSystems(SystemFactoryTable& table)
 {
+    table.install<InputRangedAttack>("InputRangedAttack");
     table.install<InputPickup>("InputPickup");
     table.install<InputMovement>("InputMovement");
     table.install<Rotation>("Rotation");
