@@ -80,6 +80,31 @@ class BuildingWorld : public HistoryWorld
         return building(familyId, id, limit, workers);
     }
 
+    // A map laying out the definition, at these costs.
+    void buildingMap(const std::string& key, const std::string& type, std::map<std::string, int> byEntity,
+                     std::map<int, int> byType = {})
+    {
+        WorldWriteLock guard(BuildingRegistry::instance().lock);
+        BuildingMap map;
+        map.key = key;
+        map.third = type;
+        map.costByEntity = std::move(byEntity);
+        map.costByResourceType = std::move(byType);
+        BuildingRegistry::instance().buildingMaps[key] = map;
+    }
+
+    // The building stands in the world, laid out by the map.
+    void place(unsigned building, const std::string& map, int region = 1)
+    {
+        WorldWriteLock guard(BuildingRegistry::instance().lock);
+        BuildingRegistry::instance().registerBuilding(building, map, region, {});
+    }
+
+    void unemployed(int familyId, int count)
+    {
+        changeFactions([&](FactionRegistry& factions) { factions.getFamilyStatistics(familyId).unemployed = count; });
+    }
+
     BuildingDefinition record(unsigned id)
     {
         WorldReadLock guard(BuildingRegistry::instance().lock);
