@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <unordered_set>
+#include <utility>
 
 #include "components/Crafter.h"
 #include "components/Durability.h"
@@ -48,6 +50,11 @@ void OrderCraftingSimulator::run(int days)
         Account account;
         // Crafters whose task is done wait for its completion before taking up anything else.
         std::unordered_set<unsigned> waiting;
+        std::set<std::pair<unsigned, int>> open;
+        for (const auto& [workplace, orders] : buildings.orders)
+            for (const CraftingOrder& order : orders)
+                if (!order.done)
+                    open.emplace(order.crafter, order.id);
         for (auto& [workplace, orders] : buildings.orders) {
             for (CraftingOrder& order : orders) {
                 if (order.done)
@@ -61,6 +68,16 @@ void OrderCraftingSimulator::run(int days)
                 if (waiting.count(order.crafter) != 0)
                     continue;
                 Crafter& crafter = manager.getComponent<Crafter>(crafterId);
+                // A task is worked on under its own order only, so no order is credited with another's time.
+                if (!crafter.plannedItem.empty() && crafter.orderId != order.id) {
+                    // A loaded crafter no longer knows its order: it resumes the first one for its item.
+                    if (crafter.orderId == 0 && crafter.plannedItem == order.item)
+                        crafter.orderId = order.id;
+                    else if (open.count({order.crafter, crafter.orderId}) != 0)
+                        continue;
+                    else
+                        freeCrafter(crafter);
+                }
                 if (crafter.plannedItem.empty()) {
                     crafter.orderId = order.id;
                     crafter.plannedItem = order.item;
