@@ -207,20 +207,20 @@ class CoreModChecker(unittest.TestCase):
             b["produces"] = [{"entities": [{"id": "core_2_Turnip", "daily": 2.0},
                                            {"id": "core_2_Barley_Sheaf", "daily": 2.0}]}]
 
-        def occupation_without_health(d):
-            d["components"].remove("health")
+        def occupation_without_persona(d):
+            d["components"].remove("persona")
 
         def market_of_an_unknown_type(b):
             b["produces"][0]["takes"] = [{"id": "", "type": 77, "amount": 2}]
 
         self.rewrite(os.path.join("buildings", "Tarn_Farm.json"), farm_of_turnips)
-        self.rewrite(os.path.join("entities", "Vireni_Fisher.json"), occupation_without_health)
+        self.rewrite(os.path.join("entities", "Vireni_Fisher.json"), occupation_without_persona)
         self.rewrite(os.path.join("buildings", "Hearthfolk_Market.json"), market_of_an_unknown_type)
         problems = self.problems()
         self.assertIn("buildings/Hearthfolk_Market.json: input resource type 77 is no definition's type: "
                       "nothing feeds it", problems)
         self.assertIn("buildings/Vireni_Fishery.json: occupation 'core_2_Vireni_Fisher' is no person: "
-                      "it lacks health", problems)
+                      "it lacks persona", problems)
         # Turnips and barley grow on no Tarn land; only the low mountains' game leaves the lodge its hides.
         unfed = sorted(p for p in problems if "no food building" in p)
         self.assertEqual(unfed, sorted(f"locations.json: culture '1' has no food building that gathers in {b!r} "
