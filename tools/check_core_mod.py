@@ -689,13 +689,14 @@ class Checker:
 
     # Families of a new settlement eat what their food buildings gather, and a gathering entry works only
     # where the region holds every one of its products: the biome's natural resources or the
-    # settlement definition's own.
+    # settlement definition's own certain ones.
     def check_founding_food(self, culture, settlements):
         first = next((s for s in settlements if s.get("culture") == culture and s.get("level") == 1), None)
         if first is None:
             return
         biomes_resources = self.load("natural_resources.json", required=False) or {}
-        own = {n.get("entity") for n in first.get("natural_resources", [])}
+        # The definition's own resources are drawn by chance: only the certain ones are always there.
+        own = {n.get("entity") for n in first.get("natural_resources", []) if n.get("chance", 0) >= 1}
         food_buildings = [d for _, d in self.building_files if d.get("race") == culture and d.get("type") == "food"]
         for biome in first.get("biomes", []):
             held = set(own)

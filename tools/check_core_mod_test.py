@@ -228,6 +228,18 @@ class CoreModChecker(unittest.TestCase):
                                        for b in ("high_mountain", "mountain", "tundra", "desert")))
         self.assertEqual(len(problems), 6, problems)
 
+    def test_a_resource_a_settlement_draws_by_chance_feeds_no_food_building(self):
+        def lichen_by_chance(loc):
+            for s in loc["settlements"]:
+                for r in s.get("natural_resources", []):
+                    if s["culture"] == "1" and r["entity"] == "core_2_Frost_Lichen":
+                        r["chance"] = 0.5
+
+        self.rewrite("locations.json", lichen_by_chance)
+        # Only the desert's own food is neither lichen nor what the lodge needs.
+        self.assertEqual(self.problems(), ["locations.json: culture '1' has no food building that gathers in "
+                                           "'desert' only what its land holds"])
+
 SOUND = {"id": "hit", "volume": 60}
 
 
