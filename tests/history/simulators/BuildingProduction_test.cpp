@@ -67,6 +67,7 @@ TEST_F(BuildingProduction, EveryRunKeepsTheLastFourRecentValuesOfEverySettlement
     const int empty = settlement(2);
     family(town);
     changeFactions([&](FactionRegistry& factions) { factions.getSettlementStatistics(town).recentValues = {7, 8, 9}; });
+    HistoryInvariants invariants;
     run(1);
     EXPECT_EQ(settlementStatistics(town).recentValues, (std::vector<std::uint32_t>{7, 8, 9, 0}));
     EXPECT_EQ(settlementStatistics(empty).recentValues, (std::vector<std::uint32_t>{0}));
@@ -74,6 +75,7 @@ TEST_F(BuildingProduction, EveryRunKeepsTheLastFourRecentValuesOfEverySettlement
         run(1);
     EXPECT_EQ(settlementStatistics(town).recentValues, (std::vector<std::uint32_t>{0, 0, 0, 0}));
     EXPECT_EQ(settlementStatistics(empty).recentValues, (std::vector<std::uint32_t>{0, 0, 0, 0}));
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 
 TEST_F(BuildingProduction, AGatheringBuildingGathersWhatItsRegionHoldsForNothing)
@@ -163,11 +165,13 @@ TEST_F(BuildingProduction, TheScarcestProductIsMade)
     const int worker = person(home, 1, 30);
     producer(home, "farm", 1, {worker}, {gathering({"berry"}), gathering({"grain"}), gathering({"grain"}, 9.0)});
     stock(town, {{"berry", 50.0}, {"grain", 20.0}});
+    HistoryInvariants invariants;
     run(4);
 
     const Faction made = familyRecord(home);
     EXPECT_DOUBLE_EQ(held(made, "grain"), 4.0) << "the earlier of two entries of equal stock";
     EXPECT_DOUBLE_EQ(held(made, "berry"), 0.0);
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 
 TEST_F(BuildingProduction, NothingIsMadeWhereNoOneCanWork)
@@ -243,10 +247,12 @@ TEST_F(BuildingProduction, SomeIdleWorkersStayOrGoNowhere)
             manager.removeComponentIfPresent(worker, Kelvane::componentTypeId<Member>);
             FactionRegistry::instance().getFamily(home).members.erase(static_cast<unsigned>(worker));
         }
+        HistoryInvariants invariants;
         run(10);
         EXPECT_EQ(record(pit).workerIds.count(static_cast<unsigned>(worker)), c.staysInPit ? 1u : 0u);
         EXPECT_EQ(record(bush).workerIds.count(static_cast<unsigned>(worker)), c.inBush ? 1u : 0u);
         EXPECT_TRUE(eventsOfKind(4).empty());
+        EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
     }
 }
 
@@ -261,12 +267,14 @@ TEST_F(BuildingProduction, ABuildingWithoutRecordOrAnInputWithoutValueIsPassedOv
     producer(home, "saw", 1, {cutter}, {making("plank", 1.0, {{"antler", -1, 1}})});
     stock(town, {{"antler", 20.0}});
     changeFactions([&](FactionRegistry& factions) { factions.getFamily(home).buildings.insert(999); });
+    HistoryInvariants invariants;
     ASSERT_NO_THROW(run(5));
 
     const Faction made = familyRecord(home);
     EXPECT_DOUBLE_EQ(held(made, "berry"), 5.0);
     EXPECT_DOUBLE_EQ(held(made, "plank"), 5.0) << "an input without a value costs nothing";
     EXPECT_EQ(made.wealth, 1000);
+    EXPECT_THAT(invariants.faults(), ::testing::ElementsAre(::testing::HasSubstr("owns missing building 999")));
 }
 
 } // namespace

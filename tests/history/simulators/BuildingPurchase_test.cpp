@@ -75,11 +75,13 @@ TEST_F(BuildingPurchase, TwoPartlyStaffedBuildingsKeepTheirWorkers)
     const int b = person(home, 2, 30);
     const unsigned first = hall(home, {a});
     const unsigned second = hall(home, {b});
+    HistoryInvariants invariants;
     run();
 
     EXPECT_EQ(record(first).workerIds.size(), 1u);
     EXPECT_EQ(record(second).workerIds.size(), 1u);
     EXPECT_TRUE(eventsOfKind(4).empty());
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 
 TEST_F(BuildingPurchase, AnEmptyBuildingIsSoldForAThirdOfItsPriceOnlyWhenNoOneLacksWork)
@@ -206,10 +208,12 @@ TEST_F(BuildingPurchase, BuildingsWithoutRecordOrPlacementAreNotTraded)
     hall(home, {worker});
     const unsigned unplaced = building(home, "hall", 3);
     changeFactions([&](FactionRegistry& factions) { factions.getFamily(home).buildings.insert(999); });
+    HistoryInvariants invariants;
     ASSERT_NO_THROW(run());
 
     EXPECT_EQ(familyRecord(home).buildings.count(unplaced), 1u);
     EXPECT_EQ(settlementRecord(town).wealth, 1000);
+    EXPECT_THAT(invariants.faults(), ::testing::ElementsAre(::testing::HasSubstr("owns missing building 999")));
 }
 
 } // namespace

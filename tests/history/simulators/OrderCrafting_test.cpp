@@ -159,6 +159,7 @@ TEST_F(OrderCrafting, ADayGivesACrafterAQuarterOfItsMinutes)
 TEST_F(OrderCrafting, AFinishedOrderIsMadeOnceAndOwnedAndCarriedByItsCustomer)
 {
     order("tunic");
+    HistoryInvariants invariants;
     run();
     run();
 
@@ -169,6 +170,7 @@ TEST_F(OrderCrafting, AFinishedOrderIsMadeOnceAndOwnedAndCarriedByItsCustomer)
     EXPECT_TRUE(carries(customer, tunic));
     EXPECT_FALSE(carries(crafter, tunic));
     EXPECT_EQ(crafted.at(tunic), (std::map<std::string, int>{{"bone", 2}})) << "the order's ingredients";
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 
 TEST_F(OrderCrafting, WhereTheMadeItemGoes)
@@ -200,6 +202,7 @@ TEST_F(OrderCrafting, WhereTheMadeItemGoes)
         if (c.forPlayer)
             playerEntityId = customer;
         const int id = order(c.item);
+        HistoryInvariants invariants;
         run();
         const std::vector<int> items = made(c.item);
         ASSERT_EQ(items.size(), 1u);
@@ -222,22 +225,26 @@ TEST_F(OrderCrafting, WhereTheMadeItemGoes)
             EXPECT_FALSE(carries(crafter, item));
             EXPECT_EQ(equipment.slots[weaponSlot], static_cast<std::uint32_t>(worn));
         }
+        EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
     }
 }
 
 TEST_F(OrderCrafting, AStackIsOneItemOfTheOrderedCount)
 {
     order("arrow", 5);
+    HistoryInvariants invariants;
     run();
     const std::vector<int> arrows = made("arrow");
     ASSERT_EQ(arrows.size(), 1u);
     EXPECT_EQ(component<Stackable>(arrows[0]).count, 5);
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 
 TEST_F(OrderCrafting, ACrafterTakesUpItsNextOrderOnlyOnceTheLastIsMade)
 {
     order("tunic");
     order("tunic");
+    HistoryInvariants invariants;
     run();
     EXPECT_EQ(made("tunic").size(), 1u);
     ASSERT_EQ(orders().size(), 1u);
@@ -247,6 +254,7 @@ TEST_F(OrderCrafting, ACrafterTakesUpItsNextOrderOnlyOnceTheLastIsMade)
     run(5);
     EXPECT_EQ(made("tunic").size(), 2u) << "no order made twice";
     EXPECT_TRUE(orders().empty());
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 
 TEST_F(OrderCrafting, AnOrderIsCreditedOnlyWithTheTimeOfItsOwnTask)
@@ -262,11 +270,13 @@ TEST_F(OrderCrafting, AnOrderIsCreditedOnlyWithTheTimeOfItsOwnTask)
         busy.orderId = cloakOrder;
         busy.progress = 50.0f;
     }
+    HistoryInvariants invariants;
     run();
     EXPECT_TRUE(made("tunic").empty()) << "the tunic waits for the cloak";
     EXPECT_EQ(made("cloak").size(), 1u) << "250 minutes left of the cloak, 360 to spend";
     run();
     EXPECT_EQ(made("tunic").size(), 1u);
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 
 TEST_F(OrderCrafting, ACrafterWhoseTaskLostItsOrderTakesUpTheNextOne)
@@ -279,9 +289,11 @@ TEST_F(OrderCrafting, ACrafterWhoseTaskLostItsOrderTakesUpTheNextOne)
         busy.orderId = 40;
         busy.progress = 90.0f;
     }
+    HistoryInvariants invariants;
     run();
     EXPECT_EQ(made("tunic").size(), 1u);
     EXPECT_TRUE(made("cloak").empty());
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 
 TEST_F(OrderCrafting, AnUpgradeIsTimedByItsItemAndMakesNothing)
@@ -293,6 +305,7 @@ TEST_F(OrderCrafting, AnUpgradeIsTimedByItsItemAndMakesNothing)
         WorldWriteLock guard(BuildingRegistry::instance().lock);
         BuildingRegistry::instance().findOrder(7, id)->result = static_cast<unsigned>(old);
     }
+    HistoryInvariants invariants;
     run();
     EXPECT_FLOAT_EQ(component<Crafter>(crafter).progress, 50.0f) << "360 of the banner's 720 minutes";
     run();
@@ -302,6 +315,7 @@ TEST_F(OrderCrafting, AnUpgradeIsTimedByItsItemAndMakesNothing)
     EXPECT_FALSE(left[0].done);
     EXPECT_TRUE(left[0].started);
     EXPECT_EQ(left[0].result, static_cast<unsigned>(old));
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 
 TEST_F(OrderCrafting, AnOrderWhoseCrafterCannotCraftLosesItsCrafter)
@@ -311,10 +325,12 @@ TEST_F(OrderCrafting, AnOrderWhoseCrafterCannotCraftLosesItsCrafter)
         WorldWriteLock guard(manager.mutex);
         manager.removeComponentIfPresent(crafter, Kelvane::componentTypeId<Crafter>);
     }
+    HistoryInvariants invariants;
     run();
     ASSERT_EQ(orders().size(), 1u);
     EXPECT_EQ(orders()[0].crafter, 0u);
     EXPECT_TRUE(made("tunic").empty());
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 
 } // namespace
