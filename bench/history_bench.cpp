@@ -546,7 +546,8 @@ void addCraftingOrders()
                             {"components", nlohmann::json::array({"name", "item", "value", "craftable"})},
                             {"item", {{"image", 0}, {"type", 8}}},
                             {"value", 10},
-                            {"craftable", {{"time", 2000}, {"resources", nlohmann::json::array()}}}};
+                            {"craftable",
+                             {{"time", 2000}, {"resources", nlohmann::json::array()}, {"tools", nlohmann::json::array()}}}};
     database.loadDefinitions(std::move(definitions));
     Manager& manager = Manager::instance();
     BuildingRegistry& buildings = BuildingRegistry::instance();

@@ -85,7 +85,7 @@ bool isActiveFamily(const FactionRegistry& factions, const Faction& family)
     return !family.members.empty() && family.level >= 1 && factions.familyStatistics.count(family.id) != 0;
 }
 
-BuildingDefinition* ownedBuildingRecord(unsigned buildingId, const std::string& owner)
+BuildingDefinition* ownedBuildingRecord(unsigned buildingId, const char* ownerKind, int ownerId)
 {
     BuildingRegistry& buildings = BuildingRegistry::instance();
     buildings.lock.assertHeld();
@@ -93,6 +93,7 @@ BuildingDefinition* ownedBuildingRecord(unsigned buildingId, const std::string& 
     if (record != buildings.buildings.end())
         return &record->second;
     reportHistoryGap("building " + std::to_string(buildingId),
-                     "Building " + std::to_string(buildingId) + " of " + owner + " has no record: it is passed over");
+                     "Building " + std::to_string(buildingId) + " of " + ownerKind + " " + std::to_string(ownerId) +
+                         " has no record: it is passed over");
     return nullptr;
 }

@@ -46,19 +46,20 @@ void BuildingAssignmentSimulator::run(int days)
         const Member member = manager.getComponent<Member>(person);
         if (member.family != 0 && member.company == 0)
             assignToBuilding(days, person, std::as_const(factions).getFamily(member.family).buildings,
-                             "family " + std::to_string(member.family), locks);
+                             "family", member.family, locks);
         else if (member.company != 0)
             assignToBuilding(days, person, std::as_const(companies).getCompany(member.company).buildings,
-                             "company " + std::to_string(member.company), locks);
+                             "company", static_cast<int>(member.company), locks);
         growUpChild(person, locks);
     }
 }
 
 bool BuildingAssignmentSimulator::assignToBuilding(int days, int person, const std::set<unsigned>& buildings,
-                                                   const std::string& owner, WorldLockSet& locks)
+                                                   const char* ownerKind, int ownerId, WorldLockSet& locks)
 {
-    for (const unsigned id : std::set<unsigned>(buildings)) {
-        BuildingDefinition* building = ownedBuildingRecord(id, owner);
+    // The faction and company locks stay held while the occupation is applied: the set stays as it is.
+    for (const unsigned id : buildings) {
+        BuildingDefinition* building = ownedBuildingRecord(id, ownerKind, ownerId);
         if (!building || static_cast<int>(building->workerIds.size()) >= building->workers[1])
             continue;
         building->workerIds.insert(static_cast<unsigned>(person));

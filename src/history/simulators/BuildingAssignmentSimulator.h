@@ -24,8 +24,8 @@ class BuildingAssignmentSimulator : public SimulatorInterface
 
   private:
     // True when the person took a place in one of the buildings, in ascending id order.
-    bool assignToBuilding(int days, int person, const std::set<unsigned>& buildings, const std::string& owner,
-                          WorldLockSet& locks);
+    bool assignToBuilding(int days, int person, const std::set<unsigned>& buildings, const char* ownerKind,
+                          int ownerId, WorldLockSet& locks);
     void growUpChild(int person, WorldLockSet& locks);
 
     Manager& manager;

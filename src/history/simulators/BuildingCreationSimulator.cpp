@@ -197,7 +197,7 @@ void BuildingCreationSimulator::buildForCompanies()
         std::int64_t places = 0;
         for (const unsigned building : company.buildings)
             if (const BuildingDefinition* record =
-                    ownedBuildingRecord(building, "company " + std::to_string(id)))
+                    ownedBuildingRecord(building, "company", static_cast<int>(id)))
                 places += record->workers[1];
         if (places >= static_cast<std::int64_t>(company.members.size()))
             continue;

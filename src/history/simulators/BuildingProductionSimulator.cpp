@@ -55,11 +55,6 @@ const NamedCountList& regionNature(int region)
     return regions[static_cast<std::size_t>(region)].features;
 }
 
-std::string familyOwner(const Faction& family)
-{
-    return "family " + std::to_string(family.id);
-}
-
 } // namespace
 
 int productionDays(int days, const Faction& settlement, const ProductionEntry& entry,
@@ -166,9 +161,10 @@ void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Fa
     const std::map<std::string, int>& foods = database.getFoodTable();
     const auto log = settlementsLog();
     const std::string familyName = loggedName(family.name);
-    for (const unsigned buildingId : std::set<unsigned>(family.buildings)) {
-        // A move of an idle worker lets the building lock go for a moment: the record is found afresh.
-        const BuildingDefinition* building = ownedBuildingRecord(buildingId, familyOwner(family));
+    // A move of an idle worker lets the building lock go for a moment: each record is found afresh. The
+    // faction lock stays, so the family's buildings stay as they are.
+    for (const unsigned buildingId : family.buildings) {
+        const BuildingDefinition* building = ownedBuildingRecord(buildingId, "family", family.id);
         if (!building)
             continue;
         const std::string buildingName = loggedName(building->name);
@@ -245,7 +241,7 @@ void BuildingProductionSimulator::reassignIdleWorker(const Faction& family, unsi
     if (current == buildings.buildings.end() || static_cast<int>(worker) == playerEntityId)
         return;
     for (const unsigned id : family.buildings) {
-        BuildingDefinition* other = ownedBuildingRecord(id, familyOwner(family));
+        BuildingDefinition* other = ownedBuildingRecord(id, "family", family.id);
         if (!other || other->id == current->second.id || other->productions.empty() ||
             static_cast<int>(other->workerIds.size()) >= other->workers[1])
             continue;

@@ -38,11 +38,6 @@ std::optional<std::int64_t> placedPrice(unsigned buildingId, const std::map<std:
     return std::max(0, buildings.buildingPrice(buildingId, values));
 }
 
-std::string ownerOf(const char* kind, int id)
-{
-    return std::string(kind) + " " + std::to_string(id);
-}
-
 } // namespace
 
 void BuildingPurchaseSimulator::run(int days)
@@ -73,7 +68,7 @@ void BuildingPurchaseSimulator::consolidateWorkers(const Faction& family, const 
     unsigned source = 0;
     std::size_t fewest = 0;
     for (const unsigned id : family.buildings) {
-        const BuildingDefinition* building = ownedBuildingRecord(id, ownerOf("family", family.id));
+        const BuildingDefinition* building = ownedBuildingRecord(id, "family", family.id);
         if (!building || building->workerIds.empty() || isFull(*building))
             continue;
         partlyStaffed.push_back(id);
@@ -115,7 +110,7 @@ void BuildingPurchaseSimulator::sellIdleBuildings(Faction& family, Faction& sett
         return;
     std::vector<unsigned> sold;
     for (const unsigned id : family.buildings) {
-        const BuildingDefinition* building = ownedBuildingRecord(id, ownerOf("family", family.id));
+        const BuildingDefinition* building = ownedBuildingRecord(id, "family", family.id);
         if (!building || !building->workerIds.empty())
             continue;
         const std::optional<std::int64_t> price = placedPrice(id, values);
@@ -141,7 +136,7 @@ void BuildingPurchaseSimulator::takeSettlementBuilding(Faction& family, Faction&
     if (settlement.buildings.empty() || !familyNeedsBuilding(family))
         return;
     for (const unsigned id : settlement.buildings) {
-        BuildingDefinition* building = ownedBuildingRecord(id, ownerOf("settlement", settlement.id));
+        BuildingDefinition* building = ownedBuildingRecord(id, "settlement", settlement.id);
         if (!building || building->kinds.count(militaryKind) != 0)
             continue;
         if (family.wealth > freeBuildingWealth) {

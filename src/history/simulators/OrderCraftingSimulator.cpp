@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <unordered_set>
-#include <utility>
 
 #include "components/Crafter.h"
 #include "components/Durability.h"
@@ -50,11 +48,13 @@ void OrderCraftingSimulator::run(int days)
         Account account;
         // Crafters whose task is done wait for its completion before taking up anything else.
         std::unordered_set<unsigned> waiting;
-        std::set<std::pair<unsigned, int>> open;
+        // Order ids are unique over all workplaces.
+        std::vector<int> open;
         for (const auto& [workplace, orders] : buildings.orders)
             for (const CraftingOrder& order : orders)
                 if (!order.done)
-                    open.emplace(order.crafter, order.id);
+                    open.push_back(order.id);
+        std::sort(open.begin(), open.end());
         for (auto& [workplace, orders] : buildings.orders) {
             for (CraftingOrder& order : orders) {
                 if (order.done)
@@ -73,7 +73,7 @@ void OrderCraftingSimulator::run(int days)
                     // A loaded crafter no longer knows its order: it resumes the first one for its item.
                     if (crafter.orderId == 0 && crafter.plannedItem == order.item)
                         crafter.orderId = order.id;
-                    else if (open.count({order.crafter, crafter.orderId}) != 0)
+                    else if (std::binary_search(open.begin(), open.end(), crafter.orderId))
                         continue;
                     else
                         freeCrafter(crafter);
@@ -141,7 +141,7 @@ void OrderCraftingSimulator::completeOrder(const FinishedTask& task)
     }
     // An upgrade makes nothing here.
     if (task.item.empty() ||
-        !isKnownDefinition(task.item, "item of crafting order " + std::to_string(task.orderId)))
+        !isKnownDefinition(task.item, "item of a crafting order"))
         return;
     const int item = EntityDatabase::instance().createEntity(task.item, Kelvane::noPosition, manager);
     if (item == 0)
