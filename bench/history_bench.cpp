@@ -13,6 +13,7 @@
 
 #include "Kelvane/util/ModuleRandom.h"
 #include "components/Actor.h"
+#include "components/Crafter.h"
 #include "components/Humanoid.h"
 #include "components/Member.h"
 #include "components/Name.h"
@@ -26,9 +27,16 @@
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryEventLog.h"
+#include "core/maps/RegionMap.h"
+#include "data/world/RegionListLock.h"
 #include "data/manager/Manager.h"
 #include "history/HistorySimulationRunner.h"
 #include "history/simulators/BirthSimulator.h"
+#include "history/simulators/BuildingAssignmentSimulator.h"
+#include "history/simulators/BuildingCreationSimulator.h"
+#include "history/simulators/BuildingProductionSimulator.h"
+#include "history/simulators/BuildingPurchaseSimulator.h"
+#include "history/simulators/OrderCraftingSimulator.h"
 #include "history/simulators/FamilyCreationSimulator.h"
 #include "history/simulators/FamilyMarriageSimulator.h"
 #include "history/simulators/InheritanceSimulator.h"
@@ -501,5 +509,85 @@ void BM_HistoryPeopleGroupOfAMediumWorld(benchmark::State& state)
     reportSimulatorTimes(state, makers, times, 5.0, 12.0);
 }
 BENCHMARK(BM_HistoryPeopleGroupOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Every region of the medium world grows grain, so its farms gather.
+void addGrainRegions()
+{
+    WorldWriteLock guard(regionListLock());
+    std::vector<WorldRegion>& regions = RegionMap::instance().worldRegions.regions;
+    regions.assign(MediumHistoryWorld::worldWidth * MediumHistoryWorld::worldWidth, WorldRegion{});
+    for (WorldRegion& region : regions)
+        region.features.entries = {NamedCount{"grain", 40, 0, false, 0}};
+}
+
+// Staffing, production, purchase and creation of buildings: the buildings' share of the economy group.
+void BM_HistoryBuildingsOfAMediumWorld(benchmark::State& state)
+{
+    const std::vector<NamedSimulator> makers{simulatorMaker<BuildingAssignmentSimulator>("assignment"),
+                                             simulatorMaker<BuildingProductionSimulator>("production"),
+                                             simulatorMaker<BuildingPurchaseSimulator>("purchase"),
+                                             simulatorMaker<BuildingCreationSimulator>("creation")};
+    addGrainRegions();
+    SimulatorTimes times;
+    for (auto _ : state)
+        times = timeSimulators(makers, 20);
+    reportSimulatorTimes(state, makers, times, 3.0, 9.0);
+}
+BENCHMARK(BM_HistoryBuildingsOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 5,000 open orders: ten at each family's farm for its father, each taking several days to make.
+void addCraftingOrders()
+{
+    EntityDatabase& database = EntityDatabase::instance();
+    std::map<std::string, nlohmann::json> definitions = database.definitions();
+    definitions["cloth"] = {{"id", "cloth"},
+                            {"name", "Cloth"},
+                            {"description", ""},
+                            {"components", nlohmann::json::array({"name", "item", "value", "craftable"})},
+                            {"item", {{"image", 0}, {"type", 8}}},
+                            {"value", 10},
+                            {"craftable",
+                             {{"time", 2000}, {"resources", nlohmann::json::array()}, {"tools", nlohmann::json::array()}}}};
+    database.loadDefinitions(std::move(definitions));
+    Manager& manager = Manager::instance();
+    BuildingRegistry& buildings = BuildingRegistry::instance();
+    WorldLockSet locks{{FactionRegistry::instance().lock, LockMode::Shared},
+                       {manager.mutex, LockMode::Exclusive},
+                       {buildings.lock, LockMode::Exclusive}};
+    for (const auto& [id, family] : FactionRegistry::instance().families) {
+        const unsigned farm = *family.buildings.begin();
+        const unsigned father = *buildings.getBuildingRecord(farm).workerIds.begin();
+        manager.getOrAdd<Crafter>(static_cast<int>(father));
+        for (int i = 0; i < 10; ++i) {
+            CraftingOrder order;
+            order.kind = 1;
+            order.item = "cloth";
+            order.customer = *std::next(family.members.begin(), 1 + i % 5);
+            order.crafter = father;
+            buildings.addOrder(farm, order);
+        }
+    }
+}
+
+void BM_HistoryOrderCraftingOfAMediumWorld(benchmark::State& state)
+{
+    constexpr int rounds = 20;
+    double perDay = 0.0;
+    for (auto _ : state) {
+        buildMediumHistoryWorld();
+        addCraftingOrders();
+        OrderCraftingSimulator simulator;
+        double total = 0.0;
+        for (int round = 0; round < rounds; ++round) {
+            const auto start = BenchClock::now();
+            simulator.run(1);
+            total += millisecondsSince(start);
+        }
+        perDay = total / rounds;
+    }
+    state.counters["day_ms"] = perDay;
+    state.counters["day_limit_ratio"] = perDay / 1.0;
+}
+BENCHMARK(BM_HistoryOrderCraftingOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace historybench

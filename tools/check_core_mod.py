@@ -106,6 +106,9 @@ QUEUED_ACTION_PATTERNS = (re.compile(r'ActionType::\w+\s*,\s*"([^"]+)"'),
                           re.compile(r'makeNamedAction\([^,]+,\s*"([^"]+)"'))
 
 
+OCCUPATION_COMPONENTS = ("persona", "humanoid", "relations", "name", "position_2d", "health")
+
+
 def queued_action_names():
     """Every action name the program's sources queue, found in src/ beside this tool; none without them."""
     names = set()
@@ -520,13 +523,25 @@ class Checker:
                 self.ref(w, s["center_id"], self.buildings, "centre building")
 
     # ---- buildings ----
+    # The history turns workers into their building's occupation: a person the simulators can find.
+    def check_occupation(self, origin, occupation):
+        definition = self.defs.get(occupation)
+        if definition is None:
+            return
+        missing = [c for c in OCCUPATION_COMPONENTS if c not in definition.get("components", [])]
+        if missing:
+            self.fail(origin, f"occupation {occupation!r} is no person: it lacks {', '.join(missing)}")
+
     def check_buildings(self):
         groups = {g.get("id") for g in (self.load("building_groups.json") or [])}
+        resource_types = {d.get("resource", {}).get("type") for _, d in self.entity_files
+                          if isinstance(d.get("resource"), dict)}
         for origin, b in self.building_files:
             for key in ("id", "name", "image", "workers", "occupation"):
                 if key not in b:
                     self.fail(origin, f"missing {key!r}")
             self.ref(origin, b.get("occupation"), self.entities, "occupation")
+            self.check_occupation(origin, b.get("occupation"))
             if b.get("race") and b["race"] != "player":
                 self.ref(origin, b["race"], self.races, "race")
             if b.get("group"):
@@ -538,6 +553,9 @@ class Checker:
                     for t in p["takes"]:
                         if t.get("id"):
                             self.ref(origin, t["id"], self.entities, "input")
+                        kind = t.get("type", -1)
+                        if isinstance(kind, int) and kind > 0 and kind not in resource_types:
+                            self.fail(origin, f"input resource type {kind} is no definition's type: nothing feeds it")
             for r in b.get("required_entities", []):
                 for e in r.get("entities", []):
                     self.ref(origin, e, self.entities, "required entity")
@@ -678,6 +696,30 @@ class Checker:
         self.fail("locations.json", f"ritual culture {culture!r}: no building of its settlements makes resource "
                                     f"type {wanted!r}, which its births cost")
 
+    # Families of a new settlement eat what their food buildings gather, and a gathering entry works only
+    # where the region holds every one of its products: the biome's natural resources or the
+    # settlement definition's own certain ones.
+    def check_founding_food(self, culture, settlements):
+        first = next((s for s in settlements if s.get("culture") == culture and s.get("level") == 1), None)
+        if first is None:
+            return
+        biomes_resources = self.load("natural_resources.json", required=False) or {}
+        # The definition's own resources are drawn by chance: only the certain ones are always there.
+        own = {n.get("entity") for n in first.get("natural_resources", []) if n.get("chance", 0) >= 1}
+        food_buildings = [d for _, d in self.building_files if d.get("race") == culture and d.get("type") == "food"]
+        for biome in first.get("biomes", []):
+            held = set(own)
+            for group in biomes_resources.get(biome, {}).values():
+                for e in group.get("entities", []):
+                    held.add(e.get("id"))
+                    held.update(e.get("extra_ids") or [])
+            feeds = any(not p.get("takes") and p.get("entities") and
+                        all(e.get("id") in held for e in p["entities"])
+                        for b in food_buildings for p in b.get("produces", []))
+            if not feeds:
+                self.fail("locations.json", f"culture {culture!r} has no food building that gathers in {biome!r} "
+                          "only what its land holds")
+
     def check_locations(self):
         where = "locations.json"
         loc = self.locations
@@ -712,6 +754,7 @@ class Checker:
             if race.get("settlement", {}).get("start_spawn_rate", 0) <= 0:
                 self.fail("character.json", f"founding race {cult!r} needs a start_spawn_rate above 0")
             self.check_ritual_resource(cult, race, settlements)
+            self.check_founding_food(cult, settlements)
         specials = loc.get("special", [])
         self.unique(where, [(where, s.get("id")) for s in specials], "special location")
         difficulties = set()

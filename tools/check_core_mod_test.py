@@ -219,6 +219,44 @@ class CoreModChecker(unittest.TestCase):
                       problems[2])
 
 
+    def test_buildings_need_land_that_feeds_them_people_to_work_them_and_inputs_that_exist(self):
+        def farm_of_turnips(b):
+            b["produces"] = [{"entities": [{"id": "core_2_Turnip", "daily": 2.0},
+                                           {"id": "core_2_Barley_Sheaf", "daily": 2.0}]}]
+
+        def occupation_without_persona(d):
+            d["components"].remove("persona")
+
+        def market_of_an_unknown_type(b):
+            b["produces"][0]["takes"] = [{"id": "", "type": 77, "amount": 2}]
+
+        self.rewrite(os.path.join("buildings", "Tarn_Farm.json"), farm_of_turnips)
+        self.rewrite(os.path.join("entities", "Vireni_Fisher.json"), occupation_without_persona)
+        self.rewrite(os.path.join("buildings", "Hearthfolk_Market.json"), market_of_an_unknown_type)
+        problems = self.problems()
+        self.assertIn("buildings/Hearthfolk_Market.json: input resource type 77 is no definition's type: "
+                      "nothing feeds it", problems)
+        self.assertIn("buildings/Vireni_Fishery.json: occupation 'core_2_Vireni_Fisher' is no person: "
+                      "it lacks persona", problems)
+        # Turnips and barley grow on no Tarn land; only the low mountains' game leaves the lodge its hides.
+        unfed = sorted(p for p in problems if "no food building" in p)
+        self.assertEqual(unfed, sorted(f"locations.json: culture '1' has no food building that gathers in {b!r} "
+                                       "only what its land holds"
+                                       for b in ("high_mountain", "mountain", "tundra", "desert")))
+        self.assertEqual(len(problems), 6, problems)
+
+    def test_a_resource_a_settlement_draws_by_chance_feeds_no_food_building(self):
+        def lichen_by_chance(loc):
+            for s in loc["settlements"]:
+                for r in s.get("natural_resources", []):
+                    if s["culture"] == "1" and r["entity"] == "core_2_Frost_Lichen":
+                        r["chance"] = 0.5
+
+        self.rewrite("locations.json", lichen_by_chance)
+        # Only the desert's own food is neither lichen nor what the lodge needs.
+        self.assertEqual(self.problems(), ["locations.json: culture '1' has no food building that gathers in "
+                                           "'desert' only what its land holds"])
+
 SOUND = {"id": "hit", "volume": 60}
 
 

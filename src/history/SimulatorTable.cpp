@@ -2,11 +2,16 @@
 
 #include "history/ResetSimulator.h"
 #include "history/simulators/BirthSimulator.h"
+#include "history/simulators/BuildingAssignmentSimulator.h"
+#include "history/simulators/BuildingCreationSimulator.h"
+#include "history/simulators/BuildingProductionSimulator.h"
+#include "history/simulators/BuildingPurchaseSimulator.h"
 #include "history/simulators/FamilyCreationSimulator.h"
 #include "history/simulators/FamilyMarriageSimulator.h"
 #include "history/simulators/InheritanceSimulator.h"
 #include "history/simulators/LeadershipChoiceSimulator.h"
 #include "history/simulators/NaturalDeathSimulator.h"
+#include "history/simulators/OrderCraftingSimulator.h"
 #include "history/simulators/RitualBirthSimulator.h"
 
 namespace {
@@ -22,10 +27,10 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::Reset, "ResetSimulator", makeSimulator<ResetSimulator>},
 
     {HistoryGroup::Economy, "InheritanceSimulator", makeSimulator<InheritanceSimulator>},
-    {HistoryGroup::Economy, "BuildingAssignmentSimulator", nullptr},
+    {HistoryGroup::Economy, "BuildingAssignmentSimulator", makeSimulator<BuildingAssignmentSimulator>},
     {HistoryGroup::Economy, "SettlementFoodPrioritySimulator", nullptr},
     {HistoryGroup::Economy, "SettlementBirthResourcePriority", nullptr},
-    {HistoryGroup::Economy, "BuildingProductionSimulator", nullptr},
+    {HistoryGroup::Economy, "BuildingProductionSimulator", makeSimulator<BuildingProductionSimulator>},
     {HistoryGroup::Economy, "FamilyTradingSimulator", nullptr},
     {HistoryGroup::Economy, "SettlementProductionSimulator", nullptr},
     {HistoryGroup::Economy, "TaxesSimulator", nullptr},
@@ -36,8 +41,8 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::Economy, "BirthSimulator", makeSimulator<BirthSimulator>},
     {HistoryGroup::Economy, "RitualBirthSimulator", makeSimulator<RitualBirthSimulator>},
     {HistoryGroup::Economy, "SettlementCreationSimulator", nullptr},
-    {HistoryGroup::Economy, "BuildingPurchaseSimulator", nullptr},
-    {HistoryGroup::Economy, "BuildingCreationSimulator", nullptr},
+    {HistoryGroup::Economy, "BuildingPurchaseSimulator", makeSimulator<BuildingPurchaseSimulator>},
+    {HistoryGroup::Economy, "BuildingCreationSimulator", makeSimulator<BuildingCreationSimulator>},
     {HistoryGroup::Economy, "SettlementRuinSimulator", nullptr},
     {HistoryGroup::Economy, "SettlementUpgradeSimulator", nullptr},
     {HistoryGroup::Economy, "FactionStatsSimulator", nullptr},
@@ -49,7 +54,7 @@ const std::array<SimulatorRow, 42> simulatorTable{{
 
     {HistoryGroup::People, "NaturalDeathSimulator", makeSimulator<NaturalDeathSimulator>},
     {HistoryGroup::People, "LeadershipChoiceSimulator", makeSimulator<LeadershipChoiceSimulator>},
-    {HistoryGroup::People, "OrderCraftingSimulator", nullptr},
+    {HistoryGroup::People, "OrderCraftingSimulator", makeSimulator<OrderCraftingSimulator>},
     {HistoryGroup::People, "FamilyMarriageSimulator", makeSimulator<FamilyMarriageSimulator>},
     {HistoryGroup::People, "BountyReductionSimulator", nullptr},
     {HistoryGroup::People, "TrainingSimulator", nullptr},

@@ -26,6 +26,7 @@
 #include "systems/animation/AbilityAnimationProcessor.h"
 #include "systems/combat/CombatSystems.h"
 #include "systems/crafting/CraftingSystems.h"
+#include "systems/crafting/HistoryCraftingRules.h"
 #include "systems/events/ProgressEvents.h"
 #include "systems/timed/TimedSystems.h"
 #include "systems/input/KeyBindings.h"
@@ -50,6 +51,7 @@ void installGameSystems(SystemFactoryTable& table)
     installSoundSystems(table, GameSoundWorld::instance(), AssetRegistry::instance());
     installItemSystems(table);
     installItemServices();
+    installHistoryItemRules();
     installAnimationSystems(table);
     installEventSystems(table);
     installTimedSystems(table);
