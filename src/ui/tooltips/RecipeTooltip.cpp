@@ -51,9 +51,11 @@ RecipePicture constructionPicture(const CardFields& fields)
 }
 
 // The skills screen's picture: what could be read of the first frame before a fault, logged once for the
-// definition.
+// definition. A ground, drawn by its colour alone, has no glyph to show.
 RecipePicture taughtPicture(const nlohmann::json& definition, const std::string& id)
 {
+    if (findMember(definition, "glyph") == nullptr)
+        return {};
     RecipePicture picture{&AssetRegistry::instance().getGlyphTileSheet(id)};
     try {
         const nlohmann::json& frame = requireMember(requireMember(definition, "glyph"), "frames").at(0);
