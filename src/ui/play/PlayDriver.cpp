@@ -293,7 +293,20 @@ void PlayDriver::startStep(const PlayStep& next)
                     pushKey(playLeftShift, true);
                     return Tick::Next;
                 });
-            addKeyPress(key);
+            // The window sends the character as text along with its key.
+            ticks.push_back([this, key, c] {
+                pushKey(key, true);
+                SDL_Event text{};
+                text.type = SDL_TEXTINPUT;
+                text.text.text[0] = c;
+                if (SDL_PushEvent(&text) < 0)
+                    playFail(fmt::format("an event could not be queued: {}", SDL_GetError()));
+                return Tick::Next;
+            });
+            ticks.push_back([this, key] {
+                pushKey(key, false);
+                return Tick::Next;
+            });
             if (upper)
                 ticks.push_back([this] {
                     pushKey(playLeftShift, false);

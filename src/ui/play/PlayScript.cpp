@@ -64,6 +64,8 @@ class PlayStepReader
     [[noreturn]] void refuse(const std::string& what) const { refuseStep(fileName, step.line, what); }
 
     bool more() const { return next < words.size(); }
+    // The next word, not yet taken; empty at the end.
+    std::string peek() const { return more() ? words[next].text : std::string(); }
 
     const std::string& word(const char* what)
     {
@@ -149,8 +151,10 @@ void readCheckStep(PlayStepReader& reader)
 {
     const std::string kind = reader.word("what to check");
     if (kind == "position") {
-        if (reader.more() && reader.word("a tile") == "noted")
+        if (reader.peek() == "noted") {
+            reader.word("a tile");
             return;
+        }
         reader.number("an x");
         reader.number("a y");
     } else if (kind == "health") {

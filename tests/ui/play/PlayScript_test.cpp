@@ -34,6 +34,16 @@ TEST(PlayScript, ReadsEachStepWithItsLineAndWords)
     EXPECT_EQ(script.steps[7].numbers, (std::vector<double>{1.0, -1.0}));
 }
 
+// A tile to check is a tile: both of its numbers are read, not the first taken for "noted".
+TEST(PlayScript, APositionToCheckIsATileOrTheNotedOne)
+{
+    const PlayScript script = parsePlayScript("check position 12 -3\ncheck position noted\n", "road.play");
+    ASSERT_EQ(script.steps.size(), 2u);
+    EXPECT_EQ(script.steps[0].numbers, (std::vector<double>{12.0, -3.0}));
+    EXPECT_EQ(script.steps[1].words, (std::vector<std::string>{"position", "noted"}));
+    EXPECT_THROW(parsePlayScript("check position 12\n", "road.play"), PlayScriptError);
+}
+
 // Every refusal names the file and the line, so a broken script is found before a long run.
 TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
 {
