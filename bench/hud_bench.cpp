@@ -422,10 +422,15 @@ void BM_HudItemCards(benchmark::State& state)
     double quads = 0.0;
     for (auto _ : state) {
         const auto start = HudBenchClock::now();
+        // One hover card shows per pass: the two cards take a pass each.
+        quads = 0.0;
         scene.renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0, 0, 1920, 1080));
         drawDefinitionTooltip(blade, Kelvane::Rect(300, 900, 40, 40), scene.renderer, extras);
+        quads += static_cast<double>(scene.renderer.spriteBatch->glyphs().size());
+        scene.renderer.end();
+        scene.renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0, 0, 1920, 1080));
         drawRecipeTooltip(scene.renderer, Kelvane::Rect(1000, 900, 40, 40), blade, {10}, 240.0f, CrafterEntry{});
-        quads = static_cast<double>(scene.renderer.spriteBatch->glyphs().size());
+        quads += static_cast<double>(scene.renderer.spriteBatch->glyphs().size());
         scene.renderer.end();
         ms += hudMillisecondsSince(start);
         plainMs += scene.plainMilliseconds(static_cast<std::size_t>(quads));

@@ -15,6 +15,7 @@
 #include "ui/tooltips/CardTexts.h"
 #include "ui/tooltips/DefinitionReads.h"
 #include "ui/tooltips/ItemCardFrame.h"
+#include "ui/tooltips/TooltipBox.h"
 #include "ui/tooltips/WeightValueRow.h"
 
 namespace {
@@ -66,6 +67,9 @@ Kelvane::Rect drawDefinitionTooltip(const nlohmann::json& definition, const Kelv
     const CardFields fields(definition);
     const std::optional<std::string> name = fields.text("name");
     if (!name)
+        return Kelvane::Rect();
+    const HoverCard hoverCard(renderer, anchor);
+    if (!hoverCard.shown())
         return Kelvane::Rect();
     const float a = GlobalSettings::instance().getUiScale();
     const float h = std::ceil(a * 0.5f);

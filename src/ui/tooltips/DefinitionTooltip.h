@@ -16,7 +16,8 @@ class Renderer;
 }
 
 // Beside `anchor`, flipped to its left at the window's right edge and lifted at its bottom, kept inside
-// the window. Returns the card's rectangle; an empty one for a definition without a name.
+// the window. Returns the card's rectangle; an empty one for a definition without a name, or when a
+// smaller element's hover card is shown in this pass (HoverCard).
 Kelvane::Rect drawDefinitionTooltip(const nlohmann::json& definition, const Kelvane::Rect& anchor,
                                     Kelvane::Renderer& renderer, const ExtraItems& extraItems);
 

@@ -49,6 +49,9 @@ HeldWeapons heldWeapons(Manager& manager, int entity)
 void drawCompactCard(Kelvane::Renderer& renderer, const Kelvane::Rect& row, Kelvane::TextLabel label,
                      bool parryLift)
 {
+    const HoverCard hoverCard(renderer, row);
+    if (!hoverCard.shown())
+        return;
     const float s = GlobalSettings::instance().getUiScale();
     const TooltipMetrics m = tooltipMetrics(s);
     const float lineHeight = static_cast<float>(renderer.getFontHeight());

@@ -16,7 +16,8 @@ class Renderer;
 }
 class Manager;
 
-// Called by its panel every frame with the row's rectangle; it tests the pointer itself.
+// Called by its panel every frame with the row's rectangle; it tests the pointer itself. Its card is a
+// hover card: one at a time (HoverCard).
 using TooltipCallback =
     std::function<void(Kelvane::Renderer& renderer, Manager& manager, int entity, const Kelvane::Rect& row,
                        glm::vec2 pointer)>;

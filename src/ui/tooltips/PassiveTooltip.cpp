@@ -126,6 +126,9 @@ Kelvane::TextLabel describePassiveEffect(const PassiveProperty& property)
 
 Kelvane::Rect drawPassiveTooltip(Kelvane::Renderer& renderer, const Passive& passive, const Kelvane::Rect& icon)
 {
+    const HoverCard hoverCard(renderer, icon);
+    if (!hoverCard.shown())
+        return Kelvane::Rect();
     const AssetRegistry& assets = AssetRegistry::instance();
     const Kelvane::Texture& background = assets.getUiImage(kPassiveCardImage);
     const Kelvane::Texture& rule = assets.getUiImage(kPassiveRuleImage);

@@ -17,5 +17,5 @@ struct PassiveProperty;
 Kelvane::TextLabel describePassiveEffect(const PassiveProperty& property);
 
 // Beside `icon`, flipped to its left at the window's right edge and kept inside the window. Returns the
-// card's rectangle.
+// card's rectangle; an empty one when a smaller element's hover card is shown in this pass (HoverCard).
 Kelvane::Rect drawPassiveTooltip(Kelvane::Renderer& renderer, const Passive& passive, const Kelvane::Rect& icon);

@@ -18,6 +18,7 @@
 #include "ui/tooltips/DefinitionTooltip.h"
 #include "ui/tooltips/ItemCardFrame.h"
 #include "ui/tooltips/RecipeDetails.h"
+#include "ui/tooltips/TooltipBox.h"
 
 namespace {
 
@@ -76,6 +77,9 @@ Kelvane::Rect drawRecipeCard(Kelvane::Renderer& renderer, const Kelvane::Rect& a
                              RecipeCardKind kind, const std::vector<int>& missingTools, float craftingTime,
                              const CrafterEntry& cooldownEnd)
 {
+    const HoverCard hoverCard(renderer, anchor);
+    if (!hoverCard.shown())
+        return Kelvane::Rect();
     const CardFields fields(definition);
     const float a = GlobalSettings::instance().getUiScale();
     const float h = std::ceil(a * 0.5f);

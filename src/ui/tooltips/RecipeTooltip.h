@@ -15,8 +15,9 @@ class Renderer;
 }
 struct CrafterEntry;
 
-// Each returns the card's rectangle, kept inside the window. `missingTools`: the tool types the crafter
-// lacks (empty when the caller does not check); `craftingTime` in minutes.
+// Each returns the card's rectangle, kept inside the window; an empty one when a smaller element's hover
+// card is shown in this pass (HoverCard). `missingTools`: the tool types the crafter lacks (empty when
+// the caller does not check); `craftingTime` in minutes.
 Kelvane::Rect drawRecipeTooltip(Kelvane::Renderer& renderer, const Kelvane::Rect& anchor,
                                 const nlohmann::json& definition, const std::vector<int>& missingTools,
                                 float craftingTime, const CrafterEntry& cooldownEnd);

@@ -16,6 +16,7 @@
 #include "data/skills/SkillDatabase.h"
 #include "ui/tooltips/CardTexts.h"
 #include "ui/tooltips/CardWindow.h"
+#include "ui/tooltips/TooltipBox.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ std::vector<std::pair<std::string, int>> learntSkills(Manager& manager, int enti
 Kelvane::Rect drawSkillsTooltip(Kelvane::Renderer& renderer, Manager& manager, int entity, const Kelvane::Rect& element)
 {
     if (entity == 0 || !manager.has<Name>(entity))
+        return Kelvane::Rect();
+    const HoverCard hoverCard(renderer, element);
+    if (!hoverCard.shown())
         return Kelvane::Rect();
     const AssetRegistry& assets = AssetRegistry::instance();
     const Kelvane::Texture& background = assets.getUiImage(kSkillsCardImage);

@@ -10,5 +10,6 @@ class Renderer;
 class Manager;
 
 // Beside `element`, kept inside the window with every icon and level box inside the card. Returns the
-// card's rectangle; an empty one for an entity without a name.
+// card's rectangle; an empty one for an entity without a name, or when a smaller element's hover card is
+// shown in this pass (HoverCard).
 Kelvane::Rect drawSkillsTooltip(Kelvane::Renderer& renderer, Manager& manager, int entity, const Kelvane::Rect& element);

@@ -1,6 +1,10 @@
 // The cards of everything the core mod defines: their columns end level, hostile definitions draw and
-// log once, and every card stays inside the window at every resolution of the settings wherever its
-// element lies.
+// log once, each card gives way to the card of a smaller element inside its own, and every card stays
+// inside the window at every resolution of the settings wherever its element lies.
+
+#include <array>
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,10 +20,12 @@
 #include "ui/tooltips/CardTexts.h"
 #include "ui/tooltips/DefinitionDetails.h"
 #include "ui/tooltips/DefinitionTooltip.h"
+#include "ui/tooltips/EquipmentStatTooltips.h"
 #include "ui/tooltips/PassiveTooltip.h"
 #include "ui/tooltips/RecipeDetails.h"
 #include "ui/tooltips/RecipeTooltip.h"
 #include "ui/tooltips/SkillsTooltip.h"
+#include "ui/tooltips/TooltipBox.h"
 
 namespace {
 
@@ -118,14 +124,81 @@ TEST_F(CoreModCardsTest, HostileDefinitionsDrawAndLogEachFaultOnce)
         definition["id"] = std::string("hostile_") + c.key + std::to_string(&c - cases);
         definition[c.key] = c.value;
         const LogCapture errors;
-        for (int frame = 0; frame < 3; ++frame) {
+        // Each card in a pass of its own, as one hover card shows at a time.
+        const auto frame = [this] { renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1920.0f, 1080.0f)); };
+        for (int n = 0; n < 3; ++n) {
+            frame();
             EXPECT_NO_THROW(drawDefinitionTooltip(definition, Kelvane::Rect(100, 500, 40, 40), renderer, {}));
+            frame();
             EXPECT_NO_THROW(drawRecipeTooltip(renderer, Kelvane::Rect(100, 500, 40, 40), definition, {1}, 4.0f, {}));
+            frame();
             EXPECT_NO_THROW(drawCraftTooltip(renderer, Kelvane::Rect(100, 500, 40, 40), definition, 4.0f, {}));
         }
         const std::string log = errors.text();
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << "one line: " << log;
+    }
+}
+
+// A help icon lies on the element a card is shown for: whichever asks first, only the icon's small card
+// is shown, and the item card's quads are not left behind.
+TEST_F(CoreModCardsTest, EveryCardGivesWayToTheCardOfASmallerElementInside)
+{
+    const int person = manager.createEntity();
+    manager.addComponent(person, Name("person", "Orla", "", "", "of the Long Shore"));
+    Skills skills;
+    skills.levels[core->skillSets.back().begin()->first] = 3;
+    manager.addComponent(person, skills);
+    const json& recipe = *core->recipes().front();
+    const Kelvane::Rect element(600, 500, 300, 40);
+    const Kelvane::Rect icon(870, 510, 12, 12);
+    const EquipmentStatTooltip* attackRow = nullptr;
+    for (const EquipmentStatTooltip& row : equipmentStatTooltips())
+        if (row.labelMessage == 9)
+            attackRow = &row;
+    ASSERT_NE(attackRow, nullptr);
+    const struct
+    {
+        const char* name;
+        std::function<void()> draw;
+    } cards[] = {
+        {"definition", [&] { drawDefinitionTooltip(recipe, element, renderer, {}); }},
+        {"recipe", [&] { drawRecipeTooltip(renderer, element, recipe, {}, 10.0f, {}); }},
+        {"construction", [&] { drawCraftTooltip(renderer, element, recipe, 10.0f, {}); }},
+        {"taught recipe", [&] { drawSkillRecipeTooltip(renderer, element, recipe, {}, 10.0f); }},
+        {"skills", [&] { drawSkillsTooltip(renderer, manager, person, element); }},
+        {"passive", [&] { drawPassiveTooltip(renderer, core->passives.front(), element); }},
+        {"attack row", [&] { attackRow->draw(renderer, manager, person, element, {875.0f, 515.0f}); }},
+    };
+    const auto pass = [this] { renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1920.0f, 1080.0f)); };
+    const auto help = [&] { drawTooltipBox(renderer, icon, "Help"); };
+    const auto queued = [this] {
+        std::vector<std::array<float, 4>> places;
+        for (const Kelvane::QueuedQuad& quad : renderer.queuedQuads())
+            places.push_back({quad.destination.x(), quad.destination.y(), quad.destination.width,
+                              quad.destination.height});
+        return places;
+    };
+    pass();
+    help();
+    const std::vector<std::array<float, 4>> helpAlone = queued();
+    for (const auto& card : cards) {
+        SCOPED_TRACE(card.name);
+        pass();
+        card.draw();
+        EXPECT_FALSE(queued().empty()) << "the card alone is drawn";
+        for (const bool cardFirst : {true, false}) {
+            SCOPED_TRACE(cardFirst ? "card first" : "icon first");
+            pass();
+            if (cardFirst) {
+                card.draw();
+                help();
+            } else {
+                help();
+                card.draw();
+            }
+            EXPECT_EQ(queued(), helpAlone);
+        }
     }
 }
 

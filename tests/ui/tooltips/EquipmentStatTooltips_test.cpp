@@ -51,10 +51,13 @@ class EquipmentStatTooltipsTest : public HudTest
         return none;
     }
 
-    // The card's text as shown, drawn with the pointer inside the row.
+    // The card's text as shown, drawn with the pointer inside the row in a pass of its own (one hover
+    // card shows per pass).
     std::string shownCard(int group, int row)
     {
         renderer.texts.clear();
+        renderer.end();
+        renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1920.0f, 1080.0f));
         rowCard(group, row)(renderer, manager, fighter, kRow, {kRow.x() + 5.0f, kRow.y() + 5.0f});
         EXPECT_EQ(renderer.texts.size(), 1u);
         return renderer.texts.empty() ? std::string() : shownText(renderer.texts.back().text);
@@ -110,8 +113,6 @@ TEST_F(EquipmentStatTooltipsTest, CompactCardsTouchTheRowsCornerAndMessageCardsS
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        renderer.end();
-        renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1920.0f, 1080.0f));
         EXPECT_EQ(shownCard(c.group, c.row), c.text);
         const std::vector<Kelvane::QueuedQuad> cards = quadsIn(hudImage(15), 198.95f, 199.05f);
         ASSERT_EQ(cards.size(), 1u);

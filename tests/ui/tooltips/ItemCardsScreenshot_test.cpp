@@ -103,23 +103,34 @@ TEST(ItemCardsScreenshot, SixCardsOfTheCoreModThroughTheRealBackend)
         camera.init(Kelvane::Rect(0, 0, kCardShotWidth, kCardShotHeight));
         camera.centerOn({kCardShotWidth / 2.0f, kCardShotHeight / 2.0f});
         camera.updateMatrix();
-        renderer.begin(camera.cameraMatrix, Kelvane::Rect(0, 0, kCardShotWidth, kCardShotHeight));
+        // One hover card shows per pass: each card is drawn in a pass of its own over the same frame.
+        const auto inPass = [&](const auto& draw) {
+            renderer.begin(camera.cameraMatrix, Kelvane::Rect(0, 0, kCardShotWidth, kCardShotHeight));
+            draw();
+            renderer.end();
+        };
         const nlohmann::json& blade = EntityDatabase::instance().getDefinitionJson("core_2_Emberblade");
         ASSERT_TRUE(blade.is_object());
-        const Kelvane::Rect weapon = drawDefinitionTooltip(blade, Kelvane::Rect(20, 1030, 30, 30), renderer, {});
-        const Kelvane::Rect recipe =
-            drawRecipeTooltip(renderer, Kelvane::Rect(560, 1030, 30, 30), blade, {10}, 240.0f, CrafterEntry{});
-        const Kelvane::Rect people = drawSkillsTooltip(renderer, manager, fighter, Kelvane::Rect(1080, 1030, 30, 30));
-        const Kelvane::Rect passive = drawPassiveTooltip(renderer, SkillDatabase::instance().getPassive("core_2_Riposte"),
-                                                         Kelvane::Rect(20, 420, 30, 30));
+        Kelvane::Rect weapon;
+        Kelvane::Rect recipe;
+        Kelvane::Rect people;
+        Kelvane::Rect passive;
+        inPass([&] { weapon = drawDefinitionTooltip(blade, Kelvane::Rect(20, 1030, 30, 30), renderer, {}); });
+        inPass([&] {
+            recipe = drawRecipeTooltip(renderer, Kelvane::Rect(560, 1030, 30, 30), blade, {10}, 240.0f, CrafterEntry{});
+        });
+        inPass([&] { people = drawSkillsTooltip(renderer, manager, fighter, Kelvane::Rect(1080, 1030, 30, 30)); });
+        inPass([&] {
+            passive = drawPassiveTooltip(renderer, SkillDatabase::instance().getPassive("core_2_Riposte"),
+                                         Kelvane::Rect(20, 420, 30, 30));
+        });
         const Kelvane::Rect damageRow(550.0f, 430.0f, 10.0f, 20.0f);
         const Kelvane::Rect hitRow(1070.0f, 430.0f, 10.0f, 20.0f);
         for (const EquipmentStatTooltip& card : equipmentStatTooltips())
             if (card.group == 1 && (card.row == 0 || card.row == 4)) {
                 const Kelvane::Rect& row = card.row == 0 ? damageRow : hitRow;
-                card.draw(renderer, manager, fighter, row, {row.x() + 1.0f, row.y() + 1.0f});
+                inPass([&] { card.draw(renderer, manager, fighter, row, {row.x() + 1.0f, row.y() + 1.0f}); });
             }
-        renderer.end();
         glFinish();
         saveHudShot(screenshot, gl.pixels(), kCardShotWidth, kCardShotHeight);
 
