@@ -5,9 +5,11 @@
 // held over a tile of 40 layers whose chosen layer is a weapon with every detail a card shows, its
 // cards built afresh each frame (limit 1 ms). "Item cards": a weapon's definition card with ten extra
 // items counted into it, and its recipe card, both read from the definition each frame (limit 0.5 ms).
-// Each row prints its time against its limit and against queueing as many plain tiles in the same run.
+// Every row reads the core mod's texts. Each row prints its time against its limit and against queueing
+// as many plain tiles in the same run.
 
 #include <chrono>
+#include <fstream>
 
 #include <SDL2/SDL.h>
 
@@ -55,7 +57,9 @@
 #include "data/assets/AssetRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
+#include "data/texts/MessageDatabase.h"
 #include "data/texts/MessageLog.h"
+#include "CoreDefinitions.h"
 #include "ui/hud/ConfirmOnEnter.h"
 #include "ui/hud/DebugOverlays.h"
 #include "ui/hud/DrawGlyph.h"
@@ -122,6 +126,12 @@ struct HudScene
         assets.glyphTileSheets["hud_bench"] = plainSheet;
         assets.portraitPartTileSheets["hud_head"] = plainSheet;
         assets.abilityTileSheets["hud_burn"] = plainSheet;
+        // The core mod's texts, as a player has them: without them every caption is a logged miss and
+        // the rows time the error log.
+        MessageDatabase& texts = MessageDatabase::instance();
+        std::ifstream messages(benchSourceRoot() / "data/mods/core_2/messages.json");
+        texts.document = nlohmann::json::parse(messages);
+        texts.readSections(true);
 
         // One live floor entity under every tile, so that each tile draws its floor and its glyph.
         const int floorEntity = manager.createEntity();
@@ -386,7 +396,7 @@ nlohmann::json cardWeaponDefinition()
             {"statistics", {{"strength", {2, 2}}, {"dexterity", {-1, 0}}, {"bleed", 3}, {"health_regen", 0.5}}},
             {"sight", {{"range", 2}, {"threesixty", true}}},
             {"stamina", {{"stamina", 10}, {"stamina_regen", 0.5}}},
-            {"tool", {{{"id", 1}, {"quality", 40}}, {{"id", 3}, {"quality", 70}}}},
+            {"tool", {{{"id", 1}, {"quality", 40}}, {{"id", 4}, {"quality", 70}}}},
             {"usable", {{"ability", "hud_burn"}, {"skill_p", "hud_skill"}}},
             {"durability", 60},
             {"weight", 1.5},

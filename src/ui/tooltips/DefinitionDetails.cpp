@@ -361,11 +361,11 @@ void appendCombinedItems(DefinitionCard& card)
 
 void appendDurability(DefinitionCard& card)
 {
-    std::optional<int> durability;
-    if (const CardFields object = card.fields.section("durability"); object.present())
-        durability = object.whole("durability");
-    else
-        durability = card.fields.whole("durability");
+    // A bare number and an object holding it are both the durability.
+    const nlohmann::json* value = findMember(card.json, "durability");
+    const std::optional<int> durability = value != nullptr && value->is_object()
+                                              ? card.fields.section("durability").whole("durability")
+                                              : card.fields.whole("durability");
     card.out.blank();
     // The value stands beside a blank body line, so the body, which sizes the card, reaches down to it.
     card.out.left.appendLine("");

@@ -120,6 +120,8 @@ TEST_F(DefinitionDetailsTest, EachSectionOfADefinitionHasItsLines)
          false, {"Liquid Source: infinite Liquid2"}, {""}},
         {"a durable item shows its durability beside a blank line", item(1, {"durability"}, {{"durability", 40}}), {},
          false, {"", ""}, {"", "M10: 40/40"}},
+        {"durability as an object holding it", item(1, {"durability"}, {{"durability", {{"durability", 40}}}}), {},
+         false, {"", ""}, {"", "M10: 40/40"}},
         {"hidden durability leaves no line at all", item(1, {"durability"}, {{"durability", {{"durability", 40}}}}), {},
          true, {}, {}},
         {"a recipe taught names the recipe", item(12, {}, {{"usable", {{"recipe", "defcard_plank"}}}}), {}, false,
@@ -129,9 +131,11 @@ TEST_F(DefinitionDetailsTest, EachSectionOfADefinitionHasItsLines)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const LogCapture errors;
         const DefinitionLines lines = section(c.definition, c.extras, c.hideDurability);
         EXPECT_EQ(lines.body, c.body);
         EXPECT_EQ(lines.column, c.column);
+        EXPECT_EQ(errors.text(), "") << "every form here is one the definitions may take";
     }
 }
 
