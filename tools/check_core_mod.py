@@ -60,21 +60,28 @@ NUMBER_EFFECTS = {
     "reduce_random_cooldown", "dmg_on_cooldown", "dmg_per_companion", "damage_from_thorns", "cast_heals", "frostbite",
     "stacker_count"}
 NEEDS_DAMAGE_TYPE = {"damage_bonus", "resistance", "resistance_percent"}
-PASSIVE_EFFECTS = {
-    "infravision", "sneaking", "sight", "regeneration", "hit_bonus", "move_speed", "bonus_one_handed_damage_percent",
-    "bonus_two_handed_damage_percent", "bonus_damage", "lower_exp_needed", "disable_consumer", "carry_weight_stat",
-    "extra_weight", "full_sight", "bonus_scavenging", "attack_on_parry", "increase_effect_value", "parry",
-    "extra_equip_slot", "resource_discovery", "movement_stamina", "points_of_interest", "resting_bonus", "area_maps",
-    "immunity", "block_counter", "dodge", "sight_behind", "fall_damage", "production_action",
-    "thorns_for_missing_health", "carry_capacity", "health_bonus_percent", "max_stamina", "health_tick", "attack_speed",
-    "movement_penalty", "production_action_speed", "heal_on_kill", "2h_dual_wield", "see_stamina", "target_resistance",
-    "self_resistance", "damage_to_effect", "light_source", "tool_type", "death_under_effect_gain_stamina",
-    "damage_type_reduction", "spread_entity", "discover_poi_range", "reveal_poi", "salvage_chance", "food_during_travel",
-    "discover_all_tiers", "extra_loot", "critical_hit", "critical_hit_from_dex", "bounty_reduce", "hide_identity",
-    "extra_backpack_slots", "purchase_prices", "bonus_production_action", "bonus_production_chance_item_type",
-    "plant_growth_time", "bonus_crafting_unit", "famine_display", "critical_damage", "statistic_percent", "companion",
-    "party_move_speed", "analyze_weakness", "analyze_speed", "leader_stats", "thorns", "thorns_crit",
-    "death_under_effect_gain_health", "thorns_ranged", "thirst_on_effect", "ocean_travel", "on_damage_type_stack"}
+# Passive effect names and the type numbers their "passive_effects" texts are kept under.
+PASSIVE_EFFECT_TYPES = {
+    "infravision": 2, "sneaking": 4, "sight": 5, "regeneration": 7, "hit_bonus": 8, "move_speed": 11,
+    "bonus_one_handed_damage_percent": 12, "bonus_two_handed_damage_percent": 13, "bonus_damage": 15,
+    "lower_exp_needed": 21, "disable_consumer": 22, "carry_weight_stat": 23, "extra_weight": 24, "full_sight": 25,
+    "bonus_scavenging": 26, "attack_on_parry": 29, "increase_effect_value": 30, "parry": 31, "extra_equip_slot": 32,
+    "resource_discovery": 33, "movement_stamina": 34, "points_of_interest": 35, "resting_bonus": 36, "area_maps": 37,
+    "immunity": 38, "block_counter": 39, "dodge": 40, "sight_behind": 41, "fall_damage": 42, "production_action": 43,
+    "thorns_for_missing_health": 44, "carry_capacity": 45, "health_bonus_percent": 46, "max_stamina": 47,
+    "health_tick": 48, "attack_speed": 49, "movement_penalty": 50, "production_action_speed": 51, "heal_on_kill": 53,
+    "2h_dual_wield": 54, "see_stamina": 55, "target_resistance": 56, "self_resistance": 57, "damage_to_effect": 58,
+    "light_source": 59, "tool_type": 60, "death_under_effect_gain_stamina": 61, "damage_type_reduction": 62,
+    "spread_entity": 63, "discover_poi_range": 64, "reveal_poi": 65, "salvage_chance": 66, "food_during_travel": 67,
+    "discover_all_tiers": 68, "extra_loot": 69, "critical_hit": 70, "critical_hit_from_dex": 71, "bounty_reduce": 72,
+    "hide_identity": 73, "extra_backpack_slots": 74, "purchase_prices": 75, "bonus_production_action": 76,
+    "bonus_production_chance_item_type": 77, "plant_growth_time": 78, "bonus_crafting_unit": 79,
+    "famine_display": 80, "critical_damage": 81, "statistic_percent": 82, "companion": 83, "party_move_speed": 84,
+    "analyze_weakness": 85, "analyze_speed": 86, "leader_stats": 87, "thorns": 88, "thorns_crit": 89,
+    "death_under_effect_gain_health": 90, "thorns_ranged": 91, "thirst_on_effect": 92, "ocean_travel": 93,
+    "on_damage_type_stack": 94,
+}
+PASSIVE_EFFECTS = set(PASSIVE_EFFECT_TYPES)
 EQUIPMENT_SLOTS = {"head_armor", "head_cloth", "amulet", "cape", "ammo", "right_hand", "left_hand", "torso_cloth",
                    "torso_armor", "gloves", "belt", "ring1", "ring2", "legs_armor", "legs_cloth", "boots", "backpack",
                    "disabled_slots", "custom_slots"}
@@ -825,10 +832,15 @@ class Checker:
             with open(self.path(origin), encoding="utf-8") as f:
                 if f.read() != json.dumps(m, indent="\t", sort_keys=True, ensure_ascii=False):
                     self.fail(origin, "not in the form the loader writes back (tabs, sorted keys, no final newline)")
+        texts = (self.load("messages.json", required=False) or {}).get("passive_effects", [])
+        described = {e.get("id") for e in texts if isinstance(e, dict) and isinstance(e.get("description"), str)}
         for p in self.passives_doc:
             for e in p.get("effects", []):
                 if e.get("effect") not in PASSIVE_EFFECTS:
                     self.fail("passives.json", f"{p.get('id')}: unknown effect {e.get('effect')!r}")
+                elif PASSIVE_EFFECT_TYPES[e["effect"]] not in described:
+                    self.fail("passives.json", f"{p.get('id')}: effect {e['effect']!r} has no passive_effects text "
+                                               f"(type {PASSIVE_EFFECT_TYPES[e['effect']]}) for its card")
             for t in p.get("restrict_tags", []):
                 self.ref("passives.json", t, self.tags, "tag")
 
@@ -1032,6 +1044,10 @@ class Checker:
         rarities = assets.get("colors", {}).get("item_rarity", [])
         if not isinstance(rarities, list) or len(rarities) < RARITY_COUNT:
             self.fail("assets.json", f"colors.item_rarity needs a colour for each of the {RARITY_COUNT} rarities")
+        for origin, d in self.entity_files:
+            quality = d.get("resource", {}).get("quality", 0) if isinstance(d.get("resource"), dict) else 0
+            if isinstance(quality, int) and isinstance(rarities, list) and not 0 <= quality < len(rarities):
+                self.fail(origin, f"resource quality {quality} has no colors.item_rarity colour for its card's title")
 
     def check_tutorial(self):
         if not self.tutorial:

@@ -177,6 +177,22 @@ class CoreModChecker(unittest.TestCase):
         for text in expected:
             self.assertTrue(any(text in p for p in problems), (text, problems))
 
+    def test_a_passive_effect_without_its_text_and_a_quality_past_the_rarity_colours_are_named(self):
+        def no_learning_text(m):
+            m["passive_effects"] = [e for e in m["passive_effects"] if e["id"] != 21]
+
+        def legendary_bar(d):
+            d["resource"]["quality"] = 6
+
+        self.rewrite("messages.json", no_learning_text)
+        self.rewrite(os.path.join("entities", "Copper_Bar.json"), legendary_bar)
+        problems = self.problems()
+        self.assertTrue(any("'lower_exp_needed' has no passive_effects text (type 21)" in p for p in problems),
+                        problems)
+        self.assertTrue(any("Copper_Bar.json: resource quality 6 has no colors.item_rarity colour" in p
+                            for p in problems), problems)
+        self.assertFalse(any("Ashwood_Log.json" in p for p in problems), problems)
+
     def test_a_starting_biome_without_a_fighter_and_base_items_without_food_are_named(self):
         def only_fleeing_game(m):
             m["entities"] = [e for e in m["entities"] if e["index"] != "core_2_Wild_Boar"]
