@@ -2,6 +2,8 @@
 
 #include "history/ResetSimulator.h"
 #include "history/simulators/BirthSimulator.h"
+#include "history/simulators/DebugSettlementSimulator.h"
+#include "history/simulators/FactionStatsSimulator.h"
 #include "history/simulators/FamilyCreationSimulator.h"
 #include "history/simulators/FamilyMarriageSimulator.h"
 #include "history/simulators/InheritanceSimulator.h"
@@ -40,11 +42,11 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::Economy, "BuildingCreationSimulator", nullptr},
     {HistoryGroup::Economy, "SettlementRuinSimulator", nullptr},
     {HistoryGroup::Economy, "SettlementUpgradeSimulator", nullptr},
-    {HistoryGroup::Economy, "FactionStatsSimulator", nullptr},
+    {HistoryGroup::Economy, "FactionStatsSimulator", makeSimulator<FactionStatsSimulator>},
     {HistoryGroup::Economy, "SettlementStarvationSimulator", nullptr},
     {HistoryGroup::Economy, "StorageLimitationSimulator", nullptr},
     {HistoryGroup::Economy, "ResourcesToWealthSimulator", nullptr},
-    {HistoryGroup::Economy, "DebugSettlementSimulator", nullptr},
+    {HistoryGroup::Economy, "DebugSettlementSimulator", makeSimulator<DebugSettlementSimulator>},
     {HistoryGroup::Economy, "StateInfluenceGrowthSimulator", nullptr},
 
     {HistoryGroup::People, "NaturalDeathSimulator", makeSimulator<NaturalDeathSimulator>},

@@ -15,6 +15,8 @@
 #include "history/ResetSimulator.h"
 #include "history/SimulatorTable.h"
 #include "history/simulators/BirthSimulator.h"
+#include "history/simulators/DebugSettlementSimulator.h"
+#include "history/simulators/FactionStatsSimulator.h"
 #include "history/simulators/FamilyCreationSimulator.h"
 #include "history/simulators/FamilyMarriageSimulator.h"
 #include "history/simulators/InheritanceSimulator.h"
@@ -246,17 +248,9 @@ TEST(HistorySimulationRunner, TheTableHoldsEveryGroupInRunOrder)
     EXPECT_TRUE(fromTable.finished());
 }
 
-TEST(HistorySimulationRunner, ThePeopleOfTheWorldHaveTheirSimulatorsInTheirRows)
+// Each named row makes a simulator of its own type.
+void expectRowsMake(const std::map<std::string, std::type_index>& built)
 {
-    const std::map<std::string, std::type_index> built{
-        {"InheritanceSimulator", typeid(InheritanceSimulator)},
-        {"FamilyCreationSimulator", typeid(FamilyCreationSimulator)},
-        {"BirthSimulator", typeid(BirthSimulator)},
-        {"RitualBirthSimulator", typeid(RitualBirthSimulator)},
-        {"NaturalDeathSimulator", typeid(NaturalDeathSimulator)},
-        {"LeadershipChoiceSimulator", typeid(LeadershipChoiceSimulator)},
-        {"FamilyMarriageSimulator", typeid(FamilyMarriageSimulator)},
-    };
     std::set<std::string> found;
     for (const SimulatorRow& row : simulatorTable) {
         const auto expected = built.find(row.name);
@@ -269,6 +263,27 @@ TEST(HistorySimulationRunner, ThePeopleOfTheWorldHaveTheirSimulatorsInTheirRows)
         found.insert(row.name);
     }
     EXPECT_EQ(found.size(), built.size());
+}
+
+TEST(HistorySimulationRunner, TheEconomyOfTheWorldHasItsSimulatorsInTheirRows)
+{
+    expectRowsMake({
+        {"FactionStatsSimulator", typeid(FactionStatsSimulator)},
+        {"DebugSettlementSimulator", typeid(DebugSettlementSimulator)},
+    });
+}
+
+TEST(HistorySimulationRunner, ThePeopleOfTheWorldHaveTheirSimulatorsInTheirRows)
+{
+    expectRowsMake({
+        {"InheritanceSimulator", typeid(InheritanceSimulator)},
+        {"FamilyCreationSimulator", typeid(FamilyCreationSimulator)},
+        {"BirthSimulator", typeid(BirthSimulator)},
+        {"RitualBirthSimulator", typeid(RitualBirthSimulator)},
+        {"NaturalDeathSimulator", typeid(NaturalDeathSimulator)},
+        {"LeadershipChoiceSimulator", typeid(LeadershipChoiceSimulator)},
+        {"FamilyMarriageSimulator", typeid(FamilyMarriageSimulator)},
+    });
 }
 
 TEST(ResetSimulator, StartsTheYearsConsumptionFromZeroOnce)
