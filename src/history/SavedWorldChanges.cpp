@@ -75,17 +75,19 @@ std::optional<int> readClosedYear()
     std::string text;
     const std::uintmax_t size = isPlainFile(path) ? std::filesystem::file_size(path, error) : 0;
     if (!isPlainFile(path) || error || size > longestYearFile || !Kelvane::readFile(path, text)) {
-        Kelvane::logError(fmt::format("The closed year {} does not read as a file of ours; the year before is "
-                                      "taken as closed",
-                                      path));
+        Kelvane::logError(
+            fmt::format("The closed year {} does not read as a file of ours; the year before is "
+                        "taken as closed",
+                        path));
         return std::nullopt;
     }
     int year = 0;
     const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), year);
     if (failure != std::errc()) {
-        Kelvane::logError(fmt::format("The closed year {} does not start with a year; the year before is taken as "
-                                      "closed",
-                                      path));
+        Kelvane::logError(
+            fmt::format("The closed year {} does not start with a year; the year before is taken as "
+                        "closed",
+                        path));
         return std::nullopt;
     }
     return year;
@@ -104,7 +106,8 @@ bool writeClosedYear(int year)
     const std::filesystem::file_type found = std::filesystem::symlink_status(path, error).type();
     // A rename over anything but a file would fail and leave its commit record to every later save.
     if (found != std::filesystem::file_type::not_found && found != std::filesystem::file_type::regular) {
-        Kelvane::logError(fmt::format("Unable to write file {}: something other than a file lies there", path));
+        Kelvane::logError(
+            fmt::format("Unable to write file {}: something other than a file lies there", path));
         return false;
     }
     SaveTransaction change(*folder);

@@ -2,6 +2,7 @@
 
 #include "history/ResetSimulator.h"
 #include "history/simulators/BirthSimulator.h"
+#include "history/simulators/ConsumptionSimulator.h"
 #include "history/simulators/DebugSettlementSimulator.h"
 #include "history/simulators/FactionStatsSimulator.h"
 #include "history/simulators/FamilyCreationSimulator.h"
@@ -33,7 +34,7 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::Economy, "TaxesSimulator", nullptr},
     {HistoryGroup::Economy, "CompanyWagesSimulator", nullptr},
     {HistoryGroup::Economy, "CaravanSimulator", nullptr},
-    {HistoryGroup::Economy, "ConsumptionSimulator", nullptr},
+    {HistoryGroup::Economy, "ConsumptionSimulator", makeSimulator<ConsumptionSimulator>},
     {HistoryGroup::Economy, "FamilyCreationSimulator", makeSimulator<FamilyCreationSimulator>},
     {HistoryGroup::Economy, "BirthSimulator", makeSimulator<BirthSimulator>},
     {HistoryGroup::Economy, "RitualBirthSimulator", makeSimulator<RitualBirthSimulator>},

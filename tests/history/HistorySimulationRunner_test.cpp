@@ -15,6 +15,7 @@
 #include "history/ResetSimulator.h"
 #include "history/SimulatorTable.h"
 #include "history/simulators/BirthSimulator.h"
+#include "history/simulators/ConsumptionSimulator.h"
 #include "history/simulators/DebugSettlementSimulator.h"
 #include "history/simulators/FactionStatsSimulator.h"
 #include "history/simulators/FamilyCreationSimulator.h"
@@ -270,6 +271,7 @@ TEST(HistorySimulationRunner, TheEconomyOfTheWorldHasItsSimulatorsInTheirRows)
     expectRowsMake({
         {"FactionStatsSimulator", typeid(FactionStatsSimulator)},
         {"DebugSettlementSimulator", typeid(DebugSettlementSimulator)},
+        {"ConsumptionSimulator", typeid(ConsumptionSimulator)},
     });
 }
 

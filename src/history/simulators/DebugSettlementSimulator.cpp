@@ -50,7 +50,8 @@ void DebugSettlementSimulator::run(int /*days*/)
             try {
                 dump = makeSettlementDump(manager, year);
             } catch (const std::exception& error) {
-                Kelvane::logError(std::string("The settlement reports of the year could not be made: ") + error.what());
+                Kelvane::logError(std::string("The settlement reports of the year could not be made: ") +
+                                  error.what());
             }
         }
         for (auto& [id, statistics] : factions.settlementStatistics)
@@ -60,6 +61,6 @@ void DebugSettlementSimulator::run(int /*days*/)
     if (dump)
         writeSettlementDump(*dump, logsFolder, tag, year);
     if (saved && !writeClosedYear(year))
-        Kelvane::logError("Year " + std::to_string(year) + " is closed but not written to " + closedYearFileName +
-                          "; the world keeps it in memory");
+        Kelvane::logError("Year " + std::to_string(year) + " is closed but not written to " +
+                          closedYearFileName + "; the world keeps it in memory");
 }

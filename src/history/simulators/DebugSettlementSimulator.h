@@ -20,7 +20,8 @@ class DebugSettlementSimulator : public SimulatorInterface
 {
   public:
     explicit DebugSettlementSimulator(Manager& manager = Manager::instance(),
-                                      const WorldClock& clock = WorldClock::instance(), std::string logsFolder = "logs")
+                                      const WorldClock& clock = WorldClock::instance(),
+                                      std::string logsFolder = "logs")
         : manager(manager), clock(clock), logsFolder(std::move(logsFolder))
     {
     }

@@ -80,7 +80,8 @@ void FactionStatsSimulator::run(int /*days*/)
             }
             const Member& work = manager.getComponent<Member>(entity);
             if (work.workplace == Member::noneId && work.caravan == 0 && work.company == 0 &&
-                manager.has<Persona>(entity) && year - manager.getComponent<Persona>(entity).birthYear >= workingAge)
+                manager.has<Persona>(entity) &&
+                year - manager.getComponent<Persona>(entity).birthYear >= workingAge)
                 ++unemployed;
         }
         // Counted as they are after the leavers went, not as they were.
@@ -93,10 +94,11 @@ void FactionStatsSimulator::run(int /*days*/)
         home.population += statistics.population;
         home.unemployed += unemployed;
         computeAvailableFood(foods, statistics, family);
-        log->info("Recalculated family [{}] {} stats: population {}, unemployed {}, consumed food {}, available food "
+        log->info("Recalculated family [{}] {} stats: population {}, unemployed {}, consumed food {}, "
+                  "available food "
                   "{}, wealth {}",
-                  id, loggedName(family.name), statistics.population, statistics.unemployed, statistics.consumedFood,
-                  statistics.availableFood, family.wealth);
+                  id, loggedName(family.name), statistics.population, statistics.unemployed,
+                  statistics.consumedFood, statistics.availableFood, family.wealth);
     }
 
     for (const auto& [id, company] : companies.companies) {
@@ -110,10 +112,11 @@ void FactionStatsSimulator::run(int /*days*/)
     for (const auto& [id, settlement] : factions.settlements) {
         FactionStatistics& statistics = factions.getSettlementStatistics(id);
         computeAvailableFood(foods, statistics, settlement);
-        log->info("Recalculated settlement [{}] {} stats: population {}, unemployed {}, consumed food {}, produced "
-                  "food {}, available food {}, wealth {}",
-                  id, loggedName(settlement.name), statistics.population, statistics.unemployed,
-                  statistics.consumedFood, statistics.producedFood, statistics.availableFood, settlement.wealth);
+        log->info(
+            "Recalculated settlement [{}] {} stats: population {}, unemployed {}, consumed food {}, produced "
+            "food {}, available food {}, wealth {}",
+            id, loggedName(settlement.name), statistics.population, statistics.unemployed,
+            statistics.consumedFood, statistics.producedFood, statistics.availableFood, settlement.wealth);
     }
     countStateCounts(factions);
 }

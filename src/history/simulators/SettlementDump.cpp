@@ -71,7 +71,8 @@ struct AgeCounts
     int elders = 0;
 };
 
-AgeCounts countAges(const Manager& manager, const FactionRegistry& factions, const Faction& settlement, int year)
+AgeCounts countAges(const Manager& manager, const FactionRegistry& factions, const Faction& settlement,
+                    int year)
 {
     AgeCounts counts;
     for (const int familyId : settlement.childIds) {
@@ -107,14 +108,15 @@ void addBuildingNames(std::vector<std::string>& lines, const std::set<unsigned>&
             lines.push_back(fmt::format("- {}", loggedName(building->name)));
 }
 
-void reportSettlement(std::vector<std::string>& lines, const FactionRegistry& factions, const Faction& settlement,
-                      const FactionStatistics& statistics, const Company& company)
+void reportSettlement(std::vector<std::string>& lines, const FactionRegistry& factions,
+                      const Faction& settlement, const FactionStatistics& statistics, const Company& company)
 {
     const int id = settlement.id;
     const std::string name = loggedName(settlement.name);
     lines.push_back(fmt::format("Settlement [{}] {} resources:", id, name));
     for (const auto& [resource, amount] : settlement.resources)
-        lines.push_back(fmt::format("- {}x [{}] {}", amount, loggedName(resource), loggedName(definitionName(resource))));
+        lines.push_back(
+            fmt::format("- {}x [{}] {}", amount, loggedName(resource), loggedName(definitionName(resource))));
     lines.push_back(fmt::format("Settlement [{}] {} natural resources available:", id, name));
     const std::vector<WorldRegion>& regions = RegionMap::instance().worldRegions.regions;
     if (settlement.region >= 0 && static_cast<std::size_t>(settlement.region) < regions.size())
@@ -122,11 +124,11 @@ void reportSettlement(std::vector<std::string>& lines, const FactionRegistry& fa
             lines.push_back(fmt::format("- {}/{} [{}] {}", entry.limit - entry.count, entry.limit,
                                         loggedName(entry.name), loggedName(definitionName(entry.name))));
     lines.push_back(fmt::format("Settlement [{}] {} stats:", id, name));
-    lines.push_back(fmt::format("- People: {}, Unemployed {}, Military {}, Available Food {}, Consumed Food {}, "
-                                "Produced Food {}, Wealth {}",
-                                statistics.population, statistics.unemployed, statistics.military,
-                                statistics.availableFood, statistics.consumedFood, statistics.producedFood,
-                                settlement.wealth));
+    lines.push_back(fmt::format(
+        "- People: {}, Unemployed {}, Military {}, Available Food {}, Consumed Food {}, "
+        "Produced Food {}, Wealth {}",
+        statistics.population, statistics.unemployed, statistics.military, statistics.availableFood,
+        statistics.consumedFood, statistics.producedFood, settlement.wealth));
     for (const int familyId : settlement.childIds)
         if (const auto family = factions.families.find(familyId); family != factions.families.end())
             lines.push_back(fmt::format("-- Family [{}] {}: People: {}, Level: {}", familyId,
@@ -232,7 +234,8 @@ std::optional<std::string> reportFolder(const std::string& base, const std::stri
     std::error_code error;
     std::filesystem::create_directories(*folder, error);
     if (std::filesystem::symlink_status(*folder, error).type() != std::filesystem::file_type::directory) {
-        Kelvane::logError(fmt::format("Unable to write the settlement reports into {}: it is no folder", *folder));
+        Kelvane::logError(
+            fmt::format("Unable to write the settlement reports into {}: it is no folder", *folder));
         return std::nullopt;
     }
     return folder;
@@ -267,7 +270,8 @@ SettlementDump makeSettlementDump(Manager& manager, int year)
     return dump;
 }
 
-bool writeSettlementDump(const SettlementDump& dump, const std::string& logsFolder, const std::string& tag, int year)
+bool writeSettlementDump(const SettlementDump& dump, const std::string& logsFolder, const std::string& tag,
+                         int year)
 {
     const std::optional<std::string> reports = reportFolder(logsFolder + "/settlements", tag);
     const std::optional<std::string> snapshots = reportFolder(logsFolder + "/settlement_dumps", tag);
@@ -277,8 +281,10 @@ bool writeSettlementDump(const SettlementDump& dump, const std::string& logsFold
     std::string report;
     for (const std::string& line : dump.reportLines)
         report += stamp + line + "\n";
-    const bool reportWritten = Kelvane::writeFile(report, fmt::format("{}/settlements_{}.log", *reports, year));
+    const bool reportWritten =
+        Kelvane::writeFile(report, fmt::format("{}/settlements_{}.log", *reports, year));
     const std::string snapshot = dump.snapshot.dump(1, '\t', false, json::error_handler_t::replace);
-    const bool snapshotWritten = Kelvane::writeFile(snapshot, fmt::format("{}/year_{}.json", *snapshots, year));
+    const bool snapshotWritten =
+        Kelvane::writeFile(snapshot, fmt::format("{}/year_{}.json", *snapshots, year));
     return reportWritten && snapshotWritten;
 }

@@ -24,4 +24,5 @@ SettlementDump makeSettlementDump(Manager& manager, int year);
 // "settlements/<tag>/settlements_<year>.log" and "settlement_dumps/<tag>/year_<year>.json" under
 // `logsFolder`, each written whole; the tag is one folder name (settlementLogTag). False, logged, when
 // either could not be written.
-bool writeSettlementDump(const SettlementDump& dump, const std::string& logsFolder, const std::string& tag, int year);
+bool writeSettlementDump(const SettlementDump& dump, const std::string& logsFolder, const std::string& tag,
+                         int year);

@@ -5,15 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "Kelvane/log/LogCapture.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "core/maps/RegionMap.h"
-#include "core/save/SaveGameIO.h"
 #include "history/HistoryTestSupport.h"
 
 namespace {
@@ -21,28 +19,15 @@ namespace {
 namespace fs = std::filesystem;
 using historytest::HistoryInvariants;
 
-std::string readWhole(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 class YearClose : public historytest::HistoryWorld
 {
   protected:
     void SetUp() override
     {
         HistoryWorld::SetUp();
-        scratch = fs::temp_directory_path() / ("tolvren_year_close_" + std::to_string(::getpid()));
-        fs::remove_all(scratch);
-        fs::create_directories(scratch / "saves");
-        SaveGameIO& io = SaveGameIO::instance();
-        savedSaves = io.savesFolder;
-        io.savesFolder = (scratch / "saves").string();
-        savedFolderName = RegionMap::instance().worldFolderName;
+        saved.emplace();
         savedDebug = GlobalSettings::instance().debugEnabled;
         GlobalSettings::instance().debugEnabled = false;
-        saveWorld("Vale");
         town = settlement();
         home = family(town);
         person(home, 1, 30);
@@ -62,26 +47,12 @@ class YearClose : public historytest::HistoryWorld
     void TearDown() override
     {
         GlobalSettings::instance().debugEnabled = savedDebug;
-        SaveGameIO::instance().savesFolder = savedSaves;
-        SaveGameIO::instance().worldDamaged = false;
-        RegionMap::instance().worldFolderName = savedFolderName;
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
+        saved.reset();
         HistoryWorld::TearDown();
     }
 
-    // A saved world of that folder name: its folder with a "world.sav".
-    fs::path saveWorld(const std::string& folder)
-    {
-        RegionMap::instance().worldFolderName = folder;
-        const fs::path path = scratch / "saves" / folder;
-        fs::create_directories(path);
-        std::ofstream(path / "world.sav") << "world";
-        return path;
-    }
-
-    fs::path yearFile() const { return scratch / "saves" / "Vale" / "year.sav"; }
-    fs::path logs() const { return scratch / "logs"; }
+    fs::path yearFile() const { return saved->world / "year.sav"; }
+    fs::path logs() const { return saved->saves / "logs"; }
 
     void close() { DebugSettlementSimulator(manager, clock, logs().string()).run(1); }
 
@@ -94,18 +65,18 @@ class YearClose : public historytest::HistoryWorld
     bool countersAreReset()
     {
         const FactionStatistics now = statistics();
-        return now.consumedFood == 0 && now.producedFood == 0 && now.spoiledFood == 0 && now.wealthTaxes == 0 &&
-               now.wealthWages == 0 && now.wealthSales == 0 && now.conversionDays == 0 && now.population == 1;
+        return now.consumedFood == 0 && now.producedFood == 0 && now.spoiledFood == 0 &&
+               now.wealthTaxes == 0 && now.wealthWages == 0 && now.wealthSales == 0 &&
+               now.conversionDays == 0 && now.population == 1;
     }
 
     void spendAgain()
     {
-        changeFactions([&](FactionRegistry& factions) { factions.getSettlementStatistics(town).consumedFood = 5; });
+        changeFactions(
+            [&](FactionRegistry& factions) { factions.getSettlementStatistics(town).consumedFood = 5; });
     }
 
-    fs::path scratch;
-    std::string savedSaves;
-    std::string savedFolderName;
+    std::optional<historytest::SavedWorldFolder> saved;
     bool savedDebug = false;
     int town = 0;
     int home = 0;
@@ -116,7 +87,7 @@ TEST_F(YearClose, WithoutTheDebugSettingTheYearIsClosedOnceAndNothingIsLogged)
     HistoryInvariants invariants;
     close();
     EXPECT_TRUE(countersAreReset());
-    EXPECT_EQ(readWhole(yearFile()), "100");
+    EXPECT_EQ(historytest::readWholeFile(yearFile()), "100");
     EXPECT_FALSE(fs::exists(logs() / "settlements" / "Vale"));
     EXPECT_FALSE(fs::exists(logs() / "settlement_dumps"));
 
@@ -127,7 +98,7 @@ TEST_F(YearClose, WithoutTheDebugSettingTheYearIsClosedOnceAndNothingIsLogged)
     clock.year = 101;
     close();
     EXPECT_TRUE(countersAreReset());
-    EXPECT_EQ(readWhole(yearFile()), "101");
+    EXPECT_EQ(historytest::readWholeFile(yearFile()), "101");
     EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 
@@ -140,7 +111,8 @@ TEST_F(YearClose, TheYearFileDecidesWhetherTheYearIsClosedYetAndAMalformedOneIsT
         bool told;
     };
     const std::vector<Case> cases{
-        {"100", false, false}, {"101", false, false}, {"99", true, false}, {"abc", true, true}, {"", true, true},
+        {"100", false, false}, {"101", false, false}, {"99", true, false},
+        {"abc", true, true},   {"", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -161,9 +133,10 @@ TEST_F(YearClose, AYearThatCannotBeWrittenIsRememberedAndNeverClosedTwice)
     LogCapture errors;
     close();
     EXPECT_TRUE(countersAreReset());
-    EXPECT_NE(errors.text().find((fs::path("Vale") / "year.sav").string()), std::string::npos) << errors.text();
+    EXPECT_NE(errors.text().find((fs::path("Vale") / "year.sav").string()), std::string::npos)
+        << errors.text();
     EXPECT_TRUE(fs::is_directory(yearFile()));
-    EXPECT_FALSE(fs::exists(scratch / "saves" / "Vale" / "save_commit.txt"));
+    EXPECT_FALSE(fs::exists(saved->world / "save_commit.txt"));
 
     spendAgain();
     close();
@@ -179,7 +152,7 @@ TEST_F(YearClose, AWorldNotYetSavedOrDamagedKeepsTheYearInMemory)
         if (damaged)
             SaveGameIO::instance().worldDamaged = true;
         else
-            fs::remove(scratch / "saves" / "Vale" / "world.sav");
+            fs::remove(saved->world / "world.sav");
         close();
         EXPECT_TRUE(countersAreReset());
         EXPECT_FALSE(fs::exists(yearFile()));
@@ -205,13 +178,14 @@ TEST_F(YearClose, WithTheDebugSettingTheReportAndSnapshotLandInTheWorldsFolders)
     changeFactions([&](FactionRegistry& factions) { factions.getSettlement(town).buildings.erase(999); });
 
     EXPECT_TRUE(countersAreReset());
-    EXPECT_EQ(readWhole(yearFile()), "100");
-    const std::string report = readWhole(logs() / "settlements" / "Vale" / "settlements_100.log");
+    EXPECT_EQ(historytest::readWholeFile(yearFile()), "100");
+    const std::string report =
+        historytest::readWholeFile(logs() / "settlements" / "Vale" / "settlements_100.log");
     EXPECT_NE(report.find("[info] Settlement [1] Town 1 resources:"), std::string::npos) << report;
     EXPECT_NE(report.find("- 12.5x [berry] Berry"), std::string::npos) << report;
     EXPECT_NE(report.find("End of Settlement [1] Town 1"), std::string::npos) << report;
-    const nlohmann::json snapshot =
-        nlohmann::json::parse(readWhole(logs() / "settlement_dumps" / "Vale" / "year_100.json"));
+    const nlohmann::json snapshot = nlohmann::json::parse(
+        historytest::readWholeFile(logs() / "settlement_dumps" / "Vale" / "year_100.json"));
     EXPECT_EQ(snapshot["year"], 100);
     const nlohmann::json& town = snapshot["settlements"][0];
     EXPECT_EQ(town["stats"]["consumed_food"], 40) << "written before the counters start again";
@@ -265,7 +239,7 @@ TEST_F(YearClose, TheReportsFollowTheFolderNameInsideTheLogFolders)
         std::sort(written.begin(), written.end());
         EXPECT_EQ(written, (std::vector<fs::path>{fs::path("settlement_dumps") / c.tag / "year_100.json",
                                                   fs::path("settlements") / c.tag / "settlements_100.log"}));
-        EXPECT_FALSE(fs::exists(scratch / "x"));
+        EXPECT_FALSE(fs::exists(logs() / "x"));
     }
 }
 

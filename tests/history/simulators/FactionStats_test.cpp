@@ -59,8 +59,8 @@ TEST_F(FactionStats, ThoseOfWorkingAgeWithoutWorkCaravanOrCompanyAreUnemployed)
         int unemployed;
     };
     const std::vector<Case> cases{
-        {"aged 9", 9, false, false, false, 0},       {"aged 10", 10, false, false, false, 1},
-        {"a worker", 30, true, false, false, 0},     {"a caravan leader", 30, false, true, false, 0},
+        {"aged 9", 9, false, false, false, 0},     {"aged 10", 10, false, false, false, 1},
+        {"a worker", 30, true, false, false, 0},   {"a caravan leader", 30, false, true, false, 0},
         {"the player", 30, false, false, true, 0},
     };
     for (const Case& c : cases) {
