@@ -11,6 +11,7 @@
 #include "history/simulators/LeadershipChoiceSimulator.h"
 #include "history/simulators/NaturalDeathSimulator.h"
 #include "history/simulators/RitualBirthSimulator.h"
+#include "history/simulators/SettlementFoodPrioritySimulator.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ const std::array<SimulatorRow, 42> simulatorTable{{
 
     {HistoryGroup::Economy, "InheritanceSimulator", makeSimulator<InheritanceSimulator>},
     {HistoryGroup::Economy, "BuildingAssignmentSimulator", nullptr},
-    {HistoryGroup::Economy, "SettlementFoodPrioritySimulator", nullptr},
+    {HistoryGroup::Economy, "SettlementFoodPrioritySimulator", makeSimulator<SettlementFoodPrioritySimulator>},
     {HistoryGroup::Economy, "SettlementBirthResourcePriority", nullptr},
     {HistoryGroup::Economy, "BuildingProductionSimulator", nullptr},
     {HistoryGroup::Economy, "FamilyTradingSimulator", nullptr},

@@ -24,6 +24,7 @@
 #include "history/simulators/LeadershipChoiceSimulator.h"
 #include "history/simulators/NaturalDeathSimulator.h"
 #include "history/simulators/RitualBirthSimulator.h"
+#include "history/simulators/SettlementFoodPrioritySimulator.h"
 
 namespace {
 
@@ -272,6 +273,7 @@ TEST(HistorySimulationRunner, TheEconomyOfTheWorldHasItsSimulatorsInTheirRows)
         {"FactionStatsSimulator", typeid(FactionStatsSimulator)},
         {"DebugSettlementSimulator", typeid(DebugSettlementSimulator)},
         {"ConsumptionSimulator", typeid(ConsumptionSimulator)},
+        {"SettlementFoodPrioritySimulator", typeid(SettlementFoodPrioritySimulator)},
     });
 }
 
