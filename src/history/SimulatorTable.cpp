@@ -11,7 +11,10 @@
 #include "history/simulators/LeadershipChoiceSimulator.h"
 #include "history/simulators/NaturalDeathSimulator.h"
 #include "history/simulators/RitualBirthSimulator.h"
+#include "history/simulators/SettlementBirthResourcePriority.h"
 #include "history/simulators/SettlementFoodPrioritySimulator.h"
+#include "history/simulators/SpecialLocationSpawnSimulator.h"
+#include "history/simulators/StorageLimitationSimulator.h"
 
 namespace {
 
@@ -28,7 +31,7 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::Economy, "InheritanceSimulator", makeSimulator<InheritanceSimulator>},
     {HistoryGroup::Economy, "BuildingAssignmentSimulator", nullptr},
     {HistoryGroup::Economy, "SettlementFoodPrioritySimulator", makeSimulator<SettlementFoodPrioritySimulator>},
-    {HistoryGroup::Economy, "SettlementBirthResourcePriority", nullptr},
+    {HistoryGroup::Economy, "SettlementBirthResourcePriority", makeSimulator<SettlementBirthResourcePriority>},
     {HistoryGroup::Economy, "BuildingProductionSimulator", nullptr},
     {HistoryGroup::Economy, "FamilyTradingSimulator", nullptr},
     {HistoryGroup::Economy, "SettlementProductionSimulator", nullptr},
@@ -46,7 +49,7 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::Economy, "SettlementUpgradeSimulator", nullptr},
     {HistoryGroup::Economy, "FactionStatsSimulator", makeSimulator<FactionStatsSimulator>},
     {HistoryGroup::Economy, "SettlementStarvationSimulator", nullptr},
-    {HistoryGroup::Economy, "StorageLimitationSimulator", nullptr},
+    {HistoryGroup::Economy, "StorageLimitationSimulator", makeSimulator<StorageLimitationSimulator>},
     {HistoryGroup::Economy, "ResourcesToWealthSimulator", nullptr},
     {HistoryGroup::Economy, "DebugSettlementSimulator", makeSimulator<DebugSettlementSimulator>},
     {HistoryGroup::Economy, "StateInfluenceGrowthSimulator", nullptr},
@@ -68,5 +71,5 @@ const std::array<SimulatorRow, 42> simulatorTable{{
 
     {HistoryGroup::Upkeep, "BackupSimulator", nullptr},
     {HistoryGroup::Upkeep, "RegionRemovalSimulator", nullptr},
-    {HistoryGroup::Upkeep, "SpecialLocationSpawnSimulator", nullptr},
+    {HistoryGroup::Upkeep, "SpecialLocationSpawnSimulator", makeSimulator<SpecialLocationSpawnSimulator>},
 }};

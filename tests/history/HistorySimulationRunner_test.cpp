@@ -24,7 +24,10 @@
 #include "history/simulators/LeadershipChoiceSimulator.h"
 #include "history/simulators/NaturalDeathSimulator.h"
 #include "history/simulators/RitualBirthSimulator.h"
+#include "history/simulators/SettlementBirthResourcePriority.h"
 #include "history/simulators/SettlementFoodPrioritySimulator.h"
+#include "history/simulators/SpecialLocationSpawnSimulator.h"
+#include "history/simulators/StorageLimitationSimulator.h"
 
 namespace {
 
@@ -274,6 +277,9 @@ TEST(HistorySimulationRunner, TheEconomyOfTheWorldHasItsSimulatorsInTheirRows)
         {"DebugSettlementSimulator", typeid(DebugSettlementSimulator)},
         {"ConsumptionSimulator", typeid(ConsumptionSimulator)},
         {"SettlementFoodPrioritySimulator", typeid(SettlementFoodPrioritySimulator)},
+        {"SettlementBirthResourcePriority", typeid(SettlementBirthResourcePriority)},
+        {"StorageLimitationSimulator", typeid(StorageLimitationSimulator)},
+        {"SpecialLocationSpawnSimulator", typeid(SpecialLocationSpawnSimulator)},
     });
 }
 
