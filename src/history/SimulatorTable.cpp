@@ -13,6 +13,7 @@
 #include "history/simulators/RitualBirthSimulator.h"
 #include "history/simulators/SettlementBirthResourcePriority.h"
 #include "history/simulators/SettlementFoodPrioritySimulator.h"
+#include "history/simulators/SettlementProductionSimulator.h"
 #include "history/simulators/SpecialLocationSpawnSimulator.h"
 #include "history/simulators/StorageLimitationSimulator.h"
 
@@ -34,7 +35,7 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::Economy, "SettlementBirthResourcePriority", makeSimulator<SettlementBirthResourcePriority>},
     {HistoryGroup::Economy, "BuildingProductionSimulator", nullptr},
     {HistoryGroup::Economy, "FamilyTradingSimulator", nullptr},
-    {HistoryGroup::Economy, "SettlementProductionSimulator", nullptr},
+    {HistoryGroup::Economy, "SettlementProductionSimulator", makeSimulator<SettlementProductionSimulator>},
     {HistoryGroup::Economy, "TaxesSimulator", nullptr},
     {HistoryGroup::Economy, "CompanyWagesSimulator", nullptr},
     {HistoryGroup::Economy, "CaravanSimulator", nullptr},

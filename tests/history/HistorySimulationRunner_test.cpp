@@ -26,6 +26,7 @@
 #include "history/simulators/RitualBirthSimulator.h"
 #include "history/simulators/SettlementBirthResourcePriority.h"
 #include "history/simulators/SettlementFoodPrioritySimulator.h"
+#include "history/simulators/SettlementProductionSimulator.h"
 #include "history/simulators/SpecialLocationSpawnSimulator.h"
 #include "history/simulators/StorageLimitationSimulator.h"
 
@@ -280,6 +281,7 @@ TEST(HistorySimulationRunner, TheEconomyOfTheWorldHasItsSimulatorsInTheirRows)
         {"SettlementBirthResourcePriority", typeid(SettlementBirthResourcePriority)},
         {"StorageLimitationSimulator", typeid(StorageLimitationSimulator)},
         {"SpecialLocationSpawnSimulator", typeid(SpecialLocationSpawnSimulator)},
+        {"SettlementProductionSimulator", typeid(SettlementProductionSimulator)},
     });
 }
 
