@@ -2,6 +2,7 @@
 
 #include "history/ResetSimulator.h"
 #include "history/simulators/BirthSimulator.h"
+#include "history/simulators/CompanyWagesSimulator.h"
 #include "history/simulators/ConsumptionSimulator.h"
 #include "history/simulators/DebugSettlementSimulator.h"
 #include "history/simulators/FactionStatsSimulator.h"
@@ -16,6 +17,7 @@
 #include "history/simulators/SettlementProductionSimulator.h"
 #include "history/simulators/SpecialLocationSpawnSimulator.h"
 #include "history/simulators/StorageLimitationSimulator.h"
+#include "history/simulators/TaxesSimulator.h"
 
 namespace {
 
@@ -36,8 +38,8 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::Economy, "BuildingProductionSimulator", nullptr},
     {HistoryGroup::Economy, "FamilyTradingSimulator", nullptr},
     {HistoryGroup::Economy, "SettlementProductionSimulator", makeSimulator<SettlementProductionSimulator>},
-    {HistoryGroup::Economy, "TaxesSimulator", nullptr},
-    {HistoryGroup::Economy, "CompanyWagesSimulator", nullptr},
+    {HistoryGroup::Economy, "TaxesSimulator", makeSimulator<TaxesSimulator>},
+    {HistoryGroup::Economy, "CompanyWagesSimulator", makeSimulator<CompanyWagesSimulator>},
     {HistoryGroup::Economy, "CaravanSimulator", nullptr},
     {HistoryGroup::Economy, "ConsumptionSimulator", makeSimulator<ConsumptionSimulator>},
     {HistoryGroup::Economy, "FamilyCreationSimulator", makeSimulator<FamilyCreationSimulator>},

@@ -15,6 +15,7 @@
 #include "history/ResetSimulator.h"
 #include "history/SimulatorTable.h"
 #include "history/simulators/BirthSimulator.h"
+#include "history/simulators/CompanyWagesSimulator.h"
 #include "history/simulators/ConsumptionSimulator.h"
 #include "history/simulators/DebugSettlementSimulator.h"
 #include "history/simulators/FactionStatsSimulator.h"
@@ -29,6 +30,7 @@
 #include "history/simulators/SettlementProductionSimulator.h"
 #include "history/simulators/SpecialLocationSpawnSimulator.h"
 #include "history/simulators/StorageLimitationSimulator.h"
+#include "history/simulators/TaxesSimulator.h"
 
 namespace {
 
@@ -282,6 +284,8 @@ TEST(HistorySimulationRunner, TheEconomyOfTheWorldHasItsSimulatorsInTheirRows)
         {"StorageLimitationSimulator", typeid(StorageLimitationSimulator)},
         {"SpecialLocationSpawnSimulator", typeid(SpecialLocationSpawnSimulator)},
         {"SettlementProductionSimulator", typeid(SettlementProductionSimulator)},
+        {"TaxesSimulator", typeid(TaxesSimulator)},
+        {"CompanyWagesSimulator", typeid(CompanyWagesSimulator)},
     });
 }
 
