@@ -11,6 +11,8 @@
 #include "history/simulators/InheritanceSimulator.h"
 #include "history/simulators/LeadershipChoiceSimulator.h"
 #include "history/simulators/NaturalDeathSimulator.h"
+#include "history/simulators/RegionRemovalSimulator.h"
+#include "history/simulators/ResourcesToWealthSimulator.h"
 #include "history/simulators/RitualBirthSimulator.h"
 #include "history/simulators/SettlementBirthResourcePriority.h"
 #include "history/simulators/SettlementFoodPrioritySimulator.h"
@@ -18,6 +20,7 @@
 #include "history/simulators/SpecialLocationSpawnSimulator.h"
 #include "history/simulators/StorageLimitationSimulator.h"
 #include "history/simulators/TaxesSimulator.h"
+#include "history/simulators/TrainingSimulator.h"
 
 namespace {
 
@@ -53,7 +56,7 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::Economy, "FactionStatsSimulator", makeSimulator<FactionStatsSimulator>},
     {HistoryGroup::Economy, "SettlementStarvationSimulator", nullptr},
     {HistoryGroup::Economy, "StorageLimitationSimulator", makeSimulator<StorageLimitationSimulator>},
-    {HistoryGroup::Economy, "ResourcesToWealthSimulator", nullptr},
+    {HistoryGroup::Economy, "ResourcesToWealthSimulator", makeSimulator<ResourcesToWealthSimulator>},
     {HistoryGroup::Economy, "DebugSettlementSimulator", makeSimulator<DebugSettlementSimulator>},
     {HistoryGroup::Economy, "StateInfluenceGrowthSimulator", nullptr},
 
@@ -62,7 +65,7 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::People, "OrderCraftingSimulator", nullptr},
     {HistoryGroup::People, "FamilyMarriageSimulator", makeSimulator<FamilyMarriageSimulator>},
     {HistoryGroup::People, "BountyReductionSimulator", nullptr},
-    {HistoryGroup::People, "TrainingSimulator", nullptr},
+    {HistoryGroup::People, "TrainingSimulator", makeSimulator<TrainingSimulator>},
     {HistoryGroup::People, "CleanupEntitiesSimulator", nullptr},
 
     {HistoryGroup::War, "BattleSimulator", nullptr},
@@ -73,6 +76,6 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::War, "CompanyMovementSimulator", nullptr},
 
     {HistoryGroup::Upkeep, "BackupSimulator", nullptr},
-    {HistoryGroup::Upkeep, "RegionRemovalSimulator", nullptr},
+    {HistoryGroup::Upkeep, "RegionRemovalSimulator", makeSimulator<RegionRemovalSimulator>},
     {HistoryGroup::Upkeep, "SpecialLocationSpawnSimulator", makeSimulator<SpecialLocationSpawnSimulator>},
 }};

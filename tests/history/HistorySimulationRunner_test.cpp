@@ -24,6 +24,8 @@
 #include "history/simulators/InheritanceSimulator.h"
 #include "history/simulators/LeadershipChoiceSimulator.h"
 #include "history/simulators/NaturalDeathSimulator.h"
+#include "history/simulators/RegionRemovalSimulator.h"
+#include "history/simulators/ResourcesToWealthSimulator.h"
 #include "history/simulators/RitualBirthSimulator.h"
 #include "history/simulators/SettlementBirthResourcePriority.h"
 #include "history/simulators/SettlementFoodPrioritySimulator.h"
@@ -31,6 +33,7 @@
 #include "history/simulators/SpecialLocationSpawnSimulator.h"
 #include "history/simulators/StorageLimitationSimulator.h"
 #include "history/simulators/TaxesSimulator.h"
+#include "history/simulators/TrainingSimulator.h"
 
 namespace {
 
@@ -286,6 +289,9 @@ TEST(HistorySimulationRunner, TheEconomyOfTheWorldHasItsSimulatorsInTheirRows)
         {"SettlementProductionSimulator", typeid(SettlementProductionSimulator)},
         {"TaxesSimulator", typeid(TaxesSimulator)},
         {"CompanyWagesSimulator", typeid(CompanyWagesSimulator)},
+        {"ResourcesToWealthSimulator", typeid(ResourcesToWealthSimulator)},
+        {"RegionRemovalSimulator", typeid(RegionRemovalSimulator)},
+        {"TrainingSimulator", typeid(TrainingSimulator)},
     });
 }
 
