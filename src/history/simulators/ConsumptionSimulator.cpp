@@ -64,10 +64,11 @@ void earn(Market& market, std::int64_t income)
     market.statistics.wealthSales += static_cast<int>(income);
 }
 
+// A value below 0 is taken as none: no purchase pays anyone by taking money.
 std::int64_t valueOf(const ConsumptionTables& tables, const std::string& id)
 {
     const auto value = tables.values.find(id);
-    return value == tables.values.end() ? 0 : value->second;
+    return value == tables.values.end() ? 0 : std::max(0, value->second);
 }
 
 // Each member orders in a run of 25 days and more; in a shorter one with a chance of 4 in 100 a day.
