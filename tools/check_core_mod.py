@@ -92,6 +92,30 @@ COMPONENT_TYPES = 74
 # left hand).
 FAMILY_ITEM_TYPES = {2, 8, 5, 6, 9, 3, 12, 11, 10}
 COMPANY_ITEM_TYPES = {1, 7, 4, 13, 14}
+# Component types whose names the cards of things show as captions.
+CARD_COMPONENT_TYPES = (4, 12, 33, 47)
+RARITY_COUNT = 5
+# How the program names the actions it queues: "ActionType::X, "Name"", the planner's plans and the
+# named actions of orders.
+QUEUED_ACTION_PATTERNS = (re.compile(r'ActionType::\w+\s*,\s*"([^"]+)"'),
+                          re.compile(r'\bAction(?:\s+\w+)?\s*[({]\s*[^,()"]+,\s*"([^"]+)"'),
+                          re.compile(r'addPlan<\w+>\(\s*\w+,\s*\w+,\s*"([^"]+)"'),
+                          re.compile(r'makeNamedAction\([^,]+,\s*"([^"]+)"'))
+
+
+def queued_action_names():
+    """Every action name the program's sources queue, found in src/ beside this tool; none without them."""
+    names = set()
+    src = os.path.join(ROOT, "src")
+    for folder, _, files in os.walk(src):
+        for name in sorted(files):
+            if not name.endswith((".cpp", ".h")):
+                continue
+            with open(os.path.join(folder, name), encoding="utf-8") as f:
+                text = f.read()
+            for pattern in QUEUED_ACTION_PATTERNS:
+                names.update(m.group(1) for m in pattern.finditer(text))
+    return sorted(names)
 
 
 class Checker:
@@ -953,6 +977,33 @@ class Checker:
         alarm = next((e for e in msg.get("ability", []) if e.get("id") == 18), {})
         if alarm.get("fail", "").count("{}") != 1:
             self.fail(where, "the alarm text (ability 18, fail) needs one {}")
+        self.check_card_texts()
+
+    def check_card_texts(self):
+        """The texts the cards of things and creatures name: component captions, container kinds, what a
+        creature is doing, and a colour for every rarity."""
+        msg = self.messages
+        where = "messages.json"
+        names = msg.get("component_type", [])
+        for cid in CARD_COMPONENT_TYPES:
+            entry = names[cid] if cid < len(names) and isinstance(names[cid], dict) else {}
+            if not isinstance(entry.get("name"), str) or not entry["name"].strip():
+                self.fail(where, f"component_type {cid} needs a name: the cards show it as a caption")
+        kinds = {e.get("id"): e.get("name") for e in msg.get("container_types", []) if isinstance(e, dict)}
+        for origin, d in self.entity_files:
+            container = d.get("container")
+            if isinstance(container, dict) and not kinds.get(container.get("type")):
+                self.fail(origin, f"container type {container.get('type')} has no container_types name")
+        descriptions = msg.get("action_plan_description", {})
+        if not isinstance(descriptions, dict):
+            descriptions = {}
+        for name in queued_action_names():
+            if not isinstance(descriptions.get(name), str):
+                self.fail(where, f"action_plan_description lacks {name!r}, an action the game queues")
+        assets = self.load("assets.json", required=False) or {}
+        rarities = assets.get("colors", {}).get("item_rarity", [])
+        if not isinstance(rarities, list) or len(rarities) < RARITY_COUNT:
+            self.fail("assets.json", f"colors.item_rarity needs a colour for each of the {RARITY_COUNT} rarities")
 
     def check_tutorial(self):
         if not self.tutorial:

@@ -141,6 +141,25 @@ class CoreModChecker(unittest.TestCase):
         self.assertTrue(any("Ash_Spear.json: item type 13 has no name in item_type" in p for p in problems), problems)
         self.assertFalse(any("Arrows.json" in p for p in problems), problems)
 
+    def test_texts_the_cards_of_things_name_are_required(self):
+        def card_texts_missing(m):
+            m["component_type"][47]["name"] = " "
+            m["container_types"] = [e for e in m["container_types"] if e["id"] != 3]
+            del m["action_plan_description"]["Taming"]
+
+        def four_rarities(a):
+            a["colors"]["item_rarity"] = a["colors"]["item_rarity"][:4]
+
+        self.rewrite("messages.json", card_texts_missing)
+        self.rewrite("assets.json", four_rarities)
+        problems = self.problems()
+        expected = ["messages.json: component_type 47 needs a name", "container type 3 has no container_types name",
+                    "messages.json: action_plan_description lacks 'Taming'",
+                    "assets.json: colors.item_rarity needs a colour for each of the 5 rarities"]
+        for text in expected:
+            self.assertTrue(any(text in p for p in problems), (text, problems))
+        self.assertFalse(any("container type 2" in p for p in problems), problems)
+
     def test_a_starting_biome_without_a_fighter_and_base_items_without_food_are_named(self):
         def only_fleeing_game(m):
             m["entities"] = [e for e in m["entities"] if e["index"] != "core_2_Wild_Boar"]
