@@ -26,8 +26,8 @@
 #include "data/history/CaravanRegistry.h"
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
-#include "data/history/HistoryEventLog.h"
 #include "core/maps/RegionMap.h"
+#include "data/history/HistoryEventLog.h"
 #include "data/world/RegionListLock.h"
 #include "data/manager/Manager.h"
 #include "history/HistorySimulationRunner.h"
@@ -36,13 +36,26 @@
 #include "history/simulators/BuildingCreationSimulator.h"
 #include "history/simulators/BuildingProductionSimulator.h"
 #include "history/simulators/BuildingPurchaseSimulator.h"
+#include "history/simulators/CompanyWagesSimulator.h"
+#include "history/simulators/ConsumptionSimulator.h"
+#include "history/simulators/DebugSettlementSimulator.h"
+#include "history/simulators/FactionStatsSimulator.h"
 #include "history/simulators/OrderCraftingSimulator.h"
 #include "history/simulators/FamilyCreationSimulator.h"
 #include "history/simulators/FamilyMarriageSimulator.h"
 #include "history/simulators/InheritanceSimulator.h"
 #include "history/simulators/LeadershipChoiceSimulator.h"
 #include "history/simulators/NaturalDeathSimulator.h"
+#include "history/simulators/RegionRemovalSimulator.h"
+#include "history/simulators/ResourcesToWealthSimulator.h"
 #include "history/simulators/RitualBirthSimulator.h"
+#include "history/simulators/SettlementBirthResourcePriority.h"
+#include "history/simulators/SettlementFoodPrioritySimulator.h"
+#include "history/simulators/SettlementProductionSimulator.h"
+#include "history/simulators/SpecialLocationSpawnSimulator.h"
+#include "history/simulators/StorageLimitationSimulator.h"
+#include "history/simulators/TaxesSimulator.h"
+#include "history/simulators/TrainingSimulator.h"
 
 namespace historybench {
 
@@ -220,7 +233,9 @@ BENCHMARK(BM_HistoryFilesOfALargeWorld)->Iterations(1)->Unit(benchmark::kMillise
 // persons made with the entity factory, a company of six at each settlement, a building per family
 // and stocks and statistics as a running economy leaves them. Two races: "folk", who marry and are born,
 // and "brood", whose ten settlements grow by a ritual paid in bone. Seeded, so every run starts from
-// the same world. The benchmarks of later simulators add what they need to it.
+// the same world. The benchmarks of later simulators add what they need to it: for the economy, grown
+// people who train a skill, wear things and, the fathers, make tunics at their farms; stocks of fuel,
+// cloth and timber; and regions offering grain and timber to gather.
 struct MediumHistoryWorld
 {
     static constexpr int settlements = 100;
@@ -271,6 +286,33 @@ void loadBenchDefinitions()
     for (const char* race : {"folk", "brood"})
         for (const char* role : {"_recruit", "_leader", "_child", "_adult", "_worker"})
             definitions[std::string(race) + role] = benchPersonDefinition(std::string(race) + role, race);
+    for (const char* race : {"folk", "brood"}) {
+        nlohmann::json& adult = definitions[std::string(race) + "_adult"];
+        for (const char* component : {"crafter", "equipment", "skills"})
+            adult["components"].push_back(component);
+        adult["skills"] = {{"skills", {"farming"}}, {"milestones", nlohmann::json::array()}};
+    }
+    definitions["firewood"] = {{"id", "firewood"}, {"name", "Firewood"}, {"description", ""},
+                               {"components", nlohmann::json::array({"name"})}, {"value", 2}, {"fuel", {{"time", 120}}}};
+    definitions["timber"] = {{"id", "timber"}, {"name", "Timber"}, {"description", ""},
+                             {"components", nlohmann::json::array({"name"})}, {"value", 6}};
+    definitions["cloth"] = {{"id", "cloth"},
+                            {"name", "Cloth"},
+                            {"description", ""},
+                            {"components", nlohmann::json::array({"name", "resource"})},
+                            {"value", 20},
+                            {"resource", {{"affix", ""}, {"magic_ingredient", 0}, {"quality", 1}, {"type", 5}}}};
+    definitions["tunic"] = {{"id", "tunic"},
+                            {"name", "Tunic"},
+                            {"description", ""},
+                            {"components", nlohmann::json::array({"name"})},
+                            {"value", 50},
+                            {"item", {{"type", 5}}},
+                            {"craftable",
+                             {{"resources", nlohmann::json::array({{{"id", "cloth"}, {"amount", 1}}})},
+                              {"resource_types", nlohmann::json::array()},
+                              {"time", 30},
+                              {"tools", nlohmann::json::array()}}}};
     definitions["bone"] = {{"id", "bone"},
                            {"name", "Bone"},
                            {"description", ""},
@@ -350,6 +392,16 @@ void buildMediumHistoryWorld()
             buildings.definitions[farm.id] = farm;
         }
     }
+    {
+        std::vector<WorldRegion> regions(MediumHistoryWorld::worldWidth * MediumHistoryWorld::worldWidth);
+        for (WorldRegion& region : regions) {
+            region.biome = 8;
+            region.features.entries = {NamedCount{"grain", 400, 0, false, 0}, NamedCount{"timber", 400, 0, false, 0}};
+        }
+        RegionMap::instance().installWorld(MediumHistoryWorld::worldWidth, regions);
+        WorldWriteLock guard(regionListLock());
+        RegionMap::instance().savedRegionIndices.clear();
+    }
     for (int s = 0; s < MediumHistoryWorld::settlements; ++s) {
         const bool brood = s % 10 == 9;
         const std::string race = brood ? "brood" : "folk";
@@ -359,7 +411,9 @@ void buildMediumHistoryWorld()
             WorldWriteLock guard(factions.lock);
             Faction& settlement = factions.createSettlement("Town " + std::to_string(s), s * 4 % 400, 3000, race);
             settlementId = settlement.id;
-            settlement.resources = {{"grain", 400.0}, {"bone", brood ? 30.0 : 0.0}};
+            settlement.resources = {{"grain", 400.0}, {"bone", brood ? 30.0 : 0.0}, {"firewood", 300.0},
+                                    {"cloth", 200.0}, {"timber", 700.0}};
+            settlement.consumed = {{"timber", 100}, {"cloth", 40}, {"firewood", 100}};
             FactionStatistics& statistics = factions.getSettlementStatistics(settlementId);
             statistics.population = MediumHistoryWorld::familiesPerSettlement * MediumHistoryWorld::familySize;
             statistics.children = 3 + s % 5;
@@ -401,6 +455,7 @@ void buildMediumHistoryWorld()
             const unsigned farm = buildings.createBuilding(race + "_farm");
             buildings.getBuildingRecord(farm).workerIds.insert(static_cast<unsigned>(father));
             manager.getComponent<Member>(father).workplace = farm;
+            manager.getOrAdd<Crafter>(father).knownRecipes = {"tunic"};
             factions.getFamily(familyId).buildings.insert(farm);
         }
         WorldLockSet locks{{CompanyRegistry::instance().lock, LockMode::Exclusive},
@@ -589,5 +644,30 @@ void BM_HistoryOrderCraftingOfAMediumWorld(benchmark::State& state)
     state.counters["day_limit_ratio"] = perDay / 1.0;
 }
 BENCHMARK(BM_HistoryOrderCraftingOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What the settlements eat, gather, store, sell and pay, their counts and the close of their year, with
+// the training of their people and the upkeep of the world's regions: 5 ms for a day, 15 ms for a quarter.
+void BM_HistoryEconomyOfAMediumWorld(benchmark::State& state)
+{
+    const std::vector<NamedSimulator> makers{
+        simulatorMaker<SettlementFoodPrioritySimulator>("food_priority"),
+        simulatorMaker<SettlementBirthResourcePriority>("birth_resource"),
+        simulatorMaker<SettlementProductionSimulator>("gathering"),
+        simulatorMaker<TaxesSimulator>("taxes"),
+        simulatorMaker<CompanyWagesSimulator>("wages"),
+        simulatorMaker<ConsumptionSimulator>("consumption"),
+        simulatorMaker<FactionStatsSimulator>("statistics"),
+        simulatorMaker<StorageLimitationSimulator>("spoiling"),
+        simulatorMaker<ResourcesToWealthSimulator>("surplus"),
+        simulatorMaker<DebugSettlementSimulator>("year_close"),
+        simulatorMaker<TrainingSimulator>("training"),
+        simulatorMaker<RegionRemovalSimulator>("region_removal"),
+        simulatorMaker<SpecialLocationSpawnSimulator>("special_locations")};
+    SimulatorTimes times;
+    for (auto _ : state)
+        times = timeSimulators(makers, 20);
+    reportSimulatorTimes(state, makers, times, 5.0, 15.0);
+}
+BENCHMARK(BM_HistoryEconomyOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace historybench

@@ -102,6 +102,11 @@ EDITOR_IMAGES = ["blank_background", "blank_border", "chat_slider_rail", "chat_s
                  "input_background", "options_slider_rail", "segment_split"]
 EDITOR_SHEETS = ["glyph32", "buttons_plus_minus", "abilities", "items", "particles32", "building_search_border"]
 EDITOR_GRAB_SOUND = "button_click"
+# What the families of a settlement order from its crafters (head cloth, legs cloth, torso cloth, belt, boots,
+# amulet, rings, gloves, cape) and what its company's soldiers order (head, legs and torso armour, weapons,
+# left hand).
+FAMILY_ITEM_TYPES = {2, 8, 5, 6, 9, 3, 12, 11, 10}
+COMPANY_ITEM_TYPES = {1, 7, 4, 13, 14}
 # Component types whose names the cards of things show as captions.
 CARD_COMPONENT_TYPES = (4, 12, 33, 47)
 RARITY_COUNT = 5
@@ -190,6 +195,7 @@ class Checker:
         self.check_buildings()
         self.check_world()
         self.check_locations()
+        self.check_crafters()
         self.check_skills()
         self.check_talk()
         self.check_portraits()
@@ -402,6 +408,9 @@ class Checker:
                 self.ref(origin, r, E, "recipe")
         if "food" in d and "value" not in d:
             self.fail(origin, "food without value")
+        nutrition = d.get("food", {}).get("nutrition") if isinstance(d.get("food"), dict) else None
+        if "food" in d and not (isinstance(nutrition, int) and nutrition >= 1):
+            self.fail(origin, f"food nutrition {nutrition!r} is not a whole number of at least 1")
         if "fuel" in d and "value" not in d:
             self.fail(origin, "fuel without value")
         persona = "persona" in d.get("components", [])
@@ -805,6 +814,47 @@ class Checker:
         seaports = (self.load("worldgen.json") or {}).get("seaports", {})
         for biome, sid in seaports.items():
             self.ref("worldgen.json", sid, {s.get("id") for s in specials}, "seaport location")
+
+    # ---- crafters of the settlements ----
+    def recipe_ingredients_priced(self, origin, recipe):
+        """Whatever the stock may pay a recipe with must have a value, or no settlement takes orders for it."""
+        craft = self.defs.get(recipe, {}).get("craftable", {})
+        for r in craft.get("resources", []):
+            if "value" not in self.defs.get(r.get("id"), {}):
+                self.fail(origin, f"recipe {recipe!r}: ingredient {r.get('id')!r} has no value")
+        for r in craft.get("resource_types", []):
+            of_type = [i for i, d in self.defs.items() if d.get("resource", {}).get("type") == r.get("id")]
+            if not of_type:
+                self.fail(origin, f"recipe {recipe!r}: no resource is of type {r.get('id')!r}")
+            for i in of_type:
+                if "value" not in self.defs[i]:
+                    self.fail(origin, f"recipe {recipe!r}: resource {i!r} of type {r.get('id')} has no value")
+
+    def check_crafters(self):
+        """Each founding culture's families and soldiers need a crafter of theirs who can make what they order."""
+        settlements = self.locations.get("settlements", [])
+        founding = {s.get("culture") for s in settlements if s.get("level") == 0 and s.get("culture") != "player"}
+        rewards = {m.get("id"): [r["recipe"] for r in m.get("rewards", []) if "recipe" in r]
+                   for _, m in self.milestone_files}
+        for culture in sorted(c for c in founding if c is not None):
+            used = {b for s in settlements if s.get("culture") == culture for b in s.get("buildings", [])}
+            occupations = sorted({d.get("occupation") for _, d in self.building_files if d.get("id") in used} - {None})
+            found = False
+            for occupation in occupations:
+                person = self.defs.get(occupation, {})
+                if "crafter" not in person.get("components", []):
+                    continue
+                recipes = [r for ms in person.get("skills", {}).get("milestones", []) for r in rewards.get(ms, [])]
+                types = {self.defs.get(r, {}).get("item", {}).get("type") for r in recipes}
+                if types & FAMILY_ITEM_TYPES and types & COMPANY_ITEM_TYPES:
+                    found = True
+                    origin = next((o for o, d in self.entity_files if d.get("id") == occupation), occupation)
+                    for r in recipes:
+                        if self.defs.get(r, {}).get("item", {}).get("type") in FAMILY_ITEM_TYPES | COMPANY_ITEM_TYPES:
+                            self.recipe_ingredients_priced(origin, r)
+            if not found:
+                self.fail("locations.json", f"founding culture {culture!r}: no crafter working in its buildings learns "
+                                            "a recipe its families order and one its soldiers order")
 
     # ---- skills, milestones, passives ----
     def check_skills(self):

@@ -228,11 +228,37 @@ class CoreModChecker(unittest.TestCase):
         self.rewrite(os.path.join("entities", "Vireni_Child.json"), no_persona)
         self.rewrite("locations.json", no_bone_pit)
         problems = self.problems()
-        self.assertEqual(len(problems), 3, problems)
+        self.assertEqual(len(problems), 4, problems)
         self.assertIn("character.json race 1: ages must grow: child < adult < elder", problems[0])
         self.assertIn("character.json race 2: base entity child 'core_2_Vireni_Child' lacks persona", problems[1])
         self.assertIn("locations.json: ritual culture '3': no building of its settlements makes resource type 9",
                       problems[2])
+        # The bone pit's pickers are also the Grask's only crafters.
+        self.assertIn("locations.json: founding culture '3': no crafter", problems[3])
+
+    def test_the_crafters_of_a_culture_make_what_its_people_order_from_priced_ingredients(self):
+        def no_clothing(m):
+            m["rewards"] = [r for r in m["rewards"] if r.get("recipe") != "core_2_Fur_Boots"]
+
+        def unpriced(d):
+            del d["value"]
+            d["components"].remove("value")
+
+        def no_nutrition(d):
+            d["food"]["nutrition"] = 0
+
+        self.rewrite(os.path.join("milestones", "craft", "Crafting_Apprentice.json"), no_clothing)
+        self.rewrite(os.path.join("entities", "Horn.json"), unpriced)
+        self.rewrite(os.path.join("entities", "Acorns.json"), no_nutrition)
+        problems = [p for p in self.problems() if "not in the form the loader writes back" not in p]
+        self.assertEqual(len(problems), 6, problems)
+        self.assertIn("entities/Acorns.json: food nutrition 0 is not a whole number of at least 1", problems[0])
+        for culture, problem in zip("012", problems[1:4]):
+            self.assertIn(f"founding culture {culture!r}: no crafter", problem)
+        # The Grask carvers take any bones, horn among them.
+        self.assertIn("entities/Grask_Bonepicker.json: recipe 'core_2_Bone_Amulet': resource 'core_2_Horn' of type 9 "
+                      "has no value", problems[4])
+        self.assertIn("recipe 'core_2_Bone_Cleaver': resource 'core_2_Horn'", problems[5])
 
 
     def test_buildings_need_land_that_feeds_them_people_to_work_them_and_inputs_that_exist(self):

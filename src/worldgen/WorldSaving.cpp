@@ -16,6 +16,7 @@
 #include "core/save/SaveGameIO.h"
 #include "core/save/SaveTransaction.h"
 #include "data/history/FactionRegistry.h"
+#include "data/history/HistoryLog.h"
 #include "data/manager/Manager.h"
 #include "data/mods/ModLoader.h"
 #include "worldgen/NewWorld.h"
@@ -152,8 +153,8 @@ std::vector<std::string> labelMissingMods(const std::vector<std::string>& names)
 void clearSettlementLogs(const std::string& worldName)
 {
     try {
-        std::string name = worldName;
-        Kelvane::removeSpecialCharacters(name);
+        // The folder the yearly reports of the world were written under.
+        const std::string name = settlementLogTag(worldName);
         if (name.empty())
             return;
         for (const char* base : {"logs/settlements", "logs/settlement_dumps"})
