@@ -28,16 +28,20 @@
 #include "data/history/FactionRegistry.h"
 #include "core/maps/RegionMap.h"
 #include "data/history/HistoryEventLog.h"
+#include "data/history/RoadRegistry.h"
+#include "core/maps/WorldRoads.h"
 #include "data/manager/Manager.h"
 #include "data/world/RegionListLock.h"
 #include "history/HistorySimulationRunner.h"
 #include "history/simulators/BirthSimulator.h"
+#include "history/simulators/CaravanSimulator.h"
 #include "history/simulators/CompanyWagesSimulator.h"
 #include "history/simulators/ConsumptionSimulator.h"
 #include "history/simulators/DebugSettlementSimulator.h"
 #include "history/simulators/FactionStatsSimulator.h"
 #include "history/simulators/FamilyCreationSimulator.h"
 #include "history/simulators/FamilyMarriageSimulator.h"
+#include "history/simulators/FamilyTradingSimulator.h"
 #include "history/simulators/InheritanceSimulator.h"
 #include "history/simulators/LeadershipChoiceSimulator.h"
 #include "history/simulators/NaturalDeathSimulator.h"
@@ -69,7 +73,7 @@ void addMarkers(int count)
         Caravan& caravan = caravans.caravan(static_cast<unsigned>(i));
         caravan.path.assign(40, i);
         caravan.pathIndex = 39;
-        caravans.addCaravanMarker(caravan.id, 3);
+        caravans.startTravel(caravan.id, 3);
     }
 }
 
@@ -491,12 +495,15 @@ template <class T> NamedSimulator simulatorMaker(const char* name)
 }
 
 // Mean milliseconds of the simulators run one after another, as their group runs them, for runs of 1
-// and of 25 days, each on a freshly built medium world.
-SimulatorTimes timeSimulators(const std::vector<NamedSimulator>& makers, int rounds)
+// and of 25 days, each on a freshly built medium world with what `addToWorld` adds.
+SimulatorTimes timeSimulators(const std::vector<NamedSimulator>& makers, int rounds,
+                              const std::function<void()>& addToWorld = {})
 {
     SimulatorTimes times;
     for (const int days : {1, 25}) {
         buildMediumHistoryWorld();
+        if (addToWorld)
+            addToWorld();
         std::vector<std::unique_ptr<SimulatorInterface>> simulators;
         for (const NamedSimulator& maker : makers)
             simulators.push_back(maker.make());
@@ -584,5 +591,98 @@ void BM_HistoryEconomyOfAMediumWorld(benchmark::State& state)
     reportSimulatorTimes(state, makers, times, 5.0, 15.0);
 }
 BENCHMARK(BM_HistoryEconomyOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Trade and armies on the medium world: its first 60 settlements joined by roads and rich enough to
+// trade with, 200 caravans on those roads, families with furs to sell and send and somebody out of work;
+// every other settlement's leader without an army, the rest of the armies marching home over 5 regions.
+void addTradeAndArmies()
+{
+    constexpr int roadSettlements = 60;
+    constexpr int caravanCount = 200;
+    Manager& manager = Manager::instance();
+    FactionRegistry& factions = FactionRegistry::instance();
+    RoadRegistry& roads = RoadRegistry::instance();
+    CompanyRegistry& companies = CompanyRegistry::instance();
+    {
+        std::map<std::string, nlohmann::json> definitions;
+        for (const auto& [id, definition] : EntityDatabase::instance().definitions())
+            definitions[id] = definition;
+        definitions["fur"] = {{"id", "fur"}, {"name", "Fur"}, {"description", ""},
+                              {"components", nlohmann::json::array({"name"})}, {"value", 12}};
+        EntityDatabase::instance().loadDefinitions(std::move(definitions));
+    }
+    WorldLockSet locks{{companies.lock, LockMode::Exclusive}, {factions.lock, LockMode::Exclusive},
+                       {roads.lock, LockMode::Exclusive},     {CaravanRegistry::instance().lock, LockMode::Exclusive},
+                       {manager.mutex, LockMode::Exclusive}};
+    {
+        WorldWriteLock guard(regionListLock());
+        for (auto& [id, settlement] : factions.settlements)
+            RegionMap::instance().worldRegions.getRegion(settlement.region).settlementId = id;
+    }
+    roads.reset();
+    const RoadWorld world = roadWorldOf(RegionMap::instance().worldRegions);
+    std::vector<std::vector<int>> routes;
+    for (int s = 1; s <= roadSettlements; ++s) {
+        Faction& settlement = factions.getSettlement(s);
+        settlement.wealth = 20000;
+        if (s > 1)
+            routes.push_back(roads.findRoute(world, factions.getSettlement(s - 1).region, settlement.region));
+        for (const int familyId : settlement.childIds) {
+            factions.getFamily(familyId).resources["fur"] = 70.0;
+            factions.getFamilyStatistics(familyId).unemployed = 2;
+        }
+    }
+    for (int i = 0; i < caravanCount; ++i) {
+        const std::vector<int>& route = routes[static_cast<std::size_t>(i) % routes.size()];
+        if (route.empty())
+            continue;
+        Caravan& caravan = CaravanRegistry::instance().createCaravan();
+        caravan.path = route;
+        caravan.pathIndex = static_cast<std::uint64_t>(i) % route.size();
+        caravan.targetRegion = route.front();
+        caravan.originRegion = caravan.homeRegion = route.back();
+        caravan.goods = {{"fur", 40}, {"cloth", 20}};
+        caravan.coins = 400;
+        const Faction& home = factions.getSettlement(RegionMap::instance().worldRegions.getRegion(route.back()).settlementId);
+        caravan.leader = *factions.getFamily(*home.childIds.begin()).members.begin();
+    }
+    for (auto& [id, company] : companies.companies) {
+        if (id % 2 == 0) {
+            const int region = company.path.front();
+            company.path = {region, region + 1, region + 2, region + 3, region + 4};
+            company.pathIndex = 4;
+            continue;
+        }
+        Faction& settlement = factions.getSettlement(company.settlementId);
+        settlement.leader = *factions.getFamily(*settlement.childIds.rbegin()).members.begin();
+        for (const unsigned member : company.members)
+            manager.getComponent<Member>(static_cast<int>(member)).company = 0;
+        company.members.clear();
+    }
+    for (auto it = companies.companies.begin(); it != companies.companies.end();)
+        it = it->second.members.empty() ? companies.companies.erase(it) : std::next(it);
+}
+
+// A family's caravans and the journeys together: 2 ms for a day, 6 ms for a quarter year. The road
+// searches of one quarter are printed.
+void BM_HistoryTradeOfAMediumWorld(benchmark::State& state)
+{
+    const std::vector<NamedSimulator> makers{simulatorMaker<FamilyTradingSimulator>("family_trading"),
+                                             simulatorMaker<CaravanSimulator>("caravans")};
+    SimulatorTimes times;
+    for (auto _ : state)
+        times = timeSimulators(makers, 20, addTradeAndArmies);
+    reportSimulatorTimes(state, makers, times, 2.0, 6.0);
+    buildMediumHistoryWorld();
+    addTradeAndArmies();
+    FamilyTradingSimulator families;
+    CaravanSimulator journeys;
+    families.run(25);
+    journeys.run(25);
+    state.counters["family_trading_road_searches"] = families.routeSearches();
+    state.counters["caravan_road_searches"] = journeys.routeSearches();
+}
+BENCHMARK(BM_HistoryTradeOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 
 } // namespace historybench

@@ -2,12 +2,14 @@
 
 #include "history/ResetSimulator.h"
 #include "history/simulators/BirthSimulator.h"
+#include "history/simulators/CaravanSimulator.h"
 #include "history/simulators/CompanyWagesSimulator.h"
 #include "history/simulators/ConsumptionSimulator.h"
 #include "history/simulators/DebugSettlementSimulator.h"
 #include "history/simulators/FactionStatsSimulator.h"
 #include "history/simulators/FamilyCreationSimulator.h"
 #include "history/simulators/FamilyMarriageSimulator.h"
+#include "history/simulators/FamilyTradingSimulator.h"
 #include "history/simulators/InheritanceSimulator.h"
 #include "history/simulators/LeadershipChoiceSimulator.h"
 #include "history/simulators/NaturalDeathSimulator.h"
@@ -39,11 +41,11 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::Economy, "SettlementFoodPrioritySimulator", makeSimulator<SettlementFoodPrioritySimulator>},
     {HistoryGroup::Economy, "SettlementBirthResourcePriority", makeSimulator<SettlementBirthResourcePriority>},
     {HistoryGroup::Economy, "BuildingProductionSimulator", nullptr},
-    {HistoryGroup::Economy, "FamilyTradingSimulator", nullptr},
+    {HistoryGroup::Economy, "FamilyTradingSimulator", makeSimulator<FamilyTradingSimulator>},
     {HistoryGroup::Economy, "SettlementProductionSimulator", makeSimulator<SettlementProductionSimulator>},
     {HistoryGroup::Economy, "TaxesSimulator", makeSimulator<TaxesSimulator>},
     {HistoryGroup::Economy, "CompanyWagesSimulator", makeSimulator<CompanyWagesSimulator>},
-    {HistoryGroup::Economy, "CaravanSimulator", nullptr},
+    {HistoryGroup::Economy, "CaravanSimulator", makeSimulator<CaravanSimulator>},
     {HistoryGroup::Economy, "ConsumptionSimulator", makeSimulator<ConsumptionSimulator>},
     {HistoryGroup::Economy, "FamilyCreationSimulator", makeSimulator<FamilyCreationSimulator>},
     {HistoryGroup::Economy, "BirthSimulator", makeSimulator<BirthSimulator>},
