@@ -35,6 +35,8 @@
 #include "history/HistorySimulationRunner.h"
 #include "history/simulators/BirthSimulator.h"
 #include "history/simulators/CaravanSimulator.h"
+#include "history/simulators/CompanyCreationSimulator.h"
+#include "history/simulators/CompanyMovementSimulator.h"
 #include "history/simulators/CompanyWagesSimulator.h"
 #include "history/simulators/ConsumptionSimulator.h"
 #include "history/simulators/DebugSettlementSimulator.h"
@@ -684,5 +686,16 @@ void BM_HistoryTradeOfAMediumWorld(benchmark::State& state)
 }
 BENCHMARK(BM_HistoryTradeOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Raising, filling and marching the armies: 1 ms for a day, 3 ms for a quarter year.
+void BM_HistoryArmiesOfAMediumWorld(benchmark::State& state)
+{
+    const std::vector<NamedSimulator> makers{simulatorMaker<CompanyCreationSimulator>("company_creation"),
+                                             simulatorMaker<CompanyMovementSimulator>("company_movement")};
+    SimulatorTimes times;
+    for (auto _ : state)
+        times = timeSimulators(makers, 20, addTradeAndArmies);
+    reportSimulatorTimes(state, makers, times, 1.0, 3.0);
+}
+BENCHMARK(BM_HistoryArmiesOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace historybench

@@ -3,6 +3,8 @@
 #include "history/ResetSimulator.h"
 #include "history/simulators/BirthSimulator.h"
 #include "history/simulators/CaravanSimulator.h"
+#include "history/simulators/CompanyCreationSimulator.h"
+#include "history/simulators/CompanyMovementSimulator.h"
 #include "history/simulators/CompanyWagesSimulator.h"
 #include "history/simulators/ConsumptionSimulator.h"
 #include "history/simulators/DebugSettlementSimulator.h"
@@ -71,11 +73,11 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::People, "CleanupEntitiesSimulator", nullptr},
 
     {HistoryGroup::War, "BattleSimulator", nullptr},
-    {HistoryGroup::War, "CompanyCreationSimulator", nullptr},
+    {HistoryGroup::War, "CompanyCreationSimulator", makeSimulator<CompanyCreationSimulator>},
     {HistoryGroup::War, "WarEndSimulator", nullptr},
     {HistoryGroup::War, "WarStartSimulator", nullptr},
     {HistoryGroup::War, "BattleCreationSimulator", nullptr},
-    {HistoryGroup::War, "CompanyMovementSimulator", nullptr},
+    {HistoryGroup::War, "CompanyMovementSimulator", makeSimulator<CompanyMovementSimulator>},
 
     {HistoryGroup::Upkeep, "BackupSimulator", nullptr},
     {HistoryGroup::Upkeep, "RegionRemovalSimulator", makeSimulator<RegionRemovalSimulator>},

@@ -16,6 +16,8 @@
 #include "history/SimulatorTable.h"
 #include "history/simulators/BirthSimulator.h"
 #include "history/simulators/CaravanSimulator.h"
+#include "history/simulators/CompanyCreationSimulator.h"
+#include "history/simulators/CompanyMovementSimulator.h"
 #include "history/simulators/CompanyWagesSimulator.h"
 #include "history/simulators/ConsumptionSimulator.h"
 #include "history/simulators/DebugSettlementSimulator.h"
@@ -315,6 +317,8 @@ TEST(HistorySimulationRunner, TradeAndArmiesHaveTheirSimulatorsInTheirRows)
     expectRowsMake({
         {"FamilyTradingSimulator", typeid(FamilyTradingSimulator)},
         {"CaravanSimulator", typeid(CaravanSimulator)},
+        {"CompanyCreationSimulator", typeid(CompanyCreationSimulator)},
+        {"CompanyMovementSimulator", typeid(CompanyMovementSimulator)},
     });
 }
 
