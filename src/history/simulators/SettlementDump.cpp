@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "Kelvane/io/ConfinedFiles.h"
 #include "Kelvane/io/Files.h"
-#include "Kelvane/io/SafePath.h"
 #include "components/Humanoid.h"
 #include "components/Persona.h"
 #include "core/maps/RegionMap.h"
@@ -225,20 +225,19 @@ std::string clockStamp()
     return fmt::format("[{:02}:{:02}:{:02}] [info] ", local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-// The tag's folder under `base`, made when missing; never reached through a link.
-std::optional<std::string> reportFolder(const std::string& base, const std::string& tag)
+// `name` in the folder `folder` below the log folder, made when missing; nothing below the log folder
+// is reached through a link.
+bool writeReportFile(const std::string& logsFolder, const std::string& folder, const std::string& name,
+                     std::string_view text)
 {
-    const std::optional<std::string> folder = Kelvane::confinedPath(base, tag);
-    if (!folder)
-        return std::nullopt;
-    std::error_code error;
-    std::filesystem::create_directories(*folder, error);
-    if (std::filesystem::symlink_status(*folder, error).type() != std::filesystem::file_type::directory) {
-        Kelvane::logError(
-            fmt::format("Unable to write the settlement reports into {}: it is no folder", *folder));
-        return std::nullopt;
-    }
-    return folder;
+    std::error_code ignored;
+    std::filesystem::create_directories(logsFolder, ignored);
+    Kelvane::ConfinedResult result = Kelvane::makeConfinedFolder(logsFolder, folder);
+    if (result)
+        result = Kelvane::writeConfinedFile(logsFolder, folder + "/" + name, text);
+    if (!result)
+        Kelvane::logError(fmt::format("Unable to write the settlement report {}", result.reason));
+    return static_cast<bool>(result);
 }
 
 } // namespace
@@ -273,18 +272,14 @@ SettlementDump makeSettlementDump(Manager& manager, int year)
 bool writeSettlementDump(const SettlementDump& dump, const std::string& logsFolder, const std::string& tag,
                          int year)
 {
-    const std::optional<std::string> reports = reportFolder(logsFolder + "/settlements", tag);
-    const std::optional<std::string> snapshots = reportFolder(logsFolder + "/settlement_dumps", tag);
-    if (!reports || !snapshots)
-        return false;
     const std::string stamp = clockStamp();
     std::string report;
     for (const std::string& line : dump.reportLines)
         report += stamp + line + "\n";
     const bool reportWritten =
-        Kelvane::writeFile(report, fmt::format("{}/settlements_{}.log", *reports, year));
+        writeReportFile(logsFolder, "settlements/" + tag, fmt::format("settlements_{}.log", year), report);
     const std::string snapshot = dump.snapshot.dump(1, '\t', false, json::error_handler_t::replace);
     const bool snapshotWritten =
-        Kelvane::writeFile(snapshot, fmt::format("{}/year_{}.json", *snapshots, year));
+        writeReportFile(logsFolder, "settlement_dumps/" + tag, fmt::format("year_{}.json", year), snapshot);
     return reportWritten && snapshotWritten;
 }

@@ -12,6 +12,7 @@
 #include "Kelvane/log/LogCapture.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "core/maps/RegionMap.h"
+#include "core/save/WorldFolderCheck.h"
 #include "history/HistoryTestSupport.h"
 
 namespace {
@@ -99,6 +100,9 @@ TEST_F(YearClose, WithoutTheDebugSettingTheYearIsClosedOnceAndNothingIsLogged)
     close();
     EXPECT_TRUE(countersAreReset());
     EXPECT_EQ(historytest::readWholeFile(yearFile()), "101");
+    // The yearly write is one the world's own check takes for a file of the save, not for damage.
+    for (const WorldFileDamage& damage : checkWorldFolder(saved->world.string()))
+        ADD_FAILURE() << damage.file << ": " << damage.reason;
     EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 
@@ -198,6 +202,22 @@ TEST_F(YearClose, WithTheDebugSettingTheReportAndSnapshotLandInTheWorldsFolders)
     EXPECT_EQ(family["resources"][1]["amount"], 0.0);
     EXPECT_EQ(family["resources"][1]["consumed"], 4);
     EXPECT_THAT(HistoryInvariants().faults(), ::testing::IsEmpty());
+}
+
+TEST_F(YearClose, AReportFolderReachedThroughALinkIsRefusedAndTheYearStillCloses)
+{
+    GlobalSettings::instance().debugEnabled = true;
+    const fs::path elsewhere = saved->saves / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directories(logs());
+    fs::create_directory_symlink(elsewhere, logs() / "settlements");
+    LogCapture errors;
+    close();
+    EXPECT_TRUE(countersAreReset());
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_NE(errors.text().find("settlements"), std::string::npos) << errors.text();
+    EXPECT_TRUE(fs::exists(logs() / "settlement_dumps" / "Vale" / "year_100.json"));
+    EXPECT_EQ(historytest::readWholeFile(yearFile()), "100");
 }
 
 TEST_F(YearClose, TheReportsFollowTheFolderNameInsideTheLogFolders)
