@@ -3,6 +3,7 @@
 // a synthetic medium world. Each row prints its limits as ratios (at most 1 when met).
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -595,7 +596,8 @@ void BM_HistoryEconomyOfAMediumWorld(benchmark::State& state)
 BENCHMARK(BM_HistoryEconomyOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Trade and armies on the medium world: its first 60 settlements joined by roads and rich enough to
-// trade with, 200 caravans on those roads, families with furs to sell and send and somebody out of work;
+// trade with, 200 caravans on those roads, families with furs and somebody out of work, who sell them
+// where furs are wanted and otherwise send them to a neighbour;
 // every other settlement's leader without an army, the rest of the armies marching home over 5 regions.
 void addTradeAndArmies()
 {
@@ -629,11 +631,25 @@ void addTradeAndArmies()
         settlement.wealth = 20000;
         if (s > 1)
             routes.push_back(roads.findRoute(world, factions.getSettlement(s - 1).region, settlement.region));
+        // The even ones have furs enough and send theirs to the odd ones.
+        if (s % 2 == 0) {
+            settlement.resources["fur"] = 1000.0;
+            settlement.consumed["fur"] = 10;
+        }
         for (const int familyId : settlement.childIds) {
             factions.getFamily(familyId).resources["fur"] = 70.0;
             factions.getFamilyStatistics(familyId).unemployed = 2;
         }
     }
+    // Every pair near enough for a family's caravan has its road already.
+    const int width = MediumHistoryWorld::worldWidth;
+    for (int a = 1; a <= roadSettlements; ++a)
+        for (int b = a + 1; b <= roadSettlements; ++b) {
+            const int ra = factions.getSettlement(a).region;
+            const int rb = factions.getSettlement(b).region;
+            if (std::abs(ra % width - rb % width) + std::abs(ra / width - rb / width) <= 8)
+                roads.findRoute(world, ra, rb);
+        }
     for (int i = 0; i < caravanCount; ++i) {
         const std::vector<int>& route = routes[static_cast<std::size_t>(i) % routes.size()];
         if (route.empty())
@@ -679,8 +695,14 @@ void BM_HistoryTradeOfAMediumWorld(benchmark::State& state)
     addTradeAndArmies();
     FamilyTradingSimulator families;
     CaravanSimulator journeys;
+    const auto travelling = [] {
+        WorldReadLock guard(CaravanRegistry::instance().lock);
+        return static_cast<double>(CaravanRegistry::instance().caravans.size());
+    };
     families.run(25);
+    state.counters["caravans_sent_and_on_the_road"] = travelling();
     journeys.run(25);
+    state.counters["caravans_still_on_the_road"] = travelling();
     state.counters["family_trading_road_searches"] = families.routeSearches();
     state.counters["caravan_road_searches"] = journeys.routeSearches();
 }

@@ -60,25 +60,6 @@ int caravanRange(int width)
     return 24;
 }
 
-struct RangeGrid
-{
-    int width = 0;
-    bool wrapHorizontally = false;
-    bool wrapVertically = false;
-
-    // Steps along the grid, across an edge the world wraps at when that is shorter.
-    int distance(int a, int b) const
-    {
-        if (width <= 0)
-            return 0;
-        const auto along = [this](int from, int to, bool wraps) {
-            const int d = std::abs(from - to);
-            return wraps ? std::min(d, width - d) : d;
-        };
-        return along(a % width, b % width, wrapHorizontally) + along(a / width, b / width, wrapVertically);
-    }
-};
-
 RangeGrid rangeGrid()
 {
     WorldReadLock guard(regionListLock());
@@ -156,9 +137,8 @@ void dropCaravan(CaravanRegistry& caravans, unsigned id)
 class DestinationSearch
 {
   public:
-    DestinationSearch(FactionRegistry& factions, RoadRegistry& roads, const Faction& family)
-        : factions(factions), roads(roads), family(family), grid(rangeGrid()),
-          restricted(restrictionsOf(family.race))
+    DestinationSearch(FactionRegistry& factions, RoadRegistry& roads, const RangeGrid& grid, const Faction& family)
+        : factions(factions), roads(roads), family(family), grid(grid), restricted(restrictionsOf(family.race))
     {
     }
 
@@ -226,11 +206,22 @@ class DestinationSearch
     FactionRegistry& factions;
     RoadRegistry& roads;
     const Faction& family;
-    RangeGrid grid;
+    const RangeGrid& grid;
     const std::set<std::string>& restricted;
 };
 
 } // namespace
+
+int RangeGrid::distance(int a, int b) const
+{
+    if (width <= 0)
+        return 0;
+    const auto along = [this](int from, int to, bool wraps) {
+        const int d = std::abs(from - to);
+        return wraps ? std::min(d, width - d) : d;
+    };
+    return along(a % width, b % width, wrapHorizontally) + along(a / width, b / width, wrapVertically);
+}
 
 bool FamilyTradingSimulator::hasCaravanGoods(const Faction& family) const
 {
@@ -269,7 +260,7 @@ void FamilyTradingSimulator::createFamilyCaravan(Faction& family, int days)
         dropCaravan(caravans, id);
         return;
     }
-    DestinationSearch search(factions, RoadRegistry::instance(), family);
+    DestinationSearch search(factions, RoadRegistry::instance(), grid_, family);
     const bool found = search.choose(caravan);
     routeSearches_ += search.searches;
     if (!found) {
@@ -309,6 +300,7 @@ void FamilyTradingSimulator::run(int days)
                        {RoadRegistry::instance().lock, LockMode::Exclusive},
                        {CaravanRegistry::instance().lock, LockMode::Exclusive}};
     routeSearches_ = 0;
+    grid_ = rangeGrid();
     for (auto& [id, family] : factions.families) {
         const int settlementId = factions.getFamilySettlementId(id);
         if (!isActiveFamily(factions, family) || factions.settlements.count(settlementId) == 0 ||

@@ -7,6 +7,17 @@
 
 struct Faction;
 
+// The world map's grid as a caravan's range measures it.
+struct RangeGrid
+{
+    int width = 0;
+    bool wrapHorizontally = false;
+    bool wrapVertically = false;
+
+    // Steps along the grid, across an edge the world wraps at when that is shorter.
+    int distance(int a, int b) const;
+};
+
 class FamilyTradingSimulator : public SimulatorInterface
 {
   public:
@@ -23,4 +34,6 @@ class FamilyTradingSimulator : public SimulatorInterface
 
   private:
     int routeSearches_ = 0;
+    // The world's grid as the run found it.
+    RangeGrid grid_;
 };
