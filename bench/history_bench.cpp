@@ -3,6 +3,7 @@
 // a synthetic medium world. Each row prints its limits as ratios (at most 1 when met).
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -28,14 +29,19 @@
 #include "data/history/FactionRegistry.h"
 #include "core/maps/RegionMap.h"
 #include "data/history/HistoryEventLog.h"
-#include "data/world/RegionListLock.h"
+#include "data/history/RoadRegistry.h"
+#include "core/maps/WorldRoads.h"
 #include "data/manager/Manager.h"
+#include "data/world/RegionListLock.h"
 #include "history/HistorySimulationRunner.h"
 #include "history/simulators/BirthSimulator.h"
 #include "history/simulators/BuildingAssignmentSimulator.h"
 #include "history/simulators/BuildingCreationSimulator.h"
 #include "history/simulators/BuildingProductionSimulator.h"
 #include "history/simulators/BuildingPurchaseSimulator.h"
+#include "history/simulators/CaravanSimulator.h"
+#include "history/simulators/CompanyCreationSimulator.h"
+#include "history/simulators/CompanyMovementSimulator.h"
 #include "history/simulators/CompanyWagesSimulator.h"
 #include "history/simulators/ConsumptionSimulator.h"
 #include "history/simulators/DebugSettlementSimulator.h"
@@ -43,6 +49,7 @@
 #include "history/simulators/OrderCraftingSimulator.h"
 #include "history/simulators/FamilyCreationSimulator.h"
 #include "history/simulators/FamilyMarriageSimulator.h"
+#include "history/simulators/FamilyTradingSimulator.h"
 #include "history/simulators/InheritanceSimulator.h"
 #include "history/simulators/LeadershipChoiceSimulator.h"
 #include "history/simulators/NaturalDeathSimulator.h"
@@ -74,7 +81,7 @@ void addMarkers(int count)
         Caravan& caravan = caravans.caravan(static_cast<unsigned>(i));
         caravan.path.assign(40, i);
         caravan.pathIndex = 39;
-        caravans.addCaravanMarker(caravan.id, 3);
+        caravans.startTravel(caravan.id, 3);
     }
 }
 
@@ -496,12 +503,15 @@ template <class T> NamedSimulator simulatorMaker(const char* name)
 }
 
 // Mean milliseconds of the simulators run one after another, as their group runs them, for runs of 1
-// and of 25 days, each on a freshly built medium world.
-SimulatorTimes timeSimulators(const std::vector<NamedSimulator>& makers, int rounds)
+// and of 25 days, each on a freshly built medium world with what `addToWorld` adds.
+SimulatorTimes timeSimulators(const std::vector<NamedSimulator>& makers, int rounds,
+                              const std::function<void()>& addToWorld = {})
 {
     SimulatorTimes times;
     for (const int days : {1, 25}) {
         buildMediumHistoryWorld();
+        if (addToWorld)
+            addToWorld();
         std::vector<std::unique_ptr<SimulatorInterface>> simulators;
         for (const NamedSimulator& maker : makers)
             simulators.push_back(maker.make());
@@ -669,5 +679,130 @@ void BM_HistoryEconomyOfAMediumWorld(benchmark::State& state)
     reportSimulatorTimes(state, makers, times, 5.0, 15.0);
 }
 BENCHMARK(BM_HistoryEconomyOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Trade and armies on the medium world: its first 60 settlements joined by roads and rich enough to
+// trade with, 200 caravans on those roads, families with furs and somebody out of work, who sell them
+// where furs are wanted and otherwise send them to a neighbour;
+// every other settlement's leader without an army, the rest of the armies marching home over 5 regions.
+void addTradeAndArmies()
+{
+    constexpr int roadSettlements = 60;
+    constexpr int caravanCount = 200;
+    Manager& manager = Manager::instance();
+    FactionRegistry& factions = FactionRegistry::instance();
+    RoadRegistry& roads = RoadRegistry::instance();
+    CompanyRegistry& companies = CompanyRegistry::instance();
+    {
+        std::map<std::string, nlohmann::json> definitions;
+        for (const auto& [id, definition] : EntityDatabase::instance().definitions())
+            definitions[id] = definition;
+        definitions["fur"] = {{"id", "fur"}, {"name", "Fur"}, {"description", ""},
+                              {"components", nlohmann::json::array({"name"})}, {"value", 12}};
+        EntityDatabase::instance().loadDefinitions(std::move(definitions));
+    }
+    WorldLockSet locks{{companies.lock, LockMode::Exclusive}, {factions.lock, LockMode::Exclusive},
+                       {roads.lock, LockMode::Exclusive},     {CaravanRegistry::instance().lock, LockMode::Exclusive},
+                       {manager.mutex, LockMode::Exclusive}};
+    {
+        WorldWriteLock guard(regionListLock());
+        for (auto& [id, settlement] : factions.settlements)
+            RegionMap::instance().worldRegions.getRegion(settlement.region).settlementId = id;
+    }
+    roads.reset();
+    const RoadWorld world = roadWorldOf(RegionMap::instance().worldRegions);
+    std::vector<std::vector<int>> routes;
+    for (int s = 1; s <= roadSettlements; ++s) {
+        Faction& settlement = factions.getSettlement(s);
+        settlement.wealth = 20000;
+        if (s > 1)
+            routes.push_back(roads.findRoute(world, factions.getSettlement(s - 1).region, settlement.region));
+        // The even ones have furs enough and send theirs to the odd ones.
+        if (s % 2 == 0) {
+            settlement.resources["fur"] = 1000.0;
+            settlement.consumed["fur"] = 10;
+        }
+        for (const int familyId : settlement.childIds) {
+            factions.getFamily(familyId).resources["fur"] = 70.0;
+            factions.getFamilyStatistics(familyId).unemployed = 2;
+        }
+    }
+    // Every pair near enough for a family's caravan has its road already.
+    const int width = MediumHistoryWorld::worldWidth;
+    for (int a = 1; a <= roadSettlements; ++a)
+        for (int b = a + 1; b <= roadSettlements; ++b) {
+            const int ra = factions.getSettlement(a).region;
+            const int rb = factions.getSettlement(b).region;
+            if (std::abs(ra % width - rb % width) + std::abs(ra / width - rb / width) <= 8)
+                roads.findRoute(world, ra, rb);
+        }
+    for (int i = 0; i < caravanCount; ++i) {
+        const std::vector<int>& route = routes[static_cast<std::size_t>(i) % routes.size()];
+        if (route.empty())
+            continue;
+        Caravan& caravan = CaravanRegistry::instance().createCaravan();
+        caravan.path = route;
+        caravan.pathIndex = static_cast<std::uint64_t>(i) % route.size();
+        caravan.targetRegion = route.front();
+        caravan.originRegion = caravan.homeRegion = route.back();
+        caravan.goods = {{"fur", 40}, {"cloth", 20}};
+        caravan.coins = 400;
+        const Faction& home = factions.getSettlement(RegionMap::instance().worldRegions.getRegion(route.back()).settlementId);
+        caravan.leader = *factions.getFamily(*home.childIds.begin()).members.begin();
+    }
+    for (auto& [id, company] : companies.companies) {
+        if (id % 2 == 0) {
+            const int region = company.path.front();
+            company.path = {region, region + 1, region + 2, region + 3, region + 4};
+            company.pathIndex = 4;
+            continue;
+        }
+        Faction& settlement = factions.getSettlement(company.settlementId);
+        settlement.leader = *factions.getFamily(*settlement.childIds.rbegin()).members.begin();
+        for (const unsigned member : company.members)
+            manager.getComponent<Member>(static_cast<int>(member)).company = 0;
+        company.members.clear();
+    }
+    for (auto it = companies.companies.begin(); it != companies.companies.end();)
+        it = it->second.members.empty() ? companies.companies.erase(it) : std::next(it);
+}
+
+// A family's caravans and the journeys together: 2 ms for a day, 6 ms for a quarter year. The road
+// searches of one quarter are printed.
+void BM_HistoryTradeOfAMediumWorld(benchmark::State& state)
+{
+    const std::vector<NamedSimulator> makers{simulatorMaker<FamilyTradingSimulator>("family_trading"),
+                                             simulatorMaker<CaravanSimulator>("caravans")};
+    SimulatorTimes times;
+    for (auto _ : state)
+        times = timeSimulators(makers, 20, addTradeAndArmies);
+    reportSimulatorTimes(state, makers, times, 2.0, 6.0);
+    buildMediumHistoryWorld();
+    addTradeAndArmies();
+    FamilyTradingSimulator families;
+    CaravanSimulator journeys;
+    const auto travelling = [] {
+        WorldReadLock guard(CaravanRegistry::instance().lock);
+        return static_cast<double>(CaravanRegistry::instance().caravans.size());
+    };
+    families.run(25);
+    state.counters["caravans_sent_and_on_the_road"] = travelling();
+    journeys.run(25);
+    state.counters["caravans_still_on_the_road"] = travelling();
+    state.counters["family_trading_road_searches"] = families.routeSearches();
+    state.counters["caravan_road_searches"] = journeys.routeSearches();
+}
+BENCHMARK(BM_HistoryTradeOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Raising, filling and marching the armies: 1 ms for a day, 3 ms for a quarter year.
+void BM_HistoryArmiesOfAMediumWorld(benchmark::State& state)
+{
+    const std::vector<NamedSimulator> makers{simulatorMaker<CompanyCreationSimulator>("company_creation"),
+                                             simulatorMaker<CompanyMovementSimulator>("company_movement")};
+    SimulatorTimes times;
+    for (auto _ : state)
+        times = timeSimulators(makers, 20, addTradeAndArmies);
+    reportSimulatorTimes(state, makers, times, 1.0, 3.0);
+}
+BENCHMARK(BM_HistoryArmiesOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace historybench

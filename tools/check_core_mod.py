@@ -196,6 +196,7 @@ class Checker:
         self.check_world()
         self.check_locations()
         self.check_crafters()
+        self.check_trade_and_armies()
         self.check_skills()
         self.check_talk()
         self.check_portraits()
@@ -857,6 +858,27 @@ class Checker:
                                             "a recipe its families order and one its soldiers order")
 
     # ---- skills, milestones, passives ----
+    def check_trade_and_armies(self):
+        """Founding races send caravans the world map can draw and raise named armies. (Their recruits and
+        leaders carry equipment and skills as every person must.)"""
+        settlements = self.locations.get("settlements", [])
+        founding = {s.get("culture") for s in settlements if s.get("level") == 0 and s.get("culture") != "player"}
+        # The markers draw from the first named sheet: the portrait parts, one 52-pixel cell each.
+        size = (self.load("portraits/portrait_parts.json") or {}).get("meta", {}).get("size", {})
+        cells = (size.get("w", 0) // 52) * (size.get("h", 0) // 52)
+        for cult in sorted(c for c in founding if c in self.races):
+            race = self.races[cult]
+            w = f"character.json race {cult}"
+            image = race.get("settlement", {}).get("caravan_image")
+            if not isinstance(image, int) or isinstance(image, bool) or not 0 <= image < cells:
+                self.fail(w, f"caravan_image {image!r} is not a cell of the marker sheet ({cells} cells)")
+            for good in race.get("trade_restrictions", []):
+                self.ref(w, good, self.entities, "trade restriction")
+        words = (self.load("npc/companies/companies.json") or {}).get("companies", {})
+        for key in ("prefixes", "suffixes"):
+            if not words.get(key):
+                self.fail("npc/companies/companies.json", f"companies need {key}")
+
     def check_skills(self):
         for s in self.skills_doc:
             for src in s.get("exp_sources", []):

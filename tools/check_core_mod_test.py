@@ -260,6 +260,25 @@ class CoreModChecker(unittest.TestCase):
                       "has no value", problems[4])
         self.assertIn("recipe 'core_2_Bone_Cleaver': resource 'core_2_Horn'", problems[5])
 
+    def test_caravans_need_a_marker_cell_and_known_goods_and_armies_names_and_skilled_recruits(self):
+        def off_the_sheet(c):
+            tarn = next(r for r in c["races"] if r["id"] == "1")
+            tarn["settlement"]["caravan_image"] = 999
+            tarn["trade_restrictions"] = ["core_2_Moonsilver"]
+
+        def nameless(companies):
+            companies["companies"]["suffixes"] = []
+
+        self.rewrite("character.json", off_the_sheet)
+        self.rewrite(os.path.join("entities", "Tarn_Militia.json"), lambda d: d["components"].remove("skills"))
+        self.rewrite(os.path.join("npc", "companies", "companies.json"), nameless)
+        problems = self.problems()
+        self.assertEqual(len(problems), 4, problems)
+        self.assertIn("entities/Tarn_Militia.json: a person needs", problems[0])
+        self.assertIn("race 1: caravan_image 999 is not a cell of the marker sheet", problems[1])
+        self.assertIn("race 1: unknown trade restriction 'core_2_Moonsilver'", problems[2])
+        self.assertIn("npc/companies/companies.json: companies need suffixes", problems[3])
+
 
     def test_buildings_need_land_that_feeds_them_people_to_work_them_and_inputs_that_exist(self):
         def farm_of_turnips(b):

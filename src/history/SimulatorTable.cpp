@@ -6,12 +6,16 @@
 #include "history/simulators/BuildingCreationSimulator.h"
 #include "history/simulators/BuildingProductionSimulator.h"
 #include "history/simulators/BuildingPurchaseSimulator.h"
+#include "history/simulators/CaravanSimulator.h"
+#include "history/simulators/CompanyCreationSimulator.h"
+#include "history/simulators/CompanyMovementSimulator.h"
 #include "history/simulators/CompanyWagesSimulator.h"
 #include "history/simulators/ConsumptionSimulator.h"
 #include "history/simulators/DebugSettlementSimulator.h"
 #include "history/simulators/FactionStatsSimulator.h"
 #include "history/simulators/FamilyCreationSimulator.h"
 #include "history/simulators/FamilyMarriageSimulator.h"
+#include "history/simulators/FamilyTradingSimulator.h"
 #include "history/simulators/InheritanceSimulator.h"
 #include "history/simulators/LeadershipChoiceSimulator.h"
 #include "history/simulators/NaturalDeathSimulator.h"
@@ -44,11 +48,11 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::Economy, "SettlementFoodPrioritySimulator", makeSimulator<SettlementFoodPrioritySimulator>},
     {HistoryGroup::Economy, "SettlementBirthResourcePriority", makeSimulator<SettlementBirthResourcePriority>},
     {HistoryGroup::Economy, "BuildingProductionSimulator", makeSimulator<BuildingProductionSimulator>},
-    {HistoryGroup::Economy, "FamilyTradingSimulator", nullptr},
+    {HistoryGroup::Economy, "FamilyTradingSimulator", makeSimulator<FamilyTradingSimulator>},
     {HistoryGroup::Economy, "SettlementProductionSimulator", makeSimulator<SettlementProductionSimulator>},
     {HistoryGroup::Economy, "TaxesSimulator", makeSimulator<TaxesSimulator>},
     {HistoryGroup::Economy, "CompanyWagesSimulator", makeSimulator<CompanyWagesSimulator>},
-    {HistoryGroup::Economy, "CaravanSimulator", nullptr},
+    {HistoryGroup::Economy, "CaravanSimulator", makeSimulator<CaravanSimulator>},
     {HistoryGroup::Economy, "ConsumptionSimulator", makeSimulator<ConsumptionSimulator>},
     {HistoryGroup::Economy, "FamilyCreationSimulator", makeSimulator<FamilyCreationSimulator>},
     {HistoryGroup::Economy, "BirthSimulator", makeSimulator<BirthSimulator>},
@@ -74,11 +78,11 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::People, "CleanupEntitiesSimulator", nullptr},
 
     {HistoryGroup::War, "BattleSimulator", nullptr},
-    {HistoryGroup::War, "CompanyCreationSimulator", nullptr},
+    {HistoryGroup::War, "CompanyCreationSimulator", makeSimulator<CompanyCreationSimulator>},
     {HistoryGroup::War, "WarEndSimulator", nullptr},
     {HistoryGroup::War, "WarStartSimulator", nullptr},
     {HistoryGroup::War, "BattleCreationSimulator", nullptr},
-    {HistoryGroup::War, "CompanyMovementSimulator", nullptr},
+    {HistoryGroup::War, "CompanyMovementSimulator", makeSimulator<CompanyMovementSimulator>},
 
     {HistoryGroup::Upkeep, "BackupSimulator", nullptr},
     {HistoryGroup::Upkeep, "RegionRemovalSimulator", makeSimulator<RegionRemovalSimulator>},

@@ -15,12 +15,16 @@
 #include "history/ResetSimulator.h"
 #include "history/SimulatorTable.h"
 #include "history/simulators/BirthSimulator.h"
+#include "history/simulators/CaravanSimulator.h"
+#include "history/simulators/CompanyCreationSimulator.h"
+#include "history/simulators/CompanyMovementSimulator.h"
 #include "history/simulators/CompanyWagesSimulator.h"
 #include "history/simulators/ConsumptionSimulator.h"
 #include "history/simulators/DebugSettlementSimulator.h"
 #include "history/simulators/FactionStatsSimulator.h"
 #include "history/simulators/FamilyCreationSimulator.h"
 #include "history/simulators/FamilyMarriageSimulator.h"
+#include "history/simulators/FamilyTradingSimulator.h"
 #include "history/simulators/InheritanceSimulator.h"
 #include "history/simulators/LeadershipChoiceSimulator.h"
 #include "history/simulators/NaturalDeathSimulator.h"
@@ -305,6 +309,16 @@ TEST(HistorySimulationRunner, ThePeopleOfTheWorldHaveTheirSimulatorsInTheirRows)
         {"NaturalDeathSimulator", typeid(NaturalDeathSimulator)},
         {"LeadershipChoiceSimulator", typeid(LeadershipChoiceSimulator)},
         {"FamilyMarriageSimulator", typeid(FamilyMarriageSimulator)},
+    });
+}
+
+TEST(HistorySimulationRunner, TradeAndArmiesHaveTheirSimulatorsInTheirRows)
+{
+    expectRowsMake({
+        {"FamilyTradingSimulator", typeid(FamilyTradingSimulator)},
+        {"CaravanSimulator", typeid(CaravanSimulator)},
+        {"CompanyCreationSimulator", typeid(CompanyCreationSimulator)},
+        {"CompanyMovementSimulator", typeid(CompanyMovementSimulator)},
     });
 }
 

@@ -49,6 +49,8 @@
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryEventLog.h"
 #include "data/history/HistoryLog.h"
+#include "data/history/RoadRegistry.h"
+#include "data/world/RegionListLock.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 
@@ -466,6 +468,7 @@ class HistoryWorld : public ::testing::Test
         clock = savedClock;
         playerEntityId = 0;
         resetRegistries();
+        RegionMap::instance().installWorld(0, {});
         manager.reset();
         manager.registerComponents();
         EntityDatabase::instance().loadDefinitions({});
@@ -488,11 +491,13 @@ class HistoryWorld : public ::testing::Test
     {
         WorldLockSet locks{{CompanyRegistry::instance().lock, LockMode::Exclusive},
                            {FactionRegistry::instance().lock, LockMode::Exclusive},
+                           {RoadRegistry::instance().lock, LockMode::Exclusive},
                            {CaravanRegistry::instance().lock, LockMode::Exclusive},
                            {BuildingRegistry::instance().lock, LockMode::Exclusive},
                            {HistoryEventLog::instance().lock, LockMode::Exclusive}};
         CompanyRegistry::instance().reset();
         FactionRegistry::instance().reset();
+        RoadRegistry::instance().reset();
         CaravanRegistry::instance().reset();
         BuildingRegistry::instance().reset();
         HistoryEventLog::instance().reset();
@@ -535,6 +540,27 @@ class HistoryWorld : public ::testing::Test
     {
         WorldWriteLock guard(FactionRegistry::instance().lock);
         return FactionRegistry::instance().createSettlement("Town " + std::to_string(region), region, wealth, race).id;
+    }
+
+    // A square world of land `width` regions a side, wrapping at its side edges when asked: roads are
+    // searched over it.
+    void landWorld(int width, bool wrapHorizontally = false)
+    {
+        WorldRegion land;
+        land.biome = 8;
+        RegionMap::instance().installWorld(width, std::vector<WorldRegion>(static_cast<std::size_t>(width * width), land));
+        WorldWriteLock guard(regionListLock());
+        RegionMap::instance().worldRegions.settings.horizontalWrap = wrapHorizontally;
+    }
+
+    // A settlement standing in its region of the land world, with that many people.
+    int town(int region, std::int64_t wealth, int population, const std::string& race = "kin")
+    {
+        const int id = settlement(region, race, wealth);
+        changeFactions([&](FactionRegistry& factions) { factions.getSettlementStatistics(id).population = population; });
+        WorldWriteLock guard(regionListLock());
+        RegionMap::instance().worldRegions.getRegion(region).settlementId = id;
+        return id;
     }
 
     int family(int settlementId, std::int64_t wealth = 100, const std::string& race = "kin")
