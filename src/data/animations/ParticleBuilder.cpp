@@ -86,7 +86,8 @@ class ParticleMaker
   private:
     void readKeys();
     void readTileEffect();
-    void timeParticle(const GridPosition& from, const GridPosition& target, std::vector<GridPosition>& path);
+    // `from` and `target` are copies: either may point into `path`, which a reversed path replaces.
+    void timeParticle(GridPosition from, GridPosition target, std::vector<GridPosition>& path);
     std::vector<GridPosition> orbitPath(std::vector<GridPosition> path);
     std::vector<GridPosition> explodeParticle(const GridPosition& centre, const GridPosition& last);
     std::vector<GridPosition> explosionRingWalk(const GridPosition& centre, int range) const;
@@ -189,8 +190,7 @@ void ParticleMaker::readTileEffect()
     particle.tileEffect.remaining = life;
 }
 
-void ParticleMaker::timeParticle(const GridPosition& from, const GridPosition& target,
-                                 std::vector<GridPosition>& path)
+void ParticleMaker::timeParticle(GridPosition from, GridPosition target, std::vector<GridPosition>& path)
 {
     particle.position = target;
     if (particle.has(ParticleFlag::reversePath) && !path.empty()) {

@@ -10,6 +10,7 @@
 
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/text/Markup.h"
 #include "Kelvane/util/Random.h"
 #include "Kelvane/util/SafeFormat.h"
 #include "Kelvane/util/TextUtils.h"
@@ -91,8 +92,10 @@ void WorldGenerationScreen::buildFormWidgets()
     worldNameBox.maxLength = 15;
     errorLine = Kelvane::TextLabel();
     lastRejectedName.clear();
-    world.showMessage = [this](int messageId) {
+    world.showMessage = [this](int messageId, const std::string& detail) {
         errorLine = MessageDatabase::instance().getMessage(messageId);
+        if (!detail.empty())
+            errorLine.text += ": " + Kelvane::escapeMarkup(detail);
         errorLine.wrapWidth =
             static_cast<int>(formPanel.width - 10.0f * GlobalSettings::instance().getUiScale());
         lastRejectedName = worldNameBox.text;
@@ -275,7 +278,7 @@ void WorldGenerationScreen::buttonCreate()
     Kelvane::removeSpecialCharacters(cleaned);
     if (!worldNameBox.text.empty() && cleaned.empty()) {
         // A name of nothing but removed characters would name the saves folder itself.
-        world.showMessage(nameWithoutLettersMessage);
+        world.showMessage(nameWithoutLettersMessage, "");
     } else if (saveNewWorld(world)) {
         WorldClock& clock = WorldClock::instance();
         world.historyRunner.targetDay = Kelvane::randomInt(0, clock.daysPerYear - 1);

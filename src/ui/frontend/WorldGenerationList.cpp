@@ -9,7 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "Kelvane/input/InputManager.h"
+#include "Kelvane/io/ConfinedFiles.h"
 #include "Kelvane/io/Files.h"
+#include "Kelvane/io/OutsideJson.h"
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/text/Markup.h"
@@ -83,9 +85,12 @@ void WorldGenerationScreen::loadWorldList()
         nlohmann::json summary;
         try {
             std::string text;
-            if (!Kelvane::readFile(entry + "/general.json", text))
-                throw std::runtime_error("the file cannot be read");
-            summary = nlohmann::json::parse(text);
+            if (Kelvane::ConfinedResult read =
+                    Kelvane::readConfinedFile(entry, "general.json", text, Kelvane::largestOutsideJson);
+                !read)
+                throw std::runtime_error(read.reason);
+            if (Kelvane::BoundedJsonResult parsed = Kelvane::parseBoundedJson(text, summary); !parsed.parsed)
+                throw std::runtime_error(parsed.error);
         } catch (const std::exception& error) {
             Kelvane::getLogger("errors.log")
                 ->error("Unable to load save {}. Could be corrupted general.json file. More info: {}", folder,
