@@ -25,10 +25,11 @@ namespace fs = std::filesystem;
 
 constexpr int fuzzedBaseSheets[] = {1, 5, 6, 23, 35, 39, 42, 43, 61, 71};
 
-// A working folder of its own in memory, where one exists: each run writes a folder of files.
+// A working folder of its own in memory, where one exists: each run writes a folder of files. Never
+// destroyed: the clean-up at exit runs after static objects are gone.
 const fs::path& fuzzedModRoot()
 {
-    static const fs::path root = [] {
+    static const fs::path& root = *new fs::path([] {
         std::error_code error;
         const fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
         const fs::path made = base / ("mod_folder_fuzz_" + std::to_string(::getpid()));
@@ -40,7 +41,7 @@ const fs::path& fuzzedModRoot()
             fs::remove_all(fuzzedModRoot(), ignored);
         });
         return made;
-    }();
+    }());
     return root;
 }
 

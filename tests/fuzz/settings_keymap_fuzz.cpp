@@ -19,9 +19,10 @@
 
 namespace {
 
+// Never destroyed: the clean-up at exit runs after static objects are gone.
 const std::string& settingsFolder()
 {
-    static const std::string folder = [] {
+    static const std::string& folder = *new std::string([] {
         // Memory, where one exists: every run writes and syncs files.
         std::error_code error;
         const std::filesystem::path base =
@@ -33,7 +34,7 @@ const std::string& settingsFolder()
             std::filesystem::remove_all(settingsFolder(), ignored);
         });
         return made;
-    }();
+    }());
     return folder;
 }
 
