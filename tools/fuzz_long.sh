@@ -58,7 +58,8 @@ for target in "${targets[@]}"; do
   corpus="$root/tests/fuzz/corpus/$target"
   mkdir -p "$corpus"
   before=$(find "$corpus" -type f | wc -l)
-  (cd "$build/$target" && "$binary" -merge=1 -rss_limit_mb=2048 -timeout=10 "$corpus" "$build/$target/found" \
+  # Edges alone, not how often each is taken: a few hundred inputs per target rather than thousands.
+  (cd "$build/$target" && "$binary" -merge=1 -use_counters=0 -rss_limit_mb=2048 -timeout=10 "$corpus" "$build/$target/found" \
     >"$build/$target.merge.log" 2>&1) || { echo "Merging failed: $target"; status=1; }
   echo "$target: corpus $before -> $(find "$corpus" -type f | wc -l) inputs"
 done
