@@ -188,13 +188,10 @@ ConfinedResult readOpenFile(int fd, const std::string& shown, std::string& out, 
     // The size is only where reading starts: a file that grows meanwhile is read to its end or the cap.
     std::string text(static_cast<std::size_t>(status.st_size), '\0');
     std::size_t filled = 0;
+    char more[4096];
     while (true) {
-        if (filled == text.size()) {
-            if (text.size() > maxBytes)
-                return confinedFailure(ConfinedStatus::TooLarge, shown, "it grew past the size taken");
-            text.resize(std::min(maxBytes + 1, std::max<std::size_t>(text.size() * 2, 4096)));
-        }
-        const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
+        const bool full = filled == text.size();
+        const ssize_t got = full ? ::read(fd, more, sizeof more) : ::read(fd, text.data() + filled, text.size() - filled);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -202,10 +199,13 @@ ConfinedResult readOpenFile(int fd, const std::string& shown, std::string& out, 
         }
         if (got == 0)
             break;
+        if (full) {
+            if (filled + static_cast<std::size_t>(got) > maxBytes)
+                return confinedFailure(ConfinedStatus::TooLarge, shown, "it grew past the size taken");
+            text.append(more, static_cast<std::size_t>(got));
+        }
         filled += static_cast<std::size_t>(got);
     }
-    if (filled > maxBytes)
-        return confinedFailure(ConfinedStatus::TooLarge, shown, "it grew past the size taken");
     text.resize(filled);
     out = std::move(text);
     return {};
@@ -269,6 +269,22 @@ ConfinedResult readConfinedFile(const std::string& base, const std::string& name
         return openFailure(folder.get(), leaf, errno, shown);
     FolderHandle file(fd);
     return readOpenFile(fd, shown, out, maxBytes);
+}
+
+ConfinedResult confinedFileStatus(const std::string& base, const std::string& name)
+{
+    FolderHandle folder;
+    std::string leaf;
+    if (ConfinedResult opened = openParent(base, name, folder, leaf); !opened)
+        return opened;
+    struct stat status {};
+    if (::fstatat(folder.get(), leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return openFailure(folder.get(), leaf, errno, shownPath(base, name));
+    if (S_ISLNK(status.st_mode))
+        return confinedFailure(ConfinedStatus::Link, shownPath(base, name), "a symbolic link, not followed");
+    if (!S_ISREG(status.st_mode))
+        return confinedFailure(ConfinedStatus::WrongKind, shownPath(base, name), "not a file");
+    return {};
 }
 
 ConfinedResult listConfinedFolder(const std::string& base, const std::string& name, std::vector<ConfinedEntry>& out)

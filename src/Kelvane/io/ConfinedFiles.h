@@ -49,6 +49,9 @@ struct ConfinedEntry
 ConfinedResult readConfinedFile(const std::string& base, const std::string& name, std::string& out,
                                 std::size_t maxBytes);
 
+// Whether `name` is a file reached without a link (Done), missing, or something else; nothing is read.
+ConfinedResult confinedFileStatus(const std::string& base, const std::string& name);
+
 // The entries of the folder `name` (the base itself for ""), sorted by name, links reported as links.
 ConfinedResult listConfinedFolder(const std::string& base, const std::string& name,
                                   std::vector<ConfinedEntry>& out);

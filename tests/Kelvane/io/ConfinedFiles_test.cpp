@@ -83,6 +83,10 @@ TEST_F(ConfinedFilesTest, ReadsOnlyFilesReachedWithoutALink)
     EXPECT_EQ(text, "NAME:");
     EXPECT_EQ(Kelvane::readConfinedFile("world", "regions/region_4.sav", text, 4).status, ConfinedStatus::TooLarge);
     EXPECT_EQ(Kelvane::readConfinedFile("no_such_world", "cycle.sav", text, 4).status, ConfinedStatus::Missing);
+
+    // Told without reading: the same answers.
+    for (const Case& c : cases)
+        EXPECT_EQ(Kelvane::confinedFileStatus("world", c.name).status, c.status) << c.name.substr(0, 60);
 }
 
 TEST_F(ConfinedFilesTest, ListsEntriesSortedWithTheirKinds)
