@@ -327,13 +327,7 @@ bool ModLoader::shouldLoadRequired(const std::string& name, const std::string& r
         modLog()->warn("Mod {} lists itself among its required mods; that entry is ignored.", name);
         return false;
     }
-    if (std::find(modList.begin(), modList.end(), required) != modList.end())
-        return false;
-    // A refused name never reaches the mod list, so a saved world does not carry it on.
-    if (!acceptModName(required)) {
-        missingMods.insert(required);
-        return false;
-    }
+    // Before the mod list: a mod named in the list is on it from the start, loaded or not.
     if (modsInProgress.contains(required)) {
         std::string loop;
         const auto first = std::find_if(chain.begin(), chain.end(),
@@ -342,6 +336,13 @@ bool ModLoader::shouldLoadRequired(const std::string& name, const std::string& r
             loop += step->name + " -> ";
         modLog()->error("Mod {} requires mod {}, which requires it in turn ({}{}); {} is not loaded again.",
                         name, required, loop, required, required);
+        return false;
+    }
+    if (std::find(modList.begin(), modList.end(), required) != modList.end())
+        return false;
+    // A refused name never reaches the mod list, so a saved world does not carry it on.
+    if (!acceptModName(required)) {
+        missingMods.insert(required);
         return false;
     }
     if (chain.size() >= deepestRequirementChain) {

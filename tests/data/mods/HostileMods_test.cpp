@@ -186,6 +186,14 @@ TEST_F(ModLoaderTest, HostileModsAreRefusedByNameAndTheRestLoads)
          },
          {"(ring_a -> ring_b -> ring_c -> ring_a)"},
          {"ring_a_Pelt", "ring_b_Pelt", "ring_c_Pelt"}},
+        {"a loop of required mods through a mod the list names",
+         [] {
+             makeHostileMod("knot_a", json::array({"knot_b"}));
+             makeHostileMod("knot_b", json::array({"knot_a"}));
+             return std::vector<std::string>{"knot_a"};
+         },
+         {"(knot_a -> knot_b -> knot_a)"},
+         {"knot_a_Pelt", "knot_b_Pelt"}},
         {"30,000 animations chained in a line and a loop of them",
          [] {
              makeHostileMod("anims");
