@@ -250,8 +250,9 @@ void WorldGenerationScreen::drawForm()
         const float createWidth = std::floor(halfWidth);
         placeWidget(buttons[3], std::floor(halfWidth + formPanel.x() - createWidth / 2.0f),
                     std::floor(worldNameBox.bounds.y() - 21.0f * s), createWidth, std::floor(15.0f * s));
+        // Below the save button, which would hide it on the button's own row.
         if (!errorLine.text.empty())
-            renderer.drawText(errorLine, {x0, nameY - step}, 20.2f);
+            renderer.drawText(errorLine, {x0, nameY - 2.0f * step}, 20.2f);
         for (Kelvane::InputBox* box :
              {static_cast<Kelvane::InputBox*>(&worldSizeBox),
               static_cast<Kelvane::InputBox*>(&civilizationsBox), &seedBox, &worldNameBox})
