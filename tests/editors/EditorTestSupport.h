@@ -24,6 +24,7 @@
 #include "data/abilities/AbilityDatabase.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/character/CharacterDatabase.h"
+#include "data/entities/EntityDatabase.h"
 #include "data/texts/MessageDatabase.h"
 #include "data/world/DialogueDatabase.h"
 #include "editors/inputs/BaseEntityInput.h"
@@ -41,7 +42,10 @@ inline std::uint32_t editorSheetTexture(int sheet)
 
 // Registry contents for the option lists, put back as they were afterwards: item types 1 "Weapon",
 // 2 "Armor", 5 "Food"; dialogues "d1" "Greeting", "d2" "Farewell"; abilities "a1" "Zap", "a2" "Bolt",
-// "a3" "Heal"; tags "1" "Human", "2" "Beast".
+// "a3" "Heal"; tags "1" "Human", "2" "Beast"; damage types 0 "Physical", 1 "Fire", 5 "Poison";
+// weapon types 1 "Sword", 9 "Unarmed"; equipment slots -1 "backpack", 0 "head_armor", 5 "right_hand";
+// entity definitions "ed_corpse" "Bones", "ed_helm" (an item of type 1) "Helm", "ed_sword" (type 4)
+// "Sword", "ed_wolf" "Wolf"; the animation "slash" "Slash".
 class EditorRegistries
 {
   public:
@@ -66,6 +70,21 @@ class EditorRegistries
         }
         abilities.replaceAbilities(loaded);
         characters.tagNames = {{"1", "Human"}, {"2", "Beast"}};
+        messages.damageTypes = {{0, Kelvane::TextLabel("Physical", Kelvane::WHITE, 0)},
+                                {1, Kelvane::TextLabel("Fire", Kelvane::WHITE, 0)},
+                                {5, Kelvane::TextLabel("Poison", Kelvane::WHITE, 0)}};
+        messages.weaponTypes = {{1, "Sword"}, {9, "Unarmed"}};
+        messages.equipmentSlotIds = {{-1, "backpack"}, {0, "head_armor"}, {5, "right_hand"}};
+        messages.equipmentSlotNames = {{-1, "Backpack"}, {0, "Head"}, {5, "Right Hand"}};
+        std::map<std::string, nlohmann::json> definitions;
+        for (const nlohmann::json& definition : nlohmann::json::parse(R"([
+                 {"id": "ed_corpse", "name": "Bones", "description": "", "components": ["name"]},
+                 {"id": "ed_helm", "name": "Helm", "description": "", "components": ["name", "item"], "item": {"type": 1}},
+                 {"id": "ed_sword", "name": "Sword", "description": "", "components": ["name", "item"], "item": {"type": 4}},
+                 {"id": "ed_wolf", "name": "Wolf", "description": "", "components": ["name"]}])"))
+            definitions[definition["id"].get<std::string>()] = definition;
+        entities.loadDefinitions(definitions);
+        entities.setAnimations({{"slash", {{"name", "Slash"}}}});
     }
 
     ~EditorRegistries()
@@ -74,6 +93,12 @@ class EditorRegistries
         dialogues.dialogues = savedDialogues;
         abilities.replaceAbilities(savedAbilities);
         characters.tagNames = savedTags;
+        messages.damageTypes = savedDamageTypes;
+        messages.weaponTypes = savedWeaponTypes;
+        messages.equipmentSlotIds = savedSlotIds;
+        messages.equipmentSlotNames = savedSlotNames;
+        entities.loadDefinitions(savedDefinitions);
+        entities.setAnimations(savedAnimations);
     }
 
     EditorRegistries(const EditorRegistries&) = delete;
@@ -83,12 +108,19 @@ class EditorRegistries
     DialogueDatabase& dialogues = DialogueDatabase::instance();
     AbilityDatabase& abilities = AbilityDatabase::instance();
     CharacterDatabase& characters = CharacterDatabase::instance();
+    EntityDatabase& entities = EntityDatabase::instance();
 
   private:
     const std::map<int, Kelvane::TextLabel> savedItemTypes = messages.itemTypes;
     const std::map<std::string, DialogueDefinition> savedDialogues = dialogues.dialogues;
     const std::map<std::string, Ability> savedAbilities = abilities.abilities();
     const std::map<std::string, std::string> savedTags = characters.tagNames;
+    const std::map<int, Kelvane::TextLabel> savedDamageTypes = messages.damageTypes;
+    const std::map<int, std::string> savedWeaponTypes = messages.weaponTypes;
+    const std::map<int, std::string> savedSlotIds = messages.equipmentSlotIds;
+    const std::map<int, std::string> savedSlotNames = messages.equipmentSlotNames;
+    const std::map<std::string, nlohmann::json> savedDefinitions = entities.definitions();
+    const std::map<std::string, nlohmann::json> savedAnimations = entities.animations();
 };
 
 class EditorTest : public RecordingGpuTest

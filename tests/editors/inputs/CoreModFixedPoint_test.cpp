@@ -8,6 +8,7 @@
 #include "editors/inputs/NumberInputs.h"
 #include "editors/inputs/SingleValueInputs.h"
 #include "editors/inputs/TextInputs.h"
+#include "editors/inputs/VitalsInputs.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ const std::map<std::string, PanelMaker>& fixedPointPanels()
         {"experience_gainer", makerOf<ExperienceGainerInput>()},
         {"fighter", makerOf<FighterInput>()},
         {"fuel", integerAt(24, "fuel.time")},
+        {"health", makerOf<HealthInput>()},
         {"height", integerAt(28, "height")},
         {"item", makerOf<ItemInput>()},
         {"minimap_pixel", makerOf<MinimapPixelInput>()},
@@ -50,6 +52,9 @@ const std::map<std::string, PanelMaker>& fixedPointPanels()
         {"persona", makerOf<PersonaInput>()},
         {"resting_place", integerAt(57, "resting_place")},
         {"resurrector", decimalAt(56, "resurrector.health_restore")},
+        {"sight", makerOf<SightInput>()},
+        {"stamina", makerOf<StaminaInput>()},
+        {"statistics", makerOf<StatisticsInput>()},
         {"tags", makerOf<TagsInput>()},
         {"temporary", makerOf<TemporaryInput>()},
         {"value", integerAt(71, "value")},
