@@ -9,6 +9,7 @@
 #include "editors/inputs/SingleValueInputs.h"
 #include "editors/inputs/TextInputs.h"
 #include "editors/inputs/VitalsInputs.h"
+#include "editors/inputs/WeaponInputs.h"
 
 namespace {
 
@@ -39,7 +40,9 @@ const std::map<std::string, PanelMaker>& fixedPointPanels()
 {
     static const std::map<std::string, PanelMaker> panels{
         {"ability_user", makerOf<AbilityUserInput>()},
+        {"armor", makerOf<ArmorInput>()},
         {"dialogues", makerOf<DialogueInput>()},
+        {"durability", makerOf<DurabilityInput>()},
         {"experience_gainer", makerOf<ExperienceGainerInput>()},
         {"fighter", makerOf<FighterInput>()},
         {"fuel", integerAt(24, "fuel.time")},
@@ -59,6 +62,7 @@ const std::map<std::string, PanelMaker>& fixedPointPanels()
         {"temporary", makerOf<TemporaryInput>()},
         {"value", integerAt(71, "value")},
         {"water", makerOf<WaterInput>()},
+        {"weapon", makerOf<WeaponInput>()},
         {"weight", makerOf<WeightInput>()},
     };
     return panels;
