@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "editors/inputs/EquipmentInputs.h"
 #include "editors/inputs/KeyListInputs.h"
 #include "editors/inputs/NumberInputs.h"
 #include "editors/inputs/SingleValueInputs.h"
@@ -43,8 +44,10 @@ const std::map<std::string, PanelMaker>& fixedPointPanels()
         {"armor", makerOf<ArmorInput>()},
         {"dialogues", makerOf<DialogueInput>()},
         {"durability", makerOf<DurabilityInput>()},
+        {"equipment", makerOf<EquipmentInput>()},
         {"experience_gainer", makerOf<ExperienceGainerInput>()},
         {"fighter", makerOf<FighterInput>()},
+        {"food", makerOf<FoodInput>()},
         {"fuel", integerAt(24, "fuel.time")},
         {"health", makerOf<HealthInput>()},
         {"height", integerAt(28, "height")},
