@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <SDL2/SDL.h>
@@ -24,7 +25,10 @@
 #include "data/abilities/AbilityDatabase.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/character/CharacterDatabase.h"
+#include "data/character/ProductionAction.h"
+#include "data/character/Race.h"
 #include "data/entities/EntityDatabase.h"
+#include "data/skills/SkillDatabase.h"
 #include "data/texts/MessageDatabase.h"
 #include "data/world/DialogueDatabase.h"
 #include "editors/inputs/BaseEntityInput.h"
@@ -45,7 +49,9 @@ inline std::uint32_t editorSheetTexture(int sheet)
 // "a3" "Heal"; tags "1" "Human", "2" "Beast"; damage types 0 "Physical", 1 "Fire", 5 "Poison";
 // weapon types 1 "Sword", 9 "Unarmed"; equipment slots -1 "backpack", 0 "head_armor", 5 "right_hand";
 // entity definitions "ed_corpse" "Bones", "ed_helm" (an item of type 1) "Helm", "ed_sword" (type 4)
-// "Sword", "ed_wolf" "Wolf"; the animation "slash" "Slash".
+// "Sword", "ed_wolf" "Wolf"; the animation "slash" "Slash"; skills "s1" "Swords", "s2" "Maces" with the
+// milestones "m1" "Edge" (of s1) and "m2" "Weight" (of s2); races "r1" "Tarn", "r2" "Grask";
+// behaviours 0 "Idle", 2 "Guard", 5 "Flee" and 3 without a text; production actions "p1" "Shear".
 class EditorRegistries
 {
   public:
@@ -85,6 +91,32 @@ class EditorRegistries
             definitions[definition["id"].get<std::string>()] = definition;
         entities.loadDefinitions(definitions);
         entities.setAnimations({{"slash", {{"name", "Slash"}}}});
+        skills.clear();
+        for (auto [id, name] : {std::pair{"s1", "Swords"}, std::pair{"s2", "Maces"}}) {
+            Skill skill;
+            skill.id = id;
+            skill.name = name;
+            skills.setSkill(skill);
+        }
+        for (auto [id, name, skill] : {std::tuple{"m1", "Edge", "s1"}, std::tuple{"m2", "Weight", "s2"}}) {
+            Milestone milestone;
+            milestone.id = id;
+            milestone.name = name;
+            milestone.skillId = skill;
+            skills.setMilestone(milestone);
+        }
+        characters.races.clear();
+        for (auto [id, name] : {std::pair{"r1", "Tarn"}, std::pair{"r2", "Grask"}}) {
+            Race race;
+            race.id = id;
+            race.name = name;
+            characters.races[id] = race;
+        }
+        ProductionAction shear;
+        shear.id = "p1";
+        shear.name = "Shear";
+        characters.productionActions = {shear};
+        messages.aiBehaviors = {{0, "Idle"}, {2, "Guard"}, {3, ""}, {5, "Flee"}};
     }
 
     ~EditorRegistries()
@@ -99,6 +131,14 @@ class EditorRegistries
         messages.equipmentSlotNames = savedSlotNames;
         entities.loadDefinitions(savedDefinitions);
         entities.setAnimations(savedAnimations);
+        skills.clear();
+        for (const auto& [id, skill] : savedSkills)
+            skills.setSkill(skill);
+        for (const auto& [id, milestone] : savedMilestones)
+            skills.setMilestone(milestone);
+        characters.races = savedRaces;
+        characters.productionActions = savedActions;
+        messages.aiBehaviors = savedBehaviors;
     }
 
     EditorRegistries(const EditorRegistries&) = delete;
@@ -109,6 +149,7 @@ class EditorRegistries
     AbilityDatabase& abilities = AbilityDatabase::instance();
     CharacterDatabase& characters = CharacterDatabase::instance();
     EntityDatabase& entities = EntityDatabase::instance();
+    SkillDatabase& skills = SkillDatabase::instance();
 
   private:
     const std::map<int, Kelvane::TextLabel> savedItemTypes = messages.itemTypes;
@@ -121,6 +162,11 @@ class EditorRegistries
     const std::map<int, std::string> savedSlotNames = messages.equipmentSlotNames;
     const std::map<std::string, nlohmann::json> savedDefinitions = entities.definitions();
     const std::map<std::string, nlohmann::json> savedAnimations = entities.animations();
+    const std::map<std::string, Skill> savedSkills = skills.skills();
+    const std::map<std::string, Milestone> savedMilestones = skills.milestones();
+    const std::map<std::string, Race> savedRaces = characters.races;
+    const std::vector<ProductionAction> savedActions = characters.productionActions;
+    const std::map<int, std::string> savedBehaviors = messages.aiBehaviors;
 };
 
 class EditorTest : public RecordingGpuTest

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "editors/inputs/CharacterInputs.h"
 #include "editors/inputs/EquipmentInputs.h"
 #include "editors/inputs/KeyListInputs.h"
 #include "editors/inputs/NumberInputs.h"
@@ -42,6 +43,7 @@ const std::map<std::string, PanelMaker>& fixedPointPanels()
     static const std::map<std::string, PanelMaker> panels{
         {"ability_user", makerOf<AbilityUserInput>()},
         {"armor", makerOf<ArmorInput>()},
+        {"artificial_intelligence", makerOf<ArtificialIntelligenceInput>()},
         {"dialogues", makerOf<DialogueInput>()},
         {"durability", makerOf<DurabilityInput>()},
         {"equipment", makerOf<EquipmentInput>()},
@@ -51,6 +53,7 @@ const std::map<std::string, PanelMaker>& fixedPointPanels()
         {"fuel", integerAt(24, "fuel.time")},
         {"health", makerOf<HealthInput>()},
         {"height", integerAt(28, "height")},
+        {"humanoid", makerOf<HumanoidInput>()},
         {"item", makerOf<ItemInput>()},
         {"minimap_pixel", makerOf<MinimapPixelInput>()},
         {"moveable", decimalAt(41, "moveable.speed")},
@@ -59,6 +62,7 @@ const std::map<std::string, PanelMaker>& fixedPointPanels()
         {"resting_place", integerAt(57, "resting_place")},
         {"resurrector", decimalAt(56, "resurrector.health_restore")},
         {"sight", makerOf<SightInput>()},
+        {"skills", makerOf<SkillsInput>()},
         {"stamina", makerOf<StaminaInput>()},
         {"statistics", makerOf<StatisticsInput>()},
         {"tags", makerOf<TagsInput>()},
