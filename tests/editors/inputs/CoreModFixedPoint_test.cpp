@@ -6,6 +6,7 @@
 
 #include "editors/inputs/CharacterInputs.h"
 #include "editors/inputs/EquipmentInputs.h"
+#include "editors/inputs/GlyphInputs.h"
 #include "editors/inputs/KeyListInputs.h"
 #include "editors/inputs/NumberInputs.h"
 #include "editors/inputs/SingleValueInputs.h"
@@ -44,6 +45,7 @@ const std::map<std::string, PanelMaker>& fixedPointPanels()
         {"ability_user", makerOf<AbilityUserInput>()},
         {"armor", makerOf<ArmorInput>()},
         {"artificial_intelligence", makerOf<ArtificialIntelligenceInput>()},
+        {"background", makerOf<BackgroundInput>()},
         {"dialogues", makerOf<DialogueInput>()},
         {"durability", makerOf<DurabilityInput>()},
         {"equipment", makerOf<EquipmentInput>()},
@@ -51,6 +53,8 @@ const std::map<std::string, PanelMaker>& fixedPointPanels()
         {"fighter", makerOf<FighterInput>()},
         {"food", makerOf<FoodInput>()},
         {"fuel", integerAt(24, "fuel.time")},
+        {"glyph", makerOf<GlyphInput>()},
+        {"random_top", makerOf<GlyphTopInput>()},
         {"health", makerOf<HealthInput>()},
         {"height", integerAt(28, "height")},
         {"humanoid", makerOf<HumanoidInput>()},
@@ -90,7 +94,11 @@ TEST_F(CoreModFixedPoint, EveryCoreDefinitionSavesBackUnchanged)
         SCOPED_TRACE(entry.path().filename().string());
         std::ifstream file(entry.path());
         const nlohmann::json definition = nlohmann::json::parse(file);
-        for (const nlohmann::json& component : definition.value("components", nlohmann::json::array())) {
+        nlohmann::json components = definition.value("components", nlohmann::json::array());
+        // The top glyphs have no component name of their own: the glyph holding them enables them.
+        if (definition.contains("glyph") && definition["glyph"].contains("random_top"))
+            components.push_back("random_top");
+        for (const nlohmann::json& component : components) {
             const auto maker = fixedPointPanels().find(component.get<std::string>());
             if (maker == fixedPointPanels().end())
                 continue;
