@@ -72,9 +72,12 @@ void SkillsInput::loadJson(const nlohmann::json& definition)
     const nlohmann::json* skills = findPath(definition, "skills");
     if (!skills)
         return;
-    chooseKeys(skillsBox, options->skills, *skills, "skills");
+    // A required list that is missing is noted and reads as empty.
+    if (findPath(definition, "skills.skills"))
+        chooseKeys(skillsBox, options->skills, *skills, "skills");
     unknownMilestones.clear();
-    const std::vector<std::string> milestones = readIdList(*skills, "milestones");
+    const std::vector<std::string> milestones =
+        findPath(definition, "skills.milestones") ? readIdList(*skills, "milestones") : std::vector<std::string>{};
     for (const std::string& id : milestones)
         if (!options->milestones.count(id))
             unknownMilestones.push_back(id);
@@ -205,8 +208,10 @@ void ArtificialIntelligenceInput::loadJson(const nlohmann::json& definition)
     const nlohmann::json* mind = findPath(definition, "artificial_intelligence");
     if (!mind)
         return;
-    chooseKeys(relationBoxes[0], options->tags, *mind, "allies");
-    chooseKeys(relationBoxes[1], options->tags, *mind, "enemies");
+    if (findPath(definition, "artificial_intelligence.allies"))
+        chooseKeys(relationBoxes[0], options->tags, *mind, "allies");
+    if (findPath(definition, "artificial_intelligence.enemies"))
+        chooseKeys(relationBoxes[1], options->tags, *mind, "enemies");
     if (findMember(*mind, "behaviors")) {
         const std::vector<int> behaviors = readIntList(*mind, "behaviors");
         Kelvane::OptionMap offered = options->behaviors;

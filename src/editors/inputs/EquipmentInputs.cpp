@@ -308,7 +308,8 @@ void FoodInput::loadJson(const nlohmann::json& definition)
     const nlohmann::json* food = findPath(definition, "food");
     if (!food)
         return;
-    nutritionBox.text = std::to_string(readInt(*food, "nutrition"));
+    if (const nlohmann::json* nutrition = findPath(definition, "food.nutrition"))
+        nutritionBox.text = std::to_string(jsonInt(*nutrition, "food.nutrition"));
     if (const nlohmann::json* onEat = findMember(*food, "on_eat")) {
         const std::string id = jsonId(*onEat, "food.on_eat");
         onEatBox.setKeyedOptions(withUnknownKeys(options->abilities, {id}));

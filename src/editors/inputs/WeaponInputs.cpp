@@ -148,26 +148,32 @@ void WeaponInput::loadJson(const nlohmann::json& definition)
     const nlohmann::json* weapon = findPath(definition, "weapon");
     if (!weapon)
         return;
-    showInt(rangeBox, *weapon, "range");
-    showInt(hitBonusBox, *weapon, "hit_bonus");
-    showInt(parryBonusBox, *weapon, "parry_bonus");
-    speedBox.setValue(readFloat(*weapon, "attack_speed"));
-    twoHandedBox.checked = readInt(*weapon, "hands") > 1;
-    const int type = readInt(*weapon, "type");
-    // A type no loaded mod names stays what it was, shown as unknown.
-    typeBox.setOptions(withUnknownId(options->weaponTypes, type));
-    typeBox.selectById(type);
+    // A required key that is missing is noted and its box keeps its reset value.
+    for (const auto& [box, path] : {std::pair{&rangeBox, "weapon.range"}, std::pair{&hitBonusBox, "weapon.hit_bonus"},
+                                    std::pair{&parryBonusBox, "weapon.parry_bonus"}})
+        if (const nlohmann::json* value = findPath(definition, path))
+            box->text = std::to_string(jsonInt(*value, path));
+    if (const nlohmann::json* speed = findPath(definition, "weapon.attack_speed"))
+        speedBox.setValue(jsonFloat(*speed, "weapon.attack_speed"));
+    if (const nlohmann::json* hands = findPath(definition, "weapon.hands"))
+        twoHandedBox.checked = jsonInt(*hands, "weapon.hands") > 1;
+    if (const nlohmann::json* typeValue = findPath(definition, "weapon.type")) {
+        const int type = jsonInt(*typeValue, "weapon.type");
+        // A type no loaded mod names stays what it was, shown as unknown.
+        typeBox.setOptions(withUnknownId(options->weaponTypes, type));
+        typeBox.selectById(type);
+    }
     if (const nlohmann::json* animation = findMember(*weapon, "attack_animation")) {
         const std::string key = jsonId(*animation, "weapon.attack_animation");
         animationBox.setKeyedOptions(withUnknownKeys(options->animations, {key}));
         animationBox.selectByKey(key);
     }
     damage.reset();
-    const nlohmann::json& entries = memberOrNull(*weapon, "damage");
-    if (!entries.is_null()) {
-        if (!entries.is_array())
-            throw DataReadError("weapon.damage: expected a list, found " + entries.dump());
-        for (const nlohmann::json& entry : entries) {
+    const nlohmann::json* entries = findPath(definition, "weapon.damage");
+    if (entries && !entries->is_null()) {
+        if (!entries->is_array())
+            throw DataReadError("weapon.damage: expected a list, found " + jsonValueText(*entries));
+        for (const nlohmann::json& entry : *entries) {
             damage.addRow();
             damage.rows.back().useOptions(*options);
             damage.rows.back().loadJson(entry);
@@ -357,9 +363,12 @@ void DurabilityInput::loadJson(const nlohmann::json& definition)
         durabilityBox.text = std::to_string(jsonInt(*durability, "durability"));
         return;
     }
-    showInt(durabilityBox, *durability, "durability");
-    showInt(damagePerLossBox, *durability, "damage_per_lost_durability");
-    damagePerLossBox.commit();
+    if (const nlohmann::json* value = findPath(definition, "durability.durability"))
+        durabilityBox.text = std::to_string(jsonInt(*value, "durability.durability"));
+    if (const nlohmann::json* value = findPath(definition, "durability.damage_per_lost_durability")) {
+        damagePerLossBox.text = std::to_string(jsonInt(*value, "durability.damage_per_lost_durability"));
+        damagePerLossBox.commit();
+    }
     if (const nlohmann::json* fixed = findMember(*durability, "unchangeable_max_durability"))
         unchangeableBox.checked = jsonBool(*fixed, "durability.unchangeable_max_durability");
 }

@@ -1,5 +1,6 @@
 #include "editors/EditorTestSupport.h"
 
+#include "data/json/JsonRead.h"
 #include "editors/inputs/CharacterInputs.h"
 
 namespace {
@@ -82,6 +83,21 @@ TEST_F(CharacterPanels, GenderAllTakesTheKeyOutAndANewHumanoidHasNoRace)
     nlohmann::json fresh = nlohmann::json::object();
     humanoid.saveOnto(fresh);
     EXPECT_TRUE(sameJson(fresh, R"({"humanoid": {"race": ""}})"));
+}
+
+TEST_F(CharacterPanels, MissingListsAreNotedAndReadAsEmpty)
+{
+    SkillsInput skills(options);
+    ArtificialIntelligenceInput mind(options);
+    skills.resetPanel();
+    skills.loadDefinition(nlohmann::json::parse(R"({"skills": {"skills": ["s1"]}})"));
+    EXPECT_EQ(skills.missingKeys(), std::vector<std::string>{"skills.milestones"});
+    EXPECT_EQ(skills.skillsBox.selectedKeys(), std::vector<std::string>{"s1"});
+    mind.resetPanel();
+    mind.loadDefinition(nlohmann::json::parse(R"({"artificial_intelligence": {"enemies": ["1"]}})"));
+    EXPECT_EQ(mind.missingKeys(), std::vector<std::string>{"artificial_intelligence.allies"});
+    EXPECT_THROW(mind.loadDefinition(nlohmann::json::parse(R"({"artificial_intelligence": {"allies": 3}})")),
+                 DataReadError);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "editors/EditorTestSupport.h"
 
+#include "data/json/JsonRead.h"
 #include "editors/inputs/WeaponInputs.h"
 
 namespace {
@@ -117,6 +118,18 @@ TEST_F(WeaponPanels, ArmorAndDurabilityRoundTrip)
         EXPECT_TRUE(sameJson(form, row.form));
     }
     EXPECT_EQ(armor.boxes[8].getValue(), 9) << "the box labelled Nature";
+}
+
+TEST_F(WeaponPanels, MissingKeysAreNotedAndReadAsTheirResetValues)
+{
+    WeaponInput weapon(options);
+    weapon.resetPanel();
+    weapon.loadDefinition(nlohmann::json::parse(R"({"weapon": {"type": 1, "range": 2, "attack_speed": 0.5}})"));
+    EXPECT_EQ(weapon.missingKeys(),
+              (std::vector<std::string>{"weapon.hit_bonus", "weapon.parry_bonus", "weapon.hands", "weapon.damage"}));
+    EXPECT_EQ(weapon.rangeBox.text, "2");
+    EXPECT_EQ(weapon.hitBonusBox.text, "0");
+    EXPECT_THROW(weapon.loadDefinition(nlohmann::json::parse(R"({"weapon": {"type": "sword"}})")), DataReadError);
 }
 
 } // namespace
