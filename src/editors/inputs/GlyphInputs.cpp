@@ -1,5 +1,6 @@
 #include "editors/inputs/GlyphInputs.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Kelvane/input/InputManager.h"
@@ -148,12 +149,18 @@ void GlyphInput::removeFrame(int index)
     frames.erase(frames.begin() + index);
     // Both must name a frame there is (or none) before the next input step or preview reads them.
     const int last = static_cast<int>(frames.size()) - 1;
-    if (selectedFrame > last)
-        selectedFrame = last;
     if (currentFrame > last)
         currentFrame = last;
     if (frames.empty())
         frameElapsed = 0.0f;
+    if (index < selectedFrame) {
+        --selectedFrame; // the same frame, one place on
+    } else if (index == selectedFrame) {
+        // The widgets still show the removed frame; the next input step would write it over its
+        // neighbour unless they show the frame now selected.
+        selectedFrame = std::min(index, last);
+        selectFrame(selectedFrame);
+    }
 }
 
 void GlyphInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, float depth)

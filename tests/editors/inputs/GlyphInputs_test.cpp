@@ -1,6 +1,9 @@
 #include "editors/EditorTestSupport.h"
 
+#include <cmath>
+
 #include "editors/inputs/GlyphInputs.h"
+#include "editors/inputs/RowLayout.h"
 
 namespace {
 
@@ -61,6 +64,46 @@ TEST_F(GlyphPanels, RemovingTheSelectedLastFrameLeavesNothingPointingPastTheFram
     nlohmann::json saved = nlohmann::json::object();
     glyph.saveJson(saved);
     EXPECT_TRUE(sameJson(saved, R"({"glyph": {"frames": [], "random_frame_start": false}})"));
+}
+
+TEST_F(GlyphPanels, TheFrameStripAddsSelectsAndRemovesFramesByClicks)
+{
+    GlyphInput glyph;
+    glyph.resetPanel();
+    const float windowHeight = settings.resolutionSize().y;
+    // Frame i's cell, and the add button after the last frame, in the pointer's coordinates.
+    auto cellPointer = [&](int i, bool preview) {
+        const float s = editorScale();
+        const float y = origin.y - glyph.rowStep - (preview ? glyph.rowStep : 0.0f);
+        const float cell = std::floor(11.0f * s);
+        const glm::vec2 corner{std::floor(static_cast<float>(i) * std::floor(12.0f * s) + origin.x + 2.0f * s),
+                               std::floor(y + s)};
+        return glm::vec2{corner.x + cell / 2.0f, windowHeight - (corner.y + cell / 2.0f)};
+    };
+    auto clickStrip = [&](glm::vec2 pointer, std::uint32_t button) {
+        press(button);
+        input.pointer = pointer;
+        runFrame(glyph, {-1.0f, -1.0f});
+        input.releaseKey(button);
+    };
+    clickStrip(cellPointer(0, false), leftButton);
+    ASSERT_EQ(glyph.frames.size(), 1u);
+    nlohmann::json saved = nlohmann::json::object();
+    glyph.saveJson(saved);
+    EXPECT_TRUE(sameJson(saved["glyph"]["frames"], "[]")) << "a new frame has no cell yet";
+
+    glyph.resetPanel();
+    glyph.loadDefinition(twoFrames);
+    runFrame(glyph);
+    clickStrip(cellPointer(1, true), leftButton);
+    EXPECT_EQ(glyph.selectedFrame, 1);
+    EXPECT_EQ(glyph.frameTimeBox.text, "300");
+    clickStrip(cellPointer(1, true), 3);
+    EXPECT_EQ(glyph.frames.size(), 1u);
+    EXPECT_EQ(glyph.selectedFrame, 0);
+    runFrame(glyph);
+    glyph.saveJson(saved);
+    EXPECT_TRUE(sameJson(saved["glyph"]["frames"], R"([{"index": 5, "color": [255, 0, 0], "delay": 200}])"));
 }
 
 TEST_F(GlyphPanels, ColoursAloneRecolourTheFramesThereAre)
