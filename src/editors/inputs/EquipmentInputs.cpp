@@ -87,7 +87,11 @@ void EquipmentItemRow::loadEntry(const std::string& slotKey, const nlohmann::jso
     slotBox.selectById(slot);
     listSlot = slot;
     const std::string id = readId(entry, "id");
-    itemBox.setKeyedOptions(withUnknownKeys(itemOptions(slot == unknownSlot ? -1 : slot), {id}));
+    std::map<std::string, std::string> items = itemOptions(slot == unknownSlot ? -1 : slot);
+    // An item of another type than the slot holds keeps its own name; one no loaded mod has is marked.
+    if (const auto known = options->items.find(id); known != options->items.end())
+        items.emplace(id, known->second.name);
+    itemBox.setKeyedOptions(withUnknownKeys(std::move(items), {id}));
     itemBox.selectByKey(id);
     const int stack = readInt(entry, "stack", 1);
     stackBox.text = std::to_string(std::max(stack, 1));

@@ -47,6 +47,10 @@ TEST_F(EquipmentPanels, EntriesKeepTheirSlotAndWriteWhatTheGameReads)
         equipment.saveJson(form);
         EXPECT_TRUE(sameJson(form, row.form));
         EXPECT_TRUE(equipment.missingChoices().empty());
+        for (const EquipmentItemRow& item : equipment.rows)
+            EXPECT_EQ(item.itemBox.options.at(item.itemBox.selectedId).find("(unknown)") != std::string::npos,
+                      item.itemBox.selectedKey() == "elsewhere")
+                << "only an item no loaded mod has is marked unknown";
     }
 }
 
