@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <SDL2/SDL.h>
@@ -24,6 +25,10 @@
 #include "data/abilities/AbilityDatabase.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/character/CharacterDatabase.h"
+#include "data/character/ProductionAction.h"
+#include "data/character/Race.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/skills/SkillDatabase.h"
 #include "data/texts/MessageDatabase.h"
 #include "data/world/DialogueDatabase.h"
 #include "editors/inputs/BaseEntityInput.h"
@@ -41,7 +46,12 @@ inline std::uint32_t editorSheetTexture(int sheet)
 
 // Registry contents for the option lists, put back as they were afterwards: item types 1 "Weapon",
 // 2 "Armor", 5 "Food"; dialogues "d1" "Greeting", "d2" "Farewell"; abilities "a1" "Zap", "a2" "Bolt",
-// "a3" "Heal"; tags "1" "Human", "2" "Beast".
+// "a3" "Heal"; tags "1" "Human", "2" "Beast"; damage types 0 "Physical", 1 "Fire", 5 "Poison";
+// weapon types 1 "Sword", 9 "Unarmed"; equipment slots -1 "backpack", 0 "head_armor", 5 "right_hand";
+// entity definitions "ed_corpse" "Bones", "ed_helm" (an item of type 1) "Helm", "ed_sword" (type 4)
+// "Sword", "ed_wolf" "Wolf"; the animation "slash" "Slash"; skills "s1" "Swords", "s2" "Maces" with the
+// milestones "m1" "Edge" (of s1) and "m2" "Weight" (of s2); races "r1" "Tarn", "r2" "Grask";
+// behaviours 0 "Idle", 2 "Guard", 5 "Flee" and 3 without a text; production actions "p1" "Shear".
 class EditorRegistries
 {
   public:
@@ -66,6 +76,47 @@ class EditorRegistries
         }
         abilities.replaceAbilities(loaded);
         characters.tagNames = {{"1", "Human"}, {"2", "Beast"}};
+        messages.damageTypes = {{0, Kelvane::TextLabel("Physical", Kelvane::WHITE, 0)},
+                                {1, Kelvane::TextLabel("Fire", Kelvane::WHITE, 0)},
+                                {5, Kelvane::TextLabel("Poison", Kelvane::WHITE, 0)}};
+        messages.weaponTypes = {{1, "Sword"}, {9, "Unarmed"}};
+        messages.equipmentSlotIds = {{-1, "backpack"}, {0, "head_armor"}, {5, "right_hand"}};
+        messages.equipmentSlotNames = {{-1, "Backpack"}, {0, "Head"}, {5, "Right Hand"}};
+        std::map<std::string, nlohmann::json> definitions;
+        for (const nlohmann::json& definition : nlohmann::json::parse(R"([
+                 {"id": "ed_corpse", "name": "Bones", "description": "", "components": ["name"]},
+                 {"id": "ed_helm", "name": "Helm", "description": "", "components": ["name", "item"], "item": {"type": 1}},
+                 {"id": "ed_sword", "name": "Sword", "description": "", "components": ["name", "item"], "item": {"type": 4}},
+                 {"id": "ed_wolf", "name": "Wolf", "description": "", "components": ["name"]}])"))
+            definitions[definition["id"].get<std::string>()] = definition;
+        entities.loadDefinitions(definitions);
+        entities.setAnimations({{"slash", {{"name", "Slash"}}}});
+        skills.clear();
+        for (auto [id, name] : {std::pair{"s1", "Swords"}, std::pair{"s2", "Maces"}}) {
+            Skill skill;
+            skill.id = id;
+            skill.name = name;
+            skills.setSkill(skill);
+        }
+        for (auto [id, name, skill] : {std::tuple{"m1", "Edge", "s1"}, std::tuple{"m2", "Weight", "s2"}}) {
+            Milestone milestone;
+            milestone.id = id;
+            milestone.name = name;
+            milestone.skillId = skill;
+            skills.setMilestone(milestone);
+        }
+        characters.races.clear();
+        for (auto [id, name] : {std::pair{"r1", "Tarn"}, std::pair{"r2", "Grask"}}) {
+            Race race;
+            race.id = id;
+            race.name = name;
+            characters.races[id] = race;
+        }
+        ProductionAction shear;
+        shear.id = "p1";
+        shear.name = "Shear";
+        characters.productionActions = {shear};
+        messages.aiBehaviors = {{0, "Idle"}, {2, "Guard"}, {3, ""}, {5, "Flee"}};
     }
 
     ~EditorRegistries()
@@ -74,6 +125,20 @@ class EditorRegistries
         dialogues.dialogues = savedDialogues;
         abilities.replaceAbilities(savedAbilities);
         characters.tagNames = savedTags;
+        messages.damageTypes = savedDamageTypes;
+        messages.weaponTypes = savedWeaponTypes;
+        messages.equipmentSlotIds = savedSlotIds;
+        messages.equipmentSlotNames = savedSlotNames;
+        entities.loadDefinitions(savedDefinitions);
+        entities.setAnimations(savedAnimations);
+        skills.clear();
+        for (const auto& [id, skill] : savedSkills)
+            skills.setSkill(skill);
+        for (const auto& [id, milestone] : savedMilestones)
+            skills.setMilestone(milestone);
+        characters.races = savedRaces;
+        characters.productionActions = savedActions;
+        messages.aiBehaviors = savedBehaviors;
     }
 
     EditorRegistries(const EditorRegistries&) = delete;
@@ -83,12 +148,25 @@ class EditorRegistries
     DialogueDatabase& dialogues = DialogueDatabase::instance();
     AbilityDatabase& abilities = AbilityDatabase::instance();
     CharacterDatabase& characters = CharacterDatabase::instance();
+    EntityDatabase& entities = EntityDatabase::instance();
+    SkillDatabase& skills = SkillDatabase::instance();
 
   private:
     const std::map<int, Kelvane::TextLabel> savedItemTypes = messages.itemTypes;
     const std::map<std::string, DialogueDefinition> savedDialogues = dialogues.dialogues;
     const std::map<std::string, Ability> savedAbilities = abilities.abilities();
     const std::map<std::string, std::string> savedTags = characters.tagNames;
+    const std::map<int, Kelvane::TextLabel> savedDamageTypes = messages.damageTypes;
+    const std::map<int, std::string> savedWeaponTypes = messages.weaponTypes;
+    const std::map<int, std::string> savedSlotIds = messages.equipmentSlotIds;
+    const std::map<int, std::string> savedSlotNames = messages.equipmentSlotNames;
+    const std::map<std::string, nlohmann::json> savedDefinitions = entities.definitions();
+    const std::map<std::string, nlohmann::json> savedAnimations = entities.animations();
+    const std::map<std::string, Skill> savedSkills = skills.skills();
+    const std::map<std::string, Milestone> savedMilestones = skills.milestones();
+    const std::map<std::string, Race> savedRaces = characters.races;
+    const std::vector<ProductionAction> savedActions = characters.productionActions;
+    const std::map<int, std::string> savedBehaviors = messages.aiBehaviors;
 };
 
 class EditorTest : public RecordingGpuTest

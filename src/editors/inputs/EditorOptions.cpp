@@ -8,7 +8,11 @@
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/text/Markup.h"
 #include "data/abilities/AbilityDatabase.h"
+#include "data/animations/AnimationBuilder.h"
 #include "data/character/CharacterDatabase.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/json/JsonRead.h"
+#include "data/skills/SkillDatabase.h"
 #include "data/texts/MessageDatabase.h"
 #include "data/world/DialogueDatabase.h"
 
@@ -38,6 +42,56 @@ std::map<Key, std::string> namedOptionsOnly(std::map<Key, std::string> options, 
     return options;
 }
 
+std::map<std::string, std::string> entityNames()
+{
+    try {
+        return EntityDatabase::instance().listDisplayNames();
+    } catch (const std::exception& error) {
+        Kelvane::getLogger("errors.log")->error("The entity editor lists no entity definitions: {}", error.what());
+        return {};
+    }
+}
+
+// One animation at a time, so one without a name is left out alone.
+std::map<std::string, std::string> animationNames()
+{
+    std::map<std::string, std::string> names;
+    for (const auto& entry : EntityDatabase::instance().animations()) {
+        try {
+            names.merge(collectAnimationNames({entry}));
+        } catch (const DataReadError&) {
+            names[entry.first] = "";
+        }
+    }
+    return names;
+}
+
+// Every definition that lists "item", with its name and item type; one without a text name or a
+// whole type is left out.
+std::map<std::string, EditorOptions::Item> itemEntries()
+{
+    std::map<std::string, EditorOptions::Item> items;
+    std::vector<std::string> dropped;
+    for (const nlohmann::json& definition : EntityDatabase::instance().itemDefinitions()) {
+        const nlohmann::json* id = findMember(definition, "id");
+        const nlohmann::json* name = findMember(definition, "name");
+        const nlohmann::json* item = findMember(definition, "item");
+        const nlohmann::json* type = item ? findMember(*item, "type") : nullptr;
+        if (!id || !id->is_string())
+            continue;
+        if (!name || !name->is_string() || name->get<std::string>().empty() || !type || !type->is_number_integer()) {
+            dropped.push_back(id->get<std::string>());
+            continue;
+        }
+        items.emplace(id->get<std::string>(),
+                      EditorOptions::Item{Kelvane::escapeMarkup(name->get<std::string>()), type->get<int>()});
+    }
+    if (!dropped.empty())
+        Kelvane::getLogger("errors.log")
+            ->error("The entity editor leaves out the items without a name or type: {}.", fmt::join(dropped, ", "));
+    return items;
+}
+
 } // namespace
 
 EditorOptions EditorOptions::fromRegistries()
@@ -50,5 +104,35 @@ EditorOptions EditorOptions::fromRegistries()
         abilities.emplace(ability.id, ability.name);
     options.abilities = namedOptionsOnly(std::move(abilities), "abilities");
     options.tags = namedOptionsOnly(CharacterDatabase::instance().tagNames, "tags");
+    options.damageTypes = namedOptionsOnly(MessageDatabase::instance().listDamageTypes(), "damage types");
+    options.entities = namedOptionsOnly(entityNames(), "entity definitions");
+    options.weaponTypes = namedOptionsOnly(MessageDatabase::instance().weaponTypes, "weapon types");
+    options.animations = namedOptionsOnly(animationNames(), "animations");
+    options.equipmentSlotNames = namedOptionsOnly(MessageDatabase::instance().equipmentSlotNames, "equipment slots");
+    options.equipmentSlotKeys = MessageDatabase::instance().equipmentSlotIds;
+    options.items = itemEntries();
+    CharacterDatabase& characters = CharacterDatabase::instance();
+    std::map<std::string, std::string> customSlots;
+    for (const auto& [id, slot] : characters.customEqSlots)
+        customSlots.emplace(id, slot.name);
+    options.customSlots = namedOptionsOnly(std::move(customSlots), "custom slots");
+    std::map<std::string, std::string> races;
+    for (const auto& [id, race] : characters.races)
+        races.emplace(id, race.name);
+    options.races = namedOptionsOnly(std::move(races), "races");
+    std::map<std::string, std::string> actions;
+    for (const ProductionAction& action : characters.productionActions)
+        actions.emplace(action.id, action.name); // the first of equal ids
+    options.productionActions = namedOptionsOnly(std::move(actions), "production actions");
+    options.behaviors = namedOptionsOnly(MessageDatabase::instance().aiBehaviors, "behaviours");
+    std::map<std::string, std::string> skills;
+    for (const auto& [id, skill] : SkillDatabase::instance().skills())
+        skills.emplace(id, skill.name);
+    options.skills = namedOptionsOnly(std::move(skills), "skills");
+    std::map<std::string, std::string> milestoneNames;
+    for (const auto& [id, milestone] : SkillDatabase::instance().milestones())
+        milestoneNames.emplace(id, milestone.name);
+    for (auto& [id, name] : namedOptionsOnly(std::move(milestoneNames), "milestones"))
+        options.milestones[id] = {name, SkillDatabase::instance().milestones().at(id).skillId};
     return options;
 }

@@ -14,6 +14,34 @@ class EditorOptions
     std::map<std::string, std::string> dialogues;
     std::map<std::string, std::string> abilities;
     std::map<std::string, std::string> tags;
+    // Damage type number to name; 8 is every type without an entry of its own.
+    std::map<int, std::string> damageTypes;
+    // Entity definition id to its "name".
+    std::map<std::string, std::string> entities;
+    std::map<int, std::string> weaponTypes;
+    std::map<std::string, std::string> animations;
+    // Equipment slot number (from -1) to the slot's name and to its key under "equipment".
+    std::map<int, std::string> equipmentSlotNames;
+    std::map<int, std::string> equipmentSlotKeys;
+    // Item definition id to its name and "item"."type".
+    struct Item
+    {
+        std::string name;
+        int type = -1;
+    };
+    std::map<std::string, Item> items;
+    std::map<std::string, std::string> customSlots;
+    std::map<std::string, std::string> skills;
+    // Milestone id to its name and the id of its skill.
+    struct Milestone
+    {
+        std::string name;
+        std::string skill;
+    };
+    std::map<std::string, Milestone> milestones;
+    std::map<std::string, std::string> races;
+    std::map<int, std::string> behaviors;
+    std::map<std::string, std::string> productionActions;
 
     static EditorOptions fromRegistries();
 };

@@ -132,7 +132,7 @@ Kelvane::Rect layoutCheckboxRow(Kelvane::Checkbox& box, const std::string& label
     return box.bounds;
 }
 
-void handleBoxesFocusedFirst(std::initializer_list<Kelvane::InputBox*> boxes, Kelvane::InputManager& input,
+void handleBoxesFocusedFirst(const std::vector<Kelvane::InputBox*>& boxes, Kelvane::InputManager& input,
                              glm::vec2 pointer)
 {
     std::vector<Kelvane::InputBox*> order;

@@ -53,8 +53,13 @@ Kelvane::Rect layoutCheckboxRow(Kelvane::Checkbox& box, const std::string& label
 
 // Input for a panel's boxes, the one holding the keyboard first: the click that ends its edit is then
 // taken, in the same frame, by the box it landed on.
-void handleBoxesFocusedFirst(std::initializer_list<Kelvane::InputBox*> boxes, Kelvane::InputManager& input,
+void handleBoxesFocusedFirst(const std::vector<Kelvane::InputBox*>& boxes, Kelvane::InputManager& input,
                              glm::vec2 pointer);
+inline void handleBoxesFocusedFirst(std::initializer_list<Kelvane::InputBox*> boxes, Kelvane::InputManager& input,
+                                    glm::vec2 pointer)
+{
+    handleBoxesFocusedFirst(std::vector<Kelvane::InputBox*>(boxes), input, pointer);
+}
 
 // Gives the box the focus when pass is set, as a click would (the box then holds the keyboard);
 // otherwise a focused box gives it up and sets pass. True when the box took the focus.

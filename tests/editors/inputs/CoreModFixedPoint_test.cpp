@@ -4,10 +4,15 @@
 #include <functional>
 #include <memory>
 
+#include "editors/inputs/CharacterInputs.h"
+#include "editors/inputs/EquipmentInputs.h"
+#include "editors/inputs/GlyphInputs.h"
 #include "editors/inputs/KeyListInputs.h"
 #include "editors/inputs/NumberInputs.h"
 #include "editors/inputs/SingleValueInputs.h"
 #include "editors/inputs/TextInputs.h"
+#include "editors/inputs/VitalsInputs.h"
+#include "editors/inputs/WeaponInputs.h"
 
 namespace {
 
@@ -38,11 +43,21 @@ const std::map<std::string, PanelMaker>& fixedPointPanels()
 {
     static const std::map<std::string, PanelMaker> panels{
         {"ability_user", makerOf<AbilityUserInput>()},
+        {"armor", makerOf<ArmorInput>()},
+        {"artificial_intelligence", makerOf<ArtificialIntelligenceInput>()},
+        {"background", makerOf<BackgroundInput>()},
         {"dialogues", makerOf<DialogueInput>()},
+        {"durability", makerOf<DurabilityInput>()},
+        {"equipment", makerOf<EquipmentInput>()},
         {"experience_gainer", makerOf<ExperienceGainerInput>()},
         {"fighter", makerOf<FighterInput>()},
+        {"food", makerOf<FoodInput>()},
         {"fuel", integerAt(24, "fuel.time")},
+        {"glyph", makerOf<GlyphInput>()},
+        {"random_top", makerOf<GlyphTopInput>()},
+        {"health", makerOf<HealthInput>()},
         {"height", integerAt(28, "height")},
+        {"humanoid", makerOf<HumanoidInput>()},
         {"item", makerOf<ItemInput>()},
         {"minimap_pixel", makerOf<MinimapPixelInput>()},
         {"moveable", decimalAt(41, "moveable.speed")},
@@ -50,10 +65,15 @@ const std::map<std::string, PanelMaker>& fixedPointPanels()
         {"persona", makerOf<PersonaInput>()},
         {"resting_place", integerAt(57, "resting_place")},
         {"resurrector", decimalAt(56, "resurrector.health_restore")},
+        {"sight", makerOf<SightInput>()},
+        {"skills", makerOf<SkillsInput>()},
+        {"stamina", makerOf<StaminaInput>()},
+        {"statistics", makerOf<StatisticsInput>()},
         {"tags", makerOf<TagsInput>()},
         {"temporary", makerOf<TemporaryInput>()},
         {"value", integerAt(71, "value")},
         {"water", makerOf<WaterInput>()},
+        {"weapon", makerOf<WeaponInput>()},
         {"weight", makerOf<WeightInput>()},
     };
     return panels;
@@ -74,7 +94,11 @@ TEST_F(CoreModFixedPoint, EveryCoreDefinitionSavesBackUnchanged)
         SCOPED_TRACE(entry.path().filename().string());
         std::ifstream file(entry.path());
         const nlohmann::json definition = nlohmann::json::parse(file);
-        for (const nlohmann::json& component : definition.value("components", nlohmann::json::array())) {
+        nlohmann::json components = definition.value("components", nlohmann::json::array());
+        // The top glyphs have no component name of their own: the glyph holding them enables them.
+        if (definition.contains("glyph") && definition["glyph"].contains("random_top"))
+            components.push_back("random_top");
+        for (const nlohmann::json& component : components) {
             const auto maker = fixedPointPanels().find(component.get<std::string>());
             if (maker == fixedPointPanels().end())
                 continue;
