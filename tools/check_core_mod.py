@@ -1024,6 +1024,10 @@ class Checker:
         for t in PROGRESS_ACTION_TYPES:
             if t not in shown:
                 self.fail("messages.json", f"action_type {t} needs a name: the progress bar shows it")
+        described = {e.get("id") for e in self.messages.get("action_type", []) if e.get("name") and e.get("description")}
+        for t in RING_ACTION_TYPES:
+            if t not in described:
+                self.fail("messages.json", f"action_type {t} needs a name and a description: the action ring shows them")
 
     def check_editor_assets(self):
         """The pictures, sheets and sound the entity editor's panels draw and play, by the names the
@@ -1159,10 +1163,15 @@ class Checker:
 
 # Tile sheet cells the HUD draws, by sheet name.
 HUD_SHEET_CELLS = {
-    "actions": [15, 20, 26, 27, 48, 49],
+    "actions": [2, 9, 12, 14, 15, 18, 20, 22, 24, 26, 27, 28, 29, 30, 34, 37, 48, 49, 51, 52, 53, 55, 56, 59, 60,
+                63, 65, 66, 67, 68, 74, 75, 82],
+    "action_round_frames": range(4),
     "amplifier_slots": range(6),
     "portrait_animated_border": range(5),
 }
+# The actions the action ring offers, each shown with its action_type name and description.
+RING_ACTION_TYPES = (3, 4, 5, 6, 7, 9, 10, 13, 15, 17, 20, 22, 23, 25, 26, 29, 30, 31, 32, 33, 35, 36, 37, 40, 41,
+                     42, 43, 44, 45, 46, 47, 48, 49)
 # The long actions the progress bar titles with their action_type name.
 PROGRESS_ACTION_TYPES = (5, 6, 16, 17, 32, 33)
 

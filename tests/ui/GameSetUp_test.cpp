@@ -38,6 +38,7 @@
 #include "ui/hud/DrawActionBar.h"
 #include "ui/hud/DrawExitMenu.h"
 #include "ui/hud/AnnouncementProcessor.h"
+#include "ui/hud/DrawPlayerActionSelection.h"
 #include "ui/hud/DrawProgressBar.h"
 #include "ui/hud/DrawParty.h"
 #include "systems/movement/InputRangedAttack.h"
@@ -163,6 +164,7 @@ TEST(GameSetUp, TheRestOfTheHudIsInstalled)
     EXPECT_TRUE(builds("DrawProgressBar", static_cast<DrawProgressBar*>(nullptr)));
     EXPECT_TRUE(builds("InputRangedAttack", static_cast<InputRangedAttack*>(nullptr)));
     EXPECT_TRUE(builds("DrawParty", static_cast<DrawParty*>(nullptr)));
+    EXPECT_TRUE(builds("DrawPlayerActionSelection", static_cast<DrawPlayerActionSelection*>(nullptr)));
 }
 
 // Without the composed game ages are read in year 0; composed, they follow the world clock: born on day

@@ -10,6 +10,7 @@
 #include "ui/hud/DrawHealthBars.h"
 #include "ui/hud/DrawMessageLog.h"
 #include "ui/hud/DrawParty.h"
+#include "ui/hud/DrawPlayerActionSelection.h"
 #include "ui/hud/DrawProgressBar.h"
 #include "ui/hud/DrawResourceBars.h"
 #include "ui/hud/DrawTargeting.h"
@@ -36,6 +37,7 @@ void installHudSystems(SystemFactoryTable& table)
     table.install<DrawParty>("DrawParty");
     table.install<DrawMessageLog>("DrawMessageLog");
     table.install<ConfirmOnEnter>("ConfirmOnEnter");
+    table.install<DrawPlayerActionSelection>("DrawPlayerActionSelection");
     table.install<DebugTilePosition>("DebugTilePosition");
     table.install<DebugCameraFollow>("DebugCameraFollow");
     table.install<TutorialScreen>("TutorialScreen");
