@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "editors/inputs/CharacterInputs.h"
+#include "editors/inputs/CraftingInputs.h"
 #include "editors/inputs/EquipmentInputs.h"
 #include "editors/inputs/GlyphInputs.h"
 #include "editors/inputs/KeyListInputs.h"
@@ -46,6 +47,7 @@ const std::map<std::string, PanelMaker>& fixedPointPanels()
         {"armor", makerOf<ArmorInput>()},
         {"artificial_intelligence", makerOf<ArtificialIntelligenceInput>()},
         {"background", makerOf<BackgroundInput>()},
+        {"craftable", makerOf<CraftableInput>()},
         {"dialogues", makerOf<DialogueInput>()},
         {"durability", makerOf<DurabilityInput>()},
         {"equipment", makerOf<EquipmentInput>()},
@@ -71,6 +73,7 @@ const std::map<std::string, PanelMaker>& fixedPointPanels()
         {"statistics", makerOf<StatisticsInput>()},
         {"tags", makerOf<TagsInput>()},
         {"temporary", makerOf<TemporaryInput>()},
+        {"tool", makerOf<ToolsInput>()},
         {"value", integerAt(71, "value")},
         {"water", makerOf<WaterInput>()},
         {"weapon", makerOf<WeaponInput>()},
