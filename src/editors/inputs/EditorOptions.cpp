@@ -145,5 +145,10 @@ EditorOptions EditorOptions::fromRegistries()
     for (const EntityDefinition& tile : EntityDatabase::instance().layerDefinitions())
         backgrounds.emplace(tile.name.definitionId, tile.name.name); // the first of equal ids
     options.backgrounds = namedOptionsOnly(std::move(backgrounds), "tile definitions");
+    std::map<std::string, std::string> recipes;
+    for (const auto& [id, name] : entityNames())
+        if (EntityDatabase::instance().getDefinitionJson(id).contains("craftable"))
+            recipes.emplace(id, name);
+    options.recipes = namedOptionsOnly(std::move(recipes), "recipes");
     return options;
 }

@@ -50,6 +50,8 @@ class EditorOptions
     std::map<int, std::string> biomes;
     // Tile definition id to its name, for where a recipe may be made.
     std::map<std::string, std::string> backgrounds;
+    // Definitions that can be crafted, by name: what a readable recipe teaches.
+    std::map<std::string, std::string> recipes;
 
     static EditorOptions fromRegistries();
 };

@@ -1,7 +1,10 @@
 #include "editors/inputs/ProductionInputs.h"
 
+#include "data/abilities/AbilityDatabase.h"
 #include "data/json/JsonRead.h"
+#include "data/manager/Manager.h"
 #include "editors/inputs/RowLayout.h"
+#include "ui/tooltips/AbilityTooltip.h"
 
 namespace {
 
@@ -234,4 +237,69 @@ bool ContainerInput::focusNext(bool& pass)
 void ContainerInput::saveJson(nlohmann::json& definition)
 {
     definition["container"] = {{"type", typeBox.selectedId}, {"capacity", capacityBox.getValue()}};
+}
+
+UsableInput::UsableInput(const EditorOptions& options) : options(&options)
+{
+    abilityBox = makeSelectBox({}, wideBoxRect, listScroll);
+    recipeBox = makeSelectBox({}, wideBoxRect, listScroll);
+    skillBox = makeSelectBox({}, wideBoxRect, listScroll);
+    UsableInput::reset();
+}
+
+void UsableInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
+{
+    handleBoxesFocusedFirst({&abilityBox, &recipeBox, &skillBox}, input, pointer);
+}
+
+void UsableInput::loadJson(const nlohmann::json& definition)
+{
+    const nlohmann::json* usable = findPath(definition, "usable");
+    if (!usable)
+        return;
+    if (const nlohmann::json* ability = findMember(*usable, "ability"))
+        chooseKey(abilityBox, options->abilities, jsonId(*ability, "usable.ability"));
+    if (const nlohmann::json* recipe = findMember(*usable, "recipe"))
+        chooseKey(recipeBox, options->recipes, jsonId(*recipe, "usable.recipe"));
+    if (const nlohmann::json* skill = findMember(*usable, "skill_p"))
+        chooseKey(skillBox, options->skills, jsonId(*skill, "usable.skill_p"));
+}
+
+void UsableInput::reset()
+{
+    for (auto [box, choices] : {std::pair{&abilityBox, &options->abilities}, std::pair{&recipeBox, &options->recipes},
+                                std::pair{&skillBox, &options->skills}}) {
+        box->text.clear();
+        box->setKeyedOptions(*choices);
+        box->selectById(-1);
+    }
+}
+
+void UsableInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, float depth)
+{
+    const std::string highlighted = abilityBox.highlightedKey();
+    if (!highlighted.empty() && options->abilities.count(highlighted) != 0) {
+        const Ability ability = AbilityDatabase::instance().getAbility(highlighted);
+        drawAbilityTooltip(Manager::instance(), 0, renderer, &ability, abilityBox.bounds);
+    }
+    glm::vec2 pen = position;
+    layoutSelectBoxRow(abilityBox, "Ability", pen, renderer, labelWidth, depth, {});
+    pen = {position.x, position.y - rowStep};
+    layoutSelectBoxRow(recipeBox, "Recipe", pen, renderer, labelWidth, depth, {});
+    pen = {position.x, position.y - 2.0f * rowStep};
+    const Kelvane::Rect skill = layoutSelectBoxRow(skillBox, "Skill", pen, renderer, labelWidth, depth, {});
+    position.y = skill.y();
+}
+
+bool UsableInput::focusNext(bool& pass)
+{
+    return passTabFocus(abilityBox, pass) || passTabFocus(recipeBox, pass) || passTabFocus(skillBox, pass);
+}
+
+void UsableInput::saveJson(nlohmann::json& definition)
+{
+    nlohmann::json usable = {{"ability", abilityBox.selectedKey()}, {"recipe", recipeBox.selectedKey()}};
+    if (!skillBox.selectedKey().empty())
+        usable["skill_p"] = skillBox.selectedKey();
+    definition["usable"] = std::move(usable);
 }

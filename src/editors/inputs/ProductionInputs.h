@@ -1,6 +1,6 @@
 #pragma once
-// The panels of what an entity yields and holds: its products per production action, and the kind
-// and size of container it is.
+// The panels of what an entity yields, holds and offers on use: its products per production action,
+// the kind and size of container it is, and the ability, recipe and skill its use gives.
 
 #include <string>
 #include <vector>
@@ -77,4 +77,27 @@ class ContainerInput : public BaseEntityInput
     bool focusNext(bool& pass) override;
     void saveJson(nlohmann::json& definition) override;
     int componentTypeId() const override { return 12; }
+};
+
+class UsableInput : public BaseEntityInput
+{
+  public:
+    Kelvane::SelectBox abilityBox;
+    Kelvane::SelectBox recipeBox;
+    Kelvane::SelectBox skillBox;
+
+    explicit UsableInput(const EditorOptions& options);
+
+    void handleInput(Kelvane::InputManager& input, glm::vec2 pointer) override;
+    void loadJson(const nlohmann::json& definition) override;
+    void reset() override;
+    // While the ability list is open, the highlighted ability's card stands beside the box.
+    void draw(Kelvane::Renderer& renderer, glm::vec2& position, float depth) override;
+    bool focusNext(bool& pass) override;
+    // "skill_p" only when a skill is chosen.
+    void saveJson(nlohmann::json& definition) override;
+    int componentTypeId() const override { return 70; }
+
+  private:
+    const EditorOptions* options;
 };

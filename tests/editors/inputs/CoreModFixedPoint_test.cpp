@@ -77,6 +77,7 @@ const std::map<std::string, PanelMaker>& fixedPointPanels()
         {"tags", makerOf<TagsInput>()},
         {"temporary", makerOf<TemporaryInput>()},
         {"tool", makerOf<ToolsInput>()},
+        {"usable", makerOf<UsableInput>()},
         {"value", integerAt(71, "value")},
         {"water", makerOf<WaterInput>()},
         {"weapon", makerOf<WeaponInput>()},

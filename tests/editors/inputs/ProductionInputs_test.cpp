@@ -114,4 +114,57 @@ TEST_F(ProductionPanels, ContainersKeepTheirTypeAndCapacity)
     EXPECT_TRUE(sameJson(saved, R"({"container": {"type": 0, "capacity": 0}})"));
 }
 
+TEST_F(ProductionPanels, UsesWriteTheSkillOnlyWhenChosen)
+{
+    struct Case
+    {
+        const char* stored;
+        const char* form;
+    };
+    const Case table[] = {
+        {R"({"usable": {}})", R"({"usable": {"ability": "", "recipe": ""}})"},
+        {R"({"usable": {"ability": "a2", "recipe": "", "skill_p": "s1"}})",
+         R"({"usable": {"ability": "a2", "recipe": "", "skill_p": "s1"}})"},
+        {R"({"usable": {"ability": "far_purge", "recipe": "far_recipe", "skill_p": ""}})",
+         R"({"usable": {"ability": "far_purge", "recipe": "far_recipe"}})"},
+    };
+    for (const Case& row : table) {
+        SCOPED_TRACE(row.stored);
+        UsableInput usable(options);
+        const nlohmann::json stored = nlohmann::json::parse(row.stored);
+        nlohmann::json untouched = nlohmann::json::parse(row.form);
+        untouched.merge_patch(stored);
+        EXPECT_EQ(roundTrip(usable, stored), untouched);
+        nlohmann::json saved = nlohmann::json::object();
+        usable.saveJson(saved);
+        EXPECT_TRUE(sameJson(saved, row.form));
+    }
+}
+
+TEST_F(ProductionPanels, TheAbilityCardShowsOnlyForAHighlightedAbility)
+{
+    // The card stands above everything else the panel draws.
+    const auto cardQuads = [this] {
+        std::size_t found = 0;
+        for (const Kelvane::QueuedQuad& quad : renderer.queuedQuads())
+            found += quad.depth >= 199.0f && quad.depth < 200.0f;
+        return found;
+    };
+    UsableInput usable(options);
+    clearQueue();
+    drawPanel(usable);
+    EXPECT_EQ(cardQuads(), 0u) << "closed";
+    clickOn(usable, usable.abilityBox);
+    ASSERT_TRUE(usable.abilityBox.focused);
+    usable.abilityBox.highlighted = -1;
+    clearQueue();
+    drawPanel(usable);
+    EXPECT_EQ(cardQuads(), 0u) << "open, nothing highlighted";
+    usable.abilityBox.highlighted = 1;
+    clearQueue();
+    drawPanel(usable);
+    EXPECT_EQ(usable.abilityBox.highlightedKey(), "a2");
+    EXPECT_GT(cardQuads(), 0u) << "open on an ability";
+}
+
 } // namespace
