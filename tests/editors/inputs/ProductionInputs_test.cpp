@@ -1,6 +1,9 @@
 #include "editors/EditorTestSupport.h"
 
+#include "components/Container.h"
+#include "data/entities/EntityTemplates.h"
 #include "data/json/JsonRead.h"
+#include "data/manager/Manager.h"
 #include "editors/inputs/ProductionInputs.h"
 
 namespace {
@@ -165,6 +168,31 @@ TEST_F(ProductionPanels, TheAbilityCardShowsOnlyForAHighlightedAbility)
     drawPanel(usable);
     EXPECT_EQ(usable.abilityBox.highlightedKey(), "a2");
     EXPECT_GT(cardQuads(), 0u) << "open on an ability";
+}
+
+TEST_F(ProductionPanels, ASpawnedChestHoldsTheTypedCapacity)
+{
+    EntityTemplates::instance().start();
+    nlohmann::json chest = {{"id", "ep_chest"}, {"name", "Test Chest"}, {"description", ""},
+                            {"components", {"name", "container"}}};
+    ContainerInput container;
+    container.resetPanel();
+    container.typeBox.selectById(3);
+    clickOn(container, container.capacityBox);
+    press(SDLK_DELETE);
+    runFrame(container);
+    typeInto(container, "24");
+    container.saveOnto(chest);
+
+    std::map<std::string, nlohmann::json> definitions = registries.entities.definitions();
+    definitions["ep_chest"] = chest;
+    registries.entities.loadDefinitions(definitions);
+    Manager manager;
+    manager.registerComponents();
+    const int spawned = registries.entities.createEntity("ep_chest", {2, 3, 0}, manager);
+    ASSERT_NE(spawned, 0) << chest.dump();
+    EXPECT_EQ(manager.getComponent<Container>(spawned).capacity, 24);
+    EXPECT_EQ(manager.getComponent<Container>(spawned).kind, 3);
 }
 
 } // namespace
