@@ -51,7 +51,8 @@ inline std::uint32_t editorSheetTexture(int sheet)
 // entity definitions "ed_corpse" "Bones", "ed_helm" (an item of type 1) "Helm", "ed_sword" (type 4)
 // "Sword", "ed_wolf" "Wolf"; the animation "slash" "Slash"; skills "s1" "Swords", "s2" "Maces" with the
 // milestones "m1" "Edge" (of s1) and "m2" "Weight" (of s2); races "r1" "Tarn", "r2" "Grask";
-// behaviours 0 "Idle", 2 "Guard", 5 "Flee" and 3 without a text; production actions "p1" "Shear".
+// behaviours 0 "Idle", 2 "Guard", 5 "Flee" and 3 without a text; production actions "p1" "Shear";
+// tool types 1 "Knife", 2 "Saw"; resource types 4 "Wood", 6 "Stone".
 class EditorRegistries
 {
   public:
@@ -117,6 +118,8 @@ class EditorRegistries
         shear.name = "Shear";
         characters.productionActions = {shear};
         messages.aiBehaviors = {{0, "Idle"}, {2, "Guard"}, {3, ""}, {5, "Flee"}};
+        messages.toolTypes = {{1, "Knife"}, {2, "Saw"}};
+        messages.resourceTypes = {{4, "Wood"}, {6, "Stone"}};
     }
 
     ~EditorRegistries()
@@ -139,6 +142,8 @@ class EditorRegistries
         characters.races = savedRaces;
         characters.productionActions = savedActions;
         messages.aiBehaviors = savedBehaviors;
+        messages.toolTypes = savedToolTypes;
+        messages.resourceTypes = savedResourceTypes;
     }
 
     EditorRegistries(const EditorRegistries&) = delete;
@@ -167,6 +172,8 @@ class EditorRegistries
     const std::map<std::string, Race> savedRaces = characters.races;
     const std::vector<ProductionAction> savedActions = characters.productionActions;
     const std::map<int, std::string> savedBehaviors = messages.aiBehaviors;
+    const std::map<int, std::string> savedToolTypes = messages.toolTypes;
+    const std::map<int, std::string> savedResourceTypes = messages.resourceTypes;
 };
 
 class EditorTest : public RecordingGpuTest

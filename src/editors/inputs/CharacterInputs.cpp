@@ -18,22 +18,6 @@ void runMultiSelect(Kelvane::MultiSelectBox& box, Kelvane::InputManager& input, 
     box.handleInputNoCallback(pointer);
 }
 
-// The keys of the array at object.key chosen in the box, keeping those no loaded mod has as options
-// marked unknown.
-void chooseKeys(Kelvane::MultiSelectBox& box, const std::map<std::string, std::string>& options,
-                const nlohmann::json& object, std::string_view key)
-{
-    const std::vector<std::string> keys = readIdList(object, key);
-    box.setKeyedOptions(withUnknownKeys(options, keys));
-    box.setSelectedKeys(keys);
-}
-
-// The row's box lists its chosen entries below it; answers the y under the last one.
-float belowEntries(const Kelvane::MultiSelectBox& box, const Kelvane::Rect& placed)
-{
-    return placed.y() - static_cast<float>(box.selection.size()) * (box.entryHeight + 4.0f);
-}
-
 } // namespace
 
 SkillsInput::SkillsInput(const EditorOptions& options) : options(&options)
@@ -213,12 +197,7 @@ void ArtificialIntelligenceInput::loadJson(const nlohmann::json& definition)
     if (findPath(definition, "artificial_intelligence.enemies"))
         chooseKeys(relationBoxes[1], options->tags, *mind, "enemies");
     if (findMember(*mind, "behaviors")) {
-        const std::vector<int> behaviors = readIntList(*mind, "behaviors");
-        Kelvane::OptionMap offered = options->behaviors;
-        for (int id : behaviors)
-            offered = withUnknownId(std::move(offered), id);
-        behaviorsBox.setOptions(offered);
-        behaviorsBox.setSelectedIds(behaviors);
+        chooseIds(behaviorsBox, options->behaviors, *mind, "behaviors");
     }
     if (findMember(*mind, "allow_production"))
         chooseKeys(allowProductionBox, options->productionActions, *mind, "allow_production");

@@ -14,6 +14,7 @@
 #include "data/json/JsonRead.h"
 #include "data/skills/SkillDatabase.h"
 #include "data/texts/MessageDatabase.h"
+#include "data/world/Biome.h"
 #include "data/world/DialogueDatabase.h"
 
 namespace {
@@ -111,6 +112,8 @@ EditorOptions EditorOptions::fromRegistries()
     options.equipmentSlotNames = namedOptionsOnly(MessageDatabase::instance().equipmentSlotNames, "equipment slots");
     options.equipmentSlotKeys = MessageDatabase::instance().equipmentSlotIds;
     options.items = itemEntries();
+    for (const auto& [id, item] : options.items)
+        options.itemNames.emplace(id, item.name);
     CharacterDatabase& characters = CharacterDatabase::instance();
     std::map<std::string, std::string> customSlots;
     for (const auto& [id, slot] : characters.customEqSlots)
@@ -134,5 +137,18 @@ EditorOptions EditorOptions::fromRegistries()
         milestoneNames.emplace(id, milestone.name);
     for (auto& [id, name] : namedOptionsOnly(std::move(milestoneNames), "milestones"))
         options.milestones[id] = {name, SkillDatabase::instance().milestones().at(id).skillId};
+    options.toolTypes = namedOptionsOnly(MessageDatabase::instance().toolTypes, "tool types");
+    options.resourceTypes = namedOptionsOnly(MessageDatabase::instance().resourceTypes, "resource types");
+    for (int biome = 1; biome <= 18; ++biome)
+        options.biomes[biome] = biomeDisplayName(biome);
+    std::map<std::string, std::string> backgrounds;
+    for (const EntityDefinition& tile : EntityDatabase::instance().layerDefinitions())
+        backgrounds.emplace(tile.name.definitionId, tile.name.name); // the first of equal ids
+    options.backgrounds = namedOptionsOnly(std::move(backgrounds), "tile definitions");
+    std::map<std::string, std::string> recipes;
+    for (const auto& [id, name] : entityNames())
+        if (EntityDatabase::instance().getDefinitionJson(id).contains("craftable"))
+            recipes.emplace(id, name);
+    options.recipes = namedOptionsOnly(std::move(recipes), "recipes");
     return options;
 }

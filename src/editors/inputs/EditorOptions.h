@@ -30,6 +30,8 @@ class EditorOptions
         int type = -1;
     };
     std::map<std::string, Item> items;
+    // The same items by name alone.
+    std::map<std::string, std::string> itemNames;
     std::map<std::string, std::string> customSlots;
     std::map<std::string, std::string> skills;
     // Milestone id to its name and the id of its skill.
@@ -42,6 +44,14 @@ class EditorOptions
     std::map<std::string, std::string> races;
     std::map<int, std::string> behaviors;
     std::map<std::string, std::string> productionActions;
+    std::map<int, std::string> toolTypes;
+    std::map<int, std::string> resourceTypes;
+    // Biome ids 1 to 18 with the names the player sees; the unused ids show "None".
+    std::map<int, std::string> biomes;
+    // Tile definition id to its name, for where a recipe may be made.
+    std::map<std::string, std::string> backgrounds;
+    // Definitions that can be crafted, by name: what a readable recipe teaches.
+    std::map<std::string, std::string> recipes;
 
     static EditorOptions fromRegistries();
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Kelvane/input/InputManager.h"
@@ -13,6 +14,7 @@
 #include "Kelvane/render/TileSheet.h"
 #include "Kelvane/text/TextLabel.h"
 #include "data/assets/AssetRegistry.h"
+#include "data/json/JsonRead.h"
 #include "editors/inputs/BaseEntityInput.h"
 #include "editors/inputs/RowLayout.h"
 
@@ -159,3 +161,21 @@ template <class T> class InputList : public BaseEntityInput
         removeButtonHovered.clear();
     }
 };
+
+// The array (or null) at `what` as the list's rows, each handed the editor's options before it reads
+// its element; anything else is refused by name.
+template <class Row, class Options>
+void loadRowsWithOptions(InputList<Row>& list, const nlohmann::json* value, const Options& options,
+                         std::string_view what)
+{
+    list.reset();
+    if (!value || value->is_null())
+        return;
+    if (!value->is_array())
+        throw DataReadError(std::string(what) + ": expected a list, found " + jsonValueText(*value));
+    for (const nlohmann::json& element : *value) {
+        list.addRow();
+        list.rows.back().useOptions(options);
+        list.rows.back().loadJson(element);
+    }
+}

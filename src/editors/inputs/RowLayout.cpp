@@ -11,6 +11,7 @@
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/text/TextLabel.h"
 #include "data/assets/AssetRegistry.h"
+#include "data/json/JsonRead.h"
 
 namespace {
 
@@ -253,6 +254,30 @@ Kelvane::OptionMap withUnknownId(Kelvane::OptionMap options, int id)
     if (options.find(id) == options.end())
         options[id] = std::to_string(id) + " (unknown)";
     return options;
+}
+
+void chooseKeys(Kelvane::MultiSelectBox& box, const std::map<std::string, std::string>& options,
+                const nlohmann::json& object, std::string_view key)
+{
+    const std::vector<std::string> keys = readIdList(object, key);
+    box.setKeyedOptions(withUnknownKeys(options, keys));
+    box.setSelectedKeys(keys);
+}
+
+void chooseIds(Kelvane::MultiSelectBox& box, const Kelvane::OptionMap& options, const nlohmann::json& object,
+               std::string_view key)
+{
+    const std::vector<int> ids = readIntList(object, key);
+    Kelvane::OptionMap offered = options;
+    for (int id : ids)
+        offered = withUnknownId(std::move(offered), id);
+    box.setOptions(offered);
+    box.setSelectedIds(ids);
+}
+
+float belowEntries(const Kelvane::MultiSelectBox& box, const Kelvane::Rect& placed)
+{
+    return placed.y() - static_cast<float>(box.selection.size()) * (box.entryHeight + 4.0f);
 }
 
 void playGrabSound()

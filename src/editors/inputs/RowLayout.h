@@ -5,9 +5,11 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <nlohmann/json.hpp>
 
 #include "Kelvane/render/Color.h"
 #include "Kelvane/render/Rect.h"
@@ -83,6 +85,15 @@ double shownDecimal(float value);
 std::map<std::string, std::string> withUnknownKeys(std::map<std::string, std::string> options,
                                                    const std::vector<std::string>& keys);
 Kelvane::OptionMap withUnknownId(Kelvane::OptionMap options, int id);
+
+// The keys (or ids) of the array at object.key chosen in the box, keeping those no loaded mod has as
+// options marked unknown.
+void chooseKeys(Kelvane::MultiSelectBox& box, const std::map<std::string, std::string>& options,
+                const nlohmann::json& object, std::string_view key);
+void chooseIds(Kelvane::MultiSelectBox& box, const Kelvane::OptionMap& options, const nlohmann::json& object,
+               std::string_view key);
+// The box lists its chosen entries below its row; answers the y under the last one.
+float belowEntries(const Kelvane::MultiSelectBox& box, const Kelvane::Rect& placed);
 
 // The sound of a slider knob or scroll handle being grabbed.
 void playGrabSound();

@@ -168,17 +168,7 @@ void WeaponInput::loadJson(const nlohmann::json& definition)
         animationBox.setKeyedOptions(withUnknownKeys(options->animations, {key}));
         animationBox.selectByKey(key);
     }
-    damage.reset();
-    const nlohmann::json* entries = findPath(definition, "weapon.damage");
-    if (entries && !entries->is_null()) {
-        if (!entries->is_array())
-            throw DataReadError("weapon.damage: expected a list, found " + jsonValueText(*entries));
-        for (const nlohmann::json& entry : *entries) {
-            damage.addRow();
-            damage.rows.back().useOptions(*options);
-            damage.rows.back().loadJson(entry);
-        }
-    }
+    loadRowsWithOptions(damage, findPath(definition, "weapon.damage"), *options, "weapon.damage");
     if (const nlohmann::json* fragile = findMember(*weapon, "fragile"))
         fragileBox.checked = jsonBool(*fragile, "weapon.fragile");
     if (const nlohmann::json* critical = findMember(*weapon, "critical_hit"))

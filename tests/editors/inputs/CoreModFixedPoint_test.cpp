@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "editors/inputs/CharacterInputs.h"
+#include "editors/inputs/CraftingInputs.h"
 #include "editors/inputs/EquipmentInputs.h"
 #include "editors/inputs/GlyphInputs.h"
 #include "editors/inputs/KeyListInputs.h"
 #include "editors/inputs/NumberInputs.h"
+#include "editors/inputs/ProductionInputs.h"
 #include "editors/inputs/SingleValueInputs.h"
 #include "editors/inputs/TextInputs.h"
 #include "editors/inputs/VitalsInputs.h"
@@ -46,6 +48,8 @@ const std::map<std::string, PanelMaker>& fixedPointPanels()
         {"armor", makerOf<ArmorInput>()},
         {"artificial_intelligence", makerOf<ArtificialIntelligenceInput>()},
         {"background", makerOf<BackgroundInput>()},
+        {"container", makerOf<ContainerInput>()},
+        {"craftable", makerOf<CraftableInput>()},
         {"dialogues", makerOf<DialogueInput>()},
         {"durability", makerOf<DurabilityInput>()},
         {"equipment", makerOf<EquipmentInput>()},
@@ -63,6 +67,7 @@ const std::map<std::string, PanelMaker>& fixedPointPanels()
         {"moveable", decimalAt(41, "moveable.speed")},
         {"name", makerOf<NameInput>()},
         {"persona", makerOf<PersonaInput>()},
+        {"producer", makerOf<ProducerInput>()},
         {"resting_place", integerAt(57, "resting_place")},
         {"resurrector", decimalAt(56, "resurrector.health_restore")},
         {"sight", makerOf<SightInput>()},
@@ -71,6 +76,8 @@ const std::map<std::string, PanelMaker>& fixedPointPanels()
         {"statistics", makerOf<StatisticsInput>()},
         {"tags", makerOf<TagsInput>()},
         {"temporary", makerOf<TemporaryInput>()},
+        {"tool", makerOf<ToolsInput>()},
+        {"usable", makerOf<UsableInput>()},
         {"value", integerAt(71, "value")},
         {"water", makerOf<WaterInput>()},
         {"weapon", makerOf<WeaponInput>()},
