@@ -5,33 +5,6 @@
 #include "data/json/JsonRead.h"
 #include "editors/inputs/RowLayout.h"
 
-namespace {
-
-// Rows without their choice are left out: the game could not use an entry under "" or -1.
-template <class Row> nlohmann::json chosenRows(InputList<Row>& list)
-{
-    nlohmann::json rows = nlohmann::json::array();
-    for (Row& row : list.rows) {
-        if (!row.hasChoice())
-            continue;
-        nlohmann::json element;
-        row.saveJson(element);
-        rows.push_back(std::move(element));
-    }
-    return rows;
-}
-
-template <class Row> void noteUnchosen(const InputList<Row>& list, std::vector<std::string>& missing)
-{
-    for (const Row& row : list.rows)
-        if (!row.hasChoice()) {
-            missing.push_back(list.title + ": " + row.choiceLabel());
-            return;
-        }
-}
-
-} // namespace
-
 ChoiceAmountRow::ChoiceAmountRow(const char* choiceName, const char* amountName, const char* amountKey, bool keyed)
     : choiceName(choiceName), amountName(amountName), amountKey(amountKey), keyed(keyed)
 {

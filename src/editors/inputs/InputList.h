@@ -179,3 +179,28 @@ void loadRowsWithOptions(InputList<Row>& list, const nlohmann::json* value, cons
         list.rows.back().loadJson(element);
     }
 }
+
+// The rows that have their choice, as a list's elements: a row without it is left out, as the game
+// could not use an entry under "" or -1. Rows answer hasChoice() and choiceLabel().
+template <class Row> nlohmann::json chosenRows(InputList<Row>& list)
+{
+    nlohmann::json rows = nlohmann::json::array();
+    for (Row& row : list.rows) {
+        if (!row.hasChoice())
+            continue;
+        nlohmann::json element;
+        row.saveJson(element);
+        rows.push_back(std::move(element));
+    }
+    return rows;
+}
+
+// Names the first row of the list that lacks its choice.
+template <class Row> void noteUnchosen(const InputList<Row>& list, std::vector<std::string>& missing)
+{
+    for (const Row& row : list.rows)
+        if (!row.hasChoice()) {
+            missing.push_back(list.title + ": " + row.choiceLabel());
+            return;
+        }
+}

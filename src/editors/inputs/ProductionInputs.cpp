@@ -10,12 +10,6 @@ namespace {
 
 const Kelvane::OptionMap containerTypes{{0, "None"}, {1, "Liquid"}, {2, "Backpack"}, {3, "Stash"}};
 
-void chooseKey(Kelvane::SelectBox& box, const std::map<std::string, std::string>& options, const std::string& key)
-{
-    box.setKeyedOptions(withUnknownKeys(options, {key}));
-    box.selectByKey(key);
-}
-
 } // namespace
 
 ProductInput::ProductInput()
