@@ -131,7 +131,7 @@ void EntityConfigInputList::draw(Kelvane::Renderer& renderer, glm::vec2& positio
                                              removeSide, removeSide);
         // A button is drawn only where it lies wholly inside the list area, so none sticks out.
         const Kelvane::Rect& button = removeButtonRects[i];
-        if (listArea.contains(button.corners[0]) && listArea.contains(button.corners[2]))
+        if (listArea.contains(button.corners[1]) && listArea.contains(button.corners[2]))
             drawListButton(renderer, button, removeButtonHovered[i] ? 3 : 0, depth + 10.0f);
         glm::vec2 pen{rowX, y};
         rows[i].draw(renderer, pen, depth + 0.5f);
