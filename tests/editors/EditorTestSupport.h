@@ -21,6 +21,7 @@
 #include "Kelvane/render/RenderTestSupport.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/widgets/InputBox.h"
 #include "SourceTree.h"
 #include "data/abilities/AbilityDatabase.h"
 #include "data/assets/AssetRegistry.h"
@@ -293,6 +294,21 @@ class EditorTest : public RecordingGpuTest
         runFrame(panel);
         press(SDLK_RETURN);
         runFrame(panel);
+    }
+    // Clicks the box, empties it and types the text, ending the edit with Enter.
+    void retype(BaseEntityInput& panel, Kelvane::InputBox& box, const std::string& text)
+    {
+        clickOn(panel, box);
+        press(SDLK_DELETE);
+        runFrame(panel);
+        typeInto(panel, text);
+    }
+    // The panel's own form: what its saveJson writes into an empty definition.
+    static nlohmann::json formOf(BaseEntityInput& panel)
+    {
+        nlohmann::json form = nlohmann::json::object();
+        panel.saveJson(form);
+        return form;
     }
     // The editor's Tab: the panels in order, until one takes the focus.
     static void tab(const std::vector<BaseEntityInput*>& panels)

@@ -127,13 +127,8 @@ CraftableInput::CraftableInput(const EditorOptions& options) : options(&options)
 void CraftableInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
 {
     handleBoxesFocusedFirst({&toolsBox, &timeBox, &magicSlotsBox}, input, pointer);
-    resources.handleInput(input, pointer);
-    resourceTypes.handleInput(input, pointer);
-    // A row the add button made gets its options here.
-    for (CraftableResourceInput& row : resources.rows)
-        row.useOptions(*options);
-    for (CraftableResourceTypeInput& row : resourceTypes.rows)
-        row.useOptions(*options);
+    handleRowsWithOptions(resources, input, pointer, *options);
+    handleRowsWithOptions(resourceTypes, input, pointer, *options);
     handleBoxesFocusedFirst({&biomesBox, &backgroundsBox, &cooldownBox}, input, pointer);
 }
 
@@ -229,9 +224,7 @@ ToolsInput::ToolsInput(const EditorOptions& options) : options(&options) {}
 
 void ToolsInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
 {
-    tools.handleInput(input, pointer);
-    for (ToolInput& row : tools.rows)
-        row.useOptions(*options);
+    handleRowsWithOptions(tools, input, pointer, *options);
 }
 
 void ToolsInput::loadJson(const nlohmann::json& definition)

@@ -218,16 +218,9 @@ OnDestructionInput::OnDestructionInput(const EditorOptions& options) : options(&
 void OnDestructionInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
 {
     handleBoxesFocusedFirst({&destroyBox}, input, pointer);
-    changeEntities.handleInput(input, pointer);
-    changeWeather.handleInput(input, pointer);
-    triggerWeather.handleInput(input, pointer);
-    // Rows the add buttons made get their options here.
-    for (ChangeEntitiesInput& row : changeEntities.rows)
-        row.useOptions(*options);
-    for (ChangeWeatherInput& row : changeWeather.rows)
-        row.useOptions(*options);
-    for (TriggerWeatherInput& row : triggerWeather.rows)
-        row.useOptions(*options);
+    handleRowsWithOptions(changeEntities, input, pointer, *options);
+    handleRowsWithOptions(changeWeather, input, pointer, *options);
+    handleRowsWithOptions(triggerWeather, input, pointer, *options);
     for (Kelvane::Checkbox& box : flagBoxes)
         handleCheckboxes({&box}, input, pointer);
     movePlayer.handleInput(input, pointer);

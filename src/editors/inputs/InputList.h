@@ -162,6 +162,15 @@ template <class T> class InputList : public BaseEntityInput
     }
 };
 
+// The list's input; a row its add button made gets the editor's options before anything reads it.
+template <class Row, class Options>
+void handleRowsWithOptions(InputList<Row>& list, Kelvane::InputManager& input, glm::vec2 pointer, const Options& options)
+{
+    list.handleInput(input, pointer);
+    for (Row& row : list.rows)
+        row.useOptions(options);
+}
+
 // The array (or null) at `what` as the list's rows, each handed the editor's options before it reads
 // its element; anything else is refused by name.
 template <class Row, class Options>

@@ -107,10 +107,7 @@ ProducerInput::ProducerInput(const EditorOptions& options) : options(&options)
 
 void ProducerInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
 {
-    products.handleInput(input, pointer);
-    // A row the add button made gets its options here.
-    for (ProductInput& row : products.rows)
-        row.useOptions(*options);
+    handleRowsWithOptions(products, input, pointer, *options);
     handleBoxesFocusedFirst({&timeBox, &delayBox}, input, pointer);
 }
 

@@ -12,13 +12,6 @@ namespace {
 
 class AreaPanels : public EditorTest
 {
-  protected:
-    static nlohmann::json formOf(BaseEntityInput& panel)
-    {
-        nlohmann::json form = nlohmann::json::object();
-        panel.saveJson(form);
-        return form;
-    }
 };
 
 TEST_F(AreaPanels, EachPanelSavesBackAsStoredAndInItsOwnForm)

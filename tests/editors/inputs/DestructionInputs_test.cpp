@@ -11,13 +11,6 @@ namespace {
 class DestructionPanels : public EditorTest
 {
   protected:
-    static nlohmann::json formOf(BaseEntityInput& panel)
-    {
-        nlohmann::json form = nlohmann::json::object();
-        panel.saveJson(form);
-        return form;
-    }
-
     // The destruction object of a definition with everything it needs; `extra` is laid over it.
     static nlohmann::json destruction(const char* extra)
     {
@@ -28,14 +21,6 @@ class DestructionPanels : public EditorTest
             "enable_teleport": false, "reduce_durability_globally": 0, "abilities": [], "recipes": []})");
         whole.merge_patch(nlohmann::json::parse(extra));
         return {{"on_destruction", whole}};
-    }
-
-    void retype(BaseEntityInput& panel, Kelvane::InputBox& box, const std::string& text)
-    {
-        clickOn(panel, box);
-        press(SDLK_DELETE);
-        runFrame(panel);
-        typeInto(panel, text);
     }
 };
 

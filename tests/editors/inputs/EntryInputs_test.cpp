@@ -24,21 +24,6 @@ class EntryPanels : public EditorTest
         }
         options = EditorOptions::fromRegistries();
     }
-
-    static nlohmann::json formOf(BaseEntityInput& panel)
-    {
-        nlohmann::json form = nlohmann::json::object();
-        panel.saveJson(form);
-        return form;
-    }
-
-    void retype(BaseEntityInput& panel, Kelvane::InputBox& box, const std::string& text)
-    {
-        clickOn(panel, box);
-        press(SDLK_DELETE);
-        runFrame(panel);
-        typeInto(panel, text);
-    }
 };
 
 TEST_F(EntryPanels, EntryTriggersSaveBackAsStoredAndInTheirOwnForm)

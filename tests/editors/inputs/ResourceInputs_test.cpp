@@ -13,21 +13,6 @@ namespace {
 class ResourcePanels : public EditorTest
 {
   protected:
-    static nlohmann::json formOf(BaseEntityInput& panel)
-    {
-        nlohmann::json form = nlohmann::json::object();
-        panel.saveJson(form);
-        return form;
-    }
-
-    void retype(BaseEntityInput& panel, Kelvane::InputBox& box, const std::string& text)
-    {
-        clickOn(panel, box);
-        press(SDLK_DELETE);
-        runFrame(panel);
-        typeInto(panel, text);
-    }
-
     static nlohmann::json spawner(const char* extra)
     {
         nlohmann::json whole = nlohmann::json::parse(R"({"entity": ["ed_wolf"], "spawn_at": [], "min_amount": 1,
