@@ -11,9 +11,9 @@ namespace {
 
 constexpr int litImageSheet = 6;
 
-const Kelvane::OptionMap liquidTypes{{0, "None"},  {1, "Water"},  {2, "Elven Wine"},
+const Kelvane::OptionMap liquidTypes{{0, "None"},         {1, "Water"}, {2, "Elven Wine"},
                                      {3, "Dwarven Beer"}, {4, "Blood"}, {5, "Acid"},
-                                     {6, "Poison"}, {7, "Milk"}, {8, "Nectar"}};
+                                     {6, "Poison"},       {7, "Milk"},  {8, "Nectar"}};
 
 // The option with the key chosen, an empty text choosing none; a key no option has is kept.
 void chooseOptionalKey(Kelvane::SelectBox& box, const std::map<std::string, std::string>& options,
@@ -35,7 +35,8 @@ float lowerOf(const Kelvane::Rect& a, const Kelvane::Rect& b)
 
 } // namespace
 
-LightSourceInput::LightSourceInput() : picker(AssetRegistry::instance().getTileSheet(litImageSheet), "lit_image")
+LightSourceInput::LightSourceInput()
+    : picker(AssetRegistry::instance().getTileSheet(litImageSheet), "lit_image")
 {
     rangeBox = makeIntegerBox(narrowBoxRect);
     durationBox = makeIntegerBox(narrowBoxRect);
@@ -199,7 +200,8 @@ bool TransformLiquidInput::focusNext(bool& pass)
 
 void TransformLiquidInput::saveJson(nlohmann::json& definition)
 {
-    definition["transform_liquid"] = {{"swap_to_index", swapBox.selectedKey()}, {"liquid_limit", limitBox.getValue()}};
+    definition["transform_liquid"] = {{"swap_to_index", swapBox.selectedKey()},
+                                      {"liquid_limit", limitBox.getValue()}};
 }
 
 DamageApplierInput::DamageApplierInput(const EditorOptions& options) : options(&options)
@@ -230,7 +232,8 @@ void DamageApplierInput::loadJson(const nlohmann::json& definition)
     if (const nlohmann::json* tick = findPath(definition, "damage_applier.tick"))
         tickBox.setValue(jsonFloat(*tick, "damage_applier.tick"));
     if (const nlohmann::json* animation = findPath(definition, "damage_applier.dmg_animation"))
-        chooseOptionalKey(animationBox, options->animations, jsonId(*animation, "damage_applier.dmg_animation"));
+        chooseOptionalKey(animationBox, options->animations,
+                          jsonId(*animation, "damage_applier.dmg_animation"));
     if (const nlohmann::json* breaks = findPath(definition, "damage_applier.break_on_entry"))
         breakBox.checked = jsonBool(*breaks, "damage_applier.break_on_entry");
 }
@@ -258,9 +261,11 @@ void DamageApplierInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, 
     pen = at(1, 1);
     layoutInputRow(tickBox, "Tick every", pen, renderer, labelWidth, depth, {});
     pen = at(0, 2);
-    const Kelvane::Rect animation = layoutSelectBoxRow(animationBox, "Animation", pen, renderer, labelWidth, depth, {});
+    const Kelvane::Rect animation =
+        layoutSelectBoxRow(animationBox, "Animation", pen, renderer, labelWidth, depth, {});
     pen = at(1, 2);
-    const Kelvane::Rect breaks = layoutCheckboxRow(breakBox, "Destroy on trigger", pen, renderer, labelWidth, depth, {});
+    const Kelvane::Rect breaks =
+        layoutCheckboxRow(breakBox, "Destroy on trigger", pen, renderer, labelWidth, depth, {});
     position.y = lowerOf(animation, breaks);
 }
 

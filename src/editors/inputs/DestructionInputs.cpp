@@ -169,7 +169,8 @@ void TriggerWeatherInput::handleInput(Kelvane::InputManager& input, glm::vec2 po
 void TriggerWeatherInput::loadJson(const nlohmann::json& entry)
 {
     if (const nlohmann::json* weather = findPath(entry, "weather_id"))
-        chooseKey(weatherBox, options ? options->weathers : noDestructionOptions, jsonId(*weather, "weather_id"));
+        chooseKey(weatherBox, options ? options->weathers : noDestructionOptions,
+                  jsonId(*weather, "weather_id"));
     if (const nlohmann::json* radius = findPath(entry, "region_radius"))
         radiusBox.text = std::to_string(jsonInt(*radius, "region_radius"));
     if (const nlohmann::json* randomMap = findMember(entry, "random_map"))
@@ -224,7 +225,8 @@ void OnDestructionInput::handleInput(Kelvane::InputManager& input, glm::vec2 poi
     for (Kelvane::Checkbox& box : flagBoxes)
         handleCheckboxes({&box}, input, pointer);
     movePlayer.handleInput(input, pointer);
-    handleBoxesFocusedFirst({&reduceDurabilityBox, &abilitiesBox, &recipesBox, &animationBox}, input, pointer);
+    handleBoxesFocusedFirst({&reduceDurabilityBox, &abilitiesBox, &recipesBox, &animationBox}, input,
+                            pointer);
 }
 
 void OnDestructionInput::loadJson(const nlohmann::json& definition)
@@ -245,8 +247,9 @@ void OnDestructionInput::loadJson(const nlohmann::json& definition)
                             "on_destruction.trigger_weather");
     for (std::size_t i = 0; i < flagCount; ++i) {
         const std::string path = std::string("on_destruction.") + destructionFlags[i].key;
-        const nlohmann::json* value = destructionFlags[i].required ? findPath(definition, path)
-                                                                   : findMember(*onDestruction, destructionFlags[i].key);
+        const nlohmann::json* value = destructionFlags[i].required
+                                          ? findPath(definition, path)
+                                          : findMember(*onDestruction, destructionFlags[i].key);
         if (value)
             flagBoxes[i].checked = jsonBool(*value, path);
     }
@@ -254,7 +257,8 @@ void OnDestructionInput::loadJson(const nlohmann::json& definition)
     if (const nlohmann::json* place = findMember(*onDestruction, "move_player"))
         movePlayer.loadJson(*place);
     if (const nlohmann::json* reduce = findPath(definition, "on_destruction.reduce_durability_globally"))
-        reduceDurabilityBox.text = std::to_string(jsonInt(*reduce, "on_destruction.reduce_durability_globally"));
+        reduceDurabilityBox.text =
+            std::to_string(jsonInt(*reduce, "on_destruction.reduce_durability_globally"));
     if (const nlohmann::json* abilities = findMember(*onDestruction, "abilities"))
         chooseListed(abilitiesBox, options->abilities, *abilities, "on_destruction.abilities");
     if (const nlohmann::json* recipes = findMember(*onDestruction, "recipes"))
@@ -262,7 +266,8 @@ void OnDestructionInput::loadJson(const nlohmann::json& definition)
     if (const nlohmann::json* animation = findMember(*onDestruction, "trigger_animation")) {
         // The number is the animation's own id.
         const int id = jsonInt(*animation, "on_destruction.trigger_animation");
-        animationBox.setOptions(id >= 0 ? withUnknownId(options->numberedAnimations, id) : options->numberedAnimations);
+        animationBox.setOptions(id >= 0 ? withUnknownId(options->numberedAnimations, id)
+                                        : options->numberedAnimations);
         animationBox.selectById(id);
     }
 }
@@ -308,10 +313,12 @@ void OnDestructionInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, 
     layoutInputRow(reduceDurabilityBox, "Reduce durability globally (%)", pen, renderer, width, depth, {});
     for (std::size_t i = firstLateFlag; i < flagCount; ++i)
         layoutCheckboxRow(flagBoxes[i], destructionFlags[i].label, pen, renderer, width, depth, {});
-    const Kelvane::Rect abilities = layoutMultiSelectRow(abilitiesBox, "Learn abilities", pen, renderer, width, depth, {});
+    const Kelvane::Rect abilities =
+        layoutMultiSelectRow(abilitiesBox, "Learn abilities", pen, renderer, width, depth, {});
     pen.y = belowEntries(abilitiesBox, abilities);
     drawHighlightedAbility(renderer, abilitiesBox, options->abilities);
-    const Kelvane::Rect recipes = layoutMultiSelectRow(recipesBox, "Learn recipes", pen, renderer, width, depth, {});
+    const Kelvane::Rect recipes =
+        layoutMultiSelectRow(recipesBox, "Learn recipes", pen, renderer, width, depth, {});
     pen.y = belowEntries(recipesBox, recipes);
     layoutSelectBoxRow(animationBox, "Trigger animation", pen, renderer, width, depth, {});
     position.y = pen.y;
@@ -319,9 +326,10 @@ void OnDestructionInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, 
 
 bool OnDestructionInput::focusNext(bool& pass)
 {
-    return passTabFocus(destroyBox, pass) || changeEntities.focusNext(pass) || changeWeather.focusNext(pass) ||
-           triggerWeather.focusNext(pass) || movePlayer.focusNext(pass) || passTabFocus(reduceDurabilityBox, pass) ||
-           passTabFocus(abilitiesBox, pass) || passTabFocus(recipesBox, pass) || passTabFocus(animationBox, pass);
+    return passTabFocus(destroyBox, pass) || changeEntities.focusNext(pass) ||
+           changeWeather.focusNext(pass) || triggerWeather.focusNext(pass) || movePlayer.focusNext(pass) ||
+           passTabFocus(reduceDurabilityBox, pass) || passTabFocus(abilitiesBox, pass) ||
+           passTabFocus(recipesBox, pass) || passTabFocus(animationBox, pass);
 }
 
 void OnDestructionInput::saveJson(nlohmann::json& definition)

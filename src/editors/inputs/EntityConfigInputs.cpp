@@ -55,7 +55,8 @@ void EntityConfigInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, f
     glm::vec2 pen = position;
     layoutSelectBoxRow(entityBox, "Entity", pen, renderer, spawnLabelWidth, depth, clip);
     pen = {position.x, position.y + std::floor(-13.0f * editorScale())};
-    const Kelvane::Rect density = layoutInputRow(densityBox, "Density", pen, renderer, spawnLabelWidth, depth, clip);
+    const Kelvane::Rect density =
+        layoutInputRow(densityBox, "Density", pen, renderer, spawnLabelWidth, depth, clip);
     position.y = density.y();
 }
 
@@ -63,8 +64,9 @@ EntityConfigInputList::EntityConfigInputList(const EditorOptions& options) : opt
 {
     const float s = editorScale();
     AssetRegistry& assets = AssetRegistry::instance();
-    scroll = Kelvane::Scroll(
-        Kelvane::Rect(std::floor(4.0f * s), std::floor(90.0f * s), std::floor(6.0f * s), std::floor(73.0f * s)), true);
+    scroll = Kelvane::Scroll(Kelvane::Rect(std::floor(4.0f * s), std::floor(90.0f * s), std::floor(6.0f * s),
+                                           std::floor(73.0f * s)),
+                             true);
     scroll.setStyle(assets.getUiImage(110), assets.getUiImage(82), assets.getUiImage(83), s, 0.0f, 0.0f);
     listArea = listAreaAt(0.0f);
 }
@@ -118,8 +120,9 @@ void EntityConfigInputList::draw(Kelvane::Renderer& renderer, glm::vec2& positio
     renderer.drawText(title, position, depth + 10.0f);
     const float titleWidth = renderer.measureText(title).x;
     const float side = std::floor(7.0f * s);
-    addButtonRect = Kelvane::Rect(std::floor(std::floor(std::min(10.0f * s + titleWidth, 66.0f * s)) + position.x),
-                                  std::floor(position.y), side, side);
+    addButtonRect =
+        Kelvane::Rect(std::floor(std::floor(std::min(10.0f * s + titleWidth, 66.0f * s)) + position.x),
+                      std::floor(position.y), side, side);
     drawListButton(renderer, addButtonRect, addButtonHovered ? 11 : 8, depth);
 
     const float rowX = std::floor(position.x + 4.0f * s);
@@ -127,8 +130,8 @@ void EntityConfigInputList::draw(Kelvane::Renderer& renderer, glm::vec2& positio
     float y = startY;
     const float removeSide = std::floor(8.0f * s);
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        removeButtonRects[i] = Kelvane::Rect(std::floor(std::floor(100.0f * s) + position.x), std::floor(y - 9.0f * s),
-                                             removeSide, removeSide);
+        removeButtonRects[i] = Kelvane::Rect(std::floor(std::floor(100.0f * s) + position.x),
+                                             std::floor(y - 9.0f * s), removeSide, removeSide);
         // A button is drawn only where it lies wholly inside the list area, so none sticks out.
         const Kelvane::Rect& button = removeButtonRects[i];
         if (listArea.contains(button.corners[1]) && listArea.contains(button.corners[2]))

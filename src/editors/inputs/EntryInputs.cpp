@@ -18,8 +18,8 @@ Kelvane::InputBox makeSeveralLineBox()
 {
     const float s = editorScale();
     const float corner = std::floor(2.0f * s);
-    Kelvane::InputBox box =
-        makeTextBox(Kelvane::Rect(corner, corner, std::floor(117.0f * s), std::floor(67.0f * s)), descriptionLengthLimit);
+    Kelvane::InputBox box = makeTextBox(
+        Kelvane::Rect(corner, corner, std::floor(117.0f * s), std::floor(67.0f * s)), descriptionLengthLimit);
     box.singleLine = false;
     return box;
 }
@@ -29,7 +29,8 @@ Kelvane::InputBox makeSeveralLineBox()
 void drawMovePlayerLabel(Kelvane::Renderer& renderer, glm::vec2 at, float depth)
 {
     Kelvane::TextLabel text("Move player to", editorTextColor, 0);
-    renderer.drawText(text, {at.x, at.y + std::floor(-8.0f * editorScale())}, depth, 0.0f, -100.0f, {-1.0f, -1.0f});
+    renderer.drawText(text, {at.x, at.y + std::floor(-8.0f * editorScale())}, depth, 0.0f, -100.0f,
+                      {-1.0f, -1.0f});
 }
 
 void drawHighlightedAbility(Kelvane::Renderer& renderer, const Kelvane::SelectBox& box,
@@ -86,7 +87,8 @@ void TruePositionInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, f
 
 bool TruePositionInput::focusNext(bool& pass)
 {
-    return passTabFocus(axisBoxes[0], pass) || passTabFocus(axisBoxes[1], pass) || passTabFocus(axisBoxes[2], pass);
+    return passTabFocus(axisBoxes[0], pass) || passTabFocus(axisBoxes[1], pass) ||
+           passTabFocus(axisBoxes[2], pass);
 }
 
 void TruePositionInput::saveJson(nlohmann::json& object)
@@ -347,7 +349,8 @@ void MapConnectorInput::loadJson(const nlohmann::json& definition)
         return;
     }
     if (!connector->is_object())
-        throw DataReadError("map_connector: expected a z-level or an object, found " + jsonValueText(*connector));
+        throw DataReadError("map_connector: expected a z-level or an object, found " +
+                            jsonValueText(*connector));
     if (const nlohmann::json* opposite = findPath(definition, "map_connector.opposite_connector"))
         chooseKey(oppositeBox, options->mapConnectors, jsonId(*opposite, "map_connector.opposite_connector"));
     if (const nlohmann::json* level = findPath(definition, "map_connector.z_level"))

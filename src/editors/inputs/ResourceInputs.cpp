@@ -90,7 +90,8 @@ RandomResourceInput::RandomResourceInput(const EditorOptions& options) : options
 {
     entitiesBox = makeMultiSelectBox({}, wideBoxRect, listScroll);
     spawnOnBox = makeMultiSelectBox({}, wideBoxRect, listScroll);
-    for (Kelvane::IntegerInputBox* box : {&minAmountBox, &maxAmountBox, &minDistanceBox, &maxDistanceBox, &spawnRollsBox})
+    for (Kelvane::IntegerInputBox* box :
+         {&minAmountBox, &maxAmountBox, &minDistanceBox, &maxDistanceBox, &spawnRollsBox})
         *box = makeIntegerBox(narrowBoxRect);
     spawnChanceBox = makeWholeAmountBox(narrowBoxRect, 100.0f);
     respawnRateBox = makeWholeAmountBox(wideBoxRect, 10000000.0f);
@@ -104,7 +105,8 @@ RandomResourceInput::RandomResourceInput(const EditorOptions& options) : options
 void RandomResourceInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
 {
     handleBoxesFocusedFirst({&entitiesBox, &minAmountBox, &maxAmountBox, &minDistanceBox, &maxDistanceBox,
-                             &respawnRateBox, &spawnChanceBox, &spawnRollsBox, &spawnOnBox, &multiplyChanceBox},
+                             &respawnRateBox, &spawnChanceBox, &spawnRollsBox, &spawnOnBox,
+                             &multiplyChanceBox},
                             input, pointer);
     handleCheckboxes({&multiplySameBox, &delaySpawnBox}, input, pointer);
 }
@@ -116,15 +118,17 @@ void RandomResourceInput::loadJson(const nlohmann::json& definition)
         return;
     if (findPath(definition, "random_resource.entity"))
         chooseKeys(entitiesBox, options->entities, *spawner, "entity");
-    for (auto [box, key] : {std::pair{&minAmountBox, "min_amount"}, std::pair{&maxAmountBox, "max_amount"},
-                            std::pair{&minDistanceBox, "min_distance"}, std::pair{&maxDistanceBox, "max_distance"},
-                            std::pair{&spawnRollsBox, "spawn_rolls"}}) {
+    for (auto [box, key] :
+         {std::pair{&minAmountBox, "min_amount"}, std::pair{&maxAmountBox, "max_amount"},
+          std::pair{&minDistanceBox, "min_distance"}, std::pair{&maxDistanceBox, "max_distance"},
+          std::pair{&spawnRollsBox, "spawn_rolls"}}) {
         const std::string path = std::string("random_resource.") + key;
         if (const nlohmann::json* value = findPath(definition, path))
             box->text = std::to_string(jsonInt(*value, path));
     }
-    for (auto [box, key] : {std::pair{&respawnRateBox, "respawn_rate"}, std::pair{&spawnChanceBox, "spawn_chance"},
-                            std::pair{&multiplyChanceBox, "spawn_multiply"}}) {
+    for (auto [box, key] :
+         {std::pair{&respawnRateBox, "respawn_rate"}, std::pair{&spawnChanceBox, "spawn_chance"},
+          std::pair{&multiplyChanceBox, "spawn_multiply"}}) {
         const std::string path = std::string("random_resource.") + key;
         if (const nlohmann::json* value = findPath(definition, path))
             box->setValue(jsonFloat(*value, path));
@@ -159,16 +163,20 @@ void RandomResourceInput::draw(Kelvane::Renderer& renderer, glm::vec2& position,
     const float left = std::floor(position.x);
     const float right = position.x + columnOffset;
     glm::vec2 pen = position;
-    const Kelvane::Rect entities = layoutMultiSelectRow(entitiesBox, "Entities", pen, renderer, labelWidth, depth, {});
+    const Kelvane::Rect entities =
+        layoutMultiSelectRow(entitiesBox, "Entities", pen, renderer, labelWidth, depth, {});
     pen = {left, std::floor(belowEntries(entitiesBox, entities) - 2.0f * s)};
-    const Kelvane::Rect spawnOn = layoutMultiSelectRow(spawnOnBox, "Spawn on", pen, renderer, labelWidth, depth, {});
+    const Kelvane::Rect spawnOn =
+        layoutMultiSelectRow(spawnOnBox, "Spawn on", pen, renderer, labelWidth, depth, {});
     pen = {left, std::floor(belowEntries(spawnOnBox, spawnOn) - 2.0f * s)};
-    layoutInputRowWithWidget(minAmountBox, maxAmountBox, "Amount Between", pen, renderer, labelWidth, depth, {});
+    layoutInputRowWithWidget(minAmountBox, maxAmountBox, "Amount Between", pen, renderer, labelWidth, depth,
+                             {});
     // Each line holds two rows; the right one goes back up to the line of the left one.
     const auto upRight = [&] { pen = {right, std::floor(pen.y + 10.0f * s)}; };
     const auto nextLine = [&] { pen = {left, std::floor(pen.y - 2.0f * s)}; };
     upRight();
-    layoutInputRowWithWidget(minDistanceBox, maxDistanceBox, "Distance Between", pen, renderer, labelWidth, depth, {});
+    layoutInputRowWithWidget(minDistanceBox, maxDistanceBox, "Distance Between", pen, renderer, labelWidth,
+                             depth, {});
     nextLine();
     layoutInputRow(spawnChanceBox, "Spawn Chance", pen, renderer, labelWidth, depth, {});
     upRight();

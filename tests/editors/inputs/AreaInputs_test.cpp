@@ -33,14 +33,18 @@ TEST_F(AreaPanels, EachPanelSavesBackAsStoredAndInItsOwnForm)
          R"({"light_source": {"range": 6, "finish": 480, "lit_image": 12}})"},
         {"a light without its picture", light, R"({"light_source": {"range": 2, "finish": -1}})",
          R"({"light_source": {"range": 2, "finish": -1}})"},
-        {"milk", liquid, R"({"liquid_source": {"type": 7, "limit": 10}})", R"({"liquid_source": {"type": 7, "limit": 10}})"},
-        {"a liquid past the known ones", liquid, R"({"liquid_source": {"type": 42, "limit": 1, "base_liquid_cover": true}})",
+        {"milk", liquid, R"({"liquid_source": {"type": 7, "limit": 10}})",
+         R"({"liquid_source": {"type": 7, "limit": 10}})"},
+        {"a liquid past the known ones", liquid,
+         R"({"liquid_source": {"type": 42, "limit": 1, "base_liquid_cover": true}})",
          R"({"liquid_source": {"type": 42, "limit": 1, "base_liquid_cover": true}})"},
-        {"no cover is not written", liquid, R"({"liquid_source": {"type": 1, "limit": 1, "base_liquid_cover": false}})",
+        {"no cover is not written", liquid,
+         R"({"liquid_source": {"type": 1, "limit": 1, "base_liquid_cover": false}})",
          R"({"liquid_source": {"type": 1, "limit": 1}})"},
         {"no swap chosen", transform, R"({"transform_liquid": {"swap_to_index": "", "liquid_limit": 20}})",
          R"({"transform_liquid": {"swap_to_index": "", "liquid_limit": 20}})"},
-        {"a swap no loaded mod has", transform, R"({"transform_liquid": {"swap_to_index": "far_cask", "liquid_limit": 2}})",
+        {"a swap no loaded mod has", transform,
+         R"({"transform_liquid": {"swap_to_index": "far_cask", "liquid_limit": 2}})",
          R"({"transform_liquid": {"swap_to_index": "far_cask", "liquid_limit": 2}})"},
         {"a duration to two decimals", applier,
          R"({"damage_applier": {"dmg_min": 1, "dmg_max": 2, "dmg_type": "fire", "duration": 1.234, "tick": 0,
@@ -74,7 +78,8 @@ TEST_F(AreaPanels, ResetFormsAndTheMilkName)
     EXPECT_EQ(liquid.typeBox.text, "Milk");
     DamageApplierInput applier(options);
     applier.resetPanel();
-    EXPECT_TRUE(sameJson(formOf(applier), R"({"damage_applier": {"dmg_min": 0, "dmg_max": 0, "dmg_type": "physical",
+    EXPECT_TRUE(
+        sameJson(formOf(applier), R"({"damage_applier": {"dmg_min": 0, "dmg_max": 0, "dmg_type": "physical",
         "duration": 0.0, "tick": 0.0, "dmg_animation": "", "break_on_entry": false}})"));
 }
 
@@ -84,8 +89,8 @@ TEST_F(AreaPanels, TabRunsThroughTheDamageAreaAndOut)
     applier.resetPanel();
     drawPanel(applier);
     const std::vector<Kelvane::InputBox*> chain{&applier.damage.minimumBox, &applier.damage.maximumBox,
-                                                &applier.damage.typeBox, &applier.durationBox, &applier.tickBox,
-                                                &applier.animationBox};
+                                                &applier.damage.typeBox,    &applier.durationBox,
+                                                &applier.tickBox,           &applier.animationBox};
     bool pass = true;
     for (Kelvane::InputBox* box : chain) {
         ASSERT_TRUE(applier.focusNext(pass));
@@ -99,7 +104,9 @@ TEST_F(AreaPanels, TabRunsThroughTheDamageAreaAndOut)
 TEST_F(AreaPanels, ASpawnedLiquidSourceHoldsItsKeptType)
 {
     EntityTemplates::instance().start();
-    nlohmann::json pool = {{"id", "ea_pool"}, {"name", "Test Pool"}, {"description", ""},
+    nlohmann::json pool = {{"id", "ea_pool"},
+                           {"name", "Test Pool"},
+                           {"description", ""},
                            {"components", {"name", "liquid_source"}},
                            {"liquid_source", {{"type", 42}, {"limit", 3}}}};
     LiquidSourceInput liquid;

@@ -48,10 +48,14 @@ TEST_F(DestructionPanels, DestructionsSaveBackAsStoredAndInTheirOwnForm)
         {"a number for random map, an animation no loaded mod has",
          R"({"trigger_weather": [{"weather_id": "w_rain", "region_radius": 2, "random_map": 1}], "trigger_animation": 7})",
          R"({"trigger_weather": [{"weather_id": "w_rain", "region_radius": 2, "random_map": true}], "trigger_animation": 7})"},
-        {"durability worn past the most", R"({"reduce_durability_globally": 150})", R"({"reduce_durability_globally": 100})"},
-        {"durability below none", R"({"reduce_durability_globally": -5})", R"({"reduce_durability_globally": 0})"},
-        {"a fraction of durability", R"({"reduce_durability_globally": 12.9})", R"({"reduce_durability_globally": 12})"},
-        {"ids no loaded mod has stay", R"({"destroy_entities_globally": ["ed_wolf", "far_ghost"], "recipes": ["far_recipe"]})",
+        {"durability worn past the most", R"({"reduce_durability_globally": 150})",
+         R"({"reduce_durability_globally": 100})"},
+        {"durability below none", R"({"reduce_durability_globally": -5})",
+         R"({"reduce_durability_globally": 0})"},
+        {"a fraction of durability", R"({"reduce_durability_globally": 12.9})",
+         R"({"reduce_durability_globally": 12})"},
+        {"ids no loaded mod has stay",
+         R"({"destroy_entities_globally": ["ed_wolf", "far_ghost"], "recipes": ["far_recipe"]})",
          R"({"destroy_entities_globally": ["ed_wolf", "far_ghost"], "recipes": ["far_recipe"]})"},
         {"a whole move and the late flags",
          R"({"move_player": {"x": 3, "y": 4, "z": -1}, "enable_teleport": true, "disable_night": true})",
@@ -91,8 +95,9 @@ TEST_F(DestructionPanels, RowsWithoutTheirChoiceAreNamedAndNotWritten)
     clickAt(panel, panel.triggerWeather.addButtonRect.center());
     ASSERT_EQ(panel.changeEntities.rows.size(), 1u);
     ASSERT_EQ(panel.triggerWeather.rows.size(), 1u);
-    EXPECT_EQ(panel.missingChoices(), (std::vector<std::string>{"Change entities globally: From", "Change weather: From",
-                                                                "Trigger Weather: Weather"}));
+    EXPECT_EQ(panel.missingChoices(),
+              (std::vector<std::string>{"Change entities globally: From", "Change weather: From",
+                                        "Trigger Weather: Weather"}));
     EXPECT_TRUE(sameJson(formOf(panel), destruction("{}").dump())) << "no entry under an empty text";
 
     panel.changeEntities.rows[0].fromBox.selectByKey("ed_wolf");
@@ -101,10 +106,11 @@ TEST_F(DestructionPanels, RowsWithoutTheirChoiceAreNamedAndNotWritten)
     EXPECT_EQ(panel.missingChoices(), (std::vector<std::string>{"Change weather: To"}));
     panel.changeWeather.rows[0].toBox.selectByKey("w_clear");
     EXPECT_TRUE(panel.missingChoices().empty());
-    EXPECT_TRUE(sameJson(formOf(panel), destruction(R"({"change_entities_globally": [{"from": "ed_wolf", "to": []}],
+    EXPECT_TRUE(
+        sameJson(formOf(panel), destruction(R"({"change_entities_globally": [{"from": "ed_wolf", "to": []}],
         "change_weather": [{"from": "w_rain", "to": "w_clear"}],
         "trigger_weather": [{"weather_id": "w_clear", "region_radius": 0, "random_map": false}]})")
-                                            .dump()));
+                                    .dump()));
 }
 
 TEST_F(DestructionPanels, AHalfFilledMoveIsNamedAndLeftOut)
@@ -123,7 +129,8 @@ TEST_F(DestructionPanels, MissingAndMistypedKeysAreNamed)
     panel.loadDefinition(nlohmann::json::parse(R"({"on_destruction": {"disable_day": true}})"));
     EXPECT_TRUE(formOf(panel)["on_destruction"]["disable_day"]);
     const std::vector<std::string>& missing = panel.missingKeys();
-    EXPECT_NE(std::find(missing.begin(), missing.end(), "on_destruction.reduce_durability_globally"), missing.end());
+    EXPECT_NE(std::find(missing.begin(), missing.end(), "on_destruction.reduce_durability_globally"),
+              missing.end());
     EXPECT_EQ(std::find(missing.begin(), missing.end(), "on_destruction.move_player"), missing.end())
         << "the game does without a move";
 
@@ -164,7 +171,9 @@ TEST_F(DestructionPanels, TheGameReadsWhatThePanelWrites)
     EntityTemplates::instance().start();
     for (const char* name : {"reset", "edited"}) {
         SCOPED_TRACE(name);
-        nlohmann::json idol = {{"id", "ed_idol"}, {"name", "Test Idol"}, {"description", ""},
+        nlohmann::json idol = {{"id", "ed_idol"},
+                               {"name", "Test Idol"},
+                               {"description", ""},
                                {"components", {"name", "on_destruction"}}};
         OnDestructionInput panel(options);
         panel.resetPanel();

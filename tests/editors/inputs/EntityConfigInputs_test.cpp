@@ -120,7 +120,8 @@ TEST_F(SpawnList, DensitiesAreHeldToTheirRange)
         const char* text;
         int value;
     };
-    for (const Case& row : {Case{"0", 1}, Case{"-5", 1}, Case{"12345", 9999}, Case{"", 0}, Case{"-", 0}, Case{"40", 40}}) {
+    for (const Case& row :
+         {Case{"0", 1}, Case{"-5", 1}, Case{"12345", 9999}, Case{"", 0}, Case{"-", 0}, Case{"40", 40}}) {
         SCOPED_TRACE(row.text);
         EntityConfigInputList list(options);
         list.addRow();

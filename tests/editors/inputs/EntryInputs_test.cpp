@@ -35,7 +35,8 @@ TEST_F(EntryPanels, EntryTriggersSaveBackAsStoredAndInTheirOwnForm)
         const char* form;
     };
     const Case table[] = {
-        {"the core mod's spring", R"({"on_enter": {"ability": ["a1"], "only_player_triggers": false, "trigger_chance": 1.0}})",
+        {"the core mod's spring",
+         R"({"on_enter": {"ability": ["a1"], "only_player_triggers": false, "trigger_chance": 1.0}})",
          R"({"on_enter": {"ability": ["a1"], "only_player_triggers": false, "trigger_chance": 1.0}})"},
         {"one ability as a text", R"({"on_enter": {"ability": "a2", "trigger_chance": 0.5}})",
          R"({"on_enter": {"ability": ["a2"], "only_player_triggers": false, "trigger_chance": 0.5}})"},
@@ -75,8 +76,9 @@ TEST_F(EntryPanels, AChanceLeftOutReadsAsOneFromTheStart)
     EXPECT_EQ(formOf(built)["on_enter"]["trigger_chance"], 1.0) << "straight after construction";
     OnEnterInput reset(options);
     reset.resetPanel();
-    EXPECT_TRUE(sameJson(formOf(reset),
-                         R"({"on_enter": {"ability": [], "only_player_triggers": false, "trigger_chance": 1.0}})"));
+    EXPECT_TRUE(
+        sameJson(formOf(reset),
+                 R"({"on_enter": {"ability": [], "only_player_triggers": false, "trigger_chance": 1.0}})"));
 }
 
 TEST_F(EntryPanels, TheRaceSavedIsTheIdChosenWhateverTheTextOrder)
@@ -89,7 +91,8 @@ TEST_F(EntryPanels, TheRaceSavedIsTheIdChosenWhateverTheTextOrder)
     EXPECT_EQ(offered, (std::vector<int>{2, 3, 10})) << "only races the game can name by number";
     for (int race : {2, 10, 3}) {
         SCOPED_TRACE(race);
-        const nlohmann::json stored = {{"on_enter", {{"ability", nlohmann::json::array()}, {"change_to_race", race}}}};
+        const nlohmann::json stored = {
+            {"on_enter", {{"ability", nlohmann::json::array()}, {"change_to_race", race}}}};
         onEnter.resetPanel();
         onEnter.loadDefinition(stored);
         EXPECT_EQ(onEnter.raceBox.selectedId, race);
@@ -143,7 +146,8 @@ TEST_F(EntryPanels, HiddenWarningBoxesTakeNeitherKeysNorTab)
     ASSERT_TRUE(onEnter.headerBox.focused);
     pasteText(std::string(10000, 'h'));
     runFrame(onEnter);
-    EXPECT_EQ(onEnter.headerBox.text.size(), static_cast<std::size_t>(lineLengthLimit)) << "a long paste is cut";
+    EXPECT_EQ(onEnter.headerBox.text.size(), static_cast<std::size_t>(lineLengthLimit))
+        << "a long paste is cut";
 
     onEnter.confirmBox.checked = false;
     runFrame(onEnter);
@@ -154,10 +158,11 @@ TEST_F(EntryPanels, HiddenWarningBoxesTakeNeitherKeysNorTab)
     EXPECT_EQ(onEnter.headerBox.text.size(), static_cast<std::size_t>(lineLengthLimit));
 
     // Tab: abilities, chance, x, y, z, then the race; never the hidden boxes.
-    const std::vector<Kelvane::InputBox*> boxes{&onEnter.abilitiesBox, &onEnter.chanceBox,
-                                                &onEnter.teleport.axisBoxes[0], &onEnter.teleport.axisBoxes[1],
-                                                &onEnter.teleport.axisBoxes[2], &onEnter.headerBox,
-                                                &onEnter.descriptionBox, &onEnter.raceBox};
+    const std::vector<Kelvane::InputBox*> boxes{
+        &onEnter.abilitiesBox,          &onEnter.chanceBox,
+        &onEnter.teleport.axisBoxes[0], &onEnter.teleport.axisBoxes[1],
+        &onEnter.teleport.axisBoxes[2], &onEnter.headerBox,
+        &onEnter.descriptionBox,        &onEnter.raceBox};
     std::vector<Kelvane::InputBox*> visited;
     const auto noteFocused = [&] {
         for (Kelvane::InputBox* box : boxes)
@@ -171,8 +176,8 @@ TEST_F(EntryPanels, HiddenWarningBoxesTakeNeitherKeysNorTab)
         noteFocused();
     }
     EXPECT_EQ(visited, (std::vector<Kelvane::InputBox*>{&onEnter.chanceBox, &onEnter.teleport.axisBoxes[0],
-                                                         &onEnter.teleport.axisBoxes[1], &onEnter.teleport.axisBoxes[2],
-                                                         &onEnter.raceBox}));
+                                                        &onEnter.teleport.axisBoxes[1],
+                                                        &onEnter.teleport.axisBoxes[2], &onEnter.raceBox}));
 }
 
 TEST_F(EntryPanels, OpenablesSaveTheirOtherStateAndAnimateIt)
@@ -182,7 +187,8 @@ TEST_F(EntryPanels, OpenablesSaveTheirOtherStateAndAnimateIt)
     EXPECT_TRUE(sameJson(formOf(openable), R"({"openable": {"block_light": false, "collidable": false,
         "description": "", "height": 0, "glyph": {"frames": [], "random_frame_start": false}}})"));
 
-    const nlohmann::json door = nlohmann::json::parse(R"({"openable": {"block_light": true, "collidable": false,
+    const nlohmann::json door =
+        nlohmann::json::parse(R"({"openable": {"block_light": true, "collidable": false,
         "description": "Open.", "height": 2, "glyph": {"frames": [{"color": [1, 2, 3], "delay": 100, "index": 5},
         {"color": [4, 5, 6], "delay": 200, "index": 6}], "random_frame_start": false}}})");
     EXPECT_EQ(roundTrip(openable, door), door);
@@ -214,8 +220,10 @@ TEST_F(EntryPanels, MapConnectorsKeepABareLevelUntilEdited)
     MapConnectorInput connector(options);
     nlohmann::json stored = {{"map_connector", 3}};
     EXPECT_EQ(roundTrip(connector, stored), stored);
-    EXPECT_TRUE(sameJson(formOf(connector), R"({"map_connector": {"opposite_connector": "", "z_level": 3}})"));
-    const nlohmann::json far = nlohmann::json::parse(R"({"map_connector": {"opposite_connector": "far_up", "z_level": -1}})");
+    EXPECT_TRUE(
+        sameJson(formOf(connector), R"({"map_connector": {"opposite_connector": "", "z_level": 3}})"));
+    const nlohmann::json far =
+        nlohmann::json::parse(R"({"map_connector": {"opposite_connector": "far_up", "z_level": -1}})");
     EXPECT_EQ(roundTrip(connector, far), far) << "an opposite no loaded mod has";
     EXPECT_TRUE(sameJson(formOf(connector), far.dump()));
 
@@ -244,16 +252,16 @@ TEST_F(EntryPanels, ASpawnedDoorAndTrapHoldTheTypedValues)
 {
     useNumberedRaces();
     EntityTemplates::instance().start();
-    nlohmann::json door = {{"id", "ee_door"}, {"name", "Test Door"}, {"description", ""},
-                           {"components", {"name", "openable"}}};
+    nlohmann::json door = {
+        {"id", "ee_door"}, {"name", "Test Door"}, {"description", ""}, {"components", {"name", "openable"}}};
     OpenableInput openable;
     openable.resetPanel();
     clickOn(openable, openable.blockLightBox);
     retype(openable, openable.heightBox, "3");
     openable.saveOnto(door);
 
-    nlohmann::json trap = {{"id", "ee_trap"}, {"name", "Test Trap"}, {"description", ""},
-                           {"components", {"name", "on_enter"}}};
+    nlohmann::json trap = {
+        {"id", "ee_trap"}, {"name", "Test Trap"}, {"description", ""}, {"components", {"name", "on_enter"}}};
     OnEnterInput onEnter(options);
     onEnter.resetPanel();
     onEnter.abilitiesBox.setSelectedKeys({"a3"});

@@ -15,7 +15,8 @@ class ResourcePanels : public EditorTest
   protected:
     static nlohmann::json spawner(const char* extra)
     {
-        nlohmann::json whole = nlohmann::json::parse(R"({"entity": ["ed_wolf"], "spawn_at": [], "min_amount": 1,
+        nlohmann::json whole =
+            nlohmann::json::parse(R"({"entity": ["ed_wolf"], "spawn_at": [], "min_amount": 1,
             "max_amount": 2, "min_distance": 0, "max_distance": 3, "spawn_rolls": 1, "respawn_rate": 10,
             "spawn_chance": 50, "spawn_multiply": 0, "multiply_same": false, "delay_spawn": false})");
         whole.merge_patch(nlohmann::json::parse(extra));
@@ -68,7 +69,8 @@ TEST_F(ResourcePanels, SpawnersHoldTheirNumbersToTheBoxes)
         {"a fraction of a rate", R"({"respawn_rate": 2.6})", R"({"respawn_rate": 3.0})"},
         {"a rate past the most", R"({"respawn_rate": 1e12})", R"({"respawn_rate": 10000000.0})"},
         {"a multiplier to one decimal", R"({"spawn_multiply": 0.26})", R"({"spawn_multiply": 0.3})"},
-        {"a repeated entity", R"({"entity": ["ed_wolf", "ed_corpse", "ed_wolf"]})", R"({"entity": ["ed_wolf", "ed_corpse"]})"},
+        {"a repeated entity", R"({"entity": ["ed_wolf", "ed_corpse", "ed_wolf"]})",
+         R"({"entity": ["ed_wolf", "ed_corpse"]})"},
         {"entities no loaded mod has", R"({"spawn_at": ["far_moss"], "delay_spawn": true})",
          R"({"spawn_at": ["far_moss"], "delay_spawn": true})"},
     };
@@ -128,7 +130,9 @@ TEST_F(ResourcePanels, ChosenEntitiesPushTheRowsBelowDown)
 TEST_F(ResourcePanels, ASpawnedResourceNodeHoldsTheTypedAmounts)
 {
     EntityTemplates::instance().start();
-    nlohmann::json ring = {{"id", "er_ring"}, {"name", "Test Ring"}, {"description", ""},
+    nlohmann::json ring = {{"id", "er_ring"},
+                           {"name", "Test Ring"},
+                           {"description", ""},
                            {"components", {"name", "random_resource"}}};
     RandomResourceInput panel(options);
     panel.resetPanel();
