@@ -7,6 +7,7 @@
 #include "data/entities/EntityTemplates.h"
 #include "data/manager/Manager.h"
 #include "editors/inputs/ResourceInputs.h"
+#include "editors/inputs/RowLayout.h"
 
 namespace {
 
