@@ -70,6 +70,9 @@ TEST_F(DestructionPanels, DestructionsSaveBackAsStoredAndInTheirOwnForm)
         EXPECT_TRUE(panel.missingChoices().empty());
         EXPECT_TRUE(panel.missingKeys().empty());
     }
+    OnDestructionInput panel(options);
+    EXPECT_EQ(panel.animationBox.options, (Kelvane::OptionMap{{54, "Burst"}}))
+        << "only animations numbered as the game reads them";
 }
 
 TEST_F(DestructionPanels, TypedDurabilityIsHeldToAHundred)
