@@ -224,9 +224,9 @@ void OnDestructionInput::handleInput(Kelvane::InputManager& input, glm::vec2 poi
     handleRowsWithOptions(triggerWeather, input, pointer, *options);
     for (Kelvane::Checkbox& box : flagBoxes)
         handleCheckboxes({&box}, input, pointer);
-    movePlayer.handleInput(input, pointer);
-    handleBoxesFocusedFirst({&reduceDurabilityBox, &abilitiesBox, &recipesBox, &animationBox}, input,
-                            pointer);
+    handleBoxesFocusedFirst({&movePlayer.axisBoxes[0], &movePlayer.axisBoxes[1], &movePlayer.axisBoxes[2],
+                             &reduceDurabilityBox, &abilitiesBox, &recipesBox, &animationBox},
+                            input, pointer);
 }
 
 void OnDestructionInput::loadJson(const nlohmann::json& definition)

@@ -135,18 +135,19 @@ OnEnterInput::OnEnterInput(const EditorOptions& options) : options(&options)
 
 void OnEnterInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
 {
-    handleBoxesFocusedFirst({&abilitiesBox, &chanceBox}, input, pointer);
-    handleCheckboxes({&onlyPlayerBox}, input, pointer);
-    teleport.handleInput(input, pointer);
-    handleCheckboxes({&confirmBox}, input, pointer);
+    handleCheckboxes({&onlyPlayerBox, &confirmBox}, input, pointer);
+    std::vector<Kelvane::InputBox*> boxes{&abilitiesBox, &chanceBox, &teleport.axisBoxes[0],
+                                          &teleport.axisBoxes[1], &teleport.axisBoxes[2]};
     if (confirmBox.checked) {
-        handleBoxesFocusedFirst({&headerBox, &descriptionBox}, input, pointer);
+        boxes.push_back(&headerBox);
+        boxes.push_back(&descriptionBox);
     } else {
         // Hidden boxes must not keep the keyboard.
         releaseFocus(headerBox);
         releaseFocus(descriptionBox);
     }
-    handleBoxesFocusedFirst({&raceBox}, input, pointer);
+    boxes.push_back(&raceBox);
+    handleBoxesFocusedFirst(boxes, input, pointer);
 }
 
 void OnEnterInput::loadJson(const nlohmann::json& definition)
