@@ -236,15 +236,12 @@ void OnDestructionInput::loadJson(const nlohmann::json& definition)
         return;
     if (const nlohmann::json* destroy = findPath(definition, "on_destruction.destroy_entities_globally"))
         chooseListed(destroyBox, options->entities, *destroy, "on_destruction.destroy_entities_globally");
-    if (findPath(definition, "on_destruction.change_entities_globally"))
-        loadRowsWithOptions(changeEntities, findMember(*onDestruction, "change_entities_globally"), *options,
-                            "on_destruction.change_entities_globally");
-    if (findPath(definition, "on_destruction.change_weather"))
-        loadRowsWithOptions(changeWeather, findMember(*onDestruction, "change_weather"), *options,
-                            "on_destruction.change_weather");
-    if (findPath(definition, "on_destruction.trigger_weather"))
-        loadRowsWithOptions(triggerWeather, findMember(*onDestruction, "trigger_weather"), *options,
-                            "on_destruction.trigger_weather");
+    loadRowsWithOptions(changeEntities, findPath(definition, "on_destruction.change_entities_globally"),
+                        *options, "on_destruction.change_entities_globally");
+    loadRowsWithOptions(changeWeather, findPath(definition, "on_destruction.change_weather"), *options,
+                        "on_destruction.change_weather");
+    loadRowsWithOptions(triggerWeather, findPath(definition, "on_destruction.trigger_weather"), *options,
+                        "on_destruction.trigger_weather");
     for (std::size_t i = 0; i < flagCount; ++i) {
         const std::string path = std::string("on_destruction.") + destructionFlags[i].key;
         const nlohmann::json* value = destructionFlags[i].required
