@@ -240,7 +240,8 @@ void OnDestructionInput::loadJson(const nlohmann::json& definition)
                         *options, "on_destruction.change_entities_globally");
     loadRowsWithOptions(changeWeather, findPath(definition, "on_destruction.change_weather"), *options,
                         "on_destruction.change_weather");
-    loadRowsWithOptions(triggerWeather, findPath(definition, "on_destruction.trigger_weather"), *options,
+    // Optional, as the game reads it.
+    loadRowsWithOptions(triggerWeather, findMember(*onDestruction, "trigger_weather"), *options,
                         "on_destruction.trigger_weather");
     for (std::size_t i = 0; i < flagCount; ++i) {
         const std::string path = std::string("on_destruction.") + destructionFlags[i].key;
@@ -250,7 +251,7 @@ void OnDestructionInput::loadJson(const nlohmann::json& definition)
         if (value)
             flagBoxes[i].checked = jsonBool(*value, path);
     }
-    // Optional, as the game reads it.
+    // Optional too.
     if (const nlohmann::json* place = findMember(*onDestruction, "move_player"))
         movePlayer.loadJson(*place);
     if (const nlohmann::json* reduce = findPath(definition, "on_destruction.reduce_durability_globally"))

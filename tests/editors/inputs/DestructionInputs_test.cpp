@@ -134,8 +134,9 @@ TEST_F(DestructionPanels, MissingAndMistypedKeysAreNamed)
     const std::vector<std::string>& missing = panel.missingKeys();
     EXPECT_NE(std::find(missing.begin(), missing.end(), "on_destruction.reduce_durability_globally"),
               missing.end());
-    EXPECT_EQ(std::find(missing.begin(), missing.end(), "on_destruction.move_player"), missing.end())
-        << "the game does without a move";
+    for (const char* optional : {"on_destruction.move_player", "on_destruction.trigger_weather"})
+        EXPECT_EQ(std::find(missing.begin(), missing.end(), optional), missing.end())
+            << "the game does without it";
 
     for (const char* stored : {R"({"on_destruction": {"disable_day": 1}})",
                                R"({"on_destruction": {"change_weather": {"from": "w_rain"}}})"}) {
