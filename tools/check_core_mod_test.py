@@ -177,6 +177,22 @@ class CoreModChecker(unittest.TestCase):
         for text in expected:
             self.assertTrue(any(text in p for p in problems), (text, problems))
 
+    def test_the_cells_the_item_screens_draw_are_required_and_so_is_their_sheet(self):
+        def item_screen_sheets(a):
+            sheets = a["graphics"]["tilesheets"]
+            for sheet in sheets:
+                if sheet.get("name") == "eq_slots":
+                    sheet["tiles"] = [4, 4]
+            a["graphics"]["tilesheets"] = [s for s in sheets if s.get("name") != "weapon_swap_buttons"]
+
+        self.rewrite("assets.json", item_screen_sheets)
+        problems = self.problems()
+        expected = ["cell 16 is outside sheet 'eq_slots'", "cell 19 is outside sheet 'eq_slots'",
+                    "tile sheet 'weapon_swap_buttons', which is missing"]
+        for text in expected:
+            self.assertTrue(any(text in p for p in problems), (text, problems))
+        self.assertFalse(any("cell 15 is outside sheet 'eq_slots'" in p for p in problems), problems)
+
     def test_a_passive_effect_without_its_text_and_a_quality_past_the_rarity_colours_are_named(self):
         def no_learning_text(m):
             m["passive_effects"] = [e for e in m["passive_effects"] if e["id"] != 21]
