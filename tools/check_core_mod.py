@@ -1035,6 +1035,9 @@ class Checker:
         for t in RING_ACTION_TYPES:
             if t not in described:
                 self.fail("messages.json", f"action_type {t} needs a name and a description: the action ring shows them")
+        for t in ITEM_MENU_ACTION_TYPES:
+            if t not in described:
+                self.fail("messages.json", f"action_type {t} needs a name and a description: the item action menu shows them")
 
     def check_editor_assets(self):
         """The pictures, sheets and sound the entity editor's panels draw and play, by the names the
@@ -1196,6 +1199,8 @@ ITEM_SCREEN_SHEET_CELLS = {
 # The actions the action ring offers, each shown with its action_type name and description.
 RING_ACTION_TYPES = (3, 4, 5, 6, 7, 9, 10, 13, 15, 17, 20, 22, 23, 25, 26, 29, 30, 31, 32, 33, 35, 36, 37, 40, 41,
                      42, 43, 44, 45, 46, 47, 48, 49)
+# The item actions the equipment screen's action menu names, 24 being the split.
+ITEM_MENU_ACTION_TYPES = (1, 2, 11, 12, 14, 18, 20, 21, 22, 23, 24, 25, 27)
 # The long actions the progress bar titles with their action_type name.
 PROGRESS_ACTION_TYPES = (5, 6, 16, 17, 32, 33)
 

@@ -177,7 +177,7 @@ class CoreModChecker(unittest.TestCase):
         for text in expected:
             self.assertTrue(any(text in p for p in problems), (text, problems))
 
-    def test_the_cells_the_item_screens_draw_are_required_and_so_is_their_sheet(self):
+    def test_the_cells_and_action_names_the_item_screens_draw_are_required(self):
         def item_screen_sheets(a):
             sheets = a["graphics"]["tilesheets"]
             for sheet in sheets:
@@ -185,10 +185,14 @@ class CoreModChecker(unittest.TestCase):
                     sheet["tiles"] = [4, 4]
             a["graphics"]["tilesheets"] = [s for s in sheets if s.get("name") != "weapon_swap_buttons"]
 
+        def unnamed_split(m):
+            m["action_type"] = [e for e in m["action_type"] if e["id"] != 24]
+
         self.rewrite("assets.json", item_screen_sheets)
+        self.rewrite("messages.json", unnamed_split)
         problems = self.problems()
         expected = ["cell 16 is outside sheet 'eq_slots'", "cell 19 is outside sheet 'eq_slots'",
-                    "tile sheet 'weapon_swap_buttons', which is missing"]
+                    "tile sheet 'weapon_swap_buttons', which is missing", "action_type 24 needs a name"]
         for text in expected:
             self.assertTrue(any(text in p for p in problems), (text, problems))
         self.assertFalse(any("cell 15 is outside sheet 'eq_slots'" in p for p in problems), problems)
