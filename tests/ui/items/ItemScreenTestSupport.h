@@ -64,18 +64,14 @@ class ItemScreenTest : public HudTest
             assets.uiImages.erase(image);
         for (int sheet : itemScreenSheets())
             assets.tileSheets.erase(sheet);
-        for (const std::string& definition : itemDefinitions)
-            assets.itemTileSheets.erase(definition);
+        assets.itemTileSheets = savedItemSheets;
         HudTest::TearDown();
     }
 
     // An item of the definition with its picture cell; a count above 0 makes it a stack.
     int addItem(const std::string& definition, int itemType, int image, int count = 0, float weight = 1.0f)
     {
-        if (!assets.itemTileSheets.contains(definition)) {
-            assets.itemTileSheets[definition] = Kelvane::TileSheet(namedTexture(kItemPictures, 256, 256), 8, 8);
-            itemDefinitions.push_back(definition);
-        }
+        assets.itemTileSheets[definition] = itemPictures();
         const int item = manager.createEntity();
         manager.addComponent(item, Item(itemType, image));
         manager.addComponent(item, Name(definition, definition, "", "", ""));
@@ -103,7 +99,10 @@ class ItemScreenTest : public HudTest
         return {2, 3, 4, 8, 12, 22, 25, 29, 30, 31, 32, 36, 37, 40, 45, 54, 55, 62};
     }
 
-    std::vector<std::string> itemDefinitions;
+    // The sheet every item definition of the fixture shows its picture from.
+    static Kelvane::TileSheet itemPictures() { return Kelvane::TileSheet(namedTexture(kItemPictures, 256, 256), 8, 8); }
+
+    const AssetRegistry::SheetCopies savedItemSheets = assets.itemTileSheets;
 };
 
 // ---- Input driver ----------------------------------------------------------------------------------
@@ -269,8 +268,9 @@ class ItemScreenInput
     glm::vec2 window;
     Kelvane::InputManager* savedInput = nullptr;
     DriverClock clock;
-    DriverGame game;
+    // Before the game, which destroys its screens when it goes.
     DriverScreen screen{*this};
+    DriverGame game;
     std::vector<System*> systems;
     std::vector<SDL_Event> pending;
 };

@@ -28,10 +28,10 @@ class ItemSlotTest : public ItemScreenTest
                        countOffset, hideCount);
     }
 
-    // The picture cell a quad of the item sheet shows, found by drawing each cell the same way.
+    // The picture cell a quad of the item sheets shows, found by drawing each cell the same way.
     int cellShown(const Kelvane::QueuedQuad& quad)
     {
-        const Kelvane::TileSheet& sheet = assets.itemTileSheets.begin()->second;
+        const Kelvane::TileSheet sheet = itemPictures();
         for (int cell = 0; cell < 64; ++cell) {
             Kelvane::Renderer probe;
             probe.initShaders();
