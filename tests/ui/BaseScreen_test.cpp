@@ -131,7 +131,8 @@ TEST_F(OverlayBaseTest, TheButtonClosesOnceOnAPressOverItEdgesIncludedAndTakesTh
 
 TEST_F(OverlayBaseTest, TheButtonGrowsWithTheScaleInSteps)
 {
-    const std::pair<glm::ivec2, float> sizes[] = {{{1366, 768}, 32.0f}, {{1920, 1080}, 32.0f}, {{2560, 1440}, 48.0f}};
+    const std::pair<glm::ivec2, float> sizes[] = {
+        {{1366, 768}, 32.0f}, {{1920, 1080}, 32.0f}, {{2560, 1440}, 48.0f}};
     for (const auto& [resolution, expected] : sizes) {
         settings.resolution = resolution;
         SCOPED_TRACE(settings.getUiScale());

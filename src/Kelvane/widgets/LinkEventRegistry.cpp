@@ -1,6 +1,5 @@
 #include "Kelvane/widgets/LinkEventRegistry.h"
 
-
 LinkEventRegistry& LinkEventRegistry::instance()
 {
     static LinkEventRegistry registry;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
@@ -44,28 +45,10 @@ constexpr std::array<FigureCell, 19> kFigureCells{{
 }};
 
 // The slots each item type goes to when the owner has not disabled them; weapons (13) are handled apart.
-std::vector<int> figureSlotsOfType(int itemType)
-{
-    switch (itemType) {
-    case 1: return {0};
-    case 2: return {1};
-    case 3: return {2};
-    case 4: return {5};
-    case 5: return {6};
-    case 6: return {12};
-    case 7: return {13};
-    case 8: return {14};
-    case 9: return {15};
-    case 10: return {3};
-    case 11: return {9};
-    case 12: return {10, 11};
-    case 14: return {7};
-    case 15:
-    case 21: return {4};
-    case 22: return {18};
-    default: return {};
-    }
-}
+const std::map<int, std::vector<int>> kFigureSlotsByType{
+    {1, {0}},  {2, {1}},  {3, {2}},  {4, {5}},       {5, {6}},  {6, {12}}, {7, {13}}, {8, {14}},
+    {9, {15}}, {10, {3}}, {11, {9}}, {12, {10, 11}}, {14, {7}}, {15, {4}}, {21, {4}}, {22, {18}},
+};
 
 int selectedItemOf(const Equipment& equipment, int selection)
 {
@@ -87,10 +70,12 @@ Kelvane::Rect equipmentSlotRect(const Kelvane::Rect& panel, int slot, glm::vec2 
     const float margin = std::floor((panel.width - 4.0f * columnStep) / 2.0f);
     const float top = std::floor(panel.y() + panel.height - 15.0f * s);
     if (slot < 0 || slot >= static_cast<int>(kFigureCells.size()))
-        return Kelvane::Rect(std::floor(panel.x() + margin + 38.0f * s), std::floor(top - 95.0f * s), 0.0f, 0.0f);
+        return Kelvane::Rect(std::floor(panel.x() + margin + 38.0f * s), std::floor(top - 95.0f * s), 0.0f,
+                             0.0f);
     const FigureCell cell = kFigureCells[static_cast<std::size_t>(slot)];
     return Kelvane::Rect(std::floor(panel.x() + margin + static_cast<float>(cell.column) * columnStep),
-                         std::floor(top - static_cast<float>(cell.row) * (rowGap + slotSize.y)), slotSize.x, slotSize.y);
+                         std::floor(top - static_cast<float>(cell.row) * (rowGap + slotSize.y)), slotSize.x,
+                         slotSize.y);
 }
 
 Kelvane::Rect inventoryCellRect(glm::vec2 cellSize, int index, const Kelvane::Rect& panel)
@@ -102,10 +87,11 @@ Kelvane::Rect inventoryCellRect(glm::vec2 cellSize, int index, const Kelvane::Re
     const int columns = std::max(1, static_cast<int>(std::floor(available / step)));
     const int row = index / columns;
     const int column = index % columns;
-    const float x = std::floor(std::floor((available - static_cast<float>(columns) * step) / 2.0f + 5.0f * s) +
-                               panel.x() + 2.0f * s + static_cast<float>(column) * step);
-    const float y = std::floor(panel.y() + panel.height - static_cast<float>(row + 1) * (cellSize.y + 4.0f * s) -
-                               20.0f * s);
+    const float x =
+        std::floor(std::floor((available - static_cast<float>(columns) * step) / 2.0f + 5.0f * s) +
+                   panel.x() + 2.0f * s + static_cast<float>(column) * step);
+    const float y = std::floor(panel.y() + panel.height -
+                               static_cast<float>(row + 1) * (cellSize.y + 4.0f * s) - 20.0f * s);
     return Kelvane::Rect(x, y, cellSize.x, cellSize.y);
 }
 
@@ -147,9 +133,12 @@ std::vector<int> fittingSlots(Manager& manager, int owner, int selection, const 
             }
         }
     }
-    const auto isDisabled = [&](int slot) { return std::find(disabled.begin(), disabled.end(), slot) != disabled.end(); };
+    const auto isDisabled = [&](int slot) {
+        return std::find(disabled.begin(), disabled.end(), slot) != disabled.end();
+    };
 
-    if (const auto custom = customSlotOfType.find(itemType); custom != customSlotOfType.end() && custom->second >= 0)
+    if (const auto custom = customSlotOfType.find(itemType);
+        custom != customSlotOfType.end() && custom->second >= 0)
         slots.push_back(custom->second);
     if (itemType == kFigureWeaponType) {
         for (int hand : {kFigureRightHand, kFigureLeftHand})
@@ -161,9 +150,10 @@ std::vector<int> fittingSlots(Manager& manager, int owner, int selection, const 
                 slots.push_back(extra);
         return slots;
     }
-    for (int slot : figureSlotsOfType(itemType))
-        if (!isDisabled(slot))
-            slots.push_back(slot);
+    if (const auto fixed = kFigureSlotsByType.find(itemType); fixed != kFigureSlotsByType.end())
+        for (int slot : fixed->second)
+            if (!isDisabled(slot))
+                slots.push_back(slot);
     return slots;
 }
 
@@ -177,7 +167,8 @@ void drawFittingSlotHighlights(int owner, int selection, Manager& manager, Kelva
     const Kelvane::Texture& blank = assets.getUiImage(kFigureBlankImage);
     const Kelvane::Color colour = assets.getColor(kFigureSelectedColour);
     for (int slot : slots)
-        renderer.drawTexture(equipmentSlotRect(panel, slot, slotSize), blank, 20.91f, colour, kFigureWholeTexture, 1.0f);
+        renderer.drawTexture(equipmentSlotRect(panel, slot, slotSize), blank, 20.91f, colour,
+                             kFigureWholeTexture, 1.0f);
 }
 
 bool drawTwoHandedShadow(Manager& manager, Kelvane::Renderer& renderer, const Kelvane::Rect& panel, int item,
@@ -191,8 +182,8 @@ bool drawTwoHandedShadow(Manager& manager, Kelvane::Renderer& renderer, const Ke
     const Kelvane::Rect other =
         equipmentSlotRect(panel, slot == kFigureRightHand ? kFigureLeftHand : kFigureRightHand, slotSize);
     const int image = manager.has<Item>(item) ? manager.getComponent<Item>(item).image : 0;
-    renderer.drawTile(other, assets.getItemTileSheet(manager.getComponent<Name>(item).definitionId), image, 20.9f, 1.0f,
-                      kFigureShadowColour);
+    renderer.drawTile(other, assets.getItemTileSheet(manager.getComponent<Name>(item).definitionId), image,
+                      20.9f, 1.0f, kFigureShadowColour);
     renderer.drawTexture(other, frame, 20.8f, Kelvane::WHITE, kFigureWholeTexture, 1.0f);
     return true;
 }

@@ -49,8 +49,9 @@ float productionShare(const Producer& producer)
 
 } // namespace
 
-void drawItemImage(const nlohmann::json& definition, Kelvane::Renderer& renderer, const Kelvane::Rect& destination,
-                   float depth, Kelvane::Color colour, const Kelvane::Rect& clip)
+void drawItemImage(const nlohmann::json& definition, Kelvane::Renderer& renderer,
+                   const Kelvane::Rect& destination, float depth, Kelvane::Color colour,
+                   const Kelvane::Rect& clip)
 {
     const float s = GlobalSettings::instance().getUiScale();
     const AssetRegistry& assets = AssetRegistry::instance();
@@ -59,12 +60,13 @@ void drawItemImage(const nlohmann::json& definition, Kelvane::Renderer& renderer
     if (item != definition.end() && item->is_object() && id != definition.end() && id->is_string()) {
         const auto image = item->find("image");
         if (image != item->end() && image->is_number_integer()) {
-            renderer.drawTile(destination, assets.getItemTileSheet(id->get<std::string>()), image->get<int>(), depth, s,
-                              colour, clip);
+            renderer.drawTile(destination, assets.getItemTileSheet(id->get<std::string>()), image->get<int>(),
+                              depth, s, colour, clip);
             return;
         }
     }
-    renderer.drawTexture(destination, assets.getUiImage(kItemShownUnknownImage), depth, colour, kItemShownWholeTexture, s, clip);
+    renderer.drawTexture(destination, assets.getUiImage(kItemShownUnknownImage), depth, colour,
+                         kItemShownWholeTexture, s, clip);
 }
 
 int itemTileOf(Manager& manager, std::uint32_t item)
@@ -80,8 +82,9 @@ int itemTileOf(Manager& manager, std::uint32_t item)
     return manager.getComponent<Item>(entity).image;
 }
 
-void drawItemInSlot(Manager& manager, std::uint32_t item, Kelvane::Renderer& renderer, const Kelvane::Rect& slot,
-                    const Kelvane::Rect& clip, float depth, bool dimmed, int countOffset, bool hideCount)
+void drawItemInSlot(Manager& manager, std::uint32_t item, Kelvane::Renderer& renderer,
+                    const Kelvane::Rect& slot, const Kelvane::Rect& clip, float depth, bool dimmed,
+                    int countOffset, bool hideCount)
 {
     const int entity = static_cast<int>(item);
     if (entity == 0 || !manager.has<Item>(entity))
@@ -95,8 +98,8 @@ void drawItemInSlot(Manager& manager, std::uint32_t item, Kelvane::Renderer& ren
         Kelvane::TextLabel count(std::to_string(manager.getComponent<Stackable>(entity).count - countOffset),
                                  Kelvane::WHITE, 2);
         count.parseMarkup = false;
-        renderer.drawText(count, {std::floor(slot.x() + slot.width - u), std::floor(slot.y())}, depth + 0.8f, 0.0f,
-                          0.0f, {-1.0f, -1.0f}, clip);
+        renderer.drawText(count, {std::floor(slot.x() + slot.width - u), std::floor(slot.y())}, depth + 0.8f,
+                          0.0f, 0.0f, {-1.0f, -1.0f}, clip);
     }
 
     const std::string definition =
@@ -108,11 +111,12 @@ void drawItemInSlot(Manager& manager, std::uint32_t item, Kelvane::Renderer& ren
     if (manager.has<Durability>(entity)) {
         const Durability& durability = manager.getComponent<Durability>(entity);
         if (durability.maximum > 0) {
-            const float kept = std::clamp(static_cast<float>(durability.current) / static_cast<float>(durability.maximum),
-                                          0.0f, 1.0f);
+            const float kept = std::clamp(
+                static_cast<float>(durability.current) / static_cast<float>(durability.maximum), 0.0f, 1.0f);
             const float lost = std::floor(slot.height - kept * slot.height);
             renderer.drawTexture(Kelvane::Rect(slot.x(), slot.y(), slot.width, lost), blank, depth + 0.6f,
-                                 assets.getColor(kItemShownLostDurabilityColour), kItemShownWholeTexture, 1.0f, clip);
+                                 assets.getColor(kItemShownLostDurabilityColour), kItemShownWholeTexture,
+                                 1.0f, clip);
         }
     }
 
@@ -120,19 +124,22 @@ void drawItemInSlot(Manager& manager, std::uint32_t item, Kelvane::Renderer& ren
     if (manager.has<Producer>(entity)) {
         const float share = productionShare(manager.getComponent<Producer>(entity));
         if (share > 0.0f)
-            renderer.drawTexture(Kelvane::Rect(slot.x(), slot.y(), slot.width, std::min(share, 1.0f) * slot.height),
-                                 blank, depth + 0.6f, kItemShownProductionColour, kItemShownWholeTexture, s, clip);
+            renderer.drawTexture(
+                Kelvane::Rect(slot.x(), slot.y(), slot.width, std::min(share, 1.0f) * slot.height), blank,
+                depth + 0.6f, kItemShownProductionColour, kItemShownWholeTexture, s, clip);
     }
 }
 
-void drawItemSlot(Kelvane::Renderer& renderer, const Kelvane::Rect& slot, const Kelvane::Rect& clip, float depth,
-                  bool hovered, bool lightFrame, int rarity, bool stolen)
+void drawItemSlot(Kelvane::Renderer& renderer, const Kelvane::Rect& slot, const Kelvane::Rect& clip,
+                  float depth, bool hovered, bool lightFrame, int rarity, bool stolen)
 {
     const float s = GlobalSettings::instance().getUiScale();
     const float u = std::ceil(s / 2.0f);
     const AssetRegistry& assets = AssetRegistry::instance();
-    const int frame = stolen ? kItemShownStolenFrameImage : (lightFrame ? kItemShownLightFrameImage : kItemShownFrameImage);
-    const int border = rarity >= 0 && rarity <= 4 ? kItemShownFirstRarityBorder + rarity : kItemShownNoItemBorder;
+    const int frame =
+        stolen ? kItemShownStolenFrameImage : (lightFrame ? kItemShownLightFrameImage : kItemShownFrameImage);
+    const int border =
+        rarity >= 0 && rarity <= 4 ? kItemShownFirstRarityBorder + rarity : kItemShownNoItemBorder;
     // Both pictures are looked up before anything is queued, so a missing one leaves no half slot.
     const Kelvane::Texture& frameImage = assets.getUiImage(frame);
     const Kelvane::Texture& borderImage = assets.getUiImage(border);
@@ -157,12 +164,13 @@ void drawIconValueBox(Kelvane::Renderer& renderer, const Kelvane::Rect& placemen
     const Kelvane::Rect box(placement.x(), placement.y(), placement.width, std::floor(fh + 2.0f * s));
     renderer.drawTexture(box, frame, depth, Kelvane::WHITE, kItemShownWholeTexture, u, clip);
     const float d = std::floor(10.0f * u);
-    const Kelvane::Rect icon(std::floor(box.x() + box.width - s - d), std::floor(box.y() + box.height / 2.0f - d / 2.0f),
-                             d, d);
-    renderer.drawTile(icon, assets.getTileSheet(kItemShownCoinSheet), kItemShownCoinTile, depth + 0.1f, u, Kelvane::WHITE, clip);
+    const Kelvane::Rect icon(std::floor(box.x() + box.width - s - d),
+                             std::floor(box.y() + box.height / 2.0f - d / 2.0f), d, d);
+    renderer.drawTile(icon, assets.getTileSheet(kItemShownCoinSheet), kItemShownCoinTile, depth + 0.1f, u,
+                      Kelvane::WHITE, clip);
     Kelvane::TextLabel number(std::to_string(value), textColour, 2);
     number.parseMarkup = false;
-    renderer.drawText(number, {std::floor(icon.x() - s), std::floor(icon.y() + d / 2.0f - fh / 2.0f)}, depth + 0.2f,
-                      0.0f, 0.0f, {-1.0f, -1.0f}, clip);
+    renderer.drawText(number, {std::floor(icon.x() - s), std::floor(icon.y() + d / 2.0f - fh / 2.0f)},
+                      depth + 0.2f, 0.0f, 0.0f, {-1.0f, -1.0f}, clip);
     renderer.setCurrentFont(previousFont);
 }

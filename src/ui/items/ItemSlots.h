@@ -17,18 +17,20 @@ class Manager;
 
 // The picture of an entity definition: its item tile, or the unknown picture for a definition that is
 // no item (a building, a creature) or whose "item" is unreadable.
-void drawItemImage(const nlohmann::json& definition, Kelvane::Renderer& renderer, const Kelvane::Rect& destination,
-                   float depth, Kelvane::Color colour, const Kelvane::Rect& clip = Kelvane::Rect());
+void drawItemImage(const nlohmann::json& definition, Kelvane::Renderer& renderer,
+                   const Kelvane::Rect& destination, float depth, Kelvane::Color colour,
+                   const Kelvane::Rect& clip = Kelvane::Rect());
 
 // An item entity over its slot: the picture, its stack count less `countOffset`, the durability it has
 // lost and how far its production has come. Nothing for entity 0 or an entity that is no item.
-void drawItemInSlot(Manager& manager, std::uint32_t item, Kelvane::Renderer& renderer, const Kelvane::Rect& slot,
-                    const Kelvane::Rect& clip, float depth, bool dimmed, int countOffset, bool hideCount);
+void drawItemInSlot(Manager& manager, std::uint32_t item, Kelvane::Renderer& renderer,
+                    const Kelvane::Rect& slot, const Kelvane::Rect& clip, float depth, bool dimmed,
+                    int countOffset, bool hideCount);
 
 // The slot's frame and the border of the item's rarity (0 normal to 4 mythic; anything else the empty
 // slot's border), grown round the slot.
-void drawItemSlot(Kelvane::Renderer& renderer, const Kelvane::Rect& slot, const Kelvane::Rect& clip, float depth,
-                  bool hovered, bool lightFrame, int rarity, bool stolen);
+void drawItemSlot(Kelvane::Renderer& renderer, const Kelvane::Rect& slot, const Kelvane::Rect& clip,
+                  float depth, bool hovered, bool lightFrame, int rarity, bool stolen);
 
 // A number in a small box, right-aligned before a coin; the box is as high as the small font.
 void drawIconValueBox(Kelvane::Renderer& renderer, const Kelvane::Rect& placement, const Kelvane::Rect& clip,

@@ -20,12 +20,14 @@ constexpr int kTitleHeaderColour = 19;
 constexpr int kTitleBasicColour = 1;
 
 // Draws the label in the title font at the panel's title line.
-void drawTitleLabel(Kelvane::Renderer& renderer, Kelvane::TextLabel& label, const Kelvane::Rect& panel, float depth)
+void drawTitleLabel(Kelvane::Renderer& renderer, Kelvane::TextLabel& label, const Kelvane::Rect& panel,
+                    float depth)
 {
     const float s = GlobalSettings::instance().getUiScale();
     const int previousFont = renderer.currentFont;
     renderer.setCurrentFont(kTitleFont);
-    renderer.drawText(label, panelTitleAt(panel, static_cast<float>(renderer.getFontHeight()), s), depth, 0.0f, -100.0f);
+    renderer.drawText(label, panelTitleAt(panel, static_cast<float>(renderer.getFontHeight()), s), depth,
+                      0.0f, -100.0f);
     renderer.setCurrentFont(previousFont);
 }
 
@@ -40,8 +42,9 @@ void drawPanelTitle(Kelvane::Renderer& renderer, int messageId, const Kelvane::R
 void drawPanelTitleText(Kelvane::Renderer& renderer, const std::string& text, const Kelvane::Rect& panel)
 {
     const AssetRegistry& assets = AssetRegistry::instance();
-    const Kelvane::Color colour =
-        assets.colors.contains(kTitleHeaderColour) ? assets.getColor(kTitleHeaderColour) : assets.getColor(kTitleBasicColour);
+    const Kelvane::Color colour = assets.colors.contains(kTitleHeaderColour)
+                                      ? assets.getColor(kTitleHeaderColour)
+                                      : assets.getColor(kTitleBasicColour);
     Kelvane::TextLabel label(text, colour, 0);
     drawTitleLabel(renderer, label, panel, 23.3f);
 }
@@ -53,7 +56,8 @@ void drawListItemIcon(Manager& manager, Kelvane::Renderer& renderer, float depth
     const bool hovered = slot.contains(pointer);
     const bool stolen = item != 0 && ItemHelper::isOwnedByOther(manager, playerEntityId, item);
     drawItemSlot(renderer, slot, clip, depth, hovered, hovered, rarity, stolen);
-    drawItemInSlot(manager, static_cast<std::uint32_t>(item), renderer, slot, clip, depth + 0.1f, false, 0, false);
+    drawItemInSlot(manager, static_cast<std::uint32_t>(item), renderer, slot, clip, depth + 0.1f, false, 0,
+                   false);
     if (hovered)
         drawEntityTooltip(manager, item, slot, renderer, std::string(), false, false);
 }

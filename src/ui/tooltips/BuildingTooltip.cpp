@@ -58,15 +58,16 @@ std::string workerOccupation(const std::string& worker)
 }
 
 // A product or an input: the definition's picture, or the icon of a resource type, in an item slot.
-void drawBuildingGoodSlot(Kelvane::Renderer& renderer, const Kelvane::Rect& slot, float c2, const std::string& entity,
-                          int resourceType)
+void drawBuildingGoodSlot(Kelvane::Renderer& renderer, const Kelvane::Rect& slot, float c2,
+                          const std::string& entity, int resourceType)
 {
     drawItemSlot(renderer, slot, Kelvane::Rect(), 199.2f, false, false, 0, false);
     if (!entity.empty())
-        drawItemImage(EntityDatabase::instance().getDefinitionJson(entity), renderer, slot, 199.4f, Kelvane::WHITE);
+        drawItemImage(EntityDatabase::instance().getDefinitionJson(entity), renderer, slot, 199.4f,
+                      Kelvane::WHITE);
     else
-        renderer.drawTile(slot, AssetRegistry::instance().getTileSheet(buildingResourceSheet), resourceType, 199.4f, c2,
-                          Kelvane::WHITE);
+        renderer.drawTile(slot, AssetRegistry::instance().getTileSheet(buildingResourceSheet), resourceType,
+                          199.4f, c2, Kelvane::WHITE);
 }
 
 } // namespace

@@ -67,8 +67,9 @@ class EquipmentFigureTest : public ItemScreenTest
 TEST_F(EquipmentFigureTest, EverySlotHasItsPlaceOnTheGridAtEveryScale)
 {
     // (column, row) of slots 0 to 18, as the figure shows them.
-    const std::pair<int, int> cells[] = {{2, 1}, {1, 1}, {1, 2}, {2, 2}, {3, 2}, {2, 3}, {1, 3}, {3, 4}, {0, 4}, {2, 4},
-                                         {0, 3}, {3, 3}, {1, 4}, {2, 5}, {1, 5}, {1, 6}, {3, 5}, {0, 5}, {3, 1}};
+    const std::pair<int, int> cells[] = {{2, 1}, {1, 1}, {1, 2}, {2, 2}, {3, 2}, {2, 3}, {1, 3},
+                                         {3, 4}, {0, 4}, {2, 4}, {0, 3}, {3, 3}, {1, 4}, {2, 5},
+                                         {1, 5}, {1, 6}, {3, 5}, {0, 5}, {3, 1}};
     struct Grid
     {
         float scale;
@@ -88,8 +89,10 @@ TEST_F(EquipmentFigureTest, EverySlotHasItsPlaceOnTheGridAtEveryScale)
         for (int slot = 0; slot < 19; ++slot) {
             const auto [column, row] = cells[slot];
             const Kelvane::Rect at = equipmentSlotRect(panel, slot, slotSize);
-            EXPECT_EQ(at.x(), grid.left + static_cast<float>(column) * grid.columnStep) << "slot " << slot << " scale " << grid.scale;
-            EXPECT_EQ(at.y(), grid.top - static_cast<float>(row) * grid.rowPitch) << "slot " << slot << " scale " << grid.scale;
+            EXPECT_EQ(at.x(), grid.left + static_cast<float>(column) * grid.columnStep)
+                << "slot " << slot << " scale " << grid.scale;
+            EXPECT_EQ(at.y(), grid.top - static_cast<float>(row) * grid.rowPitch)
+                << "slot " << slot << " scale " << grid.scale;
             EXPECT_EQ(at.width, 40.0f);
         }
         for (int nowhere : {19, 20, -1}) {
@@ -107,8 +110,8 @@ TEST_F(EquipmentFigureTest, BackpackCellsFillRowsFromTheTopLeft)
     settings.scaling = 1.0f;
     // 240 wide: 230 of room for cells 44 apart is five columns with 10 to spare, half of it each side.
     const Kelvane::Rect backpack(100.0f, 50.0f, 240.0f, 400.0f);
-    const std::pair<int, glm::vec2> cells[] = {{0, {112.0f, 386.0f}}, {4, {288.0f, 386.0f}}, {5, {112.0f, 342.0f}},
-                                               {12, {200.0f, 298.0f}}};
+    const std::pair<int, glm::vec2> cells[] = {
+        {0, {112.0f, 386.0f}}, {4, {288.0f, 386.0f}}, {5, {112.0f, 342.0f}}, {12, {200.0f, 298.0f}}};
     for (const auto& [index, corner] : cells) {
         const Kelvane::Rect cell = inventoryCellRect(slotSize, index, backpack);
         EXPECT_EQ(glm::vec2(cell.x(), cell.y()), corner) << "cell " << index;
@@ -224,7 +227,8 @@ TEST_F(EquipmentFigureTest, TheLightsAndTheShadowAreDrawnOverTheirSlots)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1920.0f, 1080.0f));
-        EXPECT_EQ(drawTwoHandedShadow(manager, renderer, panel, c.item, c.slot, slotSize), c.shadowSlot != -1);
+        EXPECT_EQ(drawTwoHandedShadow(manager, renderer, panel, c.item, c.slot, slotSize),
+                  c.shadowSlot != -1);
         const std::vector<Kelvane::QueuedQuad> shadows = quadsIn(kItemPictures, 20.9f, 20.9f);
         const std::vector<Kelvane::QueuedQuad> frames = quadsIn(hudImage(5), 20.8f, 20.8f);
         if (c.shadowSlot == -1) {

@@ -100,7 +100,10 @@ class ItemScreenTest : public HudTest
     }
 
     // The sheet every item definition of the fixture shows its picture from.
-    static Kelvane::TileSheet itemPictures() { return Kelvane::TileSheet(namedTexture(kItemPictures, 256, 256), 8, 8); }
+    static Kelvane::TileSheet itemPictures()
+    {
+        return Kelvane::TileSheet(namedTexture(kItemPictures, 256, 256), 8, 8);
+    }
 
     const AssetRegistry::SheetCopies savedItemSheets = assets.itemTileSheets;
 };
@@ -237,7 +240,8 @@ class ItemScreenInput
         }
         void draw() override
         {
-            driver.renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, driver.window.x, driver.window.y));
+            driver.renderer.begin(glm::mat4(1.0f),
+                                  Kelvane::Rect(0.0f, 0.0f, driver.window.x, driver.window.y));
             for (System* system : driver.systems)
                 system->drawUI(driver.renderer);
             if (driver.afterDraw)
@@ -280,10 +284,10 @@ class ItemScreenInput
 // Draws with `draw` at every resolution of the settings (the interface scale follows it) on a measuring
 // renderer; `boxes` names the boxes of that drawing, and every text must stand inside one of them as its
 // clip leaves it. The resolution is put back afterwards.
-inline void expectTextsInBoxesAtEveryResolution(
-    const std::function<void(Kelvane::Renderer&, glm::vec2 window)>& draw,
-    const std::function<std::vector<Kelvane::Rect>(glm::vec2 window)>& boxes,
-    const std::vector<int>& fonts = {0, 1, 2, 3, 5})
+inline void
+expectTextsInBoxesAtEveryResolution(const std::function<void(Kelvane::Renderer&, glm::vec2 window)>& draw,
+                                    const std::function<std::vector<Kelvane::Rect>(glm::vec2 window)>& boxes,
+                                    const std::vector<int>& fonts = {0, 1, 2, 3, 5})
 {
     GlobalSettings& settings = GlobalSettings::instance();
     const glm::ivec2 saved = settings.resolution;
@@ -330,12 +334,14 @@ inline ItemLedger takeItemLedger(Manager& manager)
             return;
         const auto [at, fresh] = ledger.places.try_emplace(item, place);
         if (!fresh) {
-            ledger.faults.push_back("item " + std::to_string(item) + " is in " + at->second + " and in " + place);
+            ledger.faults.push_back("item " + std::to_string(item) + " is in " + at->second + " and in " +
+                                    place);
             return;
         }
-        const std::string definition =
-            manager.has<Name>(item) ? manager.getComponent<Name>(item).definitionId : "entity " + std::to_string(item);
-        ledger.units[definition] += manager.has<Stackable>(item) ? manager.getComponent<Stackable>(item).count : 1;
+        const std::string definition = manager.has<Name>(item) ? manager.getComponent<Name>(item).definitionId
+                                                               : "entity " + std::to_string(item);
+        ledger.units[definition] +=
+            manager.has<Stackable>(item) ? manager.getComponent<Stackable>(item).count : 1;
     };
 
     std::vector<int> holders;
@@ -357,8 +363,8 @@ inline ItemLedger takeItemLedger(Manager& manager)
         Equipment fresh = equipment;
         ItemHelper::recomputeCarriedWeight(manager, fresh);
         if (std::abs(fresh.carriedWeight - equipment.carriedWeight) > 1e-3f)
-            ledger.faults.push_back(who + " carries " + std::to_string(equipment.carriedWeight) + " but its items weigh " +
-                                    std::to_string(fresh.carriedWeight));
+            ledger.faults.push_back(who + " carries " + std::to_string(equipment.carriedWeight) +
+                                    " but its items weigh " + std::to_string(fresh.carriedWeight));
     }
 
     const RegionMap& map = RegionMap::instance();
@@ -370,13 +376,14 @@ inline ItemLedger takeItemLedger(Manager& manager)
             for (std::size_t y = 0; y < level->tiles[x].size(); ++y)
                 for (const TileLayer& layer : level->tiles[x][y])
                     if (layer.entityId != 0 && manager.has<Item>(layer.entityId))
-                        count(layer.entityId, "tile " + std::to_string(x) + "," + std::to_string(y) + " of level " +
-                                                  std::to_string(slot));
+                        count(layer.entityId, "tile " + std::to_string(x) + "," + std::to_string(y) +
+                                                  " of level " + std::to_string(slot));
     }
 
     const FactionRegistry& factions = FactionRegistry::instance();
-    for (const auto& [kind, table] : {std::pair<std::string, const std::map<int, Faction>*>{"family", &factions.families},
-                                      std::pair<std::string, const std::map<int, Faction>*>{"settlement", &factions.settlements}})
+    for (const auto& [kind, table] :
+         {std::pair<std::string, const std::map<int, Faction>*>{"family", &factions.families},
+          std::pair<std::string, const std::map<int, Faction>*>{"settlement", &factions.settlements}})
         for (const auto& [id, faction] : *table) {
             const std::string who = kind + " " + std::to_string(id);
             for (unsigned item : faction.items)
@@ -409,7 +416,8 @@ inline std::vector<std::string> ledgerChanges(const ItemLedger& before, const It
         units[definition].second = amount;
     for (const auto& [definition, amounts] : units)
         if (std::abs(amounts.first - amounts.second) > 1e-9)
-            changes.push_back(definition + ": " + std::to_string(amounts.first) + " -> " + std::to_string(amounts.second));
+            changes.push_back(definition + ": " + std::to_string(amounts.first) + " -> " +
+                              std::to_string(amounts.second));
     std::map<std::string, std::pair<std::int64_t, std::int64_t>> gold;
     for (const auto& [holder, amount] : before.gold)
         gold[holder].first = amount;
@@ -417,7 +425,8 @@ inline std::vector<std::string> ledgerChanges(const ItemLedger& before, const It
         gold[holder].second = amount;
     for (const auto& [holder, amounts] : gold)
         if (amounts.first != amounts.second)
-            changes.push_back(holder + " gold: " + std::to_string(amounts.first) + " -> " + std::to_string(amounts.second));
+            changes.push_back(holder + " gold: " + std::to_string(amounts.first) + " -> " +
+                              std::to_string(amounts.second));
     changes.insert(changes.end(), after.faults.begin(), after.faults.end());
     return changes;
 }

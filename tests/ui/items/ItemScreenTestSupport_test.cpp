@@ -101,8 +101,8 @@ TEST_F(FixtureTest, AClickedWebLinkOpensWholeAndOnlyOnTheWeb)
             links.dispatchClicked(r.getCurrentFont().links, pointer);
     };
     // "Visit " is some 40 pixels wide in the test font; "our page" follows it.
-    const glm::vec2 overLink{300.0f + renderer.measureText(Kelvane::TextLabel("Visit o", Kelvane::WHITE, 0)).x,
-                             505.0f};
+    const glm::vec2 overLink{
+        300.0f + renderer.measureText(Kelvane::TextLabel("Visit o", Kelvane::WHITE, 0)).x, 505.0f};
     const glm::vec2 overPlainText{302.0f, 505.0f};
 
     shown = "webLink@https://user@example.org/a";
@@ -168,9 +168,11 @@ TEST_F(FixtureTest, TheLedgerFindsADuplicatedItemALostUnitAndAStaleWeight)
     const std::vector<std::string> changes = ledgerChanges(before, takeItemLedger(manager));
     FactionRegistry::instance().families.erase(77);
     const auto mentions = [&](const std::string& text) {
-        return std::any_of(changes.begin(), changes.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        return std::any_of(changes.begin(), changes.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
     };
-    EXPECT_TRUE(mentions("item " + std::to_string(sword) + " is in entity " + std::to_string(player) + " slot 8 and in family 77"));
+    EXPECT_TRUE(mentions("item " + std::to_string(sword) + " is in entity " + std::to_string(player) +
+                         " slot 8 and in family 77"));
     EXPECT_TRUE(mentions("arrow: 12"));
     EXPECT_TRUE(mentions("family 77 gold: 500 -> 485"));
     EXPECT_TRUE(mentions("entity " + std::to_string(player) + " gold: 40 -> 55"));

@@ -44,9 +44,10 @@ Kelvane::Texture slotShotPicture(const nlohmann::json& graphics, const char* tab
         if (entry.at("name") == name) {
             Kelvane::Rect slicing;
             if (const auto cut = entry.find("slicing"); cut != entry.end() && cut->is_object())
-                slicing = Kelvane::Rect(cut->at("x").get<float>(), cut->at("y").get<float>(), cut->at("w").get<float>(),
-                                        cut->at("h").get<float>());
-            return Kelvane::TextureCache::getTexture((kSlotShotMod / entry.at("file").get<std::string>()).string(), slicing);
+                slicing = Kelvane::Rect(cut->at("x").get<float>(), cut->at("y").get<float>(),
+                                        cut->at("w").get<float>(), cut->at("h").get<float>());
+            return Kelvane::TextureCache::getTexture(
+                (kSlotShotMod / entry.at("file").get<std::string>()).string(), slicing);
         }
     ADD_FAILURE() << "the core mod has no picture " << name;
     return Kelvane::Texture{};
@@ -105,12 +106,14 @@ TEST_F(ItemSlotsScreenshot, EveryKindOfSlotOfTheCoreModThroughTheRealBackend)
     settings.scaling = 3.0f;
     const nlohmann::json graphics = slotShotFile("assets.json").at("graphics");
     const std::pair<int, const char*> pictures[] = {
-        {1, "blank_background"},     {5, "itemslot_bg"},          {6, "itemslot_bg_light"},   {22, "item_rarity_no_item"},
-        {23, "item_rarity_normal"},  {24, "item_rarity_uncommon"}, {25, "item_rarity_rare"}, {26, "item_rarity_epic"},
-        {27, "item_rarity_mythic"},  {123, "unknown_ability"},     {143, "game_menu_window"}, {168, "itemslot_bg_stolen"}};
+        {1, "blank_background"},     {5, "itemslot_bg"},         {6, "itemslot_bg_light"},
+        {22, "item_rarity_no_item"}, {23, "item_rarity_normal"}, {24, "item_rarity_uncommon"},
+        {25, "item_rarity_rare"},    {26, "item_rarity_epic"},   {27, "item_rarity_mythic"},
+        {123, "unknown_ability"},    {143, "game_menu_window"},  {168, "itemslot_bg_stolen"}};
     for (const auto& [id, name] : pictures)
         assets.uiImages[id] = slotShotPicture(graphics, "textures", name);
-    assets.tileSheets[25] = Kelvane::TileSheet(slotShotPicture(graphics, "tilesheets", "settlement_base_resource_icons"), 6, 3);
+    assets.tileSheets[25] =
+        Kelvane::TileSheet(slotShotPicture(graphics, "tilesheets", "settlement_base_resource_icons"), 6, 3);
     itemSheet = Kelvane::TileSheet(slotShotPicture(graphics, "tilesheets", "items"), 16, 8);
     for (const auto& entry : std::filesystem::directory_iterator(kSlotShotMod / "entities")) {
         std::ifstream in(entry.path());
@@ -121,7 +124,8 @@ TEST_F(ItemSlotsScreenshot, EveryKindOfSlotOfTheCoreModThroughTheRealBackend)
     {
         Kelvane::Renderer renderer;
         for (int font : {0, 2, 3})
-            renderer.loadFont(font, (kSlotShotMod / "assets/fonts/romulus.ttf").string(), font == 2 ? 22 : 16);
+            renderer.loadFont(font, (kSlotShotMod / "assets/fonts/romulus.ttf").string(),
+                              font == 2 ? 22 : 16);
         renderer.initShaders();
         renderer.initSpriteBatch();
         Kelvane::Camera2D camera;
@@ -136,20 +140,22 @@ TEST_F(ItemSlotsScreenshot, EveryKindOfSlotOfTheCoreModThroughTheRealBackend)
         const float side = 96.0f;
         const auto slotAt = [&](int column, int row) {
             return Kelvane::Rect(panel.x() + 80.0f + static_cast<float>(column) * 170.0f,
-                                 panel.y() + panel.height - 200.0f - static_cast<float>(row) * 170.0f, side, side);
+                                 panel.y() + panel.height - 200.0f - static_cast<float>(row) * 170.0f, side,
+                                 side);
         };
 
         // Every rarity, then a slot whose rarity is no rarity (the empty slot's border).
-        const char* byRarity[] = {"core_2_Short_Sword", "core_2_Iron_Helm", "core_2_Emberblade", "core_2_Longsword",
-                                  "core_2_Silverthread_Pendant"};
+        const char* byRarity[] = {"core_2_Short_Sword", "core_2_Iron_Helm", "core_2_Emberblade",
+                                  "core_2_Longsword", "core_2_Silverthread_Pendant"};
         for (int rarity = 0; rarity <= 5; ++rarity) {
             const Kelvane::Rect slot = slotAt(rarity, 0);
-            drawItemSlot(renderer, slot, Kelvane::Rect(), 20.2f, false, false, rarity == 5 ? 7 : rarity, false);
+            drawItemSlot(renderer, slot, Kelvane::Rect(), 20.2f, false, false, rarity == 5 ? 7 : rarity,
+                         false);
             if (rarity < 5) {
                 const int item = coreItem(byRarity[rarity]);
                 manager.getComponent<Item>(item).rarity = rarity;
-                drawItemInSlot(manager, static_cast<std::uint32_t>(item), renderer, slot, Kelvane::Rect(), 20.3f, false,
-                               0, false);
+                drawItemInSlot(manager, static_cast<std::uint32_t>(item), renderer, slot, Kelvane::Rect(),
+                               20.3f, false, 0, false);
             }
         }
 
@@ -180,15 +186,15 @@ TEST_F(ItemSlotsScreenshot, EveryKindOfSlotOfTheCoreModThroughTheRealBackend)
             bool hovered;
             bool dimmed;
         };
-        const Shown second[] = {{stolen, false, false}, {dragged, false, true}, {worn, false, false},
-                                {producing, false, false}, {stack, true, false}, {torch, false, false}};
+        const Shown second[] = {{stolen, false, false},    {dragged, false, true}, {worn, false, false},
+                                {producing, false, false}, {stack, true, false},   {torch, false, false}};
         for (int column = 0; column < 6; ++column) {
             const Shown& shown = second[column];
             const Kelvane::Rect slot = slotAt(column, 1);
             drawItemSlot(renderer, slot, Kelvane::Rect(), 20.2f, shown.hovered, shown.hovered, 0,
                          ItemHelper::isOwnedByOther(manager, playerEntityId, shown.item));
-            drawItemInSlot(manager, static_cast<std::uint32_t>(shown.item), renderer, slot, Kelvane::Rect(), 20.3f,
-                           shown.dimmed, 0, false);
+            drawItemInSlot(manager, static_cast<std::uint32_t>(shown.item), renderer, slot, Kelvane::Rect(),
+                           20.3f, shown.dimmed, 0, false);
         }
         const Kelvane::Rect valueBox(panel.x() + 80.0f, panel.y() + 40.0f, 300.0f, 10.0f);
         drawIconValueBox(renderer, valueBox, Kelvane::Rect(), 20.4f, 1250, assets.getColor(1));

@@ -24,8 +24,8 @@ class ItemSlotTest : public ItemScreenTest
     {
         renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1920.0f, 1080.0f));
         renderer.texts.clear();
-        drawItemInSlot(manager, static_cast<std::uint32_t>(item), renderer, slot, Kelvane::Rect(), 20.0f, dimmed,
-                       countOffset, hideCount);
+        drawItemInSlot(manager, static_cast<std::uint32_t>(item), renderer, slot, Kelvane::Rect(), 20.0f,
+                       dimmed, countOffset, hideCount);
     }
 
     // The picture cell a quad of the item sheets shows, found by drawing each cell the same way.
@@ -67,7 +67,8 @@ TEST_F(ItemSlotTest, TheCountLeavesOutWhatIsBeingMovedAndOnlyItemsAreDrawn)
         bool hide;
         std::vector<std::string> texts;
     };
-    for (const Case& c : {Case{0, false, {"5"}}, Case{2, false, {"3"}}, Case{5, false, {"0"}}, Case{2, true, {}}}) {
+    for (const Case& c :
+         {Case{0, false, {"5"}}, Case{2, false, {"3"}}, Case{5, false, {"0"}}, Case{2, true, {}}}) {
         drawSlotItem(arrows, false, c.offset, c.hide);
         EXPECT_EQ(textsDrawn(), c.texts) << "offset " << c.offset;
     }
@@ -94,7 +95,8 @@ TEST_F(ItemSlotTest, ALitLightShowsItsLitPictureAndADraggedItemIsDimmed)
         int litImage;
         int cell;
     };
-    for (const Case& c : {Case{"lit", true, 7, 7}, Case{"unlit", false, 7, 4}, Case{"lit without its picture", true, -1, 4}}) {
+    for (const Case& c : {Case{"lit", true, 7, 7}, Case{"unlit", false, 7, 4},
+                          Case{"lit without its picture", true, -1, 4}}) {
         LightSource& light = manager.getComponent<LightSource>(torch);
         light.lit = c.lit;
         light.litImage = c.litImage;

@@ -38,14 +38,19 @@ TEST_F(PanelTitleTest, TitlesStandInsideThePanelsTopLeftAndKeepTheFont)
     };
     const Case cases[] = {
         {"a message", [&] { drawPanelTitle(renderer, 35, panel); }, "Equipment", {83, 79, 93, 255}, 20.3f},
-        {"a text without a header colour", [&] { drawPanelTitleText(renderer, "Stash", panel); }, "Stash",
-         {11, 12, 13, 255}, 23.3f},
+        {"a text without a header colour",
+         [&] { drawPanelTitleText(renderer, "Stash", panel); },
+         "Stash",
+         {11, 12, 13, 255},
+         23.3f},
         {"a text in the header colour",
          [&] {
              assets.colors[19] = Kelvane::Color(90, 80, 70, 255);
              drawPanelTitleText(renderer, "Goods", panel);
          },
-         "Goods", {90, 80, 70, 255}, 23.3f},
+         "Goods",
+         {90, 80, 70, 255},
+         23.3f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,8 +105,9 @@ TEST_F(PanelTitleTest, AListIconLightsWhenHoveredTellsStolenGoodsAndShowsTheCard
         drawListItemIcon(manager, renderer, 23.0f, c.pointer, Kelvane::Rect(), c.item, slot);
         EXPECT_EQ(quadsIn(hudImage(c.frame), 23.0f, 23.0f).size(), 1u);
         EXPECT_EQ(quadsIn(hudImage(c.border), 23.05f, 23.15f).size(), 1u);
-        const bool named = std::any_of(renderer.texts.begin(), renderer.texts.end(),
-                                       [](const auto& text) { return text.text.find("bread") != std::string::npos; });
+        const bool named = std::any_of(renderer.texts.begin(), renderer.texts.end(), [](const auto& text) {
+            return text.text.find("bread") != std::string::npos;
+        });
         EXPECT_EQ(named, c.card);
     }
 }
