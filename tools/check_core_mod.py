@@ -1020,6 +1020,13 @@ class Checker:
         for sheet, cells in HUD_SHEET_CELLS.items():
             for i in cells:
                 cell("code", sheet, i)
+        # The fixed cells of the item screens: a sheet without them is as wrong as one too small.
+        for sheet, cells in ITEM_SCREEN_SHEET_CELLS.items():
+            if sheet not in sizes:
+                self.fail("assets.json", f"the item screens draw cells of the tile sheet {sheet!r}, which is missing")
+                continue
+            for i in cells:
+                cell("code", sheet, i)
         shown = {e.get("id") for e in self.messages.get("action_type", []) if e.get("name")}
         for t in PROGRESS_ACTION_TYPES:
             if t not in shown:
@@ -1028,6 +1035,9 @@ class Checker:
         for t in RING_ACTION_TYPES:
             if t not in described:
                 self.fail("messages.json", f"action_type {t} needs a name and a description: the action ring shows them")
+        for t in ITEM_MENU_ACTION_TYPES:
+            if t not in described:
+                self.fail("messages.json", f"action_type {t} needs a name and a description: the item action menu shows them")
 
     def check_editor_assets(self):
         """The pictures, sheets and sound the entity editor's panels draw and play, by the names the
@@ -1169,9 +1179,28 @@ HUD_SHEET_CELLS = {
     "amplifier_slots": range(6),
     "portrait_animated_border": range(5),
 }
+# Tile sheet cells the item screens draw by number, by sheet name (the sheet's id in the program).
+ITEM_SCREEN_SHEET_CELLS = {
+    "buttons_plus_minus": range(16),  # 2: close, minus, plus and confirm buttons
+    "gold_exchange": range(2),  # 4
+    "resistance_eq_icons": range(4),  # 8
+    "eq_slots": range(20),  # 12: the empty slots' pictures
+    "item_type_icons": range(8),  # 22: recipe categories
+    "settlement_base_resource_icons": [2, 3, 4, 16],  # 25: coin, magnifier, missing mark, experience
+    "buttons": [0, 1, 2, 4, 10, 11, 12, 17, 18, 19],  # 30
+    "buttons2": [0, 1, 4, 6, 10, 11],  # 31
+    "weapon_swap_buttons": range(6),  # 36
+    "resource_types": range(13),  # 37: one per resource type, 0 magic, 12 spare
+    "horizontal_arrows": range(6),  # 40
+    "exit_menu_buttons": range(2),  # 54
+    "statistics": range(6),  # 55
+    "amplifier_backgrounds": range(3),  # 62
+}
 # The actions the action ring offers, each shown with its action_type name and description.
 RING_ACTION_TYPES = (3, 4, 5, 6, 7, 9, 10, 13, 15, 17, 20, 22, 23, 25, 26, 29, 30, 31, 32, 33, 35, 36, 37, 40, 41,
                      42, 43, 44, 45, 46, 47, 48, 49)
+# The item actions the equipment screen's action menu names, 24 being the split.
+ITEM_MENU_ACTION_TYPES = (1, 2, 11, 12, 14, 18, 20, 21, 22, 23, 24, 25, 27)
 # The long actions the progress bar titles with their action_type name.
 PROGRESS_ACTION_TYPES = (5, 6, 16, 17, 32, 33)
 

@@ -177,6 +177,26 @@ class CoreModChecker(unittest.TestCase):
         for text in expected:
             self.assertTrue(any(text in p for p in problems), (text, problems))
 
+    def test_the_cells_and_action_names_the_item_screens_draw_are_required(self):
+        def item_screen_sheets(a):
+            sheets = a["graphics"]["tilesheets"]
+            for sheet in sheets:
+                if sheet.get("name") == "eq_slots":
+                    sheet["tiles"] = [4, 4]
+            a["graphics"]["tilesheets"] = [s for s in sheets if s.get("name") != "weapon_swap_buttons"]
+
+        def unnamed_split(m):
+            m["action_type"] = [e for e in m["action_type"] if e["id"] != 24]
+
+        self.rewrite("assets.json", item_screen_sheets)
+        self.rewrite("messages.json", unnamed_split)
+        problems = self.problems()
+        expected = ["cell 16 is outside sheet 'eq_slots'", "cell 19 is outside sheet 'eq_slots'",
+                    "tile sheet 'weapon_swap_buttons', which is missing", "action_type 24 needs a name"]
+        for text in expected:
+            self.assertTrue(any(text in p for p in problems), (text, problems))
+        self.assertFalse(any("cell 15 is outside sheet 'eq_slots'" in p for p in problems), problems)
+
     def test_a_passive_effect_without_its_text_and_a_quality_past_the_rarity_colours_are_named(self):
         def no_learning_text(m):
             m["passive_effects"] = [e for e in m["passive_effects"] if e["id"] != 21]
