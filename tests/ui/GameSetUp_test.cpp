@@ -210,10 +210,7 @@ class ComposedGame : public FrontEndTest
     {
         EntityDatabase::instance().setServices(defaultEntityServices());
         // The registries the load filled are emptied for the tests that follow.
-        ModLoader& loader = ModLoader::instance();
-        loader.setCoreAssetLoader([] {});
-        loader.clearAll({});
-        loader.setCoreAssetLoader({});
+        unloadModsForTests();
         PortraitDatabase::instance().clear();
         FrontEndTest::TearDown();
     }
