@@ -1168,6 +1168,13 @@ HUD_SHEET_CELLS = {
     "action_round_frames": range(4),
     "amplifier_slots": range(6),
     "portrait_animated_border": range(5),
+    # The in-game menu and its world map.
+    "sundial": range(12),
+    "settlement_base_resource_icons": [0, 1, 2, 5, 6, 15],
+    "menu_tabs": range(3),
+    "menu_tabs_icons": range(7),
+    "unknown_resource": range(15),
+    "sailing": range(2),
 }
 # The actions the action ring offers, each shown with its action_type name and description.
 RING_ACTION_TYPES = (3, 4, 5, 6, 7, 9, 10, 13, 15, 17, 20, 22, 23, 25, 26, 29, 30, 31, 32, 33, 35, 36, 37, 40, 41,
