@@ -85,6 +85,22 @@ std::string gradedText(const std::vector<std::string>& list, double value)
     return cardText(list[static_cast<std::size_t>(entry)]);
 }
 
+// The region's title; a settlement whose culture has no title for its level goes by its name alone.
+std::string panelTitle(const WorldRegion& region)
+{
+    std::string title;
+    try {
+        title = describeWorldRegionTitle(region);
+    } catch (const std::out_of_range&) {
+    }
+    if (title.empty() && region.settlementId >= 1) {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldReadLock guard(factions.lock);
+        title = cardText(std::as_const(factions).getSettlement(region.settlementId).name);
+    }
+    return title;
+}
+
 bool pointerIn(const Kelvane::Rect& box, glm::vec2 pointer)
 {
     return box.contains(pointer);
@@ -137,7 +153,7 @@ void WorldMapScreen::drawRegionPanel(Kelvane::Renderer& renderer)
             return;
         region = regions.getRegion(selectedRegion);
     }
-    const std::string title = describeWorldRegionTitle(region);
+    const std::string title = panelTitle(region);
     AssetRegistry& assets = AssetRegistry::instance();
     const float s = GlobalSettings::instance().getUiScale();
     const Kelvane::Rect& L = sidePanel;

@@ -96,10 +96,14 @@ Kelvane::Rect WorldMapScreen::regionTile(int region) const
         return {};
     const float t = std::floor(kRegionTileBase * zoom);
     const glm::vec2 margin = gridMargin();
+    // The offset as drawMap clamps it to the grid.
+    const float k = static_cast<float>(side) * t;
+    const glm::vec2 offset(std::max(0.0f, std::min(viewOffset.x, std::max(0.0f, k - mapViewport.width))),
+                           std::max(0.0f, std::min(viewOffset.y, std::max(0.0f, k - mapViewport.height))));
     const float column = static_cast<float>(region % side);
     const float row = static_cast<float>(region / side);
-    return Kelvane::Rect(std::floor(column * t + mapViewport.x() - viewOffset.x + margin.x),
-                         std::floor(row * t + mapViewport.y() - viewOffset.y + margin.y), t, t);
+    return Kelvane::Rect(std::floor(column * t + mapViewport.x() - offset.x + margin.x),
+                         std::floor(row * t + mapViewport.y() - offset.y + margin.y), t, t);
 }
 
 void WorldMapScreen::drawMap(Kelvane::Renderer& renderer)
