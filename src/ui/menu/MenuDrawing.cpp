@@ -33,7 +33,7 @@ Kelvane::Rect drawDivider(Kelvane::Renderer& renderer, glm::vec2 point, const Ke
 }
 
 Kelvane::Rect drawDayPhaseDial(Kelvane::Renderer& renderer, const Kelvane::Rect& anchor,
-                               const Kelvane::InputManager& input)
+                               const Kelvane::InputManager& input, float depthOffset)
 {
     AssetRegistry& assets = AssetRegistry::instance();
     const Kelvane::Texture& frameImage = assets.getUiImage(kDialFrameImage);
@@ -44,11 +44,11 @@ Kelvane::Rect drawDayPhaseDial(Kelvane::Renderer& renderer, const Kelvane::Rect&
     const float fh = std::floor(static_cast<float>(frameImage.height) * u);
     const Kelvane::Rect frame(std::floor(anchor.x() + anchor.width - 16.0f * s - fw - u),
                               std::floor(anchor.y() + anchor.height - 10.0f * s - fh - u), fw, fh);
-    renderer.drawTexture(frame, frameImage, 20.3f, Kelvane::WHITE);
+    renderer.drawTexture(frame, frameImage, 20.3f + depthOffset, Kelvane::WHITE);
     const Kelvane::Rect face(std::floor(frame.x() + 2.0f * u), std::floor(frame.y() + 2.0f * u), std::floor(35.0f * u),
                              std::floor(35.0f * u));
     const int phase = WorldClock::instance().phase;
-    renderer.drawTile(face, dial, phase, 20.4f, 1.0f, Kelvane::WHITE);
+    renderer.drawTile(face, dial, phase, 20.4f + depthOffset, 1.0f, Kelvane::WHITE);
     const glm::vec2 pointer = interfacePointer(input);
     if (pointer.x >= face.x() && pointer.x <= face.x() + face.width && pointer.y >= face.y() &&
         pointer.y <= face.y() + face.height)

@@ -17,6 +17,7 @@ Kelvane::Rect drawDivider(Kelvane::Renderer& renderer, glm::vec2 point, const Ke
                           float depthOffset);
 
 // The dial of the clock's day phase in the top-right corner of `anchor`, named in a tooltip while the
-// pointer is on the dial itself. Returns the dial's frame.
+// pointer is on the dial itself. Returns the dial's frame. `depthOffset` lifts it over a panel drawn
+// deeper in the same corner.
 Kelvane::Rect drawDayPhaseDial(Kelvane::Renderer& renderer, const Kelvane::Rect& anchor,
-                               const Kelvane::InputManager& input);
+                               const Kelvane::InputManager& input, float depthOffset = 0.0f);

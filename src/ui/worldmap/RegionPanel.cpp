@@ -166,13 +166,14 @@ void WorldMapScreen::drawRegionPanel(Kelvane::Renderer& renderer)
     Kelvane::TextLabel titleLabel(title, kPanelTitleColour, 0);
     titleLabel.wrapWidth = static_cast<int>(std::max(1.0f, L.width - 14.0f * s));
     const glm::vec2 titleAt(std::floor(L.x() + 7.0f * s), std::floor(L.y() + L.height - 10.0f * s));
-    renderer.drawText(titleLabel, titleAt, 20.3f, 0.0f, 0.0f, {-1.0f, -1.0f}, clip);
+    // Above the clip of what scrolls, as the status icons.
+    const Kelvane::Rect titleArea = renderer.drawText(titleLabel, titleAt, 20.3f);
     renderer.setCurrentFont(previousFont);
     const float line = static_cast<float>(renderer.getFontHeight());
     const Kelvane::Color text = assets.getColor(1);
     Kelvane::InputManager* input = manager->inputManager;
     const glm::vec2 pointer = input ? interfacePointer(*input) : glm::vec2(-1.0f);
-    glm::vec2 cursor(titleAt.x, std::floor(titleAt.y - line - 2.0f * s));
+    glm::vec2 cursor(titleAt.x, std::floor(titleAt.y - std::max(titleArea.height, line) - 2.0f * s));
 
     const bool visited = region.lastVisitYear >= 0;
     const auto visitLine = [&](Kelvane::TextLabel& label) {

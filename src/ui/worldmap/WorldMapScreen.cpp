@@ -40,6 +40,7 @@ constexpr float kFocusTile = 32.0f;
 constexpr int kMapClickSound = 33;
 constexpr int kDateMessage = 338;
 constexpr int kDateFont = 2;
+constexpr float kOverMapFrame = 20.3f;
 constexpr int kCatchUpBarImage = 1;
 const Kelvane::Color kDateColour(83, 79, 93, 255);
 const Kelvane::Color kCatchUpBarColour(83, 79, 93, 255);
@@ -150,7 +151,8 @@ void WorldMapScreen::drawUI(Kelvane::Renderer& renderer)
 {
     Kelvane::InputManager* input = manager->inputManager;
     static const Kelvane::InputManager noInput;
-    const Kelvane::Rect dial = drawDayPhaseDial(renderer, contentRect, input ? *input : noInput);
+    // The dial and the date hang over the top of the map's frame: they are drawn above it.
+    const Kelvane::Rect dial = drawDayPhaseDial(renderer, contentRect, input ? *input : noInput, kOverMapFrame);
     drawDateLabel(renderer, dial);
     drawMap(renderer);
     drawRegionPanel(renderer);
@@ -171,15 +173,15 @@ void WorldMapScreen::drawDateLabel(Kelvane::Renderer& renderer, const Kelvane::R
                              kDateColour, 2);
     const float line = static_cast<float>(renderer.getFontHeight());
     const glm::vec2 at(std::floor(anchor.x() - 3.0f * s), std::floor(anchor.y() + anchor.height / 2.0f - line / 2.0f));
-    renderer.drawText(label, at, 20.2f);
+    renderer.drawText(label, at, 20.2f + kOverMapFrame);
     if (catchingUp) {
         const float width = std::floor(renderer.measureText(label).x);
         const float done = 1.0f - static_cast<float>(behind) / static_cast<float>(catchUpGap);
         const Kelvane::Rect track(at.x - width, std::floor(at.y - 2.0f * s), width, std::floor(s));
         const Kelvane::Texture& bar = AssetRegistry::instance().getUiImage(kCatchUpBarImage);
-        renderer.drawTexture(track, bar, 20.2f, kCatchUpTrackColour);
-        renderer.drawTexture(Kelvane::Rect(track.x(), track.y(), std::floor(width * done), track.height), bar, 20.25f,
-                             kCatchUpBarColour);
+        renderer.drawTexture(track, bar, 20.2f + kOverMapFrame, kCatchUpTrackColour);
+        renderer.drawTexture(Kelvane::Rect(track.x(), track.y(), std::floor(width * done), track.height), bar,
+                             20.25f + kOverMapFrame, kCatchUpBarColour);
     }
     renderer.setCurrentFont(previousFont);
 }
