@@ -13,6 +13,7 @@
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/render/GpuBackend.h"
 #include "Kelvane/render/RecordingGpuBackend.h"
+#include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "components/Glyph.h"
 #include "components/Player.h"

@@ -192,4 +192,35 @@ TEST_F(WorldMapTest, AClickSelectsARegionAndTheFirstFrameSelectsThePlayers)
     EXPECT_NE(all.find("Ashford"), std::string::npos) << all;
 }
 
+// Days behind the calendar are caught up one a frame, the date over a bar showing how far the history
+// has come, and the last frame ends where one run of the whole gap would.
+TEST_F(WorldMapTest, TheHistoryCatchesUpADayAFrame)
+{
+    Kelvane::ThreadPool pool(1);
+    WorldMapScreen map(manager, std::make_unique<HistorySimulationRunner>(250.0f, HistorySimulationRunner::Groups{}, pool));
+    clock.year = 3;
+    clock.day = 40;
+    clock.lastSimulatedYear = 3;
+    clock.lastSimulatedDay = 10;
+    int frames = 0;
+    while (map.historyDaysBehind() > 0 && frames < 400) {
+        map.update(16.0f);
+        ++frames;
+        if (clock.lastSimulatedDay == 25) {
+            nextFrame();
+            map.layout(menu->contentRect, renderer, 3.0f);
+            map.drawUI(renderer);
+            bool dated = false;
+            for (const auto& text : renderer.texts)
+                dated = dated || text.text == "Year 3, day 25";
+            EXPECT_TRUE(dated) << "the date the history has reached";
+            EXPECT_EQ(quadsIn(hudImage(1), 40.45f, 40.56f).size(), 2u) << "the bar and its track";
+        }
+    }
+    // The first run waits for the interval; each further day takes one frame.
+    EXPECT_EQ(frames, 30 + 15);
+    EXPECT_EQ(clock.lastSimulatedDay, 40);
+    EXPECT_EQ(clock.lastSimulatedYear, 3);
+}
+
 } // namespace
