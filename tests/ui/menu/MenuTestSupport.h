@@ -33,6 +33,10 @@ class MenuTest : public HudTest
         HudTest::SetUp();
         for (int image : menuImages())
             assets.uiImages[image] = namedTexture(hudImage(image), 16, 12);
+        // The sizes the dial, the statistic boxes and the divider are laid out by, as the core mod has them.
+        assets.uiImages[45] = namedTexture(hudImage(45), 40, 40);
+        assets.uiImages[144] = namedTexture(hudImage(144), 20, 20);
+        assets.uiImages[145] = namedTexture(hudImage(145), 64, 6);
         for (int sheet : menuSheets())
             assets.tileSheets[sheet] = Kelvane::TileSheet(namedTexture(hudSheet(sheet), 64, 64), 4, 4);
         for (int font : {1, 2, 3})

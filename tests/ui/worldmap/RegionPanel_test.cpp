@@ -161,7 +161,7 @@ TEST_F(RegionPanelTest, TheDialGrowsWithTheScaleInSteps)
         const std::vector<Kelvane::QueuedQuad> dial = quadsIn(hudSheet(17), 20.4f, 20.4f);
         ASSERT_EQ(dial.size(), 1u) << scale;
         EXPECT_FLOAT_EQ(dial.front().destination.width, side) << scale;
-        EXPECT_FLOAT_EQ(frameRect.width, 16.0f * std::ceil(scale / 3.0f)) << scale;
+        EXPECT_FLOAT_EQ(frameRect.width, 40.0f * std::ceil(scale / 3.0f)) << scale;
     }
 }
 
@@ -181,8 +181,9 @@ TEST_F(RegionPanelTest, EveryWindowSizeKeepsTheTextsInTheirBoxes)
             menu->input();
             menu->drawUI(measured);
             const WorldMapScreen& map = screen();
-            const Kelvane::Rect panelClip(map.sidePanel.x(), std::floor(map.sidePanel.y() + 35.0f * 3.0f),
-                                          map.sidePanel.width, std::floor(map.sidePanel.height - 47.0f * 3.0f));
+            const float s = settings.getUiScale();
+            const Kelvane::Rect panelClip(map.sidePanel.x(), std::floor(map.sidePanel.y() + 35.0f * s),
+                                          map.sidePanel.width, std::floor(map.sidePanel.height - 47.0f * s));
             std::vector<ShownText> panelTexts, other;
             for (const ShownText& text : measured.shown)
                 (text.depth >= 20.35f && text.depth < 22.0f ? panelTexts : other).push_back(text);
@@ -197,6 +198,13 @@ TEST_F(RegionPanelTest, EveryWindowSizeKeepsTheTextsInTheirBoxes)
                 titled = titled || (text.text == "World Map" && layoutInside(text.glyphs, menu->tabSlot(0)));
             EXPECT_TRUE(titled);
             expectQuadsInWindow(measured, {static_cast<float>(size.x), static_cast<float>(size.y)});
+            int dials = 0;
+            for (const Kelvane::QueuedQuad& quad : measured.queuedQuads())
+                if (quad.texture == hudImage(45) || quad.texture == hudSheet(17)) {
+                    ++dials;
+                    EXPECT_TRUE(layoutInside(quad.destination, menu->contentRect)) << layoutRectText(quad.destination);
+                }
+            EXPECT_EQ(dials, 2) << "the dial's frame and face";
         }
     }
 }
