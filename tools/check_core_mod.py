@@ -1178,6 +1178,13 @@ HUD_SHEET_CELLS = {
     "action_round_frames": range(4),
     "amplifier_slots": range(6),
     "portrait_animated_border": range(5),
+    # The in-game menu and its world map.
+    "sundial": range(12),
+    "settlement_base_resource_icons": [0, 1, 2, 5, 6, 15],
+    "menu_tabs": range(3),
+    "menu_tabs_icons": range(7),
+    "unknown_resource": range(15),
+    "sailing": range(2),
 }
 # Tile sheet cells the item screens draw by number, by sheet name (the sheet's id in the program).
 ITEM_SCREEN_SHEET_CELLS = {

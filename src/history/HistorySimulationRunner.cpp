@@ -1,5 +1,6 @@
 #include "history/HistorySimulationRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -135,6 +136,10 @@ void HistorySimulationRunner::update(float elapsed, WorldClock& clock, bool wait
     }
     run(clock, wait);
 
+    if (maxDaysPerRun > 0 && dateBefore(clock.lastSimulatedYear, clock.lastSimulatedDay, clock.year, clock.day)) {
+        timer = 0.0f;
+        return;
+    }
     if (!dateBefore(clock.year, clock.day, targetYear, targetDay)) {
         // The last batch may have run past the target; its days are not simulated again.
         if (dateBefore(clock.lastSimulatedYear, clock.lastSimulatedDay, targetYear, targetDay)) {
@@ -147,12 +152,21 @@ void HistorySimulationRunner::update(float elapsed, WorldClock& clock, bool wait
 
 void HistorySimulationRunner::run(WorldClock& clock, bool wait)
 {
-    const int days = daysToSimulate(clock);
-    if (days < 1 || anyTaskUnfinished())
+    const int behind = daysToSimulate(clock);
+    if (behind < 1 || anyTaskUnfinished())
         return;
     collect(false);
-    clock.lastSimulatedYear = clock.year;
-    clock.lastSimulatedDay = clock.day;
+    const int days = maxDaysPerRun > 0 ? std::min(behind, maxDaysPerRun) : behind;
+    if (days == behind) {
+        clock.lastSimulatedYear = clock.year;
+        clock.lastSimulatedDay = clock.day;
+    } else {
+        clock.lastSimulatedDay += days;
+        while (clock.lastSimulatedDay > clock.daysPerYear) {
+            clock.lastSimulatedDay -= clock.daysPerYear;
+            ++clock.lastSimulatedYear;
+        }
+    }
 
     for (const auto& simulator : groups.reset)
         simulator->run(days);

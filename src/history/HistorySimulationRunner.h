@@ -45,6 +45,9 @@ class HistorySimulationRunner
     bool stopped = true;
     // The runner moves the clock on a quarter year after each finished batch.
     bool advanceClock = false;
+    // At most this many days a run, 0 for no limit. A runner further behind runs again at its next
+    // update instead of waiting for the interval, until it has caught up.
+    int maxDaysPerRun = 0;
     int targetYear = -1;
     int targetDay = -1;
     float interval;

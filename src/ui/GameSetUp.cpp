@@ -42,6 +42,7 @@
 #include "ui/frontend/PlayerCreationScreen.h"
 #include "ui/frontend/WorldGenerationScreen.h"
 #include "ui/hud/HudSystems.h"
+#include "ui/menu/MenuSystems.h"
 #include "ui/play/PlayDriver.h"
 #include "ui/play/PlayScript.h"
 #include "worldgen/RegionActors.h"
@@ -63,6 +64,7 @@ void installGameSystems(SystemFactoryTable& table)
     installSocietySystems(table);
     installEverydaySystems(table);
     installHudSystems(table);
+    installMenuSystems(table);
     table.install<Conversing>("Conversing");
     table.install<Preserver>("Preserver");
     if (const std::vector<std::string> missing = table.missing(); !missing.empty())

@@ -156,6 +156,51 @@ TEST(HistorySimulationRunner, SimulatesTheWholeDaysSinceTheLastRunOnce)
     }
 }
 
+// A runner capped at a day a run catches a long gap up one run an update, without waiting for its
+// interval, and ends where one uncapped run would: no day twice, none left out.
+TEST(HistorySimulationRunner, ACappedRunnerCatchesUpADayAnUpdate)
+{
+    struct GapCase
+    {
+        WorldClock clock;
+        int updates;
+    };
+    const GapCase cases[] = {{clockAt(3, 40, 3, 10), 30}, {clockAt(4, 5, 3, 90), 15}, {clockAt(3, 11, 3, 10), 1}};
+    Kelvane::ThreadPool pool(2);
+    for (const GapCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.clock.lastSimulatedYear << "/" << c.clock.lastSimulatedDay << " to "
+                                        << c.clock.year << "/" << c.clock.day);
+        RunRecord record;
+        HistorySimulationRunner runner(250.0f, recordingGroups(record), pool);
+        runner.maxDaysPerRun = 1;
+        WorldClock clock = c.clock;
+        runner.targetYear = clock.year;
+        runner.targetDay = clock.day;
+        runner.stopped = false;
+        runner.timer = 0.0f;
+        int updates = 0;
+        while (!runner.stopped && updates < 100) {
+            runner.update(16.0f, clock, true);
+            ++updates;
+        }
+        EXPECT_EQ(updates, c.updates);
+        EXPECT_EQ(record.economyDays, std::vector<int>(static_cast<std::size_t>(c.updates), 1));
+        EXPECT_EQ(clock.lastSimulatedYear, c.clock.year);
+        EXPECT_EQ(clock.lastSimulatedDay, c.clock.day);
+
+        RunRecord once;
+        HistorySimulationRunner whole(250.0f, recordingGroups(once), pool);
+        WorldClock other = c.clock;
+        whole.targetYear = other.year;
+        whole.targetDay = other.day;
+        whole.stopped = false;
+        whole.timer = 0.0f;
+        whole.update(16.0f, other, true);
+        EXPECT_EQ(once.economyDays, std::vector<int>{c.updates});
+        EXPECT_EQ(other.lastSimulatedDay, clock.lastSimulatedDay);
+    }
+}
+
 TEST(HistorySimulationRunner, TheClockMovesAQuarterYearAfterAFinishedBatch)
 {
     struct QuarterCase

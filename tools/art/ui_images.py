@@ -422,7 +422,7 @@ IMAGES = {
     "world_map_border": (lambda: ring_frame(32, 32, 6), 8),
     "game_menu_background": (lambda: panel(64, 64, 10, fill=PANEL_DARK), 12),
     "game_menu_window": (lambda: panel(64, 64, 8), 10),
-    "settlement_base_resource": (lambda: panel(32, 32, 3, fill=(40, 38, 48, 255), edge=TRIM_DARK), 4),
+    "settlement_base_resource": (lambda: panel(20, 20, 3, fill=(40, 38, 48, 255), edge=TRIM_DARK), 4),
     "ui_box_separator": (lambda: line_piece(64, 6), 20),
     "base_portrait_border": (lambda: portrait_mask(60, 60), 6),
     "table_border": (lambda: ring_frame(16, 16, 2, edge=TRIM_DARK, radius=1), 3),
