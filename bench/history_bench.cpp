@@ -2,11 +2,13 @@
 // four history save files of a large world against a world a quarter of its size; and the simulators on
 // a synthetic medium world. Each row prints its limits as ratios (at most 1 when met).
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 #include <random>
 #include <string>
 
@@ -35,7 +37,9 @@
 #include "data/world/RegionListLock.h"
 #include "history/HistorySimulationRunner.h"
 #include "history/simulators/BirthSimulator.h"
+#include "history/simulators/BountyReductionSimulator.h"
 #include "history/simulators/BuildingAssignmentSimulator.h"
+#include "history/simulators/CleanupEntitiesSimulator.h"
 #include "history/simulators/BuildingCreationSimulator.h"
 #include "history/simulators/BuildingProductionSimulator.h"
 #include "history/simulators/BuildingPurchaseSimulator.h"
@@ -59,6 +63,8 @@
 #include "history/simulators/SettlementBirthResourcePriority.h"
 #include "history/simulators/SettlementFoodPrioritySimulator.h"
 #include "history/simulators/SettlementProductionSimulator.h"
+#include "history/simulators/SettlementRuinSimulator.h"
+#include "history/simulators/SettlementStarvationSimulator.h"
 #include "history/simulators/SpecialLocationSpawnSimulator.h"
 #include "history/simulators/StorageLimitationSimulator.h"
 #include "history/simulators/TaxesSimulator.h"
@@ -562,18 +568,85 @@ void BM_HistoryEconomyPeopleOfAMediumWorld(benchmark::State& state)
 }
 BENCHMARK(BM_HistoryEconomyPeopleOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Natural death, leadership and marriage: the people group's share.
+// Natural death, leadership, marriage and fading bounties: the people group's share.
 void BM_HistoryPeopleGroupOfAMediumWorld(benchmark::State& state)
 {
     const std::vector<NamedSimulator> makers{simulatorMaker<NaturalDeathSimulator>("death"),
                                              simulatorMaker<LeadershipChoiceSimulator>("leadership"),
-                                             simulatorMaker<FamilyMarriageSimulator>("marriage")};
+                                             simulatorMaker<FamilyMarriageSimulator>("marriage"),
+                                             simulatorMaker<BountyReductionSimulator>("bounty_reduction")};
     SimulatorTimes times;
     for (auto _ : state)
         times = timeSimulators(makers, 20);
     reportSimulatorTimes(state, makers, times, 5.0, 12.0);
 }
 BENCHMARK(BM_HistoryPeopleGroupOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The settlements' rise and fall: 3 ms for a day and 9 ms for a quarter year together.
+void BM_HistorySettlementsRiseAndFallOfAMediumWorld(benchmark::State& state)
+{
+    const std::vector<NamedSimulator> makers{simulatorMaker<SettlementRuinSimulator>("ruin"),
+                                             simulatorMaker<SettlementStarvationSimulator>("starvation")};
+    SimulatorTimes times;
+    for (auto _ : state)
+        times = timeSimulators(makers, 20);
+    reportSimulatorTimes(state, makers, times, 3.0, 9.0);
+}
+BENCHMARK(BM_HistorySettlementsRiseAndFallOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 2,000 of the medium world's people die forgotten, their kin's lists still naming them, among 200,000
+// events of which every tenth names one of them.
+std::vector<int> addForgottenDead()
+{
+    Manager& manager = Manager::instance();
+    std::vector<int> dead;
+    {
+        WorldWriteLock guard(manager.mutex);
+        std::vector<int> people = manager.getStorage<Relations>().direct;
+        std::sort(people.begin(), people.end());
+        for (std::size_t i = 0; i < people.size() && dead.size() < 2000; i += 3) {
+            const int entity = people[i];
+            manager.getComponent<Persona>(entity).dead = true;
+            manager.getComponent<Relations>(entity).relations.clear();
+            dead.push_back(entity);
+            if (i + 1 < people.size())
+                manager.getComponent<Relations>(people[i + 1]).relations[RelationKind::siblings].push_back(entity);
+        }
+    }
+    HistoryEventLog& log = HistoryEventLog::instance();
+    WorldWriteLock guard(log.lock);
+    for (unsigned i = 0; i < 200000; ++i) {
+        HistoryEvent event;
+        event.id = i + 1;
+        event.kind = 1;
+        event.subject = i % 10 == 0 ? static_cast<unsigned>(dead[i / 10 % dead.size()]) : 0;
+        log.addEvent(event);
+    }
+    return dead;
+}
+
+// Forgetting 2,000 dead among 200,000 events: 5 ms.
+void BM_HistoryCleanupOfTheForgottenDead(benchmark::State& state)
+{
+    double spent = 0.0;
+    std::size_t removed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        buildMediumHistoryWorld();
+        const std::vector<int> dead = addForgottenDead();
+        state.ResumeTiming();
+        const auto start = BenchClock::now();
+        CleanupEntitiesSimulator().run(1);
+        spent = millisecondsSince(start);
+        removed = dead.size();
+    }
+    state.counters["cleanup_ms"] = spent;
+    state.counters["cleanup_limit_ratio"] = spent / 5.0;
+    state.counters["dead_removed"] = static_cast<double>(removed);
+    WorldReadLock guard(HistoryEventLog::instance().lock);
+    state.counters["events_left"] = static_cast<double>(HistoryEventLog::instance().events.size());
+}
+BENCHMARK(BM_HistoryCleanupOfTheForgottenDead)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Every region of the medium world grows grain, so its farms gather.
 void addGrainRegions()

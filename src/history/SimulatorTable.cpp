@@ -2,11 +2,13 @@
 
 #include "history/ResetSimulator.h"
 #include "history/simulators/BirthSimulator.h"
+#include "history/simulators/BountyReductionSimulator.h"
 #include "history/simulators/BuildingAssignmentSimulator.h"
 #include "history/simulators/BuildingCreationSimulator.h"
 #include "history/simulators/BuildingProductionSimulator.h"
 #include "history/simulators/BuildingPurchaseSimulator.h"
 #include "history/simulators/CaravanSimulator.h"
+#include "history/simulators/CleanupEntitiesSimulator.h"
 #include "history/simulators/CompanyCreationSimulator.h"
 #include "history/simulators/CompanyMovementSimulator.h"
 #include "history/simulators/CompanyWagesSimulator.h"
@@ -26,6 +28,8 @@
 #include "history/simulators/SettlementBirthResourcePriority.h"
 #include "history/simulators/SettlementFoodPrioritySimulator.h"
 #include "history/simulators/SettlementProductionSimulator.h"
+#include "history/simulators/SettlementRuinSimulator.h"
+#include "history/simulators/SettlementStarvationSimulator.h"
 #include "history/simulators/SpecialLocationSpawnSimulator.h"
 #include "history/simulators/StorageLimitationSimulator.h"
 #include "history/simulators/TaxesSimulator.h"
@@ -60,10 +64,10 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::Economy, "SettlementCreationSimulator", nullptr},
     {HistoryGroup::Economy, "BuildingPurchaseSimulator", makeSimulator<BuildingPurchaseSimulator>},
     {HistoryGroup::Economy, "BuildingCreationSimulator", makeSimulator<BuildingCreationSimulator>},
-    {HistoryGroup::Economy, "SettlementRuinSimulator", nullptr},
+    {HistoryGroup::Economy, "SettlementRuinSimulator", makeSimulator<SettlementRuinSimulator>},
     {HistoryGroup::Economy, "SettlementUpgradeSimulator", nullptr},
     {HistoryGroup::Economy, "FactionStatsSimulator", makeSimulator<FactionStatsSimulator>},
-    {HistoryGroup::Economy, "SettlementStarvationSimulator", nullptr},
+    {HistoryGroup::Economy, "SettlementStarvationSimulator", makeSimulator<SettlementStarvationSimulator>},
     {HistoryGroup::Economy, "StorageLimitationSimulator", makeSimulator<StorageLimitationSimulator>},
     {HistoryGroup::Economy, "ResourcesToWealthSimulator", makeSimulator<ResourcesToWealthSimulator>},
     {HistoryGroup::Economy, "DebugSettlementSimulator", makeSimulator<DebugSettlementSimulator>},
@@ -73,9 +77,9 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::People, "LeadershipChoiceSimulator", makeSimulator<LeadershipChoiceSimulator>},
     {HistoryGroup::People, "OrderCraftingSimulator", makeSimulator<OrderCraftingSimulator>},
     {HistoryGroup::People, "FamilyMarriageSimulator", makeSimulator<FamilyMarriageSimulator>},
-    {HistoryGroup::People, "BountyReductionSimulator", nullptr},
+    {HistoryGroup::People, "BountyReductionSimulator", makeSimulator<BountyReductionSimulator>},
     {HistoryGroup::People, "TrainingSimulator", makeSimulator<TrainingSimulator>},
-    {HistoryGroup::People, "CleanupEntitiesSimulator", nullptr},
+    {HistoryGroup::People, "CleanupEntitiesSimulator", makeSimulator<CleanupEntitiesSimulator>},
 
     {HistoryGroup::War, "BattleSimulator", nullptr},
     {HistoryGroup::War, "CompanyCreationSimulator", makeSimulator<CompanyCreationSimulator>},
