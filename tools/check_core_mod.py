@@ -730,12 +730,21 @@ class Checker:
                 for e in group.get("entities", []):
                     held.add(e.get("id"))
                     held.update(e.get("extra_ids") or [])
-            feeds = any(not p.get("takes") and p.get("entities") and
-                        all(e.get("id") in held for e in p["entities"])
-                        for b in food_buildings for p in b.get("produces", []))
-            if not feeds:
+            def gathers_here(b):
+                return any(not p.get("takes") and p.get("entities") and
+                           all(e.get("id") in held for e in p["entities"]) for p in b.get("produces", []))
+
+            if not any(gathers_here(b) for b in food_buildings):
                 self.fail("locations.json", f"culture {culture!r} has no food building that gathers in {biome!r} "
                           "only what its land holds")
+                continue
+            # The first families eat from the first food buildings alone: one whose catch the land may lack
+            # (fish without a river) holds its workers to no purpose while the settlement starves.
+            for b in dict.fromkeys(first.get("buildings", [])):
+                building = next((d for d in food_buildings if d.get("id") == b), None)
+                if building is not None and not gathers_here(building):
+                    self.fail("locations.json", f"culture {culture!r} starts with food building {b!r} that "
+                              f"gathers in {biome!r} what its land may lack")
 
     def check_locations(self):
         where = "locations.json"

@@ -315,6 +315,10 @@ void countUnemployed(const WorldClock& clock)
     Manager& manager = Manager::instance();
     WorldLockSet locks{{factions.lock, LockMode::Exclusive}, {manager.mutex, LockMode::Shared}};
     for (auto& [id, family] : factions.families) {
+        // A family that died out left its statistics with its inheritance.
+        const auto statistics = factions.familyStatistics.find(id);
+        if (statistics == factions.familyStatistics.end())
+            continue;
         int idle = 0;
         for (const unsigned member : family.members) {
             const int entity = static_cast<int>(member);
@@ -325,7 +329,7 @@ void countUnemployed(const WorldClock& clock)
                 clock.year - manager.getComponent<Persona>(entity).birthYear >= 10)
                 ++idle;
         }
-        factions.getFamilyStatistics(id).unemployed = idle;
+        statistics->second.unemployed = idle;
     }
 }
 
