@@ -209,6 +209,26 @@ TEST(HistorySimulationRunner, AFailingSimulatorEndsOnlyItsOwnGroupAndIsLoggedOnc
     EXPECT_EQ(all.find(line, first + 1), std::string::npos);
 }
 
+// However many workers the pool has, the groups of a batch take their turns in the table's order, so
+// that what they draw and the order they reach the registries follow from the seed alone.
+TEST(HistorySimulationRunner, TheGroupsOfABatchRunOneAfterAnotherOnAPoolOfManyWorkers)
+{
+    Kelvane::ThreadPool pool(4);
+    RunRecord record;
+    HistorySimulationRunner runner(10.0f, recordingGroups(record), pool);
+    WorldClock clock = clockAt(1, 1, 1, 1);
+    runner.targetYear = 2;
+    runner.targetDay = 1;
+    runner.stopped = false;
+    std::vector<std::string> expected;
+    for (int batch = 0; batch < 20; ++batch) {
+        clock.day += 1;
+        runner.update(10.0f, clock, true);
+        expected.insert(expected.end(), {"reset", "economy", "people", "war", "upkeep"});
+    }
+    EXPECT_EQ(record.seen(), expected);
+}
+
 // The world generation's way: no waiting, the clock moved a quarter year per finished batch until past
 // the target. A batch still running keeps the runner unfinished, and no day is simulated twice.
 TEST(HistorySimulationRunner, ABatchStillRunningKeepsTheRunnerUnfinishedOnTheRealPool)
