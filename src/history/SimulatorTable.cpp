@@ -26,6 +26,7 @@
 #include "history/simulators/ResourcesToWealthSimulator.h"
 #include "history/simulators/RitualBirthSimulator.h"
 #include "history/simulators/SettlementBirthResourcePriority.h"
+#include "history/simulators/SettlementCreationSimulator.h"
 #include "history/simulators/SettlementFoodPrioritySimulator.h"
 #include "history/simulators/SettlementProductionSimulator.h"
 #include "history/simulators/SettlementRuinSimulator.h"
@@ -61,7 +62,7 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::Economy, "FamilyCreationSimulator", makeSimulator<FamilyCreationSimulator>},
     {HistoryGroup::Economy, "BirthSimulator", makeSimulator<BirthSimulator>},
     {HistoryGroup::Economy, "RitualBirthSimulator", makeSimulator<RitualBirthSimulator>},
-    {HistoryGroup::Economy, "SettlementCreationSimulator", nullptr},
+    {HistoryGroup::Economy, "SettlementCreationSimulator", makeSimulator<SettlementCreationSimulator>},
     {HistoryGroup::Economy, "BuildingPurchaseSimulator", makeSimulator<BuildingPurchaseSimulator>},
     {HistoryGroup::Economy, "BuildingCreationSimulator", makeSimulator<BuildingCreationSimulator>},
     {HistoryGroup::Economy, "SettlementRuinSimulator", makeSimulator<SettlementRuinSimulator>},

@@ -10,24 +10,11 @@
 #include "data/history/DeathLocks.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryLog.h"
-#include "data/world/WorldDatabase.h"
+#include "history/HistoryContent.h"
 
 namespace {
 
 constexpr int ruinCause = 5;
-
-// The culture's picture of level 0, else its first; none when the culture has no pictures.
-std::optional<int> ruinPicture(const std::string& race)
-{
-    const auto& cultures = WorldDatabase::instance().culturePictures;
-    const auto found = cultures.find(race);
-    if (found == cultures.end() || found->second.empty())
-        return std::nullopt;
-    for (const auto& [picture, level] : found->second)
-        if (level == 0)
-            return picture;
-    return found->second.front().first;
-}
 
 } // namespace
 
@@ -64,14 +51,10 @@ void SettlementRuinSimulator::ruin(int settlementId)
     Faction& settlement = factions.getSettlement(settlementId);
     settlement.level = 0;
     settlementsLog()->info("Settlement [{}] {} fell to ruin", settlementId, loggedName(settlement.name));
-    if (const std::optional<int> picture = ruinPicture(settlement.race)) {
+    if (const std::optional<int> picture = culturePicture(settlement.race, 0)) {
         WorldRegions& world = RegionMap::instance().worldRegions;
-        if (settlement.region >= 0 && static_cast<std::size_t>(settlement.region) < world.regions.size())
+        if (world.containsRegion(settlement.region))
             world.getRegion(settlement.region).siteTile = *picture;
-    } else {
-        reportHistoryGap("ruin picture " + settlement.race,
-                         "Culture \"" + settlement.race +
-                             "\" has no settlement pictures: its ruins keep the picture they had");
     }
     const std::set<int> families = settlement.childIds;
     const bool garrisoned = std::as_const(companies).hasCompanyOfSettlement(settlementId);
