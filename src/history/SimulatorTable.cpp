@@ -31,7 +31,9 @@
 #include "history/simulators/SettlementProductionSimulator.h"
 #include "history/simulators/SettlementRuinSimulator.h"
 #include "history/simulators/SettlementStarvationSimulator.h"
+#include "history/simulators/SettlementUpgradeSimulator.h"
 #include "history/simulators/SpecialLocationSpawnSimulator.h"
+#include "history/simulators/StateInfluenceGrowthSimulator.h"
 #include "history/simulators/StorageLimitationSimulator.h"
 #include "history/simulators/TaxesSimulator.h"
 #include "history/simulators/TrainingSimulator.h"
@@ -66,13 +68,13 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::Economy, "BuildingPurchaseSimulator", makeSimulator<BuildingPurchaseSimulator>},
     {HistoryGroup::Economy, "BuildingCreationSimulator", makeSimulator<BuildingCreationSimulator>},
     {HistoryGroup::Economy, "SettlementRuinSimulator", makeSimulator<SettlementRuinSimulator>},
-    {HistoryGroup::Economy, "SettlementUpgradeSimulator", nullptr},
+    {HistoryGroup::Economy, "SettlementUpgradeSimulator", makeSimulator<SettlementUpgradeSimulator>},
     {HistoryGroup::Economy, "FactionStatsSimulator", makeSimulator<FactionStatsSimulator>},
     {HistoryGroup::Economy, "SettlementStarvationSimulator", makeSimulator<SettlementStarvationSimulator>},
     {HistoryGroup::Economy, "StorageLimitationSimulator", makeSimulator<StorageLimitationSimulator>},
     {HistoryGroup::Economy, "ResourcesToWealthSimulator", makeSimulator<ResourcesToWealthSimulator>},
     {HistoryGroup::Economy, "DebugSettlementSimulator", makeSimulator<DebugSettlementSimulator>},
-    {HistoryGroup::Economy, "StateInfluenceGrowthSimulator", nullptr},
+    {HistoryGroup::Economy, "StateInfluenceGrowthSimulator", makeSimulator<StateInfluenceGrowthSimulator>},
 
     {HistoryGroup::People, "NaturalDeathSimulator", makeSimulator<NaturalDeathSimulator>},
     {HistoryGroup::People, "LeadershipChoiceSimulator", makeSimulator<LeadershipChoiceSimulator>},

@@ -148,8 +148,8 @@ int findNewSettlementRegion(const Faction& parent, const WorldRegions& world)
                 factions.addStateNeighbours(state, region.value1);
                 continue;
             }
-            if (!definition.biomes.empty() &&
-                std::find(definition.biomes.begin(), definition.biomes.end(), region.biome) == definition.biomes.end())
+            if (!definition.biomes.empty() && std::find(definition.biomes.begin(), definition.biomes.end(),
+                                                        region.biome) == definition.biomes.end())
                 continue;
             if (settledAround(world, Kelvane::discPositionsFlat({x + dx, y + dy}, h), parent.id))
                 continue;
@@ -198,7 +198,8 @@ void SettlementCreationSimulator::run(int days)
     }
 }
 
-bool SettlementCreationSimulator::resettleRuin(int days, Faction& parent, const std::map<std::string, int>& foods)
+bool SettlementCreationSimulator::resettleRuin(int days, Faction& parent,
+                                               const std::map<std::string, int>& foods)
 {
     FactionRegistry& factions = FactionRegistry::instance();
     Faction* ruin = nullptr;
@@ -218,12 +219,13 @@ bool SettlementCreationSimulator::resettleRuin(int days, Faction& parent, const 
     moveFamiliesToSettlement(parent, *ruin, days, world);
     assignSettlementState(parent, *ruin, regions);
     seedSpecialLocationsNear(ruin->id, regions);
-    settlementsLog()->info("Settlement [{}] {} resettled ruin [{}] {}.", parent.id, loggedName(parent.name), ruin->id,
-                           loggedName(ruin->name));
+    settlementsLog()->info("Settlement [{}] {} resettled ruin [{}] {}.", parent.id, loggedName(parent.name),
+                           ruin->id, loggedName(ruin->name));
     return true;
 }
 
-void SettlementCreationSimulator::foundSettlement(int days, Faction& parent, const std::map<std::string, int>& foods)
+void SettlementCreationSimulator::foundSettlement(int days, Faction& parent,
+                                                  const std::map<std::string, int>& foods)
 {
     FactionRegistry& factions = FactionRegistry::instance();
     // The manager, the region list and the buildings, in rank order: the search reads the regions, the
@@ -300,22 +302,25 @@ void SettlementCreationSimulator::moveFamiliesToSettlement(Faction& parent, Fact
     }
 }
 
-void SettlementCreationSimulator::createFamilyHome(Faction& family, const Faction& settlement, WorldRegions& world)
+void SettlementCreationSimulator::createFamilyHome(Faction& family, const Faction& settlement,
+                                                   WorldRegions& world)
 {
     if (!world.containsRegion(settlement.region))
         return;
     BuildingRegistry& registry = BuildingRegistry::instance();
     const std::vector<std::string> available = world.getRegion(settlement.region).features.availableNames();
     const std::map<std::string, int> counts = settlementBuildingCounts(settlement);
-    std::vector<std::string> types = registry.findFoodProducers(family.race, settlement.level, counts, available);
+    std::vector<std::string> types =
+        registry.findFoodProducers(family.race, settlement.level, counts, available);
     if (types.empty())
         types = registry.findProducers(family.race, settlement.level, counts, available);
     std::vector<std::pair<std::string, std::string>> candidates;
     for (const std::string& type : types) {
         const std::vector<std::string> maps = registry.buildingMapsForResources(type, available);
         if (!maps.empty())
-            candidates.emplace_back(type, maps[static_cast<std::size_t>(
-                                              Kelvane::randomInt(0, static_cast<int>(maps.size()) - 1))]);
+            candidates.emplace_back(
+                type,
+                maps[static_cast<std::size_t>(Kelvane::randomInt(0, static_cast<int>(maps.size()) - 1))]);
     }
     if (candidates.empty())
         return;

@@ -16,18 +16,18 @@ namespace {
 
 using historytest::HistoryInvariants;
 
-// A 17-wide world: new settlements are searched 3 to 6 regions away on both axes.
-constexpr int width = 17;
-constexpr int h = 3;
+// A 17-wide world: new settlements are searched h = 3 to 2h regions away on both axes.
+constexpr int colonyWorldWidth = 17;
+constexpr int colonyRadius = 3;
 constexpr int colonyCost = 500;
 constexpr int colonyPicture = 5;
 
-int cell(int x, int y)
+int colonyCell(int x, int y)
 {
-    return x + width * y;
+    return x + colonyWorldWidth * y;
 }
 
-const int centre = cell(8, 8);
+const int colonyCentre = colonyCell(8, 8);
 
 class SettlementCreation : public historytest::HistoryWorld
 {
@@ -37,7 +37,7 @@ class SettlementCreation : public historytest::HistoryWorld
         HistoryWorld::SetUp();
         addDefinitions({{"stone", historytest::resourceDefinition("stone", 11, 1)},
                         {"plum", historytest::foodDefinition("plum", 10, 2)}});
-        landWorld(width);
+        landWorld(colonyWorldWidth);
         WorldDatabase::instance().culturePictures = {{"kin", {{colonyPicture, 1}, {7, 0}}}};
         LocationDatabase& locations = LocationDatabase::instance();
         savedSettlements = locations.settlements;
@@ -166,7 +166,8 @@ TEST_F(SettlementCreation, OnlyARichPopulousSettlementWithFoodAndStoneFoundsAbou
         int founding = 0;
         for (int draw = 0; draw < 400; ++draw) {
             WorldReadLock guard(FactionRegistry::instance().lock);
-            founding += canFoundSettlement(std::as_const(FactionRegistry::instance()).getSettlement(id)) ? 1 : 0;
+            founding +=
+                canFoundSettlement(std::as_const(FactionRegistry::instance()).getSettlement(id)) ? 1 : 0;
         }
         if (c.founds) {
             EXPECT_GE(founding, 8) << c.what;
@@ -186,18 +187,24 @@ TEST_F(SettlementCreation, TheNewPlaceLiesAtLeastHAwayOnBothAxesAndTiesGoToTheFi
         int expected;
     };
     const Case cases[] = {
-        {"(h, 0) is too close on one axis", {{h, 0}}, -1},
-        {"(h, h)", {{h, h}}, cell(8 + h, 8 + h)},
-        {"(-2h, 2h)", {{-2 * h, 2 * h}}, cell(8 - 2 * h, 8 + 2 * h)},
-        {"past 2h", {{2 * h + 1, h}}, -1},
-        {"equal food: the lower dx", {{h, h}, {-h, h + 1}}, cell(8 - h, 8 + h + 1)},
-        {"equal food and dx: the lower dy", {{h, h + 2}, {h, -h}}, cell(8 + h, 8 - h)},
+        {"(h, 0) is too close on one axis", {{colonyRadius, 0}}, -1},
+        {"(h, h)", {{colonyRadius, colonyRadius}}, colonyCell(8 + colonyRadius, 8 + colonyRadius)},
+        {"(-2h, 2h)",
+         {{-2 * colonyRadius, 2 * colonyRadius}},
+         colonyCell(8 - 2 * colonyRadius, 8 + 2 * colonyRadius)},
+        {"past 2h", {{2 * colonyRadius + 1, colonyRadius}}, -1},
+        {"equal food: the lower dx",
+         {{colonyRadius, colonyRadius}, {-colonyRadius, colonyRadius + 1}},
+         colonyCell(8 - colonyRadius, 8 + colonyRadius + 1)},
+        {"equal food and dx: the lower dy",
+         {{colonyRadius, colonyRadius + 2}, {colonyRadius, -colonyRadius}},
+         colonyCell(8 + colonyRadius, 8 - colonyRadius)},
     };
     for (const Case& c : cases) {
-        landWorld(width);
-        const int parent = town(centre, 0, 10);
+        landWorld(colonyWorldWidth);
+        const int parent = town(colonyCentre, 0, 10);
         for (const auto& [dx, dy] : c.fed)
-            feed(cell(8 + dx, 8 + dy));
+            feed(colonyCell(8 + dx, 8 + dy));
         EXPECT_EQ(search(parent), c.expected) << c.what;
         resetRegistries();
     }
@@ -205,18 +212,19 @@ TEST_F(SettlementCreation, TheNewPlaceLiesAtLeastHAwayOnBothAxesAndTiesGoToTheFi
 
 TEST_F(SettlementCreation, AnotherStatesRegionOnTheWayMakesTheStatesNeighbours)
 {
-    const int parent = town(centre, 0, 10);
+    const int parent = town(colonyCentre, 0, 10);
     changeFactions([&](FactionRegistry& factions) {
         factions.moveSettlementToState(parent, factions.createState("Home").id);
         factions.createState("Yonder");
     });
-    feed(cell(8 + 2 * h, 8 + 2 * h), 5);
+    feed(colonyCell(8 + 2 * colonyRadius, 8 + 2 * colonyRadius), 5);
     {
         WorldWriteLock guard(regionListLock());
-        RegionMap::instance().worldRegions.getRegion(cell(8 - h, 8 - h)).value1 = 2;
+        RegionMap::instance().worldRegions.getRegion(colonyCell(8 - colonyRadius, 8 - colonyRadius)).value1 =
+            2;
     }
     // The better place comes later in the search; the neighbours are made on the way.
-    EXPECT_EQ(search(parent), cell(8 + 2 * h, 8 + 2 * h));
+    EXPECT_EQ(search(parent), colonyCell(8 + 2 * colonyRadius, 8 + 2 * colonyRadius));
     WorldReadLock guard(FactionRegistry::instance().lock);
     const auto& neighbours = FactionRegistry::instance().stateNeighbours;
     ASSERT_TRUE(neighbours.contains(1));
@@ -226,9 +234,9 @@ TEST_F(SettlementCreation, AnotherStatesRegionOnTheWayMakesTheStatesNeighbours)
 TEST_F(SettlementCreation, ARichSettlementFoundsAColonyWithAFifthOfItsFoodAndThreeFamiliesInANewState)
 {
     HistoryInvariants invariants;
-    const int parent = richTown(centre);
+    const int parent = richTown(colonyCentre);
     const std::vector<int> four = families(parent, 4);
-    feed(cell(8 + h, 8 + h));
+    feed(colonyCell(8 + colonyRadius, 8 + colonyRadius));
     const int colony = runUntilSettled(1);
     ASSERT_NE(colony, 0);
 
@@ -236,7 +244,7 @@ TEST_F(SettlementCreation, ARichSettlementFoundsAColonyWithAFifthOfItsFoodAndThr
     const Faction home = settlementRecord(parent);
     EXPECT_EQ(founded.level, 1);
     EXPECT_EQ(founded.race, "kin");
-    EXPECT_EQ(founded.region, cell(8 + h, 8 + h));
+    EXPECT_EQ(founded.region, colonyCell(8 + colonyRadius, 8 + colonyRadius));
     EXPECT_EQ(founded.wealth, 100);
     EXPECT_EQ(home.wealth, 5000 - colonyCost);
     EXPECT_EQ(home.resources.at("plum"), 800.0);
@@ -254,22 +262,22 @@ TEST_F(SettlementCreation, ARichSettlementFoundsAColonyWithAFifthOfItsFoodAndThr
     EXPECT_EQ(place.settlementId, colony);
     EXPECT_EQ(place.siteTile, colonyPicture);
     EXPECT_EQ(place.value1, home.parentId);
-    EXPECT_EQ(region(centre).value1, home.parentId);
+    EXPECT_EQ(region(colonyCentre).value1, home.parentId);
     EXPECT_THAT(invariants.faults(), testing::IsEmpty());
 }
 
 TEST_F(SettlementCreation, ARuinOfTheRaceIsResettledFirstAndCostsNothing)
 {
     HistoryInvariants invariants;
-    const int older = town(cell(2, 2), 0, 0);
-    const int ruin = town(cell(14, 14), 40, 0);
+    const int older = town(colonyCell(2, 2), 0, 0);
+    const int ruin = town(colonyCell(14, 14), 40, 0);
     changeFactions([&](FactionRegistry& factions) {
         factions.getSettlement(older).level = 0;
         factions.getSettlement(ruin).level = 0;
     });
-    const int parent = richTown(centre);
+    const int parent = richTown(colonyCentre);
     families(parent, 3);
-    feed(cell(8 + h, 8 + h));
+    feed(colonyCell(8 + colonyRadius, 8 + colonyRadius));
     ASSERT_EQ(runUntilSettled(3), 0) << "no settlement is founded while a ruin waits";
     const Faction resettled = settlementRecord(ruin);
     EXPECT_EQ(resettled.level, 1);
@@ -278,8 +286,8 @@ TEST_F(SettlementCreation, ARuinOfTheRaceIsResettledFirstAndCostsNothing)
     EXPECT_EQ(settlementRecord(older).level, 0) << "the highest ruin goes first";
     EXPECT_EQ(settlementRecord(parent).wealth, 5000);
     EXPECT_EQ(resettled.resources.at("plum"), 200.0);
-    EXPECT_EQ(region(cell(14, 14)).siteTile, colonyPicture);
-    EXPECT_EQ(region(cell(8 + h, 8 + h)).settlementId, 0);
+    EXPECT_EQ(region(colonyCell(14, 14)).siteTile, colonyPicture);
+    EXPECT_EQ(region(colonyCell(8 + colonyRadius, 8 + colonyRadius)).settlementId, 0);
     EXPECT_THAT(invariants.faults(), testing::IsEmpty());
 }
 
