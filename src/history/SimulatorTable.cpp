@@ -1,6 +1,7 @@
 #include "history/SimulatorTable.h"
 
 #include "history/ResetSimulator.h"
+#include "history/simulators/BackupSimulator.h"
 #include "history/simulators/BirthSimulator.h"
 #include "history/simulators/BountyReductionSimulator.h"
 #include "history/simulators/BuildingAssignmentSimulator.h"
@@ -91,7 +92,7 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::War, "BattleCreationSimulator", nullptr},
     {HistoryGroup::War, "CompanyMovementSimulator", makeSimulator<CompanyMovementSimulator>},
 
-    {HistoryGroup::Upkeep, "BackupSimulator", nullptr},
+    {HistoryGroup::Upkeep, "BackupSimulator", makeSimulator<BackupSimulator>},
     {HistoryGroup::Upkeep, "RegionRemovalSimulator", makeSimulator<RegionRemovalSimulator>},
     {HistoryGroup::Upkeep, "SpecialLocationSpawnSimulator", makeSimulator<SpecialLocationSpawnSimulator>},
 }};

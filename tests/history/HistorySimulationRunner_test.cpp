@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Kelvane/log/Logger.h"
+#include "core/WorldTaskGate.h"
 #include "data/history/FactionRegistry.h"
 #include "history/HistorySimulationRunner.h"
 #include "history/ResetSimulator.h"
@@ -227,6 +228,31 @@ TEST(HistorySimulationRunner, TheGroupsOfABatchRunOneAfterAnotherOnAPoolOfManyWo
         expected.insert(expected.end(), {"reset", "economy", "people", "war", "upkeep"});
     }
     EXPECT_EQ(record.seen(), expected);
+}
+
+// A save takes the world-task gate whole: one started while the batch copies a backup (the upkeep
+// group runs last) waits until the batch is through.
+TEST(HistorySimulationRunner, ASaveStartedDuringTheBatchWaitsForItsUpkeep)
+{
+    Kelvane::ThreadPool pool(2);
+    RunRecord record;
+    std::promise<void> release;
+    auto groups = recordingGroups(record);
+    groups.upkeep.push_back(std::make_unique<LatchedSimulator>(release.get_future().share()));
+    HistorySimulationRunner runner(10.0f, std::move(groups), pool);
+    WorldClock clock = clockAt(1, 5, 1, 1);
+    runner.targetYear = 1;
+    runner.targetDay = 5;
+    runner.stopped = false;
+    runner.update(10.0f, clock, false);
+    while (record.seen().size() < 5)
+        std::this_thread::yield();
+    auto save = std::async(std::launch::async, [] { WorldWriteLock gate(WorldTaskGate::instance().lock); });
+    EXPECT_EQ(save.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    release.set_value();
+    save.get();
+    while (!runner.finished())
+        std::this_thread::yield();
 }
 
 // The world generation's way: no waiting, the clock moved a quarter year per finished batch until past
