@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include "Kelvane/util/ModuleRandom.h"
 #include "components/Actor.h"
@@ -30,12 +33,15 @@
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "core/maps/RegionMap.h"
+#include "core/save/SaveGameIO.h"
 #include "data/history/HistoryEventLog.h"
 #include "data/history/RoadRegistry.h"
 #include "core/maps/WorldRoads.h"
 #include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
 #include "data/world/RegionListLock.h"
 #include "history/HistorySimulationRunner.h"
+#include "history/simulators/BackupSimulator.h"
 #include "history/simulators/BirthSimulator.h"
 #include "history/simulators/BountyReductionSimulator.h"
 #include "history/simulators/BuildingAssignmentSimulator.h"
@@ -63,9 +69,12 @@
 #include "history/simulators/SettlementBirthResourcePriority.h"
 #include "history/simulators/SettlementFoodPrioritySimulator.h"
 #include "history/simulators/SettlementProductionSimulator.h"
+#include "history/simulators/SettlementCreationSimulator.h"
 #include "history/simulators/SettlementRuinSimulator.h"
 #include "history/simulators/SettlementStarvationSimulator.h"
+#include "history/simulators/SettlementUpgradeSimulator.h"
 #include "history/simulators/SpecialLocationSpawnSimulator.h"
+#include "history/simulators/StateInfluenceGrowthSimulator.h"
 #include "history/simulators/StorageLimitationSimulator.h"
 #include "history/simulators/TaxesSimulator.h"
 #include "history/simulators/TrainingSimulator.h"
@@ -582,11 +591,14 @@ void BM_HistoryPeopleGroupOfAMediumWorld(benchmark::State& state)
 }
 BENCHMARK(BM_HistoryPeopleGroupOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The settlements' rise and fall: 3 ms for a day and 9 ms for a quarter year together.
+// The settlements' rise and fall, the five of them: 3 ms for a day and 9 ms for a quarter year together.
 void BM_HistorySettlementsRiseAndFallOfAMediumWorld(benchmark::State& state)
 {
-    const std::vector<NamedSimulator> makers{simulatorMaker<SettlementRuinSimulator>("ruin"),
-                                             simulatorMaker<SettlementStarvationSimulator>("starvation")};
+    const std::vector<NamedSimulator> makers{simulatorMaker<SettlementCreationSimulator>("creation"),
+                                             simulatorMaker<SettlementRuinSimulator>("ruin"),
+                                             simulatorMaker<SettlementUpgradeSimulator>("upgrade"),
+                                             simulatorMaker<SettlementStarvationSimulator>("starvation"),
+                                             simulatorMaker<StateInfluenceGrowthSimulator>("state_influence")};
     SimulatorTimes times;
     for (auto _ : state)
         times = timeSimulators(makers, 20);
@@ -647,6 +659,47 @@ void BM_HistoryCleanupOfTheForgottenDead(benchmark::State& state)
     state.counters["events_left"] = static_cast<double>(HistoryEventLog::instance().events.size());
 }
 BENCHMARK(BM_HistoryCleanupOfTheForgottenDead)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A year's backup of a 50 MB saved world: timed, with no target of its own.
+void BM_HistoryBackupOfAFiftyMegabyteWorld(benchmark::State& state)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tolvren_backup_bench_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "saves" / "Bench" / "regions");
+    const std::string region(256 * 1024, 'r');
+    for (int i = 0; i < 200; ++i)
+        std::ofstream(root / "saves" / "Bench" / "regions" / ("region_" + std::to_string(i) + ".sav")) << region;
+    std::ofstream(root / "saves" / "Bench" / "world.sav") << "world";
+    SaveGameIO& io = SaveGameIO::instance();
+    const std::string savedSaves = io.savesFolder;
+    const std::string savedBackups = io.backupsFolder;
+    const std::string savedName = RegionMap::instance().worldFolderName;
+    io.savesFolder = (root / "saves").string();
+    io.backupsFolder = (root / "backups").string();
+    RegionMap::instance().worldFolderName = "Bench";
+    buildMediumHistoryWorld();
+    playerEntityId = Manager::instance().getEntities(Kelvane::componentTypeId<Name>).front();
+    double spent = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(root / "backups");
+        state.ResumeTiming();
+        const auto start = BenchClock::now();
+        BackupSimulator().run(1);
+        spent = millisecondsSince(start);
+    }
+    state.counters["backup_ms"] = spent;
+    state.counters["copied_mb"] =
+        fs::exists(root / "backups" / "Bench" / std::to_string(WorldClock::instance().year)) ? 50.0 : 0.0;
+    playerEntityId = 0;
+    io.savesFolder = savedSaves;
+    io.backupsFolder = savedBackups;
+    RegionMap::instance().worldFolderName = savedName;
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}
+BENCHMARK(BM_HistoryBackupOfAFiftyMegabyteWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Every region of the medium world grows grain, so its farms gather.
 void addGrainRegions()

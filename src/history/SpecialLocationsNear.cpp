@@ -56,7 +56,7 @@ void seedSpecialLocationsNear(int settlementId, WorldRegions& world)
 {
     const FactionRegistry& factions = FactionRegistry::instance();
     const Faction& settlement = factions.getSettlement(settlementId);
-    const int radius = std::clamp(world.size / 10, 1, 10);
+    const int radius = specialLocationRadius(world.size);
     std::vector<int> candidates = specialLocationCandidates(settlement.region, radius, world);
     LocationDatabase& locations = LocationDatabase::instance();
     int placed = 0;
@@ -77,5 +77,28 @@ void seedSpecialLocationsNear(int settlementId, WorldRegions& world)
         region.specialLocation = location.id;
         region.siteTile = locations.unknownSpecialImages[image];
         ++placed;
+    }
+}
+
+int specialLocationRadius(int size)
+{
+    return std::clamp(size / 10, 1, 10);
+}
+
+Kelvane::Color specialLocationDifficultyColour(int difficulty)
+{
+    switch (difficulty) {
+    case 1:
+        return {45, 121, 37, 255};
+    case 2:
+        return {77, 120, 37, 255};
+    case 3:
+        return {115, 120, 37, 255};
+    case 4:
+        return {120, 93, 37, 255};
+    case 5:
+        return {120, 73, 37, 255};
+    default:
+        return {0, 0, 0, 255};
     }
 }

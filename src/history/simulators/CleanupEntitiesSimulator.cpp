@@ -23,6 +23,29 @@ bool rememberedBy(const Manager& manager, const Relations& relations)
     return false;
 }
 
+// The removed by id, for the walks over every event and every relation list: a lookup there is one
+// load instead of a climb down a tree.
+class RemovedIds
+{
+  public:
+    explicit RemovedIds(const std::set<int>& removed)
+        : marked(removed.empty() || *removed.rbegin() < 0 ? 0
+                                                          : static_cast<std::size_t>(*removed.rbegin()) + 1)
+    {
+        for (const int id : removed)
+            if (id >= 0)
+                marked[static_cast<std::size_t>(id)] = true;
+    }
+    bool operator()(long long id) const
+    {
+        return id > 0 && static_cast<unsigned long long>(id) < marked.size() &&
+               marked[static_cast<std::size_t>(id)];
+    }
+
+  private:
+    std::vector<bool> marked;
+};
+
 } // namespace
 
 std::set<int> CleanupEntitiesSimulator::forgottenDead()
@@ -40,7 +63,7 @@ void CleanupEntitiesSimulator::forgetEvents(const std::set<int>& removed)
 {
     HistoryEventLog& log = HistoryEventLog::instance();
     WorldWriteLock guard(log.lock);
-    const auto named = [&](unsigned id) { return id != 0 && removed.contains(static_cast<int>(id)); };
+    const RemovedIds named(removed);
     std::erase_if(log.events,
                   [&](const HistoryEvent& event) { return named(event.subject) || named(event.related); });
 }
@@ -48,13 +71,14 @@ void CleanupEntitiesSimulator::forgetEvents(const std::set<int>& removed)
 void CleanupEntitiesSimulator::removeEntities(const std::set<int>& removed)
 {
     WorldWriteLock guard(manager.mutex);
+    const RemovedIds gone(removed);
     const std::vector<int> remembering = manager.getStorage<Relations>().direct;
     for (auto it = remembering.rbegin(); it != remembering.rend(); ++it) {
-        if (removed.contains(*it))
+        if (gone(*it))
             continue;
         // Every mention goes: a list naming someone twice must not keep naming a destroyed entity.
         for (auto& [kind, ids] : manager.getComponent<Relations>(*it).relations)
-            std::erase_if(ids, [&](int id) { return removed.contains(id); });
+            std::erase_if(ids, gone);
     }
     for (const int gone : removed)
         if (manager.entities.contains(gone))
