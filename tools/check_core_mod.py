@@ -135,6 +135,9 @@ def queued_action_names():
                 names.update(m.group(1) for m in pattern.finditer(text))
     return sorted(names)
 
+# Founding a settlement takes over 300 units of resources of this type.
+FOUNDING_RESOURCE_TYPE = 11
+
 
 class Checker:
     def __init__(self, mod, tutorial):
@@ -713,6 +716,34 @@ class Checker:
         self.fail("locations.json", f"ritual culture {culture!r}: no building of its settlements makes resource "
                                     f"type {wanted!r}, which its births cost")
 
+    # A culture's settlements rise one level at a time, and fall to a ruin: a level missing in between
+    # stops them there, and a level without a picture leaves the world map showing the last one. Founding
+    # a colony needs building wood (resource type 11), from the culture's lands or its buildings.
+    def check_settlement_levels(self, culture, levels, settlements):
+        where = "locations.json"
+        risen = sorted(level for level in levels if isinstance(level, int) and level >= 1)
+        if risen and risen != list(range(1, risen[-1] + 1)):
+            self.fail(where, f"culture {culture!r}: its levels {risen} do not run from 1 without a gap")
+        for level in sorted({0} | set(risen)):
+            pictured = [s for s in settlements if s.get("culture") == culture and s.get("level") == level and
+                        isinstance(s.get("image"), int) and s["image"] >= 0]
+            if not pictured:
+                self.fail(where, f"culture {culture!r} has no world picture for level {level}")
+        biomes_resources = self.load("natural_resources.json", required=False) or {}
+        ours = [s for s in settlements if s.get("culture") == culture]
+        yielded = {n.get("entity") for s in ours for n in s.get("natural_resources", [])}
+        for biome in {b for s in ours for b in s.get("biomes", [])}:
+            for group in biomes_resources.get(biome, {}).values():
+                for e in group.get("entities", []):
+                    yielded.add(e.get("id"))
+                    yielded.update(e.get("extra_ids") or [])
+        for _, b in self.building_files:
+            if b.get("race") == culture:
+                yielded.update(e.get("id") for p in b.get("produces", []) for e in p.get("entities", []))
+        if not any(self.defs.get(e, {}).get("resource", {}).get("type") == FOUNDING_RESOURCE_TYPE for e in yielded):
+            self.fail(where, f"culture {culture!r}: nothing of its lands or buildings is of resource type "
+                             f"{FOUNDING_RESOURCE_TYPE}, which founding a settlement needs")
+
     # Families of a new settlement eat what their food buildings gather, and a gathering entry works only
     # where the region holds every one of its products: the biome's natural resources or the
     # settlement definition's own certain ones.
@@ -770,7 +801,10 @@ class Checker:
         if 1 not in levels.get("player", set()):
             self.fail(where, "the player culture needs a level-1 settlement")
         for cult, lv in levels.items():
-            if cult == "player" or 0 not in lv:
+            if cult == "player":
+                continue
+            self.check_settlement_levels(cult, lv, settlements)
+            if 0 not in lv:
                 continue
             if cult not in self.races:
                 self.fail(where, f"founding culture {cult!r} has no race")

@@ -338,6 +338,24 @@ class CoreModChecker(unittest.TestCase):
         self.assertEqual(problems[0], "locations.json: culture '1' starts with food building 'core_2_Tarn_Fishery' "
                                       "that gathers in 'low_mountain' what its land may lack")
 
+    def test_a_culture_rises_level_by_level_with_a_picture_each_and_wood_to_found_with(self):
+        def broken_levels(loc):
+            for s in loc["settlements"]:
+                if s["culture"] == "1" and s["level"] == 3:
+                    s["level"] = 4
+                if s["culture"] == "2" and s["level"] == 0:
+                    s["image"] = -1
+                if s["culture"] == "3":
+                    s["biomes"] = []
+                    s["natural_resources"] = []
+
+        self.rewrite("locations.json", broken_levels)
+        problems = self.problems()
+        self.assertIn("locations.json: culture '1': its levels [1, 2, 4] do not run from 1 without a gap", problems)
+        self.assertIn("locations.json: culture '2' has no world picture for level 0", problems)
+        self.assertIn("locations.json: culture '3': nothing of its lands or buildings is of resource type 11, "
+                      "which founding a settlement needs", problems)
+
 SOUND = {"id": "hit", "volume": 60}
 
 
