@@ -135,6 +135,7 @@ def queued_action_names():
                 names.update(m.group(1) for m in pattern.finditer(text))
     return sorted(names)
 
+
 # Founding a settlement takes over 300 units of resources of this type.
 FOUNDING_RESOURCE_TYPE = 11
 
