@@ -136,6 +136,10 @@ def queued_action_names():
     return sorted(names)
 
 
+# Founding a settlement takes over 300 units of resources of this type.
+FOUNDING_RESOURCE_TYPE = 11
+
+
 class Checker:
     def __init__(self, mod, tutorial):
         self.mod = mod
@@ -713,6 +717,34 @@ class Checker:
         self.fail("locations.json", f"ritual culture {culture!r}: no building of its settlements makes resource "
                                     f"type {wanted!r}, which its births cost")
 
+    # A culture's settlements rise one level at a time, and fall to a ruin: a level missing in between
+    # stops them there, and a level without a picture leaves the world map showing the last one. Founding
+    # a colony needs building wood (resource type 11), from the culture's lands or its buildings.
+    def check_settlement_levels(self, culture, levels, settlements):
+        where = "locations.json"
+        risen = sorted(level for level in levels if isinstance(level, int) and level >= 1)
+        if risen and risen != list(range(1, risen[-1] + 1)):
+            self.fail(where, f"culture {culture!r}: its levels {risen} do not run from 1 without a gap")
+        for level in sorted({0} | set(risen)):
+            pictured = [s for s in settlements if s.get("culture") == culture and s.get("level") == level and
+                        isinstance(s.get("image"), int) and s["image"] >= 0]
+            if not pictured:
+                self.fail(where, f"culture {culture!r} has no world picture for level {level}")
+        biomes_resources = self.load("natural_resources.json", required=False) or {}
+        ours = [s for s in settlements if s.get("culture") == culture]
+        yielded = {n.get("entity") for s in ours for n in s.get("natural_resources", [])}
+        for biome in {b for s in ours for b in s.get("biomes", [])}:
+            for group in biomes_resources.get(biome, {}).values():
+                for e in group.get("entities", []):
+                    yielded.add(e.get("id"))
+                    yielded.update(e.get("extra_ids") or [])
+        for _, b in self.building_files:
+            if b.get("race") == culture:
+                yielded.update(e.get("id") for p in b.get("produces", []) for e in p.get("entities", []))
+        if not any(self.defs.get(e, {}).get("resource", {}).get("type") == FOUNDING_RESOURCE_TYPE for e in yielded):
+            self.fail(where, f"culture {culture!r}: nothing of its lands or buildings is of resource type "
+                             f"{FOUNDING_RESOURCE_TYPE}, which founding a settlement needs")
+
     # Families of a new settlement eat what their food buildings gather, and a gathering entry works only
     # where the region holds every one of its products: the biome's natural resources or the
     # settlement definition's own certain ones.
@@ -730,12 +762,21 @@ class Checker:
                 for e in group.get("entities", []):
                     held.add(e.get("id"))
                     held.update(e.get("extra_ids") or [])
-            feeds = any(not p.get("takes") and p.get("entities") and
-                        all(e.get("id") in held for e in p["entities"])
-                        for b in food_buildings for p in b.get("produces", []))
-            if not feeds:
+            def gathers_here(b):
+                return any(not p.get("takes") and p.get("entities") and
+                           all(e.get("id") in held for e in p["entities"]) for p in b.get("produces", []))
+
+            if not any(gathers_here(b) for b in food_buildings):
                 self.fail("locations.json", f"culture {culture!r} has no food building that gathers in {biome!r} "
                           "only what its land holds")
+                continue
+            # The first families eat from the first food buildings alone: one whose catch the land may lack
+            # (fish without a river) holds its workers to no purpose while the settlement starves.
+            for b in dict.fromkeys(first.get("buildings", [])):
+                building = next((d for d in food_buildings if d.get("id") == b), None)
+                if building is not None and not gathers_here(building):
+                    self.fail("locations.json", f"culture {culture!r} starts with food building {b!r} that "
+                              f"gathers in {biome!r} what its land may lack")
 
     def check_locations(self):
         where = "locations.json"
@@ -761,7 +802,10 @@ class Checker:
         if 1 not in levels.get("player", set()):
             self.fail(where, "the player culture needs a level-1 settlement")
         for cult, lv in levels.items():
-            if cult == "player" or 0 not in lv:
+            if cult == "player":
+                continue
+            self.check_settlement_levels(cult, lv, settlements)
+            if 0 not in lv:
                 continue
             if cult not in self.races:
                 self.fail(where, f"founding culture {cult!r} has no race")

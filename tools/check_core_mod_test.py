@@ -324,7 +324,10 @@ class CoreModChecker(unittest.TestCase):
         self.assertEqual(unfed, sorted(f"locations.json: culture '1' has no food building that gathers in {b!r} "
                                        "only what its land holds"
                                        for b in ("high_mountain", "mountain", "tundra", "desert")))
-        self.assertEqual(len(problems), 6, problems)
+        # Where the lodge feeds them, the farm the first families start with still grows nothing.
+        self.assertIn("locations.json: culture '1' starts with food building 'core_2_Tarn_Farm' that gathers in "
+                      "'low_mountain' what its land may lack", problems)
+        self.assertEqual(len(problems), 7, problems)
 
     def test_a_resource_a_settlement_draws_by_chance_feeds_no_food_building(self):
         def lichen_by_chance(loc):
@@ -334,9 +337,44 @@ class CoreModChecker(unittest.TestCase):
                         r["chance"] = 0.5
 
         self.rewrite("locations.json", lichen_by_chance)
-        # Only the desert's own food is neither lichen nor what the lodge needs.
-        self.assertEqual(self.problems(), ["locations.json: culture '1' has no food building that gathers in "
-                                           "'desert' only what its land holds"])
+        # Only the desert's own food is neither lichen nor what the lodge needs; in the other lands the
+        # lodge feeds them, but the farm the first families start with may find no lichen.
+        problems = self.problems()
+        self.assertIn("locations.json: culture '1' has no food building that gathers in 'desert' only what its "
+                      "land holds", problems)
+        self.assertIn("locations.json: culture '1' starts with food building 'core_2_Tarn_Farm' that gathers in "
+                      "'low_mountain' what its land may lack", problems)
+
+    def test_a_first_settlement_starts_with_no_food_building_whose_catch_its_land_may_lack(self):
+        def fishery_in_the_mountains(loc):
+            for s in loc["settlements"]:
+                if s["culture"] == "1" and s["level"] == 1:
+                    s["buildings"] = ["core_2_Tarn_Farm", "core_2_Tarn_Fishery", "core_2_Tarn_Lumber_Camp"]
+
+        self.rewrite("locations.json", fishery_in_the_mountains)
+        problems = self.problems()
+        # River fish are in none of the Tarn lands: one line per land.
+        self.assertEqual(len(problems), 5, problems)
+        self.assertEqual(problems[0], "locations.json: culture '1' starts with food building 'core_2_Tarn_Fishery' "
+                                      "that gathers in 'low_mountain' what its land may lack")
+
+    def test_a_culture_rises_level_by_level_with_a_picture_each_and_wood_to_found_with(self):
+        def broken_levels(loc):
+            for s in loc["settlements"]:
+                if s["culture"] == "1" and s["level"] == 3:
+                    s["level"] = 4
+                if s["culture"] == "2" and s["level"] == 0:
+                    s["image"] = -1
+                if s["culture"] == "3":
+                    s["biomes"] = []
+                    s["natural_resources"] = []
+
+        self.rewrite("locations.json", broken_levels)
+        problems = self.problems()
+        self.assertIn("locations.json: culture '1': its levels [1, 2, 4] do not run from 1 without a gap", problems)
+        self.assertIn("locations.json: culture '2' has no world picture for level 0", problems)
+        self.assertIn("locations.json: culture '3': nothing of its lands or buildings is of resource type 11, "
+                      "which founding a settlement needs", problems)
 
 SOUND = {"id": "hit", "volume": 60}
 

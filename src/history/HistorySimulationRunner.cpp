@@ -104,8 +104,6 @@ void HistorySimulationRunner::collect(bool block)
 
 void HistorySimulationRunner::runGroup(const Group& group, int days)
 {
-    // A reset or a save waits until the group is through.
-    WorldReadLock gate(WorldTaskGate::instance().lock);
     // Caught here rather than passed through the future: an exception object handed between threads is
     // freed by whichever lets go last, behind reference counts the thread checker cannot see.
     try {
@@ -170,8 +168,12 @@ void HistorySimulationRunner::run(WorldClock& clock, bool wait)
 
     for (const auto& simulator : groups.reset)
         simulator->run(days);
-    for (const Group* group : {&groups.economy, &groups.people, &groups.war, &groups.upkeep})
-        pendingTasks.push_back(pool.push([this, group, days] { runGroup(*group, days); }));
+    pendingTasks.push_back(pool.push([this, days] {
+        // A reset or a save waits until the batch is through.
+        WorldReadLock gate(WorldTaskGate::instance().lock);
+        for (const Group* group : {&groups.economy, &groups.people, &groups.war, &groups.upkeep})
+            runGroup(*group, days);
+    }));
 
     if (wait) {
         collect(true);

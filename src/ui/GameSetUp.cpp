@@ -27,6 +27,7 @@
 #include "systems/combat/CombatSystems.h"
 #include "systems/crafting/CraftingSystems.h"
 #include "systems/crafting/HistoryCraftingRules.h"
+#include "systems/crimes/Crimes.h"
 #include "systems/events/ProgressEvents.h"
 #include "systems/timed/TimedSystems.h"
 #include "systems/input/KeyBindings.h"
@@ -53,6 +54,7 @@ void installGameSystems(SystemFactoryTable& table)
     installItemSystems(table);
     installItemServices();
     installHistoryItemRules();
+    installHistoryPardon();
     installAnimationSystems(table);
     installEventSystems(table);
     installTimedSystems(table);
