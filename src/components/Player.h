@@ -37,6 +37,8 @@ struct Player : Component
     int interactionTarget = 0;
     int worldMapMode = 0;
     int minimapViewX = 0;
+    // World-clock minute the minimap was last made at; below any clock so the first draw makes it.
+    float minimapTime = -1.0f;
     int minimapViewY = 0;
     // Added to the level of the tile under the mouse.
     int viewedLevelOffset = 0;

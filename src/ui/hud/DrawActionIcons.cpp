@@ -31,47 +31,50 @@
 
 namespace {
 
-constexpr int kIconSheet = 3;
-constexpr int kSundialSheet = 17;
-constexpr int kIconFrameImage = 4;
-constexpr int kIconHoverImage = 13;
-constexpr int kSundialSculptureImage = 46;
-constexpr int kBadgeImage = 93;
-constexpr int kIconKeyFont = 1;
-constexpr float kBounceRestSeconds = 10.0f;
-constexpr float kFirstBounce = 20.0f;
-const Kelvane::Color kBadgeCountColour(228, 206, 107, 255);
+constexpr int kIconsSheet = 3;
+constexpr int kIconsSundialSheet = 17;
+constexpr int kIconsFrameImage = 4;
+constexpr int kIconsHoverImage = 13;
+constexpr int kIconsSundialSculptureImage = 46;
+constexpr int kIconsBadgeImage = 93;
+constexpr int kIconsKeyFont = 1;
+constexpr float kIconsBounceRestSeconds = 10.0f;
+constexpr float kIconsFirstBounce = 20.0f;
+const Kelvane::Color kIconsBadgeCountColour(228, 206, 107, 255);
 
-constexpr int kTutorialState = 18;
-constexpr int kRestState = 13;
-constexpr int kRestUntilHealedState = 14;
-constexpr int kSleepState = 15;
-constexpr int kSleepTillMorningState = 29;
-constexpr int kSleepTillEveningState = 30;
+constexpr int kIconsTutorialState = 18;
+constexpr int kIconsRestState = 13;
+constexpr int kIconsRestUntilHealedState = 14;
+constexpr int kIconsSleepState = 15;
+constexpr int kIconsSleepTillMorningState = 29;
+constexpr int kIconsSleepTillEveningState = 30;
 
 struct RowIcon
 {
     int state;
     int tab;
     GameplayKey key;
+    // What the play scripts click it by.
+    const char* name;
 };
 
 // The menu's four tabs, the building menu and the tutorials, before the sundial.
-constexpr RowIcon kLeadingIcons[] = {
-    {PlayerState::WorldMapView, 3, 12}, {PlayerState::WorldMapView, 0, 11}, {PlayerState::WorldMapView, 1, 10},
-    {PlayerState::WorldMapView, 2, 13}, {PlayerState::BuildingMenu, -1, 14}, {kTutorialState, -1, 15},
+constexpr RowIcon kIconsLeadingIcons[] = {
+    {PlayerState::WorldMapView, 3, 12, "icon_crafting"}, {PlayerState::WorldMapView, 0, 11, "icon_map"},
+    {PlayerState::WorldMapView, 1, 10, "icon_inventory"}, {PlayerState::WorldMapView, 2, 13, "icon_skills"},
+    {PlayerState::BuildingMenu, -1, 14, "icon_building"},  {kIconsTutorialState, -1, 15, "icon_tutorials"},
 };
 
 int iconCell(int state, int tab)
 {
     switch (state) {
     case PlayerState::BuildingMenu: return 20;
-    case kRestState: return 18;
-    case kRestUntilHealedState: return 15;
-    case kSleepState: return 26;
-    case kTutorialState: return 19;
-    case kSleepTillMorningState: return 48;
-    case kSleepTillEveningState: return 49;
+    case kIconsRestState: return 18;
+    case kIconsRestUntilHealedState: return 15;
+    case kIconsSleepState: return 26;
+    case kIconsTutorialState: return 19;
+    case kIconsSleepTillMorningState: return 48;
+    case kIconsSleepTillEveningState: return 49;
     case PlayerState::WorldMapView:
         switch (tab) {
         case 0: return 21;
@@ -88,9 +91,9 @@ int iconCell(int state, int tab)
 int sleepUntilState(int phase)
 {
     if ((phase >= 0 && phase <= 2) || (phase >= 9 && phase <= 11))
-        return kSleepTillMorningState;
+        return kIconsSleepTillMorningState;
     if (phase >= 3 && phase <= 8)
-        return kSleepTillEveningState;
+        return kIconsSleepTillEveningState;
     return 0;
 }
 
@@ -100,7 +103,7 @@ struct KeyPlaceholder
     GameplayKey key;
 };
 
-constexpr KeyPlaceholder kKeyPlaceholders[] = {
+constexpr KeyPlaceholder kIconsKeyPlaceholders[] = {
     {"::shoot_key", 16},     {"::crafting_key", 12},          {"::backpack_key", 10},
     {"::map_key", 11},       {"::build_key", 14},             {"::skills_key", 13},
     {"::drink_key", 35},     {"::rest_key", 18},              {"::rest_until_healed_key", 19},
@@ -144,7 +147,7 @@ std::string boundKeyName(GameplayKey id)
 std::string fillKeyPlaceholder(std::string text)
 {
     // Only one placeholder a text: the table's order decides which one a text naming several gets.
-    for (const KeyPlaceholder& placeholder : kKeyPlaceholders) {
+    for (const KeyPlaceholder& placeholder : kIconsKeyPlaceholders) {
         const std::string_view name(placeholder.text);
         if (const std::size_t at = text.find(name); at != std::string::npos) {
             text.replace(at, name.size(), boundKeyName(placeholder.key));
@@ -159,7 +162,7 @@ void playMenuOpenSound(int currentState, int tab, int state)
     if (currentState != PlayerState::Normal)
         return;
     int sound = 0;
-    if (state == kTutorialState)
+    if (state == kIconsTutorialState)
         sound = 12;
     else if (state == PlayerState::WorldMapView) {
         constexpr int kTabSounds[] = {14, 10, 12, 16};
@@ -188,9 +191,9 @@ int DrawActionIcons::update(float elapsedMs)
     if (!Tutorial::instance().activeSubjects().empty()) {
         bounceTimer -= elapsedMs / 1000.0f;
         if (bounceTimer <= 0.0f) {
-            bounceTimer = kBounceRestSeconds;
+            bounceTimer = kIconsBounceRestSeconds;
             bounceDirection = 1.0f;
-            bounceHeight = kFirstBounce;
+            bounceHeight = kIconsFirstBounce;
             bounceOffset = 0.0f;
         }
     }
@@ -207,7 +210,7 @@ int DrawActionIcons::update(float elapsedMs)
     }
     if (bounceHeight <= 0.0f && bounceOffset == 0.0f) {
         bounceDirection = 0.0f;
-        bounceTimer = kBounceRestSeconds;
+        bounceTimer = kIconsBounceRestSeconds;
     }
     return 1;
 }
@@ -233,24 +236,25 @@ void DrawActionIcons::drawUI(Kelvane::Renderer& renderer)
 
     float x = std::floor(bar.x() + 16.0f * u);
     int place = 0;
-    auto drawNext = [&](int state, int tab, const std::string& key, float y) {
+    auto drawNext = [&](int state, int tab, const std::string& key, float y, const char* name) {
         keyLabel.text = cardText(key);
         const Kelvane::Rect square(x, y, n, n);
         iconSquares[place++] = square;
+        publishHudArea(name, square);
         drawActionIcon(renderer, square, pointer, state, tab, keyLabel);
         x = std::floor(x + n + 2.0f * u);
     };
-    for (const RowIcon& icon : kLeadingIcons)
+    for (const RowIcon& icon : kIconsLeadingIcons)
         drawNext(icon.state, icon.tab, boundKeyName(icon.key),
-                 icon.state == kTutorialState ? rowY + bounceOffset : rowY);
+                 icon.state == kIconsTutorialState ? rowY + bounceOffset : rowY, icon.name);
 
     const Kelvane::Rect& tutorialIcon = iconSquares[5];
     const std::size_t waiting = Tutorial::instance().activeSubjects().size();
     if (waiting > 0) {
         const float side = std::floor(7.0f * u);
         const Kelvane::Rect badge(tutorialIcon.x() + std::floor((n - 7.0f) / 2.0f), tutorialIcon.y() + n, side, side);
-        renderer.drawTexture(badge, AssetRegistry::instance().getUiImage(kBadgeImage), 5.1f, Kelvane::WHITE);
-        Kelvane::TextLabel count(std::to_string(waiting), kBadgeCountColour, 0);
+        renderer.drawTexture(badge, AssetRegistry::instance().getUiImage(kIconsBadgeImage), 5.1f, Kelvane::WHITE);
+        Kelvane::TextLabel count(std::to_string(waiting), kIconsBadgeCountColour, 0);
         const float w = renderer.measureText(count).x;
         renderer.drawText(count,
                           {std::round(badge.x() + side / 2.0f - std::floor(w / 2.0f)), std::round(badge.y() + 1.0f)},
@@ -259,21 +263,21 @@ void DrawActionIcons::drawUI(Kelvane::Renderer& renderer)
 
     sundialPanel = Kelvane::Rect(std::floor(tutorialIcon.x() + n + 2.0f * u), barTop, 83.0f * s, 39.0f * s);
     drawSundial(renderer, sundialPanel, pointer);
-    renderer.drawTexture(sundialPanel, AssetRegistry::instance().getUiImage(kSundialSculptureImage), 5.2f,
+    renderer.drawTexture(sundialPanel, AssetRegistry::instance().getUiImage(kIconsSundialSculptureImage), 5.2f,
                          Kelvane::WHITE, Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s);
     coverInterfaceArea(*manager, sundialPanel);
 
     x = std::floor(sundialPanel.x() + 83.0f * s + 2.0f * u);
-    drawNext(kRestState, -1, boundKeyName(18), rowY);
+    drawNext(kIconsRestState, -1, boundKeyName(18), rowY, "icon_rest");
     if (manager->has<Health>(playerId)) {
         const Health& health = manager->getComponent<Health>(playerId);
         if (health.maximum > health.current)
-            drawNext(kRestUntilHealedState, -1, boundKeyName(19), rowY);
+            drawNext(kIconsRestUntilHealedState, -1, boundKeyName(19), rowY, "icon_rest_until_healed");
     }
     if (manager->has<Stamina>(playerId) && manager->getComponent<Stamina>(playerId).fatigue > 0.0f)
-        drawNext(kSleepState, -1, boundKeyName(20), rowY);
+        drawNext(kIconsSleepState, -1, boundKeyName(20), rowY, "icon_sleep");
     if (const int sleepUntil = sleepUntilState(WorldClock::instance().phase); sleepUntil != 0)
-        drawNext(sleepUntil, -1, std::string(), rowY);
+        drawNext(sleepUntil, -1, std::string(), rowY, "icon_sleep_until");
 }
 
 void DrawActionIcons::drawActionIcon(Kelvane::Renderer& renderer, const Kelvane::Rect& square, glm::vec2 pointer,
@@ -300,16 +304,16 @@ void DrawActionIcons::drawActionIcon(Kelvane::Renderer& renderer, const Kelvane:
         claimPointer(*manager, frame);
     }
     coverInterfaceArea(*manager, frame);
-    renderer.drawTile(square, assets.getTileSheet(kIconSheet), iconCell(state, tab), 5.1f, s, Kelvane::WHITE);
+    renderer.drawTile(square, assets.getTileSheet(kIconsSheet), iconCell(state, tab), 5.1f, s, Kelvane::WHITE);
     if (hovered)
-        renderer.drawTexture(square, assets.getUiImage(kIconHoverImage), 5.2f, Kelvane::WHITE,
+        renderer.drawTexture(square, assets.getUiImage(kIconsHoverImage), 5.2f, Kelvane::WHITE,
                              Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s);
-    renderer.drawTexture(frame, assets.getUiImage(kIconFrameImage), 5.3f, Kelvane::WHITE,
+    renderer.drawTexture(frame, assets.getUiImage(kIconsFrameImage), 5.3f, Kelvane::WHITE,
                          Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s);
     if (keyLabel.text.empty())
         return;
     const int rememberedFont = renderer.currentFont;
-    renderer.setCurrentFont(kIconKeyFont);
+    renderer.setCurrentFont(kIconsKeyFont);
     // A long key name is cut at the frame rather than running over the next icon.
     drawCardText(renderer, keyLabel,
                  {std::floor(frame.x() + frame.width - 2.0f * s), std::floor(frame.y() + s)}, 5.3f, frame);
@@ -322,7 +326,7 @@ void DrawActionIcons::drawSundial(Kelvane::Renderer& renderer, const Kelvane::Re
     const float side = std::floor(35.0f * s);
     const Kelvane::Rect dial(std::floor(panel.x() + 24.0f * s), std::floor(panel.y() + s), side, side);
     const int phase = WorldClock::instance().phase;
-    renderer.drawTile(dial, AssetRegistry::instance().getTileSheet(kSundialSheet), phase, 5.1f, 1.0f,
+    renderer.drawTile(dial, AssetRegistry::instance().getTileSheet(kIconsSundialSheet), phase, 5.1f, 1.0f,
                       Kelvane::WHITE);
     const Player* player = iconsOwner(*manager);
     if (dial.contains(pointer) && player != nullptr && player->state == PlayerState::Normal)

@@ -30,18 +30,18 @@
 namespace {
 
 constexpr int kDeathScreenImage = 166;
-constexpr int kBackdropImage = 1;
+constexpr int kDeathBackdropImage = 1;
 constexpr int kDeathButtonSheet = 53;
 constexpr int kDeathTitleMessage = 127;
 constexpr int kDeathHeadingMessage = 128;
 constexpr int kDeathButtonMessage = 193;
 constexpr int kDeathSaveFailedMessage = 705;
-constexpr int kDescriptionColour = 13;
-constexpr int kNoDamageType = 8;
-constexpr int kThemeMusic = 4;
-constexpr int kWorldLeavingDifficulty = 2;
-constexpr float kFadeMs = 5000.0f;
-const Kelvane::Color kBodyColour(225, 225, 225, 255);
+constexpr int kDeathDescriptionColour = 13;
+constexpr int kDeathNoDamageType = 8;
+constexpr int kDeathThemeMusic = 4;
+constexpr int kDeathWorldLeavingDifficulty = 2;
+constexpr float kDeathFadeMs = 5000.0f;
+const Kelvane::Color kDeathBodyColour(225, 225, 225, 255);
 
 Player* deadPlayer(Manager& manager)
 {
@@ -80,7 +80,7 @@ bool saveWorldAfterDeath(Manager& manager)
 {
     // The death of such a character emptied the world's folders: writing now would bring back a world
     // without its regions.
-    if (gameDifficulty == kWorldLeavingDifficulty)
+    if (gameDifficulty == kDeathWorldLeavingDifficulty)
         return true;
     SaveGameIO& io = SaveGameIO::instance();
     const std::string folder = io.worldFolderPath(RegionMap::instance().worldFolderName).value_or("");
@@ -104,8 +104,8 @@ int DrawDeathMessage::update(float elapsedMs)
 {
     if (deadPlayer(*manager) == nullptr)
         return 0;
-    if (fadeTime < kFadeMs)
-        fadeTime = std::min(fadeTime + elapsedMs, kFadeMs);
+    if (fadeTime < kDeathFadeMs)
+        fadeTime = std::min(fadeTime + elapsedMs, kDeathFadeMs);
     return 1;
 }
 
@@ -140,8 +140,8 @@ void DrawDeathMessage::drawUI(Kelvane::Renderer& renderer)
                       300.2f, 0.0f, -100.0f, {-1.0f, -1.0f});
     drawDeathCause(renderer, card);
     // The whole window darkens behind the panel as the summary fades in.
-    const auto alpha = static_cast<std::uint8_t>(std::lround(200.0f * fadeTime / kFadeMs));
-    renderer.drawTexture(Kelvane::Rect(0.0f, 0.0f, window.x, window.y), assets.getUiImage(kBackdropImage), 299.9f,
+    const auto alpha = static_cast<std::uint8_t>(std::lround(200.0f * fadeTime / kDeathFadeMs));
+    renderer.drawTexture(Kelvane::Rect(0.0f, 0.0f, window.x, window.y), assets.getUiImage(kDeathBackdropImage), 299.9f,
                          Kelvane::Color(0, 0, 0, alpha));
     drawDeathButton(renderer);
     coverInterfaceArea(*manager, Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
@@ -156,11 +156,11 @@ void DrawDeathMessage::drawDeathCause(Kelvane::Renderer& renderer, const Kelvane
     renderer.drawText(heading, {card.x() + std::floor(3.0f * s), top - std::floor(10.0f * s)}, 300.3f, 0.0f,
                       -100.0f, {-1.0f, -1.0f});
 
-    Kelvane::TextLabel body("", kBodyColour, 0);
+    Kelvane::TextLabel body("", kDeathBodyColour, 0);
     const int player = playerEntityId;
     const Health* health = manager->has<Health>(player) ? &manager->getComponent<Health>(player) : nullptr;
     const int killer = health != nullptr ? health->killer : 0;
-    const Kelvane::Color described = AssetRegistry::instance().getColor(kDescriptionColour);
+    const Kelvane::Color described = AssetRegistry::instance().getColor(kDeathDescriptionColour);
     if (killer != 0 && manager->entities.contains(killer) && manager->has<Name>(killer)) {
         const Name& name = manager->getComponent<Name>(killer);
         const std::string fullName = name.getFullName();
@@ -177,7 +177,7 @@ void DrawDeathMessage::drawDeathCause(Kelvane::Renderer& renderer, const Kelvane
             body.appendLine("");
             body.appendLine(equipment.text);
         }
-    } else if (health != nullptr && health->killingDamageType != kNoDamageType) {
+    } else if (health != nullptr && health->killingDamageType != kDeathNoDamageType) {
         const Kelvane::TextLabel damage = texts.getDamageType(health->killingDamageType);
         body.text = cardText(damage.text);
         body.color = damage.color;
@@ -205,6 +205,7 @@ void DrawDeathMessage::drawDeathButton(Kelvane::Renderer& renderer)
     const glm::vec2 pointer =
         manager->inputManager != nullptr ? interfacePointer(*manager->inputManager) : glm::vec2(-1.0f, -1.0f);
     const int cell = button.contains(pointer) ? 1 : 0;
+    publishHudArea("death_main_menu", button);
     renderer.drawTile(button, AssetRegistry::instance().getTileSheet(kDeathButtonSheet), cell, 300.4f, s,
                       Kelvane::WHITE);
 }
@@ -229,5 +230,5 @@ void DrawDeathMessage::input()
         manager->getComponent<Player>(hero).state = PlayerState::MainMenu;
     playInterfaceClick();
     GlobalSettings& settings = GlobalSettings::instance();
-    AssetRegistry::instance().playMusic(kThemeMusic, settings.getMusicVolume(), true);
+    AssetRegistry::instance().playMusic(kDeathThemeMusic, settings.getMusicVolume(), true);
 }

@@ -28,16 +28,16 @@
 namespace {
 
 constexpr int kPickupState = 35;
-constexpr int kLootBoxImage = 34;
-constexpr int kRailImage = 81;
-constexpr int kHandleImage = 82;
-constexpr int kHandleHoverImage = 83;
-constexpr int kButtonSheet = 53;
-constexpr int kTakeAllMessage = 527;
+constexpr int kPickupLootBoxImage = 34;
+constexpr int kPickupRailImage = 81;
+constexpr int kPickupHandleImage = 82;
+constexpr int kPickupHandleHoverImage = 83;
+constexpr int kPickupButtonSheet = 53;
+constexpr int kPickupTakeAllMessage = 527;
 constexpr int kPickupTutorial = 6;
-constexpr int kCorpseFoodPassive = 18;
-constexpr GameplayKey kExitWindowKey = 22;
-constexpr int kSlotsPerRow = 5;
+constexpr int kPickupCorpseFoodPassive = 18;
+constexpr GameplayKey kPickupExitWindowKey = 22;
+constexpr int kPickupSlotsPerRow = 5;
 
 struct PickupOwner
 {
@@ -75,7 +75,7 @@ DrawItemPickup::DrawItemPickup(Manager& manager) : BaseScreen(manager)
                           206.0f * u, 92.0f * u);
     const AssetRegistry& assets = AssetRegistry::instance();
     scroll = Kelvane::Scroll(Kelvane::Rect(), true);
-    scroll.setStyle(assets.getUiImage(kRailImage), assets.getUiImage(kHandleImage), assets.getUiImage(kHandleHoverImage),
+    scroll.setStyle(assets.getUiImage(kPickupRailImage), assets.getUiImage(kPickupHandleImage), assets.getUiImage(kPickupHandleHoverImage),
                     u, 2.0f * u, 2.0f * u);
     const Kelvane::Rect track(std::floor(q.x()), std::floor(q.y() + 5.0f * u), std::floor(5.0f * u),
                               q.height - std::floor(10.0f * u));
@@ -85,7 +85,7 @@ DrawItemPickup::DrawItemPickup(Manager& manager) : BaseScreen(manager)
     scroll.wheelArea = q;
     const Kelvane::Rect buttonArea(std::floor(q.x() + q.width / 2.0f - 30.0f * s), std::floor(q.y() - 15.0f * s),
                                    std::floor(60.0f * s), std::floor(15.0f * s));
-    button = Kelvane::Button(buttonArea, Kelvane::Rect(), assets.getTileSheet(kButtonSheet), 0, 1, 2, 3,
+    button = Kelvane::Button(buttonArea, Kelvane::Rect(), assets.getTileSheet(kPickupButtonSheet), 0, 1, 2, 3,
                              Kelvane::TileSheet(), -1);
 }
 
@@ -141,7 +141,7 @@ void DrawItemPickup::drawUI(Kelvane::Renderer& renderer)
                           206.0f * t, 92.0f * t);
     const Kelvane::Rect content(panel.x() + 8.0f * t, panel.y() + 4.0f * t, 190.0f * t, 82.0f * t);
     const AssetRegistry& assets = AssetRegistry::instance();
-    renderer.drawTexture(panel, assets.getUiImage(kLootBoxImage), 5.0f, Kelvane::WHITE,
+    renderer.drawTexture(panel, assets.getUiImage(kPickupLootBoxImage), 5.0f, Kelvane::WHITE,
                          Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), t);
     coverInterfaceArea(*manager, panel);
 
@@ -155,14 +155,15 @@ void DrawItemPickup::drawUI(Kelvane::Renderer& renderer)
     std::string race;
     if (manager->has<Humanoid>(player))
         race = manager->getComponent<Humanoid>(player).race;
-    const bool corpseFood = !race.empty() && CharacterDatabase::instance().getRaceById(race).hasPassiveEffect(kCorpseFoodPassive);
+    const bool corpseFood = !race.empty() && CharacterDatabase::instance().getRaceById(race).hasPassiveEffect(kPickupCorpseFoodPassive);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const int item = items[i];
-        const auto row = static_cast<float>(i / kSlotsPerRow);
-        const auto column = static_cast<float>(i % kSlotsPerRow);
+        const auto row = static_cast<float>(i / kPickupSlotsPerRow);
+        const auto column = static_cast<float>(i % kPickupSlotsPerRow);
         const Kelvane::Rect slot(std::floor(panel.x() + 10.0f * t + column * step),
                                  std::floor(shift + panelTop - 8.0f * t - side - row * step), side, side);
         slots.push_back(slot);
+        publishHudArea("pickup_item_" + std::to_string(i), slot);
         const bool hovered = slot.contains(pointer) && content.contains(pointer);
         if (hovered) {
             drawEntityTooltip(*manager, item, slot, renderer, race, corpseFood, true);
@@ -179,7 +180,7 @@ void DrawItemPickup::drawUI(Kelvane::Renderer& renderer)
     // The button takes what still lies there when it is pressed, not what lay there now.
     button.onClick = [this, items, tile] { takeAll(items, tile); };
     button.draw(renderer, 5.1f, t, Kelvane::Rect());
-    Kelvane::TextLabel caption = MessageDatabase::instance().getMessage(kTakeAllMessage);
+    Kelvane::TextLabel caption = MessageDatabase::instance().getMessage(kPickupTakeAllMessage);
     caption.alignment = 1;
     const auto fontHeight = static_cast<float>(renderer.getFontHeight());
     const Kelvane::Rect& area = button.bounds;
@@ -187,8 +188,9 @@ void DrawItemPickup::drawUI(Kelvane::Renderer& renderer)
                       {std::floor(area.x() + area.width / 2.0f), std::floor(area.y() + area.height / 2.0f - fontHeight / 2.0f)},
                       5.2f, 0.0f, -100.0f, {-1.0f, -1.0f}, area);
     coverInterfaceArea(*manager, area);
+    publishHudArea("pickup_take_all", area);
 
-    const auto rows = static_cast<float>((items.size() - 1) / kSlotsPerRow);
+    const auto rows = static_cast<float>((items.size() - 1) / kPickupSlotsPerRow);
     const float lowest = std::min(panelTop - 8.0f * t - side - rows * step - 10.0f * t, content.y());
     const float range = std::max(0.0f, content.y() - lowest);
     if (range != scroll.range) {
@@ -210,7 +212,7 @@ void DrawItemPickup::input()
         return;
     const glm::vec2 pointer = interfacePointer(*input);
     scroll.handleInput(*input, pointer, [] { playInterfaceClick(); });
-    if (KeyBindings::instance().isPressed(kExitWindowKey, *input)) {
+    if (KeyBindings::instance().isPressed(kPickupExitWindowKey, *input)) {
         close();
         return;
     }

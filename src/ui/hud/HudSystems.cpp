@@ -12,6 +12,7 @@
 #include "ui/hud/DrawHealthBars.h"
 #include "ui/hud/DrawItemPickup.h"
 #include "ui/hud/DrawMessageLog.h"
+#include "ui/hud/DrawMinimap.h"
 #include "ui/hud/DrawParty.h"
 #include "ui/hud/DrawPlayerActionSelection.h"
 #include "ui/hud/DrawProgressBar.h"
@@ -33,6 +34,7 @@ void installHudSystems(SystemFactoryTable& table)
     table.install<DrawAnimatedDirectionMark>("DrawAnimatedDirectionMark");
     table.install<DrawDamageNumbers>("DrawDamageNumbers");
     table.install<DrawSkillLevelUpAnimation>("DrawSkillLevelUpAnimation");
+    table.install<DrawMinimap>("DrawMinimap");
     table.install<DrawExitMenu>("DrawExitMenu");
     table.install<DrawActionIcons>("DrawActionIcons");
     table.install<DrawActionBar>("DrawActionBar");

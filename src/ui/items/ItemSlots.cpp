@@ -20,16 +20,16 @@
 
 namespace {
 
-constexpr int kBlankImage = 1;
-constexpr int kSlotImage = 5;
-constexpr int kLightSlotImage = 6;
-constexpr int kStolenSlotImage = 168;
-constexpr int kNoRarityImage = 22;
-constexpr int kFirstRarityImage = 23;
-constexpr int kUnknownImage = 123;
-constexpr int kLostDurabilityColour = 9;
-const Kelvane::Color kProductionColour(87, 68, 32, 200);
-const Kelvane::Rect kWhole(0.0f, 0.0f, 1.0f, 1.0f);
+constexpr int kItemSlotBlankImage = 1;
+constexpr int kItemSlotSlotImage = 5;
+constexpr int kItemSlotLightSlotImage = 6;
+constexpr int kItemSlotStolenSlotImage = 168;
+constexpr int kItemSlotNoRarityImage = 22;
+constexpr int kItemSlotFirstRarityImage = 23;
+constexpr int kItemSlotUnknownImage = 123;
+constexpr int kItemSlotLostDurabilityColour = 9;
+const Kelvane::Color kItemSlotProductionColour(87, 68, 32, 200);
+const Kelvane::Rect kItemSlotWhole(0.0f, 0.0f, 1.0f, 1.0f);
 
 float slotScale()
 {
@@ -51,7 +51,7 @@ void drawItemImage(const nlohmann::json& definition, Kelvane::Renderer& renderer
         renderer.drawTile(destination, assets.getItemTileSheet(id->get<std::string>()), tile, depth, s, colour, clip);
         return;
     }
-    renderer.drawTexture(destination, assets.getUiImage(kUnknownImage), depth, colour, kWhole, s, clip);
+    renderer.drawTexture(destination, assets.getUiImage(kItemSlotUnknownImage), depth, colour, kItemSlotWhole, s, clip);
 }
 
 void drawItemInSlot(Manager& manager, int item, Kelvane::Renderer& renderer, const Kelvane::Rect& slot,
@@ -84,8 +84,8 @@ void drawItemInSlot(Manager& manager, int item, Kelvane::Renderer& renderer, con
                                                             static_cast<float>(durability.maximum) * slot.height);
             if (lost > 0.0f)
                 renderer.drawTexture(Kelvane::Rect(slot.x(), slot.y(), slot.width, lost),
-                                     assets.getUiImage(kBlankImage), depth + 0.6f,
-                                     assets.getColor(kLostDurabilityColour), kWhole, 1.0f, clip);
+                                     assets.getUiImage(kItemSlotBlankImage), depth + 0.6f,
+                                     assets.getColor(kItemSlotLostDurabilityColour), kItemSlotWhole, 1.0f, clip);
         }
     }
     if (manager.has<Producer>(item)) {
@@ -96,7 +96,7 @@ void drawItemInSlot(Manager& manager, int item, Kelvane::Renderer& renderer, con
             ratio = std::max(ratio, progress / time);
         if (ratio > 0.0f)
             renderer.drawTexture(Kelvane::Rect(slot.x(), slot.y(), slot.width, std::min(ratio, 1.0f) * slot.height),
-                                 assets.getUiImage(kBlankImage), depth + 0.6f, kProductionColour, kWhole, s, clip);
+                                 assets.getUiImage(kItemSlotBlankImage), depth + 0.6f, kItemSlotProductionColour, kItemSlotWhole, s, clip);
     }
 }
 
@@ -105,11 +105,11 @@ void drawItemSlot(Kelvane::Renderer& renderer, const Kelvane::Rect& slot, const 
 {
     const AssetRegistry& assets = AssetRegistry::instance();
     const float u = std::ceil(slotScale() / 2.0f);
-    const int frame = stolen ? kStolenSlotImage : (lightFrame ? kLightSlotImage : kSlotImage);
-    renderer.drawTexture(slot, assets.getUiImage(frame), depth, Kelvane::WHITE, kWhole, u, clip);
-    const int border = rarity >= 0 && rarity <= 4 ? kFirstRarityImage + rarity : kNoRarityImage;
+    const int frame = stolen ? kItemSlotStolenSlotImage : (lightFrame ? kItemSlotLightSlotImage : kItemSlotSlotImage);
+    renderer.drawTexture(slot, assets.getUiImage(frame), depth, Kelvane::WHITE, kItemSlotWhole, u, clip);
+    const int border = rarity >= 0 && rarity <= 4 ? kItemSlotFirstRarityImage + rarity : kItemSlotNoRarityImage;
     const Kelvane::Rect grown(std::floor(slot.x() - 2.0f * u), std::floor(slot.y() - 2.0f * u),
                               std::floor(slot.width + 4.0f * u), std::floor(slot.height + 4.0f * u));
     renderer.drawTexture(grown, assets.getUiImage(border), depth + 0.1f,
-                         hovered ? Kelvane::WHITE : Kelvane::Color(255, 255, 255, 225), kWhole, u, clip);
+                         hovered ? Kelvane::WHITE : Kelvane::Color(255, 255, 255, 225), kItemSlotWhole, u, clip);
 }

@@ -72,7 +72,11 @@ class DrawItemPickupTest : public ActionBarTest
     }
 
     std::deque<Action>& queue() { return manager.getComponent<Actor>(player).actionQueue; }
-    std::vector<std::uint32_t>& pickUpQueue() { return manager.getComponent<Equipment>(player).pickUpQueue; }
+    std::vector<std::uint32_t> pickUpQueue()
+    {
+        const ItemQueue& queued = manager.getComponent<Equipment>(player).pickUpQueue;
+        return {queued.begin(), queued.end()};
+    }
 
     std::optional<DrawItemPickup> built;
 };
