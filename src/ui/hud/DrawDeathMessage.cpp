@@ -66,6 +66,14 @@ class WorldWritesLifted
     bool before;
 };
 
+// The interface scale, made smaller where the window could not hold the panel at it.
+float deathScreenScale()
+{
+    const GlobalSettings& settings = GlobalSettings::instance();
+    const glm::vec2 window = settings.resolutionSize();
+    return std::min(settings.getUiScale(), std::min(window.x / 394.0f, window.y / 273.0f));
+}
+
 } // namespace
 
 std::function<bool(Manager&)>& deathSaveWriter()
@@ -114,12 +122,14 @@ void DrawDeathMessage::drawUI(Kelvane::Renderer& renderer)
     if (deadPlayer(*manager) == nullptr)
         return;
     const GlobalSettings& settings = GlobalSettings::instance();
-    const float s = settings.getUiScale();
+    const float s = deathScreenScale();
     const glm::vec2 window = settings.resolutionSize();
     const float width = std::floor(394.0f * s);
     const float height = std::floor(273.0f * s);
+    // Raised above the middle, but never past the window's top.
+    const float raised = std::floor(window.y / 2.0f - height / 2.0f + 20.0f * s);
     const Kelvane::Rect panel(std::floor(window.x / 2.0f - width / 2.0f),
-                              std::floor(window.y / 2.0f - height / 2.0f + 20.0f * s), width, height);
+                              std::max(0.0f, std::min(raised, window.y - height)), width, height);
     const Kelvane::Rect card(std::floor(panel.x() + 35.0f * s), std::floor(panel.y() + 34.0f * s),
                              std::floor(115.0f * s), std::floor(200.0f * s));
     summaryArea = Kelvane::Rect(std::floor(panel.x() + 165.0f * s), card.y(), std::floor(195.0f * s),
@@ -149,7 +159,7 @@ void DrawDeathMessage::drawUI(Kelvane::Renderer& renderer)
 
 void DrawDeathMessage::drawDeathCause(Kelvane::Renderer& renderer, const Kelvane::Rect& card)
 {
-    const float s = GlobalSettings::instance().getUiScale();
+    const float s = deathScreenScale();
     const float top = card.y() + card.height;
     const MessageDatabase& texts = MessageDatabase::instance();
     Kelvane::TextLabel heading = texts.getMessage(kDeathHeadingMessage);
@@ -195,7 +205,7 @@ void DrawDeathMessage::drawDeathCause(Kelvane::Renderer& renderer, const Kelvane
 
 void DrawDeathMessage::drawDeathButton(Kelvane::Renderer& renderer)
 {
-    const float s = GlobalSettings::instance().getUiScale();
+    const float s = deathScreenScale();
     Kelvane::TextLabel label = MessageDatabase::instance().getMessage(kDeathButtonMessage);
     const auto fontHeight = static_cast<float>(renderer.getFontHeight());
     renderer.drawText(label,

@@ -106,7 +106,12 @@ void PlayDriver::startHudStep(const PlayStep& next)
             const int hero = player();
             if (hero == 0 || !manager.has<Health>(hero))
                 throw std::runtime_error("there is no player to hurt");
-            manager.getComponent<Health>(hero).current = 0.0f;
+            Health& health = manager.getComponent<Health>(hero);
+            health.current = 0.0f;
+            // A blow of no one's, of the first damage type, as a fall or a trap would deal it.
+            health.killer = 0;
+            health.killingDamageType = 0;
+            manager.deathCandidates.insert(hero);
             return Tick::Next;
         });
     }
