@@ -3,8 +3,11 @@
 #include <stdexcept>
 
 #include "ActionBarTestSupport.h"
+#include "Kelvane/io/TempWorkFolder.h"
 #include "Kelvane/widgets/ToastList.h"
 #include "core/save/SaveGameIO.h"
+#include "core/save/SampleWorld.h"
+#include "core/save/SaveTransaction.h"
 #include "data/character/GameDifficulty.h"
 
 namespace {
@@ -224,6 +227,68 @@ TEST_F(DrawDeathMessageTest, TheBackdropFadesInOverFiveSecondsOnlyWhileDead)
     EXPECT_FALSE(screen.summaryDone) << "a later death figures its summary again";
     drawFrame();
     EXPECT_TRUE(renderer.queuedQuads().empty());
+}
+
+// The save itself, on a world folder: each file of the occasion failing in turn leaves the folder as
+// the death left it, bars the world's writes again and tells the player; written whole, it holds the
+// world without the dead character's file.
+TEST(DeathScreenSave, EachFileFailingLeavesTheFolderAsDeathLeftIt)
+{
+    SaveGameIO& io = SaveGameIO::instance();
+    TempWorkFolder temp;
+    const std::string savedFolder = io.savesFolder;
+    const bool savedSuppressed = io.worldWritesSuppressed;
+    const int savedDifficulty = gameDifficulty;
+    io.savesFolder = (temp.root() / "saves").string();
+    const std::filesystem::path world = temp.root() / "saves" / sampleworld::kFolder;
+    std::filesystem::create_directories(world / "regions");
+    {
+        sampleworld::SampleWorldScope scope;
+        sampleworld::buildSampleWorld(0, 1);
+        ASSERT_TRUE(sampleworld::saveSampleWorld(io));
+        // As the death of a "Fair" character leaves it: the player's file gone, writes barred.
+        std::filesystem::remove(world / "player.sav");
+        gameDifficulty = 1;
+        io.worldWritesSuppressed = true;
+        const auto asDeathLeftIt = sampleworld::savedFiles(world);
+        Manager& manager = Manager::instance();
+
+        int writes = 0;
+        SaveTransaction::occasionWriteSeam() = [&](const std::string&) { return ++writes > 0; };
+        {
+            // Counted on a copy, so that the folder under test is not touched.
+            const auto counted = temp.root() / "counted";
+            std::filesystem::copy(temp.root() / "saves", counted, std::filesystem::copy_options::recursive);
+            io.savesFolder = counted.string();
+            ASSERT_TRUE(saveWorldAfterDeath(manager));
+            io.savesFolder = (temp.root() / "saves").string();
+            io.worldWritesSuppressed = true;
+        }
+        ASSERT_GT(writes, 3);
+        // The entities the save took off the map come back; the sample world brings its own difficulty.
+        sampleworld::buildSampleWorld(0, 1);
+        gameDifficulty = 1;
+        io.worldWritesSuppressed = true;
+        for (int failing = 0; failing < writes; ++failing) {
+            SCOPED_TRACE(failing);
+            int written = 0;
+            SaveTransaction::occasionWriteSeam() = [&](const std::string&) { return written++ != failing; };
+            Kelvane::ToastList::instance().clear();
+            EXPECT_FALSE(saveWorldAfterDeath(manager));
+            EXPECT_TRUE(io.worldWritesSuppressed);
+            EXPECT_EQ(Kelvane::ToastList::instance().texts.size(), 1u);
+            EXPECT_EQ(sampleworld::savedFiles(world), asDeathLeftIt);
+        }
+        SaveTransaction::occasionWriteSeam() = nullptr;
+        EXPECT_TRUE(saveWorldAfterDeath(manager));
+        EXPECT_TRUE(io.worldWritesSuppressed);
+        EXPECT_FALSE(std::filesystem::exists(world / "player.sav"));
+        EXPECT_TRUE(std::filesystem::exists(world / worldManifestName));
+    }
+    Kelvane::ToastList::instance().clear();
+    gameDifficulty = savedDifficulty;
+    io.worldWritesSuppressed = savedSuppressed;
+    io.savesFolder = savedFolder;
 }
 
 } // namespace
