@@ -92,6 +92,8 @@ class PlayDriver
     std::vector<DrawnText> drawing;
     std::vector<DrawnText> drawn;
     Kelvane::GridPosition noted = Kelvane::noPosition;
+    // Where the last place step laid its thing; "click_hud placed" clicks it.
+    Kelvane::GridPosition placedTile = Kelvane::noPosition;
     int spawned = 0;
     float spawnedHealth = 0.0f;
     // Lower case, as the log lines are compared.

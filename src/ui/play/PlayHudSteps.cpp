@@ -57,7 +57,16 @@ void PlayDriver::startHudStep(const PlayStep& next)
 {
     const std::vector<std::string>& w = next.words;
     const std::string& verb = next.verb;
-    if (verb == "click_hud") {
+    if (verb == "click_hud" && w[0] == "placed") {
+        // The tile the last place step chose, wherever the map let it lie.
+        addClick(
+            [this] {
+                if (placedTile == Kelvane::noPosition)
+                    throw std::runtime_error("nothing was placed");
+                return tileOnWindow(placedTile);
+            },
+            w.size() > 1 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+    } else if (verb == "click_hud") {
         const std::string name = w[0];
         addWait([name] { return publishedHudArea(name).has_value(); });
         addClick(
@@ -78,6 +87,7 @@ void PlayDriver::startHudStep(const PlayStep& next)
             Manager& manager = Manager::instance();
             const Kelvane::GridPosition at = playFreeTile(manager, playerTile(), distance);
             const int entity = playMakeOnMap(manager, definition, at);
+            placedTile = at;
             if (recruit) {
                 manager.addComponent(entity, Party{});
                 SkillDatabase::instance().applyPartyMilestones(manager);
