@@ -60,30 +60,43 @@ struct RowIcon
 
 // The menu's four tabs, the building menu and the tutorials, before the sundial.
 constexpr RowIcon kIconsLeadingIcons[] = {
-    {PlayerState::WorldMapView, 3, 12, "icon_crafting"}, {PlayerState::WorldMapView, 0, 11, "icon_map"},
+    {PlayerState::WorldMapView, 3, 12, "icon_crafting"},  {PlayerState::WorldMapView, 0, 11, "icon_map"},
     {PlayerState::WorldMapView, 1, 10, "icon_inventory"}, {PlayerState::WorldMapView, 2, 13, "icon_skills"},
-    {PlayerState::BuildingMenu, -1, 14, "icon_building"},  {kIconsTutorialState, -1, 15, "icon_tutorials"},
+    {PlayerState::BuildingMenu, -1, 14, "icon_building"}, {kIconsTutorialState, -1, 15, "icon_tutorials"},
 };
 
 int iconCell(int state, int tab)
 {
     switch (state) {
-    case PlayerState::BuildingMenu: return 20;
-    case kIconsRestState: return 18;
-    case kIconsRestUntilHealedState: return 15;
-    case kIconsSleepState: return 26;
-    case kIconsTutorialState: return 19;
-    case kIconsSleepTillMorningState: return 48;
-    case kIconsSleepTillEveningState: return 49;
+    case PlayerState::BuildingMenu:
+        return 20;
+    case kIconsRestState:
+        return 18;
+    case kIconsRestUntilHealedState:
+        return 15;
+    case kIconsSleepState:
+        return 26;
+    case kIconsTutorialState:
+        return 19;
+    case kIconsSleepTillMorningState:
+        return 48;
+    case kIconsSleepTillEveningState:
+        return 49;
     case PlayerState::WorldMapView:
         switch (tab) {
-        case 0: return 21;
-        case 1: return 36;
-        case 2: return 25;
-        case 3: return 27;
-        default: return 37;
+        case 0:
+            return 21;
+        case 1:
+            return 36;
+        case 2:
+            return 25;
+        case 3:
+            return 27;
+        default:
+            return 37;
         }
-    default: return 37;
+    default:
+        return 37;
     }
 }
 
@@ -104,11 +117,11 @@ struct KeyPlaceholder
 };
 
 constexpr KeyPlaceholder kIconsKeyPlaceholders[] = {
-    {"::shoot_key", 16},     {"::crafting_key", 12},          {"::backpack_key", 10},
-    {"::map_key", 11},       {"::build_key", 14},             {"::skills_key", 13},
-    {"::drink_key", 35},     {"::rest_key", 18},              {"::rest_until_healed_key", 19},
-    {"::sleep_key", 20},     {"::move_up_down_key", 7},       {"::tutorial_key", 15},
-    {"::clean_key", 40},     {"::drag_key", 38},              {"::open_close_key", 39},
+    {"::shoot_key", 16}, {"::crafting_key", 12},    {"::backpack_key", 10},
+    {"::map_key", 11},   {"::build_key", 14},       {"::skills_key", 13},
+    {"::drink_key", 35}, {"::rest_key", 18},        {"::rest_until_healed_key", 19},
+    {"::sleep_key", 20}, {"::move_up_down_key", 7}, {"::tutorial_key", 15},
+    {"::clean_key", 40}, {"::drag_key", 38},        {"::open_close_key", 39},
 };
 
 void claimPointer(const Manager& manager, const Kelvane::Rect& area)
@@ -252,19 +265,21 @@ void DrawActionIcons::drawUI(Kelvane::Renderer& renderer)
     const std::size_t waiting = Tutorial::instance().activeSubjects().size();
     if (waiting > 0) {
         const float side = std::floor(7.0f * u);
-        const Kelvane::Rect badge(tutorialIcon.x() + std::floor((n - 7.0f) / 2.0f), tutorialIcon.y() + n, side, side);
-        renderer.drawTexture(badge, AssetRegistry::instance().getUiImage(kIconsBadgeImage), 5.1f, Kelvane::WHITE);
+        const Kelvane::Rect badge(tutorialIcon.x() + std::floor((n - 7.0f) / 2.0f), tutorialIcon.y() + n,
+                                  side, side);
+        renderer.drawTexture(badge, AssetRegistry::instance().getUiImage(kIconsBadgeImage), 5.1f,
+                             Kelvane::WHITE);
         Kelvane::TextLabel count(std::to_string(waiting), kIconsBadgeCountColour, 0);
         const float w = renderer.measureText(count).x;
-        renderer.drawText(count,
-                          {std::round(badge.x() + side / 2.0f - std::floor(w / 2.0f)), std::round(badge.y() + 1.0f)},
-                          10.0f, 0.0f, -100.0f, {-1.0f, -1.0f});
+        renderer.drawText(
+            count, {std::round(badge.x() + side / 2.0f - std::floor(w / 2.0f)), std::round(badge.y() + 1.0f)},
+            10.0f, 0.0f, -100.0f, {-1.0f, -1.0f});
     }
 
     sundialPanel = Kelvane::Rect(std::floor(tutorialIcon.x() + n + 2.0f * u), barTop, 83.0f * s, 39.0f * s);
     drawSundial(renderer, sundialPanel, pointer);
-    renderer.drawTexture(sundialPanel, AssetRegistry::instance().getUiImage(kIconsSundialSculptureImage), 5.2f,
-                         Kelvane::WHITE, Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s);
+    renderer.drawTexture(sundialPanel, AssetRegistry::instance().getUiImage(kIconsSundialSculptureImage),
+                         5.2f, Kelvane::WHITE, Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s);
     coverInterfaceArea(*manager, sundialPanel);
 
     x = std::floor(sundialPanel.x() + 83.0f * s + 2.0f * u);
@@ -280,8 +295,8 @@ void DrawActionIcons::drawUI(Kelvane::Renderer& renderer)
         drawNext(sleepUntil, -1, std::string(), rowY, "icon_sleep_until");
 }
 
-void DrawActionIcons::drawActionIcon(Kelvane::Renderer& renderer, const Kelvane::Rect& square, glm::vec2 pointer,
-                                     int state, int tab, Kelvane::TextLabel& keyLabel)
+void DrawActionIcons::drawActionIcon(Kelvane::Renderer& renderer, const Kelvane::Rect& square,
+                                     glm::vec2 pointer, int state, int tab, Kelvane::TextLabel& keyLabel)
 {
     const float s = std::ceil(GlobalSettings::instance().getUiScale() / 1.5f);
     const Kelvane::Rect frame(square.x() - s, square.y() - s, std::floor(square.width + 2.0f * s),
@@ -304,7 +319,8 @@ void DrawActionIcons::drawActionIcon(Kelvane::Renderer& renderer, const Kelvane:
         claimPointer(*manager, frame);
     }
     coverInterfaceArea(*manager, frame);
-    renderer.drawTile(square, assets.getTileSheet(kIconsSheet), iconCell(state, tab), 5.1f, s, Kelvane::WHITE);
+    renderer.drawTile(square, assets.getTileSheet(kIconsSheet), iconCell(state, tab), 5.1f, s,
+                      Kelvane::WHITE);
     if (hovered)
         renderer.drawTexture(square, assets.getUiImage(kIconsHoverImage), 5.2f, Kelvane::WHITE,
                              Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s);

@@ -25,8 +25,8 @@ class DrawActionIcons : public System
     void drawUI(Kelvane::Renderer& renderer) override;
 
     // One icon in `square`, its hint when hovered and its click.
-    void drawActionIcon(Kelvane::Renderer& renderer, const Kelvane::Rect& square, glm::vec2 pointer, int state,
-                        int tab, Kelvane::TextLabel& keyLabel);
+    void drawActionIcon(Kelvane::Renderer& renderer, const Kelvane::Rect& square, glm::vec2 pointer,
+                        int state, int tab, Kelvane::TextLabel& keyLabel);
     void drawSundial(Kelvane::Renderer& renderer, const Kelvane::Rect& panel, glm::vec2 pointer);
 
     // The ability bar's rectangle when the system was built.

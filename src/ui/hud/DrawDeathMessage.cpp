@@ -102,8 +102,8 @@ bool saveWorldAfterDeath(Manager& manager)
     }
     if (saved)
         return true;
-    Kelvane::getLogger("errors.log")->error("The world could not be saved after the player's death in {}: {}", folder,
-                                           reason);
+    Kelvane::getLogger("errors.log")
+        ->error("The world could not be saved after the player's death in {}: {}", folder, reason);
     Kelvane::ToastList::instance().add(MessageDatabase::instance().getMessage(kDeathSaveFailedMessage).text);
     return false;
 }
@@ -151,8 +151,8 @@ void DrawDeathMessage::drawUI(Kelvane::Renderer& renderer)
     drawDeathCause(renderer, card);
     // The whole window darkens behind the panel as the summary fades in.
     const auto alpha = static_cast<std::uint8_t>(std::lround(200.0f * fadeTime / kDeathFadeMs));
-    renderer.drawTexture(Kelvane::Rect(0.0f, 0.0f, window.x, window.y), assets.getUiImage(kDeathBackdropImage), 299.9f,
-                         Kelvane::Color(0, 0, 0, alpha));
+    renderer.drawTexture(Kelvane::Rect(0.0f, 0.0f, window.x, window.y),
+                         assets.getUiImage(kDeathBackdropImage), 299.9f, Kelvane::Color(0, 0, 0, alpha));
     drawDeathButton(renderer);
     coverInterfaceArea(*manager, Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
 }
@@ -177,7 +177,8 @@ void DrawDeathMessage::drawDeathCause(Kelvane::Renderer& renderer, const Kelvane
         body.text = cardText(fullName);
         if (fullName != name.name)
             body.appendColorLine(cardText(name.name), described);
-        if (const std::string description = cardDescriptionOf(name, name.definitionId); !description.empty()) {
+        if (const std::string description = cardDescriptionOf(name, name.definitionId);
+            !description.empty()) {
             body.appendLine("");
             body.appendColorLine(cardText(description), described);
         }
@@ -200,7 +201,8 @@ void DrawDeathMessage::drawDeathCause(Kelvane::Renderer& renderer, const Kelvane
         return;
     // Every cause wraps inside the card and is cut at its bottom.
     body.wrapWidth = static_cast<int>(card.width - 7.0f * s);
-    drawCardText(renderer, body, {card.x() + std::floor(3.0f * s), top - 2.0f * std::floor(10.0f * s)}, 300.3f, card);
+    drawCardText(renderer, body, {card.x() + std::floor(3.0f * s), top - 2.0f * std::floor(10.0f * s)},
+                 300.3f, card);
 }
 
 void DrawDeathMessage::drawDeathButton(Kelvane::Renderer& renderer)

@@ -71,20 +71,21 @@ DrawItemPickup::DrawItemPickup(Manager& manager) : BaseScreen(manager)
     const float s = settings.getUiScale();
     const float u = std::ceil(s / 2.0f);
     const glm::vec2 window = settings.resolutionSize();
-    const Kelvane::Rect q(std::floor(window.x / 2.0f - 206.0f * u / 2.0f), std::floor(window.y / 2.0f - 92.0f * u / 2.0f),
-                          206.0f * u, 92.0f * u);
+    const Kelvane::Rect q(std::floor(window.x / 2.0f - 206.0f * u / 2.0f),
+                          std::floor(window.y / 2.0f - 92.0f * u / 2.0f), 206.0f * u, 92.0f * u);
     const AssetRegistry& assets = AssetRegistry::instance();
     scroll = Kelvane::Scroll(Kelvane::Rect(), true);
-    scroll.setStyle(assets.getUiImage(kPickupRailImage), assets.getUiImage(kPickupHandleImage), assets.getUiImage(kPickupHandleHoverImage),
-                    u, 2.0f * u, 2.0f * u);
+    scroll.setStyle(assets.getUiImage(kPickupRailImage), assets.getUiImage(kPickupHandleImage),
+                    assets.getUiImage(kPickupHandleHoverImage), u, 2.0f * u, 2.0f * u);
     const Kelvane::Rect track(std::floor(q.x()), std::floor(q.y() + 5.0f * u), std::floor(5.0f * u),
                               q.height - std::floor(10.0f * u));
     scroll.bounds = track;
     scroll.position = {-1.0f, -1.0f};
     scroll.setPosition({track.x(), track.y()});
     scroll.wheelArea = q;
-    const Kelvane::Rect buttonArea(std::floor(q.x() + q.width / 2.0f - 30.0f * s), std::floor(q.y() - 15.0f * s),
-                                   std::floor(60.0f * s), std::floor(15.0f * s));
+    const Kelvane::Rect buttonArea(std::floor(q.x() + q.width / 2.0f - 30.0f * s),
+                                   std::floor(q.y() - 15.0f * s), std::floor(60.0f * s),
+                                   std::floor(15.0f * s));
     button = Kelvane::Button(buttonArea, Kelvane::Rect(), assets.getTileSheet(kPickupButtonSheet), 0, 1, 2, 3,
                              Kelvane::TileSheet(), -1);
 }
@@ -93,7 +94,8 @@ std::vector<int> DrawItemPickup::itemsOn(const Kelvane::GridPosition& tile) cons
 {
     std::vector<int> items;
     for (const TileLayer& layer : RegionMap::instance().tileAt(tile))
-        if (layer.entityId != 0 && manager->entities.contains(layer.entityId) && manager->has<Item>(layer.entityId))
+        if (layer.entityId != 0 && manager->entities.contains(layer.entityId) &&
+            manager->has<Item>(layer.entityId))
             items.push_back(layer.entityId);
     return items;
 }
@@ -137,8 +139,8 @@ void DrawItemPickup::drawUI(Kelvane::Renderer& renderer)
     const float s = settings.getUiScale();
     const float t = std::ceil(s / 1.5f);
     const glm::vec2 window = settings.resolutionSize();
-    panel = Kelvane::Rect(std::floor(window.x / 2.0f - 206.0f * t / 2.0f), std::floor(window.y / 2.0f - 92.0f * t / 2.0f),
-                          206.0f * t, 92.0f * t);
+    panel = Kelvane::Rect(std::floor(window.x / 2.0f - 206.0f * t / 2.0f),
+                          std::floor(window.y / 2.0f - 92.0f * t / 2.0f), 206.0f * t, 92.0f * t);
     const Kelvane::Rect content(panel.x() + 8.0f * t, panel.y() + 4.0f * t, 190.0f * t, 82.0f * t);
     const AssetRegistry& assets = AssetRegistry::instance();
     renderer.drawTexture(panel, assets.getUiImage(kPickupLootBoxImage), 5.0f, Kelvane::WHITE,
@@ -155,7 +157,8 @@ void DrawItemPickup::drawUI(Kelvane::Renderer& renderer)
     std::string race;
     if (manager->has<Humanoid>(player))
         race = manager->getComponent<Humanoid>(player).race;
-    const bool corpseFood = !race.empty() && CharacterDatabase::instance().getRaceById(race).hasPassiveEffect(kPickupCorpseFoodPassive);
+    const bool corpseFood = !race.empty() && CharacterDatabase::instance().getRaceById(race).hasPassiveEffect(
+                                                 kPickupCorpseFoodPassive);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const int item = items[i];
         const auto row = static_cast<float>(i / kPickupSlotsPerRow);
@@ -173,7 +176,8 @@ void DrawItemPickup::drawUI(Kelvane::Renderer& renderer)
         if (!manager->entities.contains(item) || !manager->has<Item>(item))
             continue;
         drawItemInSlot(*manager, item, renderer, slot, content, 5.0f, false, 0, false);
-        drawItemSlot(renderer, slot, content, 5.0f, hovered, hovered, manager->getComponent<Item>(item).rarity,
+        drawItemSlot(renderer, slot, content, 5.0f, hovered, hovered,
+                     manager->getComponent<Item>(item).rarity,
                      ItemHelper::isOwnedByOther(*manager, player, item));
     }
 
@@ -185,7 +189,8 @@ void DrawItemPickup::drawUI(Kelvane::Renderer& renderer)
     const auto fontHeight = static_cast<float>(renderer.getFontHeight());
     const Kelvane::Rect& area = button.bounds;
     renderer.drawText(caption,
-                      {std::floor(area.x() + area.width / 2.0f), std::floor(area.y() + area.height / 2.0f - fontHeight / 2.0f)},
+                      {std::floor(area.x() + area.width / 2.0f),
+                       std::floor(area.y() + area.height / 2.0f - fontHeight / 2.0f)},
                       5.2f, 0.0f, -100.0f, {-1.0f, -1.0f}, area);
     coverInterfaceArea(*manager, area);
     publishHudArea("pickup_take_all", area);
@@ -201,7 +206,8 @@ void DrawItemPickup::drawUI(Kelvane::Renderer& renderer)
         scroll.updateHandle();
     }
     scroll.draw(renderer, 5.1f, t, Kelvane::WHITE, Kelvane::Rect());
-    drawCloseButton(renderer, {std::floor(panel.x() + panel.width + 4.0f * s), std::floor(panelTop + 4.0f * s)}, 23.6f);
+    drawCloseButton(renderer,
+                    {std::floor(panel.x() + panel.width + 4.0f * s), std::floor(panelTop + 4.0f * s)}, 23.6f);
 }
 
 void DrawItemPickup::input()

@@ -102,7 +102,8 @@ std::string captionName(const RegionView& view)
     if (region.settlementId > 0)
         return cardText(view.settlementName);
     if (!region.specialLocation.empty()) {
-        if (region.specialLocationState == kMinimapKnownLocation || region.specialLocationState == kMinimapCompletedLocation)
+        if (region.specialLocationState == kMinimapKnownLocation ||
+            region.specialLocationState == kMinimapCompletedLocation)
             return cardText(LocationDatabase::instance().getSpecialLocation(region.specialLocation).name);
         return cardMessage(kMinimapWildernessMessage);
     }
@@ -126,13 +127,14 @@ float minimapSign(float value)
 } // namespace
 
 Kelvane::Rect minimapMarkerRect(const Kelvane::Rect& picture, const Kelvane::GridPosition& target,
-                                const Kelvane::GridPosition& at, float tilePixels, glm::vec2 half, glm::vec2 edgeHalf)
+                                const Kelvane::GridPosition& at, float tilePixels, glm::vec2 half,
+                                glm::vec2 edgeHalf)
 {
     const float h = picture.width;
     const Kelvane::Rect full(
         std::floor(static_cast<float>(target.x - at.x) * tilePixels + picture.x() + h / 2.0f - half.x),
-        std::floor(static_cast<float>(target.y - at.y) * tilePixels + picture.y() + h / 2.0f - half.y), 2.0f * half.x,
-        2.0f * half.y);
+        std::floor(static_cast<float>(target.y - at.y) * tilePixels + picture.y() + h / 2.0f - half.y),
+        2.0f * half.x, 2.0f * half.y);
     if (full.x() >= picture.x() && full.y() >= picture.y() && full.x() + full.width <= picture.x() + h &&
         full.y() + full.height <= picture.y() + h)
         return full;
@@ -147,9 +149,11 @@ Kelvane::Rect minimapMarkerRect(const Kelvane::Rect& picture, const Kelvane::Gri
     const float b = gy / 2.0f;
     glm::vec2 corner;
     if (std::abs(gx * direction.y) > std::abs(gy * direction.x))
-        corner = {picture.x() + a + b * direction.x / std::abs(direction.y), picture.y() + b + b * minimapSign(direction.y)};
+        corner = {picture.x() + a + b * direction.x / std::abs(direction.y),
+                  picture.y() + b + b * minimapSign(direction.y)};
     else
-        corner = {picture.x() + a + a * minimapSign(direction.x), picture.y() + b + a * direction.y / std::abs(direction.x)};
+        corner = {picture.x() + a + a * minimapSign(direction.x),
+                  picture.y() + b + a * direction.y / std::abs(direction.x)};
     return Kelvane::Rect(std::floor(corner.x), std::floor(corner.y), 2.0f * edgeHalf.x, 2.0f * edgeHalf.y);
 }
 
@@ -184,8 +188,8 @@ void DrawMinimap::refresh(const Kelvane::GridPosition& centre)
             if (row == kMinimapHalfSide && column == kMinimapHalfSide)
                 pixels.push_back(Kelvane::WHITE);
             else
-                pixels.push_back(
-                    tileColour({centre.x - kMinimapHalfSide + column, centre.y - kMinimapHalfSide + row, centre.z}));
+                pixels.push_back(tileColour(
+                    {centre.x - kMinimapHalfSide + column, centre.y - kMinimapHalfSide + row, centre.z}));
         }
     Kelvane::updateTextureFromColors(pixels, kSide, kSide, texture);
     ++refreshes;
@@ -205,7 +209,8 @@ void DrawMinimap::refresh(const Kelvane::GridPosition& centre)
     if (!region.specialLocation.empty()) {
         const LocationRect& area = region.specialLocationRect;
         Kelvane::GridPosition target{area.x0 + area.width / 2, area.y0 + area.height / 2, 0};
-        const SpecialLocation& location = LocationDatabase::instance().getSpecialLocation(region.specialLocation);
+        const SpecialLocation& location =
+            LocationDatabase::instance().getSpecialLocation(region.specialLocation);
         if (location.algorithm.algorithm == static_cast<int>(LocationKind::Cavern) &&
             location.algorithm.startingZLevel < 0) {
             const RegionMap& map = RegionMap::instance();
@@ -243,20 +248,22 @@ void DrawMinimap::refresh(const Kelvane::GridPosition& centre)
             return;
         }
         const BuildingInstance& building = placed->second;
-        buildingTarget = Kelvane::GridPosition{building.position.x + building.footprint.width / 2,
-                                               building.position.y + building.footprint.height / 2, building.position.z};
+        buildingTarget =
+            Kelvane::GridPosition{building.position.x + building.footprint.width / 2,
+                                  building.position.y + building.footprint.height / 2, building.position.z};
         buildingName = record->second.name;
     }
 }
 
 void DrawMinimap::drawMarker(Kelvane::Renderer& renderer, const Kelvane::GridPosition& target,
-                             const Kelvane::GridPosition& at, int sheet, int cell, glm::vec2 half, glm::vec2 edgeHalf,
-                             float tileScale)
+                             const Kelvane::GridPosition& at, int sheet, int cell, glm::vec2 half,
+                             glm::vec2 edgeHalf, float tileScale)
 {
     const float s = GlobalSettings::instance().getUiScale();
     const Kelvane::Rect placed = minimapMarkerRect(picture, target, at, s, half, edgeHalf);
     markers.push_back(placed);
-    renderer.drawTile(placed, AssetRegistry::instance().getTileSheet(sheet), cell, 5.6f, tileScale, Kelvane::WHITE);
+    renderer.drawTile(placed, AssetRegistry::instance().getTileSheet(sheet), cell, 5.6f, tileScale,
+                      Kelvane::WHITE);
 }
 
 void DrawMinimap::drawUI(Kelvane::Renderer& renderer)
@@ -265,8 +272,8 @@ void DrawMinimap::drawUI(Kelvane::Renderer& renderer)
     frame = picture = leaveButton = levelUpButton = levelDownButton = pointsButton = Kelvane::Rect();
     const GlobalSettings& settings = GlobalSettings::instance();
     const int player = playerEntityId;
-    if (settings.videoMode || player == 0 || !manager->entities.contains(player) || !manager->has<Player>(player) ||
-        !manager->has<Position2D>(player))
+    if (settings.videoMode || player == 0 || !manager->entities.contains(player) ||
+        !manager->has<Player>(player) || !manager->has<Position2D>(player))
         return;
     Player& state = manager->getComponent<Player>(player);
     if (state.state == PlayerState::WorldMapView || state.state == PlayerState::DeathMessage)
@@ -278,16 +285,17 @@ void DrawMinimap::drawUI(Kelvane::Renderer& renderer)
     const float h = std::floor(static_cast<float>(kSide) * s);
     const float fw = std::floor(25.0f * s + h);
     const float fhgt = std::floor(13.0f * s + h);
-    frame = Kelvane::Rect(std::floor(window.x - fw - 5.0f * s), std::floor(window.y - 4.0f * s - fhgt - fontHeight), fw,
-                          fhgt);
+    frame = Kelvane::Rect(std::floor(window.x - fw - 5.0f * s),
+                          std::floor(window.y - 4.0f * s - fhgt - fontHeight), fw, fhgt);
     picture = Kelvane::Rect(frame.x() + std::floor(13.0f * s), frame.y() + std::floor(5.0f * s), h, h);
     const AssetRegistry& assets = AssetRegistry::instance();
     const RegionView view = viewRegion(manager->getComponent<Position2D>(player).region);
 
-    Kelvane::TextLabel caption(
-        fmt::format("{} [z: {}]", view.valid ? captionName(view) : cardMessage(100), at.z + state.viewedLevelOffset),
-        assets.getColor(kMinimapCaptionColour), 1);
-    renderer.drawTexture(frame, assets.getUiImage(kMinimapFrameImage), 5.1f, Kelvane::WHITE, kMinimapWhole, std::ceil(s / 3.0f));
+    Kelvane::TextLabel caption(fmt::format("{} [z: {}]", view.valid ? captionName(view) : cardMessage(100),
+                                           at.z + state.viewedLevelOffset),
+                               assets.getColor(kMinimapCaptionColour), 1);
+    renderer.drawTexture(frame, assets.getUiImage(kMinimapFrameImage), 5.1f, Kelvane::WHITE, kMinimapWhole,
+                         std::ceil(s / 3.0f));
     // The caption is cut at the window rather than running past its right edge.
     const glm::vec2 captionAt(std::floor(fw / 2.0f + frame.x()), std::floor(2.0f * s + fhgt + frame.y()));
     drawCardText(renderer, caption, captionAt, 5.2f, Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
@@ -306,22 +314,26 @@ void DrawMinimap::drawUI(Kelvane::Renderer& renderer)
     if (view.valid && !view.region.specialLocation.empty()) {
         const WorldRegion& region = view.region;
         if (locationTarget && region.specialLocationState != kMinimapCompletedLocation && at.z == 0) {
-            const SpecialLocation& location = LocationDatabase::instance().getSpecialLocation(region.specialLocation);
+            const SpecialLocation& location =
+                LocationDatabase::instance().getSpecialLocation(region.specialLocation);
             const float m = std::ceil(s / 3.0f);
-            const int cell = region.specialLocationState == kMinimapKnownLocation ? location.image : region.siteTile;
+            const int cell =
+                region.specialLocationState == kMinimapKnownLocation ? location.image : region.siteTile;
             const glm::vec2 size(std::floor(22.0f * m), std::floor(19.0f * m));
-            const Kelvane::Rect placed = minimapMarkerRect(picture, *locationTarget, at, s, size, size / 2.0f);
+            const Kelvane::Rect placed =
+                minimapMarkerRect(picture, *locationTarget, at, s, size, size / 2.0f);
             markers.push_back(placed);
-            renderer.drawTile(placed, assets.getLocationTileSheet(location.id), cell, 5.6f, m, Kelvane::WHITE);
+            renderer.drawTile(placed, assets.getLocationTileSheet(location.id), cell, 5.6f, m,
+                              Kelvane::WHITE);
         }
         for (const Kelvane::GridPosition& objective : objectives)
-            drawMarker(renderer, objective, at, kMinimapTargetSheet, static_cast<int>(markerClock), {half, half},
-                       {edge, edge}, std::ceil(s / 2.0f));
+            drawMarker(renderer, objective, at, kMinimapTargetSheet, static_cast<int>(markerClock),
+                       {half, half}, {edge, edge}, std::ceil(s / 2.0f));
     } else if (view.valid && view.region.settlementId > 0) {
         Kelvane::InputManager* input = manager->inputManager;
         if (state.destinationBuilding >= 0 && buildingTarget) {
-            drawMarker(renderer, *buildingTarget, at, kMinimapTargetSheet, static_cast<int>(markerClock), {half, half},
-                       {edge, edge}, std::ceil(s / 2.0f));
+            drawMarker(renderer, *buildingTarget, at, kMinimapTargetSheet, static_cast<int>(markerClock),
+                       {half, half}, {edge, edge}, std::ceil(s / 2.0f));
             if (markers.back().contains(pointer)) {
                 drawTooltipBox(renderer, markers.back(), cardText(buildingName));
                 if (input != nullptr && input->isKeyPressed(kMinimapRightButton)) {
@@ -331,15 +343,18 @@ void DrawMinimap::drawUI(Kelvane::Renderer& renderer)
                 }
             }
         } else if (state.markedEntity != 0) {
-            if (!manager->entities.contains(state.markedEntity) || !manager->has<Position2D>(state.markedEntity)) {
+            if (!manager->entities.contains(state.markedEntity) ||
+                !manager->has<Position2D>(state.markedEntity)) {
                 state.markedEntity = 0;
             } else {
-                drawMarker(renderer, manager->getComponent<Position2D>(state.markedEntity).grid(), at, kMinimapTargetSheet,
-                           static_cast<int>(markerClock), {half, half}, {edge, edge}, std::ceil(s / 2.0f));
+                drawMarker(renderer, manager->getComponent<Position2D>(state.markedEntity).grid(), at,
+                           kMinimapTargetSheet, static_cast<int>(markerClock), {half, half}, {edge, edge},
+                           std::ceil(s / 2.0f));
                 if (markers.back().contains(pointer)) {
-                    const std::string name = manager->has<Name>(state.markedEntity)
-                                                 ? manager->getComponent<Name>(state.markedEntity).getFullName()
-                                                 : std::string();
+                    const std::string name =
+                        manager->has<Name>(state.markedEntity)
+                            ? manager->getComponent<Name>(state.markedEntity).getFullName()
+                            : std::string();
                     drawTooltipBox(renderer, markers.back(), cardText(name));
                     if (input != nullptr && input->isKeyPressed(kMinimapRightButton)) {
                         state.markedEntity = 0;
@@ -363,11 +378,13 @@ void DrawMinimap::drawSideButtons(Kelvane::Renderer& renderer, glm::vec2 pointer
     Kelvane::Rect* placed[] = {&leaveButton, &levelUpButton, &levelDownButton};
     for (int k = 1; k <= 3; ++k) {
         const SideButton& button = kMinimapSideButtons[k - 1];
-        const Kelvane::Rect icon(std::floor(frame.x() - 8.0f * s - e),
-                                 std::floor(frame.y() + frame.height - static_cast<float>(k) * (3.0f * s + e)), e, e);
+        const Kelvane::Rect icon(
+            std::floor(frame.x() - 8.0f * s - e),
+            std::floor(frame.y() + frame.height - static_cast<float>(k) * (3.0f * s + e)), e, e);
         *placed[k - 1] = icon;
         publishHudArea(button.name, icon);
-        const Kelvane::Rect background(icon.x() - u, icon.y() - u, std::floor(2.0f * u + e), std::floor(2.0f * u + e));
+        const Kelvane::Rect background(icon.x() - u, icon.y() - u, std::floor(2.0f * u + e),
+                                       std::floor(2.0f * u + e));
         const bool hovered = icon.contains(pointer);
         if (hovered) {
             drawHintTooltip(renderer, icon, texts.getMessage(button.firstHint).text,
@@ -384,18 +401,22 @@ void DrawMinimap::drawSideButtons(Kelvane::Renderer& renderer, glm::vec2 pointer
             claimMinimapPointer(*manager, background);
         }
         coverInterfaceArea(*manager, background);
-        renderer.drawTile(icon, assets.getTileSheet(kMinimapButtonSheet), button.cell, 5.1f, u, Kelvane::WHITE);
+        renderer.drawTile(icon, assets.getTileSheet(kMinimapButtonSheet), button.cell, 5.1f, u,
+                          Kelvane::WHITE);
         if (hovered)
-            renderer.drawTexture(icon, assets.getUiImage(kMinimapButtonHoverImage), 5.2f, Kelvane::WHITE, kMinimapWhole, u);
-        renderer.drawTexture(background, assets.getUiImage(kMinimapButtonFrameImage), 5.3f, Kelvane::WHITE, kMinimapWhole, u);
+            renderer.drawTexture(icon, assets.getUiImage(kMinimapButtonHoverImage), 5.2f, Kelvane::WHITE,
+                                 kMinimapWhole, u);
+        renderer.drawTexture(background, assets.getUiImage(kMinimapButtonFrameImage), 5.3f, Kelvane::WHITE,
+                             kMinimapWhole, u);
         if (button.key == 0)
             continue;
         Kelvane::TextLabel key(cardText(boundKeyName(button.key)), Kelvane::WHITE, 2);
         const int rememberedFont = renderer.currentFont;
         renderer.setCurrentFont(kMinimapButtonKeyFont);
-        drawCardText(renderer, key,
-                     {std::floor(background.x() + background.width - 2.0f * u), std::floor(background.y() + u)}, 5.3f,
-                     background);
+        drawCardText(
+            renderer, key,
+            {std::floor(background.x() + background.width - 2.0f * u), std::floor(background.y() + u)}, 5.3f,
+            background);
         renderer.setCurrentFont(rememberedFont);
     }
 }
@@ -430,13 +451,14 @@ void DrawMinimap::drawPointsButton(Kelvane::Renderer& renderer, glm::vec2 pointe
             state.state = PlayerState::WorldMapView;
             state.worldMapMode = kMinimapEquipmentTab;
             input->consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
-            interfaceSoundPlayer()(kMinimapPointsSound, std::clamp(GlobalSettings::instance().getEffectsVolume(), 0, 128));
+            interfaceSoundPlayer()(kMinimapPointsSound,
+                                   std::clamp(GlobalSettings::instance().getEffectsVolume(), 0, 128));
             cell = 2;
         }
         claimMinimapPointer(*manager, pointsButton);
     }
     coverInterfaceArea(*manager, pointsButton);
     drawCardText(renderer, label, textAt, 5.1f, pointsButton);
-    renderer.drawTile(pointsButton, AssetRegistry::instance().getTileSheet(kMinimapPointsSheet), cell, 5.0f, d,
-                      Kelvane::WHITE);
+    renderer.drawTile(pointsButton, AssetRegistry::instance().getTileSheet(kMinimapPointsSheet), cell, 5.0f,
+                      d, Kelvane::WHITE);
 }

@@ -54,8 +54,9 @@ class DrawMinimap : public System
     std::vector<Kelvane::Rect> markers;
 
   private:
-    void drawMarker(Kelvane::Renderer& renderer, const Kelvane::GridPosition& target, const Kelvane::GridPosition& at,
-                    int sheet, int cell, glm::vec2 half, glm::vec2 edgeHalf, float tileScale);
+    void drawMarker(Kelvane::Renderer& renderer, const Kelvane::GridPosition& target,
+                    const Kelvane::GridPosition& at, int sheet, int cell, glm::vec2 half, glm::vec2 edgeHalf,
+                    float tileScale);
     void drawSideButtons(Kelvane::Renderer& renderer, glm::vec2 pointer);
     void drawPointsButton(Kelvane::Renderer& renderer, glm::vec2 pointer);
 };
@@ -64,4 +65,5 @@ class DrawMinimap : public System
 // tile `at`, one tile `tilePixels` wide: full size when it fits inside, else at `edgeHalf` on the
 // picture's border in the target's direction.
 Kelvane::Rect minimapMarkerRect(const Kelvane::Rect& picture, const Kelvane::GridPosition& target,
-                                const Kelvane::GridPosition& at, float tilePixels, glm::vec2 half, glm::vec2 edgeHalf);
+                                const Kelvane::GridPosition& at, float tilePixels, glm::vec2 half,
+                                glm::vec2 edgeHalf);

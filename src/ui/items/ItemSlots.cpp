@@ -38,8 +38,9 @@ float slotScale()
 
 } // namespace
 
-void drawItemImage(const nlohmann::json& definition, Kelvane::Renderer& renderer, const Kelvane::Rect& destination,
-                   float depth, Kelvane::Color colour, const Kelvane::Rect& clip)
+void drawItemImage(const nlohmann::json& definition, Kelvane::Renderer& renderer,
+                   const Kelvane::Rect& destination, float depth, Kelvane::Color colour,
+                   const Kelvane::Rect& clip)
 {
     const AssetRegistry& assets = AssetRegistry::instance();
     const float s = slotScale();
@@ -48,10 +49,12 @@ void drawItemImage(const nlohmann::json& definition, Kelvane::Renderer& renderer
     if (item != definition.end() && item->is_object() && id != definition.end() && id->is_string()) {
         const auto image = item->find("image");
         const int tile = image != item->end() && image->is_number_integer() ? image->get<int>() : 0;
-        renderer.drawTile(destination, assets.getItemTileSheet(id->get<std::string>()), tile, depth, s, colour, clip);
+        renderer.drawTile(destination, assets.getItemTileSheet(id->get<std::string>()), tile, depth, s,
+                          colour, clip);
         return;
     }
-    renderer.drawTexture(destination, assets.getUiImage(kItemSlotUnknownImage), depth, colour, kItemSlotWhole, s, clip);
+    renderer.drawTexture(destination, assets.getUiImage(kItemSlotUnknownImage), depth, colour, kItemSlotWhole,
+                         s, clip);
 }
 
 void drawItemInSlot(Manager& manager, int item, Kelvane::Renderer& renderer, const Kelvane::Rect& slot,
@@ -65,8 +68,8 @@ void drawItemInSlot(Manager& manager, int item, Kelvane::Renderer& renderer, con
     if (manager.has<Stackable>(item) && !hideCount) {
         Kelvane::TextLabel count(std::to_string(manager.getComponent<Stackable>(item).count - countOffset),
                                  Kelvane::WHITE, 2);
-        renderer.drawText(count, {std::floor(slot.x() + slot.width - u), std::floor(slot.y())}, depth + 0.8f, 0.0f,
-                          -100.0f, {-1.0f, -1.0f}, clip);
+        renderer.drawText(count, {std::floor(slot.x() + slot.width - u), std::floor(slot.y())}, depth + 0.8f,
+                          0.0f, -100.0f, {-1.0f, -1.0f}, clip);
     }
     int tile = manager.getComponent<Item>(item).image;
     if (manager.has<LightSource>(item)) {
@@ -74,18 +77,21 @@ void drawItemInSlot(Manager& manager, int item, Kelvane::Renderer& renderer, con
         if (light.lit && light.litImage >= 0)
             tile = light.litImage;
     }
-    const std::string definition = manager.has<Name>(item) ? manager.getComponent<Name>(item).definitionId : "";
+    const std::string definition =
+        manager.has<Name>(item) ? manager.getComponent<Name>(item).definitionId : "";
     renderer.drawTile(slot, assets.getItemTileSheet(definition), tile, depth + 0.7f, s,
                       dimmed ? Kelvane::Color(255, 255, 255, 150) : Kelvane::WHITE, clip);
     if (manager.has<Durability>(item)) {
         const Durability& durability = manager.getComponent<Durability>(item);
         if (durability.maximum > 0) {
-            const float lost = std::floor(slot.height - static_cast<float>(durability.current) /
-                                                            static_cast<float>(durability.maximum) * slot.height);
+            const float lost =
+                std::floor(slot.height - static_cast<float>(durability.current) /
+                                             static_cast<float>(durability.maximum) * slot.height);
             if (lost > 0.0f)
                 renderer.drawTexture(Kelvane::Rect(slot.x(), slot.y(), slot.width, lost),
                                      assets.getUiImage(kItemSlotBlankImage), depth + 0.6f,
-                                     assets.getColor(kItemSlotLostDurabilityColour), kItemSlotWhole, 1.0f, clip);
+                                     assets.getColor(kItemSlotLostDurabilityColour), kItemSlotWhole, 1.0f,
+                                     clip);
         }
     }
     if (manager.has<Producer>(item)) {
@@ -95,21 +101,26 @@ void drawItemInSlot(Manager& manager, int item, Kelvane::Renderer& renderer, con
         for (const auto& [product, progress] : producer.progress)
             ratio = std::max(ratio, progress / time);
         if (ratio > 0.0f)
-            renderer.drawTexture(Kelvane::Rect(slot.x(), slot.y(), slot.width, std::min(ratio, 1.0f) * slot.height),
-                                 assets.getUiImage(kItemSlotBlankImage), depth + 0.6f, kItemSlotProductionColour, kItemSlotWhole, s, clip);
+            renderer.drawTexture(
+                Kelvane::Rect(slot.x(), slot.y(), slot.width, std::min(ratio, 1.0f) * slot.height),
+                assets.getUiImage(kItemSlotBlankImage), depth + 0.6f, kItemSlotProductionColour,
+                kItemSlotWhole, s, clip);
     }
 }
 
-void drawItemSlot(Kelvane::Renderer& renderer, const Kelvane::Rect& slot, const Kelvane::Rect& clip, float depth,
-                  bool hovered, bool lightFrame, int rarity, bool stolen)
+void drawItemSlot(Kelvane::Renderer& renderer, const Kelvane::Rect& slot, const Kelvane::Rect& clip,
+                  float depth, bool hovered, bool lightFrame, int rarity, bool stolen)
 {
     const AssetRegistry& assets = AssetRegistry::instance();
     const float u = std::ceil(slotScale() / 2.0f);
-    const int frame = stolen ? kItemSlotStolenSlotImage : (lightFrame ? kItemSlotLightSlotImage : kItemSlotSlotImage);
+    const int frame =
+        stolen ? kItemSlotStolenSlotImage : (lightFrame ? kItemSlotLightSlotImage : kItemSlotSlotImage);
     renderer.drawTexture(slot, assets.getUiImage(frame), depth, Kelvane::WHITE, kItemSlotWhole, u, clip);
-    const int border = rarity >= 0 && rarity <= 4 ? kItemSlotFirstRarityImage + rarity : kItemSlotNoRarityImage;
+    const int border =
+        rarity >= 0 && rarity <= 4 ? kItemSlotFirstRarityImage + rarity : kItemSlotNoRarityImage;
     const Kelvane::Rect grown(std::floor(slot.x() - 2.0f * u), std::floor(slot.y() - 2.0f * u),
                               std::floor(slot.width + 4.0f * u), std::floor(slot.height + 4.0f * u));
     renderer.drawTexture(grown, assets.getUiImage(border), depth + 0.1f,
-                         hovered ? Kelvane::WHITE : Kelvane::Color(255, 255, 255, 225), kItemSlotWhole, u, clip);
+                         hovered ? Kelvane::WHITE : Kelvane::Color(255, 255, 255, 225), kItemSlotWhole, u,
+                         clip);
 }

@@ -98,8 +98,8 @@ void PlayDriver::startHudStep(const PlayStep& next)
                 ownership.owner = player();
                 manager.addComponent(entity, ownership);
             }
-            std::printf("play: %s %s at (%d, %d)\n", recruit ? "recruited" : "placed", definition.c_str(), at.x,
-                        at.y);
+            std::printf("play: %s %s at (%d, %d)\n", recruit ? "recruited" : "placed", definition.c_str(),
+                        at.x, at.y);
             return Tick::Next;
         });
     } else if (verb == "discover") {

@@ -22,8 +22,10 @@ class DrawActionIconsTest : public ActionBarTest
         renderer.loadFont(1, dejaVuPath, 12);
         for (int image : {13, 46, 93})
             assets.uiImages[image] = namedTexture(hudImage(image), 32, 32);
-        assets.tileSheets[kIconSheet] = Kelvane::TileSheet(namedTexture(hudSheet(kIconSheet), 320, 320), 10, 10);
-        assets.tileSheets[kSundialSheet] = Kelvane::TileSheet(namedTexture(hudSheet(kSundialSheet), 128, 96), 4, 3);
+        assets.tileSheets[kIconSheet] =
+            Kelvane::TileSheet(namedTexture(hudSheet(kIconSheet), 320, 320), 10, 10);
+        assets.tileSheets[kSundialSheet] =
+            Kelvane::TileSheet(namedTexture(hudSheet(kSundialSheet), 128, 96), 4, 3);
         messages.inputStates[5] = {"Map", "Open the map with ::map_key."};
         messages.inputStates[6] = {"Building", "Build with ::build_key."};
         savedPhase = clock.phase;
@@ -53,8 +55,8 @@ class DrawActionIconsTest : public ActionBarTest
         const Kelvane::TileSheet& sheet = assets.tileSheets.at(kIconSheet);
         for (const Kelvane::QueuedQuad& quad : quadsOf(renderer, hudSheet(kIconSheet)))
             for (int cell = 0; cell < 100; ++cell)
-                if (rectNear(quad.uv, sheet.tileUv(cell).x(), sheet.tileUv(cell).y(), sheet.tileUv(cell).width,
-                             sheet.tileUv(cell).height)) {
+                if (rectNear(quad.uv, sheet.tileUv(cell).x(), sheet.tileUv(cell).y(),
+                             sheet.tileUv(cell).width, sheet.tileUv(cell).height)) {
                     cells.push_back(cell);
                     break;
                 }
@@ -174,7 +176,8 @@ TEST_F(DrawActionIconsTest, AClickOpensTheIconsStateWithItsSoundAndASecondCloses
     drawAgain();
     EXPECT_EQ(playerState().state, PlayerState::WorldMapView);
     EXPECT_EQ(playerState().worldMapMode, 0);
-    EXPECT_EQ(sounds, (std::vector<std::pair<int, int>>{{14, settings.getEffectsVolume()}, {33, settings.getEffectsVolume()}}));
+    EXPECT_EQ(sounds, (std::vector<std::pair<int, int>>{{14, settings.getEffectsVolume()},
+                                                        {33, settings.getEffectsVolume()}}));
     EXPECT_TRUE(input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) << "the click is left to others";
 
     // In the building menu its icon closes it, without an opening sound.
@@ -265,8 +268,8 @@ TEST_F(DrawActionIconsTest, TheTutorialIconBouncesOnlyWhileSubjectsWaitAndCounts
     drawFrame();
     const auto badge = quadsOf(renderer, hudImage(93));
     ASSERT_EQ(badge.size(), 1u);
-    EXPECT_TRUE(rectNear(badge[0].destination, icons().iconSquares[5].x() + 16.0f, icons().iconSquares[5].y() + 40.0f,
-                         21.0f, 21.0f));
+    EXPECT_TRUE(rectNear(badge[0].destination, icons().iconSquares[5].x() + 16.0f,
+                         icons().iconSquares[5].y() + 40.0f, 21.0f, 21.0f));
     const std::string waiting = std::to_string(tutorial.activeSubjects().size());
     bool counted = false;
     for (const auto& text : renderer.texts)

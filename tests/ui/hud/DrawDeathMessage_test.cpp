@@ -5,8 +5,8 @@
 #include "ActionBarTestSupport.h"
 #include "Kelvane/io/TempWorkFolder.h"
 #include "Kelvane/widgets/ToastList.h"
-#include "core/save/SaveGameIO.h"
 #include "core/save/SampleWorld.h"
+#include "core/save/SaveGameIO.h"
 #include "core/save/SaveTransaction.h"
 #include "data/character/GameDifficulty.h"
 
@@ -22,7 +22,8 @@ class DrawDeathMessageTest : public ActionBarTest
     {
         ActionBarTest::SetUp();
         assets.uiImages[166] = namedTexture(hudImage(166), 32, 32);
-        assets.tileSheets[kButtonSheet] = Kelvane::TileSheet(namedTexture(hudSheet(kButtonSheet), 64, 16), 4, 1);
+        assets.tileSheets[kButtonSheet] =
+            Kelvane::TileSheet(namedTexture(hudSheet(kButtonSheet), 64, 16), 4, 1);
         messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 706));
         messages.messages[127] = Kelvane::TextLabel("You Died", Kelvane::WHITE, 0);
         messages.messages[128] = Kelvane::TextLabel("Cause of death", Kelvane::WHITE, 0);
@@ -134,8 +135,8 @@ TEST_F(DrawDeathMessageTest, TheButtonLightsUnderThePointerAndAClickBeforeItIsLa
     EXPECT_EQ(playerEntityId, player);
 
     drawFrame();
-    EXPECT_TRUE(rectNear(screen.button, 810.0f, std::floor(1080.0f / 2.0f - 819.0f / 2.0f + 60.0f) + 51.0f, 300.0f,
-                         42.0f));
+    EXPECT_TRUE(rectNear(screen.button, 810.0f, std::floor(1080.0f / 2.0f - 819.0f / 2.0f + 60.0f) + 51.0f,
+                         300.0f, 42.0f));
     const Kelvane::TileSheet& sheet = assets.tileSheets.at(kButtonSheet);
     auto cellShown = [&] {
         const auto quads = quadsOf(renderer, hudSheet(kButtonSheet));

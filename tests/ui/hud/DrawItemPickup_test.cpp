@@ -84,7 +84,8 @@ class DrawItemPickupTest : public ActionBarTest
 TEST_F(DrawItemPickupTest, OnlyNormalPlayGivesWayToTheBox)
 {
     addItem(kPile);
-    for (int state : {PlayerState::DeathMessage, 7, PlayerState::WorldMapView, PlayerState::Conversation, 18}) {
+    for (int state :
+         {PlayerState::DeathMessage, 7, PlayerState::WorldMapView, PlayerState::Conversation, 18}) {
         playerState().state = state;
         aimPickup(kPile);
         drawFrame();

@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "ActionBarTestSupport.h"
+#include "components/MapConnector.h"
 #include "components/Statistics.h"
+#include "data/locations/LocationDatabase.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/FactionRegistry.h"
@@ -137,10 +139,10 @@ TEST_F(DrawMinimapTest, AMarkerPastThePictureByAPixelGoesToItsBorderAtTheSmaller
 {
     const Kelvane::Rect picture(0.0f, 0.0f, 78.0f, 78.0f);
     const Kelvane::GridPosition at{0, 0, 0};
-    EXPECT_TRUE(rectNear(minimapMarkerRect(picture, {34, 0, 0}, at, 1.0f, {5.0f, 5.0f}, {2.5f, 2.5f}), 68.0f, 34.0f,
-                         10.0f, 10.0f));
-    EXPECT_TRUE(rectNear(minimapMarkerRect(picture, {35, 0, 0}, at, 1.0f, {5.0f, 5.0f}, {2.5f, 2.5f}), 75.0f, 37.0f,
-                         5.0f, 5.0f));
+    EXPECT_TRUE(rectNear(minimapMarkerRect(picture, {34, 0, 0}, at, 1.0f, {5.0f, 5.0f}, {2.5f, 2.5f}), 68.0f,
+                         34.0f, 10.0f, 10.0f));
+    EXPECT_TRUE(rectNear(minimapMarkerRect(picture, {35, 0, 0}, at, 1.0f, {5.0f, 5.0f}, {2.5f, 2.5f}), 75.0f,
+                         37.0f, 5.0f, 5.0f));
     // Straight up goes to the top border.
     const Kelvane::Rect up = minimapMarkerRect(picture, {0, 90, 0}, at, 1.0f, {5.0f, 5.0f}, {2.5f, 2.5f});
     EXPECT_FLOAT_EQ(up.width, 5.0f);
@@ -253,6 +255,49 @@ TEST_F(DrawMinimapTest, UnspentPointsShowAButtonThatOpensTheEquipmentTab)
     EXPECT_EQ(playerState().state, PlayerState::WorldMapView);
     EXPECT_EQ(playerState().worldMapMode, 1);
     EXPECT_FALSE(input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) << "taken";
+}
+
+// A known cavern in the region: its marker points at the entrance down, found when the picture is
+// made; underground, or once the cavern is done, no marker shows.
+TEST_F(DrawMinimapTest, TheSpecialPlaceIsMarkedAtItsEntranceOnlyAboveGroundUntilItIsDone)
+{
+    LocationDatabase& locations = LocationDatabase::instance();
+    SpecialLocation cavern;
+    cavern.id = "minimap_test_cavern";
+    cavern.name = "Deep Hollow";
+    cavern.image = 2;
+    cavern.algorithm.algorithm = static_cast<int>(LocationKind::Cavern);
+    cavern.algorithm.startingZLevel = -1;
+    locations.specialLocations[cavern.id] = cavern;
+    WorldRegion& region = regions()[0];
+    region.specialLocation = cavern.id;
+    region.specialLocationState = 2;
+    region.specialLocationRect = {20, 20, 30, 30, 10, 10};
+    const int stairs = manager.createEntity();
+    MapConnector down;
+    down.target = {27, 23, -1};
+    manager.addComponent(stairs, down);
+    TileLayer layer = floorLayer();
+    layer.entityId = stairs;
+    map.pushLayer(layer, {27, 23, 0});
+
+    drawFrame();
+    ASSERT_TRUE(minimap().locationTarget.has_value());
+    EXPECT_EQ(*minimap().locationTarget, (Kelvane::GridPosition{27, 23, 0})) << "the entrance, not the middle";
+    EXPECT_EQ(minimap().markers.size(), 1u);
+    bool named = false;
+    for (const auto& text : renderer.texts)
+        named = named || text.text == "Deep Hollow [z: 0]";
+    EXPECT_TRUE(named);
+
+    manager.getComponent<Position2D>(player) = Position2D({10, 10, -1}, 0);
+    drawFrame();
+    EXPECT_TRUE(minimap().markers.empty()) << "underground";
+    manager.getComponent<Position2D>(player) = Position2D({10, 10, 0}, 0);
+    region.specialLocationState = 3;
+    drawFrame();
+    EXPECT_TRUE(minimap().markers.empty()) << "done";
+    locations.specialLocations.erase(cavern.id);
 }
 
 } // namespace

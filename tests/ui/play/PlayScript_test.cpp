@@ -79,6 +79,11 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"click_tile 0 0.5", "whole number"},
         {"click_tile 1 0 right right", "a word too many"},
         {"wait layer_name 0", "more than 0"},
+        {"click_hud minimap_leave middle", "\"right\""},
+        {"place core_2_Acorns 0", "whole number"},
+        {"recruit", "lacks"},
+        {"discover", "lacks"},
+        {"hurt badly", "a word too many"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -115,7 +120,8 @@ TEST(PlayScript, ScreenNamesMatchTheScreenIds)
 // The road the test build runs must stay readable.
 TEST(PlayScript, TheProjectsRoadIsAccepted)
 {
-    for (const char* road : {"tests/play/new_game_and_reload.play", "tests/play/hud.play"})
+    for (const char* road :
+         {"tests/play/new_game_and_reload.play", "tests/play/hud.play", "tests/play/death.play"})
         EXPECT_NO_THROW(readPlayScript((sourceRoot() / road).string())) << road;
 }
 
