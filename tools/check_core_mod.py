@@ -1075,6 +1075,10 @@ class Checker:
         for t in PROGRESS_ACTION_TYPES:
             if t not in shown:
                 self.fail("messages.json", f"action_type {t} needs a name: the progress bar shows it")
+        explained = {e.get("id") for e in self.messages.get("input_state", []) if e.get("name") and e.get("description")}
+        for state in ICON_INPUT_STATES:
+            if state not in explained:
+                self.fail("messages.json", f"input_state {state} needs a name and a description: an action icon shows them")
         described = {e.get("id") for e in self.messages.get("action_type", []) if e.get("name") and e.get("description")}
         for t in RING_ACTION_TYPES:
             if t not in described:
@@ -1217,8 +1221,8 @@ class Checker:
 
 # Tile sheet cells the HUD draws, by sheet name.
 HUD_SHEET_CELLS = {
-    "actions": [2, 9, 12, 14, 15, 18, 20, 22, 24, 26, 27, 28, 29, 30, 34, 37, 48, 49, 51, 52, 53, 55, 56, 59, 60,
-                63, 65, 66, 67, 68, 74, 75, 82],
+    "actions": [2, 9, 12, 14, 15, 18, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30, 34, 36, 37, 48, 49, 51, 52, 53, 55,
+                56, 59, 60, 62, 63, 65, 66, 67, 68, 74, 75, 78, 79, 82],
     "action_round_frames": range(4),
     "amplifier_slots": range(6),
     "portrait_animated_border": range(5),
@@ -1229,6 +1233,12 @@ HUD_SHEET_CELLS = {
     "menu_tabs_icons": range(7),
     "unknown_resource": range(15),
     "sailing": range(2),
+    # The minimap's markers run through ten cells.
+    "minimap_target": range(10),
+    # The death screen's and the pick-up box's buttons.
+    "menu_buttons": range(4),
+    # The minimap's points button: lit, pressed and its four-step glow.
+    "exit_menu_buttons": range(9),
 }
 # Tile sheet cells the item screens draw by number, by sheet name (the sheet's id in the program).
 ITEM_SCREEN_SHEET_CELLS = {
@@ -1247,6 +1257,8 @@ ITEM_SCREEN_SHEET_CELLS = {
     "statistics": range(6),  # 55
     "amplifier_backgrounds": range(3),  # 62
 }
+# The input states the row of action icons explains when hovered (the menu's tabs by their own states).
+ICON_INPUT_STATES = (3, 4, 5, 6, 11, 13, 14, 15, 18, 29, 30)
 # The actions the action ring offers, each shown with its action_type name and description.
 RING_ACTION_TYPES = (3, 4, 5, 6, 7, 9, 10, 13, 15, 17, 20, 22, 23, 25, 26, 29, 30, 31, 32, 33, 35, 36, 37, 40, 41,
                      42, 43, 44, 45, 46, 47, 48, 49)

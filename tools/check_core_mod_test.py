@@ -18,7 +18,7 @@ from core_messages import (MAIN_ARGUMENTS, ability_outcome_problems, main_messag
 
 def plain_main():
     """A "main" section whose every text is fine: no placeholders at all."""
-    return [{"color": [200, 200, 200, 255], "format": f"text {i}"} for i in range(700)]
+    return [{"color": [200, 200, 200, 255], "format": f"text {i}"} for i in range(max(MAIN_ARGUMENTS) + 1)]
 
 
 class ReplacementFields(unittest.TestCase):

@@ -44,6 +44,8 @@ struct Player : Component
     // The world tile the world map is asked to show and select; -1000, -1000 none.
     int minimapViewX = kNoWorldMapFocus;
     int minimapViewY = kNoWorldMapFocus;
+    // World-clock minute the minimap was last made at; below any clock so the first draw makes it.
+    float minimapTime = -1.0f;
     // Added to the level of the tile under the mouse.
     int viewedLevelOffset = 0;
     // World-clock minute of the last autosave.

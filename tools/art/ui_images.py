@@ -135,13 +135,16 @@ def weight_icon():
 
 
 def sculpture():
-    """The carved stand of the minimap's day dial."""
+    """The carved stand of the minimap's day dial: a base and a rim, open where the dial shows through
+    (the dial fills the middle of the panel the stand is stretched over)."""
     c = Canvas(48, 24)
-    c.poly([(2, 24), (8, 8), (40, 8), (46, 24)], TRIM_DARK)
-    c.poly([(6, 22), (10, 10), (38, 10), (42, 22)], TRIM)
-    c.rect(4, 4, 44, 9, TRIM_LIGHT, 2)
-    for x in (14, 24, 34):
-        c.circle(x, 16, 2, TRIM_DARK)
+    c.poly([(2, 24), (9, 17), (39, 17), (46, 24)], TRIM_DARK)
+    c.poly([(6, 23), (11, 19), (37, 19), (42, 23)], TRIM)
+    for x in (8, 40):
+        c.circle(x, 21.5, 1.5, TRIM_LIGHT)
+    c.circle(24, 12, 11.5, TRIM_DARK)
+    c.circle(24, 12, 10.8, TRIM_LIGHT)
+    c.circle(24, 12, 10, (0, 0, 0, 0))
     return outlined(c.finish())
 
 

@@ -490,6 +490,9 @@ void PlayDriver::startStep(const PlayStep& next)
             return Tick::Next;
         });
         addFightTurn(1, static_cast<int>(next.numbers[0]));
+    } else if (verb == "click_hud" || verb == "place" || verb == "recruit" || verb == "discover" ||
+               verb == "hurt") {
+        startHudStep(next);
     } else if (verb == "shot") {
         const std::string name = w[0];
         ticks.push_back([this, name] {

@@ -215,6 +215,16 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
         reader.count("a distance", 1);
     } else if (verb == "fight") {
         reader.count("a number of turns", 1);
+    } else if (verb == "click_hud") {
+        reader.text("an element name");
+        if (reader.more() && reader.word("a mouse button") != "right")
+            reader.refuse("the only other button is \"right\"");
+    } else if (verb == "place" || verb == "recruit") {
+        reader.text("a definition id");
+        reader.count("a distance", 1);
+    } else if (verb == "discover") {
+        reader.text("a location id");
+    } else if (verb == "hurt") {
     } else if (verb == "shot") {
         const std::string& name = reader.word("a picture name");
         for (char c : name)

@@ -23,6 +23,12 @@
 //   spawn <definition id> <distance>                a creature that many tiles from the player
 //   fight <turns>                                   clicks the spawned creature until both sides took harm
 //   shot <name>                                     the frame as "play/NN-<name>.png"
+//   click_hud <name> [right]                        an element a HUD panel drew under that name; "placed" is
+//                                                   the tile of the last place or recruit step
+//   place <definition id> <distance>                a thing of the player's on a free tile that far
+//   recruit <definition id> <distance>              a creature that far, joined to the player's party
+//   discover <location id>                          the location's discovery as play would tell it
+//   hurt                                            the player takes a deadly blow
 
 #include <stdexcept>
 #include <string>

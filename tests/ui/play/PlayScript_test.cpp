@@ -90,6 +90,11 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"click_region 1", "lacks"},
         {"click_region 0.5 1", "whole number"},
         {"wait layer_name 0", "more than 0"},
+        {"click_hud minimap_leave middle", "\"right\""},
+        {"place core_2_Acorns 0", "whole number"},
+        {"recruit", "lacks"},
+        {"discover", "lacks"},
+        {"hurt badly", "a word too many"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -126,7 +131,8 @@ TEST(PlayScript, ScreenNamesMatchTheScreenIds)
 // The road the test build runs must stay readable.
 TEST(PlayScript, TheProjectsRoadIsAccepted)
 {
-    for (const char* road : {"tests/play/new_game_and_reload.play", "tests/play/hud.play"})
+    for (const char* road :
+         {"tests/play/new_game_and_reload.play", "tests/play/hud.play", "tests/play/death.play"})
         EXPECT_NO_THROW(readPlayScript((sourceRoot() / road).string())) << road;
 }
 
