@@ -21,6 +21,9 @@ pictures="$(dirname "$(dirname "$program")")/play"
 
 xvfb_run_environment
 xvfb_run_prepare "$program"
+# The editors' scratch mod: what a script saves goes there, and is read back by the loader.
+xvfb_run_scratch_mods="play_edits"
+cp -r "$root/tests/play/mods/play_edits" "$work/game/data/mods/play_edits"
 
 start=$(date +%s)
 status=0
