@@ -51,4 +51,9 @@ done
 [ "$shots" -gt 0 ] || xvfb_run_fail "no picture was taken"
 echo "play test: $shots pictures in $pictures"
 
+if ! python3 "$root/tools/check_core_mod.py" "$work/game/data/mods/play_edits" >"$work/scratch_check" 2>&1; then
+  xvfb_run_fail "the scratch mod play_edits does not check out:"
+  head -n 20 "$work/scratch_check"
+fi
+
 xvfb_run_finish
