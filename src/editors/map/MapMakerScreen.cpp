@@ -175,9 +175,10 @@ void MapMakerScreen::searchPalette(const std::string& text)
 void MapMakerScreen::saveBuildingMap()
 {
     const std::string& mod = ModLoader::instance().currentMod;
-    if (mod.empty() || !state->changed)
+    if (!state->changed)
         return;
     const MessageDatabase& messages = MessageDatabase::instance();
+    // Without a mod open for editing there is nowhere to write; the edits stay on screen.
     if (!isEditableMod(mod)) {
         notice = messages.getMessage(MapEditorText::NoMod).text;
         return;
