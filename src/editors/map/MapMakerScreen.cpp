@@ -120,8 +120,7 @@ void MapMakerScreen::onEntry()
         nameBox.text = typedName.empty() ? state->map.name : typedName;
     }
     searchPalette(searchBox.text);
-    worldCamera.centerOn(glm::vec2(tileWidth * kEditorMapSide / 2.0f + 60.0f * s, tileHeight * kEditorMapSide / 2.0f));
-    worldCamera.updateMatrix();
+    centreOnMap();
     std::puts("Map editor entered");
     std::fflush(stdout);
 }
@@ -152,6 +151,18 @@ void MapMakerScreen::openBuildingMap(const std::string& id)
     }
     nameBox.text = state->map.name;
     anchorStart = anchorEnd = glm::ivec2(-1000, -1000);
+    centreOnMap();
+}
+
+void MapMakerScreen::centreOnMap()
+{
+    // The used tiles (the whole level for an empty map) in the middle of what the left panel leaves.
+    const BuildingMapRect& used = state->map.used;
+    glm::vec2 middle(kEditorMapSide / 2.0f, kEditorMapSide / 2.0f);
+    if (used.x() >= 0)
+        middle = glm::vec2(used.x() + (used.width + 1) / 2.0f, used.y() + (used.height + 1) / 2.0f);
+    worldCamera.centerOn(glm::floor(glm::vec2(middle.x * tileWidth - 60.0f * scale, middle.y * tileHeight)));
+    worldCamera.updateMatrix();
 }
 
 void MapMakerScreen::refreshTypeMaps()

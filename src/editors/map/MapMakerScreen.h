@@ -90,6 +90,7 @@ class MapMakerScreen : public Kelvane::IGameScreen
     void panCamera(Kelvane::InputManager& input);
     void handleWheel(Kelvane::InputManager& input, glm::vec2 pointer);
     bool keyboardHeld() const;
+    void centreOnMap();
     bool overPanels(glm::vec2 pointer) const;
     void switchTo(int screenId);
     void placeBrushOn(const std::vector<glm::ivec2>& tiles);
