@@ -30,6 +30,7 @@ MapEditState::MapEditState(Kelvane::Manager& owner)
     : manager(owner), map(kEditorMapSide, kEditorMapSide), levelMap(kEditorLevelSize), levelBelow(kEditorLevelSize),
       levelAbove(kEditorLevelSize)
 {
+    map.used = BuildingMapRect(-1, -1, 0, 0);
 }
 
 bool MapEditState::openMap(const BuildingMap& stored)
