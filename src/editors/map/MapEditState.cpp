@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <glm/common.hpp>
+
 #include "Kelvane/util/TextUtils.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/history/BuildingRegistry.h"

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include <fmt/format.h>
+#include <glm/common.hpp>
 
+#include "Kelvane/app/IMainGame.h"
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "core/ScreenSupport.h"
@@ -99,6 +101,7 @@ void MapMakerScreen::draw()
     uiRenderer.begin(uiCamera.cameraMatrix, Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
     drawLeftPanel(input, pointer);
     drawLayerList(input, pointer);
+    drawCostPanel();
     if (!state->selection.empty()) {
         const glm::ivec2 first = state->selection.front();
         Kelvane::TextLabel where(fmt::format("{},{},{}", first.x, first.y, state->level), Kelvane::WHITE, 2);
@@ -358,6 +361,33 @@ void MapMakerScreen::drawLayerList(Kelvane::InputManager& input, glm::vec2 point
             return;
         }
     }
+}
+
+void MapMakerScreen::drawCostPanel()
+{
+    // What the placed definitions take to build, bottom right: resource types first, then entities.
+    std::vector<std::string> rows;
+    const MessageDatabase& messages = MessageDatabase::instance();
+    for (const auto& [type, amount] : state->map.costByResourceType)
+        rows.push_back(fmt::format("{} x{}", messages.getResourceType(type), amount));
+    for (const auto& [id, amount] : state->map.costByEntity)
+        rows.push_back(fmt::format("{} x{}", definitionLabel(id), amount));
+    if (rows.empty())
+        return;
+    const float s = scale;
+    const float row = std::floor(static_cast<float>(uiRenderer.getFontHeight()) + s);
+    const float width = std::floor(140.0f * s);
+    const float left = window.x - width - std::floor(2.0f * s);
+    float y = std::floor(20.0f * s);
+    for (auto line = rows.rbegin(); line != rows.rend(); ++line, y += row) {
+        Kelvane::TextLabel text(*line, editorTextColor, 0);
+        text.parseMarkup = false;
+        uiRenderer.drawText(text, glm::vec2(left, y), 10.0f, 0.0f, 0.0f, {-1.0f, -1.0f},
+                            Kelvane::Rect(left, y, width, row));
+    }
+    uiRenderer.drawTexture(Kelvane::Rect(left - s, std::floor(20.0f * s) - s, width + 2.0f * s,
+                                         static_cast<float>(rows.size()) * row + 2.0f * s),
+                           AssetRegistry::instance().getUiImage(kMapDrawBlank), 1.0f, Kelvane::Color{25, 25, 25, 200});
 }
 
 void MapMakerScreen::drawToolbar(Kelvane::InputManager& input, glm::vec2 pointer)

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include <glm/common.hpp>
+
 #include <SDL2/SDL_keycode.h>
 #include <SDL2/SDL_mouse.h>
 #include <spdlog/spdlog.h>
@@ -458,7 +460,8 @@ void MapMakerScreen::handleLevelInput(Kelvane::InputManager& input, glm::vec2 po
         }
         return;
     }
-    if (!input.isKeyDown(Kelvane::LEFT_MOUSE_BUTTON)) {
+    // A press released within the same frame still selects its tile.
+    if (!input.isKeyDown(Kelvane::LEFT_MOUSE_BUTTON) && !input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
         anchorStart = anchorEnd = glm::ivec2(-1000, -1000);
         return;
     }

@@ -101,6 +101,7 @@ class MapMakerScreen : public Kelvane::IGameScreen
     void drawPalette(Kelvane::InputManager& input, glm::vec2 pointer, const Kelvane::Rect& area);
     void drawLayerList(Kelvane::InputManager& input, glm::vec2 pointer);
     void drawToolbar(Kelvane::InputManager& input, glm::vec2 pointer);
+    void drawCostPanel();
     bool drawButton(const Kelvane::Rect& rect, const std::string& caption, Kelvane::InputManager& input,
                     glm::vec2 pointer, bool highlighted = false);
     void drawLabel(const std::string& text, glm::vec2 at, int alignment = 0);
