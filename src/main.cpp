@@ -16,6 +16,7 @@
 #include "core/Game.h"
 #include "core/StartUpServices.h"
 #include "data/manager/SystemFactoryTable.h"
+#include "editors/EditorScreens.h"
 #include "platform/CrashHandler.h"
 #include "platform/SystemServices.h"
 #include "ui/GameSetUp.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
 
     installGameSystems(SystemFactoryTable::instance());
     installScreens(game);
+    installEditorScreens(game);
 #ifdef TOLVREN_TESTS
     std::unique_ptr<PlayDriver> play;
     if (!playScript.empty() && !(play = installPlayScript(game, playScript))) {

@@ -4,6 +4,9 @@ references between files, the ids the code asks for by name, and the files the l
 
 Usage: tools/check_core_mod.py [mod folder] [tutorial file]
 Exit status 0 when nothing is wrong; otherwise every problem is printed, one per line.
+
+A mod whose "mod.json" names "mods_required" adds to those mods (read from the folders beside it): it
+needs none of the files, and its references may name the ids they define.
 """
 
 import json
@@ -145,6 +148,7 @@ class Checker:
         self.mod = mod
         self.tutorial = tutorial
         self.problems = []
+        self.required = required_mods(mod)
 
     def fail(self, where, text):
         self.problems.append(f"{where}: {text}")
@@ -155,7 +159,7 @@ class Checker:
     def load(self, rel, required=True):
         full = self.path(rel)
         if not os.path.exists(full):
-            if required:
+            if required and not self.required:
                 self.fail(rel, "missing")
             return None
         try:
@@ -169,7 +173,8 @@ class Checker:
         folder = self.path(rel)
         out = []
         if not os.path.isdir(folder):
-            self.fail(rel, "missing folder")
+            if not self.required:
+                self.fail(rel, "missing folder")
             return out
         for name in sorted(os.listdir(folder)):
             doc = self.load(os.path.join(rel, name))
@@ -193,6 +198,8 @@ class Checker:
         self.read_all()
         if self.problems:
             return self.problems
+        if self.required:
+            return self.run_added()
         self.check_entities()
         self.check_abilities()
         self.check_character()
@@ -209,6 +216,24 @@ class Checker:
         self.check_fixed_ids()
         self.check_sheet_cells()
         self.check_editor_assets()
+        return self.problems
+
+    def run_added(self):
+        """The checks of what a mod adds to the mods it requires: every name its building maps place is
+        defined by one of them or by itself."""
+        known = set(self.defs)
+        for name in self.required:
+            folder = os.path.join(os.path.dirname(os.path.abspath(self.mod)), name)
+            if not os.path.isdir(folder):
+                folder = os.path.join(ROOT, "data", "mods", name)
+            base = Checker(folder, self.tutorial)
+            base.read_all()
+            for problem in base.problems:
+                self.fail(f"required mod {name}", problem)
+            known.update(base.defs)
+        for map_id, found in self.maps.items():
+            for entity in sorted(found["names"] - known):
+                self.fail(found["file"], f"places unknown entity {entity!r}")
         return self.problems
 
     # ---- reading ----
@@ -267,7 +292,8 @@ class Checker:
         maps = {}
         folder = self.path("building_maps")
         if not os.path.isdir(folder):
-            self.fail("building_maps", "missing folder")
+            if not self.required:
+                self.fail("building_maps", "missing folder")
             return maps
         for name in sorted(os.listdir(folder)):
             rel = f"building_maps/{name}"
@@ -1277,6 +1303,16 @@ def sheet_sizes(assets):
         if isinstance(sheet.get("name"), str) and len(tiles) == 2:
             sizes[sheet["name"]] = tiles[0] * tiles[1]
     return sizes
+
+
+def required_mods(mod):
+    """The "mods_required" of the mod's "mod.json"; none when it cannot be read."""
+    try:
+        with open(os.path.join(mod, "mod.json"), encoding="utf-8") as f:
+            required = json.load(f).get("mods_required", [])
+    except (OSError, ValueError, AttributeError):
+        return []
+    return [r for r in required if isinstance(r, str)] if isinstance(required, list) else []
 
 
 def main():

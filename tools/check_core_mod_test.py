@@ -407,5 +407,24 @@ class AnimationChecks(unittest.TestCase):
                          [("a", "a -> b -> a"), ("b", "b -> a -> b"), ("self", "self -> self")])
 
 
+class AddedMods(unittest.TestCase):
+    def test_a_mod_that_requires_the_core_mod_needs_only_what_its_maps_place(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        mod = os.path.join(folder, "scratch")
+        os.makedirs(os.path.join(mod, "building_maps"))
+        with open(os.path.join(mod, "mod.json"), "w", encoding="utf-8") as f:
+            json.dump({"name": "scratch", "mods_required": ["core_2"]}, f)
+        cases = [("core_2_Palisade", []), ("core_2_Palisade,no_such_wall", ["no_such_wall"])]
+        for cell, unknown in cases:
+            with self.subTest(cell=cell):
+                with open(os.path.join(mod, "building_maps", "Yard_t.smap"), "w", encoding="utf-8") as f:
+                    f.write(f"Yard|Yard|t|64|64|0|0|0|0|1|0|{cell}|0|0")
+                problems = check_core_mod.Checker(mod, "").run()
+                self.assertEqual(len(problems), len(unknown), problems)
+                for name in unknown:
+                    self.assertIn(repr(name), problems[0])
+
+
 if __name__ == "__main__":
     unittest.main()

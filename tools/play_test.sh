@@ -21,6 +21,9 @@ pictures="$(dirname "$(dirname "$program")")/play"
 
 xvfb_run_environment
 xvfb_run_prepare "$program"
+# The editors' scratch mod: what a script saves goes there, and is read back by the loader.
+xvfb_run_scratch_mods="play_edits"
+cp -r "$root/tests/play/mods/play_edits" "$work/game/data/mods/play_edits"
 
 start=$(date +%s)
 status=0
@@ -47,5 +50,10 @@ for shot in "$pictures"/*.png; do
 done
 [ "$shots" -gt 0 ] || xvfb_run_fail "no picture was taken"
 echo "play test: $shots pictures in $pictures"
+
+if ! python3 "$root/tools/check_core_mod.py" "$work/game/data/mods/play_edits" >"$work/scratch_check" 2>&1; then
+  xvfb_run_fail "the scratch mod play_edits does not check out:"
+  head -n 20 "$work/scratch_check"
+fi
 
 xvfb_run_finish

@@ -43,7 +43,10 @@ xvfb_run_finish() {
     xvfb_run_fail "logs/errors.log holds error lines:"
     head -n 20 "$work/error_lines"
   fi
-  if ! diff -r -q "$root/data" "$work/game/data" >"$work/changed"; then
+  # The scratch mods of the play tests are the one place a run may write into.
+  local excluded=()
+  for scratch in ${xvfb_run_scratch_mods:-}; do excluded+=(-x "$scratch"); done
+  if ! diff -r -q "${excluded[@]}" "$root/data" "$work/game/data" >"$work/changed"; then
     xvfb_run_fail "the run changed files of data/:"
     head -n 20 "$work/changed"
   fi

@@ -8,12 +8,14 @@
 std::map<std::string, std::string> BuildingRegistry::buildingLabels() const
 {
     std::map<std::string, std::string> labels;
+    const auto& races = CharacterDatabase::instance().races;
     for (const auto& [id, definition] : definitions) {
-        if (definition.race.empty())
+        // The player's own buildings name the "player" race, which no race record bears.
+        const auto race = races.find(definition.race);
+        if (race == races.end())
             labels[definition.id] = definition.name;
         else
-            labels[definition.id] = fmt::format(
-                "{} - {}", CharacterDatabase::instance().getRaceById(definition.race).name, definition.name);
+            labels[definition.id] = fmt::format("{} - {}", race->second.name, definition.name);
     }
     return labels;
 }

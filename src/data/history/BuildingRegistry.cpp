@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -67,6 +68,13 @@ const BuildingMap& BuildingRegistry::getBuildingMap(const std::string& id) const
     errors->error("Unable to find building map of id {}", id);
     errors->flush();
     throw std::runtime_error("Missing building map " + id);
+}
+
+void BuildingRegistry::putBuildingMap(BuildingMap map)
+{
+    std::unique_lock hold(lock);
+    std::string key = map.key;
+    buildingMaps.insert_or_assign(std::move(key), std::move(map));
 }
 
 std::vector<BuildingGroup> BuildingRegistry::getBuildingGroups() const

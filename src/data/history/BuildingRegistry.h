@@ -36,6 +36,8 @@ class BuildingRegistry
     bool hasBuildingMap(const std::string& id) const { return buildingMaps.count(id) != 0; }
     // A missing map is logged and thrown as std::runtime_error.
     const BuildingMap& getBuildingMap(const std::string& id) const;
+    // Stores the map under its key in place of an earlier one; takes the lock itself.
+    void putBuildingMap(BuildingMap map);
     // Definition id -> its name, after its race's name when it has a race.
     std::map<std::string, std::string> buildingLabels() const;
     // By priority; equal priorities in id order.

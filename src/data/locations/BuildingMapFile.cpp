@@ -1,5 +1,8 @@
 #include "data/locations/BuildingMapFile.h"
 
+#include <fmt/format.h>
+
+#include "Kelvane/io/ConfinedFiles.h"
 #include "Kelvane/io/SafePath.h"
 #include "Kelvane/util/TextUtils.h"
 #include "data/locations/BuildingMap.h"
@@ -9,6 +12,15 @@ namespace {
 bool isOnePathPart(const std::string& name)
 {
     return name.find_first_of("/\\") == std::string::npos;
+}
+
+// The key a ".smap" file starts with, or nothing when the file is missing or unreadable.
+std::optional<std::string> keyInMapFile(const std::string& folder, const std::string& name)
+{
+    std::string text;
+    if (!Kelvane::readConfinedFile(folder, name, text, std::size_t{16} << 20))
+        return std::nullopt;
+    return text.substr(0, text.find('|'));
 }
 
 } // namespace
@@ -30,4 +42,27 @@ std::optional<std::string> buildingMapPath(const std::string& modsFolder, const 
     if (!modFolder)
         return std::nullopt;
     return Kelvane::confinedPath(*modFolder + "/building_maps", fileName + ".smap");
+}
+
+BuildingMapWrite writeBuildingMapFile(const std::string& modsFolder, const std::string& modName, BuildingMap& map)
+{
+    const std::string stem = buildingMapFileName(map);
+    if (!buildingMapPath(modsFolder, modName, stem))
+        return {false, fmt::format("\"{}\" cannot be a building map file of mod \"{}\"", stem, modName)};
+    const std::string folder = modsFolder + "/" + modName + "/building_maps";
+    if (Kelvane::ConfinedResult made = Kelvane::makeConfinedFolder(modsFolder, modName + "/building_maps"); !made)
+        return {false, made.reason};
+    const std::string name = stem + ".smap";
+    if (std::optional<std::string> owner = keyInMapFile(folder, name); owner && *owner != map.key)
+        return {false, fmt::format("{}/{} holds the building map \"{}\"", folder, name, *owner)};
+    if (Kelvane::ConfinedResult wrote = Kelvane::writeConfinedFile(folder, name, map.serialize()); !wrote)
+        return {false, wrote.reason};
+    const std::string previous = map.fileName;
+    map.fileName = stem;
+    if (!previous.empty() && previous != stem && buildingMapPath(modsFolder, modName, previous)) {
+        const std::string old = previous + ".smap";
+        if (std::optional<std::string> owner = keyInMapFile(folder, old); owner && *owner == map.key)
+            Kelvane::removeConfinedFile(folder, old);
+    }
+    return {true, {}};
 }

@@ -15,3 +15,16 @@ std::string buildingMapFileName(const BuildingMap& map);
 // outside that folder or is empty.
 std::optional<std::string> buildingMapPath(const std::string& modsFolder, const std::string& modName,
                                            const std::string& fileName);
+
+struct BuildingMapWrite
+{
+    bool written = false;
+    // Why nothing was written, for the log and the editor's message; empty when written.
+    std::string reason;
+};
+
+// Writes the map's text form in one step (the old file stays whole until the new one is in place)
+// under buildingMapFileName, and then removes the file of the map's previous stem when that file
+// holds this map's key. A file of the same stem that holds another map is never written over.
+// On success `map.fileName` becomes the new stem.
+BuildingMapWrite writeBuildingMapFile(const std::string& modsFolder, const std::string& modName, BuildingMap& map);

@@ -7,6 +7,7 @@
 #include "Kelvane/io/OutsideJson.h"
 #include "Kelvane/io/SafePath.h"
 #include "Kelvane/log/Logger.h"
+#include "Kelvane/settings/GlobalSettings.h"
 #include "data/json/JsonRead.h"
 #include "data/mods/loaders/DefinitionNames.h"
 
@@ -147,6 +148,11 @@ bool isValidModName(const std::string& name)
             return false;
     }
     return true;
+}
+
+bool isEditableMod(const std::string& name)
+{
+    return isValidModName(name) && (name != "core_2" || GlobalSettings::instance().debugEnabled);
 }
 
 std::size_t jsonEntryCount(const nlohmann::json& value)

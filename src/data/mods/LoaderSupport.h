@@ -102,6 +102,9 @@ inline constexpr std::size_t longestModName = 128;
 // A mod name is one folder name: not empty, at most longestModName bytes, no "/" or "\\", not "." or
 // "..", no control character.
 bool isValidModName(const std::string& name);
+// Whether the editors may write into the mod: a valid name, and the core mod only while "debug"
+// "enabled" is on.
+bool isEditableMod(const std::string& name);
 
 // Entries of an array or object, 0 for null, 1 for any other value.
 std::size_t jsonEntryCount(const nlohmann::json& value);

@@ -12,7 +12,7 @@ const Kelvane::OptionMap containerTypes{{0, "None"}, {1, "Liquid"}, {2, "Backpac
 
 } // namespace
 
-ProductInput::ProductInput()
+ProductRowInput::ProductRowInput()
 {
     entityBox = makeSelectBox({}, wideBoxRect, listScroll);
     actionBox = makeSelectBox({}, wideBoxRect, listScroll);
@@ -21,7 +21,7 @@ ProductInput::ProductInput()
     chanceBox = makeIntegerBox(narrowBoxRect);
 }
 
-void ProductInput::useOptions(const EditorOptions& editorOptions)
+void ProductRowInput::useOptions(const EditorOptions& editorOptions)
 {
     if (options == &editorOptions)
         return;
@@ -32,13 +32,13 @@ void ProductInput::useOptions(const EditorOptions& editorOptions)
     actionBox.selectById(-1);
 }
 
-void ProductInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
+void ProductRowInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
 {
     handleBoxesFocusedFirst({&entityBox, &actionBox, &amountMinimumBox, &amountMaximumBox, &chanceBox}, input,
                             pointer);
 }
 
-void ProductInput::loadEntry(const std::string& action, const nlohmann::json& entry)
+void ProductRowInput::loadEntry(const std::string& action, const nlohmann::json& entry)
 {
     chooseKey(actionBox, options ? options->productionActions : std::map<std::string, std::string>{}, action);
     chooseKey(entityBox, options ? options->entities : std::map<std::string, std::string>{},
@@ -51,7 +51,7 @@ void ProductInput::loadEntry(const std::string& action, const nlohmann::json& en
     chanceBox.text = std::to_string(readInt(entry, "percent_chance"));
 }
 
-void ProductInput::reset()
+void ProductRowInput::reset()
 {
     if (options) {
         entityBox.setKeyedOptions(options->entities);
@@ -64,7 +64,7 @@ void ProductInput::reset()
     chanceBox.text = "100";
 }
 
-void ProductInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, float depth)
+void ProductRowInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, float depth)
 {
     glm::vec2 pen = position;
     layoutSelectBoxRow(actionBox, "Action", pen, renderer, labelWidth, depth, {});
@@ -78,13 +78,13 @@ void ProductInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, float 
     position.y = amount.y();
 }
 
-bool ProductInput::focusNext(bool& pass)
+bool ProductRowInput::focusNext(bool& pass)
 {
     return passTabFocus(actionBox, pass) || passTabFocus(chanceBox, pass) || passTabFocus(entityBox, pass) ||
            passTabFocus(amountMinimumBox, pass) || passTabFocus(amountMaximumBox, pass);
 }
 
-void ProductInput::saveJson(nlohmann::json& definition)
+void ProductRowInput::saveJson(nlohmann::json& definition)
 {
     nlohmann::json& products = definition["producer"]["products"];
     if (!products.is_object())
@@ -163,14 +163,14 @@ void ProducerInput::saveJson(nlohmann::json& definition)
     definition["producer"] = {{"products", nullptr}, {"time", timeBox.getValue()}};
     if (delayBox.getValue() > 0)
         definition["producer"]["delay_on_use"] = delayBox.getValue();
-    for (ProductInput& row : products.rows)
+    for (ProductRowInput& row : products.rows)
         if (row.hasChoices())
             row.saveJson(definition);
 }
 
 std::vector<std::string> ProducerInput::missingChoices() const
 {
-    for (const ProductInput& row : products.rows) {
+    for (const ProductRowInput& row : products.rows) {
         if (row.actionBox.selectedId < 0)
             return {"Produces: Action"};
         if (row.entityBox.selectedId < 0)

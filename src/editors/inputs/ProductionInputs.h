@@ -13,7 +13,7 @@
 
 // One product: the action that yields it, its chance, the definition produced and its amount range.
 // The boxes are empty until the holder hands the row its options.
-class ProductInput : public BaseEntityInput
+class ProductRowInput : public BaseEntityInput
 {
   public:
     Kelvane::SelectBox entityBox;
@@ -22,7 +22,7 @@ class ProductInput : public BaseEntityInput
     Kelvane::IntegerInputBox amountMaximumBox;
     Kelvane::IntegerInputBox chanceBox;
 
-    ProductInput();
+    ProductRowInput();
 
     void useOptions(const EditorOptions& options);
     void handleInput(Kelvane::InputManager& input, glm::vec2 pointer) override;
@@ -41,7 +41,7 @@ class ProductInput : public BaseEntityInput
 class ProducerInput : public BaseEntityInput
 {
   public:
-    InputList<ProductInput> products{"Produces"};
+    InputList<ProductRowInput> products{"Produces"};
     Kelvane::IntegerInputBox timeBox;
     Kelvane::IntegerInputBox delayBox;
 

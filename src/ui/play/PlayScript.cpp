@@ -213,6 +213,8 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
     } else if (verb == "spawn") {
         reader.text("a definition id");
         reader.count("a distance", 1);
+    } else if (verb == "edit_mod") {
+        reader.text("a mod name");
     } else if (verb == "fight") {
         reader.count("a number of turns", 1);
     } else if (verb == "click_hud") {
@@ -253,6 +255,16 @@ int playScreenId(const std::string& name)
         return ScreenId::PlayerCreation;
     if (name == "game")
         return ScreenId::Game;
+    if (name == "map_maker")
+        return ScreenId::MapMaker;
+    if (name == "entity_maker")
+        return ScreenId::EntityMaker;
+    if (name == "procedural_map_maker")
+        return ScreenId::ProceduralMapMaker;
+    if (name == "data_table")
+        return ScreenId::DataTable;
+    if (name == "animator")
+        return ScreenId::Animator;
     return -1;
 }
 

@@ -29,6 +29,8 @@
 //   recruit <definition id> <distance>              a creature that far, joined to the player's party
 //   discover <location id>                          the location's discovery as play would tell it
 //   hurt                                            the player takes a deadly blow
+//   edit_mod "<mod>"                                opens the mod in the map editor, as the mods screen's
+//                                                   edit button does
 
 #include <stdexcept>
 #include <string>
@@ -59,8 +61,8 @@ class PlayScriptError : public std::runtime_error
 
 std::string playStepPlace(const std::string& fileName, int line);
 
-// The screen names a wait may use: "main_menu", "world_generation", "player_creation", "game"; -1 for
-// any other.
+// The screen names a wait may use: "main_menu", "world_generation", "player_creation", "game",
+// "map_maker", "entity_maker", "procedural_map_maker", "data_table", "animator"; -1 for any other.
 int playScreenId(const std::string& name);
 
 // Throws PlayScriptError naming the file and line of an unknown step, a missing or extra word, or a

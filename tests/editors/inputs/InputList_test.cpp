@@ -133,7 +133,7 @@ TEST_F(ListPanel, RowsAndSubPanelsAnswerNoComponent)
     const CraftableResourceInput resource;
     const CraftableResourceTypeInput resourceType;
     const ToolInput tool;
-    const ProductInput product;
+    const ProductRowInput product;
     const DamageInput damage;
     const ChangeEntitiesInput changeEntities;
     const ChangeWeatherInput changeWeather;

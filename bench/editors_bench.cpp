@@ -1,0 +1,129 @@
+// The map editor on the core mod's fullest building map: one frame of its level drawing (every tile in
+// view at the smallest zoom, the whole core mod in the palette, the visible palette rows walked) within
+// 16.7 ms on one core, and a fill of the whole level (4,096 placements, one sync, one cost, one undo
+// step) within 100 ms.
+
+#include <chrono>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "CoreDefinitions.h"
+#include "Kelvane/render/Camera2D.h"
+#include "Kelvane/render/GpuBackend.h"
+#include "Kelvane/render/RecordingGpuBackend.h"
+#include "Kelvane/render/Renderer.h"
+#include "core/WorldReset.h"
+#include "core/drawing/LevelDrawing.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/manager/Manager.h"
+#include "data/mods/ModLoader.h"
+#include "editors/map/MapEditState.h"
+
+namespace editorsbench {
+
+using Clock = std::chrono::steady_clock;
+
+// The core map with the most placed names, opened for editing.
+std::string fullestCoreMap()
+{
+    std::string fullest;
+    std::size_t most = 0;
+    for (const auto& [id, map] : BuildingRegistry::instance().buildingMaps) {
+        if (map.width != kEditorMapSide || map.height != kEditorMapSide)
+            continue;
+        std::size_t names = 0;
+        for (const auto& [z, grid] : map.levels)
+            for (const auto& column : grid)
+                for (const auto& cell : column)
+                    names += cell.size();
+        if (names > most) {
+            most = names;
+            fullest = id;
+        }
+    }
+    return fullest;
+}
+
+// The pictures go to a recording backend for the whole run: loading the mod makes textures too.
+void loadCoreMod()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    static Kelvane::RecordingGpuBackend gpu;
+    gpu.keepVertices = false;
+    static Kelvane::ScopedGpuBackend scope{gpu};
+    enterCoreModFolder();
+    resetWorldState();
+    ModLoader::instance().loadMods({"core_2"});
+    loaded = true;
+}
+
+void BM_MapEditorFrame(benchmark::State& state)
+{
+    loadCoreMod();
+    Kelvane::Renderer renderer;
+    renderer.initShaders();
+    renderer.initSpriteBatch();
+    Kelvane::Camera2D camera;
+    camera.init(Kelvane::Rect(0.0f, 0.0f, 1920.0f, 1080.0f));
+    camera.centerOn({512.0f, 512.0f});
+    camera.updateMatrix();
+    Manager& manager = Manager::instance();
+    manager.rebuild();
+    MapEditState edit(manager);
+    const std::string mapId = fullestCoreMap();
+    if (mapId.empty() || !edit.openMap(BuildingRegistry::instance().getBuildingMap(mapId))) {
+        state.SkipWithError("no 64 x 64 core map");
+        return;
+    }
+    const nlohmann::json palette = EntityDatabase::instance().searchDefinitions("");
+    double total = 0.0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        renderer.begin(camera.cameraMatrix, Kelvane::Rect(0.0f, 0.0f, 1920.0f, 1080.0f));
+        drawLocalMapPreview(edit.levelMap, manager, renderer, camera, {16, 16}, 1, glm::vec2(0.0f), 0);
+        drawLocalMapPreview(edit.levelAbove, manager, renderer, camera, {16, 16}, 1, glm::vec2(0.0f), 100);
+        std::size_t rows = 0;
+        for (std::size_t i = 0; i < palette.size() && i < 40; ++i)
+            rows += palette[i].at("name").get_ref<const std::string&>().size();
+        benchmark::DoNotOptimize(rows);
+        renderer.end();
+        total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    state.counters["ms_per_frame"] = total / static_cast<double>(state.iterations());
+    state.counters["limit_ms"] = 16.7;
+    state.counters["palette_entries"] = static_cast<double>(palette.size());
+}
+BENCHMARK(BM_MapEditorFrame)->Unit(benchmark::kMillisecond);
+
+void BM_MapEditorFill(benchmark::State& state)
+{
+    loadCoreMod();
+    Manager& manager = Manager::instance();
+    manager.rebuild();
+    std::string tile;
+    const EntityDatabase& database = EntityDatabase::instance();
+    for (const auto& [id, definition] : database.definitions())
+        if (database.isLayerDefinition(id) && !database.needsEntity(id)) {
+            tile = id;
+            break;
+        }
+    double total = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MapEditState edit(manager);
+        edit.newMap("bench");
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(edit.fillLevel(tile));
+        total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    state.counters["ms_per_fill"] = total / static_cast<double>(state.iterations());
+    state.counters["limit_ms"] = 100.0;
+}
+BENCHMARK(BM_MapEditorFill)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace editorsbench

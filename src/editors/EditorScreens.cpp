@@ -1,0 +1,31 @@
+#include "editors/EditorScreens.h"
+
+#include <memory>
+
+#include "core/Game.h"
+#include "core/ScreenId.h"
+#include "data/mods/LoaderSupport.h"
+#include "data/mods/ModLoader.h"
+#include "editors/map/MapMakerScreen.h"
+
+void installEditorScreens(Game& game)
+{
+    game.setScreenFactory(ScreenId::MapMaker, [](Game&) { return std::make_unique<MapMakerScreen>(); });
+}
+
+bool openModForEditing(Game& game, const std::string& modName)
+{
+    if (!isEditableMod(modName) || !game.hasScreen(ScreenId::MapMaker))
+        return false;
+    ModLoader::instance().currentMod = modName;
+    game.switchScreen(ScreenId::MapMaker);
+    return true;
+}
+
+void openEntityEditor(Kelvane::IMainGame& game, const std::string& definitionId)
+{
+    (void)definitionId;
+    auto* owner = dynamic_cast<Game*>(&game);
+    if (owner && owner->hasScreen(ScreenId::EntityMaker))
+        owner->switchScreen(ScreenId::EntityMaker);
+}

@@ -1,0 +1,346 @@
+#include "editors/map/MapEditState.h"
+
+#include <algorithm>
+
+#include <glm/common.hpp>
+
+#include "Kelvane/util/TextUtils.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/locations/BuildingMapCost.h"
+#include "data/locations/BuildingMapFile.h"
+
+namespace {
+
+constexpr std::pair<int, int> kEditorLevelSize{kEditorMapSide, kEditorMapSide};
+
+bool tileOrder(glm::ivec2 a, glm::ivec2 b)
+{
+    return a.y * kEditorMapSide + a.x < b.y * kEditorMapSide + b.x;
+}
+
+} // namespace
+
+std::string mapIdFromName(const std::string& name)
+{
+    std::string id = name;
+    Kelvane::toFileName(id);
+    return id;
+}
+
+MapEditState::MapEditState(Kelvane::Manager& owner)
+    : manager(owner), map(kEditorMapSide, kEditorMapSide), levelMap(kEditorLevelSize), levelBelow(kEditorLevelSize),
+      levelAbove(kEditorLevelSize)
+{
+    map.used = BuildingMapRect(-1, -1, 0, 0);
+}
+
+bool MapEditState::openMap(const BuildingMap& stored)
+{
+    if (stored.width != kEditorMapSide || stored.height != kEditorMapSide)
+        return false;
+    map = stored;
+    expandLevels(map);
+    level = 0;
+    changed = false;
+    dropHistory();
+    refillLevels();
+    return true;
+}
+
+void MapEditState::newMap(const std::string& type)
+{
+    map = BuildingMap(kEditorMapSide, kEditorMapSide);
+    map.third = type;
+    map.used = BuildingMapRect(-1, -1, 0, 0);
+    level = 0;
+    changed = false;
+    dropHistory();
+    refillLevels();
+}
+
+void MapEditState::changeLevel(int delta)
+{
+    syncLevel(map, levelMap, level);
+    level += delta;
+    map.addLayer(level);
+    dropHistory();
+    refillLevels();
+}
+
+void MapEditState::refillLevels()
+{
+    levelMap = LocalMap(kEditorLevelSize);
+    levelBelow = LocalMap(kEditorLevelSize);
+    levelAbove = LocalMap(kEditorLevelSize);
+    ++revision;
+    fillLevelMap(manager, map, levelMap, level);
+    fillLevelMap(manager, map, levelAbove, level + 1);
+    fillLevelMap(manager, map, levelBelow, level - 1);
+    // The editor shows every tile in full daylight.
+    for (LocalMap* shown : {&levelMap, &levelAbove, &levelBelow})
+        shown->light.assign(static_cast<std::size_t>(shown->width() * shown->height()), 1.0f);
+}
+
+bool MapEditState::isOnLevel(glm::ivec2 tile) const
+{
+    return tile.x >= 0 && tile.y >= 0 && tile.x < levelMap.width() && tile.y < levelMap.height();
+}
+
+MapTemplate::Cell MapEditState::idsAt(glm::ivec2 tile) const
+{
+    return layerIds(levelMap.stackAt(Kelvane::GridPosition(tile.x, tile.y, 0)));
+}
+
+void MapEditState::dropHistory()
+{
+    undoSteps.clear();
+    redoSteps.clear();
+    selection.clear();
+}
+
+void MapEditState::applyIds(const std::vector<MapEditTile>& tiles, bool after)
+{
+    for (const MapEditTile& tile : tiles)
+        setTileIds(manager, levelMap, tile.position.x, tile.position.y, after ? tile.after : tile.before);
+    afterEdit();
+}
+
+void MapEditState::afterEdit()
+{
+    changed = true;
+    ++revision;
+    syncLevel(map, levelMap, level);
+    computeBuildingMapCost(map, EntityDatabase::instance().definitions());
+}
+
+bool MapEditState::commit(MapEditStep step)
+{
+    std::erase_if(step.tiles, [](const MapEditTile& tile) { return tile.before == tile.after; });
+    if (step.tiles.empty())
+        return false;
+    applyIds(step.tiles, true);
+    undoSteps.push_back(std::move(step));
+    while (undoSteps.size() > kUndoLimit)
+        undoSteps.pop_front();
+    redoSteps.clear();
+    return true;
+}
+
+bool MapEditState::paint(const std::vector<glm::ivec2>& tiles, const std::string& id)
+{
+    if (id.empty() || !isStorableMapText(id))
+        return false;
+    MapEditStep step;
+    for (glm::ivec2 tile : tiles) {
+        if (!isOnLevel(tile))
+            continue;
+        MapTemplate::Cell before = idsAt(tile);
+        MapTemplate::Cell after = before;
+        after.push_back(id);
+        step.tiles.push_back({tile, std::move(before), std::move(after)});
+    }
+    return commit(std::move(step));
+}
+
+bool MapEditState::fillLevel(const std::string& id)
+{
+    std::vector<glm::ivec2> all;
+    for (int x = 0; x < levelMap.width(); ++x)
+        for (int y = 0; y < levelMap.height(); ++y)
+            all.emplace_back(x, y);
+    return paint(all, id);
+}
+
+bool MapEditState::eraseTop(const std::vector<glm::ivec2>& tiles)
+{
+    MapEditStep step;
+    for (glm::ivec2 tile : tiles) {
+        if (!isOnLevel(tile))
+            continue;
+        MapTemplate::Cell before = idsAt(tile);
+        if (before.empty())
+            continue;
+        MapTemplate::Cell after(before.begin(), before.end() - 1);
+        step.tiles.push_back({tile, std::move(before), std::move(after)});
+    }
+    return commit(std::move(step));
+}
+
+bool MapEditState::removeLayer(glm::ivec2 tile, int index)
+{
+    if (!isOnLevel(tile))
+        return false;
+    MapTemplate::Cell before = idsAt(tile);
+    if (index < 0 || index >= static_cast<int>(before.size()))
+        return false;
+    MapTemplate::Cell after = before;
+    after.erase(after.begin() + index);
+    MapEditStep step;
+    step.tiles.push_back({tile, std::move(before), std::move(after)});
+    return commit(std::move(step));
+}
+
+bool MapEditState::moveLayer(glm::ivec2 tile, int index, int delta)
+{
+    if (!isOnLevel(tile))
+        return false;
+    MapTemplate::Cell before = idsAt(tile);
+    const int to = index + delta;
+    if (index < 0 || to < 0 || index >= static_cast<int>(before.size()) || to >= static_cast<int>(before.size()))
+        return false;
+    MapTemplate::Cell after = before;
+    std::swap(after[static_cast<std::size_t>(index)], after[static_cast<std::size_t>(to)]);
+    MapEditStep step;
+    step.tiles.push_back({tile, std::move(before), std::move(after)});
+    return commit(std::move(step));
+}
+
+void MapEditState::copySelection()
+{
+    if (selection.empty())
+        return;
+    clipboardCells.clear();
+    clipboardOffsets.clear();
+    const glm::ivec2 first = selection.front();
+    for (glm::ivec2 tile : selection) {
+        clipboardCells.push_back(idsAt(tile));
+        clipboardOffsets.push_back(tile - first);
+    }
+}
+
+bool MapEditState::cutSelection()
+{
+    if (selection.empty())
+        return false;
+    copySelection();
+    MapEditStep step;
+    for (glm::ivec2 tile : selection)
+        step.tiles.push_back({tile, idsAt(tile), {}});
+    return commit(std::move(step));
+}
+
+bool MapEditState::pasteClipboard()
+{
+    if (selection.empty())
+        return false;
+    const glm::ivec2 first = selection.front();
+    MapEditStep step;
+    for (glm::ivec2 tile : selection) {
+        auto found = std::find(clipboardOffsets.begin(), clipboardOffsets.end(), tile - first);
+        if (found == clipboardOffsets.end())
+            continue;
+        const MapTemplate::Cell& cell = clipboardCells[static_cast<std::size_t>(found - clipboardOffsets.begin())];
+        if (!std::all_of(cell.begin(), cell.end(), [](const std::string& id) { return isStorableMapText(id); }))
+            continue;
+        step.tiles.push_back({tile, idsAt(tile), cell});
+    }
+    return commit(std::move(step));
+}
+
+bool MapEditState::undo()
+{
+    if (undoSteps.empty())
+        return false;
+    MapEditStep step = std::move(undoSteps.back());
+    undoSteps.pop_back();
+    applyIds(step.tiles, false);
+    redoSteps.push_back(std::move(step));
+    return true;
+}
+
+bool MapEditState::redo()
+{
+    if (redoSteps.empty())
+        return false;
+    MapEditStep step = std::move(redoSteps.back());
+    redoSteps.pop_back();
+    applyIds(step.tiles, true);
+    undoSteps.push_back(std::move(step));
+    return true;
+}
+
+void MapEditState::selectRectangle(glm::ivec2 from, glm::ivec2 to, SelectMode mode)
+{
+    if (mode == SelectMode::Replace)
+        selection.clear();
+    const glm::ivec2 low = glm::min(from, to);
+    const glm::ivec2 high = glm::max(from, to);
+    for (int x = low.x; x <= high.x; ++x)
+        for (int y = low.y; y <= high.y; ++y) {
+            const glm::ivec2 tile(x, y);
+            if (!isOnLevel(tile))
+                continue;
+            auto found = std::find(selection.begin(), selection.end(), tile);
+            if (mode == SelectMode::Remove) {
+                if (found != selection.end())
+                    selection.erase(found);
+            } else if (found == selection.end()) {
+                selection.push_back(tile);
+            }
+        }
+    std::sort(selection.begin(), selection.end(), tileOrder);
+}
+
+void MapEditState::floodSelect()
+{
+    if (selection.size() != 1)
+        return;
+    const MapTemplate::Cell start = idsAt(selection.front());
+    if (start.empty() || start.back().empty())
+        return;
+    const std::string& top = start.back();
+    std::vector<bool> seen(static_cast<std::size_t>(levelMap.width() * levelMap.height()), false);
+    auto mark = [&](glm::ivec2 tile) { seen[static_cast<std::size_t>(tile.x * levelMap.height() + tile.y)] = true; };
+    mark(selection.front());
+    std::deque<glm::ivec2> queue{selection.front()};
+    const glm::ivec2 steps[] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
+    while (!queue.empty()) {
+        const glm::ivec2 tile = queue.front();
+        queue.pop_front();
+        for (glm::ivec2 step : steps) {
+            const glm::ivec2 next = tile + step;
+            if (!isOnLevel(next) || seen[static_cast<std::size_t>(next.x * levelMap.height() + next.y)])
+                continue;
+            const LayerStack& stack = levelMap.stackAt(Kelvane::GridPosition(next.x, next.y, 0));
+            if (stack.empty() || stack.back().name != top)
+                continue;
+            mark(next);
+            selection.push_back(next);
+            queue.push_back(next);
+        }
+    }
+}
+
+bool MapEditState::rename(std::string_view typed)
+{
+    std::string name = cleanMapName(typed);
+    if (name == map.name)
+        return false;
+    map.name = std::move(name);
+    changed = true;
+    return true;
+}
+
+MapSaveOutcome MapEditState::save(const std::string& modsFolder, const std::string& modName)
+{
+    if (!changed)
+        return {};
+    syncLevel(map, levelMap, level);
+    if (map.used.width == 0 && map.used.height == 0 && map.used.x() < 0)
+        return {false, MapEditorText::NothingToWrite, {}};
+    if (map.key.empty()) {
+        const std::string id = mapIdFromName(map.name);
+        if (id.empty())
+            return {false, MapEditorText::NeedsName, {}};
+        map.key = id;
+    }
+    BuildingMapWrite written = writeBuildingMapFile(modsFolder, modName, map);
+    if (!written.written)
+        return {false, MapEditorText::WriteFailed, written.reason};
+    changed = false;
+    BuildingMap cropped = map;
+    cropBuildingMap(cropped);
+    BuildingRegistry::instance().putBuildingMap(std::move(cropped));
+    return {true, -1, {}};
+}

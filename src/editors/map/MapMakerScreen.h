@@ -1,0 +1,123 @@
+#pragma once
+// Screen 2, the building-map editor: a searchable palette of entity definitions painted tile by tile
+// onto one 64 × 64 level of a building map at a time, with selection, clipboard and undo, the building
+// type and map lists, and a toolbar to the other editors. Saves go into the mod open for editing.
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <nlohmann/json.hpp>
+
+#include "Kelvane/app/IGameScreen.h"
+#include "Kelvane/render/Camera2D.h"
+#include "Kelvane/render/Rect.h"
+#include "Kelvane/render/Renderer.h"
+#include "Kelvane/widgets/InputBox.h"
+#include "editors/map/MapEditState.h"
+
+namespace Kelvane {
+class InputManager;
+}
+
+class MapMakerScreen : public Kelvane::IGameScreen
+{
+  public:
+    static constexpr int kMinTileSize = 16;
+    static constexpr int kMaxTileSize = 160;
+    static constexpr int kZoomStep = 16;
+
+    MapMakerScreen();
+    ~MapMakerScreen() override;
+
+    void build() override;
+    void destroy() override;
+    void onEntry() override;
+    void onExit() override;
+    void input() override;
+    void update(float milliseconds) override;
+    void draw() override;
+
+    // The map of that id from the registry, or a new map for the empty id or an id it does not hold.
+    void openBuildingMap(const std::string& id);
+    void changeLevel(int delta);
+    void leaveToMainMenu();
+    // Saves when the map changed and a mod is open for editing; a refusal is shown as a notice.
+    void saveBuildingMap();
+    // One step of the wheel: +1 in, -1 out; the tile at the centre of the view stays there.
+    void zoom(int steps);
+    void refreshTypeMaps();
+    void searchPalette(const std::string& text);
+    glm::ivec2 tileUnderPointer() const;
+
+    Kelvane::Renderer uiRenderer;
+    Kelvane::Camera2D uiCamera;
+    Kelvane::Renderer worldRenderer;
+    Kelvane::Camera2D worldCamera;
+    float tileWidth = 32.0f;
+    float tileHeight = 32.0f;
+    std::string searchText;
+    nlohmann::json searchResults = nlohmann::json::array();
+    // Index into searchResults; -1 none.
+    int brush = -1;
+    // The first palette row shown.
+    int paletteTop = 0;
+    int mapListTop = 0;
+    // (definition id, label) of every building type, and the one chosen.
+    std::vector<std::pair<std::string, std::string>> buildingTypes;
+    std::size_t typeIndex = 0;
+    std::vector<std::string> typeMaps;
+    std::string mapId;
+    std::unique_ptr<MapEditState> state;
+    Kelvane::InputBox searchBox;
+    Kelvane::InputBox nameBox;
+    glm::ivec2 anchorStart{-1000, -1000};
+    glm::ivec2 anchorEnd{-1000, -1000};
+    // The selection when an adding or removing drag began.
+    std::vector<glm::ivec2> dragBase;
+    bool showLevelAbove = false;
+    bool showLevelBelow = false;
+    bool fullRendering = false;
+    // The last refusal or failure of a save, shown until the next save that goes through.
+    std::string notice;
+
+  private:
+    void handleHotkeys(Kelvane::InputManager& input);
+    void handleEditKeys(Kelvane::InputManager& input);
+    void handleLevelInput(Kelvane::InputManager& input, glm::vec2 pointer);
+    void panCamera(Kelvane::InputManager& input);
+    void handleWheel(Kelvane::InputManager& input, glm::vec2 pointer);
+    bool keyboardHeld() const;
+    void centreOnMap();
+    bool overPanels(glm::vec2 pointer) const;
+    void switchTo(int screenId);
+    void placeBrushOn(const std::vector<glm::ivec2>& tiles);
+
+    // Drawing; buttons act while drawn, as in every editor.
+    void drawLevel();
+    void drawLeftPanel(Kelvane::InputManager& input, glm::vec2 pointer);
+    void drawPalette(Kelvane::InputManager& input, glm::vec2 pointer, const Kelvane::Rect& area);
+    void drawLayerList(Kelvane::InputManager& input, glm::vec2 pointer);
+    void drawToolbar(Kelvane::InputManager& input, glm::vec2 pointer);
+    void drawCostPanel();
+    bool drawButton(const Kelvane::Rect& rect, const std::string& caption, Kelvane::InputManager& input,
+                    glm::vec2 pointer, bool highlighted = false);
+    void drawLabel(const std::string& text, glm::vec2 at, int alignment = 0);
+    Kelvane::Rect layerListArea() const;
+
+    float scale = 1.0f;
+    glm::vec2 window{0.0f, 0.0f};
+    // Tiles holding one definition twice, found again only when the level changed.
+    std::vector<glm::ivec2> duplicates;
+    unsigned duplicatesRevision = ~0u;
+};
+
+// The toolbar's captions, left to right, and the screens they lead to (-1: the main menu, by leaving).
+struct MapToolbarButton
+{
+    const char* caption;
+    int screen;
+};
+extern const MapToolbarButton kMapToolbar[5];

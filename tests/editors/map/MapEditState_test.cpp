@@ -1,0 +1,354 @@
+// The map editor's model on the core mod's maps: edits, selection, clipboard, the undo history and
+// saving into a scratch mod, with names and ids that the file form or the folder cannot take.
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Kelvane/io/Files.h"
+#include "Kelvane/log/LogCapture.h"
+#include "Kelvane/render/GpuBackend.h"
+#include "Kelvane/render/RecordingGpuBackend.h"
+#include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/io/TempWorkFolder.h"
+#include "SourceTree.h"
+#include "core/WorldReset.h"
+#include "data/assets/AssetRegistry.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/locations/BuildingMapFile.h"
+#include "data/manager/Manager.h"
+#include "data/mods/ModLoader.h"
+#include "editors/map/MapEditState.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kScratchMod = "scratch";
+
+std::string readWhole(const fs::path& path)
+{
+    std::string text;
+    Kelvane::readFile(path.string(), text);
+    return text;
+}
+
+class MapEditing : public ::testing::Test
+{
+  protected:
+    MapEditing()
+    {
+        fs::create_directories(temp.root() / "data" / "mods" / kScratchMod);
+        fs::create_directory_symlink(sourceRoot() / "data" / "mods" / "core_2", temp.root() / "data" / "mods" / "core_2");
+        fs::create_directory_symlink(sourceRoot() / "data" / "Assets", temp.root() / "Assets");
+        Kelvane::writeFile(R"({"name": "scratch", "mods_required": ["core_2"]})",
+                           (temp.root() / "data" / "mods" / kScratchMod / "mod.json").string());
+        AssetRegistry::instance().setCursorLoader(
+            [](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
+        GlobalSettings::instance().mods = {"core_2"};
+        resetWorldState();
+        ModLoader::instance().loadMods({"core_2"});
+        Manager::instance().rebuild();
+    }
+
+    ~MapEditing() override { resetWorldState(); }
+
+    // The first 64 × 64 core map, in id order.
+    static std::string someCoreMap()
+    {
+        for (const auto& [id, map] : BuildingRegistry::instance().buildingMaps)
+            if (map.width == kEditorMapSide && map.height == kEditorMapSide && !map.levels.empty())
+                return id;
+        return {};
+    }
+
+    // A plain tile definition and one made as a live entity, both of the core mod.
+    static std::pair<std::string, std::string> tileAndEntityIds()
+    {
+        const EntityDatabase& database = EntityDatabase::instance();
+        std::string tile, entity;
+        for (const auto& [id, definition] : database.definitions()) {
+            if (tile.empty() && database.isLayerDefinition(id) && !database.needsEntity(id))
+                tile = id;
+            if (entity.empty() && database.needsEntity(id))
+                entity = id;
+        }
+        return {tile, entity};
+    }
+
+    fs::path scratchMaps() const { return temp.root() / "data" / "mods" / kScratchMod / "building_maps"; }
+
+    Kelvane::RecordingGpuBackend gpu;
+    Kelvane::ScopedGpuBackend scope{gpu};
+    TempWorkFolder temp;
+};
+
+TEST_F(MapEditing, EveryCoreMapOpenedPaintedUndoneAndSavedEqualsItsCoreFile)
+{
+    auto [tile, entity] = tileAndEntityIds();
+    ASSERT_FALSE(tile.empty());
+    int checked = 0;
+    for (const auto& [id, stored] : BuildingRegistry::instance().buildingMaps) {
+        const BuildingMap original = stored;
+        MapEditState state(Manager::instance());
+        if (!state.openMap(original)) {
+            EXPECT_NE(original.width, kEditorMapSide) << id << " refused for its size only";
+            continue;
+        }
+        ASSERT_TRUE(state.paint({{1, 1}, {20, 30}}, tile)) << id;
+        ASSERT_TRUE(state.undo()) << id;
+        ASSERT_TRUE(state.save("data/mods", kScratchMod).saved) << id;
+        std::string core = readWhole(sourceRoot() / "data" / "mods" / "core_2" / "building_maps" /
+                                     (original.fileName + ".smap"));
+        // A few core files end their one line with a line break, which the loader does not read.
+        while (!core.empty() && (core.back() == '\n' || core.back() == '\r'))
+            core.pop_back();
+        EXPECT_EQ(readWhole(scratchMaps() / (buildingMapFileName(state.map) + ".smap")), core) << id;
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+}
+
+TEST_F(MapEditing, RandomEditsUndoneGiveTheMapBackAndRedoneGiveTheEditedOne)
+{
+    auto [tile, entity] = tileAndEntityIds();
+    const std::string mapKey = someCoreMap();
+    ASSERT_FALSE(mapKey.empty());
+    std::mt19937_64 engine(104);
+    auto draw = [&engine](int below) { return static_cast<int>(engine() % static_cast<std::uint64_t>(below)); };
+    for (int round = 0; round < 12; ++round) {
+        MapEditState state(Manager::instance());
+        ASSERT_TRUE(state.openMap(BuildingRegistry::instance().getBuildingMap(mapKey)));
+        const std::string original = state.map.serialize();
+        const int edits = 1 + draw(20);
+        int recorded = 0;
+        for (int i = 0; i < edits; ++i) {
+            const glm::ivec2 at(draw(12), draw(12));
+            state.selectRectangle(at, at + glm::ivec2(draw(3), draw(3)), SelectMode::Replace);
+            bool done = false;
+            switch (draw(7)) {
+            case 0: done = state.paint({at}, draw(2) ? tile : entity); break;
+            case 1: done = state.eraseTop({at}); break;
+            case 2: done = state.eraseTop(state.selection); break;
+            case 3: done = state.cutSelection(); break;
+            case 4:
+                state.copySelection();
+                state.selectRectangle(at + glm::ivec2(5, 5), at + glm::ivec2(7, 7), SelectMode::Replace);
+                done = state.pasteClipboard();
+                break;
+            case 5:
+                done = draw(2) ? state.removeLayer(at, 0) : state.moveLayer(at, 0, 1);
+                break;
+            default: done = state.fillLevel(tile); break;
+            }
+            recorded += done ? 1 : 0;
+        }
+        const std::string edited = state.map.serialize();
+        ASSERT_EQ(static_cast<int>(state.undoSteps.size()), recorded);
+        while (state.undo()) {
+        }
+        EXPECT_EQ(state.map.serialize(), original) << "round " << round;
+        while (state.redo()) {
+        }
+        EXPECT_EQ(state.map.serialize(), edited) << "round " << round;
+    }
+}
+
+TEST_F(MapEditing, HistoryKeepsTwentyStepsAndANewEditEmptiesRedo)
+{
+    auto [tile, entity] = tileAndEntityIds();
+    MapEditState state(Manager::instance());
+    state.newMap("house");
+    for (int i = 0; i < 25; ++i)
+        ASSERT_TRUE(state.paint({{i, 0}}, tile));
+    EXPECT_EQ(state.undoSteps.size(), 20u);
+    int undone = 0;
+    while (state.undo())
+        ++undone;
+    EXPECT_EQ(undone, 20);
+    // The five oldest placements stay.
+    for (int i = 0; i < 25; ++i)
+        EXPECT_EQ(state.levelMap.stackAt({i, 0, 0}).size(), i < 5 ? 1u : 0u) << i;
+    state.redo();
+    state.paint({{40, 40}}, tile);
+    EXPECT_TRUE(state.redoSteps.empty());
+
+    // Undoing a placement takes off only the layer placed, not an older one of the same definition.
+    MapEditState twice(Manager::instance());
+    twice.newMap("house");
+    twice.paint({{3, 3}}, tile);
+    twice.paint({{3, 3}}, tile);
+    twice.undo();
+    EXPECT_EQ(twice.levelMap.stackAt({3, 3, 0}).size(), 1u);
+}
+
+TEST_F(MapEditing, SelectionDragsFloodAndPaste)
+{
+    auto [tile, entity] = tileAndEntityIds();
+    MapEditState state(Manager::instance());
+    state.newMap("house");
+    state.selectRectangle({3, 3}, {5, 4}, SelectMode::Replace);
+    EXPECT_EQ(state.selection, (std::vector<glm::ivec2>{{3, 3}, {4, 3}, {5, 3}, {3, 4}, {4, 4}, {5, 4}}));
+    state.selectRectangle({10, 10}, {10, 10}, SelectMode::Add);
+    EXPECT_EQ(state.selection.size(), 7u);
+    state.selectRectangle({5, 4}, {3, 3}, SelectMode::Remove);
+    EXPECT_EQ(state.selection, (std::vector<glm::ivec2>{{10, 10}}));
+
+    // Flood: a 4 × 3 block of one ground, one tile of it covered by something else on top.
+    std::vector<glm::ivec2> block;
+    for (int x = 20; x < 24; ++x)
+        for (int y = 20; y < 23; ++y)
+            block.emplace_back(x, y);
+    state.paint(block, tile);
+    state.paint({{21, 21}}, entity);
+    state.selectRectangle({20, 20}, {20, 20}, SelectMode::Replace);
+    state.floodSelect();
+    EXPECT_EQ(state.selection.size(), 11u);
+    state.selectRectangle({20, 20}, {21, 20}, SelectMode::Replace);
+    state.floodSelect();
+    EXPECT_EQ(state.selection.size(), 2u) << "two selected tiles flood nothing";
+
+    // A 2 × 2 copy pasted into a 3 × 3 selection lands on the four tiles at the same offsets.
+    state.selectRectangle({20, 20}, {21, 21}, SelectMode::Replace);
+    state.copySelection();
+    state.paint({{42, 42}}, entity);
+    state.selectRectangle({40, 40}, {42, 42}, SelectMode::Replace);
+    ASSERT_TRUE(state.pasteClipboard());
+    EXPECT_EQ(layerIds(state.levelMap.stackAt({41, 41, 0})), (MapTemplate::Cell{tile, entity}));
+    EXPECT_EQ(layerIds(state.levelMap.stackAt({40, 41, 0})), (MapTemplate::Cell{tile}));
+    EXPECT_EQ(layerIds(state.levelMap.stackAt({42, 42, 0})), (MapTemplate::Cell{entity}));
+    EXPECT_TRUE(state.levelMap.stackAt({42, 40, 0}).empty());
+}
+
+TEST_F(MapEditing, SavingCropsToTheUsedTilesAndKeepsFilesApart)
+{
+    auto [tile, entity] = tileAndEntityIds();
+    MapEditState state(Manager::instance());
+    state.newMap("house");
+    EXPECT_EQ(state.save("data/mods", kScratchMod).message, -1) << "an unchanged map is not saved";
+    std::vector<glm::ivec2> used;
+    for (int x = 10; x <= 12; ++x)
+        for (int y = 5; y <= 6; ++y)
+            used.emplace_back(x, y);
+    state.paint(used, tile);
+    EXPECT_EQ(state.save("data/mods", kScratchMod).message, MapEditorText::NeedsName);
+    state.rename("???");
+    EXPECT_EQ(state.save("data/mods", kScratchMod).message, MapEditorText::NeedsName) << "no name is left";
+    state.rename("../Hall");
+    ASSERT_TRUE(state.save("data/mods", kScratchMod).saved);
+    EXPECT_TRUE(fs::exists(scratchMaps() / "Hall_house.smap"));
+    EXPECT_EQ(state.map.used, BuildingMapRect(10, 5, 2, 1));
+    const BuildingMap& stored = BuildingRegistry::instance().getBuildingMap("Hall");
+    ASSERT_EQ(stored.levels.at(0).size(), 3u);
+    EXPECT_EQ(stored.levels.at(0).front().size(), 2u);
+    MapEditState reopened(Manager::instance());
+    ASSERT_TRUE(reopened.openMap(stored));
+    EXPECT_EQ(layerIds(reopened.levelMap.stackAt({12, 6, 0})), (MapTemplate::Cell{tile}));
+    EXPECT_TRUE(reopened.levelMap.stackAt({9, 5, 0}).empty());
+
+    // A level added, then emptied: the map keeps its other level, and is saved with it.
+    state.changeLevel(1);
+    EXPECT_TRUE(state.map.levels.count(1));
+    EXPECT_EQ(state.level, 1);
+    state.changeLevel(-1);
+    state.eraseTop(used);
+    EXPECT_EQ(state.save("data/mods", kScratchMod).message, MapEditorText::NothingToWrite);
+
+    // An all-digit id: a rename writes the new stem and removes the old file, which holds this map.
+    MapEditState numbered(Manager::instance());
+    numbered.newMap("house");
+    numbered.map.key = "17";
+    numbered.rename("Old");
+    numbered.paint({{1, 1}}, tile);
+    ASSERT_TRUE(numbered.save("data/mods", kScratchMod).saved);
+    EXPECT_TRUE(fs::exists(scratchMaps() / "17_Old_house.smap"));
+    numbered.rename("New");
+    ASSERT_TRUE(numbered.save("data/mods", kScratchMod).saved);
+    EXPECT_FALSE(fs::exists(scratchMaps() / "17_Old_house.smap"));
+    EXPECT_NE(readWhole(scratchMaps() / "17_New_house.smap").find("|New|"), std::string::npos);
+
+    // An id the file form cannot hold is never painted.
+    EXPECT_FALSE(numbered.paint({{3, 3}}, tile + "," + tile));
+    EXPECT_TRUE(numbered.levelMap.stackAt({3, 3, 0}).empty());
+}
+
+TEST_F(MapEditing, AFailedWriteLeavesTheOldFileAndSaysWhy)
+{
+    auto [tile, entity] = tileAndEntityIds();
+    MapEditState state(Manager::instance());
+    state.newMap("house");
+    state.map.key = "17";
+    state.rename("Old");
+    state.paint({{1, 1}}, tile);
+    ASSERT_TRUE(state.save("data/mods", kScratchMod).saved);
+    const std::string old = readWhole(scratchMaps() / "17_Old_house.smap");
+    // Something that is not a file stands where the renamed map would go.
+    fs::create_directories(scratchMaps() / "17_New_house.smap");
+    state.rename("New");
+    const MapSaveOutcome outcome = state.save("data/mods", kScratchMod);
+    EXPECT_FALSE(outcome.saved);
+    EXPECT_EQ(outcome.message, MapEditorText::WriteFailed);
+    EXPECT_NE(outcome.detail.find("17_New_house.smap"), std::string::npos) << outcome.detail;
+    EXPECT_EQ(readWhole(scratchMaps() / "17_Old_house.smap"), old);
+    EXPECT_TRUE(state.changed) << "the map stays changed for a later save";
+
+    // A file of that stem holding another map is left alone.
+    fs::remove_all(scratchMaps() / "17_New_house.smap");
+    Kelvane::writeFile("99|Other|house|64|64|0|0|0|0|0|0|0", (scratchMaps() / "Hall_house.smap").string());
+    MapEditState rival(Manager::instance());
+    rival.newMap("house");
+    rival.rename("Hall");
+    rival.paint({{2, 2}}, tile);
+    EXPECT_EQ(rival.save("data/mods", kScratchMod).message, MapEditorText::WriteFailed);
+    EXPECT_EQ(readWhole(scratchMaps() / "Hall_house.smap"), "99|Other|house|64|64|0|0|0|0|0|0|0");
+}
+
+TEST_F(MapEditing, AReloadedModPlacesThePaintedDefinitions)
+{
+    auto [tile, entity] = tileAndEntityIds();
+    MapEditState state(Manager::instance());
+    const std::string type = BuildingRegistry::instance().definitions.begin()->first;
+    state.newMap(type);
+    state.rename("Painted Yard");
+    state.paint({{4, 4}, {5, 4}}, tile);
+    ASSERT_TRUE(state.save("data/mods", kScratchMod).saved);
+    ModLoader::instance().currentMod = kScratchMod;
+    ModLoader::instance().reloadMods();
+    ModLoader::instance().currentMod.clear();
+    ASSERT_TRUE(BuildingRegistry::instance().hasBuildingMap("Painted_Yard"));
+    BuildingInstance placed;
+    std::mt19937_64 engine(7);
+    const BuildingMap oriented = BuildingRegistry::instance().orientedBuildingMap("Painted_Yard", placed, "", engine);
+    int painted = 0;
+    for (const auto& column : oriented.levels.at(0))
+        for (const auto& cell : column)
+            painted += static_cast<int>(std::count(cell.begin(), cell.end(), tile));
+    EXPECT_EQ(painted, 2);
+}
+
+TEST(MapEditorNames, NamesAndIdsKeepOnlyWhatTheFileCanHold)
+{
+    struct Case
+    {
+        std::string typed;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"a|b", "ab"},
+        {"x*y&z,w", "xyzw"},
+        {"two\nlines\r", "twolines"},
+        {std::string(10000, 'q'), std::string(48, 'q')},
+        {std::string(47, 'q') + "\xc3\xa9" + "tail", std::string(47, 'q') + "\xc3\xa9"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cleanMapName(c.typed), c.kept) << c.typed.substr(0, 20);
+    EXPECT_FALSE(isStorableMapText("core_2_wall,floor"));
+    EXPECT_TRUE(isStorableMapText("core_2_wall"));
+}
+
+} // namespace
