@@ -27,6 +27,7 @@
 #include "worldgen/ResourceSpawning.h"
 #include "worldgen/ScenarioContent.h"
 #include "worldgen/SettlementLayout.h"
+#include "worldgen/SettlementRoom.h"
 #include "worldgen/TerrainSteps.h"
 
 namespace {
@@ -267,6 +268,8 @@ void LocalMapGenerator::runScenario(Manager& manager, const ProceduralMapSetting
     const BuildingMap& anchorMap = plan.areaChosen ? plan.areaMap : plan.centreMap;
     Kelvane::GridPosition anchor = chooseSettlementAnchor(engine, settings, region.riverEdges, anchorMap, plan.race);
     const bool settles = !settlementRace.empty() && settlementRace != FactionRegistry::instance().playerFactionName;
+    if (settles && anchor == Kelvane::noPosition)
+        anchor = makeRoomForSettlement(engine, manager, settings, anchorMap, plan.race, regionIndex);
     if (settles && anchor == Kelvane::noPosition)
         Kelvane::getLogger("errors.log")
             ->error("No room for the settlement map {}: its buildings stay unplaced", anchorMap.key);
