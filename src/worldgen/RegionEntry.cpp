@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -221,6 +222,8 @@ void Manager::enterRegion(int a)
     const bool firstVisit =
         std::find(map.savedRegionIndices.begin(), map.savedRegionIndices.end(), a) == map.savedRegionIndices.end();
 
+    std::optional<LocalMapGenerator> generator;
+    std::optional<Kelvane::ScopedRandomEngine> firstVisitDraws;
     if (firstVisit) {
         if (choices.empty()) {
             const std::map<int, std::string>& biomes = MessageDatabase::instance().biomes;
@@ -231,11 +234,15 @@ void Manager::enterRegion(int a)
         }
         map.regionIndex = a;
         // The pick draws from the generator's engine too, so the region's map follows from the seed.
-        LocalMapGenerator generator(map.worldSeed, a);
+        generator.emplace(map.worldSeed, a);
+        // So does everything else of the first visit that draws from the shared engine: the creatures
+        // the factory makes for the map, their homes and the player's start tile. The shared engine is
+        // seeded from the clock and drawn from by the history tasks.
+        firstVisitDraws.emplace(generator->engine);
         const ProceduralMapSettings settings =
-            choices[static_cast<std::size_t>(Kelvane::randomUpTo(generator.engine, choices.size() - 1))];
+            choices[static_cast<std::size_t>(Kelvane::randomUpTo(generator->engine, choices.size() - 1))];
         region.proceduralSettingsId = settings.id;
-        generator.generateRegion(*this, a, region, settings);
+        generator->generateRegion(*this, a, region, settings);
     } else {
         map.regionIndex = a;
         SaveGameIO::instance().loadRegionMap(*this, map);

@@ -1,10 +1,16 @@
 // A new character's first steps, over the core mod's own generators: every culture that founds
 // settlements, on every biome it founds them on, under several world seeds. The home's centre building
 // stands, the character stands on a tile it can walk from, out to the region's edge, and nothing went
-// wrong on the way.
+// wrong on the way. And a first visit is made from the world's seed and the region alone.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +21,7 @@
 #include "Kelvane/render/GpuBackend.h"
 #include "Kelvane/render/RecordingGpuBackend.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/util/Random.h"
 #include "SourceTree.h"
 #include "components/Actor.h"
 #include "components/Health.h"
@@ -25,6 +32,7 @@
 #include "core/WorldReset.h"
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveGameIO.h"
+#include "core/save/SaveOccasions.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTestSupport.h"
@@ -36,6 +44,7 @@
 #include "data/manager/PlayerEntity.h"
 #include "data/mods/ModLoader.h"
 #include "data/world/RegionListLock.h"
+#include "worldgen/FirstFamilies.h"
 
 namespace {
 
@@ -56,10 +65,11 @@ const StartLandscape kStartLandscapes[] = {
     {9001, "es", "ns", false}, {31337, "we", "wn", true},
 };
 
-class HomeStarts : public ::testing::TestWithParam<StartLandscape>
+// The core mod loaded, and a save folder of its own for the world "Home".
+class HomeWorld : public ::testing::Test
 {
   protected:
-    HomeStarts()
+    HomeWorld()
     {
         std::filesystem::create_directories(temp.root() / "data" / "mods");
         std::filesystem::create_directory_symlink(sourceRoot() / "data" / "mods" / "core_2",
@@ -71,7 +81,7 @@ class HomeStarts : public ::testing::TestWithParam<StartLandscape>
         SaveGameIO::instance().savesFolder = (temp.root() / "saves").string();
     }
 
-    ~HomeStarts() override
+    ~HomeWorld() override
     {
         playerEntityId = 0;
         EntityDatabase::instance().setServices(defaultEntityServices());
@@ -208,6 +218,10 @@ class HomeStarts : public ::testing::TestWithParam<StartLandscape>
     TempWorkFolder temp;
 };
 
+class HomeStarts : public HomeWorld, public ::testing::WithParamInterface<StartLandscape>
+{
+};
+
 // One world seed, with its rivers, roads and coast, per case.
 TEST_P(HomeStarts, EveryFoundingCultureStartsInItsCentreBuildingWithAWayOut)
 {
@@ -259,5 +273,49 @@ INSTANTIATE_TEST_SUITE_P(WorldSeeds, HomeStarts, ::testing::ValuesIn(kStartLands
                          [](const ::testing::TestParamInfo<StartLandscape>& info) {
                              return "Seed" + std::to_string(info.param.seed);
                          });
+
+class FirstVisits : public HomeWorld
+{
+  protected:
+    // The file as the run left it in its own save folder.
+    std::string savedText(int run, const std::string& file) const
+    {
+        std::ifstream in(temp.root() / ("run" + std::to_string(run)) / "Home" / file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+// Entering a world seeds the shared engine from the clock, and history tasks draw from it: neither may
+// show in what a region's first visit makes.
+TEST_F(FirstVisits, TwoFirstVisitsOfARegionInTwoProcessesWriteTheSameRegionAndActors)
+{
+    ModLoader::instance().loadMods({"core_2"});
+    keepBuildingContent();
+    settleHome("0", 8, kStartLandscapes[1]);
+    createFirstFamilies(RegionMap::instance().worldRegions, Manager::instance());
+    for (int run : {1, 2}) {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            Kelvane::seedRandom(static_cast<std::uint64_t>(run) * 7919);
+            SaveGameIO::instance().savesFolder = (temp.root() / ("run" + std::to_string(run))).string();
+            std::filesystem::create_directories(temp.root() / ("run" + std::to_string(run)) / "Home" / "regions");
+            Manager& manager = Manager::instance();
+            manager.enterRegion(kHomeRegion);
+            const bool saved = saveOccasion(manager, SaveOccasion::WholeWorld);
+            std::_Exit(saved && RegionMap::instance().regionIndex == kHomeRegion ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << run;
+    }
+    for (const char* file : {"regions/region_4.sav", "actors.sav"}) {
+        const std::string first = savedText(1, file);
+        EXPECT_FALSE(first.empty()) << file;
+        EXPECT_TRUE(first == savedText(2, file)) << file << " differs between the two runs";
+    }
+}
 
 } // namespace

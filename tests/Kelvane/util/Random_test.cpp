@@ -233,6 +233,34 @@ TEST_F(RandomTest, ConcurrentDrawsLoseAndRepeatNoOutput)
     EXPECT_EQ(globalRandomEngine(), reference());
 }
 
+TEST_F(RandomTest, AScopedEngineTakesTheThreadsGlobalDrawsWhileOtherThreadsKeepTheSharedOne)
+{
+    std::mt19937_64 shared{1};
+    std::mt19937_64 lent{77};
+    std::mt19937_64 lentCopy{77};
+    EXPECT_EQ(globalRandomEngine(), shared());
+    std::uint64_t otherThread = 0;
+    {
+        ScopedRandomEngine scope(lent);
+        EXPECT_EQ(globalRandomEngine(), lentCopy());
+        EXPECT_EQ(randomInt(1, 1000), randomInt(lentCopy, 1, 1000));
+        {
+            auto held = globalRandomEngine.hold();
+            EXPECT_EQ(held(), lentCopy()) << "a hold inside the scope draws from the lent engine";
+        }
+        std::thread([&otherThread] { otherThread = globalRandomEngine(); }).join();
+        EXPECT_EQ(otherThread, shared()) << "a pool task draws on from the shared engine";
+        {
+            std::mt19937_64 inner{5};
+            std::mt19937_64 innerCopy{5};
+            ScopedRandomEngine nested(inner);
+            EXPECT_EQ(globalRandomEngine(), innerCopy());
+        }
+        EXPECT_EQ(globalRandomEngine(), lentCopy()) << "the outer scope again once the inner one ends";
+    }
+    EXPECT_EQ(globalRandomEngine(), shared()) << "the shared engine goes on where it stood";
+}
+
 TEST(RandomEngineAlgorithms, PrivateEnginesDrawTheSameWay)
 {
     std::mt19937_64 own{1};
