@@ -7,6 +7,7 @@
 #include "Kelvane/widgets/ToastList.h"
 #include "components/Actor.h"
 #include "components/Consumer.h"
+#include "components/Glyph.h"
 #include "components/Name.h"
 #include "components/Position2D.h"
 #include "core/save/SampleWorld.h"
@@ -74,6 +75,29 @@ TEST_F(SaveGameLoadTest, ASavedWorldComesBackAndSavesToTheSameBytes)
     ASSERT_EQ(again.size(), saved.size());
     for (const auto& [name, text] : saved)
         EXPECT_TRUE(again.at(name) == text) << name << " changed on its way through a load";
+}
+
+// The save keeps a player's portrait layers only; without a frame under them the map draws nothing
+// but the marker where the player stands.
+TEST_F(SaveGameLoadTest, ThePlayerComesBackWithItsPortraitAndAFrameToDrawItOn)
+{
+    buildSampleWorld(0);
+    PortraitLayer face;
+    face.partName = "face_long";
+    face.color = Kelvane::Color(224, 172, 130, 255);
+    face.partType = 9;
+    Glyph drawn({GlyphFrame{176, Kelvane::Color(210, 210, 210, 255), 0}}, false);
+    drawn.layers = {face};
+    manager.addComponent(playerEntityId.load(), drawn);
+    ASSERT_TRUE(saveSampleWorld(io));
+
+    ASSERT_TRUE(loadSampleWorld(io));
+    const int player = playerEntityId;
+    ASSERT_TRUE(manager.has<Glyph>(player));
+    const Glyph& glyph = manager.getComponent<Glyph>(player);
+    EXPECT_FALSE(glyph.frames.empty());
+    ASSERT_EQ(glyph.layers.size(), 1u);
+    EXPECT_EQ(glyph.layers[0].partName, "face_long");
 }
 
 TEST_F(SaveGameLoadTest, NoWorldFileNoLoadAndMissingFilesAreEmptyRegistries)
