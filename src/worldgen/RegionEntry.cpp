@@ -224,6 +224,7 @@ void Manager::enterRegion(int a)
 
     std::optional<LocalMapGenerator> generator;
     std::optional<Kelvane::ScopedRandomEngine> firstVisitDraws;
+    const int lastEntityBefore = entityCounter;
     if (firstVisit) {
         if (choices.empty()) {
             const std::map<int, std::string>& biomes = MessageDatabase::instance().biomes;
@@ -260,6 +261,11 @@ void Manager::enterRegion(int a)
     // A surface nobody can stand on would leave the player on no tile, and saved so.
     if (nearestEnterableTile(*this, map, arrival) == Kelvane::noPosition) {
         Kelvane::getLogger("")->error("Cannot enter region {}: no tile of its surface can be entered", a);
+        // What the refused first visit made for the map goes with it: nothing would ever show or save it.
+        if (firstVisit)
+            for (int id = lastEntityBefore + 1; id <= entityCounter; ++id)
+                if (entities.contains(id) && has<Position2D>(id) && getComponent<Position2D>(id).region == a)
+                    destroyEntity(id);
         map.clearLevelMaps();
         map.regionIndex = -1;
         if (has<Player>(player))

@@ -31,6 +31,7 @@
 #include "data/entities/EntityTemplates.h"
 #include "data/manager/EntityBlocks.h"
 #include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
 
 namespace {
 
@@ -331,7 +332,9 @@ void settleRegionActors(Manager& manager, RegionMap& map)
     for (auto it = actors.rbegin(); it != actors.rend(); ++it) {
         const int entity = *it;
         Position2D& position = manager.getComponent<Position2D>(entity);
-        moveOffTheRim(manager, map, position);
+        // The player comes back where it was saved, also on an edge it could not cross.
+        if (entity != playerEntityId)
+            moveOffTheRim(manager, map, position);
         manager.getComponent<Actor>(entity).time = now;
         if (map.topLayerAt(position.grid()).entityId != entity)
             map.pushLayer(makeTileEntry(manager, entity), position.grid());

@@ -262,7 +262,7 @@ TEST_F(SaveGameLoadTest, TheEntityCounterNeverFallsBelowARestoredId)
     EXPECT_GE(manager.entityCounter, highest);
 }
 
-TEST_F(SaveGameLoadTest, CreaturesOnTheRimMoveInsideAndCatchUpWithTheClock)
+TEST_F(SaveGameLoadTest, CreaturesOnTheRimButThePlayerMoveInsideAndCatchUpWithTheClock)
 {
     buildSampleWorld(0);
     RegionMap& map = RegionMap::instance();
@@ -272,9 +272,18 @@ TEST_F(SaveGameLoadTest, CreaturesOnTheRimMoveInsideAndCatchUpWithTheClock)
     const int inside = sampleworld::namedEntity(manager, "sw_bandit", "Inside");
     manager.addComponent(inside, Position2D({1, 40, 0}, sampleworld::kRegion));
     manager.addComponent(inside, Actor{});
+    // The player may stand on an edge it could not cross; it comes back there.
+    const int player = playerEntityId;
+    Position2D& playerPosition = manager.getComponent<Position2D>(player);
+    RegionMap::instance().removeEntityAt(player, playerPosition.grid());
+    playerPosition.x = LocalMap::kLevelSide - 1;
+    playerPosition.y = 50;
+    manager.getOrAdd<Actor>(player);
     ASSERT_TRUE(saveSampleWorld(io));
     ASSERT_TRUE(loadSampleWorld(io));
 
+    EXPECT_EQ(manager.getComponent<Position2D>(playerEntityId).grid(),
+              (Kelvane::GridPosition{LocalMap::kLevelSide - 1, 50, 0}));
     const Position2D& moved = manager.getComponent<Position2D>(onRim);
     EXPECT_GE(moved.x, 1);
     EXPECT_LE(moved.x, LocalMap::kLevelSide - 2);
