@@ -365,4 +365,9 @@ void LocalMapGenerator::runScenario(Manager& manager, const ProceduralMapSetting
             connectLevelAreas(engine, manager, settings, map.levelKey(slot).z, regionIndex, plan.race.carvables,
                               plan.race.nonCarvables, true);
     map.computeCoveredTiles();
+    // The borders between floors, as every load of the region works them out: the first visit looks as
+    // the region will after a reload.
+    for (int slot = 0; slot < RegionMap::kSlotCount; ++slot)
+        if (LocalMap* level = map.levelInSlot(slot))
+            level->computeTransitions(manager);
 }
