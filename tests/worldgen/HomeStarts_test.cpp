@@ -16,6 +16,7 @@
 #include "Kelvane/util/Random.h"
 #include "core/save/SaveOccasions.h"
 #include "worldgen/FirstFamilies.h"
+#include "worldgen/RegionActors.h"
 #include "worldgen/HomeWorldTestSupport.h"
 
 namespace {
@@ -99,6 +100,12 @@ TEST_F(FirstVisits, TwoFirstVisitsOfARegionInTwoProcessesWriteTheSameRegionAndAc
         ASSERT_NE(child, -1);
         if (child == 0) {
             Kelvane::seedRandom(static_cast<std::uint64_t>(run) * 7919);
+            // The second process has placed somebody before, as a process that loaded a region has.
+            if (run == 2) {
+                Position2D nowhere(Kelvane::noPosition, -1);
+                placeAtFirstFreeTile(Manager::instance(), RegionMap::instance(), playerEntityId, nowhere,
+                                     {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}});
+            }
             SaveGameIO::instance().savesFolder = (temp.root() / ("run" + std::to_string(run))).string();
             std::filesystem::create_directories(temp.root() / ("run" + std::to_string(run)) / "Home" / "regions");
             Manager& manager = Manager::instance();

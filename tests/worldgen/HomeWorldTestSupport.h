@@ -22,6 +22,7 @@
 #include "components/Player.h"
 #include "components/Position2D.h"
 #include "components/Sight.h"
+#include "core/WorldClock.h"
 #include "core/WorldReset.h"
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveGameIO.h"
@@ -110,6 +111,8 @@ class HomeWorld : public ::testing::Test
         map.installWorld(side, regions);
         map.worldFolderName = "Home";
         map.worldSeed = seed;
+        // A new world's clock starts in year 25, so that the first families have grown-ups.
+        WorldClock::instance().year = 25;
         const int home = static_cast<int>(regions.size()) / 2;
         int settlementId = 0;
         {

@@ -30,6 +30,11 @@ GlobalRandomEngine::Hold GlobalRandomEngine::hold()
     return Hold(mutex_, engine_);
 }
 
+std::mt19937_64* scopedRandomEngine()
+{
+    return scopedEngine;
+}
+
 ScopedRandomEngine::ScopedRandomEngine(std::mt19937_64& engine) : previous_(scopedEngine)
 {
     scopedEngine = &engine;

@@ -64,11 +64,14 @@ class GlobalRandomEngine
 
 extern GlobalRandomEngine globalRandomEngine;
 
-// While it lives, every draw the constructing thread makes from the global engine comes from `engine`
-// instead: a piece of work that must follow from its own seed (a region's first map, with everything
+// While it lives, every draw the constructing thread makes from the global engine, or from a source
+// file's own engine (ModuleRandom), comes from `engine` instead: a piece of work that must follow from its own seed (a region's first map, with everything
 // made for it) keeps to it even where it reaches code that draws from the global engine. Other
 // threads, the thread pool's tasks among them, go on drawing from the shared engine. Scopes nest; each
 // lives and dies on one thread.
+// The engine the calling thread's innermost ScopedRandomEngine lends; null outside every scope.
+std::mt19937_64* scopedRandomEngine();
+
 class ScopedRandomEngine
 {
   public:

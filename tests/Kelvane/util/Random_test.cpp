@@ -1,4 +1,5 @@
 #include "Kelvane/util/Random.h"
+#include "Kelvane/util/ModuleRandom.h"
 
 #include <algorithm>
 #include <array>
@@ -259,6 +260,24 @@ TEST_F(RandomTest, AScopedEngineTakesTheThreadsGlobalDrawsWhileOtherThreadsKeepT
         EXPECT_EQ(globalRandomEngine(), lentCopy()) << "the outer scope again once the inner one ends";
     }
     EXPECT_EQ(globalRandomEngine(), shared()) << "the shared engine goes on where it stood";
+}
+
+TEST_F(RandomTest, AModulesOwnEngineLendsItsDrawsToTheScopeToo)
+{
+    ModuleRandom module;
+    std::mt19937_64 lent{31};
+    std::mt19937_64 lentCopy{31};
+    std::vector<int> shuffled{1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<int> expected = shuffled;
+    {
+        ScopedRandomEngine scope(lent);
+        module.shuffle(shuffled);
+        shuffleList(lentCopy, expected);
+        EXPECT_EQ(shuffled, expected);
+        EXPECT_EQ(module.upTo(1000), randomUpTo(lentCopy, 1000));
+    }
+    std::mt19937_64 untouched{1};
+    EXPECT_EQ(module.upTo(1000), randomUpTo(untouched, 1000)) << "the module's own engine drew nothing";
 }
 
 TEST(RandomEngineAlgorithms, PrivateEnginesDrawTheSameWay)
