@@ -5,9 +5,11 @@
 
 #include "Kelvane/io/TempWorkFolder.h"
 #include "Kelvane/widgets/ToastList.h"
+#include "components/ActionNames.h"
 #include "components/Actor.h"
 #include "components/Consumer.h"
 #include "components/Glyph.h"
+#include "components/Moveable.h"
 #include "components/Name.h"
 #include "components/Position2D.h"
 #include "core/save/SampleWorld.h"
@@ -268,7 +270,14 @@ TEST_F(SaveGameLoadTest, CreaturesOnTheRimButThePlayerMoveInsideAndCatchUpWithTh
     RegionMap& map = RegionMap::instance();
     const int onRim = sampleworld::namedEntity(manager, "sw_bandit", "Rim");
     manager.addComponent(onRim, Position2D({0, 40, 0}, sampleworld::kRegion));
-    manager.addComponent(onRim, Actor{});
+    // On its way off the map when the region was left: a step and a walk planned from the rim.
+    Actor walking;
+    walking.actionQueue.emplace_back(ActionType::Moving, "Move", 0, Kelvane::GridPosition{0, 39, 0});
+    walking.actionQueue.front().path = {{0, 38, 0}, {0, 39, 0}};
+    manager.addComponent(onRim, walking);
+    Moveable stepping;
+    stepping.setGrid({0, 39, 0});
+    manager.addComponent(onRim, stepping);
     const int inside = sampleworld::namedEntity(manager, "sw_bandit", "Inside");
     manager.addComponent(inside, Position2D({1, 40, 0}, sampleworld::kRegion));
     manager.addComponent(inside, Actor{});
@@ -285,6 +294,8 @@ TEST_F(SaveGameLoadTest, CreaturesOnTheRimButThePlayerMoveInsideAndCatchUpWithTh
     EXPECT_EQ(manager.getComponent<Position2D>(playerEntityId).grid(),
               (Kelvane::GridPosition{LocalMap::kLevelSide - 1, 50, 0}));
     const Position2D& moved = manager.getComponent<Position2D>(onRim);
+    EXPECT_TRUE(manager.getComponent<Actor>(onRim).actionQueue.empty()) << "a walk planned from the rim";
+    EXPECT_EQ(manager.getComponent<Moveable>(onRim).grid(), Kelvane::noPosition) << "a step from the rim";
     EXPECT_GE(moved.x, 1);
     EXPECT_LE(moved.x, LocalMap::kLevelSide - 2);
     EXPECT_EQ(manager.getComponent<Position2D>(inside).grid(), (Kelvane::GridPosition{1, 40, 0}));
