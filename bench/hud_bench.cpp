@@ -1,19 +1,42 @@
 // The game screen's own drawing. "World": one frame of the world drawing and its health bars over a
 // 1920 x 1080 view of 16-pixel tiles, three 64 x 64 levels under the player and 200 wounded creatures
 // (limit 8 ms). "Panels": one frame of the status panel with four bars and an effect row, the message
-// log with 50 lines, the step warning and the debug corner (limit 1 ms). Each row prints its time
-// against its limit and against queueing as many plain tiles in the same run.
+// log with 50 lines, the step warning and the debug corner (limit 1 ms). "Tile tooltip": the Look key
+// held over a tile of 40 layers whose chosen layer is a weapon with every detail a card shows, its
+// cards built afresh each frame (limit 1 ms). Each row prints its time against its limit and against
+// queueing as many plain tiles in the same run.
 
 #include <chrono>
 
+#include <SDL2/SDL.h>
+
 #include <benchmark/benchmark.h>
 
+#include "Kelvane/input/InputManager.h"
 #include "Kelvane/render/Camera2D.h"
 #include "Kelvane/render/RecordingGpuBackend.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "components/ArtificialIntelligence.h"
 #include "components/Actor.h"
+#include "components/Armor.h"
+#include "components/Craftable.h"
+#include "components/Durability.h"
+#include "components/Item.h"
+#include "components/Moveable.h"
+#include "components/Name.h"
+#include "components/Ownership.h"
+#include "components/Sight.h"
+#include "components/Stackable.h"
+#include "components/Statistics.h"
+#include "components/Tool.h"
+#include "components/Usable.h"
+#include "components/Value.h"
+#include "components/Weapon.h"
+#include "components/Weight.h"
+#include "data/entities/EntityTemplates.h"
+#include "systems/input/KeyBindings.h"
+#include "ui/tooltips/TileTooltip.h"
 #include "components/Background.h"
 #include "components/Consumer.h"
 #include "components/Effects.h"
@@ -43,6 +66,8 @@ constexpr int kHudLevelSide = 64;
 constexpr int kWoundedCreatures = 200;
 constexpr double kWorldLimitMs = 8.0;
 constexpr double kPanelsLimitMs = 1.0;
+constexpr double kTooltipLimitMs = 1.0;
+constexpr int kLookedAtLayers = 40;
 constexpr const char* kHudFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 Kelvane::Texture hudBenchTexture(std::uint32_t id)
@@ -231,7 +256,105 @@ void BM_HudPanelsFrame(benchmark::State& state)
     reportHudRow(state, ms, plainMs, quads, kPanelsLimitMs);
 }
 
+// A weapon with every line an item card can show: type and hands, hit, parry, range, speed, critical
+// hit, three damage types, armour and thorns, attributes, speed, sight, stamina, durability and wear,
+// tools, what it teaches, ingredients, owner, weight and value of a stack.
+int lookedAtWeapon(HudScene& scene, int index, int owner)
+{
+    Manager& manager = scene.manager;
+    const int entity = scene.creature({33, 32, 0}, 40.0f);
+    manager.removeComponent(entity, Kelvane::componentTypeId<ArtificialIntelligence>);
+    manager.addComponent(entity, Name("hud_bench", "Blade " + std::to_string(index), "", "Old", ", notched"));
+    Item item(1, 4);
+    item.rarity = index % 5;
+    manager.addComponent(entity, item);
+    Weapon weapon;
+    weapon.hitBonus = 2;
+    weapon.parryBonus = -1;
+    weapon.range = 1;
+    weapon.attackSpeed = 1.2f;
+    weapon.criticalHit = 0.1f;
+    weapon.damage = {{3, 6, 0}, {1, 2, 1}, {2, 2, 5}};
+    manager.addComponent(entity, weapon);
+    manager.addComponent(entity, Armor(1, 0, 2, 3, 0, 0, 2, 4, 0, 1));
+    Statistics statistics;
+    statistics.strength = 2;
+    statistics.dexterity = -1;
+    statistics.bleed = 3;
+    statistics.healthRegen = 0.5f;
+    manager.addComponent(entity, statistics);
+    Moveable legs;
+    legs.speed = 0.25f;
+    manager.addComponent(entity, legs);
+    Sight sight(2, true);
+    sight.threesixty = true;
+    manager.addComponent(entity, sight);
+    manager.addComponent(entity, Stamina(10.0f, 0.0f, 0.5f));
+    Durability durability;
+    durability.current = 40;
+    durability.maximum = 60;
+    durability.damagePerLostDurability = 3;
+    manager.addComponent(entity, durability);
+    Tool tool;
+    tool.qualities = {{1, 40}, {3, 70}};
+    manager.addComponent(entity, tool);
+    manager.addComponent(entity, Usable("hud_burn", "", "hud_skill"));
+    Craftable craftable;
+    craftable.ingredients = {{"hud_bench", 2}, {"hud_bench_iron", 3}};
+    manager.addComponent(entity, craftable);
+    Ownership ownership;
+    ownership.owner = owner;
+    manager.addComponent(entity, ownership);
+    Weight weight;
+    weight.weight = 1.5f;
+    manager.addComponent(entity, weight);
+    Value value;
+    value.price = 1250;
+    manager.addComponent(entity, value);
+    Stackable stack;
+    stack.count = 3;
+    manager.addComponent(entity, stack);
+    return entity;
+}
+
+void BM_HudTileTooltip(benchmark::State& state)
+{
+    HudScene scene;
+    scene.renderer.loadFont(7, kHudFont, 12);
+    AssetRegistry::instance().uiImages[21] = hudBenchTexture(1021);
+    std::string description;
+    while (description.size() < 400)
+        description += "A blade of old make, notched along its edge and bound in worn leather. ";
+    EntityTemplates::instance().setDescription("hud_bench", description);
+    for (int i = 0; i < kLookedAtLayers; ++i)
+        lookedAtWeapon(scene, i, scene.player);
+    Kelvane::InputManager input;
+    scene.manager.inputManager = &input;
+    KeyBindings::instance().bindings[66] = KeyBinding{"Look (hold)", "Left Shift", SDLK_LSHIFT, false};
+    input.pressKey(SDLK_LSHIFT);
+    RegionMap::instance().mouseTile = {33, 32, 0};
+    TileTooltip tooltip(scene.manager);
+    tooltip.layerOffset = kLookedAtLayers / 2;
+    double ms = 0.0;
+    double plainMs = 0.0;
+    double quads = 0.0;
+    for (auto _ : state) {
+        const auto start = HudBenchClock::now();
+        scene.renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0, 0, 1920, 1080));
+        tooltip.drawWorld(scene.renderer, scene.camera);
+        tooltip.drawUI(scene.renderer);
+        quads = static_cast<double>(scene.renderer.spriteBatch->glyphs().size());
+        scene.renderer.end();
+        ms += hudMillisecondsSince(start);
+        plainMs += scene.plainMilliseconds(static_cast<std::size_t>(quads));
+    }
+    RegionMap::instance().mouseTile = Kelvane::noPosition;
+    scene.manager.inputManager = nullptr;
+    reportHudRow(state, ms, plainMs, quads, kTooltipLimitMs);
+}
+
 } // namespace hudbench
 
 BENCHMARK(hudbench::BM_HudWorldFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(hudbench::BM_HudPanelsFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(hudbench::BM_HudTileTooltip)->Name("Tile tooltip")->Unit(benchmark::kMillisecond);

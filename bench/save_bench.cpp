@@ -97,8 +97,9 @@ void fillMidGameWorld(Manager& manager, RegionMap& map)
     map.worldFolderName = "Bench";
     map.regionIndex = kRegion;
     map.worldRegions.name = "Bench";
-    map.worldRegions.size = 1;
-    map.worldRegions.regions.resize(1);
+    // Four by four: the player's region 12 lies inside, as a load requires.
+    map.worldRegions.size = 4;
+    map.worldRegions.regions.resize(16);
     for (int z = 0; z > -5; --z) {
         LocalMap level;
         level.name = "level";

@@ -30,6 +30,7 @@ CONVERSATION_TYPES = {"begin_conversation", "rumour", "trade", "directions", "ba
                       "special_locations", "train", "ask_trainers", "hire_to_party", "sail", "migrate"}
 DAY_PARTS = {"midnight", "after_midnight", "small_hours", "early_morning", "morning", "noon", "afternoon",
              "late_afternoon", "evening", "late_evening", "night", "late_night"}
+PERSON_COMPONENTS = ["persona", "humanoid", "relations", "name", "position_2d", "health"]
 TAG_OPTIONS = {"player_tag", "sleep_in_bed", "damaging_healing", "immune_to_fear", "cover_from_weather", "unique_entity",
                "no_fatigue", "is_corpse", "ritual_birth"}
 PORTRAIT_GROUPS = {"0_Background": 1, "1_Hair_BACK_TIED": 2, "2_Hair_BACK_SHORT": 3, "3_Hair_BACK_MEDIUM": 4,
@@ -86,6 +87,30 @@ FIXED_ANIMATIONS = ["16", "17", "54", "36", "120", "37", "34", "163", "core_2_Pa
 FIXED_ABILITIES = ["12", "88", "89"]
 FIXED_PRODUCTION_ACTIONS = ["4", "core_2_deconstruct"]
 COMPONENT_TYPES = 74
+# Component types whose names the cards of things show as captions.
+CARD_COMPONENT_TYPES = (4, 12, 33, 47)
+RARITY_COUNT = 5
+# How the program names the actions it queues: "ActionType::X, "Name"", the planner's plans and the
+# named actions of orders.
+QUEUED_ACTION_PATTERNS = (re.compile(r'ActionType::\w+\s*,\s*"([^"]+)"'),
+                          re.compile(r'\bAction(?:\s+\w+)?\s*[({]\s*[^,()"]+,\s*"([^"]+)"'),
+                          re.compile(r'addPlan<\w+>\(\s*\w+,\s*\w+,\s*"([^"]+)"'),
+                          re.compile(r'makeNamedAction\([^,]+,\s*"([^"]+)"'))
+
+
+def queued_action_names():
+    """Every action name the program's sources queue, found in src/ beside this tool; none without them."""
+    names = set()
+    src = os.path.join(ROOT, "src")
+    for folder, _, files in os.walk(src):
+        for name in sorted(files):
+            if not name.endswith((".cpp", ".h")):
+                continue
+            with open(os.path.join(folder, name), encoding="utf-8") as f:
+                text = f.read()
+            for pattern in QUEUED_ACTION_PATTERNS:
+                names.update(m.group(1) for m in pattern.finditer(text))
+    return sorted(names)
 
 
 class Checker:
@@ -445,11 +470,20 @@ class Checker:
             for key in ("name", "description", "playable", "ages", "base_entities", "names"):
                 if key not in r:
                     self.fail(w, f"missing {key!r}")
+            ages = r.get("ages", {})
             for key in ("child", "adult", "elder"):
-                if key not in r.get("ages", {}):
+                if key not in ages:
                     self.fail(w, f"ages without {key!r}")
+            if all(isinstance(ages.get(k), int) for k in ("child", "adult", "elder")) and not (
+                    ages["child"] < ages["adult"] < ages["elder"]):
+                self.fail(w, "ages must grow: child < adult < elder")
             for key in ("recruit", "leader", "child", "adult"):
-                self.ref(w, r.get("base_entities", {}).get(key), self.entities, "base entity")
+                base = r.get("base_entities", {}).get(key)
+                self.ref(w, base, self.entities, "base entity")
+                # The history keeps people only with these: without them a person is never born, wed or buried.
+                missing = [c for c in PERSON_COMPONENTS if c not in self.defs.get(base, {}).get("components", [])]
+                if base in self.defs and missing:
+                    self.fail(w, f"base entity {key} {base!r} lacks {', '.join(missing)}")
             for i in r.get("items", []):
                 self.ref(w, i.get("id"), self.entities, "item")
             for i in r.get("recipes", []):
@@ -636,12 +670,33 @@ class Checker:
                 self.fail(bm["file"], f"{columns} x {rows} cells: a settlement's centre or area map fits {room} x "
                                       f"{room} at most")
 
+    def check_ritual_resource(self, culture, race, settlements):
+        """A race brought forth by a ritual needs a building of its culture that makes the ritual's resource."""
+        ritual = {t.get("id") for t in self.character.get("tags", []) if "ritual_birth" in t.get("options", [])}
+        if not ritual.intersection(race.get("tags", [])):
+            return
+        cost = race.get("settlement", {}).get("birth_cost", {})
+        if cost.get("amount", 0) <= 0:
+            return
+        wanted = cost.get("resource_type")
+        used = {b for s in settlements if s.get("culture") == culture for b in s.get("buildings", [])}
+        for _, b in self.building_files:
+            if b.get("id") not in used:
+                continue
+            for p in b.get("produces", []):
+                for e in p.get("entities", []):
+                    if self.defs.get(e.get("id"), {}).get("resource", {}).get("type") == wanted:
+                        return
+        self.fail("locations.json", f"ritual culture {culture!r}: no building of its settlements makes resource "
+                                    f"type {wanted!r}, which its births cost")
+
     def check_locations(self):
         where = "locations.json"
         loc = self.locations
         cultures = {c.get("id") for c in loc.get("cultures", [])}
         levels = {}
-        for s in loc.get("settlements", []):
+        settlements = loc.get("settlements", [])
+        for s in settlements:
             cult = s.get("culture")
             self.ref(where, cult, cultures, "culture")
             if "{}" not in s.get("full_name", ""):
@@ -668,6 +723,7 @@ class Checker:
             race = self.races.get(cult, {})
             if race.get("settlement", {}).get("start_spawn_rate", 0) <= 0:
                 self.fail("character.json", f"founding race {cult!r} needs a start_spawn_rate above 0")
+            self.check_ritual_resource(cult, race, settlements)
         specials = loc.get("special", [])
         self.unique(where, [(where, s.get("id")) for s in specials], "special location")
         difficulties = set()
@@ -892,6 +948,33 @@ class Checker:
         alarm = next((e for e in msg.get("ability", []) if e.get("id") == 18), {})
         if alarm.get("fail", "").count("{}") != 1:
             self.fail(where, "the alarm text (ability 18, fail) needs one {}")
+        self.check_card_texts()
+
+    def check_card_texts(self):
+        """The texts the cards of things and creatures name: component captions, container kinds, what a
+        creature is doing, and a colour for every rarity."""
+        msg = self.messages
+        where = "messages.json"
+        names = msg.get("component_type", [])
+        for cid in CARD_COMPONENT_TYPES:
+            entry = names[cid] if cid < len(names) and isinstance(names[cid], dict) else {}
+            if not isinstance(entry.get("name"), str) or not entry["name"].strip():
+                self.fail(where, f"component_type {cid} needs a name: the cards show it as a caption")
+        kinds = {e.get("id"): e.get("name") for e in msg.get("container_types", []) if isinstance(e, dict)}
+        for origin, d in self.entity_files:
+            container = d.get("container")
+            if isinstance(container, dict) and not kinds.get(container.get("type")):
+                self.fail(origin, f"container type {container.get('type')} has no container_types name")
+        descriptions = msg.get("action_plan_description", {})
+        if not isinstance(descriptions, dict):
+            descriptions = {}
+        for name in queued_action_names():
+            if not isinstance(descriptions.get(name), str):
+                self.fail(where, f"action_plan_description lacks {name!r}, an action the game queues")
+        assets = self.load("assets.json", required=False) or {}
+        rarities = assets.get("colors", {}).get("item_rarity", [])
+        if not isinstance(rarities, list) or len(rarities) < RARITY_COUNT:
+            self.fail("assets.json", f"colors.item_rarity needs a colour for each of the {RARITY_COUNT} rarities")
 
     def check_tutorial(self):
         if not self.tutorial:

@@ -141,6 +141,25 @@ class CoreModChecker(unittest.TestCase):
         self.assertTrue(any("Ash_Spear.json: item type 13 has no name in item_type" in p for p in problems), problems)
         self.assertFalse(any("Arrows.json" in p for p in problems), problems)
 
+    def test_texts_the_cards_of_things_name_are_required(self):
+        def card_texts_missing(m):
+            m["component_type"][47]["name"] = " "
+            m["container_types"] = [e for e in m["container_types"] if e["id"] != 3]
+            del m["action_plan_description"]["Taming"]
+
+        def four_rarities(a):
+            a["colors"]["item_rarity"] = a["colors"]["item_rarity"][:4]
+
+        self.rewrite("messages.json", card_texts_missing)
+        self.rewrite("assets.json", four_rarities)
+        problems = self.problems()
+        expected = ["messages.json: component_type 47 needs a name", "container type 3 has no container_types name",
+                    "messages.json: action_plan_description lacks 'Taming'",
+                    "assets.json: colors.item_rarity needs a colour for each of the 5 rarities"]
+        for text in expected:
+            self.assertTrue(any(text in p for p in problems), (text, problems))
+        self.assertFalse(any("container type 2" in p for p in problems), problems)
+
     def test_a_starting_biome_without_a_fighter_and_base_items_without_food_are_named(self):
         def only_fleeing_game(m):
             m["entities"] = [e for e in m["entities"] if e["index"] != "core_2_Wild_Boar"]
@@ -159,6 +178,28 @@ class CoreModChecker(unittest.TestCase):
         self.assertIn("character.json: the base items hold no food", problems[0])
         self.assertIn("07_08_Grasslands.json: grasslands: no creature that fights back", problems[1])
         self.assertIn("10_12_Hills.json: low_mountain: no creature that fights back", problems[2])
+
+    def test_the_history_needs_growing_ages_whole_people_and_the_ritual_resource(self):
+        def shuffled_ages(c):
+            next(r for r in c["races"] if r["id"] == "1")["ages"] = {"child": 20, "adult": 120, "elder": 70}
+
+        def no_persona(d):
+            d["components"].remove("persona")
+
+        def no_bone_pit(loc):
+            for s in loc["settlements"]:
+                if s["culture"] == "3":
+                    s["buildings"] = [b for b in s["buildings"] if b != "core_2_Grask_Bone_Pit"]
+
+        self.rewrite("character.json", shuffled_ages)
+        self.rewrite(os.path.join("entities", "Vireni_Child.json"), no_persona)
+        self.rewrite("locations.json", no_bone_pit)
+        problems = self.problems()
+        self.assertEqual(len(problems), 3, problems)
+        self.assertIn("character.json race 1: ages must grow: child < adult < elder", problems[0])
+        self.assertIn("character.json race 2: base entity child 'core_2_Vireni_Child' lacks persona", problems[1])
+        self.assertIn("locations.json: ritual culture '3': no building of its settlements makes resource type 9",
+                      problems[2])
 
 
     def test_a_centre_map_too_large_for_any_home_is_refused(self):

@@ -7,6 +7,16 @@
 
 #include "components/Component.h"
 
+// The relation kinds the world keeps between people.
+namespace RelationKind {
+// The first entry is the spouse.
+inline constexpr int spouse = 1;
+inline constexpr int lateSpouses = 2;
+inline constexpr int children = 3;
+inline constexpr int parents = 4;
+inline constexpr int siblings = 5;
+} // namespace RelationKind
+
 struct Relations : Component
 {
     std::string serialize() const override;

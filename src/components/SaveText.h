@@ -34,6 +34,10 @@
 #include <string_view>
 #include <vector>
 
+// The largest entity id a save may hold, and so the largest entity counter: above it the game would
+// run out of ids to hand out. Over a billion are left beyond it.
+inline constexpr int largestSavedEntityId = 1 << 30;
+
 class SaveTextError : public std::runtime_error
 {
   public:

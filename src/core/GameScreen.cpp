@@ -234,9 +234,7 @@ void GameScreen::markMouseOver()
     const int player = playerEntityId;
     if (player != 0 && manager.entities.contains(player) && manager.has<Player>(player))
         z += manager.getComponent<Player>(player).viewedLevelOffset;
-    if (!map.mouseOverInterface)
-        map.mouseTile = {x, y, z};
-    map.mouseOverInterface = false;
+    map.pointAt({x, y, z}, game->input.isCovered({pointer.x, GlobalSettings::instance().resolutionSize().y - pointer.y}));
 
     const TileLayer& top = map.topLayerAt({x, y, z});
     if (top.entityId == 0 || !top.visible)

@@ -1,17 +1,22 @@
 #include "core/ScreenSupport.h"
 
+#include <cmath>
+
 #include <GL/glew.h>
 
 #include <SDL2/SDL.h>
 
 #include "Kelvane/app/IMainGame.h"
 #include "Kelvane/render/Renderer.h"
+#include "Kelvane/widgets/ToastList.h"
 #include "platform/SteamWrapper.h"
 #include "platform/StoreClient.h"
 
 namespace {
 
 constexpr int downloadPollMs = 1000;
+// Over everything else of the interface, as in the game screen.
+constexpr float noticeDepth = 400.0f;
 
 } // namespace
 
@@ -47,6 +52,14 @@ bool pollEvents(Kelvane::IMainGame& game)
             return false;
     }
     return true;
+}
+
+void drawNotices(Kelvane::Renderer& renderer, float uiScale)
+{
+    const int font = renderer.currentFont;
+    renderer.setCurrentFont(0);
+    Kelvane::ToastList::instance().draw(renderer, noticeDepth, std::ceil(0.5f * uiScale));
+    renderer.setCurrentFont(font);
 }
 
 void releaseRenderer(Kelvane::Renderer& renderer)

@@ -17,6 +17,10 @@ void clearFrame();
 // Hands every pending SDL event to the game. False when one of them ended the running game.
 bool pollEvents(Kelvane::IMainGame& game);
 
+// The timed notices (Kelvane::ToastList) drawn over the screen's interface, so that one raised while a
+// world loads is seen on whatever screen the player is on; the renderer is between begin and end.
+void drawNotices(Kelvane::Renderer& renderer, float uiScale);
+
 // Drops the renderer's shader program, sprite batch and fonts; the next entry makes them again. Screens
 // call it when destroyed, so a restart of the window leaves nothing of the old context behind.
 void releaseRenderer(Kelvane::Renderer& renderer);

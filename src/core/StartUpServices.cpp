@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
 
 #include <curl/curl.h>
 
@@ -22,11 +25,13 @@
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/mods/ModLoader.h"
+#include "data/portraits/PortraitDatabase.h"
 #include "data/skills/SkillDatabase.h"
 #include "data/texts/ComponentTextSources.h"
 #include "data/texts/MessageDatabase.h"
 #include "data/texts/MessageLog.h"
 #include "data/world/WeatherDatabase.h"
+#include "data/world/RegionListLock.h"
 #include "data/world/WorldEventRegistry.h"
 #include "platform/SteamWrapper.h"
 
@@ -110,6 +115,7 @@ void startServices()
     startClock();
     startRegionMap();
     startPlayerEntity();
+    startPortraits();
     ArtifactData::instance().started = true;
     startWeather();
     WorldEventRegistry::instance();
@@ -128,11 +134,32 @@ void startRegionMap()
         RegionMap::instance().worldChanges.addUniqueEntity(definitionId);
     };
     services.currentRegion = [] { return RegionMap::instance().regionIndex; };
+    services.regionResources = [](int region) -> std::optional<RegionResources> {
+        const WorldRegions& world = RegionMap::instance().worldRegions;
+        std::shared_lock guard(regionListLock());
+        if (region < 0 || static_cast<std::size_t>(region) >= world.regions.size())
+            return std::nullopt;
+        const WorldRegion& record = world.getRegion(region);
+        return RegionResources{record.features.names(), record.specialLocation};
+    };
     services.pushLayer = [](const TileLayer& layer, const Kelvane::GridPosition& position) {
         RegionMap::instance().pushLayer(layer, position);
     };
     EntityDatabase::instance().setServices(services);
     ModLoader::instance().setWorldChangesClearer([] { RegionMap::instance().worldChanges.clear(); });
+}
+
+void startPortraits()
+{
+    EntityServices services = EntityDatabase::instance().services();
+    services.randomPortrait = [](const std::string& definitionId, const std::string& race, const std::string& subrace,
+                                 int gender) {
+        // The database keeps the parts it selected: history tasks that spawn take turns.
+        static std::mutex portraitTurn;
+        std::lock_guard guard(portraitTurn);
+        return PortraitDatabase::instance().randomPortrait(definitionId, race, subrace, gender);
+    };
+    EntityDatabase::instance().setServices(services);
 }
 
 void startPlayerEntity()

@@ -7,9 +7,13 @@ class WorldMapListener;
 // Starts every service once; later calls change nothing.
 void startServices();
 
-// The region map, with spawning's hooks for unique entities, the current region and laying layers
-// routed to it, and the mod load's clearing of the world changes kept beside it.
+// The region map, with spawning's hooks for unique entities, the current region, a region's natural
+// resources and laying layers routed to it, and the mod load's clearing of the world changes kept
+// beside it.
 void startRegionMap();
+
+// Spawned characters get a portrait drawn from the portrait parts of their race.
+void startPortraits();
 
 // Spawning, the layers it makes and the region map's moves know the player as the player's entity
 // (playerEntityId).

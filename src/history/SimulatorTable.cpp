@@ -1,6 +1,13 @@
 #include "history/SimulatorTable.h"
 
 #include "history/ResetSimulator.h"
+#include "history/simulators/BirthSimulator.h"
+#include "history/simulators/FamilyCreationSimulator.h"
+#include "history/simulators/FamilyMarriageSimulator.h"
+#include "history/simulators/InheritanceSimulator.h"
+#include "history/simulators/LeadershipChoiceSimulator.h"
+#include "history/simulators/NaturalDeathSimulator.h"
+#include "history/simulators/RitualBirthSimulator.h"
 
 namespace {
 
@@ -14,7 +21,7 @@ template <class Simulator> std::unique_ptr<SimulatorInterface> makeSimulator()
 const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::Reset, "ResetSimulator", makeSimulator<ResetSimulator>},
 
-    {HistoryGroup::Economy, "InheritanceSimulator", nullptr},
+    {HistoryGroup::Economy, "InheritanceSimulator", makeSimulator<InheritanceSimulator>},
     {HistoryGroup::Economy, "BuildingAssignmentSimulator", nullptr},
     {HistoryGroup::Economy, "SettlementFoodPrioritySimulator", nullptr},
     {HistoryGroup::Economy, "SettlementBirthResourcePriority", nullptr},
@@ -25,9 +32,9 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::Economy, "CompanyWagesSimulator", nullptr},
     {HistoryGroup::Economy, "CaravanSimulator", nullptr},
     {HistoryGroup::Economy, "ConsumptionSimulator", nullptr},
-    {HistoryGroup::Economy, "FamilyCreationSimulator", nullptr},
-    {HistoryGroup::Economy, "BirthSimulator", nullptr},
-    {HistoryGroup::Economy, "RitualBirthSimulator", nullptr},
+    {HistoryGroup::Economy, "FamilyCreationSimulator", makeSimulator<FamilyCreationSimulator>},
+    {HistoryGroup::Economy, "BirthSimulator", makeSimulator<BirthSimulator>},
+    {HistoryGroup::Economy, "RitualBirthSimulator", makeSimulator<RitualBirthSimulator>},
     {HistoryGroup::Economy, "SettlementCreationSimulator", nullptr},
     {HistoryGroup::Economy, "BuildingPurchaseSimulator", nullptr},
     {HistoryGroup::Economy, "BuildingCreationSimulator", nullptr},
@@ -40,10 +47,10 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::Economy, "DebugSettlementSimulator", nullptr},
     {HistoryGroup::Economy, "StateInfluenceGrowthSimulator", nullptr},
 
-    {HistoryGroup::People, "NaturalDeathSimulator", nullptr},
-    {HistoryGroup::People, "LeadershipChoiceSimulator", nullptr},
+    {HistoryGroup::People, "NaturalDeathSimulator", makeSimulator<NaturalDeathSimulator>},
+    {HistoryGroup::People, "LeadershipChoiceSimulator", makeSimulator<LeadershipChoiceSimulator>},
     {HistoryGroup::People, "OrderCraftingSimulator", nullptr},
-    {HistoryGroup::People, "FamilyMarriageSimulator", nullptr},
+    {HistoryGroup::People, "FamilyMarriageSimulator", makeSimulator<FamilyMarriageSimulator>},
     {HistoryGroup::People, "BountyReductionSimulator", nullptr},
     {HistoryGroup::People, "TrainingSimulator", nullptr},
     {HistoryGroup::People, "CleanupEntitiesSimulator", nullptr},

@@ -148,6 +148,7 @@ void enterWorld(NewWorld& world)
 
     const int player = playerEntityId;
     if (playerName(summary).empty() || !manager.has<Player>(player)) {
+        io.repeatDamageNotice();
         if (world.switchScreen)
             world.switchScreen(ScreenId::PlayerCreation);
         return;
@@ -166,6 +167,7 @@ void enterWorld(NewWorld& world)
     auto errors = Kelvane::getLogger("errors.log");
     errors->warn("Game Mode: {}", gameDifficulty.load());
     errors->warn("World Size: {}", RegionMap::instance().worldRegions.size);
+    io.repeatDamageNotice();
     if (world.switchScreen)
         world.switchScreen(ScreenId::Game);
 }

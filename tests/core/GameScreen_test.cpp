@@ -185,6 +185,23 @@ TEST_F(GameScreenTest, ThePointerPicksTheTileAndWhatIsDrawnThere)
     }
 }
 
+// The pointer over a panel of the interface is the panel's: the map beneath has no tile under it, so
+// nothing there is hovered, walked to or clicked.
+TEST_F(GameScreenTest, APanelDrawnOverTheWorldKeepsThePointerOffTheMap)
+{
+    pointAt(12, 10);
+    const glm::vec2 onPanel{game.input.pointer.x, 768.0f - game.input.pointer.y};
+    game.input.coverArea(Kelvane::Rect(onPanel.x - 5.0f, onPanel.y - 5.0f, 10.0f, 10.0f));
+    game.input.beginFrame(); // the panel was drawn in the frame before
+    screen->pickMouseOver();
+    EXPECT_EQ(map.mouseTile, Kelvane::noPosition);
+
+    game.input.beginFrame();
+    game.input.beginFrame(); // no longer drawn
+    screen->pickMouseOver();
+    EXPECT_EQ(map.mouseTile, (Kelvane::GridPosition{12, 10, 0}));
+}
+
 TEST_F(GameScreenTest, TheFrameRateShowsOnlyInDebugAndF11HidesIt)
 {
     screen->drawInterface();

@@ -57,6 +57,20 @@ TEST(StartUpServices, SpawningRecordsAndLaysThroughTheRegionMap)
     EXPECT_EQ(services.currentRegion(), 41);
     EXPECT_EQ(map.topLayerAt({2, 3, 0}).name, "campfire");
 
+    // What the ingredient choice reads of a region: its natural resources and its special location.
+    const WorldRegions savedWorld = map.worldRegions;
+    map.worldRegions.size = 1;
+    map.worldRegions.regions.assign(1, WorldRegion{});
+    map.worldRegions.regions[0].features.entries = {NamedCount{"flint", 2}, NamedCount{"reed", 1}};
+    map.worldRegions.regions[0].specialLocation = "barrow";
+    const std::optional<RegionResources> found = services.regionResources(0);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->naturalResources, (std::vector<std::string>{"flint", "reed"}));
+    EXPECT_EQ(found->specialLocation, "barrow");
+    EXPECT_FALSE(services.regionResources(1).has_value());
+    EXPECT_FALSE(services.regionResources(-1).has_value());
+    map.worldRegions = savedWorld;
+
     // A full mod load clears the world changes (its core pictures left out here: no window).
     ModLoader& loader = ModLoader::instance();
     loader.setCoreAssetLoader([] {});

@@ -3,7 +3,9 @@
 #include <future>
 #include <mutex>
 #include <numeric>
+#include <set>
 #include <sstream>
+#include <typeindex>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,13 @@
 #include "history/HistorySimulationRunner.h"
 #include "history/ResetSimulator.h"
 #include "history/SimulatorTable.h"
+#include "history/simulators/BirthSimulator.h"
+#include "history/simulators/FamilyCreationSimulator.h"
+#include "history/simulators/FamilyMarriageSimulator.h"
+#include "history/simulators/InheritanceSimulator.h"
+#include "history/simulators/LeadershipChoiceSimulator.h"
+#include "history/simulators/NaturalDeathSimulator.h"
+#include "history/simulators/RitualBirthSimulator.h"
 
 namespace {
 
@@ -235,6 +244,31 @@ TEST(HistorySimulationRunner, TheTableHoldsEveryGroupInRunOrder)
                                                      {HistoryGroup::Upkeep, 3}}));
     HistorySimulationRunner fromTable(250.0f);
     EXPECT_TRUE(fromTable.finished());
+}
+
+TEST(HistorySimulationRunner, ThePeopleOfTheWorldHaveTheirSimulatorsInTheirRows)
+{
+    const std::map<std::string, std::type_index> built{
+        {"InheritanceSimulator", typeid(InheritanceSimulator)},
+        {"FamilyCreationSimulator", typeid(FamilyCreationSimulator)},
+        {"BirthSimulator", typeid(BirthSimulator)},
+        {"RitualBirthSimulator", typeid(RitualBirthSimulator)},
+        {"NaturalDeathSimulator", typeid(NaturalDeathSimulator)},
+        {"LeadershipChoiceSimulator", typeid(LeadershipChoiceSimulator)},
+        {"FamilyMarriageSimulator", typeid(FamilyMarriageSimulator)},
+    };
+    std::set<std::string> found;
+    for (const SimulatorRow& row : simulatorTable) {
+        const auto expected = built.find(row.name);
+        if (expected == built.end())
+            continue;
+        ASSERT_NE(row.make, nullptr) << row.name;
+        const std::unique_ptr<SimulatorInterface> simulator = row.make();
+        const SimulatorInterface& made = *simulator;
+        EXPECT_EQ(std::type_index(typeid(made)), expected->second) << row.name;
+        found.insert(row.name);
+    }
+    EXPECT_EQ(found.size(), built.size());
 }
 
 TEST(ResetSimulator, StartsTheYearsConsumptionFromZeroOnce)

@@ -14,6 +14,7 @@
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryEventLog.h"
+#include "data/manager/Manager.h"
 
 namespace {
 
@@ -140,6 +141,47 @@ TEST(WorldLocks, LocksInOrderAndDroppedAroundACallAreFine)
     faction.lock();
     EXPECT_TRUE(factions.lock.heldExclusive());
     EXPECT_EQ(factions.createState("North").id, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(WorldLockSet, TakesItsLocksInRankOrderAndLetsTheTopGoAroundACall)
+{
+    CompanyRegistry companies;
+    FactionRegistry factions;
+    BuildingRegistry buildings;
+    Manager manager;
+    {
+        // Named in the wrong order, taken in the right one: a checked build would stop otherwise.
+        WorldLockSet locks{{buildings.lock, LockMode::Exclusive},
+                           {manager.mutex, LockMode::Exclusive},
+                           {companies.lock, LockMode::Shared},
+                           {factions.lock, LockMode::Exclusive}};
+        EXPECT_TRUE(factions.lock.heldExclusive() || !Kelvane::lockChecks);
+        {
+            const auto around = locks.releasedFrom(manager.mutex);
+            // As the entity factory does: the manager on its own, under the lower locks still held.
+            EXPECT_TRUE(manager.mutex.try_lock());
+            manager.mutex.unlock();
+            EXPECT_TRUE(buildings.lock.try_lock());
+            buildings.lock.unlock();
+            EXPECT_FALSE(factions.lock.try_lock()) << "the faction lock stays held";
+        }
+        EXPECT_FALSE(manager.mutex.try_lock()) << "taken again";
+        EXPECT_FALSE(buildings.lock.try_lock());
+    }
+    // Every lock is free once the set is gone, an exception included.
+    try {
+        WorldLockSet locks{{factions.lock, LockMode::Exclusive}, {manager.mutex, LockMode::Shared}};
+        throw std::runtime_error("a step failed");
+    } catch (const std::runtime_error&) {
+    }
+    for (Kelvane::RankedSharedMutex* lock : {&companies.lock, &factions.lock, &manager.mutex, &buildings.lock}) {
+        EXPECT_TRUE(lock->try_lock()) << lock->name();
+        lock->unlock();
+    }
 }
 
 } // namespace

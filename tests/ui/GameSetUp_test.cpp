@@ -1,5 +1,6 @@
 #include "ui/GameSetUp.h"
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -8,10 +9,19 @@
 
 #include "Kelvane/app/AppTestSupport.h"
 #include "Kelvane/io/TempWorkFolder.h"
+#include "SourceTree.h"
+#include "components/Craftable.h"
+#include "components/Glyph.h"
+#include "components/Item.h"
+#include "components/Name.h"
 #include "components/Persona.h"
+#include "core/StartUpServices.h"
 #include "core/WorldClock.h"
+#include "core/maps/RegionMap.h"
 #include "data/character/AgeRules.h"
 #include "data/character/CharacterDatabase.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/portraits/PortraitDatabase.h"
 #include "data/manager/Manager.h"
 #include "data/manager/SystemFactoryTable.h"
 #include "data/mods/ModLoader.h"
@@ -27,6 +37,8 @@
 #include "ui/conversation/Conversing.h"
 #include "ui/hud/DrawActionBar.h"
 #include "ui/hud/DrawExitMenu.h"
+#include "ui/frontend/FrontEndTestSupport.h"
+#include "worldgen/WorldgenTestSupport.h"
 
 // The game as main composes it: once a mod load has finished, the key bindings carry the production
 // keys of the mods now loaded.
@@ -151,4 +163,71 @@ TEST(GameSetUp, AgesAreMeasuredOnTheWorldClock)
     }
     clock = saved;
     setWorldDateSource({});
+}
+
+namespace {
+
+// The core mod loaded as the loading screen loads it, on the recording backend.
+class ComposedGame : public FrontEndTest
+{
+  protected:
+    void SetUp() override
+    {
+        FrontEndTest::SetUp();
+        std::filesystem::create_directories("data/mods");
+        std::filesystem::create_directory_symlink(sourceRoot() / "data/mods/core_2", "data/mods/core_2");
+        std::filesystem::create_directory_symlink(sourceRoot() / "data/Assets", "Assets");
+        assets.setCursorLoader([](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
+        ModLoader::instance().loadMods({"core_2"});
+    }
+    void TearDown() override
+    {
+        EntityDatabase::instance().setServices(defaultEntityServices());
+        // The registries the load filled are emptied for the tests that follow.
+        ModLoader& loader = ModLoader::instance();
+        loader.setCoreAssetLoader([] {});
+        loader.clearAll({});
+        loader.setCoreAssetLoader({});
+        PortraitDatabase::instance().clear();
+        FrontEndTest::TearDown();
+    }
+
+    ScopedEnv userFolder{"XDG_DATA_HOME", (folder.root() / "user").string().c_str()};
+    QuietWorldLog quiet;
+};
+
+} // namespace
+
+// The game as composed spawns with the world's own services: a settler of the core mod gets a portrait
+// from its race's parts and the occupation its definition names, and a staff made where ashwood grows is
+// made of that wood and named and coloured by it.
+TEST_F(ComposedGame, SpawningDrawsOnThePortraitsTheRegionsAndTheMaterialsOfTheWorld)
+{
+    startRegionMap();
+    startPortraits();
+    SystemFactoryTable table;
+    installGameSystems(table);
+
+    RegionMap& map = RegionMap::instance();
+    const WorldRegions savedWorld = map.worldRegions;
+    map.worldRegions.size = 2;
+    map.worldRegions.regions.assign(4, WorldRegion{});
+    map.worldRegions.regions[1].features.entries = {NamedCount{"core_2_Ashwood_Log", 3}};
+    Manager manager;
+    manager.registerComponents();
+    EntityDatabase& entities = EntityDatabase::instance();
+
+    const int settler = entities.createEntity("core_2_Hearthfolk_Villager", Kelvane::noPosition, manager, 0, 1, 1);
+    ASSERT_NE(settler, 0);
+    EXPECT_FALSE(manager.getComponent<Glyph>(settler).layers.empty()) << "a portrait";
+    EXPECT_EQ(manager.getComponent<Persona>(settler).occupation, "Villager");
+
+    const int staff = entities.createEntity("core_2_Walking_Staff", Kelvane::noPosition, manager, 0, 1, 0);
+    ASSERT_NE(staff, 0);
+    EXPECT_EQ(manager.getComponent<Craftable>(staff).ingredients,
+              (std::map<std::string, int>{{"core_2_Ashwood_Log", 1}}));
+    EXPECT_EQ(manager.getComponent<Name>(staff).getFullName(), "Seasoned Walking Staff");
+    EXPECT_EQ(manager.getComponent<Item>(staff).rarity, 2);
+
+    map.worldRegions = savedWorld;
 }

@@ -58,7 +58,7 @@ class GeneratedRegionWalk : public LocalMapTest
         GlobalSettings::instance().movementStyle = 0;
     }
 
-    // The systems of one frame in the game's order, the last glide finished first.
+    // The systems of one frame in the game's order, the last glide finished first; then the next frame begins.
     void frame()
     {
         picking.input();
@@ -71,6 +71,7 @@ class GeneratedRegionWalk : public LocalMapTest
         walking.update(200.0f);
         opening.update(200.0f);
         falling.update(200.0f);
+        input.beginFrame();
     }
 
     void tap(SDL_Keycode key)

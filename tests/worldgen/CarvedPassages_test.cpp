@@ -1,9 +1,13 @@
+#include <random>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "data/character/RaceSettlement.h"
 #include "data/locations/SpecialLocation.h"
 #include "worldgen/CarvedPassages.h"
 #include "worldgen/GenerationTiles.h"
+#include "worldgen/TerrainSteps.h"
 #include "worldgen/LocalMapTestSupport.h"
 
 namespace {
@@ -16,6 +20,7 @@ class CarvedPassages : public LocalMapTest
     CarvedPassages()
     {
         definitions["timber_wall"] = thingDefinition("timber_wall", {"collidable"});
+        definitions["tunnel_floor"] = thingDefinition("tunnel_floor", {});
         loadDefinitions();
         startOnGrass(kCarveSide);
     }
@@ -25,6 +30,38 @@ class CarvedPassages : public LocalMapTest
         const int entity = EntityDatabase::instance().createEntity(name, at, manager, 0, kRegion);
         ASSERT_NE(entity, 0) << name;
         map.levelAt(at.z)->pushLayer(makeTileEntry(manager, entity), at);
+    }
+
+    std::string topAt(const Kelvane::GridPosition& at) const { return map.topLayerAt(at).name; }
+
+    bool holds(const Kelvane::GridPosition& at, const std::string& name) const
+    {
+        for (const TileLayer& layer : map.tileAt(at))
+            if (layer.name == name)
+                return true;
+        return false;
+    }
+
+    // A grid that lets a corridor go anywhere on the level.
+    static Kelvane::MapForCarving openGrid()
+    {
+        Kelvane::MapForCarving grid(kCarveSide, kCarveSide);
+        for (int x = 0; x < kCarveSide; ++x)
+            for (int y = 0; y < kCarveSide; ++y)
+                grid.setCarved(x, y, true);
+        return grid;
+    }
+
+    // Whether any tile of the map's edge can be walked to from `from`.
+    bool edgeReachable(const Kelvane::GridPosition& from)
+    {
+        recomputeLevelAreas(manager);
+        for (int i = 0; i < kCarveSide; ++i)
+            for (const Kelvane::GridPosition edge : {Kelvane::GridPosition{i, 0, 0}, Kelvane::GridPosition{i, kCarveSide - 1, 0},
+                                                    Kelvane::GridPosition{0, i, 0}, Kelvane::GridPosition{kCarveSide - 1, i, 0}})
+                if (map.levelAt(0)->canEnter(manager, edge, false, true) && map.levelAt(0)->isReachable(edge, from))
+                    return true;
+        return false;
     }
 };
 
@@ -132,6 +169,98 @@ TEST_F(CarvedPassages, TheCentreInsideAHillIsDugOutWhenEveryOtherBuildingLiesBel
                                                  Kelvane::GridPosition{i, kCarveSide - 1, 0}})
             out = out || surface.isReachable({14, 14, 0}, edge);
     EXPECT_TRUE(out);
+}
+
+// A corridor through a hill: its tiles lose their rock and get the floor, a door on the way stays, and the
+// hill's rock beside the way becomes the settlement's wall; rock further off is left alone.
+TEST_F(CarvedPassages, ACorridorClearsItsWayLaysItsFloorAndWallsItsSides)
+{
+    for (int x = 4; x <= 16; ++x)
+        for (int y = 7; y <= 13; ++y)
+            if (x != 10 || y != 10)
+                put("hillside", {x, y, 0});
+    put("door", {10, 10, 0});
+    carveCorridor(manager, openGrid(), {5, 10, 0}, {15, 10, 0}, settings, "tunnel_floor", "timber_wall", kRegion);
+
+    for (int x = 5; x <= 15; ++x) {
+        SCOPED_TRACE(x);
+        const Kelvane::GridPosition on{x, 10, 0};
+        if (x == 10) {
+            EXPECT_EQ(topAt(on), "door") << "a door on the way stays";
+            continue;
+        }
+        EXPECT_FALSE(holds(on, "hillside"));
+        EXPECT_TRUE(holds(on, "tunnel_floor"));
+        EXPECT_TRUE(map.levelAt(0)->canEnter(manager, on, false, false));
+        for (int side : {9, 11})
+            EXPECT_EQ(topAt({x, side, 0}), "timber_wall") << "beside the way, y " << side;
+        EXPECT_EQ(topAt({x, 7, 0}), "hillside") << "further off";
+    }
+}
+
+TEST_F(CarvedPassages, ADoorBetweenFloorAndRockHasItsFarSideOpened)
+{
+    struct Case
+    {
+        const char* name;
+        const char* onTile;
+        bool rockEast;
+        bool rockWest;
+        bool eastOpened;
+    };
+    const Case cases[] = {
+        {"floor west, rock east", "door", true, false, true},
+        {"floor on both sides", "door", false, false, true},
+        {"rock on both sides: no floor to come from", "door", true, true, false},
+        {"no door", "pebble", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startOnGrass(kCarveSide);
+        put(c.onTile, {10, 10, 0});
+        if (c.rockEast)
+            put("hillside", {11, 10, 0});
+        if (c.rockWest)
+            put("hillside", {9, 10, 0});
+        openDoorway(manager, {10, 10, 0});
+        EXPECT_EQ(!holds({11, 10, 0}, "hillside"), c.eastOpened);
+        EXPECT_EQ(topAt({10, 10, 0}), c.onTile) << "the doorway itself stays";
+    }
+}
+
+// A settlement's centre shut in by a hill gets a way out to the point of the map's edge drawn for it;
+// one that stands open on the edge's ground gets none, and its walls stay whole.
+TEST_F(CarvedPassages, TheCentreIsLinkedToTheMapEdge)
+{
+    for (bool shutIn : {true, false}) {
+        SCOPED_TRACE(shutIn ? "shut in" : "open");
+        startOnGrass(kCarveSide);
+        BuildingInstance centre;
+        centre.position = {12, 11, 0};
+        centre.footprint = BuildingMapRect(12, 11, 4, 5);
+        int rock = 0;
+        for (int x = 0; x < kCarveSide; ++x)
+            for (int y = 0; y < kCarveSide; ++y) {
+                const bool inside = x >= 12 && x <= 16 && y >= 12 && y <= 16;
+                const bool doorway = x == 14 && y == 11;
+                const bool wall = x >= 11 && x <= 17 && y >= 11 && y <= 17;
+                if (!inside && !doorway && (shutIn || wall)) {
+                    put("hillside", {x, y, 0});
+                    ++rock;
+                }
+            }
+        put("door", {14, 11, 0});
+        ASSERT_EQ(edgeReachable({14, 13, 0}), !shutIn);
+
+        std::mt19937_64 engine(7);
+        connectToMapEdge(engine, manager, centre, {{0, openGrid()}});
+        EXPECT_TRUE(edgeReachable({14, 13, 0}));
+        int left = 0;
+        for (int x = 0; x < kCarveSide; ++x)
+            for (int y = 0; y < kCarveSide; ++y)
+                left += holds({x, y, 0}, "hillside") ? 1 : 0;
+        EXPECT_EQ(left == rock, !shutIn) << "only a shut-in centre is dug out";
+    }
 }
 
 } // namespace

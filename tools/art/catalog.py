@@ -319,6 +319,8 @@ LOCATION_SPECIALS = [
     "spider den", "dragon roost", "abandoned mine", "old well", "obelisk", "ancient gate", "hermit hut", "mushroom grove",
     "bone field", "crater", "hot spring", "waterfall",
 ]
+# Settlement styles added after the special locations, each in the four sizes of LOCATION_LEVELS.
+LOCATION_LATER_CULTURES = ["mud"]
 
 # Portrait parts in cell order (tile index = the order of part layers in portrait_parts.json):
 # name, group, and who it suits (a hint for restrictions.json; "any" when everyone).

@@ -108,11 +108,16 @@ def _locations_section():
             entries.append((c * len(catalog.LOCATION_LEVELS) + l, f"{culture} {level}"))
     first = len(entries)
     entries += [(first + i, name) for i, name in enumerate(catalog.LOCATION_SPECIALS)]
+    later = len(entries)
+    for c, culture in enumerate(catalog.LOCATION_LATER_CULTURES):
+        for l, level in enumerate(catalog.LOCATION_LEVELS):
+            entries.append((later + c * len(catalog.LOCATION_LEVELS) + l, f"{culture} {level}"))
     return "\n".join([
         "## Locations", "", _grid("world_tiles_locations"), "",
         "Settlement pictures by building style and size (level 0 hamlet to 3 city; the player's own",
-        "settlements have their own style), then special locations. Tiles 20-24 are the hidden-place marks",
-        'for "unknown_special_images" by difficulty 1 to 5.', "",
+        "settlements have their own style), then special locations, then the styles added later (the",
+        "Grask's mud domes). Tiles 20-24 are the hidden-place marks for \"unknown_special_images\" by",
+        "difficulty 1 to 5.", "",
         _table(entries),
     ])
 

@@ -65,7 +65,7 @@ SHEETS = {
     "action_round_frames": ("action_round_frames.png", 4, 1, 24, 24),
     "world_markers": ("world_markers.png", 2, 1, 10, 8),
     "aging": ("aging.png", 4, 1, 16, 16),
-    "world_tiles_locations": ("world_tiles_locations.png", 8, 8, 40, 36),
+    "world_tiles_locations": ("world_tiles_locations.png", 8, 9, 40, 36),
     "amplifier_backgrounds": ("amplifier_backgrounds.png", 3, 1, 32, 32),
     "dices": ("dices.png", 3, 1, 16, 16),
     "portrait_animated_border": ("portrait_animated_border.png", 5, 1, 32, 32),

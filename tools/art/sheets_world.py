@@ -308,6 +308,58 @@ def settlement(style, level):
     return outlined(c.finish(), (30, 26, 24, 200))
 
 
+def mud_hut(c, x, base, r, mud=(118, 112, 98)):
+    """A low dome of dried mud with a dark doorway."""
+    c.ellipse(x, base - r * 0.55, r, r * 0.75, mud)
+    c.ellipse(x + r * 0.25, base - r * 0.75, r * 0.55, r * 0.4, shade(mud, 0.12))
+    c.rect(x - r * 0.28, base - r * 0.7, x + r * 0.28, base, (40, 34, 30))
+
+
+def bone_totem(c, x, base, h):
+    c.rect(x - 0.7, base - h, x + 0.7, base, (222, 214, 190))
+    c.circle(x, base - h - 1.2, 1.6, (236, 230, 210))
+    c.rect(x - 2.2, base - h * 0.7, x + 2.2, base - h * 0.7 + 1.0, (222, 214, 190))
+
+
+def stake_fence(c, x0, x1, base, h):
+    x = x0
+    while x < x1:
+        c.poly([(x, base), (x + 0.6, base - h), (x + 1.2, base)], (96, 74, 50))
+        x += 2.0
+
+
+def mud_settlement(level):
+    """The Grask: mud domes in a marsh, bone totems, and a stake fence round the larger ones."""
+    c = Canvas(40, 36)
+    c.ellipse(20, 31, 18, 4.5, (84, 96, 70))
+    if level == 0:
+        mud_hut(c, 14, 31, 6)
+        mud_hut(c, 27, 32, 5)
+        bone_totem(c, 21, 33, 6)
+    elif level == 1:
+        mud_hut(c, 11, 29, 6)
+        mud_hut(c, 26, 28, 7)
+        mud_hut(c, 19, 33, 5)
+        bone_totem(c, 33, 33, 8)
+    elif level == 2:
+        stake_fence(c, 3, 37, 35, 5)
+        mud_hut(c, 10, 28, 6)
+        mud_hut(c, 21, 26, 8)
+        mud_hut(c, 31, 29, 6)
+        mud_hut(c, 16, 33, 4)
+        bone_totem(c, 27, 34, 9)
+    else:
+        stake_fence(c, 3, 37, 35, 7)
+        mud_hut(c, 9, 28, 6)
+        mud_hut(c, 20, 24, 10)
+        mud_hut(c, 31, 28, 6)
+        mud_hut(c, 14, 33, 5)
+        mud_hut(c, 26, 33, 5)
+        bone_totem(c, 5, 34, 10)
+        bone_totem(c, 35, 34, 10)
+    return outlined(c.finish(), (30, 26, 24, 200))
+
+
 def special(name, index):
     c = Canvas(40, 36)
     rock, dark = (124, 118, 110), (30, 26, 30)
@@ -467,6 +519,10 @@ def world_tiles_locations():
     for i, name in enumerate(catalog.LOCATION_SPECIALS):
         sheet.put(index, special(name, i))
         index += 1
+    for style in catalog.LOCATION_LATER_CULTURES:
+        for level in range(len(catalog.LOCATION_LEVELS)):
+            sheet.put(index, mud_settlement(level))
+            index += 1
     return sheet.image
 
 

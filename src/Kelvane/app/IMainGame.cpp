@@ -148,6 +148,9 @@ void IMainGame::handleEvent(const SDL_Event& event)
     case SDL_MOUSEWHEEL:
         input.scrollWheel(event.wheel.y);
         break;
+    case SDL_TEXTINPUT:
+        input.typeText(event.text.text);
+        break;
     default:
         break;
     }
@@ -165,6 +168,8 @@ IGameScreen* IMainGame::switchScreen(int index)
     }
     screens->setCurrentIndex(index);
     current = next;
+    // What opened this screen was meant for the one before.
+    input.holdBackDownKeys();
     current->onEntry();
     current->setState(ScreenState::Running);
     return current;

@@ -6,7 +6,7 @@
 
 namespace Kelvane {
 
-Manager::Manager()
+Manager::Manager(int lockRank, const char* lockName) : mutex(lockRank, lockName)
 {
     storages.resize(1);
 }

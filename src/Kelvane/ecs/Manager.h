@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <memory>
 #include <span>
-#include <shared_mutex>
 #include <type_traits>
 #include <vector>
 
@@ -17,13 +16,15 @@
 #include "Kelvane/ecs/EntityTable.h"
 #include "Kelvane/ecs/System.h"
 #include "Kelvane/ecs/View.h"
+#include "Kelvane/util/RankedSharedMutex.h"
 
 namespace Kelvane {
 
 class Manager
 {
   public:
-    Manager();
+    // The lock's rank places it in the lock order of whoever shares the registry between threads.
+    explicit Manager(int lockRank = 0, const char* lockName = "entity registry");
     Manager(const Manager&) = delete;
     Manager& operator=(const Manager&) = delete;
     virtual ~Manager();
@@ -123,7 +124,7 @@ class Manager
     template <typename... T> View<T...> view() const { return View<T...>(getStorage<T>()...); }
 
     // Offered to the registry's users; the registry never takes it itself.
-    std::shared_mutex mutex;
+    RankedSharedMutex mutex;
     // The last id handed out.
     int entityCounter = 1;
     // Index = component type id; slot 0 and unregistered ids hold no storage.

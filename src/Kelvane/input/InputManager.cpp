@@ -1,5 +1,7 @@
 #include "Kelvane/input/InputManager.h"
 
+#include <algorithm>
+
 #include <SDL2/SDL.h>
 
 namespace Kelvane {
@@ -107,8 +109,14 @@ char keypadChar(uint32_t key)
 
 void InputManager::beginFrame()
 {
-    for (const auto& [key, down] : currentKeys)
-        previousKeys[key] = down;
+    for (auto& [key, waiting] : presses) {
+        if (!waiting.consumed)
+            waiting.count = 0;
+        waiting.consumed = false;
+    }
+    typedText.clear();
+    coveredBefore.swap(coveredNow);
+    coveredNow.clear();
 }
 
 void InputManager::scrollWheel(int32_t amount)
@@ -116,7 +124,9 @@ void InputManager::scrollWheel(int32_t amount)
     if (amount == 0)
         return;
     uint32_t key = amount > 0 ? WHEEL_UP : WHEEL_DOWN;
-    currentKeys[key] = true;
+    Presses& step = presses[key];
+    ++step.count;
+    step.shift = shiftHeld();
     lastTypedChar = keyToChar(key);
 }
 
@@ -124,8 +134,19 @@ void InputManager::pressKey(uint32_t key)
 {
     if (key == ESCAPE && keyboardCaptured)
         keyboardCaptured = false;
+    const uint32_t plain = key;
     if (!keyboardCaptured && shiftHeld())
         key = shiftedCode(key);
+    // The repeats of a key held since before the screen opened.
+    if (heldBack.contains(plain) || heldBack.contains(key))
+        return;
+    held.insert(key);
+    // A repeat of a key still down is no new press; one of a consumed key is.
+    if (!isDown(key)) {
+        Presses& press = presses[key];
+        ++press.count;
+        press.shift = shiftHeld();
+    }
     currentKeys[key] = true;
     lastTypedChar = keyToChar(key);
 }
@@ -133,10 +154,15 @@ void InputManager::pressKey(uint32_t key)
 void InputManager::releaseKey(uint32_t key)
 {
     currentKeys[key] = false;
+    held.erase(key);
+    heldBack.erase(key);
     // The key may have gone down under its shifted code; its release event carries the plain one.
-    if (uint32_t shifted = shiftedCode(key); shifted != key)
+    if (uint32_t shifted = shiftedCode(key); shifted != key) {
         if (auto it = currentKeys.find(shifted); it != currentKeys.end())
             it->second = false;
+        held.erase(shifted);
+        heldBack.erase(shifted);
+    }
     if (key == LEFT_MOUSE_BUTTON)
         return;
     char c = keyToChar(key);
@@ -146,6 +172,23 @@ void InputManager::releaseKey(uint32_t key)
         releasedKeyName = std::string(1, c);
 }
 
+void InputManager::typeText(const std::string& text)
+{
+    typedText += text;
+}
+
+void InputManager::holdBackDownKeys()
+{
+    for (uint32_t key : held) {
+        heldBack.insert(key);
+        heldBack.insert(shiftedCode(key));
+    }
+    for (auto& [key, waiting] : presses)
+        waiting = Presses{};
+    typedText.clear();
+    lastTypedChar = NO_CHAR;
+}
+
 bool InputManager::isKeyDown(uint32_t key, bool ignoreCapture, bool withShift) const
 {
     if (keyboardCaptured && !ignoreCapture)
@@ -153,32 +196,39 @@ bool InputManager::isKeyDown(uint32_t key, bool ignoreCapture, bool withShift) c
     // The shift test honours the capture even when the caller ignores it.
     if (withShift && !isKeyDown(RIGHT_SHIFT) && !isKeyDown(LEFT_SHIFT))
         return false;
-    return isDown(key);
+    return isDown(key) || hasPress(key);
 }
 
 bool InputManager::isKeyPressed(uint32_t key, bool wantShift) const
 {
-    if (keyboardCaptured)
+    if (keyboardCaptured || !hasPress(key))
         return false;
-    bool shift = shiftHeld();
     // These are recorded under their shifted codes and so match either way.
     if (key == '<' || key == '>' || key == '+')
-        wantShift = shift;
-    if (!isDown(key) || wasDown(key))
-        return false;
-    return wantShift == shift || key == TAB || key == WHEEL_UP || key == WHEEL_DOWN;
+        return true;
+    return wantShift == presses.at(key).shift || key == TAB || key == WHEEL_UP || key == WHEEL_DOWN;
 }
 
 void InputManager::consumeKey(uint32_t key)
 {
     if (!keyboardCaptured) {
         currentKeys[key] = false;
-        previousKeys[key] = false;
+        if (auto it = presses.find(key); it != presses.end() && it->second.count > 0 && !it->second.consumed) {
+            --it->second.count;
+            it->second.consumed = true;
+        }
     }
     if (charToKey(lastTypedChar) == key)
         lastTypedChar = NO_CHAR;
     if (static_cast<uint32_t>(SDL_GetKeyFromName(releasedKeyName.c_str())) == key)
         releasedKeyName.clear();
+}
+
+std::string InputManager::takeTypedText()
+{
+    std::string text;
+    text.swap(typedText);
+    return text;
 }
 
 char InputManager::keyToChar(uint32_t key) const
@@ -189,6 +239,18 @@ char InputManager::keyToChar(uint32_t key) const
     return c != NO_CHAR ? c : keypadChar(key);
 }
 
+void InputManager::coverArea(const Rect& area)
+{
+    coveredNow.push_back(area);
+}
+
+bool InputManager::isCovered(glm::vec2 interfacePoint) const
+{
+    const auto under = [&](const Rect& area) { return area.contains(interfacePoint); };
+    return std::any_of(coveredNow.begin(), coveredNow.end(), under) ||
+           std::any_of(coveredBefore.begin(), coveredBefore.end(), under);
+}
+
 bool InputManager::shiftHeld() const
 {
     return isDown(RIGHT_SHIFT) || isDown(LEFT_SHIFT);
@@ -196,14 +258,16 @@ bool InputManager::shiftHeld() const
 
 bool InputManager::isDown(uint32_t key) const
 {
+    if (heldBack.contains(key))
+        return false;
     auto it = currentKeys.find(key);
     return it != currentKeys.end() && it->second;
 }
 
-bool InputManager::wasDown(uint32_t key) const
+bool InputManager::hasPress(uint32_t key) const
 {
-    auto it = previousKeys.find(key);
-    return it != previousKeys.end() && it->second;
+    auto it = presses.find(key);
+    return it != presses.end() && it->second.count > 0 && !it->second.consumed;
 }
 
 uint32_t charToKey(char c)

@@ -13,11 +13,13 @@ namespace Kelvane {
 
 namespace {
 
+// Empty for a folder that cannot be listed; an entry that cannot be read ends the listing there.
 std::vector<fs::path> sortedEntries(const std::string& folder)
 {
     std::vector<fs::path> entries;
-    for (const auto& entry : fs::directory_iterator(folder))
-        entries.push_back(entry.path());
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        entries.push_back(it->path());
     std::sort(entries.begin(), entries.end(),
               [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
     return entries;
@@ -41,7 +43,7 @@ void removeFile(const std::string& path)
 
 void clearDirectory(const std::string& folder, const std::string& keepName, bool intoSubfolders)
 {
-    if (!fs::exists(folder))
+    if (!fileExists(folder))
         return;
     if (keepName.empty()) {
         try {
@@ -62,14 +64,16 @@ void clearDirectory(const std::string& folder, const std::string& keepName, bool
     }
 }
 
+// A path that cannot even be looked at (too long, a loop of links) exists for no one.
 bool fileExists(const std::string& path)
 {
-    return fs::exists(path);
+    std::error_code error;
+    return fs::exists(path, error) && !error;
 }
 
 void createDirectories(const std::string& path)
 {
-    if (fs::exists(path))
+    if (fileExists(path))
         return;
     try {
         fs::create_directories(path);
@@ -84,13 +88,16 @@ std::string absolutePath(const std::string& path)
 {
     if (path.empty())
         return path;
-    return fs::absolute(path).string();
+    std::error_code error;
+    fs::path absolute = fs::absolute(path, error);
+    return error ? path : absolute.string();
 }
 
 std::vector<std::string> listFiles(const std::string& folder)
 {
     std::vector<std::string> files;
-    if (!fs::is_directory(folder))
+    std::error_code error;
+    if (!fs::is_directory(folder, error))
         return files;
     for (const auto& entry : sortedEntries(folder))
         files.push_back(entry.string());

@@ -24,11 +24,11 @@ bool hasDrivePrefix(const std::string& name)
 
 } // namespace
 
-std::optional<std::string> confinedPath(const std::string& base, const std::string& name)
+std::optional<std::vector<std::string>> confinedNameParts(const std::string& name)
 {
     if (name.empty() || isSeparator(name[0]) || hasDrivePrefix(name) || name.find('\0') != std::string::npos)
         return std::nullopt;
-    std::string relative;
+    std::vector<std::string> parts;
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = start;
@@ -37,15 +37,26 @@ std::optional<std::string> confinedPath(const std::string& base, const std::stri
         std::string part = name.substr(start, end - start);
         if (part == "..")
             return std::nullopt;
-        if (!part.empty() && part != ".") {
-            if (!relative.empty())
-                relative += '/';
-            relative += part;
-        }
+        if (!part.empty() && part != ".")
+            parts.push_back(std::move(part));
         start = end + 1;
     }
-    if (relative.empty())
+    if (parts.empty())
         return std::nullopt;
+    return parts;
+}
+
+std::optional<std::string> confinedPath(const std::string& base, const std::string& name)
+{
+    const auto parts = confinedNameParts(name);
+    if (!parts)
+        return std::nullopt;
+    std::string relative;
+    for (const std::string& part : *parts) {
+        if (!relative.empty())
+            relative += '/';
+        relative += part;
+    }
     if (base.empty())
         return relative;
     return isSeparator(base.back()) ? base + relative : base + "/" + relative;

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Kelvane {
 
@@ -10,6 +11,10 @@ namespace Kelvane {
 // Refused (nullopt): an empty name, an absolute name or one with a drive prefix, any ".." part, a NUL
 // byte, and a name made only of "." parts and separators. The check is on the text alone.
 std::optional<std::string> confinedPath(const std::string& base, const std::string& name);
+
+// The parts of the untrusted relative `name` ("a//b/./c" gives a, b, c) under confinedPath's rules;
+// nullopt for a name it refuses.
+std::optional<std::vector<std::string>> confinedNameParts(const std::string& name);
 
 // Deletes the folder `name` inside `base` with all its content. Refuses a name confinedPath refuses;
 // false, logged, on refusal or failure. A folder that does not exist counts as deleted.

@@ -1,8 +1,10 @@
 #pragma once
 // One accessor hands out every logger of the program, by log name under "logs/".
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <spdlog/logger.h>
 
@@ -13,6 +15,16 @@ namespace Kelvane {
 // request is served by "logs/errors.log" and lines below warning are dropped.
 // Safe from any thread; the logger is returned by value so it outlives later requests.
 std::shared_ptr<spdlog::logger> getLogger(const std::string& name, bool enabled = true);
+
+// The logger for `name` without making it the current one: for writers on other threads, whose lines
+// must land in their own file whatever another caller selected meanwhile. A file logger made here with
+// `rollBytes` above 0 starts its file over once it reaches that size, keeping the last one as a single
+// backup ("settlements.1.log"). Safe from any thread.
+std::shared_ptr<spdlog::logger> getNamedLogger(const std::string& name, std::size_t rollBytes = 0);
+
+// Control characters of `text` as visible escapes ("\n", "\x1b"), so that a name from a player or a mod
+// cannot break or forge a log line.
+std::string escapeControlCharacters(std::string_view text);
 
 // Writes out everything buffered in every logger; used before the process ends abnormally.
 void flushAllLoggers();

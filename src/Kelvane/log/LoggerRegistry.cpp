@@ -7,6 +7,7 @@
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/null_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
@@ -69,6 +70,28 @@ std::shared_ptr<spdlog::logger> LoggerRegistry::get(const std::string& name, boo
     return loggers[current];
 }
 
+std::shared_ptr<spdlog::logger> LoggerRegistry::peek(const std::string& name, std::size_t rollBytes)
+{
+    std::lock_guard lock(mutex);
+    if (loggers.empty()) {
+        spdlog::set_level(spdlog::level::debug);
+        addNullLogger();
+        addConsoleLogger();
+        addFileLogger(errorsPath);
+        current = 0;
+    }
+    const std::int32_t previous = current;
+    if (!enabled || name.empty() || loggers.size() >= maxLoggers)
+        selectErrorsLogger();
+    else
+        addFileLogger("logs/" + name, rollBytes);
+    const std::shared_ptr<spdlog::logger> found = loggers[current];
+    // A reduced run keeps errors.log current, as get does.
+    if (enabled)
+        current = previous;
+    return found;
+}
+
 void LoggerRegistry::flushAll()
 {
     std::unique_lock lock(mutex, std::chrono::milliseconds(500));
@@ -101,7 +124,7 @@ void LoggerRegistry::addConsoleLogger()
         "console");
 }
 
-void LoggerRegistry::addFileLogger(const std::string& path)
+void LoggerRegistry::addFileLogger(const std::string& path, std::size_t rollBytes)
 {
     if (select(path))
         return;
@@ -111,7 +134,11 @@ void LoggerRegistry::addFileLogger(const std::string& path)
         failure = "the name leaves the log folder";
     } else {
         try {
-            auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
+            spdlog::sink_ptr sink;
+            if (rollBytes > 0)
+                sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, rollBytes, 1, true);
+            else
+                sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
             adopt(std::make_shared<spdlog::logger>(path, std::move(sink)), path);
             loggers.back()->set_formatter(fileFormatter());
             return;

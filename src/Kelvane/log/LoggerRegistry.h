@@ -27,6 +27,10 @@ class LoggerRegistry
     // The whole request runs under one lock, so workers may ask at the same time as the main thread.
     std::shared_ptr<spdlog::logger> get(const std::string& name, bool enable);
 
+    // The logger of `name`, made when missing (rolling over at `rollBytes` when above 0), without
+    // changing the current one.
+    std::shared_ptr<spdlog::logger> peek(const std::string& name, std::size_t rollBytes);
+
     // Gives up after a short wait instead of blocking a crashing process forever.
     void flushAll();
 
@@ -35,7 +39,7 @@ class LoggerRegistry
   private:
     void addNullLogger();
     void addConsoleLogger();
-    void addFileLogger(const std::string& path);
+    void addFileLogger(const std::string& path, std::size_t rollBytes = 0);
     void addStderrFallback(const std::string& failure);
     void adopt(std::shared_ptr<spdlog::logger> logger, const std::string& registryName);
     bool select(const std::string& registryName);

@@ -49,6 +49,15 @@ void SpriteBatch::begin()
         fatalError("VAO or VBO was not generated. Did you call SpriteBatch::init() ?");
     built.clear();
     queued.clear();
+    ++passes;
+}
+
+void SpriteBatch::dropQueued(std::size_t first, std::size_t last)
+{
+    last = std::min(last, queued.size());
+    if (first < last)
+        queued.erase(queued.begin() + static_cast<std::ptrdiff_t>(first),
+                     queued.begin() + static_cast<std::ptrdiff_t>(last));
 }
 
 void SpriteBatch::addQuad(const Rect& destination, const Rect& textureRect, std::uint32_t texture,

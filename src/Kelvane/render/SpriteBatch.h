@@ -35,6 +35,10 @@ class SpriteBatch
     // Indexes into glyphs() in drawing order, as the last end() left them.
     const std::vector<std::uint32_t>& glyphOrder() const { return order; }
     const std::vector<RenderBatch>& batches() const { return built; }
+    // Counts the passes begun, so a caller can tell whether quads it queued are still in this one.
+    std::uint64_t pass() const { return passes; }
+    // Takes back quads queued in this pass, [first, last) in queue order, before end().
+    void dropQueued(std::size_t first, std::size_t last);
     // The vertices of the last end(), six per quad; one list serves every batch of the process.
     static const std::vector<Vertex>& frameVertices();
 
@@ -47,6 +51,7 @@ class SpriteBatch
     std::vector<std::uint32_t> order;
     std::vector<Glyph> queued;
     std::vector<RenderBatch> built;
+    std::uint64_t passes = 0;
 };
 
 } // namespace Kelvane

@@ -20,6 +20,20 @@ bool ctrlDown(const InputManager& input)
     return input.isKeyDown(SDLK_LCTRL, true) || input.isKeyDown(SDLK_RCTRL, true);
 }
 
+// The bytes of the UTF-8 sequence starting at `at`; 1 for a byte that starts none.
+std::size_t utf8SequenceLength(const std::string& text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 1;
+    if ((lead >> 5) == 0x6)
+        length = 2;
+    else if ((lead >> 4) == 0xE)
+        length = 3;
+    else if ((lead >> 3) == 0x1E)
+        length = 4;
+    return std::min(length, text.size() - at);
+}
+
 // Cuts to at most `length` bytes without splitting a UTF-8 sequence.
 void truncateText(std::string& text, int length)
 {
@@ -121,44 +135,55 @@ void InputBox::handleInput(glm::vec2 pointer, const TextCallback& onText)
         ++caret;
     handleDelete(onText);
 
-    const char c = input.lastTypedChar;
-    typeCharacter(c, onText);
+    typeText(input.takeTypedText(), onText);
+    const bool lineBreak = input.isKeyPressed(SDLK_RETURN);
+    if (lineBreak && !singleLine) {
+        input.consumeKey(SDLK_RETURN);
+        typeText("\n", onText);
+    }
 
-    const bool ends = input.isKeyPressed(SDLK_ESCAPE) ||
-                      (input.isKeyPressed(LEFT_MOUSE_BUTTON) && !bounds.contains(pointer)) ||
-                      (c == '\n' && singleLine);
+    const bool escape = input.isKeyPressed(SDLK_ESCAPE);
+    const bool ends = escape || (input.isKeyPressed(LEFT_MOUSE_BUTTON) && !bounds.contains(pointer)) ||
+                      (lineBreak && singleLine);
     if (!ends) {
         input.keyboardCaptured = true;
         return;
     }
+    // The key that ended the edit did that one thing; a click outside is left to what it landed on.
+    if (escape)
+        input.consumeKey(SDLK_ESCAPE);
+    else if (lineBreak)
+        input.consumeKey(SDLK_RETURN);
     applyFilter();
     endEdit();
 }
 
-void InputBox::typeCharacter(char c, const TextCallback& onText)
+void InputBox::typeText(const std::string& typed, const TextCallback& onText)
 {
-    if (c == lastChar || (c == '\n' && singleLine))
-        return;
-    if (maxLength != -1 && static_cast<int>(text.size()) >= maxLength)
-        return;
-    lastChar = c;
-    if (c == noChar)
-        return;
-    if (textIndex < 0 || textIndex > static_cast<int>(text.size()))
-        textIndex = 0;
-    // A box focused through its scroll bar has no caret yet; it starts where the text index is.
-    if (caret < 0)
-        caret = 0;
-    const std::size_t before = text.size();
-    text.insert(static_cast<std::size_t>(textIndex), 1, c);
-    if (text.size() > before) {
-        ++caret;
-        ++textIndex;
+    std::size_t at = 0;
+    while (at < typed.size()) {
+        const std::size_t length = utf8SequenceLength(typed, at);
+        const std::string character = typed.substr(at, length);
+        at += length;
+        const auto first = static_cast<unsigned char>(character[0]);
+        const bool control = length == 1 && (first < 0x20 || first == 0x7F) && character != "\n";
+        if (control || (character == "\n" && singleLine))
+            continue;
+        // Further characters are neither inserted nor taken from anyone else.
+        if (maxLength != -1 && text.size() + character.size() > static_cast<std::size_t>(maxLength))
+            return;
+        if (textIndex < 0 || textIndex > static_cast<int>(text.size()))
+            textIndex = 0;
+        // A box focused through its scroll bar has no caret yet; it starts where the text index is.
+        if (caret < 0)
+            caret = 0;
+        text.insert(static_cast<std::size_t>(textIndex), character);
+        caret += static_cast<int>(character.size());
+        textIndex += static_cast<int>(character.size());
+        if (character == "\n")
+            textChanged = true;
+        onText(text);
     }
-    inputManager->consumeKey(charToKey(c));
-    if (c == '\n')
-        textChanged = true;
-    onText(text);
 }
 
 void InputBox::endEdit()

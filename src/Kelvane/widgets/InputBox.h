@@ -21,8 +21,6 @@ using TextCallback = std::function<void(std::string)>;
 class InputBox : public Entity2D
 {
   public:
-    static constexpr char noChar = 27;
-
     // Set by the owner before every input call; not owned.
     InputManager* inputManager = nullptr;
     Texture frameTexture;
@@ -41,7 +39,6 @@ class InputBox : public Entity2D
     // Enter ends the edit and the box fits its height to its text.
     bool singleLine = false;
     int maxLength = -1; // -1: no limit
-    char lastChar = noChar;
     std::string text;
     // A click that should place the caret at the next draw; (-1, -1) when none.
     glm::vec2 clickPosition{-1.0f, -1.0f};
@@ -77,7 +74,8 @@ class InputBox : public Entity2D
 
   private:
     bool takeFocus(glm::vec2 pointer);
-    void typeCharacter(char c, const TextCallback& onText);
+    // Inserts the text typed this frame at the caret, character by character, up to maxLength.
+    void typeText(const std::string& typed, const TextCallback& onText);
     void placeClickedCaret(Renderer& renderer, TextLabel label, float scale);
     void fitHeight(Renderer& renderer, const TextLabel& label, float scale);
     void updateScrollRange(Renderer& renderer, const TextLabel& label, float scale);

@@ -215,7 +215,8 @@ void SelectBox::handleRows(glm::vec2 pointer, const SelectCallback& onSelect)
     const float lift = below < 0.0f ? bounds.corners[0].y - below : 0.0f;
     for (int row = 0; row < visibleRows && skipped + row < count; ++row) {
         const float bottom = bounds.y() - static_cast<float>(row + 1) * rowPitch + lift;
-        const float left = bounds.x() + listScroll.bounds.width;
+        // Where the row is drawn: the scroll bar takes the left edge only while it is shown.
+        const float left = bounds.x() + 1.0f + (count > visibleRows ? listScroll.bounds.width : 0.0f);
         const Rect area(left, bottom, bounds.corners[3].x - left, rowHeight);
         if (!area.contains(pointer))
             continue;

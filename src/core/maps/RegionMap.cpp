@@ -125,6 +125,12 @@ LocalMap* RegionMap::levelOf(const Kelvane::GridPosition& position)
     return levelAt(position.z);
 }
 
+void RegionMap::pointAt(const Kelvane::GridPosition& tile, bool onPanel)
+{
+    mouseTile = mouseOverInterface || onPanel ? Kelvane::noPosition : tile;
+    mouseOverInterface = false;
+}
+
 bool RegionMap::isInBounds(const Kelvane::GridPosition& position) const
 {
     return levelHolding(position) != nullptr;

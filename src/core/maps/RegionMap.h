@@ -150,6 +150,9 @@ class RegionMap : public Kelvane::BaseMap
     // Nobody notices anybody by noise while set.
     bool noticingOff = false;
     bool mouseOverInterface = false;
+    // Once a frame, with the tile under the pointer: it becomes mouseTile unless an interface panel holds
+    // the pointer (it lies on a panel, or a panel said so since the last call). The panels' word is used up.
+    void pointAt(const Kelvane::GridPosition& tile, bool onPanel);
 
     // World-level members.
     // "world.sav". Its regions are shared with the history tasks under regionListLock().

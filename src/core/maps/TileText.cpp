@@ -97,7 +97,7 @@ std::optional<LayerText> parseLayerText(std::string_view text, std::string& erro
     LayerText layer;
     layer.name = unescapeText(fields[0]);
     unsigned long id = 0;
-    if (!readWhole(fields[1], id) || id > static_cast<unsigned long>(INT_MAX)) {
+    if (!readWhole(fields[1], id) || id > static_cast<unsigned long>(largestSavedEntityId)) {
         error = "bad entity id '" + std::string(fields[1].substr(0, 40)) + "'";
         return std::nullopt;
     }

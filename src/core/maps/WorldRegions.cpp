@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 #include <fmt/format.h>
@@ -184,6 +185,19 @@ std::string_view withoutLineEnd(std::string_view text)
 }
 
 } // namespace
+
+WorldRegion& WorldRegions::getRegion(int index)
+{
+    return const_cast<WorldRegion&>(std::as_const(*this).getRegion(index));
+}
+
+const WorldRegion& WorldRegions::getRegion(int index) const
+{
+    if (!containsRegion(index))
+        throw std::out_of_range(
+            fmt::format("Region {} is outside a world of {} regions", index, regions.size()));
+    return regions[static_cast<std::size_t>(index)];
+}
 
 std::string WorldRegions::serialize() const
 {

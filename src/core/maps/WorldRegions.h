@@ -26,9 +26,12 @@ class WorldRegions
     // naming the region and the part, and leaves the record as it was.
     void deserialize(std::string_view text);
 
-    // The caller keeps 0 <= index < size * size.
-    WorldRegion& getRegion(int index) { return regions[static_cast<std::size_t>(index)]; }
-    const WorldRegion& getRegion(int index) const { return regions[static_cast<std::size_t>(index)]; }
+    // An index outside the world throws std::out_of_range: indices come from saves and mods too, and
+    // none may reach past the list. Callers with such an index ask containsRegion first.
+    WorldRegion& getRegion(int index);
+    const WorldRegion& getRegion(int index) const;
+    bool containsRegion(int index) const { return index >= 0 && index < regionCount(); }
+    int regionCount() const { return static_cast<int>(regions.size()); }
     bool hasRegions() const { return !regions.empty(); }
     // No world: no name, no regions, the grid of a new record.
     void clear();

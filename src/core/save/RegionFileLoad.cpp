@@ -15,7 +15,6 @@
 #include <fmt/format.h>
 
 #include "Kelvane/app/ThreadPool.h"
-#include "Kelvane/io/Files.h"
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/util/Random.h"
 #include "components/Actor.h"
@@ -126,7 +125,7 @@ class RegionFileReader
         }
     }
 
-    std::size_t skipped() const { return skippedLayers + blocks.skipped(); }
+    std::size_t skipped() const { return skippedLayers + strayLines + blocks.skipped(); }
     const std::vector<int>& entities() const { return blocks.entities(); }
 
   private:
@@ -205,7 +204,9 @@ class RegionFileReader
                 componentCounts.reset();
                 makeComponentRooms(blocks, manager, counts);
             }
-            blocks.readLine(line);
+            // The writer puts nothing outside the levels and the blocks.
+            if (!blocks.readLine(line) && !line.empty())
+                ++strayLines;
             return;
         }
         if (line == "BREAK") {
@@ -283,11 +284,12 @@ class RegionFileReader
     int levelZ = 0;
     std::size_t lineNumber = 0;
     std::size_t skippedLayers = 0;
+    std::size_t strayLines = 0;
     // By the address of their line in the text.
     std::map<const char*, std::unique_ptr<SideRead<ParsedTiles>>> tileReads;
     // Taken at the first line that goes to the blocks.
     std::optional<SideRead<EntityBlockReader::ComponentCounts>> componentCounts;
-    std::unique_lock<std::shared_mutex> blocksLock{manager.mutex, std::defer_lock};
+    std::unique_lock<Kelvane::RankedSharedMutex> blocksLock{manager.mutex, std::defer_lock};
 };
 
 // A building under way shows as it now stands, not as its definition's tile entry.
@@ -367,10 +369,7 @@ bool SaveGameIO::loadRegionMap(Manager& manager, RegionMap& map)
     bool whole = true;
     RegionFileReader reader(manager, map, fileName);
     try {
-        const std::string path = *folder + "/" + fileName;
-        std::string text;
-        if (Kelvane::fileExists(path) && !Kelvane::readFile(path, text))
-            throw std::runtime_error("Unable to read " + path);
+        const std::string text = takeSaveFile(*folder, fileName).value_or(std::string());
         reader.readText(text);
         if (reader.skipped() != 0)
             throw std::runtime_error(fmt::format("{} damaged entity blocks, lines or tile layers skipped",

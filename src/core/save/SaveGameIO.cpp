@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "Kelvane/io/ConfinedFiles.h"
 #include "Kelvane/io/Files.h"
 #include "Kelvane/io/SafePath.h"
 #include "Kelvane/io/UserFolders.h"
@@ -20,6 +21,7 @@
 #include "core/WorldClock.h"
 #include "core/WorldReset.h"
 #include "core/maps/RegionMap.h"
+#include "core/save/WorldSummary.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/world/RegionListLock.h"
 #include "data/manager/Manager.h"
@@ -58,15 +60,13 @@ std::string gameVersionText()
 
 // The summary as it stands; a file that does not read, or holds no object, starts again empty: the
 // world list rebuilds it from this save, and a damaged summary never blocks saving.
-nlohmann::json readGeneralSummary(const std::string& path)
+nlohmann::json readGeneralSummary(const std::string& folder)
 {
-    std::string text;
-    if (!Kelvane::readFile(path, text))
-        return nlohmann::json::object();
-    nlohmann::json summary = nlohmann::json::parse(text, nullptr, false);
-    if (summary.is_object())
-        return summary;
-    Kelvane::logError(fmt::format("The world summary {} does not read; it is written anew", path));
+    std::string problem;
+    if (std::optional<nlohmann::json> summary = readWorldSummary(folder, problem))
+        return std::move(*summary);
+    if (Kelvane::confinedFileStatus(folder, worldSummaryName).status != Kelvane::ConfinedStatus::Missing)
+        Kelvane::logError(fmt::format("The world summary does not read; it is written anew: {}", problem));
     return nlohmann::json::object();
 }
 
@@ -195,7 +195,7 @@ bool SaveGameIO::saveGeneral(const Manager& manager, const RegionMap& map, const
                                                         static_cast<unsigned>(playerEntityId)));
     if (!occasion.folder())
         return false;
-    nlohmann::json summary = readGeneralSummary(*occasion.folder() + "/general.json");
+    nlohmann::json summary = readGeneralSummary(*occasion.folder());
     summary["world_name"] = map.worldRegions.name;
     const bool hasName =
         playerEntityId != 0 && manager.entities.contains(playerEntityId) && manager.has<Name>(playerEntityId);
@@ -271,8 +271,9 @@ bool SaveGameIO::deletePlayerSave(Manager& manager, RegionMap& map)
     bool ok = true;
     // A damaged world's files stay as they are, for the player to go back to a backup.
     if (!map.worldFolderName.empty() && !worldDamaged) {
-        auto folder = worldFolderPath(map.worldFolderName);
-        ok = folder && removeExistingFile(*folder + "/player.sav");
+        SaveTransaction removal(worldFolderPath(map.worldFolderName));
+        removal.remove("player.sav");
+        ok = removal.commit();
     }
     manager.clearComponentStorage(Kelvane::componentTypeId<Seen>);
     // Locations found but not completed are to be found again; completed ones stay so.
@@ -292,11 +293,9 @@ bool SaveGameIO::removeRegionFile(const RegionMap& map, int regionIndex)
 {
     if (worldDamaged)
         return true;
-    auto folder = worldFolderPath(map.worldFolderName);
-    if (!folder)
-        return false;
-    const std::string path = *folder + "/" + regionFileName(regionIndex);
-    return !Kelvane::fileExists(path) || removeExistingFile(path);
+    SaveTransaction removal(worldFolderPath(map.worldFolderName));
+    removal.remove(regionFileName(regionIndex));
+    return removal.commit();
 }
 
 bool SaveGameIO::removeWorldFolders(const std::string& worldFolderName)

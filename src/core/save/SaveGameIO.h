@@ -8,12 +8,15 @@
 // main thread or, during an autosave, on pool tasks while the main thread waits.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/save/SaveTransaction.h"
+#include "core/save/WorldFolderCheck.h"
 
 class FactionRegistry;
 class Manager;
@@ -100,12 +103,20 @@ class SaveGameIO
     // Logged at critical level with the file and the reason; writes stop until the world is left and
     // the player is told, once.
     void markWorldDamaged(const std::string& file, const std::string& reason);
+    // The damage notice once more when the world is damaged and the notice has gone, for the screen the
+    // player is sent to next. Main thread.
+    void repeatDamageNotice();
 
     // The folder that holds one folder per saved world.
     std::string savesRoot() const;
+    // Forgets what the last world's check read; a world reset does.
+    void dropCheckedFiles();
 
   private:
     std::optional<std::string> currentWorldFolder();
+    // A save file's bytes as the folder check read them, taken once, or else read now, never through a
+    // link; nullopt when the file is missing. Throws when it is there but does not read. Any thread.
+    std::optional<std::string> takeSaveFile(const std::string& folder, const std::string& file);
     // Pool tasks: each returns what failed, if anything, rather than throwing across threads.
     std::optional<std::string> loadWorldAndRegions(const std::string& folder);
     std::optional<std::string> loadWorldFile(const std::string& folder, const char* file);
@@ -113,6 +124,13 @@ class SaveGameIO
     void loadManagerState(const std::string& folder);
     void loadActors(const std::string& folder);
     bool saveWorldFile(const char* file, SaveTransaction& occasion);
+
+    // What the check of the world being loaded read, until its readers take it or an occasion changes
+    // the folder.
+    std::mutex checkedLock;
+    std::string checkedFolder;
+    CheckedFiles checkedFiles;
+    std::uint64_t checkedAtOccasion = 0;
 };
 
 // "regions/region_<index>.sav", relative to the world folder.

@@ -2,9 +2,8 @@
 // persons, the history events and the player on the main thread. A world that does not read whole is
 // marked damaged rather than played on and saved over.
 
+#include <algorithm>
 #include <charconv>
-#include <climits>
-#include <filesystem>
 #include <future>
 #include <mutex>
 #include <shared_mutex>
@@ -12,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "Kelvane/app/ThreadPool.h"
+#include "Kelvane/io/ConfinedFiles.h"
 #include "Kelvane/io/Files.h"
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/widgets/ToastList.h"
@@ -29,6 +29,8 @@
 #include "core/maps/RegionMap.h"
 #include "core/save/ComponentRooms.h"
 #include "core/save/SaveGameIO.h"
+#include "core/save/WorldFolderCheck.h"
+#include "core/save/WorldManifest.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/CompanyRegistry.h"
@@ -47,33 +49,18 @@ void loadProgress(const std::string& line)
     Kelvane::getLogger("errors.log")->debug(line);
 }
 
-// The first line of a world-level file; nullopt when the file is missing.
-std::optional<std::string> firstLineOf(const std::string& path)
+// The first line of a world-level file.
+std::string firstLineOf(std::string text)
 {
-    if (!Kelvane::fileExists(path))
-        return std::nullopt;
-    std::string text;
-    if (!Kelvane::readFile(path, text))
-        throw std::runtime_error("Unable to read " + path);
     text.erase(std::min(text.find('\n'), text.size()));
     if (!text.empty() && text.back() == '\r')
         text.pop_back();
     return text;
 }
 
-// Empty for a missing file.
-std::string wholeFileOf(const std::string& path)
+// The index of "region_<digits>.sav"; nothing for any other name or an index past int.
+std::optional<int> savedRegionIndexOf(const std::string& name)
 {
-    std::string text;
-    if (Kelvane::fileExists(path) && !Kelvane::readFile(path, text))
-        throw std::runtime_error("Unable to read " + path);
-    return text;
-}
-
-// The index of "region_<digits>.sav"; nothing for any other name, a folder or an index past int.
-std::optional<int> savedRegionIndexOf(const std::filesystem::path& path)
-{
-    const std::string name = path.filename().string();
     constexpr std::string_view prefix = "region_";
     constexpr std::string_view suffix = ".sav";
     if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
@@ -83,22 +70,25 @@ std::optional<int> savedRegionIndexOf(const std::filesystem::path& path)
     int index = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
     if (error != std::errc() || end != digits.data() + digits.size() || digits.front() < '0' ||
-        digits.front() > '9' || !std::filesystem::is_regular_file(path))
+        digits.front() > '9')
         return std::nullopt;
     return index;
 }
 
 // Reads a file of entity blocks into the manager; throws when any block or line had to be skipped,
 // after reading the rest.
-std::vector<int> readBlockFile(Manager& manager, const std::string& folder, const std::string& file)
+std::vector<int> readBlockFile(Manager& manager, const std::string& file, const std::string& text)
 {
-    const std::string text = wholeFileOf(folder + "/" + file);
     const ComponentSaveNames names = ComponentSaveNames::fromMessages();
     EntityBlockReader reader(manager, file, names, EntityTemplates::instance());
     makeComponentRooms(reader, manager, reader.countComponents(text));
     reader.readLines(text);
     if (reader.skipped() != 0)
         throw std::runtime_error(fmt::format("{} damaged entity blocks or lines skipped in {}", reader.skipped(), file));
+    // These files are blocks and nothing else: text outside them is what is left of something else.
+    if (reader.linesOutsideBlocks() != 0)
+        throw std::runtime_error(
+            fmt::format("{} lines outside every entity block in {}", reader.linesOutsideBlocks(), file));
     return reader.entities();
 }
 
@@ -107,6 +97,31 @@ std::vector<int> readBlockFile(Manager& manager, const std::string& folder, cons
 std::optional<std::string> SaveGameIO::currentWorldFolder()
 {
     return worldFolderPath(RegionMap::instance().worldFolderName);
+}
+
+std::optional<std::string> SaveGameIO::takeSaveFile(const std::string& folder, const std::string& file)
+{
+    {
+        std::lock_guard lock(checkedLock);
+        if (checkedAtOccasion != committedSaveOccasions() || checkedFolder != folder)
+            checkedFiles.clear();
+        if (auto checked = checkedFiles.extract(file))
+            return std::move(checked.mapped());
+    }
+    std::string text;
+    const Kelvane::ConfinedResult read = Kelvane::readConfinedFile(folder, file, text, largestSaveFileBytes);
+    if (read.status == Kelvane::ConfinedStatus::Missing)
+        return std::nullopt;
+    if (!read)
+        throw std::runtime_error("Unable to read " + read.reason);
+    return text;
+}
+
+void SaveGameIO::dropCheckedFiles()
+{
+    std::lock_guard lock(checkedLock);
+    checkedFiles.clear();
+    checkedFolder.clear();
 }
 
 void SaveGameIO::markWorldDamaged(const std::string& file, const std::string& reason)
@@ -120,11 +135,19 @@ void SaveGameIO::markWorldDamaged(const std::string& file, const std::string& re
     MessageLog::instance().add(Kelvane::TextLabel(corruptionNotice, Kelvane::Color(230, 80, 70, 255), 0));
 }
 
+void SaveGameIO::repeatDamageNotice()
+{
+    Kelvane::ToastList& notices = Kelvane::ToastList::instance();
+    if (worldDamaged &&
+        std::find(notices.texts.begin(), notices.texts.end(), corruptionNotice) == notices.texts.end())
+        notices.add(corruptionNotice);
+}
+
 std::optional<std::string> SaveGameIO::loadWorldFile(const std::string& folder, const char* file)
 {
     try {
-        if (std::optional<std::string> line = firstLineOf(folder + "/" + file))
-            worldFileHolder(file).read(*line);
+        if (std::optional<std::string> text = takeSaveFile(folder, file))
+            worldFileHolder(file).read(firstLineOf(std::move(*text)));
         return std::nullopt;
     } catch (const std::exception& e) {
         return e.what();
@@ -133,17 +156,32 @@ std::optional<std::string> SaveGameIO::loadWorldFile(const std::string& folder, 
 
 std::optional<std::string> SaveGameIO::loadWorldAndRegions(const std::string& folder)
 {
+    RegionMap& map = RegionMap::instance();
     for (const char* file : {"world.sav", "region.sav"})
-        if (std::optional<std::string> failure = loadWorldFile(folder, file))
+        if (std::optional<std::string> failure = loadWorldFile(folder, file)) {
+            map.regionIndex = -1;
             return fmt::format("{}: {}", file, *failure);
+        }
+    // The player's region, or none (the world map): any other index would be looked up past the world.
+    if (map.regionIndex < -1 || map.regionIndex >= map.worldRegions.regionCount()) {
+        const int refused = map.regionIndex;
+        map.regionIndex = -1;
+        return fmt::format("region.sav: the region {} is outside the world's {} regions", refused,
+                           map.worldRegions.regionCount());
+    }
     std::vector<int> indices;
-    for (const std::string& entry : Kelvane::listFiles(folder + "/regions")) {
-        if (std::optional<int> index = savedRegionIndexOf(entry))
+    std::vector<Kelvane::ConfinedEntry> entries;
+    Kelvane::listConfinedFolder(folder, "regions", entries);
+    for (const Kelvane::ConfinedEntry& entry : entries) {
+        const std::optional<int> index = savedRegionIndexOf(entry.name);
+        if (index && entry.kind == Kelvane::ConfinedEntry::Kind::File &&
+            *index < map.worldRegions.regionCount())
             indices.push_back(*index);
         else
-            Kelvane::getLogger("errors.log")->warn("Not a region file, left alone: {}", entry);
+            Kelvane::getLogger("errors.log")
+                ->warn("Not a region file, left alone: {}/regions/{}", folder, entry.name);
     }
-    RegionMap::instance().savedRegionIndices = std::move(indices);
+    map.savedRegionIndices = std::move(indices);
     return std::nullopt;
 }
 
@@ -152,7 +190,8 @@ std::optional<std::string> SaveGameIO::loadFactionItems(const std::string& folde
     try {
         Manager& manager = Manager::instance();
         std::unique_lock lock(manager.mutex);
-        broughtIn = readBlockFile(manager, folder, "factions_items.sav");
+        broughtIn = readBlockFile(manager, "factions_items.sav",
+                                  takeSaveFile(folder, "factions_items.sav").value_or(std::string()));
         return std::nullopt;
     } catch (const std::exception& e) {
         return e.what();
@@ -168,11 +207,26 @@ bool SaveGameIO::loadWorld()
     }
     bool whole = true;
     // An interrupted save leaves its files all old or all new before anything is read.
-    if (!recoverSaveTransaction(*folder)) {
+    std::string dropped;
+    if (!recoverSaveTransaction(*folder, &dropped)) {
         markWorldDamaged(saveCommitRecordName, "an interrupted save could not be finished");
         whole = false;
+    } else if (!dropped.empty()) {
+        markWorldDamaged(saveCommitRecordName, dropped);
+        whole = false;
     }
-    if (!Kelvane::fileExists(*folder + "/world.sav"))
+    CheckedFiles checked;
+    for (const WorldFileDamage& damage : checkWorldFolder(*folder, &checked)) {
+        markWorldDamaged(damage.file, damage.reason);
+        whole = false;
+    }
+    {
+        std::lock_guard lock(checkedLock);
+        checkedFolder = *folder;
+        checkedFiles = std::move(checked);
+        checkedAtOccasion = committedSaveOccasions();
+    }
+    if (Kelvane::confinedFileStatus(*folder, "world.sav").status == Kelvane::ConfinedStatus::Missing)
         return whole;
     loadProgress(fmt::format("Loading world {}", *folder));
 
@@ -210,12 +264,16 @@ bool SaveGameIO::loadWorld()
 void SaveGameIO::loadManagerState(const std::string& folder)
 {
     Manager& manager = Manager::instance();
-    if (std::optional<std::string> line = firstLineOf(folder + "/manager.sav")) {
-        FieldReader in("manager.sav", *line);
+    if (std::optional<std::string> text = takeSaveFile(folder, "manager.sav")) {
+        const std::string line = firstLineOf(std::move(*text));
+        FieldReader in("manager.sav", line);
         const std::uint32_t counter = in.readUInt("entity counter");
         const std::uint32_t player = in.hasMore() ? in.readUInt("player") : 1;
-        if (counter > INT_MAX || player > INT_MAX)
-            throw SaveTextError("manager.sav", "entity counter", "an id past the largest entity id");
+        // Past the largest id of a save the game could no longer hand out new ones.
+        if (counter > static_cast<std::uint32_t>(largestSavedEntityId))
+            throw SaveTextError("manager.sav", "entity counter", "past the largest id a save may hold");
+        if (player > static_cast<std::uint32_t>(largestSavedEntityId))
+            throw SaveTextError("manager.sav", "player", "past the largest id a save may hold");
         std::unique_lock lock(manager.mutex);
         // Never below an id already restored (faction items are read before this).
         manager.entityCounter = std::max(manager.entityCounter, static_cast<int>(counter));
@@ -227,7 +285,8 @@ void SaveGameIO::loadActors(const std::string& folder)
 {
     Manager& manager = Manager::instance();
     std::unique_lock lock(manager.mutex);
-    const std::vector<int> read = readBlockFile(manager, folder, "actors.sav");
+    const std::vector<int> read =
+        readBlockFile(manager, "actors.sav", takeSaveFile(folder, "actors.sav").value_or(std::string()));
     manager.restoreEarLayers();
     manager.restoreItemQuality();
     manager.restoreOpenedState(read);
@@ -241,7 +300,7 @@ void SaveGameIO::loadActors(const std::string& folder)
 bool SaveGameIO::loadEntities()
 {
     const std::optional<std::string> folder = currentWorldFolder();
-    if (!folder || !Kelvane::fileExists(*folder + "/world.sav"))
+    if (!folder || Kelvane::confinedFileStatus(*folder, "world.sav").status == Kelvane::ConfinedStatus::Missing)
         return true;
     for (auto [file, read] : {std::pair{"manager.sav", &SaveGameIO::loadManagerState},
                               std::pair{"actors.sav", &SaveGameIO::loadActors}}) {
@@ -266,7 +325,8 @@ bool SaveGameIO::loadPlayer(Manager& manager)
         return false;
     try {
         std::unique_lock lock(manager.mutex);
-        const std::vector<int> read = readBlockFile(manager, *folder, "player.sav");
+        const std::vector<int> read =
+            readBlockFile(manager, "player.sav", takeSaveFile(*folder, "player.sav").value_or(std::string()));
         const int player = playerEntityId;
         if (player != 0 && manager.entities.contains(player) && manager.has<Name>(player) &&
             !manager.has<Consumer>(player))

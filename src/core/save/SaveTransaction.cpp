@@ -1,87 +1,274 @@
 #include "core/save/SaveTransaction.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <atomic>
+#include <charconv>
 #include <set>
-#include <system_error>
+#include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "Kelvane/io/ConfinedFiles.h"
 #include "Kelvane/io/Files.h"
-#include "Kelvane/io/SafePath.h"
-#include "Kelvane/util/TextUtils.h"
 
 namespace {
 
-// Never throws: it runs from the destructor too.
-void removeQuietly(const std::string& path)
+using Kelvane::ConfinedStatus;
+
+std::atomic<std::uint64_t> changingOccasions{0};
+
+// What a record asks: a rename of a whole temporary into place, or a removal.
+struct RecordedChange
 {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    std::string temporary;
+    std::string target;
+    ManifestEntry content;
+    bool removal = false;
+    // The temporary was renamed before the interruption.
+    bool inPlace = false;
+};
+
+std::string parentOfSaveName(const std::string& name)
+{
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash);
 }
 
-std::string parentFolderOf(const std::string& path)
+bool isManifestOrSaveName(std::string_view name)
 {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    return name == worldManifestName || isWorldSaveFileName(name);
 }
 
-// The record names temporaries relative to the world folder; the target is the name without its
-// temporary tail. A line that is no such name inside the folder is refused: the record is read back
-// from disk and must never move a file elsewhere.
-std::optional<std::pair<std::string, std::string>> recordedRename(const std::string& worldFolder,
-                                                                  const std::string& line)
+// The target a temporary was written for: its name without the "<.tmp<pid>.<n>" tail.
+std::optional<std::string> temporaryTarget(std::string_view temporary)
 {
-    std::size_t slash = line.rfind('/');
-    std::string fileName = slash == std::string::npos ? line : line.substr(slash + 1);
-    if (!Kelvane::isTemporaryFileName(fileName))
+    const std::size_t slash = temporary.rfind('/');
+    const std::string leaf(temporary.substr(slash == std::string_view::npos ? 0 : slash + 1));
+    if (!Kelvane::isTemporaryFileName(leaf))
         return std::nullopt;
-    auto temporary = Kelvane::confinedPath(worldFolder, line);
-    if (!temporary)
+    std::string target(temporary.substr(0, temporary.rfind(".tmp")));
+    if (!isManifestOrSaveName(target))
         return std::nullopt;
-    return std::make_pair(*temporary, temporary->substr(0, temporary->rfind(".tmp")));
+    return target;
 }
 
-// Finishes the change a record names; the record goes once every rename is durable.
-bool finishRecordedChange(const std::string& worldFolder)
+template <typename Number> bool readRecordNumber(std::string_view text, Number& value, int base)
 {
-    const std::string recordPath = worldFolder + "/" + saveCommitRecordName;
-    if (!Kelvane::fileExists(recordPath))
-        return true;
-    bool ok = true;
-    std::set<std::string> folders{worldFolder};
-    for (const std::string& line : Kelvane::splitString(Kelvane::readLines(recordPath), '\n')) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+// A record line of ours, or nothing. Names are checked against what a save writes, so a record read
+// back from disk never moves or deletes anything else.
+std::optional<RecordedChange> readRecordLine(std::string_view line)
+{
+    if (line.starts_with("remove|")) {
+        const std::string_view name = line.substr(7);
+        if (!isWorldSaveFileName(name))
+            return std::nullopt;
+        return RecordedChange{{}, std::string(name), {}, true};
+    }
+    if (!line.starts_with("rename|"))
+        return std::nullopt;
+    line.remove_prefix(7);
+    const std::size_t first = line.find('|');
+    const std::size_t second = first == std::string_view::npos ? first : line.find('|', first + 1);
+    if (second == std::string_view::npos)
+        return std::nullopt;
+    RecordedChange change;
+    change.temporary = std::string(line.substr(0, first));
+    const std::optional<std::string> target = temporaryTarget(change.temporary);
+    if (!target || !readRecordNumber(line.substr(first + 1, second - first - 1), change.content.size, 10) ||
+        line.size() - second - 1 != 16 ||
+        !readRecordNumber(line.substr(second + 1), change.content.checksum, 16))
+        return std::nullopt;
+    change.target = *target;
+    return change;
+}
+
+std::string recordLineOf(const std::string& temporary, const ManifestEntry& content)
+{
+    return fmt::format("rename|{}|{}|{:016x}\n", temporary, content.size, content.checksum);
+}
+
+// Whether `name` holds exactly the bytes the record lists.
+bool holdsRecordedContent(const std::string& folder, const std::string& name, const ManifestEntry& content)
+{
+    std::string bytes;
+    const std::size_t cap = content.size > largestSaveFileBytes ? largestSaveFileBytes : content.size;
+    return Kelvane::readConfinedFile(folder, name, bytes, cap) && manifestEntryOf(bytes) == content;
+}
+
+// Nullopt with `problem` empty when there is no record.
+std::optional<std::vector<RecordedChange>> readRecord(const std::string& folder, std::string& problem)
+{
+    std::string text;
+    const Kelvane::ConfinedResult read = Kelvane::readConfinedFile(
+        folder, saveCommitRecordName, text, mostSaveRecordLines * (longestSaveRecordLine + 2));
+    if (!read) {
+        if (read.status != ConfinedStatus::Missing)
+            problem = read.reason;
+        return std::nullopt;
+    }
+    std::vector<RecordedChange> changes;
+    std::size_t lineNumber = 0;
+    for (std::string_view rest = text; !rest.empty();) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         if (line.empty())
             continue;
-        auto rename = recordedRename(worldFolder, line);
-        if (!rename) {
-            Kelvane::logError(fmt::format("Ignoring the line {:?} of {}", line, recordPath));
-            continue;
+        std::optional<RecordedChange> change =
+            line.size() <= longestSaveRecordLine && lineNumber <= mostSaveRecordLines ? readRecordLine(line)
+                                                                                      : std::nullopt;
+        if (!change) {
+            problem = fmt::format("line {} ('{}') is no change of a save", lineNumber, line.substr(0, 60));
+            return std::nullopt;
         }
-        // A missing temporary was renamed before the interruption.
-        if (Kelvane::fileExists(rename->first) && !Kelvane::renameFile(rename->first, rename->second))
-            ok = false;
-        folders.insert(parentFolderOf(rename->second));
+        changes.push_back(std::move(*change));
     }
-    for (const std::string& folder : folders)
-        ok = Kelvane::syncFolder(folder) && ok;
-    if (!ok)
-        return false;
-    removeQuietly(recordPath);
-    return Kelvane::syncFolder(worldFolder);
+    return changes;
 }
 
-void deleteTemporariesIn(const std::string& folder)
+bool syncSaveFolders(const std::string& folder, const std::set<std::string>& names)
 {
-    for (const std::string& path : Kelvane::listFiles(folder)) {
-        std::size_t slash = path.find_last_of('/');
-        if (Kelvane::isTemporaryFileName(slash == std::string::npos ? path : path.substr(slash + 1)))
-            removeQuietly(path);
+    bool ok = true;
+    for (const std::string& name : names)
+        if (const Kelvane::ConfinedResult synced = Kelvane::syncConfinedFolder(folder, name); !synced) {
+            Kelvane::logError(fmt::format("Unable to sync folder {}", synced.reason));
+            ok = false;
+        }
+    return ok;
+}
+
+// Renames and removals in the record's order; each rename's temporary may already be in place.
+bool applyRecordedChanges(const std::string& folder, const std::vector<RecordedChange>& changes)
+{
+    bool ok = true;
+    std::set<std::string> folders{""};
+    for (const RecordedChange& change : changes) {
+        folders.insert(parentOfSaveName(change.target));
+        if (change.inPlace)
+            continue;
+        const Kelvane::ConfinedResult done =
+            change.removal ? Kelvane::removeConfinedFile(folder, change.target)
+                           : Kelvane::renameConfined(folder, change.temporary, change.target);
+        // A missing temporary was renamed, a missing file removed, before the interruption.
+        if (!done && done.status != ConfinedStatus::Missing) {
+            Kelvane::logError(fmt::format("Unable to finish the interrupted save: {}", done.reason));
+            ok = false;
+        }
     }
+    return syncSaveFolders(folder, folders) && ok;
+}
+
+bool removeRecord(const std::string& folder)
+{
+    const Kelvane::ConfinedResult removed = Kelvane::removeConfinedFile(folder, saveCommitRecordName);
+    if (!removed && removed.status != ConfinedStatus::Missing) {
+        Kelvane::logError(fmt::format("Unable to remove the save record {}", removed.reason));
+        return false;
+    }
+    return Kelvane::syncConfinedFolder(folder, "").status != ConfinedStatus::Failed;
+}
+
+// Finishes the change a record names when every temporary it lists is whole (or already in place);
+// drops the change otherwise, saying why in `dropped`. The record goes once that is durable.
+bool finishRecordedChange(const std::string& folder, std::string& dropped)
+{
+    std::string problem;
+    std::optional<std::vector<RecordedChange>> changes = readRecord(folder, problem);
+    if (!changes) {
+        if (problem.empty())
+            return true;
+        dropped = fmt::format("the interrupted save it records is dropped: {}", problem);
+        Kelvane::logError(fmt::format("{}/{}: {}", folder, saveCommitRecordName, dropped));
+        return removeRecord(folder);
+    }
+    // Every occasion writes the manifest with its files: a record without it is no record of ours.
+    if (std::none_of(changes->begin(), changes->end(),
+                     [](const RecordedChange& change) { return change.target == worldManifestName; })) {
+        dropped = fmt::format("the interrupted save it records is dropped: it names no {}", worldManifestName);
+        Kelvane::logError(fmt::format("{}/{}: {}", folder, saveCommitRecordName, dropped));
+        return removeRecord(folder);
+    }
+    for (RecordedChange& change : *changes) {
+        if (change.removal || holdsRecordedContent(folder, change.temporary, change.content))
+            continue;
+        change.inPlace = holdsRecordedContent(folder, change.target, change.content);
+        if (change.inPlace)
+            continue;
+        dropped =
+            fmt::format("the interrupted save it records is dropped: {} is not whole", change.temporary);
+        Kelvane::logError(fmt::format("{}/{}: {}", folder, saveCommitRecordName, dropped));
+        return removeRecord(folder);
+    }
+    if (!applyRecordedChanges(folder, *changes))
+        return false;
+    return removeRecord(folder);
+}
+
+void deleteTemporariesIn(const std::string& folder, const std::string& name)
+{
+    std::vector<Kelvane::ConfinedEntry> entries;
+    // A folder that does not list (a link, missing) holds nothing of ours to delete.
+    if (!Kelvane::listConfinedFolder(folder, name, entries))
+        return;
+    for (const Kelvane::ConfinedEntry& entry : entries)
+        if (entry.kind != Kelvane::ConfinedEntry::Kind::Folder && Kelvane::isTemporaryFileName(entry.name))
+            Kelvane::removeConfinedFile(folder, name.empty() ? entry.name : name + "/" + entry.name);
+}
+
+// The save files the folder holds, read as they stand, for a folder that has no manifest yet.
+std::optional<WorldManifest> manifestOfFolder(const std::string& folder, std::string& problem)
+{
+    WorldManifest manifest;
+    for (const std::string& sub : {std::string(), std::string("regions")}) {
+        std::vector<Kelvane::ConfinedEntry> entries;
+        const Kelvane::ConfinedResult listed = Kelvane::listConfinedFolder(folder, sub, entries);
+        if (!listed && !(listed.status == ConfinedStatus::Missing && !sub.empty())) {
+            problem = listed.reason;
+            return std::nullopt;
+        }
+        for (const Kelvane::ConfinedEntry& entry : entries) {
+            const std::string name = sub.empty() ? entry.name : sub + "/" + entry.name;
+            if (!isWorldSaveFileName(name))
+                continue;
+            std::string bytes;
+            if (const Kelvane::ConfinedResult read =
+                    Kelvane::readConfinedFile(folder, name, bytes, largestSaveFileBytes);
+                !read) {
+                problem = read.reason;
+                return std::nullopt;
+            }
+            manifest.files[name] = manifestEntryOf(bytes);
+        }
+    }
+    return manifest;
 }
 
 } // namespace
+
+std::optional<WorldManifest> currentWorldManifest(const std::string& worldFolder, std::string& problem)
+{
+    std::string text;
+    const Kelvane::ConfinedResult read =
+        Kelvane::readConfinedFile(worldFolder, worldManifestName, text, largestManifestBytes);
+    if (read.status == ConfinedStatus::Missing)
+        return manifestOfFolder(worldFolder, problem);
+    if (!read) {
+        problem = read.reason;
+        return std::nullopt;
+    }
+    std::optional<WorldManifest> manifest = WorldManifest::fromText(text, problem);
+    if (!manifest)
+        problem = fmt::format("{}/{}: {}", worldFolder, worldManifestName, problem);
+    return manifest;
+}
 
 SaveTransaction::SaveTransaction(std::optional<std::string> worldFolder) : worldFolder(std::move(worldFolder))
 {
@@ -95,12 +282,19 @@ SaveTransaction::~SaveTransaction()
 
 bool SaveTransaction::write(const std::string& name, const std::string& text)
 {
-    if (!worldFolder) {
-        Kelvane::logError(fmt::format("Unable to write {}: the world has no usable save folder", name));
+    if (!worldFolder || !isWorldSaveFileName(name)) {
+        Kelvane::logError(worldFolder
+                              ? fmt::format("Unable to write {}: no file of a save", name)
+                              : fmt::format("Unable to write {}: the world has no usable save folder", name));
         std::lock_guard lock(mutex);
         writeFailed = true;
         return false;
     }
+    return writeEntry(name, text, false);
+}
+
+bool SaveTransaction::writeEntry(const std::string& name, const std::string& text, bool fromCommit)
+{
     const std::string path = *worldFolder + "/" + name;
     std::string temporary;
     bool ok = true;
@@ -108,26 +302,48 @@ bool SaveTransaction::write(const std::string& name, const std::string& text)
         Kelvane::logError(fmt::format("Unable to write file {}", path));
         ok = false;
     }
-    ok = ok && Kelvane::writeFile(text, path, temporary);
+    if (ok) {
+        if (const Kelvane::ConfinedResult written =
+                Kelvane::writeConfinedTemporary(*worldFolder, name, text, temporary);
+            !written) {
+            Kelvane::logError(fmt::format("Unable to write file {}", written.reason));
+            ok = false;
+        }
+    }
+    const ManifestEntry content = ok ? manifestEntryOf(text) : ManifestEntry{};
     {
         std::lock_guard lock(mutex);
-        if (!ok || done) {
+        if (!ok || (done && !fromCommit)) {
             writeFailed = true;
             if (ok)
-                removeQuietly(temporary);
+                Kelvane::removeConfinedFile(*worldFolder, temporary);
             return false;
         }
         auto same =
             std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
         if (same != entries.end()) {
-            removeQuietly(same->temporary);
+            Kelvane::removeConfinedFile(*worldFolder, same->temporary);
             same->temporary = temporary;
+            same->content = content;
         } else {
-            entries.push_back({name, temporary});
+            entries.push_back({name, temporary, content});
         }
+        std::erase(removals, name);
     }
     step(SaveStep::TemporaryWritten, path);
     return true;
+}
+
+void SaveTransaction::remove(const std::string& name)
+{
+    std::lock_guard lock(mutex);
+    if (!isWorldSaveFileName(name)) {
+        Kelvane::logError(fmt::format("Unable to delete {}: no file of a save", name));
+        writeFailed = true;
+        return;
+    }
+    if (std::find(removals.begin(), removals.end(), name) == removals.end())
+        removals.push_back(name);
 }
 
 void SaveTransaction::fail(const std::string& name, const std::string& reason)
@@ -149,6 +365,19 @@ bool SaveTransaction::failed() const
     return writeFailed;
 }
 
+bool SaveTransaction::abandon(const std::string& reason)
+{
+    {
+        std::lock_guard lock(mutex);
+        writeFailed = true;
+    }
+    discardTemporaries();
+    if (!reason.empty())
+        Kelvane::logError(reason);
+    Kelvane::logError(fmt::format("Save abandoned: no file of {} was changed", worldFolder.value_or("")));
+    return false;
+}
+
 bool SaveTransaction::commit()
 {
     std::unique_lock lock(mutex);
@@ -156,45 +385,71 @@ bool SaveTransaction::commit()
         return !writeFailed;
     done = true;
     if (writeFailed || !worldFolder) {
-        writeFailed = true;
         lock.unlock();
-        discardTemporaries();
-        Kelvane::logError(fmt::format("Save abandoned: no file of {} was changed", worldFolder.value_or("")));
-        return false;
+        return abandon("");
     }
     const std::string& folder = *worldFolder;
-    const std::string recordPath = folder + "/" + saveCommitRecordName;
-    if (!entries.empty()) {
+    if (!entries.empty() || !removals.empty()) {
+        lock.unlock();
         // A record left by an earlier occasion whose renames failed goes first, or this one would hide it.
+        std::string dropped;
+        if (!finishRecordedChange(folder, dropped))
+            return abandon("");
+        std::string problem;
+        std::optional<WorldManifest> manifest = currentWorldManifest(folder, problem);
+        if (!manifest)
+            return abandon(fmt::format("The manifest of the world does not read: {}", problem));
+        for (const Entry& entry : entries)
+            manifest->files[entry.name] = entry.content;
+        for (const std::string& name : removals)
+            manifest->files.erase(name);
+        const std::string manifestText = manifest->toText();
+        if (!writeEntry(worldManifestName, manifestText, true))
+            return abandon("");
+        lock.lock();
         std::string record;
         for (const Entry& entry : entries)
-            record += entry.temporary.substr(folder.size() + 1) + "\n";
-        if (!finishRecordedChange(folder) || !Kelvane::writeFile(record, recordPath) ||
-            !Kelvane::syncFolder(folder)) {
-            writeFailed = true;
+            record += recordLineOf(entry.temporary, entry.content);
+        for (const std::string& name : removals)
+            record += fmt::format("remove|{}\n", name);
+        const std::string recordPath = folder + "/" + saveCommitRecordName;
+        if (const Kelvane::ConfinedResult written =
+                Kelvane::writeConfinedFile(folder, saveCommitRecordName, record);
+            !written) {
             lock.unlock();
-            discardTemporaries();
-            Kelvane::logError(fmt::format("Save abandoned: no file of {} was changed", folder));
-            return false;
+            return abandon(fmt::format("Unable to write the save record {}", written.reason));
         }
         step(SaveStep::CommitRecordWritten, recordPath);
+        ++changingOccasions;
         bool renamed = true;
-        std::set<std::string> folders{folder};
+        std::set<std::string> folders{""};
         for (const Entry& entry : entries) {
-            const std::string target = folder + "/" + entry.name;
-            renamed = Kelvane::renameFile(entry.temporary, target) && renamed;
-            folders.insert(parentFolderOf(target));
-            step(SaveStep::Renamed, target);
+            if (const Kelvane::ConfinedResult done =
+                    Kelvane::renameConfined(folder, entry.temporary, entry.name);
+                !done) {
+                Kelvane::logError(fmt::format("Unable to put a saved file in place: {}", done.reason));
+                renamed = false;
+            }
+            folders.insert(parentOfSaveName(entry.name));
+            step(SaveStep::Renamed, folder + "/" + entry.name);
         }
-        for (const std::string& each : folders)
-            renamed = Kelvane::syncFolder(each) && renamed;
+        for (const std::string& name : removals) {
+            const Kelvane::ConfinedResult removed = Kelvane::removeConfinedFile(folder, name);
+            if (!removed && removed.status != ConfinedStatus::Missing) {
+                Kelvane::logError(fmt::format("Unable to delete a saved file: {}", removed.reason));
+                renamed = false;
+            }
+            folders.insert(parentOfSaveName(name));
+        }
+        renamed = syncSaveFolders(folder, folders) && renamed;
         if (!renamed) {
             // The record stays: opening the world, or the next occasion, finishes the renames.
             writeFailed = true;
             return false;
         }
-        // Not synced: a record that comes back after a crash names no temporary left, and goes again.
-        removeQuietly(recordPath);
+        // Not synced: a record that comes back after a crash names temporaries already in place, and goes
+        // again.
+        Kelvane::removeConfinedFile(folder, saveCommitRecordName);
     }
     std::vector<std::function<void()>> actions = std::move(afterCommitActions);
     lock.unlock();
@@ -206,8 +461,9 @@ bool SaveTransaction::commit()
 void SaveTransaction::discardTemporaries()
 {
     std::lock_guard lock(mutex);
-    for (const Entry& entry : entries)
-        removeQuietly(entry.temporary);
+    if (worldFolder)
+        for (const Entry& entry : entries)
+            Kelvane::removeConfinedFile(*worldFolder, entry.temporary);
     entries.clear();
 }
 
@@ -217,12 +473,20 @@ void SaveTransaction::step(SaveStep which, const std::string& path) const
         onStep(which, path);
 }
 
-bool recoverSaveTransaction(const std::string& worldFolder)
+std::uint64_t committedSaveOccasions()
 {
-    bool finished = finishRecordedChange(worldFolder);
+    return changingOccasions;
+}
+
+bool recoverSaveTransaction(const std::string& worldFolder, std::string* dropped)
+{
+    std::string why;
+    const bool finished = finishRecordedChange(worldFolder, why);
+    if (dropped)
+        *dropped = why;
     if (!finished)
         return false;
-    deleteTemporariesIn(worldFolder);
-    deleteTemporariesIn(worldFolder + "/regions");
+    deleteTemporariesIn(worldFolder, "");
+    deleteTemporariesIn(worldFolder, "regions");
     return true;
 }

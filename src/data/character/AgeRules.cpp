@@ -8,6 +8,7 @@
 #include "components/Persona.h"
 #include "data/character/CharacterDatabase.h"
 #include "data/character/GameDifficulty.h"
+#include "data/history/HistoryLog.h"
 #include "data/manager/Manager.h"
 
 namespace {
@@ -152,4 +153,24 @@ int Manager::ageBeyondThreshold(int entity)
     if (gameDifficulty == 0 || !raceAndAge(*this, entity, race, age))
         return 0;
     return ageBeyondThresholdAtAge(*race, age);
+}
+
+bool Manager::isOfAge(int entity)
+{
+    const Persona& persona = getComponent<Persona>(entity);
+    if (persona.dead)
+        return false;
+    const std::string& raceId = getComponent<Humanoid>(entity).race;
+    if (raceId.empty())
+        return true;
+    const CharacterDatabase& characters = CharacterDatabase::instance();
+    const auto race = characters.races.find(raceId);
+    const auto child = race == characters.races.end() ? std::map<int, int>::const_iterator{}
+                                                      : race->second.ages.find(childStage);
+    if (race == characters.races.end() || child == race->second.ages.end()) {
+        reportHistoryGap("race " + raceId + " child age",
+                         "Race " + raceId + " has no \"child\" age: its people count as grown up");
+        return true;
+    }
+    return currentWorldDate().year - persona.birthYear >= child->second;
 }

@@ -39,7 +39,7 @@ using IngredientMap = std::map<std::string, int>;
 
 // The target manager's exclusive lock as the factory holds it; the readers that spawn nested items
 // release and take it again through it.
-using ManagerLock = std::unique_lock<std::shared_mutex>;
+using ManagerLock = std::unique_lock<Kelvane::RankedSharedMutex>;
 
 class EntityDatabase
 {

@@ -140,6 +140,9 @@ void addHumanoid(SpawnContext& c)
 void addPersona(SpawnContext& c)
 {
     Persona persona;
+    // The occupation the definition gives its people; "???" where it names none.
+    if (const json* named = findMember(c.definition, "persona"); named && findMember(*named, "occupation"))
+        persona.occupation = readId(*named, "occupation");
     persona.birthDay = Kelvane::randomInt(1, 99);
     persona.birthYear = c.services().worldTime().year - Kelvane::randomInt(18, 50);
     c.add(persona);

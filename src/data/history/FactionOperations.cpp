@@ -2,16 +2,16 @@
 
 #include <utility>
 
-#include "Kelvane/log/Logger.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/FactionRegistry.h"
+#include "data/history/HistoryLog.h"
 #include "data/history/StrictLookup.h"
 
 namespace {
 
 auto familyLog()
 {
-    return Kelvane::getLogger("settlements.log");
+    return settlementsLog();
 }
 
 } // namespace
@@ -51,7 +51,8 @@ void FactionRegistry::bequeathToSettlement(int familyId)
     Faction& settlement = strictAt(settlements, settlementId);
     Faction& family = strictAt(families, familyId);
     familyLog()->info("Inheritance of family [{}] {} sent to city [{}] {}: buildings: {}, wealth: {}",
-                      familyId, family.name, settlementId, settlement.name, family.buildings.size(),
+                      familyId, loggedName(family.name), settlementId, loggedName(settlement.name),
+                      family.buildings.size(),
                       family.wealth);
     settlement.wealth += family.wealth;
     BuildingRegistry& buildings = BuildingRegistry::instance();
@@ -77,7 +78,7 @@ void FactionRegistry::bequeathToFamilies(int familyId, const std::vector<int>& h
     const std::int64_t remainder = family.wealth < 1 ? 0 : family.wealth % heirCount;
     familyLog()->info("Inheritance of family [{}] {} sent to family (count: {}): buildings: {}, wealth per "
                       "family: {}",
-                      familyId, family.name, heirs.size(), family.buildings.size(), share);
+                      familyId, loggedName(family.name), heirs.size(), family.buildings.size(), share);
     const std::vector<unsigned> buildingIds(family.buildings.begin(), family.buildings.end());
     BuildingRegistry& buildings = BuildingRegistry::instance();
     const auto giveBuilding = [&buildings](Faction& heir, unsigned buildingId) {

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <utility>
 
-#include "Kelvane/log/Logger.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/history/FactionRegistry.h"
+#include "data/history/HistoryLog.h"
 #include "data/history/StrictLookup.h"
 #include "data/json/JsonRead.h"
 
@@ -33,7 +33,7 @@ double plentyPriceFactor(double ratio)
 
 auto priceLog()
 {
-    return Kelvane::getLogger("settlements.log");
+    return settlementsLog();
 }
 
 } // namespace
@@ -88,7 +88,7 @@ std::int64_t FactionRegistry::sellToSettlement(int settlementId, const std::stri
     double& stock = settlement.resources[resource];
     stock += amount;
     priceLog()->info("Settlement [{}] {} purchased {}x {} for {} gold. Now has {} of this resource",
-                     settlementId, settlement.name, amount, resource, price, stock);
+                     settlementId, loggedName(settlement.name), amount, loggedName(resource), price, stock);
     return price;
 }
 

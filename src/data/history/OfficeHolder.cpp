@@ -2,6 +2,7 @@
 // together, so neither ever names the other wrongly.
 
 #include "components/Member.h"
+#include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/manager/Manager.h"
 
@@ -27,6 +28,17 @@ void Manager::setOfficeHolder(unsigned holder, Faction& record, int office)
     if (previous != 0 && has<Member>(previous))
         getComponent<Member>(previous).values.erase(office);
     record.leader = holder;
+    if (office == 2) {
+        // The settlement's leader leads its first company as well.
+        CompanyRegistry& companies = CompanyRegistry::instance();
+        companies.lock.assertExclusive();
+        for (auto& [id, company] : companies.companies) {
+            if (company.settlementId == record.id) {
+                company.leader = holder;
+                break;
+            }
+        }
+    }
     const int entity = static_cast<int>(holder);
     if (entity == 0 || !has<Member>(entity))
         return;

@@ -166,17 +166,6 @@ template <class... T> constexpr auto blockComponentWriters(ComponentTypeList<T..
 constexpr auto lineAppliers = blockLineAppliers(RegisteredComponents{});
 constexpr auto componentWriters = blockComponentWriters(RegisteredComponents{});
 
-// Only what the writer produces: unsigned decimal digits naming an id the registry could hand out.
-int parseBlockEntityId(std::string_view text)
-{
-    std::uint64_t id = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, id);
-    if (text.empty() || error != std::errc() || stop != end || id > std::numeric_limits<int>::max())
-        return 0;
-    return static_cast<int>(id);
-}
-
 // A damaged file may hold a line of any length; the log shows its start.
 std::string_view quotedStart(std::string_view text)
 {
@@ -184,6 +173,17 @@ std::string_view quotedStart(std::string_view text)
 }
 
 } // namespace
+
+int parseSavedEntityId(std::string_view text)
+{
+    std::uint64_t id = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, id);
+    if (text.empty() || error != std::errc() || stop != end ||
+        id > static_cast<std::uint64_t>(largestSavedEntityId))
+        return 0;
+    return static_cast<int>(id);
+}
 
 std::uint64_t ComponentSaveNames::quickKeyOf(std::string_view name)
 {
@@ -358,7 +358,9 @@ void EntityBlockReader::readLines(std::string_view text)
 {
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        readLine(text.substr(0, end));
+        const std::string_view line = text.substr(0, end);
+        if (!readLine(line) && line != "\r" && !line.empty())
+            ++outsideCount;
         if (end == std::string_view::npos)
             break;
         text.remove_prefix(end + 1);
@@ -375,10 +377,10 @@ void EntityBlockReader::readHeader(std::string_view line)
         return;
     }
     const std::string_view idText = line.substr(0, separator);
-    const int id = parseBlockEntityId(idText);
+    const int id = parseSavedEntityId(idText);
     if (id == 0) {
-        skipBlock(fmt::format("'{}' is no entity id from 1 to {}", quotedStart(idText),
-                              std::numeric_limits<int>::max()));
+        skipBlock(
+            fmt::format("'{}' is no entity id from 1 to {}", quotedStart(idText), largestSavedEntityId));
         return;
     }
     entity = id;

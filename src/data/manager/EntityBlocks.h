@@ -20,8 +20,13 @@
 
 #include "Kelvane/ecs/Manager.h"
 #include "components/ComponentType.h"
+#include "components/SaveText.h"
 
 class EntityTemplates;
+
+// An entity id as the writer writes it (unsigned decimal digits, nothing else) from 1 to
+// largestSavedEntityId; 0 for any other text.
+int parseSavedEntityId(std::string_view text);
 
 // Each component type's save name, the name its line starts with. They come from the loaded message
 // texts, so a table is taken once per file rather than once per line.
@@ -100,6 +105,9 @@ class EntityBlockReader
     bool insideBlock() const { return state != State::Outside; }
     // Blocks and component lines passed over as damaged: a file that lost any is not whole.
     std::size_t skipped() const { return skippedCount; }
+    // Lines with text outside every block that readText and readLines passed over: a file without
+    // framing of its own holds none.
+    std::size_t linesOutsideBlocks() const { return outsideCount; }
 
   private:
     enum class State { Outside, Header, Components };
@@ -128,4 +136,5 @@ class EntityBlockReader
     std::vector<bool> seenDense;
     std::set<int> seenLarge;
     std::size_t skippedCount = 0;
+    std::size_t outsideCount = 0;
 };

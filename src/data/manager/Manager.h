@@ -12,6 +12,7 @@
 #include "Kelvane/ecs/Manager.h"
 #include "Kelvane/util/GridPosition.h"
 #include "components/AbilityAnimation.h"
+#include "data/history/WorldLocks.h"
 #include "data/manager/ProgressNotice.h"
 
 namespace Kelvane {
@@ -20,6 +21,7 @@ class InputManager;
 
 struct Ability;
 struct AbilityUser;
+struct BuildingDefinition;
 class ComponentSaveNames;
 class RegionMap;
 struct ProceduralMapSettings;
@@ -31,8 +33,10 @@ struct Equipment;
 struct Faction;
 struct Health;
 struct Humanoid;
+struct Member;
 struct Name;
 struct Position2D;
+struct Relations;
 struct Sight;
 struct Statistics;
 class SystemFactoryTable;
@@ -47,7 +51,8 @@ class Manager : public Kelvane::Manager
     // The game's registry; the first call registers the component types and the systems.
     static Manager& instance();
 
-    Manager() = default;
+    // Its lock has its place in the world's lock order, between the caravans and the region list.
+    Manager() : Kelvane::Manager(static_cast<int>(WorldLockRank::Manager), "Manager") {}
     ~Manager() override;
 
     // One empty storage per component type, at ids 1 to 74. Throws std::logic_error, registering
@@ -189,9 +194,24 @@ class Manager : public Kelvane::Manager
     int spawnSummon(const std::string& definitionName, int summoner, float timeOffset, float duration,
                     const Kelvane::GridPosition& position);
 
-    // The entity leaves the world: off its tile, then a person of a settlement is marked dead (`cause`, in
-    // `year` and on `day`) and anything else destroyed. Defined with the abilities, in the systems layer.
+    // The world's death bookkeeping, defined in the game core. Every death goes through recordWorldDeath
+    // under one DeathLocks guard (data/history/DeathLocks.h) over this manager.
+    // The entity leaves the world: off its tile; a person (Persona and Member) stays as a dead record,
+    // dated `year`, `day` and with its `cause` (a "death_causes" id), out of its family, workplace,
+    // company and caravan, its offices passed on and its living components gone; anything else is
+    // destroyed. A person already dead is left as it is. The player's entity stays whole.
     void recordWorldDeath(int entity, int year, int day, int cause);
+    // The oldest living son, else daughter, of the family among the relations of `kind`, outside any
+    // company; the later of equally old ones. 0 when none.
+    int findHeir(const Relations& relations, int familyId, int kind);
+    // Every office of the dead `entity` (as `member`, its Member before death) to its heir: children
+    // first, then siblings; a settlement's stays vacant.
+    void passOnOffices(int entity, const Member& member, int year, int day);
+    // What only a living being needs goes, and the things it carries are destroyed.
+    void removeLivingComponents(int entity);
+    // A living person grown past its race's childhood; a person of no race counts as grown. Needs
+    // Persona and Humanoid.
+    bool isOfAge(int entity);
 
     // Whether a creature at `from` can aim at the target: it exists with a name and a place in the same
     // world region, and stands next to `from` or has a neighbour tile one can step on. The reason for a
@@ -220,9 +240,17 @@ class Manager : public Kelvane::Manager
                              bool nameMet, bool typeMet, const std::string& costName, int costItemType);
 
     // Makes `holder` (0: nobody) the leader of a family, settlement or state record (office 1, 2 or 3)
-    // and keeps the office maps of the old and the new leader in step with it. Defined with the world's
-    // records; the caller holds the faction lock exclusively and the manager's lock.
+    // and keeps the office maps of the old and the new leader in step with it; a settlement's leader
+    // also leads the settlement's first company. Defined with the world's records; the caller holds the
+    // faction lock and the manager's lock exclusively, and for a settlement the company lock too.
     void setOfficeHolder(unsigned holder, Faction& record, int office);
+    // A worker changes buildings: its workplace becomes `workplace`, it joins `to`'s workers and leaves
+    // `from`'s, the change is dated up to `daysBack` days ago in the history (owner: the family or
+    // company the event names) and the worker becomes `to`'s occupation. The caller holds the building
+    // lock through `locks`, which lets the manager and the buildings go while the occupation is applied.
+    // Defined with the history's moves.
+    void moveEntityToBuilding(int entity, const Faction& settlement, int owner, BuildingDefinition& from,
+                              BuildingDefinition& to, unsigned workplace, int daysBack, WorldLockSet& locks);
 
     // Age rules of the character data; they are defined with it.
     int lifeStageOf(int entity);

@@ -146,6 +146,15 @@ void PortraitDatabase::addPart(int type, const PortraitPart& part)
     keyValid = 0;
 }
 
+void PortraitDatabase::clear()
+{
+    partsByType.clear();
+    partIndexByName.clear();
+    selections.clear();
+    currentSelection = -1;
+    keyValid = 0;
+}
+
 int PortraitDatabase::getPartIndex(std::string_view name) const
 {
     auto found = partIndexByName.find(name);

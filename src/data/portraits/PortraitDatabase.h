@@ -29,6 +29,8 @@ class PortraitDatabase
     // A part equal to one of its type in name and restrictions (colours and cell aside) is not added
     // again. A new part makes the built selections stale, so they are dropped and built again on use.
     void addPart(int type, const PortraitPart& part);
+    // Forgets every part and selection, as before the first load.
+    void clear();
     // The cell of the part last added under the name; -1 when there is none.
     int getPartIndex(std::string_view name) const;
     // Whether the part may be used for a new adult character of that race, subrace and sex.

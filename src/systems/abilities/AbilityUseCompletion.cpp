@@ -33,6 +33,7 @@
 #include "systems/combat/EntityAttack.h"
 #include "systems/items/ItemHelper.h"
 #include "systems/items/NeedsAndWear.h"
+#include "data/history/DeathLocks.h"
 
 namespace {
 
@@ -200,6 +201,7 @@ void UseAbility::payOneUnit(int item)
         return;
     }
     const WorldClock& clock = WorldClock::instance();
+    DeathLocks locks(*manager);
     manager->recordWorldDeath(item, clock.year, clock.day, kUsedUpCause);
 }
 

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kAmmunitionSlot = 4;
+constexpr int kFiredAmmoSlot = 4;
 constexpr int kBreakSound = 45;
 constexpr int kBreakMessage = 186;
 constexpr double kBreakChance = 0.1;
@@ -162,7 +162,7 @@ int BaseAttack::processAmmo(Manager& manager, int attacker, int item, Equipment&
     auto log = Kelvane::getLogger("");
     errors->debug("BaseAttack {}: Processing ammo for item {}", attacker, item);
     if (weapon.weaponType == Combat::kBow || weapon.weaponType == Combat::kCrossbow) {
-        item = static_cast<int>(equipment.slots[kAmmunitionSlot]);
+        item = static_cast<int>(equipment.slots[kFiredAmmoSlot]);
         errors->debug("BaseAttack {}: changed item to ammo {}", attacker, item);
         if (item == 0) {
             errors->info("BaseAttack {}: weapon is bow or crossbow, ammo is invalid entity", attacker);
@@ -189,8 +189,8 @@ int BaseAttack::processAmmo(Manager& manager, int attacker, int item, Equipment&
             const auto inSlot = [&equipment, item](int slot) {
                 return equipment.slots[static_cast<std::size_t>(slot)] == static_cast<std::uint32_t>(item);
             };
-            if (inSlot(kAmmunitionSlot)) {
-                emptySlot(manager, attacker, item, equipment, kAmmunitionSlot);
+            if (inSlot(kFiredAmmoSlot)) {
+                emptySlot(manager, attacker, item, equipment, kFiredAmmoSlot);
                 log->info("BaseAttack {}: Removed ammo entity {}", attacker, item);
             } else if (inSlot(ItemHelper::kRightHand) || inSlot(ItemHelper::kLeftHand)) {
                 // The last of a stack of throwing weapons flies itself, and never breaks.

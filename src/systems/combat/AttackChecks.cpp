@@ -53,11 +53,9 @@ bool Combat::tileVisible(const Kelvane::GridPosition& tile)
     const RegionMap& map = RegionMap::instance();
     if (!map.isInBounds(tile))
         return false;
-    for (const TileLayer& layer : map.tileAt(tile)) {
-        if (layer.visible)
-            return true;
-    }
-    return false;
+    // The ground decides: a creature seen standing on unseen ground does not make its tile seen.
+    const auto& layers = map.tileAt(tile);
+    return layers.empty() || layers.front().visible;
 }
 
 bool BaseAttack::checkFear(Manager& manager, int entity, Actor& actor)
@@ -194,6 +192,10 @@ void BaseAttack::queueAttackAnimation(Manager& manager, const Weapon& weapon, co
 
 int BaseAttack::selectedAbilityRange(Manager& manager, const AbilityUser& user)
 {
-    const int slot = user.usedSlot >= 0 ? user.usedSlot : user.selectedSlot;
-    return getAbilityRange(manager, user.abilityInSlot(slot), user.weapon);
+    // With nothing chosen there is no ability to measure: one step, not the default ability's reach.
+    if (user.usedSlot == -1 && user.selectedSlot == -1)
+        return 1;
+    const int slot = user.usedSlot != -1 ? user.usedSlot : user.selectedSlot;
+    const bool inBar = slot >= 0 && static_cast<std::size_t>(slot) < user.slots.size();
+    return getAbilityRange(manager, inBar ? user.abilityInSlot(slot) : user.defaultAbility, user.weapon);
 }

@@ -16,7 +16,8 @@ template <class T> T* componentOrNull(Manager& manager, int entity)
     return entity != 0 && manager.has<T>(entity) ? &manager.getComponent<T>(entity) : nullptr;
 }
 
-// Whether the player sees any layer of the tile.
+// Whether the player sees the tile: one inside a level map with no layers, or whose bottom layer is
+// visible.
 bool tileVisible(const Kelvane::GridPosition& tile);
 
 // An entity without Effects reads as this.

@@ -3,6 +3,7 @@
 #include "components/Equipment.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/manager/Manager.h"
+#include "systems/crafting/Recipes.h"
 #include "systems/items/ItemHelper.h"
 
 void installItemServices()
@@ -13,6 +14,10 @@ void installItemServices()
     services.recomputeItemStats = [](Kelvane::Manager& manager, int item) {
         if (auto* game = dynamic_cast<Manager*>(&manager))
             ItemHelper::recomputeItemStats(*game, item);
+    };
+    services.applyIngredientMaterials = [](Kelvane::Manager& manager, int item) {
+        if (auto* game = dynamic_cast<Manager*>(&manager))
+            applyIngredientMaterials(*game, item);
     };
     services.grantItemAbility = [](Kelvane::Manager& manager, int wearer, int item) {
         if (auto* game = dynamic_cast<Manager*>(&manager))

@@ -48,6 +48,7 @@
 #include "systems/abilities/ActiveEffects.h"
 #include "systems/crimes/Crimes.h"
 #include "systems/items/ItemHelper.h"
+#include "data/history/DeathLocks.h"
 
 namespace {
 
@@ -179,6 +180,7 @@ int OnDeath::update(float)
     if (!removed.empty()) {
         forgetTheDead(removed);
         const WorldClock& clock = WorldClock::instance();
+        DeathLocks locks(*manager);
         for (int dead : removed)
             manager->recordWorldDeath(dead, clock.year, clock.day, kKilledCause);
     }
@@ -281,7 +283,10 @@ void OnDeath::killPlayer(Player& player, Health& health)
     case 1: {
         io.deletePlayerSave(*manager, map);
         const WorldClock& clock = WorldClock::instance();
-        manager->recordWorldDeath(hero, clock.year, clock.day, manager->getComponent<Health>(hero).deathCause);
+        {
+            DeathLocks locks(*manager);
+            manager->recordWorldDeath(hero, clock.year, clock.day, manager->getComponent<Health>(hero).deathCause);
+        }
         saveOccasion(*manager, SaveOccasion::AfterDeath);
         io.worldWritesSuppressed = true;
         break;

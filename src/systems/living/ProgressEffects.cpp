@@ -37,6 +37,7 @@
 #include "systems/abilities/ActiveEffects.h"
 #include "systems/combat/BaseAttack.h"
 #include "systems/items/ItemHelper.h"
+#include "data/history/DeathLocks.h"
 
 namespace {
 
@@ -136,8 +137,11 @@ int ProgressEffects::update(float)
     }
     runDamageAppliers();
     const WorldClock& clock = WorldClock::instance();
-    for (int summon : endedSummons)
-        manager->recordWorldDeath(summon, clock.year, clock.day, 0);
+    if (!endedSummons.empty()) {
+        DeathLocks locks(*manager);
+        for (int summon : endedSummons)
+            manager->recordWorldDeath(summon, clock.year, clock.day, 0);
+    }
     return 0;
 }
 

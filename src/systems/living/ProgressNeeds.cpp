@@ -239,7 +239,8 @@ void ProgressNeeds::autoDrink(int entity, Consumer& consumer)
         if (id == 0 || !manager->has<LiquidSource>(id))
             continue;
         const LiquidSource& source = manager->getComponent<LiquidSource>(id);
-        if (source.liquidType != kUndrinkableLiquid && (source.amount > 0 || source.amount == -1)) {
+        // A covered vessel is not drunk from, as production does not draw on one.
+        if (!source.open && source.liquidType != kUndrinkableLiquid && (source.amount > 0 || source.amount == -1)) {
             drink = id;
             break;
         }

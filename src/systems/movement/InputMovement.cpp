@@ -70,10 +70,10 @@ void InputMovement::input()
         !takesMovementInput(manager->getComponent<Player>(player).state) || manager->inputManager == nullptr ||
         !manager->has<Sight>(player) || !manager->has<Moveable>(player) || !manager->has<Position2D>(player))
         return;
-    if (GlobalSettings::instance().movementStyle == 1)
-        handleDirectionKeys(player);
-    else
+    // The compass keys walk as the key map names them in either style; the facing style adds its own.
+    if (GlobalSettings::instance().movementStyle != 1)
         handleRelativeKeys(player);
+    handleDirectionKeys(player);
     handleMapConnector(player);
     if (isFearBlocked(player)) {
         manager->getComponent<Moveable>(player).setGrid(Kelvane::noPosition);

@@ -25,6 +25,7 @@
 #include "data/manager/PlayerEntity.h"
 #include "data/manager/SystemFactoryTable.h"
 #include "data/texts/MessageDatabase.h"
+#include "data/history/DeathLocks.h"
 
 namespace {
 
@@ -107,8 +108,11 @@ int ProgressTemporary::update(float)
         if (temporaries.components[n - 1].endTime < now)
             ended.push_back(temporaries.direct[n - 1]);
     }
-    for (const int entity : ended)
-        manager->recordWorldDeath(entity, clock.year, clock.day, 0);
+    if (!ended.empty()) {
+        DeathLocks locks(*manager);
+        for (const int entity : ended)
+            manager->recordWorldDeath(entity, clock.year, clock.day, 0);
+    }
     // The player's component may have moved while entities left.
     manager->getComponent<Player>(player).lastTemporaryRun = now;
     return static_cast<int>(ended.size());

@@ -25,6 +25,7 @@
 #include "data/social/ConversationDatabase.h"
 #include "data/texts/MessageDatabase.h"
 #include "data/world/RegionListLock.h"
+#include "history/simulators/FamilyMoves.h"
 #include "systems/crimes/Crimes.h"
 
 namespace {
@@ -272,39 +273,16 @@ bool hireToParty(Manager& manager, int player, int partner)
 
 void moveFamily(Manager& manager, int familyId, int toSettlement)
 {
+    FamilyMoveLocks locks(manager);
     FactionRegistry& factions = FactionRegistry::instance();
-    BuildingRegistry& buildings = BuildingRegistry::instance();
-    WorldWriteLock factionGuard(factions.lock);
-    std::unique_lock managerGuard(manager.mutex);
-    WorldWriteLock buildingGuard(buildings.lock);
-    if (factions.families.count(familyId) == 0 || factions.settlements.count(toSettlement) == 0)
+    const auto family = factions.families.find(familyId);
+    const auto to = factions.settlements.find(toSettlement);
+    if (family == factions.families.end() || to == factions.settlements.end())
         return;
-    Faction& family = factions.getFamily(familyId);
-    const int fromSettlement = family.parentId;
+    const auto from = factions.settlements.find(family->second.parentId);
+    if (from == factions.settlements.end() || from == to)
+        return;
     // The buildings stay behind with the settlement, which pays the family for them.
-    if (Faction* old = factions.settlements.count(fromSettlement) ? &factions.getSettlement(fromSettlement) : nullptr) {
-        for (unsigned building : family.buildings) {
-            std::int64_t price = 100;
-            try {
-                price = buildings.buildingPrice(building, {});
-            } catch (const std::out_of_range&) {
-            }
-            old->buildings.insert(building);
-            old->wealth -= price;
-            family.wealth += price;
-        }
-        old->childIds.erase(familyId);
-    }
-    family.buildings.clear();
-    family.parentId = toSettlement;
-    factions.getSettlement(toSettlement).childIds.insert(familyId);
-    for (unsigned person : family.members) {
-        const int entity = static_cast<int>(person);
-        if (!manager.has<Member>(entity))
-            continue;
-        Member& member = manager.getComponent<Member>(entity);
-        if (auto building = buildings.buildings.find(member.workplace); building != buildings.buildings.end())
-            building->second.workerIds.erase(person);
-        member.workplace = 0;
-    }
+    sellFamilyBuildingsToSettlement(from->second, family->second);
+    moveFamilyToSettlement(manager, from->second, to->second, family->second, 0, locks);
 }

@@ -51,6 +51,6 @@ int settlementAt(Manager& manager, int entity);
 // the caller holds the building lock.
 std::string buildingDisplayName(unsigned buildingId);
 
-// The family's buildings go to the settlement it leaves, paid to the family at their price; then the
-// family joins the new settlement and its members leave their workplaces.
+// The family's buildings go to the settlement it leaves, which pays half their value when it can; then
+// the family moves as the history moves families (history/simulators/FamilyMoves.h).
 void moveFamily(Manager& manager, int familyId, int toSettlement);

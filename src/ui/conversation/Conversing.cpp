@@ -36,6 +36,9 @@ namespace {
 
 constexpr int kConversingClickSound = 33;
 constexpr int kConversingHandOverSound = 29;
+// Trading and the world map view have no screen yet: their rows are refused with these.
+constexpr int kNoTradingMessage = 701;
+constexpr int kNoOrderMapMessage = 702;
 
 std::string conversingFullName(Manager& manager, int entity)
 {
@@ -43,7 +46,7 @@ std::string conversingFullName(Manager& manager, int entity)
 }
 
 // Each placeholder's first occurrence only; the value goes in as written.
-void replaceFirst(std::string& text, const std::string& key, const std::string& value)
+void replaceFirstPlaceholder(std::string& text, const std::string& key, const std::string& value)
 {
     const std::size_t at = text.find(key);
     if (at != std::string::npos)
@@ -78,10 +81,15 @@ void Conversing::input()
         if (manager->has<Position2D>(action.target) && manager->has<Position2D>(player) &&
             MovementRules::reach(manager->getComponent<Position2D>(action.target).grid(),
                                  manager->getComponent<Position2D>(player).grid()) == 1) {
-            resetView();
-            state.state = action.type == ActionType::Conversing ? PlayerState::Conversation : PlayerState::Trading;
-            state.interactionTarget = action.target;
-            startConversation();
+            if (action.type == ActionType::Trade) {
+                // Nothing would take the input of a trade: the player is told and keeps playing.
+                ItemHelper::postMessage(kNoTradingMessage);
+            } else {
+                resetView();
+                state.state = PlayerState::Conversation;
+                state.interactionTarget = action.target;
+                startConversation();
+            }
         }
     }
     Kelvane::InputManager* keys = manager->inputManager;
@@ -209,10 +217,9 @@ void Conversing::chooseOption(const std::shared_ptr<Conversation>& option)
     Player& state = manager->getComponent<Player>(player);
     switch (static_cast<ConversationType>(option->type)) {
     case ConversationType::Trade:
-        if (manager->has<Member>(state.interactionTarget))
-            state.state = PlayerState::Trading;
-        current = option;
-        break;
+        // The conversation stays open and says why nothing opens.
+        setNotice(MessageDatabase::instance().getMessage(kNoTradingMessage).text);
+        return;
     case ConversationType::BackToMain:
         startConversation();
         break;
@@ -226,11 +233,9 @@ void Conversing::chooseOption(const std::shared_ptr<Conversation>& option)
         state.state = PlayerState::Normal;
         break;
     case ConversationType::Order:
-        state.orderPartner = state.interactionTarget;
-        state.state = PlayerState::WorldMapView;
-        state.worldMapMode = 3;
-        current = option;
-        break;
+        // Orders are placed on the world map, which has no screen yet.
+        setNotice(MessageDatabase::instance().getMessage(kNoOrderMapMessage).text);
+        return;
     default:
         current = option;
         break;
@@ -250,9 +255,9 @@ std::string Conversing::substitutePlaceholders(const std::string& text)
 {
     const int other = partner();
     std::string out = text;
-    replaceFirst(out, "::character_fullname", Kelvane::escapeMarkup(conversingFullName(*manager, other)));
+    replaceFirstPlaceholder(out, "::character_fullname", Kelvane::escapeMarkup(conversingFullName(*manager, other)));
     if (out.find("::occupation") != std::string::npos)
-        replaceFirst(out, "::occupation",
+        replaceFirstPlaceholder(out, "::occupation",
                      Kelvane::escapeMarkup(manager->has<Persona>(other) ? manager->getComponent<Persona>(other).occupation
                                                                         : std::string()));
     if (out.find("::family_size") != std::string::npos) {
@@ -271,7 +276,7 @@ std::string Conversing::substitutePlaceholders(const std::string& text)
                                             MessageDatabase::instance().getMessage(409).text);
             }
         }
-        replaceFirst(out, "::family_size", value);
+        replaceFirstPlaceholder(out, "::family_size", value);
     }
     if (out.find("::working_building") != std::string::npos) {
         std::string value;
@@ -279,7 +284,7 @@ std::string Conversing::substitutePlaceholders(const std::string& text)
             WorldReadLock guard(BuildingRegistry::instance().lock);
             value = Kelvane::escapeMarkup(buildingDisplayName(workplace));
         }
-        replaceFirst(out, "::working_building", value);
+        replaceFirstPlaceholder(out, "::working_building", value);
     }
     return out;
 }

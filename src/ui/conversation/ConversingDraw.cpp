@@ -30,6 +30,7 @@
 #include "Kelvane/log/Logger.h"
 #include "ui/conversation/Conversing.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/hud/InterfaceClick.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ void Conversing::drawUI(Kelvane::Renderer& renderer)
         return;
     lineHeight = static_cast<float>(renderer.getFontHeight());
     const Kelvane::Rect panel = drawPanel(renderer);
+    coverInterfaceArea(*manager, panel);
     drawPortrait(renderer, panel);
     drawAnswer(renderer, panel);
     drawCloseButton(renderer, {panel.x() + panel.width - 10.0f, panel.y() + panel.height - 10.0f},

@@ -39,6 +39,7 @@ namespace {
 
 constexpr int kServiceRowPurchaseSound = 58;
 constexpr std::int64_t kSailingPrice = 100;
+constexpr int kNoPassageMapMessage = 703;
 
 Kelvane::Color serviceRowColor(int type, Kelvane::Color fallback)
 {
@@ -338,12 +339,9 @@ int Conversing::drawSailOption(RowFrame& frame)
     }
     if (selectedOption == 0) {
         label.color = highlightRowColor();
-        if (frame.confirm && gold >= kSailingPrice) {
-            Player& state = manager->getComponent<Player>(player);
-            state.sailing = true;
-            state.state = PlayerState::WorldMapView;
-            state.worldMapMode = 0;
-        }
+        // The passage is chosen on the world map, which has no screen yet: the row is refused.
+        if (frame.confirm && gold >= kSailingPrice)
+            setNotice(serviceMessage(kNoPassageMapMessage));
     }
     drawRow(frame, placed, label);
     drawPrice(frame, placed, kSailingPrice, gold >= kSailingPrice);

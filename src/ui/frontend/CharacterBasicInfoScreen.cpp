@@ -195,8 +195,7 @@ void CharacterBasicInfoScreen::drawPanelHeader(Kelvane::Renderer& renderer, int 
         title.text = text;
     const int previous = renderer.currentFont;
     renderer.setCurrentFont(2);
-    renderer.drawText(title, {std::floor(panel.x() + 7.0f * s), std::floor(panel.y() + panel.height - 10.0f * s)},
-                      20.3f);
+    renderer.drawText(title, panelTitleAt(panel, static_cast<float>(renderer.getFontHeight()), s), 20.3f);
     renderer.setCurrentFont(previous);
 }
 

@@ -123,7 +123,7 @@ void DifficultySelectionScreen::draw(Kelvane::Renderer& renderer)
     Kelvane::TextLabel title = messages.getMessage(difficultyTitleMessage + choice);
     const int previous = renderer.currentFont;
     renderer.setCurrentFont(2);
-    renderer.drawText(title, {descriptionRect.x() + 7.0f * s, panelTop - 10.0f * s}, 20.2f);
+    renderer.drawText(title, panelTitleAt(descriptionRect, static_cast<float>(renderer.getFontHeight()), s), 20.2f);
     renderer.setCurrentFont(previous);
     Kelvane::TextLabel text(messages.getMessage(difficultyTextMessage + choice).text, assets.getColor(1), 0);
     text.wrapWidth = static_cast<int>(descriptionRect.width - 18.0f * s);

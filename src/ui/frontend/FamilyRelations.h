@@ -5,15 +5,10 @@
 #include <cstdint>
 #include <set>
 
+#include "components/Relations.h"
+
 class Manager;
 struct Persona;
-
-namespace RelationKind {
-inline constexpr int spouse = 1;
-inline constexpr int children = 3;
-inline constexpr int parents = 4;
-inline constexpr int siblings = 5;
-} // namespace RelationKind
 
 // `members` are the family's member ids; the player is skipped among them. With the ritual-birth flag a
 // found candidate becomes a sibling too.

@@ -147,6 +147,7 @@ void MainMenuScreen::processInput()
     }
 
     if (input.isKeyPressed(SDLK_RETURN)) {
+        input.consumeKey(SDLK_RETURN);
         playClick();
         activateSelected();
     }

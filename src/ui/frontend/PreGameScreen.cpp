@@ -6,6 +6,7 @@
 
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/widgets/ToastList.h"
 #include "core/ScreenId.h"
 #include "core/ScreenSupport.h"
 #include "data/assets/AssetRegistry.h"
@@ -124,6 +125,7 @@ void PreGameScreen::update(float milliseconds)
 {
     MenuBackground::instance().advanceClock(milliseconds);
     pollStore(milliseconds);
+    Kelvane::ToastList::instance().update(milliseconds);
 }
 
 void PreGameScreen::draw()
@@ -131,6 +133,7 @@ void PreGameScreen::draw()
     clearFrame();
     renderer.begin(camera.cameraMatrix, camera.view);
     drawContent();
+    drawNotices(renderer, GlobalSettings::instance().getUiScale());
     renderer.end();
     if (leaving && getOwner()) {
         leaving = false;

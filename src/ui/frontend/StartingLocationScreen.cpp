@@ -257,7 +257,7 @@ void StartingLocationScreen::draw(Kelvane::Renderer& renderer)
         Kelvane::TextLabel label(text, assets.getColor(1), 0);
         const int previous = renderer.currentFont;
         renderer.setCurrentFont(2);
-        renderer.drawText(label, {panel.x() + 7.0f * s, panel.y() + panel.height - 10.0f * s}, 20.3f);
+        renderer.drawText(label, panelTitleAt(panel, static_cast<float>(renderer.getFontHeight()), s), 20.3f);
         renderer.setCurrentFont(previous);
     };
     for (const Kelvane::Rect* panel :

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "core/WorldClock.h"
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveGameIO.h"
+#include "core/save/WorldSummary.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/history/HistoryEventLog.h"
 #include "data/manager/Manager.h"
@@ -31,6 +34,9 @@ namespace {
 
 constexpr int formFrameImage = 102;
 constexpr int formListImage = 1;
+constexpr int formScrollTrack = 110;
+constexpr int formScrollHandle = 82;
+constexpr int formScrollHover = 83;
 constexpr int formPanelImage = 143;
 constexpr int formButtonSheet = 31;
 constexpr int formCopySheet = 30;
@@ -79,6 +85,10 @@ void WorldGenerationScreen::buildFormWidgets()
         box = Kelvane::SelectBox(choices, start, frame, Kelvane::WHITE);
         box.filtering = false;
         box.listBackground = assets.getUiImage(formListImage);
+        Kelvane::Scroll dropDown(Kelvane::Rect(0.0f, 0.0f, std::floor(19.0f * s), std::floor(80.0f * s)), true);
+        dropDown.setStyle(assets.getUiImage(formScrollTrack), assets.getUiImage(formScrollHandle),
+                          assets.getUiImage(formScrollHover), s, 0.0f, 0.0f);
+        box.setScroll(dropDown);
         box.selectById(chosen);
     };
     makeSelect(worldSizeBox, messages.worldSizes, 6);
@@ -86,6 +96,8 @@ void WorldGenerationScreen::buildFormWidgets()
     makeSelect(yearsBox, years, 50);
     seedBox = Kelvane::InputBox(start, frame, Kelvane::WHITE);
     seedBox.singleLine = true;
+    // The world list refuses a summary with a longer text.
+    seedBox.maxLength = static_cast<int>(longestSummaryText);
     worldNameBox = Kelvane::InputBox(start, frame, Kelvane::WHITE);
     worldNameBox.singleLine = true;
     worldNameBox.maxLength = 15;
@@ -127,10 +139,19 @@ void WorldGenerationScreen::handleFormInput(Kelvane::InputManager& input, glm::v
           static_cast<Kelvane::InputBox*>(&civilizationsBox), static_cast<Kelvane::InputBox*>(&yearsBox)})
         box->setInputManager(&input);
     if (!hasSelection()) {
-        worldSizeBox.handleListInput(pointer, [](int, const Kelvane::OptionMap&) {});
-        civilizationsBox.handleListInput(pointer, [](int, const Kelvane::OptionMap&) {});
-        seedBox.handleInput(pointer, [](const std::string&) {});
-        worldNameBox.handleInput(pointer, [this](const std::string& text) { onWorldNameChanged(text); });
+        const std::function<void()> handlers[] = {
+            [&] { worldSizeBox.handleListInput(pointer, [](int, const Kelvane::OptionMap&) {}); },
+            [&] { civilizationsBox.handleListInput(pointer, [](int, const Kelvane::OptionMap&) {}); },
+            [&] { seedBox.handleInput(pointer, [](const std::string&) {}); },
+            [&] { worldNameBox.handleInput(pointer, [this](const std::string& text) { onWorldNameChanged(text); }); },
+        };
+        const bool focused[] = {worldSizeBox.focused, civilizationsBox.focused, seedBox.focused, worldNameBox.focused};
+        // The one that holds the keyboard goes first: the click that ends its edit is then taken, in the
+        // same frame, by the box it landed on.
+        for (const bool first : {true, false})
+            for (std::size_t i = 0; i < std::size(handlers); ++i)
+                if (focused[i] == first)
+                    handlers[i]();
     } else {
         yearsBox.handleListInput(pointer, [](int, const Kelvane::OptionMap&) {});
     }

@@ -1,7 +1,6 @@
 // The saved-world list of the world generation screen: reading it, drawing it, choosing and deleting.
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Kelvane/input/InputManager.h"
+#include "Kelvane/io/ConfinedFiles.h"
 #include "Kelvane/io/Files.h"
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/settings/GlobalSettings.h"
@@ -17,6 +17,7 @@
 #include "core/WorldReset.h"
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveGameIO.h"
+#include "core/save/WorldSummary.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/mods/ModLoader.h"
 #include "data/texts/MessageDatabase.h"
@@ -26,11 +27,18 @@
 #include "worldgen/WorldEntry.h"
 #include "worldgen/WorldSaving.h"
 #include "worldgen/WorldSeed.h"
+#include "ui/frontend/PageLayout.h"
 
 namespace {
 
 constexpr int worldListPanelImage = 143;
 constexpr int worldEntrySheet = 31;
+// Faces of the entry sheet, which the form's buttons share: the chosen world is lit green, a hovered one
+// lighter than the rest, one that cannot be loaded brown.
+constexpr int worldEntryTile = 0;
+constexpr int worldEntryHoveredTile = 1;
+constexpr int worldEntryMissingTile = 6;
+constexpr int worldEntryChosenTile = 8;
 constexpr int worldIconSheet = 2;
 constexpr int worldListTextColor = 1;
 constexpr int worldListNoCharacterColor = 19;
@@ -78,27 +86,20 @@ void WorldGenerationScreen::loadWorldList()
 {
     world.worldSummaries.clear();
     missingMods.clear();
-    for (const std::string& entry : Kelvane::listFiles(SaveGameIO::instance().savesRoot())) {
-        const std::string folder = std::filesystem::path(entry).filename().string();
-        nlohmann::json summary;
-        try {
-            std::string text;
-            if (!Kelvane::readFile(entry + "/general.json", text))
-                throw std::runtime_error("the file cannot be read");
-            summary = nlohmann::json::parse(text);
-        } catch (const std::exception& error) {
+    const std::string saves = SaveGameIO::instance().savesRoot();
+    std::vector<Kelvane::ConfinedEntry> entries;
+    Kelvane::listConfinedFolder(saves, "", entries);
+    for (const Kelvane::ConfinedEntry& entry : entries) {
+        const std::string& folder = entry.name;
+        std::string problem;
+        std::optional<nlohmann::json> read = readWorldSummary(saves + "/" + folder, problem);
+        if (!read) {
             Kelvane::getLogger("errors.log")
                 ->error("Unable to load save {}. Could be corrupted general.json file. More info: {}", folder,
-                        error.what());
+                        problem);
             continue;
         }
-        // The list shows its fields: anything but an object has none.
-        if (!summary.is_object()) {
-            Kelvane::getLogger("errors.log")
-                ->error("Unable to load save {}. Could be corrupted general.json file. More info: {}", folder,
-                        "it holds no object");
-            continue;
-        }
+        nlohmann::json summary = std::move(*read);
         if (!summary.contains("required_mods"))
             summary["required_mods"] = nlohmann::json::array({coreModName});
         if (world.chosenWorld.empty())
@@ -168,7 +169,8 @@ void WorldGenerationScreen::drawWorldList()
                              std::floor(listPanel.height - 18.0f * s));
     const bool pointerInClip = clip.contains(pointer);
     const bool busy = runGoing();
-    const float top = listPanel.y() + listPanel.height;
+    // The first entry starts below the list's title.
+    const float top = std::min(listPanel.y() + listPanel.height, listTitleY + 13.0f * s);
     const Kelvane::TileSheet& entries = assets.getTileSheet(worldEntrySheet);
     const Kelvane::TileSheet& icons = assets.getTileSheet(worldIconSheet);
     const Kelvane::Color textColor = assets.getColor(worldListTextColor);
@@ -189,7 +191,10 @@ void WorldGenerationScreen::drawWorldList()
         const std::vector<std::string>& missing = missingModsOf(folder);
         const bool hovered = entry.contains(pointer) && pointerInClip && !busy;
         const bool chosen = folder == world.chosenWorld;
-        const int tile = !missing.empty() ? 6 : chosen ? 0 : hovered ? 2 : 1;
+        const int tile = !missing.empty() ? worldEntryMissingTile
+                         : chosen          ? worldEntryChosenTile
+                         : hovered         ? worldEntryHoveredTile
+                                           : worldEntryTile;
         renderer.drawTile(entry, entries, tile, 20.2f, s, Kelvane::WHITE, clip);
 
         const std::string name = Kelvane::escapeMarkup(summaryText(summary, "world_name"));
@@ -244,13 +249,13 @@ void WorldGenerationScreen::drawWorldListHeader()
     AssetRegistry& assets = AssetRegistry::instance();
     const float s = GlobalSettings::instance().getUiScale();
     const MessageDatabase& messages = MessageDatabase::instance();
-    const float top = listPanel.y() + listPanel.height;
-    const glm::vec2 at(std::floor(7.0f * s + listPanel.x()), std::floor(top - 10.0f * s));
     Kelvane::TextLabel title(
         messages.getMessage(world.worldSummaries.empty() ? worldListEmptyMessage : worldListTitleMessage)
             .text,
         assets.getColor(worldListTextColor), 0);
     renderer.setCurrentFont(1);
+    const glm::vec2 at = panelTitleAt(listPanel, static_cast<float>(renderer.getFontHeight()), s);
+    listTitleY = at.y;
     renderer.drawText(title, at, 20.3f);
     renderer.setCurrentFont(0);
 
@@ -262,10 +267,12 @@ void WorldGenerationScreen::drawWorldListHeader()
     const bool hovered = icon.contains(pointer);
     const bool clicked = hovered && !busy && input && input->isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON);
     const int tile = busy ? 9 : clicked ? 10 : hovered ? 11 : 8;
-    renderer.drawTile(icon, assets.getTileSheet(worldIconSheet), tile, 20.1f, s, Kelvane::WHITE);
+    // Over the list's panel, so that it shows.
+    renderer.drawTile(icon, assets.getTileSheet(worldIconSheet), tile, 20.4f, s, Kelvane::WHITE);
     if (hovered)
         drawMessageTooltip(renderer, icon, worldListNewWorldMessage);
     if (clicked) {
+        input->consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
         world.chosenWorld.clear();
         worldNameBox.text.clear();
         seedBox.text = generateSeedText();

@@ -11,6 +11,7 @@
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/text/Markup.h"
 #include "Kelvane/util/SafeFormat.h"
+#include "Kelvane/widgets/ToastList.h"
 #include "components/ArtificialIntelligence.h"
 #include "components/Persona.h"
 #include "core/Game.h"
@@ -28,6 +29,7 @@
 #include "worldgen/WorldEntry.h"
 #include "worldgen/WorldSaving.h"
 #include "worldgen/WorldSeed.h"
+#include "ui/frontend/PageLayout.h"
 
 namespace {
 
@@ -41,6 +43,8 @@ constexpr int worldScreenMusic = 4;
 constexpr int dateMessage = 338;
 constexpr int runProgressMessage = 458;
 constexpr int newWorldTitleMessage = 424;
+// Over the map's panel, which is drawn at 30.2.
+constexpr float statusLineDepth = 30.3f;
 
 // Game actions that move the view.
 constexpr GameplayKey viewUp = 1;
@@ -87,10 +91,14 @@ void WorldGenerationScreen::layOut()
     const float mapX = std::floor(0.04f * mainW + listWidth);
     mapPanel = Kelvane::Rect(mapX, formPanel.y(), std::floor(mainW - mapX - 0.02f * mainW),
                              std::floor(0.92f * mainH));
+    // The strip above the map holds the status line, inside the panel's frame.
+    const float statusFont = renderer.fonts.contains(0) ? static_cast<float>(renderer.fonts.at(0)->lineHeight()) : 0.0f;
+    const float strip = std::max(12.0f * s, std::ceil(statusFont + 2.0f * panelFrameInset));
     mapViewport = fullWindowMap ? Kelvane::Rect(0.0f, 0.0f, window.x, window.y)
                                 : Kelvane::Rect(std::floor(4.0f * s + mapPanel.x()),
                                                 std::floor(6.0f * s + mapPanel.y()),
-                                                mapPanel.width - 8.0f * s, mapPanel.height - 18.0f * s);
+                                                mapPanel.width - 8.0f * s, mapPanel.height - 6.0f * s - strip);
+    listTitleY = std::floor(listPanel.y() + listPanel.height - 10.0f * s);
 
     AssetRegistry& assets = AssetRegistry::instance();
     listScroll = Kelvane::Scroll(Kelvane::Rect(std::floor(listPanel.x() - 2.0f * s),
@@ -112,7 +120,6 @@ void WorldGenerationScreen::onEntry()
     panY = 0.0f;
     world.chosenWorld.clear();
     zoom = 1.0f;
-    layOut();
 
     GlobalSettings& settings = GlobalSettings::instance();
     AssetRegistry& assets = AssetRegistry::instance();
@@ -123,6 +130,8 @@ void WorldGenerationScreen::onEntry()
     renderer.loadFont(0, font, settings.mainFontSizeUi);
     renderer.loadFont(1, font, settings.mainFontSizeUi + 2);
     renderer.setCurrentFont(0);
+    // With the fonts known: the status line's strip is as high as its font needs.
+    layOut();
     const glm::vec2 window = settings.resolutionSize();
     camera.init(Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
     camera.centerOn(window / 2.0f);
@@ -280,6 +289,7 @@ void WorldGenerationScreen::update(float milliseconds)
     }
     if (fullWindowMap)
         panY += milliseconds / 25.0f;
+    Kelvane::ToastList::instance().update(milliseconds);
 }
 
 void WorldGenerationScreen::draw()
@@ -287,6 +297,7 @@ void WorldGenerationScreen::draw()
     clearFrame();
     renderer.begin(camera.cameraMatrix, camera.view);
     drawScreen();
+    drawNotices(renderer, GlobalSettings::instance().getUiScale());
     renderer.end();
 }
 
@@ -322,10 +333,11 @@ void WorldGenerationScreen::drawStatusLine()
     }
     Kelvane::TextLabel line(text, AssetRegistry::instance().getColor(worldScreenTextColor), 0);
     renderer.setCurrentFont(0);
-    renderer.drawText(
-        line,
-        {std::floor(5.0f * s + mapViewport.x()), std::floor(5.0f * s + mapViewport.y() + mapViewport.height)},
-        20.1f);
+    // In the strip between the map and the panel's frame, over the panel.
+    const float viewportTop = mapViewport.y() + mapViewport.height;
+    const float room = mapPanel.y() + mapPanel.height - panelFrameInset - viewportTop;
+    const float lift = std::max(0.0f, std::floor((room - static_cast<float>(renderer.getFontHeight())) / 2.0f));
+    renderer.drawText(line, {std::floor(5.0f * s + mapViewport.x()), viewportTop + lift}, statusLineDepth);
 }
 
 void WorldGenerationScreen::drawFormHeader()
@@ -340,9 +352,6 @@ void WorldGenerationScreen::drawFormHeader()
     }
     Kelvane::TextLabel label(title, AssetRegistry::instance().getColor(worldScreenTextColor), 0);
     renderer.setCurrentFont(1);
-    renderer.drawText(
-        label,
-        {std::floor(7.0f * s + formPanel.x()), std::floor(formPanel.y() + formPanel.height - 10.0f * s)},
-        20.3f);
+    renderer.drawText(label, panelTitleAt(formPanel, static_cast<float>(renderer.getFontHeight()), s), 20.3f);
     renderer.setCurrentFont(0);
 }

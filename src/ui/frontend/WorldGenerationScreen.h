@@ -109,6 +109,8 @@ class WorldGenerationScreen : public Kelvane::IGameScreen
     Kelvane::Rect mapViewport;
     Kelvane::Rect listPanel;
     Kelvane::Rect formPanel;
+    // Where the list's title line was last drawn; the entries start below it.
+    float listTitleY = 0.0f;
     Kelvane::Renderer renderer;
     Kelvane::Camera2D camera;
     // Set when the screen was left; what the frame's input still holds is no longer its own.

@@ -9,6 +9,7 @@
 #include "data/assets/AssetRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
+#include "ui/hud/InterfaceClick.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ void ConfirmOnEnter::drawUI(Kelvane::Renderer& renderer)
     const float x = std::round(window.x / 2.0f - w / 2.0f);
     const float y = std::round(window.y / 2.0f - h / 2.0f);
     renderer.drawTexture(Kelvane::Rect(x, y, w, h), box, 200.1f, Kelvane::WHITE);
+    coverInterfaceArea(*manager, Kelvane::Rect(x, y, w, h));
     if (!manager->has<OnEnter>(state.interactionTarget))
         return;
     const OnEnter& warning = manager->getComponent<OnEnter>(state.interactionTarget);

@@ -94,6 +94,7 @@ void DrawActionBar::drawUI(Kelvane::Renderer& renderer)
     drawActionBarFrame(renderer, bar, *manager, s);
     drawActionBarSlots(renderer, bar, *manager, s);
     drawDraggedSlotIcon(renderer, *manager, s);
+    coverInterfaceArea(*manager, bar);
 }
 
 void DrawActionBar::input()

@@ -16,6 +16,7 @@
 #include "data/manager/RegisteredComponents.h"
 #include "data/texts/MessageDatabase.h"
 #include "systems/input/KeyBindings.h"
+#include "systems/items/ItemHelper.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/hud/InterfaceClick.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 constexpr GameplayKey kExitWindowKey = 22;
 constexpr int kExitMenuState = 7;
-constexpr int kExitSettingsState = 17;
+constexpr int kExitNoSettingsMessage = 704;
 constexpr int kExitTutorialState = 18;
 constexpr int kExitMenuBackground = 72;
 constexpr int kExitMenuButtons = 54;
@@ -114,8 +115,14 @@ void DrawExitMenu::input()
     if (!input->isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON))
         return;
     const GlobalSettings& settings = GlobalSettings::instance();
+    const bool onButton = settingsHovered || mainMenuHovered || quitHovered || resumeHovered ||
+                          (settings.debugEnabled && debugStripHovered);
+    // A button's click is the button's: nothing beneath the menu acts on it as well.
+    if (onButton)
+        input->consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
     if (settingsHovered) {
-        player->state = kExitSettingsState;
+        // The settings have no screen in play yet: the menu stays and says so.
+        ItemHelper::postMessage(kExitNoSettingsMessage);
         playInterfaceClick();
     } else if (mainMenuHovered) {
         player->state = PlayerState::MainMenu;
@@ -139,6 +146,7 @@ void DrawExitMenu::drawUI(Kelvane::Renderer& renderer)
     const AssetRegistry& assets = AssetRegistry::instance();
     renderer.drawTexture(panel, assets.getUiImage(kExitMenuBackground), 50.0f, Kelvane::WHITE,
                          Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), u);
+    coverInterfaceArea(*manager, panel);
     const MessageDatabase& messages = MessageDatabase::instance();
     const Kelvane::Color textColour = assets.getColor(kExitMenuTextColour);
     const Kelvane::TileSheet& buttons = assets.getTileSheet(kExitMenuButtons);

@@ -16,6 +16,7 @@
 #include "data/texts/MessageDatabase.h"
 #include "data/texts/MessageLog.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/hud/InterfaceClick.h"
 
 namespace {
 
@@ -118,6 +119,8 @@ void DrawMessageLog::drawUI(Kelvane::Renderer& renderer)
                          Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), a);
     renderer.drawTexture(secondTab, assets.getUiImage(tabImage(1)), 5.1f, Kelvane::WHITE,
                          Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), a);
+    for (const Kelvane::Rect* area : {&panel, &firstTab, &secondTab})
+        coverInterfaceArea(*manager, *area);
 
     const int previousFont = renderer.currentFont;
     renderer.setCurrentFont(kLogFont);

@@ -33,6 +33,7 @@
 #include "systems/items/NeedsAndWear.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/hud/EffectIcons.h"
+#include "ui/hud/InterfaceClick.h"
 #include "ui/tooltips/TooltipBox.h"
 
 namespace {
@@ -295,6 +296,11 @@ void DrawResourceBars::drawUI(Kelvane::Renderer& renderer)
         }
     }
     renderer.setCurrentFont(rememberedFont);
+    // The portrait, the name line, the bars and their supply boxes take the pointer from the map.
+    const float right = box.x() + box.width + std::floor(25.0f * s);
+    const float top = frame.y() + frame.height;
+    coverInterfaceArea(*manager, frame);
+    coverInterfaceArea(*manager, Kelvane::Rect(frame.x(), box.y(), right - frame.x(), top - box.y()));
     drawEffectIcons(*manager, renderer, {std::floor(box.x() + 3.0f * s), std::floor(box.y() - std::floor(28.0f * h))},
                     player);
     drawStatusIcons(renderer, frame);
@@ -340,6 +346,7 @@ void DrawResourceBars::drawStatusIcons(Kelvane::Renderer& renderer, const Kelvan
     const int cell = penalty != 0 || half != 0 ? 2 : (beyond != 0 ? 1 : 0);
     renderer.drawTile(age, assets.getTileSheet(kAgingSheet), cell, 5.1f, 1.0f, Kelvane::WHITE);
     drawHudImage(renderer, kItemSlotImage, slotOf(age), 5.1f, Kelvane::WHITE, h);
+    coverInterfaceArea(*manager, slotOf(age));
 
     if (!manager->has<Sight>(player) || !manager->getComponent<Sight>(player).infravision)
         return;
@@ -349,4 +356,5 @@ void DrawResourceBars::drawStatusIcons(Kelvane::Renderer& renderer, const Kelvan
         drawTooltipBox(renderer, infravision, Kelvane::safeFormat(texts.getMessage(578).text));
     renderer.drawTile(infravision, assets.getTileSheet(kAgingSheet), 3, 5.1f, 1.0f, Kelvane::WHITE);
     drawHudImage(renderer, kItemSlotImage, slotOf(infravision), 5.1f, Kelvane::WHITE, h);
+    coverInterfaceArea(*manager, slotOf(infravision));
 }

@@ -16,6 +16,7 @@
 #include "data/skills/SkillDatabase.h"
 #include "data/texts/MessageDatabase.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/hud/InterfaceClick.h"
 #include "ui/tooltips/AbilityDescription.h"
 #include "ui/tooltips/AmplifierCard.h"
 #include "ui/tooltips/InfoCards.h"
@@ -163,4 +164,7 @@ void drawEffectIcons(Manager& manager, Kelvane::Renderer& renderer, glm::vec2 or
                                     end != effects.stackEndTimes.end() ? end->second - now : 0.0f);
         row.next();
     }
+    if (row.at.x > origin.x)
+        coverInterfaceArea(manager, Kelvane::Rect(origin.x - w, origin.y - w, row.at.x - origin.x + 2.0f * w,
+                                                  side + 2.0f * w));
 }

@@ -13,11 +13,13 @@
 #include "ui/hud/FloatingOverlays.h"
 #include "ui/hud/TutorialScreen.h"
 #include "ui/hud/ZoomView.h"
+#include "ui/tooltips/TileTooltip.h"
 
 void installHudSystems(SystemFactoryTable& table)
 {
     table.install<ZoomView>("ZoomView");
     table.install<DrawGlyph>("DrawGlyph");
+    table.install<TileTooltip>("TileTooltip");
     table.install<DrawTargeting>("DrawTargeting");
     table.install<DrawAnimatedDirectionMark>("DrawAnimatedDirectionMark");
     table.install<DrawDamageNumbers>("DrawDamageNumbers");

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "Kelvane/input/InputManager.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "data/assets/AssetRegistry.h"
+#include "data/manager/Manager.h"
 
 namespace {
 constexpr int kInterfaceClickSound = 33;
@@ -20,4 +22,10 @@ InterfaceSoundPlayer& interfaceSoundPlayer()
 void playInterfaceClick()
 {
     interfaceSoundPlayer()(kInterfaceClickSound, std::clamp(GlobalSettings::instance().getEffectsVolume(), 0, 128));
+}
+
+void coverInterfaceArea(const Manager& manager, const Kelvane::Rect& area)
+{
+    if (manager.inputManager != nullptr)
+        manager.inputManager->coverArea(area);
 }

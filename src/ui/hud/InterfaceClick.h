@@ -1,8 +1,13 @@
 #pragma once
-// The click of the HUD's buttons and slots. It goes through a player that tests may replace, so a
-// headless run can hear which sounds a click made.
+// The click of the HUD's buttons and slots, and the areas the HUD's panels take from the map. The click
+// goes through a player that tests may replace, so a headless run can hear which sounds a click made.
 
 #include <functional>
+
+namespace Kelvane {
+struct Rect;
+}
+class Manager;
 
 using InterfaceSoundPlayer = std::function<void(int type, int volume)>;
 
@@ -10,3 +15,7 @@ using InterfaceSoundPlayer = std::function<void(int type, int volume)>;
 InterfaceSoundPlayer& interfaceSoundPlayer();
 // Sound type 33 at the effects volume, kept within 0..128.
 void playInterfaceClick();
+
+// The panel at `area` (interface coordinates) is drawn over the world this frame: the pointer there is
+// the interface's, and the map beneath takes neither its hover nor its clicks.
+void coverInterfaceArea(const Manager& manager, const Kelvane::Rect& area);

@@ -21,6 +21,8 @@
 #include "data/texts/MessageDatabase.h"
 #include "systems/input/KeyBindings.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/hud/InterfaceClick.h"
+#include "ui/frontend/PageLayout.h"
 
 namespace {
 
@@ -157,9 +159,10 @@ void TutorialScreen::drawUI(Kelvane::Renderer& renderer)
     Kelvane::TextLabel title = MessageDatabase::instance().getMessage(tutorialTitleMessage);
     const int previous = renderer.currentFont;
     renderer.setCurrentFont(2);
-    renderer.drawText(title, {listPanel.x() + 7.0f * s, listPanel.y() + listPanel.height - 10.0f * s}, 20.3f);
+    renderer.drawText(title, panelTitleAt(listPanel, static_cast<float>(renderer.getFontHeight()), s), 20.3f);
     renderer.setCurrentFont(previous);
     renderer.drawTexture(window, assets.getUiImage(142), 20.0f, Kelvane::WHITE);
+    coverInterfaceArea(*manager, window);
     renderer.drawTexture(listPanel, assets.getUiImage(143), 20.1f, Kelvane::WHITE);
     renderer.drawTexture(pagePanel, assets.getUiImage(143), 20.1f, Kelvane::WHITE);
     drawContent(renderer);

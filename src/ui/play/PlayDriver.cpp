@@ -266,7 +266,9 @@ void PlayDriver::startStep(const PlayStep& next)
     const std::vector<std::string>& w = next.words;
     const std::string& verb = next.verb;
     const auto firstWord = w.empty() ? std::string() : w[0];
-    if (verb == "wait" && (firstWord == "screen" || firstWord == "idle" || firstWord == "text" || firstWord == "gone") &&
+    if (verb == "wait" &&
+        (firstWord == "screen" || firstWord == "idle" || firstWord == "text" || firstWord == "gone" ||
+         firstWord == "layer_name") &&
         !next.numbers.empty())
         seconds = static_cast<std::uint32_t>(next.numbers.back());
     if (verb == "fight")
@@ -291,7 +293,20 @@ void PlayDriver::startStep(const PlayStep& next)
                     pushKey(playLeftShift, true);
                     return Tick::Next;
                 });
-            addKeyPress(key);
+            // The window sends the character as text along with its key.
+            ticks.push_back([this, key, c] {
+                pushKey(key, true);
+                SDL_Event text{};
+                text.type = SDL_TEXTINPUT;
+                text.text.text[0] = c;
+                if (SDL_PushEvent(&text) < 0)
+                    playFail(fmt::format("an event could not be queued: {}", SDL_GetError()));
+                return Tick::Next;
+            });
+            ticks.push_back([this, key] {
+                pushKey(key, false);
+                return Tick::Next;
+            });
             if (upper)
                 ticks.push_back([this] {
                     pushKey(playLeftShift, false);
@@ -307,6 +322,12 @@ void PlayDriver::startStep(const PlayStep& next)
     } else if (verb == "click") {
         const glm::vec2 at(next.numbers[0], next.numbers[1]);
         addClick([at] { return at; });
+    } else if (verb == "point_tile") {
+        const Kelvane::GridPosition offset{static_cast<int>(next.numbers[0]), static_cast<int>(next.numbers[1]), 0};
+        ticks.push_back([this, offset] {
+            pushPointer(tileOnWindow(playerTile() + offset), 0);
+            return Tick::Next;
+        });
     } else if (verb == "click_text") {
         const std::string caption = w[0];
         const glm::vec2 offset = next.numbers.size() == 2 ? glm::vec2(next.numbers[0], next.numbers[1])
@@ -336,6 +357,14 @@ void PlayDriver::startStep(const PlayStep& next)
                 if (healthOf(player()) <= 0.0f)
                     playFail("the player died: " + describeDeath());
                 return healthOf(spawned) <= 0.0f;
+            });
+        } else if (w[0] == "layer_name") {
+            addWait([this] {
+                const std::string name = pointedLayerName();
+                if (name.empty() || findText(name) == nullptr)
+                    return false;
+                std::printf("play: the pointed tile shows \"%s\"\n", name.c_str());
+                return true;
             });
         } else {
             const std::string caption = w[1];
@@ -635,6 +664,22 @@ const PlayDriver::DrawnText* PlayDriver::findText(const std::string& caption) co
         return t.text.find(caption) != std::string::npos && onWindow(t);
     });
     return within != drawn.end() ? &*within : nullptr;
+}
+
+std::string PlayDriver::pointedLayerName() const
+{
+    const RegionMap& map = RegionMap::instance();
+    if (map.mouseTile == Kelvane::noPosition)
+        return {};
+    const LayerStack& layers = map.tileAt(map.mouseTile);
+    for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+        if (!layer->visible)
+            continue;
+        const std::string name = EntityDatabase::instance().getName(*layer, Manager::instance()).getFullName();
+        if (!name.empty())
+            return name;
+    }
+    return {};
 }
 
 glm::vec2 PlayDriver::tileOnWindow(const Kelvane::GridPosition& tile) const

@@ -64,6 +64,8 @@ class PlayDriver
     bool logHolds(const std::string& text) const;
     const DrawnText* findText(const std::string& caption) const;
     glm::vec2 tileOnWindow(const Kelvane::GridPosition& tile) const;
+    // The name of the top layer in view on the tile under the pointer; empty when there is none.
+    std::string pointedLayerName() const;
     // What a failed run is judged by: printed, since it differs from run to run.
     void tellScreenChange();
     std::string describeNeighbours(const Kelvane::GridPosition& at) const;

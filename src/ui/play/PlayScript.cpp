@@ -64,6 +64,8 @@ class PlayStepReader
     [[noreturn]] void refuse(const std::string& what) const { refuseStep(fileName, step.line, what); }
 
     bool more() const { return next < words.size(); }
+    // The next word, not yet taken; empty at the end.
+    std::string peek() const { return more() ? words[next].text : std::string(); }
 
     const std::string& word(const char* what)
     {
@@ -135,7 +137,7 @@ void readWaitStep(PlayStepReader& reader)
         reader.optionalSeconds();
     } else if (kind == "frames") {
         reader.count("a frame count", 1);
-    } else if (kind == "idle" || kind == "gone") {
+    } else if (kind == "idle" || kind == "gone" || kind == "layer_name") {
         reader.optionalSeconds();
     } else if (kind == "text") {
         reader.text("a caption");
@@ -149,8 +151,10 @@ void readCheckStep(PlayStepReader& reader)
 {
     const std::string kind = reader.word("what to check");
     if (kind == "position") {
-        if (reader.more() && reader.word("a tile") == "noted")
+        if (reader.peek() == "noted") {
+            reader.word("a tile");
             return;
+        }
         reader.number("an x");
         reader.number("a y");
     } else if (kind == "health") {
@@ -172,6 +176,12 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
     } else if (verb == "move" || verb == "click") {
         reader.number("an x");
         reader.number("a y");
+    } else if (verb == "point_tile") {
+        for (const char* what : {"an x offset in tiles", "a y offset in tiles"}) {
+            const double value = reader.number(what);
+            if (value != static_cast<double>(static_cast<int>(value)))
+                reader.refuse(fmt::format("{} must be a whole number, not {}", what, value));
+        }
     } else if (verb == "click_text") {
         reader.text("a caption");
         if (reader.more()) {

@@ -6,8 +6,12 @@
 //   type "<text>"                                   one key press per character
 //   move <x> <y> | click <x> <y>                    window pixels, origin top-left
 //   click_text "<caption>" [<dx> <dy>]              the middle of a caption drawn in the last frame
+//   point_tile <dx> <dy>                            the pointer to the middle of the tile that many tiles
+//                                                   from the player's (y up), as the game camera shows it
 //   wait screen <name> [<seconds>] | wait frames <n> | wait idle [<seconds>] | wait text "<caption>" [<seconds>]
 //   wait gone [<seconds>]                           until the spawned creature is dead or gone
+//   wait layer_name [<seconds>]                     until the name of the pointed tile's top layer in view
+//                                                   is drawn
 //   check position <x> <y> | check position noted | check health <min> <max> | check log "<text>"
 //   check name "<text>"                             the player's own name, as typed at creation
 //   note position                                   remembers the player's tile for a later check

@@ -30,7 +30,7 @@ constexpr int kStacksSentenceMessage = 697;
 constexpr std::size_t kMainHandSlot = 10;
 constexpr std::size_t kOffHandSlot = 9;
 
-void replaceFirst(std::string& text, const std::string& placeholder, const std::string& with)
+void replaceFirstAbilityPlaceholder(std::string& text, const std::string& placeholder, const std::string& with)
 {
     if (placeholder.empty())
         return;
@@ -162,7 +162,7 @@ void fillModifiers(std::string& text, const std::vector<AbilityEffect>& mods, bo
             modifierPlaceholder(static_cast<int>(mod.kind), mod.value.first, mod.value.second, forStacker);
         if (!fill.placeholder.empty())
             current = std::move(fill);
-        replaceFirst(text, current.placeholder, current.text);
+        replaceFirstAbilityPlaceholder(text, current.placeholder, current.text);
     }
 }
 
@@ -286,9 +286,9 @@ std::string buildAbilityDescription(Manager& manager, int entity, const Ability&
             text += "\n\n" + Kelvane::safeFormat(MessageDatabase::instance().getMessage(kStacksSentenceMessage).text,
                                                  stacks, AbilityDatabase::instance().getEffect(stackerName).name);
     }
-    replaceFirst(text, "::duration", fmt::format("{:.1f}", ability.duration));
-    replaceFirst(text, "::range", std::to_string(ability.range == -1 ? added.weaponRange : ability.range));
-    replaceFirst(text, "::min_range", std::to_string(ability.minRange));
+    replaceFirstAbilityPlaceholder(text, "::duration", fmt::format("{:.1f}", ability.duration));
+    replaceFirstAbilityPlaceholder(text, "::range", std::to_string(ability.range == -1 ? added.weaponRange : ability.range));
+    replaceFirstAbilityPlaceholder(text, "::min_range", std::to_string(ability.minRange));
 
     PlaceholderFill current;
     fillModifiers(text, mods, false, current);
@@ -303,9 +303,9 @@ std::string buildAbilityDescription(Manager& manager, int entity, const Ability&
         case EffectKind::Stacker: current = {"::stacker", buildStackerDescription(manager, effect.name)}; break;
         default: break;
         }
-        replaceFirst(text, current.placeholder, current.text);
+        replaceFirstAbilityPlaceholder(text, current.placeholder, current.text);
     }
-    replaceFirst(text, "::damage", fmt::format("{} - {}", minimum, maximum));
+    replaceFirstAbilityPlaceholder(text, "::damage", fmt::format("{} - {}", minimum, maximum));
     return stripColours ? stripColourTags(std::move(text)) : text;
 }
 
@@ -314,15 +314,15 @@ std::string buildStackerDescription(Manager&, const std::string& stackerName)
     const AbilityStacker stacker = AbilityDatabase::instance().getEffect(stackerName);
     std::string text = stacker.description;
     const std::string duration = fmt::format("{:.1f}", stacker.duration);
-    replaceFirst(text, "::duration", duration);
-    replaceFirst(text, "::duration", duration);
+    replaceFirstAbilityPlaceholder(text, "::duration", duration);
+    replaceFirstAbilityPlaceholder(text, "::duration", duration);
     PlaceholderFill current;
     fillModifiers(text, stacker.effects, true, current);
     for (const NamedAbilityEffect& effect : stacker.namedEffects) {
         if (effect.kind == EffectKind::Summon || effect.kind == EffectKind::SummonOnMove)
             current = {"::summon", summonedName(effect.name)};
-        replaceFirst(text, current.placeholder, current.text);
+        replaceFirstAbilityPlaceholder(text, current.placeholder, current.text);
     }
-    replaceFirst(text, "::damage", "0 - 0");
+    replaceFirstAbilityPlaceholder(text, "::damage", "0 - 0");
     return text;
 }

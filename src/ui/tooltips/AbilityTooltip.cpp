@@ -11,6 +11,7 @@
 #include "data/manager/Manager.h"
 #include "data/texts/MessageDatabase.h"
 #include "ui/tooltips/AbilityDetails.h"
+#include "ui/tooltips/TooltipBox.h"
 
 namespace {
 
@@ -39,6 +40,9 @@ glm::vec2 roundedPoint(float x, float y)
 void drawAbilityTooltip(Manager& manager, int entity, Kelvane::Renderer& renderer, const Ability* ability,
                         const Kelvane::Rect& anchor)
 {
+    const HoverCard hoverCard(renderer, anchor);
+    if (!hoverCard.shown())
+        return;
     if (ability == nullptr)
         return;
     const GlobalSettings& settings = GlobalSettings::instance();

@@ -21,6 +21,7 @@
 #include "data/texts/MessageDatabase.h"
 #include "data/world/WeatherDatabase.h"
 #include "systems/abilities/AbilityProcessor.h"
+#include "ui/tooltips/TooltipBox.h"
 
 namespace {
 
@@ -216,6 +217,9 @@ std::string describeAmplifier(const AbilityAmplifier& amplifier)
 
 void drawAmplifierTooltip(Kelvane::Renderer& renderer, const Kelvane::Rect& anchor, const std::string& amplifierName)
 {
+    const HoverCard hoverCard(renderer, anchor);
+    if (!hoverCard.shown())
+        return;
     const float u = GlobalSettings::instance().getUiScale();
     const AssetRegistry& assets = AssetRegistry::instance();
     const AbilityAmplifier& amplifier = SkillDatabase::instance().getAmplifier(amplifierName);

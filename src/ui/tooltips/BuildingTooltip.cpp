@@ -82,6 +82,9 @@ void drawItemSlot(Kelvane::Renderer& renderer, const Kelvane::Rect& slot, float 
 void drawBuildingTooltip(Kelvane::Renderer& renderer, const BuildingDefinition& building, const Kelvane::Rect& element,
                          const std::set<std::string>& filter, bool details)
 {
+    const HoverCard hoverCard(renderer, element);
+    if (!hoverCard.shown())
+        return;
     const float s = GlobalSettings::instance().getUiScale();
     const AssetRegistry& assets = AssetRegistry::instance();
     const MessageDatabase& messages = MessageDatabase::instance();

@@ -66,6 +66,9 @@ void drawRaceTooltip(Kelvane::Renderer& renderer, const std::string& raceId, con
 {
     if (!element.contains(pointer))
         return;
+    const HoverCard hoverCard(renderer, element);
+    if (!hoverCard.shown())
+        return;
     InfoCardPlace place = placeInfoCard(renderer, element);
     const TooltipMetrics& m = place.metrics;
     const AssetRegistry& assets = AssetRegistry::instance();
@@ -103,6 +106,9 @@ void drawStatisticTooltip(Kelvane::Renderer& renderer, int statistic, const Kelv
 {
     if (!element.contains(pointer))
         return;
+    const HoverCard hoverCard(renderer, element);
+    if (!hoverCard.shown())
+        return;
     const InfoCardPlace place = placeInfoCard(renderer, element);
     const TooltipMetrics& m = place.metrics;
     const AssetRegistry& assets = AssetRegistry::instance();
@@ -128,6 +134,9 @@ void drawStatisticTooltip(Kelvane::Renderer& renderer, int statistic, const Kelv
 void drawActiveEffectTooltip(Kelvane::Renderer& renderer, const Kelvane::Rect& icon, const Kelvane::TextLabel& title,
                              const std::string& details, float remaining)
 {
+    const HoverCard hoverCard(renderer, icon);
+    if (!hoverCard.shown())
+        return;
     const InfoCardPlace place = placeInfoCard(renderer, icon);
     const TooltipMetrics& m = place.metrics;
     const AssetRegistry& assets = AssetRegistry::instance();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Kelvane/render/Renderer.h"
+#include "Kelvane/render/SpriteBatch.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/texts/MessageDatabase.h"
@@ -35,7 +36,48 @@ void drawCard(Kelvane::Renderer& renderer, const CardFrame& frame, Kelvane::Text
                       textDepth, 0.0f, -100.0f, {-1.0f, -1.0f});
 }
 
+// The card shown so far in the pass of one sprite batch.
+struct ShownCard
+{
+    const Kelvane::SpriteBatch* batch = nullptr;
+    std::uint64_t pass = 0;
+    std::size_t first = 0;
+    std::size_t last = 0;
+    float area = 0.0f;
+};
+
+ShownCard& shownCard()
+{
+    static ShownCard card;
+    return card;
+}
+
 } // namespace
+
+HoverCard::HoverCard(Kelvane::Renderer& renderer, const Kelvane::Rect& element)
+    : renderer(renderer), area(element.width * element.height)
+{
+    Kelvane::SpriteBatch* batch = renderer.spriteBatch.get();
+    if (batch == nullptr)
+        return;
+    ShownCard& shown = shownCard();
+    if (shown.batch == batch && shown.pass == batch->pass()) {
+        if (area >= shown.area) {
+            show = false;
+            return;
+        }
+        batch->dropQueued(shown.first, shown.last);
+    }
+    first = batch->glyphs().size();
+}
+
+HoverCard::~HoverCard()
+{
+    Kelvane::SpriteBatch* batch = renderer.spriteBatch.get();
+    if (batch == nullptr || !show)
+        return;
+    shownCard() = {batch, batch->pass(), first, batch->glyphs().size(), area};
+}
 
 TooltipMetrics tooltipMetrics(float scale)
 {
@@ -45,6 +87,9 @@ TooltipMetrics tooltipMetrics(float scale)
 
 void drawTooltipBox(Kelvane::Renderer& renderer, const Kelvane::Rect& element, const std::string& text)
 {
+    const HoverCard card(renderer, element);
+    if (!card.shown())
+        return;
     const float s = GlobalSettings::instance().getUiScale();
     const TooltipMetrics metrics = tooltipMetrics(s);
     Kelvane::TextLabel label(text, AssetRegistry::instance().getColor(textColorType), 0);
@@ -75,6 +120,9 @@ void drawTooltipBox(Kelvane::Renderer& renderer, const Kelvane::Rect& element, c
 
 void drawMessageTooltip(Kelvane::Renderer& renderer, const Kelvane::Rect& element, int messageId)
 {
+    const HoverCard card(renderer, element);
+    if (!card.shown())
+        return;
     const float s = GlobalSettings::instance().getUiScale();
     const TooltipMetrics metrics = tooltipMetrics(s);
     Kelvane::TextLabel label = MessageDatabase::instance().getMessage(messageId);

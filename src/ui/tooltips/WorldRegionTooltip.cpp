@@ -15,6 +15,7 @@
 #include "data/locations/LocationDatabase.h"
 #include "data/texts/MessageDatabase.h"
 #include "data/world/WorldRegion.h"
+#include "ui/tooltips/TooltipBox.h"
 
 namespace {
 
@@ -61,6 +62,9 @@ std::string describeWorldRegionTitle(const WorldRegion& region)
 void drawWorldRegionTooltip(Kelvane::Renderer& renderer, int index, const WorldRegion& region,
                             const Kelvane::Rect& square)
 {
+    const HoverCard hoverCard(renderer, square);
+    if (!hoverCard.shown())
+        return;
     const GlobalSettings& settings = GlobalSettings::instance();
     const AssetRegistry& assets = AssetRegistry::instance();
     const MessageDatabase& messages = MessageDatabase::instance();

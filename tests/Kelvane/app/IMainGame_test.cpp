@@ -143,9 +143,10 @@ TEST_F(FrameLoop, EventsReachTheInputState)
     event.type = SDL_KEYDOWN;
     event.key.keysym.sym = SDLK_a;
     game.handleEvent(event);
-    EXPECT_TRUE(game.input.currentKeys.at(SDLK_a));
-    game.runFrame(); // a new frame remembers what was down
-    EXPECT_TRUE(game.input.previousKeys.at(SDLK_a));
+    EXPECT_TRUE(game.input.isKeyPressed(SDLK_a));
+    game.runFrame(); // held into a new frame: down, no longer a press
+    EXPECT_TRUE(game.input.isKeyDown(SDLK_a));
+    EXPECT_FALSE(game.input.isKeyPressed(SDLK_a));
     event.type = SDL_KEYUP;
     game.handleEvent(event);
     EXPECT_FALSE(game.input.currentKeys.at(SDLK_a));
@@ -168,13 +169,18 @@ TEST_F(FrameLoop, EventsReachTheInputState)
     event.type = SDL_MOUSEWHEEL;
     event.wheel.x = 3; // horizontal only: nothing
     game.handleEvent(event);
-    EXPECT_EQ(game.input.currentKeys.count(Kelvane::WHEEL_UP) +
-                  game.input.currentKeys.count(Kelvane::WHEEL_DOWN),
-              0u);
+    EXPECT_FALSE(game.input.isKeyDown(Kelvane::WHEEL_UP));
+    EXPECT_FALSE(game.input.isKeyDown(Kelvane::WHEEL_DOWN));
     event.wheel.y = -1;
     game.handleEvent(event);
-    EXPECT_TRUE(game.input.currentKeys.at(Kelvane::WHEEL_DOWN));
+    EXPECT_TRUE(game.input.isKeyPressed(Kelvane::WHEEL_DOWN));
     EXPECT_EQ(game.input.lastTypedChar, 27);
+
+    event = SDL_Event{};
+    event.type = SDL_TEXTINPUT;
+    std::snprintf(event.text.text, sizeof event.text.text, "%s", "Ash");
+    game.handleEvent(event);
+    EXPECT_EQ(game.input.typedText, "Ash");
 
     event = SDL_Event{};
     event.type = SDL_QUIT;

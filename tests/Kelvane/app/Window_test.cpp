@@ -1,7 +1,9 @@
 #include <GL/glew.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <SDL2/SDL.h>
@@ -156,4 +158,97 @@ TEST_F(RealWindow, OversizedRequestTakesTheDisplaySize)
     game.restart();
     EXPECT_EQ(game.window.window, nullptr);
     EXPECT_EQ(game.window.glContext, nullptr);
+}
+
+namespace {
+
+SDL_Event windowKeyEvent(SDL_Keycode key, bool down, bool repeat = false)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat ? 1 : 0;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    return event;
+}
+
+SDL_Event windowButtonEvent(bool down)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    return event;
+}
+
+SDL_Event windowTextEvent(const char* text)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
+    return event;
+}
+
+} // namespace
+
+// The presses of a player's hand through the window's own event queue, each frame's events arriving
+// together: a quick click, a key pressed twice, fast typing, and Return held while the screen it opened
+// takes over.
+TEST_F(RealWindow, EveryPressReachesTheScreenItWasMeantFor)
+{
+    if (needsDisplay())
+        GTEST_SKIP() << "no DISPLAY";
+    const std::vector<std::vector<SDL_Event>> frames = {
+        {windowButtonEvent(true), windowButtonEvent(false)},
+        {windowKeyEvent(SDLK_a, true), windowKeyEvent(SDLK_a, false), windowKeyEvent(SDLK_a, true),
+         windowKeyEvent(SDLK_a, false)},
+        {windowTextEvent("Ash"), windowTextEvent("fall")},
+        {windowKeyEvent(SDLK_RETURN, true)},
+        {windowKeyEvent(SDLK_RETURN, true, true)},
+        {windowKeyEvent(SDLK_RETURN, false), windowKeyEvent(SDLK_RETURN, true)},
+    };
+    std::vector<std::string> seen;
+    std::size_t frame = 0;
+    Kelvane::InputManager& input = game.input;
+    const auto take = [&](std::uint32_t key, const std::string& what) {
+        if (!input.isKeyPressed(key))
+            return false;
+        input.consumeKey(key);
+        seen.push_back(std::to_string(frame) + " " + what);
+        return true;
+    };
+    const auto poll = [&] {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0)
+            game.handleEvent(event);
+    };
+    RecordingScreen menu;
+    RecordingScreen next;
+    menu.onInput = [&] {
+        poll();
+        take(Kelvane::LEFT_MOUSE_BUTTON, "menu click");
+        take(SDLK_a, "menu a");
+        if (!input.typedText.empty())
+            seen.push_back(std::to_string(frame) + " menu text " + input.takeTypedText());
+        if (take(SDLK_RETURN, "menu return"))
+            game.switchScreen(1);
+    };
+    next.onInput = [&] {
+        poll();
+        take(SDLK_RETURN, "next return");
+    };
+    game.setFrameHook([&] {
+        if (frame < frames.size())
+            for (SDL_Event event : frames[frame])
+                ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        if (++frame > frames.size() + 1)
+            game.getCurrentScreen()->setState(Kelvane::ScreenState::ExitRequested);
+    });
+    game.screensToAdd = {&menu, &next};
+    game.run();
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"1 menu click", "2 menu a", "3 menu a", "3 menu text Ashfall",
+                                              "4 menu return", "6 next return"}));
 }

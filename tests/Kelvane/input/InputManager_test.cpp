@@ -1,6 +1,7 @@
 #include "Kelvane/input/InputManager.h"
 
 #include <string>
+#include <vector>
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -145,14 +146,116 @@ TEST(InputManager, KeyIsPressedOnlyOnTheFrameItWentDown)
     EXPECT_FALSE(input.isKeyDown('b')); // never seen
 }
 
-TEST(InputManager, PressAndReleaseInOneFrameIsNotAPressButTypesItsChar)
+// What one key does over a few frames, the events of each frame handled before the queries, as the
+// window's events arrive: a reader that acts on a press consumes it when `consume` is set.
+TEST(InputManager, EveryPressOfAFrameCounts)
+{
+    enum Step { Down, Up, ShiftDown, ShiftUp, Switch };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<Step>> frames;
+        bool consume;
+        std::vector<bool> pressed;
+        std::vector<bool> down;
+    };
+    const Case cases[] = {
+        {"press and release in one frame", {{Down, Up}, {}}, false, {true, false}, {true, false}},
+        {"press and release in one frame, consumed", {{Down, Up}, {}}, true, {true, false}, {false, false}},
+        {"held over frames", {{Down}, {}, {Up}}, false, {true, false, false}, {true, true, false}},
+        {"two presses in one frame, one a frame", {{Down, Up, Down, Up}, {}, {}}, true, {true, true, false},
+         {false, false, false}},
+        {"two presses nobody takes", {{Down, Up, Down, Up}, {}}, false, {true, false}, {true, false}},
+        {"a repeat of a consumed key presses again", {{Down}, {Down}, {Down}}, true, {true, true, true},
+         {false, false, false}},
+        {"a repeat of a held key does not", {{Down}, {Down}, {Up}}, false, {true, false, false},
+         {true, true, false}},
+        {"held across a screen switch", {{Down, Switch}, {Down}, {Up}, {Down}}, false,
+         {false, false, false, true}, {false, false, false, true}},
+        {"consumed, then a switch while held", {{Down}, {Switch, Down}, {Up, Down}}, true, {true, false, true},
+         {false, false, false}},
+        {"tapped before a switch", {{Down, Up, Switch}, {}}, false, {false, false}, {false, false}},
+        {"shift comes up inside the frame", {{ShiftDown, Down, Up, ShiftUp}}, false, {false}, {true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputManager input;
+        for (std::size_t frame = 0; frame < c.frames.size(); ++frame) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame);
+            input.beginFrame();
+            for (Step step : c.frames[frame]) {
+                switch (step) {
+                case Down:
+                    input.pressKey('k');
+                    break;
+                case Up:
+                    input.releaseKey('k');
+                    break;
+                case ShiftDown:
+                    input.pressKey(LEFT_SHIFT);
+                    break;
+                case ShiftUp:
+                    input.releaseKey(LEFT_SHIFT);
+                    break;
+                case Switch:
+                    input.holdBackDownKeys();
+                    break;
+                }
+            }
+            const bool pressed = input.isKeyPressed('k');
+            EXPECT_EQ(pressed, c.pressed[frame]);
+            if (pressed && c.consume) {
+                input.consumeKey('k');
+                EXPECT_FALSE(input.isKeyPressed('k')) << "a consumed press is answered once";
+            }
+            EXPECT_EQ(input.isKeyDown('k'), c.down[frame]);
+        }
+    }
+}
+
+TEST(InputManager, ShiftIsTheOneOfThePressNotOfTheQuery)
 {
     InputManager input;
-    input.pressKey('q');
-    input.releaseKey('q');
-    EXPECT_FALSE(input.isKeyPressed('q'));
-    EXPECT_EQ(input.lastTypedChar, 'q');
-    EXPECT_EQ(input.releasedKeyName, "q");
+    input.pressKey(LEFT_SHIFT);
+    input.pressKey('a');
+    input.releaseKey('a');
+    input.releaseKey(LEFT_SHIFT);
+    EXPECT_TRUE(input.isKeyPressed('a', true));
+    EXPECT_FALSE(input.isKeyPressed('a', false));
+    EXPECT_TRUE(input.isKeyDown(LEFT_SHIFT)); // pressed this frame
+}
+
+TEST(InputManager, TextComesFromTextEventsAndIsTakenOnce)
+{
+    InputManager input;
+    for (const char* piece : {"As", "h", "fall"})
+        input.typeText(piece);
+    input.pressKey('l');
+    input.releaseKey('l');
+    EXPECT_EQ(input.takeTypedText(), "Ashfall");
+    EXPECT_EQ(input.takeTypedText(), "");
+
+    input.typeText("x");
+    input.beginFrame();
+    EXPECT_EQ(input.typedText, "") << "text nobody took is not carried into the next frame";
+    input.typeText("\xc3\xa9");
+    input.holdBackDownKeys();
+    EXPECT_EQ(input.typedText, "") << "a new screen does not get the old one's text";
+}
+
+TEST(InputManager, PanelsCoverThePointerForTwoFrames)
+{
+    InputManager input;
+    const Kelvane::Rect bar(100.0f, 0.0f, 200.0f, 50.0f);
+    EXPECT_FALSE(input.isCovered({150.0f, 25.0f}));
+    input.coverArea(bar);
+    EXPECT_TRUE(input.isCovered({150.0f, 25.0f}));
+    EXPECT_FALSE(input.isCovered({150.0f, 60.0f}));
+    // The world reads the pointer before the panels of its frame are drawn.
+    input.beginFrame();
+    EXPECT_TRUE(input.isCovered({100.0f, 50.0f}));
+    input.beginFrame();
+    EXPECT_FALSE(input.isCovered({150.0f, 25.0f}));
 }
 
 TEST(InputManager, ShiftDecidesWhichPressesMatch)
@@ -262,10 +365,9 @@ TEST(InputManager, ConsumeForgetsTheKeyAndItsTexts)
 {
     InputManager input;
     input.pressKey('b');
-    input.beginFrame();
     input.consumeKey('b');
     EXPECT_FALSE(input.currentKeys.at('b'));
-    EXPECT_FALSE(input.previousKeys.at('b'));
+    EXPECT_FALSE(input.isKeyDown('b'));
 
     // A consumed letter clears the character and the released name, whatever their case.
     input = withShiftHeld();
@@ -342,7 +444,7 @@ TEST(InputManager, ConsumeClearsANamedKeyByItsSdlName)
     }
 }
 
-TEST(InputManager, WheelStepIsPressedOnceUntilConsumed)
+TEST(InputManager, WheelStepsArePressesThatAreNeverHeld)
 {
     InputManager input;
     input.lastTypedChar = 'k';
@@ -352,11 +454,15 @@ TEST(InputManager, WheelStepIsPressedOnceUntilConsumed)
     EXPECT_EQ(input.lastTypedChar, 27);
 
     input.beginFrame();
+    EXPECT_FALSE(input.isKeyDown(WHEEL_UP)) << "a step nobody took is gone";
     input.scrollWheel(1);
-    EXPECT_FALSE(input.isKeyPressed(WHEEL_UP)); // not released, so no new press
-
+    input.scrollWheel(1);
+    EXPECT_TRUE(input.isKeyPressed(WHEEL_UP));
     input.consumeKey(WHEEL_UP);
     input.consumeKey(WHEEL_DOWN);
+    input.beginFrame();
+    EXPECT_TRUE(input.isKeyPressed(WHEEL_UP)) << "the second step of the frame waits for the next";
+    input.consumeKey(WHEEL_UP);
     input.beginFrame();
     input.scrollWheel(0);
     EXPECT_FALSE(input.isKeyDown(WHEEL_UP));
@@ -376,7 +482,7 @@ TEST(InputManager, AnyCodeIsAKey)
         input.pressKey(code);
         EXPECT_TRUE(input.isKeyPressed(code));
         input.releaseKey(code);
-        EXPECT_FALSE(input.isKeyDown(code));
+        EXPECT_TRUE(input.isKeyDown(code)); // down during this frame
         input.consumeKey(code);
         EXPECT_FALSE(input.isKeyDown(code));
     }

@@ -106,6 +106,17 @@ TEST_F(FoldersTest, FileExistsForFilesAndFolders)
     EXPECT_FALSE(Kelvane::fileExists("data/file.json/below"));
 }
 
+TEST_F(FoldersTest, PathsThatCannotBeLookedAtAreAbsentWithoutAnError)
+{
+    fs::create_symlink("loop_b", "loop_a");
+    fs::create_symlink("loop_a", "loop_b");
+    for (const std::string& path : {std::string(300, 'n'), "data/" + std::string(5000, 'n'), std::string("loop_a/x")}) {
+        EXPECT_FALSE(Kelvane::fileExists(path)) << path.substr(0, 20);
+        EXPECT_TRUE(Kelvane::listFiles(path).empty()) << path.substr(0, 20);
+        EXPECT_NO_THROW(Kelvane::clearDirectory(path, "keep", true)) << path.substr(0, 20);
+    }
+}
+
 TEST_F(FoldersTest, CreateDirectoriesMakesMissingParents)
 {
     Kelvane::createDirectories("saves/World/entities");

@@ -237,3 +237,23 @@ TEST_F(LoggerRegistryTest, RequestsFromSeveralThreadsShareOneLoggerPerName)
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), threadCount * 5);
     }
 }
+
+TEST_F(LoggerRegistryTest, ANamedLoggerLeavesTheCurrentOneAndRollsOverAtItsSize)
+{
+    registry.get("mapgen.txt", true);
+    auto history = registry.peek("history.log", 400);
+    EXPECT_EQ(history->name(), "logs/history.log");
+    EXPECT_EQ(registry.get("", true)->name(), "logs/mapgen.txt") << "the current logger stays";
+    EXPECT_EQ(registry.peek("history.log", 400), history);
+
+    for (int i = 0; i < 40; ++i)
+        history->warn("line {} of the history", i);
+    registry.flushAll();
+    ASSERT_TRUE(fs::exists("logs/history.1.log")) << "the full file was kept once";
+    EXPECT_FALSE(fs::exists("logs/history.2.log"));
+    EXPECT_LE(fs::file_size("logs/history.log"), 400u);
+    EXPECT_NE(readTestFile("logs/history.log").find("line 39 of the history"), std::string::npos);
+
+    auto errors = registry.peek("", 0);
+    EXPECT_EQ(errors->name(), "logs/errors.log") << "no name: the errors";
+}

@@ -55,10 +55,17 @@ class InputBoxTest : public WidgetTest
         frame();
         handle(box);
     }
+    // Each character as its key goes down with the text event the window sends for it, then an idle frame.
     void type(InputBox& box, const std::string& text)
     {
-        for (char c : text)
-            key(box, Kelvane::charToKey(c));
+        for (char c : text) {
+            press(Kelvane::charToKey(c));
+            input.typeText(std::string(1, c));
+            handle(box);
+            release(Kelvane::charToKey(c));
+            frame();
+            handle(box);
+        }
     }
     void draw(InputBox& box, float scale = 1.0f)
     {
@@ -106,11 +113,42 @@ TEST_F(InputBoxTest, TypingStopsAtMaxLengthWithoutConsumingTheRest)
     EXPECT_EQ(reported.size(), 9u);
 
     press('0');
+    input.typeText("0");
     handle(box);
     EXPECT_EQ(box.text, "123456789");
-    EXPECT_EQ(input.lastTypedChar, '0');
     input.keyboardCaptured = false;
     EXPECT_TRUE(input.isKeyDown('0'));
+}
+
+// However fast the hand: a whole word in one frame, or a letter each frame with no frame between, repeated
+// letters included.
+TEST_F(InputBoxTest, EveryTypedCharacterArrives)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> frames;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a word in one frame", {"Ashfall"}, "Ashfall"},
+        {"a letter a frame", {"A", "s", "h", "f", "a", "l", "l"}, "Ashfall"},
+        {"letters of other alphabets", {"\xc3\x89", "ire"}, "\xc3\x89ire"},
+        {"control characters are left out", {"a\tb\x7f"}, "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        input = Kelvane::InputManager();
+        InputBox box = singleLineBox();
+        focus(box);
+        for (const std::string& text : c.frames) {
+            frame();
+            input.typeText(text);
+            handle(box);
+        }
+        EXPECT_EQ(box.text, c.expected);
+        EXPECT_EQ(box.textIndex, static_cast<int>(c.expected.size()));
+    }
 }
 
 TEST_F(InputBoxTest, EnterBreaksTheLineOrEndsTheEdit)
@@ -124,7 +162,12 @@ TEST_F(InputBoxTest, EnterBreaksTheLineOrEndsTheEdit)
         box.setScroll(Kelvane::Scroll(Rect(200, 12, 8, 56), true)); // the bar along the right edge
         focus(box);
         type(box, "ab");
-        key(box, SDLK_RETURN);
+        press(SDLK_RETURN);
+        handle(box);
+        input.keyboardCaptured = false;
+        EXPECT_FALSE(input.isKeyPressed(SDLK_RETURN)) << "the box took the Return: nothing else acts on it";
+        input.keyboardCaptured = box.focused;
+        release(SDLK_RETURN);
         if (singleLine) {
             EXPECT_EQ(box.text, "ab");
             EXPECT_FALSE(box.focused);
@@ -213,7 +256,6 @@ TEST_F(InputBoxTest, PasteReplacesTheTextWithinMaxLengthAndKeepsTheCaretInside)
         EXPECT_EQ(reported, std::vector<std::string>{c.after});
         EXPECT_LE(box.caret, static_cast<int>(c.after.size()));
         EXPECT_LE(box.textIndex, static_cast<int>(c.after.size()));
-        EXPECT_EQ(input.lastTypedChar, InputBox::noChar); // 'v' is not typed as well
         release('v');
         release(SDLK_LCTRL);
     }

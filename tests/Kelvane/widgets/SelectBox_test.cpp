@@ -67,10 +67,17 @@ class SelectBoxTest : public WidgetTest
         frame();
         handle(box, box.bounds.center());
     }
+    // Each character's key with the text event the window sends for it.
     void type(SelectBox& box, const std::string& text)
     {
-        for (char c : text)
-            key(box, Kelvane::charToKey(c));
+        for (char c : text) {
+            press(Kelvane::charToKey(c));
+            input.typeText(std::string(1, c));
+            handle(box, box.bounds.center());
+            release(Kelvane::charToKey(c));
+            frame();
+            handle(box, box.bounds.center());
+        }
     }
     glm::vec2 rowCentre(const SelectBox& box, int row) const
     {
@@ -265,6 +272,38 @@ TEST_F(SelectBoxTest, EnterOrAClickOnARowChoosesTheOption)
     EXPECT_EQ(clicked.text, "Iron ore");
     EXPECT_FALSE(clicked.focused);
     EXPECT_FALSE(input.isKeyDown(leftButton, true)); // consumed
+}
+
+// A row takes a click wherever it is drawn; the scroll bar takes the left edge only while it is shown.
+TEST_F(SelectBoxTest, AClickAnywhereOnADrawnRowChoosesIt)
+{
+    struct Case
+    {
+        const char* name;
+        int options;
+        float scrollWidth;
+        float x;
+        int chosen;
+    };
+    const Case cases[] = {
+        {"the middle of a row", 3, 8.0f, 110.0f, 1},
+        {"near the left edge, no bar shown", 3, 8.0f, 13.0f, 1},
+        {"a bar as wide as the box, not shown", 3, 200.0f, 110.0f, 1},
+        {"on the bar of a long list", 25, 8.0f, 13.0f, -1},
+        {"right of the bar of a long list", 25, 8.0f, 30.0f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        input = Kelvane::InputManager();
+        SelectBox box = make(numbered(c.options));
+        box.filtering = false;
+        Kelvane::Scroll bar(Rect(0, 0, c.scrollWidth, 100), true);
+        box.setScroll(bar);
+        open(box);
+        const float rowMiddle = box.bounds.y() - 1.5f * box.rowPitch;
+        click(box, {c.x, rowMiddle});
+        EXPECT_EQ(box.selectedId, c.chosen);
+    }
 }
 
 TEST_F(SelectBoxTest, ABoxThatDoesNotFilterShowsEveryOptionAgainAfterAChoice)

@@ -7,7 +7,9 @@
 #include <locale>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -413,3 +415,18 @@ TEST(WorldRegions, AnInstalledWorldIsACopyUnderNoNameOnTheDefaultGrid)
 }
 
 } // namespace
+
+TEST(WorldRegions, AnIndexOutsideTheWorldIsRefusedAtEveryLookup)
+{
+    WorldRegions world;
+    world.size = 3;
+    world.regions.resize(9);
+    world.regions[8].name = "last";
+    EXPECT_EQ(world.getRegion(8).name, "last");
+    EXPECT_TRUE(world.containsRegion(0));
+    for (int index : {-1, 9, 4225, 99999, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        EXPECT_FALSE(world.containsRegion(index)) << index;
+        EXPECT_THROW(world.getRegion(index), std::out_of_range) << index;
+        EXPECT_THROW(std::as_const(world).getRegion(index), std::out_of_range) << index;
+    }
+}

@@ -67,7 +67,7 @@ TEST_F(PreserverTest, ItSavesOnlyPastAHundredMinutesInNormalPlayWithAnIdlePool)
         EXPECT_EQ(fs::exists(world / "cycle.sav"), c.saves);
         EXPECT_EQ(player().lastSaveMinute, c.saves ? WorldClock::instance().minute : mark);
     }
-    EXPECT_EQ(files().size(), 16u) << "every group, as one save";
+    EXPECT_EQ(files().size(), 17u) << "every group and the manifest, as one save";
 
     passMinutes(500.0f);
     playerEntityId = 0;

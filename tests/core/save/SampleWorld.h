@@ -29,6 +29,7 @@
 #include "core/WorldReset.h"
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveGameIO.h"
+#include "core/save/WorldManifest.h"
 #include "data/character/GameDifficulty.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/history/FactionRegistry.h"
@@ -88,8 +89,9 @@ inline int carried(Manager& manager, int holder, const std::string& name, int sl
     return item;
 }
 
-// Resets the world first; `variant` 0 or 1. The world's folder name is kFolder.
-inline void buildSampleWorld(int variant)
+// Resets the world first; `variant` 0 or 1. The world's folder name is kFolder. Fewer `levels` make
+// a region that reads quicker.
+inline void buildSampleWorld(int variant, int levels = 2)
 {
     resetWorldState();
     Manager& manager = Manager::instance();
@@ -99,8 +101,9 @@ inline void buildSampleWorld(int variant)
     map.regionIndex = kRegion;
     map.currentLevel = {0, 0, 0};
     map.worldRegions.name = variant == 0 ? "Vale of a|b" : "Vale of c*d";
-    map.worldRegions.size = 2;
-    map.worldRegions.regions.resize(4);
+    // Eight by eight: region 57 lies inside.
+    map.worldRegions.size = 8;
+    map.worldRegions.regions.resize(64);
     clock.year = 3 + variant;
     clock.day = 42;
     clock.minute = 612.25f + 100.0f * static_cast<float>(variant);
@@ -123,7 +126,7 @@ inline void buildSampleWorld(int variant)
     weather.currentWeather = 0;
     gameDifficulty = 2 - variant;
 
-    for (int z = 0; z > -2; --z) {
+    for (int z = 0; z > -levels; --z) {
         LocalMap level;
         level.name = fmt::format("level {} of {}", z, variant);
         for (int x = 0; x < LocalMap::kLevelSide; ++x)
@@ -202,8 +205,8 @@ inline bool loadSampleWorld(SaveGameIO& io)
     return io.loadRegionMap(Manager::instance(), RegionMap::instance()) && ok;
 }
 
-// Every file under the folder by its relative path. The summary's time of saving is left out: it is
-// the one thing two saves of the same world never share.
+// Every file under the folder by its relative path. The summary's time of saving is left out, and with
+// it the summary's line of the manifest: it is the one thing two saves of the same world never share.
 inline std::map<std::string, std::string> savedFiles(const std::filesystem::path& folder)
 {
     std::map<std::string, std::string> files;
@@ -218,6 +221,10 @@ inline std::map<std::string, std::string> savedFiles(const std::filesystem::path
             if (summary.is_object())
                 summary.erase("last_update");
             text = summary.dump();
+        } else if (name == worldManifestName) {
+            const std::size_t line = text.find("\ngeneral.json|");
+            if (line != std::string::npos)
+                text.erase(line + 1, text.find('\n', line + 1) - line);
         }
         files[name] = std::move(text);
     }

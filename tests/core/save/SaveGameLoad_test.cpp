@@ -11,6 +11,7 @@
 #include "components/Glyph.h"
 #include "components/Moveable.h"
 #include "components/Name.h"
+#include "components/Persona.h"
 #include "components/Position2D.h"
 #include "core/save/SampleWorld.h"
 #include "data/history/BuildingRegistry.h"
@@ -164,26 +165,30 @@ TEST_F(SaveGameLoadTest, ADamagedFileMarksTheWorldAndNothingIsWrittenOverIt)
         {"a tile layer of no definition", fmt::format("regions/region_{}.sav", sampleworld::kRegion),
          fmt::format(fmt::runtime(level), "192|192", 0, "grass|0|0*nothing|77|0")},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        buildSampleWorld(0);
-        ASSERT_TRUE(saveSampleWorld(io));
-        writeTestFile(world / c.file, c.text);
-        const auto damaged = savedFiles(world);
-        Kelvane::ToastList::instance().clear();
+    // The readers find each of these on their own, in an older world without a manifest too.
+    for (const Case& c : cases)
+        for (bool manifest : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (manifest ? "" : ", without a manifest"));
+            buildSampleWorld(0);
+            ASSERT_TRUE(saveSampleWorld(io));
+            writeTestFile(world / c.file, c.text);
+            if (!manifest)
+                fs::remove(world / worldManifestName);
+            const auto damaged = savedFiles(world);
+            Kelvane::ToastList::instance().clear();
 
-        EXPECT_FALSE(loadSampleWorld(io));
-        EXPECT_TRUE(io.worldDamaged);
-        EXPECT_TRUE(io.worldWritesSuppressed);
-        EXPECT_TRUE(toldCorruption());
-        // Played on and left: not one byte of the folder changes, and the player save stays.
-        EXPECT_TRUE(saveSampleWorld(io));
-        EXPECT_TRUE(io.deletePlayerSave(manager, RegionMap::instance()));
-        EXPECT_TRUE(savedFiles(world) == damaged);
+            EXPECT_FALSE(loadSampleWorld(io));
+            EXPECT_TRUE(io.worldDamaged);
+            EXPECT_TRUE(io.worldWritesSuppressed);
+            EXPECT_TRUE(toldCorruption());
+            // Played on and left: not one byte of the folder changes, and the player save stays.
+            EXPECT_TRUE(saveSampleWorld(io));
+            EXPECT_TRUE(io.deletePlayerSave(manager, RegionMap::instance()));
+            EXPECT_TRUE(savedFiles(world) == damaged);
 
-        io.worldDamaged = false;
-        io.worldWritesSuppressed = false;
-    }
+            io.worldDamaged = false;
+            io.worldWritesSuppressed = false;
+        }
 }
 
 // The levels of a region file are read side by side, yet the file still reads as one pass: what lies
@@ -250,12 +255,41 @@ TEST_F(SaveGameLoadTest, AnInterruptedSaveIsFinishedBeforeAnythingIsRead)
     EXPECT_EQ(RegionMap::instance().worldRegions.name, "Vale of c*d");
 }
 
+// The readers take the bytes the folder check read, so a file changed in between is not loaded half
+// checked; a save occasion in between makes them read the folder as it now is.
+TEST_F(SaveGameLoadTest, WhatWasCheckedIsWhatIsLoadedUntilASaveChangesTheFolder)
+{
+    auto persons = [&] { return manager.componentCount(Kelvane::componentTypeId<Persona>); };
+    buildSampleWorld(0);
+    ASSERT_TRUE(saveSampleWorld(io));
+    resetWorldState();
+    RegionMap::instance().worldFolderName = sampleworld::kFolder;
+    ASSERT_TRUE(io.loadWorld());
+    writeTestFile(world / "actors.sav", "not a block");
+    EXPECT_TRUE(io.loadEntities());
+    EXPECT_EQ(persons(), 3u);
+    EXPECT_FALSE(io.worldDamaged);
+
+    buildSampleWorld(0);
+    ASSERT_TRUE(saveSampleWorld(io));
+    resetWorldState();
+    RegionMap::instance().worldFolderName = sampleworld::kFolder;
+    ASSERT_TRUE(io.loadWorld());
+    // World B, four persons, saved over it in between.
+    buildSampleWorld(1);
+    ASSERT_TRUE(saveSampleWorld(io));
+    manager.rebuild([](Manager& rebuilt) { rebuilt.entityCounter = 1; });
+    EXPECT_TRUE(io.loadEntities());
+    EXPECT_EQ(persons(), 4u);
+}
+
 TEST_F(SaveGameLoadTest, TheEntityCounterNeverFallsBelowARestoredId)
 {
     buildSampleWorld(0);
     ASSERT_TRUE(saveSampleWorld(io));
-    // A one-field counter file from an older save: the player id is then 1.
+    // A one-field counter file from an older save, which has no manifest: the player id is then 1.
     writeTestFile(world / "manager.sav", "3");
+    fs::remove(world / worldManifestName);
     ASSERT_TRUE(loadSampleWorld(io));
     EXPECT_EQ(playerEntityId, 1);
     int highest = 0;

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "Kelvane/io/ConfinedFiles.h"
 #include "Kelvane/io/TempWorkFolder.h"
 #include "core/save/SaveTransaction.h"
 
@@ -14,14 +16,35 @@ namespace fs = std::filesystem;
 
 using FolderContents = std::map<std::string, std::string>;
 
-// Every file under the folder, by path relative to it.
+// Every file under the folder but the manifest, by path relative to it.
 FolderContents folderContents(const fs::path& folder)
 {
     FolderContents contents;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
+        if (entry.is_regular_file() && entry.path().filename() != worldManifestName)
             contents[fs::relative(entry.path(), folder).generic_string()] = readTestFile(entry.path());
     return contents;
+}
+
+// The files the folder's manifest lists, with the size and checksum each would have.
+std::map<std::string, ManifestEntry> listedFiles(const fs::path& folder)
+{
+    std::string problem;
+    const auto manifest = WorldManifest::fromText(readTestFile(folder / worldManifestName), problem);
+    return manifest ? manifest->files : std::map<std::string, ManifestEntry>{{"unreadable: " + problem, {}}};
+}
+
+std::map<std::string, ManifestEntry> entriesOf(const FolderContents& contents)
+{
+    std::map<std::string, ManifestEntry> entries;
+    for (const auto& [name, text] : contents)
+        entries[name] = manifestEntryOf(text);
+    return entries;
+}
+
+std::string recordLine(const std::string& temporary, const std::string& text)
+{
+    return fmt::format("rename|{}|{}|{:016x}\n", temporary, text.size(), Kelvane::contentChecksum(text));
 }
 
 const FolderContents oldGeneration{
@@ -60,7 +83,55 @@ TEST_F(SaveTransactionTest, CommitPutsEveryFileInPlaceAndLeavesNothingElse)
     occasion.afterCommit([&] { ranAfterCommit = true; });
     EXPECT_TRUE(saveNewGeneration(occasion));
     EXPECT_EQ(folderContents(world), newGeneration);
+    EXPECT_EQ(listedFiles(world), entriesOf(newGeneration));
     EXPECT_TRUE(ranAfterCommit);
+}
+
+TEST_F(SaveTransactionTest, TheManifestKeepsTheFilesAnOccasionDidNotWrite)
+{
+    // A world from before the manifest: its first occasion lists the files it found beside its own.
+    SaveTransaction first(world.string());
+    first.write("cycle.sav", "new cycle");
+    ASSERT_TRUE(first.commit());
+    FolderContents expected = oldGeneration;
+    expected["cycle.sav"] = "new cycle";
+    EXPECT_EQ(listedFiles(world), entriesOf(expected));
+
+    SaveTransaction second(world.string());
+    second.write("regions/region_9.sav", "region 9");
+    second.remove("factions.sav");
+    ASSERT_TRUE(second.commit());
+    expected["regions/region_9.sav"] = "region 9";
+    expected.erase("factions.sav");
+    EXPECT_EQ(folderContents(world), expected);
+    EXPECT_EQ(listedFiles(world), entriesOf(expected));
+}
+
+TEST_F(SaveTransactionTest, AManifestThatDoesNotReadStopsTheOccasion)
+{
+    writeTestFile(world / worldManifestName, "tolvren manifest 1\ncycle.sav|9|zz\n");
+    SaveTransaction occasion(world.string());
+    occasion.write("cycle.sav", "new cycle");
+    bool ranAfterCommit = false;
+    occasion.afterCommit([&] { ranAfterCommit = true; });
+    EXPECT_FALSE(occasion.commit());
+    EXPECT_FALSE(ranAfterCommit);
+    EXPECT_EQ(folderContents(world), oldGeneration);
+    EXPECT_EQ(readTestFile(world / worldManifestName), "tolvren manifest 1\ncycle.sav|9|zz\n");
+}
+
+TEST_F(SaveTransactionTest, NothingIsWrittenThroughALinkedFolder)
+{
+    const fs::path outside = temp.root() / "outside";
+    fs::rename(world / "regions", outside);
+    fs::create_symlink(outside, world / "regions");
+    SaveTransaction occasion(world.string());
+    EXPECT_FALSE(occasion.write("regions/region_4.sav", "new region"));
+    occasion.write("cycle.sav", "new cycle");
+    EXPECT_FALSE(occasion.commit());
+    EXPECT_EQ(folderContents(outside), (FolderContents{{"region_4.sav", "old region"}}));
+    EXPECT_EQ(readTestFile(world / "cycle.sav"), "old cycle");
+    EXPECT_FALSE(fs::exists(world / worldManifestName));
 }
 
 TEST_F(SaveTransactionTest, AFileWrittenTwiceKeepsTheLastText)
@@ -121,32 +192,105 @@ TEST_F(SaveTransactionTest, RecoveryAfterAKillAtAnyStepGivesOneWholeGeneration)
         steps.push_back(step);
     };
     ASSERT_TRUE(saveNewGeneration(occasion));
-    // Four temporaries, the record, four renames.
-    ASSERT_EQ(snapshots.size(), 9u);
+    // Four temporaries and the manifest's, the record, five renames.
+    ASSERT_EQ(snapshots.size(), 11u);
 
     for (std::size_t i = 0; i < snapshots.size(); ++i) {
         ASSERT_TRUE(recoverSaveTransaction(snapshots[i].string())) << "step " << i;
         const bool committed = steps[i] != SaveStep::TemporaryWritten;
         EXPECT_EQ(folderContents(snapshots[i]), committed ? newGeneration : oldGeneration) << "step " << i;
+        if (committed)
+            EXPECT_EQ(listedFiles(snapshots[i]), entriesOf(newGeneration)) << "step " << i;
+        else
+            EXPECT_FALSE(fs::exists(snapshots[i] / worldManifestName)) << "step " << i;
     }
 }
 
-TEST_F(SaveTransactionTest, RecoveryRefusesRecordLinesThatLeaveTheFolder)
+// A record read back from disk moves nothing unless every file it names is whole and inside the folder:
+// otherwise the whole change is dropped and the folder stays as the occasion before left it.
+TEST_F(SaveTransactionTest, RecoveryFinishesOnlyARecordOfWholeTemporaries)
 {
-    writeTestFile(temp.root() / "outside.sav.tmp1.2", "stranger");
-    writeTestFile(world / "cycle.sav.tmp1.3", "new cycle");
-    writeTestFile(world / saveCommitRecordName, "../outside.sav.tmp1.2\nfactions.sav\ncycle.sav.tmp1.3\n");
+    const std::string good =
+        recordLine("cycle.sav.tmp1.3", "new cycle") + recordLine("manifest.txt.tmp1.9", "tolvren manifest 1\n");
+    struct Case
+    {
+        const char* what;
+        std::string extraLine;
+        std::string factionsTemporary;
+        bool finished;
+    };
+    const Case cases[] = {
+        {"whole", recordLine("factions.sav.tmp1.4", "new factions"), "new factions", true},
+        {"removal", "remove|factions.sav\n", "", true},
+        {"cut", recordLine("factions.sav.tmp1.4", "new factions"), "new fac", false},
+        {"grown", recordLine("factions.sav.tmp1.4", "new factions"), "new factions and more", false},
+        {"changed", recordLine("factions.sav.tmp1.4", "new factions"), "new fictions", false},
+        {"missing", recordLine("factions.sav.tmp1.4", "new factions"), "", false},
+        {"old form", "factions.sav.tmp1.4\n", "new factions", false},
+        {"escaping", recordLine("../outside.sav.tmp1.2", "stranger"), "", false},
+        {"absolute", recordLine((temp.root() / "outside.sav.tmp1.2").string(), "stranger"), "", false},
+        {"no file of a save", recordLine("notes.txt.tmp1.4", "x"), "", false},
+        {"removal of no save", "remove|../outside.sav.tmp1.2\n", "", false},
+        {"long line", recordLine(std::string(600, 'r') + ".sav.tmp1.4", "x"), "", false},
+        {"too many lines", std::string(400, '\n') + recordLine("factions.sav.tmp1.4", "new factions"),
+         "new factions", false},
+        {"linked temporary", recordLine("factions.sav.tmp1.4", "new factions"), "", false},
+        {"without the manifest", "", "", false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(world);
+        for (const auto& [name, text] : oldGeneration)
+            writeTestFile(world / name, text);
+        writeTestFile(temp.root() / "outside.sav.tmp1.2", "stranger");
+        writeTestFile(temp.root() / "whole_factions", "new factions");
+        if (std::string(c.what) == "linked temporary")
+            fs::create_symlink(temp.root() / "whole_factions", world / "factions.sav.tmp1.4");
+        writeTestFile(world / "cycle.sav.tmp1.3", "new cycle");
+        writeTestFile(world / "manifest.txt.tmp1.9", "tolvren manifest 1\n");
+        if (!c.factionsTemporary.empty())
+            writeTestFile(world / "factions.sav.tmp1.4", c.factionsTemporary);
+        const bool withoutManifest = std::string(c.what) == "without the manifest";
+        writeTestFile(world / saveCommitRecordName,
+                      withoutManifest ? recordLine("cycle.sav.tmp1.3", "new cycle") : good + c.extraLine);
+
+        ASSERT_TRUE(recoverSaveTransaction(world.string())) << c.what;
+        FolderContents expected = oldGeneration;
+        if (c.finished) {
+            expected["cycle.sav"] = "new cycle";
+            if (c.factionsTemporary.empty())
+                expected.erase("factions.sav");
+            else
+                expected["factions.sav"] = c.factionsTemporary;
+        }
+        EXPECT_EQ(folderContents(world), expected) << c.what;
+        EXPECT_EQ(readTestFile(temp.root() / "outside.sav.tmp1.2"), "stranger") << c.what;
+    }
+}
+
+TEST_F(SaveTransactionTest, RecoveryFinishesARecordWhoseRenamesWereHalfDone)
+{
+    writeTestFile(world / "cycle.sav", "new cycle");
+    writeTestFile(world / "factions.sav.tmp1.4", "new factions");
+    writeTestFile(world / worldManifestName, "tolvren manifest 1\n");
+    writeTestFile(world / saveCommitRecordName, recordLine("cycle.sav.tmp1.3", "new cycle") +
+                                                    recordLine("factions.sav.tmp1.4", "new factions") +
+                                                    recordLine("manifest.txt.tmp1.5", "tolvren manifest 1\n"));
     ASSERT_TRUE(recoverSaveTransaction(world.string()));
     FolderContents expected = oldGeneration;
     expected["cycle.sav"] = "new cycle";
+    expected["factions.sav"] = "new factions";
     EXPECT_EQ(folderContents(world), expected);
-    EXPECT_EQ(readTestFile(temp.root() / "outside.sav.tmp1.2"), "stranger");
 }
 
 TEST_F(SaveTransactionTest, ARecordLeftByAFailedRenameIsFinishedByTheNextOccasion)
 {
+    FolderContents middle = oldGeneration;
+    middle["cycle.sav"] = "middle cycle";
+    const std::string manifest = WorldManifest{entriesOf(middle)}.toText();
     writeTestFile(world / "cycle.sav.tmp7.1", "middle cycle");
-    writeTestFile(world / saveCommitRecordName, "cycle.sav.tmp7.1\n");
+    writeTestFile(world / "manifest.txt.tmp7.2", manifest);
+    writeTestFile(world / saveCommitRecordName,
+                  recordLine("cycle.sav.tmp7.1", "middle cycle") + recordLine("manifest.txt.tmp7.2", manifest));
     SaveTransaction occasion(world.string());
     occasion.write("factions.sav", "new factions");
     ASSERT_TRUE(occasion.commit());
@@ -154,6 +298,7 @@ TEST_F(SaveTransactionTest, ARecordLeftByAFailedRenameIsFinishedByTheNextOccasio
     expected["cycle.sav"] = "middle cycle";
     expected["factions.sav"] = "new factions";
     EXPECT_EQ(folderContents(world), expected);
+    EXPECT_EQ(listedFiles(world), entriesOf(expected));
 }
 
 } // namespace

@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "components/Humanoid.h"
@@ -141,6 +144,38 @@ TEST_F(ManagerAgeRules, HalfPenaltyTruncatesTowardZero)
     EXPECT_EQ(manager.oldAgePenalty(elder), 0);
     setWorldDateSource([] { return WorldDate{154, 10}; }); // age 54: -2
     EXPECT_EQ(manager.halfOldAgePenalty(elder), -1);
+}
+
+TEST_F(ManagerAgeRules, OfAgeIsAlivePastTheRacesChildhood)
+{
+    struct Case
+    {
+        const char* what;
+        int born;
+        std::string race;
+        bool dead;
+        bool ofAge;
+    };
+    // The world stands at year 170; the race's childhood ends at 16.
+    const std::vector<Case> cases{
+        {"sixteen", 154, "test_human", false, true},  {"fifteen", 155, "test_human", false, false},
+        {"old but dead", 100, "test_human", true, false}, {"of no race", 169, "", false, true},
+        {"of a race without ages", 169, "test_ageless", false, true},
+    };
+    Race ageless;
+    ageless.id = "test_ageless";
+    CharacterDatabase::instance().setRace(ageless);
+    for (const Case& c : cases) {
+        const int person = manager.createEntity();
+        Persona persona = bornIn(c.born, 20);
+        persona.dead = c.dead;
+        manager.addComponent(person, persona);
+        Humanoid humanoid;
+        humanoid.race = c.race;
+        manager.addComponent(person, humanoid);
+        EXPECT_EQ(manager.isOfAge(person), c.ofAge) << c.what;
+    }
+    CharacterDatabase::instance().races.erase("test_ageless");
 }
 
 } // namespace

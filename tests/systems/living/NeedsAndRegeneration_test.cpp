@@ -1,10 +1,12 @@
 #include <cmath>
+#include <vector>
 
 #include "components/Consumer.h"
 #include "components/ExperienceGainer.h"
 #include "components/Food.h"
 #include "components/Glyph.h"
 #include "components/Humanoid.h"
+#include "components/LiquidSource.h"
 #include "components/Player.h"
 #include "components/Stamina.h"
 #include "systems/combat/CombatTestSupport.h"
@@ -202,6 +204,59 @@ TEST_F(NeedsAndRegenerationTest, AHungryIdlePlayerQueuesAMealFirst)
         EXPECT_EQ(eats, c.queued) << c.busy << c.pendingInteraction;
         if (eats) {
             EXPECT_EQ(actor.actionQueue.front().target, bread);
+        }
+        RegionMap::instance().removeEntityAt(hero, {3, 3, 0});
+    }
+}
+
+} // namespace
+
+namespace {
+
+using AutoDrinkTest = NeedsAndRegenerationTest;
+
+// A thirsty idle player drinks from the first vessel in the pack that holds a drinkable liquid and is not
+// covered; a covered one is passed over, as production passes it over.
+TEST_F(AutoDrinkTest, AThirstyPlayerDrinksFromTheFirstUncoveredVessel)
+{
+    struct Vessel
+    {
+        int liquid;
+        int amount;
+        bool covered;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Vessel> pack;
+        int drunkFrom; // index into the pack; -1 none
+    };
+    const Case cases[] = {
+        {"an open waterskin", {{1, 5, false}}, 0},
+        {"a covered one is passed over", {{1, 5, true}, {1, 5, false}}, 1},
+        {"only a covered one", {{1, 5, true}}, -1},
+        {"an empty one and an undrinkable one", {{1, 0, false}, {4, 5, false}, {1, -1, false}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgressNeeds needs(manager);
+        setNow(100.0f);
+        const int hero = makeHungryPlayer(0);
+        consumerOf(hero).water = 5.0f;
+        give<Equipment>(hero);
+        std::vector<int> vessels;
+        for (std::size_t i = 0; i < c.pack.size(); ++i) {
+            const int vessel = spawn();
+            give(vessel, LiquidSource(c.pack[i].liquid, c.pack[i].amount)).open = c.pack[i].covered;
+            manager.getComponent<Equipment>(hero).backpack[i + 1] = static_cast<std::uint32_t>(vessel);
+            vessels.push_back(vessel);
+        }
+        needs.update(50.0f);
+        const Actor& actor = manager.getComponent<Actor>(hero);
+        const bool drinks = !actor.actionQueue.empty() && actor.actionQueue.front().name == "Drink";
+        EXPECT_EQ(drinks, c.drunkFrom >= 0);
+        if (drinks) {
+            EXPECT_EQ(actor.actionQueue.front().target, vessels[static_cast<std::size_t>(c.drunkFrom)]);
         }
         RegionMap::instance().removeEntityAt(hero, {3, 3, 0});
     }

@@ -70,11 +70,26 @@ TEST_F(InputMovementTest, AHeldKeyWalksATileEveryTwoHundredMilliseconds)
     EXPECT_EQ(queuedStep(), (Kelvane::GridPosition{6, 5, 0}));
 }
 
+// A tap quicker than a frame: the key went down and up before the frame's input looked.
+TEST_F(InputMovementTest, AQuickTapWalksOneTile)
+{
+    input.pressKey('w');
+    input.releaseKey('w');
+    keysInput.input();
+    EXPECT_EQ(queuedStep(), (Kelvane::GridPosition{6, 5, 0}));
+    actorOf(walker).actionQueue.clear();
+    keysInput.update(200.0f);
+    input.beginFrame();
+    keysInput.input();
+    EXPECT_EQ(queuedStep(), Kelvane::noPosition) << "one tap, one tile";
+}
+
 TEST_F(InputMovementTest, RelativeKeysStepSidewaysAndTurnOnTheSpot)
 {
     input.pressKey('a');
     keysInput.input();
     EXPECT_EQ(queuedStep(), (Kelvane::GridPosition{5, 6, 0})) << "left of east is north";
+    input.beginFrame();
     input.releaseKey('a');
     input.pressKey('q');
     keysInput.input();
@@ -93,16 +108,47 @@ TEST_F(InputMovementTest, ADirectionKeyTurnsFirstUnlessHeldWithoutRotation)
     EXPECT_EQ(actorOf(walker).actionQueue.front().position, (Kelvane::GridPosition{5, 6, 0}));
 
     keysInput.update(200.0f);
+    input.beginFrame();
     input.pressKey(SDLK_KP_0);
     keysInput.input();
     EXPECT_EQ(queuedStep(), (Kelvane::GridPosition{5, 6, 0}));
 
     keysInput.update(200.0f);
+    input.beginFrame();
     input.releaseKey(SDLK_KP_0);
     input.releaseKey(SDLK_KP_8);
     input.pressKey(SDLK_KP_6);
     keysInput.input();
     EXPECT_EQ(queuedStep(), (Kelvane::GridPosition{6, 5, 0})) << "the way it faces walks at once";
+}
+
+// The keypad walks by the compass, as the key map names its keys, also in the facing style; the
+// facing style's own keys do nothing in the compass style.
+TEST_F(InputMovementTest, TheKeypadWalksByTheCompassInEitherStyle)
+{
+    struct Case
+    {
+        int style;
+        std::uint32_t key;
+        Kelvane::GridPosition step;
+    };
+    const Case cases[] = {
+        {0, SDLK_KP_6, {6, 5, 0}},
+        {1, SDLK_KP_6, {6, 5, 0}},
+        {0, 'w', {6, 5, 0}},
+        {1, 'w', Kelvane::noPosition},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << ", key " << c.key);
+        GlobalSettings::instance().movementStyle = c.style;
+        actorOf(walker).actionQueue.clear();
+        keysInput.update(200.0f);
+        input.beginFrame();
+        input.pressKey(c.key);
+        input.releaseKey(c.key);
+        keysInput.input();
+        EXPECT_EQ(queuedStep(), c.step);
+    }
 }
 
 TEST_F(InputMovementTest, AFrightenedPlayerOnlyStepsAwayFromItsNearestEnemy)
@@ -119,6 +165,7 @@ TEST_F(InputMovementTest, AFrightenedPlayerOnlyStepsAwayFromItsNearestEnemy)
     keysInput.input();
     EXPECT_EQ(queuedStep(), (Kelvane::GridPosition{6, 5, 0})) << "no enemy in the region";
     input.releaseKey('w');
+    input.beginFrame();
 
     // An enemy is one that was attacked by the player or one that has seen the player as its enemy.
     const int enemy = creature({9, 5, 0});
@@ -132,6 +179,7 @@ TEST_F(InputMovementTest, AFrightenedPlayerOnlyStepsAwayFromItsNearestEnemy)
                          c.key);
             keysInput.update(200.0f);
             actorOf(walker).actionQueue.clear();
+            input.beginFrame();
             input.pressKey(static_cast<std::uint32_t>(c.code));
             keysInput.input();
             input.releaseKey(static_cast<std::uint32_t>(c.code));

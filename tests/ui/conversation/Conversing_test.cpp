@@ -34,13 +34,23 @@ TEST_F(ConversingTest, ATalkStartsOnlyWithAPartnerOnANeighbouringTile)
     }
 }
 
-TEST_F(ConversingTest, ATradeAlsoOpensTheTalkAndNotesTheFirstMeeting)
+// Trading has no screen yet: asked for, it is refused with a line in the log and play goes on.
+TEST_F(ConversingTest, ATradeIsRefusedAndTheInputStaysWithNormalPlay)
 {
+    messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 702));
+    messages.messages[701] = Kelvane::TextLabel("No trading yet.", Kelvane::WHITE, 0);
     Conversing screen(manager);
     ask(screen, partner, ActionType::Trade);
-    EXPECT_EQ(playerState().state, PlayerState::Trading);
-    ASSERT_NE(screen.current, nullptr);
-    EXPECT_EQ(screen.current->id, "hello");
+    EXPECT_EQ(playerState().state, PlayerState::Normal);
+    EXPECT_EQ(screen.current, nullptr);
+    ASSERT_FALSE(MessageLog::instance().lines.empty());
+    EXPECT_EQ(MessageLog::instance().lines.back().text, "No trading yet.");
+}
+
+TEST_F(ConversingTest, TheFirstMeetingIsNoted)
+{
+    Conversing screen(manager);
+    ask(screen, partner);
     EXPECT_TRUE(manager.has<KnownByPlayer>(partner));
     EXPECT_EQ(screen.notice.text, "You now know Mira.");
     // A second meeting brings no notice.
@@ -104,30 +114,38 @@ TEST_F(ConversingTest, TheAnswerFillsEachPlaceholderOnceAndNamesStayPlainText)
     }
 }
 
+// Trading and giving orders on the world map have no screen yet: their rows keep the conversation open
+// and say so.
 TEST_F(ConversingTest, TakingARowActsByItsType)
 {
     auto order = addStep("order", ConversationType::Order, {}, "Order", "", {});
     auto trade = addStep("trade", ConversationType::Trade, {}, "Trade", "", {});
+    messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 703));
+    messages.messages[701] = Kelvane::TextLabel("No trading yet.", Kelvane::WHITE, 0);
+    messages.messages[702] = Kelvane::TextLabel("No orders yet.", Kelvane::WHITE, 0);
     struct Case
     {
         std::shared_ptr<Conversation> row;
         int state;
         std::string current;
+        std::string notice;
     };
-    const std::vector<Case> cases{{conversations.byId.at("bye"), PlayerState::Normal, ""},
-                                  {conversations.byId.at("back"), PlayerState::Conversation, "hello"},
-                                  {conversations.byId.at("rumour"), PlayerState::Conversation, "rumour"},
-                                  {trade, PlayerState::Trading, "trade"},
-                                  {order, PlayerState::WorldMapView, "order"}};
+    const std::vector<Case> cases{{conversations.byId.at("bye"), PlayerState::Normal, "", ""},
+                                  {conversations.byId.at("back"), PlayerState::Conversation, "hello", ""},
+                                  {conversations.byId.at("rumour"), PlayerState::Conversation, "rumour", ""},
+                                  {trade, PlayerState::Conversation, "hello", "No trading yet."},
+                                  {order, PlayerState::Conversation, "hello", "No orders yet."}};
     manager.addComponent(partner, Member{});
     for (const Case& c : cases) {
         Conversing screen(manager);
         ask(screen, partner);
+        screen.notice.text.clear();
         screen.chooseOption(c.row);
         EXPECT_EQ(playerState().state, c.state) << c.row->id;
         EXPECT_EQ(screen.current ? screen.current->id : "", c.current) << c.row->id;
         EXPECT_EQ(playerState().interactionTarget, c.state == PlayerState::Normal ? 0 : partner) << c.row->id;
-        EXPECT_EQ(playerState().orderPartner, c.state == PlayerState::WorldMapView ? partner : 0) << c.row->id;
+        EXPECT_EQ(playerState().orderPartner, 0) << c.row->id;
+        EXPECT_EQ(screen.notice.text, c.notice) << c.row->id;
     }
 }
 

@@ -48,16 +48,21 @@ class ServiceRowsTest : public ConversationTest
     std::map<int, int> savedPrices;
 };
 
+// The passage would be chosen on the world map, which has no screen yet: a purse that could pay is told
+// so, and the conversation stays open either way.
 TEST_F(ServiceRowsTest, APassageNeedsAHundredGoldAndTakesNoneYet)
 {
-    for (const auto& [purse, sails] : std::vector<std::pair<std::int64_t, bool>>{{99, false}, {100, true}}) {
+    messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 704));
+    messages.messages[703] = Kelvane::TextLabel("No passage yet.", Kelvane::WHITE, 0);
+    for (const auto& [purse, told] : std::vector<std::pair<std::int64_t, bool>>{{99, false}, {100, true}}) {
         Conversing screen(manager);
         playerState() = Player{};
         gold() = purse;
         talkAt(screen, ConversationType::Sail);
         frameWithKey(screen, SDLK_RETURN);
-        EXPECT_EQ(playerState().sailing, sails) << purse;
-        EXPECT_EQ(playerState().state, sails ? PlayerState::WorldMapView : PlayerState::Conversation) << purse;
+        EXPECT_FALSE(playerState().sailing) << purse;
+        EXPECT_EQ(playerState().state, PlayerState::Conversation) << purse;
+        EXPECT_EQ(screen.notice.text, told ? "No passage yet." : "") << purse;
         EXPECT_EQ(gold(), purse);
     }
 }

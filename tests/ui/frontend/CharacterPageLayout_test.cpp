@@ -10,62 +10,20 @@
 #include <gtest/gtest.h>
 
 #include "FrontEndTestSupport.h"
+#include "ui/LayoutCheck.h"
 #include "SourceTree.h"
 #include "data/character/CharacterDatabase.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/portraits/PortraitDatabase.h"
 #include "data/skills/SkillDatabase.h"
 #include "ui/frontend/CharacterBasicInfoScreen.h"
+#include "ui/frontend/PageLayout.h"
 
 namespace {
 
 constexpr std::uint32_t layoutArrowTexture = 4040;
 constexpr std::uint32_t layoutLevelBoxTexture = 4148;
 constexpr std::uint32_t layoutButtonTexture = 4030;
-
-struct ShownText
-{
-    std::string text;
-    Kelvane::Rect area;
-};
-
-// Notes where each text lands: the drawn area spans a wrapped text's wrap width; an unwrapped one is
-// measured in the font it is drawn in and placed by its alignment.
-class MeasuringRenderer : public Kelvane::Renderer
-{
-  public:
-    Kelvane::Rect drawText(Kelvane::TextLabel& label, glm::vec2 position, float depth, float scrollOffset,
-                           float lowestLine, glm::vec2 pointer, const Kelvane::Rect& clip) override
-    {
-        return note(label, Renderer::drawText(label, position, depth, scrollOffset, lowestLine, pointer, clip));
-    }
-    Kelvane::Rect drawTextAt(Kelvane::TextLabel& label, glm::vec2 position, const Kelvane::Rect& clip, float depth,
-                             glm::vec2 pointer) override
-    {
-        return note(label, Renderer::drawTextAt(label, position, clip, depth, pointer));
-    }
-
-    std::vector<ShownText> shown;
-
-  private:
-    Kelvane::Rect note(const Kelvane::TextLabel& label, const Kelvane::Rect& area)
-    {
-        if (label.wrapWidth > 0) {
-            shown.push_back({label.text, area});
-            return area;
-        }
-        const float width = measureText(label).x;
-        const float shift = label.alignment == 1 ? width / 2.0f : (label.alignment == 2 ? width : 0.0f);
-        shown.push_back({label.text, Kelvane::Rect(area.x() - shift, area.y(), width, area.height)});
-        return area;
-    }
-};
-
-bool layoutInside(const Kelvane::Rect& inner, const Kelvane::Rect& outer)
-{
-    return inner.x() >= outer.x() && inner.y() >= outer.y() && inner.x() + inner.width <= outer.x() + outer.width &&
-           inner.y() + inner.height <= outer.y() + outer.height;
-}
 
 class CharacterPageLayout : public FrontEndTest
 {
@@ -212,3 +170,48 @@ TEST_F(CharacterPageLayout, EveryChoiceLevelAndItemNameFitsItsBox)
 }
 
 } // namespace
+
+namespace {
+
+// Inside a panel's picture and clear of its frame.
+bool clearOfTheFrame(const Kelvane::Rect& text, const Kelvane::Rect& panel)
+{
+    const Kelvane::Rect inner(panel.x() + panelFrameInset, panel.y() + panelFrameInset,
+                              panel.width - 2.0f * panelFrameInset, panel.height - 2.0f * panelFrameInset);
+    return layoutInside(text, inner);
+}
+
+} // namespace
+
+TEST_F(CharacterPageLayout, EachPanelsTitleClearsItsFrame)
+{
+    const std::string font = (sourceRoot() / "data/mods/core_2/assets/fonts/romulus.ttf").string();
+    renderer.loadFont(2, font, settings.mainFontSizeGameBig);
+    messages.messages[445] = Kelvane::TextLabel("Appearance", Kelvane::WHITE, 0);
+    messages.messages[446] = Kelvane::TextLabel("Skills ({}/{})", Kelvane::WHITE, 0);
+    messages.messages[447] = Kelvane::TextLabel("Starting gear", Kelvane::WHITE, 0);
+    for (float scale : {1.0f, 2.0f, 3.0f}) {
+        SCOPED_TRACE(testing::Message() << "interface scale " << scale);
+        settings.scaling = scale;
+        settings.resolution = {1920, 1080};
+        renderer.shown.clear();
+        renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1920.0f, 1080.0f));
+        page.layout(Kelvane::Rect(20.0f, 30.0f, 1880.0f, 1000.0f), renderer);
+        page.drawPortraitPreview(renderer);
+        page.drawSkillList(renderer);
+        page.drawStartingGear(renderer);
+        renderer.end();
+        const std::pair<std::string, const Kelvane::Rect*> titles[] = {
+            {"Appearance", &page.panels[0]}, {"Skills (1/3)", &page.panels[1]}, {"Starting gear", &page.panels[2]}};
+        for (const auto& [title, panel] : titles) {
+            const auto drawn = std::find_if(shown.begin(), shown.end(), [&, &title = title](const ShownText& s) {
+                return s.text == title;
+            });
+            ASSERT_NE(drawn, shown.end()) << title << " was not drawn";
+            EXPECT_TRUE(clearOfTheFrame(drawn->area, *panel))
+                << title << " at (" << drawn->area.x() << ", " << drawn->area.y() << ") " << drawn->area.width
+                << " x " << drawn->area.height << " in (" << panel->x() << ", " << panel->y() << ") "
+                << panel->width << " x " << panel->height;
+        }
+    }
+}

@@ -120,6 +120,11 @@ TEST_F(MainMenu, ChosenItemsLeadToTheirScreensOrDoNothingWhenTheScreenIsMissing)
     ASSERT_NE(worldGeneration, nullptr);
     EXPECT_EQ(game.getCurrentScreen(), worldGeneration);
     EXPECT_EQ(menu->getState(), Kelvane::ScreenState::Idle);
+    // Still held, and repeating, the Return belongs to the menu, not to the screen it opened.
+    game.input.beginFrame();
+    game.input.pressKey(SDLK_RETURN);
+    EXPECT_FALSE(game.input.isKeyPressed(SDLK_RETURN));
+    EXPECT_FALSE(game.input.isKeyDown(SDLK_RETURN));
 }
 
 TEST_F(MainMenu, QuitEndsTheGame)

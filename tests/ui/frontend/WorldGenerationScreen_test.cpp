@@ -1,5 +1,6 @@
 #include "ui/frontend/WorldGenerationScreen.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "core/save/SaveGameIO.h"
 #include "data/mods/ModLoader.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/frontend/PageLayout.h"
 #include "worldgen/WorldgenTestSupport.h"
 
 namespace {
@@ -182,7 +184,7 @@ TEST_F(WorldScreen, TheListHoldsReadableObjectWorldsInFolderOrderAndMarksMissing
         screen->renderer.drawTile(Kelvane::Rect(0, 0, 8, 8), entries, tile, 1.0f, 1.0f, Kelvane::WHITE);
         return screen->renderer.queuedQuads().front().uv;
     };
-    const Kelvane::Rect chosenTile = tileUv(0), missingTile = tileUv(6);
+    const Kelvane::Rect chosenTile = tileUv(8), missingTile = tileUv(6);
     screen->renderer.spriteBatch->begin();
     frame(away);
     screen->drawWorldList();
@@ -273,6 +275,34 @@ TEST_F(WorldScreen, EnterPlaysOnlyAWorldWithItsModsAndEscapeLeavesForTheMenu)
     EXPECT_EQ(game.getCurrentScreen(), recorded[ScreenId::MainMenu]);
 }
 
+// One click moves the keyboard from the box being edited to the box clicked, and the list of a box
+// takes its option with one click too.
+TEST_F(WorldScreen, OneClickMovesBetweenTheFormsBoxesAndChoosesFromItsLists)
+{
+    prepareWithoutEntering();
+    const std::map<int, std::string> savedSizes = messages.worldSizes;
+    messages.worldSizes = {{5, "Tiny"}, {6, "Small"}, {7, "Medium"}};
+    screen->buildFormWidgets();
+    screen->drawForm();
+    frame(screen->worldNameBox.bounds.center(), Kelvane::LEFT_MOUSE_BUTTON);
+    ASSERT_TRUE(screen->worldNameBox.focused);
+    frame(screen->seedBox.bounds.center(), Kelvane::LEFT_MOUSE_BUTTON);
+    EXPECT_FALSE(screen->worldNameBox.focused);
+    EXPECT_TRUE(screen->seedBox.focused);
+
+    frame(screen->worldSizeBox.bounds.center(), Kelvane::LEFT_MOUSE_BUTTON);
+    ASSERT_TRUE(screen->worldSizeBox.focused) << "the list opened";
+    EXPECT_FALSE(screen->seedBox.focused);
+    screen->drawForm();
+    const Kelvane::SelectBox& sizes = screen->worldSizeBox;
+    const glm::vec2 firstRow{sizes.bounds.center().x, sizes.bounds.y() - sizes.rowPitch / 2.0f};
+    frame(firstRow, Kelvane::LEFT_MOUSE_BUTTON);
+    EXPECT_EQ(sizes.selectedId, 5);
+    EXPECT_EQ(sizes.text, "Tiny");
+    EXPECT_FALSE(sizes.focused);
+    messages.worldSizes = savedSizes;
+}
+
 TEST_F(WorldScreen, ZoomClimbsItsLadderOnlyWithThePointerOverTheMap)
 {
     screen->layOut();
@@ -335,9 +365,12 @@ TEST_F(WorldPreview, ASmallWorldIsCentredAndCannotBePanned)
     ASSERT_EQ(ground.size(), 16u);
     EXPECT_EQ(screen->panX, 0.0f);
     EXPECT_EQ(screen->panY, 0.0f);
-    // Viewport 939 x 655 at (377, 42); the map is 64 a side.
-    EXPECT_TRUE(rectNear(ground[0].destination, 377 + 437, 42 + 295, 16, 16));
-    EXPECT_TRUE(rectNear(ground[15].destination, 377 + 437 + 48, 42 + 295 + 48, 16, 16));
+    // Viewport 939 wide at (377, 42), its height what the status line's strip leaves; the map is 64 a side.
+    const Kelvane::Rect& view = screen->mapViewport;
+    ASSERT_TRUE(rectNear(view, 377, 42, 939, view.height));
+    const float y = 42.0f + std::floor((view.height - 64.0f) / 2.0f);
+    EXPECT_TRUE(rectNear(ground[0].destination, 377 + 437, y, 16, 16));
+    EXPECT_TRUE(rectNear(ground[15].destination, 377 + 437 + 48, y + 48, 16, 16));
 }
 
 TEST_F(WorldPreview, OnlyTheSquaresOverlappingTheViewportAreVisitedAndEveryOneOfThemIs)
@@ -476,3 +509,62 @@ TEST_F(WorldScreenOnCoreMod, ANewWorldIsSavedOnceAfterItsRunsLastTaskAndThenPlay
 }
 
 } // namespace
+
+namespace {
+
+// Every text the screen draws, with where it lands.
+struct WorldScreenText
+{
+    std::string text;
+    Kelvane::Rect area;
+};
+
+} // namespace
+
+// In the core mod's font at the window sizes players use: the list's and the form's titles stay clear of
+// their panels' frames, and the status line lies in the strip between the map and the map panel's frame.
+TEST_F(WorldScreen, TitlesAndTheStatusLineClearTheFrames)
+{
+    messages.messages[338] = Kelvane::TextLabel("Year {}, day {}", Kelvane::WHITE, 0);
+    messages.messages[423] = Kelvane::TextLabel("Worlds", Kelvane::WHITE, 0);
+    messages.messages[424] = Kelvane::TextLabel("New world", Kelvane::WHITE, 0);
+    const std::string font = (sourceRoot() / "data/mods/core_2/assets/fonts/romulus.ttf").string();
+    std::vector<WorldScreenText> drawn;
+    Kelvane::Renderer::observeTexts(
+        [&](const std::string& text, const Kelvane::Rect& area) { drawn.push_back({text, area}); });
+    for (const glm::ivec2 window : {glm::ivec2(1366, 768), glm::ivec2(1600, 900), glm::ivec2(1920, 1080)}) {
+        SCOPED_TRACE(testing::Message() << window.x << " x " << window.y);
+        settings.resolution = window;
+        screen->renderer.loadFont(0, font, settings.mainFontSizeUi);
+        screen->renderer.loadFont(1, font, settings.mainFontSizeUi + 2);
+        screen->renderer.initSpriteBatch();
+        screen->renderer.spriteBatch->begin();
+        screen->layOut();
+        drawn.clear();
+        screen->drawStatusLine();
+        screen->drawWorldListHeader();
+        screen->drawFormHeader();
+        const auto find = [&](const std::string& text) {
+            const auto found = std::find_if(drawn.begin(), drawn.end(),
+                                            [&](const WorldScreenText& t) { return t.text == text; });
+            return found == drawn.end() ? Kelvane::Rect() : found->area;
+        };
+        const float inset = panelFrameInset;
+        const auto below = [&](const Kelvane::Rect& text, const Kelvane::Rect& panel) {
+            return text.height > 0.0f && text.y() + text.height <= panel.y() + panel.height - inset &&
+                   text.y() >= panel.y() + inset;
+        };
+        // With no world listed, the list and the form both carry the new world's title.
+        for (const Kelvane::Rect* panel : {&screen->listPanel, &screen->formPanel})
+            EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const WorldScreenText& t) {
+                return t.text == "New world" && below(t.area, *panel);
+            })) << (panel == &screen->listPanel ? "the list's title" : "the form's title");
+        const Kelvane::Rect status = find("Year 0, day 0");
+        const float viewportTop = screen->mapViewport.y() + screen->mapViewport.height;
+        EXPECT_GE(status.y(), viewportTop) << "above the map";
+        EXPECT_LE(status.y() + status.height, screen->mapPanel.y() + screen->mapPanel.height - inset)
+            << "below the frame";
+        EXPECT_GT(status.height, 0.0f);
+    }
+    Kelvane::Renderer::observeTexts({});
+}

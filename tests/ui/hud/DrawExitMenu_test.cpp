@@ -108,17 +108,19 @@ TEST_F(DrawExitMenuTest, EachButtonSetsItsStateOnALeftClick)
         bool debug;
         bool shift;
         int stateAfter;
+        bool heard;
         bool music;
     } cases[] = {
-        {"settings", {960.0f, 675.0f}, false, false, 17, false},
-        {"settings edge", {837.0f, 654.0f}, false, false, 17, false},
-        {"main menu", {960.0f, 615.0f}, false, false, 9, true},
-        {"quit", {960.0f, 555.0f}, false, false, 8, false},
-        {"resume", {1083.0f, 423.0f}, false, false, 0, false},
-        {"debug strip", {960.0f, 456.0f}, true, false, 0, false},
-        {"debug strip without debugging", {960.0f, 456.0f}, false, false, 7, false},
-        {"shift click", {960.0f, 555.0f}, false, true, 7, false},
-        {"beside the buttons", {836.0f, 675.0f}, false, false, 7, false},
+        // The settings have no screen in play: the menu stays open and says so.
+        {"settings", {960.0f, 675.0f}, false, false, 7, true, false},
+        {"settings edge", {837.0f, 654.0f}, false, false, 7, true, false},
+        {"main menu", {960.0f, 615.0f}, false, false, 9, true, true},
+        {"quit", {960.0f, 555.0f}, false, false, 8, true, false},
+        {"resume", {1083.0f, 423.0f}, false, false, 0, true, false},
+        {"debug strip", {960.0f, 456.0f}, true, false, 0, true, false},
+        {"debug strip without debugging", {960.0f, 456.0f}, false, false, 7, false, false},
+        {"shift click", {960.0f, 555.0f}, false, true, 7, false, false},
+        {"beside the buttons", {836.0f, 675.0f}, false, false, 7, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,6 +128,7 @@ TEST_F(DrawExitMenuTest, EachButtonSetsItsStateOnALeftClick)
         sounds.clear();
         musicOutput().started.clear();
         assets.musicPlayer().reset();
+        MessageLog::instance().lines.clear();
         settings.debugEnabled = c.debug;
         playerState().state = 7;
         if (c.shift)
@@ -133,9 +136,11 @@ TEST_F(DrawExitMenuTest, EachButtonSetsItsStateOnALeftClick)
         click(Kelvane::LEFT_MOUSE_BUTTON, c.at);
         menu->input();
         EXPECT_EQ(playerState().state, c.stateAfter);
-        EXPECT_EQ(clicksHeard(), c.stateAfter == 7 ? 0 : 1);
+        EXPECT_EQ(clicksHeard(), c.heard ? 1 : 0);
         EXPECT_EQ(musicOutput().started, c.music ? std::vector<int>{-1} : std::vector<int>{});
-        EXPECT_EQ(keyStillNew(Kelvane::LEFT_MOUSE_BUTTON), !c.shift) << "the click is left to others";
+        EXPECT_EQ(keyStillNew(Kelvane::LEFT_MOUSE_BUTTON), !c.heard && !c.shift)
+            << "a button's click is the button's; one beside them is left to others";
+        EXPECT_EQ(MessageLog::instance().lines.size(), std::string(c.name).starts_with("settings") ? 1u : 0u);
     }
 }
 

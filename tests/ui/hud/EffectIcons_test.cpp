@@ -93,6 +93,7 @@ TEST_F(EffectIconsTest, AHoveredEffectOpensItsCardWithTheTimeLeft)
     EXPECT_EQ(textsAt(199.6f), (std::vector<std::string>{"Burning\n\n" + details, "Duration: 0.0"}));
 
     renderer.texts.clear();
+    renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1920.0f, 1080.0f)); // the next frame
     input.pointer = {110.0f, 1080.0f - 510.0f};
     drawEffectIcons(manager, renderer, {100.0f, 500.0f}, player);
     const auto card = textsAt(199.6f);

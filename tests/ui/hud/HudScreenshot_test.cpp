@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "HudTestSupport.h"
+#include "HudShotSupport.h"
 #include "Kelvane/io/TempWorkFolder.h"
 #include "Kelvane/render/OffscreenGl.h"
 #include "Kelvane/render/RenderTestSupport.h"
@@ -30,44 +30,9 @@
 
 namespace {
 
-constexpr int kHudShotWidth = 1600;
-constexpr int kHudShotHeight = 900;
-
-Kelvane::Texture solidHudTexture(Kelvane::Color colour)
-{
-    return textureOfPixels(2, 2, std::vector<Kelvane::Color>(4, colour));
-}
-
-void saveHudShot(const std::filesystem::path& file, const std::vector<Kelvane::Color>& bottomUp)
-{
-    std::vector<std::uint8_t> topDown;
-    for (int row = kHudShotHeight - 1; row >= 0; --row)
-        for (int x = 0; x < kHudShotWidth; ++x) {
-            const Kelvane::Color c = bottomUp[static_cast<std::size_t>(row) * kHudShotWidth + x];
-            topDown.insert(topDown.end(), {c.r, c.g, c.b, 255});
-        }
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << makePng(kHudShotWidth, kHudShotHeight, topDown);
-}
-
-class HudScreenshot : public testing::Test, public HudWorld
+class HudScreenshot : public HudShotTest
 {
   protected:
-    ~HudScreenshot() override
-    {
-        clearHudWorld();
-        assets.tileSheets = savedSheets;
-        assets.uiImages = savedImages;
-        assets.glyphTileSheets = savedGlyphSheets;
-        assets.portraitPartTileSheets = savedPortraitSheets;
-        assets.abilityTileSheets = savedAbilitySheets;
-        messages.messages = savedMessages;
-        HighlightMarker::instance() = savedMarker;
-        settings.resolution = savedResolution;
-        settings.scaling = savedScaling;
-        settings.tileDimensions = savedTileSize;
-    }
-
     // The fight picture's world and panels: the fixture's levels with a wolf beside the player and
     // another right of the menu, where the player aims the fire disc of the bar's first slot.
     void setUpFightScene()
@@ -142,20 +107,6 @@ class HudScreenshot : public testing::Test, public HudWorld
     static constexpr Kelvane::Color kFightIconColour{230, 120, 20, 255};
     static constexpr Kelvane::Color kFightMenuColour{40, 70, 50, 255};
     static constexpr Kelvane::Color kFightButtonColour{120, 110, 90, 255};
-
-    AssetRegistry& assets = AssetRegistry::instance();
-    GlobalSettings& settings = GlobalSettings::instance();
-    const std::map<std::int32_t, Kelvane::TileSheet> savedSheets = assets.tileSheets;
-    const std::map<std::int32_t, Kelvane::Texture> savedImages = assets.uiImages;
-    const AssetRegistry::SheetCopies savedGlyphSheets = assets.glyphTileSheets;
-    const AssetRegistry::SheetCopies savedPortraitSheets = assets.portraitPartTileSheets;
-    const AssetRegistry::SheetCopies savedAbilitySheets = assets.abilityTileSheets;
-    MessageDatabase& messages = MessageDatabase::instance();
-    const std::vector<Kelvane::TextLabel> savedMessages = messages.messages;
-    const glm::ivec2 savedResolution = settings.resolution;
-    const float savedScaling = settings.scaling;
-    const glm::ivec2 savedTileSize = settings.tileDimensions;
-    const HighlightMarker savedMarker = HighlightMarker::instance();
 };
 
 } // namespace

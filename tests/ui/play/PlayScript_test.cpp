@@ -18,9 +18,10 @@ TEST(PlayScript, ReadsEachStepWithItsLineAndWords)
                                               "wait screen game 600\n"
                                               "check position noted\n"
                                               "step Up Right\n"
-                                              "shot main_menu\n",
+                                              "shot main_menu\n"
+                                              "point_tile 1 -1\n",
                                               "road.play");
-    ASSERT_EQ(script.steps.size(), 7u);
+    ASSERT_EQ(script.steps.size(), 8u);
     EXPECT_EQ(script.steps[0].line, 3);
     EXPECT_EQ(script.steps[0].verb, "key");
     EXPECT_EQ(script.steps[1].words, std::vector<std::string>{"Ada Lind"});
@@ -30,6 +31,17 @@ TEST(PlayScript, ReadsEachStepWithItsLineAndWords)
     EXPECT_EQ(script.steps[4].words, (std::vector<std::string>{"position", "noted"}));
     EXPECT_EQ(script.steps[5].words, (std::vector<std::string>{"Up", "Right"}));
     EXPECT_EQ(script.steps[6].line, 9);
+    EXPECT_EQ(script.steps[7].numbers, (std::vector<double>{1.0, -1.0}));
+}
+
+// A tile to check is a tile: both of its numbers are read, not the first taken for "noted".
+TEST(PlayScript, APositionToCheckIsATileOrTheNotedOne)
+{
+    const PlayScript script = parsePlayScript("check position 12 -3\ncheck position noted\n", "road.play");
+    ASSERT_EQ(script.steps.size(), 2u);
+    EXPECT_EQ(script.steps[0].numbers, (std::vector<double>{12.0, -3.0}));
+    EXPECT_EQ(script.steps[1].words, (std::vector<std::string>{"position", "noted"}));
+    EXPECT_THROW(parsePlayScript("check position 12\n", "road.play"), PlayScriptError);
 }
 
 // Every refusal names the file and the line, so a broken script is found before a long run.
@@ -58,6 +70,9 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"type \"open", "not closed"},
         {"key Return Escape", "a word too many"},
         {"note health", "only a position"},
+        {"point_tile 1.5 0", "whole number"},
+        {"point_tile 1", "lacks"},
+        {"wait layer_name 0", "more than 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -94,7 +109,8 @@ TEST(PlayScript, ScreenNamesMatchTheScreenIds)
 // The road the test build runs must stay readable.
 TEST(PlayScript, TheProjectsRoadIsAccepted)
 {
-    EXPECT_NO_THROW(readPlayScript((sourceRoot() / "tests/play/new_game_and_reload.play").string()));
+    for (const char* road : {"tests/play/new_game_and_reload.play", "tests/play/hud.play"})
+        EXPECT_NO_THROW(readPlayScript((sourceRoot() / road).string())) << road;
 }
 
 } // namespace

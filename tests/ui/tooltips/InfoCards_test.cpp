@@ -39,6 +39,7 @@ TEST_F(InfoCardsTest, TheEffectCardHangsFromTheIconsMiddleWithOneDecimal)
     const Kelvane::Rect icon(100.0f, 300.0f, 48.0f, 48.0f);
     for (const auto& [remaining, shown] : {std::pair{3.0f, "Duration: 3.0"}, std::pair{12.34f, "Duration: 12.3"}}) {
         renderer.texts.clear();
+        renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1366.0f, 768.0f));
         drawActiveEffectTooltip(renderer, icon, Kelvane::TextLabel("Burning", Kelvane::WHITE, 0), "Hot.", remaining);
         ASSERT_EQ(renderer.texts.size(), 2u);
         EXPECT_EQ(renderer.texts[1].text, shown);
@@ -49,6 +50,7 @@ TEST_F(InfoCardsTest, TheEffectCardHangsFromTheIconsMiddleWithOneDecimal)
     EXPECT_EQ(card.destination.y() + card.destination.height, 324.0f);
     EXPECT_EQ(card.destination.x(), 152.0f);
     // Near the right edge it goes to the left of the icon.
+    renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1366.0f, 768.0f));
     drawActiveEffectTooltip(renderer, Kelvane::Rect(1300.0f, 300.0f, 48.0f, 48.0f),
                             Kelvane::TextLabel("Burning", Kelvane::WHITE, 0), "", 1.0f);
     EXPECT_EQ(cards().back().destination.x(), 1300.0f - 4.0f - 450.0f);
@@ -61,8 +63,10 @@ TEST_F(InfoCardsTest, RaceAndStatisticCardsOnlyWhileThePointerIsOnTheElement)
                                          std::pair{glm::vec2(141.0f, 120.0f), false}}) {
         renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1366.0f, 768.0f));
         drawRaceTooltip(renderer, "", element, pointer);
+        EXPECT_EQ(cards().size(), drawn ? 1u : 0u) << pointer.x << "," << pointer.y;
+        renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1366.0f, 768.0f));
         drawStatisticTooltip(renderer, 99999, element, pointer);
-        EXPECT_EQ(cards().size(), drawn ? 2u : 0u) << pointer.x << "," << pointer.y;
+        EXPECT_EQ(cards().size(), drawn ? 1u : 0u) << pointer.x << "," << pointer.y;
     }
 }
 

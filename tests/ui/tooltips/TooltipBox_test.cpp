@@ -128,3 +128,44 @@ TEST_F(TooltipCard, MessageCardIsAlwaysCapWideAndFlipsLeftAtTheRightEdge)
 }
 
 } // namespace
+
+// A help icon over a list row: both are hovered, and only the icon's card is shown, whichever of the two
+// asks first. The next pass of the renderer shows a card again.
+TEST_F(TooltipCard, OneCardAtATimeThatOfTheInnermostElement)
+{
+    const Kelvane::Rect row(100, 300, 400, 40);
+    const Kelvane::Rect icon(480, 320, 12, 12);
+    struct Asked
+    {
+        Kelvane::Rect element;
+        std::string text;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Asked> asked;
+    };
+    const Case cases[] = {
+        {"the row first", {{row, "Arcana"}, {icon, "Help"}}},
+        {"the icon first", {{icon, "Help"}, {row, "Arcana"}}},
+    };
+    const auto textGlyphs = [this] {
+        std::size_t count = 0;
+        for (const Kelvane::QueuedQuad& quad : glyphQuads())
+            count += std::fabs(quad.depth - 199.4f) < 1e-3f ? 1 : 0;
+        return count;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearQueue();
+        for (const Asked& asked : c.asked)
+            drawTooltipBox(renderer, asked.element, asked.text);
+        const Kelvane::Rect shown = card();
+        EXPECT_FLOAT_EQ(shown.y() + shown.height, icon.y() + icon.height + 14.0f) << "beside the icon";
+        EXPECT_EQ(textGlyphs(), std::string("Help").size());
+    }
+    clearQueue();
+    drawTooltipBox(renderer, row, "Arcana");
+    card();
+    EXPECT_EQ(textGlyphs(), std::string("Arcana").size());
+}

@@ -1,0 +1,255 @@
+#include "core/save/WorldFolderCheck.h"
+
+#include <algorithm>
+#include <charconv>
+#include <future>
+#include <map>
+#include <optional>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "Kelvane/app/ThreadPool.h"
+#include "Kelvane/io/ConfinedFiles.h"
+#include "core/save/SaveTransaction.h"
+#include "core/save/WorldManifest.h"
+#include "data/manager/EntityBlocks.h"
+
+namespace {
+
+using Kelvane::ConfinedStatus;
+
+constexpr std::string_view notFollowed = "a symbolic link, not followed";
+
+bool holdsEntityBlocks(std::string_view name)
+{
+    return name == "player.sav" || name == "actors.sav" || name == "factions_items.sav" ||
+           name.starts_with("regions/");
+}
+
+struct FileFinding
+{
+    std::optional<std::string> damage;
+    std::vector<int> ids;
+    // Only when asked to keep them.
+    std::string bytes;
+};
+
+std::string sizeDamage(std::uint64_t found, std::uint64_t saved)
+{
+    return fmt::format("{} than it was saved ({} bytes, not {})", found < saved ? "shorter" : "longer", found,
+                       saved);
+}
+
+// One file against its line of the manifest (none: it must not be there when the folder has a manifest).
+FileFinding checkSaveFile(const std::string& folder, const std::string& name, std::optional<ManifestEntry> listed,
+                          bool hasManifest, bool keepBytes)
+{
+    FileFinding finding;
+    std::string bytes;
+    // One byte past the listed size is enough to know a file grew; nothing larger is read.
+    const std::size_t cap =
+        listed && listed->size < largestSaveFileBytes ? listed->size + 1 : largestSaveFileBytes;
+    const Kelvane::ConfinedResult read = Kelvane::readConfinedFile(folder, name, bytes, cap);
+    if (!read) {
+        if (read.status == ConfinedStatus::Missing)
+            finding.damage = "missing";
+        else if (read.status == ConfinedStatus::TooLarge && listed)
+            finding.damage = fmt::format("longer than it was saved ({} bytes)", listed->size);
+        else if (read.status == ConfinedStatus::Link)
+            finding.damage = std::string(notFollowed);
+        else
+            finding.damage = read.reason;
+        return finding;
+    }
+    if (listed) {
+        const ManifestEntry found = manifestEntryOf(bytes);
+        if (found.size != listed->size)
+            finding.damage = sizeDamage(found.size, listed->size);
+        else if (found.checksum != listed->checksum)
+            finding.damage = "changed since it was saved";
+    } else if (hasManifest) {
+        finding.damage = fmt::format("not named in {}", worldManifestName);
+    }
+    if (holdsEntityBlocks(name))
+        finding.ids = entityBlockIds(bytes);
+    if (keepBytes)
+        finding.bytes = std::move(bytes);
+    return finding;
+}
+
+// The region file the player is in, by region.sav's last field; empty when that does not read (the
+// region file is then read again by its reader, which says what is wrong).
+std::string currentRegionFile(const std::string& folder)
+{
+    std::string text;
+    if (!Kelvane::readConfinedFile(folder, "region.sav", text, longestSaveRecordLine))
+        return {};
+    const std::string_view line = std::string_view(text).substr(0, text.find_first_of("\r\n"));
+    const std::string_view last = line.substr(line.rfind('|') + 1);
+    int index = -1;
+    const auto [end, error] = std::from_chars(last.data(), last.data() + last.size(), index);
+    if (error != std::errc() || end != last.data() + last.size() || index < 0)
+        return {};
+    return fmt::format("regions/region_{}.sav", index);
+}
+
+// The manifest, when the folder has one that reads; damage noted otherwise.
+std::optional<WorldManifest> readManifest(const std::string& folder, std::vector<WorldFileDamage>& damage,
+                                          bool& hasManifest)
+{
+    std::string text;
+    const Kelvane::ConfinedResult read =
+        Kelvane::readConfinedFile(folder, worldManifestName, text, largestManifestBytes);
+    hasManifest = read.status != ConfinedStatus::Missing;
+    if (!read) {
+        if (hasManifest)
+            damage.push_back({worldManifestName,
+                              read.status == ConfinedStatus::Link ? std::string(notFollowed) : read.reason});
+        return std::nullopt;
+    }
+    std::string problem;
+    std::optional<WorldManifest> manifest = WorldManifest::fromText(text, problem);
+    if (!manifest)
+        damage.push_back({worldManifestName, problem});
+    return manifest;
+}
+
+// The save files the folder holds; links and entries of the wrong kind under a save file's name are
+// damage. False when the folder itself cannot be listed.
+bool listSaveFiles(const std::string& folder, std::set<std::string>& present,
+                   std::vector<WorldFileDamage>& damage)
+{
+    for (const std::string& sub : {std::string(), std::string("regions")}) {
+        std::vector<Kelvane::ConfinedEntry> entries;
+        const Kelvane::ConfinedResult listed = Kelvane::listConfinedFolder(folder, sub, entries);
+        if (!listed) {
+            // No folder is no world yet, not a damaged one.
+            if (sub.empty()) {
+                if (listed.status != ConfinedStatus::Missing)
+                    damage.push_back({".", listed.reason});
+                return false;
+            }
+            if (listed.status != ConfinedStatus::Missing)
+                damage.push_back(
+                    {sub, listed.status == ConfinedStatus::Link ? std::string(notFollowed) : listed.reason});
+            continue;
+        }
+        for (const Kelvane::ConfinedEntry& entry : entries) {
+            const std::string name = sub.empty() ? entry.name : sub + "/" + entry.name;
+            if (!isWorldSaveFileName(name))
+                continue;
+            if (entry.kind == Kelvane::ConfinedEntry::Kind::File)
+                present.insert(name);
+            else
+                damage.push_back({name, entry.kind == Kelvane::ConfinedEntry::Kind::Link
+                                            ? std::string(notFollowed)
+                                            : "not a file"});
+        }
+    }
+    return true;
+}
+
+// An id in the blocks of two files: the later file (by name) is named, with the first such id.
+void findIdClashes(const std::map<std::string, FileFinding>& findings, std::vector<WorldFileDamage>& damage)
+{
+    // By id, then by file in name order: a clash is an id met again under a later file.
+    std::vector<std::pair<int, const std::string*>> claims;
+    for (const auto& [name, finding] : findings)
+        for (int id : finding.ids)
+            claims.emplace_back(id, &name);
+    std::stable_sort(claims.begin(), claims.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::map<std::pair<std::string, std::string>, std::pair<int, int>> clashes;
+    for (std::size_t start = 0, end = 0; start < claims.size(); start = end) {
+        while (end < claims.size() && claims[end].first == claims[start].first)
+            ++end;
+        for (std::size_t i = start + 1; i < end; ++i)
+            if (*claims[i].second != *claims[start].second)
+                ++clashes.try_emplace({*claims[i].second, *claims[start].second}, claims[i].first, 0)
+                      .first->second.second;
+    }
+    for (const auto& [files, clash] : clashes)
+        damage.push_back({files.first, fmt::format("entity {} is also in {} ({} ids the two files share)", clash.first,
+                                                   files.second, clash.second)});
+}
+
+} // namespace
+
+std::vector<int> entityBlockIds(std::string_view text)
+{
+    std::vector<int> ids;
+    bool inLevel = false;
+    bool blocksBegun = false;
+    bool header = false;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (inLevel) {
+            inLevel = line != "BREAK";
+        } else if (line == "ENTITY:") {
+            blocksBegun = true;
+            header = true;
+        } else if (header && line != "SET:") {
+            const std::size_t separator = line.find(';');
+            if (separator != std::string_view::npos)
+                if (const int id = parseSavedEntityId(line.substr(0, separator)))
+                    ids.push_back(id);
+        } else if (header) {
+            header = false;
+        } else if (!blocksBegun && line == "NAME:") {
+            inLevel = true;
+        }
+    }
+    return ids;
+}
+
+std::vector<WorldFileDamage> checkWorldFolder(const std::string& worldFolder, CheckedFiles* keep)
+{
+    std::vector<WorldFileDamage> damage;
+    bool hasManifest = false;
+    const std::optional<WorldManifest> manifest = readManifest(worldFolder, damage, hasManifest);
+    std::set<std::string> present;
+    if (!listSaveFiles(worldFolder, present, damage))
+        return damage;
+    std::set<std::string> named = present;
+    if (manifest)
+        for (const auto& [name, entry] : manifest->files)
+            named.insert(name);
+    // Links and folders in a file's place are named once, by the listing.
+    for (const WorldFileDamage& found : damage)
+        named.erase(found.file);
+
+    const std::string currentRegion = keep ? currentRegionFile(worldFolder) : std::string();
+    Kelvane::ThreadPool& pool = Kelvane::globalThreadPool();
+    std::map<std::string, std::future<FileFinding>> reads;
+    for (const std::string& name : named) {
+        const bool keepBytes = keep && (!name.starts_with("regions/") || name == currentRegion);
+        std::optional<ManifestEntry> listed;
+        if (manifest)
+            if (const auto found = manifest->files.find(name); found != manifest->files.end())
+                listed = found->second;
+        // A manifest that does not read leaves nothing to compare: the files are read for their ids only.
+        reads.emplace(name, pool.push([&worldFolder, name, listed, compare = manifest.has_value(), keepBytes] {
+            // Caught here: nothing thrown may cross over to the waiting thread.
+            try {
+                return checkSaveFile(worldFolder, name, listed, compare, keepBytes);
+            } catch (const std::exception& error) {
+                return FileFinding{std::string(error.what()), {}, {}};
+            }
+        }));
+    }
+    std::map<std::string, FileFinding> findings;
+    for (auto& [name, read] : reads) {
+        FileFinding finding = read.get();
+        if (finding.damage)
+            damage.push_back({name, *finding.damage});
+        if (keep && !finding.bytes.empty())
+            (*keep)[name] = std::move(finding.bytes);
+        findings.emplace(name, std::move(finding));
+    }
+    findIdClashes(findings, damage);
+    return damage;
+}

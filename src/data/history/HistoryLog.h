@@ -1,0 +1,30 @@
+#pragma once
+// Where the world history writes.
+//
+// Its decision lines go to the named logger "settlements.log", never to the process's current logger,
+// which another thread may switch at any moment. A simulator fetches it once per run and writes every
+// line of that run to it. The file starts over at 64 MB, keeping the previous one as
+// "settlements.1.log". Names of people, families and places come from players and mods: they are
+// logged through loggedName, which escapes control characters.
+//
+// Content that lacks what a step needs (a race without an age stage or base entity, an id that names no
+// record) skips that one item; the first time per key and program run it is told in "errors.log".
+// Nothing is written through the missed lookup.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <spdlog/logger.h>
+
+inline constexpr std::size_t settlementsLogRollBytes = 64u * 1024u * 1024u;
+
+std::shared_ptr<spdlog::logger> settlementsLog();
+std::string loggedName(std::string_view name);
+
+// One "errors.log" line per key and program run; the key names the gap ("race 7 ages"), the line says
+// what was skipped.
+void reportHistoryGap(const std::string& key, const std::string& line);
+// Forgets which gaps were told, for tests.
+void forgetReportedHistoryGaps();

@@ -1,0 +1,85 @@
+#include "history/HistoryContent.h"
+
+#include "data/character/CharacterDatabase.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/history/FactionRegistry.h"
+#include "data/history/HistoryLog.h"
+
+namespace {
+
+const char* ageStageName(int stage)
+{
+    switch (stage) {
+    case 0:
+        return "child";
+    case 1:
+        return "adult";
+    case 3:
+        return "elder";
+    default:
+        return "?";
+    }
+}
+
+} // namespace
+
+const Race* findRace(const std::string& raceId)
+{
+    const CharacterDatabase& characters = CharacterDatabase::instance();
+    const auto race = characters.races.find(raceId);
+    if (race != characters.races.end())
+        return &race->second;
+    reportHistoryGap("race " + raceId, "Race " + raceId + " is not defined: the history passes its people over");
+    return nullptr;
+}
+
+std::optional<int> raceAge(const std::string& raceId, int stage)
+{
+    const Race* race = findRace(raceId);
+    if (!race)
+        return std::nullopt;
+    const auto age = race->ages.find(stage);
+    if (age != race->ages.end())
+        return age->second;
+    reportHistoryGap("race " + raceId + " age " + ageStageName(stage),
+                     "Race " + raceId + " has no \"" + ageStageName(stage) +
+                         "\" age: the history passes over what needs it");
+    return std::nullopt;
+}
+
+std::string raceBaseEntity(const std::string& raceId, MemberType type)
+{
+    const Race* race = findRace(raceId);
+    if (!race)
+        return {};
+    const std::string typeName(memberTypeName(static_cast<int>(type)));
+    const auto entity = race->baseEntities.find(static_cast<int>(type));
+    if (entity == race->baseEntities.end()) {
+        reportHistoryGap("race " + raceId + " base entity " + typeName,
+                         "Race " + raceId + " has no base entity \"" + typeName +
+                             "\": the history passes over what needs it");
+        return {};
+    }
+    if (!isKnownDefinition(entity->second, "base entity " + typeName + " of race " + raceId))
+        return {};
+    return entity->second;
+}
+
+bool isKnownDefinition(const std::string& definitionId, const std::string& what)
+{
+    if (EntityDatabase::instance().definitions().count(definitionId) != 0)
+        return true;
+    reportHistoryGap("definition " + definitionId + " " + what,
+                     "Entity definition \"" + definitionId + "\", the " + what + ", does not exist");
+    return false;
+}
+
+bool hasRitualBirth(const Race& race)
+{
+    return CharacterDatabase::instance().anyTagHasOption(race.tags, static_cast<int>(TagOption::RitualBirth));
+}
+
+bool isActiveFamily(const FactionRegistry& factions, const Faction& family)
+{
+    return !family.members.empty() && family.level >= 1 && factions.familyStatistics.count(family.id) != 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The content the simulators read, looked up so that a gap skips only the item that needs it: a race,
+// an age stage, a base entity or a definition that is not there yields nothing, and the first time per
+// key and program run one "errors.log" line says what is missing (data/history/HistoryLog.h).
+
+#include <optional>
+#include <string>
+
+#include "data/character/CharacterTypes.h"
+
+struct Faction;
+class FactionRegistry;
+struct Race;
+
+// The age stages of a race's "ages".
+inline constexpr int childAgeStage = 0;
+inline constexpr int adultAgeStage = 1;
+inline constexpr int elderAgeStage = 3;
+
+// Null when no race has the id.
+const Race* findRace(const std::string& raceId);
+// The race's age of a stage (0 "child", 1 "adult", 3 "elder").
+std::optional<int> raceAge(const std::string& raceId, int stage);
+// The race's base entity of the type; empty when the race or the entry is missing or names no
+// definition.
+std::string raceBaseEntity(const std::string& raceId, MemberType type);
+// Whether an entity definition has the id; `what` says what wanted it.
+bool isKnownDefinition(const std::string& definitionId, const std::string& what);
+// Races whose settlements multiply through the ritual instead of couples.
+bool hasRitualBirth(const Race& race);
+// A family that lives: members, a level above 0 and its statistics in the registry.
+bool isActiveFamily(const FactionRegistry& factions, const Faction& family);

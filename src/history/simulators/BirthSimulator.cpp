@@ -1,0 +1,310 @@
+#include "history/simulators/BirthSimulator.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "Kelvane/util/Random.h"
+#include "components/Actor.h"
+#include "components/Glyph.h"
+#include "components/Humanoid.h"
+#include "components/Member.h"
+#include "components/Name.h"
+#include "components/Persona.h"
+#include "components/Position2D.h"
+#include "components/Relations.h"
+#include "core/RecentDate.h"
+#include "data/character/Race.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/history/CompanyRegistry.h"
+#include "data/history/FactionRegistry.h"
+#include "data/history/HistoryEventLog.h"
+#include "data/history/HistoryLog.h"
+#include "data/manager/PlayerEntity.h"
+#include "history/HistoryContent.h"
+
+namespace {
+
+constexpr int birthEventKind = 1;
+constexpr int yearsBetweenBirths = 3;
+constexpr std::int64_t wealthForMoreChildren = 20;
+constexpr int childrenBeforeRules = 4;
+
+// Portrait part groups: whose colours a child takes, and which of its layers take them.
+constexpr std::array<int, 1> skinSourceGroups{6};
+constexpr std::array<int, 9> hairSourceGroups{3, 4, 5, 10, 11, 25, 26, 27, 28};
+constexpr std::array<int, 6> skinTargetGroups{6, 9, 12, 14, 19, 23};
+constexpr std::array<int, 12> hairTargetGroups{3, 4, 5, 10, 11, 25, 26, 27, 28, 18, 21, 22};
+
+template <std::size_t N> bool inGroups(const std::array<int, N>& groups, int group)
+{
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+struct BirthRecord
+{
+    int family = 0;
+    int settlement = 0;
+    WorldDate date;
+    std::vector<int> parents;
+    double chance = 0.0;
+};
+
+// Whether the race's women have children at all, and from which age to which.
+struct FertileAges
+{
+    bool known = false;
+    int child = 0;
+    int adult = 0;
+};
+
+FertileAges fertileAgesOf(const std::string& raceId)
+{
+    const Race* race = findRace(raceId);
+    if (!race || hasRitualBirth(*race))
+        return {};
+    const std::optional<int> child = raceAge(raceId, childAgeStage);
+    const std::optional<int> adult = raceAge(raceId, adultAgeStage);
+    if (!child || !adult)
+        return {};
+    return {true, *child, *adult};
+}
+
+double ageChance(int age)
+{
+    if (age == 21)
+        return 0.25;
+    return age < 21 ? 0.25 - (21 - age) * 0.02 : 0.25 - (age - 21) * 0.01;
+}
+
+// The living spouse, or 0.
+int livingSpouse(const Manager& manager, const Relations& relations)
+{
+    const auto spouses = relations.relations.find(RelationKind::spouse);
+    if (spouses == relations.relations.end() || spouses->second.empty())
+        return 0;
+    const int spouse = spouses->second.front();
+    if (spouse == 0 || !manager.has<Name>(spouse) || !manager.has<Persona>(spouse) ||
+        manager.getComponent<Persona>(spouse).dead)
+        return 0;
+    return spouse;
+}
+
+// Where the company stands now; its home's region while it has no march.
+int companyRegion(const Company& company, const FactionRegistry& factions)
+{
+    if (company.pathIndex < company.path.size())
+        return company.path[company.pathIndex];
+    return factions.getSettlement(company.settlementId).region;
+}
+
+
+} // namespace
+
+BirthOdds birthOdds(int age, const FactionStatistics& settlement, std::int64_t familyWealth)
+{
+    const int children = settlement.children;
+    if (children < childrenBeforeRules)
+        return {1.0, BirthRefusal::None};
+    if (familyWealth < wealthForMoreChildren)
+        return {0.0, BirthRefusal::LowWealth};
+    const double produced = settlement.producedFood;
+    const double consumed = settlement.consumedFood;
+    if (settlement.producedFood == 0 || consumed > 0.75 * produced)
+        return {0.0, BirthRefusal::LowFood};
+    if (children > childrenBeforeRules && children >= 1.33 * settlement.population)
+        return {0.0, BirthRefusal::TooManyChildren};
+    double chance = ageChance(age);
+    if (settlement.consumedFood > settlement.producedFood / 2)
+        chance *= 0.5;
+    for (const int crowd : {200, 300, 400})
+        if (settlement.population > crowd)
+            chance *= 0.5;
+    if (settlement.population > 500)
+        chance = 0.00001;
+    return {chance, BirthRefusal::None};
+}
+
+void BirthSimulator::run(int days)
+{
+    CompanyRegistry& companies = CompanyRegistry::instance();
+    FactionRegistry& factions = FactionRegistry::instance();
+    WorldLockSet locks{{companies.lock, LockMode::Shared},
+                       {factions.lock, LockMode::Exclusive},
+                       {manager.mutex, LockMode::Exclusive}};
+    const auto log = settlementsLog();
+    const int player = playerEntityId;
+    const int year = clock.year;
+    const int cap = (days + 9) / 10;
+    std::vector<BirthRecord> records;
+    std::map<int, int> birthsBySettlement;
+
+    // The rules of each race met in this run, looked up once.
+    std::map<std::string, FertileAges, std::less<>> ages;
+    for (const int woman : manager.view<Persona, Humanoid, Relations>()) {
+        const Humanoid& body = manager.getComponent<Humanoid>(woman);
+        if (woman == player || body.gender != 2)
+            continue;
+        Persona& persona = manager.getComponent<Persona>(woman);
+        if (persona.dead || year < persona.value4 + yearsBetweenBirths || !manager.has<Member>(woman))
+            continue;
+        auto rules = ages.find(body.race);
+        if (rules == ages.end())
+            rules = ages.emplace(body.race, fertileAgesOf(body.race)).first;
+        if (!rules->second.known)
+            continue;
+        const int age = year - persona.birthYear;
+        Member& member = manager.getComponent<Member>(woman);
+        if (age < rules->second.child || age > rules->second.adult) {
+            log->info("Birth from woman {} [family {}], discarded due to age {}.", woman, member.family, age);
+            continue;
+        }
+        const int spouse = livingSpouse(manager, manager.getComponent<Relations>(woman));
+        if (spouse == 0)
+            continue;
+        if (member.company != 0) {
+            const auto company = companies.companies.find(member.company);
+            if (company == companies.companies.end()) {
+                member.company = 0;
+                continue;
+            }
+            if (companyRegion(company->second, factions) != factions.getSettlement(company->second.settlementId).region) {
+                log->info("Birth from woman {} [family {}], discarded due to being in company {} away from settlement.",
+                          woman, member.family, member.company);
+                continue;
+            }
+        }
+        const auto found = factions.families.find(member.family);
+        if (found == factions.families.end() || !isActiveFamily(factions, found->second))
+            continue;
+        const Faction& family = found->second;
+        const int settlementId = family.parentId;
+        if (const auto births = birthsBySettlement.find(settlementId);
+            births != birthsBySettlement.end() && births->second >= cap)
+            continue;
+        FactionStatistics& statistics = factions.getSettlementStatistics(settlementId);
+        const BirthOdds odds = birthOdds(age, statistics, family.wealth);
+        switch (odds.refusal) {
+        case BirthRefusal::LowWealth:
+            log->info("Birth in family [{}] {} discarded due to low wealth {}, required {}.", family.id,
+                      loggedName(family.name), family.wealth, wealthForMoreChildren);
+            continue;
+        case BirthRefusal::LowFood:
+            log->info("No birth in family [{}] {} at age {}. Not enough food production {}/{} in settlement {}. "
+                      "Kids {}",
+                      family.id, loggedName(family.name), age, statistics.producedFood, statistics.consumedFood,
+                      settlementId, statistics.children);
+            continue;
+        case BirthRefusal::TooManyChildren:
+            log->info("No birth in family [{}] {}. Too many kids in settlement {}. Kids {}, Population {}", family.id,
+                      loggedName(family.name), settlementId, statistics.children, statistics.population);
+            continue;
+        case BirthRefusal::None:
+            break;
+        }
+        if (Kelvane::randomDouble() > odds.chance) {
+            log->info("No birth in family [{}] {}, settlement {} at age {}. Chance {:.2f}", family.id,
+                      loggedName(family.name), settlementId, age, odds.chance);
+            continue;
+        }
+        records.push_back({family.id, settlementId, recentDate(clock, days), {woman, spouse}, odds.chance});
+        persona.value4 = year;
+        ++statistics.children;
+        ++birthsBySettlement[settlementId];
+    }
+
+    EntityDatabase& database = EntityDatabase::instance();
+    for (const BirthRecord& record : records) {
+        const int gender = Kelvane::randomDouble() > 0.5 ? 1 : 2;
+        const auto found = factions.families.find(record.family);
+        if (found == factions.families.end())
+            continue;
+        Faction& family = found->second;
+        const std::string definition = raceBaseEntity(family.race, MemberType::Child);
+        if (definition.empty())
+            continue;
+        int child = 0;
+        {
+            const auto around = locks.releasedFrom(manager.mutex);
+            child = database.createEntity(definition, Kelvane::noPosition, manager, 0, family.region, gender);
+        }
+        // Made while the manager was let go: it must still be there.
+        if (child == 0 || !manager.entities.contains(child))
+            continue;
+        if (!manager.has<Persona>(child) || !manager.has<Name>(child)) {
+            reportHistoryGap("definition " + definition + " person",
+                             "Entity definition \"" + definition + "\" of race " + family.race +
+                                 " makes no person (Persona and Name): no child is born of it");
+            manager.destroyEntity(child);
+            continue;
+        }
+        Member fresh;
+        fresh.family = family.id;
+        manager.getOrAdd<Member>(child) = fresh;
+        factions.addFamilyMember(static_cast<unsigned>(child), family.id);
+        manager.getComponent<Name>(child).suffix = family.name;
+        Persona& persona = manager.getComponent<Persona>(child);
+        persona.birthYear = record.date.year;
+        persona.birthDay = record.date.day;
+        persona.value1 = record.settlement;
+        manager.removeComponentIfPresent(child, Kelvane::componentTypeId<Actor>);
+        log->info("New person was born {}, at day {} year {} in family {}, settlement {}. Chance {:.2f}", child,
+                  record.date.day, record.date.year, record.family, record.settlement, record.chance);
+        HistoryEvent event;
+        event.year = record.date.year;
+        event.day = record.date.day;
+        event.kind = birthEventKind;
+        event.subject = static_cast<unsigned>(child);
+        event.family = record.family;
+        event.settlementId = record.settlement;
+        HistoryEventLog::instance().recordEvent(event);
+
+        std::vector<int> siblings;
+        std::vector<Kelvane::Color> skins;
+        std::vector<Kelvane::Color> hairs;
+        for (const int parent : record.parents) {
+            if (manager.has<Relations>(parent)) {
+                std::vector<int>& children = manager.getComponent<Relations>(parent).relations[RelationKind::children];
+                if (siblings.empty())
+                    for (const int other : children)
+                        if (other != 0 && manager.has<Name>(other))
+                            siblings.push_back(other);
+                children.push_back(child);
+            } else {
+                Relations relations;
+                relations.relations[RelationKind::children] = {child};
+                manager.addComponent(parent, relations);
+            }
+            if (!manager.has<Glyph>(parent))
+                continue;
+            for (const PortraitLayer& layer : manager.getComponent<Glyph>(parent).layers) {
+                if (inGroups(skinSourceGroups, layer.partType))
+                    skins.push_back(layer.color);
+                if (inGroups(hairSourceGroups, layer.partType))
+                    hairs.push_back(layer.color);
+            }
+        }
+        if (manager.has<Glyph>(child)) {
+            const std::optional<Kelvane::Color> skin =
+                skins.empty() ? std::nullopt
+                              : std::optional(skins[static_cast<std::size_t>(Kelvane::randomUpTo(skins.size() - 1))]);
+            const std::optional<Kelvane::Color> hair =
+                hairs.empty() ? std::nullopt
+                              : std::optional(hairs[static_cast<std::size_t>(Kelvane::randomUpTo(hairs.size() - 1))]);
+            for (PortraitLayer& layer : manager.getComponent<Glyph>(child).layers) {
+                if (skin && inGroups(skinTargetGroups, layer.partType))
+                    layer.color = *skin;
+                if (hair && inGroups(hairTargetGroups, layer.partType))
+                    layer.color = *hair;
+            }
+        }
+        Relations& relations = manager.getOrAdd<Relations>(child);
+        relations.relations[RelationKind::parents] = record.parents;
+        relations.relations[RelationKind::siblings] = siblings;
+        for (const int sibling : siblings)
+            if (manager.has<Relations>(sibling))
+                manager.getComponent<Relations>(sibling).relations[RelationKind::siblings].push_back(child);
+    }
+}

@@ -1,0 +1,72 @@
+#include "history/simulators/NaturalDeathSimulator.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Kelvane/util/Random.h"
+#include "components/Humanoid.h"
+#include "components/Member.h"
+#include "components/Party.h"
+#include "components/Persona.h"
+#include "core/RecentDate.h"
+#include "data/history/DeathLocks.h"
+#include "data/history/HistoryLog.h"
+#include "data/manager/PlayerEntity.h"
+#include "history/HistoryContent.h"
+
+namespace {
+
+constexpr int naturalDeathCause = 2;
+
+} // namespace
+
+double naturalDeathChance(int days, int daysPerYear, int adultAge, int elderAge, int age)
+{
+    if (age < adultAge)
+        return 0.0;
+    const int span = elderAge - adultAge;
+    const int past = age - adultAge;
+    double factor = 0.02;
+    if (age <= adultAge + span / 4)
+        factor = 0.005;
+    else if (age <= adultAge + span / 2)
+        factor = 0.0075;
+    else if (age <= adultAge + (3 * span) / 4)
+        factor = 0.01;
+    const int quarterYear = std::max(1, daysPerYear / 4);
+    return static_cast<double>(days) / quarterYear * past * factor;
+}
+
+void NaturalDeathSimulator::run(int days)
+{
+    const auto log = settlementsLog();
+    const int player = playerEntityId;
+    std::vector<int> dying;
+    {
+        WorldLockSet locks{{manager.mutex, LockMode::Shared}};
+        // The people of the world's families and companies: a person just made, not yet one of them,
+        // is not yet in the history.
+        for (const int entity : manager.view<Persona, Humanoid, Member>()) {
+            if (entity == player || manager.has<Party>(entity) || manager.getComponent<Persona>(entity).dead)
+                continue;
+            const std::string& race = manager.getComponent<Humanoid>(entity).race;
+            const std::optional<int> adult = raceAge(race, adultAgeStage);
+            const std::optional<int> elder = raceAge(race, elderAgeStage);
+            if (!adult || !elder)
+                continue;
+            const int age = clock.year - manager.getComponent<Persona>(entity).birthYear;
+            const double chance = naturalDeathChance(days, clock.daysPerYear, *adult, *elder, age);
+            if (chance > Kelvane::randomDouble()) {
+                dying.push_back(entity);
+                log->info("Entity {} died of natural causes at the age of {}, chance {}", entity, age, chance);
+            }
+        }
+    }
+    if (dying.empty())
+        return;
+    DeathLocks locks(manager);
+    for (const int entity : dying) {
+        const WorldDate date = recentDate(clock, days);
+        manager.recordWorldDeath(entity, date.year, date.day, naturalDeathCause);
+    }
+}

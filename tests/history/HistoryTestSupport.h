@@ -1,0 +1,561 @@
+#pragma once
+// A small hand-made world for the history's simulators, and the invariants every step of the history
+// keeps whatever it simulated.
+//
+// HistoryWorld gives each test fresh registries, the game's entity manager emptied, two races with
+// their base entities ("kin", who marry and are born; "grub", who are brought forth by a ritual paid
+// in bone), the clock at day 50 of year 100 and the global and module random engines seeded. People
+// are made with the real entity factory.
+//
+// HistoryInvariants is made before a scenario and asked for its faults after it: no negative stock
+// or wealth (but what was negative before), no living person in two families and each outside a
+// company in the family its Member names, no id naming a missing record or entity, one owner per
+// building, and every id counter at or above the ids it handed out.
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "Kelvane/util/ModuleRandom.h"
+#include "Kelvane/util/Random.h"
+#include "components/Actor.h"
+#include "components/Glyph.h"
+#include "components/Humanoid.h"
+#include "components/Member.h"
+#include "components/Name.h"
+#include "components/Persona.h"
+#include "components/Position2D.h"
+#include "components/Relations.h"
+#include "core/WorldClock.h"
+#include "data/character/CharacterDatabase.h"
+#include "data/character/CharacterTypes.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/history/CaravanRegistry.h"
+#include "data/history/CompanyRegistry.h"
+#include "data/history/FactionRegistry.h"
+#include "data/history/HistoryEventLog.h"
+#include "data/history/HistoryLog.h"
+#include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
+
+namespace historytest {
+
+inline constexpr int boneType = 9;
+
+inline nlohmann::json historyPersonDefinition(const std::string& id, const std::string& race)
+{
+    return {{"id", id},
+            {"name", id},
+            {"description", ""},
+            {"components", nlohmann::json::array({"name", "position_2d", "glyph", "actor", "humanoid", "persona",
+                                                  "relations", "health"})},
+            {"glyph", {{"frames", nlohmann::json::array({{{"index", 2}, {"color", {200, 200, 200}}, {"delay", 0}}})},
+                       {"random_frame_start", false}}},
+            {"health", 20},
+            {"corpse", nlohmann::json::array()},
+            {"humanoid", {{"race", race}}}};
+}
+
+inline std::map<std::string, nlohmann::json> historyDefinitions()
+{
+    std::map<std::string, nlohmann::json> definitions;
+    for (const char* id : {"kin_child", "kin_adult", "kin_leader", "kin_recruit", "kin_farmer"})
+        definitions[id] = historyPersonDefinition(id, "kin");
+    for (const char* id : {"grub_whelp", "grub_adult", "grub_caller", "grub_digger"})
+        definitions[id] = historyPersonDefinition(id, "grub");
+    definitions["bone"] = {{"id", "bone"},
+                           {"name", "Bone"},
+                           {"description", ""},
+                           {"components", nlohmann::json::array({"name", "resource"})},
+                           {"resource", {{"affix", ""}, {"magic_ingredient", 0}, {"quality", 1}, {"type", boneType}}}};
+    definitions["antler"] = {{"id", "antler"},
+                             {"name", "Antler"},
+                             {"description", ""},
+                             {"components", nlohmann::json::array({"name", "resource"})},
+                             {"resource", {{"affix", ""}, {"magic_ingredient", 0}, {"quality", 1}, {"type", boneType}}}};
+    definitions["berry"] = {{"id", "berry"},
+                            {"name", "Berry"},
+                            {"description", ""},
+                            {"components", nlohmann::json::array({"name", "food"})},
+                            {"food", {{"nutrition", 5}}}};
+    return definitions;
+}
+
+// Skin (group 6 and the face, 9), hair (3) and brows (18), all white: a child's colours show whose they are.
+inline std::vector<PortraitLayer> whitePortrait()
+{
+    std::vector<PortraitLayer> layers;
+    for (const int group : {6, 9, 3, 18}) {
+        PortraitLayer layer;
+        layer.partType = group;
+        layer.color = Kelvane::Color(255, 255, 255, 255);
+        layers.push_back(layer);
+    }
+    return layers;
+}
+
+class HistoryInvariants
+{
+  public:
+    explicit HistoryInvariants(Manager& manager = Manager::instance()) : manager(manager)
+    {
+        negativeBefore = negativeWealth();
+    }
+
+    std::vector<std::string> faults() const
+    {
+        std::vector<std::string> found;
+        WorldLockSet locks{{CompanyRegistry::instance().lock, LockMode::Shared},
+                           {FactionRegistry::instance().lock, LockMode::Shared},
+                           {CaravanRegistry::instance().lock, LockMode::Shared},
+                           {manager.mutex, LockMode::Shared},
+                           {BuildingRegistry::instance().lock, LockMode::Shared},
+                           {HistoryEventLog::instance().lock, LockMode::Shared}};
+        checkStockAndWealth(found);
+        checkPeople(found);
+        checkRecords(found);
+        checkBuildings(found);
+        checkCounters(found);
+        return found;
+    }
+
+  private:
+    using Faults = std::vector<std::string>;
+
+    std::set<std::string> negativeWealth() const
+    {
+        std::set<std::string> negative;
+        WorldLockSet locks{{CompanyRegistry::instance().lock, LockMode::Shared},
+                           {FactionRegistry::instance().lock, LockMode::Shared}};
+        forEachFaction([&](const std::string& what, const Faction& record) {
+            if (record.wealth < 0)
+                negative.insert(what);
+        });
+        for (const auto& [id, company] : CompanyRegistry::instance().companies)
+            if (company.wealth < 0)
+                negative.insert("company " + std::to_string(id));
+        return negative;
+    }
+
+    template <class Visit> static void forEachFaction(Visit visit)
+    {
+        const FactionRegistry& factions = FactionRegistry::instance();
+        for (const auto& [id, record] : factions.settlements)
+            visit("settlement " + std::to_string(id), record);
+        for (const auto& [id, record] : factions.families)
+            visit("family " + std::to_string(id), record);
+        for (const auto& [id, record] : factions.states)
+            visit("state " + std::to_string(id), record);
+    }
+
+    bool exists(int entity) const { return entity != 0 && manager.entities.contains(entity); }
+
+    bool living(int entity) const
+    {
+        return exists(entity) && manager.has<Persona>(entity) && !manager.getComponent<Persona>(entity).dead &&
+               manager.has<Name>(entity);
+    }
+
+    void checkStockAndWealth(Faults& found) const
+    {
+        forEachFaction([&](const std::string& what, const Faction& record) {
+            for (const auto& [resource, amount] : record.resources)
+                if (amount < 0.0)
+                    found.push_back(what + " holds " + std::to_string(amount) + " " + resource);
+            if (record.wealth < 0 && negativeBefore.count(what) == 0)
+                found.push_back(what + " has wealth " + std::to_string(record.wealth));
+        });
+        for (const auto& [id, company] : CompanyRegistry::instance().companies)
+            if (company.wealth < 0 && negativeBefore.count("company " + std::to_string(id)) == 0)
+                found.push_back("company " + std::to_string(id) + " has wealth " + std::to_string(company.wealth));
+    }
+
+    void checkPeople(Faults& found) const
+    {
+        const FactionRegistry& factions = FactionRegistry::instance();
+        std::map<unsigned, int> familiesOf;
+        for (const auto& [id, family] : factions.families)
+            for (const unsigned member : family.members) {
+                if (!exists(static_cast<int>(member)))
+                    found.push_back("family " + std::to_string(id) + " names missing entity " + std::to_string(member));
+                else if (living(static_cast<int>(member)))
+                    ++familiesOf[member];
+            }
+        for (const auto& [person, count] : familiesOf)
+            if (count > 1)
+                found.push_back("entity " + std::to_string(person) + " lives in " + std::to_string(count) + " families");
+        for (const int entity : manager.view<Persona, Member>()) {
+            if (!living(entity))
+                continue;
+            const Member& member = manager.getComponent<Member>(entity);
+            const std::string who = "entity " + std::to_string(entity);
+            if (member.family > 0) {
+                const auto family = factions.families.find(member.family);
+                if (family == factions.families.end())
+                    found.push_back(who + " names missing family " + std::to_string(member.family));
+                else if (member.company == 0 && family->second.members.count(static_cast<unsigned>(entity)) == 0)
+                    found.push_back(who + " is not among the members of its family " + std::to_string(member.family));
+            }
+            if (member.workplace != Member::noneId &&
+                BuildingRegistry::instance().buildings.count(member.workplace) == 0)
+                found.push_back(who + " works at missing building " + std::to_string(member.workplace));
+            if (member.company != 0 && CompanyRegistry::instance().companies.count(member.company) == 0)
+                found.push_back(who + " serves in missing company " + std::to_string(member.company));
+            for (const auto& [office, id] : member.values) {
+                const std::map<int, Faction>& records = office == 1   ? factions.families
+                                                        : office == 2 ? factions.settlements
+                                                                      : factions.states;
+                const auto record = records.find(id);
+                if (record == records.end())
+                    found.push_back(who + " holds office " + std::to_string(office) + " of missing record " +
+                                    std::to_string(id));
+                else if (record->second.leader != static_cast<unsigned>(entity))
+                    found.push_back(who + " holds office " + std::to_string(office) + " of " + std::to_string(id) +
+                                    ", which another leads");
+            }
+        }
+        for (const int entity : manager.getEntities(Kelvane::componentTypeId<Relations>))
+            for (const auto& [kind, ids] : manager.getComponent<Relations>(entity).relations)
+                for (const int other : ids)
+                    if (other != 0 && !exists(other))
+                        found.push_back("entity " + std::to_string(entity) + " relates (" + std::to_string(kind) +
+                                        ") to missing entity " + std::to_string(other));
+    }
+
+    void checkRecords(Faults& found) const
+    {
+        const FactionRegistry& factions = FactionRegistry::instance();
+        forEachFaction([&](const std::string& what, const Faction& record) {
+            if (record.leader != 0 && !living(static_cast<int>(record.leader)))
+                found.push_back(what + " is led by " + std::to_string(record.leader) + ", who is not alive");
+        });
+        for (const auto& [id, family] : factions.families) {
+            if (family.level > 0 && factions.settlements.count(family.parentId) == 0)
+                found.push_back("family " + std::to_string(id) + " lives in missing settlement " +
+                                std::to_string(family.parentId));
+        }
+        for (const auto& [id, settlement] : factions.settlements)
+            for (const int family : settlement.childIds)
+                if (factions.families.count(family) == 0)
+                    found.push_back("settlement " + std::to_string(id) + " names missing family " +
+                                    std::to_string(family));
+        for (const auto& [id, company] : CompanyRegistry::instance().companies) {
+            for (const unsigned member : company.members)
+                if (!exists(static_cast<int>(member)))
+                    found.push_back("company " + std::to_string(id) + " names missing entity " + std::to_string(member));
+            if (company.leader != 0 && !exists(static_cast<int>(company.leader)))
+                found.push_back("company " + std::to_string(id) + " is led by missing entity " +
+                                std::to_string(company.leader));
+        }
+        for (const auto& [id, caravan] : CaravanRegistry::instance().caravans)
+            if (caravan.leader != 0 && !living(static_cast<int>(caravan.leader)))
+                found.push_back("caravan " + std::to_string(id) + " is led by " + std::to_string(caravan.leader) +
+                                ", who is not alive");
+    }
+
+    void checkBuildings(Faults& found) const
+    {
+        const BuildingRegistry& buildings = BuildingRegistry::instance();
+        std::map<unsigned, std::vector<std::string>> owners;
+        forEachFaction([&](const std::string& what, const Faction& record) {
+            for (const unsigned building : record.buildings)
+                owners[building].push_back(what);
+        });
+        for (const auto& [id, company] : CompanyRegistry::instance().companies)
+            for (const unsigned building : company.buildings)
+                owners[building].push_back("company " + std::to_string(id));
+        for (const auto& [building, holders] : owners) {
+            if (buildings.buildings.count(building) == 0)
+                found.push_back(holders.front() + " owns missing building " + std::to_string(building));
+            if (holders.size() > 1)
+                found.push_back("building " + std::to_string(building) + " has " + std::to_string(holders.size()) +
+                                " owners");
+        }
+        for (const auto& [id, building] : buildings.buildings)
+            for (const unsigned worker : building.workerIds)
+                if (!exists(static_cast<int>(worker)))
+                    found.push_back("building " + std::to_string(id) + " names missing worker " + std::to_string(worker));
+    }
+
+    template <class Map> static int highestKey(const Map& map)
+    {
+        return map.empty() ? 0 : static_cast<int>(map.rbegin()->first);
+    }
+
+    void checkCounters(Faults& found) const
+    {
+        const auto below = [&](const std::string& what, long long counter, long long highest) {
+            if (counter < highest)
+                found.push_back(what + " counter " + std::to_string(counter) + " is below id " + std::to_string(highest));
+        };
+        const FactionRegistry& factions = FactionRegistry::instance();
+        below("family", factions.lastFamilyId, highestKey(factions.families));
+        below("settlement", factions.lastSettlementId, highestKey(factions.settlements));
+        below("state", factions.lastStateId, highestKey(factions.states));
+        const CompanyRegistry& companies = CompanyRegistry::instance();
+        below("company", companies.companyCounter, highestKey(companies.companies));
+        below("war", companies.warCounter, highestKey(companies.wars));
+        below("battle", companies.battleCounter, highestKey(companies.battles));
+        below("caravan", CaravanRegistry::instance().caravanCounter, highestKey(CaravanRegistry::instance().caravans));
+        below("building", BuildingRegistry::instance().lastBuildingId, highestKey(BuildingRegistry::instance().buildings));
+        const HistoryEventLog& events = HistoryEventLog::instance();
+        unsigned highestEvent = 0;
+        for (const HistoryEvent& event : events.events)
+            highestEvent = std::max(highestEvent, event.id);
+        below("history event", events.eventCounter, highestEvent);
+        int highestEntity = 0;
+        for (const int entity : manager.getEntities(Kelvane::componentTypeId<Name>))
+            highestEntity = std::max(highestEntity, entity);
+        below("entity", manager.entityCounter, highestEntity);
+    }
+
+    Manager& manager;
+    std::set<std::string> negativeBefore;
+};
+
+class HistoryWorld : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        Kelvane::seedRandom(7);
+        Kelvane::reseedModuleEngines();
+        forgetReportedHistoryGaps();
+        playerEntityId = 0;
+        manager.reset();
+        manager.registerComponents();
+        resetRegistries();
+        EntityServices services = defaultEntityServices();
+        services.playerEntity = [] { return playerEntityId.load(); };
+        services.randomPortrait = [](const std::string&, const std::string&, const std::string&, int) {
+            return whitePortrait();
+        };
+        EntityDatabase::instance().setServices(services);
+        EntityDatabase::instance().loadDefinitions(historyDefinitions());
+        ASSERT_EQ(EntityDatabase::instance().definitions().size(), historyDefinitions().size())
+            << "a definition of the hand-made world does not load";
+        addRaces();
+        savedClock = clock;
+        clock.year = 100;
+        clock.day = 50;
+        clock.daysPerYear = 100;
+    }
+
+    void TearDown() override
+    {
+        clock = savedClock;
+        playerEntityId = 0;
+        resetRegistries();
+        manager.reset();
+        manager.registerComponents();
+        EntityDatabase::instance().loadDefinitions({});
+        EntityDatabase::instance().setServices(defaultEntityServices());
+        CharacterDatabase::instance().clearRaces();
+        CharacterDatabase::instance().clearTags();
+    }
+
+    static void resetRegistries()
+    {
+        WorldLockSet locks{{CompanyRegistry::instance().lock, LockMode::Exclusive},
+                           {FactionRegistry::instance().lock, LockMode::Exclusive},
+                           {CaravanRegistry::instance().lock, LockMode::Exclusive},
+                           {BuildingRegistry::instance().lock, LockMode::Exclusive},
+                           {HistoryEventLog::instance().lock, LockMode::Exclusive}};
+        CompanyRegistry::instance().reset();
+        FactionRegistry::instance().reset();
+        CaravanRegistry::instance().reset();
+        BuildingRegistry::instance().reset();
+        HistoryEventLog::instance().reset();
+    }
+
+    static void addRaces()
+    {
+        CharacterDatabase& characters = CharacterDatabase::instance();
+        characters.clearRaces();
+        characters.clearTags();
+        characters.addTag("kin_tag", "Kin", {});
+        characters.addTag("grub_tag", "Grub", {static_cast<int>(TagOption::RitualBirth)});
+        Race kin;
+        kin.id = "kin";
+        kin.name = "Kin";
+        kin.tags = {"kin_tag"};
+        kin.ages = {{0, 16}, {1, 50}, {3, 80}};
+        kin.baseEntities = {{static_cast<int>(MemberType::Recruit), "kin_recruit"},
+                            {static_cast<int>(MemberType::Leader), "kin_leader"},
+                            {static_cast<int>(MemberType::Child), "kin_child"},
+                            {static_cast<int>(MemberType::Adult), "kin_adult"}};
+        characters.setRace(kin);
+        Race grub;
+        grub.id = "grub";
+        grub.name = "Grub";
+        grub.tags = {"grub_tag"};
+        grub.ages = {{0, 4}, {1, 30}, {3, 40}};
+        grub.baseEntities = {{static_cast<int>(MemberType::Recruit), "grub_adult"},
+                             {static_cast<int>(MemberType::Leader), "grub_caller"},
+                             {static_cast<int>(MemberType::Child), "grub_whelp"},
+                             {static_cast<int>(MemberType::Adult), "grub_adult"}};
+        grub.settlement.singleFamily = true;
+        grub.settlement.birthCostResourceType = boneType;
+        grub.settlement.birthCostAmount = 2;
+        grub.settlement.birthMaxPopulation = 100;
+        characters.setRace(grub);
+    }
+
+    int settlement(int region = 1, const std::string& race = "kin", std::int64_t wealth = 0)
+    {
+        WorldWriteLock guard(FactionRegistry::instance().lock);
+        return FactionRegistry::instance().createSettlement("Town " + std::to_string(region), region, wealth, race).id;
+    }
+
+    int family(int settlementId, std::int64_t wealth = 100, const std::string& race = "kin")
+    {
+        WorldWriteLock guard(FactionRegistry::instance().lock);
+        return FactionRegistry::instance().createFamily({}, settlementId, wealth, race).id;
+    }
+
+    // A person of the family's race, `age` years old, made from `definition` (the race's adult when
+    // empty), off every map in the family's region.
+    int person(int familyId, int gender, int age, std::string definition = "")
+    {
+        std::string race;
+        int region = 0;
+        int settlementId = 0;
+        {
+            WorldReadLock guard(FactionRegistry::instance().lock);
+            const Faction& record = std::as_const(FactionRegistry::instance()).getFamily(familyId);
+            race = record.race;
+            region = record.region;
+            settlementId = record.parentId;
+        }
+        if (definition.empty())
+            definition = race == "grub" ? "grub_adult" : "kin_adult";
+        const int entity =
+            EntityDatabase::instance().createEntity(definition, Kelvane::noPosition, manager, 0, region, gender);
+        EXPECT_NE(entity, 0) << definition;
+        WorldLockSet locks{{FactionRegistry::instance().lock, LockMode::Exclusive},
+                           {manager.mutex, LockMode::Exclusive},
+                           {BuildingRegistry::instance().lock, LockMode::Exclusive}};
+        Member member;
+        member.family = familyId;
+        manager.getOrAdd<Member>(entity) = member;
+        Persona& persona = manager.getComponent<Persona>(entity);
+        persona.birthYear = clock.year - age;
+        persona.birthDay = 10;
+        persona.value1 = settlementId;
+        manager.removeComponentIfPresent(entity, Kelvane::componentTypeId<Actor>);
+        FactionRegistry::instance().addFamilyMember(static_cast<unsigned>(entity), familyId);
+        manager.getComponent<Name>(entity).suffix = FactionRegistry::instance().getFamily(familyId).name;
+        return entity;
+    }
+
+    void relate(int entity, int kind, int other)
+    {
+        WorldWriteLock guard(manager.mutex);
+        manager.getOrAdd<Relations>(entity).relations[kind].push_back(other);
+    }
+
+    void marry(int a, int b)
+    {
+        relate(a, RelationKind::spouse, b);
+        relate(b, RelationKind::spouse, a);
+    }
+
+    void parentOf(int parent, int child)
+    {
+        relate(parent, RelationKind::children, child);
+        relate(child, RelationKind::parents, parent);
+    }
+
+    std::vector<int> relations(int entity, int kind)
+    {
+        WorldReadLock guard(manager.mutex);
+        if (!manager.has<Relations>(entity))
+            return {};
+        const auto& all = manager.getComponent<Relations>(entity).relations;
+        const auto found = all.find(kind);
+        return found == all.end() ? std::vector<int>{} : found->second;
+    }
+
+    Faction familyRecord(int id)
+    {
+        WorldReadLock guard(FactionRegistry::instance().lock);
+        return std::as_const(FactionRegistry::instance()).getFamily(id);
+    }
+
+    Faction settlementRecord(int id)
+    {
+        WorldReadLock guard(FactionRegistry::instance().lock);
+        return std::as_const(FactionRegistry::instance()).getSettlement(id);
+    }
+
+    // Changed under the faction lock.
+    template <class Change> void changeFactions(Change change)
+    {
+        WorldWriteLock guard(FactionRegistry::instance().lock);
+        change(FactionRegistry::instance());
+    }
+
+    template <class T> T component(int entity)
+    {
+        WorldReadLock guard(manager.mutex);
+        return manager.getComponent<T>(entity);
+    }
+
+    template <class T> bool has(int entity)
+    {
+        WorldReadLock guard(manager.mutex);
+        return manager.has<T>(entity);
+    }
+
+    std::vector<HistoryEvent> eventsOfKind(int kind)
+    {
+        WorldReadLock guard(HistoryEventLog::instance().lock);
+        std::vector<HistoryEvent> found;
+        for (const HistoryEvent& event : HistoryEventLog::instance().events)
+            if (event.kind == kind)
+                found.push_back(event);
+        return found;
+    }
+
+    // A building of a definition made for the test, owned by the family, with these workers.
+    unsigned building(int familyId, const std::string& id, int limit, const std::vector<int>& workers = {},
+                      const std::string& product = "", const std::string& occupation = "kin_farmer")
+    {
+        WorldLockSet locks{{FactionRegistry::instance().lock, LockMode::Exclusive},
+                           {manager.mutex, LockMode::Exclusive},
+                           {BuildingRegistry::instance().lock, LockMode::Exclusive}};
+        BuildingRegistry& buildings = BuildingRegistry::instance();
+        if (buildings.definitions.count(id) == 0) {
+            BuildingDefinition definition;
+            definition.id = id;
+            definition.name = id;
+            definition.workers = {0, limit};
+            definition.occupation = occupation;
+            if (!product.empty())
+                definition.productions = {ProductionEntry{{ProductOutput{product, 1.0}}, {}}};
+            buildings.definitions[id] = definition;
+        }
+        const unsigned made = buildings.createBuilding(id);
+        for (const int worker : workers) {
+            buildings.getBuildingRecord(made).workerIds.insert(static_cast<unsigned>(worker));
+            manager.getComponent<Member>(worker).workplace = made;
+        }
+        FactionRegistry::instance().getFamily(familyId).buildings.insert(made);
+        return made;
+    }
+
+    Manager& manager = Manager::instance();
+    WorldClock& clock = WorldClock::instance();
+    WorldClock savedClock;
+};
+
+} // namespace historytest

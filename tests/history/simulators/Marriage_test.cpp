@@ -1,0 +1,191 @@
+// The unmarried of a settlement are paired: she joins his family and name.
+
+#include "history/simulators/FamilyMarriageSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include "components/Party.h"
+#include "history/HistoryTestSupport.h"
+
+namespace {
+
+using historytest::HistoryInvariants;
+
+class Marriages : public historytest::HistoryWorld
+{
+  protected:
+    // Two families of one settlement: a man of `groomAge` in the first, a woman of `brideAge` in the
+    // second, and as many other bachelors as asked (too far off to marry).
+    void meet(int groomAge, int brideAge)
+    {
+        town = settlement();
+        hisFamily = family(town);
+        herFamily = family(town);
+        groom = person(hisFamily, 1, groomAge);
+        bride = person(herFamily, 2, brideAge);
+    }
+
+    int spouseOf(int entity)
+    {
+        const std::vector<int> spouses = relations(entity, RelationKind::spouse);
+        return spouses.empty() ? 0 : spouses.front();
+    }
+
+    int town = 0;
+    int hisFamily = 0;
+    int herFamily = 0;
+    int groom = 0;
+    int bride = 0;
+};
+
+TEST_F(Marriages, AManMarriesAWomanOfHisRaceAtMostTwoYearsOlder)
+{
+    struct Case
+    {
+        const char* what;
+        int groomAge;
+        int brideAge;
+        bool wed;
+    };
+    const std::vector<Case> cases{
+        {"he is 15", 15, 16, false}, {"he is 16", 16, 16, true},     {"she is 15", 20, 15, false},
+        {"she is 22, he 20", 20, 22, true}, {"she is 23, he 20", 20, 23, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        meet(c.groomAge, c.brideAge);
+        // A second bachelor, too old for her and too far for anyone: one groom is tried a run, so
+        // several runs try both.
+        person(family(settlement(9)), 1, 70);
+        HistoryInvariants invariants;
+
+        for (int run = 0; run < 8; ++run)
+            FamilyMarriageSimulator().run(10);
+
+        EXPECT_EQ(spouseOf(groom), c.wed ? bride : 0);
+        EXPECT_EQ(spouseOf(bride), c.wed ? groom : 0);
+        if (c.wed) {
+            EXPECT_EQ(component<Member>(bride).family, hisFamily);
+            EXPECT_EQ(component<Name>(bride).suffix, familyRecord(hisFamily).name);
+            EXPECT_EQ(familyRecord(herFamily).members.count(static_cast<unsigned>(bride)), 0u);
+            EXPECT_EQ(familyRecord(hisFamily).members.count(static_cast<unsigned>(bride)), 1u);
+            const std::vector<HistoryEvent> weddings = eventsOfKind(3);
+            ASSERT_EQ(weddings.size(), 1u);
+            EXPECT_EQ(weddings[0].subject, static_cast<unsigned>(groom));
+            EXPECT_EQ(weddings[0].related, static_cast<unsigned>(bride));
+            EXPECT_EQ(weddings[0].relatedFamily, herFamily);
+            EXPECT_EQ(weddings[0].family, hisFamily);
+        }
+        EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+    }
+}
+
+TEST_F(Marriages, SomeWomenAreNeverChosen)
+{
+    struct Case
+    {
+        const char* what;
+        int change;
+    };
+    const std::vector<Case> cases{{"of his own family", 0}, {"of another race", 1}, {"in a company", 2},
+                                  {"married", 3},           {"the player", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        meet(20, 20);
+        person(family(settlement(9)), 1, 70);
+        {
+            WorldLockSet locks{{FactionRegistry::instance().lock, LockMode::Exclusive},
+                               {manager.mutex, LockMode::Exclusive},
+                               {BuildingRegistry::instance().lock, LockMode::Exclusive}};
+            FactionRegistry& factions = FactionRegistry::instance();
+            const auto id = static_cast<unsigned>(bride);
+            switch (c.change) {
+            case 0:
+                factions.removeFamilyMember(id, herFamily);
+                factions.addFamilyMember(id, hisFamily);
+                manager.getComponent<Member>(bride).family = hisFamily;
+                // Her old family keeps a member, so that the town still has another family.
+                break;
+            case 1:
+                manager.getComponent<Humanoid>(bride).race = "grub";
+                break;
+            case 2:
+                manager.getComponent<Member>(bride).company = 3;
+                break;
+            case 3:
+                break;
+            default:
+                playerEntityId = bride;
+                break;
+            }
+        }
+        if (c.change == 0)
+            person(herFamily, 2, 50);
+        if (c.change == 3)
+            marry(bride, person(herFamily, 1, 22));
+        for (int run = 0; run < 8; ++run)
+            FamilyMarriageSimulator().run(10);
+        EXPECT_NE(spouseOf(groom), bride);
+    }
+}
+
+TEST_F(Marriages, OnlyHalfTheGroomsAreTriedAndOneWithoutAPlaceIsDropped)
+{
+    struct Case
+    {
+        int bachelors;
+        std::size_t tried;
+    };
+    // Each bachelor has his own bride waiting: as many weddings as grooms tried.
+    for (const Case& c : std::vector<Case>{{1, 0}, {2, 1}, {3, 1}, {10, 3}}) {
+        SCOPED_TRACE(c.bachelors);
+        TearDown();
+        SetUp();
+        for (int i = 0; i < c.bachelors; ++i) {
+            const int town2 = settlement(10 + i);
+            person(family(town2), 1, 20);
+            person(family(town2), 2, 20);
+        }
+        FamilyMarriageSimulator().run(10);
+        EXPECT_EQ(eventsOfKind(3).size(), c.tried);
+    }
+
+    // Two bachelors, one of them off every list for want of a place: nobody is tried at all.
+    TearDown();
+    SetUp();
+    meet(20, 20);
+    const int placeless = person(family(settlement(9)), 1, 20);
+    {
+        WorldWriteLock guard(manager.mutex);
+        manager.removeComponent(placeless, Kelvane::componentTypeId<Position2D>);
+    }
+    FamilyMarriageSimulator().run(10);
+    EXPECT_TRUE(eventsOfKind(3).empty());
+}
+
+TEST_F(Marriages, AYoungWidowIsFreeToMarryAgainAnOlderOneKeepsHerTie)
+{
+    for (const int age : {39, 40}) {
+        SCOPED_TRACE(age);
+        TearDown();
+        SetUp();
+        const int home = family(settlement());
+        const int husband = person(home, 1, age + 3);
+        const int widow = person(home, 2, age);
+        marry(husband, widow);
+        {
+            WorldWriteLock guard(manager.mutex);
+            manager.getComponent<Persona>(husband).dead = true;
+        }
+        FamilyMarriageSimulator().run(10);
+        EXPECT_EQ(relations(widow, RelationKind::spouse), age < 40 ? std::vector<int>{} : std::vector<int>{husband});
+        EXPECT_EQ(relations(widow, RelationKind::lateSpouses),
+                  age < 40 ? std::vector<int>{husband} : std::vector<int>{});
+    }
+}
+
+} // namespace
