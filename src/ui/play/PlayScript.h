@@ -20,6 +20,18 @@
 //   spawn <definition id> <distance>                a creature that many tiles from the player
 //   fight <turns>                                   clicks the spawned creature until both sides took harm
 //   shot <name>                                     the frame as "play/NN-<name>.png"
+//   check picture <name> [<mask> ...]               the frame shows what the picture <name> showed, apart from
+//                                                   the masked parts: "messages" (the message log) and
+//                                                   "animated" (the tiles that animate)
+//   include <file>                                  the steps of tests/play/prefix/<file>, as if written here
+//   wander <actions> <seed>                         a seeded player takes that many random actions, checking
+//                                                   the game after each (TOLVREN_WANDER="<actions> <seed>"
+//                                                   overrides both)
+//   keep world <name>                               a copy of the per-user folder (the saved worlds, the
+//                                                   settings, the tutorial pages read) as it is now, in
+//                                                   "play/worlds/<name>", for later scripts to start from
+//   restart                                         the program ends as a player quits it and the run goes on
+//                                                   with the next step in a new start of the program
 
 #include <stdexcept>
 #include <string>
@@ -27,6 +39,8 @@
 
 struct PlayStep
 {
+    // The file the step was read from: the script's own or one it includes.
+    std::string file;
     int line = 0;
     std::string verb;
     // After the verb, quotes removed.
@@ -54,8 +68,12 @@ std::string playStepPlace(const std::string& fileName, int line);
 // any other.
 int playScreenId(const std::string& name);
 
-// Throws PlayScriptError naming the file and line of an unknown step, a missing or extra word, or a
-// number that is not one.
+// The masks a picture check may name.
+bool isPictureMask(const std::string& name);
+
+// Throws PlayScriptError naming the file and line of an unknown step, a missing or extra word, a number
+// that is not one, or an included file that cannot be read. Included files are read from the folder
+// "prefix" beside `fileName`.
 PlayScript parsePlayScript(const std::string& text, const std::string& fileName);
 // Throws PlayScriptError when the file cannot be read.
 PlayScript readPlayScript(const std::string& path);
