@@ -89,6 +89,9 @@ class PlayDriver
     void addWanderProduce(const std::shared_ptr<Wander>& wander);
     void addWanderAttack(const std::shared_ptr<Wander>& wander);
     void addWanderMenu(const std::shared_ptr<Wander>& wander);
+    // A click on somebody who talks opens a conversation, which a player leaves again.
+    void addWanderLeaveConversation();
+    void addStillMarks();
     void addWanderReload(const std::shared_ptr<Wander>& wander);
     void addWanderCheck(const std::shared_ptr<Wander>& wander);
     // Fails the wanderer when `until` has not come true after `frames` frames.

@@ -258,6 +258,31 @@ void PlayDriver::addWanderClick(const std::shared_ptr<Wander>& wander)
         const Kelvane::GridPosition at = playerTile();
         return tileOnWindow({at.x + dx, at.y + dy, at.z});
     });
+    addWanderLeaveConversation();
+}
+
+void PlayDriver::addWanderLeaveConversation()
+{
+    auto clicked = std::make_shared<int>(-1);
+    const auto talking = [] {
+        const int p = playerEntityId;
+        Manager& m = Manager::instance();
+        return p != 0 && m.has<Player>(p) && m.getComponent<Player>(p).state == PlayerState::Conversation;
+    };
+    addWait([this, clicked, talking] {
+        if (*clicked < 0)
+            *clicked = frame;
+        return talking() || (playerIdle() && frame - *clicked > 20) || frame - *clicked > wanderLongFrames;
+    });
+    ticks.push_back([this, talking] {
+        if (talking()) {
+            std::deque<TickFn> rest;
+            rest.swap(ticks);
+            addKeyPress(SDLK_ESCAPE);
+            ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        }
+        return Tick::Next;
+    });
 }
 
 // To the nearest one who talks, a row of the conversation picked at random, and away again.
@@ -400,6 +425,7 @@ void PlayDriver::addWanderAttack(const std::shared_ptr<Wander>& wander)
                     return tileOnWindow(playerTile());
                 return tileOnWindow(m.getComponent<Position2D>(target).grid());
             });
+            addWanderLeaveConversation();
         }
         ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
         return Tick::Next;
