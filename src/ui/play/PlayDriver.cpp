@@ -39,6 +39,7 @@
 #include "data/manager/PlayerEntity.h"
 #include "data/texts/MessageLog.h"
 #include "systems/combat/BaseAttack.h"
+#include "ui/hud/FloatingOverlays.h"
 #include "ui/play/PlayFailure.h"
 
 namespace {
@@ -466,6 +467,7 @@ void PlayDriver::startStep(const PlayStep& next)
     } else if (verb == "check" && w[0] == "picture") {
         const std::string name = w[1];
         const std::vector<std::string> masks(w.begin() + 2, w.end());
+        addStillMarks();
         ticks.push_back([this, name, masks] {
             checkPicture(name, masks);
             return Tick::Next;
@@ -574,11 +576,24 @@ void PlayDriver::startStep(const PlayStep& next)
         addFightTurn(1, static_cast<int>(next.numbers[0]));
     } else if (verb == "shot") {
         const std::string name = w[0];
+        addStillMarks();
         ticks.push_back([this, name] {
             savePicture(name);
             return Tick::Next;
         });
     }
+}
+
+// The facing marks pulse with the real clock, a picture a fifth of a second: started over, the next
+// frame draws their first picture, so that two pictures of one view show them alike.
+void PlayDriver::addStillMarks()
+{
+    ticks.push_back([] {
+        for (const auto& system : Manager::instance().systems)
+            if (auto* marks = dynamic_cast<DrawAnimatedDirectionMark*>(system.get()))
+                marks->animationTime = 0.0f;
+        return Tick::Next;
+    });
 }
 
 // One key of a step: pressed, then given time to move the player; a key that does not leads to the
