@@ -3,6 +3,7 @@
 // a synthetic medium world. Each row prints its limits as ratios (at most 1 when met).
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "Kelvane/util/ModuleRandom.h"
 #include "components/Actor.h"
+#include "components/Crafter.h"
 #include "components/Humanoid.h"
 #include "components/Member.h"
 #include "components/Name.h"
@@ -25,16 +27,42 @@
 #include "data/history/CaravanRegistry.h"
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
+#include "core/maps/RegionMap.h"
 #include "data/history/HistoryEventLog.h"
+#include "data/history/RoadRegistry.h"
+#include "core/maps/WorldRoads.h"
 #include "data/manager/Manager.h"
+#include "data/world/RegionListLock.h"
 #include "history/HistorySimulationRunner.h"
 #include "history/simulators/BirthSimulator.h"
+#include "history/simulators/BuildingAssignmentSimulator.h"
+#include "history/simulators/BuildingCreationSimulator.h"
+#include "history/simulators/BuildingProductionSimulator.h"
+#include "history/simulators/BuildingPurchaseSimulator.h"
+#include "history/simulators/CaravanSimulator.h"
+#include "history/simulators/CompanyCreationSimulator.h"
+#include "history/simulators/CompanyMovementSimulator.h"
+#include "history/simulators/CompanyWagesSimulator.h"
+#include "history/simulators/ConsumptionSimulator.h"
+#include "history/simulators/DebugSettlementSimulator.h"
+#include "history/simulators/FactionStatsSimulator.h"
+#include "history/simulators/OrderCraftingSimulator.h"
 #include "history/simulators/FamilyCreationSimulator.h"
 #include "history/simulators/FamilyMarriageSimulator.h"
+#include "history/simulators/FamilyTradingSimulator.h"
 #include "history/simulators/InheritanceSimulator.h"
 #include "history/simulators/LeadershipChoiceSimulator.h"
 #include "history/simulators/NaturalDeathSimulator.h"
+#include "history/simulators/RegionRemovalSimulator.h"
+#include "history/simulators/ResourcesToWealthSimulator.h"
 #include "history/simulators/RitualBirthSimulator.h"
+#include "history/simulators/SettlementBirthResourcePriority.h"
+#include "history/simulators/SettlementFoodPrioritySimulator.h"
+#include "history/simulators/SettlementProductionSimulator.h"
+#include "history/simulators/SpecialLocationSpawnSimulator.h"
+#include "history/simulators/StorageLimitationSimulator.h"
+#include "history/simulators/TaxesSimulator.h"
+#include "history/simulators/TrainingSimulator.h"
 
 namespace historybench {
 
@@ -53,7 +81,7 @@ void addMarkers(int count)
         Caravan& caravan = caravans.caravan(static_cast<unsigned>(i));
         caravan.path.assign(40, i);
         caravan.pathIndex = 39;
-        caravans.addCaravanMarker(caravan.id, 3);
+        caravans.startTravel(caravan.id, 3);
     }
 }
 
@@ -212,7 +240,9 @@ BENCHMARK(BM_HistoryFilesOfALargeWorld)->Iterations(1)->Unit(benchmark::kMillise
 // persons made with the entity factory, a company of six at each settlement, a building per family
 // and stocks and statistics as a running economy leaves them. Two races: "folk", who marry and are born,
 // and "brood", whose ten settlements grow by a ritual paid in bone. Seeded, so every run starts from
-// the same world. The benchmarks of later simulators add what they need to it.
+// the same world. The benchmarks of later simulators add what they need to it: for the economy, grown
+// people who train a skill, wear things and, the fathers, make tunics at their farms; stocks of fuel,
+// cloth and timber; and regions offering grain and timber to gather.
 struct MediumHistoryWorld
 {
     static constexpr int settlements = 100;
@@ -263,6 +293,33 @@ void loadBenchDefinitions()
     for (const char* race : {"folk", "brood"})
         for (const char* role : {"_recruit", "_leader", "_child", "_adult", "_worker"})
             definitions[std::string(race) + role] = benchPersonDefinition(std::string(race) + role, race);
+    for (const char* race : {"folk", "brood"}) {
+        nlohmann::json& adult = definitions[std::string(race) + "_adult"];
+        for (const char* component : {"crafter", "equipment", "skills"})
+            adult["components"].push_back(component);
+        adult["skills"] = {{"skills", {"farming"}}, {"milestones", nlohmann::json::array()}};
+    }
+    definitions["firewood"] = {{"id", "firewood"}, {"name", "Firewood"}, {"description", ""},
+                               {"components", nlohmann::json::array({"name"})}, {"value", 2}, {"fuel", {{"time", 120}}}};
+    definitions["timber"] = {{"id", "timber"}, {"name", "Timber"}, {"description", ""},
+                             {"components", nlohmann::json::array({"name"})}, {"value", 6}};
+    definitions["cloth"] = {{"id", "cloth"},
+                            {"name", "Cloth"},
+                            {"description", ""},
+                            {"components", nlohmann::json::array({"name", "resource"})},
+                            {"value", 20},
+                            {"resource", {{"affix", ""}, {"magic_ingredient", 0}, {"quality", 1}, {"type", 5}}}};
+    definitions["tunic"] = {{"id", "tunic"},
+                            {"name", "Tunic"},
+                            {"description", ""},
+                            {"components", nlohmann::json::array({"name"})},
+                            {"value", 50},
+                            {"item", {{"type", 5}}},
+                            {"craftable",
+                             {{"resources", nlohmann::json::array({{{"id", "cloth"}, {"amount", 1}}})},
+                              {"resource_types", nlohmann::json::array()},
+                              {"time", 30},
+                              {"tools", nlohmann::json::array()}}}};
     definitions["bone"] = {{"id", "bone"},
                            {"name", "Bone"},
                            {"description", ""},
@@ -342,6 +399,16 @@ void buildMediumHistoryWorld()
             buildings.definitions[farm.id] = farm;
         }
     }
+    {
+        std::vector<WorldRegion> regions(MediumHistoryWorld::worldWidth * MediumHistoryWorld::worldWidth);
+        for (WorldRegion& region : regions) {
+            region.biome = 8;
+            region.features.entries = {NamedCount{"grain", 400, 0, false, 0}, NamedCount{"timber", 400, 0, false, 0}};
+        }
+        RegionMap::instance().installWorld(MediumHistoryWorld::worldWidth, regions);
+        WorldWriteLock guard(regionListLock());
+        RegionMap::instance().savedRegionIndices.clear();
+    }
     for (int s = 0; s < MediumHistoryWorld::settlements; ++s) {
         const bool brood = s % 10 == 9;
         const std::string race = brood ? "brood" : "folk";
@@ -351,7 +418,9 @@ void buildMediumHistoryWorld()
             WorldWriteLock guard(factions.lock);
             Faction& settlement = factions.createSettlement("Town " + std::to_string(s), s * 4 % 400, 3000, race);
             settlementId = settlement.id;
-            settlement.resources = {{"grain", 400.0}, {"bone", brood ? 30.0 : 0.0}};
+            settlement.resources = {{"grain", 400.0}, {"bone", brood ? 30.0 : 0.0}, {"firewood", 300.0},
+                                    {"cloth", 200.0}, {"timber", 700.0}};
+            settlement.consumed = {{"timber", 100}, {"cloth", 40}, {"firewood", 100}};
             FactionStatistics& statistics = factions.getSettlementStatistics(settlementId);
             statistics.population = MediumHistoryWorld::familiesPerSettlement * MediumHistoryWorld::familySize;
             statistics.children = 3 + s % 5;
@@ -393,6 +462,7 @@ void buildMediumHistoryWorld()
             const unsigned farm = buildings.createBuilding(race + "_farm");
             buildings.getBuildingRecord(farm).workerIds.insert(static_cast<unsigned>(father));
             manager.getComponent<Member>(father).workplace = farm;
+            manager.getOrAdd<Crafter>(father).knownRecipes = {"tunic"};
             factions.getFamily(familyId).buildings.insert(farm);
         }
         WorldLockSet locks{{CompanyRegistry::instance().lock, LockMode::Exclusive},
@@ -433,12 +503,15 @@ template <class T> NamedSimulator simulatorMaker(const char* name)
 }
 
 // Mean milliseconds of the simulators run one after another, as their group runs them, for runs of 1
-// and of 25 days, each on a freshly built medium world.
-SimulatorTimes timeSimulators(const std::vector<NamedSimulator>& makers, int rounds)
+// and of 25 days, each on a freshly built medium world with what `addToWorld` adds.
+SimulatorTimes timeSimulators(const std::vector<NamedSimulator>& makers, int rounds,
+                              const std::function<void()>& addToWorld = {})
 {
     SimulatorTimes times;
     for (const int days : {1, 25}) {
         buildMediumHistoryWorld();
+        if (addToWorld)
+            addToWorld();
         std::vector<std::unique_ptr<SimulatorInterface>> simulators;
         for (const NamedSimulator& maker : makers)
             simulators.push_back(maker.make());
@@ -501,5 +574,235 @@ void BM_HistoryPeopleGroupOfAMediumWorld(benchmark::State& state)
     reportSimulatorTimes(state, makers, times, 5.0, 12.0);
 }
 BENCHMARK(BM_HistoryPeopleGroupOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Every region of the medium world grows grain, so its farms gather.
+void addGrainRegions()
+{
+    WorldWriteLock guard(regionListLock());
+    std::vector<WorldRegion>& regions = RegionMap::instance().worldRegions.regions;
+    regions.assign(MediumHistoryWorld::worldWidth * MediumHistoryWorld::worldWidth, WorldRegion{});
+    for (WorldRegion& region : regions)
+        region.features.entries = {NamedCount{"grain", 40, 0, false, 0}};
+}
+
+// Staffing, production, purchase and creation of buildings: the buildings' share of the economy group.
+void BM_HistoryBuildingsOfAMediumWorld(benchmark::State& state)
+{
+    const std::vector<NamedSimulator> makers{simulatorMaker<BuildingAssignmentSimulator>("assignment"),
+                                             simulatorMaker<BuildingProductionSimulator>("production"),
+                                             simulatorMaker<BuildingPurchaseSimulator>("purchase"),
+                                             simulatorMaker<BuildingCreationSimulator>("creation")};
+    addGrainRegions();
+    SimulatorTimes times;
+    for (auto _ : state)
+        times = timeSimulators(makers, 20);
+    reportSimulatorTimes(state, makers, times, 3.0, 9.0);
+}
+BENCHMARK(BM_HistoryBuildingsOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 5,000 open orders: ten at each family's farm for its father, each taking several days to make.
+void addCraftingOrders()
+{
+    EntityDatabase& database = EntityDatabase::instance();
+    std::map<std::string, nlohmann::json> definitions = database.definitions();
+    definitions["cloth"] = {{"id", "cloth"},
+                            {"name", "Cloth"},
+                            {"description", ""},
+                            {"components", nlohmann::json::array({"name", "item", "value", "craftable"})},
+                            {"item", {{"image", 0}, {"type", 8}}},
+                            {"value", 10},
+                            {"craftable",
+                             {{"time", 2000}, {"resources", nlohmann::json::array()}, {"tools", nlohmann::json::array()}}}};
+    database.loadDefinitions(std::move(definitions));
+    Manager& manager = Manager::instance();
+    BuildingRegistry& buildings = BuildingRegistry::instance();
+    WorldLockSet locks{{FactionRegistry::instance().lock, LockMode::Shared},
+                       {manager.mutex, LockMode::Exclusive},
+                       {buildings.lock, LockMode::Exclusive}};
+    for (const auto& [id, family] : FactionRegistry::instance().families) {
+        const unsigned farm = *family.buildings.begin();
+        const unsigned father = *buildings.getBuildingRecord(farm).workerIds.begin();
+        manager.getOrAdd<Crafter>(static_cast<int>(father));
+        for (int i = 0; i < 10; ++i) {
+            CraftingOrder order;
+            order.kind = 1;
+            order.item = "cloth";
+            order.customer = *std::next(family.members.begin(), 1 + i % 5);
+            order.crafter = father;
+            buildings.addOrder(farm, order);
+        }
+    }
+}
+
+void BM_HistoryOrderCraftingOfAMediumWorld(benchmark::State& state)
+{
+    constexpr int rounds = 20;
+    double perDay = 0.0;
+    for (auto _ : state) {
+        buildMediumHistoryWorld();
+        addCraftingOrders();
+        OrderCraftingSimulator simulator;
+        double total = 0.0;
+        for (int round = 0; round < rounds; ++round) {
+            const auto start = BenchClock::now();
+            simulator.run(1);
+            total += millisecondsSince(start);
+        }
+        perDay = total / rounds;
+    }
+    state.counters["day_ms"] = perDay;
+    state.counters["day_limit_ratio"] = perDay / 1.0;
+}
+BENCHMARK(BM_HistoryOrderCraftingOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What the settlements eat, gather, store, sell and pay, their counts and the close of their year, with
+// the training of their people and the upkeep of the world's regions: 5 ms for a day, 15 ms for a quarter.
+void BM_HistoryEconomyOfAMediumWorld(benchmark::State& state)
+{
+    const std::vector<NamedSimulator> makers{
+        simulatorMaker<SettlementFoodPrioritySimulator>("food_priority"),
+        simulatorMaker<SettlementBirthResourcePriority>("birth_resource"),
+        simulatorMaker<SettlementProductionSimulator>("gathering"),
+        simulatorMaker<TaxesSimulator>("taxes"),
+        simulatorMaker<CompanyWagesSimulator>("wages"),
+        simulatorMaker<ConsumptionSimulator>("consumption"),
+        simulatorMaker<FactionStatsSimulator>("statistics"),
+        simulatorMaker<StorageLimitationSimulator>("spoiling"),
+        simulatorMaker<ResourcesToWealthSimulator>("surplus"),
+        simulatorMaker<DebugSettlementSimulator>("year_close"),
+        simulatorMaker<TrainingSimulator>("training"),
+        simulatorMaker<RegionRemovalSimulator>("region_removal"),
+        simulatorMaker<SpecialLocationSpawnSimulator>("special_locations")};
+    SimulatorTimes times;
+    for (auto _ : state)
+        times = timeSimulators(makers, 20);
+    reportSimulatorTimes(state, makers, times, 5.0, 15.0);
+}
+BENCHMARK(BM_HistoryEconomyOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Trade and armies on the medium world: its first 60 settlements joined by roads and rich enough to
+// trade with, 200 caravans on those roads, families with furs and somebody out of work, who sell them
+// where furs are wanted and otherwise send them to a neighbour;
+// every other settlement's leader without an army, the rest of the armies marching home over 5 regions.
+void addTradeAndArmies()
+{
+    constexpr int roadSettlements = 60;
+    constexpr int caravanCount = 200;
+    Manager& manager = Manager::instance();
+    FactionRegistry& factions = FactionRegistry::instance();
+    RoadRegistry& roads = RoadRegistry::instance();
+    CompanyRegistry& companies = CompanyRegistry::instance();
+    {
+        std::map<std::string, nlohmann::json> definitions;
+        for (const auto& [id, definition] : EntityDatabase::instance().definitions())
+            definitions[id] = definition;
+        definitions["fur"] = {{"id", "fur"}, {"name", "Fur"}, {"description", ""},
+                              {"components", nlohmann::json::array({"name"})}, {"value", 12}};
+        EntityDatabase::instance().loadDefinitions(std::move(definitions));
+    }
+    WorldLockSet locks{{companies.lock, LockMode::Exclusive}, {factions.lock, LockMode::Exclusive},
+                       {roads.lock, LockMode::Exclusive},     {CaravanRegistry::instance().lock, LockMode::Exclusive},
+                       {manager.mutex, LockMode::Exclusive}};
+    {
+        WorldWriteLock guard(regionListLock());
+        for (auto& [id, settlement] : factions.settlements)
+            RegionMap::instance().worldRegions.getRegion(settlement.region).settlementId = id;
+    }
+    roads.reset();
+    const RoadWorld world = roadWorldOf(RegionMap::instance().worldRegions);
+    std::vector<std::vector<int>> routes;
+    for (int s = 1; s <= roadSettlements; ++s) {
+        Faction& settlement = factions.getSettlement(s);
+        settlement.wealth = 20000;
+        if (s > 1)
+            routes.push_back(roads.findRoute(world, factions.getSettlement(s - 1).region, settlement.region));
+        // The even ones have furs enough and send theirs to the odd ones.
+        if (s % 2 == 0) {
+            settlement.resources["fur"] = 1000.0;
+            settlement.consumed["fur"] = 10;
+        }
+        for (const int familyId : settlement.childIds) {
+            factions.getFamily(familyId).resources["fur"] = 70.0;
+            factions.getFamilyStatistics(familyId).unemployed = 2;
+        }
+    }
+    // Every pair near enough for a family's caravan has its road already.
+    const int width = MediumHistoryWorld::worldWidth;
+    for (int a = 1; a <= roadSettlements; ++a)
+        for (int b = a + 1; b <= roadSettlements; ++b) {
+            const int ra = factions.getSettlement(a).region;
+            const int rb = factions.getSettlement(b).region;
+            if (std::abs(ra % width - rb % width) + std::abs(ra / width - rb / width) <= 8)
+                roads.findRoute(world, ra, rb);
+        }
+    for (int i = 0; i < caravanCount; ++i) {
+        const std::vector<int>& route = routes[static_cast<std::size_t>(i) % routes.size()];
+        if (route.empty())
+            continue;
+        Caravan& caravan = CaravanRegistry::instance().createCaravan();
+        caravan.path = route;
+        caravan.pathIndex = static_cast<std::uint64_t>(i) % route.size();
+        caravan.targetRegion = route.front();
+        caravan.originRegion = caravan.homeRegion = route.back();
+        caravan.goods = {{"fur", 40}, {"cloth", 20}};
+        caravan.coins = 400;
+        const Faction& home = factions.getSettlement(RegionMap::instance().worldRegions.getRegion(route.back()).settlementId);
+        caravan.leader = *factions.getFamily(*home.childIds.begin()).members.begin();
+    }
+    for (auto& [id, company] : companies.companies) {
+        if (id % 2 == 0) {
+            const int region = company.path.front();
+            company.path = {region, region + 1, region + 2, region + 3, region + 4};
+            company.pathIndex = 4;
+            continue;
+        }
+        Faction& settlement = factions.getSettlement(company.settlementId);
+        settlement.leader = *factions.getFamily(*settlement.childIds.rbegin()).members.begin();
+        for (const unsigned member : company.members)
+            manager.getComponent<Member>(static_cast<int>(member)).company = 0;
+        company.members.clear();
+    }
+    for (auto it = companies.companies.begin(); it != companies.companies.end();)
+        it = it->second.members.empty() ? companies.companies.erase(it) : std::next(it);
+}
+
+// A family's caravans and the journeys together: 2 ms for a day, 6 ms for a quarter year. The road
+// searches of one quarter are printed.
+void BM_HistoryTradeOfAMediumWorld(benchmark::State& state)
+{
+    const std::vector<NamedSimulator> makers{simulatorMaker<FamilyTradingSimulator>("family_trading"),
+                                             simulatorMaker<CaravanSimulator>("caravans")};
+    SimulatorTimes times;
+    for (auto _ : state)
+        times = timeSimulators(makers, 20, addTradeAndArmies);
+    reportSimulatorTimes(state, makers, times, 2.0, 6.0);
+    buildMediumHistoryWorld();
+    addTradeAndArmies();
+    FamilyTradingSimulator families;
+    CaravanSimulator journeys;
+    const auto travelling = [] {
+        WorldReadLock guard(CaravanRegistry::instance().lock);
+        return static_cast<double>(CaravanRegistry::instance().caravans.size());
+    };
+    families.run(25);
+    state.counters["caravans_sent_and_on_the_road"] = travelling();
+    journeys.run(25);
+    state.counters["caravans_still_on_the_road"] = travelling();
+    state.counters["family_trading_road_searches"] = families.routeSearches();
+    state.counters["caravan_road_searches"] = journeys.routeSearches();
+}
+BENCHMARK(BM_HistoryTradeOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Raising, filling and marching the armies: 1 ms for a day, 3 ms for a quarter year.
+void BM_HistoryArmiesOfAMediumWorld(benchmark::State& state)
+{
+    const std::vector<NamedSimulator> makers{simulatorMaker<CompanyCreationSimulator>("company_creation"),
+                                             simulatorMaker<CompanyMovementSimulator>("company_movement")};
+    SimulatorTimes times;
+    for (auto _ : state)
+        times = timeSimulators(makers, 20, addTradeAndArmies);
+    reportSimulatorTimes(state, makers, times, 1.0, 3.0);
+}
+BENCHMARK(BM_HistoryArmiesOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace historybench

@@ -3,10 +3,13 @@
 // (limit 8 ms). "Panels": one frame of the status panel with four bars and an effect row, the message
 // log with 50 lines, the step warning and the debug corner (limit 1 ms). "Tile tooltip": the Look key
 // held over a tile of 40 layers whose chosen layer is a weapon with every detail a card shows, its
-// cards built afresh each frame (limit 1 ms). Each row prints its time against its limit and against
-// queueing as many plain tiles in the same run.
+// cards built afresh each frame (limit 1 ms). "Item cards": a weapon's definition card with ten extra
+// items counted into it, and its recipe card, both read from the definition each frame (limit 0.5 ms).
+// Every row reads the core mod's texts. Each row prints its time against its limit and against queueing
+// as many plain tiles in the same run.
 
 #include <chrono>
+#include <fstream>
 
 #include <SDL2/SDL.h>
 
@@ -34,8 +37,12 @@
 #include "components/Value.h"
 #include "components/Weapon.h"
 #include "components/Weight.h"
+#include "components/Crafter.h"
+#include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTemplates.h"
 #include "systems/input/KeyBindings.h"
+#include "ui/tooltips/DefinitionTooltip.h"
+#include "ui/tooltips/RecipeTooltip.h"
 #include "ui/tooltips/TileTooltip.h"
 #include "components/Background.h"
 #include "components/Consumer.h"
@@ -50,12 +57,19 @@
 #include "data/assets/AssetRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
+#include "data/texts/MessageDatabase.h"
 #include "data/texts/MessageLog.h"
+#include "components/ActionNames.h"
+#include "components/Party.h"
+#include "ui/hud/AnnouncementProcessor.h"
+#include "CoreDefinitions.h"
 #include "ui/hud/ConfirmOnEnter.h"
 #include "ui/hud/DebugOverlays.h"
 #include "ui/hud/DrawGlyph.h"
 #include "ui/hud/DrawHealthBars.h"
 #include "ui/hud/DrawMessageLog.h"
+#include "ui/hud/DrawParty.h"
+#include "ui/hud/DrawProgressBar.h"
 #include "ui/hud/DrawResourceBars.h"
 
 namespace hudbench {
@@ -64,9 +78,11 @@ using HudBenchClock = std::chrono::steady_clock;
 
 constexpr int kHudLevelSide = 64;
 constexpr int kWoundedCreatures = 200;
+constexpr int kPartyMembers = 8;
 constexpr double kWorldLimitMs = 8.0;
 constexpr double kPanelsLimitMs = 1.0;
 constexpr double kTooltipLimitMs = 1.0;
+constexpr double kItemCardsLimitMs = 0.5;
 constexpr int kLookedAtLayers = 40;
 constexpr const char* kHudFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -116,6 +132,12 @@ struct HudScene
         assets.glyphTileSheets["hud_bench"] = plainSheet;
         assets.portraitPartTileSheets["hud_head"] = plainSheet;
         assets.abilityTileSheets["hud_burn"] = plainSheet;
+        // The core mod's texts, as a player has them: without them every caption is a logged miss and
+        // the rows time the error log.
+        MessageDatabase& texts = MessageDatabase::instance();
+        std::ifstream messages(benchSourceRoot() / "data/mods/core_2/messages.json");
+        texts.document = nlohmann::json::parse(messages);
+        texts.readSections(true);
 
         // One live floor entity under every tile, so that each tile draws its floor and its glyph.
         const int floorEntity = manager.createEntity();
@@ -256,6 +278,48 @@ void BM_HudPanelsFrame(benchmark::State& state)
     reportHudRow(state, ms, plainMs, quads, kPanelsLimitMs);
 }
 
+// The party of eight with their effects, the sleeping player's progress bar and a location banner.
+void BM_HudPartyFrame(benchmark::State& state)
+{
+    HudScene scene;
+    AssetRegistry& assets = AssetRegistry::instance();
+    for (int image : {64, 66, 124})
+        assets.uiImages[image] = hudBenchTexture(static_cast<std::uint32_t>(1000 + image));
+    for (int sheet : {3, 64})
+        assets.tileSheets[sheet] = Kelvane::TileSheet(hudBenchTexture(static_cast<std::uint32_t>(2000 + sheet)), 8, 8);
+    scene.renderer.loadFont(3, kHudFont, 14);
+    scene.renderer.loadFont(2, kHudFont, 14);
+    for (int i = 0; i < kPartyMembers; ++i) {
+        const int member = scene.creature({30 + i, 30, 0}, 20.0f + static_cast<float>(i));
+        scene.manager.addComponent(member, Name("hud_bench", "Companion " + std::to_string(i), "", "", ""));
+        scene.manager.addComponent(member, Party{});
+        scene.manager.addComponent(member, Stamina(100.0f, 100.0f, 0.0f));
+        scene.manager.addComponent(member, scene.manager.getComponent<Effects>(scene.player));
+    }
+    scene.manager.getComponent<Actor>(scene.player).actionQueue = {Action(ActionType::Sleeping, "sleep")};
+    DrawParty party(scene.manager);
+    DrawProgressBar progress(scene.manager);
+    AnnouncementProcessor banner(scene.manager);
+    banner.announcements.push_back({Kelvane::TextLabel("You discovered the Old Shrine here.", Kelvane::WHITE, 1),
+                                    Kelvane::TextLabel("Danger: Risky", Kelvane::WHITE, 1)});
+    banner.shownTime = 2.0f;
+    double ms = 0.0;
+    double plainMs = 0.0;
+    double quads = 0.0;
+    for (auto _ : state) {
+        const auto start = HudBenchClock::now();
+        scene.renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0, 0, 1920, 1080));
+        party.drawUI(scene.renderer);
+        progress.drawUI(scene.renderer);
+        banner.drawUI(scene.renderer);
+        quads = static_cast<double>(scene.renderer.spriteBatch->glyphs().size());
+        scene.renderer.end();
+        ms += hudMillisecondsSince(start);
+        plainMs += scene.plainMilliseconds(static_cast<std::size_t>(quads));
+    }
+    reportHudRow(state, ms, plainMs, quads, kPanelsLimitMs);
+}
+
 // A weapon with every line an item card can show: type and hands, hit, parry, range, speed, critical
 // hit, three damage types, armour and thorns, attributes, speed, sight, stamina, durability and wear,
 // tools, what it teaches, ingredients, owner, weight and value of a stack.
@@ -353,8 +417,89 @@ void BM_HudTileTooltip(benchmark::State& state)
     reportHudRow(state, ms, plainMs, quads, kTooltipLimitMs);
 }
 
+// A weapon definition with every section a definition card shows, and the recipe that makes it.
+nlohmann::json cardWeaponDefinition()
+{
+    std::string description;
+    while (description.size() < 300)
+        description += "A blade of old make, notched along its edge and bound in worn leather. ";
+    return {{"id", "hud_card_blade"},
+            {"name", "Notched Blade"},
+            {"description", description},
+            {"components", {"name", "item", "weapon", "armor", "durability"}},
+            {"item", {{"type", 1}, {"image", 4}}},
+            {"weapon",
+             {{"type", 1},
+              {"hands", 1},
+              {"hit_bonus", 2},
+              {"parry_bonus", -1},
+              {"range", 1},
+              {"attack_speed", 1.2},
+              {"critical_hit", 0.1},
+              {"damage",
+               {{{"dmg_type", "physical"}, {"dmg_min", 3}, {"dmg_max", 6}},
+                {{"dmg_type", "fire"}, {"dmg_min", 1}, {"dmg_max", 2}},
+                {{"dmg_type", "poison"}, {"dmg_min", 2}, {"dmg_max", 2}}}}}},
+            {"armor", {{"physical", 1}, {"frost", 2}, {"parry", 2}, {"thorns", 1}}},
+            {"statistics", {{"strength", {2, 2}}, {"dexterity", {-1, 0}}, {"bleed", 3}, {"health_regen", 0.5}}},
+            {"sight", {{"range", 2}, {"threesixty", true}}},
+            {"stamina", {{"stamina", 10}, {"stamina_regen", 0.5}}},
+            {"tool", {{{"id", 1}, {"quality", 40}}, {{"id", 4}, {"quality", 70}}}},
+            {"usable", {{"ability", "hud_burn"}, {"skill_p", "hud_skill"}}},
+            {"durability", 60},
+            {"weight", 1.5},
+            {"value", 1250},
+            {"craftable",
+             {{"tools", {1, 6, 10}},
+              {"resources", {{{"id", "hud_card_part_0"}, {"amount", 2}}, {{"id", "hud_card_part_1"}, {"amount", 1}}}},
+              {"resource_types", {{{"id", 4}, {"amount", 3}}}},
+              {"biomes", {8, 9}},
+              {"cooldown", 1500},
+              {"time", 240}}}};
+}
+
+void BM_HudItemCards(benchmark::State& state)
+{
+    HudScene scene;
+    AssetRegistry::instance().uiImages[21] = hudBenchTexture(1021);
+    const nlohmann::json blade = cardWeaponDefinition();
+    ExtraItems extras;
+    for (int i = 0; i < 10; ++i) {
+        const std::string id = "hud_card_part_" + std::to_string(i);
+        EntityDatabase::instance().putDefinition(
+            {{"id", id},
+             {"name", "Part " + std::to_string(i)},
+             {"value", 20 + i},
+             {"weapon", {{"hit_bonus", 1}, {"range", 1}, {"damage", {{{"dmg_type", "frost"}, {"dmg_min", 1}, {"dmg_max", 2}}}}}},
+             {"armor", {{"fire", 1}}},
+             {"statistics", {{"willpower", {1, 1}}}}});
+        extras[id] = 1 + i % 3;
+    }
+    double ms = 0.0;
+    double plainMs = 0.0;
+    double quads = 0.0;
+    for (auto _ : state) {
+        const auto start = HudBenchClock::now();
+        // One hover card shows per pass: the two cards take a pass each.
+        quads = 0.0;
+        scene.renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0, 0, 1920, 1080));
+        drawDefinitionTooltip(blade, Kelvane::Rect(300, 900, 40, 40), scene.renderer, extras);
+        quads += static_cast<double>(scene.renderer.spriteBatch->glyphs().size());
+        scene.renderer.end();
+        scene.renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0, 0, 1920, 1080));
+        drawRecipeTooltip(scene.renderer, Kelvane::Rect(1000, 900, 40, 40), blade, {10}, 240.0f, CrafterEntry{});
+        quads += static_cast<double>(scene.renderer.spriteBatch->glyphs().size());
+        scene.renderer.end();
+        ms += hudMillisecondsSince(start);
+        plainMs += scene.plainMilliseconds(static_cast<std::size_t>(quads));
+    }
+    reportHudRow(state, ms, plainMs, quads, kItemCardsLimitMs);
+}
+
 } // namespace hudbench
 
 BENCHMARK(hudbench::BM_HudWorldFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(hudbench::BM_HudPanelsFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(hudbench::BM_HudPartyFrame)->Name("HUD panels")->Unit(benchmark::kMillisecond);
 BENCHMARK(hudbench::BM_HudTileTooltip)->Name("Tile tooltip")->Unit(benchmark::kMillisecond);
+BENCHMARK(hudbench::BM_HudItemCards)->Name("Item cards")->Unit(benchmark::kMillisecond);

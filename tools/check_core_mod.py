@@ -60,21 +60,28 @@ NUMBER_EFFECTS = {
     "reduce_random_cooldown", "dmg_on_cooldown", "dmg_per_companion", "damage_from_thorns", "cast_heals", "frostbite",
     "stacker_count"}
 NEEDS_DAMAGE_TYPE = {"damage_bonus", "resistance", "resistance_percent"}
-PASSIVE_EFFECTS = {
-    "infravision", "sneaking", "sight", "regeneration", "hit_bonus", "move_speed", "bonus_one_handed_damage_percent",
-    "bonus_two_handed_damage_percent", "bonus_damage", "lower_exp_needed", "disable_consumer", "carry_weight_stat",
-    "extra_weight", "full_sight", "bonus_scavenging", "attack_on_parry", "increase_effect_value", "parry",
-    "extra_equip_slot", "resource_discovery", "movement_stamina", "points_of_interest", "resting_bonus", "area_maps",
-    "immunity", "block_counter", "dodge", "sight_behind", "fall_damage", "production_action",
-    "thorns_for_missing_health", "carry_capacity", "health_bonus_percent", "max_stamina", "health_tick", "attack_speed",
-    "movement_penalty", "production_action_speed", "heal_on_kill", "2h_dual_wield", "see_stamina", "target_resistance",
-    "self_resistance", "damage_to_effect", "light_source", "tool_type", "death_under_effect_gain_stamina",
-    "damage_type_reduction", "spread_entity", "discover_poi_range", "reveal_poi", "salvage_chance", "food_during_travel",
-    "discover_all_tiers", "extra_loot", "critical_hit", "critical_hit_from_dex", "bounty_reduce", "hide_identity",
-    "extra_backpack_slots", "purchase_prices", "bonus_production_action", "bonus_production_chance_item_type",
-    "plant_growth_time", "bonus_crafting_unit", "famine_display", "critical_damage", "statistic_percent", "companion",
-    "party_move_speed", "analyze_weakness", "analyze_speed", "leader_stats", "thorns", "thorns_crit",
-    "death_under_effect_gain_health", "thorns_ranged", "thirst_on_effect", "ocean_travel", "on_damage_type_stack"}
+# Passive effect names and the type numbers their "passive_effects" texts are kept under.
+PASSIVE_EFFECT_TYPES = {
+    "infravision": 2, "sneaking": 4, "sight": 5, "regeneration": 7, "hit_bonus": 8, "move_speed": 11,
+    "bonus_one_handed_damage_percent": 12, "bonus_two_handed_damage_percent": 13, "bonus_damage": 15,
+    "lower_exp_needed": 21, "disable_consumer": 22, "carry_weight_stat": 23, "extra_weight": 24, "full_sight": 25,
+    "bonus_scavenging": 26, "attack_on_parry": 29, "increase_effect_value": 30, "parry": 31, "extra_equip_slot": 32,
+    "resource_discovery": 33, "movement_stamina": 34, "points_of_interest": 35, "resting_bonus": 36, "area_maps": 37,
+    "immunity": 38, "block_counter": 39, "dodge": 40, "sight_behind": 41, "fall_damage": 42, "production_action": 43,
+    "thorns_for_missing_health": 44, "carry_capacity": 45, "health_bonus_percent": 46, "max_stamina": 47,
+    "health_tick": 48, "attack_speed": 49, "movement_penalty": 50, "production_action_speed": 51, "heal_on_kill": 53,
+    "2h_dual_wield": 54, "see_stamina": 55, "target_resistance": 56, "self_resistance": 57, "damage_to_effect": 58,
+    "light_source": 59, "tool_type": 60, "death_under_effect_gain_stamina": 61, "damage_type_reduction": 62,
+    "spread_entity": 63, "discover_poi_range": 64, "reveal_poi": 65, "salvage_chance": 66, "food_during_travel": 67,
+    "discover_all_tiers": 68, "extra_loot": 69, "critical_hit": 70, "critical_hit_from_dex": 71, "bounty_reduce": 72,
+    "hide_identity": 73, "extra_backpack_slots": 74, "purchase_prices": 75, "bonus_production_action": 76,
+    "bonus_production_chance_item_type": 77, "plant_growth_time": 78, "bonus_crafting_unit": 79,
+    "famine_display": 80, "critical_damage": 81, "statistic_percent": 82, "companion": 83, "party_move_speed": 84,
+    "analyze_weakness": 85, "analyze_speed": 86, "leader_stats": 87, "thorns": 88, "thorns_crit": 89,
+    "death_under_effect_gain_health": 90, "thorns_ranged": 91, "thirst_on_effect": 92, "ocean_travel": 93,
+    "on_damage_type_stack": 94,
+}
+PASSIVE_EFFECTS = set(PASSIVE_EFFECT_TYPES)
 EQUIPMENT_SLOTS = {"head_armor", "head_cloth", "amulet", "cape", "ammo", "right_hand", "left_hand", "torso_cloth",
                    "torso_armor", "gloves", "belt", "ring1", "ring2", "legs_armor", "legs_cloth", "boots", "backpack",
                    "disabled_slots", "custom_slots"}
@@ -87,6 +94,19 @@ FIXED_ANIMATIONS = ["16", "17", "54", "36", "120", "37", "34", "163", "core_2_Pa
 FIXED_ABILITIES = ["12", "88", "89"]
 FIXED_PRODUCTION_ACTIONS = ["4", "core_2_deconstruct"]
 COMPONENT_TYPES = 74
+# What the entity editor's panels draw and play: interface images 1, 2, 81-83, 91-95, 100-102, 110, 118,
+# tile sheets 1, 2, 5, 6, 13, 51 and sound 33, by name.
+EDITOR_IMAGES = ["blank_background", "blank_border", "chat_slider_rail", "chat_slider_normal", "chat_slider_hover",
+                 "options_half_segment_slider_frame", "options_half_segment_slider_fill", "checkbox_normal",
+                 "checkbox_hover", "checkbox_selected", "options_small_slider_normal", "options_small_slider_hover",
+                 "input_background", "options_slider_rail", "segment_split"]
+EDITOR_SHEETS = ["glyph32", "buttons_plus_minus", "abilities", "items", "particles32", "building_search_border"]
+EDITOR_GRAB_SOUND = "button_click"
+# What the families of a settlement order from its crafters (head cloth, legs cloth, torso cloth, belt, boots,
+# amulet, rings, gloves, cape) and what its company's soldiers order (head, legs and torso armour, weapons,
+# left hand).
+FAMILY_ITEM_TYPES = {2, 8, 5, 6, 9, 3, 12, 11, 10}
+COMPANY_ITEM_TYPES = {1, 7, 4, 13, 14}
 # Component types whose names the cards of things show as captions.
 CARD_COMPONENT_TYPES = (4, 12, 33, 47)
 RARITY_COUNT = 5
@@ -96,6 +116,9 @@ QUEUED_ACTION_PATTERNS = (re.compile(r'ActionType::\w+\s*,\s*"([^"]+)"'),
                           re.compile(r'\bAction(?:\s+\w+)?\s*[({]\s*[^,()"]+,\s*"([^"]+)"'),
                           re.compile(r'addPlan<\w+>\(\s*\w+,\s*\w+,\s*"([^"]+)"'),
                           re.compile(r'makeNamedAction\([^,]+,\s*"([^"]+)"'))
+
+
+OCCUPATION_COMPONENTS = ("persona", "humanoid", "relations", "name", "position_2d", "health")
 
 
 def queued_action_names():
@@ -172,6 +195,8 @@ class Checker:
         self.check_buildings()
         self.check_world()
         self.check_locations()
+        self.check_crafters()
+        self.check_trade_and_armies()
         self.check_skills()
         self.check_talk()
         self.check_portraits()
@@ -179,6 +204,7 @@ class Checker:
         self.check_tutorial()
         self.check_fixed_ids()
         self.check_sheet_cells()
+        self.check_editor_assets()
         return self.problems
 
     # ---- reading ----
@@ -383,6 +409,9 @@ class Checker:
                 self.ref(origin, r, E, "recipe")
         if "food" in d and "value" not in d:
             self.fail(origin, "food without value")
+        nutrition = d.get("food", {}).get("nutrition") if isinstance(d.get("food"), dict) else None
+        if "food" in d and not (isinstance(nutrition, int) and nutrition >= 1):
+            self.fail(origin, f"food nutrition {nutrition!r} is not a whole number of at least 1")
         if "fuel" in d and "value" not in d:
             self.fail(origin, "fuel without value")
         persona = "persona" in d.get("components", [])
@@ -511,13 +540,25 @@ class Checker:
                 self.ref(w, s["center_id"], self.buildings, "centre building")
 
     # ---- buildings ----
+    # The history turns workers into their building's occupation: a person the simulators can find.
+    def check_occupation(self, origin, occupation):
+        definition = self.defs.get(occupation)
+        if definition is None:
+            return
+        missing = [c for c in OCCUPATION_COMPONENTS if c not in definition.get("components", [])]
+        if missing:
+            self.fail(origin, f"occupation {occupation!r} is no person: it lacks {', '.join(missing)}")
+
     def check_buildings(self):
         groups = {g.get("id") for g in (self.load("building_groups.json") or [])}
+        resource_types = {d.get("resource", {}).get("type") for _, d in self.entity_files
+                          if isinstance(d.get("resource"), dict)}
         for origin, b in self.building_files:
             for key in ("id", "name", "image", "workers", "occupation"):
                 if key not in b:
                     self.fail(origin, f"missing {key!r}")
             self.ref(origin, b.get("occupation"), self.entities, "occupation")
+            self.check_occupation(origin, b.get("occupation"))
             if b.get("race") and b["race"] != "player":
                 self.ref(origin, b["race"], self.races, "race")
             if b.get("group"):
@@ -529,6 +570,9 @@ class Checker:
                     for t in p["takes"]:
                         if t.get("id"):
                             self.ref(origin, t["id"], self.entities, "input")
+                        kind = t.get("type", -1)
+                        if isinstance(kind, int) and kind > 0 and kind not in resource_types:
+                            self.fail(origin, f"input resource type {kind} is no definition's type: nothing feeds it")
             for r in b.get("required_entities", []):
                 for e in r.get("entities", []):
                     self.ref(origin, e, self.entities, "required entity")
@@ -690,6 +734,30 @@ class Checker:
         self.fail("locations.json", f"ritual culture {culture!r}: no building of its settlements makes resource "
                                     f"type {wanted!r}, which its births cost")
 
+    # Families of a new settlement eat what their food buildings gather, and a gathering entry works only
+    # where the region holds every one of its products: the biome's natural resources or the
+    # settlement definition's own certain ones.
+    def check_founding_food(self, culture, settlements):
+        first = next((s for s in settlements if s.get("culture") == culture and s.get("level") == 1), None)
+        if first is None:
+            return
+        biomes_resources = self.load("natural_resources.json", required=False) or {}
+        # The definition's own resources are drawn by chance: only the certain ones are always there.
+        own = {n.get("entity") for n in first.get("natural_resources", []) if n.get("chance", 0) >= 1}
+        food_buildings = [d for _, d in self.building_files if d.get("race") == culture and d.get("type") == "food"]
+        for biome in first.get("biomes", []):
+            held = set(own)
+            for group in biomes_resources.get(biome, {}).values():
+                for e in group.get("entities", []):
+                    held.add(e.get("id"))
+                    held.update(e.get("extra_ids") or [])
+            feeds = any(not p.get("takes") and p.get("entities") and
+                        all(e.get("id") in held for e in p["entities"])
+                        for b in food_buildings for p in b.get("produces", []))
+            if not feeds:
+                self.fail("locations.json", f"culture {culture!r} has no food building that gathers in {biome!r} "
+                          "only what its land holds")
+
     def check_locations(self):
         where = "locations.json"
         loc = self.locations
@@ -724,6 +792,7 @@ class Checker:
             if race.get("settlement", {}).get("start_spawn_rate", 0) <= 0:
                 self.fail("character.json", f"founding race {cult!r} needs a start_spawn_rate above 0")
             self.check_ritual_resource(cult, race, settlements)
+            self.check_founding_food(cult, settlements)
         specials = loc.get("special", [])
         self.unique(where, [(where, s.get("id")) for s in specials], "special location")
         difficulties = set()
@@ -768,7 +837,69 @@ class Checker:
         for biome, sid in seaports.items():
             self.ref("worldgen.json", sid, {s.get("id") for s in specials}, "seaport location")
 
+    # ---- crafters of the settlements ----
+    def recipe_ingredients_priced(self, origin, recipe):
+        """Whatever the stock may pay a recipe with must have a value, or no settlement takes orders for it."""
+        craft = self.defs.get(recipe, {}).get("craftable", {})
+        for r in craft.get("resources", []):
+            if "value" not in self.defs.get(r.get("id"), {}):
+                self.fail(origin, f"recipe {recipe!r}: ingredient {r.get('id')!r} has no value")
+        for r in craft.get("resource_types", []):
+            of_type = [i for i, d in self.defs.items() if d.get("resource", {}).get("type") == r.get("id")]
+            if not of_type:
+                self.fail(origin, f"recipe {recipe!r}: no resource is of type {r.get('id')!r}")
+            for i in of_type:
+                if "value" not in self.defs[i]:
+                    self.fail(origin, f"recipe {recipe!r}: resource {i!r} of type {r.get('id')} has no value")
+
+    def check_crafters(self):
+        """Each founding culture's families and soldiers need a crafter of theirs who can make what they order."""
+        settlements = self.locations.get("settlements", [])
+        founding = {s.get("culture") for s in settlements if s.get("level") == 0 and s.get("culture") != "player"}
+        rewards = {m.get("id"): [r["recipe"] for r in m.get("rewards", []) if "recipe" in r]
+                   for _, m in self.milestone_files}
+        for culture in sorted(c for c in founding if c is not None):
+            used = {b for s in settlements if s.get("culture") == culture for b in s.get("buildings", [])}
+            occupations = sorted({d.get("occupation") for _, d in self.building_files if d.get("id") in used} - {None})
+            found = False
+            for occupation in occupations:
+                person = self.defs.get(occupation, {})
+                if "crafter" not in person.get("components", []):
+                    continue
+                recipes = [r for ms in person.get("skills", {}).get("milestones", []) for r in rewards.get(ms, [])]
+                types = {self.defs.get(r, {}).get("item", {}).get("type") for r in recipes}
+                if types & FAMILY_ITEM_TYPES and types & COMPANY_ITEM_TYPES:
+                    found = True
+                    origin = next((o for o, d in self.entity_files if d.get("id") == occupation), occupation)
+                    for r in recipes:
+                        if self.defs.get(r, {}).get("item", {}).get("type") in FAMILY_ITEM_TYPES | COMPANY_ITEM_TYPES:
+                            self.recipe_ingredients_priced(origin, r)
+            if not found:
+                self.fail("locations.json", f"founding culture {culture!r}: no crafter working in its buildings learns "
+                                            "a recipe its families order and one its soldiers order")
+
     # ---- skills, milestones, passives ----
+    def check_trade_and_armies(self):
+        """Founding races send caravans the world map can draw and raise named armies. (Their recruits and
+        leaders carry equipment and skills as every person must.)"""
+        settlements = self.locations.get("settlements", [])
+        founding = {s.get("culture") for s in settlements if s.get("level") == 0 and s.get("culture") != "player"}
+        # The markers draw from the first named sheet: the portrait parts, one 52-pixel cell each.
+        size = (self.load("portraits/portrait_parts.json") or {}).get("meta", {}).get("size", {})
+        cells = (size.get("w", 0) // 52) * (size.get("h", 0) // 52)
+        for cult in sorted(c for c in founding if c in self.races):
+            race = self.races[cult]
+            w = f"character.json race {cult}"
+            image = race.get("settlement", {}).get("caravan_image")
+            if not isinstance(image, int) or isinstance(image, bool) or not 0 <= image < cells:
+                self.fail(w, f"caravan_image {image!r} is not a cell of the marker sheet ({cells} cells)")
+            for good in race.get("trade_restrictions", []):
+                self.ref(w, good, self.entities, "trade restriction")
+        words = (self.load("npc/companies/companies.json") or {}).get("companies", {})
+        for key in ("prefixes", "suffixes"):
+            if not words.get(key):
+                self.fail("npc/companies/companies.json", f"companies need {key}")
+
     def check_skills(self):
         for s in self.skills_doc:
             for src in s.get("exp_sources", []):
@@ -794,10 +925,15 @@ class Checker:
             with open(self.path(origin), encoding="utf-8") as f:
                 if f.read() != json.dumps(m, indent="\t", sort_keys=True, ensure_ascii=False):
                     self.fail(origin, "not in the form the loader writes back (tabs, sorted keys, no final newline)")
+        texts = (self.load("messages.json", required=False) or {}).get("passive_effects", [])
+        described = {e.get("id") for e in texts if isinstance(e, dict) and isinstance(e.get("description"), str)}
         for p in self.passives_doc:
             for e in p.get("effects", []):
                 if e.get("effect") not in PASSIVE_EFFECTS:
                     self.fail("passives.json", f"{p.get('id')}: unknown effect {e.get('effect')!r}")
+                elif PASSIVE_EFFECT_TYPES[e["effect"]] not in described:
+                    self.fail("passives.json", f"{p.get('id')}: effect {e['effect']!r} has no passive_effects text "
+                                               f"(type {PASSIVE_EFFECT_TYPES[e['effect']]}) for its card")
             for t in p.get("restrict_tags", []):
                 self.ref("passives.json", t, self.tags, "tag")
 
@@ -901,6 +1037,36 @@ class Checker:
                 cell("locations.json", "world_tiles_locations", s["image"])
         for i in self.locations.get("unknown_special_images", []):
             cell("locations.json", "world_tiles_locations", i)
+        # The cells the game screen's panels draw by number.
+        for sheet, cells in HUD_SHEET_CELLS.items():
+            for i in cells:
+                cell("code", sheet, i)
+        shown = {e.get("id") for e in self.messages.get("action_type", []) if e.get("name")}
+        for t in PROGRESS_ACTION_TYPES:
+            if t not in shown:
+                self.fail("messages.json", f"action_type {t} needs a name: the progress bar shows it")
+        described = {e.get("id") for e in self.messages.get("action_type", []) if e.get("name") and e.get("description")}
+        for t in RING_ACTION_TYPES:
+            if t not in described:
+                self.fail("messages.json", f"action_type {t} needs a name and a description: the action ring shows them")
+
+    def check_editor_assets(self):
+        """The pictures, sheets and sound the entity editor's panels draw and play, by the names the
+        program gives their ids."""
+        assets = self.load("assets.json", required=False)
+        if assets is None:
+            return
+        graphics = assets.get("graphics", {})
+        textures = {t.get("name") for t in graphics.get("textures", [])}
+        sheets = set(sheet_sizes(assets))
+        for name in EDITOR_IMAGES:
+            if name not in textures:
+                self.fail("assets.json", f"the entity editor needs the picture {name!r}")
+        for name in EDITOR_SHEETS:
+            if name not in sheets:
+                self.fail("assets.json", f"the entity editor needs the tile sheet {name!r}")
+        if not assets.get("sounds", {}).get("ui", {}).get(EDITOR_GRAB_SOUND):
+            self.fail("assets.json", f"the entity editor needs the sound {EDITOR_GRAB_SOUND!r}")
 
     # ---- messages ----
     def check_messages(self):
@@ -975,6 +1141,10 @@ class Checker:
         rarities = assets.get("colors", {}).get("item_rarity", [])
         if not isinstance(rarities, list) or len(rarities) < RARITY_COUNT:
             self.fail("assets.json", f"colors.item_rarity needs a colour for each of the {RARITY_COUNT} rarities")
+        for origin, d in self.entity_files:
+            quality = d.get("resource", {}).get("quality", 0) if isinstance(d.get("resource"), dict) else 0
+            if isinstance(quality, int) and isinstance(rarities, list) and not 0 <= quality < len(rarities):
+                self.fail(origin, f"resource quality {quality} has no colors.item_rarity colour for its card's title")
 
     def check_tutorial(self):
         if not self.tutorial:
@@ -1010,6 +1180,21 @@ class Checker:
         for t in range(1, 9):
             if t not in liquids:
                 self.fail("code", f"no pool definition for liquid {t}")
+
+
+# Tile sheet cells the HUD draws, by sheet name.
+HUD_SHEET_CELLS = {
+    "actions": [2, 9, 12, 14, 15, 18, 20, 22, 24, 26, 27, 28, 29, 30, 34, 37, 48, 49, 51, 52, 53, 55, 56, 59, 60,
+                63, 65, 66, 67, 68, 74, 75, 82],
+    "action_round_frames": range(4),
+    "amplifier_slots": range(6),
+    "portrait_animated_border": range(5),
+}
+# The actions the action ring offers, each shown with its action_type name and description.
+RING_ACTION_TYPES = (3, 4, 5, 6, 7, 9, 10, 13, 15, 17, 20, 22, 23, 25, 26, 29, 30, 31, 32, 33, 35, 36, 37, 40, 41,
+                     42, 43, 44, 45, 46, 47, 48, 49)
+# The long actions the progress bar titles with their action_type name.
+PROGRESS_ACTION_TYPES = (5, 6, 16, 17, 32, 33)
 
 
 def sheet_sizes(assets):

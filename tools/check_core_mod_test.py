@@ -160,6 +160,39 @@ class CoreModChecker(unittest.TestCase):
             self.assertTrue(any(text in p for p in problems), (text, problems))
         self.assertFalse(any("container type 2" in p for p in problems), problems)
 
+    def test_the_cells_and_action_names_the_hud_draws_are_required(self):
+        def short_sheets(a):
+            for sheet in a["graphics"]["tilesheets"]:
+                if sheet.get("name") in ("amplifier_slots", "portrait_animated_border"):
+                    sheet["tiles"] = [3, 1]
+
+        def unnamed_sleep(m):
+            m["action_type"] = [e for e in m["action_type"] if e["id"] != 32]
+
+        self.rewrite("assets.json", short_sheets)
+        self.rewrite("messages.json", unnamed_sleep)
+        problems = self.problems()
+        expected = ["cell 5 is outside sheet 'amplifier_slots'", "cell 4 is outside sheet 'portrait_animated_border'",
+                    "action_type 32 needs a name"]
+        for text in expected:
+            self.assertTrue(any(text in p for p in problems), (text, problems))
+
+    def test_a_passive_effect_without_its_text_and_a_quality_past_the_rarity_colours_are_named(self):
+        def no_learning_text(m):
+            m["passive_effects"] = [e for e in m["passive_effects"] if e["id"] != 21]
+
+        def legendary_bar(d):
+            d["resource"]["quality"] = 6
+
+        self.rewrite("messages.json", no_learning_text)
+        self.rewrite(os.path.join("entities", "Copper_Bar.json"), legendary_bar)
+        problems = self.problems()
+        self.assertTrue(any("'lower_exp_needed' has no passive_effects text (type 21)" in p for p in problems),
+                        problems)
+        self.assertTrue(any("Copper_Bar.json: resource quality 6 has no colors.item_rarity colour" in p
+                            for p in problems), problems)
+        self.assertFalse(any("Ashwood_Log.json" in p for p in problems), problems)
+
     def test_a_starting_biome_without_a_fighter_and_base_items_without_food_are_named(self):
         def only_fleeing_game(m):
             m["entities"] = [e for e in m["entities"] if e["index"] != "core_2_Wild_Boar"]
@@ -195,12 +228,95 @@ class CoreModChecker(unittest.TestCase):
         self.rewrite(os.path.join("entities", "Vireni_Child.json"), no_persona)
         self.rewrite("locations.json", no_bone_pit)
         problems = self.problems()
-        self.assertEqual(len(problems), 3, problems)
+        self.assertEqual(len(problems), 4, problems)
         self.assertIn("character.json race 1: ages must grow: child < adult < elder", problems[0])
         self.assertIn("character.json race 2: base entity child 'core_2_Vireni_Child' lacks persona", problems[1])
         self.assertIn("locations.json: ritual culture '3': no building of its settlements makes resource type 9",
                       problems[2])
+        # The bone pit's pickers are also the Grask's only crafters.
+        self.assertIn("locations.json: founding culture '3': no crafter", problems[3])
 
+    def test_the_crafters_of_a_culture_make_what_its_people_order_from_priced_ingredients(self):
+        def no_clothing(m):
+            m["rewards"] = [r for r in m["rewards"] if r.get("recipe") != "core_2_Fur_Boots"]
+
+        def unpriced(d):
+            del d["value"]
+            d["components"].remove("value")
+
+        def no_nutrition(d):
+            d["food"]["nutrition"] = 0
+
+        self.rewrite(os.path.join("milestones", "craft", "Crafting_Apprentice.json"), no_clothing)
+        self.rewrite(os.path.join("entities", "Horn.json"), unpriced)
+        self.rewrite(os.path.join("entities", "Acorns.json"), no_nutrition)
+        problems = [p for p in self.problems() if "not in the form the loader writes back" not in p]
+        self.assertEqual(len(problems), 6, problems)
+        self.assertIn("entities/Acorns.json: food nutrition 0 is not a whole number of at least 1", problems[0])
+        for culture, problem in zip("012", problems[1:4]):
+            self.assertIn(f"founding culture {culture!r}: no crafter", problem)
+        # The Grask carvers take any bones, horn among them.
+        self.assertIn("entities/Grask_Bonepicker.json: recipe 'core_2_Bone_Amulet': resource 'core_2_Horn' of type 9 "
+                      "has no value", problems[4])
+        self.assertIn("recipe 'core_2_Bone_Cleaver': resource 'core_2_Horn'", problems[5])
+
+    def test_caravans_need_a_marker_cell_and_known_goods_and_armies_names_and_skilled_recruits(self):
+        def off_the_sheet(c):
+            tarn = next(r for r in c["races"] if r["id"] == "1")
+            tarn["settlement"]["caravan_image"] = 999
+            tarn["trade_restrictions"] = ["core_2_Moonsilver"]
+
+        def nameless(companies):
+            companies["companies"]["suffixes"] = []
+
+        self.rewrite("character.json", off_the_sheet)
+        self.rewrite(os.path.join("entities", "Tarn_Militia.json"), lambda d: d["components"].remove("skills"))
+        self.rewrite(os.path.join("npc", "companies", "companies.json"), nameless)
+        problems = self.problems()
+        self.assertEqual(len(problems), 4, problems)
+        self.assertIn("entities/Tarn_Militia.json: a person needs", problems[0])
+        self.assertIn("race 1: caravan_image 999 is not a cell of the marker sheet", problems[1])
+        self.assertIn("race 1: unknown trade restriction 'core_2_Moonsilver'", problems[2])
+        self.assertIn("npc/companies/companies.json: companies need suffixes", problems[3])
+
+
+    def test_buildings_need_land_that_feeds_them_people_to_work_them_and_inputs_that_exist(self):
+        def farm_of_turnips(b):
+            b["produces"] = [{"entities": [{"id": "core_2_Turnip", "daily": 2.0},
+                                           {"id": "core_2_Barley_Sheaf", "daily": 2.0}]}]
+
+        def occupation_without_persona(d):
+            d["components"].remove("persona")
+
+        def market_of_an_unknown_type(b):
+            b["produces"][0]["takes"] = [{"id": "", "type": 77, "amount": 2}]
+
+        self.rewrite(os.path.join("buildings", "Tarn_Farm.json"), farm_of_turnips)
+        self.rewrite(os.path.join("entities", "Vireni_Fisher.json"), occupation_without_persona)
+        self.rewrite(os.path.join("buildings", "Hearthfolk_Market.json"), market_of_an_unknown_type)
+        problems = self.problems()
+        self.assertIn("buildings/Hearthfolk_Market.json: input resource type 77 is no definition's type: "
+                      "nothing feeds it", problems)
+        self.assertIn("buildings/Vireni_Fishery.json: occupation 'core_2_Vireni_Fisher' is no person: "
+                      "it lacks persona", problems)
+        # Turnips and barley grow on no Tarn land; only the low mountains' game leaves the lodge its hides.
+        unfed = sorted(p for p in problems if "no food building" in p)
+        self.assertEqual(unfed, sorted(f"locations.json: culture '1' has no food building that gathers in {b!r} "
+                                       "only what its land holds"
+                                       for b in ("high_mountain", "mountain", "tundra", "desert")))
+        self.assertEqual(len(problems), 6, problems)
+
+    def test_a_resource_a_settlement_draws_by_chance_feeds_no_food_building(self):
+        def lichen_by_chance(loc):
+            for s in loc["settlements"]:
+                for r in s.get("natural_resources", []):
+                    if s["culture"] == "1" and r["entity"] == "core_2_Frost_Lichen":
+                        r["chance"] = 0.5
+
+        self.rewrite("locations.json", lichen_by_chance)
+        # Only the desert's own food is neither lichen nor what the lodge needs.
+        self.assertEqual(self.problems(), ["locations.json: culture '1' has no food building that gathers in "
+                                           "'desert' only what its land holds"])
 
     def test_a_centre_map_too_large_for_any_home_is_refused(self):
         side = 130

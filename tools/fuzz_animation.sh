@@ -19,12 +19,11 @@ fuzz_compile "$out" animation_fuzz "$root/tests/fuzz/animation_fuzz.cpp" \
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/found" "$work/seeds"
+mkdir "$work/seeds"
 # A few of the core mod's own definitions: explosions, orbits, chains and sub-animations.
 for id in 16 core_2_Firebolt core_2_Arrow_Flight 54 37; do
   [[ -f "$root/data/mods/core_2/animations/$id.json" ]] && cp "$root/data/mods/core_2/animations/$id.json" "$work/seeds/"
 done
 printf '%s' '{"id":"s","sound":{"id":"a","volume":300},"animation":"t","repeat":3,"random_target":1,"explosion_range":3,"particles":[{"flags":14337,"explosion_range":3,"velocity":20,"life":5,"background":[[1,2,3,4],[5,6,7,8]],"repeat":2,"random_delay":[0,9]}]}' > "$work/seeds/loop"
 cd "$work"
-"$out/animation_fuzz" -runs="$runs" -seed=1 -max_len=4096 -rss_limit_mb=2048 -timeout=10 \
-  -artifact_prefix="$out/" found seeds
+fuzz_run "$out/animation_fuzz" animation "$work/seeds" "$runs" -max_len=4096 -artifact_prefix="$out/"

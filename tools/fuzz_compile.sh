@@ -3,6 +3,9 @@
 # they do in the test build), compiled side by side on TOLVREN_JOBS cores; only the target's own file
 # is linked with the fuzzing engine.
 # Usage: fuzz_compile <out folder> <target name> <target source> <sources...>
+# FUZZ_COMPILE_FLAGS and FUZZ_LINK_LIBRARIES (arrays, set by the caller) add compile options and
+# libraries to the link.
+# fuzz_run then runs the target as the test command does (see there).
 
 source "$(dirname "${BASH_SOURCE[0]}")/clang_lib.sh"
 
@@ -13,7 +16,7 @@ fuzz_compile() {
   clang="$(clang_cxx)" || return
   jobs="${TOLVREN_JOBS:-$(nproc)}"
   local flags=(-std=c++20 -gline-tables-only -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined
-    -DFMT_HEADER_ONLY -I "$root/src")
+    -DFMT_HEADER_ONLY -I "$root/src" ${FUZZ_COMPILE_FLAGS[@]+"${FUZZ_COMPILE_FLAGS[@]}"})
 
   rm -rf "$out/batches"
   mkdir -p "$out/batches"
@@ -51,5 +54,23 @@ fuzz_compile() {
       xargs -P "$jobs" -I {} bash -c 'src="${1%%:*}" obj="${1#*:}"; shift
         "$@" -fsanitize=fuzzer-no-link -c "$src" -o "$obj.$$" && mv "$obj.$$" "$obj"' _ {} "$clang" "${flags[@]}"
   fi
-  "$clang" "${flags[@]}" -fsanitize=fuzzer "$target" "${objects[@]}" -o "$out/$name"
+  "$clang" "${flags[@]}" -fsanitize=fuzzer "$target" "${objects[@]}" ${FUZZ_LINK_LIBRARIES[@]+"${FUZZ_LINK_LIBRARIES[@]}"} \
+    -o "$out/$name"
+}
+
+# Runs a built target from its kept corpus (tests/fuzz/corpus/<name>, what long runs found) and the
+# script's own seeds; new inputs go to a scratch folder. A fixed number of runs from seed 1, unless
+# TOLVREN_FUZZ_SECONDS asks for a run of that many seconds from a random seed; TOLVREN_FUZZ_FOUND names
+# a folder that keeps the new inputs (tools/fuzz_long.sh adds them to the corpus).
+# Usage: fuzz_run <target binary> <name> <seeds folder> <runs> [libFuzzer options...]
+fuzz_run() {
+  local binary="$1" name="$2" seeds="$3" runs="$4"
+  shift 4
+  local found="${TOLVREN_FUZZ_FOUND:-$(dirname "$seeds")/found}"
+  mkdir -p "$found"
+  local budget=(-runs="$runs" -seed=1)
+  [[ -n "${TOLVREN_FUZZ_SECONDS:-}" ]] && budget=(-max_total_time="$TOLVREN_FUZZ_SECONDS")
+  local folders=("$found" "$seeds")
+  [[ -d "$root/tests/fuzz/corpus/$name" ]] && folders+=("$root/tests/fuzz/corpus/$name")
+  "$binary" "${budget[@]}" -rss_limit_mb=2048 -timeout=10 "$@" "${folders[@]}"
 }

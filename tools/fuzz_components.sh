@@ -19,7 +19,7 @@ fuzz_compile "$out" components_fuzz "$root/tests/fuzz/components_fuzz.cpp" "$roo
 # New inputs the fuzzer finds go to a scratch folder that is removed afterwards.
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/found" "$work/seeds"
+mkdir "$work/seeds"
 # The first byte picks the type in the target's list (alphabetical); the rest is the text.
 seed() { printf "\\x$(printf %02x "$1")%s" "$2" > "$work/seeds/type_$1"; }
 seed 0 "1|rat|3|0|0|0|1|2|5|2|1|2|0|0|0|91|-5|9000000000|1|axe|2"
@@ -45,5 +45,4 @@ seed 21 "1234|10000|99|10000|-123"
 seed 22 "1|2|3|4|5|7|8|6|9|250|99|12|13|14"
 seed 24 "1439953"
 cd "$work"
-"$out/components_fuzz" -runs="$runs" -seed=1 -max_len=4096 -rss_limit_mb=2048 -timeout=10 \
-  -artifact_prefix="$out/" found seeds
+fuzz_run "$out/components_fuzz" components "$work/seeds" "$runs" -max_len=4096 -artifact_prefix="$out/"

@@ -22,12 +22,11 @@ fuzz_compile "$out" entity_blocks_fuzz "$root/tests/fuzz/entity_blocks_fuzz.cpp"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/found" "$work/seeds"
+mkdir "$work/seeds"
 # Save names are "c" and the type id: c3 Actor, c27 Health, c28 Height, c42 Name, c45 Openable, c66 Tags.
 printf 'framing\nENTITY:\n12;core_2_Wolf\nSET:\nc3;\nc27;7|20|0|1\nc42;core_2_Wolf|Wolf|0|||\nc66;2|wolf|animal\n' \
   > "$work/seeds/wolf"
 printf 'ENTITY:\n7;door%%3B1\r\nSET:\r\nc28;2\r\nc45;1\r\nc5;1|wolves|0\nENTITY:\n-1;x\nSET:\nc28;5\nENTITY:\n40;rat\nSET:\nc59;\nc28;3;4\n' \
   > "$work/seeds/odd"
 cd "$work"
-"$out/entity_blocks_fuzz" -runs="$runs" -seed=1 -max_len=4096 -rss_limit_mb=2048 -timeout=10 \
-  -artifact_prefix="$out/" found seeds
+fuzz_run "$out/entity_blocks_fuzz" entity_blocks "$work/seeds" "$runs" -max_len=4096 -artifact_prefix="$out/"

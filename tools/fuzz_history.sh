@@ -26,7 +26,7 @@ fuzz_compile "$out" history_fuzz "$root/tests/fuzz/history_fuzz.cpp" \
 # New inputs the fuzzer finds go to a scratch folder that is removed afterwards.
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/found" "$work/seeds"
+mkdir "$work/seeds"
 # The first byte picks the file: factions, companies, caravans, history events, buildings, roads.
 seed() { printf "\\x$(printf %02x "$1")%s" "$2" > "$work/seeds/file_$1"; }
 seed 0 "1|1|1|1|1*Oak%7Cford*3*2*-40*1*human*2*3*4*1*wheat&2.500000*1*wheat&7*0*1*9*1*1*0*880*1*12*1*9*0|1|1|2*0*0*5*4*3*2*1*2*0*0*0*0*0*0|1|1*Family 1*0*1*150*1*human*2*17*23*0*0*0*0*0*1*880*0*0*0*0|0|1|1*North*0*3*0*1**0*0*0*0*0*0*0*0*0*0*0*0|0|1|1*1*2||1|4*99|"
@@ -36,5 +36,4 @@ seed 4 "3|1|3*mill*Old %7C Mill*2*5*6|1|3*mill*mill%5Ea*12*1*1*4*5*0*6*7*1*2&oak
 seed 5 "2|3_7*3*7*5*3|7_3*3*7*5*3|1|-1"
 seed 3 "2|2|1*1*2*4*3*0*-1*4*-1*-1*-1*mill*-1*-1*0|2*0*0*0*0*0*-1*-1*-1*-1*-1**-1*-1*7"
 cd "$work"
-"$out/history_fuzz" -runs="$runs" -seed=1 -max_len=4096 -rss_limit_mb=2048 -timeout=10 \
-  -artifact_prefix="$out/" found seeds
+fuzz_run "$out/history_fuzz" history "$work/seeds" "$runs" -max_len=4096 -artifact_prefix="$out/"

@@ -13,8 +13,7 @@ fuzz_compile "$out" png_fuzz "$root/tests/fuzz/png_fuzz.cpp" "$root"/src/Kelvane
 # New inputs the fuzzer finds go to a scratch folder, never into the committed corpus.
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/found" "$work/seeds"
+mkdir "$work/seeds"
 cp "$root"/tests/fixtures/png/*.png "$work/seeds/"
 cd "$work"
-"$out/png_fuzz" -runs="$runs" -seed=1 -max_len=8192 -rss_limit_mb=2048 -timeout=10 \
-  -artifact_prefix="$out/" found seeds
+fuzz_run "$out/png_fuzz" png "$work/seeds" "$runs" -max_len=8192 -artifact_prefix="$out/"

@@ -16,10 +16,9 @@ fuzz_compile "$out" tiles_fuzz "$root/tests/fuzz/tiles_fuzz.cpp" "$root/src/core
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/found" "$work/seeds"
+mkdir "$work/seeds"
 # Two bytes of size (here 3 × 2), then the text.
 printf '\x02\x01grass|0|1*wooden_door|812|1,,grass|0|0|37|90|120|40,stone|0|0,a%%7Cb|5|0,\n' > "$work/seeds/level"
 printf '\x00\x00x|0|1*y|4294967295|0*z|0|0|1|2|3|4|5\r\n' > "$work/seeds/odd"
 cd "$work"
-"$out/tiles_fuzz" -runs="$runs" -seed=1 -max_len=4096 -rss_limit_mb=2048 -timeout=10 \
-  -artifact_prefix="$out/" found seeds
+fuzz_run "$out/tiles_fuzz" tiles "$work/seeds" "$runs" -max_len=4096 -artifact_prefix="$out/"

@@ -17,7 +17,7 @@ fuzz_compile "$out" world_fuzz "$root/tests/fuzz/world_fuzz.cpp" "$root/src/core
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/found" "$work/seeds"
+mkdir "$work/seeds"
 printf 'A|1|1|0|0|0*0.000000*0.000000*0.000000*0*0**0*0*0*0*0*-1*-1*-1*-1**-1*0**0*0,0,0,0**-1*-1*-1' \
   > "$work/seeds/new"
 region='9*0.250000*0.500000*0.750000*1*0*ew*-42*2*wood&3&1&1*stone&2&0&0*5*6*7*8*9*10*11*ns*12*1*21&1&2&3*harbour*3*4,6,5,8*Elm Vale*13*15*14'
@@ -25,5 +25,4 @@ printf '%s' "a%7Cb%2Ac%26d|2|2|1|0|$region|$region|4*0.1*0.2*0.3*0*0**5*0*0*0*0*
   > "$work/seeds/world"
 printf 'Old|1|1|1|1|3*1*0*0*-1*-1*s*90*1*x&1&0*0*0*0*0*0*0*0**-1*0*cave\r\n' > "$work/seeds/short"
 cd "$work"
-"$out/world_fuzz" -runs="$runs" -seed=1 -max_len=4096 -rss_limit_mb=2048 -timeout=10 \
-  -artifact_prefix="$out/" found seeds
+fuzz_run "$out/world_fuzz" world "$work/seeds" "$runs" -max_len=4096 -artifact_prefix="$out/"

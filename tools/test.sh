@@ -90,6 +90,8 @@ fuzzed=$(date +%s)
 export TOLVREN_FUZZ_SHARED="$build/fuzz/shared-objects"
 rm -rf "$TOLVREN_FUZZ_SHARED"
 for fuzz in "$root"/tools/fuzz_*.sh; do
+  # The long runs and the shared compile step are no target.
+  [[ "$fuzz" == */fuzz_long.sh || "$fuzz" == */fuzz_compile.sh ]] && continue
   TOLVREN_FUZZ_BUILD="$build/fuzz/$(basename "$fuzz" .sh)" bash "$fuzz" 20000 >"$build/$(basename "$fuzz" .sh).log" 2>&1 \
     || { echo "Fuzzing failed: $fuzz"; tail -n 40 "$build/$(basename "$fuzz" .sh).log"; status=1; }
   grep -h "^Done [0-9]* runs" "$build/$(basename "$fuzz" .sh).log" | sed "s|^|$(basename "$fuzz" .sh): |" || true

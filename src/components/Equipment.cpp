@@ -1,5 +1,7 @@
 #include "components/Equipment.h"
 
+#include <array>
+
 #include "components/SaveText.h"
 
 namespace {
@@ -24,7 +26,36 @@ std::size_t index(EquipmentSlot s)
     return static_cast<std::size_t>(s);
 }
 
+// Item type to its one slot; -1 for types without a fixed slot (rings and weapons choose).
+constexpr std::array<int, 23> slotOfItemType{
+    -1, 0, 1, 2, 5, 6, 12, 13, 14, 15, 3, 9, -1, -1, 7, 4, -1, -1, -1, -1, -1, 4, 18,
+};
+
+constexpr int ringItemType = 12;
+constexpr int weaponItemType = 13;
+// The bag has a slot of its own, but no item is put there by its type.
+constexpr int bagItemType = 22;
+
 } // namespace
+
+int fixedSlotOfItemType(int itemType)
+{
+    if (itemType < 0 || itemType >= static_cast<int>(slotOfItemType.size()))
+        return -1;
+    return slotOfItemType[static_cast<std::size_t>(itemType)];
+}
+
+std::vector<int> slotsOfItemType(int itemType)
+{
+    if (itemType == ringItemType)
+        return {static_cast<int>(EquipmentSlot::Ring1), static_cast<int>(EquipmentSlot::Ring2)};
+    if (itemType == weaponItemType)
+        return {static_cast<int>(EquipmentSlot::RightHand), static_cast<int>(EquipmentSlot::LeftHand),
+                static_cast<int>(EquipmentSlot::ExtraWeapon1), static_cast<int>(EquipmentSlot::ExtraWeapon2)};
+    if (itemType == bagItemType)
+        return {-1};
+    return {fixedSlotOfItemType(itemType)};
+}
 
 std::string Equipment::serialize() const
 {

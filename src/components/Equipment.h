@@ -101,6 +101,12 @@ struct Equipment : Component
     std::map<int, std::string> extraWeaponSlots;
 };
 
+// The one slot an item of the type goes to; -1 for the types that choose among several (rings,
+// weapons) and for those no slot takes.
+int fixedSlotOfItemType(int itemType);
+// Every slot an item of the type may take, in the order they are tried; [-1] for a type no slot takes.
+std::vector<int> slotsOfItemType(int itemType);
+
 template <> struct Kelvane::ComponentTypeId<Equipment> : ComponentTypeIdOf<ComponentType::Equipment>
 {
 };

@@ -150,7 +150,7 @@ void Game::createWindow()
     nlohmann::json& resolution = settings.document["viewport"]["resolution"];
     resolution["w"] = window.width;
     resolution["h"] = window.height;
-    settings.save();
+    settings.saveUnlessHeld();
     settings.displayCount = static_cast<int>(window.displays.size());
 }
 
@@ -163,7 +163,7 @@ void Game::exitGame()
     if (settings.resolution != settings.windowSize) {
         settings.windowSize = settings.resolution;
         settings.applyFontDefaults();
-        settings.save();
+        settings.saveUnlessHeld();
     }
     // Nothing may keep the thread pool's join waiting: the store's answers and running transfers end here.
     Kelvane::SteamWrapper::instance().shutdown();

@@ -2,9 +2,12 @@
 
 #include <array>
 #include <exception>
+#include <filesystem>
 
+#include "Kelvane/io/ConfinedFiles.h"
 #include "Kelvane/io/Files.h"
 #include "Kelvane/io/Json.h"
+#include "Kelvane/io/OutsideJson.h"
 #include "Kelvane/io/UserFolders.h"
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/settings/GlobalSettings.h"
@@ -45,10 +48,14 @@ Tutorial::Tutorial(std::string subjectsPath, std::string valuesFile) : valuesPat
         return;
     }
     try {
+        const std::filesystem::path file(valuesPath);
         std::string text;
-        if (!Kelvane::readFile(valuesPath, text))
-            throw std::runtime_error("the file cannot be read");
-        values = nlohmann::json::parse(text);
+        if (Kelvane::ConfinedResult read = Kelvane::readConfinedFile(
+                file.parent_path().string(), file.filename().string(), text, Kelvane::largestOutsideJson);
+            !read)
+            throw std::runtime_error(read.reason);
+        if (Kelvane::BoundedJsonResult parsed = Kelvane::parseBoundedJson(text, values); !parsed.parsed)
+            throw std::runtime_error(parsed.error);
         if (!values.is_object())
             throw std::runtime_error("it holds no object");
     } catch (const std::exception& error) {

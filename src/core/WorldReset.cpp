@@ -28,6 +28,8 @@ void clearRegionMap()
     map.savedRegionIndices.clear();
     map.worldChanges.clear();
     map.worldSeed = 1;
+    // Until the next world is saved or loaded it has no folder: the last one's stays as it was.
+    map.worldFolderName.clear();
 }
 
 // "region.sav": the player's level and the region; a line that does not read changes nothing.

@@ -2,6 +2,7 @@
 
 #include "data/character/CharacterDatabase.h"
 #include "data/entities/EntityDatabase.h"
+#include "data/history/BuildingRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryLog.h"
 
@@ -82,4 +83,17 @@ bool hasRitualBirth(const Race& race)
 bool isActiveFamily(const FactionRegistry& factions, const Faction& family)
 {
     return !family.members.empty() && family.level >= 1 && factions.familyStatistics.count(family.id) != 0;
+}
+
+BuildingDefinition* ownedBuildingRecord(unsigned buildingId, const char* ownerKind, int ownerId)
+{
+    BuildingRegistry& buildings = BuildingRegistry::instance();
+    buildings.lock.assertHeld();
+    const auto record = buildings.buildings.find(buildingId);
+    if (record != buildings.buildings.end())
+        return &record->second;
+    reportHistoryGap("building " + std::to_string(buildingId),
+                     "Building " + std::to_string(buildingId) + " of " + ownerKind + " " + std::to_string(ownerId) +
+                         " has no record: it is passed over");
+    return nullptr;
 }

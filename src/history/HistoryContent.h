@@ -8,6 +8,7 @@
 
 #include "data/character/CharacterTypes.h"
 
+struct BuildingDefinition;
 struct Faction;
 class FactionRegistry;
 struct Race;
@@ -30,3 +31,6 @@ bool isKnownDefinition(const std::string& definitionId, const std::string& what)
 bool hasRitualBirth(const Race& race);
 // A family that lives: members, a level above 0 and its statistics in the registry.
 bool isActiveFamily(const FactionRegistry& factions, const Faction& family);
+// The record of a building that the owner (kind "family", id 4) holds; null when the building registry
+// has none, told once in "errors.log". The caller holds the building lock.
+BuildingDefinition* ownedBuildingRecord(unsigned buildingId, const char* ownerKind, int ownerId);

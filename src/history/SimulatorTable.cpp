@@ -2,12 +2,34 @@
 
 #include "history/ResetSimulator.h"
 #include "history/simulators/BirthSimulator.h"
+#include "history/simulators/BuildingAssignmentSimulator.h"
+#include "history/simulators/BuildingCreationSimulator.h"
+#include "history/simulators/BuildingProductionSimulator.h"
+#include "history/simulators/BuildingPurchaseSimulator.h"
+#include "history/simulators/CaravanSimulator.h"
+#include "history/simulators/CompanyCreationSimulator.h"
+#include "history/simulators/CompanyMovementSimulator.h"
+#include "history/simulators/CompanyWagesSimulator.h"
+#include "history/simulators/ConsumptionSimulator.h"
+#include "history/simulators/DebugSettlementSimulator.h"
+#include "history/simulators/FactionStatsSimulator.h"
 #include "history/simulators/FamilyCreationSimulator.h"
 #include "history/simulators/FamilyMarriageSimulator.h"
+#include "history/simulators/FamilyTradingSimulator.h"
 #include "history/simulators/InheritanceSimulator.h"
 #include "history/simulators/LeadershipChoiceSimulator.h"
 #include "history/simulators/NaturalDeathSimulator.h"
+#include "history/simulators/OrderCraftingSimulator.h"
+#include "history/simulators/RegionRemovalSimulator.h"
+#include "history/simulators/ResourcesToWealthSimulator.h"
 #include "history/simulators/RitualBirthSimulator.h"
+#include "history/simulators/SettlementBirthResourcePriority.h"
+#include "history/simulators/SettlementFoodPrioritySimulator.h"
+#include "history/simulators/SettlementProductionSimulator.h"
+#include "history/simulators/SpecialLocationSpawnSimulator.h"
+#include "history/simulators/StorageLimitationSimulator.h"
+#include "history/simulators/TaxesSimulator.h"
+#include "history/simulators/TrainingSimulator.h"
 
 namespace {
 
@@ -22,47 +44,47 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::Reset, "ResetSimulator", makeSimulator<ResetSimulator>},
 
     {HistoryGroup::Economy, "InheritanceSimulator", makeSimulator<InheritanceSimulator>},
-    {HistoryGroup::Economy, "BuildingAssignmentSimulator", nullptr},
-    {HistoryGroup::Economy, "SettlementFoodPrioritySimulator", nullptr},
-    {HistoryGroup::Economy, "SettlementBirthResourcePriority", nullptr},
-    {HistoryGroup::Economy, "BuildingProductionSimulator", nullptr},
-    {HistoryGroup::Economy, "FamilyTradingSimulator", nullptr},
-    {HistoryGroup::Economy, "SettlementProductionSimulator", nullptr},
-    {HistoryGroup::Economy, "TaxesSimulator", nullptr},
-    {HistoryGroup::Economy, "CompanyWagesSimulator", nullptr},
-    {HistoryGroup::Economy, "CaravanSimulator", nullptr},
-    {HistoryGroup::Economy, "ConsumptionSimulator", nullptr},
+    {HistoryGroup::Economy, "BuildingAssignmentSimulator", makeSimulator<BuildingAssignmentSimulator>},
+    {HistoryGroup::Economy, "SettlementFoodPrioritySimulator", makeSimulator<SettlementFoodPrioritySimulator>},
+    {HistoryGroup::Economy, "SettlementBirthResourcePriority", makeSimulator<SettlementBirthResourcePriority>},
+    {HistoryGroup::Economy, "BuildingProductionSimulator", makeSimulator<BuildingProductionSimulator>},
+    {HistoryGroup::Economy, "FamilyTradingSimulator", makeSimulator<FamilyTradingSimulator>},
+    {HistoryGroup::Economy, "SettlementProductionSimulator", makeSimulator<SettlementProductionSimulator>},
+    {HistoryGroup::Economy, "TaxesSimulator", makeSimulator<TaxesSimulator>},
+    {HistoryGroup::Economy, "CompanyWagesSimulator", makeSimulator<CompanyWagesSimulator>},
+    {HistoryGroup::Economy, "CaravanSimulator", makeSimulator<CaravanSimulator>},
+    {HistoryGroup::Economy, "ConsumptionSimulator", makeSimulator<ConsumptionSimulator>},
     {HistoryGroup::Economy, "FamilyCreationSimulator", makeSimulator<FamilyCreationSimulator>},
     {HistoryGroup::Economy, "BirthSimulator", makeSimulator<BirthSimulator>},
     {HistoryGroup::Economy, "RitualBirthSimulator", makeSimulator<RitualBirthSimulator>},
     {HistoryGroup::Economy, "SettlementCreationSimulator", nullptr},
-    {HistoryGroup::Economy, "BuildingPurchaseSimulator", nullptr},
-    {HistoryGroup::Economy, "BuildingCreationSimulator", nullptr},
+    {HistoryGroup::Economy, "BuildingPurchaseSimulator", makeSimulator<BuildingPurchaseSimulator>},
+    {HistoryGroup::Economy, "BuildingCreationSimulator", makeSimulator<BuildingCreationSimulator>},
     {HistoryGroup::Economy, "SettlementRuinSimulator", nullptr},
     {HistoryGroup::Economy, "SettlementUpgradeSimulator", nullptr},
-    {HistoryGroup::Economy, "FactionStatsSimulator", nullptr},
+    {HistoryGroup::Economy, "FactionStatsSimulator", makeSimulator<FactionStatsSimulator>},
     {HistoryGroup::Economy, "SettlementStarvationSimulator", nullptr},
-    {HistoryGroup::Economy, "StorageLimitationSimulator", nullptr},
-    {HistoryGroup::Economy, "ResourcesToWealthSimulator", nullptr},
-    {HistoryGroup::Economy, "DebugSettlementSimulator", nullptr},
+    {HistoryGroup::Economy, "StorageLimitationSimulator", makeSimulator<StorageLimitationSimulator>},
+    {HistoryGroup::Economy, "ResourcesToWealthSimulator", makeSimulator<ResourcesToWealthSimulator>},
+    {HistoryGroup::Economy, "DebugSettlementSimulator", makeSimulator<DebugSettlementSimulator>},
     {HistoryGroup::Economy, "StateInfluenceGrowthSimulator", nullptr},
 
     {HistoryGroup::People, "NaturalDeathSimulator", makeSimulator<NaturalDeathSimulator>},
     {HistoryGroup::People, "LeadershipChoiceSimulator", makeSimulator<LeadershipChoiceSimulator>},
-    {HistoryGroup::People, "OrderCraftingSimulator", nullptr},
+    {HistoryGroup::People, "OrderCraftingSimulator", makeSimulator<OrderCraftingSimulator>},
     {HistoryGroup::People, "FamilyMarriageSimulator", makeSimulator<FamilyMarriageSimulator>},
     {HistoryGroup::People, "BountyReductionSimulator", nullptr},
-    {HistoryGroup::People, "TrainingSimulator", nullptr},
+    {HistoryGroup::People, "TrainingSimulator", makeSimulator<TrainingSimulator>},
     {HistoryGroup::People, "CleanupEntitiesSimulator", nullptr},
 
     {HistoryGroup::War, "BattleSimulator", nullptr},
-    {HistoryGroup::War, "CompanyCreationSimulator", nullptr},
+    {HistoryGroup::War, "CompanyCreationSimulator", makeSimulator<CompanyCreationSimulator>},
     {HistoryGroup::War, "WarEndSimulator", nullptr},
     {HistoryGroup::War, "WarStartSimulator", nullptr},
     {HistoryGroup::War, "BattleCreationSimulator", nullptr},
-    {HistoryGroup::War, "CompanyMovementSimulator", nullptr},
+    {HistoryGroup::War, "CompanyMovementSimulator", makeSimulator<CompanyMovementSimulator>},
 
     {HistoryGroup::Upkeep, "BackupSimulator", nullptr},
-    {HistoryGroup::Upkeep, "RegionRemovalSimulator", nullptr},
-    {HistoryGroup::Upkeep, "SpecialLocationSpawnSimulator", nullptr},
+    {HistoryGroup::Upkeep, "RegionRemovalSimulator", makeSimulator<RegionRemovalSimulator>},
+    {HistoryGroup::Upkeep, "SpecialLocationSpawnSimulator", makeSimulator<SpecialLocationSpawnSimulator>},
 }};

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "Kelvane/io/OutsideJson.h"
 #include "Kelvane/log/Logger.h"
 #include "platform/StoreClient.h"
 
@@ -146,13 +147,14 @@ void SteamWrapper::storeItemMetadata(platform::UgcQueryHandle query, std::uint32
     }
     if (!client.getQueryUgcMetadata(query, index, buffer, metadataBufferSize))
         buffer.clear();
-    json document = json::parse(buffer, nullptr, false);
+    json document;
+    const bool parsed = parseBoundedJson(buffer, document).parsed;
     if (!document.is_object()) {
         getLogger("errors.log")
             ->error("Steam: Metadata of workshop item {} is {}, expected the JSON object of a mod; "
                     "leaving the item out.",
                     details.publishedFileId,
-                    document.is_discarded() ? "not valid JSON" : document.type_name());
+                    !parsed ? "not valid JSON" : document.type_name());
         return;
     }
     document["is_owner"] = details.owner == client.getSteamId();

@@ -3,6 +3,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/ranges.h>
+#include <spdlog/spdlog.h>
 
 #include "ai/AISystems.h"
 #include "core/FrontEndBackdrop.h"
@@ -21,6 +26,7 @@
 #include "systems/animation/AbilityAnimationProcessor.h"
 #include "systems/combat/CombatSystems.h"
 #include "systems/crafting/CraftingSystems.h"
+#include "systems/crafting/HistoryCraftingRules.h"
 #include "systems/events/ProgressEvents.h"
 #include "systems/timed/TimedSystems.h"
 #include "systems/input/KeyBindings.h"
@@ -46,6 +52,7 @@ void installGameSystems(SystemFactoryTable& table)
     installSoundSystems(table, GameSoundWorld::instance(), AssetRegistry::instance());
     installItemSystems(table);
     installItemServices();
+    installHistoryItemRules();
     installAnimationSystems(table);
     installEventSystems(table);
     installTimedSystems(table);
@@ -60,6 +67,8 @@ void installGameSystems(SystemFactoryTable& table)
     installHudSystems(table);
     table.install<Conversing>("Conversing");
     table.install<Preserver>("Preserver");
+    if (const std::vector<std::string> missing = table.missing(); !missing.empty())
+        spdlog::warn("These systems are not built into the game and are left out: {}", fmt::join(missing, ", "));
     SaveGameIO::instance().placeRegionActors = placeRegionActors;
     // Ages, life stages and old-age penalties are measured on the world's own calendar.
     setWorldDateSource([] {

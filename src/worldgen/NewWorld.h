@@ -44,8 +44,9 @@ struct NewWorld
 
     // Where the "worlds" statistic is counted; the store's when null.
     Kelvane::SteamAchievements* achievements = nullptr;
-    // The screen's: shows a message text by id, reloads its world list, switches to a screen id.
-    std::function<void(int messageId)> showMessage;
+    // The screen's: shows a message text by id (followed by ": " and `detail` when there is one),
+    // reloads its world list, switches to a screen id.
+    std::function<void(int messageId, const std::string& detail)> showMessage;
     std::function<void()> reloadWorldList;
     std::function<void(int screenId)> switchScreen;
 };

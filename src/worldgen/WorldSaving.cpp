@@ -1,9 +1,11 @@
 #include "worldgen/WorldSaving.h"
 
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "Kelvane/io/Files.h"
 #include "Kelvane/io/SafePath.h"
@@ -16,6 +18,7 @@
 #include "core/save/SaveGameIO.h"
 #include "core/save/SaveTransaction.h"
 #include "data/history/FactionRegistry.h"
+#include "data/history/HistoryLog.h"
 #include "data/manager/Manager.h"
 #include "data/mods/ModLoader.h"
 #include "worldgen/NewWorld.h"
@@ -23,6 +26,7 @@
 namespace {
 
 constexpr int worldNameTakenMessage = 422;
+constexpr int worldMissingModsMessage = 589;
 
 bool refuseWorldSave(const std::string& name, const std::string& reason)
 {
@@ -51,7 +55,7 @@ std::string newWorldFolder(NewWorld& world)
     std::error_code error;
     if (std::filesystem::exists(*path, error) || error) {
         if (world.showMessage)
-            world.showMessage(worldNameTakenMessage);
+            world.showMessage(worldNameTakenMessage, "");
         refuseWorldSave(typed, fmt::format("{} exists already", *path));
         return {};
     }
@@ -112,6 +116,13 @@ bool saveNewWorld(NewWorld& world)
     if (io.worldWritesSuppressed)
         return refuseWorldSave(world.worldNameText, "world writes are suppressed");
     // No history task changes the world while it is written.
+    // A world made without a mod it names could never be entered again.
+    if (const std::set<std::string>& missing = ModLoader::instance().missingMods; !missing.empty()) {
+        const std::string names = fmt::format("{}", fmt::join(missing, ", "));
+        if (world.showMessage)
+            world.showMessage(worldMissingModsMessage, names);
+        return refuseWorldSave(world.worldNameText, fmt::format("the mods {} are missing", names));
+    }
     WorldWriteLock gate(WorldTaskGate::instance().lock);
     const std::string folder = newWorldFolder(world);
     if (folder.empty())
@@ -152,8 +163,8 @@ std::vector<std::string> labelMissingMods(const std::vector<std::string>& names)
 void clearSettlementLogs(const std::string& worldName)
 {
     try {
-        std::string name = worldName;
-        Kelvane::removeSpecialCharacters(name);
+        // The folder the yearly reports of the world were written under.
+        const std::string name = settlementLogTag(worldName);
         if (name.empty())
             return;
         for (const char* base : {"logs/settlements", "logs/settlement_dumps"})

@@ -144,7 +144,7 @@ TEST_F(FilledWorld, AResetLeavesNothingOfTheWorldAndKeepsTheModsData)
     EXPECT_TRUE(map.worldChanges.uniqueEntities.empty());
     EXPECT_EQ(map.worldChanges.durabilityReduction, 0);
     EXPECT_EQ(map.regionIndex, 9) << "the next world sets it";
-    EXPECT_EQ(map.worldFolderName, "Old World");
+    EXPECT_EQ(map.worldFolderName, "") << "a new world writes nothing into the last one's folder";
     EXPECT_FALSE(map.worldRegions.hasRegions());
     EXPECT_EQ(map.worldRegions.name, "");
     EXPECT_EQ(map.worldRegions.size, 0);

@@ -15,12 +15,29 @@
 #include "history/ResetSimulator.h"
 #include "history/SimulatorTable.h"
 #include "history/simulators/BirthSimulator.h"
+#include "history/simulators/CaravanSimulator.h"
+#include "history/simulators/CompanyCreationSimulator.h"
+#include "history/simulators/CompanyMovementSimulator.h"
+#include "history/simulators/CompanyWagesSimulator.h"
+#include "history/simulators/ConsumptionSimulator.h"
+#include "history/simulators/DebugSettlementSimulator.h"
+#include "history/simulators/FactionStatsSimulator.h"
 #include "history/simulators/FamilyCreationSimulator.h"
 #include "history/simulators/FamilyMarriageSimulator.h"
+#include "history/simulators/FamilyTradingSimulator.h"
 #include "history/simulators/InheritanceSimulator.h"
 #include "history/simulators/LeadershipChoiceSimulator.h"
 #include "history/simulators/NaturalDeathSimulator.h"
+#include "history/simulators/RegionRemovalSimulator.h"
+#include "history/simulators/ResourcesToWealthSimulator.h"
 #include "history/simulators/RitualBirthSimulator.h"
+#include "history/simulators/SettlementBirthResourcePriority.h"
+#include "history/simulators/SettlementFoodPrioritySimulator.h"
+#include "history/simulators/SettlementProductionSimulator.h"
+#include "history/simulators/SpecialLocationSpawnSimulator.h"
+#include "history/simulators/StorageLimitationSimulator.h"
+#include "history/simulators/TaxesSimulator.h"
+#include "history/simulators/TrainingSimulator.h"
 
 namespace {
 
@@ -246,17 +263,9 @@ TEST(HistorySimulationRunner, TheTableHoldsEveryGroupInRunOrder)
     EXPECT_TRUE(fromTable.finished());
 }
 
-TEST(HistorySimulationRunner, ThePeopleOfTheWorldHaveTheirSimulatorsInTheirRows)
+// Each named row makes a simulator of its own type.
+void expectRowsMake(const std::map<std::string, std::type_index>& built)
 {
-    const std::map<std::string, std::type_index> built{
-        {"InheritanceSimulator", typeid(InheritanceSimulator)},
-        {"FamilyCreationSimulator", typeid(FamilyCreationSimulator)},
-        {"BirthSimulator", typeid(BirthSimulator)},
-        {"RitualBirthSimulator", typeid(RitualBirthSimulator)},
-        {"NaturalDeathSimulator", typeid(NaturalDeathSimulator)},
-        {"LeadershipChoiceSimulator", typeid(LeadershipChoiceSimulator)},
-        {"FamilyMarriageSimulator", typeid(FamilyMarriageSimulator)},
-    };
     std::set<std::string> found;
     for (const SimulatorRow& row : simulatorTable) {
         const auto expected = built.find(row.name);
@@ -269,6 +278,48 @@ TEST(HistorySimulationRunner, ThePeopleOfTheWorldHaveTheirSimulatorsInTheirRows)
         found.insert(row.name);
     }
     EXPECT_EQ(found.size(), built.size());
+}
+
+TEST(HistorySimulationRunner, TheEconomyOfTheWorldHasItsSimulatorsInTheirRows)
+{
+    expectRowsMake({
+        {"FactionStatsSimulator", typeid(FactionStatsSimulator)},
+        {"DebugSettlementSimulator", typeid(DebugSettlementSimulator)},
+        {"ConsumptionSimulator", typeid(ConsumptionSimulator)},
+        {"SettlementFoodPrioritySimulator", typeid(SettlementFoodPrioritySimulator)},
+        {"SettlementBirthResourcePriority", typeid(SettlementBirthResourcePriority)},
+        {"StorageLimitationSimulator", typeid(StorageLimitationSimulator)},
+        {"SpecialLocationSpawnSimulator", typeid(SpecialLocationSpawnSimulator)},
+        {"SettlementProductionSimulator", typeid(SettlementProductionSimulator)},
+        {"TaxesSimulator", typeid(TaxesSimulator)},
+        {"CompanyWagesSimulator", typeid(CompanyWagesSimulator)},
+        {"ResourcesToWealthSimulator", typeid(ResourcesToWealthSimulator)},
+        {"RegionRemovalSimulator", typeid(RegionRemovalSimulator)},
+        {"TrainingSimulator", typeid(TrainingSimulator)},
+    });
+}
+
+TEST(HistorySimulationRunner, ThePeopleOfTheWorldHaveTheirSimulatorsInTheirRows)
+{
+    expectRowsMake({
+        {"InheritanceSimulator", typeid(InheritanceSimulator)},
+        {"FamilyCreationSimulator", typeid(FamilyCreationSimulator)},
+        {"BirthSimulator", typeid(BirthSimulator)},
+        {"RitualBirthSimulator", typeid(RitualBirthSimulator)},
+        {"NaturalDeathSimulator", typeid(NaturalDeathSimulator)},
+        {"LeadershipChoiceSimulator", typeid(LeadershipChoiceSimulator)},
+        {"FamilyMarriageSimulator", typeid(FamilyMarriageSimulator)},
+    });
+}
+
+TEST(HistorySimulationRunner, TradeAndArmiesHaveTheirSimulatorsInTheirRows)
+{
+    expectRowsMake({
+        {"FamilyTradingSimulator", typeid(FamilyTradingSimulator)},
+        {"CaravanSimulator", typeid(CaravanSimulator)},
+        {"CompanyCreationSimulator", typeid(CompanyCreationSimulator)},
+        {"CompanyMovementSimulator", typeid(CompanyMovementSimulator)},
+    });
 }
 
 TEST(ResetSimulator, StartsTheYearsConsumptionFromZeroOnce)

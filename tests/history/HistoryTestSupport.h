@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -23,6 +25,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "Kelvane/util/ModuleRandom.h"
 #include "Kelvane/util/Random.h"
@@ -35,6 +38,8 @@
 #include "components/Position2D.h"
 #include "components/Relations.h"
 #include "core/WorldClock.h"
+#include "core/maps/RegionMap.h"
+#include "core/save/SaveGameIO.h"
 #include "data/character/CharacterDatabase.h"
 #include "data/character/CharacterTypes.h"
 #include "data/entities/EntityDatabase.h"
@@ -44,6 +49,8 @@
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryEventLog.h"
 #include "data/history/HistoryLog.h"
+#include "data/history/RoadRegistry.h"
+#include "data/world/RegionListLock.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 
@@ -90,6 +97,66 @@ inline std::map<std::string, nlohmann::json> historyDefinitions()
     return definitions;
 }
 
+// A thing of the economy with its value; the makers below add what makes it food, fuel, a resource or
+// an item made to order.
+inline nlohmann::json goodsDefinition(const std::string& id, int value)
+{
+    return {{"id", id},
+            {"name", id},
+            {"description", ""},
+            {"components", nlohmann::json::array({"name"})},
+            {"value", value}};
+}
+
+inline nlohmann::json foodDefinition(const std::string& id, int nutrition, int value, bool raw = false)
+{
+    nlohmann::json definition = goodsDefinition(id, value);
+    definition["components"].push_back("food");
+    definition["food"] = {{"nutrition", nutrition}, {"raw", raw}};
+    return definition;
+}
+
+inline nlohmann::json fuelDefinition(const std::string& id, int minutes, int value)
+{
+    nlohmann::json definition = goodsDefinition(id, value);
+    definition["fuel"] = {{"time", minutes}};
+    return definition;
+}
+
+inline nlohmann::json resourceDefinition(const std::string& id, int type, int value)
+{
+    nlohmann::json definition = goodsDefinition(id, value);
+    definition["components"].push_back("resource");
+    definition["resource"] = {{"affix", ""}, {"magic_ingredient", 0}, {"quality", 1}, {"type", type}};
+    return definition;
+}
+
+// An item of the type made from the named resources (definition id -> amount).
+inline nlohmann::json orderedItemDefinition(const std::string& id, int itemType, int value,
+                                            const std::map<std::string, int>& resources)
+{
+    nlohmann::json definition = goodsDefinition(id, value);
+    definition["item"] = {{"type", itemType}};
+    nlohmann::json named = nlohmann::json::array();
+    for (const auto& [resource, amount] : resources)
+        named.push_back({{"id", resource}, {"amount", amount}});
+    definition["craftable"] = {{"resources", named},
+                               {"resource_types", nlohmann::json::array()},
+                               {"time", 30},
+                               {"tools", nlohmann::json::array()}};
+    return definition;
+}
+
+// A person who can wear things and make them.
+inline nlohmann::json craftingPersonDefinition(const std::string& id, const std::string& race)
+{
+    nlohmann::json definition = historyPersonDefinition(id, race);
+    definition["components"].push_back("crafter");
+    definition["components"].push_back("equipment");
+    definition["components"].push_back("skills");
+    return definition;
+}
+
 // Skin (group 6 and the face, 9), hair (3) and brows (18), all white: a child's colours show whose they are.
 inline std::vector<PortraitLayer> whitePortrait()
 {
@@ -102,6 +169,52 @@ inline std::vector<PortraitLayer> whitePortrait()
     }
     return layers;
 }
+
+inline std::string readWholeFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A saves folder of one test's own holding the world's folder with its "world.sav", made the current
+// world's folder. The saves folder, the world's folder name and its damage flags are put back after.
+class SavedWorldFolder
+{
+  public:
+    explicit SavedWorldFolder(const std::string& folder = "Vale")
+        : saves(std::filesystem::temp_directory_path() / ("tolvren_history_saves_" + std::to_string(::getpid()))),
+          savedSaves(SaveGameIO::instance().savesFolder),
+          savedFolderName(RegionMap::instance().worldFolderName)
+    {
+        std::filesystem::remove_all(saves);
+        std::filesystem::create_directories(saves / folder / "regions");
+        std::ofstream(saves / folder / "world.sav") << "world";
+        SaveGameIO::instance().savesFolder = saves.string();
+        RegionMap::instance().worldFolderName = folder;
+        world = saves / folder;
+    }
+
+    ~SavedWorldFolder()
+    {
+        SaveGameIO& io = SaveGameIO::instance();
+        io.savesFolder = savedSaves;
+        io.worldDamaged = false;
+        io.worldWritesSuppressed = false;
+        RegionMap::instance().worldFolderName = savedFolderName;
+        std::error_code ignored;
+        std::filesystem::remove_all(saves, ignored);
+    }
+
+    SavedWorldFolder(const SavedWorldFolder&) = delete;
+    SavedWorldFolder& operator=(const SavedWorldFolder&) = delete;
+
+    const std::filesystem::path saves;
+    std::filesystem::path world;
+
+  private:
+    std::string savedSaves;
+    std::string savedFolderName;
+};
 
 class HistoryInvariants
 {
@@ -355,6 +468,7 @@ class HistoryWorld : public ::testing::Test
         clock = savedClock;
         playerEntityId = 0;
         resetRegistries();
+        RegionMap::instance().installWorld(0, {});
         manager.reset();
         manager.registerComponents();
         EntityDatabase::instance().loadDefinitions({});
@@ -363,15 +477,27 @@ class HistoryWorld : public ::testing::Test
         CharacterDatabase::instance().clearTags();
     }
 
+    // The hand-made world's definitions and these besides, for the tests of one part of the economy.
+    void addDefinitions(const std::map<std::string, nlohmann::json>& more)
+    {
+        std::map<std::string, nlohmann::json> all = historyDefinitions();
+        for (const auto& [id, definition] : more)
+            all[id] = definition;
+        EntityDatabase::instance().loadDefinitions(all);
+        ASSERT_EQ(EntityDatabase::instance().definitions().size(), all.size()) << "a definition does not load";
+    }
+
     static void resetRegistries()
     {
         WorldLockSet locks{{CompanyRegistry::instance().lock, LockMode::Exclusive},
                            {FactionRegistry::instance().lock, LockMode::Exclusive},
+                           {RoadRegistry::instance().lock, LockMode::Exclusive},
                            {CaravanRegistry::instance().lock, LockMode::Exclusive},
                            {BuildingRegistry::instance().lock, LockMode::Exclusive},
                            {HistoryEventLog::instance().lock, LockMode::Exclusive}};
         CompanyRegistry::instance().reset();
         FactionRegistry::instance().reset();
+        RoadRegistry::instance().reset();
         CaravanRegistry::instance().reset();
         BuildingRegistry::instance().reset();
         HistoryEventLog::instance().reset();
@@ -414,6 +540,27 @@ class HistoryWorld : public ::testing::Test
     {
         WorldWriteLock guard(FactionRegistry::instance().lock);
         return FactionRegistry::instance().createSettlement("Town " + std::to_string(region), region, wealth, race).id;
+    }
+
+    // A square world of land `width` regions a side, wrapping at its side edges when asked: roads are
+    // searched over it.
+    void landWorld(int width, bool wrapHorizontally = false)
+    {
+        WorldRegion land;
+        land.biome = 8;
+        RegionMap::instance().installWorld(width, std::vector<WorldRegion>(static_cast<std::size_t>(width * width), land));
+        WorldWriteLock guard(regionListLock());
+        RegionMap::instance().worldRegions.settings.horizontalWrap = wrapHorizontally;
+    }
+
+    // A settlement standing in its region of the land world, with that many people.
+    int town(int region, std::int64_t wealth, int population, const std::string& race = "kin")
+    {
+        const int id = settlement(region, race, wealth);
+        changeFactions([&](FactionRegistry& factions) { factions.getSettlementStatistics(id).population = population; });
+        WorldWriteLock guard(regionListLock());
+        RegionMap::instance().worldRegions.getRegion(region).settlementId = id;
+        return id;
     }
 
     int family(int settlementId, std::int64_t wealth = 100, const std::string& race = "kin")

@@ -37,6 +37,11 @@
 #include "ui/conversation/Conversing.h"
 #include "ui/hud/DrawActionBar.h"
 #include "ui/hud/DrawExitMenu.h"
+#include "ui/hud/AnnouncementProcessor.h"
+#include "ui/hud/DrawPlayerActionSelection.h"
+#include "ui/hud/DrawProgressBar.h"
+#include "ui/hud/DrawParty.h"
+#include "systems/movement/InputRangedAttack.h"
 #include "ui/frontend/FrontEndTestSupport.h"
 #include "worldgen/WorldgenTestSupport.h"
 
@@ -139,6 +144,27 @@ TEST(GameSetUp, TheActionBarAndTheExitMenuAreInstalled)
     ASSERT_NE(table.find("DrawExitMenu"), nullptr);
     EXPECT_NE(dynamic_cast<DrawActionBar*>((*table.find("DrawActionBar"))(manager).get()), nullptr);
     EXPECT_NE(dynamic_cast<DrawExitMenu*>((*table.find("DrawExitMenu"))(manager).get()), nullptr);
+}
+
+// The game screen as composed has the rest of its HUD: each name builds the system it stands for.
+TEST(GameSetUp, TheRestOfTheHudIsInstalled)
+{
+    SystemFactoryTable table;
+    installGameSystems(table);
+    Manager manager;
+    manager.registerComponents();
+    const auto builds = [&](const char* name, auto* typed) {
+        const SystemFactory* factory = table.find(name);
+        if (factory == nullptr)
+            return false;
+        std::unique_ptr<System> system = (*factory)(manager);
+        return dynamic_cast<decltype(typed)>(system.get()) != nullptr;
+    };
+    EXPECT_TRUE(builds("AnnouncementProcessor", static_cast<AnnouncementProcessor*>(nullptr)));
+    EXPECT_TRUE(builds("DrawProgressBar", static_cast<DrawProgressBar*>(nullptr)));
+    EXPECT_TRUE(builds("InputRangedAttack", static_cast<InputRangedAttack*>(nullptr)));
+    EXPECT_TRUE(builds("DrawParty", static_cast<DrawParty*>(nullptr)));
+    EXPECT_TRUE(builds("DrawPlayerActionSelection", static_cast<DrawPlayerActionSelection*>(nullptr)));
 }
 
 // Without the composed game ages are read in year 0; composed, they follow the world clock: born on day

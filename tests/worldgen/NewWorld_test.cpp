@@ -34,6 +34,7 @@
 #include "core/save/SaveGameIO.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/character/CharacterDatabase.h"
+#include "data/entities/EntityDatabase.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/manager/Manager.h"
@@ -331,6 +332,81 @@ TEST_F(NewWorldPipeline, APlayerSavedOnTheWorldMapEntersTheRegionOfItsTile)
     EXPECT_EQ(map.regionIndex, land);
     EXPECT_EQ(Manager::instance().getComponent<Player>(player).state, 0);
     EXPECT_NE(Manager::instance().getComponent<Position2D>(player).grid(), Kelvane::noPosition);
+}
+
+// Members of ten years or more without work, caravan or company: the count the faction statistics
+// keep, which the families' building choices read.
+void countUnemployed(const WorldClock& clock)
+{
+    FactionRegistry& factions = FactionRegistry::instance();
+    Manager& manager = Manager::instance();
+    WorldLockSet locks{{factions.lock, LockMode::Exclusive}, {manager.mutex, LockMode::Shared}};
+    for (auto& [id, family] : factions.families) {
+        int idle = 0;
+        for (const unsigned member : family.members) {
+            const int entity = static_cast<int>(member);
+            if (!manager.has<Member>(entity) || !manager.has<Persona>(entity))
+                continue;
+            const Member& work = manager.getComponent<Member>(entity);
+            if (work.workplace == Member::noneId && work.caravan == 0 && work.company == 0 &&
+                clock.year - manager.getComponent<Persona>(entity).birthYear >= 10)
+                ++idle;
+        }
+        factions.getFamilyStatistics(id).unemployed = idle;
+    }
+}
+
+// Ten years on, the first settlements of every founding culture feed themselves: some family works a
+// food building and holds food it made there.
+TEST_F(NewWorldPipeline, TenYearsOnTheFirstSettlementsMakeFoodInTheirFamiliesBuildings)
+{
+    world.seedText = "harvest";
+    generateWorld(world);
+    std::map<int, std::string> first;
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldReadLock guard(factions.lock);
+        for (const auto& [id, settlement] : factions.settlements)
+            if (settlement.level >= 1 && settlement.race != factions.playerFactionName)
+                first[id] = settlement.race;
+    }
+    ASSERT_FALSE(first.empty());
+    WorldClock& clock = WorldClock::instance();
+    HistorySimulationRunner& runner = world.historyRunner;
+    runner.targetYear = clock.year + 10;
+    runner.targetDay = clock.day;
+    runner.stopped = false;
+    while (!runner.stopped) {
+        runner.update(runner.interval, clock, true);
+        countUnemployed(clock);
+    }
+
+    const std::map<std::string, int>& foods = EntityDatabase::instance().getFoodTable();
+    FactionRegistry& factions = FactionRegistry::instance();
+    BuildingRegistry& buildings = BuildingRegistry::instance();
+    WorldLockSet locks{{factions.lock, LockMode::Shared}, {buildings.lock, LockMode::Shared}};
+    std::set<std::string> cultures;
+    for (const auto& [id, culture] : first) {
+        cultures.insert(culture);
+        const Faction& settlement = std::as_const(factions).getSettlement(id);
+        const bool fed = std::any_of(settlement.childIds.begin(), settlement.childIds.end(), [&](int familyId) {
+            const Faction& family = std::as_const(factions).getFamily(familyId);
+            return std::any_of(family.buildings.begin(), family.buildings.end(), [&](unsigned buildingId) {
+                const auto found = buildings.buildings.find(buildingId);
+                if (found == buildings.buildings.end() || found->second.workerIds.empty() ||
+                    found->second.kinds.count(static_cast<int>(BuildingKind::Food)) == 0)
+                    return false;
+                for (const ProductionEntry& entry : found->second.productions)
+                    for (const ProductOutput& product : entry.products)
+                        if (const auto held = family.resources.find(product.id);
+                            foods.count(product.id) != 0 && held != family.resources.end() && held->second > 0.0)
+                            return true;
+                return false;
+            });
+        });
+        EXPECT_TRUE(fed) << "settlement " << id << " of culture " << culture;
+    }
+    EXPECT_GE(cultures.size(), 3u) << "the seed shows most founding cultures";
 }
 
 } // namespace

@@ -51,7 +51,7 @@ class SaveNewWorld : public ::testing::Test
         regions.regions[0].biome = 8;
         io.savesFolder = saves.string();
         io.backupsFolder = (folder.root() / "backups").string();
-        world.showMessage = [this](int id) { shown.push_back(id); };
+        world.showMessage = [this](int id, const std::string&) { shown.push_back(id); };
         world.seedText = "seed";
     }
 

@@ -2,6 +2,7 @@
 // Keeps the world-map stages' detail lines (two per cell of every rain walk) out of the test logs, and
 // gives small hand-made grids.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -17,7 +18,8 @@ class QuietWorldLog
   public:
     QuietWorldLog() : log(Kelvane::getLogger("")), level(log->level())
     {
-        log->set_level(spdlog::level::info);
+        // Quieter only: a reduced run's current log is errors.log, which must not start taking info lines.
+        log->set_level(std::max(level, spdlog::level::info));
     }
     ~QuietWorldLog() { log->set_level(level); }
 

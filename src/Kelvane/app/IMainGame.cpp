@@ -10,6 +10,7 @@
 #include "Kelvane/app/IGameScreen.h"
 #include "Kelvane/io/Files.h"
 #include "Kelvane/log/Logger.h"
+#include "Kelvane/util/SafeFormat.h"
 
 namespace Kelvane {
 
@@ -86,8 +87,11 @@ void IMainGame::runFrame()
 {
     input.beginFrame();
     update();
-    if (running)
+    if (running) {
+        beginFormatFrame();
         draw();
+        endFormatFrame();
+    }
 }
 
 void IMainGame::update()

@@ -1,5 +1,8 @@
 #include "Kelvane/audio/AudioEngine.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
 
@@ -43,6 +46,19 @@ void AudioEngine::init()
     initialised = true;
 }
 
+namespace {
+
+// Sound paths come from mod data: a pipe would block the decoder for good, a device never ends.
+void refuseUnlessFile(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw AudioLoadError("Unable to load sound " + path + ": it is no file");
+}
+
+} // namespace
+
 SoundEffect AudioEngine::loadSoundEffect(const std::string& path)
 {
     SoundEffect effect;
@@ -50,6 +66,7 @@ SoundEffect AudioEngine::loadSoundEffect(const std::string& path)
         return effect;
     auto found = chunkCache.find(path);
     if (found == chunkCache.end()) {
+        refuseUnlessFile(path);
         Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
         if (chunk == nullptr)
             throw AudioLoadError("Mix_LoadWAV error for " + path + ": " + SDL_GetError());
@@ -66,6 +83,7 @@ Music AudioEngine::loadMusic(const std::string& path)
         return music;
     auto found = musicCache.find(path);
     if (found == musicCache.end()) {
+        refuseUnlessFile(path);
         Mix_Music* loaded = Mix_LoadMUS(path.c_str());
         if (loaded == nullptr)
             throw AudioLoadError("Mix_LoadMUS error for " + path + ": " + SDL_GetError());

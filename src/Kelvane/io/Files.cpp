@@ -174,6 +174,10 @@ void openInputFile(const std::string& path, std::ifstream& stream, std::ios_base
 {
     // Never open for update: read-only data (installed files, workshop content) must stay readable.
     const auto writeFlags = std::ios_base::out | std::ios_base::trunc | std::ios_base::app;
+    // A pipe would block the reader for good and a device never ends: only files are opened.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return;
     stream.open(path, std::ios_base::in | (extraFlags & ~writeFlags));
 }
 

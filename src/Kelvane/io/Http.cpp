@@ -5,6 +5,8 @@
 
 #include <curl/curl.h>
 
+#include "Kelvane/io/OutsideJson.h"
+
 namespace Kelvane {
 
 namespace {
@@ -65,7 +67,10 @@ nlohmann::json httpGetJson(const std::string& url, const HttpOptions& options)
         download.body.clear();
     }
     curl_easy_cleanup(curl);
-    return nlohmann::json::parse(download.body);
+    nlohmann::json answer;
+    if (BoundedJsonResult parsed = parseBoundedJson(download.body, answer); !parsed.parsed)
+        throw nlohmann::json::parse_error::create(101, 0, parsed.error, nullptr);
+    return answer;
 }
 
 } // namespace Kelvane

@@ -103,7 +103,10 @@ class Renderer
     // From an index into the wrapped text to one into the label's own text.
     int unwrappedIndex(const TextLabel& label, int index) const;
 
+    // A font that does not open leaves the slot's font in place, or else takes the fallback font.
     void loadFont(int index, const std::string& fileName, int pointSize);
+    // The font every renderer falls back to; the program's own.
+    static void setFallbackFont(const std::string& path);
     void setCurrentFont(int index);
     SpriteFont& getCurrentFont() const;
     int getFontHeight() const;

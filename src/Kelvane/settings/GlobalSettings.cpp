@@ -10,6 +10,7 @@
 
 #include "Kelvane/io/Files.h"
 #include "Kelvane/io/Json.h"
+#include "Kelvane/io/OutsideJson.h"
 #include "Kelvane/io/UserFolders.h"
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/settings/SettingsReader.h"
@@ -24,9 +25,19 @@ namespace {
 constexpr glm::ivec2 smallestDesktop{1366, 768};
 // Wider than any display made, small enough that no size arithmetic overflows.
 constexpr int32_t largestSide = 32767;
-constexpr int32_t largestTile = 4096;
-constexpr int32_t largestFontSize = 512;
+constexpr int32_t smallestTile = 4;
+constexpr int32_t largestTile = 512;
+constexpr int32_t smallestFontSize = 1;
+// Far above any tier's size; a glyph atlas of every character still fits a texture.
+constexpr int32_t largestFontSize = 128;
 constexpr int32_t largestDisplay = 255;
+constexpr float smallestScaling = 1.0f;
+constexpr float largestScaling = 10.0f;
+constexpr float slowestAnimation = 0.05f;
+constexpr float fastestAnimation = 20.0f;
+constexpr int32_t loudestVolume = 100;
+// Longer than any mod folder name; a longer entry names no mod.
+constexpr std::size_t longestModEntry = 128;
 
 struct FontTier
 {
@@ -108,12 +119,21 @@ GlobalSettings::GlobalSettings(std::string settingsPath, DesktopSizeSource deskt
     : path(std::move(settingsPath)), desktopSize(std::move(desktopSize))
 {
     // A file that cannot be read or parsed has been logged by the reader and leaves the document null.
-    if (Kelvane::fileExists(path) && Kelvane::readJsonFile(document, path) && !document.is_object())
-        Kelvane::getLogger("errors.log")
-            ->error("Settings file {} holds {} instead of an object; using the defaults", path,
-                    settingsValueText(document));
-    if (!document.is_object())
+    // It is kept as the user left it, with a copy beside it, until the player changes a setting.
+    if (Kelvane::fileExists(path) || Kelvane::isSymbolicLink(path)) {
+        if (!Kelvane::readJsonFile(document, path))
+            keptAside = Kelvane::keepUnreadableCopy(path);
+        else if (!document.is_object())
+            Kelvane::getLogger("errors.log")
+                ->error("Settings file {} holds {} instead of an object; using the defaults", path,
+                        settingsValueText(document));
+        if (!document.is_object()) {
+            userFileHeld = true;
+            resetToDefaults();
+        }
+    } else {
         resetToDefaults();
+    }
     load();
 }
 
@@ -208,8 +228,8 @@ void GlobalSettings::readFonts()
     secondaryFont = reader.text("/fonts/secondary", Need::Required, "Lato").value_or(secondaryFont);
     readFontSizes(reader);
     glm::ivec2 tier = fontTierFor(windowSize).tile;
-    if (auto tile =
-            reader.integers("/viewport/tile_dimensions", Need::Required, 2, 1, largestTile, pair(tier)))
+    if (auto tile = reader.integers("/viewport/tile_dimensions", Need::Required, 2, smallestTile, largestTile,
+                                    pair(tier)))
         tileDimensions = {(*tile)[0], (*tile)[1]};
 }
 
@@ -217,7 +237,8 @@ void GlobalSettings::readFontSizes(SettingsReader& reader)
 {
     const FontTier& tier = fontTierFor(windowSize);
     for (const FontSizeKey& key : fontSizeKeys)
-        if (auto size = reader.integer(key.key, Need::Optional, 1, largestFontSize, tier.*key.tierSize, true))
+        if (auto size = reader.integer(key.key, Need::Optional, smallestFontSize, largestFontSize,
+                                       tier.*key.tierSize, true))
             this->*key.field = *size;
 }
 
@@ -258,6 +279,10 @@ void GlobalSettings::load()
     readGameplayAndSound(reader);
     readFontSection(reader);
     storefrontEndpoint = reader.text("/storefront_endpoint", Need::Optional, "").value_or("");
+    // What was mended lives in the document only: the user's file changes when the player changes a
+    // setting, not because the game read it.
+    if (reader.mendedAny())
+        userFileHeld = true;
 }
 
 void GlobalSettings::readViewport(SettingsReader& reader)
@@ -276,10 +301,12 @@ void GlobalSettings::readViewport(SettingsReader& reader)
     windowSize = resolution;
 
     glm::ivec2 tier = fontTierFor(windowSize).tile;
-    auto tile = reader.integers("/viewport/tile_dimensions", Need::Required, 2, 1, largestTile, pair(tier));
+    auto tile = reader.integers("/viewport/tile_dimensions", Need::Required, 2, smallestTile, largestTile,
+                                pair(tier));
     tileDimensions = {(*tile)[0], (*tile)[1]};
     display = reader.integer("/viewport/display", Need::Optional, 0, largestDisplay, 0).value_or(display);
-    scaling = reader.number("/viewport/scaling", Need::Optional, true, 3).value_or(scaling);
+    scaling = reader.number("/viewport/scaling", Need::Optional, smallestScaling, largestScaling, 3)
+                  .value_or(scaling);
     // Read by the window creation, which trusts them to be there.
     reader.boolean("/viewport/borderless", Need::Required, false);
     reader.boolean("/viewport/fullscreen", Need::Required, false);
@@ -318,8 +345,12 @@ void GlobalSettings::readMods(SettingsReader& reader)
     }
     std::vector<std::string> names;
     for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i].is_string())
+        if (list[i].is_string() && list[i].get_ref<const std::string&>().size() <= longestModEntry)
             names.push_back(list[i].get<std::string>());
+        else if (list[i].is_string())
+            reader.report("/mods", fmt::format("entry {} is longer than {} bytes, more than a mod name; leaving "
+                                               "it out",
+                                               i, longestModEntry));
         else
             reader.report("/mods", fmt::format("entry {} holds {}, expected a mod name; leaving it out", i,
                                                settingsValueText(list[i])));
@@ -344,15 +375,15 @@ void GlobalSettings::readGameplayAndSound(SettingsReader& reader)
 {
     movementStyle = reader.integer("/gameplay/movement_style", Need::Optional, INT32_MIN, INT32_MAX, 0, true)
                         .value_or(movementStyle);
-    animationSpeed =
-        reader.number("/gameplay/animation_speed", Need::Optional, true, 1.0).value_or(animationSpeed);
+    animationSpeed = reader.number("/gameplay/animation_speed", Need::Optional, slowestAnimation, fastestAnimation, 1.0)
+                         .value_or(animationSpeed);
     // Read elsewhere without a presence check.
     reader.textOrNumber("/gameplay/animations/on_death", Need::Required, "54");
     reader.boolean("/gameplay/autoequip", Need::Required, true);
     reader.boolean("/gameplay/camera_shake", Need::Required, true);
-    reader.integer("/sound/master", Need::Required, INT32_MIN, INT32_MAX, 60);
-    reader.integer("/sound/effects", Need::Required, INT32_MIN, INT32_MAX, 20);
-    reader.integer("/sound/music", Need::Required, INT32_MIN, INT32_MAX, 30);
+    reader.integer("/sound/master", Need::Required, 0, loudestVolume, 60);
+    reader.integer("/sound/effects", Need::Required, 0, loudestVolume, 20);
+    reader.integer("/sound/music", Need::Required, 0, loudestVolume, 30);
 }
 
 void GlobalSettings::readFontSection(SettingsReader& reader)
@@ -376,7 +407,21 @@ void GlobalSettings::readFontSection(SettingsReader& reader)
 
 bool GlobalSettings::save()
 {
+    userFileHeld = false;
     return Kelvane::writeJsonFile(document, path);
+}
+
+bool GlobalSettings::saveUnlessHeld()
+{
+    if (!userFileHeld)
+        return save();
+    if (!heldNoticeLogged)
+        Kelvane::getLogger("errors.log")
+            ->warn("Settings file {} is left as it is until a setting is changed{}.", path,
+                   keptAside ? fmt::format("; its unreadable text is kept as {}", Kelvane::unreadableCopyPath(path))
+                             : std::string());
+    heldNoticeLogged = true;
+    return false;
 }
 
 float GlobalSettings::getUiScale() const

@@ -79,8 +79,13 @@ class GlobalSettings
     void applyFontDefaults();
     void readFonts();
     void snapResolution();
-    // Writes the document atomically; false (and logged) when it could not be written.
+    // Writes the document atomically; false (and logged) when it could not be written. For the
+    // player's own changes: the file is the player's from then on.
     bool save();
+    // The game's own saves (the window's size and the like): nothing is written while the user's file
+    // is held, that is while it could not be read or had values the reading mended.
+    bool saveUnlessHeld();
+    bool holdsUserFile() const { return userFileHeld; }
 
     float getUiScale() const;
     // The resolution in the floats the interface lays itself out in.
@@ -104,6 +109,9 @@ class GlobalSettings
   private:
     std::string path;
     DesktopSizeSource desktopSize;
+    bool userFileHeld = false;
+    bool keptAside = false;
+    bool heldNoticeLogged = false;
 
     // The desktop size, at least 1366 x 768.
     glm::ivec2 defaultResolution() const;

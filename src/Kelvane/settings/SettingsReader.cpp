@@ -59,7 +59,30 @@ SettingsReader::SettingsReader(json& document, std::string filePath)
 
 void SettingsReader::report(std::string_view key, std::string_view problem) const
 {
+    mended = true;
     getLogger("errors.log")->error("Settings file {}: {} {}", filePath, settingsKeyName(key), problem);
+}
+
+void SettingsReader::clampNumber(std::string_view key, double min, double max, bool whole)
+{
+    json::json_pointer pointer{std::string(key)};
+    if (!document.contains(pointer) || !document.at(pointer).is_number())
+        return;
+    json& value = document.at(pointer);
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || (number >= min && number <= max))
+        return;
+    // Whole settings keep their whole part: 3.7 stands for 3, so only numbers outside (min - 1, max + 1)
+    // change.
+    if (whole && number > min - 1.0 && number < max + 1.0)
+        return;
+    const double nearest = number < min ? min : max;
+    json clamped = whole ? json(static_cast<int64_t>(nearest)) : json(nearest);
+    report(key, fmt::format("holds {}, outside {} to {}; using {}", settingsValueText(value),
+                            settingsValueText(json(whole ? json(static_cast<int64_t>(min)) : json(min))),
+                            settingsValueText(json(whole ? json(static_cast<int64_t>(max)) : json(max))),
+                            settingsValueText(clamped)));
+    value = std::move(clamped);
 }
 
 void SettingsReader::mendParents(std::string_view key)
@@ -101,6 +124,8 @@ const json* SettingsReader::checked(std::string_view key, Need need, const Check
 std::optional<int32_t> SettingsReader::integer(std::string_view key, Need need, int32_t min, int32_t max,
                                                const Fallback& fallback, bool numbersOnly)
 {
+    mendParents(key);
+    clampNumber(key, min, max, true);
     auto valid = [&](const json& value) { return wholeNumberIn(value, min, max, numbersOnly).has_value(); };
     const json* value =
         checked(key, need, valid, fmt::format("a whole number from {} to {}", min, max), fallback);
@@ -110,17 +135,18 @@ std::optional<int32_t> SettingsReader::integer(std::string_view key, Need need, 
     return wholeNumberIn(*value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
 }
 
-std::optional<float> SettingsReader::number(std::string_view key, Need need, bool positive,
+std::optional<float> SettingsReader::number(std::string_view key, Need need, float min, float max,
                                             const Fallback& fallback)
 {
+    mendParents(key);
+    clampNumber(key, min, max, false);
     auto valid = [&](const json& value) {
         if (!value.is_number() && !value.is_boolean())
             return false;
         double number = value.get<double>();
-        return std::isfinite(number) && std::abs(number) <= std::numeric_limits<float>::max() &&
-               (!positive || number > 0.0);
+        return std::isfinite(number) && number >= min && number <= max;
     };
-    const json* value = checked(key, need, valid, positive ? "a number above 0" : "a number", fallback);
+    const json* value = checked(key, need, valid, fmt::format("a number from {} to {}", min, max), fallback);
     if (!value)
         return std::nullopt;
     return value->get<float>();

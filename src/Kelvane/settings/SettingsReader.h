@@ -45,11 +45,12 @@ class SettingsReader
     // Each returns the value at `key` (a JSON pointer such as "/viewport/resolution/w"): nothing for an
     // optional key that is absent, the fallback for a faulty one.
 
-    // Any number whose whole part lies in [min, max]; booleans count as 0 and 1 unless `numbersOnly`.
+    // Any number whose whole part lies in [min, max]; booleans count as 0 and 1 unless `numbersOnly`. A
+    // finite number outside the range is clamped to its nearest end.
     std::optional<int32_t> integer(std::string_view key, Need need, int32_t min, int32_t max,
                                    const Fallback& fallback, bool numbersOnly = false);
-    // A finite number or boolean, above 0 when `positive`.
-    std::optional<float> number(std::string_view key, Need need, bool positive, const Fallback& fallback);
+    // A finite number or boolean in [min, max]; a finite number outside it is clamped to its nearest end.
+    std::optional<float> number(std::string_view key, Need need, float min, float max, const Fallback& fallback);
     std::optional<bool> boolean(std::string_view key, Need need, const Fallback& fallback);
     std::optional<std::string> text(std::string_view key, Need need, const Fallback& fallback);
     // An array of at least `count` elements, each a number or boolean whose whole part lies in [min, max].
@@ -60,15 +61,20 @@ class SettingsReader
 
     // Logs a fault of `key` that the caller found and mended itself.
     void report(std::string_view key, std::string_view problem) const;
+    // Whether any fault was found (and mended in the document) since the reader was made.
+    bool mendedAny() const { return mended; }
 
   private:
     using Check = std::function<bool(const nlohmann::json&)>;
 
     nlohmann::json& document;
     std::string filePath;
+    mutable bool mended = false;
 
     const nlohmann::json* checked(std::string_view key, Need need, const Check& valid,
                                   std::string_view expected, const Fallback& fallback);
+    // The value at `key` put into [min, max] when it is a finite number outside it, logged.
+    void clampNumber(std::string_view key, double min, double max, bool whole);
     void mendParents(std::string_view key);
 };
 

@@ -162,15 +162,38 @@ int Renderer::unwrappedIndex(const TextLabel& label, int index) const
     return end - inserted;
 }
 
+namespace {
+
+std::string& fallbackFontPath()
+{
+    static std::string path;
+    return path;
+}
+
+} // namespace
+
+void Renderer::setFallbackFont(const std::string& path)
+{
+    fallbackFontPath() = path;
+}
+
 void Renderer::loadFont(int index, const std::string& fileName, int pointSize)
 {
     const auto found = fonts.find(index);
     if (found != fonts.end() && found->second->path() == fileName && found->second->pointSize() == pointSize)
         return;
+    auto font = std::make_unique<SpriteFont>();
+    if (!font->init(fileName, pointSize)) {
+        // A font named by a mod or the settings that does not open: the slot keeps what it had, or
+        // takes the first font that did open, at the size asked for.
+        if (found != fonts.end())
+            return;
+        const std::string& fallback = fallbackFontPath();
+        if (fallback.empty() || fallback == fileName || !font->init(fallback, pointSize))
+            fatalError(fmt::format("No font can be opened: {} at size {}", fileName, pointSize));
+    }
     if (found != fonts.end())
         fonts.erase(found);
-    auto font = std::make_unique<SpriteFont>();
-    font->init(fileName, pointSize);
     fonts[index] = std::move(font);
     if (currentFont == -1)
         currentFont = index;

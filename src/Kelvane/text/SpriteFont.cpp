@@ -10,6 +10,8 @@
 #include <SDL_ttf.h>
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <cstring>
 #include <fmt/format.h>
 
@@ -112,15 +114,37 @@ SpriteFont::~SpriteFont()
     dispose();
 }
 
-void SpriteFont::init(const std::string& path, int pointSize)
+bool SpriteFont::init(const std::string& path, int pointSize)
 {
-    fontPath = path;
-    size = pointSize;
     if (TTF_WasInit() == 0)
         TTF_Init();
-    TTF_Font* font = TTF_OpenFont(path.c_str(), pointSize);
-    if (!font)
-        fatalError(fmt::format("Failed to open TTF font {}\n", path));
+    // The path comes from mod data: a pipe or a device would block the reader.
+    std::error_code error;
+    TTF_Font* font = std::filesystem::is_regular_file(path, error) && pointSize > 0
+                         ? TTF_OpenFont(path.c_str(), pointSize)
+                         : nullptr;
+    if (!font) {
+        logError(fmt::format("Failed to open TTF font {} at size {}: {}", path, pointSize,
+                             error ? error.message() : std::string(SDL_GetError())));
+        return false;
+    }
+    const bool built = buildAtlas(font, path, pointSize);
+    TTF_CloseFont(font);
+    if (!built && pointSize > 1) {
+        logError(fmt::format("The TTF font {} of size {} does not fit a texture; trying size {}.", path,
+                             pointSize, pointSize / 2));
+        if (!init(path, pointSize / 2))
+            return false;
+    } else if (!built) {
+        return false;
+    }
+    fontPath = path;
+    size = pointSize;
+    return true;
+}
+
+bool SpriteFont::buildAtlas(TTF_Font* font, const std::string& path, int pointSize)
+{
 
     const std::vector<std::string> characters = characterList();
     height = TTF_FontHeight(font);
@@ -153,11 +177,8 @@ void SpriteFont::init(const std::string& path, int pointSize)
         bestArea = area;
         found = true;
     }
-    if (!found) {
-        TTF_CloseFont(font);
-        fatalError(fmt::format("Failed to Map TTF font {} of size {} to texture. Try lowering resolution.",
-                               path, pointSize));
-    }
+    if (!found)
+        return false;
     width = best.width;
     heightPx = best.height;
 
@@ -199,7 +220,6 @@ void SpriteFont::init(const std::string& path, int pointSize)
         }
         y += height + gap;
     }
-    TTF_CloseFont(font);
 
     // A small white block at the origin: spaces and plain fills draw from it.
     const int block = gap - 1;
@@ -220,6 +240,8 @@ void SpriteFont::init(const std::string& path, int pointSize)
     gpuBackend().deleteTexture(atlas);
     atlas = gpuBackend().generateTexture();
     gpuBackend().uploadTexture(atlas, width, heightPx, pixels.data(), TextureLayout::ClampSingleLevel);
+    fontPath = path;
+    return true;
 }
 
 void SpriteFont::dispose()

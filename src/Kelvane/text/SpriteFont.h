@@ -13,6 +13,9 @@
 
 #include <glm/vec2.hpp>
 
+// SDL_ttf's font, as its header declares it.
+struct _TTF_Font;
+
 namespace Kelvane {
 
 class SpriteBatch;
@@ -42,8 +45,9 @@ class SpriteFont
     SpriteFont(const SpriteFont&) = delete;
     SpriteFont& operator=(const SpriteFont&) = delete;
 
-    // Ends the program when the file cannot be opened or the atlas would exceed 4096 x 4096.
-    void init(const std::string& path, int pointSize);
+    // False, logged, when the file is no font that opens. A size whose atlas would exceed 4096 x 4096
+    // is halved until it fits; pointSize() still answers the size asked for.
+    bool init(const std::string& path, int pointSize);
     void dispose();
 
     void parseMarkup(std::string& text, Color defaultColor);
@@ -72,6 +76,9 @@ class SpriteFont
     static std::vector<std::string> characterList();
 
   private:
+    // The glyph atlas of the open font; false when no atlas of the largest side holds it.
+    bool buildAtlas(_TTF_Font* font, const std::string& path, int pointSize);
+
     void shiftPositions(int from);
 
     std::vector<CharGlyph> glyphs; // count + 1 entries, the last one the fallback

@@ -9,7 +9,27 @@
 
 namespace Kelvane::detail {
 
-static_assert(kMaxFormatWidth == 256 && kMaxFormattedBytes == 65536, "the reasons below name the caps");
+static_assert(kMaxFormatWidth == 256 && kMaxFormattedBytes == 65536 && kMaxFormatFields == 64 &&
+                  kMaxFormattedBytesPerFrame == 1048576,
+              "the reasons name the caps");
+
+namespace {
+
+// Only a thread drawing a frame has a budget.
+thread_local bool frameBudgeted = false;
+thread_local std::size_t formattedThisFrame = 0;
+
+} // namespace
+
+bool takeFrameFormatBudget(std::size_t bytes)
+{
+    if (!frameBudgeted)
+        return true;
+    if (formattedThisFrame + bytes > kMaxFormattedBytesPerFrame)
+        return false;
+    formattedThisFrame += bytes;
+    return true;
+}
 
 void reportFormatError(std::string_view format, const char* reason)
 {
@@ -26,6 +46,7 @@ void reportFormatError(std::string_view format, const char* reason)
 
 const char* refusedFormatSpec(std::string_view format)
 {
+    std::size_t fields = 0;
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '{')
             continue;
@@ -36,6 +57,8 @@ const char* refusedFormatSpec(std::string_view format)
         const std::size_t close = format.find('}', i + 1);
         if (close == std::string_view::npos)
             return nullptr; // fmt reports the open field
+        if (++fields > kMaxFormatFields)
+            return "more than 64 replacement fields";
         const std::string_view field = format.substr(i + 1, close - i - 1);
         const std::size_t colon = field.find(':');
         if (colon != std::string_view::npos) {
@@ -70,3 +93,18 @@ void CappedFormatBuffer::grow(std::size_t capacity)
 }
 
 } // namespace Kelvane::detail
+
+namespace Kelvane {
+
+void beginFormatFrame()
+{
+    detail::frameBudgeted = true;
+    detail::formattedThisFrame = 0;
+}
+
+void endFormatFrame()
+{
+    detail::frameBudgeted = false;
+}
+
+} // namespace Kelvane

@@ -195,6 +195,12 @@ bool containsText(std::string_view text, std::string_view part)
     return text.find(part) != std::string_view::npos;
 }
 
+void replaceFirst(std::string& text, std::string_view placeholder, std::string_view value)
+{
+    if (const std::size_t at = text.find(placeholder); at != std::string::npos)
+        text.replace(at, placeholder.size(), value);
+}
+
 bool isDigits(std::string_view text)
 {
     return !text.empty() && std::all_of(text.begin(), text.end(), isDigit);

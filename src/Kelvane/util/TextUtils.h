@@ -42,6 +42,8 @@ void removeSpecialCharacters(std::string& text);
 void toFileName(std::string& text);
 
 bool containsText(std::string_view text, std::string_view part);
+// A message's placeholder is filled once: a value that itself holds the placeholder is left as written.
+void replaceFirst(std::string& text, std::string_view placeholder, std::string_view value);
 bool isDigits(std::string_view text);
 
 // One element per UTF-8 character by its lead byte; a sequence cut short by the end keeps what remains.

@@ -2,6 +2,9 @@
 
 #include "Kelvane/io/Files.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <SDL2/SDL.h>
 #include <SDL_image.h>
 
@@ -13,7 +16,9 @@ void loadCursor(CursorTable& table, int id, const std::string& path, int hotX, i
 {
     if (table.count(id) != 0)
         return;
-    SDL_Surface* image = IMG_Load(path.c_str());
+    // The path comes from mod data: a pipe would block the decoder for good.
+    std::error_code error;
+    SDL_Surface* image = std::filesystem::is_regular_file(path, error) ? IMG_Load(path.c_str()) : nullptr;
     if (!image) {
         logError(fmt::format("Unable to load cursor picture {}: {}", path, SDL_GetError()));
         return;

@@ -211,7 +211,14 @@ void InputBox::handlePaste(const TextCallback& onText)
     if (!pasted)
         return;
     input.consumeKey('v');
-    text = std::move(*pasted);
+    // A paste obeys what typing obeys: no control characters, and no line breaks in a single line.
+    text.clear();
+    for (const char c : *pasted) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 || byte == 0x7F) && (c != '\n' || singleLine))
+            continue;
+        text += c;
+    }
     truncateText(text, maxLength);
     // Wrapping only adds line breaks, so the text's own length is a safe bound until the next draw.
     clampCaret(static_cast<int>(text.size()));

@@ -61,7 +61,7 @@ class InputBox : public Entity2D
     virtual void setScroll(const Scroll& newScroll) { scroll = newScroll; }
     // Delete clears the whole text.
     virtual void handleDelete(const TextCallback& onText);
-    // Ctrl+V replaces the whole text with the clipboard's, cut to maxLength.
+    // Ctrl+V replaces the whole text with the clipboard's, control characters dropped, cut to maxLength.
     void handlePaste(const TextCallback& onText);
     void setTileSheet(const TileSheet& sheet);
     void draw(Renderer& renderer, float depth, float scale, const Color& color, const Rect& clip) override;

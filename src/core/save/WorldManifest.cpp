@@ -12,10 +12,12 @@ namespace {
 
 constexpr std::string_view manifestHeader = "tolvren manifest 1";
 
-constexpr std::array<std::string_view, 15> worldSaveFileNames = {
+// "year.sav" is the history's own: the last year whose statistics were closed.
+constexpr std::array<std::string_view, 16> worldSaveFileNames = {
     "world.sav",     "region.sav",   "cycle.sav",          "factions.sav", "factions_items.sav",
     "companies.sav", "roads.sav",    "buildings.sav",      "caravans.sav", "history_events.sav",
     "weather.sav",   "manager.sav",  "general.json",       "player.sav",   "actors.sav",
+    "year.sav",
 };
 
 // Every region of the largest world, and the world's own files.

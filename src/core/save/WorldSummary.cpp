@@ -6,11 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include "Kelvane/io/ConfinedFiles.h"
+#include "Kelvane/io/OutsideJson.h"
 
 namespace {
 
 // An object of texts, numbers and a list of mod names: anything deeper is no summary of ours.
-constexpr int deepestSummaryNesting = 8;
+constexpr std::size_t deepestSummaryNesting = 8;
 
 class SummaryRefused : public std::runtime_error
 {
@@ -57,13 +58,13 @@ std::optional<nlohmann::json> readWorldSummary(const std::string& worldFolder, s
         return std::nullopt;
     }
     try {
-        const nlohmann::json::parser_callback_t depthLimit = [](int depth, nlohmann::json::parse_event_t,
-                                                                nlohmann::json&) {
-            if (depth > deepestSummaryNesting)
-                throw SummaryRefused(fmt::format("nested more than {} deep", deepestSummaryNesting));
-            return true;
-        };
-        nlohmann::json summary = nlohmann::json::parse(text, depthLimit);
+        nlohmann::json summary;
+        const Kelvane::BoundedJsonResult parsed = Kelvane::parseBoundedJson(text, summary, deepestSummaryNesting);
+        if (!parsed.parsed)
+            throw SummaryRefused(parsed.error);
+        if (!parsed.cutKeys.empty())
+            throw SummaryRefused(fmt::format("nested more than {} deep at {}", deepestSummaryNesting,
+                                             parsed.cutKeys.front()));
         if (!summary.is_object())
             throw SummaryRefused("it holds no object");
         checkSummaryTexts(summary);

@@ -1,6 +1,9 @@
 #include "data/animations/AnimationDefinitionCheck.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -9,6 +12,26 @@
 using nlohmann::json;
 
 namespace {
+
+// Shown up to this many steps; a longer loop is cut short with its length.
+constexpr std::size_t loopStepsShown = 8;
+
+// The loop path[first, end) told from its `offset`-th member round to that member again.
+template <class Path>
+std::string loopChainText(const Path& path, std::ptrdiff_t first, std::size_t offset)
+{
+    const std::size_t length = path.size() - static_cast<std::size_t>(first);
+    std::string chain;
+    for (std::size_t i = 0; i <= length; ++i) {
+        if (i == loopStepsShown && length > loopStepsShown) {
+            chain += fmt::format(" -> ... ({} animations in all)", length);
+            i = length;
+        }
+        const auto& id = path[static_cast<std::size_t>(first) + (offset + i) % length]->first;
+        chain += i == 0 ? id : " -> " + id;
+    }
+    return chain;
+}
 
 void checkColorList(const json& particle, std::string_view key)
 {
@@ -137,28 +160,33 @@ void checkAnimationDefinition(const json& definition)
 
 std::vector<std::pair<std::string, std::string>> findAnimationLoops(const AnimationDefinitions& definitions)
 {
-    const auto next = [&](const std::string& id) -> const std::string* {
-        const auto found = definitions.find(id);
-        if (found == definitions.end())
-            return nullptr;
-        const json* sub = findMember(found->second, "animation");
-        return sub != nullptr && sub->is_string() ? sub->get_ptr<const std::string*>() : nullptr;
+    using Entry = AnimationDefinitions::const_iterator;
+    const auto next = [&](Entry entry) -> Entry {
+        const json* sub = findMember(entry->second, "animation");
+        return sub != nullptr && sub->is_string() ? definitions.find(sub->get<std::string>()) : definitions.end();
     };
-    std::vector<std::pair<std::string, std::string>> loops;
-    for (const auto& [id, definition] : definitions) {
-        // Each definition names at most one sub-animation, so the chain is a line that either ends or
-        // comes back to an id already on it; the walk is at most as long as the map.
-        std::string chain = id;
-        std::set<std::string> seen{id};
-        for (const std::string* step = next(id); step != nullptr; step = next(*step)) {
-            chain += " -> " + *step;
-            if (*step == id) {
-                loops.emplace_back(id, chain);
-                break;
-            }
-            if (!seen.insert(*step).second)
-                break;
+    // Each definition names at most one sub-animation, so from any id the chain is a line that ends or
+    // runs into a loop. Every id is walked once: a walk stops at an id an earlier walk has passed.
+    enum class Walked { OnThisWalk, Done };
+    std::map<std::string_view, Walked> walked;
+    std::map<std::string, std::string> loops;
+    std::vector<Entry> path;
+    for (Entry start = definitions.begin(); start != definitions.end(); ++start) {
+        path.clear();
+        Entry step = start;
+        while (step != definitions.end() && !walked.contains(step->first)) {
+            walked.emplace(step->first, Walked::OnThisWalk);
+            path.push_back(step);
+            step = next(step);
         }
+        if (step != definitions.end() && walked.at(step->first) == Walked::OnThisWalk) {
+            const auto first = std::find(path.begin(), path.end(), step);
+            const std::size_t length = static_cast<std::size_t>(path.end() - first);
+            for (std::size_t i = 0; i < length; ++i)
+                loops.emplace(first[i]->first, loopChainText(path, first - path.begin(), i));
+        }
+        for (Entry entry : path)
+            walked[entry->first] = Walked::Done;
     }
-    return loops;
+    return {loops.begin(), loops.end()};
 }

@@ -29,6 +29,8 @@ constexpr std::pair<const char*, ParticleFlags> kPresenceFlags[] = {
 
 // Lines of the builder never run past this many points.
 constexpr int kParticleLineLimit = 100;
+// Far above what the copies along a line of kParticleLineLimit tiles hold.
+constexpr std::size_t kMaxCopiedPathPoints = 1000000;
 
 std::mt19937_64& animationEngine()
 {
@@ -86,7 +88,8 @@ class ParticleMaker
   private:
     void readKeys();
     void readTileEffect();
-    void timeParticle(const GridPosition& from, const GridPosition& target, std::vector<GridPosition>& path);
+    // `from` and `target` are copies: either may point into `path`, which a reversed path replaces.
+    void timeParticle(GridPosition from, GridPosition target, std::vector<GridPosition>& path);
     std::vector<GridPosition> orbitPath(std::vector<GridPosition> path);
     std::vector<GridPosition> explodeParticle(const GridPosition& centre, const GridPosition& last);
     std::vector<GridPosition> explosionRingWalk(const GridPosition& centre, int range) const;
@@ -95,6 +98,9 @@ class ParticleMaker
     // A main step moves the total duration on; copies and spreads do not.
     void appendStep(AnimationParticle step, bool maximumRule);
     void appendCopy(AnimationParticle copy);
+    // Each copy of the particle carries its whole path: `copies` of them may hold at most
+    // kMaxCopiedPathPoints positions between them, or a large orbit's copies would fill the memory.
+    void refuseCopiesPastBound(std::size_t copies) const;
     bool definitionHas(ParticleFlags flag) const { return (definitionFlags & flag) != 0; }
 
     const json& definition;
@@ -189,8 +195,7 @@ void ParticleMaker::readTileEffect()
     particle.tileEffect.remaining = life;
 }
 
-void ParticleMaker::timeParticle(const GridPosition& from, const GridPosition& target,
-                                 std::vector<GridPosition>& path)
+void ParticleMaker::timeParticle(GridPosition from, GridPosition target, std::vector<GridPosition>& path)
 {
     particle.position = target;
     if (particle.has(ParticleFlag::reversePath) && !path.empty()) {
@@ -353,6 +358,7 @@ void ParticleMaker::leaveParticleCopies()
     if (!definitionHas(ParticleFlag::leaveCopyInPath) || particle.path.empty())
         return;
     if (!particle.has(ParticleFlag::ignoreTargetPosition)) {
+        refuseCopiesPastBound(particle.path.size());
         for (std::size_t i = 0; i < particle.path.size(); ++i) {
             AnimationParticle copy = particle;
             copy.position = particle.path[i];
@@ -373,6 +379,7 @@ void ParticleMaker::spreadParticle(const std::vector<GridPosition>& points)
     const std::size_t count = particle.has(ParticleFlag::repeatEverySquare)
                                   ? points.size()
                                   : std::min<std::size_t>(points.size(), 1);
+    refuseCopiesPastBound(count);
     for (std::size_t i = 0; i < count; ++i) {
         AnimationParticle copy = particle;
         copy.velocity = 0.0f;
@@ -394,6 +401,13 @@ void ParticleMaker::appendStep(AnimationParticle step, bool maximumRule)
     else
         instance.totalDuration = std::max(instance.totalDuration, step.delay + step.life);
     appendCopy(std::move(step));
+}
+
+void ParticleMaker::refuseCopiesPastBound(std::size_t copies) const
+{
+    if (copies > 0 && particle.path.size() > kMaxCopiedPathPoints / copies)
+        throw DataReadError(fmt::format("{} copies of a particle with a path of {} tiles hold more than {} tiles",
+                                        copies, particle.path.size(), kMaxCopiedPathPoints));
 }
 
 void ParticleMaker::appendCopy(AnimationParticle copy)

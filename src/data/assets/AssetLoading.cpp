@@ -5,6 +5,7 @@
 #include "Kelvane/io/Files.h"
 #include "Kelvane/io/SafePath.h"
 #include "Kelvane/log/Logger.h"
+#include "Kelvane/render/Renderer.h"
 #include "Kelvane/render/TextureCache.h"
 #include "data/assets/AssetFile.h"
 #include "data/assets/AssetLoadError.h"
@@ -56,6 +57,7 @@ void AssetRegistry::loadCoreAssets(Kelvane::AudioEngine& audio)
         uiImages[blankBackgroundImage] = Kelvane::TextureCache::getTexture(blankBackgroundPath);
     if (fonts.empty())
         addFont("basic", basicFontPath);
+    Kelvane::Renderer::setFallbackFont(basicFontPath);
     if (music.generalMusic.empty())
         music.generalMusic[mainMenuMusic] =
             loadAudioFile([&] { return audio.loadMusic(introMusicPath); }, "the main menu music", true);

@@ -131,9 +131,9 @@ class BuildingRegistry
 
 struct Faction;
 
-// A family with people out of work needs another building once every building it has is full.
-// Throws std::out_of_range for a family without statistics or a building without a record; the caller
-// holds the faction lock and the building lock at least shared.
+// A family with people out of work needs another building once every building it has is full; a
+// building without a record offers no place (told once in "errors.log"). Throws std::out_of_range for
+// a family without statistics; the caller holds the faction lock and the building lock at least shared.
 bool familyNeedsBuilding(const Faction& family);
 
 // A new name for a building of the definition owned by the family (or company): from the definition's

@@ -40,7 +40,7 @@ std::size_t CaravanRegistry::removeCaravan(unsigned id)
     return caravans.erase(id);
 }
 
-void CaravanRegistry::addCaravanMarker(unsigned caravanId, int tile)
+void CaravanRegistry::startTravel(unsigned caravanId, int tile)
 {
     const Caravan& shown = caravan(caravanId);
     const int markerId = static_cast<int>(caravanId);

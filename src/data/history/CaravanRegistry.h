@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "data/history/WorldLocks.h"
+
+class FactionRegistry;
 
 struct Caravan
 {
@@ -30,6 +33,19 @@ struct Caravan
     bool repeat = false;
 
     bool operator==(const Caravan&) const = default;
+
+    // The trade at the end of a leg, on the faction registry (the caller holds its lock exclusively).
+    // Settlements are given by id, 0 for none; the values are the entity database's tables.
+    // Hands coins and goods to the family, or with `forSettlement` to its settlement.
+    void unloadAtHome(FactionRegistry& factions, int familyId);
+    void sellGoods(FactionRegistry& factions, int sellerId, const std::map<std::string, int>& values);
+    // `restricted`: what the seller's race never sells to caravans.
+    void buyGoods(FactionRegistry& factions, int sellerId, int homeId, const std::map<std::string, int>& values,
+                  const std::map<std::string, int>& foods, const std::set<std::string>& restricted);
+    // A repeating settlement caravan standing at home loads its trade goods when the trip is worth it.
+    void loadTradeGoods(FactionRegistry& factions, int homeId, const std::map<std::string, int>& values);
+    // Whether any good is left to carry.
+    bool carriesGoods() const;
 };
 
 struct CaravanMarker
@@ -57,7 +73,9 @@ class CaravanRegistry
     // Inserts a default caravan for an absent id.
     Caravan& caravan(unsigned id);
     std::size_t removeCaravan(unsigned id);
-    void addCaravanMarker(unsigned caravanId, int tile);
+    // The caravan sets out on its path: its marker starts moving on the world map with the picture
+    // `tile`, unless it has one already.
+    void startTravel(unsigned caravanId, int tile);
     // Moves every marker on by the screen time; the arrived ones are dropped.
     void advance(float elapsedMilliseconds);
 

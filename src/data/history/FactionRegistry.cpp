@@ -158,4 +158,5 @@ void FactionRegistry::swapContents(FactionRegistry& other)
     stateStatistics.swap(other.stateStatistics);
     stateNeighbours.swap(other.stateNeighbours);
     pendingInheritances.swap(other.pendingInheritances);
+    std::swap(closedStatisticsYear, other.closedStatisticsYear);
 }

@@ -84,6 +84,10 @@ class FactionRegistry
     std::map<int, std::set<int>> stateNeighbours;
     // Family id -> the member who left last; the inheritance hands the family's property on.
     std::map<int, unsigned> pendingInheritances;
+    // The last world year whose yearly statistics were closed; unknownClosedYear until the close has
+    // run or read "year.sav" for this world. "year.sav" keeps it, not "factions.sav".
+    static constexpr int unknownClosedYear = -1000000;
+    int closedStatisticsYear = unknownClosedYear;
 
   private:
     const Faction& readOrDefault(const std::map<int, Faction>& map, int id) const;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Kelvane/log/Logger.h"
+#include "Kelvane/util/TextUtils.h"
 
 namespace {
 
@@ -47,4 +48,22 @@ void forgetReportedHistoryGaps()
     ReportedGaps& gaps = reportedGaps();
     std::lock_guard guard(gaps.mutex);
     gaps.keys.clear();
+}
+
+std::string settlementLogTag(std::string_view worldFolderName)
+{
+    std::string tag(worldFolderName);
+    Kelvane::removeSpecialCharacters(tag);
+    std::erase_if(tag, [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+    if (tag.size() > settlementLogTagBytes) {
+        std::size_t end = settlementLogTagBytes;
+        // Never in the middle of a letter: back to the start of the one cut.
+        while (end > 0 && (static_cast<unsigned char>(tag[end]) & 0xC0) == 0x80)
+            --end;
+        tag.resize(end);
+    }
+    return tag;
 }

@@ -28,3 +28,9 @@ std::string loggedName(std::string_view name);
 void reportHistoryGap(const std::string& key, const std::string& line);
 // Forgets which gaps were told, for tests.
 void forgetReportedHistoryGaps();
+
+// The folder name, under "logs/settlements/" and "logs/settlement_dumps/", of a world's yearly reports:
+// the world's folder name without the characters a file name may not hold, without control characters
+// and at most settlementLogTagBytes long. Empty when nothing is left: such a world writes no reports.
+inline constexpr std::size_t settlementLogTagBytes = 64;
+std::string settlementLogTag(std::string_view worldFolderName);

@@ -1,5 +1,6 @@
 // The settlement questions that look at people: children and the player at home.
 
+#include <utility>
 #include <vector>
 
 #include "components/Humanoid.h"
@@ -54,7 +55,8 @@ int Manager::countSettlementChildren(int settlementId, int year)
             family.members.erase(member);
     }
     // Company members at the very age still count, unlike family members.
-    for (const unsigned member : CompanyRegistry::instance().findCompanyOfSettlement(settlementId).members) {
+    const Company& company = std::as_const(CompanyRegistry::instance()).findCompanyOfSettlement(settlementId);
+    for (const unsigned member : company.members) {
         const int entity = static_cast<int>(member);
         if (member == 0 || !has<Name>(entity) || !has<Persona>(entity) || !has<Humanoid>(entity))
             continue;

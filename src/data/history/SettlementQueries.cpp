@@ -6,6 +6,7 @@
 #include <optional>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "Kelvane/log/Logger.h"
 #include "data/entities/EntityDatabase.h"
@@ -82,7 +83,9 @@ std::map<std::string, int> settlementBuildingCounts(const Faction& settlement)
     for (const int familyId : settlement.childIds)
         countOwnedBuildings(counts, factions.getFamily(familyId).buildings, true);
     countOwnedBuildings(counts, settlement.buildings, false);
-    countOwnedBuildings(counts, CompanyRegistry::instance().findCompanyOfSettlement(settlement.id).buildings, false);
+    // Read only: the company lock held shared is enough.
+    const Company& company = std::as_const(CompanyRegistry::instance()).findCompanyOfSettlement(settlement.id);
+    countOwnedBuildings(counts, company.buildings, false);
     return counts;
 }
 
@@ -93,7 +96,9 @@ std::unordered_map<std::string, int> collectSettlementBuildings(const Faction& s
     for (const int familyId : factions.getSettlementFamilyIds(settlement.id))
         countOwnedBuildings(counts, factions.getFamily(familyId).buildings, false);
     countOwnedBuildings(counts, settlement.buildings, false);
-    countOwnedBuildings(counts, CompanyRegistry::instance().findCompanyOfSettlement(settlement.id).buildings, false);
+    // Read only: the company lock held shared is enough.
+    const Company& company = std::as_const(CompanyRegistry::instance()).findCompanyOfSettlement(settlement.id);
+    countOwnedBuildings(counts, company.buildings, false);
     return counts;
 }
 

@@ -119,3 +119,15 @@ void LocationDatabase::setLastCompletedLocation(const std::string& name)
     std::lock_guard lock(lastLocationsMutex);
     lastCompleted = name;
 }
+
+std::string LocationDatabase::takeLastDiscoveredLocation()
+{
+    std::lock_guard lock(lastLocationsMutex);
+    return std::exchange(lastDiscovered, std::string());
+}
+
+std::string LocationDatabase::takeLastCompletedLocation()
+{
+    std::lock_guard lock(lastLocationsMutex);
+    return std::exchange(lastCompleted, std::string());
+}

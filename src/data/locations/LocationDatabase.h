@@ -41,6 +41,9 @@ class LocationDatabase
     void setLastDiscoveredLocation(const std::string& name);
     std::string lastCompletedLocation() const;
     void setLastCompletedLocation(const std::string& name);
+    // The pending name, emptied in the same step, so that no name set meanwhile is lost.
+    std::string takeLastDiscoveredLocation();
+    std::string takeLastCompletedLocation();
 
     std::vector<int> unknownSpecialImages;
     std::vector<SettlementDefinition> settlements;

@@ -18,6 +18,15 @@ const SystemFactory* SystemFactoryTable::find(std::string_view name) const
     return found == factories.end() ? nullptr : &found->second;
 }
 
+std::vector<std::string> SystemFactoryTable::missing() const
+{
+    std::vector<std::string> names;
+    for (const SystemOrderEntry& entry : systemOrder())
+        if (find(entry.name) == nullptr)
+            names.emplace_back(entry.name);
+    return names;
+}
+
 void SystemFactoryTable::install(std::string_view name, SystemPhases phases, SystemFactory factory)
 {
     const int index = systemOrderIndex(name);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/manager/System.h"
 #include "data/manager/SystemPhases.h"
@@ -42,6 +43,8 @@ class SystemFactoryTable
     // Null when nothing is installed under the name.
     const SystemFactory* find(std::string_view name) const;
     std::size_t size() const { return factories.size(); }
+    // The names of the registration order that have no factory, in that order.
+    std::vector<std::string> missing() const;
     void clear() { factories.clear(); }
 
   private:

@@ -2,8 +2,9 @@
 
 #include <filesystem>
 
+#include "Kelvane/io/ConfinedFiles.h"
 #include "Kelvane/io/Files.h"
-#include "Kelvane/io/Json.h"
+#include "Kelvane/io/OutsideJson.h"
 #include "Kelvane/io/SafePath.h"
 #include "Kelvane/log/Logger.h"
 #include "data/json/JsonRead.h"
@@ -12,6 +13,36 @@
 namespace {
 
 constexpr std::string_view localModsFolder = "data/mods";
+
+std::string& loadingModFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+// Judged on the text, as the loaders form their paths: "data/mods/<mod>/<something>". The mod folder
+// is taken as it is; below it, nothing is followed through a link (the confined routines' rule).
+std::optional<ModPath> splitLocalModPath(const std::string& path)
+{
+    const std::filesystem::path normal = std::filesystem::path(path).lexically_normal();
+    auto part = normal.begin();
+    for (std::string_view expected : {"data", "mods"}) {
+        if (part == normal.end() || part->string() != expected)
+            return std::nullopt;
+        ++part;
+    }
+    if (part == normal.end() || !isValidModName(part->string()))
+        return std::nullopt;
+    ModPath split{fmt::format("{}/{}", localModsFolder, part->string()), {}};
+    for (++part; part != normal.end(); ++part) {
+        if (part->string() == ".." || part->empty())
+            return std::nullopt;
+        split.name += (split.name.empty() ? "" : "/") + part->string();
+    }
+    if (split.name.empty())
+        return std::nullopt;
+    return split;
+}
 
 } // namespace
 
@@ -30,47 +61,60 @@ void logUnableToLoad(std::string_view what, const std::string& path, std::string
     modLog()->error("Unable to load {} from file {}. Cause: {}", what, path, cause);
 }
 
+void setLoadingModFolder(const std::string& folder)
+{
+    loadingModFolder() = folder;
+}
+
+std::optional<ModPath> splitModPath(const std::string& path)
+{
+    const std::string& loading = loadingModFolder();
+    if (!loading.empty() && path.size() > loading.size() + 1 && path.starts_with(loading) &&
+        path[loading.size()] == '/')
+        return ModPath{loading, path.substr(loading.size() + 1)};
+    if (std::optional<ModPath> local = splitLocalModPath(path))
+        return local;
+    return std::nullopt;
+}
+
 bool readModFile(nlohmann::json& document, const std::string& path)
 {
     document = nlohmann::json();
-    return Kelvane::readJsonFile(document, path);
+    if (std::optional<ModPath> below = splitModPath(path))
+        return Kelvane::readOutsideJson(document, below->folder, below->name);
+    return Kelvane::readOutsideJsonFile(document, path);
 }
 
 std::optional<ParsedModFile> parseModFile(const std::string& path)
 {
     ParsedModFile file{path, nlohmann::json()};
-    if (!Kelvane::readJsonFile(file.document, path))
+    if (!readModFile(file.document, path))
         return std::nullopt;
     return file;
 }
 
 bool isLocalModPath(const std::string& path)
 {
-    // Judged on the text, as the loaders form their paths: "data/mods/<mod>/<something>".
-    const std::filesystem::path normal = std::filesystem::path(path).lexically_normal();
-    auto part = normal.begin();
-    for (std::string_view expected : {"data", "mods"}) {
-        if (part == normal.end() || part->string() != expected)
-            return false;
-        ++part;
-    }
-    int rest = 0;
-    for (; part != normal.end(); ++part) {
-        if (part->string() == "..")
-            return false;
-        ++rest;
-    }
-    return rest >= 2;
+    return splitLocalModPath(path).has_value();
+}
+
+bool writeIntoModFolder(const std::string& folder, const std::string& name, std::string_view text)
+{
+    Kelvane::ConfinedResult written = Kelvane::writeConfinedFile(folder, name, text);
+    if (!written)
+        modLog()->error("Unable to write {}/{} into its mod. Cause: {}", folder, name, written.reason);
+    return static_cast<bool>(written);
 }
 
 bool writeBackModFile(const ParsedModFile& file, const std::string& text)
 {
-    if (!isLocalModPath(file.path)) {
+    std::optional<ModPath> below = splitLocalModPath(file.path);
+    if (!below) {
         modLog()->warn("Not writing {} back: only files of mods under {} are rewritten.", file.path,
                        localModsFolder);
         return false;
     }
-    return Kelvane::writeFile(text, file.path);
+    return writeIntoModFolder(below->folder, below->name, text);
 }
 
 std::string tabIndentedJson(const nlohmann::json& document)
@@ -95,7 +139,7 @@ std::optional<std::string> modFilePath(const std::string& folder, const std::str
 
 bool isValidModName(const std::string& name)
 {
-    if (name.empty() || name == "." || name == "..")
+    if (name.empty() || name.size() > longestModName || name == "." || name == "..")
         return false;
     for (char c : name) {
         const auto byte = static_cast<unsigned char>(c);

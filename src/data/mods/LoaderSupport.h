@@ -40,7 +40,21 @@ std::shared_ptr<spdlog::logger> modLog();
 // "Unable to load {what} from file {path}. Cause: {cause}", at error level.
 void logUnableToLoad(std::string_view what, const std::string& path, std::string_view cause);
 
-// Empties `document` and parses the file into it. False, with the document left empty, when the file
+// A path below a mod folder: the folder, taken as it is, and the name inside it.
+struct ModPath
+{
+    std::string folder;
+    std::string name;
+};
+
+// The mod folder being loaded (a workshop item's folder included), so that its files are read below
+// it; "" when none is.
+void setLoadingModFolder(const std::string& folder);
+// The path split at the mod folder being loaded or at "data/mods/<mod>"; nothing for any other path.
+std::optional<ModPath> splitModPath(const std::string& path);
+
+// Empties `document` and parses the file into it (Kelvane/io/OutsideJson.h: regular files below the mod
+// folder, never through a link, of bounded size and nesting). False, with the document left empty, when the file
 // cannot be read or does not parse (the reason is logged with the path): a loader never goes on with
 // half a file.
 bool readModFile(nlohmann::json& document, const std::string& path);
@@ -62,9 +76,12 @@ struct ParsedModFile
 std::optional<ParsedModFile> parseModFile(const std::string& path);
 
 // Writes `text` over the parsed file atomically. Only files inside local mods ("data/mods/<mod>/...")
-// are written; a workshop item's folder belongs to the store client. False, logged, when refused or
-// when the write failed; the file is then as it was.
+// are written, and never through a symbolic link below the mod folder; a workshop item's folder
+// belongs to the store client. False, logged, when refused or when the write failed; the file is then
+// as it was.
 bool writeBackModFile(const ParsedModFile& file, const std::string& text);
+// `text` as the file `name` below the mod folder `folder`, under the same rules; false, logged.
+bool writeIntoModFolder(const std::string& folder, const std::string& name, std::string_view text);
 bool isLocalModPath(const std::string& path);
 
 // The form the game writes entity and milestone files in: one tab per level, keys in bytewise order,
@@ -79,7 +96,11 @@ std::vector<std::string> listModFolder(const std::string& folder);
 std::optional<std::string> modFilePath(const std::string& folder, const std::string& name,
                                        std::string_view source);
 
-// A mod name is one folder name: not empty, no "/" or "\\", not "." or "..", no control character.
+// Longer than any mod folder name needs, well inside what a file system takes.
+inline constexpr std::size_t longestModName = 128;
+
+// A mod name is one folder name: not empty, at most longestModName bytes, no "/" or "\\", not "." or
+// "..", no control character.
 bool isValidModName(const std::string& name);
 
 // Entries of an array or object, 0 for null, 1 for any other value.

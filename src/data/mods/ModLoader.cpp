@@ -227,6 +227,7 @@ void ModLoader::clearAll(const std::vector<std::string>& names)
     itemGeneration = json();
     stagedWeather.clear();
     modsInProgress.clear();
+    missingMods.clear();
     log->debug("All data cleared.");
 }
 
@@ -268,14 +269,42 @@ void ModLoader::clearRegistries()
 
 void ModLoader::loadMod(const std::string& name)
 {
-    if (!acceptModName(name))
+    // Walked with a list of its own, not by recursion: a chain of required mods may be as long as a
+    // mod folder makes it.
+    std::vector<RequirementStep> chain;
+    if (!beginMod(name, chain))
         return;
+    while (!chain.empty()) {
+        RequirementStep& top = chain.back();
+        if (top.next == top.required.size()) {
+            RequirementStep done = std::move(top);
+            chain.pop_back();
+            loadCheckedMod(done.name, done.modJson);
+            modsInProgress.erase(done.name);
+            if (!chain.empty())
+                modList.push_back(done.name);
+            continue;
+        }
+        const std::string required = top.required[top.next++];
+        if (!shouldLoadRequired(top.name, required, chain))
+            continue;
+        modLog()->info("Loading required mod {} first.", required);
+        if (!beginMod(required, chain))
+            modList.push_back(required);
+    }
+}
+
+bool ModLoader::beginMod(const std::string& name, std::vector<RequirementStep>& chain)
+{
+    if (!acceptModName(name))
+        return false;
     json modJson = readModJson(name);
     if (!modJson.is_object() || !modJson.contains("name")) {
         // Skipped for this run only: the mod may be a workshop item that is still downloading, or a
         // world's mod that is not installed yet.
         modLog()->warn("Missing necessary mod info from mod.json. Unable to load mod {}", name);
-        return;
+        missingMods.insert(name);
+        return false;
     }
     ModInfo info;
     try {
@@ -283,12 +312,47 @@ void ModLoader::loadMod(const std::string& name)
     } catch (const DataReadError& error) {
         modLog()->error("Unable to load mod {} from file {}. Cause: {}. The mod is skipped.", name,
                         modJsonPath(name), error.what());
-        return;
+        missingMods.insert(name);
+        return false;
     }
     modsInProgress.insert(name);
-    loadRequiredMods(name, info);
-    loadCheckedMod(name, modJson);
-    modsInProgress.erase(name);
+    chain.push_back({name, std::move(modJson), {info.required.begin(), info.required.end()}, 0});
+    return true;
+}
+
+bool ModLoader::shouldLoadRequired(const std::string& name, const std::string& required,
+                                   const std::vector<RequirementStep>& chain)
+{
+    if (required == name) {
+        modLog()->warn("Mod {} lists itself among its required mods; that entry is ignored.", name);
+        return false;
+    }
+    // Before the mod list: a mod named in the list is on it from the start, loaded or not.
+    if (modsInProgress.contains(required)) {
+        std::string loop;
+        const auto first = std::find_if(chain.begin(), chain.end(),
+                                        [&](const RequirementStep& step) { return step.name == required; });
+        for (auto step = first; step != chain.end(); ++step)
+            loop += step->name + " -> ";
+        modLog()->error("Mod {} requires mod {}, which requires it in turn ({}{}); {} is not loaded again.",
+                        name, required, loop, required, required);
+        return false;
+    }
+    if (std::find(modList.begin(), modList.end(), required) != modList.end())
+        return false;
+    // A refused name never reaches the mod list, so a saved world does not carry it on.
+    if (!acceptModName(required)) {
+        missingMods.insert(required);
+        return false;
+    }
+    if (chain.size() >= deepestRequirementChain) {
+        modLog()->error("Mod {} requires mod {} at the end of a chain of {} required mods; the chain is "
+                        "cut there and {} is not loaded.",
+                        name, required, chain.size(), required);
+        missingMods.insert(required);
+        return false;
+    }
+    return true;
 }
 
 ModLoader::ModInfo ModLoader::readModInfo(const std::string& name, const json& modJson) const
@@ -300,29 +364,6 @@ ModLoader::ModInfo ModLoader::readModInfo(const std::string& name, const json& m
     info.publishId = readUnsigned64(modJson, "steam_publish_id", 0);
     readModOptions(modJson);
     return info;
-}
-
-void ModLoader::loadRequiredMods(const std::string& name, const ModInfo& info)
-{
-    for (const std::string& required : info.required) {
-        if (required == name) {
-            modLog()->warn("Mod {} lists itself among its required mods; that entry is ignored.", name);
-            continue;
-        }
-        if (std::find(modList.begin(), modList.end(), required) != modList.end())
-            continue;
-        // A refused name never reaches the mod list, so a saved world does not carry it on.
-        if (!acceptModName(required))
-            continue;
-        if (modsInProgress.contains(required)) {
-            modLog()->error("Mod {} requires mod {}, which requires it in turn; {} is not loaded again.",
-                            name, required, required);
-            continue;
-        }
-        modLog()->info("Loading required mod {} first.", required);
-        loadMod(required);
-        modList.push_back(required);
-    }
 }
 
 void ModLoader::loadCheckedMod(const std::string& name, const json& modJson)
@@ -431,6 +472,12 @@ void ModLoader::loadModFiles(const std::string& name, const json& modJson, bool 
                         name);
         return;
     }
+    // Every file of the mod is read below its folder, never through a link.
+    struct LoadingFolder
+    {
+        explicit LoadingFolder(const std::string& folder) { setLoadingModFolder(folder); }
+        ~LoadingFolder() { setLoadingModFolder(""); }
+    } loading(folder);
     const ModSource mod{name, folder, overwrite};
     for (const ModStep& step : modSteps) {
         step.run(*this, mod);

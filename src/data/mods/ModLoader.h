@@ -49,6 +49,9 @@ class ModLoader
     std::vector<std::string> modList;
     // The mod the editors save into.
     std::string currentMod;
+    // Mods of the current (or last) load that were named, as asked or as required, and did not load
+    // for want of a usable "mod.json" or a name that could be a folder. A world is never made with one.
+    std::set<std::string> missingMods;
     // Staged during a load, handed over by finishLoading. Keys compare bytewise; a later entry under
     // the same key replaces the earlier one, so across mods the last mod that defines an id wins.
     std::map<std::string, nlohmann::json> stagedAnimations;
@@ -151,8 +154,23 @@ class ModLoader
         std::uint64_t publishId = 0;
     };
 
+    // A mod whose "mod.json" is read and whose required mods are still to load.
+    struct RequirementStep
+    {
+        std::string name;
+        nlohmann::json modJson;
+        std::vector<std::string> required;
+        std::size_t next = 0;
+    };
+    // Longer chains of required mods are cut, with an error naming where.
+    static constexpr std::size_t deepestRequirementChain = 64;
+
     ModInfo readModInfo(const std::string& name, const nlohmann::json& modJson) const;
-    void loadRequiredMods(const std::string& name, const ModInfo& info);
+    // Reads the mod's "mod.json" and puts it on the chain; false, logged, when it cannot load.
+    bool beginMod(const std::string& name, std::vector<RequirementStep>& chain);
+    // Whether `required`, named by the mod `name` at the chain's end, is to be loaded now.
+    bool shouldLoadRequired(const std::string& name, const std::string& required,
+                            const std::vector<RequirementStep>& chain);
     void loadCheckedMod(const std::string& name, const nlohmann::json& modJson);
     std::string modFolder(const std::string& name, std::uint64_t publishId);
     void clearRegistries();

@@ -63,6 +63,23 @@ void Manager::moveEntityToBuilding(int entity, const Faction& settlement, int ow
     EntityDatabase::instance().applyDefinition(*this, entity, occupation);
 }
 
+int moveWorkersWhileRoom(Manager& manager, const Faction& settlement, int owner, unsigned source,
+                         unsigned destination, int daysBack, WorldLockSet& locks)
+{
+    BuildingRegistry& buildings = BuildingRegistry::instance();
+    int moved = 0;
+    while (true) {
+        const auto to = buildings.buildings.find(destination);
+        const auto from = buildings.buildings.find(source);
+        if (to == buildings.buildings.end() || from == buildings.buildings.end() || to->second.id == from->second.id ||
+            static_cast<int>(to->second.workerIds.size()) >= to->second.workers[1] || from->second.workerIds.empty())
+            return moved;
+        const int worker = static_cast<int>(*from->second.workerIds.begin());
+        manager.moveEntityToBuilding(worker, settlement, owner, from->second, to->second, destination, daysBack, locks);
+        ++moved;
+    }
+}
+
 void sellFamilyBuildingsToSettlement(Faction& settlement, Faction& family)
 {
     BuildingRegistry& buildings = BuildingRegistry::instance();

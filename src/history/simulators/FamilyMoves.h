@@ -15,6 +15,13 @@ class FamilyMoveLocks : public WorldLockSet
     explicit FamilyMoveLocks(Manager& manager);
 };
 
+// Workers of `source`, lowest id first, move to `destination` (Manager::moveEntityToBuilding, the owner
+// named in the history) while it has room, unless both buildings are of one type. Records are looked up
+// afresh after each move, which lets the buildings go. The caller holds the faction, manager and
+// building locks exclusively through `locks`. Returns how many moved.
+int moveWorkersWhileRoom(Manager& manager, const Faction& settlement, int owner, unsigned source,
+                         unsigned destination, int daysBack, WorldLockSet& locks);
+
 // The settlement takes the family's buildings over and pays half of each building's value when it has
 // more than that; the family is paid the price either way. A building without a record or placement is
 // passed over, told once in "errors.log". The caller holds the faction and building locks exclusively.

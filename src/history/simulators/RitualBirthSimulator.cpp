@@ -17,6 +17,7 @@
 #include "data/history/HistoryEventLog.h"
 #include "data/history/HistoryLog.h"
 #include "history/HistoryContent.h"
+#include "history/simulators/FamilyMoves.h"
 
 namespace {
 
@@ -120,16 +121,7 @@ void redirectWorkersToResource(Manager& manager, Faction& settlement, int days, 
         }
         if (producer == 0 || source == 0)
             continue;
-        // Each move may let the buildings go for a moment: the records are looked up afresh.
-        while (true) {
-            const auto to = buildings.buildings.find(producer);
-            const auto from = buildings.buildings.find(source);
-            if (to == buildings.buildings.end() || from == buildings.buildings.end() || to->second.id == from->second.id ||
-                !hasRoom(to->second) || from->second.workerIds.empty())
-                break;
-            const int worker = static_cast<int>(*from->second.workerIds.begin());
-            manager.moveEntityToBuilding(worker, settlement, familyId, from->second, to->second, producer, days, locks);
-        }
+        moveWorkersWhileRoom(manager, settlement, familyId, source, producer, days, locks);
     }
 }
 

@@ -131,6 +131,11 @@ class BaseAttack : public System
     // (low, high); gives the entity an empty Effects when it has none.
     static std::pair<int, int> damagePerAttackTimeTotal(Manager& manager, int entity, int strength,
                                                         int dexterity);
+    // What a weapon type's hit takes of strength and of dexterity; nothing for the types that take none.
+    static float weaponStrengthShare(int weaponType, int strength);
+    static float weaponDexterityShare(int weaponType, int dexterity);
+    // The hit bonus of the entity's race and of the effects on it, before its weapon's own.
+    static int hitBonus(Manager& manager, int entity);
     // (lowest, highest).
     static std::pair<float, float> hitRating(Manager& manager, int entity, int strength, int dexterity);
     static float parryRating(Manager& manager, int entity, int strength, int dexterity);

@@ -55,9 +55,8 @@ AttributeWeights weightsOf(int weaponType)
 
 float attributeTerm(int weaponType, int strength, int dexterity)
 {
-    const AttributeWeights weights = weightsOf(weaponType);
-    return std::floor(static_cast<float>(strength) * weights.strength) +
-           std::floor(static_cast<float>(dexterity) * weights.dexterity);
+    return std::floor(BaseAttack::weaponStrengthShare(weaponType, strength)) +
+           std::floor(BaseAttack::weaponDexterityShare(weaponType, dexterity));
 }
 
 int itemIn(const Equipment& equipment, int slot)
@@ -76,33 +75,6 @@ float speedBonus(Manager& manager, int entity)
         Combat::firstPassiveFloat(manager, entity, PassivePropertyKind::AttackSpeed, Combat::kNoWeapon);
     if (const auto* effects = Combat::componentOrNull<Effects>(manager, entity))
         bonus += Combat::sumEffectFloat(*effects, EffectKind::AttackSpeed);
-    return bonus;
-}
-
-int hitBonusOf(Manager& manager, int entity)
-{
-    int bonus = 0;
-    if (const auto* humanoid = Combat::componentOrNull<Humanoid>(manager, entity);
-        humanoid && !humanoid->race.empty())
-        bonus += CharacterDatabase::instance()
-                     .getRaceById(humanoid->race)
-                     .findPassiveProperty(PassivePropertyKind::HitBonus)
-                     .value.asInt();
-    if (const auto* effects = Combat::componentOrNull<Effects>(manager, entity)) {
-        for (const ActiveEffect& active : effects->activeEffects) {
-            for (const AbilityEffect& effect : active.ability.effects) {
-                if (effect.kind == EffectKind::HitChance)
-                    bonus += effect.value.asInt();
-            }
-        }
-        const AbilityDatabase& abilities = AbilityDatabase::instance();
-        for (const auto& [id, count] : effects->stacks) {
-            for (const AbilityEffect& effect : abilities.getEffect(id).effects) {
-                if (effect.kind == EffectKind::HitChance)
-                    bonus += effect.value.asInt() * count;
-            }
-        }
-    }
     return bonus;
 }
 
@@ -208,13 +180,50 @@ std::pair<int, int> BaseAttack::damagePerAttackTimeTotal(Manager& manager, int e
     return total;
 }
 
+float BaseAttack::weaponStrengthShare(int weaponType, int strength)
+{
+    return static_cast<float>(strength) * weightsOf(weaponType).strength;
+}
+
+float BaseAttack::weaponDexterityShare(int weaponType, int dexterity)
+{
+    return static_cast<float>(dexterity) * weightsOf(weaponType).dexterity;
+}
+
+int BaseAttack::hitBonus(Manager& manager, int entity)
+{
+    int bonus = 0;
+    if (const auto* humanoid = Combat::componentOrNull<Humanoid>(manager, entity);
+        humanoid && !humanoid->race.empty())
+        bonus += CharacterDatabase::instance()
+                     .getRaceById(humanoid->race)
+                     .findPassiveProperty(PassivePropertyKind::HitBonus)
+                     .value.asInt();
+    if (const auto* effects = Combat::componentOrNull<Effects>(manager, entity)) {
+        for (const ActiveEffect& active : effects->activeEffects) {
+            for (const AbilityEffect& effect : active.ability.effects) {
+                if (effect.kind == EffectKind::HitChance)
+                    bonus += effect.value.asInt();
+            }
+        }
+        const AbilityDatabase& abilities = AbilityDatabase::instance();
+        for (const auto& [id, count] : effects->stacks) {
+            for (const AbilityEffect& effect : abilities.getEffect(id).effects) {
+                if (effect.kind == EffectKind::HitChance)
+                    bonus += effect.value.asInt() * count;
+            }
+        }
+    }
+    return bonus;
+}
+
 std::pair<float, float> BaseAttack::hitRating(Manager& manager, int entity, int strength, int dexterity)
 {
     const auto* equipment = Combat::componentOrNull<Equipment>(manager, entity);
     const auto bare = static_cast<float>(strength + dexterity);
     if (!equipment)
         return {bare, bare};
-    const int bonus = hitBonusOf(manager, entity);
+    const int bonus = hitBonus(manager, entity);
     std::map<int, float> ratings;
     for (int slot : Combat::kWeaponSlots) {
         const int item = itemIn(*equipment, slot);

@@ -3,6 +3,7 @@
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/io/Files.h"
 #include "Kelvane/io/Json.h"
+#include "Kelvane/io/OutsideJson.h"
 #include "Kelvane/io/UserFolders.h"
 #include "data/character/CharacterDatabase.h"
 #include "systems/input/DefaultKeyBindings.h"
@@ -16,9 +17,12 @@ KeyBindings& KeyBindings::instance()
 
 KeyBindings::KeyBindings(std::string keymapPath) : path(std::move(keymapPath))
 {
-    if (Kelvane::fileExists(path)) {
-        Kelvane::readJsonFile(keymapDocument, path);
-        readKeymap(keymapDocument, path, bindings);
+    if (Kelvane::fileExists(path) || Kelvane::isSymbolicLink(path)) {
+        // Only the player's save writes the file: until then a copy of what could not be read is kept.
+        if (Kelvane::readJsonFile(keymapDocument, path))
+            readKeymap(keymapDocument, path, bindings);
+        else
+            Kelvane::keepUnreadableCopy(path);
     }
     installDefaults();
 }

@@ -1,7 +1,6 @@
 // Which slot an item goes into and which slots may hold it.
 
 #include <algorithm>
-#include <array>
 #include <map>
 #include <set>
 
@@ -16,18 +15,6 @@
 #include "systems/items/ItemHelper.h"
 
 namespace {
-
-// Item type to its one slot; -1 for types without a fixed slot (rings and weapons choose).
-constexpr std::array<int, 23> kSlotOfItemType{
-    -1, 0, 1, 2, 5, 6, 12, 13, 14, 15, 3, 9, -1, -1, 7, 4, -1, -1, -1, -1, -1, 4, 18,
-};
-
-int fixedSlotOfType(int itemType)
-{
-    if (itemType < 0 || itemType >= static_cast<int>(kSlotOfItemType.size()))
-        return -1;
-    return kSlotOfItemType[static_cast<std::size_t>(itemType)];
-}
 
 // The owner definition's custom slots keyed by the slot each replaces; the first record for a slot
 // stays. An id the character data lacks is mod data gone wrong: reported once, the slot keeps its rule.
@@ -62,7 +49,7 @@ int equipSlotForItem(Manager& manager, int item, int itemType, const Equipment& 
     if (itemType == kRingType)
         return equipment.slots[11] == 0 ? 11 : 10;
     if (itemType != kWeaponType)
-        return fixedSlotOfType(itemType);
+        return fixedSlotOfItemType(itemType);
     const int hands = handsOf(manager, item);
     const auto right = static_cast<int>(equipment.slots[kRightHand]);
     if (!manager.has<Weapon>(right) ||
@@ -79,14 +66,7 @@ int equipSlotForItem(Manager& manager, int item, int itemType, const Equipment& 
 
 std::vector<int> equipSlotsForItemType(int itemType)
 {
-    if (itemType == kRingType)
-        return {10, 11};
-    if (itemType == kWeaponType)
-        return {kRightHand, kLeftHand, kFirstExtraWeapon, kSecondExtraWeapon};
-    // The bag has a slot of its own but is not offered by the screens.
-    if (itemType == kBagType)
-        return {-1};
-    return {fixedSlotOfType(itemType)};
+    return slotsOfItemType(itemType);
 }
 
 bool canEquipInSlot(Manager& manager, int owner, int item, int itemType, int slot, const Equipment& equipment)
@@ -103,7 +83,7 @@ bool canEquipInSlot(Manager& manager, int owner, int item, int itemType, int slo
     if (itemType == kWeaponType)
         return slot == kLeftHand || slot == kRightHand || (slot == kFirstExtraWeapon && first == slot) ||
                (slot == kSecondExtraWeapon && second == slot);
-    return slot != -1 && fixedSlotOfType(itemType) == slot;
+    return slot != -1 && fixedSlotOfItemType(itemType) == slot;
 }
 
 int extraWeaponSlotFor(Manager& manager, int item, const Equipment& equipment, int slot)

@@ -8,6 +8,7 @@
 #include "systems/movement/DropToMapBelow.h"
 #include "systems/movement/InputMovement.h"
 #include "systems/movement/InputPickup.h"
+#include "systems/movement/InputRangedAttack.h"
 #include "systems/movement/JumpDown.h"
 #include "systems/movement/OpenEntity.h"
 #include "systems/movement/ProcessMoveAnimation.h"
@@ -16,6 +17,7 @@
 
 void installMovementSystems(SystemFactoryTable& table, std::function<bool(Manager&, int, int)> crossEdge)
 {
+    table.install<InputRangedAttack>("InputRangedAttack");
     table.install<InputPickup>("InputPickup");
     table.install<InputMovement>("InputMovement");
     table.install<Rotation>("Rotation");

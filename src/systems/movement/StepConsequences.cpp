@@ -197,8 +197,8 @@ void TileMovement::discoverSpecialLocation(int actor, const Kelvane::GridPositio
     if (manager->has<Achievements>(actor))
         ++manager->getComponent<Achievements>(actor).discoveredSpecial;
     SkillDatabase::instance().awardExperience(*manager, actor, ExpSourceKind::LocationDetailsDiscovery, 9, "", "", 1);
-    LocationDatabase::instance().setLastDiscoveredLocation(
-        LocationDatabase::instance().getSpecialLocation(location).name);
+    // The id, as the found location's is: the banner looks the location up by it.
+    LocationDatabase::instance().setLastDiscoveredLocation(location);
 }
 
 void TileMovement::announceDestinationBuilding(int actor, const Kelvane::GridPosition& tile)

@@ -6,6 +6,7 @@
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/text/Markup.h"
 #include "Kelvane/util/SafeFormat.h"
+#include "Kelvane/util/TextUtils.h"
 #include "components/Actor.h"
 #include "components/Crafter.h"
 #include "components/Equipment.h"
@@ -43,14 +44,6 @@ constexpr int kNoOrderMapMessage = 702;
 std::string conversingFullName(Manager& manager, int entity)
 {
     return manager.has<Name>(entity) ? manager.getComponent<Name>(entity).getFullName() : std::string();
-}
-
-// Each placeholder's first occurrence only; the value goes in as written.
-void replaceFirstPlaceholder(std::string& text, const std::string& key, const std::string& value)
-{
-    const std::size_t at = text.find(key);
-    if (at != std::string::npos)
-        text.replace(at, key.size(), value);
 }
 
 } // namespace
@@ -255,9 +248,9 @@ std::string Conversing::substitutePlaceholders(const std::string& text)
 {
     const int other = partner();
     std::string out = text;
-    replaceFirstPlaceholder(out, "::character_fullname", Kelvane::escapeMarkup(conversingFullName(*manager, other)));
+    Kelvane::replaceFirst(out, "::character_fullname", Kelvane::escapeMarkup(conversingFullName(*manager, other)));
     if (out.find("::occupation") != std::string::npos)
-        replaceFirstPlaceholder(out, "::occupation",
+        Kelvane::replaceFirst(out, "::occupation",
                      Kelvane::escapeMarkup(manager->has<Persona>(other) ? manager->getComponent<Persona>(other).occupation
                                                                         : std::string()));
     if (out.find("::family_size") != std::string::npos) {
@@ -276,7 +269,7 @@ std::string Conversing::substitutePlaceholders(const std::string& text)
                                             MessageDatabase::instance().getMessage(409).text);
             }
         }
-        replaceFirstPlaceholder(out, "::family_size", value);
+        Kelvane::replaceFirst(out, "::family_size", value);
     }
     if (out.find("::working_building") != std::string::npos) {
         std::string value;
@@ -284,7 +277,7 @@ std::string Conversing::substitutePlaceholders(const std::string& text)
             WorldReadLock guard(BuildingRegistry::instance().lock);
             value = Kelvane::escapeMarkup(buildingDisplayName(workplace));
         }
-        replaceFirstPlaceholder(out, "::working_building", value);
+        Kelvane::replaceFirst(out, "::working_building", value);
     }
     return out;
 }

@@ -12,6 +12,7 @@
 
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/text/Markup.h"
 #include "Kelvane/util/Random.h"
 #include "Kelvane/util/SafeFormat.h"
 #include "Kelvane/util/TextUtils.h"
@@ -103,8 +104,10 @@ void WorldGenerationScreen::buildFormWidgets()
     worldNameBox.maxLength = 15;
     errorLine = Kelvane::TextLabel();
     lastRejectedName.clear();
-    world.showMessage = [this](int messageId) {
+    world.showMessage = [this](int messageId, const std::string& detail) {
         errorLine = MessageDatabase::instance().getMessage(messageId);
+        if (!detail.empty())
+            errorLine.text += ": " + Kelvane::escapeMarkup(detail);
         errorLine.wrapWidth =
             static_cast<int>(formPanel.width - 10.0f * GlobalSettings::instance().getUiScale());
         lastRejectedName = worldNameBox.text;
@@ -247,8 +250,9 @@ void WorldGenerationScreen::drawForm()
         const float createWidth = std::floor(halfWidth);
         placeWidget(buttons[3], std::floor(halfWidth + formPanel.x() - createWidth / 2.0f),
                     std::floor(worldNameBox.bounds.y() - 21.0f * s), createWidth, std::floor(15.0f * s));
+        // Below the save button, which would hide it on the button's own row.
         if (!errorLine.text.empty())
-            renderer.drawText(errorLine, {x0, nameY - step}, 20.2f);
+            renderer.drawText(errorLine, {x0, nameY - 2.0f * step}, 20.2f);
         for (Kelvane::InputBox* box :
              {static_cast<Kelvane::InputBox*>(&worldSizeBox),
               static_cast<Kelvane::InputBox*>(&civilizationsBox), &seedBox, &worldNameBox})
@@ -296,7 +300,7 @@ void WorldGenerationScreen::buttonCreate()
     Kelvane::removeSpecialCharacters(cleaned);
     if (!worldNameBox.text.empty() && cleaned.empty()) {
         // A name of nothing but removed characters would name the saves folder itself.
-        world.showMessage(nameWithoutLettersMessage);
+        world.showMessage(nameWithoutLettersMessage, "");
     } else if (saveNewWorld(world)) {
         WorldClock& clock = WorldClock::instance();
         world.historyRunner.targetDay = Kelvane::randomInt(0, clock.daysPerYear - 1);

@@ -33,6 +33,7 @@
 #include "systems/items/NeedsAndWear.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/hud/EffectIcons.h"
+#include "ui/hud/HudBars.h"
 #include "ui/hud/InterfaceClick.h"
 #include "ui/tooltips/TooltipBox.h"
 
@@ -40,15 +41,12 @@ namespace {
 
 constexpr int kPortraitFrameImage = 60;
 constexpr int kBaseBarImage = 63;
-constexpr int kBarBackingImage = 67;
-constexpr int kBlankBackingImage = 1;
 constexpr int kItemSlotImage = 4;
 constexpr int kSupplyIconSheet = 25;
 constexpr int kAgingSheet = 60;
 constexpr int kStatusBarFont = 6;
 constexpr int kBarTextColour = 6;
 constexpr int kAgeWordMessage = 444;
-constexpr Kelvane::Color kBackingTint{27, 30, 34, 255};
 
 // The panel's units for this frame.
 struct BarLayout
@@ -93,23 +91,9 @@ Kelvane::Color lighter(Kelvane::Color c)
 void drawBarRow(Kelvane::Renderer& renderer, const BarLayout& l, const Kelvane::Rect& box, const BarRow& row,
                 int rememberedFont)
 {
-    const Kelvane::Rect bar = barOrigin(l, box);
-    if (l.barWidth * row.value > 0.0f) {
-        const float width = row.value > row.trail ? l.barWidth * row.trail : l.barWidth * row.value;
-        drawHudImage(renderer, kBaseBarImage, Kelvane::Rect(bar.x(), bar.y(), width, l.barHeight), 5.2f, row.fill, l.h);
-    }
-    const float gap = l.barWidth * std::fabs(row.trail - row.value);
-    if (gap > 0.0f)
-        drawHudImage(renderer, kBaseBarImage,
-                     Kelvane::Rect(bar.x() + l.barWidth * std::min(row.value, row.trail), bar.y(), gap, l.barHeight),
-                     5.2f, row.trailColour, l.h);
-    drawHudImage(renderer, kBarBackingImage, box, 5.3f, Kelvane::WHITE, l.h);
-    drawHudImage(renderer, kBlankBackingImage, box, 5.1f, kBackingTint, l.h);
-    Kelvane::TextLabel label(row.text, l.textColour, 1);
-    const auto fontHeight = static_cast<float>(renderer.getFontHeight());
-    renderer.drawText(label,
-                      {std::round(box.x() + box.width / 2.0f), std::round(box.y() + box.height / 2.0f - fontHeight / 2.0f)},
-                      5.4f, 0.0f, -100.0f, {-1.0f, -1.0f});
+    drawTrailBar(renderer, barOrigin(l, box), {row.value, row.trail, row.fill, row.trailColour}, l.h);
+    drawBarBacking(renderer, box, l.h);
+    drawBarFigures(renderer, box, row.text, l.textColour);
     if (l.tooltips && box.contains(l.pointer)) {
         renderer.setCurrentFont(row.healthFont ? rememberedFont : 0);
         drawMessageTooltip(renderer, box, row.tooltip);
@@ -136,8 +120,7 @@ void drawCounterBar(Kelvane::Renderer& renderer, const BarLayout& l, const Kelva
 void drawSupplyBox(Kelvane::Renderer& renderer, const BarLayout& l, const Kelvane::Rect& box, bool food, int supply)
 {
     const Kelvane::Rect slot(box.x() + box.width, box.y(), std::floor(25.0f * l.s), box.height);
-    drawHudImage(renderer, kBarBackingImage, slot, 5.3f, Kelvane::WHITE, l.h);
-    drawHudImage(renderer, kBlankBackingImage, slot, 5.1f, kBackingTint, l.h);
+    drawBarBacking(renderer, slot, l.h);
     const float q = std::floor(10.0f * l.h);
     const float x = std::floor(slot.x() + (food ? 3.0f : 2.0f) * l.h);
     renderer.drawTile(Kelvane::Rect(x, std::floor(slot.y() + slot.height / 2.0f - q / 2.0f), q, q),
@@ -241,12 +224,8 @@ void DrawResourceBars::drawUI(Kelvane::Renderer& renderer)
                                 static_cast<int>(stamina.maxStamina - stamina.fatigue)),
                     123, false},
                    rememberedFont);
-        const float fatigue =
-            stamina.maxFatigue > 0.0f ? l.barWidth * stamina.fatigue / stamina.maxFatigue : 0.0f;
-        drawHudImage(renderer, kBaseBarImage,
-                     Kelvane::Rect(std::floor(box.x() + box.width - 2.0f * h - fatigue), barOrigin(l, box).y(), fatigue,
-                                   l.barHeight),
-                     5.2f, {176, 101, 43, 255}, h);
+        drawFatigueBar(renderer, barOrigin(l, box), stamina.maxFatigue > 0.0f ? stamina.fatigue / stamina.maxFatigue : 0.0f,
+                       h);
     }
     std::string raceId;
     if (manager->has<Humanoid>(player))

@@ -3,6 +3,7 @@
 // aiming of an ability chosen on the action bar, whose targets it hands to the ability-use system.
 // Right click and the cancel key call every kind of aiming off.
 
+#include <deque>
 #include <functional>
 #include <unordered_set>
 #include <vector>

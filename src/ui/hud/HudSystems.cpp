@@ -1,6 +1,7 @@
 #include "ui/hud/HudSystems.h"
 
 #include "data/manager/SystemFactoryTable.h"
+#include "ui/hud/AnnouncementProcessor.h"
 #include "ui/hud/ConfirmOnEnter.h"
 #include "ui/hud/DebugOverlays.h"
 #include "ui/hud/DrawActionBar.h"
@@ -8,6 +9,9 @@
 #include "ui/hud/DrawGlyph.h"
 #include "ui/hud/DrawHealthBars.h"
 #include "ui/hud/DrawMessageLog.h"
+#include "ui/hud/DrawParty.h"
+#include "ui/hud/DrawPlayerActionSelection.h"
+#include "ui/hud/DrawProgressBar.h"
 #include "ui/hud/DrawResourceBars.h"
 #include "ui/hud/DrawTargeting.h"
 #include "ui/hud/FloatingOverlays.h"
@@ -18,6 +22,7 @@
 void installHudSystems(SystemFactoryTable& table)
 {
     table.install<ZoomView>("ZoomView");
+    table.install<AnnouncementProcessor>("AnnouncementProcessor");
     table.install<DrawGlyph>("DrawGlyph");
     table.install<TileTooltip>("TileTooltip");
     table.install<DrawTargeting>("DrawTargeting");
@@ -26,10 +31,13 @@ void installHudSystems(SystemFactoryTable& table)
     table.install<DrawSkillLevelUpAnimation>("DrawSkillLevelUpAnimation");
     table.install<DrawExitMenu>("DrawExitMenu");
     table.install<DrawActionBar>("DrawActionBar");
+    table.install<DrawProgressBar>("DrawProgressBar");
     table.install<DrawResourceBars>("DrawResourceBars");
     table.install<DrawHealthBars>("DrawHealthBars");
+    table.install<DrawParty>("DrawParty");
     table.install<DrawMessageLog>("DrawMessageLog");
     table.install<ConfirmOnEnter>("ConfirmOnEnter");
+    table.install<DrawPlayerActionSelection>("DrawPlayerActionSelection");
     table.install<DebugTilePosition>("DebugTilePosition");
     table.install<DebugCameraFollow>("DebugCameraFollow");
     table.install<TutorialScreen>("TutorialScreen");

@@ -260,7 +260,7 @@ void PlayDriver::pushKey(std::uint32_t key, bool down)
 }
 
 // buttonState: 0 a move, 1 the left button down, 2 up.
-void PlayDriver::pushPointer(glm::vec2 at, int buttonState)
+void PlayDriver::pushPointer(glm::vec2 at, int buttonState, int button)
 {
     SDL_Event event{};
     const int x = static_cast<int>(at.x);
@@ -271,7 +271,7 @@ void PlayDriver::pushPointer(glm::vec2 at, int buttonState)
         event.motion.y = y;
     } else {
         event.type = buttonState == 1 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.button = SDL_BUTTON_LEFT;
+        event.button.button = static_cast<Uint8>(button);
         event.button.state = buttonState == 1 ? SDL_PRESSED : SDL_RELEASED;
         event.button.clicks = 1;
         event.button.x = x;
@@ -293,7 +293,7 @@ void PlayDriver::addKeyPress(std::uint32_t key)
     });
 }
 
-void PlayDriver::addClick(const std::function<glm::vec2()>& where)
+void PlayDriver::addClick(const std::function<glm::vec2()>& where, int button)
 {
     auto at = std::make_shared<glm::vec2>();
     ticks.push_back([this, at, where] {
@@ -301,12 +301,12 @@ void PlayDriver::addClick(const std::function<glm::vec2()>& where)
         pushPointer(*at, 0);
         return Tick::Next;
     });
-    ticks.push_back([this, at] {
-        pushPointer(*at, 1);
+    ticks.push_back([this, at, button] {
+        pushPointer(*at, 1, button);
         return Tick::Next;
     });
-    ticks.push_back([this, at] {
-        pushPointer(*at, 2);
+    ticks.push_back([this, at, button] {
+        pushPointer(*at, 2, button);
         return Tick::Next;
     });
 }
@@ -386,6 +386,10 @@ void PlayDriver::startStep(const PlayStep& next)
             pushPointer(tileOnWindow(playerTile() + offset), 0);
             return Tick::Next;
         });
+    } else if (verb == "click_tile") {
+        const Kelvane::GridPosition offset{static_cast<int>(next.numbers[0]), static_cast<int>(next.numbers[1]), 0};
+        addClick([this, offset] { return tileOnWindow(playerTile() + offset); },
+                 w.size() > 2 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
     } else if (verb == "click_text") {
         const std::string caption = w[0];
         const glm::vec2 offset = next.numbers.size() == 2 ? glm::vec2(next.numbers[0], next.numbers[1])

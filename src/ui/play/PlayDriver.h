@@ -103,9 +103,10 @@ class PlayDriver
     bool takesPlayerInput() const;
 
     void pushKey(std::uint32_t key, bool down);
-    void pushPointer(glm::vec2 at, int buttonState);
+    // `button` is SDL's number of the mouse button pressed or released.
+    void pushPointer(glm::vec2 at, int buttonState, int button = 1);
     void addKeyPress(std::uint32_t key);
-    void addClick(const std::function<glm::vec2()>& where);
+    void addClick(const std::function<glm::vec2()>& where, int button = 1);
     void addWait(std::function<bool()> until);
     // `again`: the first key is tried a second time, after it opened a door.
     void addStep(const PlayStep& step, const std::vector<std::uint32_t>& keys, bool again = false);

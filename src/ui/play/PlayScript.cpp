@@ -195,12 +195,14 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
     } else if (verb == "move" || verb == "click") {
         reader.number("an x");
         reader.number("a y");
-    } else if (verb == "point_tile") {
+    } else if (verb == "point_tile" || verb == "click_tile") {
         for (const char* what : {"an x offset in tiles", "a y offset in tiles"}) {
             const double value = reader.number(what);
             if (value != static_cast<double>(static_cast<int>(value)))
                 reader.refuse(fmt::format("{} must be a whole number, not {}", what, value));
         }
+        if (verb == "click_tile" && reader.more() && reader.word("a mouse button") != "right")
+            reader.refuse("the only other button is \"right\"");
     } else if (verb == "click_text") {
         reader.text("a caption");
         if (reader.more()) {

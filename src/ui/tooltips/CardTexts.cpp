@@ -33,6 +33,18 @@ Kelvane::Color cardColour(int type)
     return AssetRegistry::instance().getColor(type);
 }
 
+Kelvane::Color cardMessageColour(int id)
+{
+    return MessageDatabase::instance().getMessage(id).color;
+}
+
+CardDamageType cardDamageType(int type)
+{
+    Kelvane::TextLabel entry = MessageDatabase::instance().getDamageType(type);
+    const Kelvane::Color colour = entry.pulseColor();
+    return {cardText(entry.text), colour};
+}
+
 Kelvane::Color rarityColour(int rarity)
 {
     const std::vector<Kelvane::Color>& colours = AssetRegistry::instance().rarityColors;
@@ -56,6 +68,14 @@ std::string containerTypeName(int type)
     if (const auto found = names.find(type); found != names.end())
         return cardText(found->second);
     return unknownCardText("container type text " + std::to_string(type));
+}
+
+std::string biomeName(int biome)
+{
+    const std::map<int, std::string>& names = MessageDatabase::instance().biomes;
+    if (const auto found = names.find(biome); found != names.end())
+        return cardText(found->second);
+    return unknownCardText("biome text " + std::to_string(biome));
 }
 
 std::string familyNameOf(int family)

@@ -47,6 +47,27 @@ template <class... Args> std::string formatCardMessage(int id, const Args&... ar
 
 // The colour table's colour of a type, with its fixed default.
 Kelvane::Color cardColour(int type);
+// Message `id`'s own colour.
+Kelvane::Color cardMessageColour(int id);
+
+// A damage type's name, escaped, and its colour, the entry's pulse advanced once.
+struct CardDamageType
+{
+    std::string name;
+    Kelvane::Color colour;
+};
+CardDamageType cardDamageType(int type);
+
+// "+" before a positive number, nothing otherwise ("-1", never "+-1").
+inline const char* plusSign(double value)
+{
+    return value > 0.0 ? "+" : "";
+}
+// " +" before a positive number, " " otherwise.
+inline const char* spacedPlusSign(double value)
+{
+    return value > 0.0 ? " +" : " ";
+}
 // An item's rarity colour; a rarity past the "item_rarity" list reads red, green and blue 200.
 Kelvane::Color rarityColour(int rarity);
 
@@ -55,6 +76,8 @@ Kelvane::Color rarityColour(int rarity);
 std::string componentTypeCaption(int id);
 // The "container_types" name of a container type, the same way.
 std::string containerTypeName(int type);
+// The "biomes" name of a biome, the same way.
+std::string biomeName(int biome);
 
 // The name of a family of the world's history, read under its registry's lock; empty for an unknown id.
 std::string familyNameOf(int family);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "Kelvane/text/TextLabel.h"
+#include "Kelvane/util/TextUtils.h"
 #include "components/AbilityUser.h"
 #include "components/Actor.h"
 #include "components/LiquidSource.h"
@@ -28,12 +29,6 @@ bool playerHasPassive(Manager& manager, PassivePropertyKind kind)
     if (player == 0)
         return false;
     return !SkillDatabase::instance().findPassiveWithEffect(manager, player, kind, kInsightNoWeapon).id.empty();
-}
-
-void replaceFirstPlaceholder(std::string& text, std::string_view placeholder, const std::string& by)
-{
-    if (const std::size_t at = text.find(placeholder); at != std::string::npos)
-        text.replace(at, placeholder.size(), by);
 }
 
 } // namespace
@@ -75,7 +70,7 @@ void fillAbilityPlaceholder(Manager& manager, std::string& text, int actor)
         if (index >= 0 && static_cast<std::size_t>(index) < user.abilities.size())
             ability = &user.abilities[static_cast<std::size_t>(index)];
     }
-    replaceFirstPlaceholder(text, "::ability", cardText(ability->name));
+    Kelvane::replaceFirst(text, "::ability", cardText(ability->name));
 }
 
 void fillLiquidPlaceholder(Manager& manager, std::string& text, int target)
@@ -83,7 +78,7 @@ void fillLiquidPlaceholder(Manager& manager, std::string& text, int target)
     if (!manager.has<LiquidSource>(target) || text.find("::liquid") == std::string::npos)
         return;
     const int liquid = manager.getComponent<LiquidSource>(target).liquidType;
-    replaceFirstPlaceholder(text, "::liquid", cardText(MessageDatabase::instance().getLiquidType(liquid).text));
+    Kelvane::replaceFirst(text, "::liquid", cardText(MessageDatabase::instance().getLiquidType(liquid).text));
 }
 
 void fillActionPlaceholder(Manager& manager, std::string& text, int actor)
@@ -95,5 +90,5 @@ void fillActionPlaceholder(Manager& manager, std::string& text, int actor)
         return;
     const ProductionAction& action =
         CharacterDatabase::instance().getProductionAction(queue.actionQueue.back().productionAction);
-    replaceFirstPlaceholder(text, "::action", cardText(action.name));
+    Kelvane::replaceFirst(text, "::action", cardText(action.name));
 }

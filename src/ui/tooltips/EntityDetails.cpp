@@ -39,6 +39,7 @@
 #include "data/skills/SkillDatabase.h"
 #include "data/texts/MessageDatabase.h"
 #include "systems/items/NeedsAndWear.h"
+#include "ui/tooltips/CardColumns.h"
 #include "ui/tooltips/CardTexts.h"
 #include "ui/tooltips/WeaponStatLines.h"
 
@@ -50,30 +51,11 @@ constexpr int kDetailsProduct = 17;
 constexpr Kelvane::Color kBonusGreen{144, 238, 144, 255};
 constexpr Kelvane::Color kBonusPaleBlue{212, 240, 255, 255};
 
-// The two columns of an item card.
-struct DetailColumns
+// The two columns of an item card; its later sections stand apart from the figures by one blank line.
+struct DetailColumns : CardColumns
 {
-    Kelvane::TextLabel& left;
-    Kelvane::TextLabel& right;
     bool separated = false;
 
-    void blank()
-    {
-        left.appendLine("");
-        right.appendLine("");
-    }
-    // A left line without a value beside it.
-    void line(const std::string& text, Kelvane::Color colour)
-    {
-        left.appendColorLine(text, colour);
-        right.appendLine("");
-    }
-    // A left line that may wrap: the right column takes it again, unseen, to wrap alike.
-    void wrappingLine(const std::string& text, Kelvane::Color colour)
-    {
-        left.appendColorLine(text, colour);
-        right.appendColorLine(text, kInvisibleText);
-    }
     void separate()
     {
         if (!separated)
@@ -81,29 +63,6 @@ struct DetailColumns
         separated = true;
     }
 };
-
-std::string wholeSign(int value)
-{
-    return value >= 1 ? "+" : "";
-}
-
-std::string bonusSign(double value)
-{
-    return value > 0.0 ? " +" : " ";
-}
-
-Kelvane::Color messageColour(int id)
-{
-    return MessageDatabase::instance().getMessage(id).color;
-}
-
-// The damage type's name and colour, its pulse advanced once.
-std::pair<std::string, Kelvane::Color> damageTypeOf(int type)
-{
-    Kelvane::TextLabel entry = MessageDatabase::instance().getDamageType(type);
-    const Kelvane::Color colour = entry.pulseColor();
-    return {cardText(entry.text), colour};
-}
 
 void appendWeapon(Manager& manager, int entity, bool material, DetailColumns& out)
 {
@@ -140,18 +99,18 @@ void appendArmor(Manager& manager, int entity, bool material, DetailColumns& out
         if (value == 0)
             continue;
         startLeftLine();
-        const auto [name, colour] = damageTypeOf(static_cast<int>(type));
-        out.left.appendColorText(fmt::format("{} {} {}{}", cardMessage(52), name, wholeSign(value), value), colour);
+        const auto [name, colour] = cardDamageType(static_cast<int>(type));
+        out.left.appendColorText(fmt::format("{} {} {}{}", cardMessage(52), name, plusSign(value), value), colour);
         ++lines;
     }
     if (armor.thorns != 0) {
         startLeftLine();
-        out.left.appendColorText(fmt::format("{} {}{}", cardMessage(503), wholeSign(armor.thorns), armor.thorns),
-                                 messageColour(503));
+        out.left.appendColorText(fmt::format("{} {}{}", cardMessage(503), plusSign(armor.thorns), armor.thorns),
+                                 cardMessageColour(503));
         ++lines;
     }
     if (armor.parry != 0) {
-        const std::string parry = fmt::format("{}: {}{}%", cardMessage(7), wholeSign(armor.parry), armor.parry * 10);
+        const std::string parry = fmt::format("{}: {}{}%", cardMessage(7), plusSign(armor.parry), armor.parry * 10);
         if (material) {
             startLeftLine();
             out.left.appendColorText(parry, cardColour(kDetailsText));
@@ -212,7 +171,7 @@ void appendSenses(Manager& manager, int entity, bool material, DetailColumns& ou
         const float speed = manager.getComponent<Moveable>(entity).speed;
         const std::string prefix =
             material ? cardText(MessageDatabase::instance().getItemType(9).text) + ": " : std::string();
-        out.line(fmt::format("{}{}{}{:.2f}", prefix, cardMessage(25), bonusSign(speed), speed), kBonusGreen);
+        out.line(fmt::format("{}{}{}{:.2f}", prefix, cardMessage(25), spacedPlusSign(speed), speed), kBonusGreen);
     }
     if (manager.has<Sight>(entity)) {
         const Sight& sight = manager.getComponent<Sight>(entity);
@@ -229,9 +188,9 @@ void appendSenses(Manager& manager, int entity, bool material, DetailColumns& ou
         const Stamina& stamina = manager.getComponent<Stamina>(entity);
         const int bonus = static_cast<int>(stamina.maxStamina);
         if (bonus != 0)
-            out.line(fmt::format("{}{}{}", cardMessage(17), bonusSign(bonus), bonus), kBonusGreen);
+            out.line(fmt::format("{}{}{}", cardMessage(17), spacedPlusSign(bonus), bonus), kBonusGreen);
         if (stamina.regeneration != 0.0f)
-            out.line(fmt::format("{}{}{:.2f}", cardMessage(474), bonusSign(stamina.regeneration), stamina.regeneration),
+            out.line(fmt::format("{}{}{:.2f}", cardMessage(474), spacedPlusSign(stamina.regeneration), stamina.regeneration),
                      kBonusGreen);
     }
 }
@@ -307,13 +266,13 @@ void appendUses(Manager& manager, int entity, DetailColumns& out)
     if (!usable.ability.empty()) {
         out.blank();
         out.wrappingLine(formatCardMessage(278, AbilityDatabase::instance().getAbility(usable.ability).name),
-                         messageColour(278));
+                         cardMessageColour(278));
     }
     if (!usable.recipe.empty()) {
         const nlohmann::json* name = findMember(EntityDatabase::instance().getDefinitionJson(usable.recipe), "name");
         out.blank();
         out.wrappingLine(formatCardMessage(286, name && name->is_string() ? name->get<std::string>() : std::string()),
-                         messageColour(286));
+                         cardMessageColour(286));
     }
     if (!usable.skillPoint.empty()) {
         out.blank();
@@ -332,12 +291,12 @@ void appendDurability(Manager& manager, int entity, DetailColumns& out)
     // The value stands beside a blank left line.
     out.left.appendLine("");
     if (durability.unchangeableMaximum)
-        out.wrappingLine(cardMessage(344), messageColour(344));
+        out.wrappingLine(cardMessage(344), cardMessageColour(344));
     const int per = durability.damagePerLostDurability;
     if (per > 0 && durability.maximum > 0) {
         const double worn = std::trunc(
             (1.0 - static_cast<double>(durability.current) / static_cast<double>(durability.maximum)) * 100.0);
-        out.wrappingLine(formatCardMessage(345, worn / static_cast<double>(per)), messageColour(345));
+        out.wrappingLine(formatCardMessage(345, worn / static_cast<double>(per)), cardMessageColour(345));
     }
 }
 
@@ -361,10 +320,10 @@ void appendIngredients(Manager& manager, int entity, const std::string& definiti
     }
     if (list.size() >= 2)
         list.erase(list.size() - 2);
-    out.wrappingLine(fmt::format("{}: {}", cardMessage(473), list), messageColour(473));
+    out.wrappingLine(fmt::format("{}: {}", cardMessage(473), list), cardMessageColour(473));
     const std::string skill = SkillDatabase::instance().findMilestoneSkillWithSource(definitionId);
     if (!skill.empty())
-        out.wrappingLine(formatCardMessage(555, SkillDatabase::instance().getSkill(skill).name), messageColour(555));
+        out.wrappingLine(formatCardMessage(555, SkillDatabase::instance().getSkill(skill).name), cardMessageColour(555));
 }
 
 void appendOwner(Manager& manager, int entity, DetailColumns& out)
@@ -388,7 +347,7 @@ void buildEntityDetails(Manager& manager, int entity, Kelvane::TextLabel& left, 
 {
     if (entity == 0 || !manager.has<Item>(entity))
         return;
-    DetailColumns out{left, right};
+    DetailColumns out{{left, right}};
     const MessageDatabase& messages = MessageDatabase::instance();
     const Item& item = manager.getComponent<Item>(entity);
     const std::string definitionId = manager.has<Name>(entity) ? manager.getComponent<Name>(entity).definitionId : "";

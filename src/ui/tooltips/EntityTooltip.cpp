@@ -18,14 +18,13 @@
 #include "ui/tooltips/CardTexts.h"
 #include "ui/tooltips/CardWindow.h"
 #include "ui/tooltips/EntityDetails.h"
+#include "ui/tooltips/WeightValueRow.h"
 
 namespace {
 
 constexpr int kItemCardImage = 15;
 constexpr int kItemRuleImage = 17;
 constexpr int kItemCardSlotImage = 4;
-constexpr int kWeightIconImage = 21;
-constexpr int kValueIconSheet = 25;
 constexpr int kItemCardText = 6;
 constexpr int kItemCardDescription = 13;
 const Kelvane::Rect kWholeTexture(0.0f, 0.0f, 1.0f, 1.0f);
@@ -54,43 +53,20 @@ float weightValueLineHeight(Manager& manager, int entity, float scale, float lin
 {
     if (!manager.has<Weight>(entity) && !manager.has<Value>(entity))
         return 0.0f;
-    return std::max(lineHeight + std::floor(3.0f * scale), std::floor(13.0f * scale));
+    return weightValueRowHeight(scale, lineHeight);
 }
 
 void drawWeightValueLine(Manager& manager, Kelvane::Renderer& renderer, int entity, glm::vec2 leftPoint,
                          glm::vec2 rightPoint, float depth)
 {
-    const bool weight = manager.has<Weight>(entity);
-    const bool value = manager.has<Value>(entity);
-    if (!weight && !value)
-        return;
-    const float u = GlobalSettings::instance().getUiScale();
-    const float lineHeight = static_cast<float>(renderer.getFontHeight());
-    const float d = depth + 0.1f;
-    const float icon = std::floor(10.0f * u);
-    const AssetRegistry& assets = AssetRegistry::instance();
-    const Kelvane::TileSheet& coins = assets.getTileSheet(kValueIconSheet);
-    const Kelvane::Texture& scales = assets.getUiImage(kWeightIconImage);
-    const float iconBottom = std::floor(leftPoint.y - 3.0f * u - icon);
     const int count = stackCount(manager, entity);
-    Kelvane::TextLabel label("", Kelvane::WHITE, 0);
-    if (weight) {
-        label.set(amountText(manager.getComponent<Weight>(entity).weight, count), cardColour(kItemCardText));
-        renderer.drawTexture(Kelvane::Rect(leftPoint.x, iconBottom, icon, icon), scales, d, Kelvane::WHITE);
-        renderer.drawText(label,
-                          {std::floor(2.0f * u + leftPoint.x + icon), std::floor(icon / 2.0f + iconBottom - lineHeight / 2.0f)},
-                          d, 0.0f, -100.0f, {-1.0f, -1.0f});
-    }
-    if (value) {
-        label.set(amountText(static_cast<float>(manager.getComponent<Value>(entity).price) / 100.0f, count),
-                  cardColour(kItemCardText));
-        label.alignment = 2;
-        renderer.drawText(label, {std::floor(rightPoint.x), std::floor(5.0f * u + iconBottom - lineHeight / 2.0f)}, d,
-                          0.0f, -100.0f, {-1.0f, -1.0f});
-        const float width = renderer.measureText(label).x;
-        renderer.drawTile(Kelvane::Rect(std::floor(rightPoint.x - width - 2.0f * u - icon), iconBottom, icon, icon),
-                          coins, 2, d, 1.0f, Kelvane::WHITE);
-    }
+    std::optional<std::string> weight;
+    std::optional<std::string> value;
+    if (manager.has<Weight>(entity))
+        weight = amountText(manager.getComponent<Weight>(entity).weight, count);
+    if (manager.has<Value>(entity))
+        value = amountText(static_cast<float>(manager.getComponent<Value>(entity).price) / 100.0f, count);
+    drawWeightValueTexts(renderer, weight, value, leftPoint, rightPoint, depth);
 }
 
 Kelvane::Rect drawEntityTooltip(Manager& manager, int entity, const Kelvane::Rect& anchor, Kelvane::Renderer& renderer,

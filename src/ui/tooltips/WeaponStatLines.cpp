@@ -7,11 +7,12 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "Kelvane/log/Logger.h"
 #include "Kelvane/text/TextLabel.h"
 #include "data/json/JsonRead.h"
 #include "data/texts/MessageDatabase.h"
+#include "ui/tooltips/CardColumns.h"
 #include "ui/tooltips/CardTexts.h"
+#include "ui/tooltips/DefinitionReads.h"
 
 namespace {
 
@@ -31,64 +32,24 @@ constexpr std::array<AttributeKey, 5> kRangedAttributes{
     {{"strength", 117}, {"endurance", 118}, {"dexterity", 119}, {"intelligence", 120}, {"willpower", 121}}};
 constexpr std::array<AttributeKey, 3> kSingleAttributes{{{"hearing", 388}, {"sneaking", 387}, {"magic_power", 19}}};
 
-std::string statSign(double value)
-{
-    return value > 0.0 ? "+" : "";
-}
-
-std::size_t lineCountOf(const Kelvane::TextLabel& label)
-{
-    return static_cast<std::size_t>(std::count(label.text.begin(), label.text.end(), '\n'));
-}
-
-// The damage type's name and colour; its entry's pulse advances once per coloured piece.
-struct DamageTypeLook
-{
-    std::string name;
-    Kelvane::Color colour;
-};
-
-DamageTypeLook damageTypeLook(int type)
-{
-    Kelvane::TextLabel entry = MessageDatabase::instance().getDamageType(type);
-    const Kelvane::Color colour = entry.pulseColor();
-    return {cardText(entry.text), colour};
-}
-
-void reportBadDefinitionValue(std::string_view definition, std::string_view key, const std::string& why)
-{
-    const std::string place = std::string(definition) + " " + std::string(key);
-    if (firstReport("definition value " + place))
-        Kelvane::getLogger("errors.log")->error("Unable to read {} of definition {} for a card: {}", key,
-                                                definition.empty() ? "?" : definition, why);
-}
-
 // The whole number of `value`; 0, logged once, for anything else.
 int wholeValueOr0(const nlohmann::json& value, std::string_view definition, std::string_view key)
 {
     try {
         return jsonInt(value, key);
     } catch (const DataReadError& error) {
-        reportBadDefinitionValue(definition, key, error.what());
+        reportCardDataFault(definition, key, error.what());
         return 0;
     }
-}
-
-std::string definitionIdOf(const nlohmann::json& definition)
-{
-    const nlohmann::json* id = findMember(definition, "id");
-    if (id == nullptr)
-        return {};
-    return id->is_string() ? id->get<std::string>() : id->dump();
 }
 
 void appendPlainStatLines(Kelvane::TextLabel& left, Kelvane::TextLabel& right, const WeaponStatistics& w)
 {
     const Kelvane::Color text = cardColour(kStatLineColour);
     if (w.hitBonus != 0)
-        left.appendColorLine(fmt::format("{}: {}{}%", cardMessage(6), statSign(w.hitBonus), w.hitBonus * 10), text);
+        left.appendColorLine(fmt::format("{}: {}{}%", cardMessage(6), plusSign(w.hitBonus), w.hitBonus * 10), text);
     if (w.parryBonus != 0)
-        left.appendColorLine(fmt::format("{}: {}{}%", cardMessage(7), statSign(w.parryBonus), w.parryBonus * 10),
+        left.appendColorLine(fmt::format("{}: {}{}%", cardMessage(7), plusSign(w.parryBonus), w.parryBonus * 10),
                              text);
     if (w.range != 0)
         right.appendColorLine(cardMessage(12) + ": " + std::to_string(w.range), text);
@@ -102,15 +63,15 @@ void appendPrefixedStatLines(Kelvane::TextLabel& left, const WeaponStatistics& w
     const Kelvane::Color text = cardColour(kStatLineColour);
     const std::string prefix = cardText(MessageDatabase::instance().getItemType(kBonusItemType).text);
     left.appendColorLine(
-        fmt::format("{}: {} {}{}%", prefix, cardMessage(6), statSign(w.hitBonus), w.hitBonus * 10), text);
+        fmt::format("{}: {} {}{}%", prefix, cardMessage(6), plusSign(w.hitBonus), w.hitBonus * 10), text);
     left.appendColorLine(
-        fmt::format("{}: {} {}{}%", prefix, cardMessage(7), statSign(w.parryBonus), w.parryBonus * 10), text);
-    left.appendColorLine(fmt::format("{}: {}{} {}", prefix, statSign(w.range), w.range, cardMessage(12)), text);
+        fmt::format("{}: {} {}{}%", prefix, cardMessage(7), plusSign(w.parryBonus), w.parryBonus * 10), text);
+    left.appendColorLine(fmt::format("{}: {}{} {}", prefix, plusSign(w.range), w.range, cardMessage(12)), text);
     if (w.attackSpeed != 0.0f)
         left.appendColorLine(
-            fmt::format("{}: {}{:.2f} {}", prefix, statSign(w.attackSpeed), w.attackSpeed, cardMessage(9)), text);
+            fmt::format("{}: {}{:.2f} {}", prefix, plusSign(w.attackSpeed), w.attackSpeed, cardMessage(9)), text);
     if (w.criticalHit != 0.0f)
-        left.appendColorLine(fmt::format("{}: {}{:.0f}% {}", prefix, statSign(w.criticalHit),
+        left.appendColorLine(fmt::format("{}: {}{:.0f}% {}", prefix, plusSign(w.criticalHit),
                                          w.criticalHit * 100.0f, cardMessage(539)),
                              text);
 }
@@ -120,15 +81,15 @@ void appendPrefixedStatLines(Kelvane::TextLabel& left, const WeaponStatistics& w
 void appendWeaponStatLines(Kelvane::TextLabel& left, Kelvane::TextLabel& right, bool prefixed,
                            const DamageRanges& damage, const WeaponStatistics& statistics)
 {
-    const std::size_t leftBefore = lineCountOf(left);
-    const std::size_t rightBefore = lineCountOf(right);
+    const std::size_t leftBefore = lineBreaksOf(left);
+    const std::size_t rightBefore = lineBreaksOf(right);
     if (prefixed)
         appendPrefixedStatLines(left, statistics);
     else
         appendPlainStatLines(left, right, statistics);
     // Each column gets as many lines as the other, so the damage lines below stand level.
-    const std::size_t leftAdded = lineCountOf(left) - leftBefore;
-    const std::size_t rightAdded = lineCountOf(right) - rightBefore;
+    const std::size_t leftAdded = lineBreaksOf(left) - leftBefore;
+    const std::size_t rightAdded = lineBreaksOf(right) - rightBefore;
     for (std::size_t i = leftAdded; i < rightAdded; ++i)
         left.appendLine("");
     for (std::size_t i = rightAdded; i < leftAdded; ++i)
@@ -138,9 +99,9 @@ void appendWeaponStatLines(Kelvane::TextLabel& left, Kelvane::TextLabel& right, 
     for (const auto& [type, bounds] : damage) {
         const auto [lowest, highest] = bounds;
         if (!prefixed) {
-            const DamageTypeLook look = damageTypeLook(type);
+            const CardDamageType look = cardDamageType(type);
             left.appendColorLine(fmt::format("{}: {} - {}", cardMessage(5), lowest, highest), look.colour);
-            const DamageTypeLook name = damageTypeLook(type);
+            const CardDamageType name = cardDamageType(type);
             left.appendColorText(" (" + name.name + ")", name.colour);
             right.appendLine("");
             continue;
@@ -154,9 +115,9 @@ void appendWeaponStatLines(Kelvane::TextLabel& left, Kelvane::TextLabel& right, 
             value = (lowest > 0 ? " +" : " ") + std::to_string(lowest);
         else
             value = " " + std::to_string(lowest) + " - " + std::to_string(highest);
-        const std::string name = damageTypeLook(type).name;
+        const std::string name = cardDamageType(type).name;
         for (const std::string& piece : {cardMessage(5), value, " (" + name + ")"})
-            left.appendColorText(piece, damageTypeLook(type).colour);
+            left.appendColorText(piece, cardDamageType(type).colour);
     }
 }
 
@@ -165,9 +126,9 @@ void addArmorValues(const nlohmann::json& definition, std::map<int, int>& armor,
     const nlohmann::json* values = findMember(definition, "armor");
     if (values == nullptr)
         return;
-    const std::string id = definitionIdOf(definition);
+    const std::string id = cardDefinitionId(definition);
     if (!values->is_object()) {
-        reportBadDefinitionValue(id, "armor", "expected an object, found " + jsonValueText(*values));
+        reportCardDataFault(id, "armor", "expected an object, found " + jsonValueText(*values));
         return;
     }
     for (std::size_t type = 0; type < kArmorKeys.size(); ++type) {
@@ -188,7 +149,7 @@ void addStatisticBonuses(const nlohmann::json& statistics, std::map<int, std::pa
 {
     if (!statistics.is_object()) {
         if (!statistics.is_null())
-            reportBadDefinitionValue(definitionId, "statistics",
+            reportCardDataFault(definitionId, "statistics",
                                      "expected an object, found " + jsonValueText(statistics));
         return;
     }
@@ -198,7 +159,7 @@ void addStatisticBonuses(const nlohmann::json& statistics, std::map<int, std::pa
             continue;
         const std::string key = std::string("statistics.") + attribute.key;
         if (!value->is_array() || value->size() != 2) {
-            reportBadDefinitionValue(definitionId, key, "expected two numbers, found " + jsonValueText(*value));
+            reportCardDataFault(definitionId, key, "expected two numbers, found " + jsonValueText(*value));
             continue;
         }
         const int first = wholeValueOr0((*value)[0], definitionId, key);

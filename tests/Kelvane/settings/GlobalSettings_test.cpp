@@ -1,12 +1,15 @@
 #include "Kelvane/settings/GlobalSettings.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <SDL2/SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "Kelvane/io/Files.h"
 #include "Kelvane/io/TempWorkFolder.h"
 #include "Kelvane/log/LogCapture.h"
 #include "Kelvane/settings/SettingsReader.h"
@@ -232,8 +235,9 @@ TEST_F(GlobalSettingsTest, FaultyKeyFallsBackAloneToItsDefault)
     const Case cases[] = {
         {"/viewport/resolution/w", "wide", 1920,
          [](auto& s) { EXPECT_EQ(s.resolution, glm::ivec2(1920, 1200)); }},
-        {"/viewport/resolution/w", -5, 1920, nullptr},
-        {"/viewport/resolution/w", 1e300, 1920, nullptr},
+        // A number out of range is clamped to the nearest accepted value.
+        {"/viewport/resolution/w", -5, 1, nullptr},
+        {"/viewport/resolution/w", 1e300, 32767, nullptr},
         {"/viewport/resolution/h", std::nullopt, 1080,
          [](auto& s) { EXPECT_EQ(s.resolution, glm::ivec2(2560, 1080)); }},
         {"/viewport/tile_dimensions", json::array({40}), json::array({64, 64}),
@@ -241,7 +245,9 @@ TEST_F(GlobalSettingsTest, FaultyKeyFallsBackAloneToItsDefault)
         {"/viewport/tile_dimensions", json::array({0, 32}), json::array({64, 64}), nullptr},
         {"/viewport/display", -1, 0, [](auto& s) { EXPECT_EQ(s.display, 0); }},
         {"/viewport/scaling", "big", 3, [](auto& s) { EXPECT_EQ(s.scaling, 3.0f); }},
-        {"/viewport/scaling", 0, 3, nullptr},
+        {"/viewport/scaling", 0, 1.0, nullptr},
+        {"/viewport/scaling", 1e-30, 1.0, [](auto& s) { EXPECT_EQ(s.scaling, 1.0f); }},
+        {"/viewport/scaling", 3e38, 10.0, [](auto& s) { EXPECT_EQ(s.scaling, 10.0f); }},
         {"/viewport/fullscreen", std::nullopt, false, nullptr},
         {"/graphics/3d", 1, true, [](auto& s) { EXPECT_TRUE(s.graphics3d); }},
         {"/graphics/3d", std::nullopt, true, nullptr},
@@ -266,7 +272,9 @@ TEST_F(GlobalSettingsTest, FaultyKeyFallsBackAloneToItsDefault)
         {"/sound/master", "loud", 60, [](auto& s) { EXPECT_EQ(s.getMusicVolume(), 30); }},
         {"/fonts/main", 7, "Romulus", [](auto& s) { EXPECT_EQ(s.mainFont, "Romulus"); }},
         {"/fonts/main_font_size_ui", "big", 34, [](auto& s) { EXPECT_EQ(s.mainFontSizeUi, 34); }},
-        {"/fonts/main_font_size_game_big", 100000, 38, [](auto& s) { EXPECT_EQ(s.mainFontSizeGameBig, 38); }},
+        {"/fonts/main_font_size_game_big", 100000, 128, [](auto& s) { EXPECT_EQ(s.mainFontSizeGameBig, 128); }},
+        {"/fonts/main_font_size_ui", 512, 128, [](auto& s) { EXPECT_EQ(s.mainFontSizeUi, 128); }},
+        {"/sound/master", 150, 100, [](auto& s) { EXPECT_EQ(s.getMusicVolume(), 51); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.key << " = " << (c.value ? c.value->dump() : "missing"));
@@ -566,4 +574,79 @@ TEST_F(GlobalSettingsTest, DesktopSizeNeedsSdlVideo)
         GTEST_SKIP() << "SDL video is running in this process";
     EXPECT_FALSE(GlobalSettings::sdlDesktopSize().has_value());
     EXPECT_THAT(log.text(), HasSubstr("SDL_GetDesktopDisplayMode failed"));
+}
+
+TEST_F(GlobalSettingsTest, AHostileFileNeverStopsTheStartAndIsNotWrittenOverUntilAChange)
+{
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string readable = customDocument().dump();
+    struct Case
+    {
+        const char* row;
+        std::function<void(const std::string& path)> make;
+        // Whether the user's text is copied aside, being unreadable as a whole.
+        bool keptAside;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"an unknown key nested 100,000 deep",
+         [&](const std::string& path) { writeTestFile(path, R"({"unknown": )" + deep + "}"); }, false,
+         "the value of key /unknown/0/0"},
+        {"sound.master nested 100,000 deep",
+         [&](const std::string& path) {
+             json document = customDocument();
+             document["sound"]["master"] = nullptr;
+             std::string text = document.dump();
+             text.replace(text.find("null"), 4, deep);
+             writeTestFile(path, text);
+         },
+         false, "sound.master holds [[[["},
+        {"a named pipe", [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }, false, "not a file"},
+        {"text that is no JSON", [](const std::string& path) { writeTestFile(path, "{\"mods\": [\"core_2\","); },
+         true, "Unable to load file"},
+        {"a link to a file elsewhere",
+         [&](const std::string& path) {
+             writeTestFile("elsewhere.json", readable);
+             std::filesystem::create_symlink(std::filesystem::absolute("elsewhere.json"), path);
+         },
+         false, "a symbolic link, not followed"},
+        {"values out of range and an over-long mod name",
+         [&](const std::string& path) {
+             json document = customDocument();
+             document["viewport"]["scaling"] = 1e-30;
+             document["mods"] = json::array({"core_2", std::string(5000, 'm')});
+             writeTestFile(path, document.dump());
+         },
+         false, "viewport.scaling holds 1e-30, outside 1.0 to 10.0; using 1.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        std::filesystem::remove(path);
+        std::filesystem::remove(path + ".unreadable");
+        c.make(path);
+        std::string before;
+        Kelvane::readFile(path, before);
+        LogCapture caseLog;
+
+        auto settings = open();
+
+        EXPECT_THAT(caseLog.text(), HasSubstr(c.logged));
+        EXPECT_EQ(settings->mods.front(), "core_2");
+        EXPECT_TRUE(settings->holdsUserFile());
+        EXPECT_EQ(std::filesystem::exists(path + ".unreadable"), c.keptAside);
+        EXPECT_FALSE(settings->saveUnlessHeld()) << "the game's own saves leave the file alone";
+        std::string after;
+        Kelvane::readFile(path, after);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(std::filesystem::is_symlink(path) || std::filesystem::is_fifo(path),
+                  std::string(c.row) == "a named pipe" || std::string(c.row) == "a link to a file elsewhere");
+    }
+    // The player's change makes the file the player's again.
+    auto settings = open();
+    ASSERT_TRUE(settings->save());
+    EXPECT_FALSE(settings->holdsUserFile());
+    EXPECT_TRUE(open()->saveUnlessHeld());
+    std::string outside;
+    Kelvane::readFile("elsewhere.json", outside);
+    EXPECT_EQ(outside, readable) << "the link was replaced, never written through";
 }

@@ -1,5 +1,7 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "Kelvane/log/LogCapture.h"
@@ -37,8 +39,11 @@ TEST(SafeFormat, TextsAskingForTooMuchComeBackUnformattedAndAreLoggedOnce)
         std::string cause;
     };
     std::string manyFields;
+    std::string emptyFields;
     for (int i = 0; i < 300; ++i)
         manyFields += "{0:>250}";
+    for (int i = 0; i < 2000; ++i)
+        emptyFields += "{}";
     const HostileText hostile[] = {
         {"{} {:>999999999}", 1, "width or precision above 256"},
         {"{:>257}", 1, "width or precision above 256"},
@@ -47,7 +52,8 @@ TEST(SafeFormat, TextsAskingForTooMuchComeBackUnformattedAndAreLoggedOnce)
         {"{0:{0}}", 1000000000, "width or precision taken from an argument"},
         {"{0:.{0}}", 1000000000, "width or precision taken from an argument"},
         {"{0:>{0}}", 5, "width or precision taken from an argument"},
-        {manyFields, 7, "text longer than 65536 characters"},
+        {manyFields, 7, "more than 64 replacement fields"},
+        {emptyFields, 7, "more than 64 replacement fields"},
     };
     for (const HostileText& text : hostile) {
         SCOPED_TRACE(text.format.substr(0, 40));
@@ -70,3 +76,26 @@ TEST(SafeFormat, WidthsWithinTheCapAndPrintfMarksFormatAsWritten)
 }
 
 } // namespace
+
+TEST(SafeFormat, TheTextsOfOneDrawnFrameHaveABudgetAndTheRestIsShownAsWritten)
+{
+    std::string wide;
+    for (std::size_t i = 0; i < Kelvane::kMaxFormatFields; ++i)
+        wide += "{0:>256}";
+    const std::size_t fits = Kelvane::kMaxFormattedBytesPerFrame / (256 * Kelvane::kMaxFormatFields);
+    LogCapture log;
+    Kelvane::beginFormatFrame();
+    for (std::size_t i = 0; i < fits; ++i)
+        EXPECT_EQ(Kelvane::safeFormat(wide, 1).size(), 256 * Kelvane::kMaxFormatFields) << i;
+    EXPECT_EQ(Kelvane::safeFormat(wide, 1), wide) << "past the budget";
+    EXPECT_EQ(Kelvane::safeFormat(wide, 1), wide);
+    EXPECT_EQ(Kelvane::safeFormat("{} apples", 3), "{} apples") << "nothing more this frame";
+    Kelvane::endFormatFrame();
+    EXPECT_EQ(Kelvane::safeFormat(wide, 1).size(), 256 * Kelvane::kMaxFormatFields) << "no budget outside a frame";
+    Kelvane::beginFormatFrame();
+    EXPECT_EQ(Kelvane::safeFormat(wide, 1).size(), 256 * Kelvane::kMaxFormatFields) << "a new frame, a new budget";
+    Kelvane::endFormatFrame();
+    const std::string written = log.text();
+    EXPECT_THAT(written, testing::HasSubstr("the texts of one frame passed 1048576 characters"));
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2) << "each text logged once";
+}

@@ -220,6 +220,26 @@ TEST(TextUtils, ContainsTextAndIsDigits)
     EXPECT_FALSE(isDigits("1.5"));
 }
 
+TEST(TextUtils, ReplaceFirstFillsOnePlaceholderOnce)
+{
+    struct Case {
+        std::string text;
+        std::string value;
+        std::string expected;
+    };
+    // A value holding the placeholder itself must not be filled again.
+    const Case cases[] = {
+        {"Hail, ::name!", "Ana", "Hail, Ana!"},
+        {"::name and ::name", "Bo", "Bo and ::name"},
+        {"no placeholder", "Bo", "no placeholder"},
+        {"::name", "::name::name", "::name::name"},
+    };
+    for (Case c : cases) {
+        replaceFirst(c.text, "::name", c.value);
+        EXPECT_EQ(c.text, c.expected);
+    }
+}
+
 TEST(TextUtils, SplitUtf8CutsByLeadByte)
 {
     EXPECT_THAT(splitUtf8("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"),

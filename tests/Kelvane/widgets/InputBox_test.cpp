@@ -238,6 +238,7 @@ TEST_F(InputBoxTest, PasteReplacesTheTextWithinMaxLengthAndKeepsTheCaretInside)
         {"replaces, not inserts", "abc", -1, "abc"},
         {"cut to the length limit", "0123456789abc", 9, "012345678"},
         {"never splits a character", "a\xc3\xa9", 2, "a"},
+        {"control characters and line breaks dropped", std::string("a\0b\x1b\nc\x7f", 7), -1, "abc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

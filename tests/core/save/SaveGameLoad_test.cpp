@@ -116,7 +116,9 @@ TEST_F(SaveGameLoadTest, NoWorldFileNoLoadAndMissingFilesAreEmptyRegistries)
 
     writeTestFile(world / "world.sav", worldText);
     fs::remove(world / "cycle.sav");
+    // As the game opens a world: the reset forgets the last folder, the chosen one is named after it.
     resetWorldState();
+    RegionMap::instance().worldFolderName = sampleworld::kFolder;
     RegionMap::instance().regionIndex = -1;
     EXPECT_TRUE(io.loadWorld());
     EXPECT_TRUE(io.loadEntities());

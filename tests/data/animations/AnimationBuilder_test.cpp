@@ -255,3 +255,31 @@ TEST(AnimationBuilder, NamesAndSearchForTheEditors)
     EXPECT_THAT(found, testing::ElementsAre("1", "3"));
     EXPECT_THROW(collectAnimationNames({{"4", {{"name", 4}}}}), DataReadError);
 }
+
+TEST(AnimationBuilder, AReversedTraversePathOfAnExplosionKeepsItsTarget)
+{
+    // Found by fuzzing: the timing read the target from the path it had just replaced.
+    const json definition = json::parse(
+        R"({"id":"s","sound":{"id":"a","volume":300},"ange":3,"particles":[{"flags":2222214318,)"
+        R"("explosion_range":4,"velocity":20,"lifgrepeat":2,"random_devay":[0,9]}]})");
+    const std::vector<GridPosition> targets{{3, 2, 0}, {-1, 4, 0}, {6, 6, 1}};
+    const AbilityAnimation built = buildAbilityAnimation({{"s", definition}}, definition, {0, 0, 0}, targets, 7,
+                                                         5.0f, [](const GridPosition& tile) { return tile.x > 2; });
+    EXPECT_FALSE(built.steps.empty());
+}
+
+TEST(AnimationBuilder, CopiesAlongAWideOrbitAreRefusedBeforeTheyFillTheMemory)
+{
+    // Found by fuzzing: each copy left along an orbit of a disc of range 61 carried the orbit's
+    // 11,000 tiles, 11,000 times.
+    const json definition = json::parse(
+        R"({"id":"s","sound":{"id":"a","volume":300},"repeat":3,"range":3,"particles":[{"flags":14719,)"
+        R"("explosion_range":62.1111111,"velocity":20,"life":5,"repeat":4}]})");
+    LogCapture log;
+    const AbilityAnimation built = builtFrom(definition, {{3, 2, 0}, {-1, 4, 0}, {6, 6, 1}});
+    std::size_t held = 0;
+    for (const AnimationParticle& step : built.steps)
+        held += step.path.size();
+    EXPECT_LE(held, 1000000u);
+    EXPECT_THAT(log.text(), testing::HasSubstr("hold more than 1000000 tiles"));
+}

@@ -248,6 +248,7 @@ TEST(BuildingRegistry, AFamilyOutOfWorkNeedsABuildingOnceItsBuildingsAreFull)
              {"its only building full", 2, {901}, true},
              {"a free place", 2, {901, 902}, false},
              {"everyone at work", 0, {}, false},
+             {"a building without a record offers no place", 2, {901, 999}, true},
          }) {
         Faction family;
         family.id = 77;

@@ -11,8 +11,8 @@ TEST(CaravanRegistry, MarkersWalkFromTheStartAndVanishOnArrival)
     Caravan& caravan = registry.createCaravan();
     caravan.path = {1, 2, 3, 4, 5};
     caravan.pathIndex = 4;
-    registry.addCaravanMarker(caravan.id, 7);
-    registry.addCaravanMarker(caravan.id, 8);
+    registry.startTravel(caravan.id, 7);
+    registry.startTravel(caravan.id, 8);
     ASSERT_EQ(registry.caravanMarkers.size(), 1u);
     EXPECT_EQ(registry.caravanMarkers.at(1).tile, 7);
 
@@ -23,7 +23,7 @@ TEST(CaravanRegistry, MarkersWalkFromTheStartAndVanishOnArrival)
     EXPECT_TRUE(registry.caravanMarkers.empty());
 
     // A marker without a path arrives at once.
-    registry.addCaravanMarker(registry.createCaravan().id, 1);
+    registry.startTravel(registry.createCaravan().id, 1);
     registry.advance(1.0f);
     EXPECT_TRUE(registry.caravanMarkers.empty());
 }
@@ -37,7 +37,7 @@ TEST(CaravanSaveText, WritesReadsAndKeepsTheMarkers)
 
     Caravan& shown = registry.createCaravan();
     shown.path = {1, 2};
-    registry.addCaravanMarker(shown.id, 1);
+    registry.startTravel(shown.id, 1);
     registry.deserialize("5|3|"
                          "2*9*1*2*3*10*1*2*3*4*5*6*7*8*9*10*50*2*salt&4*iron&6*30*1*1*2*salt*wo%7Cod|"
                          "3*9*1*2*3*0*0*0*12|"

@@ -69,8 +69,8 @@ TEST(SystemOrder, EachPhaseRunsItsSystemsInTheirOrder)
         {SystemPhase::DrawUI,
          "AnnouncementProcessor Conversing TradingScreen StashingScreen EndingCredits TileTooltip "
          "DrawItemPickup DrawMinimap DrawExitMenu DrawActionIcons DrawActionBar DrawProgressBar "
-         "DrawResourceBars DrawParty DrawBuildingMenu DrawMessageLog ConfirmOnEnter GameMenuSystem "
-         "TutorialScreen SettingsScreen DrawDeathMessage DebugTilePosition CheatConsole"},
+         "DrawResourceBars DrawParty DrawBuildingMenu DrawMessageLog ConfirmOnEnter DrawPlayerActionSelection "
+         "GameMenuSystem TutorialScreen SettingsScreen DrawDeathMessage DebugTilePosition CheatConsole"},
         {SystemPhase::Input,
          "InputPickup InputMovement InputRecoverStamina InputDrinking InputActions ZoomView Conversing "
          "TradingScreen StashingScreen EndingCredits DrawGlyph TileTooltip DrawItemPickup DrawTargeting "

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "Kelvane/render/Renderer.h"
 #include "data/manager/Manager.h"
 #include "data/manager/SystemFactoryTable.h"
+#include "data/manager/SystemOrder.h"
 
 using namespace ManagerTest;
 
@@ -49,6 +51,20 @@ TEST_F(SystemRegistration, BuildsTheInstalledSystemsInRegistrationOrder)
                                                       "Preserver", "CheatConsole"}));
     for (const auto& system : manager.systems)
         EXPECT_EQ(static_cast<const System&>(*system).manager, &manager);
+}
+
+TEST_F(SystemRegistration, NamesTheSystemsItWouldLeaveOut)
+{
+    installFake<IdleSystem>(table, "InputRangedAttack", &journal);
+    installFake<OverlaySystem>(table, "CheatConsole", &journal);
+
+    const std::vector<std::string> missing = table.missing();
+    EXPECT_EQ(missing.size() + 2, systemOrder().size());
+    EXPECT_EQ(std::find(missing.begin(), missing.end(), "InputRangedAttack"), missing.end());
+    EXPECT_EQ(std::find(missing.begin(), missing.end(), "CheatConsole"), missing.end());
+    EXPECT_NE(std::find(missing.begin(), missing.end(), "SoundQueue"), missing.end());
+    // In registration order.
+    EXPECT_EQ(missing.front(), std::string(systemOrder().front().name));
 }
 
 TEST_F(SystemRegistration, RefusesNamesOutsideTheOrderAndSystemsInTheWrongPhases)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
 #include "Kelvane/input/InputManager.h"
@@ -164,6 +166,48 @@ TEST_F(KeyBindingsTest, AFileWithoutUsableTopLevelGivesTheDefaults)
         EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
         EXPECT_EQ(readTestFile(path), c.text);
     }
+}
+
+TEST_F(KeyBindingsTest, AHostileKeymapNeverStopsTheStartAndIsKeptUntilTheKeysAreSaved)
+{
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    struct Case
+    {
+        const char* row;
+        std::function<void()> make;
+        const char* logged;
+        // Whether the Up binding of the file survives beside the broken part.
+        bool upRead;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"an element nested 100,000 deep",
+         [&] { writeKeymap("[" + element(1, SDLK_UP, "Up", false) + ", " + deep + "]"); },
+         "the value of key /1/0/0", true, false},
+        {"a named pipe", [&] { ::mkfifo(path.c_str(), 0600); }, "not a file", false, false},
+        {"a link out of the folder",
+         [&] {
+             writeTestFile("elsewhere.json", "[" + element(1, SDLK_UP, "Up", false) + "]");
+             std::filesystem::create_symlink(std::filesystem::absolute("elsewhere.json"), path);
+         },
+         "a symbolic link, not followed", false, false},
+        {"text that is no JSON", [&] { writeKeymap("[{\"gameplay_key\": 1,"); }, "Unable to load file", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        std::filesystem::remove(path);
+        std::filesystem::remove(path + ".unreadable");
+        c.make();
+        LogCapture log;
+
+        KeyBindings keys(path);
+
+        EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text().substr(0, 300);
+        EXPECT_EQ(keys.bindings.at(1).keyCode == SDLK_UP, c.upRead);
+        EXPECT_EQ(keys.bindings.size(), keys.defaultBindings.size());
+        EXPECT_EQ(std::filesystem::exists(path + ".unreadable"), c.keptAside);
+    }
+    EXPECT_EQ(readTestFile("elsewhere.json"), "[" + element(1, SDLK_UP, "Up", false) + "]");
 }
 
 // The user's keys and ids the program does not know survive a save; labels are the program's own.

@@ -172,7 +172,7 @@ TEST_F(StepConsequencesTest, AHiddenPlaceIsFoundOnceBySteppingIntoIt)
         EXPECT_EQ(after.specialLocationState, c.found ? 2 : c.state) << c.what;
         EXPECT_EQ(after.siteTile, c.found ? 42 : -1) << c.what;
         EXPECT_EQ(manager.getComponent<Achievements>(walker).discoveredSpecial, c.found ? 1 : 0) << c.what;
-        EXPECT_EQ(LocationDatabase::instance().lastDiscoveredLocation(), c.found ? "Whispering Cave" : "") << c.what;
+        EXPECT_EQ(LocationDatabase::instance().lastDiscoveredLocation(), c.found ? "t_cave" : "") << c.what;
     }
     movement.discoverSpecialLocation(walker, {6, 5, 0});
     EXPECT_EQ(manager.getComponent<Achievements>(walker).discoveredSpecial, 0) << "found only once";

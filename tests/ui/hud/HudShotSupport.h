@@ -22,16 +22,17 @@ inline Kelvane::Texture solidHudTexture(Kelvane::Color colour)
 }
 
 // The framebuffer's rows come bottom row first.
-inline void saveHudShot(const std::filesystem::path& file, const std::vector<Kelvane::Color>& bottomUp)
+inline void saveHudShot(const std::filesystem::path& file, const std::vector<Kelvane::Color>& bottomUp,
+                        int width = kHudShotWidth, int height = kHudShotHeight)
 {
     std::vector<std::uint8_t> topDown;
-    for (int row = kHudShotHeight - 1; row >= 0; --row)
-        for (int x = 0; x < kHudShotWidth; ++x) {
-            const Kelvane::Color c = bottomUp[static_cast<std::size_t>(row) * kHudShotWidth + x];
+    for (int row = height - 1; row >= 0; --row)
+        for (int x = 0; x < width; ++x) {
+            const Kelvane::Color c = bottomUp[static_cast<std::size_t>(row) * width + x];
             topDown.insert(topDown.end(), {c.r, c.g, c.b, 255});
         }
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << makePng(kHudShotWidth, kHudShotHeight, topDown);
+    std::ofstream(file, std::ios::binary) << makePng(width, height, topDown);
 }
 
 class HudShotTest : public testing::Test, public HudWorld

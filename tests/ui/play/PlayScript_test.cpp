@@ -22,9 +22,10 @@ TEST(PlayScript, ReadsEachStepWithItsLineAndWords)
                                               "check position noted\n"
                                               "step Up Right\n"
                                               "shot main_menu\n"
-                                              "point_tile 1 -1\n",
+                                              "point_tile 1 -1\n"
+                                              "click_tile 1 0 right\n",
                                               "road.play");
-    ASSERT_EQ(script.steps.size(), 8u);
+    ASSERT_EQ(script.steps.size(), 9u);
     EXPECT_EQ(script.steps[0].line, 3);
     EXPECT_EQ(script.steps[0].verb, "key");
     EXPECT_EQ(script.steps[1].words, std::vector<std::string>{"Ada Lind"});
@@ -35,6 +36,8 @@ TEST(PlayScript, ReadsEachStepWithItsLineAndWords)
     EXPECT_EQ(script.steps[5].words, (std::vector<std::string>{"Up", "Right"}));
     EXPECT_EQ(script.steps[6].line, 9);
     EXPECT_EQ(script.steps[7].numbers, (std::vector<double>{1.0, -1.0}));
+    EXPECT_EQ(script.steps[8].numbers, (std::vector<double>{1.0, 0.0}));
+    EXPECT_EQ(script.steps[8].words.back(), "right");
 }
 
 // A tile to check is a tile: both of its numbers are read, not the first taken for "noted".
@@ -75,6 +78,9 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"note health", "only a position"},
         {"point_tile 1.5 0", "whole number"},
         {"point_tile 1", "lacks"},
+        {"click_tile 1 0 middle", "\"right\""},
+        {"click_tile 0 0.5", "whole number"},
+        {"click_tile 1 0 right right", "a word too many"},
         {"wait layer_name 0", "more than 0"},
         {"wander 0 5", "whole number"},
         {"wander 10", "lacks"},

@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <filesystem>
 
 #include <fmt/format.h>
 
+#include "Kelvane/io/ConfinedFiles.h"
 #include "Kelvane/io/Files.h"
+#include "Kelvane/io/OutsideJson.h"
 #include "Kelvane/util/TextUtils.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/entities/EntityDatabase.h"
@@ -36,10 +39,13 @@ std::string entityFolder(const std::string& mod)
 std::optional<std::string> idInFile(const std::string& path)
 {
     std::string text;
-    if (!Kelvane::fileExists(path) || !Kelvane::readFile(path, text))
+    const std::filesystem::path file(path);
+    if (!Kelvane::readConfinedFile(file.parent_path().string(), file.filename().string(), text,
+                                   Kelvane::largestOutsideJson))
         return std::nullopt;
-    const json file = json::parse(text, nullptr, false);
-    const json* id = findMember(file, "id");
+    json document;
+    Kelvane::parseBoundedJson(text, document);
+    const json* id = findMember(document, "id");
     if (!id)
         return std::nullopt;
     return id->is_string() ? id->get<std::string>() : jsonValueText(*id);
@@ -102,7 +108,17 @@ bool ModLoader::saveEntities(std::string& id, json definition)
     definition["id"] = newId;
 
     const std::string folder = entityFolder(currentMod);
-    Kelvane::createDirectories(folder);
+    const std::string modRoot = fmt::format("data/mods/{}", currentMod);
+    // The mods folder is the game's own; below it nothing is followed through a link.
+    std::error_code ignored;
+    std::filesystem::create_directories("data/mods", ignored);
+    Kelvane::ConfinedResult made = Kelvane::makeConfinedFolder("data/mods", currentMod);
+    if (made)
+        made = Kelvane::makeConfinedFolder(modRoot, "entities");
+    if (!made) {
+        log->error("Unable to save entity {} into mod {}. Cause: {}", newId, currentMod, made.reason);
+        return false;
+    }
     std::string path = fmt::format("{}/{}.json", folder, safe);
     std::string oldPath;
     if (!isNew) {
@@ -125,11 +141,13 @@ bool ModLoader::saveEntities(std::string& id, json definition)
         log->error("Unable to save entity {}: the file {} holds entity {}.", newId, path, *owner);
         return false;
     }
-    // Written before the old file goes, so a failed write loses nothing.
-    if (!Kelvane::writeFile(tabIndentedJson(definition), path))
+    // Written before the old file goes, so a failed write loses nothing; never through a link.
+    const auto insideMod = [&](const std::string& full) { return full.substr(modRoot.size() + 1); };
+    if (!writeIntoModFolder(modRoot, insideMod(path), tabIndentedJson(definition)))
         return false;
     if (!oldPath.empty() && oldPath != path && idInFile(oldPath) == std::optional<std::string>(newId))
-        Kelvane::removeFile(oldPath);
+        if (Kelvane::ConfinedResult removed = Kelvane::removeConfinedFile(modRoot, insideMod(oldPath)); !removed)
+            log->error("Unable to remove the old file of entity {}. Cause: {}", newId, removed.reason);
     id = newId;
     stagedEntities.insert_or_assign(newId, std::move(definition));
     stagedEntityOrigins.insert_or_assign(newId, DefinitionOrigin{currentMod, path});

@@ -1,0 +1,181 @@
+#pragma once
+// A titled list of rows, each a whole panel of type T, with an add button beside the title and a
+// remove button on every row. The holder panel decides where in the definition the list lives.
+// T is built without arguments and copied when the rows behind a removed one move up.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Kelvane/input/InputManager.h"
+#include "Kelvane/render/Renderer.h"
+#include "Kelvane/render/TileSheet.h"
+#include "Kelvane/text/TextLabel.h"
+#include "data/assets/AssetRegistry.h"
+#include "data/json/JsonRead.h"
+#include "editors/inputs/BaseEntityInput.h"
+#include "editors/inputs/RowLayout.h"
+
+// A left click at the pointer, also while a text box holds the keyboard.
+bool listButtonClicked(Kelvane::InputManager& input);
+// Tile n of the sheet as the list's buttons show it: its grid cell, never a region of its own.
+void drawListButton(Kelvane::Renderer& renderer, const Kelvane::Rect& where, int tile, float depth);
+
+template <class T> class InputList : public BaseEntityInput
+{
+  public:
+    std::string title;
+    std::vector<T> rows;
+    // Width of the separators and place of the remove buttons; 0 takes the defaults.
+    float listWidth = 0.0f;
+    Kelvane::Rect addButtonRect;
+    bool addButtonHovered = false;
+    std::vector<Kelvane::Rect> removeButtonRects;
+    std::vector<bool> removeButtonHovered;
+
+    explicit InputList(std::string title = "") : title(std::move(title)) {}
+
+    void handleInput(Kelvane::InputManager& input, glm::vec2 pointer) override
+    {
+        for (T& row : rows)
+            row.handleInput(input, pointer);
+        // The rectangles are those of the last draw: a frame handles input before it draws.
+        addButtonHovered = addButtonRect.contains(pointer);
+        if (addButtonHovered && listButtonClicked(input))
+            addRow();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            removeButtonHovered[i] = removeButtonRects[i].contains(pointer);
+            if (removeButtonHovered[i] && listButtonClicked(input))
+                removeRow(i);
+        }
+    }
+
+    // Every element becomes a row: an array's in order, an object's member values in key order, a
+    // single other value as one row, nothing for null.
+    void loadJson(const nlohmann::json& value) override
+    {
+        clearRows();
+        if (value.is_null())
+            return;
+        if (value.is_array() || value.is_object()) {
+            for (const nlohmann::json& element : value) {
+                addRow();
+                rows.back().loadJson(element);
+            }
+            return;
+        }
+        addRow();
+        rows.back().loadJson(value);
+    }
+
+    void reset() override { clearRows(); }
+
+    void draw(Kelvane::Renderer& renderer, glm::vec2& position, float depth) override
+    {
+        const float s = editorScale();
+        const Kelvane::Texture& separator = AssetRegistry::instance().getUiImage(118);
+        Kelvane::TextLabel heading(title, Kelvane::Color(255, 255, 255, 255), 0);
+        renderer.drawText(heading, {position.x + std::floor(2.0f * s), position.y + std::floor(-11.0f * s)},
+                          depth + 10.0f, 0.0f, -100.0f, {-1.0f, -1.0f});
+        const float titleWidth = renderer.measureText(heading).x;
+        drawAddButton(renderer,
+                      {std::floor(position.x + std::floor(std::max(titleWidth + 10.0f * s, 33.0f * s))),
+                       std::floor(position.y - 11.0f * s)},
+                      depth);
+        glm::vec2 pen{std::floor(position.x + 2.0f * s), std::floor(position.y - 14.0f * s)};
+        const float separatorWidth = listWidth > 0.0f ? listWidth : std::floor(233.0f * s);
+        const float removeX = listWidth > 0.0f ? position.x + std::floor(listWidth - 10.0f * s)
+                                               : position.x + std::floor(220.0f * s);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            renderer.drawTexture(Kelvane::Rect(pen.x, std::floor(pen.y + s), separatorWidth, std::floor(2.0f * s)),
+                                 separator, depth + 2.0f, Kelvane::Color(255, 255, 255, 255));
+            drawRemoveButton(renderer, {removeX, std::floor(pen.y - 9.0f * s)}, i, depth);
+            rows[i].draw(renderer, pen, depth + 0.5f);
+            pen.y -= std::floor(3.0f * s);
+        }
+        position.y = pen.y;
+    }
+
+    // The rows' boxes in row order; the flag the last one sets on giving the focus up carries on to
+    // the next panel.
+    bool focusNext(bool& pass) override
+    {
+        for (T& row : rows)
+            if (row.focusNext(pass))
+                return true;
+        return false;
+    }
+
+    // Null for no rows, else one element per row in row order.
+    void saveJson(nlohmann::json& place) override
+    {
+        if (rows.empty()) {
+            place = nullptr;
+            return;
+        }
+        place = nlohmann::json::array();
+        for (T& row : rows) {
+            nlohmann::json element;
+            row.saveJson(element);
+            place.push_back(std::move(element));
+        }
+    }
+
+    void addRow()
+    {
+        rows.emplace_back();
+        removeButtonRects.emplace_back();
+        removeButtonHovered.push_back(false);
+    }
+
+    void removeRow(std::size_t i)
+    {
+        if (i >= rows.size())
+            return;
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
+        removeButtonRects.erase(removeButtonRects.begin() + static_cast<std::ptrdiff_t>(i));
+        removeButtonHovered.erase(removeButtonHovered.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+
+    void drawAddButton(Kelvane::Renderer& renderer, glm::vec2 corner, float depth)
+    {
+        const float side = std::floor(7.0f * editorScale());
+        addButtonRect = Kelvane::Rect(corner.x, corner.y, side, side);
+        drawListButton(renderer, addButtonRect, addButtonHovered ? 11 : 8, depth);
+    }
+
+    void drawRemoveButton(Kelvane::Renderer& renderer, glm::vec2 corner, std::size_t i, float depth)
+    {
+        const float side = std::floor(8.0f * editorScale());
+        removeButtonRects[i] = Kelvane::Rect(corner.x, corner.y, side, side);
+        drawListButton(renderer, removeButtonRects[i], removeButtonHovered[i] ? 3 : 0, depth + 10.0f);
+    }
+
+  private:
+    void clearRows()
+    {
+        rows.clear();
+        removeButtonRects.clear();
+        removeButtonHovered.clear();
+    }
+};
+
+// The array (or null) at `what` as the list's rows, each handed the editor's options before it reads
+// its element; anything else is refused by name.
+template <class Row, class Options>
+void loadRowsWithOptions(InputList<Row>& list, const nlohmann::json* value, const Options& options,
+                         std::string_view what)
+{
+    list.reset();
+    if (!value || value->is_null())
+        return;
+    if (!value->is_array())
+        throw DataReadError(std::string(what) + ": expected a list, found " + jsonValueText(*value));
+    for (const nlohmann::json& element : *value) {
+        list.addRow();
+        list.rows.back().useOptions(options);
+        list.rows.back().loadJson(element);
+    }
+}

@@ -1,0 +1,99 @@
+#pragma once
+// What every panel of the entity editor shares: the labelled row layout, the Tab step, the standard
+// widget set-ups and the limits on what a box may hold.
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <nlohmann/json.hpp>
+
+#include "Kelvane/render/Color.h"
+#include "Kelvane/render/Rect.h"
+#include "Kelvane/widgets/Checkbox.h"
+#include "Kelvane/widgets/FloatInputBox.h"
+#include "Kelvane/widgets/InputBox.h"
+#include "Kelvane/widgets/IntegerInputBox.h"
+#include "Kelvane/widgets/MultiSelectBox.h"
+#include "Kelvane/widgets/SelectBox.h"
+
+namespace Kelvane {
+class InputManager;
+class Renderer;
+} // namespace Kelvane
+
+inline const Kelvane::Color editorTextColor{200, 200, 200, 255};
+
+// Longest texts a box takes, in bytes: names, other single-line texts, descriptions.
+inline constexpr int nameLengthLimit = 48;
+inline constexpr int lineLengthLimit = 200;
+inline constexpr int descriptionLengthLimit = 2000;
+// A float box's text: the largest float with its decimals fits.
+inline constexpr int decimalLengthLimit = 48;
+
+float editorScale();
+// The window less 6 s on either side and an 18 s strip at the top.
+Kelvane::Rect defaultEditorArea();
+
+Kelvane::Rect layoutInputRow(Kelvane::InputBox& widget, const std::string& label, glm::vec2& position,
+                             Kelvane::Renderer& renderer, float labelWidth, float depth, const Kelvane::Rect& area);
+Kelvane::Rect layoutSelectBoxRow(Kelvane::SelectBox& box, const std::string& label, glm::vec2& position,
+                                 Kelvane::Renderer& renderer, float labelWidth, float depth,
+                                 const Kelvane::Rect& area);
+Kelvane::Rect layoutMultiSelectRow(Kelvane::MultiSelectBox& box, const std::string& label, glm::vec2& position,
+                                   Kelvane::Renderer& renderer, float labelWidth, float depth,
+                                   const Kelvane::Rect& area);
+Kelvane::Rect layoutInputRowWithWidget(Kelvane::InputBox& first, Kelvane::InputBox& second,
+                                       const std::string& label, glm::vec2& position, Kelvane::Renderer& renderer,
+                                       float labelWidth, float depth, const Kelvane::Rect& area);
+Kelvane::Rect layoutCheckboxRow(Kelvane::Checkbox& box, const std::string& label, glm::vec2& position,
+                                Kelvane::Renderer& renderer, float labelWidth, float depth,
+                                const Kelvane::Rect& area);
+
+// Input for a panel's boxes, the one holding the keyboard first: the click that ends its edit is then
+// taken, in the same frame, by the box it landed on.
+void handleBoxesFocusedFirst(const std::vector<Kelvane::InputBox*>& boxes, Kelvane::InputManager& input,
+                             glm::vec2 pointer);
+inline void handleBoxesFocusedFirst(std::initializer_list<Kelvane::InputBox*> boxes, Kelvane::InputManager& input,
+                                    glm::vec2 pointer)
+{
+    handleBoxesFocusedFirst(std::vector<Kelvane::InputBox*>(boxes), input, pointer);
+}
+
+// Gives the box the focus when pass is set, as a click would (the box then holds the keyboard);
+// otherwise a focused box gives it up and sets pass. True when the box took the focus.
+bool passTabFocus(Kelvane::InputBox& box, bool& pass);
+
+Kelvane::InputBox makeTextBox(const Kelvane::Rect& rect, int lengthLimit);
+Kelvane::IntegerInputBox makeIntegerBox(const Kelvane::Rect& rect);
+Kelvane::FloatInputBox makeFloatBox(const Kelvane::Rect& rect);
+Kelvane::SelectBox makeSelectBox(const Kelvane::OptionMap& options, const Kelvane::Rect& rect,
+                                 const Kelvane::Scroll& listScroll);
+Kelvane::MultiSelectBox makeMultiSelectBox(const std::map<std::string, std::string>& options,
+                                           const Kelvane::Rect& rect, const Kelvane::Scroll& listScroll);
+Kelvane::Checkbox makeCheckbox(const Kelvane::Rect& rect);
+
+// The decimal a float box shows, as a JSON number: the shortest decimal that reads back as the same
+// float (0.1, not 0.10000000149011612).
+double shownDecimal(float value);
+
+// The options with an extra one for each key they lack, labelled "<key> (unknown)", so a reference
+// into a mod that is not loaded survives a save.
+std::map<std::string, std::string> withUnknownKeys(std::map<std::string, std::string> options,
+                                                   const std::vector<std::string>& keys);
+Kelvane::OptionMap withUnknownId(Kelvane::OptionMap options, int id);
+
+// The keys (or ids) of the array at object.key chosen in the box, keeping those no loaded mod has as
+// options marked unknown.
+void chooseKeys(Kelvane::MultiSelectBox& box, const std::map<std::string, std::string>& options,
+                const nlohmann::json& object, std::string_view key);
+void chooseIds(Kelvane::MultiSelectBox& box, const Kelvane::OptionMap& options, const nlohmann::json& object,
+               std::string_view key);
+// The box lists its chosen entries below its row; answers the y under the last one.
+float belowEntries(const Kelvane::MultiSelectBox& box, const Kelvane::Rect& placed);
+
+// The sound of a slider knob or scroll handle being grabbed.
+void playGrabSound();

@@ -1,0 +1,265 @@
+#include "history/simulators/BuildingProductionSimulator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <vector>
+
+#include "components/Member.h"
+#include "components/Name.h"
+#include "core/maps/RegionMap.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/history/FactionRegistry.h"
+#include "data/history/HistoryLog.h"
+#include "data/manager/PlayerEntity.h"
+#include "data/world/RegionListLock.h"
+#include "history/HistoryContent.h"
+
+namespace {
+
+constexpr std::size_t recentValuesKept = 4;
+
+double stockOf(const Faction& owner, const std::string& resource)
+{
+    const auto held = owner.resources.find(resource);
+    return held == owner.resources.end() ? 0.0 : held->second;
+}
+
+// The first stock entry of the resource type, by id; empty when there is none.
+std::string firstOfType(const Faction& settlement, int type)
+{
+    const EntityDatabase& database = EntityDatabase::instance();
+    for (const auto& [name, amount] : settlement.resources)
+        if (database.getResourceType(name) == type)
+            return name;
+    return {};
+}
+
+std::int64_t wholeUnits(double amount)
+{
+    if (!(amount > 0.0))
+        return 0;
+    return amount >= static_cast<double>(std::numeric_limits<std::int64_t>::max())
+               ? std::numeric_limits<std::int64_t>::max()
+               : static_cast<std::int64_t>(amount);
+}
+
+const NamedCountList& regionNature(int region)
+{
+    static const NamedCountList none;
+    const std::vector<WorldRegion>& regions = RegionMap::instance().worldRegions.regions;
+    if (region < 0 || static_cast<std::size_t>(region) >= regions.size())
+        return none;
+    return regions[static_cast<std::size_t>(region)].features;
+}
+
+} // namespace
+
+int productionDays(int days, const Faction& settlement, const ProductionEntry& entry,
+                   const NamedCountList& nature)
+{
+    if (entry.inputs.empty()) {
+        const bool natural =
+            std::all_of(entry.products.begin(), entry.products.end(),
+                        [&nature](const ProductOutput& product) { return nature.contains(product.id); });
+        return natural ? days : 0;
+    }
+    const EntityDatabase& database = EntityDatabase::instance();
+    int result = days;
+    for (const ProductInput& input : entry.inputs) {
+        double available = stockOf(settlement, input.id);
+        if (input.type > 0)
+            for (const auto& [name, amount] : settlement.resources)
+                if (database.getResourceType(name) == input.type)
+                    available = std::max(available, amount);
+        if (input.amount > 0 && std::int64_t{input.amount} * days > available)
+            result = static_cast<int>(std::min<std::int64_t>(result, wholeUnits(available) / input.amount));
+        if (available < 1.0)
+            result = 0;
+    }
+    return result;
+}
+
+std::int64_t dailyInputCost(const std::map<std::string, int>& values, const Faction& settlement,
+                            const ProductionEntry& entry, std::int64_t wealth, int& units)
+{
+    std::int64_t total = 0;
+    for (const ProductInput& input : entry.inputs) {
+        std::string priced = input.id;
+        if (input.type > 0)
+            if (std::string typed = firstOfType(settlement, input.type); !typed.empty())
+                priced = std::move(typed);
+        if (priced.empty())
+            continue;
+        const auto value = values.find(priced);
+        if (value == values.end()) {
+            reportHistoryGap("value of " + priced, "Entity definition " + priced +
+                                                       " has no value: production takes it for nothing");
+            continue;
+        }
+        total += settlement.priceOf(value->second, input.amount, priced, 1.1);
+    }
+    if (total == 0)
+        return 0;
+    if (wealth * 100 < std::int64_t{units} * total)
+        units = static_cast<int>(std::max<std::int64_t>(wealth, 0) * 100 / total);
+    return total;
+}
+
+void consumeInputs(const std::map<std::string, int>& foods, Faction& settlement,
+                   FactionStatistics& statistics, const ProductionEntry& entry, int units)
+{
+    for (const ProductInput& input : entry.inputs) {
+        std::int64_t amount = std::int64_t{units} * input.amount;
+        std::string taken = input.id;
+        if (taken.empty() && input.type > 0)
+            taken = firstOfType(settlement, input.type);
+        if (taken.empty() || amount <= 0)
+            continue;
+        double& stock = settlement.resources[taken];
+        amount = std::min(amount, wholeUnits(stock));
+        int& consumed = settlement.consumed[taken];
+        consumed = static_cast<int>(
+            std::min<std::int64_t>(std::int64_t{consumed} + amount, std::numeric_limits<int>::max()));
+        stock -= static_cast<double>(amount);
+        if (const auto food = foods.find(taken); food != foods.end() && food->second > 0)
+            statistics.consumedFood += static_cast<std::uint32_t>(amount * food->second);
+    }
+}
+
+void BuildingProductionSimulator::run(int days)
+{
+    FactionRegistry& factions = FactionRegistry::instance();
+    WorldWriteLock factionGuard(factions.lock);
+    for (auto& [id, statistics] : factions.settlementStatistics) {
+        statistics.recentValues.push_back(0);
+        if (statistics.recentValues.size() > recentValuesKept)
+            statistics.recentValues.erase(statistics.recentValues.begin(),
+                                          statistics.recentValues.end() - recentValuesKept);
+    }
+    for (auto& [id, family] : factions.families) {
+        if (!isActiveFamily(factions, family))
+            continue;
+        const auto settlement = factions.settlements.find(family.parentId);
+        const auto statistics = factions.settlementStatistics.find(family.parentId);
+        if (settlement == factions.settlements.end() || statistics == factions.settlementStatistics.end())
+            continue;
+        WorldLockSet locks{{manager.mutex, LockMode::Exclusive},
+                           {regionListLock(), LockMode::Shared},
+                           {BuildingRegistry::instance().lock, LockMode::Exclusive}};
+        produceForFamily(days, family, settlement->second, statistics->second, locks);
+    }
+}
+
+void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Faction& settlement,
+                                                   FactionStatistics& statistics, WorldLockSet& locks)
+{
+    const EntityDatabase& database = EntityDatabase::instance();
+    const std::map<std::string, int>& values = database.getValueTable();
+    const std::map<std::string, int>& foods = database.getFoodTable();
+    const auto log = settlementsLog();
+    const std::string familyName = loggedName(family.name);
+    // A move of an idle worker lets the building lock go for a moment: each record is found afresh. The
+    // faction lock stays, so the family's buildings stay as they are.
+    for (const unsigned buildingId : family.buildings) {
+        const BuildingDefinition* building = ownedBuildingRecord(buildingId, "family", family.id);
+        if (!building)
+            continue;
+        const std::string buildingName = loggedName(building->name);
+        if (building->workerIds.empty()) {
+            log->info("Building [{}] {} of family [{}] {} has no workers. Nothing produced", building->id,
+                      buildingName, family.id, familyName);
+            continue;
+        }
+        const NamedCountList& nature = regionNature(settlement.region);
+        std::vector<unsigned> idle;
+        for (const unsigned worker : building->workerIds) {
+            std::vector<std::size_t> candidates;
+            for (std::size_t index = 0; index < building->productions.size(); ++index) {
+                const ProductionEntry& entry = building->productions[index];
+                for (const ProductOutput& product : entry.products) {
+                    family.resources.try_emplace(product.id, 0.0);
+                    settlement.resources.try_emplace(product.id, 0.0);
+                }
+                if (productionDays(days, settlement, entry, nature) > 0)
+                    candidates.push_back(index);
+            }
+            if (candidates.empty()) {
+                log->info(
+                    "Producing nothing from building [{}] {} for family [{}] {} - no worthwhile products.",
+                    building->id, buildingName, family.id, familyName);
+                if (building->enables.empty())
+                    idle.push_back(worker);
+                continue;
+            }
+            // What the settlement holds least of; the earlier entry on equal stocks.
+            const auto scarcest =
+                std::min_element(candidates.begin(), candidates.end(), [&](std::size_t a, std::size_t b) {
+                    return stockOf(settlement, building->productions[a].products.front().id) <
+                           stockOf(settlement, building->productions[b].products.front().id);
+                });
+            const ProductionEntry& entry = building->productions[*scarcest];
+            int units = productionDays(days, settlement, entry, nature);
+            const std::int64_t cost = dailyInputCost(values, settlement, entry, family.wealth, units);
+            const std::int64_t price = std::int64_t{units} * cost / 100;
+            if (family.wealth < 0 || family.wealth < price) {
+                log->warn("Produced nothing from building [{}] {} for family [{}] {} - no wealth.",
+                          building->id, buildingName, family.id, familyName);
+                continue;
+            }
+            family.wealth -= price;
+            const std::int64_t tax = price / 10;
+            settlement.wealth += tax;
+            statistics.wealthTaxes += static_cast<int>(tax);
+            consumeInputs(foods, settlement, statistics, entry, units);
+            for (const ProductOutput& product : entry.products) {
+                const double amount = units * product.daily;
+                family.resources[product.id] += amount;
+                if (const auto food = foods.find(product.id); food != foods.end() && amount > 0.0)
+                    statistics.producedFood += static_cast<std::uint32_t>(std::trunc(food->second * amount));
+                log->info(
+                    "Produced {:.1f}x {} from building [{}] {} for family [{}] {} in {} days for {} wealth",
+                    amount, loggedName(product.id), building->id, buildingName, family.id, familyName, units,
+                    price);
+            }
+        }
+        for (const unsigned worker : idle)
+            reassignIdleWorker(family, buildingId, worker, settlement, days, locks);
+    }
+}
+
+void BuildingProductionSimulator::reassignIdleWorker(const Faction& family, unsigned building,
+                                                     unsigned worker, const Faction& settlement, int days,
+                                                     WorldLockSet& locks)
+{
+    BuildingRegistry& buildings = BuildingRegistry::instance();
+    const FactionRegistry& factions = FactionRegistry::instance();
+    const auto current = buildings.buildings.find(building);
+    // The player chooses its own work.
+    if (current == buildings.buildings.end() || static_cast<int>(worker) == playerEntityId)
+        return;
+    for (const unsigned id : family.buildings) {
+        BuildingDefinition* other = ownedBuildingRecord(id, "family", family.id);
+        if (!other || other->id == current->second.id || other->productions.empty() ||
+            static_cast<int>(other->workerIds.size()) >= other->workers[1])
+            continue;
+        const bool wanted = std::any_of(
+            other->productions.begin(), other->productions.end(), [&](const ProductionEntry& entry) {
+                return std::any_of(entry.products.begin(), entry.products.end(),
+                                   [&](const ProductOutput& product) {
+                                       return factions.settlementWantsResource(settlement.id, product.id);
+                                   });
+            });
+        if (!wanted)
+            continue;
+        const int entity = static_cast<int>(worker);
+        if (entity != 0 && manager.has<Name>(entity) && manager.has<Member>(entity))
+            manager.moveEntityToBuilding(entity, settlement, family.id, current->second, *other, id, days,
+                                         locks);
+        else
+            current->second.workerIds.erase(worker);
+        return;
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The families' buildings work. Each worker makes, over the days of the run, the product of its
+// building that its settlement holds least of, for as many days as the settlement's stock of inputs
+// and the family's wealth allow: the inputs leave the settlement's stock, the family pays for them (a
+// tenth goes to the settlement as tax) and keeps what is made. A gathering entry works only where the
+// settlement's region holds every one of its products. A worker with nothing worth making moves to
+// another building of the family whose products the settlement wants, unless its building enables
+// something.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "data/history/WorldLocks.h"
+#include "data/manager/Manager.h"
+#include "history/SimulatorInterface.h"
+
+struct Faction;
+struct FactionStatistics;
+struct NamedCountList;
+struct ProductionEntry;
+
+// For how many of the days the entry can be made from the settlement's stock, or in a region of that
+// nature when it takes nothing.
+int productionDays(int days, const Faction& settlement, const ProductionEntry& entry,
+                   const NamedCountList& nature);
+// The price (hundredths) of one day's inputs at the settlement; lowers `units` to the days `wealth`
+// pays for. An input whose resource has no value is left out, told once in "errors.log".
+std::int64_t dailyInputCost(const std::map<std::string, int>& values, const Faction& settlement,
+                            const ProductionEntry& entry, std::int64_t wealth, int& units);
+// Takes the inputs of `units` days out of the settlement's stock, never more than it holds.
+void consumeInputs(const std::map<std::string, int>& foods, Faction& settlement,
+                   FactionStatistics& statistics, const ProductionEntry& entry, int units);
+
+class BuildingProductionSimulator : public SimulatorInterface
+{
+  public:
+    explicit BuildingProductionSimulator(Manager& manager = Manager::instance()) : manager(manager) {}
+    void run(int days) override;
+
+  private:
+    void produceForFamily(int days, Faction& family, Faction& settlement, FactionStatistics& statistics,
+                          WorldLockSet& locks);
+    void reassignIdleWorker(const Faction& family, unsigned building, unsigned worker,
+                            const Faction& settlement, int days, WorldLockSet& locks);
+
+    Manager& manager;
+};

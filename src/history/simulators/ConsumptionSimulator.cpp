@@ -1,0 +1,425 @@
+#include "history/simulators/ConsumptionSimulator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "Kelvane/util/ModuleRandom.h"
+#include "Kelvane/util/Random.h"
+#include "components/Equipment.h"
+#include "components/Humanoid.h"
+#include "components/Party.h"
+#include "components/Persona.h"
+#include "components/Skills.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/history/CompanyRegistry.h"
+#include "data/history/FactionRegistry.h"
+#include "data/history/HistoryLog.h"
+#include "data/json/JsonRead.h"
+#include "data/manager/PlayerEntity.h"
+#include "data/skills/SkillDatabase.h"
+#include "history/HistoryContent.h"
+#include "history/simulators/CraftableGoods.h"
+
+namespace {
+
+// The food a family eats is chosen by a shuffle of this file's own.
+Kelvane::ModuleRandom foodChoice;
+
+// The entity database's tables for one run, with the foods that are eaten raw.
+struct ConsumptionTables
+{
+    const std::map<std::string, int>& values;
+    const std::map<std::string, int>& foods;
+    const std::map<std::string, int>& fuels;
+    std::set<std::string> rawFoods;
+};
+
+ConsumptionTables consumptionTables()
+{
+    const EntityDatabase& database = EntityDatabase::instance();
+    ConsumptionTables tables{database.getValueTable(), database.getFoodTable(), database.getFuelTable(), {}};
+    for (const auto& [food, nutrition] : tables.foods) {
+        const nlohmann::json* entry = findMember(database.getDefinitionJson(food), "food");
+        const nlohmann::json* raw = entry ? findMember(*entry, "raw") : nullptr;
+        if (raw && raw->is_boolean() && raw->get<bool>())
+            tables.rawFoods.insert(food);
+    }
+    return tables;
+}
+
+// The settlement bought from, with its statistics.
+struct Market
+{
+    Faction& settlement;
+    FactionStatistics& statistics;
+};
+
+void earn(Market& market, std::int64_t income)
+{
+    market.settlement.wealth += income;
+    market.statistics.wealthSales += static_cast<int>(income);
+}
+
+// A value below 0 is taken as none: no purchase pays anyone by taking money.
+std::int64_t valueOf(const ConsumptionTables& tables, const std::string& id)
+{
+    const auto value = tables.values.find(id);
+    return value == tables.values.end() ? 0 : std::max(0, value->second);
+}
+
+// Each member orders in a run of 25 days and more; in a shorter one with a chance of 4 in 100 a day.
+bool ordersThisRun(int days)
+{
+    const double chance = days * 0.04;
+    return chance >= 1.0 || chance > Kelvane::randomDouble();
+}
+
+void feedFamily(Market& market, Faction& family, int need, const ConsumptionTables& tables,
+                spdlog::logger& log)
+{
+    std::vector<std::string> prepared;
+    std::vector<std::string> raw;
+    while (need > 0) {
+        prepared.clear();
+        raw.clear();
+        for (const auto& [name, amount] : market.settlement.resources) {
+            const auto food = tables.foods.find(name);
+            if (amount < 1.0 || food == tables.foods.end() || food->second < 1)
+                continue;
+            (tables.rawFoods.count(name) != 0 ? raw : prepared).push_back(name);
+        }
+        std::vector<std::string>& choice = prepared.empty() ? raw : prepared;
+        if (choice.empty())
+            return;
+        foodChoice.shuffle(choice);
+        const std::string& food = choice.front();
+        const int nutrition = tables.foods.at(food);
+        const int wanted = static_cast<int>(std::ceil(static_cast<double>(need) / nutrition));
+        double& stock = market.settlement.resources[food];
+        const int eaten = std::min(wanted, static_cast<int>(stock));
+        if (eaten < 1)
+            return;
+        const std::int64_t paid = market.settlement.priceOf(valueOf(tables, food), eaten, food, 0.9) / 100;
+        // The demand is what was wanted, whatever the stock held.
+        market.settlement.consumed[food] += wanted;
+        stock -= eaten;
+        market.statistics.consumedFood += static_cast<std::uint32_t>(eaten * nutrition);
+        family.wealth = std::max<std::int64_t>(0, family.wealth - paid);
+        earn(market, std::max<std::int64_t>(1, paid / 10));
+        log.info("Family [{}] {} consumed {}x {} units ({} Food per unit) and paid {}.", family.id,
+                 loggedName(family.name), eaten, loggedName(food), nutrition, paid);
+        need -= eaten * nutrition;
+    }
+}
+
+void buyFamilyFuel(Market& market, Faction& family, int days, const WorldClock& clock,
+                   const ConsumptionTables& tables, spdlog::logger& log)
+{
+    std::vector<std::string> candidates;
+    for (const auto& [name, amount] : market.settlement.resources) {
+        const auto fuel = tables.fuels.find(name);
+        if (amount < 1.0 || fuel == tables.fuels.end())
+            continue;
+        if (fuel->second <= 0 || tables.values.count(name) == 0) {
+            reportHistoryGap("fuel " + name, "Fuel \"" + name +
+                                                 "\" has no value or no burning time: families burn "
+                                                 "something else");
+            continue;
+        }
+        candidates.push_back(name);
+    }
+    if (candidates.empty())
+        return;
+    // Fires burn two hours a day until the cold last quarter of the year, then all day.
+    const int minutes = clock.day < (clock.daysPerYear / 4) * 3 ? 120 : clock.minutesPerDay;
+    const std::string& fuel =
+        candidates[static_cast<std::size_t>(Kelvane::randomInt(0, static_cast<int>(candidates.size()) - 1))];
+    double& stock = market.settlement.resources[fuel];
+    const std::int64_t burnt =
+        std::int64_t{days} * static_cast<std::int64_t>(family.buildings.size()) * minutes;
+    const auto wanted =
+        static_cast<std::int64_t>(std::ceil(static_cast<double>(burnt) / tables.fuels.at(fuel)));
+    const std::int64_t units = std::min(static_cast<std::int64_t>(stock), wanted);
+    const std::int64_t paid = market.settlement.priceOf(valueOf(tables, fuel), units, fuel, 0.9) / 100;
+    if (family.wealth < paid)
+        return;
+    market.settlement.consumed[fuel] += static_cast<int>(units);
+    stock -= static_cast<double>(units);
+    family.wealth -= paid;
+    earn(market, paid / 10);
+    log.info("Family [{}] {} purchased {} and paid {} for fuel consumption.", family.id,
+             loggedName(family.name), loggedName(fuel), paid);
+}
+
+// The ingredients the stock holds in their amount; one of them, at random, for a small purchase.
+const std::string* smallPurchaseIngredient(const Faction& settlement, const CraftableGoods& goods)
+{
+    std::vector<const std::string*> held;
+    for (const auto& [ingredient, amount] : goods.ingredients) {
+        const auto stock = settlement.resources.find(ingredient);
+        if (stock != settlement.resources.end() && stock->second >= std::max(amount, 1))
+            held.push_back(&ingredient);
+    }
+    if (held.empty())
+        return nullptr;
+    return held[static_cast<std::size_t>(Kelvane::randomUpTo(held.size() - 1))];
+}
+
+Faction* crafterFamily(const CraftableGoods& goods)
+{
+    FactionRegistry& factions = FactionRegistry::instance();
+    const auto family = factions.families.find(goods.familyId);
+    return family == factions.families.end() ? nullptr : &family->second;
+}
+
+// A member who has what the goods would give buys a little of an ingredient from the crafter instead.
+void familySmallPurchase(Market& market, Faction& family, const CraftableGoods& goods,
+                         const ConsumptionTables& tables)
+{
+    const std::string* ingredient = smallPurchaseIngredient(market.settlement, goods);
+    if (!ingredient)
+        return;
+    const std::int64_t unit =
+        market.settlement.priceOf(valueOf(tables, *ingredient), 1, *ingredient, 1.0) / 100;
+    if (family.wealth < 2 * unit + 3)
+        return;
+    family.wealth -= 2 * unit + 3;
+    if (Faction* crafters = crafterFamily(goods))
+        crafters->wealth += unit + 3;
+}
+
+void companySmallPurchase(Market& market, Company& company, const CraftableGoods& goods,
+                          const ConsumptionTables& tables)
+{
+    const std::string* ingredient = smallPurchaseIngredient(market.settlement, goods);
+    if (!ingredient)
+        return;
+    const std::int64_t unit =
+        market.settlement.priceOf(valueOf(tables, *ingredient), 1, *ingredient, 1.0) / 100;
+    if (company.wealth < unit + 3)
+        return;
+    market.settlement.consumed[*ingredient] += 1;
+    market.settlement.resources[*ingredient] -= 1.0;
+    company.wealth -= unit + 3;
+    if (Faction* crafters = crafterFamily(goods))
+        crafters->wealth += 3;
+}
+
+// The crafter's fee and what the ingredients cost, each divided on its own.
+struct OrderBill
+{
+    std::int64_t fee = 0;
+    std::int64_t ingredients = 0;
+    std::int64_t total() const { return fee + ingredients; }
+};
+
+OrderBill billOf(const Faction& settlement, const CraftableGoods& goods, const ConsumptionTables& tables)
+{
+    OrderBill bill;
+    bill.fee = valueOf(tables, goods.item) / 100;
+    for (const auto& [ingredient, amount] : goods.ingredients)
+        bill.ingredients += settlement.priceOf(valueOf(tables, ingredient), amount, ingredient, 1.0) / 100;
+    return bill;
+}
+
+// The customer has paid: the ingredients leave the stock, the crafter's family gets its fee and the
+// order joins the workplace's list.
+void placeOrder(Market& market, const CraftableGoods& goods, int customer, const OrderBill& bill)
+{
+    for (const auto& [ingredient, amount] : goods.ingredients) {
+        market.settlement.consumed[ingredient] += amount;
+        market.settlement.resources[ingredient] -= amount;
+    }
+    if (Faction* crafters = crafterFamily(goods))
+        crafters->wealth += bill.fee;
+    earn(market, bill.ingredients / 10);
+    market.settlement.consumed[goods.item] += 1;
+    CraftingOrder order;
+    order.kind = 1;
+    order.item = goods.item;
+    order.quantity = 1;
+    order.ingredients = goods.ingredients;
+    order.customer = static_cast<unsigned>(customer);
+    order.crafter = goods.crafter;
+    BuildingRegistry::instance().addOrder(goods.workplace, order);
+}
+
+void orderForFamilyMembers(const Manager& manager, Market& market, Faction& family, int days,
+                           const std::vector<CraftableGoods>& goods, const ConsumptionTables& tables,
+                           spdlog::logger& log)
+{
+    if (goods.empty())
+        return;
+    const int player = playerEntityId;
+    for (const unsigned member : family.members) {
+        const int entity = static_cast<int>(member);
+        if (entity == player || manager.has<Party>(entity) || !manager.has<Equipment>(entity))
+            continue;
+        if (!ordersThisRun(days))
+            continue;
+        const CraftableGoods& chosen =
+            goods[static_cast<std::size_t>(Kelvane::randomInt(0, static_cast<int>(goods.size()) - 1))];
+        if (!needsItem(manager, entity, chosen)) {
+            familySmallPurchase(market, family, chosen, tables);
+            continue;
+        }
+        if (!stockHolds(market.settlement, chosen.ingredients))
+            continue;
+        const OrderBill bill = billOf(market.settlement, chosen, tables);
+        // Too poor for this one: nobody else of the family orders this run.
+        if (family.wealth < bill.total())
+            return;
+        family.wealth -= bill.total();
+        placeOrder(market, chosen, entity, bill);
+        log.info("Member {} of Family [{}] {} ordered {} and paid {}.", entity, family.id,
+                 loggedName(family.name), loggedName(chosen.item), bill.ingredients);
+    }
+}
+
+// The weapon kinds of the member's skills above level 1 that the crafters can make, once per skill, and
+// how many goods they offer together.
+std::vector<int> weaponKindsOf(const Manager& manager, int entity,
+                               const std::map<int, std::vector<CraftableGoods>>& byKind, std::size_t& offered)
+{
+    std::vector<int> kinds;
+    offered = 0;
+    if (!manager.has<Skills>(entity))
+        return kinds;
+    const SkillDatabase& skills = SkillDatabase::instance();
+    for (const auto& [skill, level] : manager.getComponent<Skills>(entity).levels) {
+        if (level <= 1)
+            continue;
+        const int kind = skills.getSkill(skill).weaponType;
+        const auto goods = byKind.find(kind);
+        if (kind == kAnyWeaponType || goods == byKind.end())
+            continue;
+        kinds.push_back(kind);
+        offered += goods->second.size();
+    }
+    return kinds;
+}
+
+const CraftableGoods* soldiersChoice(const Manager& manager, int entity,
+                                     const std::vector<CraftableGoods>& armour,
+                                     const std::map<int, std::vector<CraftableGoods>>& byKind)
+{
+    std::size_t offered = 0;
+    const std::vector<int> kinds = weaponKindsOf(manager, entity, byKind, offered);
+    if (armour.empty() && offered == 0)
+        return nullptr;
+    if (Kelvane::randomDouble() > 0.7 && offered > 0) {
+        const int kind =
+            kinds[static_cast<std::size_t>(Kelvane::randomInt(0, static_cast<int>(kinds.size()) - 1))];
+        const std::vector<CraftableGoods>& weapons = byKind.at(kind);
+        return &weapons[static_cast<std::size_t>(Kelvane::randomUpTo(weapons.size() - 1))];
+    }
+    if (armour.empty())
+        return nullptr;
+    return &armour[static_cast<std::size_t>(Kelvane::randomUpTo(armour.size() - 1))];
+}
+
+} // namespace
+
+int familyFoodNeed(const Manager& manager, const WorldClock& clock, int days, const Faction& family)
+{
+    const int player = playerEntityId;
+    int daily = 0;
+    for (const unsigned member : family.members) {
+        const int entity = static_cast<int>(member);
+        if (entity == player || !manager.has<Humanoid>(entity) || !manager.has<Persona>(entity))
+            continue;
+        const std::string& race = manager.getComponent<Humanoid>(entity).race;
+        if (race.empty())
+            continue;
+        const std::optional<int> adult = raceAge(race, adultAgeStage);
+        if (!adult)
+            continue;
+        daily += clock.year - manager.getComponent<Persona>(entity).birthYear > *adult ? 3 : 10;
+    }
+    return days * daily;
+}
+
+void ConsumptionSimulator::run(int days)
+{
+    settlementsConsume(days);
+    companiesOrder(days);
+}
+
+void ConsumptionSimulator::settlementsConsume(int days)
+{
+    FactionRegistry& factions = FactionRegistry::instance();
+    WorldLockSet locks{{factions.lock, LockMode::Exclusive},
+                       {manager.mutex, LockMode::Shared},
+                       {BuildingRegistry::instance().lock, LockMode::Exclusive}};
+    const ConsumptionTables tables = consumptionTables();
+    const auto log = settlementsLog();
+    for (auto& [id, settlement] : factions.settlements) {
+        if (settlement.level == 0 || (settlement.race == factions.playerFactionName && settlement.level < 2))
+            continue;
+        const std::vector<CraftableGoods> goods =
+            listCraftableGoods(manager, settlement, familyItemTypes, days);
+        for (const int familyId : factions.getSettlementFamilyIds(id)) {
+            const auto found = factions.families.find(familyId);
+            if (found == factions.families.end() || !isActiveFamily(factions, found->second))
+                continue;
+            Faction& family = found->second;
+            const auto home = factions.settlements.find(family.parentId);
+            if (home == factions.settlements.end())
+                continue;
+            Market market{home->second, factions.getSettlementStatistics(home->first)};
+            feedFamily(market, family, familyFoodNeed(manager, clock, days, family), tables, *log);
+            buyFamilyFuel(market, family, days, clock, tables, *log);
+            orderForFamilyMembers(manager, market, family, days, goods, tables, *log);
+        }
+    }
+}
+
+void ConsumptionSimulator::companiesOrder(int days)
+{
+    CompanyRegistry& companies = CompanyRegistry::instance();
+    FactionRegistry& factions = FactionRegistry::instance();
+    WorldLockSet locks{{companies.lock, LockMode::Exclusive},
+                       {factions.lock, LockMode::Exclusive},
+                       {manager.mutex, LockMode::Shared},
+                       {BuildingRegistry::instance().lock, LockMode::Exclusive}};
+    const ConsumptionTables tables = consumptionTables();
+    const auto log = settlementsLog();
+    const int player = playerEntityId;
+    for (auto& [id, company] : companies.companies) {
+        const auto base = factions.settlements.find(company.settlementId);
+        if (company.members.empty() || base == factions.settlements.end() || base->second.level == 0)
+            continue;
+        Market market{base->second, factions.getSettlementStatistics(base->first)};
+        const std::vector<CraftableGoods> armour =
+            listCraftableGoods(manager, market.settlement, companyItemTypes, days);
+        const std::map<int, std::vector<CraftableGoods>> byKind =
+            listCraftableGoodsByType(manager, market.settlement, days);
+        if (armour.empty() && byKind.empty())
+            continue;
+        for (const unsigned member : company.members) {
+            const int entity = static_cast<int>(member);
+            if (entity == player || manager.has<Party>(entity) || !ordersThisRun(days))
+                continue;
+            const CraftableGoods* chosen = soldiersChoice(manager, entity, armour, byKind);
+            if (!chosen)
+                continue;
+            if (!needsItem(manager, entity, *chosen)) {
+                companySmallPurchase(market, company, *chosen, tables);
+                continue;
+            }
+            if (!stockHolds(market.settlement, chosen->ingredients))
+                continue;
+            const OrderBill bill = billOf(market.settlement, *chosen, tables);
+            if (company.wealth < bill.total())
+                break;
+            company.wealth -= bill.total();
+            placeOrder(market, *chosen, entity, bill);
+            log->info("Member {} of Company [{}] {} ordered {} and paid {}.", entity, company.id,
+                      loggedName(company.name), loggedName(chosen->item), bill.ingredients);
+        }
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The people of the world use up goods. Each family of a settlement eats from the settlement's stock,
+// prepared food before raw, and pays for it (a family short of money still eats, down to 0); it buys
+// fuel for its buildings, and its members order clothing and jewellery from the settlement's crafters.
+// Then the soldiers of every company order armour and the weapons of their skills from the crafters of
+// their base settlement. Goods leave the stock into the settlement's consumption record, and money goes
+// to the settlement, the crafters' families and out of the world.
+
+#include "core/WorldClock.h"
+#include "data/manager/Manager.h"
+#include "history/SimulatorInterface.h"
+
+struct Faction;
+
+// The food a family needs for the days: 10 a day for each member, 3 for one older than the "adult"
+// age of its race. The player and members of no race need nothing; a race without that age is a gap of
+// the content, told once, and its members are left out.
+int familyFoodNeed(const Manager& manager, const WorldClock& clock, int days, const Faction& family);
+
+class ConsumptionSimulator : public SimulatorInterface
+{
+  public:
+    explicit ConsumptionSimulator(Manager& manager = Manager::instance(),
+                                  const WorldClock& clock = WorldClock::instance())
+        : manager(manager), clock(clock)
+    {
+    }
+    void run(int days) override;
+
+  private:
+    void settlementsConsume(int days);
+    void companiesOrder(int days);
+
+    Manager& manager;
+    const WorldClock& clock;
+};

@@ -1,0 +1,157 @@
+#include "history/simulators/CraftableGoods.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "components/Crafter.h"
+#include "components/Equipment.h"
+#include "components/Member.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/entities/EntityTemplates.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/history/FactionRegistry.h"
+#include "data/history/HistoryLog.h"
+#include "data/skills/Skill.h"
+
+const std::vector<int> familyItemTypes{2, 8, 5, 6, 9, 3, 12, 11, 10};
+const std::vector<int> companyItemTypes{1, 7, 4, 13, 14};
+
+namespace {
+
+// Worn and carried slots below the bag and the extra weapon slots.
+constexpr int orderableSlots = 16;
+
+// Every ingredient has a price; one without is a gap of the content, told once.
+bool ingredientsArePriced(const std::string& item, const std::map<std::string, int>& ingredients)
+{
+    const std::map<std::string, int>& values = EntityDatabase::instance().getValueTable();
+    for (const auto& [ingredient, amount] : ingredients) {
+        if (values.count(ingredient) != 0)
+            continue;
+        reportHistoryGap("value " + ingredient, "Ingredient \"" + ingredient + "\" of \"" + item +
+                                                    "\" has no value: no settlement takes orders for it");
+        return false;
+    }
+    return true;
+}
+
+// Visits, for each crafter of the settlement's families who may take orders, every known recipe the
+// stock supplies, as goods.
+void forEachCraftable(const Manager& manager, const Faction& settlement, int days,
+                      const std::function<void(const std::string&, CraftableGoods&&)>& visit)
+{
+    const FactionRegistry& factions = FactionRegistry::instance();
+    const BuildingRegistry& buildings = BuildingRegistry::instance();
+    for (const int familyId : settlement.childIds) {
+        const auto family = factions.families.find(familyId);
+        if (family == factions.families.end())
+            continue;
+        for (const unsigned member : family->second.members) {
+            const int entity = static_cast<int>(member);
+            if (!manager.has<Crafter>(entity) || !manager.has<Member>(entity))
+                continue;
+            const Crafter& crafter = manager.getComponent<Crafter>(entity);
+            if (crafter.knownRecipes.empty())
+                continue;
+            const Member& work = manager.getComponent<Member>(entity);
+            // An order must have a workplace to be made at.
+            if (work.workplace == Member::noneId || buildings.buildings.count(work.workplace) == 0)
+                continue;
+            const int pending = buildings.countOrders(work.workplace, member);
+            if (pending > days)
+                continue;
+            for (const std::string& recipe : crafter.knownRecipes) {
+                CraftableGoods goods{recipe, member, work.workplace, pending, {}, work.family};
+                visit(recipe, std::move(goods));
+            }
+        }
+    }
+}
+
+bool supplied(const Faction& settlement, CraftableGoods& goods)
+{
+    goods.ingredients = ingredientsFromStock(settlement, goods.item);
+    return !goods.ingredients.empty() && ingredientsArePriced(goods.item, goods.ingredients);
+}
+
+} // namespace
+
+std::vector<CraftableGoods> listCraftableGoods(const Manager& manager, const Faction& settlement,
+                                               const std::vector<int>& itemTypes, int days)
+{
+    const EntityTemplates& templates = EntityTemplates::instance();
+    std::vector<CraftableGoods> found;
+    forEachCraftable(manager, settlement, days, [&](const std::string& recipe, CraftableGoods&& goods) {
+        const int type = templates.getItemType(recipe);
+        if (std::find(itemTypes.begin(), itemTypes.end(), type) != itemTypes.end() &&
+            supplied(settlement, goods))
+            found.push_back(std::move(goods));
+    });
+    return found;
+}
+
+std::map<int, std::vector<CraftableGoods>> listCraftableGoodsByType(const Manager& manager,
+                                                                    const Faction& settlement, int days)
+{
+    const EntityDatabase& database = EntityDatabase::instance();
+    const EntityTemplates& templates = EntityTemplates::instance();
+    std::map<int, std::vector<CraftableGoods>> found;
+    forEachCraftable(manager, settlement, days, [&](const std::string& recipe, CraftableGoods&& goods) {
+        const nlohmann::json& definition = database.getDefinitionJson(recipe);
+        if (!definition.is_object() || !definition.contains("weapon"))
+            return;
+        const int kind = templates.getWeapon(recipe).weaponType;
+        if (kind != kAnyWeaponType && supplied(settlement, goods))
+            found[kind].push_back(std::move(goods));
+    });
+    return found;
+}
+
+std::map<std::string, int> ingredientsFromStock(const Faction& settlement, const std::string& item)
+{
+    const EntityTemplates& templates = EntityTemplates::instance();
+    const CraftingRecipe& recipe = templates.getCraftable(item);
+    std::map<std::string, int> ingredients;
+    if (recipe.id != item)
+        return ingredients;
+    for (const auto& [resource, amount] : recipe.resources) {
+        const auto held = settlement.resources.find(resource);
+        if (held == settlement.resources.end() || std::floor(held->second) < amount)
+            return {};
+        ingredients[resource] = amount;
+    }
+    for (const auto& [type, amount] : recipe.resourceTypes) {
+        const auto held =
+            std::find_if(settlement.resources.begin(), settlement.resources.end(),
+                         [&, type = type, amount = amount](const auto& entry) {
+                             if (entry.second < amount)
+                                 return false;
+                             const auto resource = templates.resources().find(entry.first);
+                             return resource != templates.resources().end() && resource->second.type == type;
+                         });
+        if (held == settlement.resources.end())
+            return {};
+        ingredients[held->first] = amount;
+    }
+    return ingredients;
+}
+
+bool stockHolds(const Faction& settlement, const std::map<std::string, int>& ingredients)
+{
+    return std::all_of(ingredients.begin(), ingredients.end(), [&](const auto& ingredient) {
+        const auto held = settlement.resources.find(ingredient.first);
+        return held != settlement.resources.end() && held->second >= ingredient.second;
+    });
+}
+
+bool needsItem(const Manager& manager, int entity, const CraftableGoods& goods)
+{
+    if (!manager.has<Equipment>(entity))
+        return false;
+    const Equipment& equipment = manager.getComponent<Equipment>(entity);
+    for (const int slot : slotsOfItemType(EntityTemplates::instance().getItemType(goods.item)))
+        if (slot >= 0 && slot < orderableSlots && equipment.slots[static_cast<std::size_t>(slot)] == 0)
+            return true;
+    return false;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// What the crafters of a settlement could make now from its stock, for the orders of its families and
+// its company. Built afresh on every run, never stored.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/manager/Manager.h"
+
+struct Faction;
+
+struct CraftableGoods
+{
+    // Entity definition id of the thing to make: one of the crafter's known recipes.
+    std::string item;
+    unsigned crafter = 0;
+    unsigned workplace = 0;
+    // Orders already waiting for this crafter at that workplace.
+    int pendingOrders = 0;
+    // What making it takes from the settlement's stock.
+    std::map<std::string, int> ingredients;
+    int familyId = 0;
+};
+
+// The item types family members order (head cloth, legs cloth, torso cloth, belt, boots, amulet, rings,
+// gloves, cape) and those company members order (head, legs and torso armour, weapons, left hand).
+extern const std::vector<int> familyItemTypes;
+extern const std::vector<int> companyItemTypes;
+
+// The recipes of the item types that the crafters among the settlement's families know and its stock
+// supplies, for crafters with a workplace and no more than `days` orders waiting there. Goods with an
+// ingredient of no value are left out, told once. The caller holds the faction lock, the manager's lock
+// and the building lock, each at least shared.
+std::vector<CraftableGoods> listCraftableGoods(const Manager& manager, const Faction& settlement,
+                                               const std::vector<int>& itemTypes, int days);
+// The weapons they could make, by weapon kind ("weapon" "type"); the kind that fits any skill (9) is
+// left out.
+std::map<int, std::vector<CraftableGoods>> listCraftableGoodsByType(const Manager& manager,
+                                                                    const Faction& settlement, int days);
+
+// The ingredients of the item's recipe as the stock supplies them: each named resource held in whole
+// units, and for each resource type the first stock entry (by name) of that type holding enough. Empty
+// when the item has no recipe of its own or the stock lacks anything.
+std::map<std::string, int> ingredientsFromStock(const Faction& settlement, const std::string& item);
+// Whether the stock holds every ingredient in its amount.
+bool stockHolds(const Faction& settlement, const std::map<std::string, int>& ingredients);
+// Whether the entity has a free slot (0 to 15) that the goods' item may take.
+bool needsItem(const Manager& manager, int entity, const CraftableGoods& goods);

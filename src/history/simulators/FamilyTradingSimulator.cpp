@@ -1,0 +1,315 @@
+#include "history/simulators/FamilyTradingSimulator.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "components/Member.h"
+#include "components/Persona.h"
+#include "core/RecentDate.h"
+#include "core/WorldClock.h"
+#include "core/maps/RegionMap.h"
+#include "core/maps/WorldRoads.h"
+#include "data/character/Race.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/history/CaravanRegistry.h"
+#include "data/history/FactionRegistry.h"
+#include "data/history/HistoryEventLog.h"
+#include "data/history/HistoryLog.h"
+#include "data/history/RoadRegistry.h"
+#include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
+#include "history/HistoryContent.h"
+
+namespace {
+
+constexpr double leastSoldStock = 5.0;
+constexpr double offeredShare = 0.9;
+// Poorer families sell whatever their settlement would take.
+constexpr std::int64_t choosyFromWealth = 20;
+constexpr int caravanGoodsNeeded = 50;
+constexpr int mostUnitsLoaded = 100;
+constexpr std::size_t mostKindsLoaded = 4;
+constexpr std::int64_t leastDestinationWealth = 10000;
+constexpr int leastDestinationPopulation = 3;
+constexpr int leastLeaderAge = 16;
+constexpr int caravanEventKind = 5;
+
+const std::set<std::string>& restrictionsOf(const std::string& raceId)
+{
+    static const std::set<std::string> none;
+    const Race* race = findRace(raceId);
+    return race ? race->tradeRestrictions : none;
+}
+
+// How many regions a family's caravan may travel, by the world's width.
+int caravanRange(int width)
+{
+    if (width <= 17)
+        return 6;
+    if (width <= 26)
+        return 8;
+    if (width <= 37)
+        return 10;
+    if (width <= 65)
+        return 12;
+    if (width <= 128)
+        return 14;
+    return 24;
+}
+
+RangeGrid rangeGrid()
+{
+    WorldReadLock guard(regionListLock());
+    const WorldRegions& world = RegionMap::instance().worldRegions;
+    return {world.size, world.settings.horizontalWrap, world.settings.verticalWrap};
+}
+
+void sellStock(FactionRegistry& factions, Faction& family, int settlementId)
+{
+    const std::map<std::string, int>& values = EntityDatabase::instance().getValueTable();
+    const std::map<std::string, int>& foods = EntityDatabase::instance().getFoodTable();
+    const auto log = settlementsLog();
+    for (auto& [resource, amount] : family.resources) {
+        const auto value = values.find(resource);
+        if (amount < leastSoldStock || value == values.end())
+            continue;
+        if (family.wealth >= choosyFromWealth && !factions.settlementWantsResource(settlementId, resource) &&
+            !(foods.count(resource) && factions.settlementNeedsFood(settlementId))) {
+            log->info("Family [{}] {} didn't sell any of the {}x {} resource to settlement {}, no demand.", family.id,
+                      loggedName(family.name), amount, loggedName(resource), settlementId);
+            continue;
+        }
+        auto sold = static_cast<int>(amount * offeredShare);
+        if (amount - sold < leastSoldStock)
+            sold -= static_cast<int>(leastSoldStock);
+        if (sold <= 0)
+            continue;
+        const std::int64_t price = factions.sellToSettlement(settlementId, resource, sold, value->second);
+        log->info("Family [{}] {} sold {}x resource {} to settlement [{}] {} for {} wealth. Had {} units.", family.id,
+                  loggedName(family.name), sold, loggedName(resource), settlementId,
+                  loggedName(factions.getSettlement(settlementId).name), price, amount);
+        amount -= sold;
+        family.consumed[resource] -= sold;
+        family.wealth += price;
+    }
+}
+
+// The first grown member out of work, caravan and company; it is marked as the caravan's leader.
+unsigned chooseLeader(Manager& manager, const Faction& family, unsigned caravanId)
+{
+    WorldWriteLock guard(manager.mutex);
+    const int player = playerEntityId;
+    const int year = WorldClock::instance().year;
+    for (const unsigned id : family.members) {
+        const int entity = static_cast<int>(id);
+        if (entity == 0 || entity == player || !manager.has<Member>(entity) || !manager.has<Persona>(entity))
+            continue;
+        Member& member = manager.getComponent<Member>(entity);
+        const Persona& persona = manager.getComponent<Persona>(entity);
+        if (member.workplace != Member::noneId || member.caravan != 0 || member.company != 0 || persona.dead ||
+            year - persona.birthYear < leastLeaderAge)
+            continue;
+        member.caravan = caravanId;
+        return id;
+    }
+    return 0;
+}
+
+void releaseLeader(Manager& manager, unsigned leader, unsigned caravanId)
+{
+    WorldWriteLock guard(manager.mutex);
+    const int entity = static_cast<int>(leader);
+    if (manager.has<Member>(entity) && manager.getComponent<Member>(entity).caravan == caravanId)
+        manager.getComponent<Member>(entity).caravan = 0;
+}
+
+// The caravan's id goes back when it was the last handed out.
+void dropCaravan(CaravanRegistry& caravans, unsigned id)
+{
+    caravans.removeCaravan(id);
+    if (static_cast<int>(id) == caravans.caravanCounter)
+        --caravans.caravanCounter;
+}
+
+class DestinationSearch
+{
+  public:
+    DestinationSearch(FactionRegistry& factions, RoadRegistry& roads, const RangeGrid& grid, const Faction& family)
+        : factions(factions), roads(roads), family(family), grid(grid), restricted(restrictionsOf(family.race))
+    {
+    }
+
+    // The first settlement, in id order, that wants some of the family's goods and has a road from the
+    // family's region; the caravan is given the goods, the road and the target.
+    bool choose(Caravan& caravan)
+    {
+        const int range = caravanRange(grid.width);
+        for (const auto& [id, settlement] : factions.settlements) {
+            if (settlement.level == 0 || settlement.region == family.region ||
+                settlement.wealth < leastDestinationWealth ||
+                factions.getSettlementStatistics(id).population < leastDestinationPopulation ||
+                grid.distance(family.region, settlement.region) > range || settlement.race.empty() ||
+                settlement.race == factions.playerFactionName)
+                continue;
+            caravan.goods = wantedGoods(id);
+            if (caravan.goods.empty())
+                continue;
+            std::vector<int> route = roadTo(settlement.region);
+            if (route.empty()) {
+                caravan.goods.clear();
+                continue;
+            }
+            caravan.path = std::move(route);
+            caravan.pathIndex = caravan.path.size() - 1;
+            caravan.targetRegion = settlement.region;
+            destination = id;
+            return true;
+        }
+        return false;
+    }
+
+    int destination = 0;
+    int searches = 0;
+
+  private:
+    std::map<std::string, int> wantedGoods(int settlementId) const
+    {
+        std::map<std::string, int> goods;
+        for (const auto& [resource, amount] : family.resources) {
+            if (goods.size() >= mostKindsLoaded)
+                break;
+            if (amount < caravanGoodsNeeded || restricted.count(resource) ||
+                !factions.settlementWantsResource(settlementId, resource))
+                continue;
+            goods[resource] = std::min(static_cast<int>(amount), mostUnitsLoaded);
+        }
+        return goods;
+    }
+
+    // Destination first, the family's region last; empty when no road joins the two.
+    std::vector<int> roadTo(int region)
+    {
+        std::vector<int> route = roads.findRoute(roadWorldOf(RegionMap::instance().worldRegions), family.region, region);
+        searches += roads.lastSearchCount;
+        if (route.size() < 2)
+            return {};
+        if (route.front() == family.region)
+            std::reverse(route.begin(), route.end());
+        if (route.back() != family.region || route.front() != region)
+            return {};
+        return route;
+    }
+
+    FactionRegistry& factions;
+    RoadRegistry& roads;
+    const Faction& family;
+    const RangeGrid& grid;
+    const std::set<std::string>& restricted;
+};
+
+} // namespace
+
+int RangeGrid::distance(int a, int b) const
+{
+    if (width <= 0)
+        return 0;
+    const auto along = [this](int from, int to, bool wraps) {
+        const int d = std::abs(from - to);
+        return wraps ? std::min(d, width - d) : d;
+    };
+    return along(a % width, b % width, wrapHorizontally) + along(a / width, b / width, wrapVertically);
+}
+
+bool FamilyTradingSimulator::hasCaravanGoods(const Faction& family) const
+{
+    const FactionRegistry& factions = FactionRegistry::instance();
+    const auto counted = factions.familyStatistics.find(family.id);
+    if (counted == factions.familyStatistics.end() || counted->second.unemployed == 0)
+        return false;
+    const std::set<std::string>& restricted = restrictionsOf(family.race);
+    std::int64_t total = 0;
+    for (const auto& [resource, amount] : family.resources) {
+        if (restricted.count(resource) || amount <= 0.0)
+            continue;
+        total += static_cast<std::int64_t>(amount);
+        if (total >= caravanGoodsNeeded)
+            return true;
+    }
+    settlementsLog()->info("Caravan for family [{}] {} could not be created, no resource count above {}.", family.id,
+                           loggedName(family.name), caravanGoodsNeeded);
+    return false;
+}
+
+void FamilyTradingSimulator::createFamilyCaravan(Faction& family, int days)
+{
+    FactionRegistry& factions = FactionRegistry::instance();
+    CaravanRegistry& caravans = CaravanRegistry::instance();
+    Manager& manager = Manager::instance();
+    const auto log = settlementsLog();
+    Caravan& caravan = caravans.createCaravan();
+    caravan.originRegion = family.region;
+    caravan.homeRegion = family.region;
+    const unsigned id = caravan.id;
+    caravan.leader = chooseLeader(manager, family, id);
+    if (caravan.leader == 0) {
+        log->info("Caravan {} for family [{}] {} could not be created, no leader found.", id, family.id,
+                  loggedName(family.name));
+        dropCaravan(caravans, id);
+        return;
+    }
+    DestinationSearch search(factions, RoadRegistry::instance(), grid_, family);
+    const bool found = search.choose(caravan);
+    routeSearches_ += search.searches;
+    if (!found) {
+        releaseLeader(manager, caravan.leader, id);
+        log->info("Caravan {} for family [{}] {} could not be created, no settlement found in range.", id, family.id,
+                  loggedName(family.name));
+        dropCaravan(caravans, id);
+        return;
+    }
+    int units = 0;
+    for (const auto& [resource, amount] : caravan.goods) {
+        family.resources[resource] -= amount;
+        units += amount;
+    }
+    const Race* race = findRace(family.race);
+    caravans.startTravel(id, race ? race->settlement.caravanImage : 0);
+    const int destination = search.destination;
+    const WorldDate date = recentDate(WorldClock::instance(), days);
+    HistoryEvent event;
+    event.year = date.year;
+    event.day = date.day;
+    event.kind = caravanEventKind;
+    event.subject = caravan.leader;
+    event.family = family.id;
+    event.settlementId = factions.getFamilySettlementId(family.id);
+    event.targetSettlementId = destination;
+    HistoryEventLog::instance().recordEvent(event);
+    log->info("Caravan {} for family [{}] {} created with leader {}, going to settlement [{}] {} with {} resources.", id,
+              family.id, loggedName(family.name), caravan.leader, destination,
+              loggedName(factions.getSettlement(destination).name), units);
+}
+
+void FamilyTradingSimulator::run(int days)
+{
+    FactionRegistry& factions = FactionRegistry::instance();
+    WorldLockSet locks{{factions.lock, LockMode::Exclusive},
+                       {RoadRegistry::instance().lock, LockMode::Exclusive},
+                       {CaravanRegistry::instance().lock, LockMode::Exclusive}};
+    routeSearches_ = 0;
+    grid_ = rangeGrid();
+    for (auto& [id, family] : factions.families) {
+        const int settlementId = factions.getFamilySettlementId(id);
+        if (!isActiveFamily(factions, family) || factions.settlements.count(settlementId) == 0 ||
+            factions.settlementStatistics.count(settlementId) == 0)
+            continue;
+        sellStock(factions, family, settlementId);
+        if (hasCaravanGoods(family))
+            createFamilyCaravan(family, days);
+    }
+    if (routeSearches_ > 0)
+        settlementsLog()->info("Family caravans searched {} roads.", routeSearches_);
+}

@@ -1,0 +1,280 @@
+// Families' buildings make goods from their settlement's stock or their region's nature, pay for the
+// inputs, and move workers with nothing worth making.
+
+#include "history/simulators/BuildingProductionSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include "history/simulators/BuildingWorld.h"
+
+namespace {
+
+using historytest::gathering;
+using historytest::HistoryInvariants;
+using historytest::making;
+using historytest::oreType;
+
+class BuildingProduction : public historytest::BuildingWorld
+{
+  protected:
+    void run(int days)
+    {
+        BuildingProductionSimulator simulator;
+        simulator.run(days);
+    }
+
+    void stock(int settlementId, std::map<std::string, double> resources, std::map<std::string, int> consumed = {})
+    {
+        changeFactions([&](FactionRegistry& factions) {
+            Faction& record = factions.getSettlement(settlementId);
+            record.resources = std::move(resources);
+            record.consumed = std::move(consumed);
+        });
+    }
+};
+
+TEST_F(BuildingProduction, InputsInStockAllowSoManyDays)
+{
+    struct Case
+    {
+        const char* name;
+        std::map<std::string, double> stock;
+        ProductInput input;
+        int days;
+    };
+    for (const Case& c : {
+             Case{"2 a day from 7.9", {{"ore", 7.9}}, {"ore", -1, 2}, 3},
+             Case{"2 a day from 0.5", {{"ore", 0.5}}, {"ore", -1, 2}, 0},
+             Case{"enough for every day", {{"ore", 40.0}}, {"ore", -1, 2}, 10},
+             Case{"the best stocked of the type", {{"ore", 3.0}, {"slag", 9.0}}, {"", oreType, 3}, 3},
+             Case{"none of the type", {{"grain", 90.0}}, {"", oreType, 1}, 0},
+         }) {
+        SCOPED_TRACE(c.name);
+        Faction settlement;
+        settlement.resources = c.stock;
+        EXPECT_EQ(productionDays(10, settlement, making("ingot", 1.0, {c.input}), NamedCountList{}), c.days);
+    }
+    NamedCountList forest;
+    forest.entries = {NamedCount{"berry", 1, 1, false, 0}, NamedCount{"plank", 1, 0, false, 0}};
+    EXPECT_EQ(productionDays(10, Faction{}, gathering({"berry", "plank"}), forest), 10);
+    EXPECT_EQ(productionDays(10, Faction{}, gathering({"berry", "grain"}), forest), 0)
+        << "every product of a gathering entry grows in the region";
+}
+
+TEST_F(BuildingProduction, EveryRunKeepsTheLastFourRecentValuesOfEverySettlement)
+{
+    const int town = settlement(1);
+    const int empty = settlement(2);
+    family(town);
+    changeFactions([&](FactionRegistry& factions) { factions.getSettlementStatistics(town).recentValues = {7, 8, 9}; });
+    HistoryInvariants invariants;
+    run(1);
+    EXPECT_EQ(settlementStatistics(town).recentValues, (std::vector<std::uint32_t>{7, 8, 9, 0}));
+    EXPECT_EQ(settlementStatistics(empty).recentValues, (std::vector<std::uint32_t>{0}));
+    for (int i = 0; i < 4; ++i)
+        run(1);
+    EXPECT_EQ(settlementStatistics(town).recentValues, (std::vector<std::uint32_t>{0, 0, 0, 0}));
+    EXPECT_EQ(settlementStatistics(empty).recentValues, (std::vector<std::uint32_t>{0, 0, 0, 0}));
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+}
+
+TEST_F(BuildingProduction, AGatheringBuildingGathersWhatItsRegionHoldsForNothing)
+{
+    nature(1, {"berry", "grain"});
+    const int town = settlement(1);
+    const int home = family(town, 50);
+    const int gatherer = person(home, 1, 30);
+    const int other = person(home, 2, 30);
+    const unsigned field = producer(home, "field", 4, {gatherer, other}, {gathering({"berry", "grain"}, 1.5)});
+    HistoryInvariants invariants;
+    run(10);
+
+    const Faction made = familyRecord(home);
+    EXPECT_DOUBLE_EQ(held(made, "berry"), 30.0) << "two workers, 10 days, 1.5 a day";
+    EXPECT_DOUBLE_EQ(held(made, "grain"), 30.0);
+    EXPECT_EQ(made.wealth, 50);
+    EXPECT_EQ(settlementStatistics(town).producedFood, 30u * 5 + 30u * 2);
+    EXPECT_EQ(record(field).workerIds.size(), 2u);
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+}
+
+TEST_F(BuildingProduction, AWorkerPaysForItsInputsAsFarAsTheFamilysWealthGoes)
+{
+    struct Case
+    {
+        const char* name;
+        std::int64_t wealth;
+        double made;
+        std::int64_t paid;
+        std::int64_t tax;
+        double oreLeft;
+    };
+    // One ore a day at 250 a day (its stock matches its use, so the price is its value).
+    for (const Case& c : {
+             Case{"250 a day with wealth 20", 20, 8.0, 20, 2, 2.0},
+             Case{"wealth 0", 0, 0.0, 0, 0, 10.0},
+             Case{"rich", 100000, 10.0, 25, 2, 0.0},
+         }) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const int town = settlement(1, "kin", 100);
+        const int home = family(town, c.wealth);
+        const int smith = person(home, 1, 30);
+        producer(home, "forge", 1, {smith}, {making("ingot", 1.0, {{"ore", -1, 1}})});
+        stock(town, {{"ore", 10.0}}, {{"ore", 10}});
+        HistoryInvariants invariants;
+        run(10);
+        const Faction made = familyRecord(home);
+        const Faction town2 = settlementRecord(town);
+        EXPECT_DOUBLE_EQ(held(made, "ingot"), c.made);
+        EXPECT_EQ(made.wealth, c.wealth - c.paid);
+        EXPECT_EQ(town2.wealth, 100 + c.tax);
+        EXPECT_EQ(settlementStatistics(town).wealthTaxes, c.tax);
+        EXPECT_DOUBLE_EQ(held(town2, "ore"), c.oreLeft);
+        EXPECT_EQ(town2.consumed.at("ore"), 10 + static_cast<int>(10.0 - c.oreLeft));
+        EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+    }
+}
+
+TEST_F(BuildingProduction, TwoWorkersShareTheStockOneAfterTheOther)
+{
+    const int town = settlement(1);
+    const int home = family(town, 100000);
+    const int first = person(home, 1, 30);
+    const int second = person(home, 2, 30);
+    producer(home, "mill", 2, {first, second}, {making("bread", 1.0, {{"grain", -1, 2}})});
+    stock(town, {{"grain", 30.0}});
+    HistoryInvariants invariants;
+    run(10);
+
+    const Faction made = familyRecord(home);
+    EXPECT_DOUBLE_EQ(held(made, "bread"), 15.0) << "10 days, then the 5 the 10 grain left allow";
+    EXPECT_DOUBLE_EQ(held(settlementRecord(town), "grain"), 0.0);
+    const FactionStatistics statistics = settlementStatistics(town);
+    EXPECT_EQ(statistics.consumedFood, 30u * 2);
+    EXPECT_EQ(statistics.producedFood, 15u * 6);
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+}
+
+TEST_F(BuildingProduction, TheScarcestProductIsMade)
+{
+    nature(1, {"berry", "grain"});
+    const int town = settlement(1);
+    const int home = family(town);
+    const int worker = person(home, 1, 30);
+    producer(home, "farm", 1, {worker}, {gathering({"berry"}), gathering({"grain"}), gathering({"grain"}, 9.0)});
+    stock(town, {{"berry", 50.0}, {"grain", 20.0}});
+    HistoryInvariants invariants;
+    run(4);
+
+    const Faction made = familyRecord(home);
+    EXPECT_DOUBLE_EQ(held(made, "grain"), 4.0) << "the earlier of two entries of equal stock";
+    EXPECT_DOUBLE_EQ(held(made, "berry"), 0.0);
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+}
+
+TEST_F(BuildingProduction, NothingIsMadeWhereNoOneCanWork)
+{
+    nature(1, {"berry"});
+    const int town = settlement(1);
+    const int home = family(town);
+    const int idle = person(home, 1, 30);
+    const int poor = family(town);
+    const int poorWorker = person(poor, 1, 30);
+    changeFactions([&](FactionRegistry& factions) { factions.getFamily(poor).level = 0; });
+    producer(home, "bush", 2, {}, {gathering({"berry"})});
+    producer(poor, "bush", 2, {poorWorker}, {gathering({"berry"})});
+    HistoryInvariants invariants;
+    run(10);
+
+    EXPECT_DOUBLE_EQ(held(familyRecord(home), "berry"), 0.0) << "a building without workers";
+    EXPECT_DOUBLE_EQ(held(familyRecord(poor), "berry"), 0.0) << "a family of level 0";
+    EXPECT_EQ(component<Member>(idle).workplace, Member::noneId);
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+}
+
+TEST_F(BuildingProduction, AWorkerWithNothingWorthMakingMovesToABuildingWhoseGoodsAreWanted)
+{
+    nature(1, {"berry"});
+    const int town = settlement(1);
+    const int home = family(town);
+    const int worker = person(home, 1, 30);
+    const unsigned pit = producer(home, "pit", 2, {worker}, {making("ingot", 1.0, {{"ore", -1, 1}})});
+    const unsigned bush = producer(home, "bush", 2, {}, {gathering({"berry"}, 2.0)});
+    ASSERT_LT(pit, bush);
+    HistoryInvariants invariants;
+    run(10);
+
+    EXPECT_EQ(component<Member>(worker).workplace, bush);
+    EXPECT_TRUE(record(pit).workerIds.empty());
+    EXPECT_EQ(record(bush).workerIds, (std::set<unsigned>{static_cast<unsigned>(worker)}));
+    EXPECT_DOUBLE_EQ(held(familyRecord(home), "berry"), 20.0) << "it works in the later building in the same run";
+    const std::vector<HistoryEvent> moves = eventsOfKind(4);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].text, "bush");
+    EXPECT_EQ(moves[0].family, home);
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+}
+
+TEST_F(BuildingProduction, SomeIdleWorkersStayOrGoNowhere)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> enables;
+        bool withMember;
+        bool staysInPit;
+        bool inBush;
+    };
+    for (const Case& c : {
+             Case{"a building that enables something keeps its worker", {"bush"}, true, true, false},
+             Case{"a worker without Member leaves for no building", {}, false, false, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        nature(1, {"berry"});
+        const int town = settlement(1);
+        const int home = family(town);
+        const int worker = person(home, 1, 30);
+        person(home, 2, 30);
+        const unsigned pit = producer(home, "pit", 2, {worker}, {making("ingot", 1.0, {{"ore", -1, 1}})}, c.enables);
+        const unsigned bush = producer(home, "bush", 2, {}, {gathering({"berry"})});
+        if (!c.withMember) {
+            WorldLockSet locks{{FactionRegistry::instance().lock, LockMode::Exclusive},
+                               {manager.mutex, LockMode::Exclusive}};
+            manager.removeComponentIfPresent(worker, Kelvane::componentTypeId<Member>);
+            FactionRegistry::instance().getFamily(home).members.erase(static_cast<unsigned>(worker));
+        }
+        HistoryInvariants invariants;
+        run(10);
+        EXPECT_EQ(record(pit).workerIds.count(static_cast<unsigned>(worker)), c.staysInPit ? 1u : 0u);
+        EXPECT_EQ(record(bush).workerIds.count(static_cast<unsigned>(worker)), c.inBush ? 1u : 0u);
+        EXPECT_TRUE(eventsOfKind(4).empty());
+        EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+    }
+}
+
+TEST_F(BuildingProduction, ABuildingWithoutRecordOrAnInputWithoutValueIsPassedOver)
+{
+    nature(1, {"berry"});
+    const int town = settlement(1);
+    const int home = family(town, 1000);
+    const int gatherer = person(home, 1, 30);
+    const int cutter = person(home, 2, 30);
+    producer(home, "bush", 1, {gatherer}, {gathering({"berry"})});
+    producer(home, "saw", 1, {cutter}, {making("plank", 1.0, {{"antler", -1, 1}})});
+    stock(town, {{"antler", 20.0}});
+    changeFactions([&](FactionRegistry& factions) { factions.getFamily(home).buildings.insert(999); });
+    HistoryInvariants invariants;
+    ASSERT_NO_THROW(run(5));
+
+    const Faction made = familyRecord(home);
+    EXPECT_DOUBLE_EQ(held(made, "berry"), 5.0);
+    EXPECT_DOUBLE_EQ(held(made, "plank"), 5.0) << "an input without a value costs nothing";
+    EXPECT_EQ(made.wealth, 1000);
+    EXPECT_THAT(invariants.faults(), ::testing::ElementsAre(::testing::HasSubstr("owns missing building 999")));
+}
+
+} // namespace

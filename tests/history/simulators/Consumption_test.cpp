@@ -1,0 +1,364 @@
+// Families eat, burn fuel and order from the crafters of their settlement, and soldiers from those of
+// their company's, paying for what they take.
+
+#include "history/simulators/ConsumptionSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include "Kelvane/log/LogCapture.h"
+#include "components/Crafter.h"
+#include "components/Equipment.h"
+#include "components/Skills.h"
+#include "data/skills/SkillDatabase.h"
+#include "history/HistoryTestSupport.h"
+
+namespace {
+
+using historytest::HistoryInvariants;
+
+constexpr int clothType = 5;
+
+class Consumption : public historytest::HistoryWorld
+{
+  protected:
+    void SetUp() override
+    {
+        HistoryWorld::SetUp();
+        nlohmann::json mace = historytest::orderedItemDefinition("mace", 13, 900, {{"iron", 2}});
+        mace["weapon"] = {{"damage", nlohmann::json::array()},
+                          {"hands", 1},
+                          {"parry_bonus", 0},
+                          {"hit_bonus", 0},
+                          {"attack_speed", 1.0},
+                          {"range", 1},
+                          {"type", maceKind}};
+        addDefinitions({
+            {"stew", historytest::foodDefinition("stew", 10, 150)},
+            {"roast", historytest::foodDefinition("roast", 10, 2500)},
+            {"root", historytest::foodDefinition("root", 10, 20, true)},
+            {"firewood", historytest::fuelDefinition("firewood", 120, 100)},
+            {"cloth", historytest::resourceDefinition("cloth", clothType, 200)},
+            {"iron", historytest::resourceDefinition("iron", 4, 300)},
+            {"cap", historytest::orderedItemDefinition("cap", 2, 500, {{"cloth", 1}})},
+            {"helm", historytest::orderedItemDefinition("helm", 1, 700, {{"iron", 1}})},
+            {"mace", mace},
+            {"kin_tailor", historytest::craftingPersonDefinition("kin_tailor", "kin")},
+        });
+        Skill maces;
+        maces.id = "maces";
+        maces.weaponType = maceKind;
+        SkillDatabase::instance().setSkill(maces);
+        town = settlement();
+    }
+
+    void TearDown() override
+    {
+        SkillDatabase::instance().clear();
+        HistoryWorld::TearDown();
+    }
+
+    void stock(int settlementId, const std::map<std::string, double>& resources,
+               const std::map<std::string, int>& consumed = {})
+    {
+        changeFactions([&](FactionRegistry& factions) {
+            Faction& stocked = factions.getSettlement(settlementId);
+            stocked.resources = resources;
+            stocked.consumed = consumed;
+        });
+    }
+
+    // A crafter of the family who knows the recipes, working at a building of the family.
+    int crafter(int familyId, const std::set<std::string>& recipes)
+    {
+        const int made = person(familyId, 1, 30, "kin_tailor");
+        building(familyId, "workshop", 2, {made});
+        WorldWriteLock guard(manager.mutex);
+        manager.getComponent<Crafter>(made).knownRecipes = recipes;
+        return made;
+    }
+
+    // Customers in a family of their own, who can wear things.
+    std::vector<int> customers(int familyId, int count)
+    {
+        std::vector<int> made;
+        for (int i = 0; i < count; ++i)
+            made.push_back(person(familyId, 1 + i % 2, 20, "kin_tailor"));
+        return made;
+    }
+
+    std::vector<CraftingOrder> orders()
+    {
+        WorldReadLock guard(BuildingRegistry::instance().lock);
+        std::vector<CraftingOrder> all;
+        for (const auto& [workplace, list] : BuildingRegistry::instance().orders)
+            all.insert(all.end(), list.begin(), list.end());
+        return all;
+    }
+
+    static constexpr int maceKind = 2;
+    int town = 0;
+};
+
+TEST_F(Consumption, AFamilyNeedsTenADayForEachMemberAndThreeForTheOld)
+{
+    struct Case
+    {
+        std::vector<int> ages;
+        int days;
+        int need;
+    };
+    // The "adult" age of the kin is 50.
+    const std::vector<Case> cases{{{30, 40}, 1, 20}, {{51}, 1, 3}, {{50, 51}, 2, 26}, {{}, 5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.need);
+        const int home = family(town);
+        for (const int age : c.ages)
+            person(home, 1, age);
+        WorldReadLock factionsGuard(FactionRegistry::instance().lock);
+        WorldReadLock peopleGuard(manager.mutex);
+        EXPECT_EQ(familyFoodNeed(manager, clock, c.days,
+                                 std::as_const(FactionRegistry::instance()).getFamily(home)),
+                  c.need);
+    }
+}
+
+TEST_F(Consumption, AFamilyEatsPreparedFoodFirstAndRecordsWhatItWanted)
+{
+    struct Case
+    {
+        const char* what;
+        std::map<std::string, double> before;
+        std::map<std::string, double> after;
+        std::map<std::string, int> consumed;
+    };
+    // Need 25 (one member of 10 and five old ones of 3 for a day), every food worth 10 a unit.
+    const std::vector<Case> cases{
+        {"2 prepared, then raw for the rest",
+         {{"stew", 2.0}, {"root", 10.0}},
+         {{"stew", 0.0}, {"root", 9.0}},
+         {{"stew", 3}, {"root", 1}}},
+        {"only raw", {{"root", 10.0}}, {{"root", 7.0}}, {{"root", 3}}},
+        {"one prepared unit is eaten before any raw one",
+         {{"stew", 1.0}, {"root", 10.0}},
+         {{"stew", 0.0}, {"root", 8.0}},
+         {{"stew", 3}, {"root", 2}}},
+        {"0.9 of a unit is never eaten", {{"stew", 0.9}}, {{"stew", 0.9}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const int home = family(town, 1000);
+        person(home, 1, 30);
+        for (int old = 0; old < 5; ++old)
+            person(home, 2, 60);
+        stock(town, c.before);
+        HistoryInvariants invariants;
+
+        ConsumptionSimulator().run(1);
+
+        const Faction after = settlementRecord(town);
+        EXPECT_EQ(after.resources, c.after);
+        EXPECT_EQ(after.consumed, c.consumed);
+        EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+    }
+}
+
+TEST_F(Consumption, TheFamilyPaysAHundredthOfThePriceAndTheSettlementATenthOfThatAtLeastOne)
+{
+    struct Case
+    {
+        const char* food;
+        std::int64_t wealth;
+        std::int64_t paid;
+        std::int64_t earned;
+    };
+    // One unit in stock against a demand of one: the price is the value.
+    const std::vector<Case> cases{
+        {"stew", 100, 1, 1},
+        {"roast", 100, 25, 2},
+        {"roast", 10, 10, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.food) + " " + std::to_string(c.wealth));
+        TearDown();
+        SetUp();
+        const int home = family(town, c.wealth);
+        person(home, 1, 30);
+        stock(town, {{c.food, 1.0}}, {{c.food, 1}});
+        HistoryInvariants invariants;
+
+        ConsumptionSimulator().run(1);
+
+        EXPECT_EQ(familyRecord(home).wealth, c.wealth - c.paid) << "a family short of money eats, down to 0";
+        EXPECT_EQ(settlementRecord(town).wealth, c.earned);
+        EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+    }
+}
+
+TEST_F(Consumption, FuelBurnsTwoHoursADayUntilTheLastQuarterOfTheYearThenAllDay)
+{
+    for (const int day : {74, 75}) {
+        SCOPED_TRACE(day);
+        TearDown();
+        SetUp();
+        clock.day = day;
+        const int home = family(town, 1000);
+        person(home, 1, 30);
+        building(home, "hut", 1);
+        building(home, "shed", 1);
+        stock(town, {{"firewood", 100.0}});
+
+        ConsumptionSimulator().run(1);
+
+        // Two buildings, a unit burning 120 minutes.
+        const int burnt = day == 74 ? 2 : 24;
+        EXPECT_EQ(settlementRecord(town).resources.at("firewood"), 100.0 - burnt);
+        EXPECT_EQ(settlementRecord(town).consumed.at("firewood"), burnt);
+        EXPECT_LT(familyRecord(home).wealth, 1000);
+    }
+}
+
+TEST_F(Consumption, AFuelOrIngredientWithoutValueIsPassedOverAndToldOnce)
+{
+    // Without a "value" key: no value at all.
+    nlohmann::json peat = historytest::fuelDefinition("peat", 60, 0);
+    peat.erase("value");
+    nlohmann::json dye = historytest::goodsDefinition("dye", 0);
+    dye.erase("value");
+    addDefinitions({{"peat", peat},
+                    {"dye", dye},
+                    {"hood", historytest::orderedItemDefinition("hood", 2, 100, {{"dye", 1}})},
+                    {"kin_tailor", historytest::craftingPersonDefinition("kin_tailor", "kin")}});
+    const int home = family(town, 1000);
+    person(home, 1, 30);
+    building(home, "hut", 1);
+    crafter(home, {"hood"});
+    customers(home, 2);
+    stock(town, {{"peat", 50.0}, {"dye", 50.0}});
+    LogCapture errors;
+
+    ConsumptionSimulator().run(25);
+    ConsumptionSimulator().run(25);
+
+    EXPECT_EQ(settlementRecord(town).resources.at("peat"), 50.0);
+    EXPECT_TRUE(orders().empty());
+    const std::string told = errors.text();
+    EXPECT_NE(told.find("\"peat\""), std::string::npos) << told;
+    EXPECT_EQ(told.find("\"peat\""), told.rfind("\"peat\"")) << told;
+    EXPECT_NE(told.find("\"dye\""), std::string::npos) << told;
+}
+
+TEST_F(Consumption, InALongRunEveryMemberOrdersAndInAShortOneSome)
+{
+    for (const int days : {25, 10}) {
+        SCOPED_TRACE(days);
+        TearDown();
+        SetUp();
+        const int workshop = family(town, 0);
+        const int maker = crafter(workshop, {"cap"});
+        const int home = family(town, 100000);
+        const std::vector<int> buyers = customers(home, 20);
+        stock(town, {{"cloth", 100.0}}, {{"cloth", 100}});
+        HistoryInvariants invariants;
+
+        ConsumptionSimulator().run(days);
+
+        const std::vector<CraftingOrder> made = orders();
+        if (days == 25) {
+            EXPECT_EQ(made.size(), buyers.size()) << "the crafter's own family has nothing to pay with";
+        } else {
+            EXPECT_GT(made.size(), 0u);
+            EXPECT_LT(made.size(), buyers.size());
+        }
+        for (const CraftingOrder& order : made) {
+            EXPECT_EQ(order.item, "cap");
+            EXPECT_EQ(order.crafter, static_cast<unsigned>(maker));
+            EXPECT_EQ(order.ingredients, (std::map<std::string, int>{{"cloth", 1}}));
+        }
+        EXPECT_EQ(settlementRecord(town).resources.at("cloth"), 100.0 - static_cast<double>(made.size()));
+        EXPECT_EQ(settlementRecord(town).consumed.at("cap"), static_cast<int>(made.size()));
+        // The crafter's family earns its fee of 5 a cap.
+        EXPECT_EQ(familyRecord(workshop).wealth, 5 * static_cast<std::int64_t>(made.size()));
+        EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+    }
+}
+
+TEST_F(Consumption, AFamilyThatCannotPayStopsOrderingForAllItsMembers)
+{
+    const int workshop = family(town, 0);
+    crafter(workshop, {"cap"});
+    // A cap costs 5 for the crafter and 2 for the cloth: one order and no more.
+    const int home = family(town, 10);
+    customers(home, 5);
+    stock(town, {{"cloth", 100.0}}, {{"cloth", 100}});
+
+    ConsumptionSimulator().run(25);
+
+    std::size_t ofTheFamily = 0;
+    for (const CraftingOrder& order : orders())
+        ofTheFamily += familyRecord(home).members.count(order.customer);
+    EXPECT_EQ(ofTheFamily, 1u);
+    EXPECT_EQ(familyRecord(home).wealth, 3);
+}
+
+TEST_F(Consumption, APlayersSettlementOfLevelOneConsumesNothing)
+{
+    const int own = settlement(2, "player");
+    const int home = family(own, 1000, "kin");
+    person(home, 1, 30);
+    building(home, "hut", 1);
+    stock(own, {{"stew", 10.0}, {"firewood", 10.0}});
+
+    ConsumptionSimulator().run(25);
+
+    EXPECT_EQ(settlementRecord(own).resources,
+              (std::map<std::string, double>{{"stew", 10.0}, {"firewood", 10.0}}));
+    EXPECT_EQ(familyRecord(home).wealth, 1000);
+}
+
+TEST_F(Consumption, SoldiersOrderArmourAndTheWeaponsOfTheirSkills)
+{
+    const int smiths = family(town, 0);
+    crafter(smiths, {"helm", "mace", "cap"});
+    const int home = family(town, 0);
+    std::vector<int> soldiers = customers(home, 12);
+    unsigned guard = 0;
+    {
+        WorldLockSet locks{{CompanyRegistry::instance().lock, LockMode::Exclusive},
+                           {FactionRegistry::instance().lock, LockMode::Exclusive},
+                           {manager.mutex, LockMode::Exclusive}};
+        Company& company = CompanyRegistry::instance().createCompany("Guard");
+        company.kind = 2;
+        company.settlementId = town;
+        company.wealth = 100000;
+        guard = company.id;
+        for (const int soldier : soldiers) {
+            company.members.insert(static_cast<unsigned>(soldier));
+            manager.getComponent<Member>(soldier).company = guard;
+            FactionRegistry::instance().getFamily(home).members.erase(static_cast<unsigned>(soldier));
+            manager.getOrAdd<Skills>(soldier).levels["maces"] = 3;
+        }
+    }
+    stock(town, {{"iron", 100.0}, {"cloth", 100.0}}, {{"iron", 100}, {"cloth", 100}});
+    HistoryInvariants invariants;
+
+    ConsumptionSimulator().run(25);
+
+    std::map<std::string, int> ordered;
+    for (const CraftingOrder& order : orders())
+        if (order.customer != 0 &&
+            std::find(soldiers.begin(), soldiers.end(), order.customer) != soldiers.end())
+            ++ordered[order.item];
+    EXPECT_EQ(ordered.count("cap"), 0u) << "no company orders clothing";
+    EXPECT_GT(ordered["helm"], 0);
+    EXPECT_GT(ordered["mace"], 0);
+    EXPECT_EQ(ordered["helm"] + ordered["mace"], static_cast<int>(soldiers.size()));
+    {
+        WorldReadLock companiesGuard(CompanyRegistry::instance().lock);
+        EXPECT_LT(CompanyRegistry::instance().companies.at(guard).wealth, 100000);
+    }
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+// The head counts of settlements, families and states are counted afresh every run.
+
+#include "history/simulators/FactionStatsSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include "history/HistoryTestSupport.h"
+
+namespace {
+
+using historytest::HistoryInvariants;
+
+class FactionStats : public historytest::HistoryWorld
+{
+  protected:
+    FactionStatistics settlementStatistics(int id)
+    {
+        WorldReadLock guard(FactionRegistry::instance().lock);
+        return std::as_const(FactionRegistry::instance()).getSettlementStatistics(id);
+    }
+
+    FactionStatistics familyStatistics(int id)
+    {
+        WorldWriteLock guard(FactionRegistry::instance().lock);
+        return FactionRegistry::instance().getFamilyStatistics(id);
+    }
+
+    unsigned company(int settlementId, const std::vector<int>& soldiers)
+    {
+        WorldLockSet locks{{CompanyRegistry::instance().lock, LockMode::Exclusive},
+                           {manager.mutex, LockMode::Exclusive}};
+        Company& made = CompanyRegistry::instance().createCompany("Guard");
+        made.kind = 2;
+        made.settlementId = settlementId;
+        for (const int soldier : soldiers) {
+            made.members.insert(static_cast<unsigned>(soldier));
+            if (manager.has<Member>(soldier))
+                manager.getComponent<Member>(soldier).company = made.id;
+        }
+        return made.id;
+    }
+
+    template <class Change> void changeMember(int entity, Change change)
+    {
+        WorldWriteLock guard(manager.mutex);
+        change(manager.getComponent<Member>(entity));
+    }
+};
+
+TEST_F(FactionStats, ThoseOfWorkingAgeWithoutWorkCaravanOrCompanyAreUnemployed)
+{
+    struct Case
+    {
+        const char* who;
+        int age;
+        bool works;
+        bool travels;
+        bool player;
+        int unemployed;
+    };
+    const std::vector<Case> cases{
+        {"aged 9", 9, false, false, false, 0},     {"aged 10", 10, false, false, false, 1},
+        {"a worker", 30, true, false, false, 0},   {"a caravan leader", 30, false, true, false, 0},
+        {"the player", 30, false, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        TearDown();
+        SetUp();
+        const int town = settlement();
+        const int home = family(town);
+        const int counted = person(home, 1, c.age);
+        if (c.works)
+            building(home, "field", 2, {counted});
+        if (c.travels)
+            changeMember(counted, [](Member& member) { member.caravan = 3; });
+        if (c.player)
+            playerEntityId = counted;
+        HistoryInvariants invariants;
+
+        FactionStatsSimulator().run(1);
+
+        EXPECT_EQ(settlementStatistics(town).unemployed, c.unemployed);
+        EXPECT_EQ(familyStatistics(home).unemployed, c.unemployed);
+        EXPECT_EQ(settlementStatistics(town).population, 1);
+        EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+    }
+}
+
+TEST_F(FactionStats, ASettlementCountsItsLivingFamiliesAsPeopleAndItsCompanyAsSoldiers)
+{
+    const int town = settlement();
+    const int home = family(town);
+    const int empty = family(town);
+    const int dissolved = family(town);
+    person(home, 1, 40);
+    person(home, 1, 12);
+    person(home, 2, 3);
+    person(dissolved, 1, 30);
+    changeFactions([&](FactionRegistry& factions) { factions.getFamily(dissolved).level = 0; });
+    const int soldier = person(home, 1, 20);
+    changeFactions([&](FactionRegistry& factions) { factions.getFamily(home).members.erase(soldier); });
+    company(town, {soldier});
+    // Without a family of its own, a garrison town has soldiers and nobody else.
+    const int fort = settlement(2);
+    const int guard = person(family(fort), 1, 25);
+    changeFactions([&](FactionRegistry& factions) {
+        Faction& settled = factions.getSettlement(fort);
+        factions.getFamily(*settled.childIds.begin()).members.clear();
+    });
+    company(fort, {guard});
+    HistoryInvariants invariants;
+
+    FactionStatsSimulator().run(1);
+
+    const FactionStatistics counted = settlementStatistics(town);
+    EXPECT_EQ(counted.population, 3);
+    EXPECT_EQ(counted.unemployed, 2) << "father and son, not the child";
+    EXPECT_EQ(counted.military, 1);
+    EXPECT_EQ(counted.children, 2);
+    EXPECT_EQ(familyStatistics(home).population, 3);
+    EXPECT_EQ(familyStatistics(empty).population, 0);
+    EXPECT_EQ(settlementStatistics(fort).population, 0);
+    EXPECT_EQ(settlementStatistics(fort).military, 1);
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+}
+
+TEST_F(FactionStats, ARuinCountedOutKeepsItsCountsAndAStateSumsItsSettlements)
+{
+    const int town = settlement(1);
+    const int ruin = settlement(2);
+    person(family(town), 1, 30);
+    int state = 0;
+    changeFactions([&](FactionRegistry& factions) {
+        Faction& made = factions.createState("Realm");
+        state = made.id;
+        factions.moveSettlementToState(town, state);
+        factions.moveSettlementToState(ruin, state);
+        factions.getSettlement(ruin).level = 0;
+        FactionStatistics& left = factions.getSettlementStatistics(ruin);
+        left.population = 0;
+        left.unemployed = 4;
+        left.military = 7;
+        left.children = 2;
+        left.producedFood = 90;
+    });
+
+    FactionStatsSimulator().run(1);
+
+    const FactionStatistics kept = settlementStatistics(ruin);
+    EXPECT_EQ(kept.unemployed, 4);
+    EXPECT_EQ(kept.military, 7);
+    EXPECT_EQ(kept.children, 2);
+    EXPECT_EQ(kept.producedFood, 90u);
+    WorldReadLock guard(FactionRegistry::instance().lock);
+    const FactionStatistics& realm = FactionRegistry::instance().stateStatistics.at(state);
+    EXPECT_EQ(realm.population, 1);
+    EXPECT_EQ(realm.unemployed, 5);
+    EXPECT_EQ(realm.military, 7);
+}
+
+TEST_F(FactionStats, AMemberThatIsNoPersonAnyMoreLeavesItsFamily)
+{
+    const int town = settlement();
+    const int home = family(town);
+    const int stays = person(home, 1, 30);
+    const int gone = person(home, 2, 30);
+    {
+        WorldWriteLock guard(manager.mutex);
+        manager.removeComponentIfPresent(gone, Kelvane::componentTypeId<Member>);
+    }
+
+    FactionStatsSimulator().run(1);
+
+    EXPECT_EQ(familyRecord(home).members, (std::set<unsigned>{static_cast<unsigned>(stays)}));
+    EXPECT_EQ(familyStatistics(home).population, 1);
+    EXPECT_EQ(settlementStatistics(town).population, 1);
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+// People grow in the skills their definition lists and reach its milestones.
+
+#include "history/simulators/TrainingSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include "Kelvane/log/LogCapture.h"
+#include "components/Skills.h"
+#include "data/skills/Milestone.h"
+#include "data/skills/SkillDatabase.h"
+#include "history/HistoryContent.h"
+#include "history/HistoryTestSupport.h"
+
+namespace {
+
+using historytest::HistoryInvariants;
+
+class Training : public historytest::HistoryWorld
+{
+  protected:
+    void SetUp() override
+    {
+        HistoryWorld::SetUp();
+        SkillDatabase& skills = SkillDatabase::instance();
+        skills.clear();
+        for (const char* id : {"farming", "brewing"}) {
+            Skill skill;
+            skill.id = id;
+            skills.setSkill(skill);
+        }
+        Milestone sower;
+        sower.id = "sower";
+        sower.skillId = "farming";
+        sower.requiredLevel = 2;
+        skills.setMilestone(sower);
+        Milestone brewer;
+        brewer.id = "brewer";
+        brewer.skillId = "brewing";
+        brewer.requiredLevel = 1;
+        skills.setMilestone(brewer);
+        skills.buildExperienceTable();
+        nlohmann::json farmer = historytest::historyPersonDefinition("kin_farmer", "kin");
+        farmer["components"].push_back("skills");
+        farmer["skills"] = {{"skills", {"farming"}}, {"milestones", {"sower"}}};
+        nlohmann::json brewing = farmer;
+        brewing["id"] = "kin_brewer";
+        brewing["skills"] = {{"skills", {"farming"}}, {"milestones", {"brewer"}}};
+        addDefinitions({{"kin_farmer", farmer}, {"kin_brewer", brewing}});
+    }
+
+    void TearDown() override
+    {
+        SkillDatabase::instance().clear();
+        HistoryWorld::TearDown();
+    }
+
+    // A person of the definition at level 1 of farming, able to reach 10.
+    int trainee(const std::string& definition)
+    {
+        const int made = person(family(settlement()), 1, 30, definition);
+        WorldWriteLock guard(manager.mutex);
+        Skills& skills = manager.getOrAdd<Skills>(made);
+        skills.levels["farming"] = 1;
+        skills.maxLevels["farming"] = 10;
+        skills.experience["farming"] = 0;
+        // Made at the level the definition's milestones need; trained from the start here.
+        skills.unlockedMilestones.clear();
+        return made;
+    }
+
+    Skills skillsOf(int entity) { return component<Skills>(entity); }
+};
+
+TEST_F(Training, TheChanceFallsWithTheElderAgeOfTheRace)
+{
+    struct Case
+    {
+        const char* race;
+        int elder;
+        double chance;
+    };
+    const std::vector<Case> cases{{"kin", 100, 0.46}, {"kin", 400, 0.1}, {"", 0, 0.3}, {"kin", -1, 0.3}};
+    for (const Case& c : cases) {
+        Race race = CharacterDatabase::instance().races.at("kin");
+        if (c.elder < 0)
+            race.ages.erase(elderAgeStage);
+        else
+            race.ages[elderAgeStage] = c.elder;
+        CharacterDatabase::instance().setRace(race);
+        EXPECT_NEAR(trainingChance(c.race), c.chance, 1e-12) << c.elder;
+    }
+}
+
+TEST_F(Training, PeopleTrainTheirDefinitionsSkillsAndReachItsMilestones)
+{
+    const int farmer = trainee("kin_farmer");
+    const int idle = trainee("kin_adult");
+    const int player = trainee("kin_farmer");
+    const int dead = trainee("kin_farmer");
+    playerEntityId = player;
+    {
+        WorldWriteLock guard(manager.mutex);
+        manager.getComponent<Persona>(dead).dead = true;
+    }
+    HistoryInvariants invariants;
+
+    TrainingSimulator().run(1000);
+
+    EXPECT_GT(skillsOf(farmer).levels.at("farming"), 1);
+    EXPECT_EQ(skillsOf(farmer).unlockedMilestones.count("sower"), 1u);
+    for (const int untrained : {idle, player, dead}) {
+        EXPECT_EQ(skillsOf(untrained).levels.at("farming"), 1) << untrained;
+        EXPECT_TRUE(skillsOf(untrained).unlockedMilestones.empty()) << untrained;
+    }
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+}
+
+TEST_F(Training, AMilestoneOfASkillThePersonLacksIsPassedOverAndToldOnce)
+{
+    const int brewer = trainee("kin_brewer");
+    const int other = trainee("kin_brewer");
+    {
+        WorldWriteLock guard(manager.mutex);
+        for (const int entity : {brewer, other})
+            manager.getComponent<Skills>(entity).levels.erase("brewing");
+    }
+    LogCapture errors;
+
+    TrainingSimulator().run(1000);
+
+    EXPECT_GT(skillsOf(brewer).levels.at("farming"), 1) << "the skills still grow";
+    EXPECT_TRUE(skillsOf(brewer).unlockedMilestones.empty());
+    const std::string told = errors.text();
+    EXPECT_NE(told.find("\"brewer\""), std::string::npos) << told;
+    EXPECT_EQ(told.find("\"brewer\""), told.rfind("\"brewer\"")) << told;
+}
+
+} // namespace
