@@ -39,6 +39,7 @@
 #include "data/manager/PlayerEntity.h"
 #include "data/texts/MessageLog.h"
 #include "systems/combat/BaseAttack.h"
+#include "ui/frontend/WorldGenerationScreen.h"
 #include "ui/hud/FloatingOverlays.h"
 #include "ui/play/PlayFailure.h"
 
@@ -326,7 +327,7 @@ void PlayDriver::startStep(const PlayStep& next)
     const auto firstWord = w.empty() ? std::string() : w[0];
     if (verb == "wait" &&
         (firstWord == "screen" || firstWord == "idle" || firstWord == "text" || firstWord == "gone" ||
-         firstWord == "layer_name") &&
+         firstWord == "layer_name" || firstWord == "history") &&
         !next.numbers.empty())
         seconds = static_cast<std::uint32_t>(next.numbers.back());
     if (verb == "fight")
@@ -419,6 +420,22 @@ void PlayDriver::startStep(const PlayStep& next)
                 if (healthOf(player()) <= 0.0f)
                     playFail("the player died: " + describeDeath());
                 return healthOf(spawned) <= 0.0f;
+            });
+        } else if (w[0] == "history") {
+            // The click that starts a run is taken a frame or two later: a run not seen yet is given
+            // that long to start before the screen counts as done.
+            const int from = frame;
+            auto seen = std::make_shared<bool>(false);
+            addWait([this, from, seen] {
+                const auto* screen = dynamic_cast<const WorldGenerationScreen*>(
+                    game.getScreenList().getScreen(ScreenId::WorldGeneration));
+                if (screen == nullptr || currentScreen() != ScreenId::WorldGeneration)
+                    playFail("the world screen is not showing");
+                if (screen->runGoing()) {
+                    *seen = true;
+                    return false;
+                }
+                return *seen || frame - from >= playStepSettleFrames;
             });
         } else if (w[0] == "layer_name") {
             addWait([this] {
@@ -606,6 +623,7 @@ void PlayDriver::addStep(const PlayStep& next, const std::vector<std::uint32_t>&
 {
     auto from = std::make_shared<Kelvane::GridPosition>();
     auto pressed = std::make_shared<int>(0);
+    auto taken = std::make_shared<bool>(false);
     auto closedDoors = std::make_shared<std::vector<int>>();
     addWait([this] { return playerIdle(); });
     ticks.push_back([this, from, closedDoors] {
@@ -621,18 +639,20 @@ void PlayDriver::addStep(const PlayStep& next, const std::vector<std::uint32_t>&
     });
     // Held as a player holds it: the game takes a step only once its repeat delay has run out, and
     // let go as soon as the step is under way, so that it stays one step.
-    addWait([this, from, pressed] {
+    addWait([this, from, pressed, taken] {
         Manager& manager = Manager::instance();
         const int p = player();
-        const bool acting = manager.has<Actor>(p) && !manager.getComponent<Actor>(p).actionQueue.empty();
-        return playerTile() != *from || acting || frame - *pressed >= playStepSettleFrames;
+        *taken = manager.has<Actor>(p) && !manager.getComponent<Actor>(p).actionQueue.empty();
+        return playerTile() != *from || *taken || frame - *pressed >= playStepSettleFrames;
     });
     ticks.push_back([this, key] {
         pushKey(key, false);
         return Tick::Next;
     });
-    addWait([this, from, pressed] {
-        return playerTile() != *from || (playerIdle() && frame - *pressed >= playStepSettleFrames);
+    // A key the game took is done with once the player is idle again, moved or not (a wall, a turn);
+    // one it never took has had its repeat delay's time.
+    addWait([this, from, pressed, taken] {
+        return playerTile() != *from || (playerIdle() && (*taken || frame - *pressed >= playStepSettleFrames));
     });
     ticks.push_back([this, &next, keys, from, closedDoors, again] {
         const Kelvane::GridPosition at = playerTile();

@@ -139,7 +139,7 @@ void readWaitStep(PlayStepReader& reader)
         reader.optionalSeconds();
     } else if (kind == "frames") {
         reader.count("a frame count", 1);
-    } else if (kind == "idle" || kind == "gone" || kind == "layer_name") {
+    } else if (kind == "idle" || kind == "gone" || kind == "layer_name" || kind == "history") {
         reader.optionalSeconds();
     } else if (kind == "text") {
         reader.text("a caption");

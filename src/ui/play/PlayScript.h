@@ -12,6 +12,8 @@
 //   wait gone [<seconds>]                           until the spawned creature is dead or gone
 //   wait layer_name [<seconds>]                     until the name of the pointed tile's top layer in view
 //                                                   is drawn
+//   wait history [<seconds>]                        until the world screen's history run has ended and its
+//                                                   world is saved
 //   check position <x> <y> | check position noted | check health <min> <max> | check log "<text>"
 //   check name "<text>"                             the player's own name, as typed at creation
 //   note position                                   remembers the player's tile for a later check

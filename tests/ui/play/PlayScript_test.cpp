@@ -82,6 +82,7 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"click_tile 0 0.5", "whole number"},
         {"click_tile 1 0 right right", "a word too many"},
         {"wait layer_name 0", "more than 0"},
+        {"wait history soon", "is not a number"},
         {"wander 0 5", "whole number"},
         {"wander 10", "lacks"},
         {"check picture before blur", "is not a mask"},
