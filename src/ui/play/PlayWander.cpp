@@ -38,7 +38,9 @@ constexpr int wanderLongFrames = 1800;
 constexpr int wanderRecentActions = 10;
 constexpr int wanderReloadEvery = 50;
 constexpr int wanderHop = 14;
-constexpr int wanderHops = 7;
+// Enough hops to cross a whole region from its far side: a walk to the edge that stops short of it
+// would never take the wanderer into the next region.
+constexpr int wanderHops = (LocalMap::kLevelSide + wanderHop - 1) / wanderHop;
 constexpr int wanderNear = 8;
 
 enum class WanderKind { Walk, ToEdge, Click, Talk, Produce, Rest, Sleep, Attack, Menu };
@@ -79,6 +81,8 @@ struct PlayDriver::Wander
     // Frame counters of the waits under way.
     int waitedFrom = 0;
     int region = -1;
+    // The region the last check found the player in, so the log tells each crossing.
+    int checkedRegion = -1;
     Kelvane::GridPosition from = Kelvane::noPosition;
     int hops = 0;
     glm::ivec2 heading{0, 0};
@@ -551,6 +555,10 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
             wanderFail(*wander, e.what());
         }
         ++wander->done;
+        const int region = RegionMap::instance().regionIndex;
+        if (wander->checkedRegion >= 0 && region != wander->checkedRegion)
+            wander->action += fmt::format(", into region {}", region);
+        wander->checkedRegion = region;
         const std::uint32_t now = SDL_GetTicks();
         std::printf("play: action %d, %s, took %.1f s\n", wander->done, wander->action.c_str(),
                     static_cast<double>(now - wander->actionStarted) / 1000.0);
