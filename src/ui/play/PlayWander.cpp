@@ -406,6 +406,30 @@ void PlayDriver::addWanderProduce(const std::shared_ptr<Wander>& wander)
         }
         return Tick::Next;
     });
+    // Work can take hours of the game's time (a child felling a tree near wolves, a minute of it a
+    // frame): a player who does not want to wait for it walks away, which stops it.
+    auto started = std::make_shared<int>(-1);
+    addWait([this, started] {
+        if (*started < 0)
+            *started = frame;
+        return takesPlayerInput() || frame - *started >= wanderSettleFrames;
+    });
+    ticks.push_back([this, wander] {
+        const int p = playerEntityId;
+        Manager& manager = Manager::instance();
+        if (p == 0 || !manager.has<Actor>(p))
+            return Tick::Next;
+        const std::deque<Action>& queue = manager.getComponent<Actor>(p).actionQueue;
+        if (std::none_of(queue.begin(), queue.end(),
+                         [](const Action& action) { return action.type == ActionType::Production; }))
+            return Tick::Next;
+        wander->action += ", walked away from the long work";
+        std::deque<TickFn> rest;
+        rest.swap(ticks);
+        addKeyPress(wanderKey("s"));
+        ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        return Tick::Next;
+    });
 }
 
 void PlayDriver::addWanderAttack(const std::shared_ptr<Wander>& wander)
