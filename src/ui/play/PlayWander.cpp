@@ -35,6 +35,8 @@ namespace {
 constexpr int wanderSettleFrames = 300;
 // Frames a walk of several tiles, a reload or a sleep may take before it is judged.
 constexpr int wanderLongFrames = 1800;
+// Frames the wanderer waits on its work before it walks away from it.
+constexpr int wanderWorkFrames = 100;
 constexpr int wanderRecentActions = 10;
 constexpr int wanderReloadEvery = 50;
 constexpr int wanderHop = 14;
@@ -412,7 +414,7 @@ void PlayDriver::addWanderProduce(const std::shared_ptr<Wander>& wander)
     addWait([this, started] {
         if (*started < 0)
             *started = frame;
-        return takesPlayerInput() || frame - *started >= wanderSettleFrames;
+        return takesPlayerInput() || frame - *started >= wanderWorkFrames;
     });
     ticks.push_back([this, wander] {
         const int p = playerEntityId;
