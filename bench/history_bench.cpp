@@ -2,15 +2,20 @@
 // four history save files of a large world against a world a quarter of its size; and the simulators on
 // a synthetic medium world. Each row prints its limits as ratios (at most 1 when met).
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 #include <random>
 #include <string>
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include "Kelvane/util/ModuleRandom.h"
 #include "components/Actor.h"
@@ -28,14 +33,19 @@
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "core/maps/RegionMap.h"
+#include "core/save/SaveGameIO.h"
 #include "data/history/HistoryEventLog.h"
 #include "data/history/RoadRegistry.h"
 #include "core/maps/WorldRoads.h"
 #include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
 #include "data/world/RegionListLock.h"
 #include "history/HistorySimulationRunner.h"
+#include "history/simulators/BackupSimulator.h"
 #include "history/simulators/BirthSimulator.h"
+#include "history/simulators/BountyReductionSimulator.h"
 #include "history/simulators/BuildingAssignmentSimulator.h"
+#include "history/simulators/CleanupEntitiesSimulator.h"
 #include "history/simulators/BuildingCreationSimulator.h"
 #include "history/simulators/BuildingProductionSimulator.h"
 #include "history/simulators/BuildingPurchaseSimulator.h"
@@ -59,7 +69,12 @@
 #include "history/simulators/SettlementBirthResourcePriority.h"
 #include "history/simulators/SettlementFoodPrioritySimulator.h"
 #include "history/simulators/SettlementProductionSimulator.h"
+#include "history/simulators/SettlementCreationSimulator.h"
+#include "history/simulators/SettlementRuinSimulator.h"
+#include "history/simulators/SettlementStarvationSimulator.h"
+#include "history/simulators/SettlementUpgradeSimulator.h"
 #include "history/simulators/SpecialLocationSpawnSimulator.h"
+#include "history/simulators/StateInfluenceGrowthSimulator.h"
 #include "history/simulators/StorageLimitationSimulator.h"
 #include "history/simulators/TaxesSimulator.h"
 #include "history/simulators/TrainingSimulator.h"
@@ -562,18 +577,129 @@ void BM_HistoryEconomyPeopleOfAMediumWorld(benchmark::State& state)
 }
 BENCHMARK(BM_HistoryEconomyPeopleOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Natural death, leadership and marriage: the people group's share.
+// Natural death, leadership, marriage and fading bounties: the people group's share.
 void BM_HistoryPeopleGroupOfAMediumWorld(benchmark::State& state)
 {
     const std::vector<NamedSimulator> makers{simulatorMaker<NaturalDeathSimulator>("death"),
                                              simulatorMaker<LeadershipChoiceSimulator>("leadership"),
-                                             simulatorMaker<FamilyMarriageSimulator>("marriage")};
+                                             simulatorMaker<FamilyMarriageSimulator>("marriage"),
+                                             simulatorMaker<BountyReductionSimulator>("bounty_reduction")};
     SimulatorTimes times;
     for (auto _ : state)
         times = timeSimulators(makers, 20);
     reportSimulatorTimes(state, makers, times, 5.0, 12.0);
 }
 BENCHMARK(BM_HistoryPeopleGroupOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The settlements' rise and fall, the five of them: 3 ms for a day and 9 ms for a quarter year together.
+void BM_HistorySettlementsRiseAndFallOfAMediumWorld(benchmark::State& state)
+{
+    const std::vector<NamedSimulator> makers{simulatorMaker<SettlementCreationSimulator>("creation"),
+                                             simulatorMaker<SettlementRuinSimulator>("ruin"),
+                                             simulatorMaker<SettlementUpgradeSimulator>("upgrade"),
+                                             simulatorMaker<SettlementStarvationSimulator>("starvation"),
+                                             simulatorMaker<StateInfluenceGrowthSimulator>("state_influence")};
+    SimulatorTimes times;
+    for (auto _ : state)
+        times = timeSimulators(makers, 20);
+    reportSimulatorTimes(state, makers, times, 3.0, 9.0);
+}
+BENCHMARK(BM_HistorySettlementsRiseAndFallOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 2,000 of the medium world's people die forgotten, their kin's lists still naming them, among 200,000
+// events of which every tenth names one of them.
+std::vector<int> addForgottenDead()
+{
+    Manager& manager = Manager::instance();
+    std::vector<int> dead;
+    {
+        WorldWriteLock guard(manager.mutex);
+        std::vector<int> people = manager.getStorage<Relations>().direct;
+        std::sort(people.begin(), people.end());
+        for (std::size_t i = 0; i < people.size() && dead.size() < 2000; i += 3) {
+            const int entity = people[i];
+            manager.getComponent<Persona>(entity).dead = true;
+            manager.getComponent<Relations>(entity).relations.clear();
+            dead.push_back(entity);
+            if (i + 1 < people.size())
+                manager.getComponent<Relations>(people[i + 1]).relations[RelationKind::siblings].push_back(entity);
+        }
+    }
+    HistoryEventLog& log = HistoryEventLog::instance();
+    WorldWriteLock guard(log.lock);
+    for (unsigned i = 0; i < 200000; ++i) {
+        HistoryEvent event;
+        event.id = i + 1;
+        event.kind = 1;
+        event.subject = i % 10 == 0 ? static_cast<unsigned>(dead[i / 10 % dead.size()]) : 0;
+        log.addEvent(event);
+    }
+    return dead;
+}
+
+// Forgetting 2,000 dead among 200,000 events: 5 ms.
+void BM_HistoryCleanupOfTheForgottenDead(benchmark::State& state)
+{
+    double spent = 0.0;
+    std::size_t removed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        buildMediumHistoryWorld();
+        const std::vector<int> dead = addForgottenDead();
+        state.ResumeTiming();
+        const auto start = BenchClock::now();
+        CleanupEntitiesSimulator().run(1);
+        spent = millisecondsSince(start);
+        removed = dead.size();
+    }
+    state.counters["cleanup_ms"] = spent;
+    state.counters["cleanup_limit_ratio"] = spent / 5.0;
+    state.counters["dead_removed"] = static_cast<double>(removed);
+    WorldReadLock guard(HistoryEventLog::instance().lock);
+    state.counters["events_left"] = static_cast<double>(HistoryEventLog::instance().events.size());
+}
+BENCHMARK(BM_HistoryCleanupOfTheForgottenDead)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A year's backup of a 50 MB saved world: timed, with no target of its own.
+void BM_HistoryBackupOfAFiftyMegabyteWorld(benchmark::State& state)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tolvren_backup_bench_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "saves" / "Bench" / "regions");
+    const std::string region(256 * 1024, 'r');
+    for (int i = 0; i < 200; ++i)
+        std::ofstream(root / "saves" / "Bench" / "regions" / ("region_" + std::to_string(i) + ".sav")) << region;
+    std::ofstream(root / "saves" / "Bench" / "world.sav") << "world";
+    SaveGameIO& io = SaveGameIO::instance();
+    const std::string savedSaves = io.savesFolder;
+    const std::string savedBackups = io.backupsFolder;
+    const std::string savedName = RegionMap::instance().worldFolderName;
+    io.savesFolder = (root / "saves").string();
+    io.backupsFolder = (root / "backups").string();
+    RegionMap::instance().worldFolderName = "Bench";
+    buildMediumHistoryWorld();
+    playerEntityId = Manager::instance().getEntities(Kelvane::componentTypeId<Name>).front();
+    double spent = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(root / "backups");
+        state.ResumeTiming();
+        const auto start = BenchClock::now();
+        BackupSimulator().run(1);
+        spent = millisecondsSince(start);
+    }
+    state.counters["backup_ms"] = spent;
+    state.counters["copied_mb"] =
+        fs::exists(root / "backups" / "Bench" / std::to_string(WorldClock::instance().year)) ? 50.0 : 0.0;
+    playerEntityId = 0;
+    io.savesFolder = savedSaves;
+    io.backupsFolder = savedBackups;
+    RegionMap::instance().worldFolderName = savedName;
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}
+BENCHMARK(BM_HistoryBackupOfAFiftyMegabyteWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Every region of the medium world grows grain, so its farms gather.
 void addGrainRegions()

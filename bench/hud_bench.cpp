@@ -5,6 +5,9 @@
 // held over a tile of 40 layers whose chosen layer is a weapon with every detail a card shows, its
 // cards built afresh each frame (limit 1 ms). "Item cards": a weapon's definition card with ten extra
 // items counted into it, and its recipe card, both read from the definition each frame (limit 0.5 ms).
+// "Minimap": the picture made afresh over a 192 x 192 level of six layers a tile (limit 2 ms), against a
+// frame of the minimap that only draws the picture it has, in the same run. "HUD panels" also draws the
+// row of action icons.
 // Every row reads the core mod's texts. Each row prints its time against its limit and against queueing
 // as many plain tiles in the same run.
 
@@ -65,7 +68,10 @@
 #include "CoreDefinitions.h"
 #include "ui/hud/ConfirmOnEnter.h"
 #include "ui/hud/DebugOverlays.h"
+#include "ui/hud/DrawActionIcons.h"
 #include "ui/hud/DrawGlyph.h"
+#include "ui/hud/DrawMinimap.h"
+#include "core/WorldClock.h"
 #include "ui/hud/DrawHealthBars.h"
 #include "ui/hud/DrawMessageLog.h"
 #include "ui/hud/DrawParty.h"
@@ -83,6 +89,9 @@ constexpr double kWorldLimitMs = 8.0;
 constexpr double kPanelsLimitMs = 1.0;
 constexpr double kTooltipLimitMs = 1.0;
 constexpr double kItemCardsLimitMs = 0.5;
+constexpr double kMinimapLimitMs = 2.0;
+constexpr int kMinimapLevelSide = 192;
+constexpr int kMinimapLayers = 6;
 constexpr int kLookedAtLayers = 40;
 constexpr const char* kHudFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -299,6 +308,7 @@ void BM_HudPartyFrame(benchmark::State& state)
     scene.manager.getComponent<Actor>(scene.player).actionQueue = {Action(ActionType::Sleeping, "sleep")};
     DrawParty party(scene.manager);
     DrawProgressBar progress(scene.manager);
+    DrawActionIcons icons(scene.manager);
     AnnouncementProcessor banner(scene.manager);
     banner.announcements.push_back({Kelvane::TextLabel("You discovered the Old Shrine here.", Kelvane::WHITE, 1),
                                     Kelvane::TextLabel("Danger: Risky", Kelvane::WHITE, 1)});
@@ -311,6 +321,7 @@ void BM_HudPartyFrame(benchmark::State& state)
         scene.renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0, 0, 1920, 1080));
         party.drawUI(scene.renderer);
         progress.drawUI(scene.renderer);
+        icons.drawUI(scene.renderer);
         banner.drawUI(scene.renderer);
         quads = static_cast<double>(scene.renderer.spriteBatch->glyphs().size());
         scene.renderer.end();
@@ -496,6 +507,56 @@ void BM_HudItemCards(benchmark::State& state)
     reportHudRow(state, ms, plainMs, quads, kItemCardsLimitMs);
 }
 
+// A region level of 192 x 192 tiles, six remembered layers a tile with their colours, the player in
+// its middle: the picture made again after a step, and the frame without it.
+void BM_HudMinimap(benchmark::State& state)
+{
+    HudScene scene;
+    AssetRegistry& assets = AssetRegistry::instance();
+    for (int image : {13, 42})
+        assets.uiImages[image] = hudBenchTexture(static_cast<std::uint32_t>(1000 + image));
+    for (int sheet : {3, 47, 54})
+        assets.tileSheets[sheet] = Kelvane::TileSheet(hudBenchTexture(static_cast<std::uint32_t>(2000 + sheet)), 8, 8);
+    scene.renderer.loadFont(1, kHudFont, 14);
+    RegionMap& map = RegionMap::instance();
+    map.clearLevelMaps();
+    LocalMap level({kMinimapLevelSide, kMinimapLevelSide});
+    for (int layer = 0; layer < kMinimapLayers; ++layer)
+        EntityTemplates::instance().setMinimapColor("hud_minimap_" + std::to_string(layer),
+                                                    Kelvane::Color(static_cast<std::uint8_t>(40 * layer), 120, 60, 255));
+    for (int x = 0; x < kMinimapLevelSide; ++x)
+        for (int y = 0; y < kMinimapLevelSide; ++y)
+            for (int layer = 0; layer < kMinimapLayers; ++layer) {
+                TileLayer tile;
+                tile.name = "hud_minimap_" + std::to_string(layer);
+                tile.visible = tile.remembered = true;
+                level.tiles[x][y].push_back(tile);
+            }
+    map.setLevelMap(level, {0, 0, 0});
+    scene.manager.getComponent<Position2D>(scene.player) = Position2D({96, 96, 0}, 0);
+    DrawMinimap minimap(scene.manager);
+    WorldClock& clock = WorldClock::instance();
+    double ms = 0.0;
+    double plainMs = 0.0;
+    double quads = 0.0;
+    for (auto _ : state) {
+        clock.minute += 1.0f;
+        auto start = HudBenchClock::now();
+        scene.renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0, 0, 1920, 1080));
+        minimap.drawUI(scene.renderer);
+        quads = static_cast<double>(scene.renderer.spriteBatch->glyphs().size());
+        scene.renderer.end();
+        ms += hudMillisecondsSince(start);
+        start = HudBenchClock::now();
+        scene.renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0, 0, 1920, 1080));
+        minimap.drawUI(scene.renderer);
+        scene.renderer.end();
+        plainMs += hudMillisecondsSince(start);
+    }
+    reportHudRow(state, ms, plainMs, quads, kMinimapLimitMs);
+    state.counters["refreshes"] = minimap.refreshes;
+}
+
 } // namespace hudbench
 
 BENCHMARK(hudbench::BM_HudWorldFrame)->Unit(benchmark::kMillisecond);
@@ -503,3 +564,4 @@ BENCHMARK(hudbench::BM_HudPanelsFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(hudbench::BM_HudPartyFrame)->Name("HUD panels")->Unit(benchmark::kMillisecond);
 BENCHMARK(hudbench::BM_HudTileTooltip)->Name("Tile tooltip")->Unit(benchmark::kMillisecond);
 BENCHMARK(hudbench::BM_HudItemCards)->Name("Item cards")->Unit(benchmark::kMillisecond);
+BENCHMARK(hudbench::BM_HudMinimap)->Name("Minimap")->Unit(benchmark::kMillisecond);

@@ -136,6 +136,10 @@ def queued_action_names():
     return sorted(names)
 
 
+# Founding a settlement takes over 300 units of resources of this type.
+FOUNDING_RESOURCE_TYPE = 11
+
+
 class Checker:
     def __init__(self, mod, tutorial):
         self.mod = mod
@@ -734,6 +738,34 @@ class Checker:
         self.fail("locations.json", f"ritual culture {culture!r}: no building of its settlements makes resource "
                                     f"type {wanted!r}, which its births cost")
 
+    # A culture's settlements rise one level at a time, and fall to a ruin: a level missing in between
+    # stops them there, and a level without a picture leaves the world map showing the last one. Founding
+    # a colony needs building wood (resource type 11), from the culture's lands or its buildings.
+    def check_settlement_levels(self, culture, levels, settlements):
+        where = "locations.json"
+        risen = sorted(level for level in levels if isinstance(level, int) and level >= 1)
+        if risen and risen != list(range(1, risen[-1] + 1)):
+            self.fail(where, f"culture {culture!r}: its levels {risen} do not run from 1 without a gap")
+        for level in sorted({0} | set(risen)):
+            pictured = [s for s in settlements if s.get("culture") == culture and s.get("level") == level and
+                        isinstance(s.get("image"), int) and s["image"] >= 0]
+            if not pictured:
+                self.fail(where, f"culture {culture!r} has no world picture for level {level}")
+        biomes_resources = self.load("natural_resources.json", required=False) or {}
+        ours = [s for s in settlements if s.get("culture") == culture]
+        yielded = {n.get("entity") for s in ours for n in s.get("natural_resources", [])}
+        for biome in {b for s in ours for b in s.get("biomes", [])}:
+            for group in biomes_resources.get(biome, {}).values():
+                for e in group.get("entities", []):
+                    yielded.add(e.get("id"))
+                    yielded.update(e.get("extra_ids") or [])
+        for _, b in self.building_files:
+            if b.get("race") == culture:
+                yielded.update(e.get("id") for p in b.get("produces", []) for e in p.get("entities", []))
+        if not any(self.defs.get(e, {}).get("resource", {}).get("type") == FOUNDING_RESOURCE_TYPE for e in yielded):
+            self.fail(where, f"culture {culture!r}: nothing of its lands or buildings is of resource type "
+                             f"{FOUNDING_RESOURCE_TYPE}, which founding a settlement needs")
+
     # Families of a new settlement eat what their food buildings gather, and a gathering entry works only
     # where the region holds every one of its products: the biome's natural resources or the
     # settlement definition's own certain ones.
@@ -751,12 +783,21 @@ class Checker:
                 for e in group.get("entities", []):
                     held.add(e.get("id"))
                     held.update(e.get("extra_ids") or [])
-            feeds = any(not p.get("takes") and p.get("entities") and
-                        all(e.get("id") in held for e in p["entities"])
-                        for b in food_buildings for p in b.get("produces", []))
-            if not feeds:
+            def gathers_here(b):
+                return any(not p.get("takes") and p.get("entities") and
+                           all(e.get("id") in held for e in p["entities"]) for p in b.get("produces", []))
+
+            if not any(gathers_here(b) for b in food_buildings):
                 self.fail("locations.json", f"culture {culture!r} has no food building that gathers in {biome!r} "
                           "only what its land holds")
+                continue
+            # The first families eat from the first food buildings alone: one whose catch the land may lack
+            # (fish without a river) holds its workers to no purpose while the settlement starves.
+            for b in dict.fromkeys(first.get("buildings", [])):
+                building = next((d for d in food_buildings if d.get("id") == b), None)
+                if building is not None and not gathers_here(building):
+                    self.fail("locations.json", f"culture {culture!r} starts with food building {b!r} that "
+                              f"gathers in {biome!r} what its land may lack")
 
     def check_locations(self):
         where = "locations.json"
@@ -782,7 +823,10 @@ class Checker:
         if 1 not in levels.get("player", set()):
             self.fail(where, "the player culture needs a level-1 settlement")
         for cult, lv in levels.items():
-            if cult == "player" or 0 not in lv:
+            if cult == "player":
+                continue
+            self.check_settlement_levels(cult, lv, settlements)
+            if 0 not in lv:
                 continue
             if cult not in self.races:
                 self.fail(where, f"founding culture {cult!r} has no race")
@@ -1041,14 +1085,28 @@ class Checker:
         for sheet, cells in HUD_SHEET_CELLS.items():
             for i in cells:
                 cell("code", sheet, i)
+        # The fixed cells of the item screens: a sheet without them is as wrong as one too small.
+        for sheet, cells in ITEM_SCREEN_SHEET_CELLS.items():
+            if sheet not in sizes:
+                self.fail("assets.json", f"the item screens draw cells of the tile sheet {sheet!r}, which is missing")
+                continue
+            for i in cells:
+                cell("code", sheet, i)
         shown = {e.get("id") for e in self.messages.get("action_type", []) if e.get("name")}
         for t in PROGRESS_ACTION_TYPES:
             if t not in shown:
                 self.fail("messages.json", f"action_type {t} needs a name: the progress bar shows it")
+        explained = {e.get("id") for e in self.messages.get("input_state", []) if e.get("name") and e.get("description")}
+        for state in ICON_INPUT_STATES:
+            if state not in explained:
+                self.fail("messages.json", f"input_state {state} needs a name and a description: an action icon shows them")
         described = {e.get("id") for e in self.messages.get("action_type", []) if e.get("name") and e.get("description")}
         for t in RING_ACTION_TYPES:
             if t not in described:
                 self.fail("messages.json", f"action_type {t} needs a name and a description: the action ring shows them")
+        for t in ITEM_MENU_ACTION_TYPES:
+            if t not in described:
+                self.fail("messages.json", f"action_type {t} needs a name and a description: the item action menu shows them")
 
     def check_editor_assets(self):
         """The pictures, sheets and sound the entity editor's panels draw and play, by the names the
@@ -1184,15 +1242,49 @@ class Checker:
 
 # Tile sheet cells the HUD draws, by sheet name.
 HUD_SHEET_CELLS = {
-    "actions": [2, 9, 12, 14, 15, 18, 20, 22, 24, 26, 27, 28, 29, 30, 34, 37, 48, 49, 51, 52, 53, 55, 56, 59, 60,
-                63, 65, 66, 67, 68, 74, 75, 82],
+    "actions": [2, 9, 12, 14, 15, 18, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30, 34, 36, 37, 48, 49, 51, 52, 53, 55,
+                56, 59, 60, 62, 63, 65, 66, 67, 68, 74, 75, 78, 79, 82],
     "action_round_frames": range(4),
     "amplifier_slots": range(6),
     "portrait_animated_border": range(5),
+    # The in-game menu and its world map.
+    "sundial": range(12),
+    "settlement_base_resource_icons": [0, 1, 2, 5, 6, 15],
+    "menu_tabs": range(3),
+    "menu_tabs_icons": range(7),
+    "unknown_resource": range(15),
+    "sailing": range(2),
+    # The minimap's markers run through ten cells.
+    "minimap_target": range(10),
+    # The death screen's and the pick-up box's buttons.
+    "menu_buttons": range(4),
+    # The minimap's points button: lit, pressed and its four-step glow.
+    "exit_menu_buttons": range(9),
 }
+# Tile sheet cells the item screens draw by number, by sheet name (the sheet's id in the program).
+ITEM_SCREEN_SHEET_CELLS = {
+    "buttons_plus_minus": range(16),  # 2: close, minus, plus and confirm buttons
+    "gold_exchange": range(2),  # 4
+    "resistance_eq_icons": range(4),  # 8
+    "eq_slots": range(20),  # 12: the empty slots' pictures
+    "item_type_icons": range(8),  # 22: recipe categories
+    "settlement_base_resource_icons": [2, 3, 4, 16],  # 25: coin, magnifier, missing mark, experience
+    "buttons": [0, 1, 2, 4, 10, 11, 12, 17, 18, 19],  # 30
+    "buttons2": [0, 1, 4, 6, 10, 11],  # 31
+    "weapon_swap_buttons": range(6),  # 36
+    "resource_types": range(13),  # 37: one per resource type, 0 magic, 12 spare
+    "horizontal_arrows": range(6),  # 40
+    "exit_menu_buttons": range(2),  # 54
+    "statistics": range(6),  # 55
+    "amplifier_backgrounds": range(3),  # 62
+}
+# The input states the row of action icons explains when hovered (the menu's tabs by their own states).
+ICON_INPUT_STATES = (3, 4, 5, 6, 11, 13, 14, 15, 18, 29, 30)
 # The actions the action ring offers, each shown with its action_type name and description.
 RING_ACTION_TYPES = (3, 4, 5, 6, 7, 9, 10, 13, 15, 17, 20, 22, 23, 25, 26, 29, 30, 31, 32, 33, 35, 36, 37, 40, 41,
                      42, 43, 44, 45, 46, 47, 48, 49)
+# The item actions the equipment screen's action menu names, 24 being the split.
+ITEM_MENU_ACTION_TYPES = (1, 2, 11, 12, 14, 18, 20, 21, 22, 23, 24, 25, 27)
 # The long actions the progress bar titles with their action_type name.
 PROGRESS_ACTION_TYPES = (5, 6, 16, 17, 32, 33)
 

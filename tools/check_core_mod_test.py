@@ -18,7 +18,7 @@ from core_messages import (MAIN_ARGUMENTS, ability_outcome_problems, main_messag
 
 def plain_main():
     """A "main" section whose every text is fine: no placeholders at all."""
-    return [{"color": [200, 200, 200, 255], "format": f"text {i}"} for i in range(700)]
+    return [{"color": [200, 200, 200, 255], "format": f"text {i}"} for i in range(max(MAIN_ARGUMENTS) + 1)]
 
 
 class ReplacementFields(unittest.TestCase):
@@ -177,6 +177,26 @@ class CoreModChecker(unittest.TestCase):
         for text in expected:
             self.assertTrue(any(text in p for p in problems), (text, problems))
 
+    def test_the_cells_and_action_names_the_item_screens_draw_are_required(self):
+        def item_screen_sheets(a):
+            sheets = a["graphics"]["tilesheets"]
+            for sheet in sheets:
+                if sheet.get("name") == "eq_slots":
+                    sheet["tiles"] = [4, 4]
+            a["graphics"]["tilesheets"] = [s for s in sheets if s.get("name") != "weapon_swap_buttons"]
+
+        def unnamed_split(m):
+            m["action_type"] = [e for e in m["action_type"] if e["id"] != 24]
+
+        self.rewrite("assets.json", item_screen_sheets)
+        self.rewrite("messages.json", unnamed_split)
+        problems = self.problems()
+        expected = ["cell 16 is outside sheet 'eq_slots'", "cell 19 is outside sheet 'eq_slots'",
+                    "tile sheet 'weapon_swap_buttons', which is missing", "action_type 24 needs a name"]
+        for text in expected:
+            self.assertTrue(any(text in p for p in problems), (text, problems))
+        self.assertFalse(any("cell 15 is outside sheet 'eq_slots'" in p for p in problems), problems)
+
     def test_a_passive_effect_without_its_text_and_a_quality_past_the_rarity_colours_are_named(self):
         def no_learning_text(m):
             m["passive_effects"] = [e for e in m["passive_effects"] if e["id"] != 21]
@@ -304,7 +324,10 @@ class CoreModChecker(unittest.TestCase):
         self.assertEqual(unfed, sorted(f"locations.json: culture '1' has no food building that gathers in {b!r} "
                                        "only what its land holds"
                                        for b in ("high_mountain", "mountain", "tundra", "desert")))
-        self.assertEqual(len(problems), 6, problems)
+        # Where the lodge feeds them, the farm the first families start with still grows nothing.
+        self.assertIn("locations.json: culture '1' starts with food building 'core_2_Tarn_Farm' that gathers in "
+                      "'low_mountain' what its land may lack", problems)
+        self.assertEqual(len(problems), 7, problems)
 
     def test_a_resource_a_settlement_draws_by_chance_feeds_no_food_building(self):
         def lichen_by_chance(loc):
@@ -314,9 +337,44 @@ class CoreModChecker(unittest.TestCase):
                         r["chance"] = 0.5
 
         self.rewrite("locations.json", lichen_by_chance)
-        # Only the desert's own food is neither lichen nor what the lodge needs.
-        self.assertEqual(self.problems(), ["locations.json: culture '1' has no food building that gathers in "
-                                           "'desert' only what its land holds"])
+        # Only the desert's own food is neither lichen nor what the lodge needs; in the other lands the
+        # lodge feeds them, but the farm the first families start with may find no lichen.
+        problems = self.problems()
+        self.assertIn("locations.json: culture '1' has no food building that gathers in 'desert' only what its "
+                      "land holds", problems)
+        self.assertIn("locations.json: culture '1' starts with food building 'core_2_Tarn_Farm' that gathers in "
+                      "'low_mountain' what its land may lack", problems)
+
+    def test_a_first_settlement_starts_with_no_food_building_whose_catch_its_land_may_lack(self):
+        def fishery_in_the_mountains(loc):
+            for s in loc["settlements"]:
+                if s["culture"] == "1" and s["level"] == 1:
+                    s["buildings"] = ["core_2_Tarn_Farm", "core_2_Tarn_Fishery", "core_2_Tarn_Lumber_Camp"]
+
+        self.rewrite("locations.json", fishery_in_the_mountains)
+        problems = self.problems()
+        # River fish are in none of the Tarn lands: one line per land.
+        self.assertEqual(len(problems), 5, problems)
+        self.assertEqual(problems[0], "locations.json: culture '1' starts with food building 'core_2_Tarn_Fishery' "
+                                      "that gathers in 'low_mountain' what its land may lack")
+
+    def test_a_culture_rises_level_by_level_with_a_picture_each_and_wood_to_found_with(self):
+        def broken_levels(loc):
+            for s in loc["settlements"]:
+                if s["culture"] == "1" and s["level"] == 3:
+                    s["level"] = 4
+                if s["culture"] == "2" and s["level"] == 0:
+                    s["image"] = -1
+                if s["culture"] == "3":
+                    s["biomes"] = []
+                    s["natural_resources"] = []
+
+        self.rewrite("locations.json", broken_levels)
+        problems = self.problems()
+        self.assertIn("locations.json: culture '1': its levels [1, 2, 4] do not run from 1 without a gap", problems)
+        self.assertIn("locations.json: culture '2' has no world picture for level 0", problems)
+        self.assertIn("locations.json: culture '3': nothing of its lands or buildings is of resource type 11, "
+                      "which founding a settlement needs", problems)
 
     def test_a_centre_map_too_large_for_any_home_is_refused(self):
         side = 130

@@ -201,7 +201,7 @@ Action ASleepInWorkplace::evaluate(int entity, const PlanGoal&)
     const Kelvane::GridPosition bedTile =
         manager->has<Position2D>(bed) ? manager->getComponent<Position2D>(bed).grid() : Kelvane::noPosition;
     const bool night = isNight(clock);
-    Action action(night ? ActionType::SleepingUntilDusk : ActionType::Sleeping, name, bed, bedTile, cost);
+    Action action(night ? ActionType::SleepingUntilDawn : ActionType::Sleeping, name, bed, bedTile, cost);
     const bool standsThere =
         manager->has<Position2D>(entity) && manager->getComponent<Position2D>(entity).grid() == bedTile;
     if (!standsThere &&

@@ -24,10 +24,13 @@ inline constexpr int LastCameraHold = 27;
 inline constexpr int WorldMapView = 31;
 inline constexpr int Conversation = 32;
 inline constexpr int Trading = 33;
+inline constexpr int CheatConsole = 37;
 } // namespace PlayerState
 
 struct Player : Component
 {
+    static constexpr int kNoWorldMapFocus = -1000;
+
     bool operator==(const Player&) const = default;
 
     // Which overlay owns the input: 0 normal play, 8 quit, 9 back to the main menu, 10 death message,
@@ -35,9 +38,14 @@ struct Player : Component
     int state = 0;
     // Entity the player is dealing with (conversation partner, trade, stash); 0 none.
     int interactionTarget = 0;
-    int worldMapMode = 0;
-    int minimapViewX = 0;
-    int minimapViewY = 0;
+    // The in-game menu tab to open on next (0 the world map, 3 crafting ...); -1 none. The menu takes it
+    // and sets it back to -1.
+    int worldMapMode = -1;
+    // The world tile the world map is asked to show and select; -1000, -1000 none.
+    int minimapViewX = kNoWorldMapFocus;
+    int minimapViewY = kNoWorldMapFocus;
+    // World-clock minute the minimap was last made at; below any clock so the first draw makes it.
+    float minimapTime = -1.0f;
     // Added to the level of the tile under the mouse.
     int viewedLevelOffset = 0;
     // World-clock minute of the last autosave.
@@ -68,7 +76,7 @@ struct Player : Component
     int orderPartner = 0;
     // A trainer the HUD points the player to until they talk; 0 none.
     int markedEntity = 0;
-    // The world map view chooses a sea passage.
+    // A paid sea passage is under way; cleared when the menu closes.
     bool sailing = false;
     // The production action a production key chose, waiting for its target; empty none.
     std::string chosenProduction;

@@ -156,8 +156,8 @@ bool Manager::leaveRegionToWorldMap(int edgeX, int edgeY)
         Player& state = getComponent<Player>(player);
         state.state = PlayerState::WorldMapView;
         state.worldMapMode = 0;
-        state.minimapViewX = 0;
-        state.minimapViewY = 0;
+        state.minimapViewX = Player::kNoWorldMapFocus;
+        state.minimapViewY = Player::kNoWorldMapFocus;
         state.lastSaveMinute = 0.0f;
         if (state.interactionTarget != 0) {
             if (has<Glyph>(state.interactionTarget))

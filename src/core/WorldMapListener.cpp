@@ -5,6 +5,10 @@
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/util/TextUtils.h"
+#include "components/Player.h"
+#include "core/maps/RegionMap.h"
+#include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
 #include "data/assets/AssetRegistry.h"
 
 namespace {
@@ -24,6 +28,8 @@ bool isInteger(const std::string& piece)
 WorldMapListener::WorldMapListener(Manager& manager, WorldSide worldSide)
     : manager(manager), worldSide(std::move(worldSide))
 {
+    if (!this->worldSide)
+        this->worldSide = [] { return RegionMap::instance().worldRegions.size; };
 }
 
 void WorldMapListener::onLink(const std::string& target)
@@ -34,6 +40,14 @@ void WorldMapListener::onLink(const std::string& target)
         const std::vector<std::int32_t> tile = Kelvane::splitToInts(target, ',');
         if (tile[0] >= 0 && tile[1] >= 0 && tile[0] < side && tile[1] < side) {
             requestedFocus = glm::ivec2(tile[0], tile[1]);
+            // The game menu opens on the world map at its next input pass and the map takes the focus.
+            if (playerEntityId != 0 && manager.has<Player>(playerEntityId)) {
+                Player& player = manager.getComponent<Player>(playerEntityId);
+                player.state = PlayerState::WorldMapView;
+                player.worldMapMode = 0;
+                player.minimapViewX = tile[0];
+                player.minimapViewY = tile[1];
+            }
             AssetRegistry::instance().playSoundAtVolume(clickSound,
                                                         GlobalSettings::instance().getEffectsVolume(), 0);
             return;

@@ -1,7 +1,8 @@
 #pragma once
 // Receives clicks on "worldMap" links ("[link=worldMap@x,y]...[/link]"), which ask to show a world tile
 // on the world map. Link targets can come from mod texts, so a target is used only when it is two
-// numbers naming a tile of the loaded world. Until the world map exists the request is only recorded.
+// numbers naming a tile of the loaded world; it then opens the game menu on the world map, focused on
+// that tile.
 
 #include <functional>
 #include <optional>
@@ -16,7 +17,8 @@ class Manager;
 class WorldMapListener : public Kelvane::LinkEventListener
 {
   public:
-    // The side of the square world in regions; 0 while no world is loaded.
+    // The side of the square world in regions; 0 while no world is loaded. The loaded world's when not
+    // given.
     using WorldSide = std::function<int()>;
 
     explicit WorldMapListener(Manager& manager, WorldSide worldSide = {});

@@ -5,6 +5,7 @@
 #include "data/history/BuildingRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryLog.h"
+#include "data/world/WorldDatabase.h"
 
 namespace {
 
@@ -96,4 +97,19 @@ BuildingDefinition* ownedBuildingRecord(unsigned buildingId, const char* ownerKi
                      "Building " + std::to_string(buildingId) + " of " + ownerKind + " " + std::to_string(ownerId) +
                          " has no record: it is passed over");
     return nullptr;
+}
+
+std::optional<int> culturePicture(const std::string& culture, int level)
+{
+    const auto& cultures = WorldDatabase::instance().culturePictures;
+    const auto found = cultures.find(culture);
+    if (found == cultures.end() || found->second.empty()) {
+        reportHistoryGap("settlement pictures " + culture,
+                         "Culture \"" + culture + "\" has no settlement pictures: its regions keep the pictures they had");
+        return std::nullopt;
+    }
+    for (const auto& [picture, pictureLevel] : found->second)
+        if (pictureLevel == level)
+            return picture;
+    return found->second.front().first;
 }

@@ -22,6 +22,9 @@ inline constexpr int elderAgeStage = 3;
 const Race* findRace(const std::string& raceId);
 // The race's age of a stage (0 "child", 1 "adult", 3 "elder").
 std::optional<int> raceAge(const std::string& raceId, int stage);
+// The world-map picture of the culture's settlements of that level, else its first; none when the
+// culture has no pictures, told once in "errors.log": the region keeps the picture it has.
+std::optional<int> culturePicture(const std::string& culture, int level);
 // The race's base entity of the type; empty when the race or the entry is missing or names no
 // definition.
 std::string raceBaseEntity(const std::string& raceId, MemberType type);

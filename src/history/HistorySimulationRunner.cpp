@@ -1,5 +1,6 @@
 #include "history/HistorySimulationRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -103,8 +104,6 @@ void HistorySimulationRunner::collect(bool block)
 
 void HistorySimulationRunner::runGroup(const Group& group, int days)
 {
-    // A reset or a save waits until the group is through.
-    WorldReadLock gate(WorldTaskGate::instance().lock);
     // Caught here rather than passed through the future: an exception object handed between threads is
     // freed by whichever lets go last, behind reference counts the thread checker cannot see.
     try {
@@ -135,6 +134,10 @@ void HistorySimulationRunner::update(float elapsed, WorldClock& clock, bool wait
     }
     run(clock, wait);
 
+    if (maxDaysPerRun > 0 && dateBefore(clock.lastSimulatedYear, clock.lastSimulatedDay, clock.year, clock.day)) {
+        timer = 0.0f;
+        return;
+    }
     if (!dateBefore(clock.year, clock.day, targetYear, targetDay)) {
         // The last batch may have run past the target; its days are not simulated again.
         if (dateBefore(clock.lastSimulatedYear, clock.lastSimulatedDay, targetYear, targetDay)) {
@@ -147,17 +150,30 @@ void HistorySimulationRunner::update(float elapsed, WorldClock& clock, bool wait
 
 void HistorySimulationRunner::run(WorldClock& clock, bool wait)
 {
-    const int days = daysToSimulate(clock);
-    if (days < 1 || anyTaskUnfinished())
+    const int behind = daysToSimulate(clock);
+    if (behind < 1 || anyTaskUnfinished())
         return;
     collect(false);
-    clock.lastSimulatedYear = clock.year;
-    clock.lastSimulatedDay = clock.day;
+    const int days = maxDaysPerRun > 0 ? std::min(behind, maxDaysPerRun) : behind;
+    if (days == behind) {
+        clock.lastSimulatedYear = clock.year;
+        clock.lastSimulatedDay = clock.day;
+    } else {
+        clock.lastSimulatedDay += days;
+        while (clock.lastSimulatedDay > clock.daysPerYear) {
+            clock.lastSimulatedDay -= clock.daysPerYear;
+            ++clock.lastSimulatedYear;
+        }
+    }
 
     for (const auto& simulator : groups.reset)
         simulator->run(days);
-    for (const Group* group : {&groups.economy, &groups.people, &groups.war, &groups.upkeep})
-        pendingTasks.push_back(pool.push([this, group, days] { runGroup(*group, days); }));
+    pendingTasks.push_back(pool.push([this, days] {
+        // A reset or a save waits until the batch is through.
+        WorldReadLock gate(WorldTaskGate::instance().lock);
+        for (const Group* group : {&groups.economy, &groups.people, &groups.war, &groups.upkeep})
+            runGroup(*group, days);
+    }));
 
     if (wait) {
         collect(true);

@@ -1,7 +1,9 @@
 #pragma once
 // Brings the world history up to the clock: every `interval` ms it simulates the whole days since the
-// last simulated date, the reset group on the calling thread and the four other groups as tasks on the
-// thread pool, side by side. Used from the main thread only.
+// last simulated date, the reset group on the calling thread and the four other groups one after
+// another in one task on the thread pool. Groups side by side would reach the registries and the
+// shared random engine in whatever order the workers happened to take, so one seed would give another
+// history on every run and machine. Used from the main thread only.
 //
 // A run is skipped while a task of the previous one is unfinished. `finished()` holds only when the
 // runner is stopped and no task of it is pending, so a save, a world entry or a reset waits for it;
@@ -45,6 +47,9 @@ class HistorySimulationRunner
     bool stopped = true;
     // The runner moves the clock on a quarter year after each finished batch.
     bool advanceClock = false;
+    // At most this many days a run, 0 for no limit. A runner further behind runs again at its next
+    // update instead of waiting for the interval, until it has caught up.
+    int maxDaysPerRun = 0;
     int targetYear = -1;
     int targetDay = -1;
     float interval;

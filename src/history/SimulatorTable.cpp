@@ -1,12 +1,15 @@
 #include "history/SimulatorTable.h"
 
 #include "history/ResetSimulator.h"
+#include "history/simulators/BackupSimulator.h"
 #include "history/simulators/BirthSimulator.h"
+#include "history/simulators/BountyReductionSimulator.h"
 #include "history/simulators/BuildingAssignmentSimulator.h"
 #include "history/simulators/BuildingCreationSimulator.h"
 #include "history/simulators/BuildingProductionSimulator.h"
 #include "history/simulators/BuildingPurchaseSimulator.h"
 #include "history/simulators/CaravanSimulator.h"
+#include "history/simulators/CleanupEntitiesSimulator.h"
 #include "history/simulators/CompanyCreationSimulator.h"
 #include "history/simulators/CompanyMovementSimulator.h"
 #include "history/simulators/CompanyWagesSimulator.h"
@@ -24,9 +27,14 @@
 #include "history/simulators/ResourcesToWealthSimulator.h"
 #include "history/simulators/RitualBirthSimulator.h"
 #include "history/simulators/SettlementBirthResourcePriority.h"
+#include "history/simulators/SettlementCreationSimulator.h"
 #include "history/simulators/SettlementFoodPrioritySimulator.h"
 #include "history/simulators/SettlementProductionSimulator.h"
+#include "history/simulators/SettlementRuinSimulator.h"
+#include "history/simulators/SettlementStarvationSimulator.h"
+#include "history/simulators/SettlementUpgradeSimulator.h"
 #include "history/simulators/SpecialLocationSpawnSimulator.h"
+#include "history/simulators/StateInfluenceGrowthSimulator.h"
 #include "history/simulators/StorageLimitationSimulator.h"
 #include "history/simulators/TaxesSimulator.h"
 #include "history/simulators/TrainingSimulator.h"
@@ -57,25 +65,25 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::Economy, "FamilyCreationSimulator", makeSimulator<FamilyCreationSimulator>},
     {HistoryGroup::Economy, "BirthSimulator", makeSimulator<BirthSimulator>},
     {HistoryGroup::Economy, "RitualBirthSimulator", makeSimulator<RitualBirthSimulator>},
-    {HistoryGroup::Economy, "SettlementCreationSimulator", nullptr},
+    {HistoryGroup::Economy, "SettlementCreationSimulator", makeSimulator<SettlementCreationSimulator>},
     {HistoryGroup::Economy, "BuildingPurchaseSimulator", makeSimulator<BuildingPurchaseSimulator>},
     {HistoryGroup::Economy, "BuildingCreationSimulator", makeSimulator<BuildingCreationSimulator>},
-    {HistoryGroup::Economy, "SettlementRuinSimulator", nullptr},
-    {HistoryGroup::Economy, "SettlementUpgradeSimulator", nullptr},
+    {HistoryGroup::Economy, "SettlementRuinSimulator", makeSimulator<SettlementRuinSimulator>},
+    {HistoryGroup::Economy, "SettlementUpgradeSimulator", makeSimulator<SettlementUpgradeSimulator>},
     {HistoryGroup::Economy, "FactionStatsSimulator", makeSimulator<FactionStatsSimulator>},
-    {HistoryGroup::Economy, "SettlementStarvationSimulator", nullptr},
+    {HistoryGroup::Economy, "SettlementStarvationSimulator", makeSimulator<SettlementStarvationSimulator>},
     {HistoryGroup::Economy, "StorageLimitationSimulator", makeSimulator<StorageLimitationSimulator>},
     {HistoryGroup::Economy, "ResourcesToWealthSimulator", makeSimulator<ResourcesToWealthSimulator>},
     {HistoryGroup::Economy, "DebugSettlementSimulator", makeSimulator<DebugSettlementSimulator>},
-    {HistoryGroup::Economy, "StateInfluenceGrowthSimulator", nullptr},
+    {HistoryGroup::Economy, "StateInfluenceGrowthSimulator", makeSimulator<StateInfluenceGrowthSimulator>},
 
     {HistoryGroup::People, "NaturalDeathSimulator", makeSimulator<NaturalDeathSimulator>},
     {HistoryGroup::People, "LeadershipChoiceSimulator", makeSimulator<LeadershipChoiceSimulator>},
     {HistoryGroup::People, "OrderCraftingSimulator", makeSimulator<OrderCraftingSimulator>},
     {HistoryGroup::People, "FamilyMarriageSimulator", makeSimulator<FamilyMarriageSimulator>},
-    {HistoryGroup::People, "BountyReductionSimulator", nullptr},
+    {HistoryGroup::People, "BountyReductionSimulator", makeSimulator<BountyReductionSimulator>},
     {HistoryGroup::People, "TrainingSimulator", makeSimulator<TrainingSimulator>},
-    {HistoryGroup::People, "CleanupEntitiesSimulator", nullptr},
+    {HistoryGroup::People, "CleanupEntitiesSimulator", makeSimulator<CleanupEntitiesSimulator>},
 
     {HistoryGroup::War, "BattleSimulator", nullptr},
     {HistoryGroup::War, "CompanyCreationSimulator", makeSimulator<CompanyCreationSimulator>},
@@ -84,7 +92,7 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::War, "BattleCreationSimulator", nullptr},
     {HistoryGroup::War, "CompanyMovementSimulator", makeSimulator<CompanyMovementSimulator>},
 
-    {HistoryGroup::Upkeep, "BackupSimulator", nullptr},
+    {HistoryGroup::Upkeep, "BackupSimulator", makeSimulator<BackupSimulator>},
     {HistoryGroup::Upkeep, "RegionRemovalSimulator", makeSimulator<RegionRemovalSimulator>},
     {HistoryGroup::Upkeep, "SpecialLocationSpawnSimulator", makeSimulator<SpecialLocationSpawnSimulator>},
 }};

@@ -34,6 +34,7 @@ void BaseScreen::close()
     if (state.highlightedEntity != 0 && manager->has<Glyph>(state.highlightedEntity))
         manager->getComponent<Glyph>(state.highlightedEntity).highlight = 0;
     state.highlightedEntity = 0;
+    state.orderedEntity = 0;
 }
 
 void BaseScreen::drawCloseButton(Kelvane::Renderer& renderer, glm::vec2 topRight, float depth)

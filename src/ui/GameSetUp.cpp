@@ -27,6 +27,7 @@
 #include "systems/combat/CombatSystems.h"
 #include "systems/crafting/CraftingSystems.h"
 #include "systems/crafting/HistoryCraftingRules.h"
+#include "systems/crimes/Crimes.h"
 #include "systems/events/ProgressEvents.h"
 #include "systems/timed/TimedSystems.h"
 #include "systems/input/KeyBindings.h"
@@ -42,6 +43,7 @@
 #include "ui/frontend/PlayerCreationScreen.h"
 #include "ui/frontend/WorldGenerationScreen.h"
 #include "ui/hud/HudSystems.h"
+#include "ui/menu/MenuSystems.h"
 #include "ui/play/PlayDriver.h"
 #include "ui/play/PlayScript.h"
 #include "worldgen/RegionActors.h"
@@ -53,6 +55,7 @@ void installGameSystems(SystemFactoryTable& table)
     installItemSystems(table);
     installItemServices();
     installHistoryItemRules();
+    installHistoryPardon();
     installAnimationSystems(table);
     installEventSystems(table);
     installTimedSystems(table);
@@ -65,6 +68,7 @@ void installGameSystems(SystemFactoryTable& table)
     installSocietySystems(table);
     installEverydaySystems(table);
     installHudSystems(table);
+    installMenuSystems(table);
     table.install<Conversing>("Conversing");
     table.install<Preserver>("Preserver");
     if (const std::vector<std::string> missing = table.missing(); !missing.empty())

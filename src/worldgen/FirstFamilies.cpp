@@ -83,18 +83,6 @@ std::vector<std::string> familyBuildingCandidates(const WorldRegions& world, con
     return found;
 }
 
-// Type -> the stock entry that pays it: of the entries rich enough, the last in stock order.
-std::map<int, std::string> boundResources(const BuildingMap& map, const Faction& settlement)
-{
-    const EntityDatabase& database = EntityDatabase::instance();
-    std::map<int, std::string> bound;
-    for (const auto& [type, need] : map.costByResourceType)
-        for (const auto& [name, held] : settlement.resources)
-            if (database.getResourceType(name) == type && held >= need)
-                bound[type] = name;
-    return bound;
-}
-
 // A member needs these three, or the family steps would work on an entity that is not a person.
 bool isPerson(const Manager& manager, int entity)
 {
@@ -138,7 +126,7 @@ unsigned createFamilyBuilding(WorldRegions& world, const Faction& settlement, co
     const unsigned id = registry.createBuilding(type);
     record = registry.getBuildingRecord(id);
     const std::string& mapId = maps[static_cast<std::size_t>(Kelvane::randomUpTo(maps.size() - 1))];
-    registry.registerBuilding(id, mapId, family.region, boundResources(registry.getBuildingMap(mapId), settlement));
+    registry.registerBuilding(id, mapId, family.region, mapMaterials(registry.getBuildingMap(mapId), settlement));
     claimRegionSlots(record, world.regions, settlement.region);
     return id;
 }

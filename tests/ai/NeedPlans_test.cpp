@@ -133,9 +133,9 @@ TEST_F(NeedPlansTest, AWorkerSleepsInItsBedUntilTheNightRuleSaysSo)
         bool toBed;
     };
     const Case cases[] = {
-        {100, 20.0f, ActionType::SleepingUntilDusk, 20.0f, true},
-        {200, 20.0f, ActionType::SleepingUntilDusk, 1060.0f, true},
-        {1300, 20.0f, ActionType::SleepingUntilDusk, 260.0f, true},
+        {100, 20.0f, ActionType::SleepingUntilDawn, 20.0f, true},
+        {200, 20.0f, ActionType::SleepingUntilDawn, 1060.0f, true},
+        {1300, 20.0f, ActionType::SleepingUntilDawn, 260.0f, true},
         // Too tired to walk: where it stands, night or not, the bed free or not.
         {1300, 95.0f, ActionType::Sleeping, 300.0f, false},
         // By day there is no waking time.

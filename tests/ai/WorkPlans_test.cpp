@@ -79,7 +79,7 @@ TEST_F(WorkPlansTest, GoalsSleepWorkAndSightShareOneDayRule)
 
         const Action sleep = sleepAtWork.evaluate(self, PlanGoal(AIGoal::Sleep));
         EXPECT_EQ(sleep.target, cot);
-        EXPECT_EQ(sleep.type, c.night ? ActionType::SleepingUntilDusk : ActionType::Sleeping) << c.minute;
+        EXPECT_EQ(sleep.type, c.night ? ActionType::SleepingUntilDawn : ActionType::Sleeping) << c.minute;
 
         const Action work = working.evaluate(self, PlanGoal(AIGoal::WorkAtBuilding));
         EXPECT_EQ(work.type, ActionType::Working);

@@ -5,7 +5,10 @@
 
 #include "Kelvane/log/LogCapture.h"
 #include "core/WorldMapListener.h"
+#include "components/Player.h"
+#include "core/maps/RegionMap.h"
 #include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
 
 namespace {
 
@@ -35,6 +38,38 @@ TEST(WorldMapListener, ShowsOnlyTilesOfTheLoadedWorld)
         EXPECT_EQ(log.text().find("[error] Unable to show") != std::string::npos, !c.focus.has_value())
             << c.target << ": " << log.text();
     }
+}
+
+// A valid link opens the game menu on the world map with the tile to show; the listener the game
+// registers measures the loaded world.
+TEST(WorldMapListener, AValidLinkOpensTheMenuOnTheMapFocused)
+{
+    Manager manager;
+    manager.registerComponents();
+    const int player = manager.createEntity();
+    manager.addComponent(player, Player{});
+    const int savedPlayer = playerEntityId;
+    playerEntityId = player;
+    RegionMap& map = RegionMap::instance();
+    const int savedSide = map.worldRegions.size;
+    const std::vector<WorldRegion> savedRegions = map.worldRegions.regions;
+    map.installWorld(4, std::vector<WorldRegion>(16));
+
+    WorldMapListener listener(manager);
+    listener.onLink("3,1");
+    const Player& state = manager.getComponent<Player>(player);
+    EXPECT_EQ(state.state, 31);
+    EXPECT_EQ(state.worldMapMode, 0);
+    EXPECT_EQ(state.minimapViewX, 3);
+    EXPECT_EQ(state.minimapViewY, 1);
+    {
+        LogCapture log;
+        listener.onLink("4,1");
+        EXPECT_EQ(manager.getComponent<Player>(player).minimapViewX, 3) << "a tile beyond the world changes nothing";
+    }
+
+    map.installWorld(savedSide, savedRegions);
+    playerEntityId = savedPlayer;
 }
 
 } // namespace

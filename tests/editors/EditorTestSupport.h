@@ -21,6 +21,7 @@
 #include "Kelvane/render/RenderTestSupport.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/widgets/InputBox.h"
 #include "SourceTree.h"
 #include "data/abilities/AbilityDatabase.h"
 #include "data/assets/AssetRegistry.h"
@@ -31,6 +32,7 @@
 #include "data/skills/SkillDatabase.h"
 #include "data/texts/MessageDatabase.h"
 #include "data/world/DialogueDatabase.h"
+#include "data/world/WeatherDatabase.h"
 #include "editors/inputs/BaseEntityInput.h"
 #include "editors/inputs/EditorOptions.h"
 
@@ -52,7 +54,8 @@ inline std::uint32_t editorSheetTexture(int sheet)
 // "Sword", "ed_wolf" "Wolf"; the animation "slash" "Slash"; skills "s1" "Swords", "s2" "Maces" with the
 // milestones "m1" "Edge" (of s1) and "m2" "Weight" (of s2); races "r1" "Tarn", "r2" "Grask";
 // behaviours 0 "Idle", 2 "Guard", 5 "Flee" and 3 without a text; production actions "p1" "Shear";
-// tool types 1 "Knife", 2 "Saw"; resource types 4 "Wood", 6 "Stone".
+// tool types 1 "Knife", 2 "Saw"; resource types 4 "Wood", 6 "Stone"; weathers "w_rain" "Rain",
+// "w_clear" "Clear".
 class EditorRegistries
 {
   public:
@@ -120,6 +123,13 @@ class EditorRegistries
         messages.aiBehaviors = {{0, "Idle"}, {2, "Guard"}, {3, ""}, {5, "Flee"}};
         messages.toolTypes = {{1, "Knife"}, {2, "Saw"}};
         messages.resourceTypes = {{4, "Wood"}, {6, "Stone"}};
+        weathers.definitions.clear();
+        for (auto [id, name] : {std::pair{"w_rain", "Rain"}, std::pair{"w_clear", "Clear"}}) {
+            WeatherDefinition weather;
+            weather.id = id;
+            weather.name = name;
+            weathers.definitions.push_back(weather);
+        }
     }
 
     ~EditorRegistries()
@@ -144,6 +154,7 @@ class EditorRegistries
         messages.aiBehaviors = savedBehaviors;
         messages.toolTypes = savedToolTypes;
         messages.resourceTypes = savedResourceTypes;
+        weathers.definitions = savedWeathers;
     }
 
     EditorRegistries(const EditorRegistries&) = delete;
@@ -155,6 +166,7 @@ class EditorRegistries
     CharacterDatabase& characters = CharacterDatabase::instance();
     EntityDatabase& entities = EntityDatabase::instance();
     SkillDatabase& skills = SkillDatabase::instance();
+    WeatherDatabase& weathers = WeatherDatabase::instance();
 
   private:
     const std::map<int, Kelvane::TextLabel> savedItemTypes = messages.itemTypes;
@@ -174,6 +186,7 @@ class EditorRegistries
     const std::map<int, std::string> savedBehaviors = messages.aiBehaviors;
     const std::map<int, std::string> savedToolTypes = messages.toolTypes;
     const std::map<int, std::string> savedResourceTypes = messages.resourceTypes;
+    const std::vector<WeatherDefinition> savedWeathers = weathers.definitions;
 };
 
 class EditorTest : public RecordingGpuTest
@@ -281,6 +294,21 @@ class EditorTest : public RecordingGpuTest
         runFrame(panel);
         press(SDLK_RETURN);
         runFrame(panel);
+    }
+    // Clicks the box, empties it and types the text, ending the edit with Enter.
+    void retype(BaseEntityInput& panel, Kelvane::InputBox& box, const std::string& text)
+    {
+        clickOn(panel, box);
+        press(SDLK_DELETE);
+        runFrame(panel);
+        typeInto(panel, text);
+    }
+    // The panel's own form: what its saveJson writes into an empty definition.
+    static nlohmann::json formOf(BaseEntityInput& panel)
+    {
+        nlohmann::json form = nlohmann::json::object();
+        panel.saveJson(form);
+        return form;
     }
     // The editor's Tab: the panels in order, until one takes the focus.
     static void tab(const std::vector<BaseEntityInput*>& panels)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Kelvane/log/Logger.h"
+#include "core/WorldTaskGate.h"
 #include "data/history/FactionRegistry.h"
 #include "history/HistorySimulationRunner.h"
 #include "history/ResetSimulator.h"
@@ -156,6 +157,51 @@ TEST(HistorySimulationRunner, SimulatesTheWholeDaysSinceTheLastRunOnce)
     }
 }
 
+// A runner capped at a day a run catches a long gap up one run an update, without waiting for its
+// interval, and ends where one uncapped run would: no day twice, none left out.
+TEST(HistorySimulationRunner, ACappedRunnerCatchesUpADayAnUpdate)
+{
+    struct GapCase
+    {
+        WorldClock clock;
+        int updates;
+    };
+    const GapCase cases[] = {{clockAt(3, 40, 3, 10), 30}, {clockAt(4, 5, 3, 90), 15}, {clockAt(3, 11, 3, 10), 1}};
+    Kelvane::ThreadPool pool(2);
+    for (const GapCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.clock.lastSimulatedYear << "/" << c.clock.lastSimulatedDay << " to "
+                                        << c.clock.year << "/" << c.clock.day);
+        RunRecord record;
+        HistorySimulationRunner runner(250.0f, recordingGroups(record), pool);
+        runner.maxDaysPerRun = 1;
+        WorldClock clock = c.clock;
+        runner.targetYear = clock.year;
+        runner.targetDay = clock.day;
+        runner.stopped = false;
+        runner.timer = 0.0f;
+        int updates = 0;
+        while (!runner.stopped && updates < 100) {
+            runner.update(16.0f, clock, true);
+            ++updates;
+        }
+        EXPECT_EQ(updates, c.updates);
+        EXPECT_EQ(record.economyDays, std::vector<int>(static_cast<std::size_t>(c.updates), 1));
+        EXPECT_EQ(clock.lastSimulatedYear, c.clock.year);
+        EXPECT_EQ(clock.lastSimulatedDay, c.clock.day);
+
+        RunRecord once;
+        HistorySimulationRunner whole(250.0f, recordingGroups(once), pool);
+        WorldClock other = c.clock;
+        whole.targetYear = other.year;
+        whole.targetDay = other.day;
+        whole.stopped = false;
+        whole.timer = 0.0f;
+        whole.update(16.0f, other, true);
+        EXPECT_EQ(once.economyDays, std::vector<int>{c.updates});
+        EXPECT_EQ(other.lastSimulatedDay, clock.lastSimulatedDay);
+    }
+}
+
 TEST(HistorySimulationRunner, TheClockMovesAQuarterYearAfterAFinishedBatch)
 {
     struct QuarterCase
@@ -207,6 +253,51 @@ TEST(HistorySimulationRunner, AFailingSimulatorEndsOnlyItsOwnGroupAndIsLoggedOnc
     const auto first = all.find(line);
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(all.find(line, first + 1), std::string::npos);
+}
+
+// However many workers the pool has, the groups of a batch take their turns in the table's order, so
+// that what they draw and the order they reach the registries follow from the seed alone.
+TEST(HistorySimulationRunner, TheGroupsOfABatchRunOneAfterAnotherOnAPoolOfManyWorkers)
+{
+    Kelvane::ThreadPool pool(4);
+    RunRecord record;
+    HistorySimulationRunner runner(10.0f, recordingGroups(record), pool);
+    WorldClock clock = clockAt(1, 1, 1, 1);
+    runner.targetYear = 2;
+    runner.targetDay = 1;
+    runner.stopped = false;
+    std::vector<std::string> expected;
+    for (int batch = 0; batch < 20; ++batch) {
+        clock.day += 1;
+        runner.update(10.0f, clock, true);
+        expected.insert(expected.end(), {"reset", "economy", "people", "war", "upkeep"});
+    }
+    EXPECT_EQ(record.seen(), expected);
+}
+
+// A save takes the world-task gate whole: one started while the batch copies a backup (the upkeep
+// group runs last) waits until the batch is through.
+TEST(HistorySimulationRunner, ASaveStartedDuringTheBatchWaitsForItsUpkeep)
+{
+    Kelvane::ThreadPool pool(2);
+    RunRecord record;
+    std::promise<void> release;
+    auto groups = recordingGroups(record);
+    groups.upkeep.push_back(std::make_unique<LatchedSimulator>(release.get_future().share()));
+    HistorySimulationRunner runner(10.0f, std::move(groups), pool);
+    WorldClock clock = clockAt(1, 5, 1, 1);
+    runner.targetYear = 1;
+    runner.targetDay = 5;
+    runner.stopped = false;
+    runner.update(10.0f, clock, false);
+    while (record.seen().size() < 5)
+        std::this_thread::yield();
+    auto save = std::async(std::launch::async, [] { WorldWriteLock gate(WorldTaskGate::instance().lock); });
+    EXPECT_EQ(save.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    release.set_value();
+    save.get();
+    while (!runner.finished())
+        std::this_thread::yield();
 }
 
 // The world generation's way: no waiting, the clock moved a quarter year per finished batch until past

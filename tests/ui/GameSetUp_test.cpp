@@ -1,5 +1,6 @@
 #include "ui/GameSetUp.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -93,6 +94,19 @@ TEST(GameSetUp, TheTargetingIsInstalled)
     Manager manager;
     manager.registerComponents();
     EXPECT_NE(dynamic_cast<DrawTargeting*>((*factory)(manager).get()), nullptr);
+}
+
+// The game screen's HUD as composed: every panel of the screen is built, none left out in silence.
+TEST(GameSetUp, TheHudPanelsAreInstalled)
+{
+    SystemFactoryTable table;
+    installGameSystems(table);
+    const std::vector<std::string> missing = table.missing();
+    for (const char* name : {"DrawPlayerActionSelection", "AnnouncementProcessor", "DrawActionIcons", "DrawProgressBar",
+                             "DrawParty", "DrawDeathMessage", "DrawItemPickup", "DrawMinimap", "InputRangedAttack"}) {
+        EXPECT_NE(table.find(name), nullptr) << name;
+        EXPECT_EQ(std::find(missing.begin(), missing.end(), name), missing.end()) << name;
+    }
 }
 
 // Talking to characters and the lines they say are part of the game as composed.
@@ -210,10 +224,7 @@ class ComposedGame : public FrontEndTest
     {
         EntityDatabase::instance().setServices(defaultEntityServices());
         // The registries the load filled are emptied for the tests that follow.
-        ModLoader& loader = ModLoader::instance();
-        loader.setCoreAssetLoader([] {});
-        loader.clearAll({});
-        loader.setCoreAssetLoader({});
+        unloadModsForTests();
         PortraitDatabase::instance().clear();
         FrontEndTest::TearDown();
     }

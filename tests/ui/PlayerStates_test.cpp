@@ -1,7 +1,7 @@
 // No player state strands the player. Whatever state a conversation row, a key or a button of the
 // game menu leaves the player in, the systems of the game as composed take its input, and Escape brings
 // the player back to normal play. The states whose screens the game does not have yet (trading, the
-// world map view, the settings) are never entered.
+// settings) are never entered.
 
 #include <functional>
 #include <memory>
@@ -39,6 +39,9 @@ class PlayerStates : public ConversationTest
         manager.addComponent(partner, Member{});
         installGameSystems(table);
         manager.registerSystems(table);
+        // The player stands in a region: the in-game menu can be closed.
+        savedRegionIndex = map.regionIndex;
+        map.regionIndex = 0;
         for (ConversationType type :
              {ConversationType::Plain, ConversationType::Rumour, ConversationType::Trade, ConversationType::Directions,
               ConversationType::BackToMain, ConversationType::Exit, ConversationType::Order,
@@ -53,6 +56,7 @@ class PlayerStates : public ConversationTest
 
     void TearDown() override
     {
+        map.regionIndex = savedRegionIndex;
         manager.inputManager = &input;
         ConversationTest::TearDown();
     }
@@ -119,8 +123,9 @@ class PlayerStates : public ConversationTest
     }
 
     SystemFactoryTable table;
+    int savedRegionIndex = -1;
     std::vector<std::string> rows;
-    const std::set<int> unbuiltScreens{PlayerState::Trading, PlayerState::WorldMapView, InputState::SettingsScreen};
+    const std::set<int> unbuiltScreens{PlayerState::Trading, InputState::SettingsScreen};
     std::set<int> reached;
 };
 
@@ -158,7 +163,8 @@ TEST_F(PlayerStates, EscapeLeavesEveryStateARowAKeyOrTheMenuCanSet)
             });
         });
 
-    // The walk went through the screens the game has: the talk, the game menu and the tutorial at least.
-    for (int state : {PlayerState::Conversation, 7, static_cast<int>(InputState::TutorialShown)})
+    // The walk went through the screens the game has: the talk, the game menu, the in-game menu and the
+    // tutorial at least.
+    for (int state : {PlayerState::Conversation, 7, PlayerState::WorldMapView, static_cast<int>(InputState::TutorialShown)})
         EXPECT_TRUE(reached.contains(state)) << state;
 }

@@ -334,6 +334,28 @@ TEST_F(NewWorldPipeline, APlayerSavedOnTheWorldMapEntersTheRegionOfItsTile)
     EXPECT_NE(Manager::instance().getComponent<Position2D>(player).grid(), Kelvane::noPosition);
 }
 
+// Two years of history on a new world, batch by batch as the world map runs it, on the program's pool.
+std::map<std::string, std::size_t> historyAfterTwoYears(NewWorld& world)
+{
+    generateWorld(world);
+    WorldClock& clock = WorldClock::instance();
+    HistorySimulationRunner& runner = world.historyRunner;
+    runner.targetYear = clock.year + 2;
+    runner.targetDay = clock.day;
+    runner.stopped = false;
+    while (!runner.stopped)
+        runner.update(runner.interval, clock, true);
+    return newWorldHash();
+}
+
+// The history, too, follows from the seed whatever the number of the pool's workers.
+TEST_F(NewWorldPipeline, OneSeedTextGivesOneHistory)
+{
+    world.seedText = "chronicle";
+    const std::map<std::string, std::size_t> first = historyAfterTwoYears(world);
+    EXPECT_EQ(historyAfterTwoYears(world), first);
+}
+
 // Members of ten years or more without work, caravan or company: the count the faction statistics
 // keep, which the families' building choices read.
 void countUnemployed(const WorldClock& clock)
@@ -342,6 +364,10 @@ void countUnemployed(const WorldClock& clock)
     Manager& manager = Manager::instance();
     WorldLockSet locks{{factions.lock, LockMode::Exclusive}, {manager.mutex, LockMode::Shared}};
     for (auto& [id, family] : factions.families) {
+        // A family that died out left its statistics with its inheritance.
+        const auto statistics = factions.familyStatistics.find(id);
+        if (statistics == factions.familyStatistics.end())
+            continue;
         int idle = 0;
         for (const unsigned member : family.members) {
             const int entity = static_cast<int>(member);
@@ -352,7 +378,7 @@ void countUnemployed(const WorldClock& clock)
                 clock.year - manager.getComponent<Persona>(entity).birthYear >= 10)
                 ++idle;
         }
-        factions.getFamilyStatistics(id).unemployed = idle;
+        statistics->second.unemployed = idle;
     }
 }
 

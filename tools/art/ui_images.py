@@ -135,13 +135,16 @@ def weight_icon():
 
 
 def sculpture():
-    """The carved stand of the minimap's day dial."""
+    """The carved stand of the minimap's day dial: a base and a rim, open where the dial shows through
+    (the dial fills the middle of the panel the stand is stretched over)."""
     c = Canvas(48, 24)
-    c.poly([(2, 24), (8, 8), (40, 8), (46, 24)], TRIM_DARK)
-    c.poly([(6, 22), (10, 10), (38, 10), (42, 22)], TRIM)
-    c.rect(4, 4, 44, 9, TRIM_LIGHT, 2)
-    for x in (14, 24, 34):
-        c.circle(x, 16, 2, TRIM_DARK)
+    c.poly([(2, 24), (9, 17), (39, 17), (46, 24)], TRIM_DARK)
+    c.poly([(6, 23), (11, 19), (37, 19), (42, 23)], TRIM)
+    for x in (8, 40):
+        c.circle(x, 21.5, 1.5, TRIM_LIGHT)
+    c.circle(24, 12, 11.5, TRIM_DARK)
+    c.circle(24, 12, 10.8, TRIM_LIGHT)
+    c.circle(24, 12, 10, (0, 0, 0, 0))
     return outlined(c.finish())
 
 
@@ -422,7 +425,7 @@ IMAGES = {
     "world_map_border": (lambda: ring_frame(32, 32, 6), 8),
     "game_menu_background": (lambda: panel(64, 64, 10, fill=PANEL_DARK), 12),
     "game_menu_window": (lambda: panel(64, 64, 8), 10),
-    "settlement_base_resource": (lambda: panel(32, 32, 3, fill=(40, 38, 48, 255), edge=TRIM_DARK), 4),
+    "settlement_base_resource": (lambda: panel(20, 20, 3, fill=(40, 38, 48, 255), edge=TRIM_DARK), 4),
     "ui_box_separator": (lambda: line_piece(64, 6), 20),
     "base_portrait_border": (lambda: portrait_mask(60, 60), 6),
     "table_border": (lambda: ring_frame(16, 16, 2, edge=TRIM_DARK, radius=1), 3),

@@ -1,7 +1,5 @@
 #include "Kelvane/widgets/LinkEventRegistry.h"
 
-#include "Kelvane/util/TextUtils.h"
-
 LinkEventRegistry& LinkEventRegistry::instance()
 {
     static LinkEventRegistry registry;
@@ -15,12 +13,24 @@ void LinkEventRegistry::addListener(const std::string& kind, Kelvane::LinkEventL
 
 void LinkEventRegistry::dispatch(const std::string& linkText) const
 {
-    const std::vector<std::string> split = Kelvane::splitString(linkText, '@');
-    if (split.size() < 2)
+    const std::size_t at = linkText.find('@');
+    if (at == std::string::npos)
         return;
-    const auto found = listeners.find(split[0]);
+    const auto found = listeners.find(linkText.substr(0, at));
     if (found == listeners.end())
         return;
+    const std::string target = linkText.substr(at + 1);
     for (Kelvane::LinkEventListener* listener : found->second)
-        listener->onLink(split[1]);
+        listener->onLink(target);
+}
+
+bool LinkEventRegistry::dispatchClicked(const std::vector<Kelvane::TextLink>& links, glm::vec2 point) const
+{
+    for (const Kelvane::TextLink& link : links)
+        for (const Kelvane::Rect& drawn : link.rects)
+            if (drawn.contains(point)) {
+                dispatch(link.linkText);
+                return true;
+            }
+    return false;
 }

@@ -6,13 +6,17 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
+#include "Kelvane/text/Markup.h"
+
 namespace Kelvane {
 
 class LinkEventListener
 {
   public:
     virtual ~LinkEventListener() = default;
-    // `target` is the part of the link text after the '@'.
+    // `target` is everything after the link text's first '@'.
     virtual void onLink(const std::string& target) = 0;
 };
 
@@ -25,9 +29,13 @@ class LinkEventRegistry
 
     // The same listener may be added twice and is then called twice.
     void addListener(const std::string& kind, Kelvane::LinkEventListener* listener);
-    // Calls every listener of the text's kind, in registration order, with the text between the first
-    // and the second '@'. A kind nobody listens to, or a text without '@', does nothing.
+    // Calls every listener of the text's kind, in registration order, with everything after the first
+    // '@': addresses such as "https://user@host/" or "mailto:a@b" arrive whole. A kind nobody listens
+    // to, or a text without '@', does nothing.
     void dispatch(const std::string& linkText) const;
+    // A click at `point` (interface coordinates) on one of the links a font recorded while drawing
+    // dispatches that link; true when one was hit.
+    bool dispatchClicked(const std::vector<Kelvane::TextLink>& links, glm::vec2 point) const;
 
   private:
     std::map<std::string, std::vector<Kelvane::LinkEventListener*>> listeners;

@@ -20,10 +20,11 @@ bool saveOccasion(Manager& manager, SaveOccasion occasion)
         ok = io.saveRegionMap(manager, map, occasion == SaveOccasion::LeftRegion, files);
     } else {
         ok = io.saveWorldFiles(manager, map, WorldClock::instance(), FactionRegistry::instance(), "", files);
-        ok = io.saveRegionMap(manager, map, false, files) && ok;
-        if (occasion != SaveOccasion::AfterDeath)
+        const bool afterDeath = occasion == SaveOccasion::AfterDeath || occasion == SaveOccasion::LeavingAfterDeath;
+        ok = io.saveRegionMap(manager, map, occasion == SaveOccasion::LeavingAfterDeath, files) && ok;
+        if (!afterDeath)
             ok = io.savePlayer(manager, files) && ok;
-        if (occasion == SaveOccasion::WholeWorld || occasion == SaveOccasion::AfterDeath)
+        if (occasion == SaveOccasion::WholeWorld || afterDeath)
             ok = io.saveActors(manager, files) && ok;
     }
     return files.commit() && ok;

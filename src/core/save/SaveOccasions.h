@@ -17,6 +17,8 @@ enum class SaveOccasion {
     // The world files, the current region and the actors, without the player: a dead character's
     // save is gone and stays gone.
     AfterDeath,
+    // As after a death, when the death screen is left: the region's entities go once it is in place.
+    LeavingAfterDeath,
 };
 
 // False, logged by the writers, when a file could not be written: nothing of the occasion is kept.

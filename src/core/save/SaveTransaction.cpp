@@ -270,8 +270,15 @@ std::optional<WorldManifest> currentWorldManifest(const std::string& worldFolder
     return manifest;
 }
 
-SaveTransaction::SaveTransaction(std::optional<std::string> worldFolder) : worldFolder(std::move(worldFolder))
+SaveTransaction::SaveTransaction(std::optional<std::string> worldFolder)
+    : writeSeam(occasionWriteSeam()), worldFolder(std::move(worldFolder))
 {
+}
+
+std::function<bool(const std::string& path)>& SaveTransaction::occasionWriteSeam()
+{
+    static std::function<bool(const std::string& path)> seam;
+    return seam;
 }
 
 SaveTransaction::~SaveTransaction()

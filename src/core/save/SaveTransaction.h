@@ -61,6 +61,9 @@ class SaveTransaction
     // For tests: asked before each temporary is written, with its target; false fails that write as a
     // full disk would.
     std::function<bool(const std::string& path)> writeSeam;
+    // For tests: the seam every occasion made from now on starts with, for the occasions the game's
+    // routines make themselves; empty by default.
+    static std::function<bool(const std::string& path)>& occasionWriteSeam();
 
   private:
     struct Entry

@@ -6,6 +6,7 @@
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/history/BuildingRegistry.h"
+#include "data/locations/BuildingMap.h"
 #include "data/world/RegionListLock.h"
 
 namespace {
@@ -98,4 +99,15 @@ void placeStartingBuildings(const SettlementDefinition& definition, Faction& set
         registry.registerBuilding(building, mapId, settlement.region, materials);
         claimRegionSlots(registry.getBuildingRecord(building), regions, settlement.region);
     }
+}
+
+std::map<int, std::string> mapMaterials(const BuildingMap& map, const Faction& settlement)
+{
+    const EntityDatabase& database = EntityDatabase::instance();
+    std::map<int, std::string> bound;
+    for (const auto& [type, need] : map.costByResourceType)
+        for (const auto& [name, held] : settlement.resources)
+            if (database.getResourceType(name) == type && held >= need)
+                bound[type] = name;
+    return bound;
 }

@@ -5,33 +5,6 @@
 #include "data/json/JsonRead.h"
 #include "editors/inputs/RowLayout.h"
 
-namespace {
-
-// Rows without their choice are left out: the game could not use an entry under "" or -1.
-template <class Row> nlohmann::json chosenRows(InputList<Row>& list)
-{
-    nlohmann::json rows = nlohmann::json::array();
-    for (Row& row : list.rows) {
-        if (!row.hasChoice())
-            continue;
-        nlohmann::json element;
-        row.saveJson(element);
-        rows.push_back(std::move(element));
-    }
-    return rows;
-}
-
-template <class Row> void noteUnchosen(const InputList<Row>& list, std::vector<std::string>& missing)
-{
-    for (const Row& row : list.rows)
-        if (!row.hasChoice()) {
-            missing.push_back(list.title + ": " + row.choiceLabel());
-            return;
-        }
-}
-
-} // namespace
-
 ChoiceAmountRow::ChoiceAmountRow(const char* choiceName, const char* amountName, const char* amountKey, bool keyed)
     : choiceName(choiceName), amountName(amountName), amountKey(amountKey), keyed(keyed)
 {
@@ -154,13 +127,8 @@ CraftableInput::CraftableInput(const EditorOptions& options) : options(&options)
 void CraftableInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
 {
     handleBoxesFocusedFirst({&toolsBox, &timeBox, &magicSlotsBox}, input, pointer);
-    resources.handleInput(input, pointer);
-    resourceTypes.handleInput(input, pointer);
-    // A row the add button made gets its options here.
-    for (CraftableResourceInput& row : resources.rows)
-        row.useOptions(*options);
-    for (CraftableResourceTypeInput& row : resourceTypes.rows)
-        row.useOptions(*options);
+    handleRowsWithOptions(resources, input, pointer, *options);
+    handleRowsWithOptions(resourceTypes, input, pointer, *options);
     handleBoxesFocusedFirst({&biomesBox, &backgroundsBox, &cooldownBox}, input, pointer);
 }
 
@@ -256,9 +224,7 @@ ToolsInput::ToolsInput(const EditorOptions& options) : options(&options) {}
 
 void ToolsInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
 {
-    tools.handleInput(input, pointer);
-    for (ToolInput& row : tools.rows)
-        row.useOptions(*options);
+    handleRowsWithOptions(tools, input, pointer, *options);
 }
 
 void ToolsInput::loadJson(const nlohmann::json& definition)

@@ -1,5 +1,6 @@
 #include "editors/inputs/EditorOptions.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "data/texts/MessageDatabase.h"
 #include "data/world/Biome.h"
 #include "data/world/DialogueDatabase.h"
+#include "data/world/WeatherDatabase.h"
 
 namespace {
 
@@ -93,6 +95,16 @@ std::map<std::string, EditorOptions::Item> itemEntries()
     return items;
 }
 
+// The options whose key is a whole number of at most nine digits, by that number.
+std::map<int, std::string> byNumber(const std::map<std::string, std::string>& options)
+{
+    std::map<int, std::string> numbered;
+    for (const auto& [key, name] : options)
+        if (!key.empty() && key.size() <= 9 && key.find_first_not_of("0123456789") == std::string::npos)
+            numbered.emplace(std::stoi(key), name);
+    return numbered;
+}
+
 } // namespace
 
 EditorOptions EditorOptions::fromRegistries()
@@ -150,5 +162,17 @@ EditorOptions EditorOptions::fromRegistries()
         if (EntityDatabase::instance().getDefinitionJson(id).contains("craftable"))
             recipes.emplace(id, name);
     options.recipes = namedOptionsOnly(std::move(recipes), "recipes");
+    options.numberedRaces = byNumber(options.races);
+    options.numberedAnimations = byNumber(options.animations);
+    std::map<std::string, std::string> weathers;
+    for (const WeatherDefinition& weather : WeatherDatabase::instance().definitions)
+        weathers.emplace(weather.id, weather.name);
+    options.weathers = namedOptionsOnly(std::move(weathers), "weathers");
+    for (const auto& [id, name] : options.entities) {
+        const nlohmann::json* components = findMember(EntityDatabase::instance().getDefinitionJson(id), "components");
+        if (components && components->is_array() &&
+            std::find(components->begin(), components->end(), "map_connector") != components->end())
+            options.mapConnectors.emplace(id, name);
+    }
     return options;
 }

@@ -53,5 +53,14 @@ class EditorOptions
     // Definitions that can be crafted, by name: what a readable recipe teaches.
     std::map<std::string, std::string> recipes;
 
+    // Races and animations whose id is a whole number, by that number: the game reads "change_to_race"
+    // and "trigger_animation" as numbers, so only these can be chosen there.
+    std::map<int, std::string> numberedRaces;
+    std::map<int, std::string> numberedAnimations;
+    // The definitions that are map connectors, by id.
+    std::map<std::string, std::string> mapConnectors;
+    // Weather id to its name; of two weathers with one id, the first.
+    std::map<std::string, std::string> weathers;
+
     static EditorOptions fromRegistries();
 };

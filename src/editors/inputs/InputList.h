@@ -162,6 +162,15 @@ template <class T> class InputList : public BaseEntityInput
     }
 };
 
+// The list's input; a row its add button made gets the editor's options before anything reads it.
+template <class Row, class Options>
+void handleRowsWithOptions(InputList<Row>& list, Kelvane::InputManager& input, glm::vec2 pointer, const Options& options)
+{
+    list.handleInput(input, pointer);
+    for (Row& row : list.rows)
+        row.useOptions(options);
+}
+
 // The array (or null) at `what` as the list's rows, each handed the editor's options before it reads
 // its element; anything else is refused by name.
 template <class Row, class Options>
@@ -178,4 +187,29 @@ void loadRowsWithOptions(InputList<Row>& list, const nlohmann::json* value, cons
         list.rows.back().useOptions(options);
         list.rows.back().loadJson(element);
     }
+}
+
+// The rows that have their choice, as a list's elements: a row without it is left out, as the game
+// could not use an entry under "" or -1. Rows answer hasChoice() and choiceLabel().
+template <class Row> nlohmann::json chosenRows(InputList<Row>& list)
+{
+    nlohmann::json rows = nlohmann::json::array();
+    for (Row& row : list.rows) {
+        if (!row.hasChoice())
+            continue;
+        nlohmann::json element;
+        row.saveJson(element);
+        rows.push_back(std::move(element));
+    }
+    return rows;
+}
+
+// Names the first row of the list that lacks its choice.
+template <class Row> void noteUnchosen(const InputList<Row>& list, std::vector<std::string>& missing)
+{
+    for (const Row& row : list.rows)
+        if (!row.hasChoice()) {
+            missing.push_back(list.title + ": " + row.choiceLabel());
+            return;
+        }
 }

@@ -25,14 +25,7 @@ void KeyListInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
 void KeyListInput::loadJson(const nlohmann::json& definition)
 {
     const nlohmann::json* value = findPath(definition, key);
-    std::vector<std::string> keys;
-    if (value && !value->is_null()) {
-        if (value->is_array() || value->is_object())
-            for (const nlohmann::json& element : *value)
-                keys.push_back(jsonId(element, key));
-        else
-            keys.push_back(jsonId(*value, key));
-    }
+    const std::vector<std::string> keys = value ? elementKeys(*value, key) : std::vector<std::string>{};
     box.setKeyedOptions(withUnknownKeys(*options, keys));
     box.setSelectedKeys(keys);
 }

@@ -10,12 +10,6 @@ namespace {
 
 const Kelvane::OptionMap containerTypes{{0, "None"}, {1, "Liquid"}, {2, "Backpack"}, {3, "Stash"}};
 
-void chooseKey(Kelvane::SelectBox& box, const std::map<std::string, std::string>& options, const std::string& key)
-{
-    box.setKeyedOptions(withUnknownKeys(options, {key}));
-    box.selectByKey(key);
-}
-
 } // namespace
 
 ProductInput::ProductInput()
@@ -113,10 +107,7 @@ ProducerInput::ProducerInput(const EditorOptions& options) : options(&options)
 
 void ProducerInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
 {
-    products.handleInput(input, pointer);
-    // A row the add button made gets its options here.
-    for (ProductInput& row : products.rows)
-        row.useOptions(*options);
+    handleRowsWithOptions(products, input, pointer, *options);
     handleBoxesFocusedFirst({&timeBox, &delayBox}, input, pointer);
 }
 

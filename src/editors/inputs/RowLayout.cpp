@@ -149,6 +149,21 @@ void handleBoxesFocusedFirst(const std::vector<Kelvane::InputBox*>& boxes, Kelva
     }
 }
 
+void handleCheckboxes(std::initializer_list<Kelvane::Checkbox*> boxes, Kelvane::InputManager& input,
+                      glm::vec2 pointer)
+{
+    for (Kelvane::Checkbox* box : boxes) {
+        box->inputManager = &input;
+        box->handleInput(pointer);
+    }
+}
+
+void releaseFocus(Kelvane::InputBox& box)
+{
+    bool pass = false;
+    passTabFocus(box, pass);
+}
+
 bool passTabFocus(Kelvane::InputBox& box, bool& pass)
 {
     if (pass) {
@@ -240,6 +255,12 @@ double shownDecimal(float value)
     return std::stod(fmt::format("{}", value));
 }
 
+float boundedValue(const Kelvane::FloatInputBox& box)
+{
+    const float value = box.getValue();
+    return value == 0.0f ? 0.0f : std::clamp(value, box.minimum, std::max(box.minimum, box.maximum));
+}
+
 std::map<std::string, std::string> withUnknownKeys(std::map<std::string, std::string> options,
                                                    const std::vector<std::string>& keys)
 {
@@ -254,6 +275,23 @@ Kelvane::OptionMap withUnknownId(Kelvane::OptionMap options, int id)
     if (options.find(id) == options.end())
         options[id] = std::to_string(id) + " (unknown)";
     return options;
+}
+
+void chooseKey(Kelvane::SelectBox& box, const std::map<std::string, std::string>& options, const std::string& key)
+{
+    box.setKeyedOptions(withUnknownKeys(options, {key}));
+    box.selectByKey(key);
+}
+
+std::vector<std::string> elementKeys(const nlohmann::json& value, std::string_view what)
+{
+    std::vector<std::string> keys;
+    if (value.is_array() || value.is_object())
+        for (const nlohmann::json& element : value)
+            keys.push_back(jsonId(element, what));
+    else if (!value.is_null())
+        keys.push_back(jsonId(value, what));
+    return keys;
 }
 
 void chooseKeys(Kelvane::MultiSelectBox& box, const std::map<std::string, std::string>& options,

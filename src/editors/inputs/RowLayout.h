@@ -63,6 +63,11 @@ inline void handleBoxesFocusedFirst(std::initializer_list<Kelvane::InputBox*> bo
     handleBoxesFocusedFirst(std::vector<Kelvane::InputBox*>(boxes), input, pointer);
 }
 
+void handleCheckboxes(std::initializer_list<Kelvane::Checkbox*> boxes, Kelvane::InputManager& input,
+                      glm::vec2 pointer);
+// A focused box gives the focus and the keyboard up, as Tab away from it would.
+void releaseFocus(Kelvane::InputBox& box);
+
 // Gives the box the focus when pass is set, as a click would (the box then holds the keyboard);
 // otherwise a focused box gives it up and sets pass. True when the box took the focus.
 bool passTabFocus(Kelvane::InputBox& box, bool& pass);
@@ -80,11 +85,21 @@ Kelvane::Checkbox makeCheckbox(const Kelvane::Rect& rect);
 // float (0.1, not 0.10000000149011612).
 double shownDecimal(float value);
 
+// The float box's value held to its limits as committing it would, 0 staying 0: what a save writes
+// of a box whose typing was not ended with Enter.
+float boundedValue(const Kelvane::FloatInputBox& box);
+
 // The options with an extra one for each key they lack, labelled "<key> (unknown)", so a reference
 // into a mod that is not loaded survives a save.
 std::map<std::string, std::string> withUnknownKeys(std::map<std::string, std::string> options,
                                                    const std::vector<std::string>& keys);
 Kelvane::OptionMap withUnknownId(Kelvane::OptionMap options, int id);
+
+// Selects the key, offering it marked unknown when no option has it.
+void chooseKey(Kelvane::SelectBox& box, const std::map<std::string, std::string>& options, const std::string& key);
+// The ids of a list of keys: an array's elements, an object's member values, one value alone, none
+// for null.
+std::vector<std::string> elementKeys(const nlohmann::json& value, std::string_view what);
 
 // The keys (or ids) of the array at object.key chosen in the box, keeping those no loaded mod has as
 // options marked unknown.

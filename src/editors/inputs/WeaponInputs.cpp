@@ -132,10 +132,7 @@ WeaponInput::WeaponInput(const EditorOptions& options) : options(&options)
 
 void WeaponInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
 {
-    damage.handleInput(input, pointer);
-    // A row the add button made gets its damage types here.
-    for (DamageInput& row : damage.rows)
-        row.useOptions(*options);
+    handleRowsWithOptions(damage, input, pointer, *options);
     handleBoxesFocusedFirst({&rangeBox, &speedBox, &criticalHitBox, &hitBonusBox, &parryBonusBox}, input, pointer);
     runCheckbox(twoHandedBox, input, pointer);
     runSelectBox(typeBox, input, pointer);

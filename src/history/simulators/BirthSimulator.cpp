@@ -24,6 +24,7 @@
 #include "data/history/HistoryLog.h"
 #include "data/manager/PlayerEntity.h"
 #include "history/HistoryContent.h"
+#include "history/simulators/Newborn.h"
 
 namespace {
 
@@ -215,7 +216,6 @@ void BirthSimulator::run(int days)
         ++birthsBySettlement[settlementId];
     }
 
-    EntityDatabase& database = EntityDatabase::instance();
     for (const BirthRecord& record : records) {
         const int gender = Kelvane::randomDouble() > 0.5 ? 1 : 2;
         const auto found = factions.families.find(record.family);
@@ -225,31 +225,10 @@ void BirthSimulator::run(int days)
         const std::string definition = raceBaseEntity(family.race, MemberType::Child);
         if (definition.empty())
             continue;
-        int child = 0;
-        {
-            const auto around = locks.releasedFrom(manager.mutex);
-            child = database.createEntity(definition, Kelvane::noPosition, manager, 0, family.region, gender);
-        }
-        // Made while the manager was let go: it must still be there.
-        if (child == 0 || !manager.entities.contains(child))
+        const int child =
+            makeNewborn(manager, locks, definition, family.race, family, record.date, record.settlement, gender);
+        if (child == 0)
             continue;
-        if (!manager.has<Persona>(child) || !manager.has<Name>(child)) {
-            reportHistoryGap("definition " + definition + " person",
-                             "Entity definition \"" + definition + "\" of race " + family.race +
-                                 " makes no person (Persona and Name): no child is born of it");
-            manager.destroyEntity(child);
-            continue;
-        }
-        Member fresh;
-        fresh.family = family.id;
-        manager.getOrAdd<Member>(child) = fresh;
-        factions.addFamilyMember(static_cast<unsigned>(child), family.id);
-        manager.getComponent<Name>(child).suffix = family.name;
-        Persona& persona = manager.getComponent<Persona>(child);
-        persona.birthYear = record.date.year;
-        persona.birthDay = record.date.day;
-        persona.value1 = record.settlement;
-        manager.removeComponentIfPresent(child, Kelvane::componentTypeId<Actor>);
         log->info("New person was born {}, at day {} year {} in family {}, settlement {}. Chance {:.2f}", child,
                   record.date.day, record.date.year, record.family, record.settlement, record.chance);
         HistoryEvent event;

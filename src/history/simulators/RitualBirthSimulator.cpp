@@ -18,6 +18,7 @@
 #include "data/history/HistoryLog.h"
 #include "history/HistoryContent.h"
 #include "history/simulators/FamilyMoves.h"
+#include "history/simulators/Newborn.h"
 
 namespace {
 
@@ -188,32 +189,9 @@ void RitualBirthSimulator::ritualBirth(Faction& settlement, Faction& family, con
     FactionRegistry& factions = FactionRegistry::instance();
     const WorldDate date = recentDate(clock, days);
     const int gender = Kelvane::randomBool() ? 1 : 2;
-    int child = 0;
-    {
-        const auto around = locks.releasedFrom(manager.mutex);
-        child = EntityDatabase::instance().createEntity(definition, Kelvane::noPosition, manager, 0, family.region,
-                                                        gender);
-    }
-    // Made while the manager was let go: it must still be there.
-    if (child == 0 || !manager.entities.contains(child))
+    const int child = makeNewborn(manager, locks, definition, settlement.race, family, date, settlement.id, gender);
+    if (child == 0)
         return;
-    if (!manager.has<Persona>(child) || !manager.has<Name>(child)) {
-        reportHistoryGap("definition " + definition + " person",
-                         "Entity definition \"" + definition + "\" of race " + settlement.race +
-                             " makes no person (Persona and Name): nobody is born of it");
-        manager.destroyEntity(child);
-        return;
-    }
-    Member fresh;
-    fresh.family = family.id;
-    manager.getOrAdd<Member>(child) = fresh;
-    factions.addFamilyMember(static_cast<unsigned>(child), family.id);
-    manager.getComponent<Name>(child).suffix = family.name;
-    Persona& persona = manager.getComponent<Persona>(child);
-    persona.birthYear = date.year;
-    persona.birthDay = date.day;
-    persona.value1 = settlement.id;
-    manager.removeComponentIfPresent(child, Kelvane::componentTypeId<Actor>);
     settlementsLog()->info("New person was born {}, at day {} year {} in family {}, settlement {}", child, date.day,
                            date.year, family.id, settlement.id);
     HistoryEvent event;

@@ -415,8 +415,8 @@ void actorActions(const SelectorScene& scene, std::vector<Action>& list)
         list.push_back(selectorAction(ActionType::Resting, "Rest"));
         list.push_back(selectorAction(ActionType::RestingUntilHealed, "RestUntilHealed"));
         list.push_back(selectorAction(ActionType::Sleeping, "Sleep", entity));
-        list.push_back(selectorAction(ActionType::SleepingUntilDawn, "SleepUntilDawn", entity));
-        list.push_back(selectorAction(ActionType::SleepingUntilDusk, "SleepUntilDusk", entity));
+        list.push_back(selectorAction(ActionType::SleepingUntilDusk, "SleepUntilDawn", entity));
+        list.push_back(selectorAction(ActionType::SleepingUntilDawn, "SleepUntilDusk", entity));
         if (manager.has<Humanoid>(entity) && manager.getComponent<Humanoid>(entity).dragged != 0)
             list.push_back(selectorAction(ActionType::StopDragging, "StopDragging"));
         return;
@@ -660,8 +660,8 @@ std::vector<Action> actionsAt(int entity, Manager& manager, const Kelvane::GridP
         liquidActions(scene, list);
     if (usable<RestingPlace>(manager, top)) {
         list.push_back(selectorAction(ActionType::Sleeping, "Sleep", top));
-        list.push_back(selectorAction(ActionType::SleepingUntilDawn, "SleepUntilDawn", top));
-        list.push_back(selectorAction(ActionType::SleepingUntilDusk, "SleepUntilDusk", top));
+        list.push_back(selectorAction(ActionType::SleepingUntilDusk, "SleepUntilDawn", top));
+        list.push_back(selectorAction(ActionType::SleepingUntilDawn, "SleepUntilDusk", top));
     }
     movingActions(scene, list);
     for (Action& action : list)

@@ -40,10 +40,10 @@ void InputRecoverStamina::input()
         type = ActionType::Sleeping;
         name = "Sleep";
     } else if (state.state == InputState::SleepTillMorningRequest) {
-        type = ActionType::SleepingUntilDusk;
+        type = ActionType::SleepingUntilDawn;
         name = "Sleep till early morning";
     } else if (state.state == InputState::SleepTillEveningRequest) {
-        type = ActionType::SleepingUntilDawn;
+        type = ActionType::SleepingUntilDusk;
         name = "Sleep till evening";
     } else if (rest || state.state == InputState::RestRequest) {
         // One rest step queued last is enough.

@@ -35,8 +35,8 @@ constexpr float kPlainRestingPlace = 100.0f;
 
 bool isSleepType(int type)
 {
-    return type == ActionType::Sleeping || type == ActionType::SleepingUntilDawn ||
-           type == ActionType::SleepingUntilDusk;
+    return type == ActionType::Sleeping || type == ActionType::SleepingUntilDusk ||
+           type == ActionType::SleepingUntilDawn;
 }
 
 // Sleep till evening ends from late evening to the small hours, sleep till early morning from early
@@ -46,7 +46,7 @@ bool sleepConditionMet(int type, const Stamina& stamina, int phase)
     if (type == ActionType::Sleeping)
         return stamina.fatigue == 0.0f;
     const bool evening = phase >= 9 || phase <= 2;
-    if (type == ActionType::SleepingUntilDawn)
+    if (type == ActionType::SleepingUntilDusk)
         return evening;
     return !evening;
 }

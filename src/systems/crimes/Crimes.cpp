@@ -21,6 +21,7 @@
 #include "data/history/BuildingRegistry.h"
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
+#include "data/history/HistoryPardon.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/skills/SkillDatabase.h"
@@ -282,6 +283,11 @@ void pardonEntity(Manager& manager, int entity)
     }
     if (auto* health = Combat::componentOrNull<Health>(manager, entity))
         health->current = health->maximum;
+}
+
+void installHistoryPardon()
+{
+    setHistoryPardon([](Manager& manager, int person) { pardonEntity(manager, person); });
 }
 
 void corruptEntity(Manager& manager, int master, int entity)

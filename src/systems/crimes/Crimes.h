@@ -33,5 +33,7 @@ std::vector<int> findWitnesses(Manager& manager, int actor);
 // goes when nothing is left.
 void clearSettlementBounty(Manager& manager, std::vector<BountyEntry>& entries, int settlement);
 void pardonEntity(Manager& manager, int entity);
+// Lets the world history pardon through pardonEntity; before any history task runs.
+void installHistoryPardon();
 void corruptEntity(Manager& manager, int master, int entity);
 unsigned passiveCompanionBonus(Manager& manager, int entity);

@@ -52,8 +52,8 @@ constexpr int kAreaTargetAround = 9;
 
 bool isSleepingAction(int type)
 {
-    return type == ActionType::Sleeping || type == ActionType::SleepingUntilDawn ||
-           type == ActionType::SleepingUntilDusk;
+    return type == ActionType::Sleeping || type == ActionType::SleepingUntilDusk ||
+           type == ActionType::SleepingUntilDawn;
 }
 
 // Sleeping, creating and production: long work a noise can break off.

@@ -12,6 +12,7 @@
 #include "data/skills/SkillDatabase.h"
 #include "data/texts/MessageDatabase.h"
 #include "ui/frontend/CharacterBasicInfoScreen.h"
+#include "ui/items/ItemSlots.h"
 #include "ui/tooltips/TooltipBox.h"
 
 namespace {
@@ -263,11 +264,7 @@ void CharacterBasicInfoScreen::drawGearChoice(Kelvane::Renderer& renderer, const
     const Kelvane::Rect frame(icon.x() - 2.0f * unit, icon.y() - 2.0f * unit, side + 4.0f * unit, side + 4.0f * unit);
     renderer.drawTexture(frame, assets.getUiImage(skillsFrameImage), 20.5f, skillsWhite,
                          Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), unit);
-    const auto itemObject = definition.find("item");
-    if (itemObject != definition.end() && itemObject->is_object()) {
-        const int image = itemObject->value("image", 0);
-        renderer.drawTile(icon, assets.getItemTileSheet(item), image, 20.6f, s, skillsWhite);
-    }
+    drawItemImage(definition, renderer, icon, 20.6f, skillsWhite);
     const std::string name = definition.is_object() ? definition.value("name", std::string()) : std::string();
     Kelvane::TextLabel label(name, assets.getColor(1), second ? 2 : 0);
     label.parseMarkup = false;

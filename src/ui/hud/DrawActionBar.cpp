@@ -65,16 +65,21 @@ DrawActionBar::DrawActionBar(Manager& manager) : System(manager)
     bar = Kelvane::Rect(x, 0.0f, width, 47.0f * s);
 }
 
-bool DrawActionBar::inOwnSettlement() const
+bool buildingInOwnSettlement(Manager& manager)
 {
-    const ActionBarOwner owner = actionBarOwner(*manager);
+    const ActionBarOwner owner = actionBarOwner(manager);
     // Only the building menu's state can mean it; no need to take the world's locks otherwise.
     if (owner.player == nullptr || owner.player->state != PlayerState::BuildingMenu)
         return false;
     // History tasks may be writing both while a region is played.
     WorldReadLock factionGuard(FactionRegistry::instance().lock);
     WorldReadLock regionGuard(regionListLock());
-    return manager->isPlayerInOwnSettlement(RegionMap::instance().worldRegions.regions);
+    return manager.isPlayerInOwnSettlement(RegionMap::instance().worldRegions.regions);
+}
+
+bool DrawActionBar::inOwnSettlement() const
+{
+    return buildingInOwnSettlement(*manager);
 }
 
 int DrawActionBar::update(float elapsedMs)

@@ -24,3 +24,6 @@ class DrawActionBar : public System
     // The building menu is open in a settlement of the player's faction: the bar gives way to it.
     bool inOwnSettlement() const;
 };
+
+// The building menu is open in a settlement of the player's faction, read under the world's locks.
+bool buildingInOwnSettlement(Manager& manager);

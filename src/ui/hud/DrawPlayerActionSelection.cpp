@@ -235,6 +235,7 @@ void DrawPlayerActionSelection::drawRingIcon(Kelvane::Renderer& renderer, const 
     if (expanded) {
         const float side = std::floor(2.0f * e + screen.width);
         coverInterfaceArea(*manager, Kelvane::Rect(screen.x() - e, screen.y() - e, side, side));
+        publishHudArea(MessageDatabase::instance().getActionType(action.type, false), screen);
     }
     if (hovered && expanded) {
         hint = Hint{screen, action};

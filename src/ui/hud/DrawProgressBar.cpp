@@ -38,7 +38,7 @@ constexpr int kProgressTextColour = 6;
 // Sleeping until dusk counts the phases 3 to 8, until dawn the phases 9 to 11 and then 0 to 2.
 int sixthsOfSleep(int actionType, int phase)
 {
-    if (actionType == ActionType::SleepingUntilDawn)
+    if (actionType == ActionType::SleepingUntilDusk)
         return phase >= 3 && phase <= 8 ? phase - 2 : 0;
     if (phase >= 0 && phase <= 2)
         return phase + 4;
@@ -53,7 +53,7 @@ int progressIconCell(const Action& action)
     case ActionType::Creating: return 27;
     case ActionType::Building: return 20;
     case ActionType::Production: return CharacterDatabase::instance().getProductionAction(action.productionAction).image;
-    case ActionType::SleepingUntilDawn: return 49;
+    case ActionType::SleepingUntilDusk: return 49;
     default: return 48;
     }
 }
@@ -75,8 +75,8 @@ bool showsProgressOf(int actionType)
     case ActionType::Creating:
     case ActionType::Building:
     case ActionType::Production:
-    case ActionType::SleepingUntilDawn:
-    case ActionType::SleepingUntilDusk: return true;
+    case ActionType::SleepingUntilDusk:
+    case ActionType::SleepingUntilDawn: return true;
     default: return false;
     }
 }
@@ -126,8 +126,8 @@ float progressOfAction(Manager& manager, const Action& action, Kelvane::TextLabe
         value.text = fmt::format("{:.2f}/{}", progress, static_cast<int>(needed));
         return progressShare(progress, needed);
     }
-    case ActionType::SleepingUntilDawn:
-    case ActionType::SleepingUntilDusk: {
+    case ActionType::SleepingUntilDusk:
+    case ActionType::SleepingUntilDawn: {
         const int slept = sixthsOfSleep(action.type, WorldClock::instance().phase);
         value.text = fmt::format("{}/6", slept);
         return progressShare(static_cast<float>(slept), 6.0f);

@@ -60,8 +60,8 @@ bool targetingDrawBlocked(int state) { return targetingStateIn(state, {6, 7, 10,
 
 bool targetingSleepType(int type)
 {
-    return type == ActionType::Sleeping || type == ActionType::SleepingUntilDawn ||
-           type == ActionType::SleepingUntilDusk;
+    return type == ActionType::Sleeping || type == ActionType::SleepingUntilDusk ||
+           type == ActionType::SleepingUntilDawn;
 }
 
 Kelvane::GridPosition targetingSign(const Kelvane::GridPosition& v)

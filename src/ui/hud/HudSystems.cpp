@@ -5,10 +5,14 @@
 #include "ui/hud/ConfirmOnEnter.h"
 #include "ui/hud/DebugOverlays.h"
 #include "ui/hud/DrawActionBar.h"
+#include "ui/hud/DrawActionIcons.h"
+#include "ui/hud/DrawDeathMessage.h"
 #include "ui/hud/DrawExitMenu.h"
 #include "ui/hud/DrawGlyph.h"
 #include "ui/hud/DrawHealthBars.h"
+#include "ui/hud/DrawItemPickup.h"
 #include "ui/hud/DrawMessageLog.h"
+#include "ui/hud/DrawMinimap.h"
 #include "ui/hud/DrawParty.h"
 #include "ui/hud/DrawPlayerActionSelection.h"
 #include "ui/hud/DrawProgressBar.h"
@@ -25,11 +29,14 @@ void installHudSystems(SystemFactoryTable& table)
     table.install<AnnouncementProcessor>("AnnouncementProcessor");
     table.install<DrawGlyph>("DrawGlyph");
     table.install<TileTooltip>("TileTooltip");
+    table.install<DrawItemPickup>("DrawItemPickup");
     table.install<DrawTargeting>("DrawTargeting");
     table.install<DrawAnimatedDirectionMark>("DrawAnimatedDirectionMark");
     table.install<DrawDamageNumbers>("DrawDamageNumbers");
     table.install<DrawSkillLevelUpAnimation>("DrawSkillLevelUpAnimation");
+    table.install<DrawMinimap>("DrawMinimap");
     table.install<DrawExitMenu>("DrawExitMenu");
+    table.install<DrawActionIcons>("DrawActionIcons");
     table.install<DrawActionBar>("DrawActionBar");
     table.install<DrawProgressBar>("DrawProgressBar");
     table.install<DrawResourceBars>("DrawResourceBars");
@@ -38,6 +45,7 @@ void installHudSystems(SystemFactoryTable& table)
     table.install<DrawMessageLog>("DrawMessageLog");
     table.install<ConfirmOnEnter>("ConfirmOnEnter");
     table.install<DrawPlayerActionSelection>("DrawPlayerActionSelection");
+    table.install<DrawDeathMessage>("DrawDeathMessage");
     table.install<DebugTilePosition>("DebugTilePosition");
     table.install<DebugCameraFollow>("DebugCameraFollow");
     table.install<TutorialScreen>("TutorialScreen");

@@ -1,6 +1,9 @@
 #include "ui/hud/InterfaceClick.h"
 
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <utility>
 
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/settings/GlobalSettings.h"
@@ -9,6 +12,15 @@
 
 namespace {
 constexpr int kInterfaceClickSound = 33;
+constexpr auto kPublishedAreaLife = std::chrono::milliseconds(250);
+
+using PublishedAreas = std::map<std::string, std::pair<Kelvane::Rect, std::chrono::steady_clock::time_point>>;
+
+PublishedAreas& publishedAreas()
+{
+    static PublishedAreas areas;
+    return areas;
+}
 } // namespace
 
 InterfaceSoundPlayer& interfaceSoundPlayer()
@@ -28,4 +40,18 @@ void coverInterfaceArea(const Manager& manager, const Kelvane::Rect& area)
 {
     if (manager.inputManager != nullptr)
         manager.inputManager->coverArea(area);
+}
+
+void publishHudArea(const std::string& name, const Kelvane::Rect& area)
+{
+    publishedAreas()[name] = {area, std::chrono::steady_clock::now()};
+}
+
+std::optional<Kelvane::Rect> publishedHudArea(const std::string& name)
+{
+    const auto found = publishedAreas().find(name);
+    if (found == publishedAreas().end() ||
+        std::chrono::steady_clock::now() - found->second.second > kPublishedAreaLife)
+        return std::nullopt;
+    return found->second.first;
 }

@@ -3,10 +3,11 @@
 // goes through a player that tests may replace, so a headless run can hear which sounds a click made.
 
 #include <functional>
+#include <optional>
+#include <string>
 
-namespace Kelvane {
-struct Rect;
-}
+#include "Kelvane/render/Rect.h"
+
 class Manager;
 
 using InterfaceSoundPlayer = std::function<void(int type, int volume)>;
@@ -19,3 +20,8 @@ void playInterfaceClick();
 // The panel at `area` (interface coordinates) is drawn over the world this frame: the pointer there is
 // the interface's, and the map beneath takes neither its hover nor its clicks.
 void coverInterfaceArea(const Manager& manager, const Kelvane::Rect& area);
+
+// A panel names a clickable element it drew this frame, so that a play script can click it by name.
+void publishHudArea(const std::string& name, const Kelvane::Rect& area);
+// The element published under the name within the last quarter second; none otherwise.
+std::optional<Kelvane::Rect> publishedHudArea(const std::string& name);

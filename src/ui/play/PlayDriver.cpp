@@ -42,6 +42,7 @@
 #include "ui/frontend/WorldGenerationScreen.h"
 #include "ui/hud/FloatingOverlays.h"
 #include "ui/play/PlayFailure.h"
+#include "ui/play/PlayMenuSteps.h"
 
 namespace {
 
@@ -391,6 +392,19 @@ void PlayDriver::startStep(const PlayStep& next)
         const Kelvane::GridPosition offset{static_cast<int>(next.numbers[0]), static_cast<int>(next.numbers[1]), 0};
         addClick([this, offset] { return tileOnWindow(playerTile() + offset); },
                  w.size() > 2 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+    } else if (verb == "menu_tab" || verb == "click_region") {
+        const bool tab = verb == "menu_tab";
+        const int a = static_cast<int>(next.numbers[0]);
+        const int b = tab ? 0 : static_cast<int>(next.numbers[1]);
+        const auto where = [tab, a, b] { return tab ? playMenuTabPoint(a) : playWorldMapRegionPoint(a, b); };
+        addWait([where] { return where().has_value(); });
+        addClick([this, where] {
+            const std::optional<glm::vec2> at = where();
+            if (!at)
+                playFail("the menu no longer shows where to click");
+            // The menu lays itself out with y upward from the window's bottom.
+            return glm::vec2(at->x, static_cast<float>(game.window.height) - at->y);
+        });
     } else if (verb == "click_text") {
         const std::string caption = w[0];
         const glm::vec2 offset = next.numbers.size() == 2 ? glm::vec2(next.numbers[0], next.numbers[1])
@@ -595,6 +609,9 @@ void PlayDriver::startStep(const PlayStep& next)
             return Tick::Next;
         });
         addFightTurn(1, static_cast<int>(next.numbers[0]));
+    } else if (verb == "click_hud" || verb == "place" || verb == "recruit" || verb == "discover" ||
+               verb == "hurt") {
+        startHudStep(next);
     } else if (verb == "shot") {
         const std::string name = w[0];
         addStillMarks();

@@ -64,6 +64,8 @@ class PlayDriver
 
     void onFrame();
     void startStep(const PlayStep& step);
+    // The steps that reach into the game screen's HUD and world (PlayHudSteps.cpp).
+    void startHudStep(const PlayStep& step);
     void finish(bool passed, const std::string& message);
     void savePicture(const std::string& name);
     Frame readFrame() const;
@@ -145,6 +147,8 @@ class PlayDriver
     std::vector<DrawnText> drawing;
     std::vector<DrawnText> drawn;
     Kelvane::GridPosition noted = Kelvane::noPosition;
+    // Where the last place step laid its thing; "click_hud placed" clicks it.
+    Kelvane::GridPosition placedTile = Kelvane::noPosition;
     int spawned = 0;
     float spawnedHealth = 0.0f;
     // Lower case, as the log lines are compared.

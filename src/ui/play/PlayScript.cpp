@@ -203,6 +203,15 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
         }
         if (verb == "click_tile" && reader.more() && reader.word("a mouse button") != "right")
             reader.refuse("the only other button is \"right\"");
+    } else if (verb == "menu_tab") {
+        if (reader.count("a tab number", 0) > 6)
+            reader.refuse("the menu's tabs are 0 to 6");
+    } else if (verb == "click_region") {
+        for (const char* what : {"an x offset in regions", "a y offset in regions"}) {
+            const double value = reader.number(what);
+            if (value != static_cast<double>(static_cast<int>(value)))
+                reader.refuse(fmt::format("{} must be a whole number, not {}", what, value));
+        }
     } else if (verb == "click_text") {
         reader.text("a caption");
         if (reader.more()) {
@@ -229,6 +238,16 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
         reader.count("a distance", 1);
     } else if (verb == "fight") {
         reader.count("a number of turns", 1);
+    } else if (verb == "click_hud") {
+        reader.text("an element name");
+        if (reader.more() && reader.word("a mouse button") != "right")
+            reader.refuse("the only other button is \"right\"");
+    } else if (verb == "place" || verb == "recruit") {
+        reader.text("a definition id");
+        reader.count("a distance", 1);
+    } else if (verb == "discover") {
+        reader.text("a location id");
+    } else if (verb == "hurt") {
     } else if (verb == "shot") {
         readPictureName(reader);
     } else if (verb == "include") {

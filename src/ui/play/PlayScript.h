@@ -6,6 +6,9 @@
 //   type "<text>"                                   one key press per character
 //   move <x> <y> | click <x> <y>                    window pixels, origin top-left
 //   click_text "<caption>" [<dx> <dy>]              the middle of a caption drawn in the last frame
+//   menu_tab <n>                                    the in-game menu's tab n (0 the world map) in its strip
+//   click_region <dx> <dy>                          the world map region that many regions from the
+//                                                   player's (y up), where the open map shows it
 //   point_tile <dx> <dy>                            the pointer to the middle of the tile that many tiles
 //                                                   from the player's (y up), as the game camera shows it
 //   wait screen <name> [<seconds>] | wait frames <n> | wait idle [<seconds>] | wait text "<caption>" [<seconds>]
@@ -34,6 +37,12 @@
 //                                                   "play/worlds/<name>", for later scripts to start from
 //   restart                                         the program ends as a player quits it and the run goes on
 //                                                   with the next step in a new start of the program
+//   click_hud <name> [right]                        an element a HUD panel drew under that name; "placed" is
+//                                                   the tile of the last place or recruit step
+//   place <definition id> <distance>                a thing of the player's on a free tile that far
+//   recruit <definition id> <distance>              a creature that far, joined to the player's party
+//   discover <location id>                          the location's discovery as play would tell it
+//   hurt                                            the player takes a deadly blow
 
 #include <stdexcept>
 #include <string>

@@ -13,14 +13,13 @@
 #include "data/history/BuildingDefinition.h"
 #include "data/skills/SkillDatabase.h"
 #include "data/texts/MessageDatabase.h"
+#include "ui/items/ItemSlots.h"
 #include "ui/tooltips/TooltipBox.h"
 
 namespace {
 
 constexpr int buildingCardBackground = 15;
 constexpr int buildingCardSeparator = 17;
-constexpr int buildingSlotImage = 5;
-constexpr int buildingFrameImage = 23;
 constexpr int buildingResourceSheet = 37;
 constexpr int buildingItemsSheet = 6;
 constexpr int buildingProducesMessage = 366;
@@ -58,23 +57,17 @@ std::string workerOccupation(const std::string& worker)
                                                                    : std::string("???");
 }
 
-void drawItemSlot(Kelvane::Renderer& renderer, const Kelvane::Rect& slot, float c2, const std::string& entity,
-                  int resourceType)
+// A product or an input: the definition's picture, or the icon of a resource type, in an item slot.
+void drawBuildingGoodSlot(Kelvane::Renderer& renderer, const Kelvane::Rect& slot, float c2,
+                          const std::string& entity, int resourceType)
 {
-    const AssetRegistry& assets = AssetRegistry::instance();
-    if (!entity.empty()) {
-        const nlohmann::json& definition = EntityDatabase::instance().getDefinitionJson(entity);
-        const auto item = definition.is_object() ? definition.find("item") : definition.end();
-        const int image = definition.is_object() && item != definition.end() && item->is_object() ? item->value("image", 0) : 0;
-        renderer.drawTile(slot, assets.getItemTileSheet(entity), image, 199.4f, c2, Kelvane::WHITE);
-    } else {
-        renderer.drawTile(slot, assets.getTileSheet(buildingResourceSheet), resourceType, 199.4f, c2, Kelvane::WHITE);
-    }
-    renderer.drawTexture(slot, assets.getUiImage(buildingSlotImage), 199.3f, Kelvane::WHITE,
-                         Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), c2);
-    renderer.drawTexture(Kelvane::Rect(slot.x() - c2, slot.y() - c2, slot.width + 2.0f * c2, slot.height + 2.0f * c2),
-                         assets.getUiImage(buildingFrameImage), 199.3f, Kelvane::WHITE, Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f),
-                         c2);
+    drawItemSlot(renderer, slot, Kelvane::Rect(), 199.2f, false, false, 0, false);
+    if (!entity.empty())
+        drawItemImage(EntityDatabase::instance().getDefinitionJson(entity), renderer, slot, 199.4f,
+                      Kelvane::WHITE);
+    else
+        renderer.drawTile(slot, AssetRegistry::instance().getTileSheet(buildingResourceSheet), resourceType,
+                          199.4f, c2, Kelvane::WHITE);
 }
 
 } // namespace
@@ -197,7 +190,7 @@ void drawBuildingTooltip(Kelvane::Renderer& renderer, const BuildingDefinition& 
         const int column = n % perRow;
         const Kelvane::Rect slot(std::floor(x + inset + static_cast<float>(column) * (slotW + 2.0f * s)),
                                  b - 4.0f * s - line - static_cast<float>(row + 1) * (slotH + 2.0f * s), slotW, slotH);
-        drawItemSlot(renderer, slot, c2, entity, 0);
+        drawBuildingGoodSlot(renderer, slot, c2, entity, 0);
         lowest = std::min(lowest, slot.y());
         ++n;
     }
@@ -211,7 +204,7 @@ void drawBuildingTooltip(Kelvane::Renderer& renderer, const BuildingDefinition& 
             const int column = k % perRow;
             const Kelvane::Rect slot(std::floor(headingAt.x + static_cast<float>(column) * (slotW + 2.0f * s)),
                                      headingAt.y - 4.0f * s - static_cast<float>(row + 1) * (slotH + 2.0f * s), slotW, slotH);
-            drawItemSlot(renderer, slot, c2, entity, type);
+            drawBuildingGoodSlot(renderer, slot, c2, entity, type);
             lowest = std::min(lowest, slot.y());
             ++k;
         };

@@ -36,7 +36,8 @@ TEST(LinkEventRegistry, DispatchesTheTargetToTheKindsListenersInOrder)
     const Case cases[] = {
         {"world map", "worldMap@12,40", {"map:12,40", "log:12,40"}},
         {"web link", "webLink@https://example.org", {"web:https://example.org"}},
-        {"a second @ cuts the target", "worldMap@1@2", {"map:1", "log:1"}},
+        {"a second @ stays in the target", "worldMap@1@2", {"map:1@2", "log:1@2"}},
+        {"an address with a user", "webLink@https://user@example.org/a", {"web:https://user@example.org/a"}},
         {"trailing @ gives an empty target", "webLink@", {"web:"}},
         {"unregistered kind", "sound@3", {}},
         {"no @ at all", "worldMap", {}},

@@ -4,13 +4,17 @@
 #include <functional>
 #include <memory>
 
+#include "editors/inputs/AreaInputs.h"
 #include "editors/inputs/CharacterInputs.h"
 #include "editors/inputs/CraftingInputs.h"
+#include "editors/inputs/DestructionInputs.h"
+#include "editors/inputs/EntryInputs.h"
 #include "editors/inputs/EquipmentInputs.h"
 #include "editors/inputs/GlyphInputs.h"
 #include "editors/inputs/KeyListInputs.h"
 #include "editors/inputs/NumberInputs.h"
 #include "editors/inputs/ProductionInputs.h"
+#include "editors/inputs/ResourceInputs.h"
 #include "editors/inputs/SingleValueInputs.h"
 #include "editors/inputs/TextInputs.h"
 #include "editors/inputs/VitalsInputs.h"
@@ -50,6 +54,7 @@ const std::map<std::string, PanelMaker>& fixedPointPanels()
         {"background", makerOf<BackgroundInput>()},
         {"container", makerOf<ContainerInput>()},
         {"craftable", makerOf<CraftableInput>()},
+        {"damage_applier", makerOf<DamageApplierInput>()},
         {"dialogues", makerOf<DialogueInput>()},
         {"durability", makerOf<DurabilityInput>()},
         {"equipment", makerOf<EquipmentInput>()},
@@ -63,11 +68,19 @@ const std::map<std::string, PanelMaker>& fixedPointPanels()
         {"height", integerAt(28, "height")},
         {"humanoid", makerOf<HumanoidInput>()},
         {"item", makerOf<ItemInput>()},
+        {"light_source", makerOf<LightSourceInput>()},
+        {"liquid_source", makerOf<LiquidSourceInput>()},
+        {"map_connector", makerOf<MapConnectorInput>()},
         {"minimap_pixel", makerOf<MinimapPixelInput>()},
         {"moveable", decimalAt(41, "moveable.speed")},
         {"name", makerOf<NameInput>()},
+        {"on_destruction", makerOf<OnDestructionInput>()},
+        {"on_enter", makerOf<OnEnterInput>()},
+        {"openable", makerOf<OpenableInput>()},
         {"persona", makerOf<PersonaInput>()},
         {"producer", makerOf<ProducerInput>()},
+        {"random_resource", makerOf<RandomResourceInput>()},
+        {"resource", makerOf<ResourceInput>()},
         {"resting_place", integerAt(57, "resting_place")},
         {"resurrector", decimalAt(56, "resurrector.health_restore")},
         {"sight", makerOf<SightInput>()},
@@ -77,6 +90,7 @@ const std::map<std::string, PanelMaker>& fixedPointPanels()
         {"tags", makerOf<TagsInput>()},
         {"temporary", makerOf<TemporaryInput>()},
         {"tool", makerOf<ToolsInput>()},
+        {"transform_liquid", makerOf<TransformLiquidInput>()},
         {"usable", makerOf<UsableInput>()},
         {"value", integerAt(71, "value")},
         {"water", makerOf<WaterInput>()},
@@ -117,7 +131,7 @@ TEST_F(CoreModFixedPoint, EveryCoreDefinitionSavesBackUnchanged)
             ++panelsRun[maker->first];
         }
     }
-    EXPECT_GE(panelsRun.size(), 15u) << "the core mod names nearly every panel of the kit";
+    EXPECT_GE(panelsRun.size(), 25u) << "the core mod names nearly every panel of the kit";
 }
 
 } // namespace

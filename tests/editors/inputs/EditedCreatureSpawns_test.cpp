@@ -20,14 +20,6 @@ namespace {
 class EditedCreatureSpawns : public EditorTest
 {
   protected:
-    void retype(BaseEntityInput& panel, Kelvane::InputBox& box, const std::string& text)
-    {
-        clickOn(panel, box);
-        press(SDLK_DELETE);
-        runFrame(panel);
-        typeInto(panel, text);
-    }
-
     // A new definition as the editor starts it: the panels write their whole forms onto it.
     static nlohmann::json definitionOf(const char* id, const char* name, std::vector<std::string> components)
     {

@@ -10,14 +10,6 @@ namespace {
 class GlyphPanels : public EditorTest
 {
   protected:
-    void retype(BaseEntityInput& panel, Kelvane::InputBox& box, const std::string& text)
-    {
-        clickOn(panel, box);
-        press(SDLK_DELETE);
-        runFrame(panel);
-        typeInto(panel, text);
-    }
-
     const nlohmann::json twoFrames = nlohmann::json::parse(R"({"glyph": {"frames": [
         {"index": 5, "color": [255, 0, 0], "delay": 200}, {"index": 6, "color": [0, 255, 0], "delay": 300}],
         "random_frame_start": false}})");

@@ -2,8 +2,16 @@
 
 #include <cmath>
 
+#include "editors/inputs/ColorInput.h"
+#include "editors/inputs/CraftingInputs.h"
+#include "editors/inputs/DestructionInputs.h"
+#include "editors/inputs/EntityConfigInputs.h"
+#include "editors/inputs/EntryInputs.h"
+#include "editors/inputs/EquipmentInputs.h"
 #include "editors/inputs/InputList.h"
+#include "editors/inputs/ProductionInputs.h"
 #include "editors/inputs/SingleValueInputs.h"
+#include "editors/inputs/WeaponInputs.h"
 
 namespace {
 
@@ -115,6 +123,29 @@ TEST_F(ListPanel, TabRunsRowToRowAndLeavesTheListForTheNextPanel)
     tab(chain);
     EXPECT_FALSE(list.rows[1].textBox.focused);
     EXPECT_TRUE(after.box.focused);
+}
+
+// The editor finds a panel by its component id; a row or sub-panel must never be taken for one.
+TEST_F(ListPanel, RowsAndSubPanelsAnswerNoComponent)
+{
+    const SingleStringValueInput text;
+    const ColorInput color{"Color"};
+    const CraftableResourceInput resource;
+    const CraftableResourceTypeInput resourceType;
+    const ToolInput tool;
+    const ProductInput product;
+    const DamageInput damage;
+    const ChangeEntitiesInput changeEntities;
+    const ChangeWeatherInput changeWeather;
+    const TriggerWeatherInput triggerWeather;
+    const TruePositionInput position;
+    const EquipmentItemRow equipment(options);
+    const EntityConfigInput spawn(options);
+    const EntityConfigInputList spawns(options);
+    for (const BaseEntityInput* row : std::initializer_list<const BaseEntityInput*>{
+             &text, &color, &resource, &resourceType, &tool, &product, &damage, &changeEntities, &changeWeather,
+             &triggerWeather, &position, &equipment, &spawn, &spawns})
+        EXPECT_EQ(row->componentTypeId(), 0) << typeid(*row).name();
 }
 
 } // namespace

@@ -6,15 +6,6 @@ namespace {
 
 class VitalsPanels : public EditorTest
 {
-  protected:
-    // Clears the box, then types the text and ends the edit.
-    void retype(BaseEntityInput& panel, Kelvane::InputBox& box, const std::string& text)
-    {
-        clickOn(panel, box);
-        press(SDLK_DELETE);
-        runFrame(panel);
-        typeInto(panel, text);
-    }
 };
 
 TEST_F(VitalsPanels, CorpsesKeepTheirFormUntouchedAndFollowTheChoiceWhenChanged)

@@ -172,9 +172,9 @@ TEST_F(RestAndSleep, TheWakeTestsComeBeforeAnyStep)
         int message; // 0: none
     };
     const Case cases[] = {
-        {ActionType::SleepingUntilDawn, 10, 50.0f, 0, 1, true, 149},
-        {ActionType::SleepingUntilDawn, 4, 50.0f, 0, 1, false, 0},
-        {ActionType::SleepingUntilDusk, 4, 50.0f, 0, 1, true, 149},
+        {ActionType::SleepingUntilDusk, 10, 50.0f, 0, 1, true, 149},
+        {ActionType::SleepingUntilDusk, 4, 50.0f, 0, 1, false, 0},
+        {ActionType::SleepingUntilDawn, 4, 50.0f, 0, 1, true, 149},
         {ActionType::Sleeping, 4, 0.0f, 0, 1, true, 149},
         {ActionType::Sleeping, 4, 50.0f, 10, 1, true, 148},
         // On the easiest difficulty hunger does not wake the player.
@@ -268,8 +268,8 @@ TEST_F(RestAndSleep, TheKeysAndRequestsQueueRestingAndSleeping)
     const Case cases[] = {
         {20, 0, ActionType::Sleeping, "Sleep"},
         {0, 15, ActionType::Sleeping, "Sleep"},
-        {0, 29, ActionType::SleepingUntilDusk, "Sleep till early morning"},
-        {0, 30, ActionType::SleepingUntilDawn, "Sleep till evening"},
+        {0, 29, ActionType::SleepingUntilDawn, "Sleep till early morning"},
+        {0, 30, ActionType::SleepingUntilDusk, "Sleep till evening"},
         {19, 0, ActionType::RestingUntilHealed, "Rest"},
         {18, 0, ActionType::Resting, "Rest"},
         {0, 13, ActionType::Resting, "Rest"},

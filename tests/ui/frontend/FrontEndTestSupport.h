@@ -14,6 +14,7 @@
 #include "Kelvane/text/TextTestSupport.h"
 #include "Kelvane/widgets/WidgetTestSupport.h"
 #include "data/assets/AssetRegistry.h"
+#include "data/mods/ModLoader.h"
 #include "data/texts/MessageDatabase.h"
 
 class RecordingMusicOutput : public Kelvane::MusicOutput
@@ -55,6 +56,16 @@ class TextRecordingRenderer : public Kelvane::Renderer
 
     std::vector<DrawnText> texts;
 };
+
+// Empties what a test's load of a mod filled, without loading the core assets again: fonts and sheets
+// it registered name files of the test's own folder, which later tests cannot open.
+inline void unloadModsForTests()
+{
+    ModLoader& loader = ModLoader::instance();
+    loader.setCoreAssetLoader([] {});
+    loader.clearAll({});
+    loader.setCoreAssetLoader({});
+}
 
 class FrontEndTest : public RecordingGpuTest
 {

@@ -163,6 +163,7 @@ TEST(PlayerCreationScreenshot, EachPageAndTheTutorialWindowOfTheNewCharacter)
         manager.inputManager = nullptr;
     }
     resetWorldState();
+    unloadModsForTests();
     io.savesFolder.clear();
     io.backupsFolder.clear();
     settings.resolution = savedResolution;

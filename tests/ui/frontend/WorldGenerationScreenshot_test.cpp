@@ -111,6 +111,7 @@ TEST(WorldGenerationScreenshot, AWorldOfSizeFiveWithTheCardOfTheRegionUnderThePo
         std::cout << "screenshot: " << screenshot.string() << "\n";
     }
     resetWorldState();
+    unloadModsForTests();
     io.savesFolder.clear();
     io.backupsFolder.clear();
     settings.resolution = savedResolution;

@@ -1,7 +1,13 @@
 #include "components/ActionNames.h"
 #include "components/Party.h"
 #include "ui/LayoutCheck.h"
+#include "components/Item.h"
+#include "components/Weight.h"
 #include "ui/hud/AnnouncementProcessor.h"
+#include "ui/hud/DrawActionIcons.h"
+#include "ui/hud/DrawDeathMessage.h"
+#include "ui/hud/DrawItemPickup.h"
+#include "ui/hud/DrawMinimap.h"
 #include "ui/hud/DrawParty.h"
 #include "ui/hud/DrawProgressBar.h"
 #include "ui/hud/HudTestSupport.h"
@@ -98,6 +104,58 @@ TEST_F(HudPanelsLayoutTest, PanelsAndTheirTextsStayInsideTheWindowAtEveryResolut
         expectTextsInBoxes(figures, quadsOfTexture(hudImage(67)));
         measuring.end();
     }
+}
+
+// The row of icons, the minimap, the pick-up box of eleven items and the death screen: every quad
+// inside the window, the box's and the death screen's texts inside their panels.
+TEST_F(HudPanelsLayoutTest, TheIconsMinimapPickUpBoxAndDeathScreenStayInsideTheWindow)
+{
+    for (int image : {13, 34, 42, 46, 93, 166})
+        assets.uiImages[image] = namedTexture(hudImage(image), 32, 32);
+    for (int sheet : {17, 47, 53, 54})
+        assets.tileSheets[sheet] = Kelvane::TileSheet(namedTexture(hudSheet(sheet), 64, 64), 4, 4);
+    measuring.loadFont(1, dejaVuPath, 14);
+    const Kelvane::GridPosition pile{11, 10, 0};
+    for (int i = 0; i < 11; ++i) {
+        const int item = manager.createEntity();
+        manager.addComponent(item, Position2D(pile, 0));
+        manager.addComponent(item, Item(1, 3));
+        manager.addComponent(item, Weight{});
+        TileLayer layer;
+        layer.entityId = item;
+        layer.visible = true;
+        map.pushLayer(layer, pile);
+    }
+    for (const auto& [key, size] : settings.resolutions) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        const glm::vec2 window(size);
+        settings.resolution = size;
+        Player& state = manager.getComponent<Player>(player);
+        state.state = PlayerState::Normal;
+        manager.getComponent<Actor>(player).actionQueue = {Action(ActionType::PickingUp, "PickUp", 0, pile, 0.0f)};
+
+        measuring.shown.clear();
+        measuring.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
+        DrawActionIcons(manager).drawUI(measuring);
+        DrawMinimap(manager).drawUI(measuring);
+        DrawItemPickup pickUp(manager);
+        pickUp.drawUI(measuring);
+        ASSERT_EQ(pickUp.slots.size(), 11u);
+        expectQuadsInWindow(measuring, window);
+        measuring.end();
+
+        state.state = PlayerState::DeathMessage;
+        measuring.shown.clear();
+        measuring.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
+        DrawDeathMessage(manager).drawUI(measuring);
+        expectQuadsInWindow(measuring, window);
+        expectTextsInBoxes(measuring.shown, quadsOfTexture(hudImage(166)));
+        measuring.end();
+    }
+    for (int image : {13, 34, 42, 46, 93, 166})
+        assets.uiImages.erase(image);
+    for (int sheet : {17, 47, 53, 54})
+        assets.tileSheets.erase(sheet);
 }
 
 } // namespace

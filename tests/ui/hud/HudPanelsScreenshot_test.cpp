@@ -1,6 +1,6 @@
-// The party panel, the progress bar and a location banner over the HUD fixture's world, drawn by the
-// real OpenGL backend under Xvfb at 1600 x 900 and saved as screenshots/hud_panels.png in the build
-// folder.
+// The party panel, the progress bar, a location banner, the action icons and the minimap over the HUD
+// fixture's world, drawn by the real OpenGL backend under Xvfb at 1600 x 900 and saved as
+// screenshots/hud_panels.png in the build folder.
 
 #include <filesystem>
 #include <iostream>
@@ -15,6 +15,8 @@
 #include "components/ActionNames.h"
 #include "components/Party.h"
 #include "ui/hud/AnnouncementProcessor.h"
+#include "ui/hud/DrawActionIcons.h"
+#include "ui/hud/DrawMinimap.h"
 #include "ui/hud/DrawGlyph.h"
 #include "ui/hud/DrawParty.h"
 #include "ui/hud/DrawProgressBar.h"
@@ -53,8 +55,10 @@ TEST_F(HudPanelsScreenshot, ThePartyTheProgressBarAndABannerThroughTheRealBacken
     assets.uiImages[67] = solidHudTexture(Kelvane::Color(0, 0, 0, 0));
     assets.uiImages[124] = solidHudTexture(kBannerColour);
     const Kelvane::TileSheet cells(textureOfPixels(4, 4, std::vector<Kelvane::Color>(16, white)), 2, 2);
-    for (int sheet : {3, 14, 25, 41, 60})
+    for (int sheet : {3, 14, 17, 25, 41, 47, 54, 60})
         assets.tileSheets[sheet] = cells;
+    for (int image : {13, 42, 46, 93})
+        assets.uiImages[image] = solidHudTexture(Kelvane::Color(120, 100, 70, 255));
     // The border is see-through in its middle; here wholly.
     assets.tileSheets[64] =
         Kelvane::TileSheet(textureOfPixels(4, 4, std::vector<Kelvane::Color>(16, Kelvane::Color(0, 0, 0, 0))), 2, 2);
@@ -83,6 +87,8 @@ TEST_F(HudPanelsScreenshot, ThePartyTheProgressBarAndABannerThroughTheRealBacken
     DrawParty party(manager);
     DrawProgressBar progress(manager);
     AnnouncementProcessor banner(manager);
+    DrawActionIcons icons(manager);
+    DrawMinimap minimap(manager);
     banner.announcements.push_back({Kelvane::TextLabel("You discovered the Old Shrine here.", white, 1),
                                     Kelvane::TextLabel("Danger: Risky", white, 1)});
     banner.shownTime = 2.0f;
@@ -105,6 +111,8 @@ TEST_F(HudPanelsScreenshot, ThePartyTheProgressBarAndABannerThroughTheRealBacken
     party.drawUI(renderer);
     progress.drawUI(renderer);
     banner.drawUI(renderer);
+    icons.drawUI(renderer);
+    minimap.drawUI(renderer);
     renderer.end();
     glFinish();
     saveHudShot(screenshot, gl.pixels());
@@ -118,5 +126,10 @@ TEST_F(HudPanelsScreenshot, ThePartyTheProgressBarAndABannerThroughTheRealBacken
     EXPECT_EQ(gl.pixel(700, 291), kFillColour) << "progress fill";
     EXPECT_EQ(gl.pixel(830, 291), Kelvane::Color(50, 50, 50, 255)) << "progress bar past the fill";
     EXPECT_EQ(gl.pixel(530, 565), kBannerColour) << "banner";
+    // The minimap's picture, three pixels a tile: the player's white tile is the 40th from its left and
+    // from its top.
+    const Kelvane::Rect& picture = minimap.picture;
+    EXPECT_EQ(gl.pixel(static_cast<int>(picture.x()) + 118, static_cast<int>(picture.y()) + 115), white)
+        << "the player on the minimap";
     std::cout << "screenshot: " << screenshot.string() << "\n";
 }

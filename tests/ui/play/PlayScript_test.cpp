@@ -40,6 +40,14 @@ TEST(PlayScript, ReadsEachStepWithItsLineAndWords)
     EXPECT_EQ(script.steps[8].words.back(), "right");
 }
 
+TEST(PlayScript, TheMenuStepsNameATabAndARegion)
+{
+    const PlayScript script = parsePlayScript("menu_tab 0\nclick_region -1 2\n", "map.play");
+    ASSERT_EQ(script.steps.size(), 2u);
+    EXPECT_EQ(script.steps[0].numbers, std::vector<double>{0.0});
+    EXPECT_EQ(script.steps[1].numbers, (std::vector<double>{-1.0, 2.0}));
+}
+
 // A tile to check is a tile: both of its numbers are read, not the first taken for "noted".
 TEST(PlayScript, APositionToCheckIsATileOrTheNotedOne)
 {
@@ -81,6 +89,9 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"click_tile 1 0 middle", "\"right\""},
         {"click_tile 0 0.5", "whole number"},
         {"click_tile 1 0 right right", "a word too many"},
+        {"menu_tab 7", "0 to 6"},
+        {"click_region 1", "lacks"},
+        {"click_region 0.5 1", "whole number"},
         {"wait layer_name 0", "more than 0"},
         {"wait history soon", "is not a number"},
         {"wander 0 5", "whole number"},
@@ -89,6 +100,11 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"include ../secret.play", "plain name"},
         {"include steps.txt", "plain name"},
         {"restart now", "a word too many"},
+        {"click_hud minimap_leave middle", "\"right\""},
+        {"place core_2_Acorns 0", "whole number"},
+        {"recruit", "lacks"},
+        {"discover", "lacks"},
+        {"hurt badly", "a word too many"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

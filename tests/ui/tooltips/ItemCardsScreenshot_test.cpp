@@ -144,6 +144,7 @@ TEST(ItemCardsScreenshot, SixCardsOfTheCoreModThroughTheRealBackend)
     }
     std::cout << "screenshot: " << screenshot.string() << "\n";
     resetWorldState();
+    unloadModsForTests();
     settings.resolution = savedResolution;
     settings.scaling = savedScaling;
     settings.mods = savedMods;

@@ -1,0 +1,6 @@
+#pragma once
+// Puts the in-game menu into the game's system table.
+
+class SystemFactoryTable;
+
+void installMenuSystems(SystemFactoryTable& table);

@@ -1,0 +1,128 @@
+// The play steps that reach into the game screen: clicking a HUD element by the name its panel gives
+// it, placing things and recruiting company by the player, telling a discovery and a deadly blow.
+
+#include <cstdio>
+#include <stdexcept>
+
+#include <SDL2/SDL.h>
+#include <fmt/format.h>
+
+#include "components/Health.h"
+#include "components/Ownership.h"
+#include "components/Party.h"
+#include "core/maps/RegionMap.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/locations/LocationDatabase.h"
+#include "data/manager/Manager.h"
+#include "data/skills/SkillDatabase.h"
+#include "ui/hud/InterfaceClick.h"
+#include "ui/play/PlayDriver.h"
+
+namespace {
+
+// A free tile `distance` from `from`: the one that far to the right first, so a step that follows can
+// name it, then row by row.
+Kelvane::GridPosition playFreeTile(Manager& manager, const Kelvane::GridPosition& from, int distance)
+{
+    const RegionMap& map = RegionMap::instance();
+    const auto free = [&](const Kelvane::GridPosition& at) {
+        return map.isInBounds(at) && map.isPassable(manager, at, true, false);
+    };
+    const Kelvane::GridPosition right{from.x + distance, from.y, from.z};
+    if (free(right))
+        return right;
+    for (int y = from.y - distance; y <= from.y + distance; ++y)
+        for (int x = from.x - distance; x <= from.x + distance; ++x) {
+            const Kelvane::GridPosition at{x, y, from.z};
+            if (std::max(std::abs(x - from.x), std::abs(y - from.y)) == distance && free(at))
+                return at;
+        }
+    throw std::runtime_error(fmt::format("no free tile lies {} tiles from the player", distance));
+}
+
+// Made by the entity factory and stood on the map, as the spawn step does.
+int playMakeOnMap(Manager& manager, const std::string& definition, const Kelvane::GridPosition& at)
+{
+    RegionMap& map = RegionMap::instance();
+    const int entity = EntityDatabase::instance().createEntity(definition, at, manager, 0, map.regionIndex);
+    if (entity == 0)
+        throw std::runtime_error(fmt::format("\"{}\" could not be made", definition));
+    map.pushLayer(makeTileEntry(manager, entity), at);
+    return entity;
+}
+
+} // namespace
+
+void PlayDriver::startHudStep(const PlayStep& next)
+{
+    const std::vector<std::string>& w = next.words;
+    const std::string& verb = next.verb;
+    if (verb == "click_hud" && w[0] == "placed") {
+        // The tile the last place step chose, wherever the map let it lie.
+        addClick(
+            [this] {
+                if (placedTile == Kelvane::noPosition)
+                    throw std::runtime_error("nothing was placed");
+                return tileOnWindow(placedTile);
+            },
+            w.size() > 1 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+    } else if (verb == "click_hud") {
+        const std::string name = w[0];
+        addWait([name] { return publishedHudArea(name).has_value(); });
+        addClick(
+            [this, name] {
+                const std::optional<Kelvane::Rect> area = publishedHudArea(name);
+                if (!area)
+                    throw std::runtime_error(fmt::format("\"{}\" is no longer drawn", name));
+                // The panels place their elements with y upward from the window's bottom.
+                return glm::vec2(area->x() + area->width / 2.0f,
+                                 static_cast<float>(game.window.height) - (area->y() + area->height / 2.0f));
+            },
+            w.size() > 1 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+    } else if (verb == "place" || verb == "recruit") {
+        const std::string definition = w[0];
+        const int distance = static_cast<int>(next.numbers[0]);
+        const bool recruit = verb == "recruit";
+        ticks.push_back([this, definition, distance, recruit] {
+            Manager& manager = Manager::instance();
+            const Kelvane::GridPosition at = playFreeTile(manager, playerTile(), distance);
+            const int entity = playMakeOnMap(manager, definition, at);
+            placedTile = at;
+            if (recruit) {
+                manager.addComponent(entity, Party{});
+                SkillDatabase::instance().applyPartyMilestones(manager);
+            } else {
+                Ownership ownership;
+                if (manager.has<Ownership>(entity))
+                    ownership = manager.getComponent<Ownership>(entity);
+                ownership.owner = player();
+                manager.addComponent(entity, ownership);
+            }
+            std::printf("play: %s %s at (%d, %d)\n", recruit ? "recruited" : "placed", definition.c_str(),
+                        at.x, at.y);
+            return Tick::Next;
+        });
+    } else if (verb == "discover") {
+        const std::string location = w[0];
+        ticks.push_back([location] {
+            if (!LocationDatabase::instance().specialLocations.contains(location))
+                throw std::runtime_error(fmt::format("\"{}\" is no location of the loaded mods", location));
+            LocationDatabase::instance().setLastDiscoveredLocation(location);
+            return Tick::Next;
+        });
+    } else if (verb == "hurt") {
+        ticks.push_back([this] {
+            Manager& manager = Manager::instance();
+            const int hero = player();
+            if (hero == 0 || !manager.has<Health>(hero))
+                throw std::runtime_error("there is no player to hurt");
+            Health& health = manager.getComponent<Health>(hero);
+            health.current = 0.0f;
+            // A blow of no one's, of the first damage type, as a fall or a trap would deal it.
+            health.killer = 0;
+            health.killingDamageType = 0;
+            manager.deathCandidates.insert(hero);
+            return Tick::Next;
+        });
+    }
+}

@@ -1,0 +1,46 @@
+#include "ui/play/PlayMenuSteps.h"
+
+#include "core/maps/RegionMap.h"
+#include "data/manager/Manager.h"
+#include "ui/menu/GameMenuSystem.h"
+#include "ui/worldmap/WorldMapScreen.h"
+
+namespace {
+
+GameMenuSystem* playShownMenu()
+{
+    for (const auto& system : Manager::instance().systems)
+        if (auto* menu = dynamic_cast<GameMenuSystem*>(system.get()))
+            return menu->menuOpen ? menu : nullptr;
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<glm::vec2> playMenuTabPoint(int tab)
+{
+    GameMenuSystem* menu = playShownMenu();
+    if (!menu || tab < 0 || tab >= kGameMenuTabCount || menu->tabSlot(tab).width <= 0.0f)
+        return std::nullopt;
+    return menu->tabSlot(tab).center();
+}
+
+std::optional<glm::vec2> playWorldMapRegionPoint(int dx, int dy)
+{
+    GameMenuSystem* menu = playShownMenu();
+    if (!menu || menu->currentTab != static_cast<int>(GameMenuTab::WorldMap))
+        return std::nullopt;
+    WorldMapScreen& map = menu->worldMap();
+    const int side = RegionMap::instance().worldRegions.size;
+    const int from = map.playerRegion();
+    if (side <= 0 || from < 0)
+        return std::nullopt;
+    const int column = from % side + dx;
+    const int row = from / side + dy;
+    if (column < 0 || row < 0 || column >= side || row >= side)
+        return std::nullopt;
+    const Kelvane::Rect tile = map.regionTile(row * side + column);
+    if (!map.mapViewport.contains(tile.center()))
+        return std::nullopt;
+    return tile.center();
+}

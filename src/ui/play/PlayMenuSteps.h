@@ -1,0 +1,12 @@
+#pragma once
+// Where a scripted run clicks the in-game menu, read from the menu's own layout of the last frame:
+// interface pixels (origin bottom-left), or nothing while the menu or its map is not shown.
+
+#include <optional>
+
+#include <glm/vec2.hpp>
+
+// The middle of a tab's slot in the tab strip.
+std::optional<glm::vec2> playMenuTabPoint(int tab);
+// The middle of the world map tile of the region that many columns and rows from the player's.
+std::optional<glm::vec2> playWorldMapRegionPoint(int dx, int dy);

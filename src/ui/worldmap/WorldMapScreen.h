@@ -1,0 +1,103 @@
+#pragma once
+// The world map tab of the in-game menu: the world as a square grid of regions that can be scrolled,
+// dragged and zoomed, a selected region described in a side panel, and the place where the world's
+// history catches up with the calendar while the tab is shown.
+//
+// Region index = row x side + column, row 0 at the bottom. The map is drawn only where it shows: the
+// rows and columns overlapping the viewport are visited, the player's marker on its own.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "Kelvane/render/Rect.h"
+#include "Kelvane/widgets/Scroll.h"
+#include "ui/menu/MenuTabScreen.h"
+
+#include <cstdint>
+
+class HistorySimulationRunner;
+struct Faction;
+struct FactionStatistics;
+
+// A settlement's wealth as the panel shows it: "999", "1000K", "1.0M".
+std::string settlementWealthText(std::int64_t wealth);
+
+class WorldMapScreen : public MenuTabScreen
+{
+  public:
+    explicit WorldMapScreen(Manager& manager);
+    // With a runner of the caller's (tests).
+    WorldMapScreen(Manager& manager, std::unique_ptr<HistorySimulationRunner> runner);
+    ~WorldMapScreen() override;
+
+    void layout(const Kelvane::Rect& content, Kelvane::Renderer& renderer, float scale) override;
+    int update(float elapsedMs) override;
+    void drawUI(Kelvane::Renderer& renderer) override;
+    void input() override;
+    void reset() override;
+
+    void handleZoom();
+    void handleDrag();
+    void drawMap(Kelvane::Renderer& renderer);
+    void drawPlayerMarker(Kelvane::Renderer& renderer, int playerRegion, int region, const Kelvane::Rect& tile);
+    void drawRegionPanel(Kelvane::Renderer& renderer);
+    // Zoom at least 2, the player's region in the middle of the viewport.
+    void centreOnPlayerRegion();
+
+    // Where a region's tile stands in the viewport as the view is now (interface pixels); the grid is
+    // clamped and centred as drawMap does.
+    Kelvane::Rect regionTile(int region) const;
+    // The region the player is on; -1 none.
+    int playerRegion() const;
+    // Whole days the history is behind the calendar; 0 when up to date.
+    int historyDaysBehind() const;
+
+    int selectedRegion = -1;
+    float zoom = 1.0f;
+    bool dragging = false;
+    bool fullWindowMap = false;
+    std::unique_ptr<HistorySimulationRunner> historyRunner;
+    glm::vec2 dragAnchor{0.0f};
+    Kelvane::Rect contentRect;
+    Kelvane::Rect mapArea;
+    Kelvane::Rect mapViewport;
+    Kelvane::Rect sidePanel;
+    glm::vec2 viewOffset{0.0f};
+    bool settlementWindowOpen = false;
+    Kelvane::Scroll sidePanelScroll{Kelvane::Rect(0.0f, 0.0f, 19.0f, 500.0f), false};
+    // The journey: the player's region first. Planned and followed by travel, which is not here yet.
+    std::vector<int> route;
+    float routeProgress = 0.0f;
+    float travelClock = 0.0f;
+    bool travelling = false;
+    // Regions whose tiles the last drawMap looked at, and the quads it queued for them.
+    int visitedRegions = 0;
+    // Off: every region is visited, as a full walk of the grid would.
+    bool cullRegions = true;
+
+  private:
+    void drawDateLabel(Kelvane::Renderer& renderer, const Kelvane::Rect& anchor);
+    // The grid's offset inside the viewport when it is smaller than it: (cx, cy).
+    glm::vec2 gridMargin() const;
+    void clampView();
+    void drawRegion(Kelvane::Renderer& renderer, int index, const Kelvane::Rect& tile, int playerAt, glm::vec2 pointer,
+                    bool& hoverTaken);
+    Kelvane::Rect drawStatisticBox(Kelvane::Renderer& renderer, const std::string& label, int index,
+                                   const Kelvane::Rect& clip);
+    Kelvane::Rect drawSettlementBuildings(Kelvane::Renderer& renderer, const Faction& settlement,
+                                          const Kelvane::Rect& box, const Kelvane::Rect& clip);
+    float drawResourceGrid(Kelvane::Renderer& renderer, const Kelvane::Rect& clip, float top);
+    int drawStatusIcons(Kelvane::Renderer& renderer);
+    // Runs the exploring animations of the selected region's resources; a finished one is discovered.
+    void advanceDiscoveries(float elapsedMs);
+
+    // Exploring progress (0 to 1) of the selected region's resources by their place in its list; not
+    // saved, as an animation lasts a second.
+    std::map<int, float> discoveryProgress;
+    // The gap of the catch-up under way, for the bar under the date; 0 when none runs.
+    int catchUpGap = 0;
+};

@@ -1,0 +1,231 @@
+#include <stdexcept>
+
+#include <SDL2/SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include "Kelvane/log/LogCapture.h"
+#include "components/Actor.h"
+#include "core/drawing/RevealAllTiles.h"
+#include "data/manager/SystemFactoryTable.h"
+#include "ui/menu/MenuSystems.h"
+#include "ui/menu/MenuTestSupport.h"
+
+namespace {
+
+class GameMenuTest : public MenuTest
+{
+};
+
+// A tab with a popup open: it takes the first Escape.
+class PopupTab : public MenuTabScreen
+{
+  public:
+    using MenuTabScreen::MenuTabScreen;
+    bool takeEscape() override
+    {
+        const bool open = popupOpen;
+        popupOpen = false;
+        return open;
+    }
+    bool popupOpen = true;
+};
+
+class FailingTab : public MenuTabScreen
+{
+  public:
+    using MenuTabScreen::MenuTabScreen;
+    void drawUI(Kelvane::Renderer&) override { throw std::runtime_error("no picture 4711"); }
+};
+
+TEST_F(GameMenuTest, TabKeysOpenSwitchAndCloseTheMenu)
+{
+    struct KeyCase
+    {
+        const char* name;
+        bool open;
+        int tab;
+        bool insideRegion;
+        int state;
+        std::uint32_t key;
+        bool openAfter;
+        int tabAfter;
+        int stateAfter;
+        std::vector<int> heard;
+        bool queueEmptied;
+    };
+    const KeyCase cases[] = {
+        {"m opens the world map", false, 0, true, 0, 'm', true, 0, 31, {14}, true},
+        {"m on the map while travelling keeps it", true, 0, false, 31, 'm', true, 0, 31, {14}, true},
+        {"m on the map inside a region closes it", true, 0, true, 31, 'm', false, 0, 0, {15, 11}, false},
+        {"i on crafting switches to equipment", true, 3, true, 31, 'i', true, 1, 31, {10}, true},
+        {"i on equipment inside a region closes", true, 1, true, 31, 'i', false, 0, 0, {11, 11}, false},
+        {"k opens the knowledge book", false, 0, true, 0, 'k', true, 4, 31, {12}, true},
+        {"the dead press no tab keys", false, 0, true, 10, 'm', false, 0, 10, {}, false},
+        {"nor does the cheat console", false, 0, true, 37, 'i', false, 0, 37, {}, false},
+        {"Escape closes inside a region", true, 2, true, 31, SDLK_ESCAPE, false, 2, 0, {11}, false},
+        {"Escape cannot close while travelling", true, 0, false, 31, SDLK_ESCAPE, true, 0, 31, {}, false},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        menu = std::make_unique<GameMenuSystem>(manager);
+        menu->menuOpen = c.open;
+        menu->currentTab = c.tab;
+        map.regionIndex = c.insideRegion ? kPlayerRegion : -1;
+        playerState().state = c.state;
+        if (!manager.has<Actor>(player))
+            manager.addComponent(player, Actor{});
+        manager.getComponent<Actor>(player).actionQueue.assign(1, Action(7, "Move"));
+        revealAllTiles = true;
+        sounds.clear();
+        nextFrame();
+        input.pressKey(c.key);
+        menu->input();
+        input.releaseKey(c.key);
+        EXPECT_EQ(menu->menuOpen, c.openAfter);
+        EXPECT_EQ(menu->currentTab, c.tabAfter);
+        EXPECT_EQ(playerState().state, c.stateAfter);
+        EXPECT_EQ(sounds, c.heard);
+        EXPECT_EQ(manager.getComponent<Actor>(player).actionQueue.empty(), c.queueEmptied);
+        EXPECT_FALSE(revealAllTiles && !c.heard.empty()) << "a handled key hides the revealed tiles";
+    }
+}
+
+TEST_F(GameMenuTest, ARequestedTabOpensOnTheNextInputPass)
+{
+    playerState().worldMapMode = 3;
+    playerState().state = 31;
+    nextFrame();
+    menu->input();
+    EXPECT_TRUE(menu->menuOpen);
+    EXPECT_EQ(menu->currentTab, 3);
+    EXPECT_EQ(playerState().worldMapMode, -1);
+
+    // A new player asks for no tab: the menu stays shut at the start of a game.
+    Player fresh;
+    EXPECT_EQ(fresh.worldMapMode, -1);
+    EXPECT_EQ(fresh.minimapViewX, Player::kNoWorldMapFocus);
+}
+
+TEST_F(GameMenuTest, TheTabStripSwitchesByClickAndHidesTheDebugTab)
+{
+    menu->menuOpen = true;
+    playerState().state = 31;
+    menu->currentTab = 1;
+    nextFrame();
+    frame();
+    // Slot 6 is laid out but neither drawn nor clickable without the hidden setting.
+    const Kelvane::Rect debugSlot = menu->tabSlot(6);
+    const std::size_t sheetQuadsHidden = quadsIn(hudSheet(27), 20.0f, 31.0f).size();
+    EXPECT_EQ(sheetQuadsHidden, 6u);
+    nextFrame();
+    pointAt(debugSlot.center());
+    input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
+    frame();
+    input.releaseKey(Kelvane::LEFT_MOUSE_BUTTON);
+    EXPECT_EQ(menu->currentTab, 1);
+
+    settings.debugHiddenD = true;
+    nextFrame();
+    frame();
+    EXPECT_EQ(quadsIn(hudSheet(27), 20.0f, 31.0f).size(), 7u);
+
+    // The world map tab rolls the calendar over; the current tab does nothing.
+    clock.minute = 1440.0f * 2.0f + 10.0f;
+    const int dayBefore = clock.day;
+    sounds.clear();
+    nextFrame();
+    pointAt(menu->tabSlot(1).center());
+    input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
+    frame();
+    input.releaseKey(Kelvane::LEFT_MOUSE_BUTTON);
+    EXPECT_EQ(menu->currentTab, 1);
+    EXPECT_TRUE(sounds.empty());
+    nextFrame();
+    pointAt(menu->tabSlot(0).center());
+    input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
+    frame();
+    EXPECT_EQ(menu->currentTab, 0);
+    EXPECT_EQ(sounds.front(), 55);
+    EXPECT_EQ(clock.day, dayBefore + 2);
+    EXPECT_FALSE(input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) << "the strip's click is its own";
+}
+
+TEST_F(GameMenuTest, ClosingResetsTheMapAndThePaidPassage)
+{
+    menu->menuOpen = true;
+    playerState().state = 31;
+    nextFrame();
+    frame();
+    WorldMapScreen& map = menu->worldMap();
+    map.selectedRegion = 7;
+    map.zoom = 5.0f;
+    map.dragging = true;
+    map.viewOffset = {300.0f, 200.0f};
+    map.dragAnchor = {1.0f, 2.0f};
+    playerState().sailing = true;
+    sounds.clear();
+    menu->closeMenu();
+    EXPECT_FALSE(menu->menuOpen);
+    EXPECT_EQ(sounds, std::vector<int>{11});
+    EXPECT_EQ(map.selectedRegion, -1);
+    EXPECT_FALSE(map.dragging);
+    EXPECT_EQ(map.dragAnchor, glm::vec2(0.0f));
+    EXPECT_FLOAT_EQ(map.zoom, 2.0f) << "centred on the player, at least at zoom 2";
+    const glm::vec2 middle = map.regionTile(kPlayerRegion).center() - map.mapViewport.center();
+    EXPECT_LE(std::abs(middle.x), 32.0f);
+    EXPECT_LE(std::abs(middle.y), 32.0f);
+    EXPECT_FALSE(playerState().sailing);
+}
+
+TEST_F(GameMenuTest, EscapeGoesToTheTabFirst)
+{
+    menu->replaceTab(4, std::make_unique<PopupTab>(manager));
+    menu->menuOpen = true;
+    menu->currentTab = 4;
+    playerState().state = 31;
+    pressInFrame(SDLK_ESCAPE);
+    EXPECT_TRUE(menu->menuOpen) << "the popup closed";
+    EXPECT_FALSE(input.isKeyPressed(SDLK_ESCAPE));
+    pressInFrame(SDLK_ESCAPE);
+    EXPECT_FALSE(menu->menuOpen);
+    EXPECT_EQ(playerState().state, 0);
+}
+
+TEST_F(GameMenuTest, AFailingTabIsLoggedOnceAndTheMenuStillCloses)
+{
+    LogCapture log;
+    menu->replaceTab(2, std::make_unique<FailingTab>(manager));
+    menu->menuOpen = true;
+    menu->currentTab = 2;
+    playerState().state = 31;
+    for (int i = 0; i < 3; ++i) {
+        nextFrame();
+        frame();
+    }
+    const std::string text = log.text();
+    const std::string line = "tab 2 failed in drawUI: no picture 4711";
+    ASSERT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos);
+    EXPECT_FALSE(quadsIn(hudImage(142), 20.1f, 20.1f).empty()) << "the frame is drawn all the same";
+    pressInFrame('v');
+    EXPECT_FALSE(menu->menuOpen);
+}
+
+TEST_F(GameMenuTest, TheGameRegistersTheMenu)
+{
+    SystemFactoryTable table;
+    installMenuSystems(table);
+    ASSERT_NE(table.find("GameMenuSystem"), nullptr);
+    manager.registerSystems(table);
+    playerState().state = 31;
+    playerState().worldMapMode = 0;
+    nextFrame();
+    manager.inputSystems();
+    manager.drawUISystems(renderer);
+    bool titled = false;
+    for (const auto& text : renderer.texts)
+        titled = titled || text.text == "World Map";
+    EXPECT_TRUE(titled);
+}
+
+} // namespace
