@@ -40,6 +40,7 @@
 #include "data/texts/MessageLog.h"
 #include "systems/combat/BaseAttack.h"
 #include "ui/frontend/WorldGenerationScreen.h"
+#include "ui/hud/DrawMinimap.h"
 #include "ui/hud/FloatingOverlays.h"
 #include "ui/play/PlayFailure.h"
 #include "ui/play/PlayMenuSteps.h"
@@ -630,6 +631,8 @@ void PlayDriver::addStillMarks()
         for (const auto& system : Manager::instance().systems)
             if (auto* marks = dynamic_cast<DrawAnimatedDirectionMark*>(system.get()))
                 marks->animationTime = 0.0f;
+            else if (auto* minimap = dynamic_cast<DrawMinimap*>(system.get()))
+                minimap->buttonClock = 0.0f; // the blink of the unspent points' button
         return Tick::Next;
     });
 }
