@@ -19,7 +19,9 @@ function(tolvren_shared_pch name)
 endfunction()
 
 function(tolvren_layer name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  # SHARDS <suite>=<n>: a suite whose cases each take minutes runs as n ctest entries, gtest's shards
+  # of it, so that a parallel ctest spreads them over the cores.
+  cmake_parse_arguments(ARG "" "" "DEPS;SHARDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
@@ -35,7 +37,9 @@ endfunction()
 
 # One GoogleTest executable per layer: tests/<folder>/**/*_test.cpp.
 function(tolvren_layer_tests name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  # SHARDS <suite>=<n>: a suite whose cases each take minutes runs as n ctest entries, gtest's shards
+  # of it, so that a parallel ctest spreads them over the cores.
+  cmake_parse_arguments(ARG "" "" "DEPS;SHARDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
@@ -59,6 +63,23 @@ function(tolvren_layer_tests name folder)
   # Tests keep their saves, settings and tutorial progress out of the player's own folder.
   set(all_filters "")
   foreach(suite ${suites})
+    set(shards 1)
+    foreach(split ${ARG_SHARDS})
+      if(split MATCHES "^${suite}=([0-9]+)$")
+        set(shards ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    if(shards GREATER 1)
+      math(EXPR last "${shards} - 1")
+      foreach(shard RANGE ${last})
+        add_test(NAME ${name}.${suite}.${shard} COMMAND ${name} --gtest_filter=${suite}.*:*/${suite}.*:${suite}/*.*
+          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+        set_tests_properties(${name}.${suite}.${shard} PROPERTIES ENVIRONMENT
+          "TOLVREN_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test_user;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+      endforeach()
+      string(APPEND all_filters ":${suite}.*:*/${suite}.*:${suite}/*.*")
+      continue()
+    endif()
     add_test(NAME ${name}.${suite} COMMAND ${name} --gtest_filter=${suite}.*:*/${suite}.*:${suite}/*.*
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${name}.${suite} PROPERTIES ENVIRONMENT

@@ -662,6 +662,7 @@ class Checker:
             if bid not in covered:
                 self.fail("procedural_maps", f"no map for biome {name}")
         self.check_settlement_wildlife(maps)
+        self.check_settlement_room()
         res = self.load("natural_resources.json") or {}
         if "river" not in res:
             self.fail("natural_resources.json", "no river table")
@@ -722,6 +723,26 @@ class Checker:
             if not any(self.fights_back(e.get("index")) and e.get("density", 0) > 0
                        for _, m in biome_maps for e in m.get("entities", [])):
                 self.fail(biome_maps[0][0], f"{name}: no creature that fights back lives where a settlement may start")
+
+    def check_settlement_room(self):
+        """A culture's home must be laid out wherever it settles. Every biome has a map with ground and a hill
+        wall (checked with the maps); the room the game makes for a centre or area map when none is free (a hill
+        raised for a people inside hills, clutter cleared for others) lies in the middle two thirds of a level."""
+        room = 2 * 192 // 3 - 3
+        types = set()
+        for s in (self.load("locations.json") or {}).get("settlements", []):
+            plan = self.races.get(s.get("culture"), {}).get("settlement", {})
+            if s.get("biomes"):
+                types.update(t for t in (plan.get("center_id") or "Village_Center_0", plan.get("area_background_id"))
+                             if t)
+        for key, bm in sorted(self.maps.items()):
+            if bm["type"] not in types and key not in types:
+                continue
+            columns = max((len(cells.split("*")) for cells in bm["levels"].values()), default=0)
+            rows = max((len(c.split("&")) for cells in bm["levels"].values() for c in cells.split("*")), default=0)
+            if columns > room or rows > room:
+                self.fail(bm["file"], f"{columns} x {rows} cells: a settlement's centre or area map fits {room} x "
+                                      f"{room} at most")
 
     def check_ritual_resource(self, culture, race, settlements):
         """A race brought forth by a ritual needs a building of its culture that makes the ritual's resource."""

@@ -376,6 +376,15 @@ class CoreModChecker(unittest.TestCase):
         self.assertIn("locations.json: culture '3': nothing of its lands or buildings is of resource type 11, "
                       "which founding a settlement needs", problems)
 
+    def test_a_centre_map_too_large_for_any_home_is_refused(self):
+        side = 130
+        cells = "*".join("&".join(["core_2_Rock_Floor"] * side) for _ in range(side))
+        with open(os.path.join(self.mod, "building_maps", "Tarn_Center_0.smap"), "w", encoding="utf-8") as f:
+            f.write(f"Tarn_Center_0|Tarn Hall|core_2_Tarn_Center|64|64|0|0|{side - 1}|{side - 1}|1|0|{cells}\n")
+        problems = self.problems()
+        self.assertEqual(len(problems), 1, problems)
+        self.assertIn("building_maps/Tarn_Center_0.smap: 130 x 130 cells: a settlement's centre", problems[0])
+
 SOUND = {"id": "hit", "volume": 60}
 
 

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Plays the game from start to finish: the test build's program runs the play script under Xvfb with
-# no sound device, in a throw-away copy of its folder and with a throw-away user folder. Passes when
-# the program ends with status 0 after "play: passed", "logs/errors.log" holds no error line, the run
-# left the mod files as they were and every picture shows a picture (not a blank window). Prints the
-# seconds each step took and copies the pictures into the build folder's play/.
+# Plays the game: the test build's program runs a play script under Xvfb with no sound device, in a
+# throw-away copy of its folder and with a throw-away user folder. Passes when the program ends with
+# status 0 after "play: passed", "logs/errors.log" holds no error line, the run left the mod files as
+# they were and every picture shows a picture (not a blank window). Prints the seconds each step took
+# and copies the pictures into the build folder's play/<script>/.
+#
+# One world serves a whole test run: a script's "keep world <name>" steps leave copies of its user folder
+# (the saved worlds with the settings and tutorial pages read) in the build folder's play-worlds/<name>,
+# and a script whose first lines say "# world: <name>" starts with that copy as its user folder. A "restart" step ends the program as a player quits it; the
+# run then goes on in a new start of the program, in the same folders.
 # Usage: tools/play_test.sh [path/to/tolvren2] [script]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -12,9 +17,13 @@ source "$root/tools/xvfb_run_lib.sh"
 program="${1:-${TOLVREN_TEST_BUILD:-$root/build-test}/bin/tolvren2}"
 script="$(realpath "${2:-$root/tests/play/new_game_and_reload.play}")"
 min_colours="${TOLVREN_PLAY_MIN_COLOURS:-200}"
-# The whole road, as a last guard; each step has its own time-out inside the program.
+# Each start of the program, as a last guard; each step has its own time-out inside the program.
 wait_seconds="${TOLVREN_PLAY_TIMEOUT:-900}"
-pictures="$(dirname "$(dirname "$program")")/play"
+build="$(dirname "$(dirname "$program")")"
+name="$(basename "$script" .play)"
+pictures="$build/play/$name"
+worlds="$build/play-worlds"
+xvfb_run_name="play test $name"
 
 [ -x "$program" ] || { echo "play test: no program at $program"; exit 1; }
 [ -f "$script" ] || { echo "play test: no script at $script"; exit 1; }
@@ -24,13 +33,27 @@ xvfb_run_prepare "$program"
 # The editors' scratch mod: what a script saves goes there, and is read back by the loader.
 xvfb_run_scratch_mods="play_edits"
 cp -r "$root/tests/play/mods/play_edits" "$work/game/data/mods/play_edits"
+user_folder="$work/home/.local/share/Fenwright/Tolvren2"
+
+wanted="$(sed -n 's/^# world: *\([A-Za-z0-9_-]*\) *$/\1/p' "$script" | head -n 1)"
+if [ -n "$wanted" ]; then
+  [ -d "$worlds/$wanted" ] || { echo "$xvfb_run_name: no world \"$wanted\" kept; play tests/play/new_game_and_reload.play first"; exit 1; }
+  mkdir -p "$user_folder"
+  cp -r "$worlds/$wanted/." "$user_folder/"
+fi
 
 start=$(date +%s)
 status=0
-(cd "$work/game" && timeout -k 10 "$wait_seconds" \
-  xvfb-run -a -s "-screen 0 1600x900x24" ./tolvren2 --play "$script" >"$work/stdout.log" 2>"$work/stderr.log") \
-  || status=$?
-echo "play test: the run took $(( $(date +%s) - start )) s"
+starts=0
+while :; do
+  starts=$((starts + 1))
+  (cd "$work/game" && timeout -k 10 "$wait_seconds" \
+    xvfb-run -a -s "-screen 0 1600x900x24" ./tolvren2 --play "$script" >>"$work/stdout.log" 2>>"$work/stderr.log") \
+    || status=$?
+  # A restart step left the place to go on from; a run that failed or passed left none.
+  [ "$status" -eq 0 ] && [ -f "$work/game/play/resume" ] && [ "$starts" -lt 5 ] || break
+done
+echo "$xvfb_run_name: the run took $(( $(date +%s) - start )) s in $starts start(s) of the program"
 grep '^play: ' "$work/stdout.log" || true
 
 [ "$status" -eq 0 ] || xvfb_run_fail "the program ended with status $status"
@@ -44,12 +67,24 @@ fi
 shots=0
 for shot in "$pictures"/*.png; do
   [ -f "$shot" ] || continue
+  # The marks of a failed picture check are mostly black by design.
+  case "$shot" in *-differences.png) continue ;; esac
   shots=$((shots + 1))
   colours=$(convert "$shot" -format "%k" info:)
   [ "$colours" -ge "$min_colours" ] || xvfb_run_fail "$(basename "$shot") is nearly blank ($colours colours, at least $min_colours expected)"
 done
 [ "$shots" -gt 0 ] || xvfb_run_fail "no picture was taken"
-echo "play test: $shots pictures in $pictures"
+echo "$xvfb_run_name: $shots pictures in $pictures"
+
+if [ "$xvfb_run_failed" -eq 0 ] && [ -d "$work/game/play/worlds" ]; then
+  for kept in "$work/game/play/worlds"/*/; do
+    [ -d "$kept" ] || continue
+    rm -rf "$worlds/$(basename "$kept")"
+    mkdir -p "$worlds"
+    cp -r "$kept" "$worlds/$(basename "$kept")"
+    echo "$xvfb_run_name: kept the world \"$(basename "$kept")\" for the later scripts"
+  done
+fi
 
 if ! python3 "$root/tools/check_core_mod.py" "$work/game/data/mods/play_edits" >"$work/scratch_check" 2>&1; then
   xvfb_run_fail "the scratch mod play_edits does not check out:"

@@ -51,9 +51,38 @@ bash "$root/tools/smoke_test.sh" "$build/bin/tolvren2" || status=1
 echo "Smoke test took $(( $(date +%s) - smoked )) s"
 
 # The real program played from the main menu through a new world, a walk and a fight to saving and
-# loading again, driven by its play script.
+# loading again, driven by its play script. It keeps its world for every other script of tests/play/:
+# the reload's picture and a wanderer of each people of the core mod, run two at a time.
 played=$(date +%s)
 bash "$root/tools/play_test.sh" "$build/bin/tolvren2" || status=1
+echo "Play-through took $(( $(date +%s) - played )) s"
+mkdir -p "$build/play-logs"
+play_script() {
+  local script="$1" name started
+  name="$(basename "$script" .play)"
+  started=$(date +%s)
+  if bash "$root/tools/play_test.sh" "$build/bin/tolvren2" "$script" >"$build/play-logs/$name.log" 2>&1; then
+    echo "Play script $name passed in $(( $(date +%s) - started )) s"
+  else
+    echo "Play script $name failed in $(( $(date +%s) - started )) s:"
+    tail -n 40 "$build/play-logs/$name.log"
+    return 1
+  fi
+}
+running=0
+for script in "$root"/tests/play/*.play; do
+  [ "$(basename "$script")" = new_game_and_reload.play ] && continue
+  if [ "$running" -ge 2 ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  play_script "$script" &
+  running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
+done
 echo "Play test took $(( $(date +%s) - played )) s"
 
 # A short, fixed fuzzing run over every reader of outside bytes.

@@ -44,25 +44,6 @@ void addLogMessage(int id)
     MessageLog::instance().add(MessageDatabase::instance().getMessage(id));
 }
 
-// The world tile beyond the region's edge at (edgeX, edgeY); -1 past a border that does not wrap.
-int worldTileBeyond(const RegionMap& map, int edgeX, int edgeY)
-{
-    const WorldRegions& world = map.worldRegions;
-    if (world.size <= 0)
-        return -1;
-    int x = map.regionIndex % world.size;
-    int y = map.regionIndex / world.size;
-    if (edgeX == 0)
-        --x;
-    else if (edgeX == map.width() - 1)
-        ++x;
-    else if (edgeY == 0)
-        --y;
-    else if (edgeY == map.height() - 1)
-        ++y;
-    return WrappedGrid(world.size, world.settings.horizontalWrap, world.settings.verticalWrap).index(x, y);
-}
-
 void takeOffMap(Manager& manager, RegionMap& map, int entity)
 {
     if (manager.has<Moveable>(entity)) {
@@ -112,6 +93,24 @@ std::vector<Kelvane::GridPosition> pathToEdge(Manager& manager, RegionMap& map,
 }
 
 } // namespace
+
+int worldTileBeyond(const RegionMap& map, int edgeX, int edgeY)
+{
+    const WorldRegions& world = map.worldRegions;
+    if (world.size <= 0)
+        return -1;
+    int x = map.regionIndex % world.size;
+    int y = map.regionIndex / world.size;
+    if (edgeX == 0)
+        --x;
+    else if (edgeX == map.width() - 1)
+        ++x;
+    else if (edgeY == 0)
+        --y;
+    else if (edgeY == map.height() - 1)
+        ++y;
+    return WrappedGrid(world.size, world.settings.horizontalWrap, world.settings.verticalWrap).index(x, y);
+}
 
 bool Manager::leaveRegionToWorldMap(int edgeX, int edgeY)
 {

@@ -5,6 +5,12 @@
 #include "Kelvane/util/GridPosition.h"
 
 class Manager;
+class RegionMap;
+
+// The world tile beyond the current region's edge at (edgeX, edgeY): west or east of it on the left or
+// right column, else north or south on the bottom or top row; -1 past a border of the world that does
+// not wrap.
+int worldTileBeyond(const RegionMap& map, int edgeX, int edgeY);
 
 // Plans a walk to the nearest enterable tile of the region's edge and queues it as the player's move;
 // tells the player when there is no way out.

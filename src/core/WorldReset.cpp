@@ -144,7 +144,11 @@ std::vector<WorldStateHolder> makeWorldStateHolders()
         {"entities", rebuildManager},
         {"world clock", resetClock, "cycle.sav", [] { return WorldClock::instance().serialize(); },
          readClock},
-        {"message log", [] { MessageLog::instance().lines.clear(); }},
+        {"message log",
+         [] {
+             MessageLog::instance().lines.clear();
+             MessageLog::secondaryInstance().lines.clear();
+         }},
         {"weather", resetWeather, "weather.sav", writeWeatherState, readWeatherState},
         historyHolder("factions", "factions.sav"),
         historyHolder("companies", "companies.sav"),

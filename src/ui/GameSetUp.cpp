@@ -47,6 +47,7 @@
 #include "ui/play/PlayDriver.h"
 #include "ui/play/PlayScript.h"
 #include "worldgen/RegionActors.h"
+#include "worldgen/RegionCrossing.h"
 
 void installGameSystems(SystemFactoryTable& table)
 {
@@ -58,7 +59,8 @@ void installGameSystems(SystemFactoryTable& table)
     installAnimationSystems(table);
     installEventSystems(table);
     installTimedSystems(table);
-    installMovementSystems(table);
+    // No world map takes the player's input yet: a walk off an edge goes on into the next region.
+    installMovementSystems(table, crossIntoNeighbour);
     installCombatSystems(table);
     installCraftingSystems(table);
     installAISystems(table);

@@ -132,11 +132,14 @@ void stampCell(Manager& manager, const BuildingMap& map, int offset, int column,
     if (std::any_of(names.begin(), names.end(),
                     [&](const std::string& name) { return entities.hasWater(name); }))
         clearTileKeepingLiving(manager, level, tile, true);
+    // The cell's tiles go beneath what the tile holds, the cell's first one lowest: a wall listed after
+    // its floor stands on the floor, as the map shows it.
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+        if (entities.isLayerDefinition(*name))
+            region.insertGroundLayer(entities.makeTileEntry(*name), tile);
     for (const std::string& name : names) {
-        if (entities.isLayerDefinition(name)) {
-            region.insertGroundLayer(entities.makeTileEntry(name), tile);
+        if (entities.isLayerDefinition(name))
             continue;
-        }
         const int entity = entities.createEntity(name, tile, manager, 0, regionIndex);
         if (entity == 0) {
             Kelvane::getLogger("")->error("Building map [{}] {} has invalid entity index {}.", map.name,

@@ -77,6 +77,14 @@ void shuffleForward(std::mt19937_64& engine, std::vector<BuildingMapRect>& rects
         std::swap(rects[i], rects[static_cast<std::size_t>(Kelvane::randomUpTo(engine, i))]);
 }
 
+void removeBlockingTerrain(LocalMap& level, const Kelvane::GridPosition& cell)
+{
+    const LayerStack& stack = level.stackAt(cell);
+    for (std::size_t i = stack.size(); i-- > 1;)
+        if (stack[i].entityId == 0 && stack[i].blocksMovement)
+            level.removeLayer(cell.x, cell.y, static_cast<int>(i));
+}
+
 // What a wall beside a corridor replaces: the rock's own entity, or the plain rock layers.
 void replaceRockWithWall(Manager& manager, LocalMap& level, const Kelvane::GridPosition& cell,
                          const std::string& wallName, int regionIndex)
@@ -245,6 +253,10 @@ void carveCorridor(Manager& manager, const Kelvane::MapForCarving& grid, const K
                                        manager.has<Water>(top));
         if (!kept) {
             clearTileKeepingLiving(manager, *level, cell, !floorName.empty());
+            // Rock a mod lays as bare terrain bars the way as much as rock with an entity does; the
+            // ground beneath stays to walk on.
+            if (floorName.empty())
+                removeBlockingTerrain(*level, cell);
             if (!floorName.empty())
                 if (const auto floor = makeNamedLayer(manager, floorName, cell, regionIndex))
                     RegionMap::instance().insertGroundLayer(*floor, cell);
@@ -302,6 +314,12 @@ void carvePassages(std::mt19937_64& engine, Manager& manager, const RaceSettleme
         }
     if (instances.empty())
         lowest = highest = centre.position.z;
+    // The way out starts at the centre's door, so its level is carved even when every other building
+    // went below or above it.
+    if (centre.position != Kelvane::noPosition) {
+        lowest = std::min(lowest, centre.position.z);
+        highest = std::max(highest, centre.position.z);
+    }
     recomputeLevelAreas(manager);
     std::map<int, Kelvane::MapForCarving> grids;
     for (int z = lowest; z <= highest; ++z) {

@@ -81,38 +81,6 @@ void clearBlocking(Manager& manager, LocalMap& level, const Kelvane::GridPositio
         level.removeLayersByName(name, at);
 }
 
-bool raiseHillTile(Manager& manager, const ProceduralMapSettings& settings, const Kelvane::GridPosition& at,
-                   int side, int regionIndex)
-{
-    RegionMap& map = RegionMap::instance();
-    if (at.x < 0 || at.y < 0 || at.x >= side || at.y >= side || map.levelAt(at.z) == nullptr)
-        return false;
-    if (!topNamed(map.levelAt(at.z)->stackAt(at), settings.background))
-        return false;
-    if (map.levelAt(at.z + 1) == nullptr) {
-        std::lock_guard<std::mutex> guard(map.levelLock);
-        map.setLevelMap(LocalMap({side, side}), {0, 0, at.z + 1});
-    }
-    LocalMap& level = *map.levelAt(at.z);
-    EntityDatabase& entities = EntityDatabase::instance();
-    if (!settings.underground_background.empty()) {
-        clearTileDestroying(manager, level, at);
-        map.insertGroundLayer(entities.makeTileEntry(settings.underground_background), at);
-    } else {
-        removeEntitiesDestroying(manager, level, at);
-    }
-    if (const auto wall = makeNamedLayer(manager, settings.hill_wall, at, regionIndex))
-        level.pushLayer(*wall, at);
-    // The hill's top is walkable ground one level up.
-    const Kelvane::GridPosition top{at.x, at.y, at.z + 1};
-    LocalMap& above = *map.levelAt(at.z + 1);
-    if (above.isInside(top)) {
-        clearTileDestroying(manager, above, top);
-        map.insertGroundLayer(entities.makeTileEntry(settings.background), top);
-    }
-    return true;
-}
-
 bool growHill(LocalMapGenerator& generator, Manager& manager, const ProceduralMapSettings& settings,
               HillTiles& slopeCandidates, HillRange& xRange, HillRange& yRange, int regionIndex)
 {
@@ -291,6 +259,38 @@ HillTiles entranceBuildingCandidates(std::mt19937_64& engine, Manager& manager, 
 }
 
 } // namespace
+
+bool raiseHillTile(Manager& manager, const ProceduralMapSettings& settings, const Kelvane::GridPosition& at,
+                   int side, int regionIndex)
+{
+    RegionMap& map = RegionMap::instance();
+    if (at.x < 0 || at.y < 0 || at.x >= side || at.y >= side || map.levelAt(at.z) == nullptr)
+        return false;
+    if (!topNamed(map.levelAt(at.z)->stackAt(at), settings.background))
+        return false;
+    if (map.levelAt(at.z + 1) == nullptr) {
+        std::lock_guard<std::mutex> guard(map.levelLock);
+        map.setLevelMap(LocalMap({side, side}), {0, 0, at.z + 1});
+    }
+    LocalMap& level = *map.levelAt(at.z);
+    EntityDatabase& entities = EntityDatabase::instance();
+    if (!settings.underground_background.empty()) {
+        clearTileDestroying(manager, level, at);
+        map.insertGroundLayer(entities.makeTileEntry(settings.underground_background), at);
+    } else {
+        removeEntitiesDestroying(manager, level, at);
+    }
+    if (const auto wall = makeNamedLayer(manager, settings.hill_wall, at, regionIndex))
+        level.pushLayer(*wall, at);
+    // The hill's top is walkable ground one level up.
+    const Kelvane::GridPosition top{at.x, at.y, at.z + 1};
+    LocalMap& above = *map.levelAt(at.z + 1);
+    if (above.isInside(top)) {
+        clearTileDestroying(manager, above, top);
+        map.insertGroundLayer(entities.makeTileEntry(settings.background), top);
+    }
+    return true;
+}
 
 bool placeCavernStairs(Manager& manager, const SpecialLocation& location, const ProceduralMapSettings& settings,
                        const Kelvane::GridPosition& position, bool forced, int regionIndex)

@@ -13,6 +13,10 @@ class Manager;
 struct ProceduralMapSettings;
 struct SpecialLocation;
 
+// One tile of hill: its wall over the underground ground, and walkable ground on the hill's top one level
+// up. False, with nothing changed, off the map or where the plain ground is not the tile's top.
+bool raiseHillTile(Manager& manager, const ProceduralMapSettings& settings, const Kelvane::GridPosition& at,
+                   int side, int regionIndex);
 void generateHills(LocalMapGenerator& generator, Manager& manager, const ProceduralMapSettings& settings,
                    ScenarioTable& table, int regionIndex, const std::string& seaEdges);
 // All zero unless the location is a cavern starting below ground.

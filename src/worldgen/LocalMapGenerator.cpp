@@ -27,6 +27,7 @@
 #include "worldgen/ResourceSpawning.h"
 #include "worldgen/ScenarioContent.h"
 #include "worldgen/SettlementLayout.h"
+#include "worldgen/SettlementRoom.h"
 #include "worldgen/TerrainSteps.h"
 
 namespace {
@@ -268,6 +269,8 @@ void LocalMapGenerator::runScenario(Manager& manager, const ProceduralMapSetting
     Kelvane::GridPosition anchor = chooseSettlementAnchor(engine, settings, region.riverEdges, anchorMap, plan.race);
     const bool settles = !settlementRace.empty() && settlementRace != FactionRegistry::instance().playerFactionName;
     if (settles && anchor == Kelvane::noPosition)
+        anchor = makeRoomForSettlement(engine, manager, settings, anchorMap, plan.race, regionIndex);
+    if (settles && anchor == Kelvane::noPosition)
         Kelvane::getLogger("errors.log")
             ->error("No room for the settlement map {}: its buildings stay unplaced", anchorMap.key);
     const Kelvane::GridPosition hub = findRoadHub(engine, manager, settings);
@@ -362,4 +365,9 @@ void LocalMapGenerator::runScenario(Manager& manager, const ProceduralMapSetting
             connectLevelAreas(engine, manager, settings, map.levelKey(slot).z, regionIndex, plan.race.carvables,
                               plan.race.nonCarvables, true);
     map.computeCoveredTiles();
+    // The borders between floors, as every load of the region works them out: the first visit looks as
+    // the region will after a reload.
+    for (int slot = 0; slot < RegionMap::kSlotCount; ++slot)
+        if (LocalMap* level = map.levelInSlot(slot))
+            level->computeTransitions(manager);
 }

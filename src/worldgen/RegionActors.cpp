@@ -6,6 +6,7 @@
 #include "components/Actor.h"
 #include "components/Humanoid.h"
 #include "components/Member.h"
+#include "components/Moveable.h"
 #include "components/Party.h"
 #include "components/Persona.h"
 #include "components/Position2D.h"
@@ -95,6 +96,9 @@ void makeActor(Manager& manager, RegionMap& map, int entity)
         manager.removeComponentIfPresent(entity, Kelvane::componentTypeId<Actor>);
         return;
     }
+    // A person who stopped acting while the player was away drops the step it was taking then.
+    if (!manager.has<Actor>(entity) && manager.has<Moveable>(entity))
+        manager.getComponent<Moveable>(entity).setGrid(Kelvane::noPosition);
     manager.getOrAdd<Actor>(entity).time = clock.minute;
     Position2D& position = manager.getComponent<Position2D>(entity);
     if (!hasNoPlace(position))

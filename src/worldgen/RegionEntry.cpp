@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -221,6 +222,9 @@ void Manager::enterRegion(int a)
     const bool firstVisit =
         std::find(map.savedRegionIndices.begin(), map.savedRegionIndices.end(), a) == map.savedRegionIndices.end();
 
+    std::optional<LocalMapGenerator> generator;
+    std::optional<Kelvane::ScopedRandomEngine> firstVisitDraws;
+    const int lastEntityBefore = entityCounter;
     if (firstVisit) {
         if (choices.empty()) {
             const std::map<int, std::string>& biomes = MessageDatabase::instance().biomes;
@@ -231,11 +235,15 @@ void Manager::enterRegion(int a)
         }
         map.regionIndex = a;
         // The pick draws from the generator's engine too, so the region's map follows from the seed.
-        LocalMapGenerator generator(map.worldSeed, a);
+        generator.emplace(map.worldSeed, a);
+        // So does everything else of the first visit that draws from the shared engine: the creatures
+        // the factory makes for the map, their homes and the player's start tile. The shared engine is
+        // seeded from the clock and drawn from by the history tasks.
+        firstVisitDraws.emplace(generator->engine);
         const ProceduralMapSettings settings =
-            choices[static_cast<std::size_t>(Kelvane::randomUpTo(generator.engine, choices.size() - 1))];
+            choices[static_cast<std::size_t>(Kelvane::randomUpTo(generator->engine, choices.size() - 1))];
         region.proceduralSettingsId = settings.id;
-        generator.generateRegion(*this, a, region, settings);
+        generator->generateRegion(*this, a, region, settings);
     } else {
         map.regionIndex = a;
         SaveGameIO::instance().loadRegionMap(*this, map);
@@ -253,6 +261,11 @@ void Manager::enterRegion(int a)
     // A surface nobody can stand on would leave the player on no tile, and saved so.
     if (nearestEnterableTile(*this, map, arrival) == Kelvane::noPosition) {
         Kelvane::getLogger("")->error("Cannot enter region {}: no tile of its surface can be entered", a);
+        // What the refused first visit made for the map goes with it: nothing would ever show or save it.
+        if (firstVisit)
+            for (int id = lastEntityBefore + 1; id <= entityCounter; ++id)
+                if (entities.contains(id) && has<Position2D>(id) && getComponent<Position2D>(id).region == a)
+                    destroyEntity(id);
         map.clearLevelMaps();
         map.regionIndex = -1;
         if (has<Player>(player))

@@ -82,17 +82,23 @@ void stampScenarioBuildingMap(Manager& manager, const ProceduralMapSettings& set
                     removeEntitiesDestroying(manager, level, tile);
                 else if (map.isFreeNameBelow(offset, i, j))
                     clearTileDestroying(manager, level, tile);
-                for (const std::string& name : names) {
-                    if (entities.hasWater(name)) {
-                        clearTileDestroying(manager, level, tile);
-                        if (const auto water = makeNamedLayer(manager, name, tile, regionIndex))
+                const auto isWater = [&entities](const std::string& name) { return entities.hasWater(name); };
+                if (std::any_of(names.begin(), names.end(), isWater))
+                    clearTileDestroying(manager, level, tile);
+                // The ground names go beneath the tile's layers, the cell's first one lowest, so a wall
+                // listed after its floor stands on it.
+                for (auto name = names.rbegin(); name != names.rend(); ++name) {
+                    if (isWater(*name)) {
+                        if (const auto water = makeNamedLayer(manager, *name, tile, regionIndex))
                             region.insertGroundLayer(*water, tile);
-                    } else if (entities.isLayerDefinition(name)) {
-                        region.insertGroundLayer(entities.makeTileEntry(name), tile);
-                    } else if (const auto layer = makeNamedLayer(manager, name, tile, regionIndex)) {
-                        level.pushLayer(*layer, tile);
+                    } else if (entities.isLayerDefinition(*name)) {
+                        region.insertGroundLayer(entities.makeTileEntry(*name), tile);
                     }
                 }
+                for (const std::string& name : names)
+                    if (!isWater(name) && !entities.isLayerDefinition(name))
+                        if (const auto layer = makeNamedLayer(manager, name, tile, regionIndex))
+                            level.pushLayer(*layer, tile);
             }
         }
 }

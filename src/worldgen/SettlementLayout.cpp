@@ -24,19 +24,13 @@ constexpr int kAnchorTries = 500;
 // From this attempt on the anchor may stand anywhere but the outer sixth.
 constexpr int kWideAnchorFrom = 201;
 constexpr int kAreaTries = 100;
-constexpr int kBuildingTries = 200;
+constexpr int kSettlementBuildingTries = 200;
 // Levels beyond this distance from the anchor's are never made for a building.
 constexpr int kFarthestLevel = 10;
 
 bool insideRect(const BuildingMapRect& rect, int x, int y)
 {
     return rect.x() <= x && x <= rect.x() + rect.width && rect.y() <= y && y <= rect.y() + rect.height;
-}
-
-bool isScattered(const ProceduralMapSettings& settings, const std::string& name)
-{
-    return std::any_of(settings.entities.begin(), settings.entities.end(),
-                       [&](const MapEntityDensity& entry) { return entry.index == name; });
 }
 
 // The settlement the region's record names, or 0.
@@ -130,7 +124,7 @@ bool cellFits(const ProceduralMapSettings& settings, const RaceSettlement& race,
     if (top == settings.river || (!map.atMapEdge && top == settings.seaEntity) || top == settings.road)
         return false;
     const bool hasArea = area.width > 0;
-    if (!hasArea && z >= 0 && n > 1 && !isScattered(settings, top) &&
+    if (!hasArea && z >= 0 && n > 1 && !isScatteredEntity(settings, top) &&
         !(race.insideHill && top == settings.hill_wall))
         return false;
     if (!hasArea && z < 0 && n > 1 && top != settings.underground_wall)
@@ -178,7 +172,7 @@ void placeOneBuilding(std::mt19937_64& engine, Manager& manager, const Procedura
     BuildingInstance& instance = instances.at(id);
     const int reach = std::max({3, centreMap.width, centreMap.height});
     int offset = 0;
-    for (int i = 0; i <= kBuildingTries; ++i) {
+    for (int i = 0; i <= kSettlementBuildingTries; ++i) {
         const int px = Kelvane::randomInt(engine, 0, side - 1);
         const int py = Kelvane::randomInt(engine, 0, side - 1);
         if (px == anchor.x && py == anchor.y)
@@ -230,6 +224,12 @@ void placeOneBuilding(std::mt19937_64& engine, Manager& manager, const Procedura
 }
 
 } // namespace
+
+bool isScatteredEntity(const ProceduralMapSettings& settings, const std::string& name)
+{
+    return std::any_of(settings.entities.begin(), settings.entities.end(),
+                       [&](const MapEntityDensity& entry) { return entry.index == name; });
+}
 
 BuildingMap fittedToCells(BuildingMap map)
 {

@@ -14,6 +14,8 @@ class Manager;
 struct ProceduralMapSettings;
 struct RaceSettlement;
 
+// Whether the settings strew the definition over the ground: such a thing gives way to a building.
+bool isScatteredEntity(const ProceduralMapSettings& settings, const std::string& name);
 // The map sized by its cells: a map file's own width and height are those of the editor's canvas.
 BuildingMap fittedToCells(BuildingMap map);
 // The race's settlement parameters into `race`; the centre map's name.

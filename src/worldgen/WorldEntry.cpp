@@ -11,6 +11,7 @@
 #include "Kelvane/util/Random.h"
 #include "components/Persona.h"
 #include "components/Player.h"
+#include "components/Position2D.h"
 #include "core/ScreenId.h"
 #include "core/Tutorial.h"
 #include "core/WorldClock.h"
@@ -76,6 +77,16 @@ void enterPlayersPlace(Manager& manager, Player& player)
     RegionMap& map = RegionMap::instance();
     const int volume = GlobalSettings::instance().getMusicVolume();
     if (map.regionIndex < 0) {
+        // No world map takes the player's input yet: a player saved on it (by a build that left a region
+        // for it) goes into the region of the world tile it stands on, or nobody could ever move it.
+        const int standsOn = manager.has<Position2D>(playerEntityId)
+                                 ? manager.getComponent<Position2D>(playerEntityId).lastValue
+                                 : -1;
+        if (standsOn >= 0 && standsOn < static_cast<int>(map.worldRegions.regions.size())) {
+            manager.enterRegion(standsOn);
+            if (map.regionIndex == standsOn)
+                return;
+        }
         player.state = worldMapState;
         AssetRegistry::instance().playMusic(worldMapMusic, volume, true);
         return;

@@ -71,6 +71,9 @@ class FilledWorld : public ::testing::Test
 
         MessageLog::instance().add(
             Kelvane::TextLabel("You feel watched.", Kelvane::Color(255, 255, 255, 255), 0));
+        // The events tab: a shout heard in this world.
+        MessageLog::secondaryInstance().add(
+            Kelvane::TextLabel("Brannock shouts: To arms!", Kelvane::Color(255, 255, 255, 255), 0));
 
         WeatherDatabase& weather = WeatherDatabase::instance();
         WeatherDefinition rain;
@@ -173,6 +176,7 @@ TEST_F(FilledWorld, AResetLeavesNothingOfTheWorldAndKeepsTheModsData)
     EXPECT_EQ(clock.daysPerYear, 100);
 
     EXPECT_TRUE(MessageLog::instance().lines.empty());
+    EXPECT_TRUE(MessageLog::secondaryInstance().lines.empty()) << "another world's shouts in the events tab";
 
     const WeatherDatabase& weather = WeatherDatabase::instance();
     EXPECT_EQ(weather.currentWeather, -1);

@@ -7,6 +7,7 @@
 #include "data/history/FactionRegistry.h"
 #include "data/locations/BuildingMap.h"
 #include "worldgen/BuildingStamping.h"
+#include "worldgen/ScenarioBuildings.h"
 #include "worldgen/LocalMapTestSupport.h"
 
 namespace {
@@ -89,6 +90,39 @@ TEST_F(BuildingStamping, AFloorAndAChestReplaceTheTileAndTheFamilyOwnsTheChest)
         }
         expectNoOrphans(kRegion);
     }
+}
+
+// A wall laid as bare terrain over a floor must stay over it: drawn beneath, it would show as floor.
+TEST_F(BuildingStamping, ACellsTileNamesStandInTheCellsOrderUnderItsEntitiesInEveryStamp)
+{
+    definitions["stone_wall"] = terrainDefinition("stone_wall", true);
+    loadDefinitions();
+    const std::vector<std::vector<std::string>> cells{
+        {"cave_floor", "stone_wall"},
+        {"cave_floor", "flowers", "stone_wall"},
+        {"cave_floor", "chest", "stone_wall"},
+    };
+    for (const bool scenario : {false, true})
+        for (const std::vector<std::string>& cell : cells) {
+            SCOPED_TRACE(std::string(scenario ? "a scenario's map, " : "a settlement's map, ") +
+                         std::to_string(cell.size()));
+            startOnGrass(kStampSide);
+            BuildingMap room(1, 1);
+            room.levels[0][0][0] = cell;
+            if (scenario)
+                stampScenarioBuildingMap(manager, settings, {10, 10, 0}, room, kRegion);
+            else
+                ASSERT_TRUE(
+                    stampBuildingMap(manager, settings, kStampSide, {10, 10, 0}, room, kRegion, {}, 0));
+            std::vector<std::string> expected;
+            for (const std::string& name : cell)
+                if (name != "chest")
+                    expected.push_back(name);
+            if (std::find(cell.begin(), cell.end(), "chest") != cell.end())
+                expected.push_back("chest");
+            EXPECT_EQ(namesAt({10, 10, 0}), expected);
+            EXPECT_FALSE(map.levelAt(0)->canEnter(manager, {10, 10, 0}, false, false));
+        }
 }
 
 TEST_F(BuildingStamping, AnEmptyCellOfACarvingRaceTakesTreesButLeavesWater)

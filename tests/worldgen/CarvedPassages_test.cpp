@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "data/character/RaceSettlement.h"
+#include "data/locations/SpecialLocation.h"
 #include "worldgen/CarvedPassages.h"
+#include "worldgen/GenerationTiles.h"
 #include "worldgen/TerrainSteps.h"
 #include "worldgen/LocalMapTestSupport.h"
 
@@ -100,6 +102,73 @@ TEST_F(CarvedPassages, TheGridLetsThroughOpenFloorEvenWhenItsNameMayNotBeDug)
     EXPECT_TRUE(grid.isPassable(nullptr, {5, 5, 0}, false, false)) << "a wall the race digs";
     EXPECT_FALSE(grid.isPassable(nullptr, {6, 5, 0}, false, false)) << "hill wall the race may not dig";
     EXPECT_FALSE(grid.isPassable(nullptr, {7, 5, 0}, false, false)) << "a tree against a building wall";
+}
+
+TEST_F(CarvedPassages, ACorridorWithoutAFloorDigsThroughRockLaidAsBareTerrain)
+{
+    definitions["bare_rock"] = terrainDefinition("bare_rock", true);
+    loadDefinitions();
+    settings.hill_wall = "bare_rock";
+    const TileLayer rock = EntityDatabase::instance().makeTileEntry("bare_rock");
+    ASSERT_TRUE(rock.blocksMovement);
+    for (int x = 8; x <= 12; ++x)
+        for (int y = 0; y < kCarveSide; ++y)
+            map.levelAt(0)->pushLayer(rock, {x, y, 0});
+    put("rock", {13, 5, 0});
+    BuildingInstance centre;
+    centre.position = {0, 0, -5};
+    const Kelvane::MapForCarving grid = initCarvingGrid(manager, 0, centre, settings, RaceSettlement{});
+
+    carveCorridor(manager, grid, {5, 5, 0}, {15, 5, 0}, ProceduralMapSettings{}, "", "", -1);
+
+    LocalMap& level = *map.levelAt(0);
+    level.changed = true;
+    level.computeAreas(manager);
+    EXPECT_TRUE(level.isReachable({5, 5, 0}, {15, 5, 0}));
+    for (int x = 8; x <= 13; ++x)
+        EXPECT_EQ(map.bottomLayerAt({x, 5, 0}).name, "grass") << "the ground stays under the corridor at x " << x;
+}
+
+// A people inside a hill whose other buildings all went below the surface: the centre's way out is
+// still dug.
+TEST_F(CarvedPassages, TheCentreInsideAHillIsDugOutWhenEveryOtherBuildingLiesBelowIt)
+{
+    for (int x = 8; x <= 22; ++x)
+        for (int y = 8; y <= 22; ++y)
+            put("hillside", {x, y, 0});
+    const TileLayer floor = EntityDatabase::instance().makeTileEntry("cave_floor");
+    for (int x = 13; x <= 16; ++x)
+        for (int y = 13; y <= 16; ++y) {
+            clearTileDestroying(manager, *map.levelAt(0), {x, y, 0});
+            map.levelAt(0)->pushLayer(floor, {x, y, 0});
+        }
+    LocalMap below({kCarveSide, kCarveSide});
+    for (int x = 0; x < kCarveSide; ++x)
+        for (int y = 0; y < kCarveSide; ++y)
+            below.pushLayer(floor, {x, y, -1});
+    map.setLevelMap(below, {0, 0, -1});
+    BuildingInstance centre;
+    centre.position = {13, 13, 0};
+    centre.footprint = BuildingMapRect(13, 13, 3, 3);
+    std::map<unsigned, BuildingInstance> others;
+    others[1].position = {4, 4, -1};
+    others[1].footprint = BuildingMapRect(4, 4, 2, 2);
+    RaceSettlement race;
+    race.insideHill = true;
+    std::mt19937_64 engine(5);
+
+    carvePassages(engine, manager, race, others, centre, settings, kRegion, LocationAlgorithm{});
+
+    LocalMap& surface = *map.levelAt(0);
+    surface.changed = true;
+    surface.computeAreas(manager);
+    bool out = false;
+    for (int i = 0; i < kCarveSide && !out; ++i)
+        for (const Kelvane::GridPosition edge : {Kelvane::GridPosition{0, i, 0}, Kelvane::GridPosition{i, 0, 0},
+                                                 Kelvane::GridPosition{kCarveSide - 1, i, 0},
+                                                 Kelvane::GridPosition{i, kCarveSide - 1, 0}})
+            out = out || surface.isReachable({14, 14, 0}, edge);
+    EXPECT_TRUE(out);
 }
 
 // A corridor through a hill: its tiles lose their rock and get the floor, a door on the way stays, and the

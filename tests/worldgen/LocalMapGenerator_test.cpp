@@ -53,6 +53,42 @@ TEST_F(LocalMapGeneration, EnteringANewRegionLaysRiversRoadsAndScatteredPlants)
     expectNoOrphans(kRegion);
 }
 
+// The ragged borders between floors of different colours are there from the first visit on, as every
+// load of the region works them out again.
+TEST_F(LocalMapGeneration, ANewRegionShowsTheBordersALoadWouldDraw)
+{
+    for (const auto& [name, color] : {std::pair{"grass", nlohmann::json::array({40, 140, 40})},
+                                      std::pair{"water", nlohmann::json::array({30, 60, 200})},
+                                      std::pair{"road", nlohmann::json::array({150, 120, 80})}}) {
+        definitions[name]["components"].push_back("background");
+        definitions[name]["background"] = {{"color", color}};
+    }
+    loadDefinitions();
+    generateIn(manager, kRegion);
+
+    int borders = 0;
+    for (int slot = 0; slot < RegionMap::kSlotCount; ++slot) {
+        LocalMap* level = map.levelInSlot(slot);
+        if (level == nullptr)
+            continue;
+        std::vector<int> drawn;
+        for (int x = 0; x < level->width(); ++x)
+            for (int y = 0; y < level->height(); ++y) {
+                const LayerStack& stack = level->stackAt({x, y, 0});
+                drawn.push_back(stack.empty() ? -1 : stack.front().transitionGlyph);
+                borders += drawn.back() >= 0 ? 1 : 0;
+            }
+        level->computeTransitions(manager);
+        std::size_t i = 0;
+        for (int x = 0; x < level->width(); ++x)
+            for (int y = 0; y < level->height(); ++y, ++i) {
+                const LayerStack& stack = level->stackAt({x, y, 0});
+                ASSERT_EQ(stack.empty() ? -1 : stack.front().transitionGlyph, drawn[i]) << x << "," << y;
+            }
+    }
+    EXPECT_GT(borders, 100) << "grass meets the rivers and the road";
+}
+
 TEST_F(LocalMapGeneration, ARegionIsTheSameWhateverWasGeneratedOrDrawnBefore)
 {
     Manager first;

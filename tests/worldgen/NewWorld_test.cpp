@@ -307,6 +307,33 @@ TEST_F(NewWorldPipeline, AWorldIsEnteredOnlyOnceItsHistoryHasRunAndItsPlayerStan
     EXPECT_EQ(Manager::instance().getComponent<Player>(player).state, 31);
 }
 
+// Nothing takes the player's input on the world map: a player saved there goes into the region of the
+// world tile it stands on.
+TEST_F(NewWorldPipeline, APlayerSavedOnTheWorldMapEntersTheRegionOfItsTile)
+{
+    generateWorld(world);
+    const int player = Manager::instance().createDefaultPlayer();
+    RegionMap& map = RegionMap::instance();
+    int land = -1;
+    for (int i = 0; i < static_cast<int>(map.worldRegions.regions.size()) && land < 0; ++i)
+        if (!WorldDatabase::instance().getBiomeMapSettings(map.worldRegions.getRegion(i).biome).empty() &&
+            map.worldRegions.getRegion(i).settlementId <= 0)
+            land = i;
+    ASSERT_GE(land, 0);
+    Manager::instance().getComponent<Position2D>(player).lastValue = land;
+    map.regionIndex = -1;
+    world.chosenWorld = "here";
+    world.worldSummaries["here"] = {{"player_name", "Ysolde"}};
+    world.historyRunner.stopped = true;
+    Tutorial::instance().markRead(1);
+
+    enterWorld(world);
+
+    EXPECT_EQ(map.regionIndex, land);
+    EXPECT_EQ(Manager::instance().getComponent<Player>(player).state, 0);
+    EXPECT_NE(Manager::instance().getComponent<Position2D>(player).grid(), Kelvane::noPosition);
+}
+
 // Two years of history on a new world, batch by batch as the world map runs it, on the program's pool.
 std::map<std::string, std::size_t> historyAfterTwoYears(NewWorld& world)
 {

@@ -7,6 +7,7 @@
 #include "components/Actor.h"
 #include "components/Humanoid.h"
 #include "components/Member.h"
+#include "components/Moveable.h"
 #include "components/Party.h"
 #include "components/Persona.h"
 #include "components/Position2D.h"
@@ -123,6 +124,28 @@ TEST_F(RegionActors, GrownUpsHereAndPartyMembersActChildrenAndPeopleElsewhereDoN
     WorldClock::instance().year = 26;
     placeRegionActors(manager, RegionMap::instance());
     EXPECT_TRUE(manager.has<Actor>(people[0]));
+}
+
+// Persons stop acting while the player is away; a step they were taking then is no step to take on
+// the player's return, whatever region they are in by then.
+TEST_F(RegionActors, APersonWhoActsAgainTakesNoStepLeftFromBefore)
+{
+    const int walker = person(9, 3, "folk", {50, 60, 0});
+    Moveable stepping;
+    stepping.setGrid({8, 0, 0});
+    manager.addComponent(walker, stepping);
+    const int busy = person(9, 3, "folk", {70, 60, 0});
+    manager.addComponent(busy, Actor{});
+    Moveable going;
+    going.setGrid({71, 60, 0});
+    manager.addComponent(busy, going);
+
+    placeRegionActors(manager, RegionMap::instance());
+
+    ASSERT_TRUE(manager.has<Actor>(walker));
+    EXPECT_EQ(manager.getComponent<Moveable>(walker).grid(), Kelvane::noPosition);
+    EXPECT_EQ(manager.getComponent<Moveable>(busy).grid(), (Kelvane::GridPosition{71, 60, 0}))
+        << "one that went on acting keeps its step";
 }
 
 TEST_F(RegionActors, NewcomersGoHomeThenToTheMiddleThirdAndStayUnplacedWhenNothingIsFree)

@@ -20,14 +20,22 @@ class ModuleRandom
     ModuleRandom(const ModuleRandom&) = delete;
     ModuleRandom& operator=(const ModuleRandom&) = delete;
 
+    // Inside a ScopedRandomEngine of the calling thread the draws come from the lent engine, and this
+    // one is left as it was.
     template <class T> void shuffle(std::vector<T>& list)
     {
+        if (std::mt19937_64* scoped = scopedRandomEngine()) {
+            shuffleList(*scoped, list);
+            return;
+        }
         std::lock_guard guard(mutex);
         shuffleList(engine, list);
     }
     // Uniform in [0, n], for loops of a caller's own.
     std::uint64_t upTo(std::uint64_t n)
     {
+        if (std::mt19937_64* scoped = scopedRandomEngine())
+            return randomUpTo(*scoped, n);
         std::lock_guard guard(mutex);
         return randomUpTo(engine, n);
     }

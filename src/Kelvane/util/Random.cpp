@@ -6,10 +6,43 @@ namespace Kelvane {
 
 GlobalRandomEngine globalRandomEngine;
 
+namespace {
+
+// The engine the thread's innermost ScopedRandomEngine lends; null outside every scope.
+thread_local std::mt19937_64* scopedEngine = nullptr;
+// Nobody else draws from a scoped engine, so its holds lock nothing that matters.
+thread_local std::mutex scopedHoldMutex;
+
+} // namespace
+
 GlobalRandomEngine::result_type GlobalRandomEngine::operator()()
 {
+    if (scopedEngine != nullptr)
+        return (*scopedEngine)();
     std::lock_guard lock(mutex_);
     return engine_();
+}
+
+GlobalRandomEngine::Hold GlobalRandomEngine::hold()
+{
+    if (scopedEngine != nullptr)
+        return Hold(scopedHoldMutex, *scopedEngine);
+    return Hold(mutex_, engine_);
+}
+
+std::mt19937_64* scopedRandomEngine()
+{
+    return scopedEngine;
+}
+
+ScopedRandomEngine::ScopedRandomEngine(std::mt19937_64& engine) : previous_(scopedEngine)
+{
+    scopedEngine = &engine;
+}
+
+ScopedRandomEngine::~ScopedRandomEngine()
+{
+    scopedEngine = previous_;
 }
 
 void GlobalRandomEngine::seed(result_type value)

@@ -51,9 +51,11 @@ class GlobalRandomEngine
         std::mt19937_64& engine_;
     };
 
+    // A thread inside a ScopedRandomEngine draws from that engine instead, without the lock.
     result_type operator()();
+    // Always the shared engine's seed, whatever scope the calling thread is in.
     void seed(result_type value);
-    Hold hold() { return Hold(mutex_, engine_); }
+    Hold hold();
 
   private:
     std::mutex mutex_;
@@ -61,6 +63,26 @@ class GlobalRandomEngine
 };
 
 extern GlobalRandomEngine globalRandomEngine;
+
+// While it lives, every draw the constructing thread makes from the global engine, or from a source
+// file's own engine (ModuleRandom), comes from `engine` instead: a piece of work that must follow from its own seed (a region's first map, with everything
+// made for it) keeps to it even where it reaches code that draws from the global engine. Other
+// threads, the thread pool's tasks among them, go on drawing from the shared engine. Scopes nest; each
+// lives and dies on one thread.
+// The engine the calling thread's innermost ScopedRandomEngine lends; null outside every scope.
+std::mt19937_64* scopedRandomEngine();
+
+class ScopedRandomEngine
+{
+  public:
+    explicit ScopedRandomEngine(std::mt19937_64& engine);
+    ~ScopedRandomEngine();
+    ScopedRandomEngine(const ScopedRandomEngine&) = delete;
+    ScopedRandomEngine& operator=(const ScopedRandomEngine&) = delete;
+
+  private:
+    std::mt19937_64* previous_;
+};
 
 namespace detail {
 

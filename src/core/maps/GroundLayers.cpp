@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "Kelvane/ecs/Manager.h"
-#include "Kelvane/util/Random.h"
 #include "components/Background.h"
 #include "core/maps/LocalMap.h"
 #include "core/maps/RegionMap.h"
@@ -95,12 +94,22 @@ void transitionTile(LocalMap& level, Kelvane::Manager& manager, int x, int y,
             chosen = other;
         }
     }
-    chooseTransitionGlyph(stack.front(), sides, chosen);
+    chooseTransitionGlyph(stack.front(), sides, chosen, x, y);
 }
 
 } // namespace
 
-void chooseTransitionGlyph(TileLayer& layer, const TransitionSides& sides, Kelvane::Color color)
+int transitionVariant(int x, int y)
+{
+    // A SplitMix64 finish over the column, so neighbours look unrelated.
+    std::uint64_t z = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+                      static_cast<std::uint32_t>(y);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<int>((z ^ (z >> 31)) % 3);
+}
+
+void chooseTransitionGlyph(TileLayer& layer, const TransitionSides& sides, Kelvane::Color color, int x, int y)
 {
     int mask = 0;
     for (std::size_t d = 0; d < sides.size(); ++d)
@@ -112,7 +121,7 @@ void chooseTransitionGlyph(TileLayer& layer, const TransitionSides& sides, Kelva
     }
     layer.transitionColor = color;
     // Draws 0, 1 and 2 pick the first, third and second variant.
-    const int variant = Kelvane::randomInt(0, 2);
+    const int variant = transitionVariant(x, y);
     const int offset = variant == 0 ? 0 : variant == 1 ? 2 * kVariantStride : kVariantStride;
     layer.transitionGlyph = kShapeGlyph[static_cast<std::size_t>(mask)] + offset;
 }
@@ -152,7 +161,7 @@ void LocalMap::computeTransitions(Kelvane::Manager& manager)
         for (int y = 0; y < height_; ++y) {
             LayerStack& stack = tiles[index(x)][index(y)];
             if (!stack.empty() && sameFloorAround(x, y))
-                chooseTransitionGlyph(stack.front(), TransitionSides{}, Kelvane::Color{});
+                chooseTransitionGlyph(stack.front(), TransitionSides{}, Kelvane::Color{}, x, y);
             else
                 transitionTile(*this, manager, x, y, &floorColors);
         }

@@ -20,9 +20,12 @@ class RegionMap;
 // Which sides, in the order (-1, 0), (0, +1), (+1, 0), (0, -1), show the neighbour's floor.
 using TransitionSides = std::array<bool, 4>;
 
-// No side: no overlay, the colour stays. Otherwise the colour and one of the shape's three variants,
-// drawn from the global engine.
-void chooseTransitionGlyph(TileLayer& layer, const TransitionSides& sides, Kelvane::Color color);
+// Which of a shape's three variants the tile at (x, y) shows, 0 to 2: the same whenever its overlay is
+// worked out, on the first visit and after every load, and drawn from no engine.
+int transitionVariant(int x, int y);
+
+// No side: no overlay, the colour stays. Otherwise the colour and the tile's variant of the shape.
+void chooseTransitionGlyph(TileLayer& layer, const TransitionSides& sides, Kelvane::Color color, int x, int y);
 
 // The overlay of one tile from its four neighbours.
 void updateTileTransitions(Kelvane::Manager& manager, RegionMap& map, const Kelvane::GridPosition& position);

@@ -19,6 +19,7 @@
 #include "Kelvane/util/Random.h"
 #include "components/Actor.h"
 #include "components/InProgress.h"
+#include "components/Moveable.h"
 #include "components/Name.h"
 #include "components/Position2D.h"
 #include "core/WorldClock.h"
@@ -30,6 +31,7 @@
 #include "data/entities/EntityTemplates.h"
 #include "data/manager/EntityBlocks.h"
 #include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
 
 namespace {
 
@@ -333,7 +335,17 @@ void settleRegionActors(Manager& manager, RegionMap& map)
     for (auto it = actors.rbegin(); it != actors.rend(); ++it) {
         const int entity = *it;
         Position2D& position = manager.getComponent<Position2D>(entity);
-        moveOffTheRim(manager, map, position);
+        // The player comes back where it was saved, also on an edge it could not cross.
+        const Kelvane::GridPosition saved = position.grid();
+        if (entity != playerEntityId)
+            moveOffTheRim(manager, map, position);
+        // A creature put elsewhere plans again from where it stands: the steps it had planned start from
+        // its old tile and would take it across the map at once.
+        if (position.grid() != saved) {
+            manager.getComponent<Actor>(entity).actionQueue.clear();
+            if (manager.has<Moveable>(entity))
+                manager.getComponent<Moveable>(entity).setGrid(Kelvane::noPosition);
+        }
         manager.getComponent<Actor>(entity).time = now;
         if (map.topLayerAt(position.grid()).entityId != entity)
             map.pushLayer(makeTileEntry(manager, entity), position.grid());

@@ -331,6 +331,7 @@ bool SaveGameIO::loadPlayer(Manager& manager)
         if (player != 0 && manager.entities.contains(player) && manager.has<Name>(player) &&
             !manager.has<Consumer>(player))
             manager.addComponent(player, Consumer{});
+        manager.restorePlayerGlyph();
         manager.restoreOpenedState(read);
         manager.updatePlayerSightFlags();
     } catch (const std::exception& e) {

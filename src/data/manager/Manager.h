@@ -120,6 +120,9 @@ class Manager : public Kelvane::Manager
                            const Humanoid& humanoid);
     // A plain player at (0, 0, 0) for the character creation to adjust.
     int createDefaultPlayer();
+    // A loaded player's glyph: the save keeps only its portrait layers, and the player has no definition
+    // to take the frames from, so it gets those it was made with; without a frame nothing is drawn.
+    void restorePlayerGlyph();
 
     // Adds the entity, unless it is the player, and the named entities its equipment holds (worn, carried
     // and the further slots). Defined with the entity save files, in the core layer.

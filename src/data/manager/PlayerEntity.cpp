@@ -109,3 +109,13 @@ int Manager::createDefaultPlayer()
     return createPlayerEntity({0, 0, 0}, Name("", "Player", "Player", "", ""), statistics, AbilityUser{},
                               health, Sight(10, false), Equipment{}, Crafter{}, humanoid);
 }
+
+void Manager::restorePlayerGlyph()
+{
+    const int player = playerEntityId;
+    if (player == 0 || !entities.contains(player) || !has<Glyph>(player))
+        return;
+    Glyph& glyph = getComponent<Glyph>(player);
+    if (glyph.frames.empty())
+        glyph.frames = plainPlayerGlyph().frames;
+}

@@ -112,10 +112,12 @@ bool Manager::isCorpseFor(int entity, int owner)
 int Manager::spawnSummon(const std::string& definitionName, int summoner, float timeOffset, float duration,
                          const Kelvane::GridPosition& position)
 {
-    const int entity = EntityDatabase::instance().createEntity(definitionName, position, *this);
+    // The summon belongs to the region it is called into: saved with it and gone from the manager when
+    // the player leaves, as the region's other creatures are, instead of acting on in the next one.
+    RegionMap& map = RegionMap::instance();
+    const int entity = EntityDatabase::instance().createEntity(definitionName, position, *this, 0, map.regionIndex);
     if (entity == 0)
         return 0;
-    RegionMap& map = RegionMap::instance();
     if (map.isInBounds(position))
         map.pushLayer(makeTileEntry(*this, entity), position);
     getOrAdd<Summon>(entity);

@@ -199,7 +199,8 @@ bool Producing::mayWork(int actor, int target, const ProductionAction& productio
         // A repair counts its work like any production.
         manager->addComponent(target, Producer{});
     }
-    if (production.requiredTool != -1 && manager->has<Position2D>(actor)) {
+    // Tool types count from 1: 0, as the mods write it, needs none, as -1 does.
+    if (production.requiredTool > 0 && manager->has<Position2D>(actor)) {
         const std::vector<int> missing =
             filterMissingTools(*manager, actor, RegionMap::instance(), {production.requiredTool},
                                manager->getComponent<Equipment>(actor), manager->getComponent<Position2D>(actor));

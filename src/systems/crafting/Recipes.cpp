@@ -292,7 +292,7 @@ WorkplaceTool findToolInWorkplace(Manager& manager, int entity, int toolType)
 
 bool hasToolAvailable(Manager& manager, const RegionMap& map, int entity, const Equipment& equipment, int toolType)
 {
-    if (toolType == -1)
+    if (toolType <= 0)
         return true;
     for (int place : reachableForQuality(equipment))
         if (holdsToolType(manager, place, toolType))
@@ -304,7 +304,7 @@ bool hasToolAvailable(Manager& manager, const RegionMap& map, int entity, const 
 
 int bestToolQuality(Manager& manager, const RegionMap& map, int entity, const Equipment& equipment, int toolType)
 {
-    if (toolType == -1)
+    if (toolType <= 0)
         return 100;
     int best = 0;
     auto consider = [&](int candidate) {

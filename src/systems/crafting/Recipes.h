@@ -45,7 +45,8 @@ std::uint32_t workplaceOf(Manager& manager, int entity);
 std::vector<int> findMissingToolsWithWorkplace(Manager& manager, int entity, const nlohmann::json& definition);
 WorkplaceTool findToolInWorkplace(Manager& manager, int entity, int toolType);
 
-// Tool type -1 stands for no tool: always available, quality 100.
+// Tool types count from 1; 0 or less (the mods write 0, some callers -1) stands for no tool: always
+// available, quality 100.
 bool hasToolAvailable(Manager& manager, const RegionMap& map, int entity, const Equipment& equipment, int toolType);
 int bestToolQuality(Manager& manager, const RegionMap& map, int entity, const Equipment& equipment, int toolType);
 // The mean quality of the first tool found for each needed type; 100 when the recipe needs none or one

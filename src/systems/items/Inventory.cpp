@@ -163,6 +163,8 @@ void layItemAt(Manager& manager, int item, const Kelvane::GridPosition& at)
     place.x = at.x;
     place.y = at.y;
     place.z = at.z;
+    // Laid on this region's map, it is saved with this region, whatever it was made for.
+    place.region = RegionMap::instance().regionIndex;
     if (RegionMap::instance().levelAt(at.z) != nullptr)
         RegionMap::instance().pushLayer(makeTileEntry(manager, item), at);
 }

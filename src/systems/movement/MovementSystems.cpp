@@ -1,5 +1,7 @@
 #include "systems/movement/MovementSystems.h"
 
+#include <memory>
+
 #include "data/manager/SystemFactoryTable.h"
 #include "systems/items/Pickup.h"
 #include "systems/movement/Climbing.h"
@@ -13,7 +15,7 @@
 #include "systems/movement/Rotation.h"
 #include "systems/movement/TileMovement.h"
 
-void installMovementSystems(SystemFactoryTable& table)
+void installMovementSystems(SystemFactoryTable& table, std::function<bool(Manager&, int, int)> crossEdge)
 {
     table.install<InputRangedAttack>("InputRangedAttack");
     table.install<InputPickup>("InputPickup");
@@ -22,7 +24,16 @@ void installMovementSystems(SystemFactoryTable& table)
     table.install<ProcessMoveAnimation>("ProcessMoveAnimation");
     table.install<Pickup>("Pickup");
     table.install<Climbing>("Climbing");
-    table.install<TileMovement>("TileMovement");
+    if (crossEdge)
+        table.install<TileMovement>("TileMovement", [crossEdge](Manager& manager) {
+            auto system = std::make_unique<TileMovement>(manager);
+            system->leaveRegionToWorldMap = [&manager, crossEdge](int edgeX, int edgeY) {
+                return crossEdge(manager, edgeX, edgeY);
+            };
+            return system;
+        });
+    else
+        table.install<TileMovement>("TileMovement");
     table.install<OpenEntity>("OpenEntity");
     table.install<JumpDown>("JumpDown");
     table.install<DropToMapBelow>("DropToMapBelow");

@@ -139,6 +139,11 @@ TileMovement::Outcome TileMovement::moveActor(int actor, int player)
     const int type = queue.front().type;
     if (type != ActionType::Moving && type != ActionType::Fleeing)
         return Outcome::Continue;
+    // A creature's mind picks each tile of its flight in its own turn; a flight that came to the front
+    // after that turn (the action before it ended this update) waits for the next one.
+    if (type == ActionType::Fleeing && queue.front().target != 0 && manager->has<ArtificialIntelligence>(actor) &&
+        manager->getComponent<Moveable>(actor).grid() == Kelvane::noPosition)
+        return Outcome::Continue;
 
     const float available = WorldClock::instance().minute - manager->getComponent<Actor>(actor).time;
     float step = 0.0f;

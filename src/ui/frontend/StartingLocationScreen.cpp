@@ -30,6 +30,7 @@
 #include "ui/frontend/MenuBackground.h"
 #include "ui/tooltips/BuildingTooltip.h"
 #include "ui/tooltips/TooltipBox.h"
+#include "worldgen/SettlementRoom.h"
 
 namespace {
 
@@ -133,10 +134,16 @@ void StartingLocationScreen::buildSettlementList()
 {
     FactionRegistry& factions = FactionRegistry::instance();
     WorldReadLock guard(factions.lock);
+    WorldReadLock regionGuard(regionListLock());
     std::vector<int> ofRace;
     std::vector<int> all;
+    const WorldRegions& world = RegionMap::instance().worldRegions;
     for (const auto& [id, settlement] : factions.settlements) {
         if (settlement.level < 1)
+            continue;
+        // A home whose centre building could never be laid out would leave the new character outside it.
+        if (settlement.region >= 0 && settlement.region < static_cast<int>(world.regions.size()) &&
+            !settlementCentreFits(settlement.race, world.getRegion(settlement.region).biome))
             continue;
         all.push_back(id);
         if (raceId.empty() || settlement.race == raceId)

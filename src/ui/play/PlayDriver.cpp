@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 
@@ -24,6 +25,7 @@
 #include "components/MoveAnimation.h"
 #include "components/Name.h"
 #include "components/Openable.h"
+#include "components/Player.h"
 #include "components/Position2D.h"
 #include "components/Sight.h"
 #include "core/Game.h"
@@ -31,6 +33,7 @@
 #include "core/ScreenId.h"
 #include "core/WorldClock.h"
 #include "core/maps/RegionMap.h"
+#include "Kelvane/io/UserFolders.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
@@ -38,6 +41,10 @@
 #include "data/mods/ModLoader.h"
 #include "data/texts/MessageLog.h"
 #include "systems/combat/BaseAttack.h"
+#include "ui/frontend/WorldGenerationScreen.h"
+#include "ui/hud/DrawMinimap.h"
+#include "ui/hud/FloatingOverlays.h"
+#include "ui/play/PlayFailure.h"
 #include "ui/play/PlayMenuSteps.h"
 
 namespace {
@@ -50,17 +57,6 @@ constexpr int playStepSettleFrames = 30;
 constexpr int playTurnSettleFrames = 10;
 // Path search nodes for a tile a few steps away.
 constexpr int playSpawnPathLimit = 1000;
-
-class PlayFailure : public std::runtime_error
-{
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void playFail(const std::string& what)
-{
-    throw PlayFailure(what);
-}
 
 int playChebyshev(const Kelvane::GridPosition& a, const Kelvane::GridPosition& b)
 {
@@ -96,6 +92,43 @@ void PlayDriver::install()
     Kelvane::Renderer::observeTexts(
         [this](const std::string& text, const Kelvane::Rect& area) { drawing.push_back({text, area}); });
     game.setFrameHook([this] { onFrame(); });
+    resumeAfterRestart();
+}
+
+// "play/resume" holds the next step and the pictures taken so far, left by the run a restart ended.
+void PlayDriver::resumeAfterRestart()
+{
+    const std::string path = pictureFolder + "/resume";
+    std::ifstream in(path);
+    if (!in)
+        return;
+    std::size_t next = 0;
+    int taken = 0;
+    if (in >> next >> taken && next <= script.steps.size()) {
+        nextStep = next;
+        pictures = taken;
+        std::printf("play: the run goes on at step %zu after a restart\n", next);
+    }
+    in.close();
+    std::error_code error;
+    std::filesystem::remove(path, error);
+}
+
+void PlayDriver::restartHere()
+{
+    std::error_code error;
+    std::filesystem::create_directories(pictureFolder, error);
+    std::ofstream out(pictureFolder + "/resume", std::ios::trunc);
+    out << nextStep << ' ' << pictures << '\n';
+    out.close();
+    if (!out)
+        playFail("the place to go on from after the restart cannot be written");
+    std::puts("play: restarting");
+    std::fflush(stdout);
+    done = true;
+    ticks.clear();
+    // As a player quits: the game screen saves on its way out.
+    game.exitGame();
 }
 
 void PlayDriver::onFrame()
@@ -130,7 +163,8 @@ void PlayDriver::onFrame()
         }
     } catch (const std::exception& e) {
         const int line = step ? step->line : 0;
-        finish(false, "play: failed: " + playStepPlace(script.fileName, line) + e.what());
+        const std::string& file = step && !step->file.empty() ? step->file : script.fileName;
+        finish(false, "play: failed: " + playStepPlace(file, line) + e.what());
     }
 }
 
@@ -157,6 +191,15 @@ void PlayDriver::finish(bool passed, const std::string& message)
                                     static_cast<int>(static_cast<float>(game.window.height) -
                                                      (text.area.y() + text.area.height / 2.0f)));
         std::printf("play: captions on screen:%s\n", captions.c_str());
+        Manager& manager = Manager::instance();
+        const int p = playerEntityId;
+        if (p != 0 && manager.entities.contains(p) && manager.has<Player>(p)) {
+            const int queued = manager.has<Actor>(p) ? static_cast<int>(manager.getComponent<Actor>(p).actionQueue.size()) : 0;
+            const Player& state = manager.getComponent<Player>(p);
+            std::printf("play: the player's state is %d with %d actions queued, on screen %d, dealing with %d, "
+                        "highlighting %d\n",
+                        state.state, queued, currentScreen(), state.interactionTarget, state.highlightedEntity);
+        }
         if (fighting)
             std::printf("play: the fight's messages:\n%s", fightStory().c_str());
         std::fputs((message + "\n").c_str(), stderr);
@@ -168,29 +211,46 @@ void PlayDriver::finish(bool passed, const std::string& message)
 
 void PlayDriver::savePicture(const std::string& name)
 {
+    savePicture(name, readFrame());
+}
+
+PlayDriver::Frame PlayDriver::readFrame() const
+{
     const int width = game.window.width;
     const int height = game.window.height;
     if (!game.window.window || width <= 0 || height <= 0)
         playFail("there is no window to take a picture of");
-    std::error_code error;
-    std::filesystem::create_directories(pictureFolder, error);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
-    if (!surface)
-        playFail(fmt::format("no picture surface: {}", SDL_GetError()));
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     // The frame is read bottom row first.
+    Frame frame{width, height, std::vector<unsigned char>(pixels.size())};
     const std::size_t row = static_cast<std::size_t>(width) * 3;
     for (int y = 0; y < height; ++y)
         std::copy_n(pixels.data() + static_cast<std::size_t>(height - 1 - y) * row, row,
+                    frame.pixels.data() + static_cast<std::size_t>(y) * row);
+    return frame;
+}
+
+std::string PlayDriver::savePicture(const std::string& name, const Frame& frame)
+{
+    std::error_code error;
+    std::filesystem::create_directories(pictureFolder, error);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, frame.width, frame.height, 24, SDL_PIXELFORMAT_RGB24);
+    if (!surface)
+        playFail(fmt::format("no picture surface: {}", SDL_GetError()));
+    const std::size_t row = static_cast<std::size_t>(frame.width) * 3;
+    for (int y = 0; y < frame.height; ++y)
+        std::copy_n(frame.pixels.data() + static_cast<std::size_t>(y) * row, row,
                     static_cast<unsigned char*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch);
     const std::string path = fmt::format("{}/{:02}-{}.png", pictureFolder, ++pictures, name);
     const int saved = IMG_SavePNG(surface, path.c_str());
     SDL_FreeSurface(surface);
     if (saved != 0)
         playFail(fmt::format("the picture {} could not be written: {}", path, SDL_GetError()));
+    return path;
 }
 
 void PlayDriver::pushKey(std::uint32_t key, bool down)
@@ -271,7 +331,7 @@ void PlayDriver::startStep(const PlayStep& next)
     const auto firstWord = w.empty() ? std::string() : w[0];
     if (verb == "wait" &&
         (firstWord == "screen" || firstWord == "idle" || firstWord == "text" || firstWord == "gone" ||
-         firstWord == "layer_name") &&
+         firstWord == "layer_name" || firstWord == "history") &&
         !next.numbers.empty())
         seconds = static_cast<std::uint32_t>(next.numbers.back());
     if (verb == "fight")
@@ -378,6 +438,22 @@ void PlayDriver::startStep(const PlayStep& next)
                     playFail("the player died: " + describeDeath());
                 return healthOf(spawned) <= 0.0f;
             });
+        } else if (w[0] == "history") {
+            // The click that starts a run is taken a frame or two later: a run not seen yet is given
+            // that long to start before the screen counts as done.
+            const int from = frame;
+            auto seen = std::make_shared<bool>(false);
+            addWait([this, from, seen] {
+                const auto* screen = dynamic_cast<const WorldGenerationScreen*>(
+                    game.getScreenList().getScreen(ScreenId::WorldGeneration));
+                if (screen == nullptr || currentScreen() != ScreenId::WorldGeneration)
+                    playFail("the world screen is not showing");
+                if (screen->runGoing()) {
+                    *seen = true;
+                    return false;
+                }
+                return *seen || frame - from >= playStepSettleFrames;
+            });
         } else if (w[0] == "layer_name") {
             addWait([this] {
                 const std::string name = pointedLayerName();
@@ -390,6 +466,50 @@ void PlayDriver::startStep(const PlayStep& next)
             const std::string caption = w[1];
             addWait([this, caption] { return findText(caption) != nullptr; });
         }
+    } else if (verb == "wander") {
+        int actions = static_cast<int>(next.numbers[0]);
+        auto seed = static_cast<std::uint64_t>(next.numbers[1]);
+        // A longer walk with another seed, without editing the script.
+        if (const char* chosen = std::getenv("TOLVREN_WANDER")) {
+            long long wanted = 0;
+            unsigned long long wantedSeed = 0;
+            if (std::sscanf(chosen, "%lld %llu", &wanted, &wantedSeed) == 2 && wanted > 0) {
+                actions = static_cast<int>(wanted);
+                seed = wantedSeed;
+            }
+        }
+        // Each action has its own time-outs; the step's is a guard against a wanderer that never ends.
+        deadline = stepStarted + static_cast<std::uint32_t>(actions) * 60000u;
+        addWander(actions, seed);
+    } else if (verb == "keep") {
+        const std::string name = w[1];
+        ticks.push_back([this, name] {
+            // A quiet moment: nothing is being saved while the script waits between steps.
+            const std::filesystem::path to = std::filesystem::path(pictureFolder) / "worlds" / name;
+            std::error_code error;
+            std::filesystem::remove_all(to, error);
+            std::filesystem::create_directories(to, error);
+            // The whole per-user folder: the worlds, and what the player has set and read beside them.
+            std::filesystem::copy(std::filesystem::path(getSavesFolderPath()).parent_path(), to,
+                                  std::filesystem::copy_options::recursive, error);
+            if (error)
+                playFail(fmt::format("the worlds cannot be kept in {}: {}", to.string(), error.message()));
+            std::printf("play: the worlds are kept as \"%s\"\n", name.c_str());
+            return Tick::Next;
+        });
+    } else if (verb == "restart") {
+        ticks.push_back([this] {
+            restartHere();
+            return Tick::Next;
+        });
+    } else if (verb == "check" && w[0] == "picture") {
+        const std::string name = w[1];
+        const std::vector<std::string> masks(w.begin() + 2, w.end());
+        addStillMarks();
+        ticks.push_back([this, name, masks] {
+            checkPicture(name, masks);
+            return Tick::Next;
+        });
     } else if (verb == "check") {
         ticks.push_back([this, &next] {
             const std::vector<std::string>& words = next.words;
@@ -506,11 +626,26 @@ void PlayDriver::startStep(const PlayStep& next)
         });
     } else if (verb == "shot") {
         const std::string name = w[0];
+        addStillMarks();
         ticks.push_back([this, name] {
             savePicture(name);
             return Tick::Next;
         });
     }
+}
+
+// The facing marks pulse with the real clock, a picture a fifth of a second: started over, the next
+// frame draws their first picture, so that two pictures of one view show them alike.
+void PlayDriver::addStillMarks()
+{
+    ticks.push_back([] {
+        for (const auto& system : Manager::instance().systems)
+            if (auto* marks = dynamic_cast<DrawAnimatedDirectionMark*>(system.get()))
+                marks->animationTime = 0.0f;
+            else if (auto* minimap = dynamic_cast<DrawMinimap*>(system.get()))
+                minimap->buttonClock = 0.0f; // the blink of the unspent points' button
+        return Tick::Next;
+    });
 }
 
 // One key of a step: pressed, then given time to move the player; a key that does not leads to the
@@ -519,6 +654,7 @@ void PlayDriver::addStep(const PlayStep& next, const std::vector<std::uint32_t>&
 {
     auto from = std::make_shared<Kelvane::GridPosition>();
     auto pressed = std::make_shared<int>(0);
+    auto taken = std::make_shared<bool>(false);
     auto closedDoors = std::make_shared<std::vector<int>>();
     addWait([this] { return playerIdle(); });
     ticks.push_back([this, from, closedDoors] {
@@ -534,18 +670,20 @@ void PlayDriver::addStep(const PlayStep& next, const std::vector<std::uint32_t>&
     });
     // Held as a player holds it: the game takes a step only once its repeat delay has run out, and
     // let go as soon as the step is under way, so that it stays one step.
-    addWait([this, from, pressed] {
+    addWait([this, from, pressed, taken] {
         Manager& manager = Manager::instance();
         const int p = player();
-        const bool acting = manager.has<Actor>(p) && !manager.getComponent<Actor>(p).actionQueue.empty();
-        return playerTile() != *from || acting || frame - *pressed >= playStepSettleFrames;
+        *taken = manager.has<Actor>(p) && !manager.getComponent<Actor>(p).actionQueue.empty();
+        return playerTile() != *from || *taken || frame - *pressed >= playStepSettleFrames;
     });
     ticks.push_back([this, key] {
         pushKey(key, false);
         return Tick::Next;
     });
-    addWait([this, from, pressed] {
-        return playerTile() != *from || (playerIdle() && frame - *pressed >= playStepSettleFrames);
+    // A key the game took is done with once the player is idle again, moved or not (a wall, a turn);
+    // one it never took has had its repeat delay's time.
+    addWait([this, from, pressed, taken] {
+        return playerTile() != *from || (playerIdle() && (*taken || frame - *pressed >= playStepSettleFrames));
     });
     ticks.push_back([this, &next, keys, from, closedDoors, again] {
         const Kelvane::GridPosition at = playerTile();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,18 @@ class PlayDriver
     PlayDriver(const PlayDriver&) = delete;
     PlayDriver& operator=(const PlayDriver&) = delete;
 
-    // Installs the frame hook and starts watching the drawn captions.
+    // Installs the frame hook and starts watching the drawn captions. A run that a "restart" step ended
+    // goes on from the step after it.
     void install();
     bool finished() const { return done; }
+
+    // A frame's pixels, rows top first, three bytes a pixel, borrowed.
+    struct FrameView
+    {
+        int width = 0;
+        int height = 0;
+        const unsigned char* pixels = nullptr;
+    };
     bool failed() const { return failure; }
 
   private:
@@ -42,12 +52,57 @@ class PlayDriver
         Kelvane::Rect area;
     };
 
+    // The wanderer's state, kept between its ticks (PlayWander.cpp).
+    struct Wander;
+    // A frame read back, rows top first, three bytes a pixel.
+    struct Frame
+    {
+        int width = 0;
+        int height = 0;
+        std::vector<unsigned char> pixels;
+    };
+
     void onFrame();
     void startStep(const PlayStep& step);
     // The steps that reach into the game screen's HUD and world (PlayHudSteps.cpp).
     void startHudStep(const PlayStep& step);
     void finish(bool passed, const std::string& message);
     void savePicture(const std::string& name);
+    Frame readFrame() const;
+    std::string savePicture(const std::string& name, const Frame& frame);
+    // Where the next run of the program goes on after a restart; -1 without one.
+    void resumeAfterRestart();
+    void restartHere();
+
+    // PlayPictures.cpp: the frame against an earlier picture of the run, masked parts left out.
+    void checkPicture(const std::string& name, const std::vector<std::string>& masks);
+    std::vector<Kelvane::Rect> maskRects(const std::vector<std::string>& masks) const;
+    // Whether the player's tile shows the player and not the ground under it.
+    bool playerDrawn(const Frame& frame, std::string& why) const;
+
+    // PlayWander.cpp.
+    void addWander(int actions, std::uint64_t seed);
+    void addWanderAction(const std::shared_ptr<Wander>& wander);
+    void addWanderWalk(const std::shared_ptr<Wander>& wander);
+    void addWanderToEdge(const std::shared_ptr<Wander>& wander);
+    void addWanderHop(const std::shared_ptr<Wander>& wander);
+    void addWanderClick(const std::shared_ptr<Wander>& wander);
+    void addWanderTalk(const std::shared_ptr<Wander>& wander);
+    void addWanderProduce(const std::shared_ptr<Wander>& wander);
+    void addWanderAttack(const std::shared_ptr<Wander>& wander);
+    void addWanderMenu(const std::shared_ptr<Wander>& wander);
+    // A click on somebody who talks opens a conversation, which a player leaves again.
+    void addWanderLeaveConversation();
+    void addStillMarks();
+    void addWanderReload(const std::shared_ptr<Wander>& wander);
+    void addWanderCheck(const std::shared_ptr<Wander>& wander);
+    // Fails the wanderer when `until` has not come true after `frames` frames.
+    void addWanderWait(const std::shared_ptr<Wander>& wander, const std::string& what, int frames,
+                       std::function<bool()> until);
+    [[noreturn]] void wanderFail(const Wander& wander, const std::string& what);
+    std::string newErrorLines(std::size_t& offset) const;
+    std::vector<int> creaturesNear(int reach, bool talkers) const;
+    bool takesPlayerInput() const;
 
     void pushKey(std::uint32_t key, bool down);
     // `button` is SDL's number of the mouse button pressed or released.

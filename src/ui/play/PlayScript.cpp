@@ -1,7 +1,9 @@
 #include "ui/play/PlayScript.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -137,7 +139,7 @@ void readWaitStep(PlayStepReader& reader)
         reader.optionalSeconds();
     } else if (kind == "frames") {
         reader.count("a frame count", 1);
-    } else if (kind == "idle" || kind == "gone" || kind == "layer_name") {
+    } else if (kind == "idle" || kind == "gone" || kind == "layer_name" || kind == "history") {
         reader.optionalSeconds();
     } else if (kind == "text") {
         reader.text("a caption");
@@ -147,9 +149,26 @@ void readWaitStep(PlayStepReader& reader)
     }
 }
 
+void readPictureName(PlayStepReader& reader)
+{
+    const std::string& name = reader.word("a picture name");
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
+            reader.refuse(fmt::format("a picture name holds letters, digits, '_' and '-' only: \"{}\"", name));
+}
+
 void readCheckStep(PlayStepReader& reader)
 {
     const std::string kind = reader.word("what to check");
+    if (kind == "picture") {
+        readPictureName(reader);
+        while (reader.more()) {
+            const std::string& mask = reader.word("a mask");
+            if (!isPictureMask(mask))
+                reader.refuse(fmt::format("\"{}\" is not a mask", mask));
+        }
+        return;
+    }
     if (kind == "position") {
         if (reader.peek() == "noted") {
             reader.word("a tile");
@@ -206,6 +225,10 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
     } else if (verb == "note") {
         if (reader.word("what to note") != "position")
             reader.refuse("only a position can be noted");
+    } else if (verb == "keep") {
+        if (reader.word("what to keep") != "world")
+            reader.refuse("only the world can be kept");
+        readPictureName(reader);
     } else if (verb == "step") {
         reader.key();
         while (reader.more())
@@ -228,10 +251,19 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
         reader.text("a location id");
     } else if (verb == "hurt") {
     } else if (verb == "shot") {
-        const std::string& name = reader.word("a picture name");
-        for (char c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
-                reader.refuse(fmt::format("a picture name holds letters, digits, '_' and '-' only: \"{}\"", name));
+        readPictureName(reader);
+    } else if (verb == "include") {
+        const std::string& name = reader.word("a file name");
+        const bool plain = !name.empty() && name.front() != '.' &&
+                           std::all_of(name.begin(), name.end(), [](char c) {
+                               return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+                           });
+        if (!plain || !name.ends_with(".play"))
+            reader.refuse(fmt::format("\"{}\" is no file of the prefix folder: a plain name ending in .play", name));
+    } else if (verb == "wander") {
+        reader.count("a number of actions", 1);
+        reader.count("a seed", 0);
+    } else if (verb == "restart") {
     } else {
         reader.refuse(fmt::format("\"{}\" is not a step", verb));
     }
@@ -268,33 +300,72 @@ int playScreenId(const std::string& name)
     return -1;
 }
 
-PlayScript parsePlayScript(const std::string& text, const std::string& fileName)
+bool isPictureMask(const std::string& name)
 {
-    PlayScript script{fileName, {}};
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        std::vector<PlayWord> words = splitPlayLine(line, fileName, number);
-        if (words.empty() || (!words[0].quoted && words[0].text.starts_with('#')))
-            continue;
-        PlayStep step;
-        step.line = number;
-        step.verb = words[0].text;
-        PlayStepReader reader(fileName, step, std::move(words));
-        readPlayStep(reader, step.verb);
-        script.steps.push_back(std::move(step));
-    }
-    return script;
+    return name == "messages" || name == "animated";
 }
 
-PlayScript readPlayScript(const std::string& path)
+namespace {
+
+// Deep enough for any prefix built of others, and an end to a file that includes itself.
+constexpr int playIncludeDepth = 8;
+
+std::string readPlayText(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw PlayScriptError(fmt::format("{}: the play script cannot be read", path));
     std::ostringstream text;
     text << file.rdbuf();
-    return parsePlayScript(text.str(), path);
+    return text.str();
+}
+
+void appendPlaySteps(PlayScript& script, const std::string& text, const std::string& fileName,
+                     const std::filesystem::path& prefixFolder, int depth)
+{
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::vector<PlayWord> words = splitPlayLine(line, fileName, number);
+        if (words.empty() || (!words[0].quoted && words[0].text.starts_with('#')))
+            continue;
+        PlayStep step;
+        step.file = fileName;
+        step.line = number;
+        step.verb = words[0].text;
+        PlayStepReader reader(fileName, step, std::move(words));
+        readPlayStep(reader, step.verb);
+        if (step.verb != "include") {
+            script.steps.push_back(std::move(step));
+            continue;
+        }
+        if (depth >= playIncludeDepth)
+            refuseStep(fileName, number, "includes go deeper than " + std::to_string(playIncludeDepth) + " files");
+        const std::string included = (prefixFolder / step.words[0]).string();
+        std::string includedText;
+        try {
+            includedText = readPlayText(included);
+        } catch (const PlayScriptError& e) {
+            refuseStep(fileName, number, e.what());
+        }
+        appendPlaySteps(script, includedText, included, prefixFolder, depth + 1);
+    }
+}
+
+} // namespace
+
+PlayScript parsePlayScript(const std::string& text, const std::string& fileName)
+{
+    PlayScript script{fileName, {}};
+    appendPlaySteps(script, text, fileName, std::filesystem::path(fileName).parent_path() / "prefix", 0);
+    return script;
+}
+
+PlayScript readPlayScript(const std::string& path)
+{
+    return parsePlayScript(readPlayText(path), path);
 }

@@ -15,6 +15,8 @@
 //   wait gone [<seconds>]                           until the spawned creature is dead or gone
 //   wait layer_name [<seconds>]                     until the name of the pointed tile's top layer in view
 //                                                   is drawn
+//   wait history [<seconds>]                        until the world screen's history run has ended and its
+//                                                   world is saved
 //   check position <x> <y> | check position noted | check health <min> <max> | check log "<text>"
 //   check name "<text>"                             the player's own name, as typed at creation
 //   note position                                   remembers the player's tile for a later check
@@ -23,6 +25,18 @@
 //   spawn <definition id> <distance>                a creature that many tiles from the player
 //   fight <turns>                                   clicks the spawned creature until both sides took harm
 //   shot <name>                                     the frame as "play/NN-<name>.png"
+//   check picture <name> [<mask> ...]               the frame shows what the picture <name> showed, apart from
+//                                                   the masked parts: "messages" (the message log) and
+//                                                   "animated" (the tiles that animate)
+//   include <file>                                  the steps of tests/play/prefix/<file>, as if written here
+//   wander <actions> <seed>                         a seeded player takes that many random actions, checking
+//                                                   the game after each (TOLVREN_WANDER="<actions> <seed>"
+//                                                   overrides both)
+//   keep world <name>                               a copy of the per-user folder (the saved worlds, the
+//                                                   settings, the tutorial pages read) as it is now, in
+//                                                   "play/worlds/<name>", for later scripts to start from
+//   restart                                         the program ends as a player quits it and the run goes on
+//                                                   with the next step in a new start of the program
 //   click_hud <name> [right]                        an element a HUD panel drew under that name; "placed" is
 //                                                   the tile of the last place or recruit step
 //   place <definition id> <distance>                a thing of the player's on a free tile that far
@@ -38,6 +52,8 @@
 
 struct PlayStep
 {
+    // The file the step was read from: the script's own or one it includes.
+    std::string file;
     int line = 0;
     std::string verb;
     // After the verb, quotes removed.
@@ -65,8 +81,12 @@ std::string playStepPlace(const std::string& fileName, int line);
 // "map_maker", "entity_maker", "procedural_map_maker", "data_table", "animator"; -1 for any other.
 int playScreenId(const std::string& name);
 
-// Throws PlayScriptError naming the file and line of an unknown step, a missing or extra word, or a
-// number that is not one.
+// The masks a picture check may name.
+bool isPictureMask(const std::string& name);
+
+// Throws PlayScriptError naming the file and line of an unknown step, a missing or extra word, a number
+// that is not one, or an included file that cannot be read. Included files are read from the folder
+// "prefix" beside `fileName`.
 PlayScript parsePlayScript(const std::string& text, const std::string& fileName);
 // Throws PlayScriptError when the file cannot be read.
 PlayScript readPlayScript(const std::string& path);

@@ -1,4 +1,5 @@
 #include "Kelvane/util/Random.h"
+#include "Kelvane/util/ModuleRandom.h"
 
 #include <algorithm>
 #include <array>
@@ -231,6 +232,52 @@ TEST_F(RandomTest, ConcurrentDrawsLoseAndRepeatNoOutput)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(all, expected);
     EXPECT_EQ(globalRandomEngine(), reference());
+}
+
+TEST_F(RandomTest, AScopedEngineTakesTheThreadsGlobalDrawsWhileOtherThreadsKeepTheSharedOne)
+{
+    std::mt19937_64 shared{1};
+    std::mt19937_64 lent{77};
+    std::mt19937_64 lentCopy{77};
+    EXPECT_EQ(globalRandomEngine(), shared());
+    std::uint64_t otherThread = 0;
+    {
+        ScopedRandomEngine scope(lent);
+        EXPECT_EQ(globalRandomEngine(), lentCopy());
+        EXPECT_EQ(randomInt(1, 1000), randomInt(lentCopy, 1, 1000));
+        {
+            auto held = globalRandomEngine.hold();
+            EXPECT_EQ(held(), lentCopy()) << "a hold inside the scope draws from the lent engine";
+        }
+        std::thread([&otherThread] { otherThread = globalRandomEngine(); }).join();
+        EXPECT_EQ(otherThread, shared()) << "a pool task draws on from the shared engine";
+        {
+            std::mt19937_64 inner{5};
+            std::mt19937_64 innerCopy{5};
+            ScopedRandomEngine nested(inner);
+            EXPECT_EQ(globalRandomEngine(), innerCopy());
+        }
+        EXPECT_EQ(globalRandomEngine(), lentCopy()) << "the outer scope again once the inner one ends";
+    }
+    EXPECT_EQ(globalRandomEngine(), shared()) << "the shared engine goes on where it stood";
+}
+
+TEST_F(RandomTest, AModulesOwnEngineLendsItsDrawsToTheScopeToo)
+{
+    ModuleRandom module;
+    std::mt19937_64 lent{31};
+    std::mt19937_64 lentCopy{31};
+    std::vector<int> shuffled{1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<int> expected = shuffled;
+    {
+        ScopedRandomEngine scope(lent);
+        module.shuffle(shuffled);
+        shuffleList(lentCopy, expected);
+        EXPECT_EQ(shuffled, expected);
+        EXPECT_EQ(module.upTo(1000), randomUpTo(lentCopy, 1000));
+    }
+    std::mt19937_64 untouched{1};
+    EXPECT_EQ(module.upTo(1000), randomUpTo(untouched, 1000)) << "the module's own engine drew nothing";
 }
 
 TEST(RandomEngineAlgorithms, PrivateEnginesDrawTheSameWay)

@@ -17,7 +17,7 @@ const Color kGrass(40, 140, 40, 255);
 const Color kSand(220, 200, 120, 255);
 const Color kWater(30, 60, 200, 255);
 
-// The glyph the three draws 0, 1 and 2 give for a shape whose first variant is `first`.
+// The glyph the three variants 0, 1 and 2 give for a shape whose first variant is `first`.
 std::array<int, 3> variantsOf(int first)
 {
     return {first, first + 30, first + 15};
@@ -47,19 +47,24 @@ class GroundTransitions : public RegionMapTest
             map.pushLayer(floorOf(around[d]), at[d]);
     }
 
-    // The middle's overlay for each of the three draws.
-    std::array<TileLayer, 3> middleForEachDraw()
+    // The middle's overlay as the tile (x, 1) of a level as wide as needed shows it, for a column of each
+    // of the three variants.
+    std::array<TileLayer, 3> middleForEachVariant(const std::array<Color, 4>& around)
     {
         std::array<TileLayer, 3> layers;
-        for (std::uint64_t seed = 0, found = 0; found < 7; ++seed) {
-            Kelvane::seedRandom(seed);
-            const int draw = Kelvane::randomInt(0, 2);
-            if (found & (1u << draw))
+        for (int x = 1, found = 0; found < 7; ++x) {
+            const int variant = transitionVariant(x, 1);
+            if (found & (1 << variant))
                 continue;
-            Kelvane::seedRandom(seed);
-            updateTileTransitions(manager, map, {1, 1, 0});
-            layers[static_cast<std::size_t>(draw)] = map.bottomLayerAt({1, 1, 0});
-            found |= 1u << draw;
+            map.clearLevelMaps();
+            map.setLevelMap(LocalMap({x + 2, 3}), {0, 0, 0});
+            const std::array<GridPosition, 4> at{{{x - 1, 1, 0}, {x, 2, 0}, {x + 1, 1, 0}, {x, 0, 0}}};
+            map.pushLayer(floorOf(kGrass), {x, 1, 0});
+            for (std::size_t d = 0; d < 4; ++d)
+                map.pushLayer(floorOf(around[d]), at[d]);
+            updateTileTransitions(manager, map, {x, 1, 0});
+            layers[static_cast<std::size_t>(variant)] = map.bottomLayerAt({x, 1, 0});
+            found |= 1 << variant;
         }
         return layers;
     }
@@ -89,15 +94,28 @@ TEST_F(GroundTransitions, TheFirstDifferentFloorMetGivesTheShapeAndColour)
     };
     for (const SidesCase& c : cases) {
         SCOPED_TRACE(c.name);
-        map.clearLevelMaps();
-        map.setLevelMap(LocalMap({3, 3}), {0, 0, 0});
-        surround(c.around);
-        const std::array<TileLayer, 3> layers = middleForEachDraw();
+        const std::array<TileLayer, 3> layers = middleForEachVariant(c.around);
         const std::array<int, 3> glyphs = variantsOf(c.firstVariant);
-        for (std::size_t draw = 0; draw < 3; ++draw) {
-            EXPECT_EQ(layers[draw].transitionGlyph, glyphs[draw]) << "draw " << draw;
-            EXPECT_EQ(layers[draw].transitionColor, c.color);
+        for (std::size_t variant = 0; variant < 3; ++variant) {
+            EXPECT_EQ(layers[variant].transitionGlyph, glyphs[variant]) << "variant " << variant;
+            EXPECT_EQ(layers[variant].transitionColor, c.color);
         }
+    }
+}
+
+// The ragged edge a tile shows is the tile's own: the same on the first visit, after a load and after
+// the next, whatever the shared engine drew meanwhile.
+TEST_F(GroundTransitions, ATilesVariantIsItsOwnWhateverTheEngineDrew)
+{
+    surround({kSand, kGrass, kGrass, kGrass});
+    Kelvane::seedRandom(1);
+    updateTileTransitions(manager, map, {1, 1, 0});
+    const int first = map.bottomLayerAt({1, 1, 0}).transitionGlyph;
+    for (std::uint64_t seed : {2u, 99u, 12345u}) {
+        Kelvane::seedRandom(seed);
+        Kelvane::randomInt(0, 2);
+        updateTileTransitions(manager, map, {1, 1, 0});
+        EXPECT_EQ(map.bottomLayerAt({1, 1, 0}).transitionGlyph, first) << seed;
     }
 }
 
@@ -197,9 +215,7 @@ TEST_F(GroundTransitions, AWholeLevelGivesWhatEachTileGivesInTurn)
         }
     map.setLevelMap(level, {0, 0, 0});
 
-    Kelvane::seedRandom(77);
     level.computeTransitions(manager);
-    Kelvane::seedRandom(77);
     for (int x = 0; x < 12; ++x)
         for (int y = 0; y < 9; ++y)
             updateTileTransitions(manager, map, {x, y, 0});

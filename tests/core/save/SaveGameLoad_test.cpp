@@ -5,8 +5,11 @@
 
 #include "Kelvane/io/TempWorkFolder.h"
 #include "Kelvane/widgets/ToastList.h"
+#include "components/ActionNames.h"
 #include "components/Actor.h"
 #include "components/Consumer.h"
+#include "components/Glyph.h"
+#include "components/Moveable.h"
 #include "components/Name.h"
 #include "components/Persona.h"
 #include "components/Position2D.h"
@@ -75,6 +78,29 @@ TEST_F(SaveGameLoadTest, ASavedWorldComesBackAndSavesToTheSameBytes)
     ASSERT_EQ(again.size(), saved.size());
     for (const auto& [name, text] : saved)
         EXPECT_TRUE(again.at(name) == text) << name << " changed on its way through a load";
+}
+
+// The save keeps a player's portrait layers only; without a frame under them the map draws nothing
+// but the marker where the player stands.
+TEST_F(SaveGameLoadTest, ThePlayerComesBackWithItsPortraitAndAFrameToDrawItOn)
+{
+    buildSampleWorld(0);
+    PortraitLayer face;
+    face.partName = "face_long";
+    face.color = Kelvane::Color(224, 172, 130, 255);
+    face.partType = 9;
+    Glyph drawn({GlyphFrame{176, Kelvane::Color(210, 210, 210, 255), 0}}, false);
+    drawn.layers = {face};
+    manager.addComponent(playerEntityId.load(), drawn);
+    ASSERT_TRUE(saveSampleWorld(io));
+
+    ASSERT_TRUE(loadSampleWorld(io));
+    const int player = playerEntityId;
+    ASSERT_TRUE(manager.has<Glyph>(player));
+    const Glyph& glyph = manager.getComponent<Glyph>(player);
+    EXPECT_FALSE(glyph.frames.empty());
+    ASSERT_EQ(glyph.layers.size(), 1u);
+    EXPECT_EQ(glyph.layers[0].partName, "face_long");
 }
 
 TEST_F(SaveGameLoadTest, NoWorldFileNoLoadAndMissingFilesAreEmptyRegistries)
@@ -274,20 +300,38 @@ TEST_F(SaveGameLoadTest, TheEntityCounterNeverFallsBelowARestoredId)
     EXPECT_GE(manager.entityCounter, highest);
 }
 
-TEST_F(SaveGameLoadTest, CreaturesOnTheRimMoveInsideAndCatchUpWithTheClock)
+TEST_F(SaveGameLoadTest, CreaturesOnTheRimButThePlayerMoveInsideAndCatchUpWithTheClock)
 {
     buildSampleWorld(0);
     RegionMap& map = RegionMap::instance();
     const int onRim = sampleworld::namedEntity(manager, "sw_bandit", "Rim");
     manager.addComponent(onRim, Position2D({0, 40, 0}, sampleworld::kRegion));
-    manager.addComponent(onRim, Actor{});
+    // On its way off the map when the region was left: a step and a walk planned from the rim.
+    Actor walking;
+    walking.actionQueue.emplace_back(ActionType::Moving, "Move", 0, Kelvane::GridPosition{0, 39, 0});
+    walking.actionQueue.front().path = {{0, 38, 0}, {0, 39, 0}};
+    manager.addComponent(onRim, walking);
+    Moveable stepping;
+    stepping.setGrid({0, 39, 0});
+    manager.addComponent(onRim, stepping);
     const int inside = sampleworld::namedEntity(manager, "sw_bandit", "Inside");
     manager.addComponent(inside, Position2D({1, 40, 0}, sampleworld::kRegion));
     manager.addComponent(inside, Actor{});
+    // The player may stand on an edge it could not cross; it comes back there.
+    const int player = playerEntityId;
+    Position2D& playerPosition = manager.getComponent<Position2D>(player);
+    RegionMap::instance().removeEntityAt(player, playerPosition.grid());
+    playerPosition.x = LocalMap::kLevelSide - 1;
+    playerPosition.y = 50;
+    manager.getOrAdd<Actor>(player);
     ASSERT_TRUE(saveSampleWorld(io));
     ASSERT_TRUE(loadSampleWorld(io));
 
+    EXPECT_EQ(manager.getComponent<Position2D>(playerEntityId).grid(),
+              (Kelvane::GridPosition{LocalMap::kLevelSide - 1, 50, 0}));
     const Position2D& moved = manager.getComponent<Position2D>(onRim);
+    EXPECT_TRUE(manager.getComponent<Actor>(onRim).actionQueue.empty()) << "a walk planned from the rim";
+    EXPECT_EQ(manager.getComponent<Moveable>(onRim).grid(), Kelvane::noPosition) << "a step from the rim";
     EXPECT_GE(moved.x, 1);
     EXPECT_LE(moved.x, LocalMap::kLevelSide - 2);
     EXPECT_EQ(manager.getComponent<Position2D>(inside).grid(), (Kelvane::GridPosition{1, 40, 0}));

@@ -95,6 +95,22 @@ TEST_F(ProducingWork, EachMinuteAddsItsSpeedToTheWork)
     }
 }
 
+// The mods name "no tool" 0, as tool types count from 1; -1 says the same.
+TEST_F(ProducingWork, AnActionThatNeedsNoToolIsWorkedByHandAtFullSpeed)
+{
+    for (const int noTool : {0, -1}) {
+        SCOPED_TRACE(noTool);
+        addAction("gather").requiredTool = noTool;
+        const int target = bush({{"t_feather", 1, 1, 100}}, 10.0f);
+        work(target, "gather");
+        producing.update(100.0f);
+        ASSERT_EQ(queue().size(), 1u) << "the work goes on";
+        EXPECT_FLOAT_EQ(manager.getComponent<Producer>(target).progress.at("gather"), 1.001f);
+        queue().clear();
+        CharacterDatabase::instance().productionActions.clear();
+    }
+}
+
 TEST_F(ProducingWork, ReachDecidesUnlessRanged)
 {
     addAction("gather");

@@ -31,6 +31,7 @@ class StepConsequencesTest : public MovementWorld
         BuildingRegistry::instance().instances.clear();
         BuildingRegistry::instance().buildings.clear();
         RegionMap::instance().worldRegions.regions.clear();
+        RegionMap::instance().regionIndex = -1;
         LocationDatabase::instance().specialLocations.clear();
         LocationDatabase::instance().setLastDiscoveredLocation("");
         MovementWorld::TearDown();
@@ -191,8 +192,13 @@ TEST_F(StepConsequencesTest, AnEffectLeavesASummonOnEachFreeTileItsBearerLeaves)
             count += layer.entityId != 0 && manager.has<Summon>(layer.entityId) ? 1 : 0;
         return count;
     };
+    RegionMap::instance().regionIndex = 7;
     stepEast();
     EXPECT_EQ(summonsOn({5, 5, 0}), 1);
+    // Saved with the region and taken off with it when the player leaves, like its other creatures.
+    for (const TileLayer& layer : RegionMap::instance().tileAt({5, 5, 0}))
+        if (layer.entityId != 0 && manager.has<Summon>(layer.entityId))
+            EXPECT_EQ(manager.getComponent<Position2D>(layer.entityId).region, 7);
 
     // Walking back and forth over a tile that holds one already adds none.
     actorOf(walker).actionQueue.clear();

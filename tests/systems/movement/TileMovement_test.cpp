@@ -190,6 +190,25 @@ TEST_F(TileMovementTest, ACreatureThatWillNotMoveIsWaitedForThreeTimesThenSwappe
     EXPECT_EQ(manager.getComponent<ArtificialIntelligence>(mover).bumpCount, 0);
 }
 
+// The mind picks each tile of a flight in its turn, before this system's; a flight that came to the
+// front after that turn (the action before it ended in between) is not a fault to clear.
+TEST_F(TileMovementTest, AFlightWhoseNextTileIsNotPickedYetWaitsForIt)
+{
+    const int chaser = creature({3, 5, 0});
+    const int runner = creature({5, 5, 0});
+    actorOf(runner).actionQueue.emplace_back(ActionType::Fleeing, "Fleeing", chaser);
+    LogCapture errors("errors.log");
+    frame();
+    EXPECT_EQ(errors.text(), "");
+    EXPECT_EQ(queueTypes(runner), (std::vector<int>{ActionType::Fleeing}));
+    EXPECT_EQ(tileOf(runner), (Kelvane::GridPosition{5, 5, 0}));
+    // The mind's next turn picks the tile away from the chaser.
+    manager.getComponent<Moveable>(runner).setGrid({6, 5, 0});
+    frame();
+    EXPECT_EQ(tileOf(runner), (Kelvane::GridPosition{6, 5, 0}));
+    EXPECT_EQ(errors.text(), "");
+}
+
 TEST_F(TileMovementTest, AnExhaustedPlayerIsToldSoUnlessRestingHelps)
 {
     struct Case

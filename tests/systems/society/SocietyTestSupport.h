@@ -39,6 +39,7 @@ class SocietyWorld : public CombatWorld
     void TearDown() override
     {
         RegionMap::instance().worldRegions.clear();
+        RegionMap::instance().regionIndex = -1;
         {
             WorldWriteLock lock(FactionRegistry::instance().lock);
             FactionRegistry::instance().reset();

@@ -297,6 +297,8 @@ TEST_F(TakingDeeds, RobbedGoodsLeaveTheirHoldersAndBelongToTheFamily)
     ItemHelper::takeOffMap(manager, heirlooms[0]);
     manager.getComponent<Equipment>(keeper).backpack[0] = static_cast<std::uint32_t>(heirlooms[0]);
 
+    // Loot lies in the region the robbery happened in, saved with it.
+    RegionMap::instance().regionIndex = 0;
     Kelvane::seedRandom(11);
     std::set<int> takenItems;
     for (int robbery = 0; robbery < 12; ++robbery) {
@@ -309,6 +311,7 @@ TEST_F(TakingDeeds, RobbedGoodsLeaveTheirHoldersAndBelongToTheFamily)
             SCOPED_TRACE(loot);
             EXPECT_EQ(manager.getComponent<Ownership>(loot).family, family);
             EXPECT_TRUE(onTile(loot, {3, 3, 0}));
+            EXPECT_EQ(manager.getComponent<Position2D>(loot).region, 0);
             const std::string& kind = manager.getComponent<Name>(loot).definitionId;
             EXPECT_NE(kind, "t_iron");
             if (kind == "t_stone")

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "Kelvane/io/TempWorkFolder.h"
 #include "SourceTree.h"
 #include "core/ScreenId.h"
 #include "ui/play/PlayScript.h"
@@ -90,6 +93,13 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"click_region 1", "lacks"},
         {"click_region 0.5 1", "whole number"},
         {"wait layer_name 0", "more than 0"},
+        {"wait history soon", "is not a number"},
+        {"wander 0 5", "whole number"},
+        {"wander 10", "lacks"},
+        {"check picture before blur", "is not a mask"},
+        {"include ../secret.play", "plain name"},
+        {"include steps.txt", "plain name"},
+        {"restart now", "a word too many"},
         {"click_hud minimap_leave middle", "\"right\""},
         {"place core_2_Acorns 0", "whole number"},
         {"recruit", "lacks"},
@@ -105,6 +115,46 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
             const std::string message = e.what();
             EXPECT_EQ(message.rfind("tests/road.play:3: ", 0), 0u) << message;
             EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        }
+    }
+}
+
+// Shared steps live in the folder "prefix" beside the script; a step read from one is told by its own
+// file and line.
+TEST(PlayScript, IncludedStepsComeFromThePrefixFolderWithTheirOwnPlaces)
+{
+    TempWorkFolder temp;
+    std::filesystem::create_directories(temp.root() / "play" / "prefix");
+    const auto write = [&](const std::filesystem::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    };
+    write(temp.root() / "play" / "prefix" / "open.play", "wait screen main_menu\ninclude inner.play\n");
+    write(temp.root() / "play" / "prefix" / "inner.play", "key Return\r\n");
+    write(temp.root() / "play" / "prefix" / "loop.play", "include loop.play\n");
+    const std::string script = (temp.root() / "play" / "walk.play").string();
+
+    const PlayScript read = parsePlayScript("include open.play\nwander 150 7\ncheck picture before messages animated\n"
+                                            "restart\n",
+                                            script);
+    ASSERT_EQ(read.steps.size(), 5u);
+    EXPECT_EQ(read.steps[0].verb, "wait");
+    EXPECT_EQ(read.steps[0].file, (temp.root() / "play" / "prefix" / "open.play").string());
+    EXPECT_EQ(read.steps[1].verb, "key");
+    EXPECT_EQ(read.steps[1].words, std::vector<std::string>{"Return"}) << "a Windows line end is no part of a word";
+    EXPECT_EQ(read.steps[1].file, (temp.root() / "play" / "prefix" / "inner.play").string());
+    EXPECT_EQ(read.steps[2].numbers, (std::vector<double>{150.0, 7.0}));
+    EXPECT_EQ(read.steps[2].file, script);
+    EXPECT_EQ(read.steps[2].line, 2);
+    EXPECT_EQ(read.steps[3].words, (std::vector<std::string>{"picture", "before", "messages", "animated"}));
+    EXPECT_EQ(read.steps[4].verb, "restart");
+
+    for (const char* bad : {"include missing.play\n", "include loop.play\n"}) {
+        SCOPED_TRACE(bad);
+        try {
+            parsePlayScript(bad, script);
+            ADD_FAILURE() << "accepted";
+        } catch (const PlayScriptError& e) {
+            EXPECT_NE(std::string(e.what()).find(".play:1: "), std::string::npos) << e.what();
         }
     }
 }
@@ -128,12 +178,17 @@ TEST(PlayScript, ScreenNamesMatchTheScreenIds)
     EXPECT_EQ(playScreenId("Game"), -1);
 }
 
-// The road the test build runs must stay readable.
-TEST(PlayScript, TheProjectsRoadIsAccepted)
+// Every script the test command plays must stay readable, with the steps it includes.
+TEST(PlayScript, TheProjectsScriptsAreAccepted)
 {
-    for (const char* road :
-         {"tests/play/new_game_and_reload.play", "tests/play/hud.play", "tests/play/death.play"})
-        EXPECT_NO_THROW(readPlayScript((sourceRoot() / road).string())) << road;
+    int scripts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(sourceRoot() / "tests" / "play"))
+        if (entry.path().extension() == ".play") {
+            SCOPED_TRACE(entry.path().filename().string());
+            EXPECT_NO_THROW(readPlayScript(entry.path().string()));
+            ++scripts;
+        }
+    EXPECT_GT(scripts, 0);
 }
 
 } // namespace

@@ -1,0 +1,16 @@
+#pragma once
+// How a step of a play script fails: the run reports the text with the step's place and ends.
+
+#include <stdexcept>
+#include <string>
+
+class PlayFailure : public std::runtime_error
+{
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] inline void playFail(const std::string& what)
+{
+    throw PlayFailure(what);
+}

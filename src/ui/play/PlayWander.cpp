@@ -1,0 +1,668 @@
+// The wanderer: a seeded player who takes random actions, every one a player could take, and after
+// each checks that the game is still one a player can go on playing.
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <SDL2/SDL.h>
+#include <fmt/format.h>
+
+#include "Kelvane/util/Random.h"
+#include "components/Actor.h"
+#include "components/ArtificialIntelligence.h"
+#include "components/Dialogue.h"
+#include "components/Health.h"
+#include "components/Name.h"
+#include "components/Player.h"
+#include "components/Position2D.h"
+#include "components/Producer.h"
+#include "core/Game.h"
+#include "core/GameScreen.h"
+#include "core/ScreenId.h"
+#include "core/maps/RegionMap.h"
+#include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
+#include "ui/conversation/Conversing.h"
+#include "ui/play/PlayDriver.h"
+#include "ui/play/PlayFailure.h"
+
+namespace {
+
+// Frames the game has after an action to take the player's input again.
+constexpr int wanderSettleFrames = 300;
+// Frames a walk of several tiles, a reload or a sleep may take before it is judged.
+constexpr int wanderLongFrames = 1800;
+// Frames the wanderer waits on its work before it walks away from it.
+constexpr int wanderWorkFrames = 100;
+constexpr int wanderRecentActions = 10;
+constexpr int wanderReloadEvery = 50;
+constexpr int wanderHop = 14;
+// Enough hops to cross a whole region from its far side: a walk to the edge that stops short of it
+// would never take the wanderer into the next region.
+constexpr int wanderHops = (LocalMap::kLevelSide + wanderHop - 1) / wanderHop;
+constexpr int wanderNear = 8;
+
+enum class WanderKind { Walk, ToEdge, Click, Talk, Produce, Rest, Sleep, Attack, Menu };
+
+struct WanderWeight
+{
+    WanderKind kind;
+    int weight;
+};
+
+// Walking comes most often; the rest are the things a player does now and then.
+constexpr WanderWeight wanderWeights[] = {
+    {WanderKind::Walk, 30}, {WanderKind::ToEdge, 6}, {WanderKind::Click, 14},
+    {WanderKind::Talk, 10}, {WanderKind::Produce, 12}, {WanderKind::Rest, 8},
+    {WanderKind::Sleep, 4}, {WanderKind::Attack, 8}, {WanderKind::Menu, 8},
+};
+
+std::uint32_t wanderKey(const char* name)
+{
+    return static_cast<std::uint32_t>(SDL_GetKeyFromName(name));
+}
+
+} // namespace
+
+struct PlayDriver::Wander
+{
+    Wander(int actions, std::uint64_t seed) : engine(seed), seed(seed), total(actions) {}
+
+    std::mt19937_64 engine;
+    std::uint64_t seed;
+    int total;
+    // Actions finished.
+    int done = 0;
+    std::string action;
+    std::deque<std::string> recent;
+    std::size_t errorOffset = 0;
+    std::string worldName;
+    // Frame counters of the waits under way.
+    int waitedFrom = 0;
+    int region = -1;
+    // The region the last check found the player in, so the log tells each crossing.
+    int checkedRegion = -1;
+    Kelvane::GridPosition from = Kelvane::noPosition;
+    int hops = 0;
+    glm::ivec2 heading{0, 0};
+    std::uint32_t actionStarted = 0;
+};
+
+void PlayDriver::addWander(int actions, std::uint64_t seed)
+{
+    auto wander = std::make_shared<Wander>(actions, seed);
+    ticks.push_back([this, wander] {
+        std::size_t offset = 0;
+        newErrorLines(offset);
+        wander->errorOffset = offset;
+        wander->worldName = RegionMap::instance().worldRegions.name;
+        wander->actionStarted = SDL_GetTicks();
+        std::printf("play: the wanderer sets out with seed %llu for %d actions\n",
+                    static_cast<unsigned long long>(wander->seed), wander->total);
+        std::fflush(stdout);
+        return Tick::Next;
+    });
+    addWanderAction(wander);
+}
+
+void PlayDriver::addWanderAction(const std::shared_ptr<Wander>& wander)
+{
+    if (wander->done >= wander->total) {
+        ticks.push_back([wander] {
+            std::printf("play: the wanderer took %d actions\n", wander->done);
+            std::fflush(stdout);
+            return Tick::Next;
+        });
+        return;
+    }
+    if ((wander->done + 1) % wanderReloadEvery == 0) {
+        addWanderReload(wander);
+    } else {
+        int total = 0;
+        for (const WanderWeight& entry : wanderWeights)
+            total += entry.weight;
+        int pick = Kelvane::randomInt(wander->engine, 1, total);
+        WanderKind kind = WanderKind::Walk;
+        for (const WanderWeight& entry : wanderWeights) {
+            if (pick <= entry.weight) {
+                kind = entry.kind;
+                break;
+            }
+            pick -= entry.weight;
+        }
+        switch (kind) {
+        case WanderKind::Walk:
+            addWanderWalk(wander);
+            break;
+        case WanderKind::ToEdge:
+            addWanderToEdge(wander);
+            break;
+        case WanderKind::Click:
+            addWanderClick(wander);
+            break;
+        case WanderKind::Talk:
+            addWanderTalk(wander);
+            break;
+        case WanderKind::Produce:
+            addWanderProduce(wander);
+            break;
+        case WanderKind::Rest:
+            wander->action = "rest";
+            addKeyPress(wanderKey("r"));
+            break;
+        case WanderKind::Sleep:
+            wander->action = "sleep";
+            ticks.push_back([this] {
+                pushKey(SDLK_LSHIFT, true);
+                return Tick::Next;
+            });
+            addKeyPress(wanderKey("r"));
+            ticks.push_back([this] {
+                pushKey(SDLK_LSHIFT, false);
+                return Tick::Next;
+            });
+            break;
+        case WanderKind::Attack:
+            addWanderAttack(wander);
+            break;
+        case WanderKind::Menu:
+            addWanderMenu(wander);
+            break;
+        }
+    }
+    addWanderCheck(wander);
+}
+
+// A few steps one way with the movement keys, a turn first now and then; a step onto the region's edge
+// crosses into the next region.
+void PlayDriver::addWanderWalk(const std::shared_ptr<Wander>& wander)
+{
+    static const char* const moves[] = {"w", "a", "s", "d"};
+    const char* key = moves[Kelvane::randomUpTo(wander->engine, 3)];
+    const int turns = Kelvane::randomInt(wander->engine, 0, 3);
+    const int steps = Kelvane::randomInt(wander->engine, 1, 4);
+    wander->action = fmt::format("walk {} x{} after {} turns", key, steps, turns);
+    for (int t = 0; t < turns; ++t)
+        addKeyPress(wanderKey("e"));
+    const std::uint32_t code = wanderKey(key);
+    for (int i = 0; i < steps; ++i) {
+        auto pressed = std::make_shared<int>(0);
+        addWanderWait(wander, "the player to stand still", wanderLongFrames,
+                      [this] { return playerIdle() || currentScreen() != ScreenId::Game; });
+        ticks.push_back([this, wander, code, pressed] {
+            wander->from = playerTile();
+            wander->region = RegionMap::instance().regionIndex;
+            pushKey(code, true);
+            *pressed = frame;
+            return Tick::Next;
+        });
+        // Held until the step is under way, as a player holds it.
+        addWait([this, wander, pressed] {
+            Manager& manager = Manager::instance();
+            const int p = playerEntityId;
+            const bool acting = p != 0 && manager.has<Actor>(p) && !manager.getComponent<Actor>(p).actionQueue.empty();
+            return RegionMap::instance().regionIndex != wander->region || playerTile() != wander->from || acting ||
+                   frame - *pressed >= 30;
+        });
+        ticks.push_back([this, code] {
+            pushKey(code, false);
+            return Tick::Next;
+        });
+    }
+}
+
+// Straight for one edge of the region, a dozen tiles a click, until the walk crosses it or stops.
+void PlayDriver::addWanderToEdge(const std::shared_ptr<Wander>& wander)
+{
+    static const glm::ivec2 headings[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    wander->heading = headings[Kelvane::randomUpTo(wander->engine, 3)];
+    wander->hops = 0;
+    wander->action = fmt::format("walk towards the edge ({}, {})", wander->heading.x, wander->heading.y);
+    ticks.push_back([wander] {
+        wander->region = RegionMap::instance().regionIndex;
+        return Tick::Next;
+    });
+    addWanderHop(wander);
+}
+
+void PlayDriver::addWanderHop(const std::shared_ptr<Wander>& wander)
+{
+    addWanderWait(wander, "the walk to end", wanderLongFrames,
+                  [this] { return playerIdle() || currentScreen() != ScreenId::Game; });
+    ticks.push_back([this, wander] {
+        if (currentScreen() != ScreenId::Game || RegionMap::instance().regionIndex != wander->region ||
+            wander->hops >= wanderHops)
+            return Tick::Next;
+        const Kelvane::GridPosition at = playerTile();
+        if (wander->hops > 0 && at == wander->from)
+            return Tick::Next; // the last click took the player nowhere
+        const int last = RegionMap::instance().width() - 1;
+        const Kelvane::GridPosition target{std::clamp(at.x + wander->heading.x * wanderHop, 0, last),
+                                           std::clamp(at.y + wander->heading.y * wanderHop, 0, last), at.z};
+        wander->from = at;
+        ++wander->hops;
+        std::deque<TickFn> rest;
+        rest.swap(ticks);
+        addClick([this, target] { return tileOnWindow(target); });
+        auto clicked = std::make_shared<int>(frame);
+        addWait([this, clicked] { return frame - *clicked >= 5; });
+        addWanderHop(wander);
+        ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        return Tick::Next;
+    });
+}
+
+void PlayDriver::addWanderClick(const std::shared_ptr<Wander>& wander)
+{
+    const int dx = Kelvane::randomInt(wander->engine, -wanderNear, wanderNear);
+    const int dy = Kelvane::randomInt(wander->engine, -wanderNear, wanderNear);
+    wander->action = fmt::format("click the tile {} {} from the player", dx, dy);
+    addClick([this, dx, dy] {
+        const Kelvane::GridPosition at = playerTile();
+        return tileOnWindow({at.x + dx, at.y + dy, at.z});
+    });
+    addWanderLeaveConversation();
+}
+
+void PlayDriver::addWanderLeaveConversation()
+{
+    auto clicked = std::make_shared<int>(-1);
+    const auto talking = [] {
+        const int p = playerEntityId;
+        Manager& m = Manager::instance();
+        return p != 0 && m.has<Player>(p) && m.getComponent<Player>(p).state == PlayerState::Conversation;
+    };
+    addWait([this, clicked, talking] {
+        if (*clicked < 0)
+            *clicked = frame;
+        return talking() || (playerIdle() && frame - *clicked > 20) || frame - *clicked > wanderLongFrames;
+    });
+    ticks.push_back([this, talking] {
+        if (talking()) {
+            std::deque<TickFn> rest;
+            rest.swap(ticks);
+            addKeyPress(SDLK_ESCAPE);
+            ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        }
+        return Tick::Next;
+    });
+}
+
+// To the nearest one who talks, a row of the conversation picked at random, and away again.
+void PlayDriver::addWanderTalk(const std::shared_ptr<Wander>& wander)
+{
+    const std::uint64_t choice = wander->engine();
+    wander->action = "talk";
+    ticks.push_back([this, wander, choice] {
+        const std::vector<int> talkers = creaturesNear(wanderNear, true);
+        std::deque<TickFn> rest;
+        rest.swap(ticks);
+        if (talkers.empty()) {
+            wander->action = "talk, but nobody is near";
+        } else {
+            const int other = talkers[choice % talkers.size()];
+            Manager& manager = Manager::instance();
+            wander->action = fmt::format("talk to {}",
+                                         manager.has<Name>(other) ? manager.getComponent<Name>(other).getFullName() : "?");
+            addClick([this, other] { return tileOnWindow(Manager::instance().getComponent<Position2D>(other).grid()); });
+            auto started = std::make_shared<int>(frame);
+            addWait([this, started] {
+                const int p = playerEntityId;
+                Manager& m = Manager::instance();
+                const bool talking = p != 0 && m.has<Player>(p) && m.getComponent<Player>(p).state == PlayerState::Conversation;
+                return talking || (playerIdle() && frame - *started > 20) || frame - *started > wanderLongFrames;
+            });
+            ticks.push_back([this, wander, choice] {
+                const int p = playerEntityId;
+                Manager& m = Manager::instance();
+                if (p == 0 || !m.has<Player>(p) || m.getComponent<Player>(p).state != PlayerState::Conversation)
+                    return Tick::Next;
+                Kelvane::Rect area;
+                for (const auto& system : m.systems)
+                    if (const auto* talk = dynamic_cast<const Conversing*>(system.get()))
+                        area = talk->optionsArea;
+                std::vector<const DrawnText*> rows;
+                for (const DrawnText& text : drawn) {
+                    const float x = text.area.x() + text.area.width / 2.0f;
+                    const float y = text.area.y() + text.area.height / 2.0f;
+                    if (x >= area.x() && x <= area.x() + area.width && y >= area.y() && y <= area.y() + area.height)
+                        rows.push_back(&text);
+                }
+                std::deque<TickFn> after;
+                after.swap(ticks);
+                if (!rows.empty()) {
+                    const DrawnText row = *rows[(choice >> 8) % rows.size()];
+                    wander->action += fmt::format(", row \"{}\"", row.text.substr(0, 40));
+                    addClick([this, row] {
+                        return glm::vec2(row.area.x() + row.area.width / 2.0f,
+                                         static_cast<float>(game.window.height) - (row.area.y() + row.area.height / 2.0f));
+                    });
+                    auto clicked = std::make_shared<int>(frame);
+                    addWait([this, clicked] { return frame - *clicked >= 10; });
+                }
+                // Away again, as a player leaves a conversation.
+                ticks.push_back([this] {
+                    const int q = playerEntityId;
+                    Manager& n = Manager::instance();
+                    if (q != 0 && n.has<Player>(q) && n.getComponent<Player>(q).state == PlayerState::Conversation) {
+                        std::deque<TickFn> later;
+                        later.swap(ticks);
+                        addKeyPress(SDLK_ESCAPE);
+                        ticks.insert(ticks.end(), std::make_move_iterator(later.begin()),
+                                     std::make_move_iterator(later.end()));
+                    }
+                    return Tick::Next;
+                });
+                ticks.insert(ticks.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
+                return Tick::Next;
+            });
+        }
+        ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        return Tick::Next;
+    });
+}
+
+// A production key, then a target beside the player: a producer when one stands there.
+void PlayDriver::addWanderProduce(const std::shared_ptr<Wander>& wander)
+{
+    static const char* const keys[] = {"f", "t", "b"};
+    const char* key = keys[Kelvane::randomUpTo(wander->engine, 2)];
+    const std::uint64_t choice = wander->engine();
+    wander->action = fmt::format("produce with {}", key);
+    addKeyPress(wanderKey(key));
+    auto pressed = std::make_shared<int>(0);
+    ticks.push_back([this, pressed] {
+        *pressed = frame;
+        return Tick::Next;
+    });
+    addWait([this, pressed] { return frame - *pressed >= 3; });
+    addClick([this, choice] {
+        const Kelvane::GridPosition at = playerTile();
+        Manager& manager = Manager::instance();
+        const RegionMap& map = RegionMap::instance();
+        std::vector<Kelvane::GridPosition> producers;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (const TileLayer& layer : map.tileAt({at.x + dx, at.y + dy, at.z}))
+                    if (layer.entityId != 0 && manager.has<Producer>(layer.entityId))
+                        producers.push_back({at.x + dx, at.y + dy, at.z});
+        if (!producers.empty())
+            return tileOnWindow(producers[choice % producers.size()]);
+        return tileOnWindow({at.x + static_cast<int>(choice % 3) - 1, at.y + static_cast<int>((choice >> 4) % 3) - 1,
+                             at.z});
+    });
+    // A key that offered no target to choose leaves the click to do whatever a click does; a choice
+    // still open is given up as a player would.
+    ticks.push_back([this] {
+        const int p = playerEntityId;
+        Manager& manager = Manager::instance();
+        if (p != 0 && manager.has<Player>(p) && manager.getComponent<Player>(p).state != PlayerState::Normal &&
+            manager.getComponent<Player>(p).state != PlayerState::Conversation) {
+            std::deque<TickFn> rest;
+            rest.swap(ticks);
+            addKeyPress(SDLK_ESCAPE);
+            ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        }
+        return Tick::Next;
+    });
+    // Work can take hours of the game's time (a child felling a tree near wolves, a minute of it a
+    // frame): a player who does not want to wait for it walks away, which stops it.
+    auto started = std::make_shared<int>(-1);
+    addWait([this, started] {
+        if (*started < 0)
+            *started = frame;
+        return takesPlayerInput() || frame - *started >= wanderWorkFrames;
+    });
+    ticks.push_back([this, wander] {
+        const int p = playerEntityId;
+        Manager& manager = Manager::instance();
+        if (p == 0 || !manager.has<Actor>(p))
+            return Tick::Next;
+        const std::deque<Action>& queue = manager.getComponent<Actor>(p).actionQueue;
+        if (std::none_of(queue.begin(), queue.end(),
+                         [](const Action& action) { return action.type == ActionType::Production; }))
+            return Tick::Next;
+        wander->action += ", walked away from the long work";
+        std::deque<TickFn> rest;
+        rest.swap(ticks);
+        addKeyPress(wanderKey("s"));
+        ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        return Tick::Next;
+    });
+}
+
+void PlayDriver::addWanderAttack(const std::shared_ptr<Wander>& wander)
+{
+    const std::uint64_t choice = wander->engine();
+    wander->action = "attack";
+    ticks.push_back([this, wander, choice] {
+        const std::vector<int> creatures = creaturesNear(wanderNear, false);
+        std::deque<TickFn> rest;
+        rest.swap(ticks);
+        if (creatures.empty()) {
+            wander->action = "attack, but nothing is near";
+        } else {
+            const int target = creatures[choice % creatures.size()];
+            Manager& manager = Manager::instance();
+            wander->action = fmt::format(
+                "attack {}", manager.has<Name>(target) ? manager.getComponent<Name>(target).getFullName() : "?");
+            addClick([this, target] {
+                Manager& m = Manager::instance();
+                if (!m.entities.contains(target) || !m.has<Position2D>(target))
+                    return tileOnWindow(playerTile());
+                return tileOnWindow(m.getComponent<Position2D>(target).grid());
+            });
+            addWanderLeaveConversation();
+        }
+        ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        return Tick::Next;
+    });
+}
+
+void PlayDriver::addWanderMenu(const std::shared_ptr<Wander>& wander)
+{
+    wander->action = "open and close the exit menu";
+    addKeyPress(SDLK_ESCAPE);
+    addWanderWait(wander, "the exit menu", wanderSettleFrames, [this] { return findText("Resume") != nullptr; });
+    addClick([this] {
+        const DrawnText* resume = findText("Resume");
+        if (resume == nullptr)
+            playFail("\"Resume\" is no longer drawn");
+        return glm::vec2(resume->area.x() + resume->area.width / 2.0f,
+                         static_cast<float>(game.window.height) - (resume->area.y() + resume->area.height / 2.0f));
+    });
+}
+
+// Out to the main menu, as a player leaves, and the same world and character loaded again.
+void PlayDriver::addWanderReload(const std::shared_ptr<Wander>& wander)
+{
+    wander->action = "save, leave for the main menu and load again";
+    const auto clickCaption = [this](const std::string& caption) {
+        addClick([this, caption] {
+            const DrawnText* text = findText(caption);
+            if (text == nullptr)
+                playFail(fmt::format("\"{}\" is no longer drawn", caption));
+            return glm::vec2(text->area.x() + text->area.width / 2.0f,
+                             static_cast<float>(game.window.height) - (text->area.y() + text->area.height / 2.0f));
+        });
+    };
+    const auto waitFor = [this, wander](const std::string& what, std::function<bool()> until) {
+        addWanderWait(wander, what, wanderLongFrames, std::move(until));
+    };
+    addKeyPress(SDLK_ESCAPE);
+    waitFor("the exit menu", [this] { return findText("Main Menu") != nullptr; });
+    clickCaption("Main Menu");
+    waitFor("the main menu", [this] { return currentScreen() == ScreenId::MainMenu; });
+    waitFor("\"To Adventure!\"", [this] { return findText("To Adventure!") != nullptr; });
+    clickCaption("To Adventure!");
+    waitFor("the world list", [this] { return currentScreen() == ScreenId::WorldGeneration; });
+    waitFor("the world's name", [this, wander] { return findText(wander->worldName) != nullptr; });
+    auto listed = std::make_shared<int>(0);
+    ticks.push_back([this, listed] {
+        *listed = frame;
+        return Tick::Next;
+    });
+    addWait([this, listed] { return frame - *listed >= 10; });
+    addKeyPress(SDLK_RETURN);
+    waitFor("the game", [this] { return currentScreen() == ScreenId::Game; });
+}
+
+void PlayDriver::addWanderWait(const std::shared_ptr<Wander>& wander, const std::string& what, int frames,
+                               std::function<bool()> until)
+{
+    auto started = std::make_shared<int>(-1);
+    addWait([this, wander, what, frames, until = std::move(until), started] {
+        if (*started < 0)
+            *started = frame;
+        if (until())
+            return true;
+        if (frame - *started > frames)
+            wanderFail(*wander, fmt::format("waited {} frames for {}", frames, what));
+        return false;
+    });
+}
+
+void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
+{
+    auto settled = std::make_shared<int>(-1);
+    addWait([this, wander, settled] {
+        if (*settled < 0)
+            *settled = frame;
+        // The camera glides after the player, and back after a bump, for some frames more.
+        const auto* screen = dynamic_cast<const GameScreen*>(game.getScreenList().getScreen(ScreenId::Game));
+        if (takesPlayerInput() && screen != nullptr && screen->worldCamera.movePath.empty())
+            return true;
+        const int limit = wander->action.starts_with("save") || wander->action.starts_with("walk towards") ||
+                                  wander->action.starts_with("sleep")
+                              ? wanderLongFrames
+                              : wanderSettleFrames;
+        if (frame - *settled > limit) {
+            const int p = playerEntityId;
+            Manager& manager = Manager::instance();
+            const int state = p != 0 && manager.has<Player>(p) ? manager.getComponent<Player>(p).state : -1;
+            wanderFail(*wander, fmt::format("the game did not take the player's input again within {} frames "
+                                            "(screen {}, player state {})",
+                                            limit, currentScreen(), state));
+        }
+        return false;
+    });
+    ticks.push_back([this, wander] {
+        try {
+            Manager& manager = Manager::instance();
+            const RegionMap& map = RegionMap::instance();
+            const int p = player();
+            const Kelvane::GridPosition at = playerTile();
+            if (map.levelAt(at.z) == nullptr || !map.isInBounds(at))
+                wanderFail(*wander, fmt::format("the player stands at ({}, {}, {}) on no loaded level", at.x, at.y, at.z));
+            if (map.isBlocked(manager, at, false, true))
+                wanderFail(*wander, fmt::format("the player stands on a tile nobody can stand on: {}",
+                                                describeNeighbours(at)));
+            const LayerStack& stack = map.tileAt(at);
+            if (std::none_of(stack.begin(), stack.end(), [p](const TileLayer& layer) { return layer.entityId == p; }))
+                wanderFail(*wander, fmt::format("the player has no layer on its tile ({}, {}, {})", at.x, at.y, at.z));
+            const Frame shown = readFrame();
+            bool plain = true;
+            for (std::size_t i = 3; i < shown.pixels.size() && plain; ++i)
+                plain = shown.pixels[i] == shown.pixels[i % 3];
+            if (plain)
+                wanderFail(*wander, "the window shows one colour");
+            std::string why;
+            if (!playerDrawn(shown, why))
+                wanderFail(*wander, why);
+            const std::string errors = newErrorLines(wander->errorOffset);
+            if (!errors.empty())
+                wanderFail(*wander, "logs/errors.log holds error lines:\n" + errors);
+        } catch (const PlayFailure&) {
+            throw;
+        } catch (const std::exception& e) {
+            wanderFail(*wander, e.what());
+        }
+        ++wander->done;
+        const int region = RegionMap::instance().regionIndex;
+        if (wander->checkedRegion >= 0 && region != wander->checkedRegion)
+            wander->action += fmt::format(", into region {}", region);
+        wander->checkedRegion = region;
+        const std::uint32_t now = SDL_GetTicks();
+        std::printf("play: action %d, %s, took %.1f s\n", wander->done, wander->action.c_str(),
+                    static_cast<double>(now - wander->actionStarted) / 1000.0);
+        std::fflush(stdout);
+        wander->actionStarted = now;
+        wander->recent.push_back(fmt::format("{}: {}", wander->done, wander->action));
+        while (wander->recent.size() > wanderRecentActions)
+            wander->recent.pop_front();
+        std::deque<TickFn> rest;
+        rest.swap(ticks);
+        addWanderAction(wander);
+        ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        return Tick::Next;
+    });
+}
+
+void PlayDriver::wanderFail(const Wander& wander, const std::string& what)
+{
+    std::string recent;
+    for (const std::string& line : wander.recent)
+        recent += "\n  " + line;
+    Manager& manager = Manager::instance();
+    const int p = playerEntityId;
+    if (p != 0 && manager.entities.contains(p) && manager.has<Actor>(p)) {
+        const std::deque<Action>& queue = manager.getComponent<Actor>(p).actionQueue;
+        recent += fmt::format("\nthe player's actions queued: {}", queue.size());
+        for (const Action& action : queue)
+            recent += fmt::format(" \"{}\" (type {})", action.name, action.type);
+    }
+    playFail(fmt::format("the wanderer with seed {} failed at action {} of {} ({}): {}\nits last actions:{}",
+                         wander.seed, wander.done + 1, wander.total, wander.action, what, recent));
+}
+
+std::string PlayDriver::newErrorLines(std::size_t& offset) const
+{
+    std::ifstream log("logs/errors.log", std::ios::binary);
+    if (!log)
+        return {};
+    log.seekg(0, std::ios::end);
+    const auto size = static_cast<std::size_t>(log.tellg());
+    if (size < offset)
+        offset = 0;
+    log.seekg(static_cast<std::streamoff>(offset));
+    std::string line;
+    std::string found;
+    while (std::getline(log, line))
+        if (line.find("[error]") != std::string::npos || line.find("[critical]") != std::string::npos)
+            found += line + "\n";
+    offset = size;
+    return found;
+}
+
+std::vector<int> PlayDriver::creaturesNear(int reach, bool talkers) const
+{
+    Manager& manager = Manager::instance();
+    const int p = player();
+    const Kelvane::GridPosition at = playerTile();
+    std::vector<int> found;
+    for (const int e : manager.view<Position2D, Health>()) {
+        if (e == p || manager.getComponent<Health>(e).current <= 0.0f ||
+            (talkers && !manager.has<Dialogue>(e)) || (!talkers && !manager.has<ArtificialIntelligence>(e)))
+            continue;
+        const Kelvane::GridPosition there = manager.getComponent<Position2D>(e).grid();
+        if (there.z == at.z && std::max(std::abs(there.x - at.x), std::abs(there.y - at.y)) <= reach &&
+            RegionMap::instance().isReachable(at, there))
+            found.push_back(e);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool PlayDriver::takesPlayerInput() const
+{
+    if (currentScreen() != ScreenId::Game)
+        return false;
+    const int p = playerEntityId;
+    Manager& manager = Manager::instance();
+    if (p == 0 || !manager.entities.contains(p) || !manager.has<Player>(p))
+        return false;
+    return manager.getComponent<Player>(p).state == PlayerState::Normal && playerIdle();
+}
