@@ -377,6 +377,7 @@ void Manager::placeParty(int regionIndex, const Kelvane::GridPosition& playerPos
         const int member = *it;
         const Kelvane::GridPosition place = takePlace();
         getOrAdd<Actor>(member).time = WorldClock::instance().minute;
+        planAgainFromHere(member);
         map.removeEntityEverywhere(member);
         Position2D& position = getOrAdd<Position2D>(member);
         position.region = regionIndex;

@@ -10,6 +10,7 @@
 #include "components/ArtificialIntelligence.h"
 #include "components/Bounty.h"
 #include "components/Humanoid.h"
+#include "components/Moveable.h"
 #include "components/Skills.h"
 #include "components/Party.h"
 #include "core/TravelTestSupport.h"
@@ -208,7 +209,14 @@ TEST_F(EnteringRegion, ThePartyGathersAroundThePlayer)
 {
     const int dog = partyMember();
     const int cat = partyMember();
+    // The dog was mid-walk in the region left: that walk and step lead nowhere here.
+    manager.addComponent(dog, Actor{});
+    manager.getComponent<Actor>(dog).actionQueue.push_back(Action(7, "Move"));
+    manager.addComponent(dog, Moveable{});
+    manager.getComponent<Moveable>(dog).setGrid({46, 79, 0});
     manager.enterRegion(kRegion);
+    EXPECT_TRUE(manager.getComponent<Actor>(dog).actionQueue.empty());
+    EXPECT_EQ(manager.getComponent<Moveable>(dog).grid(), Kelvane::noPosition);
     for (int member : {dog, cat}) {
         const Kelvane::GridPosition at = positionOf(member);
         EXPECT_EQ(at.z, 0);

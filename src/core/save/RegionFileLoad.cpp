@@ -339,13 +339,8 @@ void settleRegionActors(Manager& manager, RegionMap& map)
         const Kelvane::GridPosition saved = position.grid();
         if (entity != playerEntityId)
             moveOffTheRim(manager, map, position);
-        // A creature put elsewhere plans again from where it stands: the steps it had planned start from
-        // its old tile and would take it across the map at once.
-        if (position.grid() != saved) {
-            manager.getComponent<Actor>(entity).actionQueue.clear();
-            if (manager.has<Moveable>(entity))
-                manager.getComponent<Moveable>(entity).setGrid(Kelvane::noPosition);
-        }
+        if (position.grid() != saved)
+            manager.planAgainFromHere(entity);
         manager.getComponent<Actor>(entity).time = now;
         if (map.topLayerAt(position.grid()).entityId != entity)
             map.pushLayer(makeTileEntry(manager, entity), position.grid());

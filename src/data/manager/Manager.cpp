@@ -93,6 +93,14 @@ void Manager::reset()
     Kelvane::Manager::reset();
 }
 
+void Manager::planAgainFromHere(int entity)
+{
+    if (has<Actor>(entity))
+        getComponent<Actor>(entity).actionQueue.clear();
+    if (has<Moveable>(entity))
+        getComponent<Moveable>(entity).setGrid(Kelvane::noPosition);
+}
+
 void Manager::updateSystems(float elapsedMs)
 {
     runPhase([elapsedMs](Kelvane::System& system) { system.update(elapsedMs); });

@@ -135,6 +135,9 @@ class Manager : public Kelvane::Manager
     // then the world is saved. Nothing changes when the region's biome has no map settings or no tile
     // of its surface can be entered.
     void enterRegion(int regionIndex);
+    // A creature put on another tile by anything but its own step drops the walk and the step it had
+    // planned: both start from its old tile and would take it across the map at once.
+    void planAgainFromHere(int entity);
     // Every party member on a free tile near the player; the no-position value when none is left.
     void placeParty(int regionIndex, const Kelvane::GridPosition& playerPosition);
     // Marks map layers as remembered: with settlementOnly the levels of the region's buildings (a new

@@ -56,10 +56,7 @@ void shove(Manager& manager, int entity, const Kelvane::GridPosition& destinatio
     Position2D& position = manager.getComponent<Position2D>(entity);
     const Kelvane::GridPosition from = position.grid();
     animateForcedMove(manager, entity, from, destination);
-    if (manager.has<Actor>(entity))
-        manager.getComponent<Actor>(entity).actionQueue.clear();
-    if (manager.has<Moveable>(entity))
-        manager.getComponent<Moveable>(entity).setGrid(from);
+    manager.planAgainFromHere(entity);
     RegionMap& map = RegionMap::instance();
     const int topEntity = map.topLayerAt(from).entityId;
     if (TileLayer* top = topEntity != 0 ? map.findLayer(topEntity, from) : nullptr)

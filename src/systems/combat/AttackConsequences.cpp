@@ -14,6 +14,7 @@
 #include "components/Fighter.h"
 #include "components/Member.h"
 #include "components/MoveAnimation.h"
+#include "components/Moveable.h"
 #include "components/Name.h"
 #include "components/Party.h"
 #include "components/Position2D.h"
@@ -338,6 +339,9 @@ bool BaseAttack::tryDodge(Manager& manager, int defender)
     if (TileLayer* layer = map.findLayer(defender, from))
         layer->animated = true;
     map.moveEntity(from, to, defender);
+    // The dodger keeps its walk (it is picked up again from the new tile) but not the step it had set.
+    if (manager.has<Moveable>(defender))
+        manager.getComponent<Moveable>(defender).setGrid(Kelvane::noPosition);
     AssetRegistry::instance().playSoundAtVolume(kDodgeSound, effectsVolume(), 0);
     MoveAnimation& slide = manager.getOrAdd<MoveAnimation>(defender);
     slide.kind = 1;

@@ -101,6 +101,7 @@ void DropToMapBelow::fall(int entity, const Kelvane::GridPosition& position, Kel
     Position2D& placed = manager->getComponent<Position2D>(entity);
     placed.x = landing.x, placed.y = landing.y, placed.z = landing.z;
     map.moveEntity(position, landing, entity);
+    manager->planAgainFromHere(entity);
 
     const bool visible = map.isOpenToBelow(landing);
     const std::string name = manager->has<Name>(entity) ? manager->getComponent<Name>(entity).getFullName() : "";

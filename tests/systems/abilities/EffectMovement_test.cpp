@@ -46,6 +46,7 @@ TEST_F(EffectMovementTest, KnockbackPushesAwayUntilSomethingStopsIt)
         const int caster = spawnMover({1, row, 0});
         const int target = spawnMover({2, row, 0});
         manager.getComponent<Actor>(target).actionQueue.push_back(Action(7, "Move"));
+        manager.getComponent<Moveable>(target).setGrid({2, row + 1, 0});
         if (c.wallX >= 0)
             RegionMap::instance().pushLayer(wall(), {c.wallX, row, 0});
         ASSERT_TRUE(use(caster, abilityWith({modifier(EffectKind::Knockback, 3)}), target));
@@ -53,6 +54,8 @@ TEST_F(EffectMovementTest, KnockbackPushesAwayUntilSomethingStopsIt)
         EXPECT_TRUE(standsOn(target, {c.landingX, row, 0}));
         EXPECT_FALSE(standsOn(target, {2, row, 0}));
         EXPECT_TRUE(manager.getComponent<Actor>(target).actionQueue.empty());
+        // No step is left set from the old tile: it would send the walker across the gap at once.
+        EXPECT_EQ(manager.getComponent<Moveable>(target).grid(), Kelvane::noPosition);
         const MoveAnimation& slide = manager.getComponent<MoveAnimation>(target);
         EXPECT_EQ(slide.kind, 1);
         EXPECT_EQ(slide.end, (Kelvane::GridPosition{c.landingX, row, 0}));
