@@ -15,6 +15,8 @@
 #include "history/HistorySimulationRunner.h"
 #include "history/ResetSimulator.h"
 #include "history/SimulatorTable.h"
+#include "history/simulators/BattleCreationSimulator.h"
+#include "history/simulators/BattleSimulator.h"
 #include "history/simulators/BirthSimulator.h"
 #include "history/simulators/CaravanSimulator.h"
 #include "history/simulators/CompanyCreationSimulator.h"
@@ -39,6 +41,8 @@
 #include "history/simulators/StorageLimitationSimulator.h"
 #include "history/simulators/TaxesSimulator.h"
 #include "history/simulators/TrainingSimulator.h"
+#include "history/simulators/WarEndSimulator.h"
+#include "history/simulators/WarStartSimulator.h"
 
 namespace {
 
@@ -341,6 +345,7 @@ TEST(HistorySimulationRunner, TheTableHoldsEveryGroupInRunOrder)
     std::map<HistoryGroup, int> perGroup;
     HistoryGroup previous = HistoryGroup::Reset;
     for (const SimulatorRow& row : simulatorTable) {
+        EXPECT_NE(row.make, nullptr) << row.name << " has no simulator";
         EXPECT_GE(static_cast<int>(row.group), static_cast<int>(previous)) << row.name;
         previous = row.group;
         ++perGroup[row.group];
@@ -403,13 +408,17 @@ TEST(HistorySimulationRunner, ThePeopleOfTheWorldHaveTheirSimulatorsInTheirRows)
     });
 }
 
-TEST(HistorySimulationRunner, TradeAndArmiesHaveTheirSimulatorsInTheirRows)
+TEST(HistorySimulationRunner, TradeArmiesAndWarsHaveTheirSimulatorsInTheirRows)
 {
     expectRowsMake({
         {"FamilyTradingSimulator", typeid(FamilyTradingSimulator)},
         {"CaravanSimulator", typeid(CaravanSimulator)},
         {"CompanyCreationSimulator", typeid(CompanyCreationSimulator)},
         {"CompanyMovementSimulator", typeid(CompanyMovementSimulator)},
+        {"WarStartSimulator", typeid(WarStartSimulator)},
+        {"WarEndSimulator", typeid(WarEndSimulator)},
+        {"BattleCreationSimulator", typeid(BattleCreationSimulator)},
+        {"BattleSimulator", typeid(BattleSimulator)},
     });
 }
 
