@@ -68,6 +68,11 @@ HistorySimulationRunner::HistorySimulationRunner(float interval)
 {
 }
 
+HistorySimulationRunner::HistorySimulationRunner(float interval, Kelvane::ThreadPool& pool)
+    : HistorySimulationRunner(interval, groupsFromTable(), pool)
+{
+}
+
 HistorySimulationRunner::HistorySimulationRunner(float interval, Groups groups, Kelvane::ThreadPool& pool)
     : interval(interval), timer(interval), groups(std::move(groups)), pool(pool)
 {

@@ -34,6 +34,8 @@ class HistorySimulationRunner
 
     // Every simulator the game has, from the simulator table, on the program's pool.
     explicit HistorySimulationRunner(float interval);
+    // The same on another pool (the benchmark's and the tests' of a chosen size).
+    HistorySimulationRunner(float interval, Kelvane::ThreadPool& pool);
     HistorySimulationRunner(float interval, Groups groups, Kelvane::ThreadPool& pool);
     ~HistorySimulationRunner();
 
