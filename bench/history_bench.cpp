@@ -20,6 +20,7 @@
 #include "Kelvane/util/ModuleRandom.h"
 #include "components/Actor.h"
 #include "components/Crafter.h"
+#include "components/Health.h"
 #include "components/Humanoid.h"
 #include "components/Member.h"
 #include "components/Name.h"
@@ -42,6 +43,8 @@
 #include "data/world/RegionListLock.h"
 #include "history/HistorySimulationRunner.h"
 #include "history/simulators/BackupSimulator.h"
+#include "history/simulators/BattleCreationSimulator.h"
+#include "history/simulators/BattleSimulator.h"
 #include "history/simulators/BirthSimulator.h"
 #include "history/simulators/BountyReductionSimulator.h"
 #include "history/simulators/BuildingAssignmentSimulator.h"
@@ -78,6 +81,8 @@
 #include "history/simulators/StorageLimitationSimulator.h"
 #include "history/simulators/TaxesSimulator.h"
 #include "history/simulators/TrainingSimulator.h"
+#include "history/simulators/WarEndSimulator.h"
+#include "history/simulators/WarStartSimulator.h"
 
 namespace historybench {
 
@@ -930,5 +935,60 @@ void BM_HistoryArmiesOfAMediumWorld(benchmark::State& state)
     reportSimulatorTimes(state, makers, times, 1.0, 3.0);
 }
 BENCHMARK(BM_HistoryArmiesOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Ten states of ten towns each in a row, every one the neighbour of the next, the even ones with three
+// times the soldiers of the odd ones; each town rules its own region, and its company's soldiers can fall.
+void addWarringStates()
+{
+    FactionRegistry& factions = FactionRegistry::instance();
+    Manager& manager = Manager::instance();
+    WorldLockSet locks{{CompanyRegistry::instance().lock, LockMode::Exclusive},
+                       {factions.lock, LockMode::Exclusive},
+                       {manager.mutex, LockMode::Exclusive},
+                       {regionListLock(), LockMode::Exclusive}};
+    std::vector<int> states;
+    for (int i = 0; i < 10; ++i) {
+        Faction& state = factions.createState("Realm " + std::to_string(i));
+        state.race = "folk";
+        factions.stateStatistics[state.id].military = i % 2 == 0 ? 60 : 20;
+        states.push_back(state.id);
+        if (i > 0)
+            factions.addStateNeighbours(states[static_cast<std::size_t>(i - 1)], state.id);
+    }
+    WorldRegions& world = RegionMap::instance().worldRegions;
+    std::size_t next = 0;
+    for (auto& [id, settlement] : factions.settlements) {
+        const int state = states[next++ / 10 % states.size()];
+        factions.moveSettlementToState(id, state);
+        world.getRegion(settlement.region).value1 = state;
+        world.getRegion(settlement.region).value2 = id;
+        world.getRegion(settlement.region).settlementId = id;
+    }
+    for (auto& [id, company] : CompanyRegistry::instance().companies) {
+        company.stateId = factions.getSettlement(company.settlementId).parentId;
+        for (const unsigned member : company.members)
+            manager.getOrAdd<Health>(static_cast<int>(member)).current = 20.0f;
+    }
+}
+
+// Wars, battles and the companies between them, the war group in its order: 2 ms for a day and 6 ms
+// for a quarter year, a share of the batch that must fit in the 50 ms tick.
+void BM_HistoryWarGroupOfAMediumWorld(benchmark::State& state)
+{
+    const std::vector<NamedSimulator> makers{simulatorMaker<BattleSimulator>("battle"),
+                                             simulatorMaker<CompanyCreationSimulator>("company_creation"),
+                                             simulatorMaker<WarEndSimulator>("war_end"),
+                                             simulatorMaker<WarStartSimulator>("war_start"),
+                                             simulatorMaker<BattleCreationSimulator>("battle_creation"),
+                                             simulatorMaker<CompanyMovementSimulator>("company_movement")};
+    SimulatorTimes times;
+    for (auto _ : state)
+        times = timeSimulators(makers, 20, addWarringStates);
+    reportSimulatorTimes(state, makers, times, 2.0, 6.0);
+    WorldReadLock guard(CompanyRegistry::instance().lock);
+    state.counters["wars"] = static_cast<double>(CompanyRegistry::instance().wars.size());
+    state.counters["battles"] = static_cast<double>(CompanyRegistry::instance().battles.size());
+}
+BENCHMARK(BM_HistoryWarGroupOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace historybench

@@ -965,10 +965,37 @@ class Checker:
                 self.fail(w, f"caravan_image {image!r} is not a cell of the marker sheet ({cells} cells)")
             for good in race.get("trade_restrictions", []):
                 self.ref(w, good, self.entities, "trade restriction")
-        words = (self.load("npc/companies/companies.json") or {}).get("companies", {})
+        names = self.load("npc/companies/companies.json") or {}
+        words = names.get("companies", {})
         for key in ("prefixes", "suffixes"):
             if not words.get(key):
                 self.fail("npc/companies/companies.json", f"companies need {key}")
+        # Every state names its wars by its race; a battle away from any town falls back to key "0".
+        wars = names.get("wars", {})
+        for cult in sorted(c for c in founding if c in self.races):
+            for key in ("beginning", "prefixes", "suffixes"):
+                if not (wars.get(cult) or {}).get(key):
+                    self.fail("npc/companies/companies.json", f"wars of race {cult} need {key}")
+        for key in ("prefixes", "suffixes"):
+            if not (names.get("battles", {}).get("0") or {}).get(key):
+                self.fail("npc/companies/companies.json", f"battles \"0\" need {key}")
+        # Soldiers strike with what they hold: a weapon without damage entries deals next to nothing.
+        for cult in sorted(c for c in founding if c in self.races):
+            for role in ("recruit", "leader"):
+                base = self.races[cult].get("base_entities", {}).get(role)
+                hands = self.defs.get(base, {}).get("equipment", {})
+                for hand in ("right_hand", "left_hand"):
+                    for held in hands.get(hand, []) if isinstance(hands, dict) else []:
+                        item = self.defs.get(held.get("id"), {})
+                        if "weapon" not in item.get("components", []):
+                            continue
+                        damage = (item.get("weapon") or {}).get("damage")
+                        if not damage or not all(isinstance(d, dict) and isinstance(d.get("dmg_min"), int)
+                                                 and isinstance(d.get("dmg_max"), int)
+                                                 and d["dmg_min"] <= d["dmg_max"] for d in damage):
+                            self.fail(f"character.json race {cult}",
+                                      f"{role} {base!r} holds weapon {held.get('id')!r} without damage entries "
+                                      "(dmg_min <= dmg_max)")
 
     def check_skills(self):
         for s in self.skills_doc:

@@ -300,6 +300,28 @@ class CoreModChecker(unittest.TestCase):
         self.assertIn("npc/companies/companies.json: companies need suffixes", problems[3])
 
 
+    def test_wars_and_battles_need_names_and_soldiers_weapons_need_damage(self):
+        def nameless(companies):
+            companies["wars"]["1"]["beginning"] = []
+            del companies["wars"]["2"]
+            companies["battles"]["0"]["suffixes"] = []
+
+        def harmless(mace):
+            mace["weapon"]["damage"] = []
+
+        self.rewrite(os.path.join("npc", "companies", "companies.json"), nameless)
+        self.rewrite(os.path.join("entities", "Flanged_Mace.json"), harmless)
+        problems = [p for p in self.problems() if "not in the form the loader writes back" not in p]
+        self.assertEqual(problems, [
+            "npc/companies/companies.json: wars of race 1 need beginning",
+            "npc/companies/companies.json: wars of race 2 need beginning",
+            "npc/companies/companies.json: wars of race 2 need prefixes",
+            "npc/companies/companies.json: wars of race 2 need suffixes",
+            'npc/companies/companies.json: battles "0" need suffixes',
+            "character.json race 1: recruit 'core_2_Tarn_Militia' holds weapon 'core_2_Flanged_Mace' without damage "
+            "entries (dmg_min <= dmg_max)",
+        ])
+
     def test_buildings_need_land_that_feeds_them_people_to_work_them_and_inputs_that_exist(self):
         def farm_of_turnips(b):
             b["produces"] = [{"entities": [{"id": "core_2_Turnip", "daily": 2.0},

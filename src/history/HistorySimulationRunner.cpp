@@ -49,6 +49,13 @@ int daysToSimulate(const WorldClock& clock)
     return (clock.year - clock.lastSimulatedYear) * clock.daysPerYear + clock.day - clock.lastSimulatedDay;
 }
 
+using RunClock = std::chrono::steady_clock;
+
+double millisecondsSince(RunClock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(RunClock::now() - start).count();
+}
+
 bool dateBefore(int year, int day, int otherYear, int otherDay)
 {
     return year < otherYear || (year == otherYear && day < otherDay);
@@ -58,6 +65,11 @@ bool dateBefore(int year, int day, int otherYear, int otherDay)
 
 HistorySimulationRunner::HistorySimulationRunner(float interval)
     : HistorySimulationRunner(interval, groupsFromTable(), Kelvane::globalThreadPool())
+{
+}
+
+HistorySimulationRunner::HistorySimulationRunner(float interval, Kelvane::ThreadPool& pool)
+    : HistorySimulationRunner(interval, groupsFromTable(), pool)
 {
 }
 
@@ -102,18 +114,26 @@ void HistorySimulationRunner::collect(bool block)
     std::erase_if(pendingTasks, [](const std::future<void>& task) { return !task.valid(); });
 }
 
-void HistorySimulationRunner::runGroup(const Group& group, int days)
+void HistorySimulationRunner::runGroup(const Group& group, std::size_t index, int days)
 {
+    const RunClock::time_point groupStart = RunClock::now();
+    std::vector<double>& times = runTimes.simulators[index];
+    // A simulator the group never reached after a failure took no time.
+    times.assign(group.size(), 0.0);
     // Caught here rather than passed through the future: an exception object handed between threads is
     // freed by whichever lets go last, behind reference counts the thread checker cannot see.
     try {
-        for (const auto& simulator : group)
-            simulator->run(days);
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            const RunClock::time_point start = RunClock::now();
+            group[i]->run(days);
+            times[i] = millisecondsSince(start);
+        }
     } catch (const std::exception& error) {
         Kelvane::getLogger("errors.log")->critical("Error during history simulation: {}", error.what());
     } catch (...) {
         Kelvane::getLogger("errors.log")->critical("Error during history simulation: {}", "unknown error");
     }
+    runTimes.groups[index] = millisecondsSince(groupStart);
 }
 
 void HistorySimulationRunner::update(float elapsed, WorldClock& clock, bool wait)
@@ -134,7 +154,8 @@ void HistorySimulationRunner::update(float elapsed, WorldClock& clock, bool wait
     }
     run(clock, wait);
 
-    if (maxDaysPerRun > 0 && dateBefore(clock.lastSimulatedYear, clock.lastSimulatedDay, clock.year, clock.day)) {
+    if (maxDaysPerRun > 0 &&
+        dateBefore(clock.lastSimulatedYear, clock.lastSimulatedDay, clock.year, clock.day)) {
         timer = 0.0f;
         return;
     }
@@ -166,13 +187,24 @@ void HistorySimulationRunner::run(WorldClock& clock, bool wait)
         }
     }
 
-    for (const auto& simulator : groups.reset)
-        simulator->run(days);
+    {
+        // On the calling thread, where a failure reaches the caller.
+        const RunClock::time_point start = RunClock::now();
+        std::vector<double>& times = runTimes.simulators[0];
+        times.clear();
+        for (const auto& simulator : groups.reset) {
+            const RunClock::time_point before = RunClock::now();
+            simulator->run(days);
+            times.push_back(millisecondsSince(before));
+        }
+        runTimes.groups[0] = millisecondsSince(start);
+    }
     pendingTasks.push_back(pool.push([this, days] {
         // A reset or a save waits until the batch is through.
         WorldReadLock gate(WorldTaskGate::instance().lock);
+        std::size_t index = 1;
         for (const Group* group : {&groups.economy, &groups.people, &groups.war, &groups.upkeep})
-            runGroup(*group, days);
+            runGroup(*group, index++, days);
     }));
 
     if (wait) {

@@ -9,6 +9,7 @@
 // runner is stopped and no task of it is pending, so a save, a world entry or a reset waits for it;
 // the destructor waits for its tasks.
 
+#include <array>
 #include <future>
 #include <memory>
 #include <vector>
@@ -33,11 +34,23 @@ class HistorySimulationRunner
 
     // Every simulator the game has, from the simulator table, on the program's pool.
     explicit HistorySimulationRunner(float interval);
+    // The same on another pool (the benchmark's and the tests' of a chosen size).
+    HistorySimulationRunner(float interval, Kelvane::ThreadPool& pool);
     HistorySimulationRunner(float interval, Groups groups, Kelvane::ThreadPool& pool);
     ~HistorySimulationRunner();
 
     HistorySimulationRunner(const HistorySimulationRunner&) = delete;
     HistorySimulationRunner& operator=(const HistorySimulationRunner&) = delete;
+
+    // What each part of the last batch took, in wall-clock milliseconds, for the history benchmark:
+    // per group (reset, economy, people, war, upkeep) and per simulator in its group's order. Written
+    // by the batch's task; read it only while no task is pending (after a waited run, or finished()).
+    struct RunTimes
+    {
+        std::array<double, 5> groups{};
+        std::array<std::vector<double>, 5> simulators;
+    };
+    const RunTimes& lastRunTimes() const { return runTimes; }
 
     void update(float elapsed, WorldClock& clock, bool wait);
     // Stopped, with every task of the last batch collected (those found done are collected here).
@@ -60,9 +73,10 @@ class HistorySimulationRunner
     bool anyTaskUnfinished() const;
     // Takes every task's outcome, logging failures; waits for each when `block` is set.
     void collect(bool block);
-    void runGroup(const Group& group, int days);
+    void runGroup(const Group& group, std::size_t index, int days);
 
     std::vector<std::future<void>> pendingTasks;
     Groups groups;
     Kelvane::ThreadPool& pool;
+    RunTimes runTimes;
 };

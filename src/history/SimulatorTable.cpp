@@ -2,6 +2,8 @@
 
 #include "history/ResetSimulator.h"
 #include "history/simulators/BackupSimulator.h"
+#include "history/simulators/BattleCreationSimulator.h"
+#include "history/simulators/BattleSimulator.h"
 #include "history/simulators/BirthSimulator.h"
 #include "history/simulators/BountyReductionSimulator.h"
 #include "history/simulators/BuildingAssignmentSimulator.h"
@@ -38,6 +40,8 @@
 #include "history/simulators/StorageLimitationSimulator.h"
 #include "history/simulators/TaxesSimulator.h"
 #include "history/simulators/TrainingSimulator.h"
+#include "history/simulators/WarEndSimulator.h"
+#include "history/simulators/WarStartSimulator.h"
 
 namespace {
 
@@ -85,11 +89,11 @@ const std::array<SimulatorRow, 42> simulatorTable{{
     {HistoryGroup::People, "TrainingSimulator", makeSimulator<TrainingSimulator>},
     {HistoryGroup::People, "CleanupEntitiesSimulator", makeSimulator<CleanupEntitiesSimulator>},
 
-    {HistoryGroup::War, "BattleSimulator", nullptr},
+    {HistoryGroup::War, "BattleSimulator", makeSimulator<BattleSimulator>},
     {HistoryGroup::War, "CompanyCreationSimulator", makeSimulator<CompanyCreationSimulator>},
-    {HistoryGroup::War, "WarEndSimulator", nullptr},
-    {HistoryGroup::War, "WarStartSimulator", nullptr},
-    {HistoryGroup::War, "BattleCreationSimulator", nullptr},
+    {HistoryGroup::War, "WarEndSimulator", makeSimulator<WarEndSimulator>},
+    {HistoryGroup::War, "WarStartSimulator", makeSimulator<WarStartSimulator>},
+    {HistoryGroup::War, "BattleCreationSimulator", makeSimulator<BattleCreationSimulator>},
     {HistoryGroup::War, "CompanyMovementSimulator", makeSimulator<CompanyMovementSimulator>},
 
     {HistoryGroup::Upkeep, "BackupSimulator", makeSimulator<BackupSimulator>},

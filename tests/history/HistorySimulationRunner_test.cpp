@@ -15,6 +15,8 @@
 #include "history/HistorySimulationRunner.h"
 #include "history/ResetSimulator.h"
 #include "history/SimulatorTable.h"
+#include "history/simulators/BattleCreationSimulator.h"
+#include "history/simulators/BattleSimulator.h"
 #include "history/simulators/BirthSimulator.h"
 #include "history/simulators/CaravanSimulator.h"
 #include "history/simulators/CompanyCreationSimulator.h"
@@ -39,6 +41,8 @@
 #include "history/simulators/StorageLimitationSimulator.h"
 #include "history/simulators/TaxesSimulator.h"
 #include "history/simulators/TrainingSimulator.h"
+#include "history/simulators/WarEndSimulator.h"
+#include "history/simulators/WarStartSimulator.h"
 
 namespace {
 
@@ -166,11 +170,12 @@ TEST(HistorySimulationRunner, ACappedRunnerCatchesUpADayAnUpdate)
         WorldClock clock;
         int updates;
     };
-    const GapCase cases[] = {{clockAt(3, 40, 3, 10), 30}, {clockAt(4, 5, 3, 90), 15}, {clockAt(3, 11, 3, 10), 1}};
+    const GapCase cases[] = {
+        {clockAt(3, 40, 3, 10), 30}, {clockAt(4, 5, 3, 90), 15}, {clockAt(3, 11, 3, 10), 1}};
     Kelvane::ThreadPool pool(2);
     for (const GapCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.clock.lastSimulatedYear << "/" << c.clock.lastSimulatedDay << " to "
-                                        << c.clock.year << "/" << c.clock.day);
+        SCOPED_TRACE(testing::Message() << c.clock.lastSimulatedYear << "/" << c.clock.lastSimulatedDay
+                                        << " to " << c.clock.year << "/" << c.clock.day);
         RunRecord record;
         HistorySimulationRunner runner(250.0f, recordingGroups(record), pool);
         runner.maxDaysPerRun = 1;
@@ -336,11 +341,44 @@ TEST(HistorySimulationRunner, ABatchStillRunningKeepsTheRunnerUnfinishedOnTheRea
     EXPECT_EQ(clock.day, 76);
 }
 
+TEST(HistorySimulationRunner, KeepsWhatEachSimulatorAndGroupOfTheLastBatchTook)
+{
+    Kelvane::ThreadPool pool(2);
+    RunRecord record;
+    HistorySimulationRunner::Groups groups = recordingGroups(record);
+    groups.economy.push_back(std::make_unique<NamedSimulator>(record, "economy"));
+    // The simulator after a failing one never runs and takes no time.
+    groups.war.push_back(std::make_unique<ThrowingSimulator>("broken"));
+    groups.war.push_back(std::make_unique<NamedSimulator>(record, "war"));
+    HistorySimulationRunner runner(10.0f, std::move(groups), pool);
+    runner.stopped = false;
+    runner.targetYear = 9;
+    WorldClock clock = clockAt(3, 10, 3, 5);
+
+    runner.update(10.0f, clock, true);
+
+    const HistorySimulationRunner::RunTimes& times = runner.lastRunTimes();
+    const std::array<std::size_t, 5> sizes{1, 2, 1, 3, 1};
+    for (std::size_t group = 0; group < sizes.size(); ++group) {
+        SCOPED_TRACE(group);
+        ASSERT_EQ(times.simulators[group].size(), sizes[group]);
+        double sum = 0.0;
+        for (const double each : times.simulators[group]) {
+            EXPECT_GE(each, 0.0);
+            sum += each;
+        }
+        EXPECT_GE(times.groups[group], sum);
+    }
+    EXPECT_EQ(times.simulators[3][1], 0.0);
+    EXPECT_EQ(times.simulators[3][2], 0.0);
+}
+
 TEST(HistorySimulationRunner, TheTableHoldsEveryGroupInRunOrder)
 {
     std::map<HistoryGroup, int> perGroup;
     HistoryGroup previous = HistoryGroup::Reset;
     for (const SimulatorRow& row : simulatorTable) {
+        EXPECT_NE(row.make, nullptr) << row.name << " has no simulator";
         EXPECT_GE(static_cast<int>(row.group), static_cast<int>(previous)) << row.name;
         previous = row.group;
         ++perGroup[row.group];
@@ -403,13 +441,17 @@ TEST(HistorySimulationRunner, ThePeopleOfTheWorldHaveTheirSimulatorsInTheirRows)
     });
 }
 
-TEST(HistorySimulationRunner, TradeAndArmiesHaveTheirSimulatorsInTheirRows)
+TEST(HistorySimulationRunner, TradeArmiesAndWarsHaveTheirSimulatorsInTheirRows)
 {
     expectRowsMake({
         {"FamilyTradingSimulator", typeid(FamilyTradingSimulator)},
         {"CaravanSimulator", typeid(CaravanSimulator)},
         {"CompanyCreationSimulator", typeid(CompanyCreationSimulator)},
         {"CompanyMovementSimulator", typeid(CompanyMovementSimulator)},
+        {"WarStartSimulator", typeid(WarStartSimulator)},
+        {"WarEndSimulator", typeid(WarEndSimulator)},
+        {"BattleCreationSimulator", typeid(BattleCreationSimulator)},
+        {"BattleSimulator", typeid(BattleSimulator)},
     });
 }
 

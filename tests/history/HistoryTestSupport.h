@@ -700,6 +700,35 @@ class HistoryWorld : public ::testing::Test
         return made;
     }
 
+    // A company of the settlement (and of its state, when it has one) whose members come from a family
+    // of their own, standing on `path`.
+    unsigned company(int settlementId, int members, std::vector<int> path, std::uint64_t pathIndex = 0, int kind = 2)
+    {
+        const int barracks = family(settlementId, 0);
+        std::vector<int> soldiers;
+        for (int i = 0; i < members; ++i)
+            soldiers.push_back(person(barracks, 1, 25));
+        WorldLockSet locks{{CompanyRegistry::instance().lock, LockMode::Exclusive},
+                           {FactionRegistry::instance().lock, LockMode::Exclusive},
+                           {manager.mutex, LockMode::Exclusive},
+                           {BuildingRegistry::instance().lock, LockMode::Exclusive}};
+        Company& made = CompanyRegistry::instance().createCompany("Wardens");
+        made.kind = kind;
+        made.settlementId = settlementId;
+        if (const int state = FactionRegistry::instance().getSettlement(settlementId).parentId; state != 0)
+            made.stateId = state;
+        made.path = std::move(path);
+        made.pathIndex = pathIndex;
+        for (const int soldier : soldiers) {
+            made.members.insert(static_cast<unsigned>(soldier));
+            manager.getComponent<Member>(soldier).company = made.id;
+            FactionRegistry::instance().removeFamilyMember(static_cast<unsigned>(soldier), barracks);
+        }
+        if (!soldiers.empty())
+            made.leader = static_cast<unsigned>(soldiers.front());
+        return made.id;
+    }
+
     Manager& manager = Manager::instance();
     WorldClock& clock = WorldClock::instance();
     WorldClock savedClock;

@@ -4,6 +4,7 @@
 #include "worldgen/NewWorld.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "Kelvane/app/ThreadPool.h"
 #include "Kelvane/io/Files.h"
 #include "Kelvane/io/TempWorkFolder.h"
 #include "Kelvane/log/LogCapture.h"
@@ -40,6 +42,7 @@
 #include "data/manager/Manager.h"
 #include "data/mods/ModLoader.h"
 #include "data/world/WorldDatabase.h"
+#include "history/HistoryHash.h"
 #include "platform/RecordingStoreClient.h"
 #include "platform/SteamAchievements.h"
 #include "platform/SteamWrapper.h"
@@ -334,26 +337,34 @@ TEST_F(NewWorldPipeline, APlayerSavedOnTheWorldMapEntersTheRegionOfItsTile)
     EXPECT_NE(Manager::instance().getComponent<Position2D>(player).grid(), Kelvane::noPosition);
 }
 
-// Two years of history on a new world, batch by batch as the world map runs it, on the program's pool.
-std::map<std::string, std::size_t> historyAfterTwoYears(NewWorld& world)
+// Some years of a small world's history from its seed text, batch by batch as the world generation
+// screen runs it, on a pool of `workers`: the history's hash.
+std::uint64_t historyAfterYears(NewWorld& world, int years, std::size_t workers)
 {
     generateWorld(world);
+    world.historyRunner.stopped = true;
+    Kelvane::ThreadPool pool(workers);
+    HistorySimulationRunner runner(world.historyRunner.interval, pool);
+    runner.advanceClock = true;
     WorldClock& clock = WorldClock::instance();
-    HistorySimulationRunner& runner = world.historyRunner;
-    runner.targetYear = clock.year + 2;
+    runner.targetYear = clock.year + years;
     runner.targetDay = clock.day;
     runner.stopped = false;
     while (!runner.stopped)
         runner.update(runner.interval, clock, true);
-    return newWorldHash();
+    return historyHash();
 }
 
-// The history, too, follows from the seed whatever the number of the pool's workers.
+// The history follows from the seed alone, in another run of the process, the other build and
+// whatever the number of the pool's workers: the hash is held fixed as the generator's world hash is.
 TEST_F(NewWorldPipeline, OneSeedTextGivesOneHistory)
 {
+    constexpr std::uint64_t chronicleAfterFourYears = 0x63f59aec3d3f2e6f;
     world.seedText = "chronicle";
-    const std::map<std::string, std::size_t> first = historyAfterTwoYears(world);
-    EXPECT_EQ(historyAfterTwoYears(world), first);
+    const std::uint64_t first = historyAfterYears(world, 4, 1);
+    EXPECT_EQ(first, chronicleAfterFourYears) << std::hex << "0x" << first;
+    EXPECT_EQ(historyAfterYears(world, 4, 1), first);
+    EXPECT_EQ(historyAfterYears(world, 4, 4), first);
 }
 
 // Members of ten years or more without work, caravan or company: the count the faction statistics

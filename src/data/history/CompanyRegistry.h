@@ -34,6 +34,15 @@ struct Company
     bool operator==(const Company&) const = default;
 };
 
+// The region the company stands in; -1 for a company without a path.
+inline int currentCell(const Company& company)
+{
+    if (company.path.empty())
+        return -1;
+    return company
+        .path[company.pathIndex < company.path.size() ? company.pathIndex : company.path.size() - 1];
+}
+
 struct War
 {
     int id = 0;

@@ -18,6 +18,17 @@ DeathLocks::DeathLocks(Kelvane::Manager& manager)
     takeAll();
 }
 
+DeathLocks::DeathLocks(Kelvane::Manager& manager, CompanyLockHeld)
+{
+    CompanyRegistry::instance().lock.assertExclusive();
+    add(FactionRegistry::instance().lock, LockMode::Exclusive);
+    add(CaravanRegistry::instance().lock, LockMode::Exclusive);
+    add(manager.mutex, LockMode::Exclusive);
+    add(regionListLock(), LockMode::Exclusive);
+    add(BuildingRegistry::instance().lock, LockMode::Exclusive);
+    takeAll();
+}
+
 void DeathLocks::assertHeld(const Kelvane::Manager& manager)
 {
     CompanyRegistry::instance().lock.assertExclusive();

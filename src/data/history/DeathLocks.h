@@ -15,6 +15,12 @@ class DeathLocks : public WorldLockSet
   public:
     // `manager`: the registry whose persons die, normally the game's.
     explicit DeathLocks(Kelvane::Manager& manager);
+    // For a step that holds the company lock exclusively already (ranked first, so the rest still
+    // follow in order); it stays the step's to release.
+    struct CompanyLockHeld
+    {
+    };
+    DeathLocks(Kelvane::Manager& manager, CompanyLockHeld);
     // Checked builds stop unless the calling thread holds every lock of the guard exclusively.
     static void assertHeld(const Kelvane::Manager& manager);
 };

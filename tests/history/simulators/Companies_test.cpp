@@ -31,32 +31,6 @@ class Companies : public historytest::HistoryWorld
         changeFactions([&](FactionRegistry& factions) { factions.getSettlement(settlementId).leader = static_cast<unsigned>(leader); });
     }
 
-    // A company of the settlement whose members come from a family of their own, standing on `path`.
-    unsigned company(int settlementId, int members, std::vector<int> path, std::uint64_t pathIndex = 0, int kind = 2)
-    {
-        const int barracks = family(settlementId, 0);
-        std::vector<int> soldiers;
-        for (int i = 0; i < members; ++i)
-            soldiers.push_back(person(barracks, 1, 25));
-        WorldLockSet locks{{CompanyRegistry::instance().lock, LockMode::Exclusive},
-                           {FactionRegistry::instance().lock, LockMode::Exclusive},
-                           {manager.mutex, LockMode::Exclusive},
-                           {BuildingRegistry::instance().lock, LockMode::Exclusive}};
-        Company& made = CompanyRegistry::instance().createCompany("Wardens");
-        made.kind = kind;
-        made.settlementId = settlementId;
-        made.path = std::move(path);
-        made.pathIndex = pathIndex;
-        for (const int soldier : soldiers) {
-            made.members.insert(static_cast<unsigned>(soldier));
-            manager.getComponent<Member>(soldier).company = made.id;
-            FactionRegistry::instance().removeFamilyMember(static_cast<unsigned>(soldier), barracks);
-        }
-        if (!soldiers.empty())
-            made.leader = static_cast<unsigned>(soldiers.front());
-        return made.id;
-    }
-
     // A family of grown members out of work.
     int idleFamily(int settlementId, int size)
     {
