@@ -70,6 +70,9 @@ bool stockCanPay(const Faction& settlement, const std::string& name, int amount)
 PaymentRefusal checkHeld(Manager& manager, int player, const BuildingChoices& choices, const Faction* settlement,
                          const std::map<std::string, int>& valueTable)
 {
+    const bool anythingToPay = !choices.chosenItems.empty() || !choices.purchases.empty();
+    if (anythingToPay && !manager.has<Equipment>(player))
+        return PaymentRefusal::ItemMissing;
     for (const auto& [item, amount] : choices.chosenItems) {
         if (item == 0)
             continue;
@@ -128,6 +131,8 @@ PaymentRefusal payForBuilding(Manager& manager, int player, BuildingChoices& cho
         refusal != PaymentRefusal::None)
         return refusal;
 
+    if (!manager.has<Equipment>(player))
+        return PaymentRefusal::None;
     Equipment& equipment = manager.getComponent<Equipment>(player);
     for (const auto& [item, amount] : choices.chosenItems) {
         if (item != 0 && takeFromStack(manager, equipment, item, amount))

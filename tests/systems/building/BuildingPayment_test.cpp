@@ -121,6 +121,9 @@ TEST_F(BuildingPayment, ARefusalTakesNothing)
         EXPECT_EQ(town().resources.at("t_stone"), 1.0) << c.what;
     }
     choices.chosenItems = {{planks, 1}};
+    choices.purchases = {{"t_plank", 1}};
+    EXPECT_EQ(payForBuilding(manager, spawn(), choices, factions(), settlementId, values), PaymentRefusal::ItemMissing)
+        << "one who carries nothing pays with nothing";
     choices.purchases.clear();
     EXPECT_EQ(pay(), PaymentRefusal::None) << "a refusal does not spoil later payments";
 }
