@@ -333,7 +333,7 @@ Action ABuilding::evaluate(int entity, const PlanGoal&)
     int best = kWorkFarAway;
     int site = 0;
     for (int candidate : manager->view<InProgress, Position2D>()) {
-        if (static_cast<int>(manager->getComponent<InProgress>(candidate).number) != playerEntityId)
+        if (static_cast<int>(manager->getComponent<InProgress>(candidate).orderedBy) != playerEntityId)
             continue;
         const int distance = MovementRules::reach(own, manager->getComponent<Position2D>(candidate).grid());
         if (distance < best) {

@@ -44,7 +44,7 @@ std::string Achievements::serialize() const
     writeCounts(out, killed);
     writeCounts(out, counts1);
     writeCounts(out, counts2);
-    writeCounts(out, counts3);
+    writeCounts(out, structuresBuilt);
     writeCounts(out, createdByRarity);
     out.addCount(discoveredRegions.size());
     for (int region : discoveredRegions)
@@ -62,7 +62,7 @@ void Achievements::deserialize(std::string_view text)
     readCounts(in, "killed", killed);
     readCounts(in, "counts1", counts1);
     readCounts(in, "counts2", counts2);
-    readCounts(in, "counts3", counts3);
+    readCounts(in, "structuresBuilt", structuresBuilt);
     readCounts(in, "createdByRarity", createdByRarity);
     discoveredRegions.clear();
     const std::size_t regionCount = in.readCount("discoveredRegions", CountRule::Standard);

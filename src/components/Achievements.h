@@ -18,7 +18,8 @@ struct Achievements : Component
     std::map<std::string, int> killed;
     std::map<std::string, int> counts1;
     std::map<std::string, int> counts2;
-    std::map<std::string, int> counts3;
+    // Constructions finished, by definition.
+    std::map<std::string, int> structuresBuilt;
     // Items made, by rarity.
     std::map<int, int> createdByRarity;
     std::set<int> discoveredRegions;

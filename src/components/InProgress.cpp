@@ -4,15 +4,15 @@
 
 std::string InProgress::serialize() const
 {
-    return FieldWriter().addHundredths(done).addHundredths(required).addUInt(number).str();
+    return FieldWriter().addHundredths(progress).addHundredths(required).addUInt(orderedBy).str();
 }
 
 void InProgress::deserialize(std::string_view text)
 {
     FieldReader in("InProgress", text);
-    const float readDone = in.readHundredths("done");
+    const float readProgress = in.readHundredths("progress");
     required = in.readHundredths("required");
-    done = readDone;
+    progress = readProgress;
     if (in.hasMore())
-        number = in.readUInt("number");
+        orderedBy = in.readUInt("orderedBy");
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A building or production under way.
+// An unfinished construction standing on the map: work done, work needed, who ordered it.
 
 #include <cstdint>
 
@@ -11,9 +11,9 @@ struct InProgress : Component
     void deserialize(std::string_view text) override;
     bool operator==(const InProgress&) const = default;
 
-    float done = 0.0f;
+    float progress = 0.0f;
     float required = 0.0f;
-    std::uint32_t number = 0;
+    std::uint32_t orderedBy = 0;
 };
 
 template <> struct Kelvane::ComponentTypeId<InProgress> : ComponentTypeIdOf<ComponentType::InProgress>

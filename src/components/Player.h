@@ -88,6 +88,8 @@ struct Player : Component
     bool pathDirty = false;
     // World-clock minute an order last earned experience.
     float lastOrderTime = 0.0f;
+    // A construction of the player's was finished; whoever shows it clears it.
+    bool constructionFinished = false;
 };
 
 template <> struct Kelvane::ComponentTypeId<Player> : ComponentTypeIdOf<ComponentType::Player>

@@ -280,7 +280,7 @@ TEST_F(WorkPlansTest, PartyMembersHelpWithThePlayersNearestConstruction)
         manager.addComponent(entity, Name("wall_site", "wall", "", "", ""));
         manager.addComponent(entity, Position2D(at, 0));
         InProgress progress;
-        progress.number = static_cast<std::uint32_t>(orderedBy);
+        progress.orderedBy = static_cast<std::uint32_t>(orderedBy);
         manager.addComponent(entity, progress);
         return entity;
     };

@@ -203,7 +203,7 @@ std::vector<RoundTrip> identityCases()
         roundTrip("Achievements empty", Achievements{}),
         roundTrip("Achievements typical", with<Achievements>([](Achievements& a) {
                       a.killed = {{"goblin", 12}, {awkward, 1}};
-                      a.counts1 = {{"a", -1}}, a.counts2 = {{"b", intMax}}, a.counts3 = {{"", intMin}};
+                      a.counts1 = {{"a", -1}}, a.counts2 = {{"b", intMax}}, a.structuresBuilt = {{"", intMin}};
                       a.createdByRarity = {{0, 5}, {-2, 7}}, a.discoveredRegions = {1, 5, -9};
                       a.discoveredSpecial = 3, a.plunderedSpecial = 2, a.counter = -1;
                       a.earnedGold = std::numeric_limits<std::int64_t>::max();

@@ -90,12 +90,25 @@ TEST(ResurrectorAndInProgress, HundredthsAndTailFields)
     expectRoundTrip(shrine, "3|4|-1|50");
     EXPECT_EQ(readText<Resurrector>("x|4|-1|50").position, Kelvane::GridPosition(0, 4, -1));
 
-    InProgress work = with<InProgress>([](InProgress& p) { p.number = 77; });
+    InProgress work = with<InProgress>([](InProgress& p) { p.orderedBy = 77; });
     work.deserialize("250|1000");
-    EXPECT_EQ(work.done, 2.5f);
+    EXPECT_EQ(work.progress, 2.5f);
     EXPECT_EQ(work.required, 10.0f);
-    EXPECT_EQ(work.number, 77u);
+    EXPECT_EQ(work.orderedBy, 77u);
     expectRoundTrip(work, "250|1000|77");
+
+    // Values between hundredths are cut toward zero; a text of two pieces keeps no orderer.
+    InProgress site;
+    site.progress = 2.5f;
+    site.required = 12.345f;
+    site.orderedBy = 9;
+    EXPECT_EQ(site.serialize(), "250|1234|9");
+    site.progress = -0.015f;
+    EXPECT_EQ(site.serialize(), "-1|1234|9");
+    const InProgress old = readText<InProgress>("250|1234");
+    EXPECT_EQ(old.progress, 2.5f);
+    EXPECT_FLOAT_EQ(old.required, 12.34f);
+    EXPECT_EQ(old.orderedBy, 0u);
 }
 
 TEST(MalformedLightLiquidProductionText, IsRefused)

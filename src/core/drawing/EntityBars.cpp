@@ -140,12 +140,12 @@ Kelvane::Rect drawConstructionBar(Kelvane::Manager& manager, Kelvane::Renderer& 
     if (!manager.has<InProgress>(entity))
         return {};
     const InProgress& work = manager.getComponent<InProgress>(entity);
-    if (work.done >= work.required)
+    if (work.progress >= work.required)
         return {};
     const float barHeight = std::floor(static_cast<float>(GlobalSettings::instance().tileDimensions.y) / 5.0f);
     const Kelvane::Rect background(tile.x(), tile.y(), tile.width, barHeight);
     renderer.drawTexture(background, blank, depth + 15.1f, {0, 0, 0, 0xFF});
-    drawBarQuad(renderer, fill, tile.x() + 1.0f, tile.y() + 1.0f, std::floor(work.done / work.required * (tile.width - 2.0f)),
+    drawBarQuad(renderer, fill, tile.x() + 1.0f, tile.y() + 1.0f, std::floor(work.progress / work.required * (tile.width - 2.0f)),
                 barHeight - 2.0f, depth + 15.3f, Kelvane::WHITE);
     return background;
 }

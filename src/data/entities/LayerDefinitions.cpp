@@ -162,7 +162,7 @@ TileLayer makeTileEntry(Kelvane::Manager& manager, int entity)
     layer.rememberable = !manager.has<Item>(entity) && !manager.has<ArtificialIntelligence>(entity);
     if (manager.has<InProgress>(entity)) {
         layer.inProgress = true;
-        layer.progress = manager.getComponent<InProgress>(entity).done;
+        layer.progress = manager.getComponent<InProgress>(entity).progress;
     }
     layer.elevation = manager.has<Height>(entity) ? manager.getComponent<Height>(entity).value : 0;
     layer.animated = manager.has<Glyph>(entity) && showsAnimation(manager.getComponent<Glyph>(entity));

@@ -117,7 +117,7 @@ void DrawHealthBars::drawConstructions(Kelvane::Renderer& renderer)
         if (!manager->has<Position2D>(entity))
             continue;
         const InProgress& work = manager->getComponent<InProgress>(entity);
-        if (work.done >= work.required)
+        if (work.progress >= work.required)
             continue;
         const Kelvane::GridPosition at = manager->getComponent<Position2D>(entity).grid();
         if (at.z != viewedZ)
@@ -131,6 +131,6 @@ void DrawHealthBars::drawConstructions(Kelvane::Renderer& renderer)
         }
         const Kelvane::Rect bar = drawConstructionBar(*manager, renderer, tileRectAt(at), entity, 0.0f);
         if (map.mouseTile == at)
-            drawBarText(renderer, bar, std::to_string(static_cast<int>(work.done / work.required * 100.0f)) + "%");
+            drawBarText(renderer, bar, std::to_string(static_cast<int>(work.progress / work.required * 100.0f)) + "%");
     }
 }

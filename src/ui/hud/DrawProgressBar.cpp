@@ -113,8 +113,8 @@ float progressOfAction(Manager& manager, const Action& action, Kelvane::TextLabe
             return 0.0f;
         const InProgress& building = manager.getComponent<InProgress>(action.target);
         value.text =
-            fmt::format("{}/{}", static_cast<int>(std::ceil(building.done)), static_cast<int>(building.required));
-        return progressShare(building.done, building.required);
+            fmt::format("{}/{}", static_cast<int>(std::ceil(building.progress)), static_cast<int>(building.required));
+        return progressShare(building.progress, building.required);
     }
     case ActionType::Production: {
         if (!manager.entities.contains(action.target) || !manager.has<Producer>(action.target))

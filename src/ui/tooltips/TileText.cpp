@@ -237,7 +237,7 @@ Kelvane::TextLabel buildTileText(Manager& manager, const TileLayer& layer, const
         if (!out.separated)
             label.appendLine("");
         const InProgress& work = manager.getComponent<InProgress>(entity);
-        const float done = work.required > 0.0f ? std::floor(work.done / work.required * 100.0f) : 0.0f;
+        const float done = work.required > 0.0f ? std::floor(work.progress / work.required * 100.0f) : 0.0f;
         out.line(fmt::format("{} {}: {:.0f}%", cardMessage(109), cardMessage(391), done));
     }
     return label;

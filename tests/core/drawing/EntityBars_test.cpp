@@ -141,7 +141,7 @@ TEST_F(EntityBars, AConstructionShowsItsProgressUntilDone)
 {
     const int site = manager.createEntity();
     InProgress work;
-    work.done = 5.0f;
+    work.progress = 5.0f;
     work.required = 10.0f;
     manager.addComponent(site, work);
     EXPECT_TRUE(rectNear(drawConstructionBar(manager, renderer, tile, site, 0.0f), 64.0f, 96.0f, 32.0f, 6.0f));
@@ -150,7 +150,7 @@ TEST_F(EntityBars, AConstructionShowsItsProgressUntilDone)
     EXPECT_EQ(fill[0].texture, kFillTexture);
     EXPECT_EQ(fill[0].destination.width, 15.0f);
 
-    manager.getComponent<InProgress>(site).done = 10.0f;
+    manager.getComponent<InProgress>(site).progress = 10.0f;
     EXPECT_EQ(drawConstructionBar(manager, renderer, tile, site, 0.0f).width, 0.0f);
 }
 

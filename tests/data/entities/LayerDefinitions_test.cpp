@@ -111,7 +111,7 @@ TEST_F(LayerDefinitionsTest, TileEntryOfAnEntityReadsItsComponents)
     EXPECT_FALSE(makeTileEntry(manager, player).saved);
 
     InProgress building;
-    building.done = 0.25f;
+    building.progress = 0.25f;
     manager.addComponent(chest, building);
     manager.addComponent(chest, Seen{});
     const TileLayer underWay = makeTileEntry(manager, chest);

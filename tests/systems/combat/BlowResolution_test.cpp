@@ -1,4 +1,5 @@
 #include "components/Armor.h"
+#include "components/Controlled.h"
 #include "components/Durability.h"
 #include "systems/combat/FightTestSupport.h"
 

@@ -67,7 +67,7 @@ TEST_F(DrawHealthBarsTest, ConstructionsOnTheViewedLevelShowTheirProgress)
     const int site = manager.createEntity();
     manager.addComponent(site, Position2D({11, 11, 0}, 0));
     InProgress work;
-    work.done = 5.0f;
+    work.progress = 5.0f;
     work.required = 10.0f;
     manager.addComponent(site, work);
     TileLayer layer = floorLayer();

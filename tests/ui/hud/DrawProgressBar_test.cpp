@@ -130,7 +130,7 @@ TEST_F(DrawProgressBarTest, EachLongActionShowsItsFiguresAndShare)
         {"a building under way", Action(ActionType::Building, "build", shed),
          [&] {
              InProgress work;
-             work.done = 2.5f;
+             work.progress = 2.5f;
              work.required = 10.0f;
              manager.addComponent(shed, work);
          },

@@ -145,7 +145,7 @@ TEST_F(TileTextTest, EachWorldPropertyHasItsLine)
              temporary.endTime = 112.5f;
              manager.addComponent(e, temporary);
              InProgress work;
-             work.done = 1.0f;
+             work.progress = 1.0f;
              work.required = 3.0f;
              manager.addComponent(e, work);
          },
