@@ -1,5 +1,6 @@
 #include "core/drawing/HudTileDrawing.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Kelvane/ecs/Manager.h"
@@ -193,6 +194,18 @@ void placeScrollBar(Kelvane::Scroll& scroll, const Kelvane::Rect& panel)
     scroll.bounds = Kelvane::Rect(left, bottom, std::floor(5.0f * s), panel.height - std::floor(16.0f * s));
     scroll.setPosition({left, bottom});
     scroll.wheelArea = panel;
+}
+
+void settleScrollRange(Kelvane::Scroll& scroll, float range)
+{
+    range = std::max(0.0f, range);
+    if (range == scroll.range)
+        return;
+    const bool atEnd = scroll.offset == scroll.range;
+    scroll.range = range;
+    scroll.offset = scroll.startsAtTop && atEnd ? range : std::min(scroll.offset, range);
+    if (range > 0.0f)
+        scroll.updateHandle();
 }
 
 std::vector<std::vector<bool>> occupiedTileBits()

@@ -48,6 +48,9 @@ int actionTypeIcon(int actionType);
 
 // Lays the scroll's track along the panel's left edge; the wheel acts over the whole panel.
 void placeScrollBar(Kelvane::Scroll& scroll, const Kelvane::Rect& panel);
+// A list grew or shrank: the scroll takes the new range (never below 0) and a list scrolled to its start
+// stays there.
+void settleScrollRange(Kelvane::Scroll& scroll, float range);
 
 // [x][y] of the level the player is on: set where the tile holds layers. Empty without a level.
 std::vector<std::vector<bool>> occupiedTileBits();

@@ -70,17 +70,6 @@ float scrolledBy(const Kelvane::Scroll& scroll)
     return scroll.startsAtTop ? scroll.range - scroll.offset : scroll.offset;
 }
 
-void settleLocationRange(Kelvane::Scroll& scroll, float range)
-{
-    range = std::max(0.0f, range);
-    if (range == scroll.range)
-        return;
-    const bool atEnd = scroll.offset == scroll.range;
-    scroll.range = range;
-    scroll.offset = scroll.startsAtTop && atEnd ? range : std::min(scroll.offset, range);
-    if (range > 0.0f)
-        scroll.updateHandle();
-}
 
 } // namespace
 
@@ -354,7 +343,7 @@ void StartingLocationScreen::drawSettlementList(Kelvane::Renderer& renderer)
         }
     }
     renderer.setCurrentFont(previous);
-    settleLocationRange(settlementScroll,
+    settleScrollRange(settlementScroll,
                         std::ceil(static_cast<float>(settlementIds.size()) * rowHeight + 3.0f * s - area.height));
     if (clickedId != 0) {
         chooseSettlement(clickedId);
@@ -450,7 +439,7 @@ void StartingLocationScreen::drawFamilyList(Kelvane::Renderer& renderer)
         }
     }
     renderer.setCurrentFont(previous);
-    settleLocationRange(familyScroll, std::ceil(static_cast<float>(familyIds.size()) * rowHeight + 3.0f * s - area.height));
+    settleScrollRange(familyScroll, std::ceil(static_cast<float>(familyIds.size()) * rowHeight + 3.0f * s - area.height));
 }
 
 void StartingLocationScreen::drawSettlementDetails(Kelvane::Renderer& renderer)
@@ -574,5 +563,5 @@ void StartingLocationScreen::drawFamilyDetails(Kelvane::Renderer& renderer)
         if (icon.contains(pointer) && clip.contains(pointer))
             drawBuildingTooltip(renderer, buildings[i], icon, {}, false);
     }
-    settleLocationRange(familyDetailsScroll, (startY - y) - (panel.height - 18.0f * s));
+    settleScrollRange(familyDetailsScroll, (startY - y) - (panel.height - 18.0f * s));
 }

@@ -19,6 +19,7 @@
 #include "data/manager/PlayerEntity.h"
 #include "data/texts/MessageDatabase.h"
 #include "systems/input/KeyBindings.h"
+#include "ui/equipment/EquipmentScreen.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/menu/MenuSound.h"
 #include "ui/worldmap/WorldMapScreen.h"
@@ -54,7 +55,8 @@ bool tabShown(int index)
 GameMenuSystem::GameMenuSystem(Manager& manager) : System(manager)
 {
     tabs[0] = std::make_unique<WorldMapScreen>(manager);
-    for (std::size_t k = 1; k < tabs.size(); ++k)
+    tabs[1] = std::make_unique<EquipmentScreen>(manager);
+    for (std::size_t k = 2; k < tabs.size(); ++k)
         tabs[k] = std::make_unique<EmptyMenuTab>(manager);
 }
 

@@ -1,0 +1,106 @@
+#pragma once
+// The equipment tab of the in-game menu: one entity's worn slots, its backpack and its statistics,
+// laid out in three panels side by side, with a party strip above the statistics while the player
+// leads companions. The tab only reads the shown entity and fills its item systems' queues; what it
+// shows is cleaned each update so that an item never appears twice.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "Kelvane/render/Rect.h"
+#include "Kelvane/widgets/Scroll.h"
+#include "ui/menu/MenuTabScreen.h"
+
+struct Actor;
+struct Equipment;
+
+class EquipmentScreen : public MenuTabScreen
+{
+  public:
+    explicit EquipmentScreen(Manager& manager);
+
+    int update(float elapsedMs) override;
+    void drawUI(Kelvane::Renderer& renderer) override;
+    // Mouse selection and drag and drop; the scroll bars.
+    void input() override;
+    // Recomputes the panels only when the content rectangle or the party size changed.
+    void layout(const Kelvane::Rect& content, Kelvane::Renderer& renderer, float scale) override;
+    // Escape closes the salvage question rather than the menu.
+    bool takeEscape() override;
+
+    // The entity shown: the one chosen in the party strip while it can wear things, else the player.
+    int shownEntityOrPlayer();
+    // Hides entries whose entity is gone or that repeat an earlier slot or entry; a repeat is a fault of
+    // whatever put it there, so it is logged, once per item.
+    void validateEntries();
+
+    // Item waiting for the salvage question; 0 none.
+    std::uint32_t salvageConfirmEntity = 0;
+    int shownEntity = 0;
+    // -1 nothing; 0-19 a worn slot; 20 + k backpack entry k.
+    int selection = -1;
+    bool mouseHeld = false;
+    float heldTime = 0.0f;
+
+    glm::vec2 cellSize{0.0f, 0.0f};
+    Kelvane::Rect contentRect;
+    Kelvane::Rect partyPanelRect;
+    Kelvane::Rect partyContentRect;
+    Kelvane::Rect equipmentPanelRect;
+    Kelvane::Rect statsPanelRect;
+    Kelvane::Rect statsContentRect;
+    Kelvane::Rect backpackPanelRect;
+    Kelvane::Rect backpackContentRect;
+    unsigned layoutCompanionCount = 0;
+    Kelvane::Scroll statsScroll;
+    Kelvane::Scroll backpackScroll;
+
+    // Pointer in interface coordinates (y up) over the slots or the backpack cells, on a press
+    // (`mouseHeld`) or on the release that ends it.
+    void clickEquipmentSlot(glm::vec2 pointer);
+    void clickBackpack(glm::vec2 pointer);
+    // Puts the dragged stack onto the stack at `target` (a slot, or 20 + entry) when both are one
+    // thing; the dragged item keeps one unit, which the item systems destroy.
+    bool tryMergeStacks(std::uint32_t dragged, Equipment& equipment, int target);
+    // The game's item action keys act on the selected item for the shown entity; the rest key rests it.
+    void handleItemKeys(Actor& actor);
+    // A popup is open: presses belong to it.
+    bool popupOpen() const;
+
+    // The middle panel: worn slots with their items, tooltips and highlights; right click takes off.
+    void drawEquipmentSlots(Kelvane::Renderer& renderer);
+    void drawWeaponSetButtons(Kelvane::Renderer& renderer, const Kelvane::Rect& hand);
+    // The armour column under the pointer and the pulse of the slots it stands for.
+    void updateColumnHover(float elapsedMs);
+    // The right panel: the backpack grid, its scroll range, and the gold and weight boxes below it.
+    void drawBackpack(Kelvane::Renderer& renderer);
+    void drawGoldBox(Kelvane::Renderer& renderer);
+    void drawWeightBox(Kelvane::Renderer& renderer);
+    void drawDraggedItem(Kelvane::Renderer& renderer);
+
+    // Backpack item hovered with Shift: the slots of its type show their cards beside it.
+    int compareItemType = 0;
+    Kelvane::Rect compareAnchorRect;
+    // Armour columns of the statistics panel, as it lays them out.
+    std::array<Kelvane::Rect, 4> columnRects{};
+    std::array<bool, 4> columnHovered{};
+    float highlightPulse = 0.5f;
+    bool highlightPulseRising = true;
+
+  private:
+    void drawScrollBars(Kelvane::Renderer& renderer);
+    void drawValueBox(Kelvane::Renderer& renderer, const Kelvane::Rect& box, const Kelvane::Rect& icon,
+                      const std::string& text, int tooltipMessage, bool coin);
+    // The shown entity's race and whether item cards speak of corpses to it.
+    std::pair<std::string, bool> shownRace();
+    void clearSelection();
+
+    bool laidOut = false;
+    // (item, place) pairs of the last cleaning, kept so that a step allocates nothing.
+    std::vector<std::pair<std::uint32_t, int>> seenEntries;
+};
