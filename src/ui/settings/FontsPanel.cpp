@@ -12,12 +12,12 @@
 namespace {
 
 
-constexpr int fontsResetText = 229;
-constexpr int fontsButtonSheet = 31;
-constexpr int fontsTextColorType = 1;
-constexpr int firstSampleFont = 100000;
+constexpr int kFontsResetText = 229;
+constexpr int kFontsButtonSheet = 31;
+constexpr int kFontsTextColorType = 1;
+constexpr int kFirstSampleFont = 100000;
 
-struct FontRow
+struct FontsPanelRow
 {
     int label;
     const char* key;
@@ -26,7 +26,7 @@ struct FontRow
     const char* sample;
 };
 
-const FontRow fontRows[FontsPanel::rowCount] = {
+const FontsPanelRow fontsPanelRows[FontsPanel::rowCount] = {
     {320, "main", nullptr, nullptr},
     {321, "secondary", nullptr, nullptr},
     {322, "main_font_size_ui", &GlobalSettings::mainFontSizeUi, "Main Menu Option"},
@@ -37,9 +37,9 @@ const FontRow fontRows[FontsPanel::rowCount] = {
     {327, "secondary_font_bonus_ui", &GlobalSettings::secondaryFontBonusUi, "Message log info"},
 };
 
-constexpr int bonusRow = 7;
+constexpr int kFontsBonusRow = 7;
 
-Kelvane::OptionMap numberOptions(int first, int last)
+Kelvane::OptionMap fontsNumberOptions(int first, int last)
 {
     Kelvane::OptionMap options;
     for (int size = first; size <= last; ++size)
@@ -57,13 +57,13 @@ FontsPanel::FontsPanel()
     for (int row = 0; row < rowCount; ++row) {
         const Kelvane::OptionMap options =
             row < 2 ? Kelvane::OptionMap(fontNames.begin(), fontNames.end())
-                    : (row == bonusRow ? numberOptions(0, 20) : numberOptions(10, 64));
+                    : (row == kFontsBonusRow ? fontsNumberOptions(0, 20) : fontsNumberOptions(10, 64));
         boxes[static_cast<std::size_t>(row)] = SettingsWidgets::makeBox(options, 40, 11, 33);
     }
     resetButton = Kelvane::Button(Kelvane::Rect(0.0f, 0.0f, SettingsWidgets::unit(80), SettingsWidgets::unit(15)), Kelvane::Rect(),
-                                  AssetRegistry::instance().getTileSheet(fontsButtonSheet), 0, 1, 2, 4,
+                                  AssetRegistry::instance().getTileSheet(kFontsButtonSheet), 0, 1, 2, 4,
                                   Kelvane::TileSheet(), -1);
-    resetButton.label = SettingsWidgets::label(fontsResetText, 1);
+    resetButton.label = SettingsWidgets::label(kFontsResetText, 1);
     resetButton.onClick = [this] { resetToDefaults(); };
     selectCurrent();
 }
@@ -74,7 +74,7 @@ void FontsPanel::selectCurrent()
     boxes[0].selectById(fontIdByName(settings.mainFont));
     boxes[1].selectById(fontIdByName(settings.secondaryFont));
     for (int row = 2; row < rowCount; ++row)
-        boxes[static_cast<std::size_t>(row)].selectById(settings.*fontRows[row].size);
+        boxes[static_cast<std::size_t>(row)].selectById(settings.*fontsPanelRows[row].size);
 }
 
 std::string FontsPanel::fontNameById(int id) const
@@ -97,7 +97,7 @@ void FontsPanel::choose(int row, int id)
     if (id < 0 || row < 0 || row >= rowCount)
         return;
     GlobalSettings& settings = GlobalSettings::instance();
-    const FontRow& chosen = fontRows[row];
+    const FontsPanelRow& chosen = fontsPanelRows[row];
     if (chosen.size) {
         settings.*chosen.size = id;
         settings.document["fonts"][chosen.key] = id;
@@ -150,11 +150,11 @@ void FontsPanel::draw(Kelvane::Renderer& renderer, const Kelvane::Rect& content,
         Kelvane::SelectBox& box = boxes[static_cast<std::size_t>(row)];
         box.setPosition({left, bottom});
         box.draw(renderer, depth, s, SettingsWidgets::boxTextColor(), Kelvane::Rect());
-        Kelvane::TextLabel label = SettingsWidgets::label(fontRows[row].label, 0);
+        Kelvane::TextLabel label = SettingsWidgets::label(fontsPanelRows[row].label, 0);
         renderer.drawText(label,
                           {content.x() + SettingsWidgets::unit(6), std::floor(box.bounds.height / 2.0f + bottom - lineHeight / 2.0f)},
                           depth);
-        if (fontRows[row].sample)
+        if (fontsPanelRows[row].sample)
             drawSample(renderer, row, content, depth);
     }
     resetButton.bounds = Kelvane::Rect(std::floor(content.x() + content.width - resetButton.bounds.width - 3.0f * s),
@@ -168,15 +168,15 @@ void FontsPanel::drawSample(Kelvane::Renderer& renderer, int row, const Kelvane:
     const GlobalSettings& settings = GlobalSettings::instance();
     const AssetRegistry& assets = AssetRegistry::instance();
     const float s = settings.getUiScale();
-    const bool secondary = row == bonusRow;
-    const int size = secondary ? settings.secondaryFontBonusUi + 14 : settings.*fontRows[row].size;
+    const bool secondary = row == kFontsBonusRow;
+    const int size = secondary ? settings.secondaryFontBonusUi + 14 : settings.*fontsPanelRows[row].size;
     const int previous = renderer.currentFont;
-    const int slot = firstSampleFont + row - 2;
+    const int slot = kFirstSampleFont + row - 2;
     renderer.loadFont(slot, assets.getFontPath(secondary ? settings.secondaryFont : settings.mainFont), size);
     renderer.setCurrentFont(slot);
     const Kelvane::SelectBox& box = boxes[static_cast<std::size_t>(row)];
     const float sampleHeight = static_cast<float>(renderer.getFontHeight());
-    Kelvane::TextLabel sample(fontRows[row].sample, assets.getColor(fontsTextColorType), 0);
+    Kelvane::TextLabel sample(fontsPanelRows[row].sample, assets.getColor(kFontsTextColorType), 0);
     const Kelvane::Rect area(content.x(), content.y(), content.width - (secondary ? 10.0f : 6.0f) * s,
                              content.height);
     renderer.drawTextAt(sample,

@@ -14,7 +14,7 @@
 #include "ui/frontend/MenuBackground.h"
 
 namespace {
-constexpr int optionsMaskImage = 1;
+constexpr int kOptionsMaskImage = 1;
 } // namespace
 
 void OptionsScreen::destroy()
@@ -34,7 +34,7 @@ void OptionsScreen::onEntry()
     AssetRegistry& assets = AssetRegistry::instance();
     renderer.initShaders();
     renderer.initSpriteBatch();
-    renderer.spriteBatch->defaultMask = assets.getUiImage(optionsMaskImage).id;
+    renderer.spriteBatch->defaultMask = assets.getUiImage(kOptionsMaskImage).id;
     const std::string& font = assets.getFontPath(values.mainFont);
     renderer.loadFont(0, font, values.mainFontSizeUi);
     renderer.loadFont(3, font, values.mainFontSizeUiSmall);

@@ -28,27 +28,27 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int settingsState = 17;
-constexpr GameplayKey optionsKey = 21;
-constexpr int openSound = 12;
-constexpr int columnTitle = 189;
-constexpr int tabTitles[4] = {196, 197, 198, 199};
-constexpr int restartNotice = 218;
-constexpr int panelImage = 142;
-constexpr int windowImage = 143;
-constexpr int checkboxOff = 93;
-constexpr int checkboxHover = 94;
-constexpr int checkboxOn = 95;
-constexpr int sliderTrack = 91;
-constexpr int sliderFill = 92;
-constexpr int sliderKnob = 100;
-constexpr int sliderKnobHover = 101;
-constexpr int frameSheet = 30;
-constexpr int tabSheet = 31;
-constexpr int settingsLabelColorType = 1;
+constexpr int kSettingsState = 17;
+constexpr GameplayKey kSettingsOptionsKey = 21;
+constexpr int kSettingsOpenSound = 12;
+constexpr int kSettingsColumnTitle = 189;
+constexpr int kSettingsTabTitles[4] = {196, 197, 198, 199};
+constexpr int kSettingsRestartNotice = 218;
+constexpr int kSettingsPanelImage = 142;
+constexpr int kSettingsWindowImage = 143;
+constexpr int kSettingsCheckboxOff = 93;
+constexpr int kSettingsCheckboxHover = 94;
+constexpr int kSettingsCheckboxOn = 95;
+constexpr int kSettingsSliderTrack = 91;
+constexpr int kSettingsSliderFill = 92;
+constexpr int kSettingsSliderKnob = 100;
+constexpr int kSettingsSliderKnobHover = 101;
+constexpr int kSettingsFrameSheet = 30;
+constexpr int kSettingsTabSheet = 31;
+constexpr int kSettingsLabelColorType = 1;
 
-// The general tab's switches by group and row; the boxes sit in the other rows.
-struct Switch
+// The general tab's settingsSwitches by group and row; the boxes sit in the other rows.
+struct SettingsSwitch
 {
     int group;
     int row;
@@ -59,7 +59,7 @@ struct Switch
     bool needsRestart;
 };
 
-const Switch switches[] = {
+const SettingsSwitch settingsSwitches[] = {
     {1, 1, 200, "/viewport/fullscreen", nullptr, false, true},
     {1, 2, 201, "/viewport/borderless", nullptr, false, true},
     {3, 1, 296, "/graphics/move_fade", &GlobalSettings::moveFade, false, false},
@@ -68,7 +68,7 @@ const Switch switches[] = {
     {5, 2, 613, "/graphics/3d", &GlobalSettings::graphics3d, false, false},
 };
 
-bool switchIsOn(const Switch& entry)
+bool settingsSwitchIsOn(const SettingsSwitch& entry)
 {
     const GlobalSettings& settings = GlobalSettings::instance();
     if (entry.field)
@@ -78,15 +78,15 @@ bool switchIsOn(const Switch& entry)
            settings.document.at(at).get<bool>();
 }
 
-const Switch* switchAt(int group, int row)
+const SettingsSwitch* settingsSwitchAt(int group, int row)
 {
-    for (const Switch& entry : switches)
+    for (const SettingsSwitch& entry : settingsSwitches)
         if (entry.group == group && entry.row == row)
             return &entry;
     return nullptr;
 }
 
-int storedVolume(const char* key)
+int storedSettingsVolume(const char* key)
 {
     const json& document = GlobalSettings::instance().document;
     const json::json_pointer at(std::string("/sound/") + key);
@@ -95,7 +95,7 @@ int storedVolume(const char* key)
     return 0;
 }
 
-Kelvane::OptionMap sizeOptions()
+Kelvane::OptionMap tileSizeOptions()
 {
     Kelvane::OptionMap options;
     for (int size : {16, 24, 32, 48, 64, 80, 96})
@@ -103,12 +103,12 @@ Kelvane::OptionMap sizeOptions()
     return options;
 }
 
-Kelvane::OptionMap animationSpeedOptions()
+Kelvane::OptionMap settingsAnimationSpeedOptions()
 {
     return {{100, "Default"}, {150, "x1.5"}, {200, "x2"}, {300, "x3"}, {400, "x4"}};
 }
 
-Kelvane::OptionMap displayOptions()
+Kelvane::OptionMap settingsDisplayOptions()
 {
     Kelvane::OptionMap options;
     for (int display = 0; display < std::max(1, GlobalSettings::instance().displayCount); ++display)
@@ -116,7 +116,7 @@ Kelvane::OptionMap displayOptions()
     return options;
 }
 
-Kelvane::OptionMap resolutionOptions()
+Kelvane::OptionMap settingsResolutionOptions()
 {
     Kelvane::OptionMap options;
     for (const auto& [id, size] : GlobalSettings::instance().resolutions)
@@ -124,7 +124,7 @@ Kelvane::OptionMap resolutionOptions()
     return options;
 }
 
-Kelvane::Slider makeVolumeSlider(int value)
+Kelvane::Slider makeSettingsVolumeSlider(int value)
 {
     const AssetRegistry& assets = AssetRegistry::instance();
     Kelvane::Slider slider;
@@ -139,19 +139,19 @@ Kelvane::Slider makeVolumeSlider(int value)
     slider.fillThickness = 1;
     slider.padX = 3.0f;
     slider.padY = 2.0f;
-    slider.trackTexture = assets.getUiImage(sliderTrack);
-    slider.fillTexture = assets.getUiImage(sliderFill);
-    slider.knobTexture = assets.getUiImage(sliderKnob);
-    slider.knobHoveredTexture = assets.getUiImage(sliderKnobHover);
+    slider.trackTexture = assets.getUiImage(kSettingsSliderTrack);
+    slider.fillTexture = assets.getUiImage(kSettingsSliderFill);
+    slider.knobTexture = assets.getUiImage(kSettingsSliderKnob);
+    slider.knobHoveredTexture = assets.getUiImage(kSettingsSliderKnobHover);
     return slider;
 }
 
-float rectTop(const Kelvane::Rect& rect)
+float settingsRectTop(const Kelvane::Rect& rect)
 {
     return rect.y() + rect.height;
 }
 
-float rectRight(const Kelvane::Rect& rect)
+float settingsRectRight(const Kelvane::Rect& rect)
 {
     return rect.x() + rect.width;
 }
@@ -161,10 +161,10 @@ float rectRight(const Kelvane::Rect& rect)
 SettingsScreen::SettingsScreen(Manager& manager, bool fromMenu) : BaseScreen(manager), openedFromMenu(fromMenu)
 {
     GlobalSettings& settings = GlobalSettings::instance();
-    tileSizeBox = SettingsWidgets::makeBox(sizeOptions(), 40, 10, 27);
-    animationSpeedBox = SettingsWidgets::makeBox(animationSpeedOptions(), 40, 10, 27);
-    displayBox = SettingsWidgets::makeBox(displayOptions(), 30, 10, 33);
-    resolutionBox = SettingsWidgets::makeBox(resolutionOptions(), 60, 10, 33);
+    tileSizeBox = SettingsWidgets::makeBox(tileSizeOptions(), 40, 10, 27);
+    animationSpeedBox = SettingsWidgets::makeBox(settingsAnimationSpeedOptions(), 40, 10, 27);
+    displayBox = SettingsWidgets::makeBox(settingsDisplayOptions(), 30, 10, 33);
+    resolutionBox = SettingsWidgets::makeBox(settingsResolutionOptions(), 60, 10, 33);
     tileSizeBox.selectById(settings.tileDimensions.x);
     animationSpeedBox.selectById(static_cast<int>(settings.animationSpeed * 100.0f));
     displayBox.selectById(settings.display);
@@ -174,16 +174,16 @@ SettingsScreen::SettingsScreen(Manager& manager, bool fromMenu) : BaseScreen(man
             resolutionId = id;
     resolutionBox.selectById(resolutionId);
 
-    masterSlider = makeVolumeSlider(storedVolume("master"));
-    musicSlider = makeVolumeSlider(storedVolume("music"));
-    effectsSlider = makeVolumeSlider(storedVolume("effects"));
+    masterSlider = makeSettingsVolumeSlider(storedSettingsVolume("master"));
+    musicSlider = makeSettingsVolumeSlider(storedSettingsVolume("music"));
+    effectsSlider = makeSettingsVolumeSlider(storedSettingsVolume("effects"));
 
     panelRect = panelFor(settings.resolutionSize());
     const float width = panelRect.width;
     const float height = panelRect.height;
     tabColumn = Kelvane::Rect(std::floor(panelRect.x() + 0.03f * width), std::floor(panelRect.y() + 0.1f * height),
                               std::floor(0.3f * width), std::floor(0.85f * height));
-    contentArea = Kelvane::Rect(std::floor(rectRight(tabColumn) + 8.0f * settings.getUiScale()), tabColumn.y(),
+    contentArea = Kelvane::Rect(std::floor(settingsRectRight(tabColumn) + 8.0f * settings.getUiScale()), tabColumn.y(),
                                 std::floor(width - std::floor(0.3f * width) - 0.06f * width -
                                            8.0f * settings.getUiScale()),
                                 tabColumn.height);
@@ -203,7 +203,7 @@ bool SettingsScreen::shown() const
     const int player = playerEntityId;
     if (player == 0 || !manager->entities.contains(player) || !manager->has<Player>(player))
         return true;
-    return manager->getComponent<Player>(player).state == settingsState;
+    return manager->getComponent<Player>(player).state == kSettingsState;
 }
 
 bool SettingsScreen::openOrCloseInPlay()
@@ -216,16 +216,16 @@ bool SettingsScreen::openOrCloseInPlay()
         return false;
     if (state.state == PlayerState::WorldMapView && RegionMap::instance().regionIndex == -1)
         return false;
-    if (manager->inputManager && KeyBindings::instance().isPressed(optionsKey, *manager->inputManager)) {
-        if (state.state == settingsState) {
+    if (manager->inputManager && KeyBindings::instance().isPressed(kSettingsOptionsKey, *manager->inputManager)) {
+        if (state.state == kSettingsState) {
             state.state = PlayerState::Normal;
         } else {
-            state.state = settingsState;
-            AssetRegistry::instance().playSoundAtVolume(openSound, GlobalSettings::instance().getEffectsVolume(),
+            state.state = kSettingsState;
+            AssetRegistry::instance().playSoundAtVolume(kSettingsOpenSound, GlobalSettings::instance().getEffectsVolume(),
                                                         0);
         }
     }
-    return state.state == settingsState;
+    return state.state == kSettingsState;
 }
 
 void SettingsScreen::input()
@@ -311,11 +311,11 @@ void SettingsScreen::onDisplaySelected(int id)
 
 void SettingsScreen::toggleSwitch(int group, int row)
 {
-    const Switch* entry = switchAt(group, row);
+    const SettingsSwitch* entry = settingsSwitchAt(group, row);
     if (!entry)
         return;
     GlobalSettings& settings = GlobalSettings::instance();
-    const bool on = !switchIsOn(*entry);
+    const bool on = !settingsSwitchIsOn(*entry);
     if (entry->field)
         settings.*entry->field = on != entry->inverted;
     settings.document[json::json_pointer(entry->pointer)] = on;
@@ -361,7 +361,7 @@ std::array<Kelvane::Rect, 4> SettingsScreen::tabButtons(float lineHeight) const
     for (int i = 0; i < 4; ++i)
         buttons[static_cast<std::size_t>(i)] =
             Kelvane::Rect(left,
-                          rectTop(tabColumn) - std::floor(0.06f * tabColumn.height) -
+                          settingsRectTop(tabColumn) - std::floor(0.06f * tabColumn.height) -
                               static_cast<float>(i + 1) * (2.0f * s + height),
                           width, height);
     return buttons;
@@ -373,7 +373,7 @@ std::array<Kelvane::Rect, 5> SettingsScreen::groupFrames() const
     const float width = std::floor((contentArea.width - 20.0f * s) / 2.0f);
     const float height = std::floor(46.0f * s);
     const float left = contentArea.x() + SettingsWidgets::unit(6);
-    const float firstBottom = rectTop(contentArea) - SettingsWidgets::unit(18) - height;
+    const float firstBottom = settingsRectTop(contentArea) - SettingsWidgets::unit(18) - height;
     const float secondBottom = std::floor(firstBottom - height - 10.0f * s);
     const float thirdBottom = std::floor(secondBottom - height - 10.0f * s);
     const float rightLeft = left + width + SettingsWidgets::unit(2);
@@ -386,9 +386,9 @@ Kelvane::Rect SettingsScreen::checkboxIn(int group, int row) const
 {
     const Kelvane::Rect frame = groupFrames()[static_cast<std::size_t>(group - 1)];
     const float side = SettingsWidgets::unit(7);
-    const float firstBottom = rectTop(frame) - SettingsWidgets::unit(18);
+    const float firstBottom = settingsRectTop(frame) - SettingsWidgets::unit(18);
     const float s = GlobalSettings::instance().getUiScale();
-    return Kelvane::Rect(rectRight(frame) - SettingsWidgets::unit(12), row == 1 ? firstBottom : std::floor(firstBottom - 17.0f * s),
+    return Kelvane::Rect(settingsRectRight(frame) - SettingsWidgets::unit(12), row == 1 ? firstBottom : std::floor(firstBottom - 17.0f * s),
                          side, side);
 }
 
@@ -404,11 +404,11 @@ void SettingsScreen::drawUI(Kelvane::Renderer& renderer)
     if (manager->inputManager)
         manager->inputManager->coverArea(panelRect);
 
-    renderer.drawTexture(panelRect, assets.getUiImage(panelImage), 20.0f, Kelvane::WHITE);
-    renderer.drawTexture(tabColumn, assets.getUiImage(windowImage), 20.2f, Kelvane::WHITE);
-    renderer.drawTexture(contentArea, assets.getUiImage(windowImage), 20.2f, Kelvane::WHITE);
-    drawPanelTitle(renderer, columnTitle, tabColumn);
-    drawPanelTitle(renderer, tabTitles[currentTab], contentArea);
+    renderer.drawTexture(panelRect, assets.getUiImage(kSettingsPanelImage), 20.0f, Kelvane::WHITE);
+    renderer.drawTexture(tabColumn, assets.getUiImage(kSettingsWindowImage), 20.2f, Kelvane::WHITE);
+    renderer.drawTexture(contentArea, assets.getUiImage(kSettingsWindowImage), 20.2f, Kelvane::WHITE);
+    drawPanelTitle(renderer, kSettingsColumnTitle, tabColumn);
+    drawPanelTitle(renderer, kSettingsTabTitles[currentTab], contentArea);
     switch (currentTab) {
     case General:
         drawGeneralTab(renderer, pointer);
@@ -430,9 +430,9 @@ void SettingsScreen::drawUI(Kelvane::Renderer& renderer)
         break;
     }
     drawTabButtons(renderer, pointer);
-    drawCloseButton(renderer, {rectRight(panelRect) - 10.0f, rectTop(panelRect) - 10.0f}, 20.6f);
+    drawCloseButton(renderer, {settingsRectRight(panelRect) - 10.0f, settingsRectTop(panelRect) - 10.0f}, 20.6f);
     if (settings.restartRequired) {
-        const Kelvane::TextLabel& notice = MessageDatabase::instance().getMessage(restartNotice);
+        const Kelvane::TextLabel& notice = MessageDatabase::instance().getMessage(kSettingsRestartNotice);
         Kelvane::TextLabel label(notice.text, notice.color, 1);
         renderer.drawText(label,
                           {std::floor(panelRect.x() + panelRect.width / 2.0f), std::floor(panelRect.y() + 8.0f * s)},
@@ -461,8 +461,8 @@ void SettingsScreen::drawTabButtons(Kelvane::Renderer& renderer, glm::vec2 point
                 SettingsWidgets::playClick();
             }
         }
-        renderer.drawTile(button, assets.getTileSheet(tabSheet), tile, 20.2f, s, Kelvane::WHITE);
-        Kelvane::TextLabel label = SettingsWidgets::label(tabTitles[i], 0);
+        renderer.drawTile(button, assets.getTileSheet(kSettingsTabSheet), tile, 20.2f, s, Kelvane::WHITE);
+        Kelvane::TextLabel label = SettingsWidgets::label(kSettingsTabTitles[i], 0);
         renderer.drawText(label,
                           {std::round(button.x() + 5.0f * s),
                            std::round(button.y() + button.height / 2.0f - std::floor(lineHeight / 2.0f))},
@@ -479,7 +479,7 @@ void SettingsScreen::placeBoxes(float lineHeight)
         return std::round(box.y() + SettingsWidgets::unit(7) / 2.0f - lineHeight / 2.0f);
     };
     auto place = [&](Kelvane::SelectBox& box, const Kelvane::Rect& group, float labelY) {
-        box.setPosition({rectRight(group) - SettingsWidgets::unit(5) - box.bounds.width,
+        box.setPosition({settingsRectRight(group) - SettingsWidgets::unit(5) - box.bounds.width,
                          std::floor(labelY + lineHeight / 2.0f - SettingsWidgets::unit(10) / 2.0f)});
     };
     place(resolutionBox, groups[1], rowLabelY(1, 1));
@@ -499,12 +499,12 @@ void SettingsScreen::drawGeneralTab(Kelvane::Renderer& renderer, glm::vec2 point
     // An open list lies over the rows below it: the click is the list's.
     const bool listOpen = resolutionBox.focused || displayBox.focused || tileSizeBox.focused ||
                           animationSpeedBox.focused;
-    for (const Switch& entry : switches) {
+    for (const SettingsSwitch& entry : settingsSwitches) {
         const Kelvane::Rect box = checkboxIn(entry.group, entry.row);
         const bool hovered = box.contains(pointer) && !listOpen;
         if (hovered && input && input->isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON))
             toggleSwitch(entry.group, entry.row);
-        const int picture = switchIsOn(entry) ? checkboxOn : (hovered ? checkboxHover : checkboxOff);
+        const int picture = settingsSwitchIsOn(entry) ? kSettingsCheckboxOn : (hovered ? kSettingsCheckboxHover : kSettingsCheckboxOff);
         renderer.drawTexture(box, assets.getUiImage(picture), 20.3f, Kelvane::WHITE);
         Kelvane::TextLabel label = SettingsWidgets::label(entry.label, 0);
         renderer.drawText(label,
@@ -513,7 +513,7 @@ void SettingsScreen::drawGeneralTab(Kelvane::Renderer& renderer, glm::vec2 point
                           20.3f);
     }
     for (const Kelvane::Rect& group : groups)
-        renderer.drawTile(group, assets.getTileSheet(frameSheet), 1, 20.2f, s, Kelvane::WHITE);
+        renderer.drawTile(group, assets.getTileSheet(kSettingsFrameSheet), 1, 20.2f, s, Kelvane::WHITE);
 
     auto boxLabel = [&](int message, const Kelvane::Rect& group, const Kelvane::SelectBox& box) {
         Kelvane::TextLabel label = SettingsWidgets::label(message, 0);
@@ -539,7 +539,7 @@ std::array<Kelvane::Rect, 3> SettingsScreen::volumeRows() const
     const float width = SettingsWidgets::unit(83);
     const float height = SettingsWidgets::unit(46);
     const float left = contentArea.x() + 6.0f * GlobalSettings::instance().getUiScale();
-    const float top = std::floor(rectTop(contentArea) - 17.0f * GlobalSettings::instance().getUiScale());
+    const float top = std::floor(settingsRectTop(contentArea) - 17.0f * GlobalSettings::instance().getUiScale());
     return {Kelvane::Rect(left, top - height, width, height), Kelvane::Rect(left, top - 2 * height, width, height),
             Kelvane::Rect(left, top - 3 * height, width, height)};
 }
@@ -550,12 +550,12 @@ void SettingsScreen::drawVolumeRow(Kelvane::Renderer& renderer, int messageId, c
     const float s = GlobalSettings::instance().getUiScale();
     slider.draw(renderer, {std::floor(row.x() + 5.0f * s), std::floor(row.y() + 13.0f * s)}, 20.3f, s,
                 Kelvane::Rect());
-    renderer.drawTile(row, AssetRegistry::instance().getTileSheet(frameSheet), 0, 20.3f, s, Kelvane::WHITE);
+    renderer.drawTile(row, AssetRegistry::instance().getTileSheet(kSettingsFrameSheet), 0, 20.3f, s, Kelvane::WHITE);
     const float labelX = std::floor(row.x() + 7.0f * s);
     const float y = std::floor(row.y() + 27.0f * s);
     Kelvane::TextLabel label = SettingsWidgets::label(messageId, 0);
     renderer.drawText(label, {labelX, y}, 20.4f);
     Kelvane::TextLabel value(std::to_string(slider.value),
-                             AssetRegistry::instance().getColor(settingsLabelColorType), 2);
+                             AssetRegistry::instance().getColor(kSettingsLabelColorType), 2);
     renderer.drawText(value, {labelX + std::floor(std::floor(row.width - 10.0f * s) - 7.0f * s), y}, 20.4f);
 }

@@ -10,17 +10,17 @@
 
 namespace {
 
-constexpr int settingsTextColorType = 1;
-constexpr int settingsClickSound = 33;
-constexpr int listImage = 1;
-constexpr int boxImage = 102;
-constexpr int listRailImage = 110;
-constexpr int listHandleImage = 82;
-constexpr int listHandleHoverImage = 83;
-constexpr int saveFailedText = 711;
+constexpr int kWidgetTextColorType = 1;
+constexpr int kWidgetClickSound = 33;
+constexpr int kWidgetListImage = 1;
+constexpr int kWidgetBoxImage = 102;
+constexpr int kWidgetListRail = 110;
+constexpr int kWidgetListHandle = 82;
+constexpr int kWidgetListHandleHover = 83;
+constexpr int kSettingsSaveFailedText = 711;
 
 // A failed write is told once, not on every change that fails after it.
-bool lastSaveFailed = false;
+bool settingsLastSaveFailed = false;
 
 } // namespace
 
@@ -35,12 +35,12 @@ Kelvane::SelectBox makeBox(const Kelvane::OptionMap& options, float width, float
 {
     const AssetRegistry& assets = AssetRegistry::instance();
     Kelvane::SelectBox box(options, Kelvane::Rect(0.0f, 0.0f, unit(width), unit(height)),
-                           assets.getUiImage(boxImage), Kelvane::WHITE);
+                           assets.getUiImage(kWidgetBoxImage), Kelvane::WHITE);
     box.filtering = false;
-    box.listBackground = assets.getUiImage(listImage);
+    box.listBackground = assets.getUiImage(kWidgetListImage);
     Kelvane::Scroll listScroll(Kelvane::Rect(0.0f, 0.0f, unit(6), unit(listHeight)), true);
-    listScroll.setStyle(assets.getUiImage(listRailImage), assets.getUiImage(listHandleImage),
-                        assets.getUiImage(listHandleHoverImage), GlobalSettings::instance().getUiScale(), 0.0f,
+    listScroll.setStyle(assets.getUiImage(kWidgetListRail), assets.getUiImage(kWidgetListHandle),
+                        assets.getUiImage(kWidgetListHandleHover), GlobalSettings::instance().getUiScale(), 0.0f,
                         0.0f);
     box.setScroll(listScroll);
     return box;
@@ -54,12 +54,12 @@ Kelvane::Color boxTextColor()
 Kelvane::TextLabel label(int messageId, int alignment)
 {
     return Kelvane::TextLabel(MessageDatabase::instance().getMessage(messageId).text,
-                              AssetRegistry::instance().getColor(settingsTextColorType), alignment);
+                              AssetRegistry::instance().getColor(kWidgetTextColorType), alignment);
 }
 
 void playClick()
 {
-    AssetRegistry::instance().playSoundAtVolume(settingsClickSound, GlobalSettings::instance().getEffectsVolume(),
+    AssetRegistry::instance().playSoundAtVolume(kWidgetClickSound, GlobalSettings::instance().getEffectsVolume(),
                                                 0);
 }
 
@@ -72,13 +72,13 @@ bool reportSave(bool saved)
 {
     const GlobalSettings& settings = GlobalSettings::instance();
     if (saved) {
-        lastSaveFailed = false;
+        settingsLastSaveFailed = false;
         return true;
     }
-    if (!lastSaveFailed)
+    if (!settingsLastSaveFailed)
         Kelvane::ToastList::instance().add(Kelvane::safeFormat(
-            MessageDatabase::instance().getMessage(saveFailedText).text, settings.settingsPath()));
-    lastSaveFailed = true;
+            MessageDatabase::instance().getMessage(kSettingsSaveFailedText).text, settings.settingsPath()));
+    settingsLastSaveFailed = true;
     return false;
 }
 
