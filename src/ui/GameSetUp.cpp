@@ -46,6 +46,8 @@
 #include "ui/menu/MenuSystems.h"
 #include "ui/play/PlayDriver.h"
 #include "ui/play/PlayScript.h"
+#include "ui/settings/OptionsScreen.h"
+#include "ui/settings/SettingsScreen.h"
 #include "worldgen/RegionActors.h"
 #include "worldgen/RegionCrossing.h"
 
@@ -71,6 +73,7 @@ void installGameSystems(SystemFactoryTable& table)
     installMenuSystems(table);
     table.install<Conversing>("Conversing");
     table.install<Preserver>("Preserver");
+    table.install<SettingsScreen>("SettingsScreen");
     if (const std::vector<std::string> missing = table.missing(); !missing.empty())
         spdlog::warn("These systems are not built into the game and are left out: {}", fmt::join(missing, ", "));
     SaveGameIO::instance().placeRegionActors = placeRegionActors;
@@ -87,6 +90,7 @@ void installScreens(Game& game)
 {
     installFrontEndBackdrop(MenuBackground::instance());
     game.setScreenFactory(ScreenId::Game, [](Game&) { return std::make_unique<GameScreen>(); });
+    game.setScreenFactory(ScreenId::Options, [](Game&) { return std::make_unique<OptionsScreen>(); });
     game.setScreenFactory(ScreenId::MainMenu, [](Game&) { return std::make_unique<MainMenuScreen>(); });
     game.setScreenFactory(ScreenId::WorldGeneration, [](Game&) { return std::make_unique<WorldGenerationScreen>(); });
     game.setScreenFactory(ScreenId::PlayerCreation, [](Game&) { return std::make_unique<PlayerCreationScreen>(); });

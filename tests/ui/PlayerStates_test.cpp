@@ -125,7 +125,7 @@ class PlayerStates : public ConversationTest
     SystemFactoryTable table;
     int savedRegionIndex = -1;
     std::vector<std::string> rows;
-    const std::set<int> unbuiltScreens{PlayerState::Trading, InputState::SettingsScreen};
+    const std::set<int> unbuiltScreens{PlayerState::Trading};
     std::set<int> reached;
 };
 

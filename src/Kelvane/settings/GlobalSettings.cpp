@@ -506,7 +506,7 @@ std::string GlobalSettings::getDeathAnimation() const
     return "";
 }
 
-void GlobalSettings::setTileDimensions(glm::ivec2 size)
+bool GlobalSettings::setTileDimensions(glm::ivec2 size)
 {
     tileDimensions = size;
     json& tiles = objectAt(document, "viewport")["tile_dimensions"];
@@ -516,5 +516,5 @@ void GlobalSettings::setTileDimensions(glm::ivec2 size)
     } else {
         tiles = pair(size);
     }
-    save();
+    return save();
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -54,6 +55,8 @@ class GlobalSettings
     int32_t secondaryFontBonusUi = 6;
     bool fontsChanged = false;
     bool viewportChanged = false;
+    // A setting changed that only a new window applies; never cleared while the program runs.
+    bool restartRequired = false;
     std::vector<std::string> mods{"core_2"};
     std::map<int32_t, glm::ivec2> resolutions{{0, {1366, 768}},  {1, {1440, 900}},  {2, {1600, 900}},
                                               {3, {1680, 1050}}, {4, {1920, 1080}}, {5, {1920, 1200}},
@@ -99,9 +102,12 @@ class GlobalSettings
     void addMod(const std::string& name);
     void removeMod(const std::string& name);
     std::string getDeathAnimation() const;
-    void setTileDimensions(glm::ivec2 size);
+    // Stores the size and saves; false when the file could not be written.
+    bool setTileDimensions(glm::ivec2 size);
 
     const std::string& settingsPath() const { return path; }
+    // Points the settings at another file (a test's own user folder); nothing is read or written now.
+    void useFile(std::string settingsPath) { path = std::move(settingsPath); }
 
     // Asks SDL for the size of display 0, only when SDL's video is running.
     static std::optional<glm::ivec2> sdlDesktopSize();

@@ -16,7 +16,6 @@
 #include "data/manager/RegisteredComponents.h"
 #include "data/texts/MessageDatabase.h"
 #include "systems/input/KeyBindings.h"
-#include "systems/items/ItemHelper.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/hud/InterfaceClick.h"
 
@@ -24,7 +23,7 @@ namespace {
 
 constexpr GameplayKey kExitWindowKey = 22;
 constexpr int kExitMenuState = 7;
-constexpr int kExitNoSettingsMessage = 704;
+constexpr int kExitSettingsState = 17;
 constexpr int kExitTutorialState = 18;
 constexpr int kExitMenuBackground = 72;
 constexpr int kExitMenuButtons = 54;
@@ -121,8 +120,7 @@ void DrawExitMenu::input()
     if (onButton)
         input->consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
     if (settingsHovered) {
-        // The settings have no screen in play yet: the menu stays and says so.
-        ItemHelper::postMessage(kExitNoSettingsMessage);
+        player->state = kExitSettingsState;
         playInterfaceClick();
     } else if (mainMenuHovered) {
         player->state = PlayerState::MainMenu;

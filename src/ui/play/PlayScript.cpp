@@ -297,6 +297,8 @@ int playScreenId(const std::string& name)
         return ScreenId::DataTable;
     if (name == "animator")
         return ScreenId::Animator;
+    if (name == "options")
+        return ScreenId::Options;
     return -1;
 }
 

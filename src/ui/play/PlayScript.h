@@ -78,7 +78,8 @@ class PlayScriptError : public std::runtime_error
 std::string playStepPlace(const std::string& fileName, int line);
 
 // The screen names a wait may use: "main_menu", "world_generation", "player_creation", "game",
-// "map_maker", "entity_maker", "procedural_map_maker", "data_table", "animator"; -1 for any other.
+// "map_maker", "entity_maker", "procedural_map_maker", "data_table", "animator", "options"; -1 for any
+// other.
 int playScreenId(const std::string& name);
 
 // The masks a picture check may name.

@@ -17,6 +17,7 @@
 #include "data/texts/MessageDatabase.h"
 #include "systems/input/KeyBindings.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/settings/SettingsWidgets.h"
 
 namespace {
 
@@ -282,7 +283,7 @@ void chooseStyle(int style)
     GlobalSettings& settings = GlobalSettings::instance();
     settings.movementStyle = style;
     settings.document["gameplay"]["movement_style"] = style;
-    Kelvane::writeJsonFile(settings.document, getUserSettingsPath());
+    SettingsWidgets::save();
 }
 
 } // namespace

@@ -111,9 +111,8 @@ TEST_F(DrawExitMenuTest, EachButtonSetsItsStateOnALeftClick)
         bool heard;
         bool music;
     } cases[] = {
-        // The settings have no screen in play: the menu stays open and says so.
-        {"settings", {960.0f, 675.0f}, false, false, 7, true, false},
-        {"settings edge", {837.0f, 654.0f}, false, false, 7, true, false},
+        {"settings", {960.0f, 675.0f}, false, false, 17, true, false},
+        {"settings edge", {837.0f, 654.0f}, false, false, 17, true, false},
         {"main menu", {960.0f, 615.0f}, false, false, 9, true, true},
         {"quit", {960.0f, 555.0f}, false, false, 8, true, false},
         {"resume", {1083.0f, 423.0f}, false, false, 0, true, false},
@@ -140,7 +139,7 @@ TEST_F(DrawExitMenuTest, EachButtonSetsItsStateOnALeftClick)
         EXPECT_EQ(musicOutput().started, c.music ? std::vector<int>{-1} : std::vector<int>{});
         EXPECT_EQ(keyStillNew(Kelvane::LEFT_MOUSE_BUTTON), !c.heard && !c.shift)
             << "a button's click is the button's; one beside them is left to others";
-        EXPECT_EQ(MessageLog::instance().lines.size(), std::string(c.name).starts_with("settings") ? 1u : 0u);
+        EXPECT_TRUE(MessageLog::instance().lines.empty());
     }
 }
 

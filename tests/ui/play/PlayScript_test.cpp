@@ -73,7 +73,7 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"click 10", "lacks"},
         {"wait frames 2.5", "whole number"},
         {"wait frames 0", "whole number"},
-        {"wait screen options", "is not a screen name"},
+        {"wait screen credits", "is not a screen name"},
         {"wait idle -1", "more than 0"},
         {"wait forever", "is not a step"},
         {"check health 5", "lacks"},

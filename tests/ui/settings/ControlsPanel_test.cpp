@@ -49,6 +49,7 @@ class ControlsPanelTest : public FrontEndTest
         settings.movementStyle = 0;
         settings.document = json::object();
         prepareUserFolders();
+        settings.useFile(getUserSettingsPath());
         renderer.loadFont(0, dejaVuPath, 16);
         renderer.initSpriteBatch();
 
@@ -66,6 +67,7 @@ class ControlsPanelTest : public FrontEndTest
         assets.tileSheets.erase(31);
         settings.movementStyle = savedStyle;
         settings.document = savedDocument;
+        settings.useFile(savedPath);
         FrontEndTest::TearDown();
     }
 
@@ -142,6 +144,7 @@ class ControlsPanelTest : public FrontEndTest
     ScopedEnv userFolder{"XDG_DATA_HOME", (folder.root() / "user").string().c_str()};
     const int savedStyle = settings.movementStyle;
     const json savedDocument = settings.document;
+    const std::string savedPath = settings.settingsPath();
     const Kelvane::Rect panel{300.0f, 150.0f, 700.0f, 400.0f};
     TextRecordingRenderer renderer;
     Kelvane::InputManager input;
@@ -175,7 +178,7 @@ TEST_F(ControlsPanelTest, StyleBoxSwitchesTheMovementRowsAndSavesTheStyle)
     EXPECT_EQ(settings.movementStyle, 1);
     EXPECT_TRUE(clickPlayed());
     json saved;
-    ASSERT_TRUE(Kelvane::readJsonFile(saved, getUserSettingsPath()));
+    ASSERT_TRUE(Kelvane::readJsonFile(saved, settings.settingsPath()));
     EXPECT_EQ(saved["gameplay"]["movement_style"], 1);
     EXPECT_FALSE(std::filesystem::exists(getKeymapPath()));
 
