@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <tuple>
 
@@ -29,6 +31,7 @@ namespace {
 
 constexpr int kModsTitle = 250;
 constexpr int kModsEditLabel = 251;
+constexpr int kModsPublishLabel = 317;
 constexpr int kModsNoStoreText = 714;
 constexpr int kModsButtonsSheet = 30;
 constexpr int kModsRowSheet = 31;
@@ -90,6 +93,26 @@ Kelvane::TextLabel modsLabel(std::string text, int colorType)
     return label;
 }
 
+// The workshop item id in the mod's document; 0 for none, so that a stored 0 creates a new item.
+std::uint64_t modsPublishId(const json& document)
+{
+    const auto found = document.find("steam_publish_id");
+    if (found == document.end())
+        return 0;
+    if (found->is_number_unsigned())
+        return found->get<std::uint64_t>();
+    if (found->is_number_integer() && found->get<std::int64_t>() > 0)
+        return static_cast<std::uint64_t>(found->get<std::int64_t>());
+    return 0;
+}
+
+std::string modsAbsoluteFolder(const std::string& name)
+{
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::absolute("data/mods/" + name, ignored);
+    return folder.empty() ? "data/mods/" + name : folder.string();
+}
+
 std::string modsDamageText(const ModEntry& entry)
 {
     return Kelvane::safeFormat(MessageDatabase::instance().getMessage(entry.damageMessage).text, entry.damageDetail);
@@ -119,9 +142,8 @@ void ModsScreen::rebuildModList()
 {
     const ModEntry* chosen = selectedEntry();
     const std::string chosenName = chosen ? chosen->name : std::string();
-    Kelvane::SteamWrapper& workshop = Kelvane::SteamWrapper::instance();
-    mods.rebuild(GlobalSettings::instance().mods, workshop);
-    knownSubscribedCount = workshop.subscribedIds().size();
+    mods.rebuild(GlobalSettings::instance().mods, store());
+    knownSubscribedCount = store().subscribedIds().size();
     if (!chosenName.empty() && mods.rowOf(chosenName) >= 0)
         selection = mods.rowOf(chosenName);
     if (selection >= static_cast<int>(mods.entries.size()))
@@ -129,9 +151,14 @@ void ModsScreen::rebuildModList()
     resolveIcons();
 }
 
+Kelvane::SteamWrapper& ModsScreen::store()
+{
+    return workshop ? *workshop : Kelvane::SteamWrapper::instance();
+}
+
 void ModsScreen::resolveIcons()
 {
-    Kelvane::SteamWrapper& workshop = Kelvane::SteamWrapper::instance();
+    Kelvane::SteamWrapper& items = store();
     iconPaths.assign(mods.entries.size(), std::string());
     for (std::size_t i = 0; i < mods.entries.size(); ++i) {
         const ModEntry& entry = mods.entries[i];
@@ -143,7 +170,7 @@ void ModsScreen::resolveIcons()
             continue;
         }
         const std::string folder =
-            entry.workshop ? workshop.getItemInstallFolder(std::stoull(entry.name)) : "data/mods/" + entry.name;
+            entry.workshop ? items.getItemInstallFolder(std::stoull(entry.name)) : "data/mods/" + entry.name;
         if (folder.empty())
             continue;
         const std::optional<std::string> path =
@@ -185,7 +212,17 @@ void ModsScreen::input()
     if (!owner || leaving)
         return;
     Kelvane::InputManager& input = owner->input;
-    editHovered = editButton.contains(interfacePointer(input));
+    const glm::vec2 pointer = interfacePointer(input);
+    if (publishButton.contains(pointer) && input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON) && publishOffered()) {
+        input.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
+        SettingsWidgets::playClick();
+        // One publication at a time: the one under way still has to write its mod's id.
+        if (!publishing)
+            startPublication(*selectedEntry());
+    }
+    continuePublication();
+
+    editHovered = editButton.contains(pointer);
     if (!editHovered || !input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON) || !editOffered())
         return;
     input.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
@@ -196,15 +233,84 @@ void ModsScreen::input()
         modLog()->error("The mod {} could not be opened in the editors.", mod);
 }
 
+bool ModsScreen::publishOffered() const
+{
+    const ModEntry* entry = selectedEntry();
+    const Kelvane::SteamWrapper& items = workshop ? *workshop : Kelvane::SteamWrapper::instance();
+    return items.initialised && entry && !entry->workshop && !entry->damaged() && entry->name != "core_2" &&
+           isValidModName(entry->name) && modsText(entry->document, "author") != "Official";
+}
+
+void ModsScreen::startPublication(const ModEntry& entry)
+{
+    Kelvane::SteamWrapper& items = store();
+    if (modsPublishId(entry.document) == 0) {
+        if (!items.createItem())
+            return;
+        publishCreating = true;
+    } else {
+        json document = entry.document;
+        if (!items.updateWorkshopItem(document, modsAbsoluteFolder(entry.name)))
+            return;
+        publishCreating = false;
+    }
+    publishing = true;
+    publishingMod = entry.name;
+}
+
+void ModsScreen::continuePublication()
+{
+    if (!publishing)
+        return;
+    Kelvane::SteamWrapper& items = store();
+    if (!publishCreating) {
+        if (!items.isUpdatingItem())
+            endPublication();
+        return;
+    }
+    if (items.isCreatingItem())
+        return;
+    publishCreating = false;
+    if (items.createdItemId == 0) {
+        // Nothing was created: the mod.json stays as the player wrote it, and the next click tries again.
+        modLog()->error("No workshop item could be made for mod {}; its mod.json is left as it was.", publishingMod);
+        endPublication();
+        return;
+    }
+    // The file as it is now, found by the mod's name, not by a row that may have moved meanwhile.
+    std::optional<ParsedModFile> file = parseModFile("data/mods/" + publishingMod + "/mod.json");
+    if (!file || !file->document.is_object()) {
+        modLog()->error("The workshop item {} of mod {} could not be written into its mod.json.", items.createdItemId,
+                        publishingMod);
+        endPublication();
+        return;
+    }
+    file->document["steam_publish_id"] = items.createdItemId;
+    file->document.erase("enabled");
+    if (!items.updateWorkshopItem(file->document, modsAbsoluteFolder(publishingMod))) {
+        endPublication();
+        return;
+    }
+    if (writeBackModFile(*file, tabIndentedJson(file->document)))
+        rebuildModList();
+}
+
+void ModsScreen::endPublication()
+{
+    publishing = false;
+    publishCreating = false;
+    publishingMod.clear();
+}
+
 void ModsScreen::update(float milliseconds)
 {
     PreGameScreen::update(milliseconds);
-    const Kelvane::SteamWrapper& workshop = Kelvane::SteamWrapper::instance();
-    if (workshop.subscribedIds().size() != knownSubscribedCount) {
+    const Kelvane::SteamWrapper& items = store();
+    if (items.subscribedIds().size() != knownSubscribedCount) {
         const ModEntry* chosen = selectedEntry();
         const std::string chosenName = chosen ? chosen->name : std::string();
-        mods.addWorkshopItems(GlobalSettings::instance().mods, workshop);
-        knownSubscribedCount = workshop.subscribedIds().size();
+        mods.addWorkshopItems(GlobalSettings::instance().mods, items);
+        knownSubscribedCount = items.subscribedIds().size();
         if (!chosenName.empty())
             selection = mods.rowOf(chosenName);
         resolveIcons();
@@ -221,6 +327,7 @@ void ModsScreen::drawContent()
     drawModList(pointer);
     if (selectedEntry())
         drawModDetails();
+    drawPublishButton(pointer);
     drawEditButton(pointer);
     renderer.setCurrentFont(previous);
 }
@@ -387,7 +494,7 @@ void ModsScreen::drawModDetails()
     }
     // Publishing would be offered for this mod, but the workshop is reached only through the store client.
     const bool publishable = !entry.workshop && !entry.damaged() && modsText(entry.document, "author") != "Official";
-    if (publishable && !Kelvane::SteamWrapper::instance().initialised) {
+    if (publishable && !store().initialised) {
         const Kelvane::TextLabel& note = MessageDatabase::instance().getMessage(kModsNoStoreText);
         Kelvane::TextLabel label(note.text, note.color, 0);
         label.wrapWidth = wrap;
@@ -410,5 +517,22 @@ void ModsScreen::drawEditButton(glm::vec2 pointer)
     renderer.drawText(label,
                       {std::floor(editButton.x() + editButton.width / 2.0f),
                        std::floor(editButton.y() + editButton.height / 2.0f - lineHeight / 2.0f)},
+                      20.6f);
+}
+
+void ModsScreen::drawPublishButton(glm::vec2 pointer)
+{
+    if (!publishOffered())
+        return;
+    const float s = GlobalSettings::instance().getUiScale();
+    const int tile = publishing ? 2 : (publishButton.contains(pointer) ? 1 : 0);
+    renderer.drawTile(publishButton, AssetRegistry::instance().getTileSheet(kModsRowSheet), tile, 20.5f, s,
+                      Kelvane::WHITE);
+    Kelvane::TextLabel label = modsLabel(MessageDatabase::instance().getMessage(kModsPublishLabel).text, kModsTextColor);
+    label.alignment = 1;
+    const float lineHeight = static_cast<float>(renderer.getFontHeight());
+    renderer.drawText(label,
+                      {std::floor(publishButton.x() + publishButton.width / 2.0f),
+                       std::floor(publishButton.y() + publishButton.height / 2.0f - lineHeight / 2.0f)},
                       20.6f);
 }

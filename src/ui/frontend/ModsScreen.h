@@ -16,6 +16,9 @@
 #include "ui/frontend/PreGameScreen.h"
 
 class Game;
+namespace Kelvane {
+class SteamWrapper;
+}
 
 class ModsScreen : public PreGameScreen
 {
@@ -37,6 +40,17 @@ class ModsScreen : public PreGameScreen
     const ModEntry* selectedEntry() const;
     // Whether the edit button is offered for the chosen mod.
     bool editOffered() const;
+    // Whether the publish button is offered: the store client runs and the chosen mod is a local mod
+    // of the player's own.
+    bool publishOffered() const;
+
+    // The store's side of the workshop; a test puts one over its recording store here.
+    Kelvane::SteamWrapper* workshop = nullptr;
+    // A publication under way, tied to its mod by name: the list may be rebuilt or reordered meanwhile.
+    bool publishing = false;
+    std::string publishingMod;
+    // Waiting for the store to create the item, before the first update.
+    bool publishCreating = false;
 
     ModList mods{"data/mods"};
     std::size_t knownSubscribedCount = 0;
@@ -62,6 +76,13 @@ class ModsScreen : public PreGameScreen
     bool drawModRow(std::size_t index, const RowLayout& layout, glm::vec2 pointer, bool pointerInList);
     void drawModDetails();
     void drawEditButton(glm::vec2 pointer);
+    void drawPublishButton(glm::vec2 pointer);
+    void startPublication(const ModEntry& entry);
+    // One step of the publication each frame: after the creation answer, the update and the new id
+    // written into mod.json; after the update answer, the end.
+    void continuePublication();
+    void endPublication();
+    Kelvane::SteamWrapper& store();
     void layOutButtons();
     void resolveIcons();
 

@@ -14,6 +14,7 @@
 #include "Kelvane/log/LogCapture.h"
 #include "core/Game.h"
 #include "core/ScreenId.h"
+#include "platform/RecordingStoreClient.h"
 #include "platform/SteamWrapper.h"
 #include "ui/frontend/MenuBackground.h"
 
@@ -233,6 +234,16 @@ class ModsScreenTest : public FrontEndTest
         FrontEndTest::TearDown();
     }
 
+    // One frame of input without a click.
+    void idle()
+    {
+        game.input.beginFrame();
+        game.input.pointer = {1.0f, 767.0f};
+        screen->input();
+        if (game.getCurrentScreen() == screen)
+            screen->draw();
+    }
+
     // One frame with a click at the point (interface coordinates): input, then the drawing that
     // handles the list's clicks.
     void click(glm::vec2 point)
@@ -394,6 +405,191 @@ TEST_F(ModsScreenTest, RowTextsAndButtonsStayInsideTheirRowsAndPanel)
     }
     Kelvane::Renderer::observeTexts({});
     settings.resolution = {1366, 768};
+}
+
+// The same screen over a store client that runs: a recording one, with its wrapper.
+class ModsPublishTest : public ModsScreenTest
+{
+  protected:
+    void SetUp() override
+    {
+        ModsScreenTest::SetUp();
+        wrapper.setNoticeSink([this](const std::string& text) { notices.push_back(text); });
+        wrapper.start(true);
+        store.clearCalls();
+        screen->workshop = &wrapper;
+        game.switchScreen(ScreenId::MainMenu);
+        game.switchScreen(ScreenId::Mods);
+        screen->draw();
+    }
+
+    void TearDown() override
+    {
+        screen->workshop = nullptr;
+        ModsScreenTest::TearDown();
+    }
+
+    void choose(const char* mod)
+    {
+        click(centre(row(mod).row));
+        ASSERT_EQ(screen->selectedEntry()->name, mod);
+    }
+
+    bool called(const std::string& call) const
+    {
+        return std::find(store.calls().begin(), store.calls().end(), call) != store.calls().end();
+    }
+
+    static std::string modText(const char* mod)
+    {
+        std::ifstream in(std::string("data/mods/") + mod + "/mod.json", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    platform::RecordingStoreClient store;
+    Kelvane::SteamWrapper wrapper{store};
+    std::vector<std::string> notices;
+};
+
+TEST_F(ModsPublishTest, ANewItemIsCreatedThenItsIdWrittenIntoTheModItWasStartedFor)
+{
+    struct Case
+    {
+        const char* row;
+        std::optional<json> storedId;
+        platform::CreateItemResult created;
+        bool rebuildMeanwhile;
+    };
+    const Case cases[] = {
+        {"created", std::nullopt, {platform::storeResultOk, 777, false}, false},
+        {"a stored id of 0 counts as unpublished", json(0), {platform::storeResultOk, 778, false}, false},
+        {"the list reordered while the store answers", std::nullopt, {platform::storeResultOk, 779, false}, true},
+        {"the creation failed", std::nullopt, {15, 0, false}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        json document = {{"name", "gamma mod"}, {"version", "1.0"}, {"author", "Someone"}, {"description", "About gamma"}};
+        if (c.storedId)
+            document["steam_publish_id"] = *c.storedId;
+        writeModJson("gamma", document.dump(4));
+        const std::string before = modText("gamma");
+        const std::string alphaBefore = modText("alpha");
+        game.switchScreen(ScreenId::MainMenu);
+        game.switchScreen(ScreenId::Mods);
+        screen->draw();
+        choose("gamma");
+        store.clearCalls();
+
+        click(centre(screen->publishButton));
+        ASSERT_TRUE(called("createItem(480, 0)"));
+        EXPECT_TRUE(screen->publishing);
+        if (c.rebuildMeanwhile) {
+            click(centre(row("gamma").checkBox));
+            click(centre(row("alpha").checkBox));
+            ASSERT_NE(screen->mods.rowOf("gamma"), 4);
+        }
+        store.completeCall(store.lastHandle(), c.created);
+        store.runCallbacks();
+        idle();
+
+        if (c.created.publishedFileId == 0) {
+            EXPECT_FALSE(screen->publishing);
+            EXPECT_FALSE(called("startItemUpdate(480, 0)")) << "nothing is sent for an item that does not exist";
+            EXPECT_EQ(modText("gamma"), before) << "the player's mod.json is left as it was";
+            continue;
+        }
+        const std::string id = std::to_string(c.created.publishedFileId);
+        EXPECT_TRUE(called("startItemUpdate(480, " + id + ")"));
+        EXPECT_TRUE(screen->publishing) << "until the update is answered";
+        json expected = document;
+        expected["steam_publish_id"] = c.created.publishedFileId;
+        EXPECT_EQ(modText("gamma"), expected.dump(1, '\t'));
+        EXPECT_EQ(modText("alpha"), alphaBefore);
+
+        store.completeCall(store.lastHandle(), platform::SubmitItemUpdateResult{platform::storeResultOk, false});
+        store.runCallbacks();
+        idle();
+        EXPECT_FALSE(screen->publishing);
+        EXPECT_EQ(screen->mods.entries[static_cast<std::size_t>(screen->mods.rowOf("gamma"))].document["steam_publish_id"],
+                  c.created.publishedFileId);
+    }
+}
+
+TEST_F(ModsPublishTest, APublishedModIsUpdatedAndTheAnswerTold)
+{
+    struct Case
+    {
+        const char* row;
+        platform::SubmitItemUpdateResult answer;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"updated", {platform::storeResultOk, false}, "Mod updated successfully."},
+        {"the legal agreement", {platform::storeResultOk, true}, "Steam Legal Agreement"},
+        {"refused", {9, false}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        writeModJson("gamma", R"({"name": "gamma mod", "version": "1.0", "author": "Someone", "steam_publish_id": 808})");
+        const std::string before = modText("gamma");
+        game.switchScreen(ScreenId::MainMenu);
+        game.switchScreen(ScreenId::Mods);
+        screen->draw();
+        choose("gamma");
+        store.clearCalls();
+        notices.clear();
+
+        click(centre(screen->publishButton));
+        EXPECT_FALSE(called("createItem(480, 0)"));
+        EXPECT_TRUE(called("startItemUpdate(480, 808)"));
+        EXPECT_TRUE(screen->publishing);
+        store.completeCall(store.lastHandle(), c.answer);
+        store.runCallbacks();
+        idle();
+
+        EXPECT_FALSE(screen->publishing);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_THAT(notices[0], HasSubstr(c.notice));
+        EXPECT_EQ(modText("gamma"), before) << "an update writes nothing into mod.json";
+    }
+}
+
+TEST_F(ModsPublishTest, TheButtonIsOfferedOnlyForThePlayersOwnLocalModsWithTheStoreRunning)
+{
+    struct Case
+    {
+        const char* mod;
+        bool storeRuns;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"alpha", true, true}, {"core_2", true, false}, {"broken", true, false}, {"alpha", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mod) + (c.storeRuns ? "" : " without the store"));
+        platform::RecordingStoreClient otherStore;
+        otherStore.answers.starts = false;
+        Kelvane::SteamWrapper stopped(otherStore);
+        stopped.start(true);
+        screen->workshop = c.storeRuns ? &wrapper : &stopped;
+        choose(c.mod);
+        store.clearCalls();
+        otherStore.clearCalls();
+
+        EXPECT_EQ(screen->publishOffered(), c.offered);
+        click(centre(screen->publishButton));
+        EXPECT_EQ(screen->publishing, c.offered);
+        EXPECT_EQ(called("createItem(480, 0)"), c.offered);
+        EXPECT_TRUE(otherStore.calls().empty()) << "no store, no call";
+        if (screen->publishing) {
+            store.completeCall(store.lastHandle(), platform::CreateItemResult{15, 0, false});
+            store.runCallbacks();
+            idle();
+        }
+        screen->workshop = &wrapper;
+    }
 }
 
 } // namespace
