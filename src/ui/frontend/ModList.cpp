@@ -144,21 +144,21 @@ void ModList::addWorkshopItems(const std::vector<std::string>& enabled, const Ke
     orderBySettings(entries, enabled);
 }
 
-void ModList::orderBySettings(std::vector<ModEntry>& entries, const std::vector<std::string>& enabled)
+void ModList::orderBySettings(std::vector<ModEntry>& rows, const std::vector<std::string>& enabled)
 {
     // A name enabled but without a row takes no place, so no disabled row sits between enabled ones.
     std::vector<ModEntry> ordered;
-    ordered.reserve(entries.size());
+    ordered.reserve(rows.size());
     for (const std::string& name : enabled) {
-        const auto found = std::find_if(entries.begin(), entries.end(), [&](const ModEntry& e) { return e.name == name; });
-        if (found != entries.end()) {
+        const auto found = std::find_if(rows.begin(), rows.end(), [&](const ModEntry& e) { return e.name == name; });
+        if (found != rows.end()) {
             ordered.push_back(std::move(*found));
-            entries.erase(found);
+            rows.erase(found);
         }
     }
-    for (ModEntry& rest : entries)
+    for (ModEntry& rest : rows)
         ordered.push_back(std::move(rest));
-    entries = std::move(ordered);
+    rows = std::move(ordered);
 }
 
 bool ModList::canToggle(const ModEntry& entry, bool enabled)

@@ -42,7 +42,7 @@ class ModList
     // Adds the subscribed items that have no row yet, then orders the list again.
     void addWorkshopItems(const std::vector<std::string>& enabled, const Kelvane::SteamWrapper& workshop);
     // The found enabled mods first, in the order of `enabled`; the others keep their order.
-    static void orderBySettings(std::vector<ModEntry>& entries, const std::vector<std::string>& enabled);
+    static void orderBySettings(std::vector<ModEntry>& rows, const std::vector<std::string>& enabled);
 
     // The local mod folders that are plain mod names, sorted by name.
     std::vector<std::string> localFolders() const;
