@@ -240,7 +240,7 @@ class Checker:
     def read_all(self):
         mod_json = self.load("mod.json")
         if mod_json is not None:
-            for key in ("name", "mods_required"):
+            for key in ("name", "version", "author", "mods_required"):
                 if key not in mod_json:
                     self.fail("mod.json", f"no {key!r}")
         self.entity_files = self.load_folder("entities")

@@ -7,10 +7,12 @@
 #include "data/mods/LoaderSupport.h"
 #include "data/mods/ModLoader.h"
 #include "editors/map/MapMakerScreen.h"
+#include "ui/frontend/ModsScreen.h"
 
 void installEditorScreens(Game& game)
 {
     game.setScreenFactory(ScreenId::MapMaker, [](Game&) { return std::make_unique<MapMakerScreen>(); });
+    ModsScreen::setEditorOpener(openModForEditing);
 }
 
 bool openModForEditing(Game& game, const std::string& modName)

@@ -72,6 +72,8 @@ class SteamWrapper
     bool createItem();
     // True while the created item has not been answered yet.
     bool isCreatingItem() const { return itemCreated.call != 0; }
+    // True while a submitted update has not been answered yet.
+    bool isUpdatingItem() const { return itemUpdated.call != 0; }
     // Writes the item id into `mod` as "steam_publish_id"; false when nothing was submitted.
     bool updateWorkshopItem(nlohmann::json& mod, const std::string& modFolder);
 

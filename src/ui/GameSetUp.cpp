@@ -46,6 +46,7 @@
 #include "ui/menu/MenuSystems.h"
 #include "ui/play/PlayDriver.h"
 #include "ui/play/PlayScript.h"
+#include "ui/frontend/ModsScreen.h"
 #include "ui/settings/OptionsScreen.h"
 #include "ui/settings/SettingsScreen.h"
 #include "worldgen/RegionActors.h"
@@ -91,6 +92,7 @@ void installScreens(Game& game)
     installFrontEndBackdrop(MenuBackground::instance());
     game.setScreenFactory(ScreenId::Game, [](Game&) { return std::make_unique<GameScreen>(); });
     game.setScreenFactory(ScreenId::Options, [](Game&) { return std::make_unique<OptionsScreen>(); });
+    game.setScreenFactory(ScreenId::Mods, [](Game&) { return std::make_unique<ModsScreen>(); });
     game.setScreenFactory(ScreenId::MainMenu, [](Game&) { return std::make_unique<MainMenuScreen>(); });
     game.setScreenFactory(ScreenId::WorldGeneration, [](Game&) { return std::make_unique<WorldGenerationScreen>(); });
     game.setScreenFactory(ScreenId::PlayerCreation, [](Game&) { return std::make_unique<PlayerCreationScreen>(); });

@@ -201,7 +201,7 @@ std::string unreadableCopyPath(const std::string& path)
     return path + ".unreadable";
 }
 
-bool keepUnreadableCopy(const std::string& path)
+bool keepCopy(const std::string& path, const std::string& copyPath)
 {
     const std::filesystem::path whole(path);
     std::string text;
@@ -211,7 +211,12 @@ bool keepUnreadableCopy(const std::string& path)
         getLogger("errors.log")->error("No copy of {} is kept: {}", path, read.reason);
         return false;
     }
-    if (!writeFile(text, unreadableCopyPath(path)))
+    return writeFile(text, copyPath);
+}
+
+bool keepUnreadableCopy(const std::string& path)
+{
+    if (!keepCopy(path, unreadableCopyPath(path)))
         return false;
     getLogger("errors.log")->warn("File {} could not be read; a copy of it is kept as {}.", path,
                                   unreadableCopyPath(path));

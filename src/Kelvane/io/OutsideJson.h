@@ -51,6 +51,8 @@ std::string unreadableCopyPath(const std::string& path);
 // defaults may be written over it; one copy, the latest. False, logged, when there is nothing to copy
 // (no regular file, or one past the size cap) or the copy cannot be written.
 bool keepUnreadableCopy(const std::string& path);
+// The regular file at `path` (not through a link) copied as `copyPath`; false, logged, as above.
+bool keepCopy(const std::string& path, const std::string& copyPath);
 
 // Whether `path` itself is a symbolic link, followed or not; false when there is nothing there.
 bool isSymbolicLink(const std::string& path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
@@ -119,10 +120,10 @@ GlobalSettings::GlobalSettings(std::string settingsPath, DesktopSizeSource deskt
     : path(std::move(settingsPath)), desktopSize(std::move(desktopSize))
 {
     // A file that cannot be read or parsed has been logged by the reader and leaves the document null.
-    // It is kept as the user left it, with a copy beside it, until the player changes a setting.
+    // It is kept as the user left it until the player changes a setting; that save keeps a copy first.
     if (Kelvane::fileExists(path) || Kelvane::isSymbolicLink(path)) {
         if (!Kelvane::readJsonFile(document, path))
-            keptAside = Kelvane::keepUnreadableCopy(path);
+            userFileHeld = true;
         else if (!document.is_object())
             Kelvane::getLogger("errors.log")
                 ->error("Settings file {} holds {} instead of an object; using the defaults", path,
@@ -405,8 +406,22 @@ void GlobalSettings::readFontSection(SettingsReader& reader)
     readFontSizes(reader);
 }
 
+std::string GlobalSettings::damagedCopyPath(const std::string& settingsPath)
+{
+    const std::filesystem::path whole(settingsPath);
+    return (whole.parent_path() / (whole.stem().string() + ".damaged" + whole.extension().string())).string();
+}
+
 bool GlobalSettings::save()
 {
+    // The file was not as the game writes it: what the player wrote there survives the first save.
+    if (userFileHeld && !keptAside && (Kelvane::fileExists(path) || Kelvane::isSymbolicLink(path))) {
+        keptAside = Kelvane::keepCopy(path, damagedCopyPath(path));
+        if (keptAside)
+            Kelvane::getLogger("errors.log")
+                ->warn("Settings file {} was damaged; it is kept as {} before the change is saved over it.", path,
+                       damagedCopyPath(path));
+    }
     userFileHeld = false;
     return Kelvane::writeJsonFile(document, path);
 }
@@ -417,9 +432,9 @@ bool GlobalSettings::saveUnlessHeld()
         return save();
     if (!heldNoticeLogged)
         Kelvane::getLogger("errors.log")
-            ->warn("Settings file {} is left as it is until a setting is changed{}.", path,
-                   keptAside ? fmt::format("; its unreadable text is kept as {}", Kelvane::unreadableCopyPath(path))
-                             : std::string());
+            ->warn("Settings file {} is left as it is until a setting is changed; a copy of it is kept as {} "
+                   "then.",
+                   path, damagedCopyPath(path));
     heldNoticeLogged = true;
     return false;
 }
@@ -471,7 +486,7 @@ bool GlobalSettings::isModEnabled(const std::string& name) const
     return std::find(mods.begin(), mods.end(), name) != mods.end();
 }
 
-void GlobalSettings::addMod(const std::string& name)
+bool GlobalSettings::addMod(const std::string& name)
 {
     // A mod listed twice would be loaded twice.
     if (!isModEnabled(name)) {
@@ -481,14 +496,14 @@ void GlobalSettings::addMod(const std::string& name)
             mods.push_back(name);
     }
     storeMods();
-    save();
+    return save();
 }
 
-void GlobalSettings::removeMod(const std::string& name)
+bool GlobalSettings::removeMod(const std::string& name)
 {
     std::erase(mods, name);
     storeMods();
-    save();
+    return save();
 }
 
 void GlobalSettings::storeMods()

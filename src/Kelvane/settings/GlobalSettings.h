@@ -99,13 +99,17 @@ class GlobalSettings
     int getMusicVolume() const;
     int getEffectsVolume() const;
     bool isModEnabled(const std::string& name) const;
-    void addMod(const std::string& name);
-    void removeMod(const std::string& name);
+    // Each saves the settings; false when the file could not be written.
+    bool addMod(const std::string& name);
+    bool removeMod(const std::string& name);
     std::string getDeathAnimation() const;
     // Stores the size and saves; false when the file could not be written.
     bool setTileDimensions(glm::ivec2 size);
 
     const std::string& settingsPath() const { return path; }
+    // Where a damaged settings file is kept before a save writes over it: "user_settings.damaged.json"
+    // beside "user_settings.json".
+    static std::string damagedCopyPath(const std::string& settingsPath);
     // Points the settings at another file (a test's own user folder); nothing is read or written now.
     void useFile(std::string settingsPath) { path = std::move(settingsPath); }
 

@@ -37,8 +37,6 @@
 #include "data/entities/EntityDatabase.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
-#include "data/mods/LoaderSupport.h"
-#include "data/mods/ModLoader.h"
 #include "data/texts/MessageLog.h"
 #include "systems/combat/BaseAttack.h"
 #include "ui/frontend/WorldGenerationScreen.h"
@@ -615,15 +613,6 @@ void PlayDriver::startStep(const PlayStep& next)
     } else if (verb == "click_hud" || verb == "place" || verb == "recruit" || verb == "discover" ||
                verb == "hurt") {
         startHudStep(next);
-    } else if (verb == "edit_mod") {
-        const std::string mod = w[0];
-        ticks.push_back([this, mod] {
-            if (!isEditableMod(mod) || !game.hasScreen(ScreenId::MapMaker))
-                playFail(fmt::format("the mod \"{}\" cannot be opened in the map editor", mod));
-            ModLoader::instance().currentMod = mod;
-            game.switchScreen(ScreenId::MapMaker);
-            return Tick::Next;
-        });
     } else if (verb == "shot") {
         const std::string name = w[0];
         addStillMarks();

@@ -236,8 +236,6 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
     } else if (verb == "spawn") {
         reader.text("a definition id");
         reader.count("a distance", 1);
-    } else if (verb == "edit_mod") {
-        reader.text("a mod name");
     } else if (verb == "fight") {
         reader.count("a number of turns", 1);
     } else if (verb == "click_hud") {
@@ -299,6 +297,8 @@ int playScreenId(const std::string& name)
         return ScreenId::Animator;
     if (name == "options")
         return ScreenId::Options;
+    if (name == "mods")
+        return ScreenId::Mods;
     return -1;
 }
 

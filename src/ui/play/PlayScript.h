@@ -43,8 +43,6 @@
 //   recruit <definition id> <distance>              a creature that far, joined to the player's party
 //   discover <location id>                          the location's discovery as play would tell it
 //   hurt                                            the player takes a deadly blow
-//   edit_mod "<mod>"                                opens the mod in the map editor, as the mods screen's
-//                                                   edit button does
 
 #include <stdexcept>
 #include <string>
@@ -78,8 +76,8 @@ class PlayScriptError : public std::runtime_error
 std::string playStepPlace(const std::string& fileName, int line);
 
 // The screen names a wait may use: "main_menu", "world_generation", "player_creation", "game",
-// "map_maker", "entity_maker", "procedural_map_maker", "data_table", "animator", "options"; -1 for any
-// other.
+// "map_maker", "entity_maker", "procedural_map_maker", "data_table", "animator", "options", "mods"; -1
+// for any other.
 int playScreenId(const std::string& name);
 
 // The masks a picture check may name.

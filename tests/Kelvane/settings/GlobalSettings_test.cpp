@@ -584,13 +584,11 @@ TEST_F(GlobalSettingsTest, AHostileFileNeverStopsTheStartAndIsNotWrittenOverUnti
     {
         const char* row;
         std::function<void(const std::string& path)> make;
-        // Whether the user's text is copied aside, being unreadable as a whole.
-        bool keptAside;
         const char* logged;
     };
     const Case cases[] = {
         {"an unknown key nested 100,000 deep",
-         [&](const std::string& path) { writeTestFile(path, R"({"unknown": )" + deep + "}"); }, false,
+         [&](const std::string& path) { writeTestFile(path, R"({"unknown": )" + deep + "}"); },
          "the value of key /unknown/0/0"},
         {"sound.master nested 100,000 deep",
          [&](const std::string& path) {
@@ -600,16 +598,16 @@ TEST_F(GlobalSettingsTest, AHostileFileNeverStopsTheStartAndIsNotWrittenOverUnti
              text.replace(text.find("null"), 4, deep);
              writeTestFile(path, text);
          },
-         false, "sound.master holds [[[["},
-        {"a named pipe", [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }, false, "not a file"},
+         "sound.master holds [[[["},
+        {"a named pipe", [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }, "not a file"},
         {"text that is no JSON", [](const std::string& path) { writeTestFile(path, "{\"mods\": [\"core_2\","); },
-         true, "Unable to load file"},
+         "Unable to load file"},
         {"a link to a file elsewhere",
          [&](const std::string& path) {
              writeTestFile("elsewhere.json", readable);
              std::filesystem::create_symlink(std::filesystem::absolute("elsewhere.json"), path);
          },
-         false, "a symbolic link, not followed"},
+         "a symbolic link, not followed"},
         {"values out of range and an over-long mod name",
          [&](const std::string& path) {
              json document = customDocument();
@@ -617,12 +615,11 @@ TEST_F(GlobalSettingsTest, AHostileFileNeverStopsTheStartAndIsNotWrittenOverUnti
              document["mods"] = json::array({"core_2", std::string(5000, 'm')});
              writeTestFile(path, document.dump());
          },
-         false, "viewport.scaling holds 1e-30, outside 1.0 to 10.0; using 1.0"},
+         "viewport.scaling holds 1e-30, outside 1.0 to 10.0; using 1.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         std::filesystem::remove(path);
-        std::filesystem::remove(path + ".unreadable");
         c.make(path);
         std::string before;
         Kelvane::readFile(path, before);
@@ -633,7 +630,6 @@ TEST_F(GlobalSettingsTest, AHostileFileNeverStopsTheStartAndIsNotWrittenOverUnti
         EXPECT_THAT(caseLog.text(), HasSubstr(c.logged));
         EXPECT_EQ(settings->mods.front(), "core_2");
         EXPECT_TRUE(settings->holdsUserFile());
-        EXPECT_EQ(std::filesystem::exists(path + ".unreadable"), c.keptAside);
         EXPECT_FALSE(settings->saveUnlessHeld()) << "the game's own saves leave the file alone";
         std::string after;
         Kelvane::readFile(path, after);
@@ -649,4 +645,62 @@ TEST_F(GlobalSettingsTest, AHostileFileNeverStopsTheStartAndIsNotWrittenOverUnti
     std::string outside;
     Kelvane::readFile("elsewhere.json", outside);
     EXPECT_EQ(outside, readable) << "the link was replaced, never written through";
+}
+
+TEST_F(GlobalSettingsTest, ADamagedFileIsKeptBesideItBeforeTheFirstSave)
+{
+    const std::string copy = GlobalSettings::damagedCopyPath(path);
+    EXPECT_EQ(std::filesystem::path(copy).filename(), "user_settings.damaged.json");
+    json wrongTypes = customDocument();
+    wrongTypes["sound"]["master"] = "loud";
+    wrongTypes["graphics"]["3d"] = 1;
+    wrongTypes["fonts"]["main"] = 7;
+    struct Case
+    {
+        const char* row;
+        std::string text;
+        // What the log must name: the file and, for a file that reads, the faulty keys.
+        std::vector<std::string> logged;
+        bool customValuesKept;
+    };
+    const Case cases[] = {
+        {"a list", "[1,2]", {"holds [1,2] instead of an object"}, false},
+        {"cut short", "{", {"Unable to load file"}, false},
+        {"empty", "", {"Unable to load file"}, false},
+        {"wrong types", wrongTypes.dump(2), {"sound.master", "graphics.3d", "fonts.main"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        std::filesystem::remove(copy);
+        writeTestFile(path, c.text);
+        LogCapture caseLog;
+
+        auto settings = open();
+        EXPECT_THAT(caseLog.text(), HasSubstr(path));
+        for (const std::string& key : c.logged)
+            EXPECT_THAT(caseLog.text(), HasSubstr(key));
+        EXPECT_EQ(settings->mods.front(), "core_2");
+        EXPECT_EQ(settings->scaling, c.customValuesKept ? 2.5f : 3.0f) << "the keys that read keep their values";
+        EXPECT_TRUE(settings->graphics3d) << "a faulty key takes its default";
+        EXPECT_FALSE(std::filesystem::exists(copy)) << "reading the file changes nothing on disk";
+
+        settings->moveFade = false;
+        settings->document["graphics"]["move_fade"] = false;
+        ASSERT_TRUE(settings->save());
+        std::string kept;
+        ASSERT_TRUE(Kelvane::readFile(copy, kept));
+        EXPECT_EQ(kept, c.text) << "the player's own text survives the save";
+        EXPECT_THAT(caseLog.text(), HasSubstr("it is kept as " + copy));
+        EXPECT_FALSE(open()->holdsUserFile()) << "the saved file reads cleanly";
+
+        // The copy is made once: a later save leaves it as the damaged text was.
+        settings->document["graphics"]["move_fade"] = true;
+        ASSERT_TRUE(settings->save());
+        Kelvane::readFile(copy, kept);
+        EXPECT_EQ(kept, c.text);
+    }
+    // A file the game wrote itself is no damage: nothing is copied.
+    std::filesystem::remove(copy);
+    ASSERT_TRUE(open()->save());
+    EXPECT_FALSE(std::filesystem::exists(copy));
 }
