@@ -56,6 +56,7 @@
 #include "data/manager/PlayerEntity.h"
 #include "data/world/RegionListLock.h"
 #include "history/HistoryHash.h"
+#include "history/HistoryInvariants.h"
 #include "history/HistorySimulationRunner.h"
 #include "history/SimulatorTable.h"
 #include "history/simulators/BackupSimulator.h"
@@ -1263,7 +1264,7 @@ std::string historyFileThatDoesNotReadBack()
 // A world from the form made and its history run to year 100 (300 for the small one), on a pool of
 // 1, 2 or 4 workers. On two workers, a medium world's batches must fit in the screen's tick; on the
 // year-100 world the world map's one-day runs must fit in a frame at medium and a tick at large, and
-// a medium world catches up 100, 365 and 1,000 days at once. The small world's history must not grow
+// a medium world catches up 100, 365 and 1,000 days at once, keeping the history's invariants. The small world's history must not grow
 // faster than its people: events per person record at year 300 within 1.25 times those at year 100.
 void BM_HistoryOfAGeneratedWorld(benchmark::State& state)
 {
@@ -1296,8 +1297,11 @@ void BM_HistoryOfAGeneratedWorld(benchmark::State& state)
         state.counters["map_day_p95_limit_ratio"] = percentile(mapRuns, 0.95) / limit;
         if (power != mediumWorldPower)
             continue;
+        const historytest::HistoryInvariants invariants;
         for (const int days : {100, 365, 1000})
             state.counters["catch_up_" + std::to_string(days) + "_days_ms"] = history.runDaysAtOnce(days);
+        if (const std::vector<std::string> faults = invariants.faults(); !faults.empty())
+            state.SkipWithError(("the history broke an invariant: " + faults.front()).c_str());
         if (const std::string file = historyFileThatDoesNotReadBack(); !file.empty())
             state.SkipWithError((file + " does not read back as it was written").c_str());
     }
