@@ -3,20 +3,32 @@
 // a synthetic medium world. Each row prints its limits as ratios (at most 1 when met).
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <numeric>
 #include <utility>
 #include <vector>
 #include <random>
+#include <shared_mutex>
 #include <string>
+#include <thread>
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
+#include "CoreDefinitions.h"
+#include "Kelvane/app/ThreadPool.h"
+#include "Kelvane/log/Logger.h"
+#include "Kelvane/render/GpuBackend.h"
+#include "Kelvane/render/RecordingGpuBackend.h"
 #include "Kelvane/util/ModuleRandom.h"
 #include "components/Actor.h"
 #include "components/Crafter.h"
@@ -33,6 +45,8 @@
 #include "data/history/CaravanRegistry.h"
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
+#include "core/WorldHistoryFiles.h"
+#include "core/WorldReset.h"
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveGameIO.h"
 #include "data/history/HistoryEventLog.h"
@@ -41,7 +55,10 @@
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/world/RegionListLock.h"
+#include "history/HistoryHash.h"
+#include "history/HistoryInvariants.h"
 #include "history/HistorySimulationRunner.h"
+#include "history/SimulatorTable.h"
 #include "history/simulators/BackupSimulator.h"
 #include "history/simulators/BattleCreationSimulator.h"
 #include "history/simulators/BattleSimulator.h"
@@ -83,6 +100,7 @@
 #include "history/simulators/TrainingSimulator.h"
 #include "history/simulators/WarEndSimulator.h"
 #include "history/simulators/WarStartSimulator.h"
+#include "worldgen/NewWorld.h"
 
 namespace historybench {
 
@@ -990,5 +1008,334 @@ void BM_HistoryWarGroupOfAMediumWorld(benchmark::State& state)
     state.counters["battles"] = static_cast<double>(CompanyRegistry::instance().battles.size());
 }
 BENCHMARK(BM_HistoryWarGroupOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Worlds made by the world generation screen from a fixed seed text, their history run as the game runs
+// it: quarter-year batches while the world is made, one-day runs on the world map.
+
+// The size of world and the starting peoples of the form: small "Lonely", medium "Few" (the form's
+// preselection), large "Many".
+constexpr int smallWorldPower = 5;
+constexpr int mediumWorldPower = 6;
+constexpr int largeWorldPower = 7;
+constexpr int historyEndYear = 100;
+constexpr int smallHistoryEndYear = 300;
+constexpr double tickMilliseconds = 50.0;
+constexpr double frameMilliseconds = 16.7;
+// The seed text and hashes the world generation test holds: four years, and the twenty years here.
+constexpr const char* hashSeedText = "chronicle";
+constexpr std::uint64_t chronicleAfterFourYears = 0x63f59aec3d3f2e6full;
+constexpr std::uint64_t chronicleAfterTwentyYears = 0x4cbf797406379904ull;
+
+int settlementAmountOf(int power)
+{
+    return power == smallWorldPower ? 1 : power == mediumWorldPower ? 2 : 4;
+}
+
+// Each simulator's name in its group's run order, as the runner builds its groups from the table.
+std::array<std::vector<std::string>, 5> simulatorNamesByGroup()
+{
+    std::array<std::vector<std::string>, 5> names;
+    for (const SimulatorRow& row : simulatorTable)
+        if (row.make)
+            names[static_cast<std::size_t>(row.group)].push_back(row.name);
+    return names;
+}
+
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+
+int personRecords()
+{
+    Manager& manager = Manager::instance();
+    std::shared_lock lock(manager.mutex);
+    return static_cast<int>(manager.getEntities(Kelvane::componentTypeId<Persona>).size());
+}
+
+std::size_t eventCount()
+{
+    HistoryEventLog& events = HistoryEventLog::instance();
+    WorldReadLock guard(events.lock);
+    return events.events.size();
+}
+
+// A generated world and a runner of its own on a pool of the given size; the logs the history does
+// not write are quiet, as in a release run with no faults.
+class GeneratedHistory
+{
+  public:
+    GeneratedHistory(const std::string& seedText, int power, std::size_t workers)
+        : scope(gpu), pool(workers), runner(tickMilliseconds, pool)
+    {
+        enterCoreModFolder();
+        for (const char* name : {"", "mapgen.txt", "errors.log"})
+            Kelvane::getLogger(name)->set_level(spdlog::level::off);
+        world.seedText = seedText;
+        world.worldPower = power;
+        world.settlementAmount = settlementAmountOf(power);
+        generateWorld(world);
+        world.historyRunner.stopped = true;
+        runner.advanceClock = true;
+    }
+
+    ~GeneratedHistory()
+    {
+        runner.stopped = true;
+        while (!runner.finished())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        resetWorldState();
+        for (const char* name : {"", "mapgen.txt", "errors.log"})
+            Kelvane::getLogger(name)->set_level(spdlog::level::info);
+    }
+
+    GeneratedHistory(const GeneratedHistory&) = delete;
+    GeneratedHistory& operator=(const GeneratedHistory&) = delete;
+
+    // Quarter-year batches, each waited for, as the world generation screen runs them, up to the day
+    // of `year` the world started on.
+    void runToYear(int year)
+    {
+        WorldClock& clock = WorldClock::instance();
+        runner.targetYear = year;
+        runner.targetDay = clock.day;
+        runner.stopped = false;
+        while (!runner.stopped) {
+            const int daysBefore = simulatedDays(clock);
+            const auto start = BenchClock::now();
+            runner.update(runner.interval, clock, true);
+            const double spent = millisecondsSince(start);
+            if (simulatedDays(clock) == daysBefore)
+                continue;
+            days += simulatedDays(clock) - daysBefore;
+            batches.push_back(spent);
+            addRunTimes();
+        }
+    }
+
+    // One-day runs as the world map makes them while the player travels: the clock a day on, then
+    // one waited update; the time of each.
+    std::vector<double> runDaysOnTheMap(int count)
+    {
+        WorldClock& clock = WorldClock::instance();
+        HistorySimulationRunner map(tickMilliseconds, pool);
+        map.maxDaysPerRun = 1;
+        std::vector<double> runs;
+        for (int i = 0; i < count; ++i) {
+            if (++clock.day > clock.daysPerYear) {
+                clock.day = 1;
+                ++clock.year;
+            }
+            map.targetYear = clock.year;
+            map.targetDay = clock.day;
+            map.stopped = false;
+            const auto start = BenchClock::now();
+            map.update(map.interval, clock, true);
+            runs.push_back(millisecondsSince(start));
+        }
+        return runs;
+    }
+
+    // One run of `count` days, timed.
+    double runDaysAtOnce(int count)
+    {
+        WorldClock& clock = WorldClock::instance();
+        HistorySimulationRunner once(tickMilliseconds, pool);
+        clock.day += count;
+        while (clock.day > clock.daysPerYear) {
+            clock.day -= clock.daysPerYear;
+            ++clock.year;
+        }
+        once.targetYear = clock.year;
+        once.targetDay = clock.day;
+        once.stopped = false;
+        const auto start = BenchClock::now();
+        once.update(once.interval, clock, true);
+        return millisecondsSince(start);
+    }
+
+    void report(benchmark::State& state) const
+    {
+        const double total = std::accumulate(batches.begin(), batches.end(), 0.0);
+        state.counters["batches"] = static_cast<double>(batches.size());
+        state.counters["history_s"] = total / 1000.0;
+        state.counters["days_per_s"] = total > 0.0 ? days / (total / 1000.0) : 0.0;
+        state.counters["batch_mean_ms"] = batches.empty() ? 0.0 : total / static_cast<double>(batches.size());
+        state.counters["batch_p95_ms"] = percentile(batches, 0.95);
+        state.counters["batch_max_ms"] = percentile(batches, 1.0);
+        // Above 1 the batch outlasts the screen's tick, and the history is bound by its own pace.
+        state.counters["batch_max_tick_ratio"] = percentile(batches, 1.0) / tickMilliseconds;
+        const std::array<const char*, 5> groupNames{"reset", "economy", "people", "war", "upkeep"};
+        const std::array<std::vector<std::string>, 5> names = simulatorNamesByGroup();
+        const double count = std::max<double>(1.0, static_cast<double>(batches.size()));
+        for (std::size_t group = 0; group < groupNames.size(); ++group) {
+            state.counters[std::string("group_") + groupNames[group] + "_ms"] = groupTimes[group] / count;
+            for (std::size_t i = 0; i < simulatorTimes[group].size() && i < names[group].size(); ++i)
+                state.counters["sim_" + names[group][i] + "_ms"] = simulatorTimes[group][i] / count;
+        }
+        reportRecords(state);
+    }
+
+    HistorySimulationRunner& historyRunner() { return runner; }
+
+  private:
+    static int simulatedDays(const WorldClock& clock)
+    {
+        return clock.lastSimulatedYear * clock.daysPerYear + clock.lastSimulatedDay;
+    }
+
+    void addRunTimes()
+    {
+        const HistorySimulationRunner::RunTimes& times = runner.lastRunTimes();
+        for (std::size_t group = 0; group < times.groups.size(); ++group) {
+            groupTimes[group] += times.groups[group];
+            simulatorTimes[group].resize(std::max(simulatorTimes[group].size(), times.simulators[group].size()));
+            for (std::size_t i = 0; i < times.simulators[group].size(); ++i)
+                simulatorTimes[group][i] += times.simulators[group][i];
+        }
+    }
+
+    static void reportRecords(benchmark::State& state)
+    {
+        {
+            FactionRegistry& factions = FactionRegistry::instance();
+            CompanyRegistry& companies = CompanyRegistry::instance();
+            CaravanRegistry& caravans = CaravanRegistry::instance();
+            BuildingRegistry& buildings = BuildingRegistry::instance();
+            WorldLockSet locks{{companies.lock, LockMode::Shared},
+                               {factions.lock, LockMode::Shared},
+                               {caravans.lock, LockMode::Shared},
+                               {buildings.lock, LockMode::Shared}};
+            state.counters["n_states"] = static_cast<double>(factions.states.size());
+            state.counters["n_settlements"] = static_cast<double>(factions.settlements.size());
+            state.counters["n_families"] = static_cast<double>(factions.families.size());
+            state.counters["n_companies"] = static_cast<double>(companies.companies.size());
+            state.counters["n_wars"] = static_cast<double>(companies.wars.size());
+            state.counters["n_wars_ended"] = static_cast<double>(std::count_if(
+                companies.wars.begin(), companies.wars.end(),
+                [](const auto& entry) { return entry.second.winnerStateId != 0; }));
+            state.counters["n_battles"] = static_cast<double>(companies.battles.size());
+            state.counters["n_caravans"] = static_cast<double>(caravans.caravans.size());
+            state.counters["n_buildings"] = static_cast<double>(buildings.buildings.size());
+        }
+        state.counters["n_persons"] = personRecords();
+        HistoryEventLog& events = HistoryEventLog::instance();
+        WorldReadLock guard(events.lock);
+        state.counters["n_events"] = static_cast<double>(events.events.size());
+        std::map<int, int> kinds;
+        for (const HistoryEvent& event : events.events)
+            ++kinds[event.kind];
+        for (const auto& [kind, count] : kinds)
+            state.counters["n_event_kind_" + std::to_string(kind)] = count;
+    }
+
+    Kelvane::RecordingGpuBackend gpu;
+    Kelvane::ScopedGpuBackend scope;
+    NewWorld world;
+    Kelvane::ThreadPool pool;
+    HistorySimulationRunner runner;
+    std::vector<double> batches;
+    double days = 0.0;
+    std::array<double, 5> groupTimes{};
+    std::array<std::vector<double>, 5> simulatorTimes;
+};
+
+// Each of the six history files written, read back through its reader and written again: the same
+// text, or the file's name.
+std::string historyFileThatDoesNotReadBack()
+{
+    for (const WorldHistoryFile& file : worldHistoryFiles) {
+        const std::string written = file.write();
+        try {
+            file.read(written);
+        } catch (const std::exception&) {
+            return file.name;
+        }
+        if (file.write() != written)
+            return file.name;
+    }
+    return {};
+}
+
+// A world from the form made and its history run to year 100 (300 for the small one), on a pool of
+// 1, 2 or 4 workers. On two workers, a medium world's batches must fit in the screen's tick; on the
+// year-100 world the world map's one-day runs must fit in a frame at medium and a tick at large, and
+// a medium world catches up 100, 365 and 1,000 days at once, keeping the history's invariants. The small world's history must not grow
+// faster than its people: events per person record at year 300 within 1.25 times those at year 100.
+void BM_HistoryOfAGeneratedWorld(benchmark::State& state)
+{
+    const auto power = static_cast<int>(state.range(0));
+    const auto workers = static_cast<std::size_t>(state.range(1));
+    for (auto _ : state) {
+        GeneratedHistory history("tolvren history", power, workers);
+        history.runToYear(historyEndYear);
+        history.report(state);
+        state.counters["history_to_100_s"] = state.counters["history_s"];
+        if (power == smallWorldPower) {
+            const double atHundred = static_cast<double>(eventCount()) / std::max(1, personRecords());
+            history.runToYear(smallHistoryEndYear);
+            history.report(state);
+            const double atEnd = static_cast<double>(eventCount()) / std::max(1, personRecords());
+            state.counters["events_per_person_100"] = atHundred;
+            state.counters["events_per_person_300"] = atEnd;
+            state.counters["event_growth_ratio"] = atHundred > 0.0 ? atEnd / atHundred : 0.0;
+            if (atEnd > 1.25 * atHundred)
+                state.SkipWithError("the event log outgrows the people it remembers");
+            if (const std::string file = historyFileThatDoesNotReadBack(); !file.empty())
+                state.SkipWithError((file + " does not read back as it was written").c_str());
+            continue;
+        }
+        if (workers != 2)
+            continue;
+        const std::vector<double> mapRuns = history.runDaysOnTheMap(200);
+        const double limit = power == mediumWorldPower ? frameMilliseconds : tickMilliseconds;
+        state.counters["map_day_p95_ms"] = percentile(mapRuns, 0.95);
+        state.counters["map_day_p95_limit_ratio"] = percentile(mapRuns, 0.95) / limit;
+        if (power != mediumWorldPower)
+            continue;
+        const historytest::HistoryInvariants invariants;
+        for (const int days : {100, 365, 1000})
+            state.counters["catch_up_" + std::to_string(days) + "_days_ms"] = history.runDaysAtOnce(days);
+        if (const std::vector<std::string> faults = invariants.faults(); !faults.empty())
+            state.SkipWithError(("the history broke an invariant: " + faults.front()).c_str());
+        if (const std::string file = historyFileThatDoesNotReadBack(); !file.empty())
+            state.SkipWithError((file + " does not read back as it was written").c_str());
+    }
+}
+BENCHMARK(BM_HistoryOfAGeneratedWorld)
+    ->ArgsProduct({{smallWorldPower, mediumWorldPower, largeWorldPower}, {1, 2, 4}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// One seed, one history: twenty years of the small world on one worker, twice in this process, give
+// the hash held here; its first four years give the world generation test's.
+void BM_HistoryHashOfASeed(benchmark::State& state)
+{
+    std::uint64_t first = 0;
+    for (auto _ : state) {
+        std::array<std::uint64_t, 2> runs{};
+        for (std::uint64_t& hash : runs) {
+            GeneratedHistory history(hashSeedText, smallWorldPower, 1);
+            WorldClock& clock = WorldClock::instance();
+            const int start = clock.year;
+            history.runToYear(start + 4);
+            if (historyHash() != chronicleAfterFourYears)
+                state.SkipWithError(fmt::format("four years hash to {:#x}, not as the test holds", historyHash()).c_str());
+            history.runToYear(start + 20);
+            hash = historyHash();
+        }
+        first = runs[0];
+        if (runs[0] != runs[1])
+            state.SkipWithError(fmt::format("two runs hash to {:#x} and {:#x}", runs[0], runs[1]).c_str());
+        else if (first != chronicleAfterTwentyYears)
+            state.SkipWithError(fmt::format("twenty years hash to {:#x}", first).c_str());
+    }
+    state.SetLabel(fmt::format("hash {:#x}", first));
+}
+BENCHMARK(BM_HistoryHashOfASeed)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace historybench

@@ -2,6 +2,11 @@
 # Builds the world-history save-file readers' libFuzzer target with clang (tools/fuzz_compile.sh), and
 # runs it a fixed number of times from one well-formed seed per file. Exits non-zero when a reader
 # crashes, a sanitizer fires, a refused file changes the registry or a written text does not read back.
+# Then a day of every simulator on a small world whose history file a reader took from the input
+# (tests/fuzz/history_day_fuzz.cpp): it needs the history and the world generator, so it is a program
+# of the sanitised test build compiled by clang, found as tools/fuzz_save_folder.sh finds its own; it
+# runs the given runs or 20 seconds, whichever comes first, from the world's own files, and exits
+# non-zero on a crash or a sanitizer report.
 # Installs clang (Debian package "clang") when it is missing. Usage: tools/fuzz_history.sh [runs]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -37,3 +42,24 @@ seed 5 "2|3_7*3*7*5*3|7_3*3*7*5*3|1|-1"
 seed 3 "2|2|1*1*2*4*3*0*-1*4*-1*-1*-1*mill*-1*-1*0|2*0*0*0*0*0*-1*-1*-1*-1*-1**-1*-1*7"
 cd "$work"
 fuzz_run "$out/history_fuzz" history "$work/seeds" "$runs" -max_len=4096 -artifact_prefix="$out/"
+
+# A day of every simulator. Its finds are kept apart from the readers' corpus: they are whole files.
+has_target() { [[ -f "$1/build.ninja" ]] && cmake --build "$1" --target help 2>/dev/null | grep -q '^history_day_fuzz:'; }
+build="${TOLVREN_FUZZ_TEST_BUILD:-}"
+if [[ -z "$build" ]]; then
+  build="$(dirname "$(dirname "$out")")"
+  has_target "$build" || build="$out/build"
+fi
+if ! has_target "$build"; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$(clang_cxx)" \
+    -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=OFF -DTOLVREN_SANITIZE=ON >/dev/null
+fi
+cmake --build "$build" -j "${TOLVREN_JOBS:-$(nproc)}" --target history_day_fuzz
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+mkdir "$work/day_seeds" "$work/day_found"
+budget=(-runs="$runs" -max_total_time=20 -seed=1)
+[[ -n "${TOLVREN_FUZZ_SECONDS:-}" ]] && budget=(-max_total_time="$TOLVREN_FUZZ_SECONDS")
+TOLVREN_SOURCE_DIR="$root" TOLVREN_HISTORY_SEEDS="$work/day_seeds" "$build/bin/history_day_fuzz" "${budget[@]}" \
+  -max_len=65536 -rss_limit_mb=2048 -timeout=30 -artifact_prefix="$out/day_" "$work/day_found" "$work/day_seeds"

@@ -38,9 +38,11 @@
 #include "data/character/CharacterDatabase.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/history/BuildingRegistry.h"
+#include "data/history/CaravanRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/mods/ModLoader.h"
+#include "data/world/RegionListLock.h"
 #include "data/world/WorldDatabase.h"
 #include "history/HistoryHash.h"
 #include "platform/RecordingStoreClient.h"
@@ -365,6 +367,47 @@ TEST_F(NewWorldPipeline, OneSeedTextGivesOneHistory)
     EXPECT_EQ(first, chronicleAfterFourYears) << std::hex << "0x" << first;
     EXPECT_EQ(historyAfterYears(world, 4, 1), first);
     EXPECT_EQ(historyAfterYears(world, 4, 4), first);
+}
+
+// Five years of a tiny world's history on a pool of four workers, frame by frame as the world
+// generation screen runs it, while the main thread reads the regions and moves and reads the caravan
+// markers as the screen draws them. The thread checker's pass runs it too.
+TEST_F(NewWorldPipeline, AHistoryRunsBesideTheScreensReadersOfRegionsAndCaravans)
+{
+    world.seedText = "side by side";
+    generateWorld(world);
+    world.historyRunner.stopped = true;
+    Kelvane::ThreadPool pool(4);
+    HistorySimulationRunner runner(1.0f, pool);
+    runner.advanceClock = true;
+    WorldClock& clock = WorldClock::instance();
+    const int endYear = clock.year + 5;
+    runner.targetYear = endYear;
+    runner.targetDay = clock.day;
+    runner.stopped = false;
+    const WorldRegions& regions = RegionMap::instance().worldRegions;
+    CaravanRegistry& caravans = CaravanRegistry::instance();
+    int frames = 0;
+    long owned = 0;
+    while (!runner.finished()) {
+        runner.update(1.0f, clock, false);
+        {
+            WorldWriteLock guard(caravans.lock);
+            caravans.advance(16.0f);
+            for (const auto& [id, marker] : caravans.caravanMarkers)
+                owned += marker.pathIndex < marker.path.size() ? marker.path[marker.pathIndex] : 0;
+        }
+        {
+            FactionRegistry& factions = FactionRegistry::instance();
+            WorldReadLock factionGuard(factions.lock);
+            WorldReadLock regionGuard(regionListLock());
+            for (const WorldRegion& region : regions.regions)
+                owned += region.value1 + region.settlementId;
+        }
+        ++frames;
+    }
+    EXPECT_EQ(clock.lastSimulatedYear, endYear);
+    EXPECT_GT(frames, 20) << owned;
 }
 
 // Members of ten years or more without work, caravan or company: the count the faction statistics
