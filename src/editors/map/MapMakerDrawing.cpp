@@ -165,7 +165,7 @@ void MapMakerScreen::drawInterface(Kelvane::Renderer& renderer)
     if (!state->selection.empty()) {
         const glm::ivec2 first = state->selection.front();
         Kelvane::TextLabel where(fmt::format("{},{},{}", first.x, first.y, state->level), Kelvane::WHITE, 2);
-        ui->drawText(where, {window.x - std::floor(3.0f * scale), std::floor(13.0f * scale)}, 40.0f);
+        ui->drawText(where, {window.x - std::floor(3.0f * scale), std::floor(3.0f * scale)}, 40.0f);
     }
     drawToolbar(input, pointer);
     drawNotices(*ui, scale);
@@ -482,7 +482,9 @@ Kelvane::Rect MapMakerScreen::costPanelArea() const
     const float row = std::floor(static_cast<float>(ui->getFontHeight()) + s);
     const float width = std::floor(140.0f * s);
     const float left = window.x - width - std::floor(2.0f * s);
-    return Kelvane::Rect(left - s, std::floor(20.0f * s) - s, width + 2.0f * s, static_cast<float>(rows) * row + 2.0f * s);
+    // Above the line of the selected tile's place.
+    const float bottom = std::floor(3.0f * s) + static_cast<float>(ui->getFontHeight()) + std::floor(2.0f * s);
+    return Kelvane::Rect(left - s, bottom, width + 2.0f * s, static_cast<float>(rows) * row + 2.0f * s);
 }
 
 void MapMakerScreen::drawCostPanel()
@@ -507,8 +509,17 @@ void MapMakerScreen::drawCostPanel()
 Kelvane::Rect MapMakerScreen::toolbarButton(std::size_t index) const
 {
     const float s = scale;
-    return Kelvane::Rect(std::floor(127.0f * s + static_cast<float>(index) * std::floor(72.0f * s)),
-                         window.y - std::floor(17.0f * s), std::floor(70.0f * s), std::floor(17.0f * s));
+    const float height = std::floor(17.0f * s);
+    float x = std::floor(127.0f * s);
+    for (std::size_t i = 0; i < std::size(kMapToolbar); ++i) {
+        // A caption wider than the button widens it rather than spilling onto its neighbour.
+        const Kelvane::TextLabel caption(kMapToolbar[i].caption, Kelvane::WHITE, 1);
+        const float width = std::max(std::floor(70.0f * s), std::ceil(ui->measureText(caption).x + 6.0f * s));
+        if (i == index)
+            return Kelvane::Rect(x, window.y - height, width, height);
+        x += width + std::floor(2.0f * s);
+    }
+    return Kelvane::Rect();
 }
 
 Kelvane::Rect MapMakerScreen::leftPanelArea() const

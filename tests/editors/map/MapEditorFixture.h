@@ -1,6 +1,6 @@
 #pragma once
-// The map editor on the core mod's content in a throw-away work folder: core_2 and its pictures linked
-// in, and the scratch mod "scratch" (which requires core_2) to save into.
+// The map editor on the core mod's content in a throw-away work folder: core_2, its pictures and the
+// shaders linked in, and the scratch mod "scratch" (which requires core_2) to save into.
 
 #include <filesystem>
 #include <optional>
@@ -13,6 +13,7 @@
 #include "Kelvane/io/TempWorkFolder.h"
 #include "Kelvane/render/GpuBackend.h"
 #include "Kelvane/render/RecordingGpuBackend.h"
+#include "Kelvane/render/TextureCache.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "SourceTree.h"
 #include "core/WorldReset.h"
@@ -40,9 +41,12 @@ class MapEditing : public ::testing::Test
     {
         if (recordingBackend)
             scope.emplace(gpu);
+        // Pictures an earlier test loaded name textures of another backend.
+        Kelvane::TextureCache::clear();
         std::filesystem::create_directories(temp.root() / "data" / "mods" / kScratchMod);
         std::filesystem::create_directory_symlink(sourceRoot() / "data" / "mods" / "core_2", temp.root() / "data" / "mods" / "core_2");
         std::filesystem::create_directory_symlink(sourceRoot() / "data" / "Assets", temp.root() / "Assets");
+        std::filesystem::create_directory_symlink(sourceRoot() / "data" / "Shaders", temp.root() / "data" / "Shaders");
         Kelvane::writeFile(R"({"name": "scratch", "mods_required": ["core_2"]})",
                            (temp.root() / "data" / "mods" / kScratchMod / "mod.json").string());
         AssetRegistry::instance().setCursorLoader(
@@ -53,7 +57,11 @@ class MapEditing : public ::testing::Test
         Manager::instance().rebuild();
     }
 
-    ~MapEditing() override { resetWorldState(); }
+    ~MapEditing() override
+    {
+        resetWorldState();
+        Kelvane::TextureCache::clear();
+    }
 
     // The first 64 × 64 core map, in id order.
     static std::string someCoreMap()
