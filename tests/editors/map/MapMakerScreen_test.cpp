@@ -15,6 +15,7 @@
 #include "Kelvane/util/SafeFormat.h"
 #include "core/Game.h"
 #include "core/ScreenId.h"
+#include "core/drawing/HighlightMarker.h"
 #include "editors/EditorScreens.h"
 #include "editors/map/MapEditorFixture.h"
 #include "data/texts/MessageDatabase.h"
@@ -204,6 +205,49 @@ TEST_F(MapEditorScreen, EveryTextStandsInItsBoxAtEachResolution)
         expectTextsInBoxes(renderer.shown, boxes);
         expectQuadsInWindow(renderer, glm::vec2(size));
     }
+}
+
+TEST_F(MapEditorScreen, TheWheelScrollsTheListUnderThePointerAndTheMarkerFollowsIt)
+{
+    ASSERT_NE(editor, nullptr);
+    Kelvane::Renderer renderer;
+    renderer.loadFont(0, AssetRegistry::instance().getFontPath(settings.mainFont), settings.mainFontSizeUiSmall);
+    renderer.initSpriteBatch();
+    auto frame = [&](glm::vec2 at, std::uint32_t key) {
+        game.input.beginFrame();
+        game.input.pointer = {at.x, 768.0f - at.y};
+        if (key != 0)
+            game.input.pressKey(key);
+        editor->input();
+        if (key != 0)
+            game.input.releaseKey(key);
+        renderer.spriteBatch->begin();
+        editor->drawInterface(renderer);
+    };
+    const glm::vec2 away{900.0f, 400.0f};
+    frame(away, 0);
+    ASSERT_GT(editor->paletteScroll.range, 0.0f) << "the core mod fills more than the palette shows";
+    const glm::vec2 palette = editor->paletteScroll.wheelArea.center();
+    const float tile = editor->tileWidth;
+
+    frame(palette, Kelvane::WHEEL_DOWN);
+    frame(palette, Kelvane::WHEEL_DOWN);
+    EXPECT_GT(editor->paletteScroll.getOffset(), 0.0f);
+    EXPECT_EQ(editor->tileWidth, tile) << "the wheel over the list does not zoom";
+    editor->searchBox.text = "a";
+    frame(away, 0);
+    EXPECT_EQ(editor->paletteScroll.getOffset(), 0.0f) << "a new search starts at its first row";
+    frame(away, Kelvane::WHEEL_UP);
+    EXPECT_EQ(editor->tileWidth, tile + MapMakerScreen::kZoomStep);
+
+    // The marker holds the tile under the pointer, and nothing off the level.
+    editor->update(16.0f);
+    const glm::ivec2 under = editor->tileUnderPointer();
+    ASSERT_NE(under, glm::ivec2(-1, -1));
+    EXPECT_EQ(HighlightMarker::instance().position, Kelvane::GridPosition(under.x, under.y, 0));
+    editor->worldCamera.centerOn({-50000.0f, -50000.0f});
+    editor->update(16.0f);
+    EXPECT_EQ(HighlightMarker::instance().position, Kelvane::noPosition);
 }
 
 // The window of the real backend, made before the editor's content loads its pictures into it.
