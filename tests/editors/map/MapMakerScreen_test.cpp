@@ -191,15 +191,17 @@ TEST_F(MapEditorScreen, EveryTextStandsInItsBoxAtEachResolution)
         renderer.spriteBatch->begin();
         editor->drawInterface(renderer);
 
-        ASSERT_FALSE(editor->costPanelArea().width <= 0.0f) << "the map costs something";
+        ASSERT_GT(editor->costPanelArea().width, 0.0f) << "the map costs something";
         std::vector<Kelvane::Rect> boxes{editor->leftPanelArea(), editor->costPanelArea(), editor->layerListArea(),
                                          // The selected tile's place, under the cost.
                                          Kelvane::Rect(static_cast<float>(size.x) / 2.0f, 0.0f,
                                                        static_cast<float>(size.x) / 2.0f, editor->costPanelArea().y())};
         for (std::size_t i = 0; i < std::size(kMapToolbar); ++i) {
             boxes.push_back(editor->toolbarButton(i));
-            if (i > 0)
-                EXPECT_GT(boxes.back().x(), boxes[boxes.size() - 2].x() + boxes[boxes.size() - 2].width) << i;
+            if (i > 0) {
+                const Kelvane::Rect& before = boxes[boxes.size() - 2];
+                EXPECT_GT(boxes.back().x(), before.x() + before.width) << "toolbar button " << i << " overlaps";
+            }
         }
         EXPECT_GT(renderer.shown.size(), 20u);
         expectTextsInBoxes(renderer.shown, boxes);
