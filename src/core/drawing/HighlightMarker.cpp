@@ -140,6 +140,14 @@ void HighlightMarker::drawAtHovered(Manager& manager, Kelvane::Renderer& rendere
                       1.0f, kHighlightWhite);
 }
 
+void HighlightMarker::drawOnFlatLevel(Kelvane::Renderer& renderer, glm::ivec2 tileSize) const
+{
+    if (position == Kelvane::noPosition)
+        return;
+    renderer.drawTile(highlightTileRect(position, tileSize), AssetRegistry::instance().getTileSheet(kHighlightTileSheet),
+                      markerCell(alpha), kHighlightBaseDepth, 1.0f, kHighlightWhite);
+}
+
 void HighlightMarker::drawAtTile(Manager& manager, Kelvane::Renderer& renderer, const Kelvane::Rect& view,
                                  const Kelvane::GridPosition& at, bool valid) const
 {

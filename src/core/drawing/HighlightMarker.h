@@ -30,6 +30,8 @@ class HighlightMarker
 
     void drawAtHovered(Manager& manager, Kelvane::Renderer& renderer, const Kelvane::Camera2D& camera,
                        glm::ivec2 tileSize) const;
+    // Over the marked tile of a level drawn flat, as the editors draw theirs; nothing off the map.
+    void drawOnFlatLevel(Kelvane::Renderer& renderer, glm::ivec2 tileSize) const;
     // Nothing while the video mode is on.
     void drawAtTile(Manager& manager, Kelvane::Renderer& renderer, const Kelvane::Rect& view,
                     const Kelvane::GridPosition& position, bool valid) const;

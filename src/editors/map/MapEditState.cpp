@@ -99,11 +99,40 @@ void MapEditState::dropHistory()
     selection.clear();
 }
 
-void MapEditState::applyIds(const std::vector<MapEditTile>& tiles, bool after)
+UndoStep MapEditState::apply(const UndoStep& step)
 {
-    for (const MapEditTile& tile : tiles)
-        setTileIds(manager, levelMap, tile.position.x, tile.position.y, after ? tile.after : tile.before);
+    UndoStep back;
+    back.kind = step.kind == UndoStep::Exchange ? UndoStep::Exchange
+                : step.kind == UndoStep::Removed ? UndoStep::Placed
+                                                 : UndoStep::Removed;
+    back.positions = step.positions;
+    back.cells.reserve(step.cells.size());
+    for (std::size_t i = 0; i < step.positions.size() && i < step.cells.size(); ++i) {
+        const glm::ivec2 tile = step.positions[i];
+        const MapTemplate::Cell& ids = step.cells[i];
+        MapTemplate::Cell now = idsAt(tile);
+        if (step.kind == UndoStep::Exchange) {
+            back.cells.push_back(now);
+            now = ids;
+        } else if (step.kind == UndoStep::Removed) {
+            back.cells.push_back(ids);
+            now.insert(now.end(), ids.begin(), ids.end());
+        } else {
+            // The topmost layer of each id, so an older layer of the same definition stays.
+            MapTemplate::Cell taken;
+            for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+                const auto found = std::find(now.rbegin(), now.rend(), *id);
+                if (found == now.rend())
+                    continue;
+                now.erase(std::next(found).base());
+                taken.insert(taken.begin(), *id);
+            }
+            back.cells.push_back(std::move(taken));
+        }
+        setTileIds(manager, levelMap, tile.x, tile.y, now);
+    }
     afterEdit();
+    return back;
 }
 
 void MapEditState::afterEdit()
@@ -114,13 +143,11 @@ void MapEditState::afterEdit()
     computeBuildingMapCost(map, EntityDatabase::instance().definitions());
 }
 
-bool MapEditState::commit(MapEditStep step)
+bool MapEditState::commit(const UndoStep& edit)
 {
-    std::erase_if(step.tiles, [](const MapEditTile& tile) { return tile.before == tile.after; });
-    if (step.tiles.empty())
+    if (edit.positions.empty())
         return false;
-    applyIds(step.tiles, true);
-    undoSteps.push_back(std::move(step));
+    undoSteps.push_back(apply(edit));
     while (undoSteps.size() > kUndoLimit)
         undoSteps.pop_front();
     redoSteps.clear();
@@ -131,16 +158,14 @@ bool MapEditState::paint(const std::vector<glm::ivec2>& tiles, const std::string
 {
     if (id.empty() || !isStorableMapText(id))
         return false;
-    MapEditStep step;
+    UndoStep place{UndoStep::Removed, {}, {}};
     for (glm::ivec2 tile : tiles) {
         if (!isOnLevel(tile))
             continue;
-        MapTemplate::Cell before = idsAt(tile);
-        MapTemplate::Cell after = before;
-        after.push_back(id);
-        step.tiles.push_back({tile, std::move(before), std::move(after)});
+        place.cells.push_back({id});
+        place.positions.push_back(tile);
     }
-    return commit(std::move(step));
+    return commit(place);
 }
 
 bool MapEditState::fillLevel(const std::string& id)
@@ -154,46 +179,41 @@ bool MapEditState::fillLevel(const std::string& id)
 
 bool MapEditState::eraseTop(const std::vector<glm::ivec2>& tiles)
 {
-    MapEditStep step;
+    UndoStep take{UndoStep::Placed, {}, {}};
     for (glm::ivec2 tile : tiles) {
         if (!isOnLevel(tile))
             continue;
-        MapTemplate::Cell before = idsAt(tile);
-        if (before.empty())
+        const MapTemplate::Cell ids = idsAt(tile);
+        if (ids.empty())
             continue;
-        MapTemplate::Cell after(before.begin(), before.end() - 1);
-        step.tiles.push_back({tile, std::move(before), std::move(after)});
+        take.cells.push_back({ids.back()});
+        take.positions.push_back(tile);
     }
-    return commit(std::move(step));
+    return commit(take);
 }
 
 bool MapEditState::removeLayer(glm::ivec2 tile, int index)
 {
     if (!isOnLevel(tile))
         return false;
-    MapTemplate::Cell before = idsAt(tile);
-    if (index < 0 || index >= static_cast<int>(before.size()))
+    MapTemplate::Cell ids = idsAt(tile);
+    if (index < 0 || index >= static_cast<int>(ids.size()))
         return false;
-    MapTemplate::Cell after = before;
-    after.erase(after.begin() + index);
-    MapEditStep step;
-    step.tiles.push_back({tile, std::move(before), std::move(after)});
-    return commit(std::move(step));
+    ids.erase(ids.begin() + index);
+    return commit({UndoStep::Exchange, {std::move(ids)}, {tile}});
 }
 
 bool MapEditState::moveLayer(glm::ivec2 tile, int index, int delta)
 {
     if (!isOnLevel(tile))
         return false;
-    MapTemplate::Cell before = idsAt(tile);
+    MapTemplate::Cell ids = idsAt(tile);
     const int to = index + delta;
-    if (index < 0 || to < 0 || index >= static_cast<int>(before.size()) || to >= static_cast<int>(before.size()))
+    if (index < 0 || to < 0 || index >= static_cast<int>(ids.size()) || to >= static_cast<int>(ids.size()) ||
+        ids[static_cast<std::size_t>(index)] == ids[static_cast<std::size_t>(to)])
         return false;
-    MapTemplate::Cell after = before;
-    std::swap(after[static_cast<std::size_t>(index)], after[static_cast<std::size_t>(to)]);
-    MapEditStep step;
-    step.tiles.push_back({tile, std::move(before), std::move(after)});
-    return commit(std::move(step));
+    std::swap(ids[static_cast<std::size_t>(index)], ids[static_cast<std::size_t>(to)]);
+    return commit({UndoStep::Exchange, {std::move(ids)}, {tile}});
 }
 
 void MapEditState::copySelection()
@@ -214,10 +234,15 @@ bool MapEditState::cutSelection()
     if (selection.empty())
         return false;
     copySelection();
-    MapEditStep step;
-    for (glm::ivec2 tile : selection)
-        step.tiles.push_back({tile, idsAt(tile), {}});
-    return commit(std::move(step));
+    UndoStep take{UndoStep::Placed, {}, {}};
+    for (glm::ivec2 tile : selection) {
+        MapTemplate::Cell ids = idsAt(tile);
+        if (ids.empty())
+            continue;
+        take.cells.push_back(std::move(ids));
+        take.positions.push_back(tile);
+    }
+    return commit(take);
 }
 
 bool MapEditState::pasteClipboard()
@@ -225,27 +250,28 @@ bool MapEditState::pasteClipboard()
     if (selection.empty())
         return false;
     const glm::ivec2 first = selection.front();
-    MapEditStep step;
+    UndoStep put{UndoStep::Exchange, {}, {}};
     for (glm::ivec2 tile : selection) {
         auto found = std::find(clipboardOffsets.begin(), clipboardOffsets.end(), tile - first);
         if (found == clipboardOffsets.end())
             continue;
         const MapTemplate::Cell& cell = clipboardCells[static_cast<std::size_t>(found - clipboardOffsets.begin())];
-        if (!std::all_of(cell.begin(), cell.end(), [](const std::string& id) { return isStorableMapText(id); }))
+        if (!std::all_of(cell.begin(), cell.end(), [](const std::string& id) { return isStorableMapText(id); }) ||
+            cell == idsAt(tile))
             continue;
-        step.tiles.push_back({tile, idsAt(tile), cell});
+        put.cells.push_back(cell);
+        put.positions.push_back(tile);
     }
-    return commit(std::move(step));
+    return commit(put);
 }
 
 bool MapEditState::undo()
 {
     if (undoSteps.empty())
         return false;
-    MapEditStep step = std::move(undoSteps.back());
+    const UndoStep step = std::move(undoSteps.back());
     undoSteps.pop_back();
-    applyIds(step.tiles, false);
-    redoSteps.push_back(std::move(step));
+    redoSteps.push_back(apply(step));
     return true;
 }
 
@@ -253,10 +279,9 @@ bool MapEditState::redo()
 {
     if (redoSteps.empty())
         return false;
-    MapEditStep step = std::move(redoSteps.back());
+    const UndoStep step = std::move(redoSteps.back());
     redoSteps.pop_back();
-    applyIds(step.tiles, true);
-    undoSteps.push_back(std::move(step));
+    undoSteps.push_back(apply(step));
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the map editor edits, without its widgets: the building map, the current level as a level map,
-// the selection, the clipboard and the undo history. Every edit is one undo step holding each touched
-// tile's ids before and after, so undo gives back exactly what was there.
+// the selection, the clipboard and the undo history. Every edit is one undo step: the ids placed or
+// taken off, or for edits that rearrange a tile its whole contents, so undo gives back exactly what
+// was there.
 
 #include <deque>
 #include <string>
@@ -17,21 +18,29 @@ namespace Kelvane {
 class Manager;
 }
 
-struct MapEditTile
+// One step of the editing history. Applying a step changes the tiles and gives the step that takes
+// the change back, so undo and redo are the same operation.
+struct UndoStep
 {
-    glm::ivec2 position;
-    MapTemplate::Cell before;
-    MapTemplate::Cell after;
-};
-
-struct MapEditStep
-{
-    std::vector<MapEditTile> tiles;
+    enum Kind : int {
+        // `cells` are the whole contents of the tiles: applying exchanges them with what the tiles hold.
+        Exchange = 1,
+        // `cells` were taken off the top of the tiles: applying puts them back on top.
+        Removed = 2,
+        // `cells` were put on top of the tiles: applying takes just those layers off again.
+        Placed = 3,
+    };
+    int kind = Exchange;
+    // Per tile, the definition ids the step concerns, bottom first; parallel to `positions`.
+    std::vector<MapTemplate::Cell> cells;
+    std::vector<glm::ivec2> positions;
 };
 
 // Message texts of the editor's notices.
 namespace MapEditorText {
 enum : int { NeedsName = 706, NothingToWrite = 707, WriteFailed = 708, WrongSize = 709, NoMod = 710 };
+// Leaving with edits that could not be saved.
+constexpr int LeaveUnsaved = 715;
 }
 
 struct MapSaveOutcome
@@ -97,14 +106,15 @@ class MapEditState
     std::vector<glm::ivec2> selection;
     std::vector<MapTemplate::Cell> clipboardCells;
     std::vector<glm::ivec2> clipboardOffsets;
-    std::deque<MapEditStep> undoSteps;
-    std::deque<MapEditStep> redoSteps;
+    std::deque<UndoStep> undoSteps;
+    std::deque<UndoStep> redoSteps;
 
   private:
     MapTemplate::Cell idsAt(glm::ivec2 tile) const;
-    // Applies the after-ids of every tile and records the step.
-    bool commit(MapEditStep step);
-    void applyIds(const std::vector<MapEditTile>& tiles, bool after);
+    // Applies the edit and records the step that takes it back; false when it holds no tile.
+    bool commit(const UndoStep& edit);
+    // Changes the tiles as the step says and answers the step that takes the change back.
+    UndoStep apply(const UndoStep& step);
     void afterEdit();
     void dropHistory();
 };

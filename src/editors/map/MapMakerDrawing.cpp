@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <fmt/format.h>
 #include <glm/common.hpp>
@@ -11,6 +12,7 @@
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "core/ScreenSupport.h"
+#include "core/drawing/HighlightMarker.h"
 #include "core/drawing/LevelDrawing.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/entities/EntityDatabase.h"
@@ -28,11 +30,13 @@ constexpr int kMapDrawBorder = 2;
 constexpr int kMapDrawPanel = 72;
 constexpr int kMapDrawToolbarImage = 119;
 constexpr int kMapDrawTransitions = 15;
+constexpr int kMapDrawScrollTrack = 110;
+constexpr int kMapDrawScrollHandle = 82;
+constexpr int kMapDrawScrollHover = 83;
 constexpr int kMapDrawClickSound = 33;
 constexpr Kelvane::Color kGroundColour{10, 10, 10, 100};
 constexpr Kelvane::Color kSelectionColour{30, 110, 30, 255};
 constexpr Kelvane::Color kDuplicateColour{255, 178, 105, 150};
-constexpr Kelvane::Color kHoverColour{220, 220, 220, 160};
 constexpr Kelvane::Color kButtonColour{61, 55, 42, 200};
 constexpr Kelvane::Color kButtonHoverColour{95, 85, 60, 230};
 constexpr Kelvane::Color kChosenColour{60, 90, 60, 230};
@@ -82,6 +86,52 @@ std::vector<glm::ivec2> duplicateTiles(const LocalMap& level)
     return found;
 }
 
+// A colour of three numbers 0..255; nothing for anything else a mod may hold there.
+std::optional<Kelvane::Color> paletteColour(const nlohmann::json* value)
+{
+    if (value == nullptr || !value->is_array() || value->size() < 3)
+        return std::nullopt;
+    int parts[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!(*value)[i].is_number())
+            return std::nullopt;
+        parts[i] = std::clamp(static_cast<int>((*value)[i].get<double>()), 0, 255);
+    }
+    return Kelvane::Color{static_cast<std::uint8_t>(parts[0]), static_cast<std::uint8_t>(parts[1]),
+                          static_cast<std::uint8_t>(parts[2]), 255};
+}
+
+const nlohmann::json* paletteMember(const nlohmann::json& object, const char* key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
+
+// A palette row's picture of the definition: its background colour under the first frame of its glyph.
+void drawPaletteIcon(Kelvane::Renderer& renderer, const nlohmann::json& entry, const Kelvane::Rect& square)
+{
+    const nlohmann::json* id = paletteMember(entry, "id");
+    if (id == nullptr || !id->is_string())
+        return;
+    AssetRegistry& assets = AssetRegistry::instance();
+    if (const nlohmann::json* background = paletteMember(entry, "background"))
+        if (auto colour = paletteColour(paletteMember(*background, "color")))
+            renderer.drawTexture(square, assets.getUiImage(kMapDrawBlank), 6.0f, *colour);
+    const nlohmann::json* frames = nullptr;
+    if (const nlohmann::json* glyph = paletteMember(entry, "glyph"))
+        frames = paletteMember(*glyph, "frames");
+    if (frames == nullptr || !frames->is_array() || frames->empty())
+        return;
+    const nlohmann::json& first = frames->front();
+    const nlohmann::json* index = paletteMember(first, "index");
+    if (index == nullptr || !index->is_number_integer())
+        return;
+    renderer.drawTile(square, assets.getGlyphTileSheet(id->get<std::string>()), index->get<int>(), 6.1f, 1.0f,
+                      paletteColour(paletteMember(first, "color")).value_or(Kelvane::WHITE));
+}
+
 } // namespace
 
 void MapMakerScreen::draw()
@@ -96,20 +146,30 @@ void MapMakerScreen::draw()
     drawLevel();
     worldRenderer.end();
 
+    uiRenderer.begin(uiCamera.cameraMatrix, Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
+    drawInterface(uiRenderer);
+    uiRenderer.end();
+}
+
+void MapMakerScreen::drawInterface(Kelvane::Renderer& renderer)
+{
+    Kelvane::IMainGame* game = getOwner();
+    if (!game)
+        return;
+    ui = &renderer;
     Kelvane::InputManager& input = game->input;
     const glm::vec2 pointer = interfacePointer(input);
-    uiRenderer.begin(uiCamera.cameraMatrix, Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
     drawLeftPanel(input, pointer);
     drawLayerList(input, pointer);
     drawCostPanel();
     if (!state->selection.empty()) {
         const glm::ivec2 first = state->selection.front();
         Kelvane::TextLabel where(fmt::format("{},{},{}", first.x, first.y, state->level), Kelvane::WHITE, 2);
-        uiRenderer.drawText(where, {window.x - std::floor(3.0f * scale), std::floor(13.0f * scale)}, 40.0f);
+        ui->drawText(where, {window.x - std::floor(3.0f * scale), std::floor(3.0f * scale)}, 40.0f);
     }
     drawToolbar(input, pointer);
-    drawNotices(uiRenderer, scale);
-    uiRenderer.end();
+    drawNotices(*ui, scale);
+    ui = &uiRenderer;
 }
 
 void MapMakerScreen::drawLevel()
@@ -137,9 +197,7 @@ void MapMakerScreen::drawLevel()
     }
     for (glm::ivec2 twice : duplicates)
         worldRenderer.drawTexture(tileRect(twice, tileWidth, tileHeight), border, 3.19f, kDuplicateColour);
-    const glm::ivec2 hovered = tileUnderPointer();
-    if (state->isOnLevel(hovered))
-        worldRenderer.drawTexture(tileRect(hovered, tileWidth, tileHeight), border, 3.2f, kHoverColour);
+    HighlightMarker::instance().drawOnFlatLevel(worldRenderer, tile);
 
     const LocalMap* ghost = showLevelAbove ? &state->levelAbove : showLevelBelow ? &state->levelBelow : nullptr;
     if (ghost)
@@ -150,21 +208,23 @@ void MapMakerScreen::drawLabel(const std::string& text, glm::vec2 at, int alignm
 {
     Kelvane::TextLabel label(text, editorTextColor, alignment);
     label.parseMarkup = false;
-    uiRenderer.drawText(label, glm::floor(at), 10.0f);
+    ui->drawText(label, glm::floor(at), 10.0f);
 }
 
 bool MapMakerScreen::drawButton(const Kelvane::Rect& rect, const std::string& caption, Kelvane::InputManager& input,
-                                glm::vec2 pointer, bool highlighted)
+                                glm::vec2 pointer, bool highlighted, float inset)
 {
     const bool hovered = rect.contains(pointer);
     const Kelvane::Color colour = highlighted ? kChosenColour : hovered ? kButtonHoverColour : kButtonColour;
-    uiRenderer.drawTexture(rect, AssetRegistry::instance().getUiImage(kMapDrawBlank), 5.0f, colour);
+    ui->drawTexture(rect, AssetRegistry::instance().getUiImage(kMapDrawBlank), 5.0f, colour);
     Kelvane::TextLabel label(caption, editorTextColor, 1);
     label.parseMarkup = false;
-    const float lineHeight = static_cast<float>(uiRenderer.getFontHeight());
-    uiRenderer.drawText(label,
-                        glm::floor(glm::vec2(rect.x() + rect.width / 2.0f, rect.y() + (rect.height - lineHeight) / 2.0f)),
-                        10.0f, 0.0f, 0.0f, {-1.0f, -1.0f}, rect);
+    const float lineHeight = static_cast<float>(ui->getFontHeight());
+    const Kelvane::Rect captionArea(rect.x() + inset, rect.y(), rect.width - inset, rect.height);
+    ui->drawText(label,
+                 glm::floor(glm::vec2(captionArea.x() + captionArea.width / 2.0f,
+                                      rect.y() + (rect.height - lineHeight) / 2.0f)),
+                 10.0f, 0.0f, 0.0f, {-1.0f, -1.0f}, captionArea);
     if (!hovered || !input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON))
         return false;
     input.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
@@ -177,12 +237,12 @@ void MapMakerScreen::drawLeftPanel(Kelvane::InputManager& input, glm::vec2 point
 {
     const float s = scale;
     const float panelWidth = std::floor(121.0f * s);
-    const float line = static_cast<float>(uiRenderer.getFontHeight());
+    const float line = static_cast<float>(ui->getFontHeight());
     const float row = std::floor(line + 3.0f * s);
     const float inner = panelWidth - std::floor(8.0f * s);
     const float left = std::floor(4.0f * s);
-    uiRenderer.drawTexture(Kelvane::Rect(0.0f, 0.0f, panelWidth, window.y),
-                           AssetRegistry::instance().getUiImage(kMapDrawPanel), 0.0f, Kelvane::WHITE);
+    ui->drawTexture(leftPanelArea(),
+                    AssetRegistry::instance().getUiImage(kMapDrawPanel), 0.0f, Kelvane::WHITE);
     float y = window.y - std::floor(4.0f * s) - row;
 
     // Building type: the arrows step through the types.
@@ -200,12 +260,18 @@ void MapMakerScreen::drawLeftPanel(Kelvane::InputManager& input, glm::vec2 point
         }
         Kelvane::TextLabel type(buildingTypes[std::min(typeIndex, buildingTypes.size() - 1)].second, editorTextColor, 1);
         type.parseMarkup = false;
-        uiRenderer.drawText(type, glm::floor(glm::vec2(left + inner / 2.0f, y + s)), 10.0f, 0.0f, 0.0f, {-1.0f, -1.0f},
-                            Kelvane::Rect(left + arrow, y, inner - 2.0f * arrow, row));
+        ui->drawText(type, glm::floor(glm::vec2(left + inner / 2.0f, y + s)), 10.0f, 0.0f, 0.0f, {-1.0f, -1.0f},
+                     Kelvane::Rect(left + arrow, y, inner - 2.0f * arrow, row));
     }
 
-    // The maps of the type, a few rows at a time, and a new map of it.
+    // The maps of the type, a few rows at a time beside their scroll bar, and a new map of it.
     constexpr int shownMaps = 5;
+    const float bar = std::floor(6.0f * s);
+    const float listLeft = left + bar + std::floor(2.0f * s);
+    const float listWidth = inner - (listLeft - left);
+    const int mapListTop =
+        placeListScroll(mapListScroll, Kelvane::Rect(left, y - shownMaps * row, bar, shownMaps * row - s),
+                        static_cast<int>(typeMaps.size()), shownMaps, row);
     for (int i = 0; i < shownMaps; ++i) {
         y -= row;
         const int index = mapListTop + i;
@@ -216,7 +282,7 @@ void MapMakerScreen::drawLeftPanel(Kelvane::InputManager& input, glm::vec2 point
         const std::string shown = registry.hasBuildingMap(id) && !registry.getBuildingMap(id).name.empty()
                                       ? registry.getBuildingMap(id).name
                                       : id;
-        if (drawButton(Kelvane::Rect(left, y, inner, row - s), shown, input, pointer, id == mapId)) {
+        if (drawButton(Kelvane::Rect(listLeft, y, listWidth, row - s), shown, input, pointer, id == mapId)) {
             saveBuildingMap();
             openBuildingMap(id);
         }
@@ -231,11 +297,11 @@ void MapMakerScreen::drawLeftPanel(Kelvane::InputManager& input, glm::vec2 point
     y -= row + s;
     nameBox.setPosition({std::floor(38.0f * s), y});
     drawLabel("Name:", {left, y + 2.0f * s});
-    nameBox.draw(uiRenderer, 10.0f, s, Kelvane::WHITE, Kelvane::Rect());
+    nameBox.draw(*ui, 10.0f, s, Kelvane::WHITE, Kelvane::Rect());
     y -= row + s;
     searchBox.setPosition({std::floor(38.0f * s), y});
     drawLabel("Entity:", {left, y + 2.0f * s});
-    searchBox.draw(uiRenderer, 10.0f, s, Kelvane::WHITE, Kelvane::Rect());
+    searchBox.draw(*ui, 10.0f, s, Kelvane::WHITE, Kelvane::Rect());
 
     // The bottom block: level, fill, the ghost switches and the map's two options.
     const float bottom = std::floor(4.0f * s);
@@ -265,14 +331,14 @@ void MapMakerScreen::drawLeftPanel(Kelvane::InputManager& input, glm::vec2 point
     if (drawButton(Kelvane::Rect(left + inner - half, by, half, row - s), "+", input, pointer))
         changeLevel(1);
     Kelvane::TextLabel levelText(fmt::format("Level {}", state->level), editorTextColor, 1);
-    uiRenderer.drawText(levelText, glm::floor(glm::vec2(left + inner / 2.0f, by + s)), 10.0f);
+    ui->drawText(levelText, glm::floor(glm::vec2(left + inner / 2.0f, by + s)), 10.0f);
     by += row;
     if (!notice.empty()) {
         Kelvane::TextLabel shown(notice, kNoticeColour, 0);
         shown.parseMarkup = false;
         shown.wrapWidth = static_cast<int>(inner);
-        const float height = uiRenderer.measureText(shown).y;
-        uiRenderer.drawText(shown, glm::floor(glm::vec2(left, by + height - line)), 10.0f);
+        const float height = ui->measureText(shown).y;
+        ui->drawText(shown, glm::floor(glm::vec2(left, by + height - line)), 10.0f);
         by += height + s;
     }
 
@@ -282,18 +348,27 @@ void MapMakerScreen::drawLeftPanel(Kelvane::InputManager& input, glm::vec2 point
 void MapMakerScreen::drawPalette(Kelvane::InputManager& input, glm::vec2 pointer, const Kelvane::Rect& area)
 {
     const float s = scale;
-    const float row = std::floor(static_cast<float>(uiRenderer.getFontHeight()) + 2.0f * s);
+    const float row = std::floor(static_cast<float>(ui->getFontHeight()) + 2.0f * s);
     const float pitch = std::floor(row + s);
     const int visible = static_cast<int>(area.height / pitch);
     const int count = static_cast<int>(searchResults.size());
-    paletteTop = std::clamp(paletteTop, 0, std::max(0, count - 1));
+    const float bar = std::floor(6.0f * s);
+    const int paletteTop = placeListScroll(
+        paletteScroll, Kelvane::Rect(area.x(), area.y() + area.height - static_cast<float>(visible) * pitch, bar,
+                                     static_cast<float>(visible) * pitch - s),
+        count, visible, pitch);
+    const float rowsLeft = area.x() + bar + std::floor(2.0f * s);
+    const float rowsWidth = area.width - (rowsLeft - area.x());
     for (int i = 0; i < visible && paletteTop + i < count; ++i) {
         const int index = paletteTop + i;
         const nlohmann::json& entry = searchResults[static_cast<std::size_t>(index)];
         const auto name = entry.find("name");
         const std::string label = name != entry.end() && name->is_string() ? name->get<std::string>() : std::string();
-        const Kelvane::Rect rect(area.x(), area.y() + area.height - static_cast<float>(i + 1) * pitch, area.width, row);
-        if (!drawButton(rect, label, input, pointer, index == brush))
+        const Kelvane::Rect rect(rowsLeft, area.y() + area.height - static_cast<float>(i + 1) * pitch, rowsWidth, row);
+        const float icon = std::floor(8.0f * s);
+        drawPaletteIcon(*ui, entry,
+                        Kelvane::Rect(rect.x() + s, std::floor(rect.y() + (row - icon) / 2.0f), icon, icon));
+        if (!drawButton(rect, label, input, pointer, index == brush, icon + 2.0f * s))
             continue;
         if (index == brush) {
             brush = -1;
@@ -306,6 +381,29 @@ void MapMakerScreen::drawPalette(Kelvane::InputManager& input, glm::vec2 pointer
             brush = index;
         }
     }
+}
+
+int MapMakerScreen::placeListScroll(Kelvane::Scroll& scroll, const Kelvane::Rect& track, int count, int shown,
+                                    float pitch)
+{
+    const float range = static_cast<float>(std::max(0, count - shown)) * pitch;
+    // The rows scrolled past stay so when the list or its place changes.
+    const float shift = std::clamp(scroll.range > 0.0f ? scroll.getOffset() : 0.0f, 0.0f, range);
+    const Kelvane::Rect& old = scroll.bounds;
+    if (old.x() != track.x() || old.y() != track.y() || old.width != track.width || old.height != track.height) {
+        const bool dragging = scroll.dragging;
+        AssetRegistry& assets = AssetRegistry::instance();
+        scroll = Kelvane::Scroll(track, true);
+        scroll.setStyle(assets.getUiImage(kMapDrawScrollTrack), assets.getUiImage(kMapDrawScrollHandle),
+                        assets.getUiImage(kMapDrawScrollHover), scale, 0.0f, 0.0f);
+        scroll.dragging = dragging;
+    }
+    scroll.range = range;
+    scroll.offset = range - shift;
+    scroll.updateHandle();
+    scroll.wheelArea = Kelvane::Rect(track.x(), track.y(), std::floor(121.0f * scale) - track.x(), track.height);
+    scroll.draw(*ui, 10.0f, scale, Kelvane::WHITE, Kelvane::Rect());
+    return static_cast<int>(std::round(shift / pitch));
 }
 
 Kelvane::Rect MapMakerScreen::layerListArea() const
@@ -332,19 +430,19 @@ void MapMakerScreen::drawLayerList(Kelvane::InputManager& input, glm::vec2 point
     const glm::ivec2 first = state->selection.front();
     const MapTemplate::Cell ids = layerIds(state->levelMap.stackAt(Kelvane::GridPosition(first.x, first.y, 0)));
     float y = area.y() + area.height - row;
-    uiRenderer.drawTexture(Kelvane::Rect(area.x(), y, area.width, row),
-                           AssetRegistry::instance().getUiImage(kMapDrawBlank), 1.0f, Kelvane::Color{25, 25, 25, 255});
+    ui->drawTexture(Kelvane::Rect(area.x(), y, area.width, row),
+                    AssetRegistry::instance().getUiImage(kMapDrawBlank), 1.0f, Kelvane::Color{25, 25, 25, 255});
     drawLabel(fmt::format("{}:", mapMessage(kComponentsText)), {area.x() + 2.0f * s, y + s});
     const float button = row - s;
     for (std::size_t k = 0; k < ids.size(); ++k) {
         y -= row;
-        uiRenderer.drawTexture(Kelvane::Rect(area.x(), y, area.width, row),
-                               AssetRegistry::instance().getUiImage(kMapDrawBlank), 1.1f,
-                               Kelvane::Color{61, 55, 42, 155});
+        ui->drawTexture(Kelvane::Rect(area.x(), y, area.width, row),
+                        AssetRegistry::instance().getUiImage(kMapDrawBlank), 1.1f,
+                        Kelvane::Color{61, 55, 42, 155});
         Kelvane::TextLabel text(fmt::format("{}. {}", k + 1, definitionLabel(ids[k])), editorTextColor, 0);
         text.parseMarkup = false;
-        uiRenderer.drawText(text, glm::floor(glm::vec2(area.x() + 2.0f * s, y + s)), 10.0f, 0.0f, 0.0f,
-                            {-1.0f, -1.0f}, Kelvane::Rect(area.x(), y, area.width - 3.0f * (button + s), row));
+        ui->drawText(text, glm::floor(glm::vec2(area.x() + 2.0f * s, y + s)), 10.0f, 0.0f, 0.0f,
+                     {-1.0f, -1.0f}, Kelvane::Rect(area.x(), y, area.width - 3.0f * (button + s), row));
         const int index = static_cast<int>(k);
         const float right = area.x() + area.width;
         if (drawButton(Kelvane::Rect(right - (button + s), y, button, button), "x", input, pointer)) {
@@ -363,47 +461,84 @@ void MapMakerScreen::drawLayerList(Kelvane::InputManager& input, glm::vec2 point
     }
 }
 
-void MapMakerScreen::drawCostPanel()
+std::vector<std::string> MapMakerScreen::costRows() const
 {
-    // What the placed definitions take to build, bottom right: resource types first, then entities.
+    // Resource types first, then entities.
     std::vector<std::string> rows;
     const MessageDatabase& messages = MessageDatabase::instance();
     for (const auto& [type, amount] : state->map.costByResourceType)
         rows.push_back(fmt::format("{} x{}", messages.getResourceType(type), amount));
     for (const auto& [id, amount] : state->map.costByEntity)
         rows.push_back(fmt::format("{} x{}", definitionLabel(id), amount));
+    return rows;
+}
+
+Kelvane::Rect MapMakerScreen::costPanelArea() const
+{
+    const std::size_t rows = costRows().size();
+    if (rows == 0)
+        return Kelvane::Rect();
+    const float s = scale;
+    const float row = std::floor(static_cast<float>(ui->getFontHeight()) + s);
+    const float width = std::floor(140.0f * s);
+    const float left = window.x - width - std::floor(2.0f * s);
+    // Above the line of the selected tile's place.
+    const float bottom = std::floor(3.0f * s) + static_cast<float>(ui->getFontHeight()) + std::floor(2.0f * s);
+    return Kelvane::Rect(left - s, bottom, width + 2.0f * s, static_cast<float>(rows) * row + 2.0f * s);
+}
+
+void MapMakerScreen::drawCostPanel()
+{
+    const std::vector<std::string> rows = costRows();
     if (rows.empty())
         return;
     const float s = scale;
-    const float row = std::floor(static_cast<float>(uiRenderer.getFontHeight()) + s);
-    const float width = std::floor(140.0f * s);
-    const float left = window.x - width - std::floor(2.0f * s);
-    float y = std::floor(20.0f * s);
+    const Kelvane::Rect area = costPanelArea();
+    const float row = std::floor(static_cast<float>(ui->getFontHeight()) + s);
+    const float left = area.x() + s;
+    const float width = area.width - 2.0f * s;
+    float y = area.y() + s;
     for (auto line = rows.rbegin(); line != rows.rend(); ++line, y += row) {
         Kelvane::TextLabel text(*line, editorTextColor, 0);
         text.parseMarkup = false;
-        uiRenderer.drawText(text, glm::vec2(left, y), 10.0f, 0.0f, 0.0f, {-1.0f, -1.0f},
-                            Kelvane::Rect(left, y, width, row));
+        ui->drawText(text, glm::vec2(left, y), 10.0f, 0.0f, 0.0f, {-1.0f, -1.0f}, Kelvane::Rect(left, y, width, row));
     }
-    uiRenderer.drawTexture(Kelvane::Rect(left - s, std::floor(20.0f * s) - s, width + 2.0f * s,
-                                         static_cast<float>(rows.size()) * row + 2.0f * s),
-                           AssetRegistry::instance().getUiImage(kMapDrawBlank), 1.0f, Kelvane::Color{25, 25, 25, 200});
+    ui->drawTexture(area, AssetRegistry::instance().getUiImage(kMapDrawBlank), 1.0f, Kelvane::Color{25, 25, 25, 200});
+}
+
+Kelvane::Rect MapMakerScreen::toolbarButton(std::size_t index) const
+{
+    const float s = scale;
+    const float height = std::floor(17.0f * s);
+    float x = std::floor(127.0f * s);
+    for (std::size_t i = 0; i < std::size(kMapToolbar); ++i) {
+        // A caption wider than the button widens it rather than spilling onto its neighbour.
+        const Kelvane::TextLabel caption(kMapToolbar[i].caption, Kelvane::WHITE, 1);
+        const float width = std::max(std::floor(70.0f * s), std::ceil(ui->measureText(caption).x + 6.0f * s));
+        if (i == index)
+            return Kelvane::Rect(x, window.y - height, width, height);
+        x += width + std::floor(2.0f * s);
+    }
+    return Kelvane::Rect();
+}
+
+Kelvane::Rect MapMakerScreen::leftPanelArea() const
+{
+    return Kelvane::Rect(0.0f, 0.0f, std::floor(121.0f * scale), window.y);
 }
 
 void MapMakerScreen::drawToolbar(Kelvane::InputManager& input, glm::vec2 pointer)
 {
-    const float s = scale;
     const Kelvane::Texture& image = AssetRegistry::instance().getUiImage(kMapDrawToolbarImage);
-    const float line = static_cast<float>(uiRenderer.getFontHeight());
+    const float line = static_cast<float>(ui->getFontHeight());
     for (std::size_t i = 0; i < std::size(kMapToolbar); ++i) {
-        const Kelvane::Rect rect(std::floor(127.0f * s + static_cast<float>(i) * std::floor(72.0f * s)),
-                                 window.y - std::floor(17.0f * s), std::floor(70.0f * s), std::floor(17.0f * s));
+        const Kelvane::Rect rect = toolbarButton(i);
         const bool hovered = rect.contains(pointer);
-        uiRenderer.drawTexture(rect, image, 40.0f, Kelvane::WHITE);
+        ui->drawTexture(rect, image, 40.0f, Kelvane::WHITE);
         Kelvane::TextLabel caption(kMapToolbar[i].caption, Kelvane::Color{200, 200, 200, hovered ? 255 : 180}, 1);
-        uiRenderer.drawText(caption,
-                            glm::floor(glm::vec2(rect.x() + rect.width / 2.0f, rect.y() + (rect.height - line) / 2.0f)),
-                            40.1f);
+        ui->drawText(caption,
+                     glm::floor(glm::vec2(rect.x() + rect.width / 2.0f, rect.y() + (rect.height - line) / 2.0f)),
+                     40.1f);
         if (!hovered || !input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON))
             continue;
         input.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);

@@ -17,6 +17,7 @@
 #include "core/Game.h"
 #include "core/ScreenId.h"
 #include "core/ScreenSupport.h"
+#include "core/drawing/HighlightMarker.h"
 #include "core/drawing/RevealAllTiles.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/entities/EntityDatabase.h"
@@ -170,7 +171,7 @@ void MapMakerScreen::centreOnMap()
 void MapMakerScreen::refreshTypeMaps()
 {
     typeMaps.clear();
-    mapListTop = 0;
+    mapListScroll.offset = mapListScroll.range;
     if (typeIndex < buildingTypes.size())
         typeMaps = BuildingRegistry::instance().findBuildingMapsOfType(buildingTypes[typeIndex].first);
 }
@@ -181,32 +182,34 @@ void MapMakerScreen::searchPalette(const std::string& text)
     searchResults = EntityDatabase::instance().searchDefinitions(text);
     if (!searchResults.is_array())
         searchResults = nlohmann::json::array();
-    paletteTop = 0;
+    paletteScroll.offset = paletteScroll.range;
     brush = -1;
 }
 
-void MapMakerScreen::saveBuildingMap()
+bool MapMakerScreen::saveBuildingMap()
 {
     const std::string& mod = ModLoader::instance().currentMod;
     if (!state->changed)
-        return;
+        return true;
     const MessageDatabase& messages = MessageDatabase::instance();
     // Without a mod open for editing there is nowhere to write; the edits stay on screen.
     if (!isEditableMod(mod)) {
         notice = messages.getMessage(MapEditorText::NoMod).text;
-        return;
+        return false;
     }
     const MapSaveOutcome outcome = state->save(kMapMakerModsFolder, mod);
     if (outcome.saved) {
         notice.clear();
         refreshTypeMaps();
-        return;
+        return true;
     }
     if (outcome.message < 0)
-        return;
+        return true;
     notice = Kelvane::safeFormat(messages.getMessage(outcome.message).text, outcome.detail);
     spdlog::warn("The building map \"{}\" is not saved into mod {}: {}", state->map.name, mod,
                  outcome.detail.empty() ? notice : outcome.detail);
+    // A map with nothing on any level loses nothing by not being written.
+    return outcome.message == MapEditorText::NothingToWrite;
 }
 
 void MapMakerScreen::changeLevel(int delta)
@@ -218,7 +221,18 @@ void MapMakerScreen::changeLevel(int delta)
 
 void MapMakerScreen::leaveToMainMenu()
 {
-    saveBuildingMap();
+    if (!saveBuildingMap()) {
+        const bool confirmed =
+            leaveRefused && leaveRefusedRevision == state->revision && leaveRefusedName == state->map.name;
+        if (!confirmed) {
+            leaveRefused = true;
+            leaveRefusedRevision = state->revision;
+            leaveRefusedName = state->map.name;
+            notice += "\n" + MessageDatabase::instance().getMessage(MapEditorText::LeaveUnsaved).text;
+            return;
+        }
+    }
+    leaveRefused = false;
     ModLoader& loader = ModLoader::instance();
     loader.currentMod.clear();
     // The next mod opened for editing starts from a new map, not from this one.
@@ -340,23 +354,16 @@ void MapMakerScreen::handleHotkeys(Kelvane::InputManager& input)
 
 void MapMakerScreen::handleWheel(Kelvane::InputManager& input, glm::vec2 pointer)
 {
+    // Over a list its scroll bar takes the wheel; elsewhere off the panels it zooms.
+    paletteScroll.handleInput(input, pointer, {});
+    mapListScroll.handleInput(input, pointer, {});
     const int steps = (input.isKeyPressed(Kelvane::WHEEL_UP) ? 1 : 0) - (input.isKeyPressed(Kelvane::WHEEL_DOWN) ? 1 : 0);
     if (steps == 0)
         return;
     input.consumeKey(Kelvane::WHEEL_UP);
     input.consumeKey(Kelvane::WHEEL_DOWN);
-    if (!overPanels(pointer)) {
+    if (!overPanels(pointer))
         zoom(steps);
-        return;
-    }
-    // Over the left panel the wheel scrolls the palette, or the map list when the pointer is above it.
-    if (pointer.x <= std::floor(121.0f * scale)) {
-        const int rowsMoved = -steps * 3;
-        if (pointer.y > window.y * 0.6f)
-            mapListTop = std::clamp(mapListTop + rowsMoved, 0, std::max(0, static_cast<int>(typeMaps.size()) - 1));
-        else
-            paletteTop = std::clamp(paletteTop + rowsMoved, 0, std::max(0, static_cast<int>(searchResults.size()) - 1));
-    }
 }
 
 void MapMakerScreen::panCamera(Kelvane::InputManager& input)
@@ -481,6 +488,9 @@ void MapMakerScreen::handleLevelInput(Kelvane::InputManager& input, glm::vec2 po
 
 void MapMakerScreen::update(float milliseconds)
 {
-    (void)milliseconds;
     AssetRegistry::instance().advanceMusicQueue();
+    const glm::ivec2 tile = tileUnderPointer();
+    HighlightMarker::instance().update(Manager::instance(), milliseconds,
+                                       state->isOnLevel(tile) ? Kelvane::GridPosition(tile.x, tile.y, 0)
+                                                              : Kelvane::noPosition);
 }

@@ -16,6 +16,7 @@
 #include "Kelvane/render/Rect.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/widgets/InputBox.h"
+#include "Kelvane/widgets/Scroll.h"
 #include "editors/map/MapEditState.h"
 
 namespace Kelvane {
@@ -43,14 +44,23 @@ class MapMakerScreen : public Kelvane::IGameScreen
     // The map of that id from the registry, or a new map for the empty id or an id it does not hold.
     void openBuildingMap(const std::string& id);
     void changeLevel(int delta);
+    // Stays when the edits cannot be saved and says so; leaving again without a change drops them.
     void leaveToMainMenu();
-    // Saves when the map changed and a mod is open for editing; a refusal is shown as a notice.
-    void saveBuildingMap();
+    // Saves when the map changed and a mod is open for editing; a refusal is shown as a notice. False
+    // when edits worth keeping are left unsaved.
+    bool saveBuildingMap();
     // One step of the wheel: +1 in, -1 out; the tile at the centre of the view stays there.
     void zoom(int steps);
     void refreshTypeMaps();
     void searchPalette(const std::string& text);
     glm::ivec2 tileUnderPointer() const;
+    // The interface pass onto a renderer already begun; buttons act as they are drawn.
+    void drawInterface(Kelvane::Renderer& renderer);
+    Kelvane::Rect toolbarButton(std::size_t index) const;
+    // Behind the building cost, bottom right; empty while the map costs nothing.
+    Kelvane::Rect costPanelArea() const;
+    Kelvane::Rect leftPanelArea() const;
+    Kelvane::Rect layerListArea() const;
 
     Kelvane::Renderer uiRenderer;
     Kelvane::Camera2D uiCamera;
@@ -62,9 +72,9 @@ class MapMakerScreen : public Kelvane::IGameScreen
     nlohmann::json searchResults = nlohmann::json::array();
     // Index into searchResults; -1 none.
     int brush = -1;
-    // The first palette row shown.
-    int paletteTop = 0;
-    int mapListTop = 0;
+    // Both lists start at their first row: the offset equal to the range.
+    Kelvane::Scroll paletteScroll{Kelvane::Rect(), true};
+    Kelvane::Scroll mapListScroll{Kelvane::Rect(), true};
     // (definition id, label) of every building type, and the one chosen.
     std::vector<std::pair<std::string, std::string>> buildingTypes;
     std::size_t typeIndex = 0;
@@ -82,6 +92,10 @@ class MapMakerScreen : public Kelvane::IGameScreen
     bool fullRendering = false;
     // The last refusal or failure of a save, shown until the next save that goes through.
     std::string notice;
+    // Leaving was refused for unsaved edits while the map stood at this revision and name.
+    bool leaveRefused = false;
+    unsigned leaveRefusedRevision = 0;
+    std::string leaveRefusedName;
 
   private:
     void handleHotkeys(Kelvane::InputManager& input);
@@ -103,10 +117,14 @@ class MapMakerScreen : public Kelvane::IGameScreen
     void drawToolbar(Kelvane::InputManager& input, glm::vec2 pointer);
     void drawCostPanel();
     bool drawButton(const Kelvane::Rect& rect, const std::string& caption, Kelvane::InputManager& input,
-                    glm::vec2 pointer, bool highlighted = false);
+                    glm::vec2 pointer, bool highlighted = false, float inset = 0.0f);
     void drawLabel(const std::string& text, glm::vec2 at, int alignment = 0);
-    Kelvane::Rect layerListArea() const;
+    std::vector<std::string> costRows() const;
+    // Places and draws a list's scroll bar for `count` rows of which `shown` fit; answers the first shown.
+    int placeListScroll(Kelvane::Scroll& scroll, const Kelvane::Rect& track, int count, int shown, float pitch);
 
+    // The renderer of the interface pass being drawn.
+    Kelvane::Renderer* ui = &uiRenderer;
     float scale = 1.0f;
     glm::vec2 window{0.0f, 0.0f};
     // Tiles holding one definition twice, found again only when the level changed.

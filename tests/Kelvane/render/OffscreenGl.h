@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include <SDL2/SDL.h>
 
 #include "Kelvane/render/Color.h"
+#include "Kelvane/render/RenderTestSupport.h"
 
 // Keeps the loaded GL driver in memory after SDL_Quit, so that the leak checker can still name the
 // driver's own allocations and the suppressions for it apply.
@@ -105,6 +108,21 @@ class OffscreenGl
         std::vector<Kelvane::Color> out(static_cast<std::size_t>(width) * height);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
         return out;
+    }
+
+    // The picture as a PNG file, top row first; the folder is made when missing.
+    void savePng(const std::filesystem::path& file) const
+    {
+        const std::vector<Kelvane::Color> bottomUp = pixels();
+        std::vector<std::uint8_t> topDown;
+        topDown.reserve(bottomUp.size() * 4);
+        for (int row = height - 1; row >= 0; --row)
+            for (int x = 0; x < width; ++x) {
+                const Kelvane::Color c = bottomUp[static_cast<std::size_t>(row) * width + x];
+                topDown.insert(topDown.end(), {c.r, c.g, c.b, 255});
+            }
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << makePng(width, height, topDown);
     }
 
     const int width;

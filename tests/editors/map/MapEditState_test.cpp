@@ -3,90 +3,20 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Kelvane/io/Files.h"
 #include "Kelvane/log/LogCapture.h"
-#include "Kelvane/render/GpuBackend.h"
-#include "Kelvane/render/RecordingGpuBackend.h"
-#include "Kelvane/settings/GlobalSettings.h"
-#include "Kelvane/io/TempWorkFolder.h"
-#include "SourceTree.h"
-#include "core/WorldReset.h"
-#include "data/assets/AssetRegistry.h"
-#include "data/entities/EntityDatabase.h"
-#include "data/history/BuildingRegistry.h"
 #include "data/locations/BuildingMapFile.h"
-#include "data/manager/Manager.h"
-#include "data/mods/ModLoader.h"
-#include "editors/map/MapEditState.h"
+#include "editors/map/MapEditorFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kScratchMod = "scratch";
-
-std::string readWhole(const fs::path& path)
-{
-    std::string text;
-    Kelvane::readFile(path.string(), text);
-    return text;
-}
-
-class MapEditing : public ::testing::Test
-{
-  protected:
-    MapEditing()
-    {
-        fs::create_directories(temp.root() / "data" / "mods" / kScratchMod);
-        fs::create_directory_symlink(sourceRoot() / "data" / "mods" / "core_2", temp.root() / "data" / "mods" / "core_2");
-        fs::create_directory_symlink(sourceRoot() / "data" / "Assets", temp.root() / "Assets");
-        Kelvane::writeFile(R"({"name": "scratch", "mods_required": ["core_2"]})",
-                           (temp.root() / "data" / "mods" / kScratchMod / "mod.json").string());
-        AssetRegistry::instance().setCursorLoader(
-            [](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
-        GlobalSettings::instance().mods = {"core_2"};
-        resetWorldState();
-        ModLoader::instance().loadMods({"core_2"});
-        Manager::instance().rebuild();
-    }
-
-    ~MapEditing() override { resetWorldState(); }
-
-    // The first 64 × 64 core map, in id order.
-    static std::string someCoreMap()
-    {
-        for (const auto& [id, map] : BuildingRegistry::instance().buildingMaps)
-            if (map.width == kEditorMapSide && map.height == kEditorMapSide && !map.levels.empty())
-                return id;
-        return {};
-    }
-
-    // A plain tile definition and one made as a live entity, both of the core mod.
-    static std::pair<std::string, std::string> tileAndEntityIds()
-    {
-        const EntityDatabase& database = EntityDatabase::instance();
-        std::string tile, entity;
-        for (const auto& [id, definition] : database.definitions()) {
-            if (tile.empty() && database.isLayerDefinition(id) && !database.needsEntity(id))
-                tile = id;
-            if (entity.empty() && database.needsEntity(id))
-                entity = id;
-        }
-        return {tile, entity};
-    }
-
-    fs::path scratchMaps() const { return temp.root() / "data" / "mods" / kScratchMod / "building_maps"; }
-
-    Kelvane::RecordingGpuBackend gpu;
-    Kelvane::ScopedGpuBackend scope{gpu};
-    TempWorkFolder temp;
-};
 
 TEST_F(MapEditing, EveryCoreMapOpenedPaintedUndoneAndSavedEqualsItsCoreFile)
 {
@@ -185,6 +115,46 @@ TEST_F(MapEditing, HistoryKeepsTwentyStepsAndANewEditEmptiesRedo)
     twice.paint({{3, 3}}, tile);
     twice.undo();
     EXPECT_EQ(twice.levelMap.stackAt({3, 3, 0}).size(), 1u);
+}
+
+TEST_F(MapEditing, EachEditRecordsOnlyWhatTakesItBack)
+{
+    const auto ids = tileAndEntityIds();
+    const std::string& tile = ids.first;
+    const std::string& entity = ids.second;
+    MapEditState state(Manager::instance());
+    state.newMap("house");
+    state.paint({{1, 1}, {2, 1}}, tile);
+    state.paint({{1, 1}}, entity);
+    state.selection = {{1, 1}};
+    state.copySelection();
+    struct Case
+    {
+        const char* edit;
+        std::function<bool()> run;
+        int kind;
+        std::vector<MapTemplate::Cell> cells;
+    };
+    const std::vector<Case> cases{
+        {"paint", [&] { return state.paint({{5, 5}, {6, 5}}, tile); }, UndoStep::Placed, {{tile}, {tile}}},
+        {"erase", [&] { return state.eraseTop({{1, 1}, {9, 9}}); }, UndoStep::Removed, {{entity}}},
+        {"cut", [&] { state.selection = {{1, 1}, {2, 1}}; return state.cutSelection(); }, UndoStep::Removed,
+         {{tile}, {tile}}},
+        {"paste", [&] { state.selection = {{7, 7}}; return state.pasteClipboard(); }, UndoStep::Exchange, {{}}},
+        {"remove layer", [&] { return state.removeLayer({7, 7}, 0); }, UndoStep::Exchange, {{tile}}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.run()) << c.edit;
+        EXPECT_EQ(state.undoSteps.back().kind, c.kind) << c.edit;
+        EXPECT_EQ(state.undoSteps.back().cells, c.cells) << c.edit;
+    }
+
+    // A fill keeps one id per tile, not two copies of the level.
+    ASSERT_TRUE(state.fillLevel(tile));
+    EXPECT_EQ(state.undoSteps.back().kind, UndoStep::Placed);
+    EXPECT_EQ(state.undoSteps.back().positions.size(), static_cast<std::size_t>(kEditorMapSide * kEditorMapSide));
+    ASSERT_TRUE(state.undo());
+    EXPECT_EQ(state.redoSteps.back().kind, UndoStep::Removed) << "taking a placement back is redone by placing";
 }
 
 TEST_F(MapEditing, SelectionDragsFloodAndPaste)

@@ -1,0 +1,95 @@
+#pragma once
+// The map editor on the core mod's content in a throw-away work folder: core_2, its pictures and the
+// shaders linked in, and the scratch mod "scratch" (which requires core_2) to save into.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "Kelvane/io/Files.h"
+#include "Kelvane/io/TempWorkFolder.h"
+#include "Kelvane/render/GpuBackend.h"
+#include "Kelvane/render/RecordingGpuBackend.h"
+#include "Kelvane/render/TextureCache.h"
+#include "Kelvane/settings/GlobalSettings.h"
+#include "SourceTree.h"
+#include "core/WorldReset.h"
+#include "data/assets/AssetRegistry.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/manager/Manager.h"
+#include "data/mods/ModLoader.h"
+#include "editors/map/MapEditState.h"
+
+inline constexpr const char* kScratchMod = "scratch";
+
+inline std::string readWhole(const std::filesystem::path& path)
+{
+    std::string text;
+    Kelvane::readFile(path.string(), text);
+    return text;
+}
+
+class MapEditing : public ::testing::Test
+{
+  protected:
+    // Without the recording backend, pictures go to whatever OpenGL context the test made first.
+    explicit MapEditing(bool recordingBackend = true)
+    {
+        if (recordingBackend)
+            scope.emplace(gpu);
+        // Pictures an earlier test loaded name textures of another backend.
+        Kelvane::TextureCache::clear();
+        std::filesystem::create_directories(temp.root() / "data" / "mods" / kScratchMod);
+        std::filesystem::create_directory_symlink(sourceRoot() / "data" / "mods" / "core_2", temp.root() / "data" / "mods" / "core_2");
+        std::filesystem::create_directory_symlink(sourceRoot() / "data" / "Assets", temp.root() / "Assets");
+        std::filesystem::create_directory_symlink(sourceRoot() / "data" / "Shaders", temp.root() / "data" / "Shaders");
+        Kelvane::writeFile(R"({"name": "scratch", "mods_required": ["core_2"]})",
+                           (temp.root() / "data" / "mods" / kScratchMod / "mod.json").string());
+        AssetRegistry::instance().setCursorLoader(
+            [](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
+        GlobalSettings::instance().mods = {"core_2"};
+        resetWorldState();
+        ModLoader::instance().loadMods({"core_2"});
+        Manager::instance().rebuild();
+    }
+
+    ~MapEditing() override
+    {
+        resetWorldState();
+        Kelvane::TextureCache::clear();
+    }
+
+    // The first 64 × 64 core map, in id order.
+    static std::string someCoreMap()
+    {
+        for (const auto& [id, map] : BuildingRegistry::instance().buildingMaps)
+            if (map.width == kEditorMapSide && map.height == kEditorMapSide && !map.levels.empty())
+                return id;
+        return {};
+    }
+
+    // A plain tile definition and one made as a live entity, both of the core mod.
+    static std::pair<std::string, std::string> tileAndEntityIds()
+    {
+        const EntityDatabase& database = EntityDatabase::instance();
+        std::string tile, entity;
+        for (const auto& [id, definition] : database.definitions()) {
+            if (tile.empty() && database.isLayerDefinition(id) && !database.needsEntity(id))
+                tile = id;
+            if (entity.empty() && database.needsEntity(id))
+                entity = id;
+        }
+        return {tile, entity};
+    }
+
+    std::filesystem::path scratchMaps() const { return temp.root() / "data" / "mods" / kScratchMod / "building_maps"; }
+
+    Kelvane::RecordingGpuBackend gpu;
+    std::optional<Kelvane::ScopedGpuBackend> scope;
+    TempWorkFolder temp;
+};
+
