@@ -19,6 +19,7 @@
 #include "data/manager/PlayerEntity.h"
 #include "data/texts/MessageDatabase.h"
 #include "systems/input/KeyBindings.h"
+#include "ui/crafting/CraftingScreen.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/menu/MenuSound.h"
 #include "ui/worldmap/WorldMapScreen.h"
@@ -56,6 +57,7 @@ GameMenuSystem::GameMenuSystem(Manager& manager) : System(manager)
     tabs[0] = std::make_unique<WorldMapScreen>(manager);
     for (std::size_t k = 1; k < tabs.size(); ++k)
         tabs[k] = std::make_unique<EmptyMenuTab>(manager);
+    tabs[static_cast<std::size_t>(GameMenuTab::Crafting)] = std::make_unique<CraftingScreen>(manager);
 }
 
 GameMenuSystem::~GameMenuSystem() = default;

@@ -10,6 +10,7 @@
 #include "components/Health.h"
 #include "components/Ownership.h"
 #include "components/Party.h"
+#include "core/Game.h"
 #include "core/maps/RegionMap.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/locations/LocationDatabase.h"
