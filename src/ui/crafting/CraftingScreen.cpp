@@ -46,6 +46,8 @@ constexpr int kPickerTitle = 414;
 constexpr int kOrdersTitle = 480;
 // Without a partner one go makes at most this many.
 constexpr int kOwnBatchCap = 100;
+// The typing field sunk into the search frame, so the frame's own picture shows round it.
+constexpr Kelvane::Color kSearchFieldTint(30, 28, 36, 160);
 constexpr std::uint32_t kCraftRightButton = 3;
 
 bool sameRect(const Kelvane::Rect& a, const Kelvane::Rect& b)
@@ -157,7 +159,7 @@ void CraftingScreen::layout(const Kelvane::Rect& content, Kelvane::Renderer& ren
                             std::floor(searchFrame.width - 14.0f * s), Fb);
     // A new box: a resized window starts the search afresh.
     const bool hadKeyboard = searchBox.focused;
-    searchBox = Kelvane::InputBox(box, AssetRegistry::instance().getUiImage(kCraftBlankImage), Kelvane::InputBox().frameColor);
+    searchBox = Kelvane::InputBox(box, AssetRegistry::instance().getUiImage(kCraftBlankImage), kSearchFieldTint);
     searchBox.singleLine = true;
     if (hadKeyboard && inputs())
         inputs()->keyboardCaptured = false;
