@@ -124,6 +124,10 @@ QUEUED_ACTION_PATTERNS = (re.compile(r'ActionType::\w+\s*,\s*"([^"]+)"'),
 OCCUPATION_COMPONENTS = ("persona", "humanoid", "relations", "name", "position_2d", "health")
 
 
+# Ingredient slots and magic slots of the crafting tab.
+CRAFTING_SLOTS = 5
+
+
 def queued_action_names():
     """Every action name the program's sources queue, found in src/ beside this tool; none without them."""
     names = set()
@@ -363,6 +367,13 @@ class Checker:
                     self.fail(origin, f"ingredient {r['id']!r} has no value")
             for b in craft.get("backgrounds", []):
                 self.ref(origin, b, E, "background")
+            if "item" in d:
+                # The crafting tab has five ingredient slots and five magic slots.
+                units = sum(r.get("amount", 0) for key in ("resources", "resource_types")
+                            for r in craft.get(key, []) if isinstance(r, dict) and isinstance(r.get("amount"), int))
+                if units > CRAFTING_SLOTS or craft.get("magic_slots", 0) > CRAFTING_SLOTS:
+                    self.fail(origin, f"craftable item needs {units} ingredients and {craft.get('magic_slots', 0)} "
+                                      f"magic slots; the crafting tab has {CRAFTING_SLOTS} of each")
         for slot, entries in d.get("equipment", {}).items():
             if slot not in EQUIPMENT_SLOTS:
                 self.fail(origin, f"unknown equipment slot {slot!r}")

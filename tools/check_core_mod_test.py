@@ -197,6 +197,26 @@ class CoreModChecker(unittest.TestCase):
             self.assertTrue(any(text in p for p in problems), (text, problems))
         self.assertFalse(any("cell 15 is outside sheet 'eq_slots'" in p for p in problems), problems)
 
+    def test_an_item_recipe_past_the_crafting_slots_and_an_empty_category_text_are_named(self):
+        def six_ingredients(d):
+            d["craftable"]["resource_types"] = [{"id": 11, "amount": 6}]
+
+        def crowded_bench(d):
+            d["craftable"]["resource_types"] = [{"id": 11, "amount": 9}]
+            d["craftable"]["magic_slots"] = 7
+
+        def no_shield_text(m):
+            m["main"][329]["format"] = " "
+
+        self.rewrite(os.path.join("entities", "Knotted_Club.json"), six_ingredients)
+        self.rewrite(os.path.join("entities", "Bench.json"), crowded_bench)
+        self.rewrite("messages.json", no_shield_text)
+        problems = self.problems()
+        self.assertTrue(any("Knotted_Club.json: craftable item needs 6 ingredients" in p for p in problems), problems)
+        # Buildings are never listed in the tab: they may ask for more.
+        self.assertFalse(any("Bench.json" in p for p in problems), problems)
+        self.assertTrue(any("main 329: no text" in p for p in problems), problems)
+
     def test_a_passive_effect_without_its_text_and_a_quality_past_the_rarity_colours_are_named(self):
         def no_learning_text(m):
             m["passive_effects"] = [e for e in m["passive_effects"] if e["id"] != 21]

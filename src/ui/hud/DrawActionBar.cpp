@@ -120,7 +120,9 @@ void DrawActionBar::input()
     if (isAnyOf(owner.player->state, {kBarDeadState, kBarSettingsState, kBarTutorialState, kBarConsoleState}))
         return;
     KeyBindings& keys = KeyBindings::instance();
-    if (keys.isPressed(kBarSwitchKey, *input))
+    // In the in-game menu the same key also belongs to the open tab (the crafting tab switches its
+    // mode with it), which runs later: the page turns, the press is left for the tab.
+    if (keys.isPressed(kBarSwitchKey, *input, owner.player->state == kBarMenuState))
         owner.user->activeBar = owner.user->activeBar == 0 ? 1 : 0;
 }
 

@@ -26,8 +26,9 @@ void drawTitleLabel(Kelvane::Renderer& renderer, Kelvane::TextLabel& label, cons
     const float s = GlobalSettings::instance().getUiScale();
     const int previousFont = renderer.currentFont;
     renderer.setCurrentFont(kTitleFont);
+    // A long name is cut at the panel's edge rather than run over its neighbour.
     renderer.drawText(label, panelTitleAt(panel, static_cast<float>(renderer.getFontHeight()), s), depth,
-                      0.0f, -100.0f);
+                      0.0f, -100.0f, {-1.0f, -1.0f}, panel);
     renderer.setCurrentFont(previousFont);
 }
 

@@ -19,6 +19,7 @@
 #include "data/manager/PlayerEntity.h"
 #include "data/texts/MessageDatabase.h"
 #include "systems/input/KeyBindings.h"
+#include "ui/crafting/CraftingScreen.h"
 #include "ui/equipment/EquipmentScreen.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/menu/MenuSound.h"
@@ -58,6 +59,7 @@ GameMenuSystem::GameMenuSystem(Manager& manager) : System(manager)
     tabs[1] = std::make_unique<EquipmentScreen>(manager);
     for (std::size_t k = 2; k < tabs.size(); ++k)
         tabs[k] = std::make_unique<EmptyMenuTab>(manager);
+    tabs[static_cast<std::size_t>(GameMenuTab::Crafting)] = std::make_unique<CraftingScreen>(manager);
 }
 
 GameMenuSystem::~GameMenuSystem() = default;

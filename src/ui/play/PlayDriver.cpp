@@ -406,6 +406,15 @@ void PlayDriver::startStep(const PlayStep& next)
             // The menu lays itself out with y upward from the window's bottom.
             return glm::vec2(at->x, static_cast<float>(game.window.height) - at->y);
         });
+    } else if (verb == "click_recipe") {
+        const std::string recipe = w[0];
+        addWait([recipe] { return playRecipeCellPoint(recipe).has_value(); });
+        addClick([this, recipe] {
+            const std::optional<glm::vec2> at = playRecipeCellPoint(recipe);
+            if (!at)
+                playFail("the crafting tab no longer shows the recipe " + recipe);
+            return glm::vec2(at->x, static_cast<float>(game.window.height) - at->y);
+        });
     } else if (verb == "click_text") {
         const std::string caption = w[0];
         const glm::vec2 offset = next.numbers.size() == 2 ? glm::vec2(next.numbers[0], next.numbers[1])

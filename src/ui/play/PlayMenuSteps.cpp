@@ -1,7 +1,9 @@
 #include "ui/play/PlayMenuSteps.h"
 
 #include "core/maps/RegionMap.h"
+#include "data/json/JsonRead.h"
 #include "data/manager/Manager.h"
+#include "ui/crafting/CraftingScreen.h"
 #include "ui/menu/GameMenuSystem.h"
 #include "ui/worldmap/WorldMapScreen.h"
 
@@ -43,4 +45,24 @@ std::optional<glm::vec2> playWorldMapRegionPoint(int dx, int dy)
     if (!map.mapViewport.contains(tile.center()))
         return std::nullopt;
     return tile.center();
+}
+
+std::optional<glm::vec2> playRecipeCellPoint(const std::string& name)
+{
+    GameMenuSystem* menu = playShownMenu();
+    if (!menu || menu->currentTab != static_cast<int>(GameMenuTab::Crafting))
+        return std::nullopt;
+    auto* crafting = dynamic_cast<CraftingScreen*>(&menu->tab(menu->currentTab));
+    if (!crafting || crafting->mode != CraftingScreen::kCraftingMode || !crafting->recipeList.is_array())
+        return std::nullopt;
+    for (std::size_t k = 0; k < crafting->recipeList.size(); ++k) {
+        const nlohmann::json& shown = memberOrNull(crafting->recipeList[k], "name");
+        if (!shown.is_string() || shown.get_ref<const std::string&>() != name)
+            continue;
+        const Kelvane::Rect cell = crafting->gridCell(static_cast<int>(k));
+        if (!crafting->listClip.contains(cell.center()))
+            return std::nullopt;
+        return cell.center();
+    }
+    return std::nullopt;
 }

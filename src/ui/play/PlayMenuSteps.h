@@ -3,6 +3,7 @@
 // interface pixels (origin bottom-left), or nothing while the menu or its map is not shown.
 
 #include <optional>
+#include <string>
 
 #include <glm/vec2.hpp>
 
@@ -10,3 +11,5 @@
 std::optional<glm::vec2> playMenuTabPoint(int tab);
 // The middle of the world map tile of the region that many columns and rows from the player's.
 std::optional<glm::vec2> playWorldMapRegionPoint(int dx, int dy);
+// The middle of the crafting tab's recipe cell of the recipe with that name, while it is shown.
+std::optional<glm::vec2> playRecipeCellPoint(const std::string& name);

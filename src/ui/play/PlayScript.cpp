@@ -212,6 +212,8 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
             if (value != static_cast<double>(static_cast<int>(value)))
                 reader.refuse(fmt::format("{} must be a whole number, not {}", what, value));
         }
+    } else if (verb == "click_recipe") {
+        reader.text("a recipe's name");
     } else if (verb == "click_text") {
         reader.text("a caption");
         if (reader.more()) {

@@ -155,7 +155,8 @@ TEST_F(DrawActionBarTest, TheSwitchTurnsThePageUnlessAScreenOwnsTheKeys)
         input.pressKey(SDLK_LCTRL);
         bar->input();
         EXPECT_EQ(user().activeBar, c.turns ? 1 : 0) << c.state;
-        EXPECT_EQ(keyStillNew(SDLK_LCTRL), !c.turns) << c.state;
+        // The menu's open tab may take the same press after the bar.
+        EXPECT_EQ(keyStillNew(SDLK_LCTRL), !c.turns || c.state == 31) << c.state;
     }
     input = Kelvane::InputManager{};
     playerState().state = 0;
