@@ -36,7 +36,6 @@ constexpr int kMagicSlotTile = 0;
 constexpr int kSpareSlotTile = 12;
 constexpr int kAnyMaterialMessage = 415;
 constexpr int kSameKindMessage = 597;
-constexpr float kDragShownAfterMs = 150.0f;
 
 const Kelvane::Rect kWholeSlotImage(0.0f, 0.0f, 1.0f, 1.0f);
 
@@ -281,7 +280,7 @@ void CraftingScreen::drawAmountSlider(Kelvane::Renderer& renderer)
 
 void CraftingScreen::drawDraggedItem(Kelvane::Renderer& renderer, glm::vec2 pointer)
 {
-    if (!dragging || heldEntity == 0 || heldTime < kDragShownAfterMs || !manager->has<Name>(heldEntity))
+    if (!dragging || heldEntity == 0 || heldTime < kItemDragShownAfterMs || !manager->has<Name>(heldEntity))
         return;
     const float e = std::floor(32.0f * slotScale());
     const AssetRegistry& assets = AssetRegistry::instance();

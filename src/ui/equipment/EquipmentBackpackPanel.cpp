@@ -38,8 +38,6 @@ constexpr int kWeightTooltipMessage = 166;
 constexpr int kSelectionColourType = 18;
 constexpr int kBasicColourType = 1;
 constexpr int kRightMouse = 3;
-// The dragged picture shows once the button has been held this long.
-constexpr float kDragShownAfterMs = 150.0f;
 
 
 } // namespace
@@ -65,7 +63,7 @@ void EquipmentScreen::drawBackpack(Kelvane::Renderer& renderer)
     const auto [race, corpseEater] = shownRace();
     const float offset = backpackScroll.getOffset();
     const float panelTop = panel.y() + panel.height;
-    const bool dragging = mouseHeld && heldTime > kDragShownAfterMs;
+    const bool dragging = mouseHeld && heldTime > kItemDragShownAfterMs;
     for (int k = 0; k < static_cast<int>(equipment.backpack.size()); ++k) {
         const Kelvane::Rect placed = inventoryCellRect(cellSize, k, panel);
         const Kelvane::Rect cell(placed.x(), placed.y() + offset, placed.width, placed.height);
@@ -169,7 +167,7 @@ void EquipmentScreen::drawWeightBox(Kelvane::Renderer& renderer)
 void EquipmentScreen::drawDraggedItem(Kelvane::Renderer& renderer)
 {
     const int owner = shownEntityOrPlayer();
-    if (!mouseHeld || selection < 0 || heldTime < kDragShownAfterMs || !manager->has<Equipment>(owner))
+    if (!mouseHeld || selection < 0 || heldTime < kItemDragShownAfterMs || !manager->has<Equipment>(owner))
         return;
     const Equipment& equipment = manager->getComponent<Equipment>(owner);
     const std::uint32_t item = selection < 20 ? equipment.slots[static_cast<std::size_t>(selection)]

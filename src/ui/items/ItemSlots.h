@@ -32,6 +32,10 @@ void drawItemInSlot(Manager& manager, std::uint32_t item, Kelvane::Renderer& ren
 void drawItemSlot(Kelvane::Renderer& renderer, const Kelvane::Rect& slot, const Kelvane::Rect& clip,
                   float depth, bool hovered, bool lightFrame, int rarity, bool stolen);
 
+// An item held by the mouse is drawn at the pointer once the button has been held this long, so a
+// click is not taken for a drag.
+inline constexpr float kItemDragShownAfterMs = 150.0f;
+
 // A number in a small box, right-aligned before a coin; the box is as high as the small font.
 void drawIconValueBox(Kelvane::Renderer& renderer, const Kelvane::Rect& placement, const Kelvane::Rect& clip,
                       float depth, int value, Kelvane::Color textColour);
