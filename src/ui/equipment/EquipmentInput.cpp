@@ -34,7 +34,7 @@ constexpr int kDrinkItemType = 17;
 
 bool EquipmentScreen::popupOpen() const
 {
-    return salvageConfirmEntity != 0;
+    return salvageConfirmEntity != 0 || splitStackPopup.splitStackEntity != 0;
 }
 
 void EquipmentScreen::clearSelection()
@@ -70,8 +70,11 @@ void EquipmentScreen::input()
     if (keys.isKeyPressed(kRightMouseButton, false))
         clearSelection();
 
+    splitStackPopup.handleInput(*manager);
+
     if (salvageConfirmEntity != 0 && keys.isKeyPressed(27)) {
         salvageConfirmEntity = 0;
+        salvageConfirmOwner = 0;
         keys.consumeKey(27);
     }
 

@@ -132,6 +132,11 @@ void EquipmentScreen::drawUI(Kelvane::Renderer& renderer)
     const int owner = shownEntityOrPlayer();
     if (owner == 0 || manager->inputManager == nullptr || !manager->has<Equipment>(owner))
         return;
+    bool closed = splitStackPopup.draw(renderer, *manager);
+    if (!closed && salvageConfirmEntity != 0)
+        closed = drawSalvageConfirm(renderer);
+    if (closed)
+        selection = -1;
     drawEquipmentSlots(renderer);
     drawBackpack(renderer);
     drawDraggedItem(renderer);
@@ -154,5 +159,6 @@ bool EquipmentScreen::takeEscape()
     if (salvageConfirmEntity == 0)
         return false;
     salvageConfirmEntity = 0;
+    salvageConfirmOwner = 0;
     return true;
 }
