@@ -20,6 +20,10 @@
 struct Actor;
 struct Equipment;
 
+// The weapon types an empty slot granted by a passive takes, beside the slot; nothing for another slot
+// or a passive that takes any weapon.
+void drawCustomSlotTooltip(Kelvane::Renderer& renderer, const Equipment& equipment, int slot, const Kelvane::Rect& rect);
+
 class EquipmentScreen : public MenuTabScreen
 {
   public:
