@@ -55,6 +55,7 @@ void EquipmentScreen::validateEntries()
     if (owner == 0 || !manager->has<Equipment>(owner))
         return;
     Equipment& equipment = manager->getComponent<Equipment>(owner);
+    dropStaleSelection(equipment);
     const int slotCount = static_cast<int>(kWornSlotCount);
     const auto entryAt = [&](int place) -> std::uint32_t& {
         return place < slotCount ? equipment.slots[static_cast<std::size_t>(place)]
@@ -132,6 +133,7 @@ void EquipmentScreen::drawUI(Kelvane::Renderer& renderer)
     const int owner = shownEntityOrPlayer();
     if (owner == 0 || manager->inputManager == nullptr || !manager->has<Equipment>(owner))
         return;
+    dropStaleSelection(manager->getComponent<Equipment>(owner));
     bool closed = splitStackPopup.draw(renderer, *manager);
     if (!closed && salvageConfirmEntity != 0)
         closed = drawSalvageConfirm(renderer);

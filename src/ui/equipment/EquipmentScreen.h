@@ -114,6 +114,10 @@ class EquipmentScreen : public MenuTabScreen
     // The shown entity's race and whether item cards speak of corpses to it.
     std::pair<std::string, bool> shownRace();
     void clearSelection();
+    // A selection is a place in one entity's equipment: it goes when another entity is shown or the
+    // backpack shrank below it.
+    void dropStaleSelection(const Equipment& equipment);
+    int selectionShownFor = 0;
 
     bool laidOut = false;
     // (item, place) pairs of the last cleaning, kept so that a step allocates nothing.

@@ -224,6 +224,7 @@ TEST_F(EquipmentPopups, TheSplitFollowsTheStackAndStaysWithItsOwner)
 
     // Down to one: the popup closes by itself, and a full backpack is refused before it opens.
     screen.shownEntity = player;
+    driver().frame();
     pressOn(0, kSplitKey);
     ASSERT_NE(popup.splitStackEntity, 0u);
     manager.getComponent<Stackable>(stack).count = 1;
@@ -247,6 +248,7 @@ TEST_F(EquipmentPopups, TheSalvageQuestionQueuesOnlyOnConfirmAndForTheOneItWasAs
     manager.getComponent<Item>(crown).rarity = 4;
     manager.getComponent<Equipment>(member).backpack[2] = static_cast<std::uint32_t>(crown);
     screen.shownEntity = member;
+    driver().frame();
     pressOn(2, kSalvageKey);
     ASSERT_EQ(screen.salvageConfirmEntity, static_cast<std::uint32_t>(crown));
     Actor& theirs = manager.getComponent<Actor>(member);
@@ -273,6 +275,7 @@ TEST_F(EquipmentPopups, TheSalvageQuestionQueuesOnlyOnConfirmAndForTheOneItWasAs
     for (const char* way : {"close button", "Escape"}) {
         SCOPED_TRACE(way);
         screen.shownEntity = member;
+        driver().frame();
         theirs.actionQueue.clear();
         pressOn(2, kSalvageKey);
         ASSERT_NE(screen.salvageConfirmEntity, 0u);
