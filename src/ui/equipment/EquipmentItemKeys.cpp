@@ -97,6 +97,8 @@ void EquipmentScreen::handleItemKeys(Actor& actor)
             ? equipment.backpack[static_cast<std::size_t>(selection - 20)]
             : 0u;
     const int item = static_cast<int>(selected);
+    // A split refused for want of room ends the item's keys for this frame.
+    bool refused = false;
     if (item != 0) {
         const auto [race, corpseEater] = shownRace();
         const bool neverEats = CharacterDatabase::instance().getRaceById(race).hasPassiveEffect(kNeverEatsKind);
@@ -157,13 +159,13 @@ void EquipmentScreen::handleItemKeys(Actor& actor)
         } else if (split && manager->has<Stackable>(item)) {
             if (std::find(equipment.backpack.begin(), equipment.backpack.end(), 0u) == equipment.backpack.end()) {
                 ItemHelper::postMessage(kNoRoomToSplitMessage);
-                bindings.clearMarks();
-                return;
-            }
-            if (manager->getComponent<Stackable>(item).count > 1)
+                refused = true;
+            } else if (manager->getComponent<Stackable>(item).count > 1) {
                 splitStackPopup.open(selected, owner);
+            }
         }
-        useItemKeys(actor, item, use);
+        if (!refused)
+            useItemKeys(actor, item, use);
         // Marks of the action menu are spent on the selected item.
         bindings.clearMarks();
     }
