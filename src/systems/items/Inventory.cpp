@@ -44,6 +44,10 @@ bool stacksRegardlessOfIngredients(int itemType)
     return itemType == ItemHelper::kResourceType || itemType == ItemHelper::kStacksLikeResourceType;
 }
 
+} // namespace
+
+namespace ItemHelper {
+
 // The split-off units keep what made the stack what it was, so they stay someone's, stay crafted
 // from the same things and keep their rarity.
 void copyStackIdentity(Manager& manager, int from, int to)
@@ -62,10 +66,6 @@ void copyStackIdentity(Manager& manager, int from, int to)
     if (manager.has<Durability>(from) && manager.has<Durability>(to))
         manager.getComponent<Durability>(to) = manager.getComponent<Durability>(from);
 }
-
-} // namespace
-
-namespace ItemHelper {
 
 int playerEntity()
 {

@@ -77,6 +77,8 @@ void pickUpItem(Manager& manager, int entity, int item);
 // The units split off stay the stack's in every respect but their count: owner, ingredients, rarity.
 int splitStackToCarry(Manager& manager, int item, int stackCount, float capacity, float unitWeight,
                       Equipment& equipment, Stackable& stackable);
+// What makes split-off units the stack's: owner, ingredients, rarity, wear.
+void copyStackIdentity(Manager& manager, int from, int to);
 // Either has no ingredient record, or every ingredient of b is in a with the same amount.
 bool sameIngredients(Manager& manager, int a, int b);
 

@@ -70,7 +70,8 @@ void EquipmentScreen::drawBackpack(Kelvane::Renderer& renderer)
         if (cell.y() + cell.height < panel.y() || cell.y() > panelTop)
             continue;
         const int item = static_cast<int>(equipment.backpack[static_cast<std::size_t>(k)]);
-        const bool hovered = cell.contains(pointer);
+        // Under an open popup the pack is only a picture: no cards, no right clicks.
+        const bool hovered = cell.contains(pointer) && !popupOpen();
         if (hovered) {
             drawEntityTooltip(*manager, item, cell, renderer, race, corpseEater, false);
             if (item != 0 && manager->has<Item>(item) && keys.isKeyDown(SDLK_LSHIFT) && !keys.keyboardCaptured &&

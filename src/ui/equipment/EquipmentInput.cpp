@@ -34,7 +34,7 @@ constexpr int kDrinkItemType = 17;
 
 bool EquipmentScreen::popupOpen() const
 {
-    return salvageConfirmEntity != 0;
+    return salvageConfirmEntity != 0 || splitStackPopup.splitStackEntity != 0;
 }
 
 void EquipmentScreen::clearSelection()
@@ -44,11 +44,20 @@ void EquipmentScreen::clearSelection()
     heldTime = 0.0f;
 }
 
+void EquipmentScreen::dropStaleSelection(const Equipment& equipment)
+{
+    if ((selectionShownFor != 0 && selectionShownFor != shownEntity) ||
+        (selection >= 20 && static_cast<std::size_t>(selection - 20) >= equipment.backpack.size()))
+        clearSelection();
+    selectionShownFor = shownEntity;
+}
+
 void EquipmentScreen::input()
 {
     const int owner = shownEntityOrPlayer();
     if (owner == 0 || manager->inputManager == nullptr || !manager->has<Equipment>(owner))
         return;
+    dropStaleSelection(manager->getComponent<Equipment>(owner));
     Kelvane::InputManager& keys = *manager->inputManager;
     const glm::vec2 pointer = interfacePointer(keys);
 
@@ -70,8 +79,11 @@ void EquipmentScreen::input()
     if (keys.isKeyPressed(kRightMouseButton, false))
         clearSelection();
 
+    splitStackPopup.handleInput(*manager);
+
     if (salvageConfirmEntity != 0 && keys.isKeyPressed(27)) {
         salvageConfirmEntity = 0;
+        salvageConfirmOwner = 0;
         keys.consumeKey(27);
     }
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "Kelvane/input/InputManager.h"
 #include "components/ActionNames.h"
 #include "components/Actor.h"
@@ -11,6 +13,7 @@
 #include "components/LiquidSource.h"
 #include "components/Name.h"
 #include "components/Sight.h"
+#include "components/Stackable.h"
 #include "core/WorldClock.h"
 #include "data/character/CharacterDatabase.h"
 #include "data/entities/EntityDatabase.h"
@@ -26,11 +29,13 @@
 namespace {
 
 // Gameplay keys of the item actions.
+constexpr GameplayKey kUseKey = 17;
 constexpr GameplayKey kRestKey = 18;
 constexpr GameplayKey kSalvageKey = 26;
 constexpr GameplayKey kEatKey = 30;
 constexpr GameplayKey kEquipKey = 31;
 constexpr GameplayKey kDropKey = 32;
+constexpr GameplayKey kSplitKey = 34;
 constexpr GameplayKey kDrinkKey = 35;
 constexpr GameplayKey kFillKey = 36;
 constexpr GameplayKey kLightKey = 37;
@@ -45,6 +50,7 @@ constexpr int kWaterLiquid = 1;
 constexpr int kMythicRarity = 4;
 constexpr int kBrokenItemMessage = 116;
 constexpr int kTakeOffSound = 29;
+constexpr int kNoRoomToSplitMessage = 3;
 
 // The drop sound of an item type: armour, weapons, other things, cloth; none for no type.
 int dropSoundOf(int itemType)
@@ -79,6 +85,8 @@ void EquipmentScreen::handleItemKeys(Actor& actor)
     const bool light = bindings.isPressed(kLightKey, keys, true);
     const bool clean = bindings.isPressed(kCleanKey, keys, true);
     const bool clear = bindings.isPressed(kClearKey, keys);
+    const bool split = bindings.isPressed(kSplitKey, keys);
+    const bool use = bindings.isPressed(kUseKey, keys, true);
 
     const int owner = shownEntityOrPlayer();
     Equipment& equipment = manager->getComponent<Equipment>(owner);
@@ -89,6 +97,8 @@ void EquipmentScreen::handleItemKeys(Actor& actor)
             ? equipment.backpack[static_cast<std::size_t>(selection - 20)]
             : 0u;
     const int item = static_cast<int>(selected);
+    // A split refused for want of room ends the item's keys for this frame.
+    bool refused = false;
     if (item != 0) {
         const auto [race, corpseEater] = shownRace();
         const bool neverEats = CharacterDatabase::instance().getRaceById(race).hasPassiveEffect(kNeverEatsKind);
@@ -138,16 +148,24 @@ void EquipmentScreen::handleItemKeys(Actor& actor)
                 manager->getComponent<Sight>(playerEntityId).fovDirty = true;
             selection = -1;
         } else if (salvage && manager->has<Name>(item) &&
-                   EntityDatabase::instance().isCraftable(manager->getComponent<Name>(item).definitionId) &&
-                   manager->has<Item>(item)) {
-            if (manager->getComponent<Item>(item).rarity < kMythicRarity) {
+                   EntityDatabase::instance().isCraftable(manager->getComponent<Name>(item).definitionId)) {
+            if (manager->has<Item>(item) && manager->getComponent<Item>(item).rarity < kMythicRarity) {
                 Action action(ActionType::Salvaging, "Salvage", item, Kelvane::noPosition);
                 action.repeat = bindings.isHeld(kRepeatHeldKey, keys);
                 queueFront(std::move(action));
-            } else {
-                salvageConfirmEntity = selected;
+            } else if (manager->has<Item>(item)) {
+                openSalvageConfirm(selected, owner);
+            }
+        } else if (split && manager->has<Stackable>(item)) {
+            if (std::find(equipment.backpack.begin(), equipment.backpack.end(), 0u) == equipment.backpack.end()) {
+                ItemHelper::postMessage(kNoRoomToSplitMessage);
+                refused = true;
+            } else if (manager->getComponent<Stackable>(item).count > 1) {
+                splitStackPopup.open(selected, owner);
             }
         }
+        if (!refused)
+            useItemKeys(actor, item, use);
         // Marks of the action menu are spent on the selected item.
         bindings.clearMarks();
     }

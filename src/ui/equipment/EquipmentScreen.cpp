@@ -55,6 +55,7 @@ void EquipmentScreen::validateEntries()
     if (owner == 0 || !manager->has<Equipment>(owner))
         return;
     Equipment& equipment = manager->getComponent<Equipment>(owner);
+    dropStaleSelection(equipment);
     const int slotCount = static_cast<int>(kWornSlotCount);
     const auto entryAt = [&](int place) -> std::uint32_t& {
         return place < slotCount ? equipment.slots[static_cast<std::size_t>(place)]
@@ -132,6 +133,12 @@ void EquipmentScreen::drawUI(Kelvane::Renderer& renderer)
     const int owner = shownEntityOrPlayer();
     if (owner == 0 || manager->inputManager == nullptr || !manager->has<Equipment>(owner))
         return;
+    dropStaleSelection(manager->getComponent<Equipment>(owner));
+    bool closed = splitStackPopup.draw(renderer, *manager);
+    if (!closed && salvageConfirmEntity != 0)
+        closed = drawSalvageConfirm(renderer);
+    if (closed)
+        selection = -1;
     drawEquipmentSlots(renderer);
     drawBackpack(renderer);
     drawDraggedItem(renderer);
@@ -154,5 +161,6 @@ bool EquipmentScreen::takeEscape()
     if (salvageConfirmEntity == 0)
         return false;
     salvageConfirmEntity = 0;
+    salvageConfirmOwner = 0;
     return true;
 }

@@ -14,10 +14,15 @@
 
 #include "Kelvane/render/Rect.h"
 #include "Kelvane/widgets/Scroll.h"
+#include "ui/equipment/SplitStackPopup.h"
 #include "ui/menu/MenuTabScreen.h"
 
 struct Actor;
 struct Equipment;
+
+// The weapon types an empty slot granted by a passive takes, beside the slot; nothing for another slot
+// or a passive that takes any weapon.
+void drawCustomSlotTooltip(Kelvane::Renderer& renderer, const Equipment& equipment, int slot, const Kelvane::Rect& rect);
 
 class EquipmentScreen : public MenuTabScreen
 {
@@ -39,8 +44,11 @@ class EquipmentScreen : public MenuTabScreen
     // whatever put it there, so it is logged, once per item.
     void validateEntries();
 
-    // Item waiting for the salvage question; 0 none.
+    SplitStackPopup splitStackPopup;
+    // Item waiting for the salvage question; 0 none. The salvage is queued on the entity it was asked
+    // for, whoever the tab shows when it is confirmed.
     std::uint32_t salvageConfirmEntity = 0;
+    int salvageConfirmOwner = 0;
     int shownEntity = 0;
     // -1 nothing; 0-19 a worn slot; 20 + k backpack entry k.
     int selection = -1;
@@ -69,6 +77,13 @@ class EquipmentScreen : public MenuTabScreen
     bool tryMergeStacks(std::uint32_t dragged, Equipment& equipment, int target);
     // The game's item action keys act on the selected item for the shown entity; the rest key rests it.
     void handleItemKeys(Actor& actor);
+    // Production, repair and use keys, after the other keys whether one of them acted or not.
+    void useItemKeys(Actor& actor, int item, bool usePressed);
+    void openSalvageConfirm(std::uint32_t item, int owner);
+    // The salvage question in the middle of the window; true in the frame its salvage was queued.
+    bool drawSalvageConfirm(Kelvane::Renderer& renderer);
+    void drawSalvageCloseButton(Kelvane::Renderer& renderer, glm::vec2 pointer, const Kelvane::Rect& box);
+    Kelvane::Rect salvageBox() const;
     // A popup is open: presses belong to it.
     bool popupOpen() const;
 
@@ -99,6 +114,10 @@ class EquipmentScreen : public MenuTabScreen
     // The shown entity's race and whether item cards speak of corpses to it.
     std::pair<std::string, bool> shownRace();
     void clearSelection();
+    // A selection is a place in one entity's equipment: it goes when another entity is shown or the
+    // backpack shrank below it.
+    void dropStaleSelection(const Equipment& equipment);
+    int selectionShownFor = 0;
 
     bool laidOut = false;
     // (item, place) pairs of the last cleaning, kept so that a step allocates nothing.

@@ -147,6 +147,8 @@ void EquipmentScreen::drawEquipmentSlots(Kelvane::Renderer& renderer)
                     lastTooltipBottom = card.y();
                     tooltipDrawn = true;
                 }
+            } else if (slot.contains(pointer)) {
+                drawCustomSlotTooltip(renderer, equipment, i, slot);
             }
             if (keys.isKeyPressed(3, false)) {
                 equipment.unequipSlotIndex = i;

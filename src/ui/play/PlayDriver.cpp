@@ -314,6 +314,33 @@ void PlayDriver::addClick(const std::function<glm::vec2()>& where, int button)
     });
 }
 
+void PlayDriver::addDrag(glm::vec2 from, glm::vec2 to)
+{
+    // The pointer moves once a frame for as long as a player's short drag lasts, so the screens see
+    // the button held across frames and the time it was held.
+    constexpr std::uint32_t kDragMilliseconds = 200;
+    auto started = std::make_shared<std::uint32_t>(0);
+    ticks.push_back([this, from] {
+        pushPointer(from, 0);
+        return Tick::Next;
+    });
+    ticks.push_back([this, from, started] {
+        pushPointer(from, 1);
+        *started = SDL_GetTicks();
+        return Tick::Next;
+    });
+    ticks.push_back([this, from, to, started] {
+        const std::uint32_t held = SDL_GetTicks() - *started;
+        const float t = std::min(1.0f, static_cast<float>(held) / static_cast<float>(kDragMilliseconds));
+        pushPointer(from + (to - from) * t, 0);
+        return held >= kDragMilliseconds ? Tick::Next : Tick::Again;
+    });
+    ticks.push_back([this, to] {
+        pushPointer(to, 2);
+        return Tick::Next;
+    });
+}
+
 void PlayDriver::addWait(std::function<bool()> until)
 {
     ticks.push_back([until = std::move(until)] { return until() ? Tick::Next : Tick::Again; });
@@ -383,6 +410,8 @@ void PlayDriver::startStep(const PlayStep& next)
     } else if (verb == "click") {
         const glm::vec2 at(next.numbers[0], next.numbers[1]);
         addClick([at] { return at; });
+    } else if (verb == "drag") {
+        addDrag({next.numbers[0], next.numbers[1]}, {next.numbers[2], next.numbers[3]});
     } else if (verb == "point_tile") {
         const Kelvane::GridPosition offset{static_cast<int>(next.numbers[0]), static_cast<int>(next.numbers[1]), 0};
         ticks.push_back([this, offset] {

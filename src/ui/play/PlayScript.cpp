@@ -195,6 +195,9 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
     } else if (verb == "move" || verb == "click") {
         reader.number("an x");
         reader.number("a y");
+    } else if (verb == "drag") {
+        for (const char* what : {"a starting x", "a starting y", "an ending x", "an ending y"})
+            reader.number(what);
     } else if (verb == "point_tile" || verb == "click_tile") {
         for (const char* what : {"an x offset in tiles", "a y offset in tiles"}) {
             const double value = reader.number(what);

@@ -5,6 +5,8 @@
 //   key <name> | keydown <name> | keyup <name>     SDL key names ("Return", "Escape", "Up", "A")
 //   type "<text>"                                   one key press per character
 //   move <x> <y> | click <x> <y>                    window pixels, origin top-left
+//   drag <x> <y> <x> <y>                            the left button from the first point to the second,
+//                                                   moved over 200 ms
 //   click_text "<caption>" [<dx> <dy>]              the middle of a caption drawn in the last frame
 //   menu_tab <n>                                    the in-game menu's tab n (0 the world map) in its strip
 //   click_region <dx> <dy>                          the world map region that many regions from the

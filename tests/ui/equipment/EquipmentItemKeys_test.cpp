@@ -7,7 +7,14 @@
 #include "components/Actor.h"
 #include "components/Durability.h"
 #include "components/Food.h"
+#include "components/AbilityUser.h"
 #include "components/LightSource.h"
+#include "components/Player.h"
+#include "components/Position2D.h"
+#include "components/Producer.h"
+#include "components/Usable.h"
+#include "data/character/CharacterDatabase.h"
+#include "data/entities/EntityTemplates.h"
 #include "data/entities/EntityDatabase.h"
 #include "systems/input/KeyBindings.h"
 #include "ui/equipment/EquipmentScreen.h"
@@ -198,6 +205,105 @@ TEST_F(EquipmentItemKeys, TheHoldKeyRepeatsASalvageAndTheRestKeyQueuesLast)
 
     pressKey(18);
     EXPECT_EQ(actor().actionQueue.back().name, "Rest");
+}
+
+TEST_F(EquipmentItemKeys, ProductionRepairAndUseKeysActOnTheSelectedItem)
+{
+    CharacterDatabase& characters = CharacterDatabase::instance();
+    const std::vector<ProductionAction> savedActions = characters.productionActions;
+    ProductionAction milking;
+    milking.id = "keys_milk";
+    milking.equipment = true;
+    milking.actionKey = SDLK_m;
+    ProductionAction mending;
+    mending.id = "keys_mend";
+    mending.equipment = true;
+    mending.durability = 5;
+    mending.actionKey = SDLK_r;
+    ProductionAction forbidden = milking;
+    forbidden.id = "keys_forbidden_milk";
+    forbidden.raceRestriction = {"keys_other_race"};
+    characters.productionActions = {forbidden, milking, mending};
+    EntityTemplates::instance().setProductTable("keys_goat_skin", ProductTable{{"keys_milk", {}}, {"keys_forbidden_milk", {}}});
+    manager.getOrAdd<Position2D>(player) = Position2D({4, 5, 0}, 0);
+
+    struct UseCase
+    {
+        const char* name;
+        std::function<void(int item)> make;
+        // A raw key when above 0, else the use key through the bindings.
+        int rawKey;
+        const char* queued; // nullptr: nothing
+        const char* productionAction;
+    };
+    const UseCase cases[] = {
+        {"a producer's key produces with the first action its race may do",
+         [this](int item) { manager.addComponent(item, Producer{}); }, SDLK_m, "Producing", "keys_milk"},
+        {"the same key over an item that produces nothing", [](int) {}, SDLK_m, nullptr, ""},
+        {"a worn-down tool is repaired",
+         [this](int item) {
+             Durability worn;
+             worn.current = 3;
+             worn.maximum = 10;
+             manager.addComponent(item, worn);
+         },
+         SDLK_r, "Repair", "keys_mend"},
+        {"a whole tool is not",
+         [this](int item) { manager.addComponent(item, Durability{}); }, SDLK_r, nullptr, ""},
+        {"a recipe is read",
+         [this](int item) { manager.addComponent(item, Usable("", "keys_recipe", "")); }, 0, "Read recipe", ""},
+        {"a book is read",
+         [this](int item) { manager.addComponent(item, Usable("", "", "keys_skill")); }, 0, "Read book", ""},
+    };
+    for (const UseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        playerEquipment() = Equipment{};
+        actor().actionQueue.clear();
+        const int item = addItem("keys_goat_skin", 5, 1);
+        c.make(item);
+        playerEquipment().backpack[0] = static_cast<std::uint32_t>(item);
+        screen.selection = 20;
+        input.beginFrame();
+        if (c.rawKey > 0)
+            input.pressKey(c.rawKey);
+        else
+            KeyBindings::instance().markAction(17);
+        screen.input();
+        if (c.rawKey > 0)
+            input.releaseKey(c.rawKey);
+        // The game may bind the raw key to something else too: only what targets the item counts.
+        std::erase_if(actor().actionQueue, [&](const Action& action) { return action.target != item; });
+        if (c.queued == nullptr) {
+            EXPECT_TRUE(actor().actionQueue.empty());
+            continue;
+        }
+        ASSERT_EQ(actor().actionQueue.size(), 1u);
+        const Action& action = actor().actionQueue.front();
+        EXPECT_EQ(action.name, c.queued);
+        EXPECT_EQ(action.target, item);
+        EXPECT_EQ(action.productionAction, c.productionAction);
+        EXPECT_EQ(action.position, (Kelvane::GridPosition{4, 5, 0}));
+    }
+
+    // A granted ability is readied on the bar, in its own slot when it has one.
+    const int wand = addItem("keys_wand", 21, 6);
+    manager.addComponent(wand, Usable("keys_spark", "", ""));
+    AbilityUser user;
+    Ability spark;
+    spark.itemEntity = wand;
+    user.abilities = {Ability{}, spark};
+    user.slots.fill(-1);
+    user.slots[0] = 0;
+    manager.getOrAdd<AbilityUser>(player) = user;
+    playerEquipment().backpack[0] = static_cast<std::uint32_t>(wand);
+    screen.selection = 20;
+    pressKey(17);
+    EXPECT_EQ(manager.getComponent<AbilityUser>(player).slots[1], 1);
+    EXPECT_EQ(manager.getComponent<AbilityUser>(player).selectedSlot, 1);
+    EXPECT_EQ(manager.getComponent<Player>(player).state, 2);
+    EXPECT_EQ(screen.selection, -1);
+
+    characters.productionActions = savedActions;
 }
 
 } // namespace

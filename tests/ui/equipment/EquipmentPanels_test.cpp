@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "data/entities/EntityTemplates.h"
+#include "data/skills/SkillDatabase.h"
 #include "ui/equipment/EquipmentScreen.h"
 #include "ui/items/EquipmentSlotFigure.h"
 #include "ui/items/ItemScreenTestSupport.h"
@@ -137,6 +138,41 @@ TEST_F(EquipmentPanels, AFullBackpackAndALongNameStayInsideTheirBoxesAtEveryReso
                                fresh.backpackPanelRect.width, std::floor(18.0f * s));
         },
         [&](glm::vec2) { return boxes; });
+}
+
+TEST_F(EquipmentPanels, AnEmptyCustomSlotNamesTheWeaponTypesItsPassiveTakes)
+{
+    messages.messages[158] = Kelvane::TextLabel("Needs one of: ", Kelvane::Color(200, 200, 200, 255), 0);
+    messages.weaponTypes[3] = "Axe";
+    messages.weaponTypes[1] = "Sword [of] {}";
+    Passive picky;
+    picky.id = "panels_picky";
+    picky.restrictWeaponTypes = {3, 1};
+    Passive any;
+    any.id = "panels_any";
+    SkillDatabase::instance().setPassive(picky);
+    SkillDatabase::instance().setPassive(any);
+    Equipment equipment;
+    equipment.extraWeaponSlots = {{16, "panels_picky"}, {17, "panels_any"}};
+
+    struct SlotCase
+    {
+        int slot;
+        const char* shown; // nullptr: no tooltip
+    };
+    for (const SlotCase& c : {SlotCase{16, "Needs one of: Sword [[of] {}, Axe"}, SlotCase{17, nullptr},
+                              SlotCase{19, nullptr}}) {
+        SCOPED_TRACE(c.slot);
+        std::vector<std::string> texts;
+        Kelvane::Renderer::observeTexts([&](const std::string& text, const Kelvane::Rect&) { texts.push_back(text); });
+        drawCustomSlotTooltip(renderer, equipment, c.slot, Kelvane::Rect(300.0f, 300.0f, 64.0f, 64.0f));
+        Kelvane::Renderer::observeTexts(nullptr);
+        if (c.shown == nullptr)
+            EXPECT_TRUE(texts.empty());
+        else
+            EXPECT_NE(std::find(texts.begin(), texts.end(), std::string(c.shown)), texts.end())
+                << (texts.empty() ? "nothing" : texts.front());
+    }
 }
 
 } // namespace

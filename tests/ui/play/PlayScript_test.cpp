@@ -23,9 +23,10 @@ TEST(PlayScript, ReadsEachStepWithItsLineAndWords)
                                               "step Up Right\n"
                                               "shot main_menu\n"
                                               "point_tile 1 -1\n"
-                                              "click_tile 1 0 right\n",
+                                              "click_tile 1 0 right\n"
+                                              "drag 700 300 612.5 280\n",
                                               "road.play");
-    ASSERT_EQ(script.steps.size(), 9u);
+    ASSERT_EQ(script.steps.size(), 10u);
     EXPECT_EQ(script.steps[0].line, 3);
     EXPECT_EQ(script.steps[0].verb, "key");
     EXPECT_EQ(script.steps[1].words, std::vector<std::string>{"Ada Lind"});
@@ -38,6 +39,7 @@ TEST(PlayScript, ReadsEachStepWithItsLineAndWords)
     EXPECT_EQ(script.steps[7].numbers, (std::vector<double>{1.0, -1.0}));
     EXPECT_EQ(script.steps[8].numbers, (std::vector<double>{1.0, 0.0}));
     EXPECT_EQ(script.steps[8].words.back(), "right");
+    EXPECT_EQ(script.steps[9].numbers, (std::vector<double>{700.0, 300.0, 612.5, 280.0}));
 }
 
 TEST(PlayScript, TheMenuStepsNameATabAndARegion)
@@ -105,6 +107,9 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"recruit", "lacks"},
         {"discover", "lacks"},
         {"hurt badly", "a word too many"},
+        {"drag 10 20 30", "lacks"},
+        {"drag 10 20 30 forty", "is not a number"},
+        {"drag 10 20 30 40 50", "a word too many"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
