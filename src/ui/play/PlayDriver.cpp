@@ -613,7 +613,7 @@ void PlayDriver::startStep(const PlayStep& next)
         });
         addFightTurn(1, static_cast<int>(next.numbers[0]));
     } else if (verb == "click_hud" || verb == "place" || verb == "recruit" || verb == "discover" ||
-               verb == "hurt") {
+               verb == "hurt" || verb == "learn" || verb == "give") {
         startHudStep(next);
     } else if (verb == "edit_mod") {
         const std::string mod = w[0];

@@ -7,14 +7,19 @@
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
 
+#include "components/Crafter.h"
+#include "components/Equipment.h"
 #include "components/Health.h"
 #include "components/Ownership.h"
 #include "components/Party.h"
+#include "components/Position2D.h"
+#include "components/Stackable.h"
 #include "core/maps/RegionMap.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/locations/LocationDatabase.h"
 #include "data/manager/Manager.h"
 #include "data/skills/SkillDatabase.h"
+#include "systems/items/ItemHelper.h"
 #include "ui/hud/InterfaceClick.h"
 #include "ui/play/PlayDriver.h"
 
@@ -49,6 +54,30 @@ int playMakeOnMap(Manager& manager, const std::string& definition, const Kelvane
         throw std::runtime_error(fmt::format("\"{}\" could not be made", definition));
     map.pushLayer(makeTileEntry(manager, entity), at);
     return entity;
+}
+
+// One stack of `count` (single items when the definition does not stack) into the backpack.
+void playGive(int hero, const std::string& definition, int count)
+{
+    Manager& manager = Manager::instance();
+    if (hero == 0 || !manager.has<Equipment>(hero) || !manager.has<Position2D>(hero))
+        throw std::runtime_error("there is no player to give to");
+    const Kelvane::GridPosition at = manager.getComponent<Position2D>(hero).grid();
+    for (int left = count; left > 0;) {
+        const int item = EntityDatabase::instance().createEntity(definition, at, manager, 0,
+                                                                 RegionMap::instance().regionIndex);
+        if (item == 0)
+            throw std::runtime_error(fmt::format("\"{}\" could not be made", definition));
+        int taken = 1;
+        if (manager.has<Stackable>(item)) {
+            manager.getComponent<Stackable>(item).count = left;
+            taken = left;
+        }
+        if (!ItemHelper::putInContainer(manager, item, manager.getComponent<Equipment>(hero), false, true))
+            throw std::runtime_error(fmt::format("the backpack has no room for \"{}\"", definition));
+        left -= taken;
+    }
+    ItemHelper::refreshInventoryState(manager, hero);
 }
 
 } // namespace
@@ -110,6 +139,22 @@ void PlayDriver::startHudStep(const PlayStep& next)
             LocationDatabase::instance().setLastDiscoveredLocation(location);
             return Tick::Next;
         });
+    } else if (verb == "learn") {
+        const std::string recipe = w[0];
+        ticks.push_back([this, recipe] {
+            Manager& manager = Manager::instance();
+            const int hero = player();
+            if (hero == 0 || !EntityDatabase::instance().definitions().contains(recipe))
+                throw std::runtime_error(fmt::format("\"{}\" cannot be learnt", recipe));
+            if (!manager.has<Crafter>(hero))
+                manager.addComponent(hero, Crafter{});
+            manager.getComponent<Crafter>(hero).knownRecipes.insert(recipe);
+            return Tick::Next;
+        });
+    } else if (verb == "give") {
+        const std::string definition = w[0];
+        const int count = static_cast<int>(next.numbers[0]);
+        ticks.push_back([this, definition, count] { playGive(player(), definition, count); return Tick::Next; });
     } else if (verb == "hurt") {
         ticks.push_back([this] {
             Manager& manager = Manager::instance();

@@ -249,6 +249,11 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
         reader.count("a distance", 1);
     } else if (verb == "discover") {
         reader.text("a location id");
+    } else if (verb == "learn") {
+        reader.text("a recipe id");
+    } else if (verb == "give") {
+        reader.text("a definition id");
+        reader.count("a count", 1);
     } else if (verb == "hurt") {
     } else if (verb == "shot") {
         readPictureName(reader);

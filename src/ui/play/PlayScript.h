@@ -43,6 +43,9 @@
 //   recruit <definition id> <distance>              a creature that far, joined to the player's party
 //   discover <location id>                          the location's discovery as play would tell it
 //   hurt                                            the player takes a deadly blow
+//   learn <recipe id>                               the player knows the recipe, as a milestone's reward
+//                                                   teaches it
+//   give <definition id> <count>                    a stack of that many into the player's backpack
 //   edit_mod "<mod>"                                opens the mod in the map editor, as the mods screen's
 //                                                   edit button does
 

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "Kelvane/util/Random.h"
+#include "components/ActionNames.h"
 #include "components/Actor.h"
 #include "components/ArtificialIntelligence.h"
 #include "components/Dialogue.h"

@@ -105,6 +105,10 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"recruit", "lacks"},
         {"discover", "lacks"},
         {"hurt badly", "a word too many"},
+        {"learn", "lacks"},
+        {"learn core_2_Campfire core_2_Bed", "a word too many"},
+        {"give core_2_Firewood", "lacks"},
+        {"give core_2_Firewood 0", "whole number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
