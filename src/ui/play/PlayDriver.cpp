@@ -316,6 +316,34 @@ void PlayDriver::addClick(const std::function<glm::vec2()>& where, int button)
     });
 }
 
+void PlayDriver::addDrag(const std::function<glm::vec2()>& from, const std::function<glm::vec2()>& to)
+{
+    auto start = std::make_shared<glm::vec2>();
+    auto end = std::make_shared<glm::vec2>();
+    ticks.push_back([this, start, end, from, to] {
+        *start = from();
+        *end = to();
+        pushPointer(*start, 0);
+        return Tick::Next;
+    });
+    ticks.push_back([this, start] {
+        pushPointer(*start, 1);
+        return Tick::Next;
+    });
+    // A frame per step, so the game sees the pointer pass while the button is held.
+    constexpr int kDragSteps = 4;
+    for (int i = 1; i <= kDragSteps; ++i)
+        ticks.push_back([this, start, end, i] {
+            const float t = static_cast<float>(i) / static_cast<float>(kDragSteps);
+            pushPointer(*start + (*end - *start) * t, 0);
+            return Tick::Next;
+        });
+    ticks.push_back([this, end] {
+        pushPointer(*end, 2);
+        return Tick::Next;
+    });
+}
+
 void PlayDriver::addWait(std::function<bool()> until)
 {
     ticks.push_back([until = std::move(until)] { return until() ? Tick::Next : Tick::Again; });
@@ -395,6 +423,17 @@ void PlayDriver::startStep(const PlayStep& next)
         const Kelvane::GridPosition offset{static_cast<int>(next.numbers[0]), static_cast<int>(next.numbers[1]), 0};
         addClick([this, offset] { return tileOnWindow(playerTile() + offset); },
                  w.size() > 2 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+    } else if (verb == "drag_tile") {
+        const Kelvane::GridPosition from{static_cast<int>(next.numbers[0]), static_cast<int>(next.numbers[1]), 0};
+        const Kelvane::GridPosition to{static_cast<int>(next.numbers[2]), static_cast<int>(next.numbers[3]), 0};
+        // Both ends from where the player stood as the drag began.
+        auto origin = std::make_shared<Kelvane::GridPosition>();
+        addDrag(
+            [this, origin, from] {
+                *origin = playerTile();
+                return tileOnWindow(*origin + from);
+            },
+            [this, origin, to] { return tileOnWindow(*origin + to); });
     } else if (verb == "menu_tab" || verb == "click_region") {
         const bool tab = verb == "menu_tab";
         const int a = static_cast<int>(next.numbers[0]);
@@ -613,7 +652,8 @@ void PlayDriver::startStep(const PlayStep& next)
         });
         addFightTurn(1, static_cast<int>(next.numbers[0]));
     } else if (verb == "click_hud" || verb == "place" || verb == "recruit" || verb == "discover" ||
-               verb == "hurt" || verb == "learn" || verb == "give") {
+               verb == "hurt" || verb == "learn" || verb == "give" || verb == "own" ||
+               verb == "unlock") {
         startHudStep(next);
     } else if (verb == "edit_mod") {
         const std::string mod = w[0];

@@ -109,6 +109,8 @@ class PlayDriver
     void pushPointer(glm::vec2 at, int buttonState, int button = 1);
     void addKeyPress(std::uint32_t key);
     void addClick(const std::function<glm::vec2()>& where, int button = 1);
+    // Pressed at `from`, moved in a few frames to `to`, released there.
+    void addDrag(const std::function<glm::vec2()>& from, const std::function<glm::vec2()>& to);
     void addWait(std::function<bool()> until);
     // `again`: the first key is tried a second time, after it opened a door.
     void addStep(const PlayStep& step, const std::vector<std::uint32_t>& keys, bool again = false);

@@ -46,6 +46,11 @@
 //   learn <recipe id>                               the player knows the recipe, as a milestone's reward
 //                                                   teaches it
 //   give <definition id> <count>                    a stack of that many into the player's backpack
+//   own settlement                                  the region's settlement becomes one the player founded,
+//                                                   of level 2 at least
+//   unlock <milestone id>                           the player reaches the milestone
+//   drag_tile <dx> <dy> <dx2> <dy2>                 the left button pressed on the first tile (offsets from
+//                                                   the player's, y up), moved to the second and released
 //   edit_mod "<mod>"                                opens the mod in the map editor, as the mods screen's
 //                                                   edit button does
 

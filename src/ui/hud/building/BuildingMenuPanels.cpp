@@ -188,6 +188,8 @@ void DrawBuildingMenu::drawUI(Kelvane::Renderer& renderer)
     drawModeButtons(renderer);
     if (choiceRect.width > 0.0f)
         coverInterfaceArea(*manager, choiceRect);
+    drawCategoryBar(renderer);
+    drawAreaPanel(renderer);
     catalogueScroll.draw(renderer, 20.6f, k.h, Kelvane::WHITE, Kelvane::Rect());
 }
 

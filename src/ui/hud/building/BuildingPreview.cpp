@@ -110,9 +110,12 @@ PlayerRegionFacts playerRegionFacts(Manager& manager, int player)
     const WorldRegion& region = regions[static_cast<std::size_t>(facts.region)];
     facts.biome = region.biome;
     facts.settlementId = region.settlementId;
-    if (facts.settlementId > 0)
-        facts.ownSettlement =
-            std::as_const(factions).getSettlement(facts.settlementId).race == factions.playerFactionName;
+    if (facts.settlementId > 0) {
+        const Faction& settlement = std::as_const(factions).getSettlement(facts.settlementId);
+        facts.ownSettlement = settlement.race == factions.playerFactionName;
+        facts.settlementLevel = settlement.level;
+        facts.settlementName = settlement.name;
+    }
     return facts;
 }
 

@@ -18,6 +18,8 @@ struct PlayerRegionFacts
     int settlementId = 0;
     // The region's settlement belongs to the player's faction.
     bool ownSettlement = false;
+    int settlementLevel = 0;
+    std::string settlementName;
     std::int64_t gold = 0;
 };
 PlayerRegionFacts playerRegionFacts(Manager& manager, int player);

@@ -195,6 +195,7 @@ void DrawBuildingMenu::openOrClose(int& state)
         playBuildingEffect(kMenuOpenSound);
     }
     resetSearchBox();
+    clearZones();
     lastSearch.clear();
     catalogue = nullptr;
     searchedRecipes.clear();
@@ -244,6 +245,14 @@ int DrawBuildingMenu::update(float elapsedMs)
         refreshCatalogue(true);
         HighlightMarker::instance().update(*manager, elapsedMs, RegionMap::instance().mouseTile);
     }
+    pulse += (pulseRising ? 2.0f : -2.0f) * elapsedMs;
+    if (pulse > 1000.0f) {
+        pulse = 1000.0f;
+        pulseRising = false;
+    } else if (pulse < 0.0f) {
+        pulse = 0.0f;
+        pulseRising = true;
+    }
     const UndergroundMaker maker = [this](int z) { return makeBuildingUnderground(*manager, z); };
     playBuildingWorkSounds(*manager, workBuilders(*manager, elapsedMs, buildTimer, maker), true);
     playBuildingWorkSounds(*manager, workParty(*manager, maker), false);
@@ -279,12 +288,17 @@ void DrawBuildingMenu::input()
     if (player->state != PlayerState::BuildingMenu)
         return;
     catalogueScroll.handleInput(*input, pointer, [] {});
-    if (panelClicks())
+    if (panelClicks() || zoneClicks())
         return;
     if (workMode && !isMouseOverMenu())
         workModeInput();
     if (digMode && !isMouseOverMenu())
         digInput();
+    areaInput();
+    if (selectedZone != 0 && input->isKeyPressed(kBuildingRightButton)) {
+        selectedZone = 0;
+        input->consumeKey(kBuildingRightButton);
+    }
     placementClick();
 }
 
@@ -372,6 +386,7 @@ void DrawBuildingMenu::drawWorld(Kelvane::Renderer& renderer, Kelvane::Camera2D&
     Player* player = buildingMenuPlayer(*manager);
     if (player == nullptr || player->state != PlayerState::BuildingMenu)
         return;
+    drawAreas(renderer);
     RegionMap& map = RegionMap::instance();
     const PlayerRegionFacts facts = playerRegionFacts(*manager, playerEntityId);
     const PlacementAsk ask{playerEntityId, selectedBuilding, map.mouseTile, slotsFilled(choices, selectedSlots()),

@@ -18,6 +18,7 @@
 #include "Kelvane/widgets/InputBox.h"
 #include "Kelvane/widgets/Scroll.h"
 #include "data/manager/System.h"
+#include "systems/building/BuildingAreas.h"
 #include "systems/building/BuildingPayment.h"
 #include "ui/hud/building/BuildingSlots.h"
 
@@ -83,6 +84,26 @@ class DrawBuildingMenu : public System
         int unitPrice = 0;
     };
     std::vector<ChoiceOption> options;
+    // Building areas of a settlement of the player's: the category and building type picked, the area
+    // selected, and the rectangle being dragged with what it holds.
+    std::string zoneCategory;
+    std::string zoneBuilding;
+    unsigned selectedZone = 0;
+    float pulse = 0.0f;
+    bool pulseRising = true;
+    Kelvane::GridPosition dragStart = Kelvane::noPosition;
+    Kelvane::GridPosition dragEnd = Kelvane::noPosition;
+    AreaCounts areaCounts;
+    bool areaOverlaps = false;
+    struct ZoneEntry
+    {
+        Kelvane::Rect icon;
+        std::string id;
+        bool locked = false;
+        bool full = false;
+        std::string category;
+    };
+    std::vector<ZoneEntry> zoneEntries;
     Kelvane::Rect workButton;
     Kelvane::Rect digButton;
     bool digButtonShown = false;
@@ -104,6 +125,14 @@ class DrawBuildingMenu : public System
     void drawChoices(Kelvane::Renderer& renderer);
     void drawGoldCost(Kelvane::Renderer& renderer);
     void drawModeButtons(Kelvane::Renderer& renderer);
+    void drawCategoryBar(Kelvane::Renderer& renderer);
+    void drawAreaPanel(Kelvane::Renderer& renderer);
+    void drawAreas(Kelvane::Renderer& renderer);
+    bool zoneClicks();
+    void areaInput();
+    void clearZones();
+    // The building type the dragged area is for: the picked type, or the selected area's.
+    std::string zoneType() const;
 
     float lastFontHeight = 0.0f;
 };

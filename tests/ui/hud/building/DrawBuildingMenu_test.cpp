@@ -11,6 +11,8 @@
 #include "components/Player.h"
 #include "components/Resource.h"
 #include "core/drawing/BuildingViewActive.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/history/FactionRegistry.h"
 #include "systems/building/BuildingTestSupport.h"
 #include "systems/input/KeyBindings.h"
 
@@ -260,6 +262,123 @@ TEST_F(BuildingMenu, ABuildingOfAnotherLandIsRefusedWithItsLandsNamed)
     clickTile({4, 3, 0});
     EXPECT_EQ(RegionMap::instance().usableEntityAt({4, 3, 0}), 0);
     EXPECT_EQ(lastMessage().rfind(MessageDatabase::instance().getMessage(593).text, 0), 0u) << lastMessage();
+}
+
+// A settlement of the player's in the player's region, with a yard type of its category.
+class BuildingMenuAreas : public BuildingMenu
+{
+  protected:
+    void SetUp() override
+    {
+        BuildingMenu::SetUp();
+        BuildingDefinition yard;
+        yard.id = "d_yard";
+        yard.name = "Yard";
+        yard.group = "g_open";
+        yard.allowPlayer = true;
+        yard.minArea = 4;
+        BuildingRegistry::instance().definitions[yard.id] = yard;
+        FactionRegistry& factions = FactionRegistry::instance();
+        {
+            WorldWriteLock guard(factions.lock);
+            Faction& town = factions.createSettlement("Oakford", 0, 0, factions.playerFactionName);
+            town.level = 2;
+            settlement = town.id;
+        }
+        std::vector<WorldRegion>& regions = RegionMap::instance().worldRegions.regions;
+        savedRegions = regions;
+        regions.assign(1, WorldRegion{});
+        regions[0].settlementId = settlement;
+        manager.getComponent<Position2D>(player).region = 0;
+        pressBuildingKey();
+        menu->zoneCategory = "g_open";
+        menu->zoneBuilding = "d_yard";
+    }
+
+    void TearDown() override
+    {
+        RegionMap::instance().worldRegions.regions = savedRegions;
+        {
+            WorldWriteLock guard(FactionRegistry::instance().lock);
+            FactionRegistry::instance().reset();
+        }
+        {
+            WorldWriteLock guard(BuildingRegistry::instance().lock);
+            BuildingRegistry::instance().reset();
+        }
+        BuildingMenu::TearDown();
+    }
+
+    // Pressed on the first tile, held over the others in turn, released on the last.
+    void drag(const std::vector<Kelvane::GridPosition>& tiles)
+    {
+        input.pointer = {1500.0f, 100.0f};
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            RegionMap::instance().mouseTile = tiles[i];
+            input.beginFrame();
+            if (i == 0)
+                input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
+            if (i + 1 == tiles.size() && i > 0)
+                input.releaseKey(Kelvane::LEFT_MOUSE_BUTTON);
+            menu->input();
+        }
+        if (tiles.size() == 1) {
+            input.beginFrame();
+            input.releaseKey(Kelvane::LEFT_MOUSE_BUTTON);
+            menu->input();
+        }
+    }
+
+    std::map<unsigned, BuildingInstance> areas()
+    {
+        BuildingRegistry& registry = BuildingRegistry::instance();
+        WorldReadLock guard(registry.lock);
+        return registry.getBuildingsAt(0);
+    }
+
+    int settlement = 0;
+    std::vector<WorldRegion> savedRegions;
+};
+
+TEST_F(BuildingMenuAreas, ADragMarksAnAreaAndAResizeKeepsItsIdWhileOverlapsAndClicksMakeNothing)
+{
+    drag({{2, 2, 0}});
+    EXPECT_TRUE(areas().empty()) << "released on the start tile";
+    drag({{2, 2, 0}, {3, 3, 0}, {4, 3, 0}, {4, 3, 0}});
+    ASSERT_EQ(areas().size(), 1u);
+    const auto [id, yard] = *areas().begin();
+    EXPECT_EQ(yard.definitionId, "d_yard");
+    EXPECT_EQ(yard.footprint.x(), 2);
+    EXPECT_EQ(yard.footprint.width, 3);
+    EXPECT_EQ(yard.footprint.height, 2);
+    EXPECT_TRUE(menu->zoneBuilding.empty()) << "made, the type is put down";
+    EXPECT_EQ(menu->dragStart, Kelvane::noPosition);
+
+    // Over the yard: red while held, nothing made on release.
+    menu->zoneBuilding = "d_yard";
+    RegionMap::instance().mouseTile = {3, 1, 0};
+    input.beginFrame();
+    input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
+    menu->input();
+    RegionMap::instance().mouseTile = {5, 4, 0};
+    input.beginFrame();
+    menu->input();
+    EXPECT_TRUE(menu->areaOverlaps);
+    input.beginFrame();
+    input.releaseKey(Kelvane::LEFT_MOUSE_BUTTON);
+    menu->input();
+    EXPECT_EQ(areas().size(), 1u);
+    EXPECT_FALSE(menu->areaOverlaps);
+
+    // A click on the yard selects it; a drag then moves it under its own id.
+    menu->zoneBuilding.clear();
+    drag({{3, 2, 0}});
+    EXPECT_EQ(menu->selectedZone, id);
+    drag({{8, 8, 0}, {9, 9, 0}, {9, 9, 0}});
+    ASSERT_EQ(areas().size(), 1u);
+    EXPECT_EQ(areas().begin()->first, id);
+    EXPECT_EQ(areas().begin()->second.footprint.x(), 8);
+    EXPECT_EQ(menu->selectedZone, 0u);
 }
 
 } // namespace
