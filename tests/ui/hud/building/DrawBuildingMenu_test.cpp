@@ -25,6 +25,8 @@ class BuildingMenu : public BuildingWorld
   protected:
     void SetUp() override
     {
+        savedDocument = MessageDatabase::instance().document;
+        savedMessages = MessageDatabase::instance().messages;
         BuildingWorld::SetUp();
         LogCapture errors;
         auto definitions = entityFixtures({"items.json", "building.json", "building_menu.json"});
@@ -54,6 +56,21 @@ class BuildingMenu : public BuildingWorld
         manager.inputManager = nullptr;
         RegionMap::instance().mouseTile = Kelvane::noPosition;
         BuildingWorld::TearDown();
+        restoreMessages();
+    }
+
+    // The item world reads the core mod's texts; the interface tests after these expect the texts
+    // they had, so every section read here is emptied again.
+    void restoreMessages()
+    {
+        MessageDatabase& messages = MessageDatabase::instance();
+        nlohmann::json emptied = nlohmann::json::object();
+        for (const auto& [key, value] : messages.document.items())
+            emptied[key] = value.is_array() ? nlohmann::json::array() : nlohmann::json::object();
+        messages.document = emptied;
+        messages.readSections(true);
+        messages.document = savedDocument;
+        messages.messages = savedMessages;
     }
 
     int& state() { return manager.getComponent<Player>(player).state; }
@@ -109,6 +126,8 @@ class BuildingMenu : public BuildingWorld
 
     Kelvane::InputManager input;
     std::unique_ptr<DrawBuildingMenu> menu;
+    nlohmann::json savedDocument;
+    std::vector<Kelvane::TextLabel> savedMessages;
 };
 
 TEST_F(BuildingMenu, TheKeyOpensTheCatalogueOfKnownBuildingsAndClosesFromAnyOtherState)
