@@ -374,6 +374,8 @@ class Checker:
                 if units > CRAFTING_SLOTS or craft.get("magic_slots", 0) > CRAFTING_SLOTS:
                     self.fail(origin, f"craftable item needs {units} ingredients and {craft.get('magic_slots', 0)} "
                                       f"magic slots; the crafting tab has {CRAFTING_SLOTS} of each")
+            else:
+                self.check_building_recipe(origin, craft)
         for slot, entries in d.get("equipment", {}).items():
             if slot not in EQUIPMENT_SLOTS:
                 self.fail(origin, f"unknown equipment slot {slot!r}")
@@ -918,6 +920,18 @@ class Checker:
         for biome, sid in seaports.items():
             self.ref("worldgen.json", sid, {s.get("id") for s in specials}, "seaport location")
 
+    def check_building_recipe(self, origin, craft):
+        """What the building menu offers: at most ten resource slots, each of a known kind."""
+        slots = len(craft.get("resources", [])) + len(craft.get("resource_types", []))
+        if slots > 10:
+            self.fail(origin, f"a building recipe shows ten resource slots at most, not {slots}")
+        types = {e.get("id") for e in self.messages.get("resource_types", [])}
+        for r in craft.get("resource_types", []):
+            if r.get("id") not in types:
+                self.fail(origin, f"building recipe asks for unknown resource type {r.get('id')!r}")
+        if "biomes" in craft and not isinstance(craft["biomes"], list):
+            self.fail(origin, "a building recipe's 'biomes' must be a list")
+
     # ---- crafters of the settlements ----
     def recipe_ingredients_priced(self, origin, recipe):
         """Whatever the stock may pay a recipe with must have a value, or no settlement takes orders for it."""
@@ -1138,6 +1152,8 @@ class Checker:
         for origin, b in self.building_files:
             if b.get("image", -1) >= 0:
                 cell(origin, "buildings", b["image"])
+        for g in self.load("building_groups.json", required=False) or []:
+            cell("building_groups.json", "building_groups", g.get("icon", 0))
         for p in self.character.get("production_actions", []):
             cell("character.json", "actions", p.get("image", 0))
         for s in self.locations.get("settlements", []) + self.locations.get("special", []):
@@ -1307,7 +1323,7 @@ class Checker:
 # Tile sheet cells the HUD draws, by sheet name.
 HUD_SHEET_CELLS = {
     "actions": [2, 9, 12, 14, 15, 18, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30, 34, 36, 37, 48, 49, 51, 52, 53, 55,
-                56, 59, 60, 62, 63, 65, 66, 67, 68, 74, 75, 78, 79, 82],
+                56, 59, 60, 61, 62, 63, 65, 66, 67, 68, 74, 75, 78, 79, 82],
     "action_round_frames": range(4),
     "amplifier_slots": range(6),
     "portrait_animated_border": range(5),
@@ -1324,6 +1340,11 @@ HUD_SHEET_CELLS = {
     "menu_buttons": range(4),
     # The minimap's points button: lit, pressed and its four-step glow.
     "exit_menu_buttons": range(9),
+    # The building menu: catalogue and slot frames, search box, slot arrows, category frames.
+    "building_selection_border": range(3),
+    "building_search_border": range(3),
+    "select_arrow": range(4, 8),
+    "building_groups_border": range(3),
 }
 # Tile sheet cells the item screens draw by number, by sheet name (the sheet's id in the program).
 ITEM_SCREEN_SHEET_CELLS = {

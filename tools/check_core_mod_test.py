@@ -177,6 +177,28 @@ class CoreModChecker(unittest.TestCase):
         for text in expected:
             self.assertTrue(any(text in p for p in problems), (text, problems))
 
+    def test_building_recipes_fit_the_building_menu_and_its_pictures_exist(self):
+        def crowded_campfire(d):
+            d["craftable"]["resources"] = [{"id": "core_2_Firewood", "amount": 1}] * 9
+            d["craftable"]["resource_types"] = [{"id": 2, "amount": 1}, {"id": 99, "amount": 1}]
+
+        def short_sheets(a):
+            for sheet in a["graphics"]["tilesheets"]:
+                if sheet.get("name") == "select_arrow":
+                    sheet["tiles"] = [3, 2]
+                if sheet.get("name") == "building_groups":
+                    sheet["tiles"] = [2, 2]
+
+        self.rewrite(os.path.join("entities", "Campfire.json"), crowded_campfire)
+        self.rewrite("assets.json", short_sheets)
+        problems = self.problems()
+        expected = ["entities/Campfire.json: a building recipe shows ten resource slots at most, not 11",
+                    "entities/Campfire.json: building recipe asks for unknown resource type 99",
+                    "code: cell 6 is outside sheet 'select_arrow' (6 cells)",
+                    "building_groups.json: cell 7 is outside sheet 'building_groups' (4 cells)"]
+        for text in expected:
+            self.assertIn(text, problems)
+
     def test_the_cells_and_action_names_the_item_screens_draw_are_required(self):
         def item_screen_sheets(a):
             sheets = a["graphics"]["tilesheets"]
@@ -465,7 +487,7 @@ class AddedMods(unittest.TestCase):
         mod = os.path.join(folder, "scratch")
         os.makedirs(os.path.join(mod, "building_maps"))
         with open(os.path.join(mod, "mod.json"), "w", encoding="utf-8") as f:
-            json.dump({"name": "scratch", "mods_required": ["core_2"]}, f)
+            json.dump({"name": "scratch", "version": "1", "author": "us", "mods_required": ["core_2"]}, f)
         cases = [("core_2_Palisade", []), ("core_2_Palisade,no_such_wall", ["no_such_wall"])]
         for cell, unknown in cases:
             with self.subTest(cell=cell):

@@ -42,6 +42,7 @@
 #include "ui/hud/DrawPlayerActionSelection.h"
 #include "ui/hud/DrawProgressBar.h"
 #include "ui/hud/DrawParty.h"
+#include "ui/hud/building/DrawBuildingMenu.h"
 #include "systems/movement/InputRangedAttack.h"
 #include "ui/frontend/FrontEndTestSupport.h"
 #include "worldgen/WorldgenTestSupport.h"
@@ -178,6 +179,7 @@ TEST(GameSetUp, TheRestOfTheHudIsInstalled)
     EXPECT_TRUE(builds("DrawProgressBar", static_cast<DrawProgressBar*>(nullptr)));
     EXPECT_TRUE(builds("InputRangedAttack", static_cast<InputRangedAttack*>(nullptr)));
     EXPECT_TRUE(builds("DrawParty", static_cast<DrawParty*>(nullptr)));
+    EXPECT_TRUE(builds("DrawBuildingMenu", static_cast<DrawBuildingMenu*>(nullptr)));
     EXPECT_TRUE(builds("DrawPlayerActionSelection", static_cast<DrawPlayerActionSelection*>(nullptr)));
 }
 

@@ -21,6 +21,7 @@
 #include "ui/hud/FloatingOverlays.h"
 #include "ui/hud/TutorialScreen.h"
 #include "ui/hud/ZoomView.h"
+#include "ui/hud/building/DrawBuildingMenu.h"
 #include "ui/tooltips/TileTooltip.h"
 
 void installHudSystems(SystemFactoryTable& table)
@@ -42,6 +43,7 @@ void installHudSystems(SystemFactoryTable& table)
     table.install<DrawResourceBars>("DrawResourceBars");
     table.install<DrawHealthBars>("DrawHealthBars");
     table.install<DrawParty>("DrawParty");
+    table.install<DrawBuildingMenu>("DrawBuildingMenu");
     table.install<DrawMessageLog>("DrawMessageLog");
     table.install<ConfirmOnEnter>("ConfirmOnEnter");
     table.install<DrawPlayerActionSelection>("DrawPlayerActionSelection");

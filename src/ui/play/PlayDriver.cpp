@@ -314,29 +314,33 @@ void PlayDriver::addClick(const std::function<glm::vec2()>& where, int button)
     });
 }
 
-void PlayDriver::addDrag(glm::vec2 from, glm::vec2 to)
+void PlayDriver::addDrag(const std::function<glm::vec2()>& from, const std::function<glm::vec2()>& to)
 {
     // The pointer moves once a frame for as long as a player's short drag lasts, so the screens see
     // the button held across frames and the time it was held.
     constexpr std::uint32_t kDragMilliseconds = 200;
+    auto start = std::make_shared<glm::vec2>();
+    auto end = std::make_shared<glm::vec2>();
     auto started = std::make_shared<std::uint32_t>(0);
-    ticks.push_back([this, from] {
-        pushPointer(from, 0);
+    ticks.push_back([this, start, end, from, to] {
+        *start = from();
+        *end = to();
+        pushPointer(*start, 0);
         return Tick::Next;
     });
-    ticks.push_back([this, from, started] {
-        pushPointer(from, 1);
+    ticks.push_back([this, start, started] {
+        pushPointer(*start, 1);
         *started = SDL_GetTicks();
         return Tick::Next;
     });
-    ticks.push_back([this, from, to, started] {
+    ticks.push_back([this, start, end, started] {
         const std::uint32_t held = SDL_GetTicks() - *started;
         const float t = std::min(1.0f, static_cast<float>(held) / static_cast<float>(kDragMilliseconds));
-        pushPointer(from + (to - from) * t, 0);
+        pushPointer(*start + (*end - *start) * t, 0);
         return held >= kDragMilliseconds ? Tick::Next : Tick::Again;
     });
-    ticks.push_back([this, to] {
-        pushPointer(to, 2);
+    ticks.push_back([this, end] {
+        pushPointer(*end, 2);
         return Tick::Next;
     });
 }
@@ -411,7 +415,9 @@ void PlayDriver::startStep(const PlayStep& next)
         const glm::vec2 at(next.numbers[0], next.numbers[1]);
         addClick([at] { return at; });
     } else if (verb == "drag") {
-        addDrag({next.numbers[0], next.numbers[1]}, {next.numbers[2], next.numbers[3]});
+        const glm::vec2 from(next.numbers[0], next.numbers[1]);
+        const glm::vec2 to(next.numbers[2], next.numbers[3]);
+        addDrag([from] { return from; }, [to] { return to; });
     } else if (verb == "point_tile") {
         const Kelvane::GridPosition offset{static_cast<int>(next.numbers[0]), static_cast<int>(next.numbers[1]), 0};
         ticks.push_back([this, offset] {
@@ -422,6 +428,17 @@ void PlayDriver::startStep(const PlayStep& next)
         const Kelvane::GridPosition offset{static_cast<int>(next.numbers[0]), static_cast<int>(next.numbers[1]), 0};
         addClick([this, offset] { return tileOnWindow(playerTile() + offset); },
                  w.size() > 2 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+    } else if (verb == "drag_tile") {
+        const Kelvane::GridPosition from{static_cast<int>(next.numbers[0]), static_cast<int>(next.numbers[1]), 0};
+        const Kelvane::GridPosition to{static_cast<int>(next.numbers[2]), static_cast<int>(next.numbers[3]), 0};
+        // Both ends from where the player stood as the drag began.
+        auto origin = std::make_shared<Kelvane::GridPosition>();
+        addDrag(
+            [this, origin, from] {
+                *origin = playerTile();
+                return tileOnWindow(*origin + from);
+            },
+            [this, origin, to] { return tileOnWindow(*origin + to); });
     } else if (verb == "menu_tab" || verb == "click_region") {
         const bool tab = verb == "menu_tab";
         const int a = static_cast<int>(next.numbers[0]);
@@ -649,7 +666,8 @@ void PlayDriver::startStep(const PlayStep& next)
         });
         addFightTurn(1, static_cast<int>(next.numbers[0]));
     } else if (verb == "click_hud" || verb == "place" || verb == "recruit" || verb == "discover" ||
-               verb == "hurt") {
+               verb == "hurt" || verb == "learn" || verb == "give" || verb == "own" ||
+               verb == "unlock") {
         startHudStep(next);
     } else if (verb == "shot") {
         const std::string name = w[0];

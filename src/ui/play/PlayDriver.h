@@ -109,9 +109,10 @@ class PlayDriver
     void pushPointer(glm::vec2 at, int buttonState, int button = 1);
     void addKeyPress(std::uint32_t key);
     void addClick(const std::function<glm::vec2()>& where, int button = 1);
+    // The left button pressed at `from`, the pointer moved to `to` over 200 ms of frames, released there;
+    // both ends are found as the drag begins.
+    void addDrag(const std::function<glm::vec2()>& from, const std::function<glm::vec2()>& to);
     void addWait(std::function<bool()> until);
-    // The left button pressed at `from`, the pointer moved to `to` over 200 ms of frames, released there.
-    void addDrag(glm::vec2 from, glm::vec2 to);
     // `again`: the first key is tried a second time, after it opened a door.
     void addStep(const PlayStep& step, const std::vector<std::uint32_t>& keys, bool again = false);
     void addFightTurn(int turn, int turns);

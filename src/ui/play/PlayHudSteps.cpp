@@ -7,15 +7,24 @@
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
 
+#include "components/Crafter.h"
+#include "components/Equipment.h"
 #include "components/Health.h"
 #include "components/Ownership.h"
 #include "components/Party.h"
+#include "components/Position2D.h"
+#include "components/Skills.h"
+#include "components/Stackable.h"
 #include "core/Game.h"
 #include "core/maps/RegionMap.h"
 #include "data/entities/EntityDatabase.h"
+#include "data/history/FactionRegistry.h"
+#include "data/history/WorldLocks.h"
 #include "data/locations/LocationDatabase.h"
 #include "data/manager/Manager.h"
 #include "data/skills/SkillDatabase.h"
+#include "data/world/RegionListLock.h"
+#include "systems/items/ItemHelper.h"
 #include "ui/hud/InterfaceClick.h"
 #include "ui/play/PlayDriver.h"
 
@@ -50,6 +59,55 @@ int playMakeOnMap(Manager& manager, const std::string& definition, const Kelvane
         throw std::runtime_error(fmt::format("\"{}\" could not be made", definition));
     map.pushLayer(makeTileEntry(manager, entity), at);
     return entity;
+}
+
+// One stack of `count` (single items when the definition does not stack) into the backpack.
+void playGive(int hero, const std::string& definition, int count)
+{
+    Manager& manager = Manager::instance();
+    if (hero == 0 || !manager.has<Equipment>(hero) || !manager.has<Position2D>(hero))
+        throw std::runtime_error("there is no player to give to");
+    const Kelvane::GridPosition at = manager.getComponent<Position2D>(hero).grid();
+    for (int left = count; left > 0;) {
+        const int item = EntityDatabase::instance().createEntity(definition, at, manager, 0,
+                                                                 RegionMap::instance().regionIndex);
+        if (item == 0)
+            throw std::runtime_error(fmt::format("\"{}\" could not be made", definition));
+        int taken = 1;
+        if (manager.has<Stackable>(item)) {
+            manager.getComponent<Stackable>(item).count = left;
+            taken = left;
+        }
+        if (!ItemHelper::putInContainer(manager, item, manager.getComponent<Equipment>(hero), false, true))
+            throw std::runtime_error(fmt::format("the backpack has no room for \"{}\"", definition));
+        left -= taken;
+    }
+    ItemHelper::refreshInventoryState(manager, hero);
+}
+
+// The region's settlement as the player's founding would leave it: theirs, its goods free to them.
+void playOwnSettlement(int hero)
+{
+    Manager& manager = Manager::instance();
+    if (hero == 0 || !manager.has<Position2D>(hero))
+        throw std::runtime_error("there is no player to own a settlement");
+    const int region = manager.getComponent<Position2D>(hero).region;
+    int settlementId = 0;
+    {
+        WorldReadLock guard(regionListLock());
+        const std::vector<WorldRegion>& regions = RegionMap::instance().worldRegions.regions;
+        if (region >= 0 && static_cast<std::size_t>(region) < regions.size())
+            settlementId = regions[static_cast<std::size_t>(region)].settlementId;
+    }
+    if (settlementId < 1)
+        throw std::runtime_error("the player's region has no settlement");
+    FactionRegistry& factions = FactionRegistry::instance();
+    WorldWriteLock guard(factions.lock);
+    Faction& settlement = factions.getSettlement(settlementId);
+    settlement.race = factions.playerFactionName;
+    settlement.playerFounded = true;
+    settlement.level = std::max(settlement.level, 2);
+    std::printf("play: %s is the player's settlement of level %d\n", settlement.name.c_str(), settlement.level);
 }
 
 } // namespace
@@ -109,6 +167,41 @@ void PlayDriver::startHudStep(const PlayStep& next)
             if (!LocationDatabase::instance().specialLocations.contains(location))
                 throw std::runtime_error(fmt::format("\"{}\" is no location of the loaded mods", location));
             LocationDatabase::instance().setLastDiscoveredLocation(location);
+            return Tick::Next;
+        });
+    } else if (verb == "learn") {
+        const std::string recipe = w[0];
+        ticks.push_back([this, recipe] {
+            Manager& manager = Manager::instance();
+            const int hero = player();
+            if (hero == 0 || !EntityDatabase::instance().definitions().contains(recipe))
+                throw std::runtime_error(fmt::format("\"{}\" cannot be learnt", recipe));
+            if (!manager.has<Crafter>(hero))
+                manager.addComponent(hero, Crafter{});
+            manager.getComponent<Crafter>(hero).knownRecipes.insert(recipe);
+            return Tick::Next;
+        });
+    } else if (verb == "give") {
+        const std::string definition = w[0];
+        const int count = static_cast<int>(next.numbers[0]);
+        ticks.push_back([this, definition, count] { playGive(player(), definition, count); return Tick::Next; });
+    } else if (verb == "own") {
+        ticks.push_back([this] {
+            playOwnSettlement(player());
+            return Tick::Next;
+        });
+    } else if (verb == "unlock") {
+        const std::string milestone = w[0];
+        ticks.push_back([this, milestone] {
+            if (player() == 0 || !SkillDatabase::instance().milestones().contains(milestone))
+                throw std::runtime_error(fmt::format("\"{}\" is no milestone of the loaded mods", milestone));
+            Manager& manager = Manager::instance();
+            if (!manager.has<Skills>(player()))
+                throw std::runtime_error("the player has no skills to reach a milestone with");
+            // Reached whatever the skill's level, as a reward or a cheat would grant it.
+            Skills& skills = manager.getComponent<Skills>(player());
+            if (!skills.unlockedMilestones.contains(milestone))
+                SkillDatabase::instance().applyMilestone(manager, player(), skills, milestone);
             return Tick::Next;
         });
     } else if (verb == "hurt") {

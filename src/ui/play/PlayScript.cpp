@@ -252,6 +252,23 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
         reader.count("a distance", 1);
     } else if (verb == "discover") {
         reader.text("a location id");
+    } else if (verb == "drag_tile") {
+        for (const char* what : {"an x offset in tiles", "a y offset in tiles", "an x offset in tiles",
+                                 "a y offset in tiles"}) {
+            const double value = reader.number(what);
+            if (value != static_cast<double>(static_cast<int>(value)))
+                reader.refuse(fmt::format("{} must be a whole number, not {}", what, value));
+        }
+    } else if (verb == "own") {
+        if (reader.word("what to own") != "settlement")
+            reader.refuse("only the settlement can be owned");
+    } else if (verb == "unlock") {
+        reader.text("a milestone id");
+    } else if (verb == "learn") {
+        reader.text("a recipe id");
+    } else if (verb == "give") {
+        reader.text("a definition id");
+        reader.count("a count", 1);
     } else if (verb == "hurt") {
     } else if (verb == "shot") {
         readPictureName(reader);

@@ -45,6 +45,14 @@
 //   recruit <definition id> <distance>              a creature that far, joined to the player's party
 //   discover <location id>                          the location's discovery as play would tell it
 //   hurt                                            the player takes a deadly blow
+//   learn <recipe id>                               the player knows the recipe, as a milestone's reward
+//                                                   teaches it
+//   give <definition id> <count>                    a stack of that many into the player's backpack
+//   own settlement                                  the region's settlement becomes one the player founded,
+//                                                   of level 2 at least
+//   unlock <milestone id>                           the player reaches the milestone
+//   drag_tile <dx> <dy> <dx2> <dy2>                 the left button pressed on the first tile (offsets from
+//                                                   the player's, y up), moved to the second and released
 
 #include <stdexcept>
 #include <string>

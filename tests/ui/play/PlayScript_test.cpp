@@ -110,6 +110,14 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"drag 10 20 30", "lacks"},
         {"drag 10 20 30 forty", "is not a number"},
         {"drag 10 20 30 40 50", "a word too many"},
+        {"learn", "lacks"},
+        {"learn core_2_Campfire core_2_Bed", "a word too many"},
+        {"give core_2_Firewood", "lacks"},
+        {"give core_2_Firewood 0", "whole number"},
+        {"own house", "only the settlement"},
+        {"unlock", "lacks"},
+        {"drag_tile 1 0 2", "lacks"},
+        {"drag_tile 1 0 2 0.5", "whole number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

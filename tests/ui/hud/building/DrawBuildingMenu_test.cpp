@@ -1,0 +1,403 @@
+// The building menu without drawing: the key that opens and closes it, the catalogue of known building
+// recipes, picking a building with its slots filled for the player, choosing slot contents, and the
+// click on the map that places the construction.
+
+#include "ui/hud/building/DrawBuildingMenu.h"
+
+#include <gtest/gtest.h>
+
+#include "components/Crafter.h"
+#include "components/InProgress.h"
+#include "components/Player.h"
+#include "components/Resource.h"
+#include "core/drawing/BuildingViewActive.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/history/FactionRegistry.h"
+#include "systems/building/BuildingTestSupport.h"
+#include "systems/input/KeyBindings.h"
+
+namespace {
+
+constexpr GameplayKey kBuildingKey = 14;
+
+class BuildingMenu : public BuildingWorld
+{
+  protected:
+    void SetUp() override
+    {
+        savedDocument = MessageDatabase::instance().document;
+        savedMessages = MessageDatabase::instance().messages;
+        BuildingWorld::SetUp();
+        LogCapture errors;
+        auto definitions = entityFixtures({"items.json", "building.json", "building_menu.json"});
+        EntityDatabase::instance().loadDefinitions(definitions);
+        ASSERT_EQ(EntityDatabase::instance().definitions().size(), definitions.size()) << errors.text();
+        // Level 0 is open ground the player sees.
+        TileLayer ground = EntityDatabase::instance().makeTileEntry("b_floor");
+        ground.visible = true;
+        ground.remembered = true;
+        for (int x = 0; x < kLevelSide; ++x)
+            for (int y = 0; y < kLevelSide; ++y)
+                RegionMap::instance().pushLayer(ground, {x, y, 0});
+        manager.inputManager = &input;
+        give(player, Player{});
+        Crafter crafter;
+        crafter.knownRecipes = {"m_wall", "m_campfire", "m_pick", "m_unknown"};
+        give(player, crafter);
+        KeyBindings::instance().clearMarks();
+        menu = std::make_unique<DrawBuildingMenu>(manager);
+    }
+
+    void TearDown() override
+    {
+        menu.reset();
+        KeyBindings::instance().clearMarks();
+        buildingViewActive = false;
+        manager.inputManager = nullptr;
+        RegionMap::instance().mouseTile = Kelvane::noPosition;
+        BuildingWorld::TearDown();
+        restoreMessages();
+    }
+
+    // The item world reads the core mod's texts; the interface tests after these expect the texts
+    // they had, so every section read here is emptied again.
+    void restoreMessages()
+    {
+        MessageDatabase& messages = MessageDatabase::instance();
+        nlohmann::json emptied = nlohmann::json::object();
+        for (const auto& [key, value] : messages.document.items())
+            emptied[key] = value.is_array() ? nlohmann::json::array() : nlohmann::json::object();
+        messages.document = emptied;
+        messages.readSections(true);
+        messages.document = savedDocument;
+        messages.messages = savedMessages;
+    }
+
+    int& state() { return manager.getComponent<Player>(player).state; }
+
+    void pressBuildingKey()
+    {
+        input.beginFrame();
+        KeyBindings::instance().markAction(kBuildingKey);
+        menu->input();
+    }
+
+    int stones(int count, std::size_t entry)
+    {
+        const int item = EntityDatabase::instance().createEntity("t_stone", {3, 3, 0}, manager, 0, 0);
+        manager.getComponent<Stackable>(item).count = count;
+        carry(player, item, entry);
+        return item;
+    }
+
+    int ore(std::size_t entry)
+    {
+        const int item = makeItem(16);
+        Resource resource;
+        resource.type = 2;
+        give(item, resource);
+        carry(player, item, entry);
+        return item;
+    }
+
+    std::vector<std::string> listed() const
+    {
+        std::vector<std::string> ids;
+        for (const nlohmann::json& entry : menu->catalogue)
+            ids.push_back(entry.at("id").get<std::string>());
+        return ids;
+    }
+
+    const nlohmann::json& definition(const std::string& id)
+    {
+        return EntityDatabase::instance().getDefinitionJson(id);
+    }
+
+    // A left click with the pointer away from the panels on the tile.
+    void clickTile(Kelvane::GridPosition tile)
+    {
+        RegionMap::instance().mouseTile = tile;
+        input.beginFrame();
+        input.pointer = {1500.0f, 100.0f};
+        input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
+        menu->input();
+        input.releaseKey(Kelvane::LEFT_MOUSE_BUTTON);
+    }
+
+    Kelvane::InputManager input;
+    std::unique_ptr<DrawBuildingMenu> menu;
+    nlohmann::json savedDocument;
+    std::vector<Kelvane::TextLabel> savedMessages;
+};
+
+TEST_F(BuildingMenu, TheKeyOpensTheCatalogueOfKnownBuildingsAndClosesFromAnyOtherState)
+{
+    struct Case
+    {
+        const char* what;
+        int before;
+        int after;
+    };
+    const Case cases[] = {
+        {"normal play opens it", 0, 6},
+        {"the open menu closes", 6, 0},
+        {"another overlay's state goes back to normal play", 24, 0},
+        {"the world map keeps the key", 31, 31},
+        {"a conversation keeps the key", 32, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        menu->selectedBuilding = "m_wall";
+        menu->choices.chosenItems = {{7, 1}};
+        buildingViewActive = true;
+        state() = c.before;
+        pressBuildingKey();
+        EXPECT_EQ(state(), c.after);
+        if (c.before == c.after)
+            continue;
+        EXPECT_TRUE(menu->selectedBuilding.empty());
+        EXPECT_TRUE(menu->choices.chosenItems.empty());
+        EXPECT_EQ(menu->choices.slotItems, std::vector<int>(10, 0));
+        if (c.after == 6) {
+            // Buildings only, in recipe order: no item, nothing unknown.
+            EXPECT_EQ(listed(), (std::vector<std::string>{"m_campfire", "m_wall"}));
+        } else {
+            EXPECT_FALSE(buildingViewActive);
+            EXPECT_TRUE(menu->catalogue.is_null());
+        }
+    }
+}
+
+TEST_F(BuildingMenu, TheCatalogueIsSearchedAgainOnlyWhenTheTextOrTheRecipesChange)
+{
+    pressBuildingKey();
+    ASSERT_EQ(state(), 6);
+    menu->pickBuilding(definition("m_wall"));
+    ASSERT_EQ(menu->selectedBuilding, "m_wall");
+
+    // The same text and recipes: the list and the pick stay.
+    menu->catalogue.push_back(nlohmann::json{{"id", "kept"}});
+    menu->refreshCatalogue(true);
+    EXPECT_EQ(listed().back(), "kept");
+    EXPECT_EQ(menu->selectedBuilding, "m_wall");
+
+    // A recipe learnt with the menu open: listed, the pick kept.
+    manager.getComponent<Crafter>(player).knownRecipes.insert("m_dune_hut");
+    menu->refreshCatalogue(true);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"m_campfire", "m_dune_hut", "m_wall"}));
+    EXPECT_EQ(menu->selectedBuilding, "m_wall");
+
+    // Typing scrolls back to the start and drops the pick.
+    menu->catalogueScroll.range = 80.0f;
+    menu->catalogueScroll.offset = 40.0f;
+    menu->searchBox.text = "WA";
+    menu->refreshCatalogue(true);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"m_wall"}));
+    EXPECT_TRUE(menu->selectedBuilding.empty());
+    EXPECT_EQ(menu->catalogueScroll.getOffset(), 0.0f);
+}
+
+TEST_F(BuildingMenu, PickingFillsEverySlotWithTheLastStackThatHoldsEnough)
+{
+    const int small = stones(1, 0);
+    const int first = stones(3, 1);
+    const int later = stones(2, 2);
+    const int typed = ore(3);
+    (void)small;
+    (void)first;
+    pressBuildingKey();
+    menu->pickBuilding(definition("m_campfire"));
+    EXPECT_EQ(menu->choices.slotItems[0], later);
+    EXPECT_EQ(menu->choices.slotItems[1], typed);
+    EXPECT_EQ(menu->choices.chosenItems, (std::map<int, int>{{later, 2}, {typed, 1}}));
+
+    // A second click on the picked entry drops it and every choice.
+    menu->pickBuilding(definition("m_campfire"));
+    EXPECT_TRUE(menu->selectedBuilding.empty());
+    EXPECT_TRUE(menu->choices.chosenItems.empty());
+    EXPECT_EQ(menu->choices.slotItems, std::vector<int>(10, 0));
+}
+
+TEST_F(BuildingMenu, SlotChoicesReplaceAndReleaseWhatTheSlotHeld)
+{
+    BuildingChoices choices;
+    chooseItemForSlot(choices, 0, 41, 2);
+    chooseItemForSlot(choices, 1, 41, 2);
+    EXPECT_EQ(choices.chosenItems, (std::map<int, int>{{41, 4}})) << "two slots paid from one stack";
+    choosePurchaseForSlot(choices, 0, "t_stone", 2);
+    EXPECT_EQ(choices.chosenItems, (std::map<int, int>{{41, 2}}));
+    EXPECT_EQ(choices.slotItems[0], 0);
+    EXPECT_EQ(choices.purchases, (std::map<std::string, int>{{"t_stone", 2}}));
+    releaseSlot(choices, 0, 2);
+    releaseSlot(choices, 1, 2);
+    EXPECT_TRUE(choices.purchases.empty());
+    EXPECT_TRUE(choices.chosenItems.empty());
+    EXPECT_EQ(choices.slotPurchases[0], "");
+    // Slots out of range change nothing.
+    releaseSlot(choices, 10, 1);
+    chooseItemForSlot(choices, -1, 41, 1);
+    EXPECT_TRUE(choices.chosenItems.empty());
+}
+
+TEST_F(BuildingMenu, AClickOnTheMapPlacesThePickedBuildingOnlyWhenEverySlotIsFilled)
+{
+    const int stack = stones(5, 0);
+    pressBuildingKey();
+    menu->pickBuilding(definition("m_wall"));
+    ASSERT_EQ(menu->choices.slotItems[0], stack);
+
+    struct Case
+    {
+        const char* what;
+        Kelvane::GridPosition tile;
+        bool placed;
+        int stonesLeft;
+    };
+    const Case cases[] = {
+        {"beside the player", {4, 3, 0}, true, 3},
+        {"on a tile with a construction already", {4, 3, 0}, false, 3},
+        {"away from the player, the same stack paying again", {9, 9, 0}, true, 1},
+        {"the stack no longer holds enough", {10, 9, 0}, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = RegionMap::instance().tileAt(c.tile).size();
+        clickTile(c.tile);
+        EXPECT_EQ(RegionMap::instance().tileAt(c.tile).size(), before + (c.placed ? 1 : 0));
+        EXPECT_EQ(manager.getComponent<Stackable>(stack).count, c.stonesLeft);
+    }
+    const int site = RegionMap::instance().usableEntityAt({4, 3, 0});
+    ASSERT_NE(site, 0);
+    EXPECT_EQ(manager.getComponent<InProgress>(site).orderedBy, static_cast<std::uint32_t>(player));
+    EXPECT_TRUE(menu->choices.chosenItems.empty()) << "a spent stack is no longer chosen";
+}
+
+TEST_F(BuildingMenu, ABuildingOfAnotherLandIsRefusedWithItsLandsNamed)
+{
+    stones(5, 0);
+    manager.getComponent<Crafter>(player).knownRecipes.insert("m_dune_hut");
+    pressBuildingKey();
+    menu->pickBuilding(definition("m_dune_hut"));
+    clickTile({4, 3, 0});
+    EXPECT_EQ(RegionMap::instance().usableEntityAt({4, 3, 0}), 0);
+    EXPECT_EQ(lastMessage().rfind(MessageDatabase::instance().getMessage(593).text, 0), 0u) << lastMessage();
+}
+
+// A settlement of the player's in the player's region, with a yard type of its category.
+class BuildingMenuAreas : public BuildingMenu
+{
+  protected:
+    void SetUp() override
+    {
+        BuildingMenu::SetUp();
+        BuildingDefinition yard;
+        yard.id = "d_yard";
+        yard.name = "Yard";
+        yard.group = "g_open";
+        yard.allowPlayer = true;
+        yard.minArea = 4;
+        BuildingRegistry::instance().definitions[yard.id] = yard;
+        FactionRegistry& factions = FactionRegistry::instance();
+        {
+            WorldWriteLock guard(factions.lock);
+            Faction& town = factions.createSettlement("Oakford", 0, 0, factions.playerFactionName);
+            town.level = 2;
+            settlement = town.id;
+        }
+        std::vector<WorldRegion>& regions = RegionMap::instance().worldRegions.regions;
+        savedRegions = regions;
+        regions.assign(1, WorldRegion{});
+        regions[0].settlementId = settlement;
+        manager.getComponent<Position2D>(player).region = 0;
+        pressBuildingKey();
+        menu->zoneCategory = "g_open";
+        menu->zoneBuilding = "d_yard";
+    }
+
+    void TearDown() override
+    {
+        RegionMap::instance().worldRegions.regions = savedRegions;
+        {
+            WorldWriteLock guard(FactionRegistry::instance().lock);
+            FactionRegistry::instance().reset();
+        }
+        {
+            WorldWriteLock guard(BuildingRegistry::instance().lock);
+            BuildingRegistry::instance().reset();
+        }
+        BuildingMenu::TearDown();
+    }
+
+    // Pressed on the first tile, held over the others in turn, released on the last.
+    void drag(const std::vector<Kelvane::GridPosition>& tiles)
+    {
+        input.pointer = {1500.0f, 100.0f};
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            RegionMap::instance().mouseTile = tiles[i];
+            input.beginFrame();
+            if (i == 0)
+                input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
+            if (i + 1 == tiles.size() && i > 0)
+                input.releaseKey(Kelvane::LEFT_MOUSE_BUTTON);
+            menu->input();
+        }
+        if (tiles.size() == 1) {
+            input.beginFrame();
+            input.releaseKey(Kelvane::LEFT_MOUSE_BUTTON);
+            menu->input();
+        }
+    }
+
+    std::map<unsigned, BuildingInstance> areas()
+    {
+        BuildingRegistry& registry = BuildingRegistry::instance();
+        WorldReadLock guard(registry.lock);
+        return registry.getBuildingsAt(0);
+    }
+
+    int settlement = 0;
+    std::vector<WorldRegion> savedRegions;
+};
+
+TEST_F(BuildingMenuAreas, ADragMarksAnAreaAndAResizeKeepsItsIdWhileOverlapsAndClicksMakeNothing)
+{
+    drag({{2, 2, 0}});
+    EXPECT_TRUE(areas().empty()) << "released on the start tile";
+    drag({{2, 2, 0}, {3, 3, 0}, {4, 3, 0}, {4, 3, 0}});
+    ASSERT_EQ(areas().size(), 1u);
+    const auto [id, yard] = *areas().begin();
+    EXPECT_EQ(yard.definitionId, "d_yard");
+    EXPECT_EQ(yard.footprint.x(), 2);
+    EXPECT_EQ(yard.footprint.width, 3);
+    EXPECT_EQ(yard.footprint.height, 2);
+    EXPECT_TRUE(menu->zoneBuilding.empty()) << "made, the type is put down";
+    EXPECT_EQ(menu->dragStart, Kelvane::noPosition);
+
+    // Over the yard: red while held, nothing made on release.
+    menu->zoneBuilding = "d_yard";
+    RegionMap::instance().mouseTile = {3, 1, 0};
+    input.beginFrame();
+    input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
+    menu->input();
+    RegionMap::instance().mouseTile = {5, 4, 0};
+    input.beginFrame();
+    menu->input();
+    EXPECT_TRUE(menu->areaOverlaps);
+    input.beginFrame();
+    input.releaseKey(Kelvane::LEFT_MOUSE_BUTTON);
+    menu->input();
+    EXPECT_EQ(areas().size(), 1u);
+    EXPECT_FALSE(menu->areaOverlaps);
+
+    // A click on the yard selects it; a drag then moves it under its own id.
+    menu->zoneBuilding.clear();
+    drag({{3, 2, 0}});
+    EXPECT_EQ(menu->selectedZone, id);
+    drag({{8, 8, 0}, {9, 9, 0}, {9, 9, 0}});
+    ASSERT_EQ(areas().size(), 1u);
+    EXPECT_EQ(areas().begin()->first, id);
+    EXPECT_EQ(areas().begin()->second.footprint.x(), 8);
+    EXPECT_EQ(menu->selectedZone, 0u);
+}
+
+} // namespace
