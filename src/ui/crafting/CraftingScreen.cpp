@@ -1,3 +1,4 @@
+#include "ui/items/ItemSlots.h"
 #include "ui/crafting/CraftingScreen.h"
 
 #include <algorithm>
@@ -27,10 +28,6 @@
 namespace {
 
 constexpr int kCraftBlankImage = 1;
-constexpr int kSliderTrackImage = 91;
-constexpr int kSliderFillImage = 92;
-constexpr int kSliderKnobImage = 100;
-constexpr int kSliderKnobHoverImage = 101;
 constexpr int kModeButtonSheet = 31;
 constexpr int kCraftClickSound = 33;
 constexpr int kBasicColour = 1;

@@ -1,3 +1,4 @@
+#include "ui/items/ItemSlots.h"
 #include "ui/equipment/SplitStackPopup.h"
 
 #include <algorithm>
@@ -28,10 +29,6 @@ namespace {
 
 constexpr int kSplitBackgroundImage = 9;
 constexpr int kNumberBoxImage = 102;
-constexpr int kSliderTrackImage = 91;
-constexpr int kSliderFillImage = 92;
-constexpr int kSliderKnobImage = 100;
-constexpr int kSliderKnobHoverImage = 101;
 constexpr int kSplitButtonSheet = 31;
 constexpr int kSplitTitleMessage = 497;
 constexpr int kConfirmMessage = 179;

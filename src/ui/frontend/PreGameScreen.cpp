@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include "Kelvane/app/IMainGame.h"
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/widgets/ToastList.h"

@@ -36,6 +36,12 @@ void drawItemSlot(Kelvane::Renderer& renderer, const Kelvane::Rect& slot, const 
 // click is not taken for a drag.
 inline constexpr float kItemDragShownAfterMs = 150.0f;
 
+// The pictures of the amount sliders of the item screens: track, filled part, knob and knob hovered.
+inline constexpr int kSliderTrackImage = 91;
+inline constexpr int kSliderFillImage = 92;
+inline constexpr int kSliderKnobImage = 100;
+inline constexpr int kSliderKnobHoverImage = 101;
+
 // A number in a small box, right-aligned before a coin; the box is as high as the small font.
 void drawIconValueBox(Kelvane::Renderer& renderer, const Kelvane::Rect& placement, const Kelvane::Rect& clip,
                       float depth, int value, Kelvane::Color textColour);

@@ -37,13 +37,13 @@
 namespace {
 
 constexpr std::uint32_t kPanelRightButton = 3;
-constexpr int kPanelImage = 161;
+constexpr int kBuildingMenuPanelImage = 161;
 constexpr int kGridImage = 162;
 constexpr int kSelectionSheet = 49;
 constexpr int kSearchSheet = 51;
 constexpr int kArrowSheet = 34;
-constexpr int kResourceTypeSheet = 37;
-constexpr int kCoinSheet = 25;
+constexpr int kBuildingMenuResourceTypeSheet = 37;
+constexpr int kBuildingMenuCoinSheet = 25;
 constexpr int kCoinCell = 2;
 constexpr int kActionSheet = 3;
 constexpr int kWorkCell = 20;
@@ -176,7 +176,7 @@ void DrawBuildingMenu::drawUI(Kelvane::Renderer& renderer)
     if (player == nullptr || player->state != PlayerState::BuildingMenu || GlobalSettings::instance().videoMode)
         return;
     const BuildingPanelScale k = buildingPanelScale();
-    renderer.drawTexture(panelRect, AssetRegistry::instance().getUiImage(kPanelImage), 20.0f, Kelvane::WHITE,
+    renderer.drawTexture(panelRect, AssetRegistry::instance().getUiImage(kBuildingMenuPanelImage), 20.0f, Kelvane::WHITE,
                          Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), k.h);
     coverInterfaceArea(*manager, panelRect);
     drawSearchBox(renderer);
@@ -301,7 +301,7 @@ void DrawBuildingMenu::drawSlots(Kelvane::Renderer& renderer)
             if (hovered)
                 drawDefinitionTooltip(buildingDefinitionOf(bought), r, renderer, {});
         } else if (slot.type > 0) {
-            renderer.drawTile(r, assets.getTileSheet(kResourceTypeSheet), slot.type, 20.4f, 1.0f, Kelvane::WHITE);
+            renderer.drawTile(r, assets.getTileSheet(kBuildingMenuResourceTypeSheet), slot.type, 20.4f, 1.0f, Kelvane::WHITE);
             if (hovered)
                 drawTooltipBox(renderer, r, MessageDatabase::instance().getResourceType(slot.type));
         } else {
@@ -382,7 +382,7 @@ void DrawBuildingMenu::drawChoices(Kelvane::Renderer& renderer)
         }
         renderer.drawTile(option.square, frames, hovered ? 1 : 0, 20.6f, h, Kelvane::WHITE);
     }
-    renderer.drawTexture(choiceRect, assets.getUiImage(kPanelImage), 20.2f, Kelvane::WHITE,
+    renderer.drawTexture(choiceRect, assets.getUiImage(kBuildingMenuPanelImage), 20.2f, Kelvane::WHITE,
                          Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), h);
 }
 
@@ -402,7 +402,7 @@ void DrawBuildingMenu::drawGoldCost(Kelvane::Renderer& renderer)
                              std::floor(8.0f * k.s + panelRect.y() + std::floor(32.0f * k.h) / 2.0f - side / 2.0f),
                              side, side);
     const AssetRegistry& assets = AssetRegistry::instance();
-    renderer.drawTile(icon, assets.getTileSheet(kCoinSheet), kCoinCell, 20.4f, k.h, Kelvane::WHITE);
+    renderer.drawTile(icon, assets.getTileSheet(kBuildingMenuCoinSheet), kCoinCell, 20.4f, k.h, Kelvane::WHITE);
     Kelvane::TextLabel cost(std::to_string(goldCost), assets.getColor(facts.gold < goldCost ? kCostTooHighColour : kCostColour),
                             2);
     const float line = static_cast<float>(renderer.getFontHeight());

@@ -43,8 +43,8 @@ constexpr int kWorkSound = 59;
 constexpr int kSearchBoxImage = 1;
 constexpr int kSearchTextColour = 1;
 constexpr int kScrollTrackImage = 81;
-constexpr int kScrollHandleImage = 82;
-constexpr int kScrollHoverImage = 83;
+constexpr int kBuildingMenuScrollHandleImage = 82;
+constexpr int kBuildingMenuScrollHoverImage = 83;
 constexpr int kMenuUnknownMessage = 100;
 constexpr int kPartyFullMessage = 614;
 constexpr int kMissingToolMessage = 293;
@@ -127,8 +127,8 @@ DrawBuildingMenu::DrawBuildingMenu(Manager& manager)
     panelRect = Kelvane::Rect(std::floor(12.0f * h), std::floor(90.0f * s), std::floor(246.0f * h),
                               std::floor(200.0f * s));
     const AssetRegistry& assets = AssetRegistry::instance();
-    catalogueScroll.setStyle(assets.getUiImage(kScrollTrackImage), assets.getUiImage(kScrollHandleImage),
-                             assets.getUiImage(kScrollHoverImage), h, 0.0f, 0.0f);
+    catalogueScroll.setStyle(assets.getUiImage(kScrollTrackImage), assets.getUiImage(kBuildingMenuScrollHandleImage),
+                             assets.getUiImage(kBuildingMenuScrollHoverImage), h, 0.0f, 0.0f);
     catalogueScroll.bounds = Kelvane::Rect(std::floor(h + panelRect.x()), std::floor(54.0f * h + panelRect.y()),
                                            std::floor(5.0f * h), panelRect.height - std::floor(86.0f * h));
     catalogueScroll.setPosition({catalogueScroll.bounds.x(), catalogueScroll.bounds.y()});
