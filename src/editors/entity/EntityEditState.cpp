@@ -130,6 +130,18 @@ void EntityEditState::toggleComponent(int componentId)
     unsaved = true;
 }
 
+void EntityEditState::passTab()
+{
+    bool pass = false;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& panel : panels)
+            if (componentEnabled[static_cast<std::size_t>(panel->componentTypeId())] && panel->focusNext(pass))
+                return;
+        // Nothing was focused, or the last box was: start again at the first.
+        pass = true;
+    }
+}
+
 void EntityEditState::loadDefinition()
 {
     if (editedId.empty())

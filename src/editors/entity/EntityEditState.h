@@ -80,6 +80,9 @@ class EntityEditState
     nlohmann::json buildDocument() const;
     // Switching a component on or off through the picker.
     void toggleComponent(int componentId);
+    // Tab: the focus goes to the next box of the panels of enabled components, from the last one back
+    // to the first. Boxes of panels not shown never take it.
+    void passTab();
 
   private:
     std::array<std::vector<BaseEntityInput*>, entityComponentCount + 1> byComponent;

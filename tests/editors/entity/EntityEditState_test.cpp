@@ -23,6 +23,7 @@
 #include "editors/inputs/SingleValueInputs.h"
 #include "editors/inputs/TextInputs.h"
 #include "editors/inputs/VitalsInputs.h"
+#include "editors/inputs/WeaponInputs.h"
 
 namespace {
 
@@ -326,6 +327,33 @@ TEST_F(EntityEditing, AReadOnlyFolderChangesNoFileAndSaysSo)
     EXPECT_TRUE(state.unsaved);
     EXPECT_EQ(entityFiles(), std::vector<std::string>{"Stone.json"});
     EXPECT_EQ(entityFileText(entityFile("Stone")), before);
+}
+
+TEST_F(EntityEditing, TabPassesOverPanelsOfComponentsSwitchedOff)
+{
+    state.toggleComponent(27);
+    HealthInput& health = panelOf<HealthInput>(27);
+    NameInput& panel = name();
+    const std::vector<const Kelvane::InputBox*> order{&health.healthBox, &panel.nameBox};
+    const auto focusedBoxes = [&] {
+        int count = 0;
+        for (const Kelvane::InputBox* box : order)
+            count += box->focused ? 1 : 0;
+        return count;
+    };
+    // Armor comes before Health in panel order but is off: its boxes never take the focus.
+    ArmorInput& armor = panelOf<ArmorInput>(4);
+    state.passTab();
+    EXPECT_TRUE(health.healthBox.focused);
+    EXPECT_FALSE(armor.boxes[0].focused);
+    for (int i = 0; i < 30 && !panel.nameBox.focused; ++i)
+        state.passTab();
+    EXPECT_TRUE(panel.nameBox.focused);
+    EXPECT_EQ(focusedBoxes(), 1);
+    for (int i = 0; i < 30 && !health.healthBox.focused; ++i)
+        state.passTab();
+    EXPECT_TRUE(health.healthBox.focused) << "the walk goes round";
+    EXPECT_FALSE(armor.boxes[0].focused);
 }
 
 TEST_F(EntityEditing, TheAppearanceCopyRecoloursTheFramesPresent)
