@@ -86,6 +86,26 @@ void EntityEditState::createPanels(const EditorOptions& options)
     }
 }
 
+void EntityEditState::rebuildPanels(const EditorOptions& options)
+{
+    const json current = buildDocument();
+    const json& stored = editedId.empty() ? json() : EntityDatabase::instance().getDefinitionJson(editedId);
+    createPanels(options);
+    for (const auto& panel : panels) {
+        if (!componentEnabled[static_cast<std::size_t>(panel->componentTypeId())])
+            continue;
+        try {
+            if (stored.is_object() && !readOnly)
+                panel->loadDefinition(stored);
+            panel->reset();
+            panel->loadJson(current);
+        } catch (const std::exception& error) {
+            panel->resetPanel();
+            Kelvane::getLogger("errors.log")->error("Unable to show entity {} again after the reload: {}", editedId, error.what());
+        }
+    }
+}
+
 void EntityEditState::destroyPanels()
 {
     panels.clear();

@@ -62,6 +62,9 @@ class EntityEditState
 
     void createPanels(const EditorOptions& options);
     void destroyPanels();
+    // Fresh panels (after the assets were read again) showing what the old ones held, saved or not;
+    // a later save still writes only what differs from the stored definition.
+    void rebuildPanels(const EditorOptions& options);
     // The panels of each component id, in panel order: drawing walks this instead of every panel.
     const std::vector<BaseEntityInput*>& panelsOf(int componentId) const;
     // The first panel of that component, or null.

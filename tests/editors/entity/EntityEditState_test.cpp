@@ -329,6 +329,33 @@ TEST_F(EntityEditing, AReadOnlyFolderChangesNoFileAndSaysSo)
     EXPECT_EQ(entityFileText(entityFile("Stone")), before);
 }
 
+TEST_F(EntityEditing, RebuiltPanelsShowWhatWasTypedSavedOrNot)
+{
+    // A new entity whose name is refused: nothing saved, nothing typed lost.
+    state.toggleComponent(27);
+    rename("!!!");
+    HealthInput& before = panelOf<HealthInput>(27);
+    drawPanel(before);
+    retype(before, before.healthBox, "41");
+    EXPECT_FALSE(state.saveDefinition().saved);
+    state.rebuildPanels(options);
+    EXPECT_EQ(name().nameBox.text, "!!!");
+    EXPECT_EQ(panelOf<HealthInput>(27).healthBox.getValue(), 41);
+
+    // An open definition changed and not saved: the change survives and the rest stays as stored.
+    state.resetEditor();
+    nlohmann::json stored = EntityDatabase::instance().getDefinitionJson(EntityDatabase::instance().definitions().begin()->first);
+    state.editedId = stored["id"];
+    state.loadDefinition();
+    const nlohmann::json untouched = state.buildDocument();
+    rename("Renamed Thing");
+    state.rebuildPanels(options);
+    nlohmann::json document = state.buildDocument();
+    EXPECT_EQ(document["name"], "Renamed Thing");
+    document["name"] = untouched["name"];
+    EXPECT_EQ(document, untouched);
+}
+
 TEST_F(EntityEditing, TabPassesOverPanelsOfComponentsSwitchedOff)
 {
     state.toggleComponent(27);
