@@ -385,6 +385,17 @@ void PlayDriver::startStep(const PlayStep& next)
     } else if (verb == "click") {
         const glm::vec2 at(next.numbers[0], next.numbers[1]);
         addClick([at] { return at; });
+    } else if (verb == "wheel") {
+        const int notches = static_cast<int>(next.numbers[0]);
+        for (int i = 0; i < std::abs(notches); ++i)
+            ticks.push_back([this, notches] {
+                SDL_Event event{};
+                event.type = SDL_MOUSEWHEEL;
+                event.wheel.y = notches > 0 ? 1 : -1;
+                if (SDL_PushEvent(&event) < 0)
+                    playFail(fmt::format("an event could not be queued: {}", SDL_GetError()));
+                return Tick::Next;
+            });
     } else if (verb == "point_tile") {
         const Kelvane::GridPosition offset{static_cast<int>(next.numbers[0]), static_cast<int>(next.numbers[1]), 0};
         ticks.push_back([this, offset] {

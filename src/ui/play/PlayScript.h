@@ -45,6 +45,8 @@
 //   hurt                                            the player takes a deadly blow
 //   edit_mod "<mod>"                                opens the mod in the map editor, as the mods screen's
 //                                                   edit button does
+//   wheel <notches>                                 the mouse wheel turned at the pointer, up for a positive
+//                                                   number, down for a negative one
 
 #include <stdexcept>
 #include <string>
