@@ -105,6 +105,7 @@ class MapMakerScreen : public Kelvane::IGameScreen
     bool drawButton(const Kelvane::Rect& rect, const std::string& caption, Kelvane::InputManager& input,
                     glm::vec2 pointer, bool highlighted = false);
     void drawLabel(const std::string& text, glm::vec2 at, int alignment = 0);
+    bool drawOpenIcon(const Kelvane::Rect& rect, Kelvane::InputManager& input, glm::vec2 pointer);
     Kelvane::Rect layerListArea() const;
 
     float scale = 1.0f;
