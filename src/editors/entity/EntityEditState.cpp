@@ -304,7 +304,9 @@ EntitySaveOutcome EntityEditState::saveDefinition()
 {
     auto log = Kelvane::getLogger("errors.log");
     const auto refuse = [&](int message, std::vector<std::string> arguments, const std::string& reason) {
-        log->error("The entity {} is not saved: {}", editedId.empty() ? "being created" : editedId, reason);
+        // A refusal is the editor doing its job; only a write that failed is an error of the game's.
+        const auto level = message == EntityEditorText::WriteFailed ? spdlog::level::err : spdlog::level::warn;
+        log->log(level, "The entity {} is not saved: {}", editedId.empty() ? "being created" : editedId, reason);
         unsaved = true;
         return EntitySaveOutcome{false, message, std::move(arguments)};
     };

@@ -93,14 +93,18 @@ void EntityMakerScreen::drawInterface(Kelvane::InputManager& input, glm::vec2 po
     for (Kelvane::Scroll* bar : {&componentScroll, &definitionScroll, &panelScroll})
         bar->draw(r, 10.0f, 1.0f, Kelvane::WHITE, Kelvane::Rect());
     if (!notice.empty()) {
-        // Under the picker, wrapped to the column.
+        // Along the bottom of the panel area, over the panels, until a save goes through.
         const float s = scale;
+        const Kelvane::Rect area = panelArea();
         Kelvane::TextLabel shown(notice, Kelvane::Color{230, 190, 90, 255}, 0);
         shown.parseMarkup = false;
-        shown.wrapWidth = static_cast<int>(leftPanel.width - std::floor(8.0f * s));
+        shown.wrapWidth = static_cast<int>(area.width - std::floor(8.0f * s));
         const float height = r.measureText(shown).y;
         const float line = static_cast<float>(r.getFontHeight());
-        r.drawText(shown, glm::floor(glm::vec2(std::floor(4.0f * s), std::floor(4.0f * s) + height - line)), 10.0f);
+        r.drawTexture(Kelvane::Rect(area.x(), 0.0f, area.width, std::floor(height + 6.0f * s)),
+                      AssetRegistry::instance().getUiImage(kMakerBlank), 80.0f, Kelvane::Color{20, 12, 12, 235});
+        r.drawText(shown, glm::floor(glm::vec2(area.x() + std::floor(4.0f * s), std::floor(3.0f * s) + height - line)),
+                   80.1f);
     }
 }
 

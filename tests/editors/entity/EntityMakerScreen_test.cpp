@@ -325,6 +325,8 @@ TEST_F(EntityMakerScreenTest, EveryTextStaysInsideItsBoxAtEveryResolution)
         for (int id = 1; id <= entityComponentCount; ++id)
             screen.state.componentEnabled[static_cast<std::size_t>(id)] = true;
         screen.state.unsaved = true;
+        screen.notice = fmt::format(fmt::runtime(registries.messages.getMessage(EntityEditorText::Refused).text),
+                                    std::string(300, 'x'), "data/mods/mymod/entities/Wolf.json");
         run();
         const glm::vec2 window(static_cast<float>(size.x), static_cast<float>(size.y));
         std::vector<Kelvane::Rect> boxes{screen.leftPanel, screen.panelArea()};
