@@ -268,10 +268,8 @@ void EntityMakerScreen::drawMenuBar(Kelvane::InputManager& input, glm::vec2 poin
         if (i == 0) {
             r.setCurrentFont(5);
             Kelvane::TextLabel hint("(ctrl + s)", text, 1);
-            const float small = static_cast<float>(r.getFontHeight());
             r.drawText(hint, glm::floor(glm::vec2(rect.x() + rect.width * 0.5f, rect.y() + std::floor(s))), 100.1f, 0.0f,
                        0.0f, {-1.0f, -1.0f}, rect);
-            (void)small;
             r.setCurrentFont(0);
         }
         if (!hovered || !clicked(input))
