@@ -151,7 +151,7 @@ void EntityMakerScreen::prepare(Kelvane::InputManager* input)
     setScrollRange(definitionScroll, static_cast<float>(searchResults.size()) * std::floor(line + 3.0f * s) -
                                          definitionScroll.bounds.height);
 
-    const std::string opened = pendingId.empty() ? state.editedId : pendingId;
+    const std::string opened = pendingId;
     pendingId.clear();
     resetEditor();
     if (!opened.empty()) {
@@ -163,8 +163,8 @@ void EntityMakerScreen::prepare(Kelvane::InputManager* input)
 
 void EntityMakerScreen::onExit()
 {
-    // The definition shown stays the one opened at the next entry, unless another is opened first.
-    pendingId = state.editedId;
+    // What was not saved is let go: the next entry starts a new entity unless one is opened.
+    pendingId.clear();
     state.resetEditor();
     state.destroyPanels();
 }

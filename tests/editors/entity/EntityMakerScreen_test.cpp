@@ -147,11 +147,13 @@ TEST_F(EntityMakerScreenTest, HeaderAndListFollowTheDefinitionOpened)
     EXPECT_TRUE(screen.state.componentEnabled[31]);
     EXPECT_TRUE(drawn(registries.messages.getComponentTypeText(31, false)));
 
-    // Left and entered again without a definition opened in between: the same definition.
+    // Left and entered again without a definition opened in between: a new entity, Name alone on.
     screen.onExit();
     enter();
     run();
-    EXPECT_TRUE(drawn("Editing Entity ed_helm"));
+    EXPECT_TRUE(drawn("Creating New Entity"));
+    EXPECT_FALSE(screen.state.componentEnabled[31]);
+    EXPECT_TRUE(screen.state.componentEnabled[42]);
 }
 
 TEST_F(EntityMakerScreenTest, RowButtonsOpenCopyIntoAndCopyAppearance)
