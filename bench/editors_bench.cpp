@@ -1,6 +1,7 @@
 // The map editor on the core mod's fullest building map: one frame of its level drawing (every tile in
 // view at the smallest zoom, the whole core mod in the palette, the visible palette rows walked) within
-// 16.7 ms on one core, and a fill of the whole level (4,096 placements, one sync, one cost, one undo
+// 16.7 ms on one core, one frame of the entity editor with all its panels and the core mod listed
+// within the same, and a fill of the whole level (4,096 placements, one sync, one cost, one undo
 // step) within 100 ms.
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "CoreDefinitions.h"
+#include "Kelvane/input/InputManager.h"
 #include "Kelvane/render/Camera2D.h"
 #include "Kelvane/render/GpuBackend.h"
 #include "Kelvane/render/RecordingGpuBackend.h"
@@ -19,6 +21,7 @@
 #include "data/history/BuildingRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/mods/ModLoader.h"
+#include "editors/entity/EntityMakerScreen.h"
 #include "editors/map/MapEditState.h"
 
 namespace editorsbench {
@@ -125,5 +128,37 @@ void BM_MapEditorFill(benchmark::State& state)
     state.counters["limit_ms"] = 100.0;
 }
 BENCHMARK(BM_MapEditorFill)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The entity editor with every component on (all 48 panels drawn) and the whole core mod listed.
+void BM_EntityEditorFrame(benchmark::State& state)
+{
+    loadCoreMod();
+    GlobalSettings& settings = GlobalSettings::instance();
+    settings.resolution = {1920, 1080};
+    EntityMakerScreen screen;
+    screen.renderer->initShaders();
+    screen.renderer->initSpriteBatch();
+    const std::string font = AssetRegistry::instance().getFontPath(settings.mainFont);
+    screen.renderer->loadFont(0, font, settings.mainFontSizeUiSmall);
+    screen.renderer->loadFont(5, font, settings.mainFontSizeUiSmall * 2 / 3);
+    Kelvane::InputManager input;
+    screen.prepare(&input);
+    for (int id = 1; id <= entityComponentCount; ++id)
+        screen.state.componentEnabled[static_cast<std::size_t>(id)] = true;
+    const glm::vec2 window = settings.resolutionSize();
+    double total = 0.0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        screen.renderer->begin(screen.camera.cameraMatrix, Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
+        screen.handleInput(input, {-1.0f, -1.0f});
+        screen.drawInterface(input, {-1.0f, -1.0f});
+        screen.renderer->end();
+        total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    state.counters["ms_per_frame"] = total / static_cast<double>(state.iterations());
+    state.counters["limit_ms"] = 16.7;
+    state.counters["listed"] = static_cast<double>(screen.searchResults.size());
+}
+BENCHMARK(BM_EntityEditorFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace editorsbench

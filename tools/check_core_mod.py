@@ -1215,6 +1215,10 @@ class Checker:
             self.fail(where, f"component_type needs {COMPONENT_TYPES + 1} entries, has {len(names)}")
         if len(set(names)) != len(names) or any(not n or ";" in n or "\n" in n for n in names):
             self.fail(where, "component_type names must be distinct, non-empty and without ';' or line breaks")
+        # The entity editor shows the descriptions as the picker rows' tooltips.
+        for cid, entry in enumerate(msg.get("component_type", [])[1:], start=1):
+            if not isinstance(entry.get("description"), str) or not entry["description"].strip():
+                self.fail(where, f"component_type {cid} needs a description: the entity editor's picker shows it")
         if len(msg.get("main", [])) < 700:
             self.fail(where, "main needs ids 0 to 699")
         for i, e in enumerate(msg.get("main", [])):

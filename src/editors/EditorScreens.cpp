@@ -6,6 +6,7 @@
 #include "core/ScreenId.h"
 #include "data/mods/LoaderSupport.h"
 #include "data/mods/ModLoader.h"
+#include "editors/entity/EntityMakerScreen.h"
 #include "editors/map/MapMakerScreen.h"
 #include "ui/frontend/ModsScreen.h"
 
@@ -13,6 +14,7 @@ void installEditorScreens(Game& game)
 {
     game.setScreenFactory(ScreenId::MapMaker, [](Game&) { return std::make_unique<MapMakerScreen>(); });
     ModsScreen::setEditorOpener(openModForEditing);
+    game.setScreenFactory(ScreenId::EntityMaker, [](Game&) { return std::make_unique<EntityMakerScreen>(); });
 }
 
 bool openModForEditing(Game& game, const std::string& modName)
@@ -26,8 +28,10 @@ bool openModForEditing(Game& game, const std::string& modName)
 
 void openEntityEditor(Kelvane::IMainGame& game, const std::string& definitionId)
 {
-    (void)definitionId;
     auto* owner = dynamic_cast<Game*>(&game);
-    if (owner && owner->hasScreen(ScreenId::EntityMaker))
-        owner->switchScreen(ScreenId::EntityMaker);
+    if (!owner || !owner->hasScreen(ScreenId::EntityMaker))
+        return;
+    if (auto* editor = dynamic_cast<EntityMakerScreen*>(owner->getScreen(ScreenId::EntityMaker)))
+        editor->openDefinition(definitionId);
+    owner->switchScreen(ScreenId::EntityMaker);
 }

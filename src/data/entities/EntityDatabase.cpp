@@ -85,6 +85,12 @@ void EntityDatabase::loadDefinitions(std::map<std::string, nlohmann::json> defin
     rebuildCachedTables();
 }
 
+void EntityDatabase::readAsLoaded(const nlohmann::json& definition)
+{
+    validateShape(definition);
+    readDefinitionTemplates(readId(definition, "id"), definition);
+}
+
 void EntityDatabase::setAnimations(std::map<std::string, nlohmann::json> animations)
 {
     animations_ = std::move(animations);

@@ -140,6 +140,11 @@ class EntityDatabase
     const nlohmann::json& getDefinitionJson(const std::string& id) const;
     // The entity editor's store: replaces the definition of its "id" and its products.
     void putDefinition(const nlohmann::json& definition);
+    // Reads a definition as loadDefinitions does, storing nothing: throws the error the load would log
+    // and leave the definition out for.
+    static void readAsLoaded(const nlohmann::json& definition);
+    // "<id> of mod <mod> from file <file>", or the id alone when its origin is not known.
+    std::string describeDefinition(const std::string& id) const;
     void rebuildLayerDefinitions();
     int corpseLiquidType(const std::string& id) const;
     // Spawns the first pool definition of that liquid; 0 when there is none.
@@ -163,8 +168,6 @@ class EntityDatabase
     void rebuildCachedTables();
     const EntityDefinition* findLayerDefinition(const std::string& id) const;
     void reportSpawnFailure(const std::string& definitionId, const std::string& reason);
-    // "<id> of mod <mod> from file <file>", or the id alone when its origin is not known.
-    std::string describeDefinition(const std::string& id) const;
 
     EntityServices services_;
     const nlohmann::json emptyDefinition_;

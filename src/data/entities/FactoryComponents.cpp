@@ -74,6 +74,13 @@ template <class T> void addPlain(SpawnContext& c)
     c.add(T{});
 }
 
+// A milestone read with the skills may have made the crafter already, with the recipes it teaches.
+void addCrafter(SpawnContext& c)
+{
+    if (!c.has<Crafter>())
+        c.add(Crafter{});
+}
+
 void addStackable(SpawnContext& c)
 {
     c.add(Stackable{});
@@ -451,7 +458,7 @@ const std::unordered_map<std::string_view, ComponentBuilder>& builders()
         {"bounty", addPlain<Bounty>},
         {"relations", addPlain<Relations>},
         {"consumer", addPlain<Consumer>},
-        {"crafter", addPlain<Crafter>},
+        {"crafter", addCrafter},
         {"stackable", addStackable},
         {"actor", addActor},
         {"background", [](SpawnContext& c) { copyTemplate(c, templates().getBackground(c.definitionId)); }},

@@ -93,8 +93,10 @@ class ModLoader
     bool runFileStep(int number, const std::string& name, const std::string& folder, bool overwrite);
 
     // The entity editor's save into currentMod. `id` empty: a new definition, and `id` is set to the
-    // id made for it. False when the definition has no non-empty "name" or could not be written.
-    bool saveEntities(std::string& id, nlohmann::json definition);
+    // id made for it. False when the definition has no non-empty "name" or could not be written; then
+    // `failure`, when given, tells why and `path` names the file it was meant for.
+    bool saveEntities(std::string& id, nlohmann::json definition, std::string* failure = nullptr,
+                      std::string* path = nullptr);
 
     // --- The file loaders, in the order loadModFiles runs them. `modName` names the mod in log lines;
     // `folder` is the mod folder ("data/mods/<name>" or a workshop item's install folder).

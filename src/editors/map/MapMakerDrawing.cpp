@@ -11,6 +11,7 @@
 #include "Kelvane/app/IMainGame.h"
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "core/ScreenId.h"
 #include "core/ScreenSupport.h"
 #include "core/drawing/HighlightMarker.h"
 #include "core/drawing/LevelDrawing.h"
@@ -19,9 +20,11 @@
 #include "data/history/BuildingRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/texts/MessageDatabase.h"
+#include "editors/EditorScreens.h"
 #include "editors/inputs/RowLayout.h"
 #include "editors/map/MapMakerScreen.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/tooltips/TooltipBox.h"
 
 namespace {
 
@@ -48,6 +51,10 @@ constexpr int kOutsideAreaText = 112;
 constexpr int kBuildingsText = 365;
 constexpr int kMapEdgeText = 639;
 constexpr int kComponentsText = 316;
+constexpr int kMapDrawSlotBack = 5;
+constexpr int kMapDrawEditorIcons = 11;
+constexpr int kMapDrawOpenIcon = 2;
+constexpr int kMapDrawOpenText = 259;
 
 Kelvane::Rect tileRect(glm::ivec2 tile, float width, float height)
 {
@@ -345,6 +352,27 @@ void MapMakerScreen::drawLeftPanel(Kelvane::InputManager& input, glm::vec2 point
     drawPalette(input, pointer, Kelvane::Rect(left, by, inner, std::max(0.0f, y - s - by)));
 }
 
+bool MapMakerScreen::drawOpenIcon(const Kelvane::Rect& rect, Kelvane::InputManager& input, glm::vec2 pointer)
+{
+    const bool hovered = rect.contains(pointer);
+    AssetRegistry& assets = AssetRegistry::instance();
+    const Kelvane::Color colour = hovered ? Kelvane::WHITE : Kelvane::Color{200, 200, 200, 200};
+    uiRenderer.drawTexture(rect, assets.getUiImage(kMapDrawSlotBack), 5.0f, colour);
+    const float s = scale;
+    uiRenderer.drawTile(Kelvane::Rect(std::floor(rect.x() + s), std::floor(rect.y() + s), std::floor(rect.width - 2.0f * s),
+                                      std::floor(rect.height - 2.0f * s)),
+                        assets.getTileSheet(kMapDrawEditorIcons), kMapDrawOpenIcon, 5.1f, s, colour);
+    if (!hovered)
+        return false;
+    drawMessageTooltip(uiRenderer, rect, kMapDrawOpenText);
+    if (!input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON))
+        return false;
+    input.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
+    AssetRegistry::instance().playSoundAtVolume(kMapDrawClickSound,
+                                                std::clamp(GlobalSettings::instance().getEffectsVolume(), 0, 128), 0);
+    return true;
+}
+
 void MapMakerScreen::drawPalette(Kelvane::InputManager& input, glm::vec2 pointer, const Kelvane::Rect& area)
 {
     const float s = scale;
@@ -364,7 +392,18 @@ void MapMakerScreen::drawPalette(Kelvane::InputManager& input, glm::vec2 pointer
         const nlohmann::json& entry = searchResults[static_cast<std::size_t>(index)];
         const auto name = entry.find("name");
         const std::string label = name != entry.end() && name->is_string() ? name->get<std::string>() : std::string();
-        const Kelvane::Rect rect(rowsLeft, area.y() + area.height - static_cast<float>(i + 1) * pitch, rowsWidth, row);
+        const float y = area.y() + area.height - static_cast<float>(i + 1) * pitch;
+        // The square at the row's end opens the definition in the entity editor.
+        const Kelvane::Rect open(rowsLeft + rowsWidth - row, y, row, row);
+        const Kelvane::Rect rect(rowsLeft, y, rowsWidth - row - s, row);
+        if (drawOpenIcon(open, input, pointer)) {
+            const auto id = entry.find("id");
+            if (id != entry.end() && id->is_string()) {
+                saveBuildingMap();
+                openEntityEditor(*getOwner(), id->get<std::string>());
+                return;
+            }
+        }
         const float icon = std::floor(8.0f * s);
         drawPaletteIcon(*ui, entry,
                         Kelvane::Rect(rect.x() + s, std::floor(rect.y() + (row - icon) / 2.0f), icon, icon));
@@ -546,6 +585,9 @@ void MapMakerScreen::drawToolbar(Kelvane::InputManager& input, glm::vec2 pointer
                                                     std::clamp(GlobalSettings::instance().getEffectsVolume(), 0, 128), 0);
         if (kMapToolbar[i].screen < 0) {
             leaveToMainMenu();
+        } else if (kMapToolbar[i].screen == ScreenId::EntityMaker) {
+            saveBuildingMap();
+            openEntityEditor(*getOwner(), std::string());
         } else {
             saveBuildingMap();
             switchTo(kMapToolbar[i].screen);

@@ -418,6 +418,17 @@ void PlayDriver::startStep(const PlayStep& next)
         const glm::vec2 from(next.numbers[0], next.numbers[1]);
         const glm::vec2 to(next.numbers[2], next.numbers[3]);
         addDrag([from] { return from; }, [to] { return to; });
+    } else if (verb == "wheel") {
+        const int notches = static_cast<int>(next.numbers[0]);
+        for (int i = 0; i < std::abs(notches); ++i)
+            ticks.push_back([this, notches] {
+                SDL_Event event{};
+                event.type = SDL_MOUSEWHEEL;
+                event.wheel.y = notches > 0 ? 1 : -1;
+                if (SDL_PushEvent(&event) < 0)
+                    playFail(fmt::format("an event could not be queued: {}", SDL_GetError()));
+                return Tick::Next;
+            });
     } else if (verb == "point_tile") {
         const Kelvane::GridPosition offset{static_cast<int>(next.numbers[0]), static_cast<int>(next.numbers[1]), 0};
         ticks.push_back([this, offset] {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -241,6 +242,10 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
     } else if (verb == "spawn") {
         reader.text("a definition id");
         reader.count("a distance", 1);
+    } else if (verb == "wheel") {
+        const double notches = reader.number("a number of notches");
+        if (notches == 0.0 || notches != static_cast<double>(static_cast<int>(notches)) || std::abs(notches) > 100.0)
+            reader.refuse(fmt::format("the notches must be a whole number from -100 to 100 other than 0, not {}", notches));
     } else if (verb == "fight") {
         reader.count("a number of turns", 1);
     } else if (verb == "click_hud") {

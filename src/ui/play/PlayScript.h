@@ -53,6 +53,8 @@
 //   unlock <milestone id>                           the player reaches the milestone
 //   drag_tile <dx> <dy> <dx2> <dy2>                 the left button pressed on the first tile (offsets from
 //                                                   the player's, y up), moved to the second and released
+//   wheel <notches>                                 the mouse wheel turned at the pointer, up for a positive
+//                                                   number, down for a negative one
 
 #include <stdexcept>
 #include <string>

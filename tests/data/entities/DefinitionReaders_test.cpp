@@ -4,6 +4,7 @@
 #include "Kelvane/util/Random.h"
 #include "components/AbilityUser.h"
 #include "components/ArtificialIntelligence.h"
+#include "components/Crafter.h"
 #include "components/Dialogue.h"
 #include "components/Equipment.h"
 #include "components/Health.h"
@@ -36,6 +37,11 @@ class DefinitionReadersTest : public EntityWorld
         seventh.skillId = "rd_smithing";
         seventh.requiredLevel = 7;
         SkillDatabase::instance().setMilestone(seventh);
+        Milestone apprentice;
+        apprentice.id = "rd_smith_apprentice";
+        apprentice.skillId = "rd_smithing";
+        apprentice.rewards = {MilestoneReward{.recipe = "rd_horseshoe"}};
+        SkillDatabase::instance().setMilestone(apprentice);
         load({"readers.json"});
     }
 
@@ -102,6 +108,16 @@ TEST_F(DefinitionReadersTest, SkillsAlreadyLearntAreKept)
     readSkills(manager, database().getDefinitionJson("rd_fixed"), e);
     EXPECT_EQ(get<Skills>(e).levels.at("rd_smithing"), 3);
     EXPECT_EQ(get<Skills>(e).maxLevels.at("rd_smithing"), 4);
+}
+
+// The skills come before "crafter" in a definition's list, and a milestone teaching a recipe makes
+// the crafter first: the listed component must take it as it is.
+TEST_F(DefinitionReadersTest, CrafterListedAfterARecipeMilestoneKeepsTheRecipe)
+{
+    const int e = spawn("rd_smith");
+    ASSERT_NE(e, 0);
+    ASSERT_TRUE(has<Crafter>(e));
+    EXPECT_EQ(get<Crafter>(e).knownRecipes.count("rd_horseshoe"), 1u);
 }
 
 TEST_F(DefinitionReadersTest, ExistingHealthKeepsItsRegeneration)

@@ -44,8 +44,9 @@ TEST(PlayScript, ReadsEachStepWithItsLineAndWords)
 
 TEST(PlayScript, TheMenuStepsNameATabAndARegion)
 {
-    const PlayScript script = parsePlayScript("menu_tab 0\nclick_region -1 2\n", "map.play");
-    ASSERT_EQ(script.steps.size(), 2u);
+    const PlayScript script = parsePlayScript("menu_tab 0\nclick_region -1 2\nwheel -3\n", "map.play");
+    ASSERT_EQ(script.steps.size(), 3u);
+    EXPECT_EQ(script.steps[2].numbers, std::vector<double>{-3.0});
     EXPECT_EQ(script.steps[0].numbers, std::vector<double>{0.0});
     EXPECT_EQ(script.steps[1].numbers, (std::vector<double>{-1.0, 2.0}));
 }
@@ -118,6 +119,9 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"unlock", "lacks"},
         {"drag_tile 1 0 2", "lacks"},
         {"drag_tile 1 0 2 0.5", "whole number"},
+        {"wheel 0", "other than 0"},
+        {"wheel 1.5", "whole number"},
+        {"wheel down", "is not a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

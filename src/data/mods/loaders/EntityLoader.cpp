@@ -91,17 +91,22 @@ void ModLoader::loadEntities(const std::string& modName, const std::string& fold
     }
 }
 
-bool ModLoader::saveEntities(std::string& id, json definition)
+bool ModLoader::saveEntities(std::string& id, json definition, std::string* failure, std::string* pathOut)
 {
+    const auto fail = [&](std::string reason) {
+        if (failure)
+            *failure = std::move(reason);
+        return false;
+    };
     const json* name = findMember(definition, "name");
     if (!name || !name->is_string() || name->get<std::string>().empty())
-        return false;
+        return fail("the name is empty");
     auto log = modLog();
     const std::string safe = safeFileName(name->get<std::string>());
     if (safe.empty() || !isValidModName(currentMod)) {
         log->error("Unable to save entity \"{}\" into mod \"{}\": neither may be empty or only punctuation.",
                    name->get<std::string>(), currentMod);
-        return false;
+        return fail(safe.empty() ? "the name holds no letter or digit" : "no mod is open for editing");
     }
     const bool isNew = id.empty();
     const std::string newId = isNew ? currentMod + "_" + safe : id;
@@ -109,16 +114,6 @@ bool ModLoader::saveEntities(std::string& id, json definition)
 
     const std::string folder = entityFolder(currentMod);
     const std::string modRoot = fmt::format("data/mods/{}", currentMod);
-    // The mods folder is the game's own; below it nothing is followed through a link.
-    std::error_code ignored;
-    std::filesystem::create_directories("data/mods", ignored);
-    Kelvane::ConfinedResult made = Kelvane::makeConfinedFolder("data/mods", currentMod);
-    if (made)
-        made = Kelvane::makeConfinedFolder(modRoot, "entities");
-    if (!made) {
-        log->error("Unable to save entity {} into mod {}. Cause: {}", newId, currentMod, made.reason);
-        return false;
-    }
     std::string path = fmt::format("{}/{}.json", folder, safe);
     std::string oldPath;
     if (!isNew) {
@@ -135,16 +130,28 @@ bool ModLoader::saveEntities(std::string& id, json definition)
             oldPath = fmt::format("{}/{}.json", folder, oldSafe);
         }
     }
+    if (pathOut)
+        *pathOut = path;
+    // The mods folder is the game's own; below it nothing is followed through a link.
+    std::error_code ignored;
+    std::filesystem::create_directories("data/mods", ignored);
+    Kelvane::ConfinedResult made = Kelvane::makeConfinedFolder("data/mods", currentMod);
+    if (made)
+        made = Kelvane::makeConfinedFolder(modRoot, "entities");
+    if (!made) {
+        log->error("Unable to save entity {} into mod {}. Cause: {}", newId, currentMod, made.reason);
+        return fail(made.reason);
+    }
     // Names that differ only in punctuation or spaces share a file name: never overwrite another
     // definition's file.
     if (std::optional<std::string> owner = idInFile(path); owner && *owner != newId) {
         log->error("Unable to save entity {}: the file {} holds entity {}.", newId, path, *owner);
-        return false;
+        return fail(fmt::format("the file already holds entity {}", *owner));
     }
     // Written before the old file goes, so a failed write loses nothing; never through a link.
     const auto insideMod = [&](const std::string& full) { return full.substr(modRoot.size() + 1); };
     if (!writeIntoModFolder(modRoot, insideMod(path), tabIndentedJson(definition)))
-        return false;
+        return fail("the file could not be written");
     if (!oldPath.empty() && oldPath != path && idInFile(oldPath) == std::optional<std::string>(newId))
         if (Kelvane::ConfinedResult removed = Kelvane::removeConfinedFile(modRoot, insideMod(oldPath)); !removed)
             log->error("Unable to remove the old file of entity {}. Cause: {}", newId, removed.reason);
