@@ -123,7 +123,6 @@ class MapMakerScreen : public Kelvane::IGameScreen
     // Places and draws a list's scroll bar for `count` rows of which `shown` fit; answers the first shown.
     int placeListScroll(Kelvane::Scroll& scroll, const Kelvane::Rect& track, int count, int shown, float pitch);
     bool drawOpenIcon(const Kelvane::Rect& rect, Kelvane::InputManager& input, glm::vec2 pointer);
-    Kelvane::Rect layerListArea() const;
 
     // The renderer of the interface pass being drawn.
     Kelvane::Renderer* ui = &uiRenderer;
