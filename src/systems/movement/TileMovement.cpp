@@ -130,6 +130,11 @@ TileMovement::Outcome TileMovement::moveActor(int actor, int player)
         if (!manager->has<MapConnector>(connector))
             return Outcome::Continue;
         const Kelvane::GridPosition to = manager->getComponent<MapConnector>(connector).target;
+        // A connector whose far end was never set leads nowhere: the walker gives it up.
+        if (to == Kelvane::noPosition) {
+            queue.pop_front();
+            return Outcome::Continue;
+        }
         manager->getComponent<Moveable>(actor).setGrid(to);
         queue.pop_front();
         Action move(ActionType::Moving, "Move", 0, to);
@@ -214,8 +219,13 @@ TileMovement::Outcome TileMovement::moveActor(int actor, int player)
         accepted = false;
     }
     if (manager->getComponent<Moveable>(actor).grid() == Kelvane::noPosition) {
-        manager->getComponent<Actor>(actor).actionQueue.clear();
-        Kelvane::getLogger("errors.log")->error("TileMovement: Invalid moveTo position after canMoveTo, cleared actions");
+        std::deque<Action>& actions = manager->getComponent<Actor>(actor).actionQueue;
+        const Kelvane::GridPosition at = manager->getComponent<Position2D>(actor).grid();
+        Kelvane::getLogger("errors.log")
+            ->error("TileMovement: Invalid moveTo position after canMoveTo for entity {} at {},{},{} doing {} ({} "
+                    "actions), cleared actions",
+                    actor, at.x, at.y, at.z, actions.empty() ? -1 : actions.front().type, actions.size());
+        actions.clear();
         return Outcome::Continue;
     }
     if (!accepted) {
@@ -359,6 +369,17 @@ bool TileMovement::canMoveTo(int actor, float step, Moveable& moveable)
         auto deciding = std::find_if(stack.rbegin(), stack.rend(), [](const TileLayer& l) { return l.blocksMovement; });
         const TileLayer layer = deciding == stack.rend() ? stack.back() : *deciding;
         const int entity = layer.entityId;
+        // The walker's own layer left behind on the tile ahead would have it bump and swap with itself.
+        if (entity == actor) {
+            const Kelvane::GridPosition at = manager->getComponent<Position2D>(actor).grid();
+            Kelvane::getLogger("errors.log")
+                ->error("TileMovement: Entity {} standing at {},{},{} left a layer at {},{},{}; removed it", actor,
+                        at.x, at.y, at.z, target.x, target.y, target.z);
+            map.removeEntityAt(actor, target);
+            if (detours < 1)
+                continue;
+            return false;
+        }
         if (entity == 0 && !layer.blocksMovement) {
             spendStamina(actor, stepStaminaCost(actor));
             if (logging)

@@ -327,6 +327,29 @@ TEST_F(TileMovementTest, AWalkerWhoseTileLostItStandsOnTheMapAgainAndTheFaultIsI
     EXPECT_NE(errors.text().find("lost its local tile"), std::string::npos) << errors.text();
 }
 
+// A layer of the walker's own left on the tile ahead once had it wait for itself and then swap with
+// itself, losing its step and all its actions.
+TEST_F(TileMovementTest, AWalkerMeetingItsOwnLeftoverLayerIsPutRightAndWalksOn)
+{
+    const int walker = creature({3, 3, 0});
+    RegionMap::instance().pushLayer(makeTileEntry(manager, walker), {3, 4, 0});
+    walk(walker, {3, 4, 0});
+    walk(walker, {3, 5, 0});
+    LogCapture errors("errors.log");
+    frame();
+    EXPECT_EQ(tileOf(walker), (Kelvane::GridPosition{3, 4, 0}));
+    // The walk beyond is still there to be walked.
+    EXPECT_FALSE(actorOf(walker).actionQueue.empty());
+    const auto layersOf = [&](Kelvane::GridPosition at) {
+        const LayerStack& stack = RegionMap::instance().tileAt(at);
+        return std::count_if(stack.begin(), stack.end(), [&](const TileLayer& layer) { return layer.entityId == walker; });
+    };
+    EXPECT_EQ(layersOf({3, 3, 0}), 0);
+    EXPECT_EQ(layersOf({3, 4, 0}), 1);
+    EXPECT_NE(errors.text().find("left a layer"), std::string::npos) << errors.text();
+    EXPECT_EQ(errors.text().find("Invalid moveTo"), std::string::npos) << errors.text();
+}
+
 TEST_F(TileMovementTest, OnlyThePlayerSpendsTheClockAndLeavesAtTheEdge)
 {
     Kelvane::GridPosition left = Kelvane::noPosition;
