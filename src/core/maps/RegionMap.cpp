@@ -393,7 +393,10 @@ void RegionMap::removeEntityEverywhere(int entity)
     for (std::unique_ptr<LocalMap>& level : levels_) {
         if (!level)
             continue;
-        level->removeEntity(entity);
+        // Every layer of it, not only the first: a leftover one would later be met as the entity itself.
+        for (int x = 0; x < level->width(); ++x)
+            for (int y = 0; y < level->height(); ++y)
+                level->removeEntityAt(entity, {x, y, 0});
         level->entities.erase(entity);
     }
 }

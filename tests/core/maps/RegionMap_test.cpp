@@ -213,11 +213,13 @@ TEST_F(RegionMapTest, EntitiesLeaveTilesAndLevels)
     EXPECT_TRUE(map.levelAt(0)->entities.empty());
     EXPECT_TRUE(map.levelAt(0)->changed);
 
-    // Everywhere: the layer on each level and the id in each entity set.
+    // Everywhere: every layer on each level, a leftover second one too, and the id in each entity set.
     map.pushLayer(loose, {1, 1, 0});
+    map.pushLayer(loose, {6, 6, 0});
     map.pushLayer(loose, {5, 5, 1});
     map.removeEntityEverywhere(loose.entityId);
     EXPECT_EQ(map.layerCount({1, 1, 0}), 0);
+    EXPECT_EQ(map.layerCount({6, 6, 0}), 0);
     EXPECT_EQ(map.layerCount({5, 5, 1}), 0);
     EXPECT_FALSE(map.levelAt(1)->entities.contains(loose.entityId));
 
