@@ -69,9 +69,13 @@ play_script() {
     return 1
   fi
 }
+seen=" "
 running=0
-for script in "$root"/tests/play/*.play; do
+# The wanderers are the longest: they start first, so the short scripts fill the lanes at the end.
+for script in "$root"/tests/play/wander_*.play "$root"/tests/play/*.play; do
   [ "$(basename "$script")" = new_game_and_reload.play ] && continue
+  [[ "$seen" == *" $script "* ]] && continue
+  seen="$seen $script "
   if [ "$running" -ge 2 ]; then
     wait -n || status=1
     running=$((running - 1))
