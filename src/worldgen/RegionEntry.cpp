@@ -319,6 +319,8 @@ void Manager::enterRegion(int a)
     if (region.settlementId > 0 && wanted.contains(region.settlementId))
         addLogMessage(kWantedMessage);
 
+    // A player that kept acting (waking after a fall) was put back where it stood by the region's reading.
+    map.removeEntityEverywhere(player);
     map.pushLayer(makeTileEntry(*this, player), placed);
     map.currentLevel = {0, 0, placed.z};
     placeParty(a, placed);

@@ -195,6 +195,35 @@ TEST_F(EnteringSettlement, ThePlayerNeverArrivesWalledIn)
     definitions.loadDefinitions({});
 }
 
+// Waking at home after a fall, the player still acts: the region read back once put a second layer of
+// it where it fell, drawn and bumped into there while the player stood at home.
+TEST_F(EnteringSettlement, APlayerWakingInTheRegionItFellInStandsOnlyWhereItWakes)
+{
+    manager.enterRegion(kRegion);
+    ASSERT_TRUE(manager.has<Actor>(player));
+    const Kelvane::GridPosition fell{20, 20, 0};
+    map.removeEntityEverywhere(player);
+    Position2D& position = manager.getComponent<Position2D>(player);
+    position.x = fell.x, position.y = fell.y, position.z = fell.z;
+    map.pushLayer(makeTileEntry(manager, player), fell);
+    saveOccasion(manager, SaveOccasion::LeftRegion);
+    map.clearLevelMaps();
+    map.regionIndex = -1;
+
+    manager.enterRegion(kRegion);
+    const Kelvane::GridPosition at = positionOf(player);
+    EXPECT_NE(at, fell);
+    std::vector<Kelvane::GridPosition> layers;
+    const LocalMap* level = map.levelAt(0);
+    ASSERT_NE(level, nullptr);
+    for (int x = 0; x < level->width(); ++x)
+        for (int y = 0; y < level->height(); ++y)
+            for (const TileLayer& layer : map.tileAt({x, y, 0}))
+                if (layer.entityId == player)
+                    layers.push_back({x, y, 0});
+    EXPECT_EQ(layers, std::vector<Kelvane::GridPosition>{at});
+}
+
 TEST_F(EnteringSettlement, AWantedPlayerComesInOverTheEdgeAndIsWarned)
 {
     Bounty bounty;
