@@ -529,13 +529,26 @@ void PlayDriver::addWanderWait(const std::shared_ptr<Wander>& wander, const std:
 void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
 {
     auto settled = std::make_shared<int>(-1);
-    addWait([this, wander, settled] {
+    auto escapeDown = std::make_shared<int>(-1);
+    addWait([this, wander, settled, escapeDown] {
         if (*settled < 0)
             *settled = frame;
         // The camera glides after the player, and back after a bump, for some frames more.
         const auto* screen = dynamic_cast<const GameScreen*>(game.getScreenList().getScreen(ScreenId::Game));
         if (takesPlayerInput() && screen != nullptr && screen->worldCamera.movePath.empty())
             return true;
+        // A talk that began after the action's own wait (a walk to someone clicked ended late) is left
+        // as a player leaves it.
+        const int p = playerEntityId;
+        Manager& m = Manager::instance();
+        const bool talking = p != 0 && m.has<Player>(p) && m.getComponent<Player>(p).state == PlayerState::Conversation;
+        if (*escapeDown >= 0 && frame - *escapeDown >= 2) {
+            pushKey(SDLK_ESCAPE, false);
+            *escapeDown = -1;
+        } else if (talking && *escapeDown < 0) {
+            pushKey(SDLK_ESCAPE, true);
+            *escapeDown = frame;
+        }
         const int limit = wander->action.starts_with("save") || wander->action.starts_with("walk towards") ||
                                   wander->action.starts_with("sleep")
                               ? wanderLongFrames
@@ -564,6 +577,16 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
             const LayerStack& stack = map.tileAt(at);
             if (std::none_of(stack.begin(), stack.end(), [p](const TileLayer& layer) { return layer.entityId == p; }))
                 wanderFail(*wander, fmt::format("the player has no layer on its tile ({}, {}, {})", at.x, at.y, at.z));
+            // A second layer elsewhere is drawn and bumped into as the player.
+            if (const LocalMap* level = map.levelAt(at.z))
+                for (int x = 0; x < level->width(); ++x)
+                    for (int y = 0; y < level->height(); ++y) {
+                        const LayerStack& other = map.tileAt({x, y, at.z});
+                        if ((x != at.x || y != at.y) &&
+                            std::any_of(other.begin(), other.end(), [p](const TileLayer& l) { return l.entityId == p; }))
+                            wanderFail(*wander, fmt::format("the player standing at ({}, {}, {}) has a layer at ({}, {}) too",
+                                                            at.x, at.y, at.z, x, y));
+                    }
             const Frame shown = readFrame();
             bool plain = true;
             for (std::size_t i = 3; i < shown.pixels.size() && plain; ++i)
