@@ -1338,4 +1338,49 @@ void BM_HistoryHashOfASeed(benchmark::State& state)
 }
 BENCHMARK(BM_HistoryHashOfASeed)->Iterations(1)->Unit(benchmark::kSecond);
 
+// What a war needs, as the 300-year medium world has it: states of more than one settlement (only a
+// colony joins another's state), the neighbours that colonists' searches met, the most soldiers of a
+// state (20 are needed) and the most people and gold of a settlement (a colony needs 100 and 3000).
+void reportWarReadiness(benchmark::State& state)
+{
+    FactionRegistry& factions = FactionRegistry::instance();
+    WorldLockSet locks{{CompanyRegistry::instance().lock, LockMode::Shared}, {factions.lock, LockMode::Shared}};
+    int several = 0;
+    int soldiers = 0;
+    for (const auto& [id, record] : factions.states) {
+        several += record.childIds.size() > 1 ? 1 : 0;
+        if (const auto counted = factions.stateStatistics.find(id); counted != factions.stateStatistics.end())
+            soldiers = std::max(soldiers, counted->second.military);
+    }
+    std::size_t neighbourLinks = 0;
+    for (const auto& [id, neighbours] : factions.stateNeighbours)
+        neighbourLinks += neighbours.size();
+    int people = 0;
+    std::int64_t gold = 0;
+    for (const auto& [id, record] : factions.settlements) {
+        if (record.level == 0)
+            continue;
+        gold = std::max(gold, record.wealth);
+        if (const auto counted = factions.settlementStatistics.find(id); counted != factions.settlementStatistics.end())
+            people = std::max(people, counted->second.population);
+    }
+    state.counters["n_states_of_several_settlements"] = several;
+    state.counters["n_state_neighbour_links"] = static_cast<double>(neighbourLinks);
+    state.counters["most_soldiers_of_a_state"] = soldiers;
+    state.counters["most_people_of_a_settlement"] = people;
+    state.counters["most_gold_of_a_settlement"] = static_cast<double>(gold);
+}
+
+// The medium world's history to year 300, as the world generation screen's longer target makes it, on
+// two workers: the records it leaves, each event kind among them, and how near its states came to war.
+void BM_HistoryOfAMediumWorldTo300(benchmark::State& state)
+{
+    for (auto _ : state) {
+        GeneratedHistory history("tolvren history", mediumWorldPower, 2);
+        history.runToYear(smallHistoryEndYear);
+        history.report(state);
+        reportWarReadiness(state);
+    }
+}
+BENCHMARK(BM_HistoryOfAMediumWorldTo300)->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace historybench

@@ -2,6 +2,8 @@
 
 #include "history/simulators/BattleCreationSimulator.h"
 #include "history/simulators/BattleSimulator.h"
+#include "history/simulators/FactionStatsSimulator.h"
+#include "history/simulators/SettlementCreationSimulator.h"
 #include "history/simulators/WarEndSimulator.h"
 #include "history/simulators/WarStartSimulator.h"
 
@@ -14,6 +16,8 @@
 #include "components/Health.h"
 #include "components/Weapon.h"
 #include "data/history/HistoryNameParts.h"
+#include "data/locations/LocationDatabase.h"
+#include "data/world/WorldDatabase.h"
 #include "history/HistoryTestSupport.h"
 
 namespace {
@@ -580,6 +584,111 @@ TEST_F(WarWorld, StrikesDealTheLargerHandsRollAndAStalemateIsHeldByTheDefenderAf
                         5000.0f - static_cast<float>(c.damage * c.strikes));
         EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
     }
+}
+
+// A land of two states, each a town with its army, as a new world begins: the first state's town is
+// rich enough to send out colonists, and the second state's land lies on the way.
+class ColonyWarWorld : public WarWorld
+{
+  protected:
+    void SetUp() override
+    {
+        WarWorld::SetUp();
+        addDefinitions({{"stone", historytest::resourceDefinition("stone", 11, 1)},
+                        {"plum", historytest::foodDefinition("plum", 10, 2)}});
+        WorldDatabase::instance().culturePictures = {{"kin", {{5, 1}}}};
+        LocationDatabase& locations = LocationDatabase::instance();
+        savedSettlements = locations.settlements;
+        SettlementDefinition hamlet;
+        hamlet.culture = "kin";
+        hamlet.level = 1;
+        hamlet.cost = 500;
+        locations.settlements = {hamlet};
+    }
+
+    void TearDown() override
+    {
+        LocationDatabase::instance().settlements = savedSettlements;
+        WorldDatabase::instance().culturePictures.clear();
+        WarWorld::TearDown();
+    }
+
+    // The census and the war council of one run of the history.
+    void countAndDeclare()
+    {
+        FactionStatsSimulator().run(10);
+        WarStartSimulator().run(10);
+    }
+
+    std::vector<SettlementDefinition> savedSettlements;
+};
+
+TEST_F(ColonyWarWorld, AStateWhoseColonyJoinedItOutnumbersTheNeighbourItMetAndDeclaresWar)
+{
+    // On a world 20 regions a side colonies are sought 4 to 8 regions away on both axes.
+    constexpr int home = 8 + 20 * 8;
+    constexpr int colonySite = 12 + 20 * 12;
+    constexpr int neighboursLand = 4 + 20 * 4;
+    constexpr int neighboursTown = 16 + 20 * 2;
+    const int grower = state(0);
+    const int neighbour = state(0);
+    const int capital = stateTown(grower, home);
+    for (int i = 0; i < 3; ++i) {
+        const int kin = family(capital);
+        for (const int age : {30, 28, 5, 3})
+            person(kin, age % 2, age);
+    }
+    company(capital, 12, {home});
+    company(stateTown(neighbour, neighboursTown), 16, {neighboursTown});
+    {
+        WorldWriteLock guard(regionListLock());
+        WorldRegions& world = RegionMap::instance().worldRegions;
+        world.getRegion(neighboursLand).value1 = neighbour;
+        world.getRegion(colonySite).features.entries = {{"plum", 1, 0}};
+    }
+    HistoryInvariants invariants;
+
+    countAndDeclare();
+    EXPECT_TRUE(wars().empty()) << "12 soldiers and no known neighbour";
+
+    // Rich and populous enough to found; the draw allows it about once in twenty runs.
+    changeFactions([&](FactionRegistry& factions) {
+        Faction& record = factions.getSettlement(capital);
+        record.wealth = 5000;
+        record.resources = {{"plum", 1000.0}, {"stone", 400.0}};
+        factions.getSettlementStatistics(capital).population = 100;
+    });
+    int colony = 0;
+    for (int run = 0; run < 400 && colony == 0; ++run) {
+        SettlementCreationSimulator().run(10);
+        WorldReadLock guard(FactionRegistry::instance().lock);
+        if (FactionRegistry::instance().settlements.size() > 2)
+            colony = FactionRegistry::instance().settlements.rbegin()->first;
+    }
+    ASSERT_NE(colony, 0);
+    EXPECT_EQ(settlementRecord(colony).region, colonySite);
+    EXPECT_EQ(settlementRecord(colony).parentId, grower);
+    {
+        WorldReadLock guard(FactionRegistry::instance().lock);
+        const auto& neighbours = FactionRegistry::instance().stateNeighbours;
+        ASSERT_TRUE(neighbours.contains(grower));
+        EXPECT_EQ(neighbours.at(grower), std::set<int>{neighbour});
+    }
+    company(colony, 10, {colonySite});
+
+    countAndDeclare();
+
+    {
+        WorldReadLock guard(FactionRegistry::instance().lock);
+        EXPECT_EQ(FactionRegistry::instance().stateStatistics.at(grower).military, 22);
+        EXPECT_EQ(FactionRegistry::instance().stateStatistics.at(neighbour).military, 16);
+    }
+    const std::map<int, War> declared = wars();
+    ASSERT_EQ(declared.size(), 1u) << "22 soldiers against 16";
+    EXPECT_EQ(declared.begin()->second.attackerStateId, grower);
+    EXPECT_EQ(declared.begin()->second.defenderStateId, neighbour);
+    EXPECT_EQ(declared.begin()->second.winnerStateId, 0);
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 
 } // namespace
