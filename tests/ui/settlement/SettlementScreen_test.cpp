@@ -48,12 +48,13 @@ class SettlementScreenTest : public SettlementTest
                 found.push_back(quad.destination);
         return found;
     }
+    // A frame that only draws first: a click's own frame stops drawing at the changed building.
     void clickPerson(std::size_t index, std::uint32_t key = kLeft)
     {
+        frameAt({0.0f, 0.0f});
         const std::vector<Kelvane::Rect> frames = personFrames();
         ASSERT_LT(index, frames.size());
         frameAt(centre(frames[index]), key);
-        frameAt({0.0f, 0.0f});
     }
     Member& member(int person) { return manager.getComponent<Member>(person); }
 };
@@ -199,9 +200,7 @@ TEST_F(SettlementScreenTest, WorkersArePickedAssignedSwappedAndTakenOut)
         const char* definition;
     };
     for (const OutCase& c : {OutCase{soldier, "st_recruit"}, OutCase{smith, "st_adult"}}) {
-        const std::vector<Kelvane::Rect> frames = personFrames();
-        const std::size_t slot = c.person == soldier ? 1 : 0;
-        frameAt(centre(frames[slot]), kRight);
+        clickPerson(c.person == soldier ? 1 : 0, kRight);
         EXPECT_EQ(member(c.person).workplace, 0u);
         EXPECT_EQ(definitionOf(c.person), c.definition);
     }
@@ -313,6 +312,62 @@ TEST_F(SettlementScreenTest, AnEditWaitsForAReaderOfTheRegistry)
     EXPECT_TRUE(released);
     reader.join();
     EXPECT_EQ(buildingsOf(&FactionRegistry::getFamily, coopers), std::set<unsigned>{kMill});
+}
+
+TEST_F(SettlementScreenTest, EveryWindowSizeKeepsTheTabInsideItsPanels)
+{
+    for (const auto& [id, size] : settings.resolutions) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        settings.resolution = size;
+        screen().popup.openOn(millers, settlementId, false, kForge);
+        measured.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)));
+        measured.shown.clear();
+        measured.setCurrentFont(0);
+        input.beginFrame();
+        pointAt({1.0f, 1.0f});
+        menu->input();
+        menu->drawUI(measured);
+        SettlementScreen& tab = screen();
+
+        const std::pair<SettlementPanelId, const char*> titles[] = {
+            {SettlementPanelId::Families, "Families"}, {SettlementPanelId::Buildings, "Buildings"},
+            {SettlementPanelId::Caravans, "Caravans"}, {SettlementPanelId::Stock, "Stock"},
+            {SettlementPanelId::Companies, "Company"}};
+        for (const auto& [panelId, title] : titles) {
+            bool found = false;
+            for (const ShownText& text : measured.shown)
+                if (text.depth == 20.3f && text.text.find(title) != std::string::npos) {
+                    found = true;
+                    EXPECT_TRUE(layoutInside(text.glyphs, tab.panel(panelId).outer)) << title;
+                }
+            EXPECT_TRUE(found) << title;
+        }
+        std::vector<Kelvane::Rect> headers;
+        for (const Kelvane::QueuedQuad& quad : measured.queuedQuads())
+            if (quad.texture == hudImage(1) && quad.depth == 20.3f && quad.color == Kelvane::Color(0x28, 0x28, 0x28, 0x28))
+                headers.push_back(quad.destination);
+        std::vector<ShownText> names, popupTexts;
+        for (const ShownText& text : measured.shown) {
+            if (text.text == "Miller" || text.text == "Cooper" || text.text == "Thatcher")
+                names.push_back(text);
+            else if (text.depth >= 200.0f)
+                popupTexts.push_back(text);
+        }
+        expectTextsInBoxes(names, headers);
+        EXPECT_EQ(popupTexts.size(), 3u) << "title, question and button";
+        expectTextsInBoxes(popupTexts, {tab.popup.window});
+
+        const std::vector<Kelvane::Rect> inners{tab.panel(SettlementPanelId::Families).inner,
+                                                tab.panel(SettlementPanelId::Buildings).inner};
+        for (const Kelvane::QueuedQuad& quad : measured.queuedQuads()) {
+            const bool panelPicture = quad.texture == hudSheet(30) || quad.texture == hudSheet(24) ||
+                                      quad.texture == buildingTexture("st_mill") || quad.texture == buildingTexture("st_forge");
+            if (panelPicture && quad.depth < 100.0f)
+                EXPECT_TRUE(layoutInside(quad.destination, inners[0]) || layoutInside(quad.destination, inners[1]))
+                    << layoutRectText(quad.destination);
+        }
+        tab.popup.close();
+    }
 }
 
 } // namespace
