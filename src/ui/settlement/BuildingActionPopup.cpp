@@ -22,15 +22,15 @@
 
 namespace {
 
-constexpr int kPopupClickSound = 33;
+constexpr int kActionPopupClickSound = 33;
 constexpr int kPopupWindowImage = 9;
 constexpr int kPopupDimImage = 1;
 constexpr int kConfirmButtonSheet = 54;
-constexpr int kPopupCloseSheet = 2;
+constexpr int kActionPopupCloseSheet = 2;
 constexpr int kPopupTextColour = 1;
 constexpr int kPopupNameColour = 10;
 constexpr int kConfirmLabelColour = 6;
-constexpr int kConfirmMessage = 179;
+constexpr int kActionPopupConfirmMessage = 179;
 constexpr int kTearDownTitle = 681;
 constexpr int kTearDownBody = 682;
 constexpr int kTakeBackTitle = 652;
@@ -123,7 +123,7 @@ bool BuildingActionPopup::draw(Kelvane::Renderer& renderer, Manager& manager)
     const bool overButton = confirmButton.contains(pointer);
     renderer.drawTile(confirmButton, assets.getTileSheet(kConfirmButtonSheet), overButton ? 1 : 0, 200.3f, s,
                       Kelvane::WHITE);
-    Kelvane::TextLabel confirm(popupMessage(kConfirmMessage), assets.getColor(kConfirmLabelColour), 1);
+    Kelvane::TextLabel confirm(popupMessage(kActionPopupConfirmMessage), assets.getColor(kConfirmLabelColour), 1);
     renderer.drawText(confirm,
                       {std::floor(confirmButton.x() + buttonWidth / 2.0f), std::floor(confirmButton.y() + buttonHeight / 2.0f - line / 2.0f)},
                       200.4f);
@@ -133,7 +133,7 @@ bool BuildingActionPopup::draw(Kelvane::Renderer& renderer, Manager& manager)
             if (!input->isKeyPressed(key))
                 continue;
             input->consumeKey(key);
-            playMenuSound(kPopupClickSound);
+            playMenuSound(kActionPopupClickSound);
             if (ownBuilding)
                 demolishBuilding(manager, settlementId, buildingId);
             else
@@ -158,10 +158,10 @@ void BuildingActionPopup::drawCloseButton(Kelvane::Renderer& renderer, Manager& 
         Kelvane::InputManager* input = manager.inputManager;
         if (input != nullptr && input->isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
             tile = 2;
-            playMenuSound(kPopupClickSound);
+            playMenuSound(kActionPopupClickSound);
             input->consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
             close();
         }
     }
-    renderer.drawTile(button, AssetRegistry::instance().getTileSheet(kPopupCloseSheet), tile, 200.5f, s, Kelvane::WHITE);
+    renderer.drawTile(button, AssetRegistry::instance().getTileSheet(kActionPopupCloseSheet), tile, 200.5f, s, Kelvane::WHITE);
 }

@@ -31,7 +31,7 @@ constexpr int kPanelTrackImage = 155;
 constexpr int kPanelHandleImage = 156;
 constexpr int kPanelHoverImage = 157;
 constexpr int kSettlementBuildingSheet = 23;
-constexpr int kPanelTitleFont = 2;
+constexpr int kSettlementTitleFont = 2;
 const Kelvane::Color kSelectorTextColour(200, 200, 200, 255);
 
 // Panel -> its title's message; the companies title adds the company's name.
@@ -195,7 +195,7 @@ void SettlementScreen::drawPanelTitle(Kelvane::Renderer& renderer, SettlementPan
     const float s = GlobalSettings::instance().getUiScale();
     const Kelvane::Rect& outer = panel(id).outer;
     const int previousFont = renderer.currentFont;
-    renderer.setCurrentFont(kPanelTitleFont);
+    renderer.setCurrentFont(kSettlementTitleFont);
     Kelvane::TextLabel label(title, AssetRegistry::instance().getColor(1), 0);
     renderer.drawText(label, {std::floor(outer.x() + 7.0f * s), std::floor(outer.y() + outer.height - 10.0f * s)}, 20.3f);
     renderer.setCurrentFont(previousFont);

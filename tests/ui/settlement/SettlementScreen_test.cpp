@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr std::uint32_t kLeft = Kelvane::LEFT_MOUSE_BUTTON;
-constexpr std::uint32_t kRight = kSettlementRightButton;
+constexpr std::uint32_t kSettlementLeftClick = Kelvane::LEFT_MOUSE_BUTTON;
+constexpr std::uint32_t kSettlementRightClick = kSettlementRightButton;
 
 class SettlementScreenTest : public SettlementTest
 {
@@ -49,7 +49,7 @@ class SettlementScreenTest : public SettlementTest
         return found;
     }
     // A frame that only draws first: a click's own frame stops drawing at the changed building.
-    void clickPerson(std::size_t index, std::uint32_t key = kLeft)
+    void clickPerson(std::size_t index, std::uint32_t key = kSettlementLeftClick)
     {
         frameAt({0.0f, 0.0f});
         const std::vector<Kelvane::Rect> frames = personFrames();
@@ -146,10 +146,10 @@ TEST_F(SettlementScreenTest, BuildingsPanelShowsBuildingsWithPlacesAndSelects)
     const std::vector<Kelvane::Rect> mill = buildingsPanelPictures("st_mill");
     ASSERT_EQ(mill.size(), 1u);
 
-    frameAt(centre(mill[0]), kLeft);
+    frameAt(centre(mill[0]), kSettlementLeftClick);
     EXPECT_EQ(screen().selectedBuilding, kMill);
     // A right click opens the popup and keeps the selection.
-    frameAt(centre(mill[0]), kRight);
+    frameAt(centre(mill[0]), kSettlementRightClick);
     EXPECT_TRUE(screen().popup.open());
     EXPECT_TRUE(screen().popup.ownBuilding);
     EXPECT_EQ(screen().popup.buildingId, kMill);
@@ -157,7 +157,7 @@ TEST_F(SettlementScreenTest, BuildingsPanelShowsBuildingsWithPlacesAndSelects)
 
     // While the popup is open the grid takes no clicks; Escape closes the popup, not the menu.
     screen().selectedBuilding = 0;
-    frameAt(centre(mill[0]), kLeft);
+    frameAt(centre(mill[0]), kSettlementLeftClick);
     EXPECT_EQ(screen().selectedBuilding, 0u);
     screen().selectedBuilding = kMill;
     nextFrame();
@@ -169,7 +169,7 @@ TEST_F(SettlementScreenTest, BuildingsPanelShowsBuildingsWithPlacesAndSelects)
 
     // A right click on empty space drops the selection.
     const Kelvane::Rect& inner = screen().panel(SettlementPanelId::Buildings).inner;
-    frameAt({inner.x() + inner.width - 10.0f, inner.y() + 4.0f}, kRight);
+    frameAt({inner.x() + inner.width - 10.0f, inner.y() + 4.0f}, kSettlementRightClick);
     EXPECT_EQ(screen().selectedBuilding, 0u);
     EXPECT_FALSE(screen().popup.open());
 }
@@ -180,7 +180,7 @@ TEST_F(SettlementScreenTest, HandingTheSelectedBuildingMovesItToTheFamily)
     frameAt({0.0f, 0.0f});
     const std::vector<Kelvane::Rect> headers = familyHeaders();
     ASSERT_EQ(headers.size(), 3u);
-    frameAt(centre(headers[1]), kLeft);
+    frameAt(centre(headers[1]), kSettlementLeftClick);
     EXPECT_EQ(buildingsOf(&FactionRegistry::getFamily, coopers), (std::set<unsigned>{kMill}));
     EXPECT_EQ(buildingsOf(&FactionRegistry::getSettlement, settlementId), (std::set<unsigned>{kHall}));
     EXPECT_EQ(screen().selectedBuilding, 0u);
@@ -200,7 +200,7 @@ TEST_F(SettlementScreenTest, WorkersArePickedAssignedSwappedAndTakenOut)
         const char* definition;
     };
     for (const OutCase& c : {OutCase{soldier, "st_recruit"}, OutCase{smith, "st_adult"}}) {
-        clickPerson(c.person == soldier ? 1 : 0, kRight);
+        clickPerson(c.person == soldier ? 1 : 0, kSettlementRightClick);
         EXPECT_EQ(member(c.person).workplace, 0u);
         EXPECT_EQ(definitionOf(c.person), c.definition);
     }
@@ -230,7 +230,7 @@ TEST_F(SettlementScreenTest, WorkersArePickedAssignedSwappedAndTakenOut)
     EXPECT_EQ(workersOf(kForge), std::set<unsigned>{static_cast<unsigned>(smith)});
     // A right click on empty space lets go of the picked person.
     const Kelvane::Rect& inner = screen().panel(SettlementPanelId::Families).inner;
-    frameAt({inner.x() + inner.width - 10.0f, inner.y() + 4.0f}, kRight);
+    frameAt({inner.x() + inner.width - 10.0f, inner.y() + 4.0f}, kSettlementRightClick);
     EXPECT_EQ(screen().pickedPerson, 0);
 }
 
@@ -258,7 +258,7 @@ TEST_F(SettlementScreenTest, PopupConfirmsOnlyOverItsButton)
         buildings.instances[kMill].id = kMill;
         buildings.orders[kMill].push_back(CraftingOrder{});
     }
-    frameAt(centre(buildingsPanelPictures("st_mill")[0]), kRight);
+    frameAt(centre(buildingsPanelPictures("st_mill")[0]), kSettlementRightClick);
     ASSERT_TRUE(screen().popup.open());
     frameAt({5.0f, 5.0f}, SDLK_RETURN);
     EXPECT_TRUE(screen().popup.open());
@@ -282,11 +282,11 @@ TEST_F(SettlementScreenTest, TakingABuildingBackFreesItsWorkers)
     for (const Kelvane::QueuedQuad& quad : quadsOf(buildingTexture("st_forge"), 20.4f))
         forge.push_back(quad.destination);
     ASSERT_EQ(forge.size(), 1u);
-    frameAt(centre(forge[0]), kRight);
+    frameAt(centre(forge[0]), kSettlementRightClick);
     ASSERT_TRUE(screen().popup.open());
     EXPECT_FALSE(screen().popup.ownBuilding);
     EXPECT_EQ(screen().popup.familyId, millers);
-    frameAt(centre(screen().popup.confirmButton), kLeft);
+    frameAt(centre(screen().popup.confirmButton), kSettlementLeftClick);
     EXPECT_TRUE(workersOf(kForge).empty());
     EXPECT_EQ(member(smith).workplace, 0u);
     EXPECT_EQ(definitionOf(smith), "st_start");
