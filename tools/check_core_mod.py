@@ -1349,6 +1349,9 @@ HUD_SHEET_CELLS = {
     "building_search_border": range(3),
     "select_arrow": range(4, 8),
     "building_groups_border": range(3),
+    # The settlement tab: building frames (normal, hovered, selected) and the person slots.
+    "buildings_borders": range(3),
+    "buttons": [10, 11, 12, 16, 19],
 }
 # Tile sheet cells the item screens draw by number, by sheet name (the sheet's id in the program).
 ITEM_SCREEN_SHEET_CELLS = {

@@ -23,6 +23,7 @@
 #include "ui/equipment/EquipmentScreen.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/menu/MenuSound.h"
+#include "ui/settlement/SettlementScreen.h"
 #include "ui/worldmap/WorldMapScreen.h"
 
 namespace {
@@ -60,6 +61,7 @@ GameMenuSystem::GameMenuSystem(Manager& manager) : System(manager)
     for (std::size_t k = 2; k < tabs.size(); ++k)
         tabs[k] = std::make_unique<EmptyMenuTab>(manager);
     tabs[static_cast<std::size_t>(GameMenuTab::Crafting)] = std::make_unique<CraftingScreen>(manager);
+    tabs[static_cast<std::size_t>(GameMenuTab::Settlement)] = std::make_unique<SettlementScreen>(manager);
 }
 
 GameMenuSystem::~GameMenuSystem() = default;
