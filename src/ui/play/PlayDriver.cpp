@@ -421,7 +421,7 @@ void PlayDriver::startStep(const PlayStep& next)
     } else if (verb == "wheel") {
         const int notches = static_cast<int>(next.numbers[0]);
         for (int i = 0; i < std::abs(notches); ++i)
-            ticks.push_back([this, notches] {
+            ticks.push_back([notches] {
                 SDL_Event event{};
                 event.type = SDL_MOUSEWHEEL;
                 event.wheel.y = notches > 0 ? 1 : -1;
