@@ -27,12 +27,12 @@ constexpr int kRowColour = 1;
 constexpr int kRowBorderImage = 152;
 constexpr int kRowHoverImage = 153;
 constexpr int kRowSelectedImage = 154;
-constexpr int kLevelBoxImage = 148;
-constexpr int kLevelBoxHoverImage = 149;
-constexpr int kProgressBorderImage = 164;
-constexpr int kProgressFillImage = 165;
+constexpr int kSkillLevelBoxImage = 148;
+constexpr int kSkillLevelBoxHoverImage = 149;
+constexpr int kSkillBarBorderImage = 164;
+constexpr int kSkillBarFillImage = 165;
 const Kelvane::Color kPotentialColour(83, 79, 93, 255);
-const Kelvane::Rect kWholeTexture(0.0f, 0.0f, 1.0f, 1.0f);
+const Kelvane::Rect kSkillRowTexture(0.0f, 0.0f, 1.0f, 1.0f);
 
 } // namespace
 
@@ -137,9 +137,9 @@ void SkillsScreen::drawSkillRow(Kelvane::Renderer& renderer, const Frame& frame,
     const float g = static_cast<float>(renderer.getFontHeight());
 
     const int frameImage = selected ? kRowSelectedImage : (hovered ? kRowHoverImage : kRowBorderImage);
-    renderer.drawTexture(rowRect, assets.getUiImage(frameImage), 20.2f, Kelvane::WHITE, kWholeTexture, s, visible);
-    renderer.drawTexture(levelBox, assets.getUiImage(hovered ? kLevelBoxHoverImage : kLevelBoxImage), 20.2f,
-                         Kelvane::WHITE, kWholeTexture, s, visible);
+    renderer.drawTexture(rowRect, assets.getUiImage(frameImage), 20.2f, Kelvane::WHITE, kSkillRowTexture, s, visible);
+    renderer.drawTexture(levelBox, assets.getUiImage(hovered ? kSkillLevelBoxHoverImage : kSkillLevelBoxImage), 20.2f,
+                         Kelvane::WHITE, kSkillRowTexture, s, visible);
     const Kelvane::Rect boxClip = skillsClipWithin(levelBox, visible);
     const float centre = std::floor(levelBox.x() + G / 2.0f);
     Kelvane::TextLabel levelText(std::to_string(level), assets.getColor(kRowColour), 1);
@@ -149,13 +149,13 @@ void SkillsScreen::drawSkillRow(Kelvane::Renderer& renderer, const Frame& frame,
 
     const Kelvane::Rect bar(std::floor(iconRight + 4.0f * s), std::floor(Ry + 4.0f * s),
                             std::floor(Rw - 38.0f * s - G), std::floor(4.0f * s));
-    renderer.drawTexture(bar, assets.getUiImage(kProgressBorderImage), 20.2f, Kelvane::WHITE, kWholeTexture, s,
+    renderer.drawTexture(bar, assets.getUiImage(kSkillBarBorderImage), 20.2f, Kelvane::WHITE, kSkillRowTexture, s,
                          visible);
     const float fill = std::floor((bar.width - 2.0f * s) * std::clamp(fraction, 0.0f, 1.0f));
     if (fill > 0.0f)
         renderer.drawTexture(Kelvane::Rect(std::floor(bar.x() + s), std::floor(bar.y() + s), fill,
                                            std::floor(bar.height - 2.0f * s)),
-                             assets.getUiImage(kProgressFillImage), 20.3f, Kelvane::WHITE, kWholeTexture, s, visible);
+                             assets.getUiImage(kSkillBarFillImage), 20.3f, Kelvane::WHITE, kSkillRowTexture, s, visible);
 }
 
 void SkillsScreen::drawPotential(Kelvane::Renderer& renderer, const Frame& frame, const Skills& skills)
