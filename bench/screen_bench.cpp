@@ -9,6 +9,10 @@
 // update steps, the layout, the drawing and the input (limit 3 ms on one core). Printed besides: how often
 // the recipe list was searched per frame (0 once nothing changes) and how many tool searches a frame
 // made (at most the visible recipe cells).
+// "Skills": one frame of the skills tab at 1920 x 1080 and scale 3 with the whole core mod loaded: every
+// core skill listed, every milestone group unlocked, the skill with the most groups chosen, 40 abilities
+// with amplifier slots and 20 known amplifiers (limit 2 ms on one core). Printed besides: how often the
+// chosen skill's milestones were gathered and sorted per frame (0 while the choice stays).
 
 #include <chrono>
 #include <fstream>
@@ -42,6 +46,12 @@
 #include "core/maps/LocalMap.h"
 #include "core/maps/RegionMap.h"
 #include "ui/crafting/CraftingScreen.h"
+#include "components/AbilityUser.h"
+#include "components/Humanoid.h"
+#include "components/Skills.h"
+#include "data/mods/ModLoader.h"
+#include "data/skills/SkillDatabase.h"
+#include "ui/skills/SkillsScreen.h"
 
 namespace screenbench {
 
@@ -49,6 +59,7 @@ using ScreenBenchClock = std::chrono::steady_clock;
 
 constexpr double kEquipmentLimitMs = 2.0;
 constexpr double kCraftingLimitMs = 3.0;
+constexpr double kSkillsLimitMs = 2.0;
 constexpr int kBackpackEntries = 200;
 constexpr int kUpdateSteps = 7;
 constexpr const char* kScreenFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -285,7 +296,109 @@ void BM_CraftingTabFrame(benchmark::State& state)
 }
 
 
+void BM_SkillsTabFrame(benchmark::State& state)
+{
+    Kelvane::RecordingGpuBackend gpu;
+    gpu.keepVertices = false;
+    Kelvane::ScopedGpuBackend scope{gpu};
+    static bool modLoaded = false;
+    if (!modLoaded) {
+        enterCoreModFolder();
+        ModLoader::instance().loadMods({"core_2"});
+        modLoaded = true;
+    }
+    const SkillDatabase& database = SkillDatabase::instance();
+    if (database.skills().empty() || database.milestones().empty()) {
+        state.SkipWithError("the core mod's skills could not be read");
+        return;
+    }
+    Kelvane::Renderer renderer;
+    renderer.initShaders();
+    renderer.initSpriteBatch();
+    for (int font : {0, 1, 2, 3, 5})
+        renderer.loadFont(font, kScreenFont, 14);
+    GlobalSettings& settings = GlobalSettings::instance();
+    settings.resolution = {1920, 1080};
+    settings.scaling = 3.0f;
+
+    Manager manager;
+    manager.registerComponents();
+    Kelvane::InputManager input;
+    input.pointer = {1919.0f, 0.0f};
+    manager.inputManager = &input;
+    const int player = manager.createEntity();
+    manager.addComponent(player, Player{});
+    Skills skills;
+    std::map<std::string, int> groupsPerSkill;
+    for (const auto& [id, milestone] : database.milestones()) {
+        skills.unlockedMilestones.insert(id);
+        ++groupsPerSkill[milestone.skillId];
+    }
+    for (const auto& [id, skill] : database.skills()) {
+        skills.levels[id] = 6;
+        skills.maxLevels[id] = 10;
+        skills.experience[id] = 40;
+    }
+    manager.addComponent(player, skills);
+    AbilityUser user;
+    for (const auto& [id, amplifier] : database.amplifiers())
+        if (user.knownAmplifiers.size() < 20)
+            user.knownAmplifiers.insert(id);
+    const std::vector<std::string> known(user.knownAmplifiers.begin(), user.knownAmplifiers.end());
+    for (int k = 0; k < 40; ++k) {
+        Ability ability;
+        ability.id = "bench_ability";
+        ability.image = k % 8;
+        ability.slots = {{1, 2}, {2, 1}, {3, 2}};
+        for (std::size_t n = 0; n < 2 && !known.empty(); ++n)
+            ability.amplifiers.push_back(known[(static_cast<std::size_t>(k) + n) % known.size()]);
+        user.abilities.push_back(ability);
+    }
+    manager.addComponent(player, user);
+    Humanoid humanoid;
+    if (!CharacterDatabase::instance().races.empty())
+        humanoid.race = CharacterDatabase::instance().races.begin()->first;
+    manager.addComponent(player, humanoid);
+    playerEntityId = player;
+
+    SkillsScreen tab(manager);
+    for (const auto& [skill, groups] : groupsPerSkill)
+        if (tab.selectedSkill.empty() || groups > groupsPerSkill[tab.selectedSkill])
+            tab.selectedSkill = skill;
+    tab.selectedAbility = 0;
+    const Kelvane::Rect content(12.0f, 12.0f, 1920.0f - 21.0f, 1080.0f - 75.0f);
+    const auto frame = [&] {
+        for (int step = 0; step < kUpdateSteps; ++step)
+            tab.update(16.666666f);
+        renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1920.0f, 1080.0f));
+        tab.layout(content, renderer, 3.0f);
+        tab.drawUI(renderer);
+        renderer.end();
+        tab.input();
+    };
+    frame();
+    const long long sortsBefore = tab.milestoneSorts;
+    double ms = 0.0;
+    long long frames = 0;
+    for (auto _ : state) {
+        const auto start = ScreenBenchClock::now();
+        frame();
+        ms += screenMillisecondsSince(start);
+        ++frames;
+    }
+    const double runs = static_cast<double>(std::max(1LL, frames));
+    state.counters["ms"] = ms / runs;
+    state.counters["limit_ratio"] = ms / runs / kSkillsLimitMs;
+    state.counters["skills"] = static_cast<double>(database.skills().size());
+    state.counters["milestone_groups"] = static_cast<double>(database.milestones().size());
+    state.counters["known_amplifiers"] = static_cast<double>(known.size());
+    state.counters["milestone_sorts_per_frame"] = static_cast<double>(tab.milestoneSorts - sortsBefore) / runs;
+    playerEntityId = 0;
+}
+
 } // namespace screenbench
 
 BENCHMARK(screenbench::BM_EquipmentFrame)->Name("Equipment")->Unit(benchmark::kMillisecond);
 BENCHMARK(screenbench::BM_CraftingTabFrame)->Name("Crafting")->Unit(benchmark::kMillisecond);
+// Last: it loads the whole core mod, which the rows above do not expect.
+BENCHMARK(screenbench::BM_SkillsTabFrame)->Name("Skills")->Unit(benchmark::kMillisecond);

@@ -48,6 +48,7 @@ int SkillDatabase::playerEntity() const
 
 void SkillDatabase::clear()
 {
+    ++revision_;
     tableBuilt_ = false;
     skills_.clear();
     milestones_.clear();
@@ -82,12 +83,14 @@ void SkillDatabase::setSkill(Skill skill)
 {
     std::string id = skill.id;
     skills_.insert_or_assign(std::move(id), std::move(skill));
+    ++revision_;
 }
 
 void SkillDatabase::setMilestone(Milestone milestone)
 {
     std::string id = milestone.id;
     milestones_.insert_or_assign(std::move(id), std::move(milestone));
+    ++revision_;
 }
 
 void SkillDatabase::setPassive(Passive passive)

@@ -51,6 +51,9 @@ class SkillDatabase
     const std::map<std::string, Milestone>& milestones() const { return milestones_; }
     const std::map<std::string, Passive>& passives() const { return passives_; }
     const std::map<std::string, AbilityAmplifier>& amplifiers() const { return amplifiers_; }
+    // Grows whenever a skill or milestone is set or the definitions are emptied, so screens can keep
+    // what they gathered from them until it changes.
+    unsigned long long revision() const { return revision_; }
 
     // Queries over the milestones.
     // The largest level any milestone of the skill needs; 0 when none, or the skill is disabled or
@@ -97,6 +100,7 @@ class SkillDatabase
 
     SkillServices services_;
     bool tableBuilt_ = false;
+    unsigned long long revision_ = 0;
     std::map<std::string, Skill> skills_;
     std::map<std::string, Milestone> milestones_;
     std::map<std::string, AbilityAmplifier> amplifiers_;

@@ -24,6 +24,7 @@
 #include "ui/frontend/MenuBackground.h"
 #include "ui/menu/MenuSound.h"
 #include "ui/settlement/SettlementScreen.h"
+#include "ui/skills/SkillsScreen.h"
 #include "ui/worldmap/WorldMapScreen.h"
 
 namespace {
@@ -60,6 +61,7 @@ GameMenuSystem::GameMenuSystem(Manager& manager) : System(manager)
     tabs[1] = std::make_unique<EquipmentScreen>(manager);
     for (std::size_t k = 2; k < tabs.size(); ++k)
         tabs[k] = std::make_unique<EmptyMenuTab>(manager);
+    tabs[static_cast<std::size_t>(GameMenuTab::Skills)] = std::make_unique<SkillsScreen>(manager);
     tabs[static_cast<std::size_t>(GameMenuTab::Crafting)] = std::make_unique<CraftingScreen>(manager);
     tabs[static_cast<std::size_t>(GameMenuTab::Settlement)] = std::make_unique<SettlementScreen>(manager);
 }

@@ -19,31 +19,8 @@
 #include "ui/items/ItemScreenTestSupport.h"
 #include "ui/menu/MenuSound.h"
 
-// Drives a tab as the menu does.
-class CraftingTabHost : public System
-{
-  public:
-    CraftingTabHost(Manager& manager, CraftingScreen& tab) : System(manager), tab(tab) {}
-    int update(float elapsedMs) override { return tab.update(elapsedMs); }
-    void input() override { tab.input(); }
-    void drawUI(Kelvane::Renderer& renderer) override
-    {
-        tab.layout(menuContent(), renderer, GlobalSettings::instance().getUiScale());
-        tab.drawUI(renderer);
-    }
-    // The menu's content panel for the window of the settings.
-    static Kelvane::Rect menuContent()
-    {
-        const GlobalSettings& settings = GlobalSettings::instance();
-        const float s = settings.getUiScale();
-        const glm::vec2 window = settings.resolutionSize();
-        return Kelvane::Rect(std::floor(4.0f * s), std::floor(4.0f * s), window.x - std::floor(7.0f * s),
-                             window.y - std::floor(25.0f * s));
-    }
-
-  private:
-    CraftingScreen& tab;
-};
+// Drives the crafting tab as the menu does.
+using CraftingTabHost = MenuTabHost;
 
 // A "resources" or "resource_types" list: each entry an id (a definition or a resource type) and an amount.
 inline nlohmann::json craftingEntries(const std::vector<std::pair<nlohmann::json, int>>& entries)

@@ -37,6 +37,7 @@
 #include "systems/items/ItemHelper.h"
 #include "ui/LayoutCheck.h"
 #include "ui/hud/HudTestSupport.h"
+#include "ui/menu/MenuTabScreen.h"
 
 class ItemScreenTest : public HudTest
 {
@@ -106,6 +107,34 @@ class ItemScreenTest : public HudTest
     }
 
     const AssetRegistry::SheetCopies savedItemSheets = assets.itemTileSheets;
+};
+
+// ---- Menu tab host ---------------------------------------------------------------------------------
+
+// Drives a tab as the menu does.
+class MenuTabHost : public System
+{
+  public:
+    MenuTabHost(Manager& manager, MenuTabScreen& tab) : System(manager), tab(tab) {}
+    int update(float elapsedMs) override { return tab.update(elapsedMs); }
+    void input() override { tab.input(); }
+    void drawUI(Kelvane::Renderer& renderer) override
+    {
+        tab.layout(menuContent(), renderer, GlobalSettings::instance().getUiScale());
+        tab.drawUI(renderer);
+    }
+    // The menu's content panel for the window of the settings.
+    static Kelvane::Rect menuContent()
+    {
+        const GlobalSettings& settings = GlobalSettings::instance();
+        const float s = settings.getUiScale();
+        const glm::vec2 window = settings.resolutionSize();
+        return Kelvane::Rect(std::floor(4.0f * s), std::floor(4.0f * s), window.x - std::floor(7.0f * s),
+                             window.y - std::floor(25.0f * s));
+    }
+
+  private:
+    MenuTabScreen& tab;
 };
 
 // ---- Input driver ----------------------------------------------------------------------------------
