@@ -279,6 +279,7 @@ void CraftingScreen::drawUI(Kelvane::Renderer& renderer)
 {
     Kelvane::InputManager* input = inputs();
     const glm::vec2 pointer = input ? interfacePointer(*input) : glm::vec2(-1.0f);
+    drawScrolls(renderer);
     drawTitles(renderer);
     drawModeButton(renderer, pointer);
     if (mode == kUpgradingMode) {
@@ -291,9 +292,14 @@ void CraftingScreen::drawUI(Kelvane::Renderer& renderer)
     drawResult(renderer, pointer);
     if (mode == kCraftingMode)
         drawAmountSlider(renderer);
+    if (mode == kCraftingMode ? !selectedRecipeId.empty() : selectedItem != 0)
+        drawCostHints(renderer);
+    drawPicker(renderer, pointer);
+    drawGold(renderer);
+    drawCarriedWeight(renderer);
     const AssetRegistry& assets = AssetRegistry::instance();
     const float s = GlobalSettings::instance().getUiScale();
-    for (const Kelvane::Rect* panel : {&slotsPanel, &pickerPanel, &ordersPanel})
+    for (const Kelvane::Rect* panel : {&slotsPanel, &ordersPanel})
         renderer.drawTexture(*panel, assets.getUiImage(143), 20.2f, Kelvane::WHITE, Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f),
                              s);
     drawDraggedItem(renderer, pointer);

@@ -20,6 +20,25 @@
 
 struct Crafter;
 
+// Who hands over a unit the picker offers: the player's own pack, or a stock that sells it.
+enum class PickerSource { Carried, PartnerFamily, PartnerSettlement, OwnSettlement };
+
+// One cell of the ingredient picker: a carried item, or a definition a stock holds at a price in gold.
+struct PickerEntry
+{
+    PickerSource source = PickerSource::Carried;
+    int item = 0;
+    std::string definition;
+    std::int64_t price = 0;
+    // The family or settlement record that sells it.
+    int sellerId = 0;
+    // Carried items: the slots that already hold it.
+    int placed = 0;
+};
+
+// A price in hundredths of a gold piece as whole gold, rounded up.
+std::int64_t wholeGoldCeil(std::int64_t hundredths);
+
 // The category buttons beside the search box: the item types each stands for and its tooltip message.
 struct RecipeCategory
 {
@@ -51,6 +70,26 @@ class CraftingScreen : public MenuTabScreen
     void switchMode();
     // Rebuilds the list when the search text, the category filter or the crafter's recipes changed.
     void refreshRecipeList();
+
+    // What the picker offers now, in its order: carried items, the partner family's stock, the partner
+    // settlement's, the player's own settlement's. Reads the world under its shared locks.
+    std::vector<PickerEntry> pickerEntries() const;
+    // One unit from the seller into the player's pack. It is placed first, and only then are gold, the
+    // seller's wealth, tally and stock changed; false (nothing changed) when the player cannot pay or
+    // carry it, the pack has no room, the seller has no such record or no unit left.
+    bool buyIngredient(const std::string& definition, std::int64_t price, PickerSource source, int sellerId);
+    // The fee a partner asks in whole gold, saturating: for the selected recipe times the amount, or for
+    // improving the selected item once. 0 for the player's own work and for a partner without a family.
+    std::int64_t craftingFee(int who) const;
+    std::int64_t upgradeFee(int who) const;
+    Kelvane::Rect goldBox() const;
+    Kelvane::Rect carriedWeightBox() const;
+    // Where the fee or experience icon stands beside the craft button, for an icon of that side.
+    Kelvane::Rect costIcon(Kelvane::Renderer& renderer, float side) const;
+    int pickerColumns() const;
+    Kelvane::Rect pickerCell(int index) const;
+    // The scroll range the picker sets for `entries` cells.
+    float pickerScrollRange(int entries) const;
 
     // Geometry of the grids and slot rows, as drawn.
     float gridSide() const;
@@ -119,6 +158,18 @@ class CraftingScreen : public MenuTabScreen
     void drawResult(Kelvane::Renderer& renderer, glm::vec2 pointer);
     void drawAmountSlider(Kelvane::Renderer& renderer);
     void drawDraggedItem(Kelvane::Renderer& renderer, glm::vec2 pointer);
+    void drawPicker(Kelvane::Renderer& renderer, glm::vec2 pointer);
+    std::int64_t workFee(int who, const std::string& definition, std::int64_t baseValue) const;
+    void drawCostNumber(Kelvane::Renderer& renderer, const Kelvane::Rect& icon, const std::string& text, int colourType,
+                        float depth) const;
+    void drawFee(Kelvane::Renderer& renderer, int who, std::int64_t fee);
+    void drawExperienceHint(Kelvane::Renderer& renderer, int who, int experience);
+    void drawCostHints(Kelvane::Renderer& renderer);
+    void drawGold(Kelvane::Renderer& renderer);
+    void drawCarriedWeight(Kelvane::Renderer& renderer);
+    void drawScrolls(Kelvane::Renderer& renderer);
+    bool pickerTakesDefinition(const std::string& definition) const;
+    bool pickerTakesItem(int item) const;
     void handleSlotMouse(glm::vec2 pointer);
     void updateSliderBounds(glm::vec2 pointer);
     void togglePickerResource(const std::string& definition);
