@@ -15,6 +15,8 @@
 #include "Kelvane/widgets/InputBox.h"
 #include "Kelvane/widgets/Scroll.h"
 #include "Kelvane/widgets/Slider.h"
+#include "data/history/BuildingInstance.h"
+#include "ui/crafting/CancelOrderConfirm.h"
 #include "ui/crafting/CraftingSlotModel.h"
 #include "ui/menu/MenuTabScreen.h"
 
@@ -82,6 +84,33 @@ class CraftingScreen : public MenuTabScreen
     // improving the selected item once. 0 for the player's own work and for a partner without a family.
     std::int64_t craftingFee(int who) const;
     std::int64_t upgradeFee(int who) const;
+    // What the craft button weighs for the selected recipe: too few ingredients placed, the recipe still
+    // cooling down (a cooldown that has run out is erased here), the tools the crafter lacks.
+    struct CraftChecks
+    {
+        bool blocked = true;
+        bool coolingDown = false;
+        std::vector<int> missingTools;
+    };
+    CraftChecks craftChecks(int who);
+    // How many one press makes: the slider's amount, but one while an ingredient that does not stack is
+    // placed (a single piece is never used for several).
+    int batchAmount() const;
+    // Every placed entity is still in the player's pack with units for `times` goes.
+    bool holdsChosenIngredients(int times) const;
+    // A press that passed its checks: the player starts the work, or the partner is handed an order
+    // (paid, with the ingredients and, for an upgrade, the item). False when nothing was done.
+    bool commitCraft(int who, std::int64_t fee);
+    bool commitUpgrade(int who, std::int64_t fee);
+    // The player's orders as the building registry holds them now.
+    void refreshOrders();
+    Kelvane::Rect craftButton(Kelvane::Renderer& renderer) const;
+    Kelvane::Rect resumeButton(Kelvane::Renderer& renderer) const;
+    Kelvane::Rect resultButton(Kelvane::Renderer& renderer) const;
+    Kelvane::Rect workSlot() const;
+    Kelvane::Rect orderSlot(int index) const;
+    Kelvane::Rect orderCancelButton(int index) const;
+    float ordersScrollRange() const;
     Kelvane::Rect goldBox() const;
     Kelvane::Rect carriedWeightBox() const;
     // Where the fee or experience icon stands beside the craft button, for an icon of that side.
@@ -134,6 +163,8 @@ class CraftingScreen : public MenuTabScreen
     bool dragging = false;
     float heldTime = 0.0f;
     int hoveredEntity = 0;
+    std::vector<CraftingOrder> playerOrders;
+    CancelOrderConfirm cancelPopup;
 
     // How often the list was searched and tools were looked for, for the benchmark.
     long long recipeSearches = 0;
@@ -157,6 +188,18 @@ class CraftingScreen : public MenuTabScreen
     void drawSpareSlot(Kelvane::Renderer& renderer, const Kelvane::Rect& slot);
     void drawResult(Kelvane::Renderer& renderer, glm::vec2 pointer);
     void drawAmountSlider(Kelvane::Renderer& renderer);
+    void drawCraftingSide(Kelvane::Renderer& renderer, glm::vec2 pointer);
+    void drawUpgradingSide(Kelvane::Renderer& renderer, glm::vec2 pointer);
+    void drawWorkPanel(Kelvane::Renderer& renderer, glm::vec2 pointer, int who);
+    void drawResultPanel(Kelvane::Renderer& renderer, glm::vec2 pointer, int who);
+    void drawCraftButton(Kelvane::Renderer& renderer, glm::vec2 pointer, int who, std::int64_t fee);
+    void drawUpgradeButton(Kelvane::Renderer& renderer, glm::vec2 pointer, int who, std::int64_t fee);
+    void drawWorkButton(Kelvane::Renderer& renderer, const Kelvane::Rect& button, int tile, int caption);
+    void drawOrders(Kelvane::Renderer& renderer, glm::vec2 pointer);
+    void drawOrder(Kelvane::Renderer& renderer, glm::vec2 pointer, const CraftingOrder& order, int index);
+    // Placements that were used up or no longer fit go; stacks keep as many as they have units.
+    void settleSlots();
+    bool placeOrder(int who, CraftingOrder order, std::int64_t fee, int times);
     void drawDraggedItem(Kelvane::Renderer& renderer, glm::vec2 pointer);
     void drawPicker(Kelvane::Renderer& renderer, glm::vec2 pointer);
     std::int64_t workFee(int who, const std::string& definition, std::int64_t baseValue) const;
