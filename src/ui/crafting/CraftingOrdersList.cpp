@@ -144,7 +144,7 @@ void CraftingScreen::drawOrder(Kelvane::Renderer& renderer, glm::vec2 pointer, c
         drawItemImage(definition, renderer, slot, 20.4f, Kelvane::WHITE, ordersClip);
         if (order.quantity > 1) {
             Kelvane::TextLabel count(std::to_string(order.quantity), Kelvane::WHITE, 2);
-            renderer.drawTextAt(count, {std::floor(slot.x() + slot.width - v), std::floor(slot.y())}, ordersClip, 20.8f);
+            renderer.drawText(count, {std::floor(slot.x() + slot.width - v), std::floor(slot.y())}, 20.8f, 0.0f, -100.0f, {-1.0f, -1.0f}, ordersClip);
         }
         if (hovered && !popupOpen)
             drawDefinitionTooltip(definition, slot, renderer, order.ingredients);
@@ -170,7 +170,7 @@ void CraftingScreen::drawOrder(Kelvane::Renderer& renderer, glm::vec2 pointer, c
         line.text = messages.getMessage(kCrafterLeft).text;
         line.wrapWidth = static_cast<int>(w - c - 10.0f * s);
     }
-    renderer.drawTextAt(line, {slot.x() + slot.width + 2.0f * s, slot.y() + slot.height - F}, ordersClip, 20.5f);
+    renderer.drawText(line, {slot.x() + slot.width + 2.0f * s, slot.y() + slot.height - F}, 20.5f, 0.0f, -100.0f, {-1.0f, -1.0f}, ordersClip);
 
     if (!member || !order.started || !manager->has<Crafter>(crafter))
         return;
@@ -187,6 +187,6 @@ void CraftingScreen::drawOrder(Kelvane::Renderer& renderer, glm::vec2 pointer, c
     } else if (q > 0.1f) {
         // getColor falls back to the basic colour when the assets define none.
         Kelvane::TextLabel ready(messages.getMessage(kOrderReady).text, assets.getColor(kOrderReadyColour), 0);
-        renderer.drawTextAt(ready, {bar.x(), bar.y()}, ordersClip, 20.5f);
+        renderer.drawText(ready, {bar.x(), bar.y()}, 20.5f, 0.0f, -100.0f, {-1.0f, -1.0f}, ordersClip);
     }
 }
