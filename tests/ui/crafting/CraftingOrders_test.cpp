@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -576,6 +578,90 @@ TEST_F(CraftingOrdersTest, ALogDraggedFromThePickerOntoItsSlotIsCraftedByTheButt
     ASSERT_FALSE(queue.empty());
     EXPECT_EQ(queue.front().name, "Crafting");
     EXPECT_EQ(playerCrafter().plannedItem, "ct_arrows");
+}
+
+// Buying, crafting, ordering and calling orders off in any order keep every unit somewhere: in a pack,
+// a stock, a tile, or held for the work (an order not yet taken, or the crafter's work, each once and
+// for the whole batch); fees and prices only move gold between the player and the sellers.
+TEST_F(CraftingOrdersTest, UnitsAndGoldAreKeptThroughBuyingCraftingOrderingAndCancelling)
+{
+    const int worker = addWorker();
+    playerEquipment().gold = 400;
+    carry(addIngredient("ct_log", 6));
+    {
+        Faction& family = FactionRegistry::instance().families[kFamilyId];
+        family.resources["ct_log"] = 5.0;
+    }
+    spawnAfterFixtureEntities();
+    const auto heldForWork = [&](ItemLedger ledger) {
+        // The ledger counts what is held for one piece; a batch holds it once per piece.
+        for (const int entity : manager.getStorage<Crafter>().direct) {
+            const Crafter& craft = manager.getComponent<Crafter>(entity);
+            for (const auto& [definition, amount] : craft.ingredients)
+                ledger.units[definition] += static_cast<double>(amount) * (std::max(1, craft.batchCount) - 1);
+        }
+        for (const auto& [building, orders] : BuildingRegistry::instance().orders)
+            for (const CraftingOrder& order : orders)
+                if (!order.started && !order.done)
+                    for (const auto& [definition, amount] : order.ingredients)
+                        ledger.units[definition] += static_cast<double>(amount) * (std::max(1, order.quantity) - 1);
+        return ledger;
+    };
+    const auto goldSum = [](const ItemLedger& ledger) {
+        return std::accumulate(ledger.gold.begin(), ledger.gold.end(), std::int64_t{0},
+                               [](std::int64_t sum, const auto& entry) { return sum + entry.second; });
+    };
+    const auto firstLogs = [&] {
+        for (std::uint32_t entry : playerEquipment().backpack)
+            if (entry != 0 && manager.has<Name>(static_cast<int>(entry)) &&
+                manager.getComponent<Name>(static_cast<int>(entry)).definitionId == "ct_log" &&
+                manager.getComponent<Stackable>(static_cast<int>(entry)).count > 0)
+                return static_cast<int>(entry);
+        return 0;
+    };
+
+    std::map<std::string, int> done;
+    std::mt19937 engine(90);
+    for (int step = 0; step < 60; ++step) {
+        const ItemLedger before = heldForWork(takeItemLedger(manager));
+        const int choice = static_cast<int>(engine() % 4);
+        std::string what;
+        if (choice == 0) {
+            what = "buy";
+            select("ct_arrows");
+            for (const PickerEntry& entry : tab->pickerEntries())
+                if (entry.source != PickerSource::Carried) {
+                    done[what] += tab->buyIngredient(entry.definition, entry.price, entry.source, entry.sellerId) ? 1 : 0;
+                    break;
+                }
+        } else if (choice == 3) {
+            what = "cancel";
+            tab->refreshOrders();
+            if (!tab->playerOrders.empty()) {
+                const CraftingOrder order = tab->playerOrders[engine() % tab->playerOrders.size()];
+                tab->cancelPopup.open(order, manager);
+                done[what] += tab->cancelPopup.cancelOrder(manager) ? 1 : 0;
+            }
+        } else {
+            const int who = choice == 1 ? player : worker;
+            what = choice == 1 ? "own craft" : "order";
+            select("ct_arrows");
+            tab->slots = CraftingSlots{};
+            tab->slots.ingredients[0] = firstLogs();
+            tab->amountSlider.value = 1 + static_cast<int>(engine() % 3);
+            done[what] += tab->commitCraft(who, tab->craftingFee(who)) ? 1 : 0;
+            // The player's own work is put aside so that the next one can start: what it holds stays held.
+            if (choice == 1 && engine() % 2 == 0)
+                manager.getComponent<Actor>(player).actionQueue.clear();
+        }
+        const ItemLedger after = heldForWork(takeItemLedger(manager));
+        EXPECT_EQ(after.units, before.units) << "step " << step << ": " << what;
+        EXPECT_EQ(goldSum(after), goldSum(before)) << "step " << step << ": " << what;
+        EXPECT_TRUE(after.faults.empty()) << "step " << step << ": " << what;
+        EXPECT_GE(playerEquipment().gold, 0);
+    }
+    for (const char* kind : {"buy", "own craft", "order", "cancel"})
+        EXPECT_GT(done[kind], 0) << "the run tried every kind of step: " << kind;
 }
 
 } // namespace
