@@ -284,6 +284,14 @@ void CraftingScreen::reset()
         manager->getComponent<Crafter>(playerEntityId).lastItem = 0;
 }
 
+bool CraftingScreen::takeEscape()
+{
+    if (!cancelPopup.shown)
+        return false;
+    cancelPopup.close();
+    return true;
+}
+
 void CraftingScreen::drawUI(Kelvane::Renderer& renderer)
 {
     Kelvane::InputManager* input = inputs();

@@ -62,6 +62,8 @@ class CraftingScreen : public MenuTabScreen
     void input() override;
     void layout(const Kelvane::Rect& content, Kelvane::Renderer& renderer, float scale) override;
     void reset() override;
+    // An open cancel popup closes, cancelling nothing.
+    bool takeEscape() override;
 
     // The order partner while it crafts, else the player.
     int crafter() const;

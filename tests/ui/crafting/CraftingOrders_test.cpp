@@ -476,6 +476,22 @@ TEST_F(CraftingOrdersTest, ThePopupCancelsOnlyThroughItsConfirmButton)
     driver.frame();
     EXPECT_EQ(storedOrders().size(), 1u) << "Enter off the button cancels nothing";
     EXPECT_TRUE(tab->cancelPopup.shown);
+    EXPECT_TRUE(tab->takeEscape()) << "the menu's Escape closes the popup first";
+    EXPECT_FALSE(tab->cancelPopup.shown);
+    EXPECT_FALSE(tab->takeEscape());
+
+    // The confirm button, centred under the box in the middle of the window.
+    tab->cancelPopup.open(tab->playerOrders.front(), manager);
+    const GlobalSettings& settings = GlobalSettings::instance();
+    const float s = settings.getUiScale();
+    const Kelvane::Texture& box = assets.getUiImage(34);
+    const float boxY = std::round(static_cast<float>(settings.resolution.y) / 2.0f - std::floor(box.height * s) / 2.0f);
+    driver.click({static_cast<float>(settings.resolution.x) / 2.0f, std::floor(8.0f * s + boxY) + 2.0f});
+    driver.frame();
+    EXPECT_TRUE(storedOrders().empty());
+    EXPECT_FALSE(tab->cancelPopup.shown);
+    EXPECT_EQ(unitsOf("ct_log"), 2);
+    EXPECT_TRUE(tab->playerOrders.empty()) << "the list is read again";
 }
 
 TEST_F(CraftingOrdersTest, TheWorkPanelShowsProgressStaminaAndTheResumeButton)
