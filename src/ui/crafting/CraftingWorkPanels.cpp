@@ -110,9 +110,7 @@ void CraftingScreen::drawCraftingSide(Kelvane::Renderer& renderer, glm::vec2 poi
     }
     drawSlotRows(renderer, pointer);
     drawResult(renderer, pointer);
-    const std::int64_t fee = craftingFee(who);
-    if (!selectedRecipeId.empty())
-        drawCraftButton(renderer, pointer, who, fee);
+    drawCraftButton(renderer, pointer, who, craftingFee(who));
     drawAmountSlider(renderer);
     if (!selectedRecipeId.empty())
         drawCostHints(renderer);
@@ -137,10 +135,9 @@ void CraftingScreen::drawUpgradingSide(Kelvane::Renderer& renderer, glm::vec2 po
     }
     drawSlotRows(renderer, pointer);
     drawResult(renderer, pointer);
-    if (selectedItem != 0) {
-        drawUpgradeButton(renderer, pointer, who, upgradeFee(who));
+    drawUpgradeButton(renderer, pointer, who, upgradeFee(who));
+    if (selectedItem != 0)
         drawCostHints(renderer);
-    }
 }
 
 void CraftingScreen::drawWorkPanel(Kelvane::Renderer& renderer, glm::vec2 pointer, int who)
