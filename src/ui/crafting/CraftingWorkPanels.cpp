@@ -37,9 +37,9 @@
 namespace {
 
 constexpr int kSidePanelImage = 143;
-constexpr int kBarBorderImage = 164;
-constexpr int kBarFillImage = 165;
-constexpr int kBarBlankImage = 1;
+constexpr int kWorkBarBorderImage = 164;
+constexpr int kWorkBarFillImage = 165;
+constexpr int kWorkBarBlankImage = 1;
 constexpr int kProgressWord = 391;
 constexpr int kStaminaWord = 17;
 constexpr int kResumeCaption = 106;
@@ -173,10 +173,10 @@ void CraftingScreen::drawWorkPanel(Kelvane::Renderer& renderer, glm::vec2 pointe
     const float L = std::floor(70.0f * s), B = std::floor(4.0f * s);
     const float xb = std::floor(slot.x() + slot.width + 6.0f * s);
     const Kelvane::Rect progressBorder(xb, std::floor(slot.y() + c / 2.0f + 4.0f * s), L, B);
-    renderer.drawTexture(progressBorder, assets.getUiImage(kBarBorderImage), 20.2f, Kelvane::WHITE, kWholePanelImage, s);
+    renderer.drawTexture(progressBorder, assets.getUiImage(kWorkBarBorderImage), 20.2f, Kelvane::WHITE, kWholePanelImage, s);
     const float filled = barShare(craft.progress, 100.0f, 70.0f * s);
     renderer.drawTexture(Kelvane::Rect(std::floor(xb + s), std::floor(progressBorder.y() + s), filled, std::floor(B - 2.0f * s)),
-                         assets.getUiImage(kBarFillImage), 20.4f, Kelvane::WHITE, kWholePanelImage, s);
+                         assets.getUiImage(kWorkBarFillImage), 20.4f, Kelvane::WHITE, kWholePanelImage, s);
     if (progressBorder.contains(pointer))
         drawTooltipBox(renderer, progressBorder,
                        fmt::format("{}: {:.0f}%", messages.getMessage(kProgressWord).text, craft.progress));
@@ -184,8 +184,8 @@ void CraftingScreen::drawWorkPanel(Kelvane::Renderer& renderer, glm::vec2 pointe
     if (manager->has<Stamina>(playerEntityId)) {
         const Stamina& stamina = manager->getComponent<Stamina>(playerEntityId);
         const Kelvane::Rect border(xb, std::floor(slot.y() + c / 2.0f - 8.0f * s), L, B);
-        renderer.drawTexture(border, assets.getUiImage(kBarBorderImage), 20.2f, Kelvane::WHITE, kWholePanelImage, s);
-        const Kelvane::Texture& blank = assets.getUiImage(kBarBlankImage);
+        renderer.drawTexture(border, assets.getUiImage(kWorkBarBorderImage), 20.2f, Kelvane::WHITE, kWholePanelImage, s);
+        const Kelvane::Texture& blank = assets.getUiImage(kWorkBarBlankImage);
         const float inner = std::floor(B - 2.0f * s), y = std::floor(border.y() + s);
         renderer.drawTexture(Kelvane::Rect(std::floor(xb + s), y, std::floor(68.0f * s), inner), blank, 20.3f,
                              Kelvane::Color(172, 153, 133, 255));
