@@ -8,7 +8,9 @@
 // for a player who knows every core recipe, with a search text and a category filter active: seven
 // update steps, the layout, the drawing and the input (limit 3 ms on one core). Printed besides: how often
 // the recipe list was searched per frame (0 once nothing changes) and how many tool searches a frame
-// made (at most the visible recipe cells).
+// made (at most the visible recipe cells). The tab is opened on a partner whose family and settlement
+// stock 200 definitions each, with 20 orders of the player's in its workshop: the picker and the orders
+// list read them every frame.
 // "Skills": one frame of the skills tab at 1920 x 1080 and scale 3 with the whole core mod loaded: every
 // core skill listed, every milestone group unlocked, the skill with the most groups chosen, 40 abilities
 // with amplifier slots and 20 known amplifiers (limit 2 ms on one core). Printed besides: how often the
@@ -52,6 +54,9 @@
 #include "data/mods/ModLoader.h"
 #include "data/skills/SkillDatabase.h"
 #include "ui/skills/SkillsScreen.h"
+#include "components/Member.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/history/FactionRegistry.h"
 
 namespace screenbench {
 
@@ -227,9 +232,10 @@ void BM_CraftingTabFrame(benchmark::State& state)
     settings.resolution = {1920, 1080};
     settings.scaling = 3.0f;
     AssetRegistry& assets = AssetRegistry::instance();
-    for (int image : {1, 5, 6, 22, 23, 24, 25, 26, 27, 91, 92, 100, 101, 102, 123, 143, 168})
+    for (int image : {1, 5, 6, 21, 22, 23, 24, 25, 26, 27, 34, 91, 92, 100, 101, 102, 123, 143, 155, 156, 157, 164, 165,
+                      168})
         assets.uiImages[image] = screenBenchTexture(static_cast<std::uint32_t>(4000 + image));
-    for (int sheet : {22, 25, 30, 31, 37})
+    for (int sheet : {2, 22, 25, 30, 31, 37, 54})
         assets.tileSheets[sheet] = Kelvane::TileSheet(screenBenchTexture(static_cast<std::uint32_t>(5000 + sheet)), 8, 8);
     MessageDatabase& texts = MessageDatabase::instance();
     std::ifstream messages(benchSourceRoot() / "data/mods/core_2/messages.json");
@@ -257,6 +263,63 @@ void BM_CraftingTabFrame(benchmark::State& state)
             crafter.knownRecipes.insert(id);
     manager.addComponent(player, crafter);
     playerEntityId = player;
+
+    // A partner to order from: its family and its settlement stock 200 definitions each, and the
+    // player has 20 orders with it.
+    constexpr int kBenchFamily = 7;
+    constexpr int kBenchSettlement = 3;
+    constexpr unsigned kBenchWorkshop = 41;
+    const int partner = manager.createEntity();
+    manager.addComponent(partner, Name("smith", "Brannoc", "", "", ""));
+    Member member;
+    member.family = kBenchFamily;
+    member.workplace = kBenchWorkshop;
+    manager.addComponent(partner, member);
+    manager.addComponent(partner, crafter);
+    manager.addComponent(partner, Equipment{});
+    manager.getComponent<Player>(player).orderPartner = partner;
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldWriteLock guard(factions.lock);
+        factions.reset();
+        Faction settlement;
+        settlement.id = kBenchSettlement;
+        settlement.kind = static_cast<int>(FactionKind::Settlement);
+        settlement.name = "Oakford";
+        Faction family;
+        family.id = kBenchFamily;
+        family.kind = static_cast<int>(FactionKind::Family);
+        family.parentId = kBenchSettlement;
+        int stocked = 0;
+        for (const auto& [id, definition] : EntityDatabase::instance().definitions()) {
+            family.resources[id] = 3.0;
+            settlement.resources[id] = 5.0;
+            if (++stocked == 200)
+                break;
+        }
+        for (int extra = stocked; extra < 200; ++extra) {
+            family.resources["bench_stock_" + std::to_string(extra)] = 3.0;
+            settlement.resources["bench_stock_" + std::to_string(extra)] = 5.0;
+        }
+        factions.settlements[kBenchSettlement] = settlement;
+        factions.families[kBenchFamily] = family;
+    }
+    {
+        BuildingRegistry& buildings = BuildingRegistry::instance();
+        std::unique_lock guard(buildings.lock);
+        buildings.orders.clear();
+        for (int n = 0; n < 20; ++n) {
+            CraftingOrder order;
+            order.kind = 1;
+            order.item = "core_2_Knotted_Club";
+            order.quantity = 1 + n % 3;
+            order.ingredients = {{"core_2_Pine_Log", 1}};
+            order.customer = static_cast<unsigned>(player);
+            order.crafter = static_cast<unsigned>(partner);
+            order.started = n == 0;
+            buildings.addOrder(kBenchWorkshop, order);
+        }
+    }
 
     CraftingScreen tab(manager);
     const Kelvane::Rect content(12.0f, 12.0f, 1920.0f - 21.0f, 1080.0f - 75.0f);
@@ -291,6 +354,18 @@ void BM_CraftingTabFrame(benchmark::State& state)
     state.counters["list_searches_per_frame"] = static_cast<double>(tab.recipeSearches - searchesBefore) / runs;
     state.counters["tool_searches_per_frame"] = static_cast<double>(tab.toolSearches - toolsBefore) / runs;
     state.counters["visible_cells"] = static_cast<double>(tab.gridCellCount());
+    state.counters["picker_entries"] = static_cast<double>(tab.pickerEntries().size());
+    state.counters["orders_listed"] = static_cast<double>(tab.playerOrders.size());
+    {
+        BuildingRegistry& buildings = BuildingRegistry::instance();
+        std::unique_lock guard(buildings.lock);
+        buildings.orders.clear();
+    }
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldWriteLock guard(factions.lock);
+        factions.reset();
+    }
     map.clearLevelMaps();
     playerEntityId = 0;
 }

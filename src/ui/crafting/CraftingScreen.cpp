@@ -12,6 +12,7 @@
 #include "components/Crafter.h"
 #include "components/Name.h"
 #include "components/Player.h"
+#include "components/Stackable.h"
 #include "core/drawing/HudTileDrawing.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/json/JsonRead.h"
@@ -163,6 +164,7 @@ void CraftingScreen::layout(const Kelvane::Rect& content, Kelvane::Renderer& ren
     placeScrollBar(listScroll, listPanel);
     placeScrollBar(ordersScroll, ordersPanel);
     placeScrollBar(pickerScroll, pickerPanel);
+    refreshOrders();
 }
 
 int CraftingScreen::update(float elapsedMs)
@@ -204,9 +206,10 @@ void CraftingScreen::input()
     ordersScroll.handleInput(*input, pointer, dragSound);
     listScroll.handleInput(*input, pointer, dragSound);
     pickerScroll.handleInput(*input, pointer, dragSound);
-    // The orders list is not shown yet: it holds nothing to scroll.
-    setScrollRange(ordersScroll, 0.0f);
+    setScrollRange(ordersScroll, ordersScrollRange());
     updateSliderBounds(pointer);
+    if (cancelPopup.input(*manager))
+        refreshOrders();
 }
 
 void CraftingScreen::updateSliderBounds(glm::vec2 pointer)
@@ -217,6 +220,10 @@ void CraftingScreen::updateSliderBounds(glm::vec2 pointer)
         playerEntityId != 0 && manager->has<Player>(playerEntityId) && manager->getComponent<Player>(playerEntityId).orderPartner != 0;
     if (!partnerSet)
         most = std::min(most, kOwnBatchCap);
+    // A single piece that does not stack is used once, whatever the stacks beside it allow.
+    for (const auto& [entity, slotsHeld] : chosenIngredientEntities(slots))
+        if (!manager->has<Stackable>(entity))
+            most = std::min(most, 1);
     amountSlider.minimum = std::min(most, 1);
     amountSlider.maximum = std::max(most, 1);
     if (amountSlider.value < amountSlider.minimum || amountSlider.value > amountSlider.maximum)
@@ -241,6 +248,7 @@ void CraftingScreen::resetSelection()
     pickerResourceType = -1;
     heldEntity = 0;
     slots = CraftingSlots{};
+    cancelPopup.close();
     typeFilter.clear();
     lastTypeFilter.clear();
     searchBox.text.clear();
@@ -257,6 +265,7 @@ void CraftingScreen::reset()
     selectedItem = 0;
     contentRect = Kelvane::Rect();
     heldEntity = 0;
+    playerOrders.clear();
     amountSlider.setValue(1);
     rewindScroll(listScroll);
     rewindScroll(ordersScroll);
@@ -275,10 +284,21 @@ void CraftingScreen::reset()
         manager->getComponent<Crafter>(playerEntityId).lastItem = 0;
 }
 
+bool CraftingScreen::takeEscape()
+{
+    if (!cancelPopup.shown)
+        return false;
+    cancelPopup.close();
+    return true;
+}
+
 void CraftingScreen::drawUI(Kelvane::Renderer& renderer)
 {
     Kelvane::InputManager* input = inputs();
     const glm::vec2 pointer = input ? interfacePointer(*input) : glm::vec2(-1.0f);
+    // Over the whole tab, and first: its buttons take their clicks before the controls underneath.
+    cancelPopup.draw(renderer, *manager);
+    drawScrolls(renderer);
     drawTitles(renderer);
     drawModeButton(renderer, pointer);
     if (mode == kUpgradingMode) {
@@ -287,15 +307,14 @@ void CraftingScreen::drawUI(Kelvane::Renderer& renderer)
         drawSearchBox(renderer, pointer);
         drawRecipeGrid(renderer, pointer);
     }
-    drawSlotRows(renderer, pointer);
-    drawResult(renderer, pointer);
-    if (mode == kCraftingMode)
-        drawAmountSlider(renderer);
-    const AssetRegistry& assets = AssetRegistry::instance();
-    const float s = GlobalSettings::instance().getUiScale();
-    for (const Kelvane::Rect* panel : {&slotsPanel, &pickerPanel, &ordersPanel})
-        renderer.drawTexture(*panel, assets.getUiImage(143), 20.2f, Kelvane::WHITE, Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f),
-                             s);
+    if (mode == kUpgradingMode)
+        drawUpgradingSide(renderer, pointer);
+    else
+        drawCraftingSide(renderer, pointer);
+    drawPicker(renderer, pointer);
+    drawOrders(renderer, pointer);
+    drawGold(renderer);
+    drawCarriedWeight(renderer);
     drawDraggedItem(renderer, pointer);
     if (input)
         drawDayPhaseDial(renderer, contentRect, *input);

@@ -457,8 +457,10 @@ TEST_F(CraftingScreenTest, EveryCoreRecipeAndALongCraftersNameStayInsideThePanel
             MeasuringRenderer measuring;
             measuring.loadFont(0, dejaVuPath, 12);
             screen.layout(CraftingTabHost::menuContent(), measuring, GlobalSettings::instance().getUiScale());
-            // The titles stand on their panels' top lines; the mode button and the amount box hold theirs.
+            // The titles stand on their panels' top lines; the mode button, the amount box and the gold
+            // and weight boxes hold theirs.
             return std::vector<Kelvane::Rect>{screen.modeButton(), screen.searchFrame, screen.listPanel,
-                                              screen.slotsPanel, screen.pickerPanel, screen.ordersPanel};
+                                              screen.slotsPanel,   screen.pickerPanel, screen.ordersPanel,
+                                              screen.goldBox(),    screen.carriedWeightBox()};
         });
 }

@@ -82,7 +82,7 @@ class CraftingTabTest : public ItemScreenTest
             definition["id"] = id;
             definition["name"] = name;
             definition["description"] = "";
-            definition["components"] = nlohmann::json::array({"item", "resource", "stackable"});
+            definition["components"] = nlohmann::json::array({"name", "item", "resource", "stackable"});
             definition["item"]["type"] = 16;
             definition["item"]["image"] = 2;
             definition["resource"]["type"] = type;
