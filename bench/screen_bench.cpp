@@ -9,6 +9,9 @@
 // update steps, the layout, the drawing and the input (limit 3 ms on one core). Printed besides: how often
 // the recipe list was searched per frame (0 once nothing changes) and how many tool searches a frame
 // made (at most the visible recipe cells).
+// "Stash": one frame of the stash overlay at 1920 x 1080 and scale 3 with 150 carried items, five on
+// each of the nine tiles around the player and a settlement of 300 stock entries and 100 stashed items:
+// the input and the drawing within 2 ms on one core, with the heap after 1,000 frames against after 10.
 
 #include <chrono>
 #include <fstream>
@@ -31,6 +34,7 @@
 #include "components/Producer.h"
 #include "components/Stackable.h"
 #include "components/Statistics.h"
+#include "components/Value.h"
 #include "components/Weight.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/manager/Manager.h"
@@ -42,6 +46,9 @@
 #include "core/maps/LocalMap.h"
 #include "core/maps/RegionMap.h"
 #include "ui/crafting/CraftingScreen.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/history/FactionRegistry.h"
+#include "ui/stashing/StashingScreen.h"
 
 namespace screenbench {
 
@@ -49,6 +56,7 @@ using ScreenBenchClock = std::chrono::steady_clock;
 
 constexpr double kEquipmentLimitMs = 2.0;
 constexpr double kCraftingLimitMs = 3.0;
+constexpr double kStashLimitMs = 2.0;
 constexpr int kBackpackEntries = 200;
 constexpr int kUpdateSteps = 7;
 constexpr const char* kScreenFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -284,8 +292,86 @@ void BM_CraftingTabFrame(benchmark::State& state)
     playerEntityId = 0;
 }
 
+void BM_StashFrame(benchmark::State& state)
+{
+    EquipmentScene scene;
+    AssetRegistry& assets = AssetRegistry::instance();
+    for (int sheet : {4, 40})
+        assets.tileSheets[sheet] = Kelvane::TileSheet(screenBenchTexture(static_cast<std::uint32_t>(2000 + sheet)), 8, 8);
+    Manager& manager = scene.manager;
+    Equipment& carried = manager.getComponent<Equipment>(scene.player);
+    carried.backpack.resize(150);
+    manager.getComponent<Player>(scene.player).state = kStashingState;
+
+    RegionMap& map = RegionMap::instance();
+    map.clearLevelMaps();
+    map.setLevelMap(LocalMap({32, 32}), {0, 0, 0});
+    map.currentLevel = {0, 0, 0};
+    manager.addComponent(scene.player, Position2D({16, 16, 0}, 0));
+    for (int k = 0; k < 45; ++k) {
+        const int lying = scene.item(2000 + k);
+        const Kelvane::GridPosition at{16 + k % 3 - 1, 16 + k / 3 % 3 - 1, 0};
+        manager.addComponent(lying, Position2D(at, 0));
+        TileLayer layer;
+        layer.entityId = lying;
+        map.pushLayer(layer, at);
+    }
+
+    EntityDatabase& database = EntityDatabase::instance();
+    FactionRegistry& factions = FactionRegistry::instance();
+    {
+        WorldWriteLock guard(factions.lock);
+        Faction& town = factions.createSettlement("Stashbury", 0, 5000, factions.playerFactionName);
+        town.playerFounded = true;
+        for (int k = 0; k < 300; ++k) {
+            const std::string id = "stash_bench_good_" + std::to_string(k);
+            database.putDefinition({{"id", id}, {"name", "Good " + std::to_string(k)}, {"item", {{"image", k % 64}}}});
+            assets.itemTileSheets[id] = scene.plainSheet;
+            town.resources[id] = 1.5 + k;
+        }
+        for (int k = 0; k < 100; ++k) {
+            const int stashed = scene.item(3000 + k);
+            manager.addComponent(stashed, Value{});
+            town.items.insert(static_cast<unsigned>(stashed));
+        }
+        map.worldRegions.regions.assign(1, WorldRegion{});
+        map.worldRegions.regions[0].settlementId = town.id;
+    }
+
+    StashingScreen screen(manager);
+    const auto frame = [&] {
+        scene.input.beginFrame();
+        screen.input();
+        scene.renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0, 0, 1920, 1080));
+        screen.drawUI(scene.renderer);
+        scene.renderer.end();
+    };
+    for (int k = 0; k < 10; ++k)
+        frame();
+    const double early = static_cast<double>(mallinfo2().uordblks);
+    for (int k = 10; k < 1000; ++k)
+        frame();
+    const double late = static_cast<double>(mallinfo2().uordblks);
+    double ms = 0.0;
+    for (auto _ : state) {
+        const auto start = ScreenBenchClock::now();
+        frame();
+        ms += screenMillisecondsSince(start);
+    }
+    const double runs = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["ms"] = ms / runs;
+    state.counters["limit_ratio"] = ms / runs / kStashLimitMs;
+    state.counters["heap_growth_ratio"] = late / early;
+    {
+        WorldWriteLock guard(factions.lock);
+        factions.reset();
+    }
+    map.worldRegions.regions.clear();
+    map.clearLevelMaps();
+}
 
 } // namespace screenbench
 
 BENCHMARK(screenbench::BM_EquipmentFrame)->Name("Equipment")->Unit(benchmark::kMillisecond);
 BENCHMARK(screenbench::BM_CraftingTabFrame)->Name("Crafting")->Unit(benchmark::kMillisecond);
+BENCHMARK(screenbench::BM_StashFrame)->Name("Stash")->Unit(benchmark::kMillisecond);

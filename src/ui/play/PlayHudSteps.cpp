@@ -116,7 +116,7 @@ void PlayDriver::startHudStep(const PlayStep& next)
 {
     const std::vector<std::string>& w = next.words;
     const std::string& verb = next.verb;
-    if (verb == "click_hud" && w[0] == "placed") {
+    if (verb == "click_placed" || (verb == "click_hud" && w[0] == "placed")) {
         // The tile the last place step chose, wherever the map let it lie.
         addClick(
             [this] {
@@ -124,7 +124,7 @@ void PlayDriver::startHudStep(const PlayStep& next)
                     throw std::runtime_error("nothing was placed");
                 return tileOnWindow(placedTile);
             },
-            w.size() > 1 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+            verb == "click_hud" && w.size() > 1 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
     } else if (verb == "click_hud") {
         const std::string name = w[0];
         addWait([name] { return publishedHudArea(name).has_value(); });

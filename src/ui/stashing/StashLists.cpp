@@ -27,6 +27,7 @@
 #include "data/manager/PlayerEntity.h"
 #include "data/texts/MessageDatabase.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/hud/InterfaceClick.h"
 #include "ui/items/ItemSlots.h"
 #include "ui/items/PanelTitles.h"
 #include "ui/menu/MenuSound.h"
@@ -160,6 +161,14 @@ void drawDefinitionIcon(Kelvane::Renderer& renderer, float depth, glm::vec2 poin
         drawDefinitionTooltip(definition, slot, renderer, ExtraItems{});
 }
 
+// A play script clicks a row's buttons by the definition they move.
+void publishStashButtons(const std::string& prefix, const std::string& definition, const Kelvane::Rect& one,
+                         const Kelvane::Rect& all)
+{
+    publishHudArea(prefix + "one_" + definition, one);
+    publishHudArea(prefix + "all_" + definition, all);
+}
+
 } // namespace
 
 bool StashingScreen::drawArrowButton(Kelvane::Renderer& renderer, const Kelvane::Rect& button, bool rightList,
@@ -214,6 +223,7 @@ void StashingScreen::drawCarriedList(Kelvane::Renderer& renderer, const Kelvane:
         const bool active = enabled && amount >= 1;
         const Kelvane::Rect one(std::floor(rows.rx + rows.width - N - s), slot.y(), N, N);
         const Kelvane::Rect all(std::floor(one.x() - N - s), slot.y(), N, N);
+        publishStashButtons("stash_", manager->getComponent<Name>(item).definitionId, one, all);
         const bool oneClicked = drawArrowButton(renderer, one, false, 1, std::floor(one.x() + N / 2.0f - 2.0f * s),
                                                 active, 23.3f, rows.content);
         const bool allClicked =
@@ -289,6 +299,7 @@ void StashingScreen::drawStockList(Kelvane::Renderer& renderer, const Kelvane::R
         drawListItemIcon(*manager, renderer, 23.2f, rows.pointer, rows.content, item, slotOf(row));
         drawStashRowTexts(renderer, rows, row, manager->getComponent<Name>(item).getFullName(), amount, 23.2f, 23.1f);
         const auto [one, all] = buttonsOf(row);
+        publishStashButtons("stash_take_", manager->getComponent<Name>(item).definitionId, one, all);
         const bool oneClicked = drawArrowButton(renderer, one, true, 1, std::floor(one.x() + N / 2.0f - 2.0f * s),
                                                 amount >= 1, 23.4f, rows.content);
         bool allClicked = false;
@@ -312,6 +323,7 @@ void StashingScreen::drawStockList(Kelvane::Renderer& renderer, const Kelvane::R
         drawDefinitionIcon(renderer, 23.2f, rows.pointer, rows.content, json, slotOf(row));
         drawStashRowTexts(renderer, rows, row, shownName, static_cast<int>(std::min(stored, 2147483647.0)), 23.2f, 23.1f);
         const auto [one, all] = buttonsOf(row);
+        publishStashButtons("stash_take_", definition, one, all);
         const bool oneClicked = drawArrowButton(renderer, one, true, 1, std::floor(one.x() + N / 2.0f - 2.0f * s),
                                                 stored > 0.0, 23.4f, rows.content);
         const bool allClicked = drawArrowButton(renderer, all, true, 2, std::floor(all.x() + N / 2.0f - s),

@@ -137,6 +137,8 @@ void StashingScreen::stashCarriedItem(int owner, int item, bool whole)
             target = makeStashEntity(*manager, locks, definition, region, ingredients);
             if (target == 0 || !manager->entities.contains(target))
                 return;
+            // The stashed stack is made of what this one was, whatever its definition spawns with.
+            ItemHelper::copyStackIdentity(*manager, item, target);
             manager->getOrAdd<Stackable>(target).count = 0;
             stash->items.insert(static_cast<unsigned>(target));
         }
