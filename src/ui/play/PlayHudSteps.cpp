@@ -57,7 +57,12 @@ int playMakeOnMap(Manager& manager, const std::string& definition, const Kelvane
     const int entity = EntityDatabase::instance().createEntity(definition, at, manager, 0, map.regionIndex);
     if (entity == 0)
         throw std::runtime_error(fmt::format("\"{}\" could not be made", definition));
-    map.pushLayer(makeTileEntry(manager, entity), at);
+    // Seen as the tile it stands on is: the player's sight takes new layers in only when it looks again.
+    TileLayer layer = makeTileEntry(manager, entity);
+    const TileLayer& under = map.topLayerAt(at);
+    layer.visible = under.visible;
+    layer.remembered = under.remembered;
+    map.pushLayer(layer, at);
     return entity;
 }
 

@@ -19,6 +19,7 @@
 #include "data/texts/MessageDatabase.h"
 #include "ui/equipment/PopupButtons.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/hud/InterfaceClick.h"
 #include "ui/items/ItemSlots.h"
 #include "ui/menu/MenuDrawing.h"
 #include "ui/menu/MenuSound.h"
@@ -130,6 +131,7 @@ void StashingScreen::drawExchangeButton(Kelvane::Renderer& renderer, const Kelva
     const Kelvane::Rect frame(std::floor(icon.x() - s), std::floor(icon.y() - s), std::floor(icon.width + 2.0f * s),
                               std::floor(2.0f * s + icon.height));
     Kelvane::InputManager& input = *manager->inputManager;
+    publishHudArea("stash_exchange", icon);
     const bool hovered = icon.contains(interfacePointer(input));
     // Without a settlement of the player's there is no gold to divide.
     const bool clicked = hovered && stash.id != 0 && input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON);
@@ -259,7 +261,10 @@ void StashingScreen::drawExchangePopup(Kelvane::Renderer& renderer)
     confirm.sound = kStashTradeSound;
     if (drawPopupConfirmButton(renderer, input, pointer, confirm))
         confirmExchange();
-    if (exchangeOpen && drawPopupCloseButton(renderer, input, pointer, popup, std::floor(12.0f * s), 200.5f))
+    const float closeSide = std::floor(12.0f * s);
+    publishHudArea("stash_exchange_close",
+                   Kelvane::Rect(popup.x() + qw - closeSide, popup.y() + qh - closeSide, closeSide, closeSide));
+    if (exchangeOpen && drawPopupCloseButton(renderer, input, pointer, popup, closeSide, 200.5f))
         dropExchange();
     renderer.drawTexture(Kelvane::Rect(0.0f, 0.0f, W, H), background, 199.0f, Kelvane::Color(0, 0, 0, 33));
 }
