@@ -106,6 +106,7 @@ TEST_F(StashTransfers, TakingIsCutToTheCapacityAndNeverLeavesTheLoadAboveIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         playerEquipment().backpack.assign(42, 0u);
+        ItemHelper::recomputeCarriedWeight(manager, playerEquipment());
         loadUpTo(c.spare);
         stock().clear();
         stock()[c.definition] = c.stored;
