@@ -345,6 +345,9 @@ void BM_StashFrame(benchmark::State& state)
         scene.renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0, 0, 1920, 1080));
         screen.drawUI(scene.renderer);
         scene.renderer.end();
+        // The recording backend keeps every batch drawn; only the overlay's own memory is weighed.
+        scene.gpu.drawnBatches.clear();
+        scene.gpu.passes.clear();
     };
     for (int k = 0; k < 10; ++k)
         frame();
