@@ -15,6 +15,9 @@
 // core skill listed, every milestone group unlocked, the skill with the most groups chosen, 40 abilities
 // with amplifier slots and 20 known amplifiers (limit 2 ms on one core). Printed besides: how often the
 // chosen skill's milestones were gathered and sorted per frame (0 while the choice stays).
+// "Stash": one frame of the stash overlay at 1920 x 1080 and scale 3 with 150 carried items, five on
+// each of the nine tiles around the player and a settlement of 300 stock entries and 100 stashed items:
+// the input and the drawing within 2 ms on one core, with the heap after 1,000 frames against after 10.
 
 #include <chrono>
 #include <fstream>
@@ -37,6 +40,7 @@
 #include "components/Producer.h"
 #include "components/Stackable.h"
 #include "components/Statistics.h"
+#include "components/Value.h"
 #include "components/Weight.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/manager/Manager.h"
@@ -57,6 +61,8 @@
 #include "components/Member.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/FactionRegistry.h"
+#include "data/entities/EntityDatabase.h"
+#include "ui/stashing/StashingScreen.h"
 
 namespace screenbench {
 
@@ -65,6 +71,7 @@ using ScreenBenchClock = std::chrono::steady_clock;
 constexpr double kEquipmentLimitMs = 2.0;
 constexpr double kCraftingLimitMs = 3.0;
 constexpr double kSkillsLimitMs = 2.0;
+constexpr double kStashLimitMs = 2.0;
 constexpr int kBackpackEntries = 200;
 constexpr int kUpdateSteps = 7;
 constexpr const char* kScreenFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -370,6 +377,86 @@ void BM_CraftingTabFrame(benchmark::State& state)
     playerEntityId = 0;
 }
 
+void BM_StashFrame(benchmark::State& state)
+{
+    EquipmentScene scene;
+    AssetRegistry& assets = AssetRegistry::instance();
+    for (int sheet : {4, 40})
+        assets.tileSheets[sheet] = Kelvane::TileSheet(screenBenchTexture(static_cast<std::uint32_t>(2000 + sheet)), 8, 8);
+    Manager& manager = scene.manager;
+    Equipment& carried = manager.getComponent<Equipment>(scene.player);
+    carried.backpack.resize(150);
+    manager.getComponent<Player>(scene.player).state = kStashingState;
+
+    RegionMap& map = RegionMap::instance();
+    map.clearLevelMaps();
+    map.setLevelMap(LocalMap({32, 32}), {0, 0, 0});
+    map.currentLevel = {0, 0, 0};
+    manager.addComponent(scene.player, Position2D({16, 16, 0}, 0));
+    for (int k = 0; k < 45; ++k) {
+        const int lying = scene.item(2000 + k);
+        const Kelvane::GridPosition at{16 + k % 3 - 1, 16 + k / 3 % 3 - 1, 0};
+        manager.addComponent(lying, Position2D(at, 0));
+        TileLayer layer;
+        layer.entityId = lying;
+        map.pushLayer(layer, at);
+    }
+
+    EntityDatabase& database = EntityDatabase::instance();
+    FactionRegistry& factions = FactionRegistry::instance();
+    {
+        WorldWriteLock guard(factions.lock);
+        Faction& town = factions.createSettlement("Stashbury", 0, 5000, factions.playerFactionName);
+        town.playerFounded = true;
+        for (int k = 0; k < 300; ++k) {
+            const std::string id = "stash_bench_good_" + std::to_string(k);
+            database.putDefinition({{"id", id}, {"name", "Good " + std::to_string(k)}, {"item", {{"image", k % 64}}}});
+            assets.itemTileSheets[id] = scene.plainSheet;
+            town.resources[id] = 1.5 + k;
+        }
+        for (int k = 0; k < 100; ++k) {
+            const int stashed = scene.item(3000 + k);
+            manager.addComponent(stashed, Value{});
+            town.items.insert(static_cast<unsigned>(stashed));
+        }
+        map.worldRegions.regions.assign(1, WorldRegion{});
+        map.worldRegions.regions[0].settlementId = town.id;
+    }
+
+    StashingScreen screen(manager);
+    const auto frame = [&] {
+        scene.input.beginFrame();
+        screen.input();
+        scene.renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0, 0, 1920, 1080));
+        screen.drawUI(scene.renderer);
+        scene.renderer.end();
+        // The recording backend keeps every batch drawn; only the overlay's own memory is weighed.
+        scene.gpu.drawnBatches.clear();
+        scene.gpu.passes.clear();
+    };
+    for (int k = 0; k < 10; ++k)
+        frame();
+    const double early = static_cast<double>(mallinfo2().uordblks);
+    for (int k = 10; k < 1000; ++k)
+        frame();
+    const double late = static_cast<double>(mallinfo2().uordblks);
+    double ms = 0.0;
+    for (auto _ : state) {
+        const auto start = ScreenBenchClock::now();
+        frame();
+        ms += screenMillisecondsSince(start);
+    }
+    const double runs = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["ms"] = ms / runs;
+    state.counters["limit_ratio"] = ms / runs / kStashLimitMs;
+    state.counters["heap_growth_ratio"] = late / early;
+    {
+        WorldWriteLock guard(factions.lock);
+        factions.reset();
+    }
+    map.worldRegions.regions.clear();
+    map.clearLevelMaps();
+}
 
 void BM_SkillsTabFrame(benchmark::State& state)
 {
@@ -475,5 +562,6 @@ void BM_SkillsTabFrame(benchmark::State& state)
 
 BENCHMARK(screenbench::BM_EquipmentFrame)->Name("Equipment")->Unit(benchmark::kMillisecond);
 BENCHMARK(screenbench::BM_CraftingTabFrame)->Name("Crafting")->Unit(benchmark::kMillisecond);
+BENCHMARK(screenbench::BM_StashFrame)->Name("Stash")->Unit(benchmark::kMillisecond);
 // Last: it loads the whole core mod, which the rows above do not expect.
 BENCHMARK(screenbench::BM_SkillsTabFrame)->Name("Skills")->Unit(benchmark::kMillisecond);

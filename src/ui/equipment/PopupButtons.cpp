@@ -42,7 +42,7 @@ bool drawPopupConfirmButton(Kelvane::Renderer& renderer, Kelvane::InputManager& 
     const bool returned = input.isKeyPressed(SDLK_RETURN, false);
     if (!clicked && !returned)
         return false;
-    playMenuSound(kPopupClickSound);
+    playMenuSound(button.sound);
     if (clicked)
         input.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
     if (returned)

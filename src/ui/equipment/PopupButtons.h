@@ -20,6 +20,8 @@ struct PopupButton
     float depth = 0.0f;
     int captionMessage = 0;
     Kelvane::Color captionColour;
+    // Heard when the button is taken.
+    int sound = 33;
 };
 
 // Draws the button (tile 1 of its sheet under the pointer, else 0) with its caption centred on it.

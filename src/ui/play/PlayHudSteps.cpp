@@ -57,7 +57,12 @@ int playMakeOnMap(Manager& manager, const std::string& definition, const Kelvane
     const int entity = EntityDatabase::instance().createEntity(definition, at, manager, 0, map.regionIndex);
     if (entity == 0)
         throw std::runtime_error(fmt::format("\"{}\" could not be made", definition));
-    map.pushLayer(makeTileEntry(manager, entity), at);
+    // Seen as the tile it stands on is: the player's sight takes new layers in only when it looks again.
+    TileLayer layer = makeTileEntry(manager, entity);
+    const TileLayer& under = map.topLayerAt(at);
+    layer.visible = under.visible;
+    layer.remembered = under.remembered;
+    map.pushLayer(layer, at);
     return entity;
 }
 
@@ -116,7 +121,7 @@ void PlayDriver::startHudStep(const PlayStep& next)
 {
     const std::vector<std::string>& w = next.words;
     const std::string& verb = next.verb;
-    if (verb == "click_hud" && w[0] == "placed") {
+    if (verb == "click_placed" || (verb == "click_hud" && w[0] == "placed")) {
         // The tile the last place step chose, wherever the map let it lie.
         addClick(
             [this] {
@@ -124,7 +129,7 @@ void PlayDriver::startHudStep(const PlayStep& next)
                     throw std::runtime_error("nothing was placed");
                 return tileOnWindow(placedTile);
             },
-            w.size() > 1 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+            verb == "click_hud" && w.size() > 1 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
     } else if (verb == "click_hud") {
         const std::string name = w[0];
         addWait([name] { return publishedHudArea(name).has_value(); });

@@ -41,6 +41,7 @@
 //                                                   with the next step in a new start of the program
 //   click_hud <name> [right]                        an element a HUD panel drew under that name; "placed" is
 //                                                   the tile of the last place or recruit step
+//   click_placed                                    a left click on what the last place step put down
 //   place <definition id> <distance>                a thing of the player's on a free tile that far
 //   recruit <definition id> <distance>              a creature that far, joined to the player's party
 //   discover <location id>                          the location's discovery as play would tell it

@@ -108,6 +108,7 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"recruit", "lacks"},
         {"discover", "lacks"},
         {"hurt badly", "a word too many"},
+        {"click_placed right", "a word too many"},
         {"drag 10 20 30", "lacks"},
         {"drag 10 20 30 forty", "is not a number"},
         {"drag 10 20 30 40 50", "a word too many"},
