@@ -170,8 +170,8 @@ class MenuTest : public HudTest
         return false;
     }
 
-    static std::vector<int> menuImages() { return {2, 45, 102, 141, 142, 143, 144, 145, 162}; }
-    static std::vector<int> menuSheets() { return {2, 6, 15, 17, 20, 21, 23, 24, 27, 28, 57, 59, 66}; }
+    static std::vector<int> menuImages() { return {2, 9, 45, 102, 141, 142, 143, 144, 145, 162}; }
+    static std::vector<int> menuSheets() { return {2, 6, 15, 17, 20, 21, 23, 24, 25, 26, 27, 28, 30, 31, 32, 33, 57, 59, 66}; }
 
     std::unique_ptr<GameMenuSystem> menu;
     MeasuringRenderer measured;
