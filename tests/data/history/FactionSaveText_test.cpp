@@ -46,9 +46,10 @@ TEST(FactionSaveText, APlayersSettlementKeepsItsTypedNameAndFounder)
         WorldWriteLock guard(written.lock);
         written.foundPlayerSettlement("a|b*c&d", 12, 7);
     }
+    const std::string text = writeFactionsOf(written);
     FactionRegistry read;
     WorldWriteLock guard(read.lock);
-    read.deserialize(writeFactionsOf(written));
+    read.deserialize(text);
     const Faction& settlement = read.settlements.at(1);
     EXPECT_EQ(settlement.name, "a|b*c&d");
     EXPECT_TRUE(settlement.playerFounded);

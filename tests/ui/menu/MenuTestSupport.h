@@ -53,7 +53,9 @@ class MenuTest : public HudTest
             {373, "Temperature"}, {374, "Rainfall"}, {375, "Resources"}, {376, "Population"}, {377, "Company"},
             {378, "Gold"}, {452, "Explored"}, {453, "Yes"}, {454, "No"}, {455, "Unexplored place"},
             {476, "You are here."}, {477, "Your birthplace."}, {499, "Land"}, {572, "River"}, {579, "Last visited"},
-            {580, "It may have changed."}, {101, "Too hungry. {}"}, {102, "Explore. {}"}};
+            {580, "It may have changed."}, {101, "Too hungry. {}"}, {102, "Explore. {}"},
+            {379, "Travel there"}, {380, "Enter the region"}, {381, "Leave the region"}, {350, "Found a settlement here"},
+            {282, "Name"}, {464, "cost"}, {262, "Create"}};
         for (const auto& [id, text] : texts)
             messages.messages[static_cast<std::size_t>(id)] = Kelvane::TextLabel(text, Kelvane::Color(200, 200, 200, 255), 0);
         messages.locationDifficulties[2] = "Risky";
