@@ -40,7 +40,9 @@ constexpr int kGaugeImage = 144;
 constexpr int kGaugeBarImage = 1;
 constexpr int kButtonClickSound = 33;
 constexpr float kButtonTileBase = 16.0f;
-constexpr float kButtonDepth = 20.4f;
+// The row hangs over the top of the map's frame, as the dial and the date do: drawn above it.
+constexpr float kOverMapFrameDepth = 20.3f;
+constexpr float kButtonDepth = 20.4f + kOverMapFrameDepth;
 constexpr int kSettlementButton = 3;
 constexpr int kZoomInButton = 0;
 constexpr int kZoomOutButton = 1;
@@ -87,27 +89,27 @@ Kelvane::Rect drawNeedGauge(Kelvane::Renderer& renderer, glm::vec2 at, int suppl
     const Kelvane::Texture& backing = assets.getUiImage(kGaugeImage);
     const Kelvane::Rect box(std::floor(5.0f * s + at.x), at.y, std::floor(40.0f * s),
                             std::floor(static_cast<float>(backing.height) * s));
-    renderer.drawTexture(box, backing, 20.3f, Kelvane::WHITE);
+    renderer.drawTexture(box, backing, 20.3f + kOverMapFrameDepth, Kelvane::WHITE);
     const Kelvane::TileSheet& icons = assets.getTileSheet(kGaugeIconSheet);
     if (icons.hasTile(icon))
         renderer.drawTexture(Kelvane::Rect(std::floor(box.x() + 2.0f * s), std::floor(box.y() + 2.0f * s),
                                            std::floor(static_cast<float>(icons.tileWidth) * s),
                                            std::floor(static_cast<float>(icons.tileHeight) * s)),
-                             icons.texture, 20.4f, Kelvane::WHITE, icons.tileUv(icon));
+                             icons.texture, 20.4f + kOverMapFrameDepth, Kelvane::WHITE, icons.tileUv(icon));
     const Kelvane::Texture& bar = assets.getUiImage(kGaugeBarImage);
     const float inner = box.height - 4.0f * s;
     const float barWidth = std::floor(2.0f * s);
     const float barX = std::floor(box.x() + 14.0f * s);
     const float barY = std::floor(box.y() + 2.0f * s);
     renderer.drawTexture(Kelvane::Rect(barX, barY, barWidth, std::floor(inner * std::clamp(valueRatio, 0.0f, 1.0f))),
-                         bar, 20.4f, valueColour);
+                         bar, 20.4f + kOverMapFrameDepth, valueColour);
     renderer.drawTexture(
         Kelvane::Rect(barX + barWidth, barY, barWidth, std::floor(inner * std::clamp(counterRatio, 0.0f, 1.0f))), bar,
-        20.4f, counterColour);
+        20.4f + kOverMapFrameDepth, counterColour);
     const float line = static_cast<float>(renderer.getFontHeight());
     Kelvane::TextLabel number(std::to_string(supply), assets.getColor(1), 2);
     renderer.drawText(number, {std::floor(box.x() + box.width - 4.0f * s), std::floor(box.y() + box.height / 2.0f - line / 2.0f)},
-                      20.4f);
+                      20.45f + kOverMapFrameDepth);
     return box;
 }
 
