@@ -43,6 +43,7 @@ constexpr float kButtonTileBase = 16.0f;
 // The row hangs over the top of the map's frame, as the dial and the date do: drawn above it.
 constexpr float kOverMapFrameDepth = 20.3f;
 constexpr float kButtonDepth = 20.4f + kOverMapFrameDepth;
+constexpr float kTravelButtonDepth = 20.4f;
 constexpr int kSettlementButton = 3;
 constexpr int kZoomInButton = 0;
 constexpr int kZoomOutButton = 1;
@@ -205,8 +206,9 @@ void WorldMapScreen::onSettlementButton()
 void WorldMapScreen::drawButtons(Kelvane::Renderer& renderer)
 {
     const float s = GlobalSettings::instance().getUiScale();
+    // The travel button lies in the side panel, under its own label.
     for (auto& [key, button] : buttons)
-        button.draw(renderer, kButtonDepth, s, Kelvane::Rect());
+        button.draw(renderer, key == kTravelButton ? kTravelButtonDepth : kButtonDepth, s, Kelvane::Rect());
 }
 
 void WorldMapScreen::drawButtonTooltips(Kelvane::Renderer& renderer)
