@@ -78,6 +78,8 @@ struct Player : Component
     int markedEntity = 0;
     // A paid sea passage is under way; cleared when the menu closes.
     bool sailing = false;
+    // The walk under way leaves the region for the world map at the edge; not saved.
+    bool leavingForWorldMap = false;
     // The production action a production key chose, waiting for its target; empty none.
     std::string chosenProduction;
     // The entity the next click-to-move order goes to instead of the player; 0 none.

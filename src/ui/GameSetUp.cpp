@@ -63,8 +63,9 @@ void installGameSystems(SystemFactoryTable& table)
     installAnimationSystems(table);
     installEventSystems(table);
     installTimedSystems(table);
-    // No world map takes the player's input yet: a walk off an edge goes on into the next region.
-    installMovementSystems(table, crossIntoNeighbour);
+    // A walk off an edge goes on into the next region, unless the travel button sent the player to
+    // the world map.
+    installMovementSystems(table, walkOffRegionEdge);
     installCombatSystems(table);
     installCraftingSystems(table);
     installAISystems(table);

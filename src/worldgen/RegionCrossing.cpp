@@ -4,6 +4,7 @@
 
 #include "Kelvane/log/Logger.h"
 #include "components/MoveAnimation.h"
+#include "components/Player.h"
 #include "components/Position2D.h"
 #include "core/RegionTravel.h"
 #include "core/maps/RegionMap.h"
@@ -93,4 +94,16 @@ bool crossIntoNeighbour(Manager& manager, int edgeX, int edgeY)
                stoodOn.y, stoodOn.z);
     returnTo(manager, player, from, stoodOn);
     return false;
+}
+
+bool walkOffRegionEdge(Manager& manager, int edgeX, int edgeY)
+{
+    const int player = playerEntityId;
+    if (player != 0 && manager.has<Player>(player) && manager.getComponent<Player>(player).leavingForWorldMap) {
+        manager.getComponent<Player>(player).leavingForWorldMap = false;
+        if (manager.has<MoveAnimation>(player))
+            manager.removeComponent(player, Kelvane::componentTypeId<MoveAnimation>);
+        return manager.leaveRegionToWorldMap(edgeX, edgeY);
+    }
+    return crossIntoNeighbour(manager, edgeX, edgeY);
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "components/Player.h"
 #include "core/GameScreen.h"
 #include "core/RegionTravel.h"
 #include "data/world/WorldDatabase.h"
@@ -102,7 +103,7 @@ class RegionCrossing : public HomeWorld
         position.y = edge.y;
         position.z = 0;
         map.pushLayer(makeTileEntry(manager, playerEntityId), edge);
-        return crossIntoNeighbour(manager, edge.x, edge.y);
+        return walkOffRegionEdge(manager, edge.x, edge.y);
     }
 
     // Out of the game as a player leaves it, and the world loaded again.
@@ -203,6 +204,28 @@ TEST_F(RegionCrossing, ACrossingThatCannotBeMadeLeavesThePlayerWhereItStood)
     expectStandingIn(0, "at the world's border");
     EXPECT_EQ(playerAt().y, 0);
     EXPECT_TRUE(worldFiles() == before) << "a refused crossing wrote to the world's files";
+}
+
+// A walk the world map's travel button began ends on the world map, beside the region it left,
+// facing the region it walked towards; the next walk off an edge crosses again.
+TEST_F(RegionCrossing, AWalkSentToTheWorldMapLeavesTheRegionForIt)
+{
+    makeWorld();
+    manager.enterRegion(kHomeRegion);
+    manager.getComponent<Player>(playerEntityId).leavingForWorldMap = true;
+    ASSERT_TRUE(walkOff({0, 60, 0}));
+    EXPECT_EQ(map.regionIndex, -1);
+    const Position2D& position = manager.getComponent<Position2D>(playerEntityId);
+    EXPECT_EQ(position.region, kHomeRegion);
+    EXPECT_EQ(position.lastValue, 3);
+    const Player& player = manager.getComponent<Player>(playerEntityId);
+    EXPECT_FALSE(player.leavingForWorldMap);
+    EXPECT_EQ(player.state, PlayerState::WorldMapView);
+
+    manager.enterRegion(3);
+    ASSERT_EQ(map.regionIndex, 3);
+    ASSERT_TRUE(walkOff({LocalMap::kLevelSide - 1, 60, 0}));
+    expectStandingIn(kHomeRegion, "an ordinary walk crosses");
 }
 
 } // namespace

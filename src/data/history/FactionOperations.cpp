@@ -1,5 +1,6 @@
 // The faction operations that change several records at once.
 
+#include <algorithm>
 #include <utility>
 
 #include "data/history/BuildingRegistry.h"
@@ -156,7 +157,24 @@ Faction& FactionRegistry::createState(const std::string& name)
     return stored->second;
 }
 
-bool FactionRegistry::removePlayerSettlement(int settlementId)
+bool isAcceptableSettlementName(std::string_view name)
+{
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto code = static_cast<unsigned char>(c);
+        return c == '{' || c == '}' || code < 0x20 || code == 0x7f;
+    });
+}
+
+Faction& FactionRegistry::foundPlayerSettlement(const std::string& name, int region, unsigned founder)
+{
+    Faction& settlement = createSettlement(name, region, 0, playerFactionName);
+    settlement.leader = founder;
+    settlement.members.insert(founder);
+    settlement.playerFounded = true;
+    return settlement;
+}
+
+bool FactionRegistry::abandonSettlement(int settlementId)
 {
     lock.assertExclusive();
     const Faction& settlement = strictAt(settlements, settlementId);

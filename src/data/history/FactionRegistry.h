@@ -17,6 +17,10 @@
 #include "data/history/Faction.h"
 #include "data/history/WorldLocks.h"
 
+// A typed settlement name is stored only without braces (the settlement's title reads it inside a
+// format) and control characters; an empty name is a name.
+bool isAcceptableSettlementName(std::string_view name);
+
 class FactionRegistry
 {
   public:
@@ -60,7 +64,11 @@ class FactionRegistry
     Faction& createSettlement(const std::string& name, int region, std::int64_t wealth,
                               const std::string& race);
     Faction& createState(const std::string& name);
-    bool removePlayerSettlement(int settlementId);
+    // The player's own settlement, led by `founder`, who is also its first member.
+    Faction& foundPlayerSettlement(const std::string& name, int region, unsigned founder);
+    // Removes a settlement the player founded that has no families and says so; any other is kept
+    // (false). An absent id throws std::out_of_range.
+    bool abandonSettlement(int settlementId);
     void addStateNeighbours(int a, int b);
 
     // "factions.sav". A text that does not read is refused with a SaveTextError naming file, record

@@ -14,6 +14,7 @@
 #include "components/AbilityAnimation.h"
 #include "data/history/WorldLocks.h"
 #include "data/manager/ProgressNotice.h"
+#include "data/manager/WorldMapNotice.h"
 
 namespace Kelvane {
 class InputManager;
@@ -281,6 +282,8 @@ class Manager : public Kelvane::Manager
     std::deque<AbilityAnimation> animationQueue;
     std::deque<AbilityAnimation> immediateAnimationQueue;
     std::deque<ProgressNotice> progressNotices;
+    // Pushed by the arrivals of world map travel, taken from the front by the world map tab.
+    std::deque<WorldMapNotice> worldMapNotices;
     // Set by the first instance call, before it registers.
     bool registered = false;
 

@@ -35,11 +35,6 @@ constexpr int kRestPaidWithHealthMessage = 300;
 constexpr int kMostSupply = 999;
 constexpr int kNoWeaponType = 9;
 
-bool isDrinkableWater(int liquidType)
-{
-    return liquidType == 1 || liquidType == 2 || liquidType == 3 || liquidType == 7 || liquidType == 8;
-}
-
 void lowerStage(int& stage)
 {
     stage = std::max(stage - 2, 0);
@@ -210,6 +205,11 @@ int playerWaterSupply(Manager& manager)
         total += static_cast<long long>(ItemHelper::stackCountOf(manager, item)) * source.amount;
     }
     return static_cast<int>(std::min<long long>(total, kMostSupply));
+}
+
+bool isDrinkableWater(int liquidType)
+{
+    return liquidType == 1 || liquidType == 2 || liquidType == 3 || liquidType == 7 || liquidType == 8;
 }
 
 void wearToolOfType(Manager& manager, int crafter, Equipment& equipment, int toolType)

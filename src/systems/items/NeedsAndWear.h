@@ -16,6 +16,8 @@ float quenchThirst(Manager& manager, int entity, int amount);
 int foodValueFromItemValue(Manager& manager, int item);
 void consumeFoodForRest(Manager& manager, int entity, float staminaRegained, float restFraction);
 
+// The liquids the water supply counts and a river fills.
+bool isDrinkableWater(int liquidType);
 // Of the backpack only; 0 to 999.
 int playerFoodSupply(Manager& manager);
 int playerWaterSupply(Manager& manager);

@@ -463,6 +463,15 @@ void PlayDriver::startStep(const PlayStep& next)
             // The menu lays itself out with y upward from the window's bottom.
             return glm::vec2(at->x, static_cast<float>(game.window.height) - at->y);
         });
+    } else if (verb == "click_map_button") {
+        const int key = static_cast<int>(next.numbers[0]);
+        addWait([key] { return playWorldMapButtonPoint(key).has_value(); });
+        addClick([this, key] {
+            const std::optional<glm::vec2> at = playWorldMapButtonPoint(key);
+            if (!at)
+                playFail("the world map no longer shows that button");
+            return glm::vec2(at->x, static_cast<float>(game.window.height) - at->y);
+        });
     } else if (verb == "click_recipe") {
         const std::string recipe = w[0];
         addWait([recipe] { return playRecipeCellPoint(recipe).has_value(); });
@@ -518,6 +527,8 @@ void PlayDriver::startStep(const PlayStep& next)
                 }
                 return *seen || frame - from >= playStepSettleFrames;
             });
+        } else if (w[0] == "region") {
+            addWait([] { return RegionMap::instance().regionIndex >= 0; });
         } else if (w[0] == "layer_name") {
             addWait([this] {
                 const std::string name = pointedLayerName();
@@ -677,7 +688,7 @@ void PlayDriver::startStep(const PlayStep& next)
         });
         addFightTurn(1, static_cast<int>(next.numbers[0]));
     } else if (verb == "click_hud" || verb == "place" || verb == "recruit" || verb == "discover" ||
-               verb == "hurt" || verb == "learn" || verb == "give" || verb == "own" ||
+               verb == "hurt" || verb == "learn" || verb == "give" || verb == "own" || verb == "gold" ||
                verb == "unlock" || verb == "click_placed") {
         startHudStep(next);
     } else if (verb == "shot") {

@@ -190,6 +190,15 @@ void PlayDriver::startHudStep(const PlayStep& next)
         const std::string definition = w[0];
         const int count = static_cast<int>(next.numbers[0]);
         ticks.push_back([this, definition, count] { playGive(player(), definition, count); return Tick::Next; });
+    } else if (verb == "gold") {
+        const auto amount = static_cast<std::int64_t>(next.numbers[0]);
+        ticks.push_back([this, amount] {
+            Manager& manager = Manager::instance();
+            if (player() == 0 || !manager.has<Equipment>(player()))
+                throw std::runtime_error("the player has no purse to fill");
+            manager.getComponent<Equipment>(player()).gold = amount;
+            return Tick::Next;
+        });
     } else if (verb == "own") {
         ticks.push_back([this] {
             playOwnSettlement(player());

@@ -47,6 +47,17 @@ std::optional<glm::vec2> playWorldMapRegionPoint(int dx, int dy)
     return tile.center();
 }
 
+std::optional<glm::vec2> playWorldMapButtonPoint(int key)
+{
+    GameMenuSystem* menu = playShownMenu();
+    if (!menu || menu->currentTab != static_cast<int>(GameMenuTab::WorldMap))
+        return std::nullopt;
+    const auto button = menu->worldMap().buttons.find(key);
+    if (button == menu->worldMap().buttons.end() || button->second.disabled || button->second.bounds.width <= 0.0f)
+        return std::nullopt;
+    return button->second.bounds.center();
+}
+
 std::optional<glm::vec2> playRecipeCellPoint(const std::string& name)
 {
     GameMenuSystem* menu = playShownMenu();

@@ -11,5 +11,7 @@
 std::optional<glm::vec2> playMenuTabPoint(int tab);
 // The middle of the world map tile of the region that many columns and rows from the player's.
 std::optional<glm::vec2> playWorldMapRegionPoint(int dx, int dy);
+// The middle of the world map's button of that key while it shows and can be clicked.
+std::optional<glm::vec2> playWorldMapButtonPoint(int key);
 // The middle of the crafting tab's recipe cell of the recipe with that name, while it is shown.
 std::optional<glm::vec2> playRecipeCellPoint(const std::string& name);

@@ -140,7 +140,7 @@ void readWaitStep(PlayStepReader& reader)
         reader.optionalSeconds();
     } else if (kind == "frames") {
         reader.count("a frame count", 1);
-    } else if (kind == "idle" || kind == "gone" || kind == "layer_name" || kind == "history") {
+    } else if (kind == "idle" || kind == "gone" || kind == "layer_name" || kind == "history" || kind == "region") {
         reader.optionalSeconds();
     } else if (kind == "text") {
         reader.text("a caption");
@@ -216,6 +216,11 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
             if (value != static_cast<double>(static_cast<int>(value)))
                 reader.refuse(fmt::format("{} must be a whole number, not {}", what, value));
         }
+    } else if (verb == "click_map_button") {
+        if (reader.count("a button key", 0) > 4)
+            reader.refuse("the world map's buttons are 0 to 4");
+    } else if (verb == "gold") {
+        reader.count("an amount", 0);
     } else if (verb == "click_recipe") {
         reader.text("a recipe's name");
     } else if (verb == "click_text") {

@@ -11,12 +11,15 @@
 //   menu_tab <n>                                    the in-game menu's tab n (0 the world map) in its strip
 //   click_region <dx> <dy>                          the world map region that many regions from the
 //                                                   player's (y up), where the open map shows it
+//   click_map_button <key>                          a world map button: 0 zoom in, 1 zoom out, 2 centre,
+//                                                   3 settlement window, 4 travel
 //   point_tile <dx> <dy>                            the pointer to the middle of the tile that many tiles
 //                                                   from the player's (y up), as the game camera shows it
 //   wait screen <name> [<seconds>] | wait frames <n> | wait idle [<seconds>] | wait text "<caption>" [<seconds>]
 //   wait gone [<seconds>]                           until the spawned creature is dead or gone
 //   wait layer_name [<seconds>]                     until the name of the pointed tile's top layer in view
 //                                                   is drawn
+//   wait region [<seconds>]                         until the player stands in a region, not on the world map
 //   wait history [<seconds>]                        until the world screen's history run has ended and its
 //                                                   world is saved
 //   check position <x> <y> | check position noted | check health <min> <max> | check log "<text>"
@@ -48,6 +51,7 @@
 //   hurt                                            the player takes a deadly blow
 //   learn <recipe id>                               the player knows the recipe, as a milestone's reward
 //                                                   teaches it
+//   gold <amount>                                   the player's purse holds that much gold
 //   give <definition id> <count>                    a stack of that many into the player's backpack
 //   own settlement                                  the region's settlement becomes one the player founded,
 //                                                   of level 2 at least

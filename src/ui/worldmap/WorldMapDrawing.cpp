@@ -216,10 +216,13 @@ void WorldMapScreen::drawRegion(Kelvane::Renderer& renderer, int index, const Ke
         if (input && input->isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON) && !settlementWindowOpen) {
             sidePanelScroll.offset = 0.0f;
             sidePanelScroll.updateHandle();
-            // Choosing the selected region again would start a journey there; travel is not in the game yet.
+            // A new region shows the way there; the selected one again sets off.
             if (index != selectedRegion) {
                 selectedRegion = index;
                 discoveryProgress.clear();
+                pendingPlan = 1;
+            } else {
+                pendingPlan = 2;
             }
             playMenuSound(kRegionClickSound);
         }

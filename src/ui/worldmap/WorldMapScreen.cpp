@@ -11,6 +11,7 @@
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/util/SafeFormat.h"
+#include "components/Consumer.h"
 #include "components/Health.h"
 #include "components/Player.h"
 #include "components/Position2D.h"
@@ -30,6 +31,8 @@
 namespace {
 
 constexpr float kMapHistoryInterval = 250.0f;
+constexpr int kNameBoxImage = 102;
+constexpr int kSettlementNameLength = 18;
 constexpr float kMapTileBase = 16.0f;
 constexpr int kMapScrollKeyUp = 1;
 constexpr int kMapScrollKeyDown = 2;
@@ -97,7 +100,22 @@ void WorldMapScreen::layout(const Kelvane::Rect& content, Kelvane::Renderer& ren
     sidePanel = Kelvane::Rect(std::floor(x0 + 0.02f * w), mapArea.y(), std::floor(w / 3.95f) - 0.02f * w,
                               mapArea.height);
     placeScrollBar(sidePanelScroll, sidePanel);
+    createButtons();
     centreOnPlayerRegion();
+    const glm::vec2 window = GlobalSettings::instance().resolutionSize();
+    const float ww = std::floor(160.0f * s), wh = std::floor(90.0f * s);
+    settlementWindowRect =
+        Kelvane::Rect(std::round(window.x / 2.0f - ww / 2.0f), std::round(window.y / 2.0f - wh / 2.0f), ww, wh);
+    const float b = std::floor(static_cast<float>(renderer.getFontHeight()) + 4.0f * s);
+    const std::string typed = settlementNameBox.text;
+    settlementNameBox = Kelvane::InputBox(
+        Kelvane::Rect(std::floor(settlementWindowRect.x() + 40.0f * s),
+                      std::floor(settlementWindowRect.y() + settlementWindowRect.height - b - 30.0f * s),
+                      std::floor(settlementWindowRect.width / 2.0f), b),
+        AssetRegistry::instance().getUiImage(kNameBoxImage), Kelvane::Color(200, 200, 200, 255));
+    settlementNameBox.singleLine = true;
+    settlementNameBox.maxLength = kSettlementNameLength;
+    settlementNameBox.text = typed;
 }
 
 void WorldMapScreen::centreOnPlayerRegion()
@@ -123,14 +141,27 @@ void WorldMapScreen::reset()
     dragAnchor = {0.0f, 0.0f};
     zoom = 1.0f;
     dragging = false;
+    refreshRegionButton();
     centreOnPlayerRegion();
+    if (settlementNameBox.focused && manager->inputManager)
+        manager->inputManager->keyboardCaptured = false;
+    settlementNameBox.focused = false;
 }
 
 int WorldMapScreen::update(float elapsedMs)
 {
+    advanceTravel(elapsedMs);
+    updateNotices(elapsedMs);
     if (selectedRegion >= 0)
         advanceDiscoveries(elapsedMs);
-    if (!route.empty() || playerEntityId == 0 || !manager->has<Health>(playerEntityId))
+    if (route.size() >= 2 && playerEntityId != 0 && manager->has<Consumer>(playerEntityId) && needsLimitTravel()) {
+        const Consumer& needs = manager->getComponent<Consumer>(playerEntityId);
+        if ((needs.hungerStage >= 8 && needs.food <= 51.0f) || (needs.thirstStage >= 8 && needs.water <= 51.0f))
+            stopTravelAhead();
+    }
+    // The history runs with the journey: each travelled day is one waited run, and a long frame
+    // catches up a day a frame.
+    if (playerEntityId == 0 || !manager->has<Health>(playerEntityId))
         return 0;
     WorldClock& clock = WorldClock::instance();
     HistorySimulationRunner& runner = *historyRunner;
@@ -155,7 +186,20 @@ void WorldMapScreen::drawUI(Kelvane::Renderer& renderer)
     const Kelvane::Rect dial = drawDayPhaseDial(renderer, contentRect, input ? *input : noInput, kOverMapFrame);
     drawDateLabel(renderer, dial);
     drawMap(renderer);
+    if (pendingPlan != 0) {
+        const bool start = pendingPlan == 2;
+        pendingPlan = 0;
+        refreshRegionButton();
+        planRoute(start, false);
+    }
+    drawRoute(renderer);
     drawRegionPanel(renderer);
+    drawButtons(renderer);
+    drawButtonTooltips(renderer);
+    drawTravelButtonLabel(renderer);
+    drawNotices(renderer);
+    drawNeeds(renderer);
+    drawSettlementWindow(renderer);
 }
 
 void WorldMapScreen::drawDateLabel(Kelvane::Renderer& renderer, const Kelvane::Rect& anchor)
@@ -202,6 +246,10 @@ void WorldMapScreen::input()
         viewOffset.x += kMapKeyScroll;
     else if (keys.isHeld(kMapScrollKeyLeft, *input))
         viewOffset.x -= kMapKeyScroll;
+    if (route.size() >= 2 && !input->keyboardCaptured && input->isKeyPressed(SDL_BUTTON_RIGHT)) {
+        stopTravelAhead();
+        input->consumeKey(SDL_BUTTON_RIGHT);
+    }
 
     // A link asked for a tile: it waits for the first layout, which gives the viewport its size.
     if (mapViewport.width >= 1.0f && mapViewport.height >= 1.0f && playerEntityId != 0 &&
@@ -217,6 +265,20 @@ void WorldMapScreen::input()
             player.minimapViewX = Player::kNoWorldMapFocus;
             player.minimapViewY = Player::kNoWorldMapFocus;
         }
+    }
+
+    const glm::vec2 pointer = interfacePointer(*input);
+    for (auto& [key, button] : buttons) {
+        button.hovered = button.bounds.contains(pointer);
+        if (button.hovered && !button.disabled && (!settlementWindowOpen || key == 3) &&
+            input->isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
+            input->consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
+            button.onClick();
+        }
+    }
+    if (settlementWindowOpen) {
+        settlementNameBox.setInputManager(input);
+        settlementNameBox.handleInputNoCallback(pointer);
     }
 
     const GlobalSettings& settings = GlobalSettings::instance();

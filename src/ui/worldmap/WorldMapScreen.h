@@ -14,7 +14,10 @@
 #include <glm/vec2.hpp>
 
 #include "Kelvane/render/Rect.h"
+#include "Kelvane/widgets/Button.h"
+#include "Kelvane/widgets/InputBox.h"
 #include "Kelvane/widgets/Scroll.h"
+#include "data/manager/WorldMapNotice.h"
 #include "ui/menu/MenuTabScreen.h"
 
 #include <cstdint>
@@ -56,6 +59,49 @@ class WorldMapScreen : public MenuTabScreen
     // Whole days the history is behind the calendar; 0 when up to date.
     int historyDaysBehind() const;
 
+    // Travel (WorldMapTravel.cpp). A plan goes to the selected region over land (a paid passage over
+    // the sea, "ocean_travel" over both), shortened to what the carried food and water allow; start
+    // sets off at once, retarget moves the selection to the end of a shortened route.
+    void planRoute(bool start, bool retarget);
+    // Trims a route in search order (destination first) to the supplies; strict: a passage or a sea
+    // route, dropped whole rather than cut short when it crosses the sea.
+    void limitRouteBySupplies(std::vector<int>& found, bool strict);
+    // Every 25 ms of real time is 108 minutes of the calendar and 0.15 of a region.
+    void advanceTravel(float elapsedMs);
+    // The journey ends at the region ahead (a right click, starvation); standing on a region, at once.
+    void stopTravelAhead();
+    // Whether hunger and thirst limit the player's travel.
+    bool needsLimitTravel() const;
+    void onTravelButton();
+    void drawTravelButtonLabel(Kelvane::Renderer& renderer);
+
+    // Arrivals (WorldMapArrival.cpp): run for each region the travel step reaches.
+    void discoverNearbyLocations();
+    void refillWaterAtRegion(int region);
+    void forageFoodAtRegion(int region);
+    // Takes notices from the manager's queue, one region at a time; a notice lives two seconds.
+    void updateNotices(float elapsedMs);
+    void drawNotices(Kelvane::Renderer& renderer);
+
+    // Buttons and gauges (WorldMapButtons.cpp).
+    void createButtons();
+    // Button 3 as the selected region (else the player's) allows: disabled on a foreign settlement, an
+    // uncompleted special location or the sea; the own-settlement icon on the player's.
+    void refreshRegionButton();
+    void onZoomInButton();
+    void onZoomOutButton();
+    void onCentreButton();
+    void onSettlementButton();
+    void drawButtons(Kelvane::Renderer& renderer);
+    void drawButtonTooltips(Kelvane::Renderer& renderer);
+    void drawNeeds(Kelvane::Renderer& renderer);
+    void drawRoute(Kelvane::Renderer& renderer);
+    // Founding and abandoning (WorldMapSettlementWindow.cpp).
+    void drawSettlementWindow(Kelvane::Renderer& renderer);
+    // The food gauge's box as last drawn (interface pixels); empty when none was.
+    Kelvane::Rect foodGaugeRect;
+    Kelvane::Rect waterGaugeRect;
+
     int selectedRegion = -1;
     float zoom = 1.0f;
     bool dragging = false;
@@ -68,12 +114,21 @@ class WorldMapScreen : public MenuTabScreen
     Kelvane::Rect sidePanel;
     glm::vec2 viewOffset{0.0f};
     bool settlementWindowOpen = false;
+    Kelvane::Rect settlementWindowRect;
+    Kelvane::InputBox settlementNameBox;
+    // Keys 0 zoom in, 1 zoom out, 2 centre, 3 settlement window, 4 travel.
+    std::map<int, Kelvane::Button> buttons;
+    Kelvane::Rect travelButtonRect;
+    std::vector<WorldMapNotice> notices;
     Kelvane::Scroll sidePanelScroll{Kelvane::Rect(0.0f, 0.0f, 19.0f, 500.0f), false};
-    // The journey: the player's region first. Planned and followed by travel, which is not here yet.
+    // The journey: the player's region first.
     std::vector<int> route;
     float routeProgress = 0.0f;
     float travelClock = 0.0f;
     bool travelling = false;
+    // A click on the map asked for a plan, made once the map has let go of the world: 1 a preview, 2
+    // setting off; 0 none.
+    int pendingPlan = 0;
     // Regions whose tiles the last drawMap looked at, and the quads it queued for them.
     int visitedRegions = 0;
     // Off: every region is visited, as a full walk of the grid would.

@@ -230,8 +230,8 @@ TEST_F(FactionOperationsTest, RegistryQueriesAndMoves)
     EXPECT_EQ(registry.getStateSettlementIds(south), std::vector<int>{3});
     EXPECT_EQ(registry.settlements.at(3).parentId, south);
 
-    EXPECT_FALSE(registry.removePlayerSettlement(3));
-    EXPECT_TRUE(registry.removePlayerSettlement(1));
+    EXPECT_FALSE(registry.abandonSettlement(3));
+    EXPECT_TRUE(registry.abandonSettlement(1));
     EXPECT_FALSE(registry.settlements.count(1));
 }
 
@@ -310,6 +310,24 @@ TEST_F(FactionOperationsTest, SeededRunsKeepTheRegistryConsistent)
         EXPECT_EQ(state.id, id);
         for (int child : state.childIds)
             EXPECT_EQ(registry.settlements.at(child).parentId, id);
+    }
+}
+
+// A settlement's title reads its name inside a format, so braces would break it; the save's own
+// separators are escaped there and may be typed.
+TEST(SettlementNames, BracesAndControlCharactersAreRefused)
+{
+    const std::pair<const char*, bool> names[] = {
+        {"", true},          {"Newholm", true},  {"a|b*c", true},  {"Öhrn", true},    {"{}", false},
+        {"New{holm", false}, {"holm}", false},   {"a\tb", false}, {"line\n", false},
+    };
+    for (const auto& [name, acceptable] : names) {
+        std::string text = name;
+        if (const auto at = text.find("\\t"); at != std::string::npos)
+            text.replace(at, 2, "\t");
+        if (const auto at = text.find("\\n"); at != std::string::npos)
+            text.replace(at, 2, "\n");
+        EXPECT_EQ(isAcceptableSettlementName(text), acceptable) << name;
     }
 }
 

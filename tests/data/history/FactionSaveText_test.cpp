@@ -1,3 +1,5 @@
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "data/history/FactionRegistry.h"
@@ -34,6 +36,27 @@ TEST(FactionSaveText, WritesTheExactLinesOfSmallRegistries)
               "1|1*North*0*3*0*1**0*0*0*0*0*0*0*0*0*0*0*0|"
               "1|1|0*0*0*0*0*0*0*0*0*0*0*0*0*0|"
               "3|3*2*5*9|5*1*3|9*1*3||1|4*99|");
+}
+
+// A name the player typed keeps the save's separators as written, and the founder as its leader.
+TEST(FactionSaveText, APlayersSettlementKeepsItsTypedNameAndFounder)
+{
+    FactionRegistry written;
+    {
+        WorldWriteLock guard(written.lock);
+        written.foundPlayerSettlement("a|b*c&d", 12, 7);
+    }
+    const std::string text = writeFactionsOf(written);
+    FactionRegistry read;
+    WorldWriteLock guard(read.lock);
+    read.deserialize(text);
+    const Faction& settlement = read.settlements.at(1);
+    EXPECT_EQ(settlement.name, "a|b*c&d");
+    EXPECT_TRUE(settlement.playerFounded);
+    EXPECT_EQ(settlement.leader, 7u);
+    EXPECT_EQ(settlement.members, std::set<unsigned>{7});
+    EXPECT_EQ(settlement.race, "player");
+    EXPECT_EQ(settlement.region, 12);
 }
 
 TEST(FactionSaveText, OlderRecordsReadWithTheLaterPartsEmpty)

@@ -53,7 +53,9 @@ class MenuTest : public HudTest
             {373, "Temperature"}, {374, "Rainfall"}, {375, "Resources"}, {376, "Population"}, {377, "Company"},
             {378, "Gold"}, {452, "Explored"}, {453, "Yes"}, {454, "No"}, {455, "Unexplored place"},
             {476, "You are here."}, {477, "Your birthplace."}, {499, "Land"}, {572, "River"}, {579, "Last visited"},
-            {580, "It may have changed."}, {101, "Too hungry. {}"}, {102, "Explore. {}"}};
+            {580, "It may have changed."}, {101, "Too hungry. {}"}, {102, "Explore. {}"},
+            {379, "Travel there"}, {380, "Enter the region"}, {381, "Leave the region"}, {350, "Found a settlement here"},
+            {282, "Name"}, {464, "cost"}, {262, "Create"}};
         for (const auto& [id, text] : texts)
             messages.messages[static_cast<std::size_t>(id)] = Kelvane::TextLabel(text, Kelvane::Color(200, 200, 200, 255), 0);
         messages.locationDifficulties[2] = "Risky";
@@ -170,8 +172,8 @@ class MenuTest : public HudTest
         return false;
     }
 
-    static std::vector<int> menuImages() { return {2, 45, 102, 141, 142, 143, 144, 145, 162}; }
-    static std::vector<int> menuSheets() { return {2, 6, 15, 17, 20, 21, 23, 24, 27, 28, 57, 59, 66}; }
+    static std::vector<int> menuImages() { return {2, 9, 45, 102, 141, 142, 143, 144, 145, 162}; }
+    static std::vector<int> menuSheets() { return {2, 6, 15, 17, 20, 21, 23, 24, 25, 26, 27, 28, 30, 31, 32, 33, 57, 59, 66}; }
 
     std::unique_ptr<GameMenuSystem> menu;
     MeasuringRenderer measured;

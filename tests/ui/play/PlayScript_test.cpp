@@ -44,9 +44,13 @@ TEST(PlayScript, ReadsEachStepWithItsLineAndWords)
 
 TEST(PlayScript, TheMenuStepsNameATabAndARegion)
 {
-    const PlayScript script = parsePlayScript("menu_tab 0\nclick_region -1 2\nwheel -3\n", "map.play");
-    ASSERT_EQ(script.steps.size(), 3u);
+    const PlayScript script = parsePlayScript(
+        "menu_tab 0\nclick_region -1 2\nwheel -3\nclick_map_button 4\ngold 500\nwait region 20\n", "map.play");
+    ASSERT_EQ(script.steps.size(), 6u);
     EXPECT_EQ(script.steps[2].numbers, std::vector<double>{-3.0});
+    EXPECT_EQ(script.steps[3].numbers, std::vector<double>{4.0});
+    EXPECT_EQ(script.steps[4].numbers, std::vector<double>{500.0});
+    EXPECT_EQ(script.steps[5].words, (std::vector<std::string>{"region", "20"}));
     EXPECT_EQ(script.steps[0].numbers, std::vector<double>{0.0});
     EXPECT_EQ(script.steps[1].numbers, (std::vector<double>{-1.0, 2.0}));
 }
@@ -95,6 +99,10 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"menu_tab 7", "0 to 6"},
         {"click_region 1", "lacks"},
         {"click_region 0.5 1", "whole number"},
+        {"click_map_button 5", "0 to 4"},
+        {"click_map_button", "lacks"},
+        {"gold -1", "whole number"},
+        {"wait region later", "is not a number"},
         {"wait layer_name 0", "more than 0"},
         {"wait history soon", "is not a number"},
         {"wander 0 5", "whole number"},

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
@@ -184,10 +186,21 @@ TEST_F(RegionPanelTest, EveryWindowSizeKeepsTheTextsInTheirBoxes)
             const float s = settings.getUiScale();
             const Kelvane::Rect panelClip(map.sidePanel.x(), std::floor(map.sidePanel.y() + 35.0f * s),
                                           map.sidePanel.width, std::floor(map.sidePanel.height - 47.0f * s));
-            std::vector<ShownText> panelTexts, other;
-            for (const ShownText& text : measured.shown)
-                (text.depth >= 20.35f && text.depth < 22.0f ? panelTexts : other).push_back(text);
+            // The travel button's label and the gauges' numbers stand in their own boxes, over the panel
+            // and the map.
+            const std::vector<Kelvane::Rect> controls{map.travelButtonRect, map.foodGaugeRect, map.waterGaugeRect};
+            std::vector<ShownText> panelTexts, controlTexts, other;
+            for (const ShownText& text : measured.shown) {
+                const bool control = std::any_of(controls.begin(), controls.end(), [&](const Kelvane::Rect& box) {
+                    return box.contains(text.glyphs.center());
+                });
+                (control ? controlTexts : (text.depth >= 20.35f && text.depth < 22.0f ? panelTexts : other)).push_back(text);
+            }
             expectTextsInBoxes(panelTexts, {panelClip});
+            expectTextsInBoxes(controlTexts, controls);
+            EXPECT_FALSE(controlTexts.empty()) << "the travel button's label";
+            for (const auto& [key, button] : map.buttons)
+                EXPECT_TRUE(layoutInside(button.bounds, menu->contentRect)) << key << " " << layoutRectText(button.bounds);
             std::vector<Kelvane::Rect> boxes{menu->contentRect};
             for (int tab = 0; tab < 7; ++tab)
                 boxes.push_back(menu->tabSlot(tab));
@@ -206,6 +219,22 @@ TEST_F(RegionPanelTest, EveryWindowSizeKeepsTheTextsInTheirBoxes)
                 }
             EXPECT_EQ(dials, 2) << "the dial's frame and face";
         }
+        // The founding window's texts inside it.
+        screen().selectedRegion = 50;
+        screen().settlementWindowOpen = true;
+        measured.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)));
+        measured.shown.clear();
+        input.beginFrame();
+        pointAt({1.0f, 1.0f});
+        menu->input();
+        menu->drawUI(measured);
+        std::vector<ShownText> windowTexts;
+        for (const ShownText& text : measured.shown)
+            if (text.depth >= 200.0f)
+                windowTexts.push_back(text);
+        EXPECT_GE(windowTexts.size(), 4u) << "title, name, cost and button";
+        expectTextsInBoxes(windowTexts, {screen().settlementWindowRect});
+        screen().settlementWindowOpen = false;
     }
 }
 
