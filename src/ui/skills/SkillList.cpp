@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int kSkillListTitle = 382;
-constexpr int kProgressWord = 391;
+constexpr int kSkillProgressWord = 391;
 constexpr int kPotentialCapMessage = 263;
 constexpr int kRowFont = 1;
 constexpr int kPotentialFont = 2;
@@ -106,7 +106,7 @@ void SkillsScreen::drawSkillRow(Kelvane::Renderer& renderer, const Frame& frame,
     const bool hovered = rowRect.contains(frame.pointer) && visible.contains(frame.pointer);
     if (hovered) {
         const std::string progress =
-            skillProgressLine(MessageDatabase::instance().getMessage(kProgressWord).text, experience, required);
+            skillProgressLine(MessageDatabase::instance().getMessage(kSkillProgressWord).text, experience, required);
         drawTooltipBox(renderer, rowRect,
                        Kelvane::escapeMarkup(skill.description) + "\n\n" + Kelvane::escapeMarkup(progress));
         if (frame.leftPressed()) {
