@@ -49,6 +49,7 @@
 #include "ui/frontend/ModsScreen.h"
 #include "ui/settings/OptionsScreen.h"
 #include "ui/settings/SettingsScreen.h"
+#include "ui/trading/TradingScreen.h"
 #include "worldgen/RegionActors.h"
 #include "worldgen/RegionCrossing.h"
 
@@ -73,6 +74,7 @@ void installGameSystems(SystemFactoryTable& table)
     installHudSystems(table);
     installMenuSystems(table);
     table.install<Conversing>("Conversing");
+    table.install<TradingScreen>("TradingScreen");
     table.install<Preserver>("Preserver");
     table.install<SettingsScreen>("SettingsScreen");
     if (const std::vector<std::string> missing = table.missing(); !missing.empty())
