@@ -248,6 +248,7 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
             reader.refuse(fmt::format("the notches must be a whole number from -100 to 100 other than 0, not {}", notches));
     } else if (verb == "fight") {
         reader.count("a number of turns", 1);
+    } else if (verb == "talk") {
     } else if (verb == "click_hud") {
         reader.text("an element name");
         if (reader.more() && reader.word("a mouse button") != "right")

@@ -18,6 +18,7 @@
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/hud/InterfaceClick.h"
 #include "ui/items/PanelTitles.h"
 #include "ui/items/ItemSlots.h"
 #include "ui/tooltips/DefinitionTooltip.h"
@@ -213,6 +214,8 @@ void TradingScreen::drawPlayerList(Kelvane::Renderer& renderer, const Kelvane::R
         constexpr int kSellArrows[3] = {4, 2, 0};
         const float oneArrow[1] = {std::floor(one.x() + geometry.g / 2.0f - 2.0f * s)};
         const float tenArrows[2] = {std::floor(ten.x() + geometry.g / 2.0f), std::floor(ten.x() + geometry.g / 2.0f - 3.0f * s)};
+        if (manager->has<Name>(row.item))
+            publishHudArea("trade_sell_" + manager->getComponent<Name>(row.item).definitionId, one);
         int adding = 0;
         if (drawTradeArrowButton(renderer, keys, pointer, one, enabled, kSellArrows, oneArrow, 1, geometry.area, 23.3f))
             adding = 1;

@@ -24,6 +24,7 @@
 #include "data/texts/MessageDatabase.h"
 #include "systems/items/ItemHelper.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/hud/InterfaceClick.h"
 #include "ui/items/PanelTitles.h"
 #include "ui/menu/MenuSound.h"
 #include "ui/trading/TradingDrawing.h"
@@ -53,16 +54,6 @@ TradingScreen::TradingScreen(Manager& manager)
     : BaseScreen(manager), traderScroll(tradeListScroll()), playerScroll(tradeListScroll()),
       dealScroll(tradeListScroll())
 {
-    const AssetRegistry& assets = AssetRegistry::instance();
-    for (Kelvane::Scroll* scroll : {&traderScroll, &playerScroll, &dealScroll})
-        scroll->setStyle(assets.getUiImage(kTradeScrollTrackImage), assets.getUiImage(kTradeScrollHandleImage),
-                         assets.getUiImage(kTradeScrollHoverImage), GlobalSettings::instance().getUiScale(), 0.0f,
-                         0.0f);
-}
-
-int TradingScreen::update(float)
-{
-    return 0;
 }
 
 int TradingScreen::partner() const
@@ -306,7 +297,12 @@ void TradingScreen::drawUI(Kelvane::Renderer& renderer)
     const float middleX = std::floor(left.x() + sideWidth + 5.0f * s);
     const Kelvane::Rect middle(middleX, sideY, std::floor(right.x() - (left.x() + sideWidth) - 10.0f * s), sideHeight);
 
+    // Styled when drawn: the overlay is made with the game's systems, before the interface pictures load.
+    for (Kelvane::Scroll* scroll : {&traderScroll, &playerScroll, &dealScroll})
+        scroll->setStyle(assets.getUiImage(kTradeScrollTrackImage), assets.getUiImage(kTradeScrollHandleImage),
+                         assets.getUiImage(kTradeScrollHoverImage), s, 0.0f, 0.0f);
     renderer.drawTexture(mainPanel, assets.getUiImage(kTradeBackgroundImage), 22.0f, Kelvane::WHITE);
+    coverInterfaceArea(*manager, Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
     placeScrollBar(playerScroll, left);
     placeScrollBar(traderScroll, right);
 
@@ -371,6 +367,7 @@ void TradingScreen::drawUI(Kelvane::Renderer& renderer)
         tradeButton.disabled = true;
 
     if (!dealEmpty()) {
+        publishHudArea("trade_button", tradeButton.bounds);
         tradeButton.draw(renderer, 23.2f, s, Kelvane::Rect());
         settlementSelect.draw(renderer, 23.2f, s, assets.getColor(kTradeBasicColour), Kelvane::Rect());
     }

@@ -25,7 +25,6 @@ class TradingScreen : public BaseScreen
   public:
     explicit TradingScreen(Manager& manager);
 
-    int update(float milliseconds) override;
     void drawUI(Kelvane::Renderer& renderer) override;
     void input() override;
     // Discards the deal, then hands the input back to normal play.
