@@ -18,6 +18,10 @@
 // "Stash": one frame of the stash overlay at 1920 x 1080 and scale 3 with 150 carried items, five on
 // each of the nine tiles around the player and a settlement of 300 stock entries and 100 stashed items:
 // the input and the drawing within 2 ms on one core, with the heap after 1,000 frames against after 10.
+// "Trading": one frame of the trading overlay at 1920 x 1080 and scale 3: 200 goods over the player and two
+// companions, a family with 100 items and every core trade good in stock, 30 lines in the deal; the input
+// and the drawing within 3 ms on one core. Printed besides: how often a frame took the trade goods from
+// the definitions (0 once they are taken).
 
 #include <chrono>
 #include <fstream>
@@ -63,6 +67,8 @@
 #include "data/history/FactionRegistry.h"
 #include "data/entities/EntityDatabase.h"
 #include "ui/stashing/StashingScreen.h"
+#include "components/Party.h"
+#include "ui/trading/TradingScreen.h"
 
 namespace screenbench {
 
@@ -70,6 +76,7 @@ using ScreenBenchClock = std::chrono::steady_clock;
 
 constexpr double kEquipmentLimitMs = 2.0;
 constexpr double kCraftingLimitMs = 3.0;
+constexpr double kTradingLimitMs = 3.0;
 constexpr double kSkillsLimitMs = 2.0;
 constexpr double kStashLimitMs = 2.0;
 constexpr int kBackpackEntries = 200;
@@ -558,10 +565,153 @@ void BM_SkillsTabFrame(benchmark::State& state)
     playerEntityId = 0;
 }
 
+void BM_TradingFrame(benchmark::State& state)
+{
+    if (!loadCoreDefinitions({})) {
+        state.SkipWithError("the core definitions could not be read");
+        return;
+    }
+    Kelvane::RecordingGpuBackend gpu;
+    gpu.keepVertices = false;
+    Kelvane::ScopedGpuBackend scope{gpu};
+    Kelvane::Renderer renderer;
+    renderer.initShaders();
+    renderer.initSpriteBatch();
+    for (int font : {0, 1, 2, 3, 5})
+        renderer.loadFont(font, kScreenFont, 14);
+    GlobalSettings& settings = GlobalSettings::instance();
+    settings.resolution = {1920, 1080};
+    settings.scaling = 3.0f;
+    AssetRegistry& assets = AssetRegistry::instance();
+    for (int image : {1, 5, 6, 21, 22, 23, 24, 25, 26, 27, 102, 123, 142, 143, 145, 155, 156, 157, 168})
+        assets.uiImages[image] = screenBenchTexture(static_cast<std::uint32_t>(6000 + image));
+    for (int sheet : {2, 25, 30, 40})
+        assets.tileSheets[sheet] = Kelvane::TileSheet(screenBenchTexture(static_cast<std::uint32_t>(7000 + sheet)), 8, 8);
+    MessageDatabase& texts = MessageDatabase::instance();
+    std::ifstream messages(benchSourceRoot() / "data/mods/core_2/messages.json");
+    texts.document = nlohmann::json::parse(messages);
+    texts.readSections(true);
+
+    EntityDatabase& database = EntityDatabase::instance();
+    const nlohmann::json goods = database.tradeGoods();
+    std::vector<std::string> goodIds;
+    for (const nlohmann::json& good : goods)
+        goodIds.push_back(good.at("id").get<std::string>());
+    if (goodIds.empty()) {
+        state.SkipWithError("the core mod has no trade goods");
+        return;
+    }
+    Manager manager;
+    manager.registerComponents();
+    Kelvane::InputManager input;
+    input.pointer = {1919.0f, 0.0f};
+    manager.inputManager = &input;
+    const Kelvane::GridPosition offMap{-10000000, -10000000, -10000000};
+    // The factory hands out the game registry's ids: it learns of the ones this registry gave itself.
+    const auto spawn = [&](std::size_t k) {
+        Manager::instance().entityCounter = std::max(Manager::instance().entityCounter, manager.entityCounter);
+        const int item = database.createEntity(goodIds[k % goodIds.size()], offMap, manager);
+        if (item != 0 && !manager.has<Value>(item))
+            manager.addComponent(item, Value{});
+        if (item != 0)
+            manager.getComponent<Value>(item).price = 100 + static_cast<int>(k);
+        return item;
+    };
+    FactionRegistry& factions = FactionRegistry::instance();
+    {
+        WorldWriteLock guard(factions.lock);
+        factions.reset();
+    }
+    Faction settlement;
+    settlement.id = 1;
+    settlement.kind = static_cast<int>(FactionKind::Settlement);
+    settlement.name = "Millbrook";
+    factions.settlements[1] = settlement;
+    Faction family;
+    family.id = 1;
+    family.kind = static_cast<int>(FactionKind::Family);
+    family.name = "Ashgrove";
+    family.parentId = 1;
+    family.wealth = 1000000;
+    for (const std::string& id : goodIds)
+        family.resources[id] = 50.0;
+    for (std::size_t k = 0; k < 100; ++k)
+        family.items.insert(static_cast<unsigned>(spawn(k)));
+    factions.families[1] = family;
+
+    const int player = manager.createEntity();
+    manager.addComponent(player, Player{});
+    manager.addComponent(player, Statistics{});
+    manager.addComponent(player, Name("player", "Maren", "", "", ""));
+    const int partner = manager.createEntity();
+    Member member;
+    member.family = 1;
+    manager.addComponent(partner, member);
+    std::vector<int> owners{player};
+    for (int companion = 0; companion < 2; ++companion) {
+        const int entity = manager.createEntity();
+        manager.addComponent(entity, Party{});
+        owners.push_back(entity);
+    }
+    for (std::size_t owner = 0; owner < owners.size(); ++owner) {
+        Equipment equipment;
+        const std::size_t count = owner == 0 ? 100 : 50;
+        equipment.backpack.assign(count, 0u);
+        for (std::size_t k = 0; k < count; ++k)
+            equipment.backpack[k] = static_cast<std::uint32_t>(spawn(owner * 1000 + k));
+        equipment.gold = 1000000;
+        manager.addComponent(owners[owner], equipment);
+    }
+    manager.getComponent<Player>(player).state = PlayerState::Trading;
+    manager.getComponent<Player>(player).interactionTarget = partner;
+    playerEntityId = player;
+
+    TradingScreen screen(manager);
+    const Equipment& own = manager.getComponent<Equipment>(player);
+    for (std::size_t k = 0; k < 10; ++k)
+        screen.addPlayerOffer(static_cast<int>(own.backpack[k]), 1, 1);
+    std::size_t line = 0;
+    for (const unsigned item : factions.families.at(1).items) {
+        if (line++ == 10)
+            break;
+        screen.addTraderItem(static_cast<int>(item));
+    }
+    for (std::size_t k = 0; k < 10; ++k)
+        screen.addResourceRequest(goodIds[k % goodIds.size()], 1, 50);
+    const auto frame = [&] {
+        screen.input();
+        renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1920.0f, 1080.0f));
+        screen.drawUI(renderer);
+        renderer.end();
+    };
+    frame();
+    const long long buildsBefore = screen.tradeGoodsBuilds;
+    double ms = 0.0;
+    long long frames = 0;
+    for (auto _ : state) {
+        const auto start = ScreenBenchClock::now();
+        frame();
+        ms += screenMillisecondsSince(start);
+        ++frames;
+    }
+    const double runs = static_cast<double>(std::max(1LL, frames));
+    state.counters["ms"] = ms / runs;
+    state.counters["limit_ratio"] = ms / runs / kTradingLimitMs;
+    state.counters["deal_lines"] = static_cast<double>(screen.playerOffer.size() + screen.traderRequest.size() +
+                                                       screen.resourceRequest.size());
+    state.counters["trade_goods_taken_per_frame"] = static_cast<double>(screen.tradeGoodsBuilds - buildsBefore) / runs;
+    {
+        WorldWriteLock guard(factions.lock);
+        factions.reset();
+    }
+    playerEntityId = 0;
+}
+
 } // namespace screenbench
 
 BENCHMARK(screenbench::BM_EquipmentFrame)->Name("Equipment")->Unit(benchmark::kMillisecond);
 BENCHMARK(screenbench::BM_CraftingTabFrame)->Name("Crafting")->Unit(benchmark::kMillisecond);
+BENCHMARK(screenbench::BM_TradingFrame)->Name("Trading")->Unit(benchmark::kMillisecond);
 BENCHMARK(screenbench::BM_StashFrame)->Name("Stash")->Unit(benchmark::kMillisecond);
 // Last: it loads the whole core mod, which the rows above do not expect.
 BENCHMARK(screenbench::BM_SkillsTabFrame)->Name("Skills")->Unit(benchmark::kMillisecond);

@@ -50,6 +50,7 @@
 #include "ui/settings/OptionsScreen.h"
 #include "ui/settings/SettingsScreen.h"
 #include "ui/stashing/StashingScreen.h"
+#include "ui/trading/TradingScreen.h"
 #include "worldgen/RegionActors.h"
 #include "worldgen/RegionCrossing.h"
 
@@ -75,6 +76,7 @@ void installGameSystems(SystemFactoryTable& table)
     installHudSystems(table);
     installMenuSystems(table);
     table.install<Conversing>("Conversing");
+    table.install<TradingScreen>("TradingScreen");
     installStashingScreen(table);
     table.install<Preserver>("Preserver");
     table.install<SettingsScreen>("SettingsScreen");

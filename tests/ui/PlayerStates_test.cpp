@@ -125,7 +125,8 @@ class PlayerStates : public ConversationTest
     SystemFactoryTable table;
     int savedRegionIndex = -1;
     std::vector<std::string> rows;
-    const std::set<int> unbuiltScreens{PlayerState::Trading};
+    // States no screen of the game takes yet; every one a row or a key leads to has its screen now.
+    const std::set<int> unbuiltScreens{};
     std::set<int> reached;
 };
 

@@ -37,7 +37,7 @@ namespace {
 
 constexpr int kConversingClickSound = 33;
 constexpr int kConversingHandOverSound = 29;
-// Trading and the world map view have no screen yet: their rows are refused with these.
+// A partner of no family has nothing to trade; the world map view has no screen yet.
 constexpr int kNoTradingMessage = 701;
 constexpr int kNoOrderMapMessage = 702;
 
@@ -75,8 +75,12 @@ void Conversing::input()
             MovementRules::reach(manager->getComponent<Position2D>(action.target).grid(),
                                  manager->getComponent<Position2D>(player).grid()) == 1) {
             if (action.type == ActionType::Trade) {
-                // Nothing would take the input of a trade: the player is told and keeps playing.
-                ItemHelper::postMessage(kNoTradingMessage);
+                if (manager->has<Member>(action.target)) {
+                    state.interactionTarget = action.target;
+                    state.state = PlayerState::Trading;
+                } else {
+                    ItemHelper::postMessage(kNoTradingMessage);
+                }
             } else {
                 resetView();
                 state.state = PlayerState::Conversation;
@@ -210,6 +214,11 @@ void Conversing::chooseOption(const std::shared_ptr<Conversation>& option)
     Player& state = manager->getComponent<Player>(player);
     switch (static_cast<ConversationType>(option->type)) {
     case ConversationType::Trade:
+        if (state.interactionTarget != 0 && manager->has<Member>(state.interactionTarget)) {
+            current = nullptr;
+            state.state = PlayerState::Trading;
+            break;
+        }
         // The conversation stays open and says why nothing opens.
         setNotice(MessageDatabase::instance().getMessage(kNoTradingMessage).text);
         return;

@@ -365,6 +365,8 @@ void PlayDriver::startStep(const PlayStep& next)
         seconds = static_cast<std::uint32_t>(next.numbers.back());
     if (verb == "fight")
         seconds = static_cast<std::uint32_t>(next.numbers[0]) * 30;
+    if (verb == "talk")
+        seconds = 60;
     deadline = stepStarted + seconds * 1000;
 
     if (verb == "key") {
@@ -677,6 +679,8 @@ void PlayDriver::startStep(const PlayStep& next)
                         describeHostiles(from).c_str());
             return Tick::Next;
         });
+    } else if (verb == "talk") {
+        addTalk();
     } else if (verb == "fight") {
         ticks.push_back([this] {
             if (spawned == 0)

@@ -116,6 +116,8 @@ class PlayDriver
     // `again`: the first key is tried a second time, after it opened a door.
     void addStep(const PlayStep& step, const std::vector<std::uint32_t>& keys, bool again = false);
     void addFightTurn(int turn, int turns);
+    // Walks beside the nearest creature offering trade and clicks it until the conversation opens.
+    void addTalk();
 
     int currentScreen() const;
     int player() const;

@@ -254,6 +254,7 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
     } else if (verb == "fight") {
         reader.count("a number of turns", 1);
     } else if (verb == "click_placed") {
+    } else if (verb == "talk") {
     } else if (verb == "click_hud") {
         reader.text("an element name");
         if (reader.more() && reader.word("a mouse button") != "right")

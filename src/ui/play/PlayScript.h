@@ -29,6 +29,8 @@
 //                                                   key moves nothing and leads to the next)
 //   spawn <definition id> <distance>                a creature that many tiles from the player
 //   fight <turns>                                   clicks the spawned creature until both sides took harm
+//   talk                                            walks beside the nearest creature offering trade and
+//                                                   clicks it until the conversation opens
 //   shot <name>                                     the frame as "play/NN-<name>.png"
 //   check picture <name> [<mask> ...]               the frame shows what the picture <name> showed, apart from
 //                                                   the masked parts: "messages" (the message log) and

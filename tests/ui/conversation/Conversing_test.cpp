@@ -34,17 +34,28 @@ TEST_F(ConversingTest, ATalkStartsOnlyWithAPartnerOnANeighbouringTile)
     }
 }
 
-// Trading has no screen yet: asked for, it is refused with a line in the log and play goes on.
-TEST_F(ConversingTest, ATradeIsRefusedAndTheInputStaysWithNormalPlay)
+// Asked for on the ring, a trade opens with a partner of a family; with anyone else it is refused with a
+// line in the log and play goes on.
+TEST_F(ConversingTest, ATradeOpensOnlyWithAMemberOfAFamily)
 {
     messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 702));
-    messages.messages[701] = Kelvane::TextLabel("No trading yet.", Kelvane::WHITE, 0);
-    Conversing screen(manager);
-    ask(screen, partner, ActionType::Trade);
-    EXPECT_EQ(playerState().state, PlayerState::Normal);
-    EXPECT_EQ(screen.current, nullptr);
-    ASSERT_FALSE(MessageLog::instance().lines.empty());
-    EXPECT_EQ(MessageLog::instance().lines.back().text, "No trading yet.");
+    messages.messages[701] = Kelvane::TextLabel("Nobody to trade with.", Kelvane::WHITE, 0);
+    for (const bool member : {false, true}) {
+        MessageLog::instance().lines.clear();
+        playerState() = Player{};
+        if (member)
+            manager.addComponent(partner, Member{});
+        Conversing screen(manager);
+        ask(screen, partner, ActionType::Trade);
+        EXPECT_EQ(playerState().state, member ? PlayerState::Trading : PlayerState::Normal) << member;
+        EXPECT_EQ(playerState().interactionTarget, member ? partner : 0) << member;
+        EXPECT_EQ(screen.current, nullptr);
+        EXPECT_EQ(MessageLog::instance().lines.empty(), member);
+        if (!member) {
+            ASSERT_FALSE(MessageLog::instance().lines.empty());
+            EXPECT_EQ(MessageLog::instance().lines.back().text, "Nobody to trade with.");
+        }
+    }
 }
 
 TEST_F(ConversingTest, TheFirstMeetingIsNoted)
@@ -114,8 +125,8 @@ TEST_F(ConversingTest, TheAnswerFillsEachPlaceholderOnceAndNamesStayPlainText)
     }
 }
 
-// Trading and giving orders on the world map have no screen yet: their rows keep the conversation open
-// and say so.
+// Giving orders on the world map has no screen yet: its row keeps the conversation open and says so. The
+// trade row hands the partner over to the trading overlay.
 TEST_F(ConversingTest, TakingARowActsByItsType)
 {
     auto order = addStep("order", ConversationType::Order, {}, "Order", "", {});
@@ -133,7 +144,7 @@ TEST_F(ConversingTest, TakingARowActsByItsType)
     const std::vector<Case> cases{{conversations.byId.at("bye"), PlayerState::Normal, "", ""},
                                   {conversations.byId.at("back"), PlayerState::Conversation, "hello", ""},
                                   {conversations.byId.at("rumour"), PlayerState::Conversation, "rumour", ""},
-                                  {trade, PlayerState::Conversation, "hello", "No trading yet."},
+                                  {trade, PlayerState::Trading, "", ""},
                                   {order, PlayerState::Conversation, "hello", "No orders yet."}};
     manager.addComponent(partner, Member{});
     for (const Case& c : cases) {

@@ -1,0 +1,88 @@
+// The "talk" step: the player walks beside the nearest creature that offers trade and talks to it, as
+// a player clicks it twice (the first click picks it, the second walks there and starts the talk).
+
+#include <cstdio>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "components/ArtificialIntelligence.h"
+#include "components/Health.h"
+#include "components/Member.h"
+#include "components/Name.h"
+#include "components/Player.h"
+#include "components/Position2D.h"
+#include "core/maps/RegionMap.h"
+#include "data/history/FactionRegistry.h"
+#include "data/manager/Manager.h"
+#include "data/social/ConversationDatabase.h"
+#include "ui/play/PlayDriver.h"
+#include "ui/play/PlayFailure.h"
+
+namespace {
+
+// A creature of a family the world knows, and who begins conversations, has trade to offer.
+bool offersTrade(Manager& manager, int entity)
+{
+    if (!manager.has<Member>(entity) || !manager.has<Position2D>(entity) || !manager.has<Name>(entity) ||
+        !manager.has<ArtificialIntelligence>(entity) ||
+        (manager.has<Health>(entity) && manager.getComponent<Health>(entity).current <= 0.0f))
+        return false;
+    const int family = manager.getComponent<Member>(entity).family;
+    if (family <= 0)
+        return false;
+    FactionRegistry& factions = FactionRegistry::instance();
+    {
+        WorldReadLock guard(factions.lock);
+        if (!factions.families.contains(family))
+            return false;
+    }
+    return ConversationDatabase::instance().hasBeginConversation(manager.getComponent<Name>(entity).definitionId);
+}
+
+} // namespace
+
+void PlayDriver::addTalk()
+{
+    auto partner = std::make_shared<int>(0);
+    ticks.push_back([this, partner] {
+        Manager& manager = Manager::instance();
+        const int p = player();
+        const Kelvane::GridPosition from = playerTile();
+        int best = 0;
+        int bestReach = std::numeric_limits<int>::max();
+        for (const int entity : manager.getStorage<Member>().direct) {
+            if (entity == p || !offersTrade(manager, entity))
+                continue;
+            const Kelvane::GridPosition at = manager.getComponent<Position2D>(entity).grid();
+            const int reach = std::max(std::abs(at.x - from.x), std::abs(at.y - from.y));
+            if (at.z != from.z || !RegionMap::instance().isReachable(from, at))
+                continue;
+            if (reach < bestReach || (reach == bestReach && entity < best)) {
+                best = entity;
+                bestReach = reach;
+            }
+        }
+        if (best == 0)
+            playFail("no creature offering trade can be reached from the player");
+        *partner = best;
+        const Kelvane::GridPosition at = manager.getComponent<Position2D>(best).grid();
+        std::printf("play: talking to %s at (%d, %d), %d tiles away\n",
+                    manager.getComponent<Name>(best).getFullName().c_str(), at.x, at.y, bestReach);
+        return Tick::Next;
+    });
+    const auto where = [this, partner] {
+        Manager& manager = Manager::instance();
+        if (!manager.entities.contains(*partner) || !manager.has<Position2D>(*partner))
+            playFail("the creature to talk to is gone");
+        return tileOnWindow(manager.getComponent<Position2D>(*partner).grid());
+    };
+    for (int click = 0; click < 2; ++click) {
+        addWait([this] { return playerIdle(); });
+        addClick(where);
+    }
+    addWait([this] {
+        Manager& manager = Manager::instance();
+        return manager.getComponent<Player>(player()).state == PlayerState::Conversation;
+    });
+}
