@@ -139,6 +139,7 @@ void EquipmentScreen::drawUI(Kelvane::Renderer& renderer)
         closed = drawSalvageConfirm(renderer);
     if (closed)
         selection = -1;
+    drawStatisticsPanel(renderer);
     drawEquipmentSlots(renderer);
     drawBackpack(renderer);
     drawDraggedItem(renderer);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "Kelvane/widgets/Scroll.h"
 #include "ui/equipment/SplitStackPopup.h"
 #include "ui/menu/MenuTabScreen.h"
+#include "ui/tooltips/EquipmentStatTooltips.h"
 
 struct Actor;
 struct Equipment;
@@ -97,6 +99,34 @@ class EquipmentScreen : public MenuTabScreen
     void drawGoldBox(Kelvane::Renderer& renderer);
     void drawWeightBox(Kelvane::Renderer& renderer);
     void drawDraggedItem(Kelvane::Renderer& renderer);
+
+    // The left panel: the attribute block, two groups of derived statistics and the armour table,
+    // scrolled together. An entity without statistics shows the empty panel.
+    void drawStatisticsPanel(Kelvane::Renderer& renderer);
+    // Line `k` of the group that starts at `start`; returns the line's rectangle.
+    Kelvane::Rect drawStatisticLine(Kelvane::Renderer& renderer, int labelMessage, const std::string& value,
+                                    glm::vec2 start, int k, const TooltipCallback& tooltip);
+    Kelvane::Rect drawArmourHeader(Kelvane::Renderer& renderer, glm::vec2 start);
+    // Row 1-8 under the header at `header`.
+    Kelvane::Rect drawArmourRow(Kelvane::Renderer& renderer, int damageType, int endurance, int willpower,
+                                glm::vec2 header, int row);
+    void layoutArmourColumns(Kelvane::Renderer& renderer, glm::vec2 start);
+
+    // Attribute row r (0-4 the attributes, 5 the unspent points) with its buttons; returns its rectangle.
+    Kelvane::Rect drawAttributeRow(Kelvane::Renderer& renderer, int base, int effective, int labelMessage, int row);
+    void drawAttributeMinusButton(Kelvane::Renderer& renderer, int attribute, const Kelvane::Rect& square);
+    void drawAttributePlusButton(Kelvane::Renderer& renderer, int attribute, const Kelvane::Rect& square);
+    void drawAttributeCancelButton(Kelvane::Renderer& renderer, const Kelvane::Rect& square);
+    void drawAttributeConfirmButton(Kelvane::Renderer& renderer, const Kelvane::Rect& square);
+    // Writes the pending points into the shown entity's statistics, never more than it has unspent.
+    void commitPendingPoints();
+    void clearPendingPoints();
+    int pendingPointsTotal() const;
+    // Points assigned but not confirmed, by attribute: 0 strength, 1 dexterity, 2 endurance,
+    // 3 intelligence, 4 willpower. Never below 0, and together never above the unspent points.
+    std::map<int, int> pendingAttributePoints{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}};
+    // The entity the pending points were assigned on: they never pass to another.
+    int pendingPointsFor = 0;
 
     // Backpack item hovered with Shift: the slots of its type show their cards beside it.
     int compareItemType = 0;
