@@ -137,8 +137,11 @@ void EquipmentScreen::drawUI(Kelvane::Renderer& renderer)
     bool closed = splitStackPopup.draw(renderer, *manager);
     if (!closed && salvageConfirmEntity != 0)
         closed = drawSalvageConfirm(renderer);
+    if (!closed && dismissCompanionEntity != 0)
+        closed = drawCompanionDismissal(renderer);
     if (closed)
         selection = -1;
+    drawPartyStrip(renderer);
     drawStatisticsPanel(renderer);
     drawEquipmentSlots(renderer);
     drawBackpack(renderer);
@@ -159,9 +162,10 @@ void EquipmentScreen::drawScrollBars(Kelvane::Renderer& renderer)
 
 bool EquipmentScreen::takeEscape()
 {
-    if (salvageConfirmEntity == 0)
+    if (salvageConfirmEntity == 0 && dismissCompanionEntity == 0)
         return false;
     salvageConfirmEntity = 0;
     salvageConfirmOwner = 0;
+    dismissCompanionEntity = 0;
     return true;
 }

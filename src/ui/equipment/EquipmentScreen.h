@@ -37,7 +37,7 @@ class EquipmentScreen : public MenuTabScreen
     void input() override;
     // Recomputes the panels only when the content rectangle or the party size changed.
     void layout(const Kelvane::Rect& content, Kelvane::Renderer& renderer, float scale) override;
-    // Escape closes the salvage question rather than the menu.
+    // Escape closes the salvage or dismissal question rather than the menu.
     bool takeEscape() override;
 
     // The entity shown: the one chosen in the party strip while it can wear things, else the player.
@@ -99,6 +99,21 @@ class EquipmentScreen : public MenuTabScreen
     void drawGoldBox(Kelvane::Renderer& renderer);
     void drawWeightBox(Kelvane::Renderer& renderer);
     void drawDraggedItem(Kelvane::Renderer& renderer);
+
+    // The portraits above the statistics while the player may lead companions: a click shows that
+    // entity, a right click asks to dismiss a companion, a drag onto a portrait gives the item.
+    void drawPartyStrip(Kelvane::Renderer& renderer);
+    // The dragged item to the entity whose portrait cell is under the pointer, if it has room and the
+    // strength for it; a refusal clears the selection. True when the pointer was on another portrait.
+    bool giveDraggedItemToCompanion(glm::vec2 pointer);
+    // Every party member but the player, last joined first.
+    std::vector<int> partyMembers() const;
+    // Portrait cell k of the members; -1 the player's.
+    Kelvane::Rect partyCell(int portrait) const;
+    // The question whether the companion should leave; true in the frame it left.
+    bool drawCompanionDismissal(Kelvane::Renderer& renderer);
+    // Companion asked about; 0 none.
+    int dismissCompanionEntity = 0;
 
     // The left panel: the attribute block, two groups of derived statistics and the armour table,
     // scrolled together. An entity without statistics shows the empty panel.
