@@ -76,6 +76,8 @@ void EquipmentScreen::input()
 
     if (manager->has<Actor>(owner))
         handleItemKeys(manager->getComponent<Actor>(owner));
+    else
+        clearActionMarks();
 
     if (keys.isKeyPressed(kRightMouseButton, false))
         clearSelection();

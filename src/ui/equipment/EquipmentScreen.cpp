@@ -146,6 +146,13 @@ void EquipmentScreen::drawUI(Kelvane::Renderer& renderer)
     drawEquipmentSlots(renderer);
     drawBackpack(renderer);
     drawDraggedItem(renderer);
+    const Equipment& equipment = manager->getComponent<Equipment>(owner);
+    if (selection >= 0 && selection < 20)
+        drawItemActions(owner, static_cast<int>(equipment.slots[static_cast<std::size_t>(selection)]), renderer,
+                        contentRect);
+    else if (selection >= 20 && static_cast<std::size_t>(selection - 20) < equipment.backpack.size())
+        drawItemActions(owner, static_cast<int>(equipment.backpack[static_cast<std::size_t>(selection - 20)]),
+                        renderer, backpackPanelRect);
     drawScrollBars(renderer);
 }
 

@@ -26,6 +26,18 @@ struct Equipment;
 // or a passive that takes any weapon.
 void drawCustomSlotTooltip(Kelvane::Renderer& renderer, const Equipment& equipment, int slot, const Kelvane::Rect& rect);
 
+// One action the selected item offers, as the action row shows it.
+struct ItemActionEntry
+{
+    // The key shown on the cap, an SDL key code.
+    std::uint32_t keyCode = 0;
+    std::string label;
+    bool repeatHint = false;
+    // Set for a production or repair of the character data: a click presses that action alone, not the
+    // game's actions that share its key.
+    std::string productionAction;
+};
+
 class EquipmentScreen : public MenuTabScreen
 {
   public:
@@ -81,6 +93,8 @@ class EquipmentScreen : public MenuTabScreen
     void handleItemKeys(Actor& actor);
     // Production, repair and use keys, after the other keys whether one of them acted or not.
     void useItemKeys(Actor& actor, int item, bool usePressed);
+    // The marks the action row's caps left for this input pass are spent.
+    void clearActionMarks();
     void openSalvageConfirm(std::uint32_t item, int owner);
     // The salvage question in the middle of the window; true in the frame its salvage was queued.
     bool drawSalvageConfirm(Kelvane::Renderer& renderer);
@@ -99,6 +113,15 @@ class EquipmentScreen : public MenuTabScreen
     void drawGoldBox(Kelvane::Renderer& renderer);
     void drawWeightBox(Kelvane::Renderer& renderer);
     void drawDraggedItem(Kelvane::Renderer& renderer);
+
+    // The row of key caps along the bottom of the tab for the selected item; `placement` only sets the
+    // width a message wraps at when the player cannot act.
+    void drawItemActions(int shown, int item, Kelvane::Renderer& renderer, const Kelvane::Rect& placement);
+    std::vector<ItemActionEntry> itemActionEntries(int shown, int item);
+    // A click on a cap presses its key for the next input pass.
+    void drawActionEntries(Kelvane::Renderer& renderer, const std::vector<ItemActionEntry>& entries);
+    // Production action whose cap was clicked; empty none. Spent with the key marks.
+    std::string pressedProductionAction;
 
     // The portraits above the statistics while the player may lead companions: a click shows that
     // entity, a right click asks to dismiss a companion, a drag onto a portrait gives the item.
