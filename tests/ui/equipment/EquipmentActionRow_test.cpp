@@ -218,7 +218,8 @@ TEST_F(EquipmentActionRow, ACapClickPressesItsActionForTheNextInputPass)
     // that fits the sword acts, and no mark outlives the pass.
     const int blade = sword();
     carry(0, blade);
-    screen.selection = 20;
+    driver().click(cellPoint(0));
+    ASSERT_EQ(screen.selection, 20) << "a cell is chosen by a click after a cap's";
     driver().click(capOf("act 11"));
     driver().frame();
     EXPECT_EQ(inCell(0), 0u);
