@@ -1,8 +1,10 @@
 // The menu's item screens. "Equipment": one frame of the equipment tab at 1920 x 1080 and interface
 // scale 3 over a backpack of 200 filled entries (stacks, worn things, producers) and every worn slot
-// filled: seven update steps (the cleaning of the entries among them), the layout, the input and the
-// drawing, within 2 ms. The row prints its time against the limit and against queueing as many plain
-// tiles in the same run, and the heap in use after 1,000 frames against after 10 (1 when nothing grows).
+// filled, four companions in the party strip and a carried item chosen, so its action row shows: seven
+// update steps (the cleaning of the entries among them), the layout, the input and the drawing, within
+// 2 ms. The row prints its time against the limit and against queueing as many plain tiles in the same
+// run, the statistics panel's share of the time (its derived statistics and eight armour rows drawn alone
+// in the same frames), and the heap in use after 1,000 frames against after 10 (1 when nothing grows).
 // It reads the core mod's texts.
 // "Crafting": one frame of the crafting tab at 1920 x 1080 and scale 3
 // for a player who knows every core recipe, with a search text and a category filter active: seven
@@ -40,7 +42,9 @@
 #include "components/Equipment.h"
 #include "components/Item.h"
 #include "components/Name.h"
+#include "components/Party.h"
 #include "components/Player.h"
+#include "components/Skills.h"
 #include "components/Producer.h"
 #include "components/Stackable.h"
 #include "components/Statistics.h"
@@ -49,6 +53,7 @@
 #include "data/assets/AssetRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
+#include "data/skills/SkillDatabase.h"
 #include "data/texts/MessageDatabase.h"
 #include "ui/equipment/EquipmentScreen.h"
 #include "components/Crafter.h"
@@ -81,6 +86,7 @@ constexpr double kSkillsLimitMs = 2.0;
 constexpr double kStashLimitMs = 2.0;
 constexpr int kBackpackEntries = 200;
 constexpr int kUpdateSteps = 7;
+constexpr int kBenchCompanions = 4;
 constexpr const char* kScreenFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 Kelvane::Texture screenBenchTexture(std::uint32_t id)
@@ -144,8 +150,38 @@ struct EquipmentScene
             equipment.slots[static_cast<std::size_t>(slot)] = static_cast<std::uint32_t>(item(1000 + slot));
         manager.addComponent(player, equipment);
         playerEntityId = player;
+        leadCompanions();
     }
     ~EquipmentScene() { playerEntityId = 0; }
+
+    // A milestone's passive lets the player lead four, and four follow.
+    void leadCompanions()
+    {
+        Passive leader;
+        leader.id = "screen_bench_leader";
+        PassiveProperty property;
+        property.kind = PassivePropertyKind::Companion;
+        property.value = EffectValue::ofInt(kBenchCompanions);
+        leader.properties = {property};
+        SkillDatabase::instance().setPassive(leader);
+        Milestone milestone;
+        milestone.id = "screen_bench_milestone";
+        milestone.skillId = "lore";
+        MilestoneReward reward;
+        reward.passive = leader.id;
+        milestone.rewards = {reward};
+        SkillDatabase::instance().setMilestone(milestone);
+        manager.getOrAdd<Skills>(player).unlockedMilestones = {milestone.id};
+        for (int k = 0; k < kBenchCompanions; ++k) {
+            const int companion = manager.createEntity();
+            Equipment carried;
+            carried.backpack.assign(8, 0u);
+            manager.addComponent(companion, carried);
+            manager.addComponent(companion, Party{});
+            manager.addComponent(companion, Statistics{});
+            manager.addComponent(companion, Name("screen_bench_friend", "Friend " + std::to_string(k), "", "", ""));
+        }
+    }
 
     // Every third a stack, every fifth a producer, the rest single things of 23 kinds.
     int item(int k)
@@ -199,6 +235,7 @@ void BM_EquipmentFrame(benchmark::State& state)
 {
     EquipmentScene scene;
     EquipmentScreen screen(scene.manager);
+    screen.selection = 20;
     equipmentFrame(scene, screen);
     const glm::vec2 cell = screen.backpackContentRect.center();
     scene.input.pointer = glm::vec2(cell.x, 1080.0f - cell.y);
@@ -213,18 +250,25 @@ void BM_EquipmentFrame(benchmark::State& state)
 
     double ms = 0.0;
     double plainMs = 0.0;
+    double statisticsMs = 0.0;
     double quads = 0.0;
     for (auto _ : state) {
         const auto start = ScreenBenchClock::now();
         quads = static_cast<double>(equipmentFrame(scene, screen));
         ms += screenMillisecondsSince(start);
         plainMs += scene.plainMilliseconds(static_cast<std::size_t>(quads));
+        const auto panelStart = ScreenBenchClock::now();
+        scene.renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0, 0, 1920, 1080));
+        screen.drawStatisticsPanel(scene.renderer);
+        scene.renderer.end();
+        statisticsMs += screenMillisecondsSince(panelStart);
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["ms"] = ms / runs;
     state.counters["limit_ratio"] = ms / runs / kEquipmentLimitMs;
     state.counters["plain_ratio"] = ms / plainMs;
     state.counters["quads"] = quads;
+    state.counters["statistics_share"] = statisticsMs / ms;
     state.counters["heap_growth_ratio"] = late / early;
 }
 

@@ -34,7 +34,7 @@ constexpr int kDrinkItemType = 17;
 
 bool EquipmentScreen::popupOpen() const
 {
-    return salvageConfirmEntity != 0 || splitStackPopup.splitStackEntity != 0;
+    return salvageConfirmEntity != 0 || splitStackPopup.splitStackEntity != 0 || dismissCompanionEntity != 0;
 }
 
 void EquipmentScreen::clearSelection()
@@ -67,6 +67,7 @@ void EquipmentScreen::input()
         mouseHeld = buttonDown;
         clickEquipmentSlot(pointer);
         clickBackpack(pointer);
+        giveDraggedItemToCompanion(pointer);
         if (!mouseHeld) {
             keys.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
             heldTime = 0.0f;
@@ -75,15 +76,18 @@ void EquipmentScreen::input()
 
     if (manager->has<Actor>(owner))
         handleItemKeys(manager->getComponent<Actor>(owner));
+    else
+        clearActionMarks();
 
     if (keys.isKeyPressed(kRightMouseButton, false))
         clearSelection();
 
     splitStackPopup.handleInput(*manager);
 
-    if (salvageConfirmEntity != 0 && keys.isKeyPressed(27)) {
+    if ((salvageConfirmEntity != 0 || dismissCompanionEntity != 0) && keys.isKeyPressed(27)) {
         salvageConfirmEntity = 0;
         salvageConfirmOwner = 0;
+        dismissCompanionEntity = 0;
         keys.consumeKey(27);
     }
 

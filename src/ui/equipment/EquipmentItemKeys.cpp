@@ -71,6 +71,12 @@ int dropSoundOf(int itemType)
 
 } // namespace
 
+void EquipmentScreen::clearActionMarks()
+{
+    KeyBindings::instance().clearMarks();
+    pressedProductionAction.clear();
+}
+
 void EquipmentScreen::handleItemKeys(Actor& actor)
 {
     KeyBindings& bindings = KeyBindings::instance();
@@ -166,10 +172,10 @@ void EquipmentScreen::handleItemKeys(Actor& actor)
         }
         if (!refused)
             useItemKeys(actor, item, use);
-        // Marks of the action menu are spent on the selected item.
-        bindings.clearMarks();
     }
 
     if (bindings.isPressed(kRestKey, keys, true))
         actor.actionQueue.push_back(Action(ActionType::Resting, "Rest"));
+    // The action row's marks were for this pass; whatever they pressed, none outlives it.
+    clearActionMarks();
 }

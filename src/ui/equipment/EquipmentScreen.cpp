@@ -137,11 +137,22 @@ void EquipmentScreen::drawUI(Kelvane::Renderer& renderer)
     bool closed = splitStackPopup.draw(renderer, *manager);
     if (!closed && salvageConfirmEntity != 0)
         closed = drawSalvageConfirm(renderer);
+    if (!closed && dismissCompanionEntity != 0)
+        closed = drawCompanionDismissal(renderer);
     if (closed)
         selection = -1;
+    drawPartyStrip(renderer);
+    drawStatisticsPanel(renderer);
     drawEquipmentSlots(renderer);
     drawBackpack(renderer);
     drawDraggedItem(renderer);
+    const Equipment& equipment = manager->getComponent<Equipment>(owner);
+    if (selection >= 0 && selection < 20)
+        drawItemActions(owner, static_cast<int>(equipment.slots[static_cast<std::size_t>(selection)]), renderer,
+                        contentRect);
+    else if (selection >= 20 && static_cast<std::size_t>(selection - 20) < equipment.backpack.size())
+        drawItemActions(owner, static_cast<int>(equipment.backpack[static_cast<std::size_t>(selection - 20)]),
+                        renderer, backpackPanelRect);
     drawScrollBars(renderer);
 }
 
@@ -158,9 +169,10 @@ void EquipmentScreen::drawScrollBars(Kelvane::Renderer& renderer)
 
 bool EquipmentScreen::takeEscape()
 {
-    if (salvageConfirmEntity == 0)
+    if (salvageConfirmEntity == 0 && dismissCompanionEntity == 0)
         return false;
     salvageConfirmEntity = 0;
     salvageConfirmOwner = 0;
+    dismissCompanionEntity = 0;
     return true;
 }

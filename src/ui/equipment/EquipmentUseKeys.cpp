@@ -41,9 +41,12 @@ void EquipmentScreen::useItemKeys(Actor& actor, int item, bool usePressed)
     const Kelvane::GridPosition here =
         manager->has<Position2D>(owner) ? manager->getComponent<Position2D>(owner).grid() : Kelvane::noPosition;
     const std::string race = shownRace().first;
-    // A production action of the equipment that this entity may do with the tools at hand, on its key.
+    // A production action of the equipment that this entity may do with the tools at hand, on its key
+    // or its cap in the action row.
     const auto keyedAction = [&](const ProductionAction& action) {
-        if (!action.equipment || action.actionKey < 0 || !keys.isKeyPressed(static_cast<std::uint32_t>(action.actionKey)))
+        const bool pressed = (!pressedProductionAction.empty() && action.id == pressedProductionAction) ||
+                             (action.actionKey >= 0 && keys.isKeyPressed(static_cast<std::uint32_t>(action.actionKey)));
+        if (!action.equipment || !pressed)
             return false;
         if (!action.raceRestriction.empty() &&
             std::find(action.raceRestriction.begin(), action.raceRestriction.end(), race) == action.raceRestriction.end())
@@ -62,7 +65,8 @@ void EquipmentScreen::useItemKeys(Actor& actor, int item, bool usePressed)
             producing.startTime = WorldClock::instance().minute;
             producing.repeat = bindings.isHeld(kRepeatActionHeldKey, keys);
             actor.actionQueue.push_front(std::move(producing));
-            keys.consumeKey(static_cast<std::uint32_t>(action.actionKey));
+            if (action.actionKey >= 0)
+                keys.consumeKey(static_cast<std::uint32_t>(action.actionKey));
             selection = -1;
             break;
         }
@@ -78,7 +82,8 @@ void EquipmentScreen::useItemKeys(Actor& actor, int item, bool usePressed)
             repair.productionAction = action.id;
             repair.startTime = WorldClock::instance().minute;
             actor.actionQueue.push_front(std::move(repair));
-            keys.consumeKey(static_cast<std::uint32_t>(action.actionKey));
+            if (action.actionKey >= 0)
+                keys.consumeKey(static_cast<std::uint32_t>(action.actionKey));
         }
     }
 

@@ -20,55 +20,12 @@
 #include "data/entities/EntityDatabase.h"
 #include "ui/crafting/CraftingScreen.h"
 #include "ui/hud/HudShotSupport.h"
+#include "ui/items/CoreShotPictures.h"
 
 namespace {
 
-const std::filesystem::path kCraftShotMod = sourceRoot() / "data/mods/core_2";
 constexpr int kCraftShotWidth = 1600;
 constexpr int kCraftShotHeight = 900;
-
-nlohmann::json craftShotFile(const std::filesystem::path& relative)
-{
-    std::ifstream in(kCraftShotMod / relative);
-    return nlohmann::json::parse(in);
-}
-
-const nlohmann::json& craftShotEntry(const nlohmann::json& graphics, const char* table, const std::string& name)
-{
-    for (const nlohmann::json& entry : graphics.at(table))
-        if (entry.at("name") == name)
-            return entry;
-    ADD_FAILURE() << "the core mod has no picture " << name;
-    static const nlohmann::json none = nlohmann::json::object();
-    return none;
-}
-
-Kelvane::Rect craftShotSlicing(const nlohmann::json& cut)
-{
-    return Kelvane::Rect(cut.at("x").get<float>(), cut.at("y").get<float>(), cut.at("w").get<float>(),
-                         cut.at("h").get<float>());
-}
-
-Kelvane::Texture craftShotPicture(const nlohmann::json& graphics, const std::string& name)
-{
-    const nlohmann::json& entry = craftShotEntry(graphics, "textures", name);
-    Kelvane::Rect slicing;
-    if (const auto cut = entry.find("slicing"); cut != entry.end() && cut->is_object())
-        slicing = craftShotSlicing(*cut);
-    return Kelvane::TextureCache::getTexture((kCraftShotMod / entry.value("file", "")).string(), slicing);
-}
-
-Kelvane::TileSheet craftShotSheet(const nlohmann::json& graphics, const std::string& name)
-{
-    const nlohmann::json& entry = craftShotEntry(graphics, "tilesheets", name);
-    std::vector<Kelvane::Rect> regions;
-    if (const auto cuts = entry.find("slicing"); cuts != entry.end() && cuts->is_array())
-        for (const nlohmann::json& cut : *cuts)
-            regions.push_back(craftShotSlicing(cut));
-    const Kelvane::Texture picture =
-        Kelvane::TextureCache::getTexture((kCraftShotMod / entry.value("file", "")).string(), Kelvane::Rect());
-    return Kelvane::TileSheet(picture, entry.at("tiles").at(0).get<int>(), entry.at("tiles").at(1).get<int>(), regions);
-}
 
 class CraftingScreenshot : public HudShotTest
 {
@@ -98,7 +55,7 @@ TEST_F(CraftingScreenshot, TheBaseRecipesWithTheClubChosenThroughTheRealBackend)
     settings.resolution = {kCraftShotWidth, kCraftShotHeight};
     settings.scaling = 3.0f;
 
-    const nlohmann::json graphics = craftShotFile("assets.json").at("graphics");
+    const nlohmann::json graphics = coreShotFile("assets.json").at("graphics");
     const std::pair<int, const char*> pictures[] = {
         {1, "blank_background"},
         {5, "itemslot_bg"},
@@ -118,16 +75,16 @@ TEST_F(CraftingScreenshot, TheBaseRecipesWithTheClubChosenThroughTheRealBackend)
         {143, "game_menu_window"},
         {168, "itemslot_bg_stolen"}};
     for (const auto& [id, name] : pictures)
-        assets.uiImages[id] = craftShotPicture(graphics, name);
+        assets.uiImages[id] = coreShotPicture(graphics, name);
     const std::pair<int, const char*> sheets[] = {{22, "item_type_icons"}, {25, "settlement_base_resource_icons"},
                                                   {30, "buttons"},         {31, "buttons2"},
                                                   {37, "resource_types"}};
     for (const auto& [id, name] : sheets)
-        assets.tileSheets[id] = craftShotSheet(graphics, name);
-    const Kelvane::TileSheet items = craftShotSheet(graphics, "items");
+        assets.tileSheets[id] = coreShotSheet(graphics, name);
+    const Kelvane::TileSheet items = coreShotSheet(graphics, "items");
 
     std::map<std::string, nlohmann::json> definitions;
-    for (const auto& entry : std::filesystem::directory_iterator(kCraftShotMod / "entities")) {
+    for (const auto& entry : std::filesystem::directory_iterator(coreShotMod() / "entities")) {
         std::ifstream in(entry.path());
         nlohmann::json definition = nlohmann::json::parse(in);
         const std::string id = definition.at("id").get<std::string>();
@@ -135,7 +92,7 @@ TEST_F(CraftingScreenshot, TheBaseRecipesWithTheClubChosenThroughTheRealBackend)
         definitions[id] = std::move(definition);
     }
     EntityDatabase::instance().loadDefinitions(definitions);
-    const nlohmann::json texts = craftShotFile("messages.json").at("main");
+    const nlohmann::json texts = coreShotFile("messages.json").at("main");
     messages.messages.resize(std::max(messages.messages.size(), texts.size()));
     for (std::size_t id = 0; id < texts.size(); ++id)
         messages.messages[id] = Kelvane::TextLabel(texts[id].at("format").get<std::string>(), Kelvane::Color(200, 200, 200, 255), 0);
@@ -144,14 +101,14 @@ TEST_F(CraftingScreenshot, TheBaseRecipesWithTheClubChosenThroughTheRealBackend)
     manager.addComponent(player, Equipment{});
     manager.addComponent(player, Name("player", "Maren", "", "", ""));
     Crafter crafter;
-    const nlohmann::json character = craftShotFile("character.json");
+    const nlohmann::json character = coreShotFile("character.json");
     for (const nlohmann::json& recipe : character.at("base_recipes"))
         crafter.knownRecipes.insert(recipe.get<std::string>());
     manager.addComponent(player, crafter);
     {
         Kelvane::Renderer renderer;
         for (int font : {0, 1, 2, 3, 5})
-            renderer.loadFont(font, (kCraftShotMod / "assets/fonts/romulus.ttf").string(), font == 2 ? 22 : 16);
+            renderer.loadFont(font, (coreShotMod() / "assets/fonts/romulus.ttf").string(), font == 2 ? 22 : 16);
         renderer.initShaders();
         renderer.initSpriteBatch();
         Kelvane::Camera2D camera;

@@ -132,7 +132,8 @@ TEST_F(EquipmentPanels, AFullBackpackAndALongNameStayInsideTheirBoxesAtEveryReso
             const float s = settings.getUiScale();
             boxes.clear();
             // Titles stand above their panels, the counts in their cells, the values in their boxes.
-            for (const Kelvane::Rect& panel : {fresh.equipmentPanelRect, fresh.backpackPanelRect})
+            // The statistics panel's cells are checked with its own values.
+            for (const Kelvane::Rect& panel : {fresh.statsPanelRect, fresh.equipmentPanelRect, fresh.backpackPanelRect})
                 boxes.emplace_back(panel.x(), panel.y(), panel.width, fresh.contentRect.y() + fresh.contentRect.height - panel.y());
             boxes.emplace_back(fresh.backpackPanelRect.x(), std::floor(fresh.backpackPanelRect.y() - 20.0f * s),
                                fresh.backpackPanelRect.width, std::floor(18.0f * s));

@@ -1,8 +1,9 @@
 // Thousands of seeded steps of a player at the equipment tab: drags and clicks between cells and
-// slots, right clicks, the equip, drop, split and salvage keys with their popups, on a full backpack
-// and a companion's. After every step and the item systems' update, each item is in one place, every
-// unit is still somewhere (a drop lays it on a tile), gold is as it was, the loads are fresh, and the
-// tab's cleaning finds nothing to hide. TOLVREN_PROPERTY_SEED repeats a failing run.
+// slots, right clicks, the equip, drop, split and salvage keys with their popups, items given to a
+// portrait and attribute points committed, on a full backpack and a companion's. After every step and
+// the item systems' update, each item is in one place, every unit is still somewhere (a drop lays it
+// on a tile), gold is as it was, the loads are fresh, and the tab's cleaning finds nothing to hide;
+// a commit neither makes nor loses a point. TOLVREN_PROPERTY_SEED repeats a failing run.
 
 #include <cstdlib>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "components/Craftable.h"
 #include "components/LightSource.h"
 #include "components/Party.h"
+#include "components/Statistics.h"
 #include "components/Weapon.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/manager/Manager.h"
@@ -251,6 +253,26 @@ TEST_F(EquipmentProperty, EveryStepKeepsEachItemInOnePlaceAndEveryUnitSomewhere)
              input.releaseKey(SDLK_ESCAPE);
          }},
         {"another member shown", [&] { screen.shownEntity = rng() % 2 == 0 ? companion : static_cast<int>(player); }},
+        {"given to a portrait", [&] {
+             const glm::vec2 from = somewhere(rng);
+             button(from, Kelvane::LEFT_MOUSE_BUTTON, true);
+             screen.giveDraggedItemToCompanion(screen.partyCell(rng() % 2 == 0 ? -1 : 0).center());
+             button(from, Kelvane::LEFT_MOUSE_BUTTON, false);
+         }},
+        {"points committed", [&] {
+             Statistics& st = manager.getComponent<Statistics>(player);
+             const auto total = [&] {
+                 return st.strength + st.dexterity + st.endurance + st.intelligence + st.willpower + st.unspentStatPoints;
+             };
+             st.unspentStatPoints = static_cast<int>(rng() % 3);
+             const int before = total();
+             for (auto& [attribute, points] : screen.pendingAttributePoints)
+                 points = static_cast<int>(rng() % 2);
+             screen.commitPendingPoints();
+             ASSERT_EQ(total(), before) << "points were made or lost";
+             ASSERT_GE(st.unspentStatPoints, 0);
+             ASSERT_EQ(screen.pendingPointsTotal(), 0);
+         }},
     };
 
     for (int step = 0; step < kPropertySteps; ++step) {
