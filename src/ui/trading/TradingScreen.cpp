@@ -35,7 +35,7 @@ constexpr int kTradeScrollTrackImage = 155;
 constexpr int kTradeScrollHandleImage = 156;
 constexpr int kTradeScrollHoverImage = 157;
 constexpr int kTradeWeightIconImage = 21;
-constexpr int kTradeSound = 58;
+constexpr int kTradeDealSound = 58;
 constexpr int kBackpackTitle = 36;
 constexpr int kFamilyWord = 449;
 constexpr int kTradeButtonCaption = 469;
@@ -164,7 +164,7 @@ void TradingScreen::onTradeButton()
     if (settlementSelect.focused)
         return;
     if (commitDeal() == CommitResult::Done)
-        playMenuSound(kTradeSound);
+        playMenuSound(kTradeDealSound);
     dealScroll.range = 0.0f;
     dealScroll.offset = 0.0f;
 }

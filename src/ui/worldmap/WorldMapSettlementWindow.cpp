@@ -31,7 +31,7 @@ namespace {
 constexpr int kWindowBackground = 9;
 constexpr int kWindowButtonSheet = 31;
 constexpr int kWindowCloseSheet = 2;
-constexpr int kCostIconSheet = 25;
+constexpr int kFoundingCostSheet = 25;
 constexpr int kWindowClickSound = 33;
 constexpr int kFoundTitle = 350;
 constexpr int kAbandonTitle = 641;
@@ -127,7 +127,7 @@ void WorldMapScreen::drawSettlementWindow(Kelvane::Renderer& renderer)
         settlementNameBox.draw(renderer, 200.3f, s, basic, Kelvane::Rect());
         const float iconSide = std::floor(10.0f * s);
         const Kelvane::Rect icon(std::floor(box.x() + 16.0f * s), std::floor(box.y() - 20.0f * s), iconSide, iconSide);
-        drawWindowTile(renderer, icon, kCostIconSheet, 2, 200.7f);
+        drawWindowTile(renderer, icon, kFoundingCostSheet, 2, 200.7f);
         const float costY = std::floor(icon.y() + icon.height / 2.0f - line / 2.0f);
         Kelvane::TextLabel costText(std::to_string(cost),
                                     assets.getColor(gold < cost ? kWindowErrorColour : kWindowGoodColour), 2);
