@@ -36,7 +36,9 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export TOLVREN_REQUIRE_DISPLAY=1
 
 status=0
-xvfb-run -a -s "-screen 0 1600x900x24" \
+# Software GL draws the tests' pictures on this thread alone: its drawing threads, still about at exit,
+# now and then crashed the leak checker's stop of every thread (a failed test with nothing of ours in it).
+LP_NUM_THREADS=0 xvfb-run -a -s "-screen 0 1600x900x24" \
   ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
 echo "Tests took $(( $(date +%s) - built )) s"
 
