@@ -979,6 +979,32 @@ std::string PlayDriver::describeNeighbours(const Kelvane::GridPosition& at) cons
     return text;
 }
 
+// What decides how the tile is drawn: its layers from the bottom, its light and cover, and the camera.
+std::string PlayDriver::describeTileDrawing(const Kelvane::GridPosition& at) const
+{
+    const RegionMap& map = RegionMap::instance();
+    std::string text = "layers from the bottom:";
+    for (const TileLayer& layer : map.tileAt(at))
+        text += fmt::format(" {}{} (fade {}{})", layer.name,
+                            layer.entityId != 0 && layer.entityId == player() ? ", the player" : "",
+                            layer.fade, layer.visible ? ", seen" : "");
+    if (const LocalMap* level = map.levelAt(at.z); level != nullptr && level->isInside(at)) {
+        const std::size_t index =
+            static_cast<std::size_t>(at.x) + static_cast<std::size_t>(at.y) * level->width();
+        if (index < level->light.size())
+            text += fmt::format("; light {:.2f}", level->light[index]);
+        if (index < level->covered.size())
+            text += level->covered[index] ? "; covered from above" : "; open above";
+    }
+    if (const auto* screen =
+            dynamic_cast<const GameScreen*>(game.getScreenList().getScreen(ScreenId::Game))) {
+        const glm::vec2 place = screen->windowPointOfTile(at);
+        text += fmt::format("; drawn at ({:.0f}, {:.0f}) of the window, the camera {} moving", place.x,
+                            place.y, screen->worldCamera.movePath.empty() ? "not" : "still");
+    }
+    return text;
+}
+
 std::string PlayDriver::describeHostiles(const Kelvane::GridPosition& around) const
 {
     constexpr int playHostileRange = 15;

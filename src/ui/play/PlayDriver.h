@@ -132,6 +132,7 @@ class PlayDriver
     // What a failed run is judged by: printed, since it differs from run to run.
     void tellScreenChange();
     std::string describeNeighbours(const Kelvane::GridPosition& at) const;
+    std::string describeTileDrawing(const Kelvane::GridPosition& at) const;
     std::string describeHostiles(const Kelvane::GridPosition& around) const;
     std::string describeDeath() const;
     std::string fightStory() const;

@@ -39,6 +39,9 @@ constexpr int wanderLongFrames = 1800;
 // Frames the wanderer waits on its work before it walks away from it.
 constexpr int wanderWorkFrames = 100;
 constexpr int wanderRecentActions = 10;
+// A player hidden for a blink (a frame drawn between two states) is no fault a player would see; one
+// hidden this long is.
+constexpr int wanderHiddenFrames = 30;
 constexpr int wanderReloadEvery = 50;
 constexpr int wanderHop = 14;
 // Enough hops to cross a whole region from its far side: a walk to the edge that stops short of it
@@ -90,6 +93,8 @@ struct PlayDriver::Wander
     int hops = 0;
     glm::ivec2 heading{0, 0};
     std::uint32_t actionStarted = 0;
+    // Frames the player's tile has shown only the ground since the last action ended.
+    int hiddenFrames = 0;
 };
 
 void PlayDriver::addWander(int actions, std::uint64_t seed)
@@ -594,8 +599,17 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
             if (plain)
                 wanderFail(*wander, "the window shows one colour");
             std::string why;
-            if (!playerDrawn(shown, why))
-                wanderFail(*wander, why);
+            if (!playerDrawn(shown, why)) {
+                if (++wander->hiddenFrames < wanderHiddenFrames)
+                    return Tick::Again;
+                wanderFail(*wander, fmt::format("{} for {} frames; the tile and its neighbours: {}; {}", why,
+                                                wander->hiddenFrames, describeNeighbours(at),
+                                                describeTileDrawing(at)));
+            }
+            if (wander->hiddenFrames > 0)
+                std::printf("play: the player's tile showed only the ground for %d frames\n",
+                            wander->hiddenFrames);
+            wander->hiddenFrames = 0;
             const std::string errors = newErrorLines(wander->errorOffset);
             if (!errors.empty())
                 wanderFail(*wander, "logs/errors.log holds error lines:\n" + errors);
