@@ -134,6 +134,7 @@ bool KnowledgeScreen::drawBeingRow(Kelvane::Renderer& renderer, const BeingListE
                               std::floor(ps + 4.0f * b), std::floor(ps + 4.0f * b));
     renderer.drawTile(frame, assets.getTileSheet(kBeingFrameSheet), 0, 20.2f, s, Kelvane::WHITE);
     renderer.setCurrentFont(previousFont);
+    drawnRows.push_back(row);
     ++counter;
     return false;
 }

@@ -206,6 +206,7 @@ void KnowledgeScreen::drawUI(Kelvane::Renderer& renderer)
     if (!visible)
         return;
     links.clear();
+    drawnRows.clear();
     AssetRegistry& assets = AssetRegistry::instance();
     renderer.setFontColors(assets.getColor(10), assets.getColor(11));
     payCardDrawn = false;

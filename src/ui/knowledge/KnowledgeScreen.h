@@ -35,6 +35,23 @@ struct KnowledgeHistoryRow
     float height = 0.0f;
 };
 
+// What the markers of a settlement's row tell, right to left.
+struct SettlementMarkerFacts
+{
+    bool playerHere = false;
+    bool wanted = false;
+    bool birthplace = false;
+    // The player sees famine (a passive of that effect).
+    bool famineSight = false;
+    int population = 0;
+    long long storedFood = 0;
+};
+
+enum class SettlementMarker : int { PlayerHere = 5, Wanted = 9, Birthplace = 6, Famine = 15 };
+
+// The markers that apply, in the order they are placed from the row's right end.
+std::vector<SettlementMarker> settlementMarkers(const SettlementMarkerFacts& facts);
+
 class KnowledgeScreen : public MenuTabScreen
 {
   public:
@@ -76,6 +93,8 @@ class KnowledgeScreen : public MenuTabScreen
     std::map<std::string, int> settlements;
     int subTab = 0;
     std::vector<Kelvane::TextLink> links;
+    // The list rows drawn in the last frame, top first.
+    std::vector<Kelvane::Rect> drawnRows;
     // A bounty the pay button took this frame, applied after drawing; 0 none.
     std::int64_t pendingPayment = 0;
     bool payCardDrawn = false;
@@ -83,7 +102,6 @@ class KnowledgeScreen : public MenuTabScreen
     // The sentences of the shown history list, and what they were made for.
     std::vector<KnowledgeHistoryRow> historyRows;
 
-  private:
     void drawScrollBars(Kelvane::Renderer& renderer);
     void drawSearchBox(Kelvane::Renderer& renderer);
     void drawPageTabs(Kelvane::Renderer& renderer);
@@ -111,6 +129,7 @@ class KnowledgeScreen : public MenuTabScreen
     void refreshHistoryRows(Kelvane::Renderer& renderer, float wrapWidth);
     void clickSound();
 
+  private:
     std::size_t historyLogSize = 0;
     long long historyKey = 0;
     float historyWrap = -1.0f;

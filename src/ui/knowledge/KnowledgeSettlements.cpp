@@ -17,6 +17,8 @@
 #include "core/drawing/HudTileDrawing.h"
 #include "core/maps/RegionMap.h"
 #include "data/assets/AssetRegistry.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/SettlementQueries.h"
 #include "data/locations/LocationDatabase.h"
@@ -61,6 +63,20 @@ std::string settlementMessageText(int id)
 }
 
 } // namespace
+
+std::vector<SettlementMarker> settlementMarkers(const SettlementMarkerFacts& facts)
+{
+    std::vector<SettlementMarker> markers;
+    if (facts.playerHere)
+        markers.push_back(SettlementMarker::PlayerHere);
+    if (facts.wanted)
+        markers.push_back(SettlementMarker::Wanted);
+    if (facts.birthplace)
+        markers.push_back(SettlementMarker::Birthplace);
+    if (facts.famineSight && facts.storedFood < static_cast<long long>(facts.population) * 100)
+        markers.push_back(SettlementMarker::Famine);
+    return markers;
+}
 
 void KnowledgeScreen::drawSettlementList(Kelvane::Renderer& renderer)
 {
@@ -133,6 +149,7 @@ void KnowledgeScreen::drawSettlementList(Kelvane::Renderer& renderer)
                                 std::floor(leftPanel.y() + leftPanel.height - 14.0f * s -
                                            static_cast<float>(static_cast<int>(r) % V + 1) * P),
                                 std::floor(leftPanel.width - 14.0f * s), F);
+        drawnRows.push_back(row);
         Kelvane::Color colour = assets.getColor(10);
         Kelvane::Color tint = kSettlementRowTint;
         if (row.contains(pointer)) {
@@ -171,15 +188,30 @@ void KnowledgeScreen::drawSettlementList(Kelvane::Renderer& renderer)
                 drawTooltipBox(renderer, at, tooltip);
             markerX -= std::floor(11.0f * s);
         };
-        if (playerRegion >= 0 && playerRegion == data.region)
-            marker(5, settlementMessageText(476));
-        if (wanted.count(data.id) != 0)
-            marker(9, settlementMessageText(550));
-        if (data.id == birthplace)
-            marker(6, settlementMessageText(477));
-        const long long required = static_cast<long long>(data.population) * 100;
-        if (famineSight && static_cast<long long>(data.food) < required)
-            marker(15, fmt::format("{}\nStored Food: {}\nRequired: {}", settlementMessageText(592), data.food, required));
+        SettlementMarkerFacts facts;
+        facts.playerHere = playerRegion >= 0 && playerRegion == data.region;
+        facts.wanted = wanted.count(data.id) != 0;
+        facts.birthplace = data.id == birthplace;
+        facts.famineSight = famineSight;
+        facts.population = data.population;
+        facts.storedFood = static_cast<long long>(data.food);
+        for (const SettlementMarker kind : settlementMarkers(facts)) {
+            switch (kind) {
+            case SettlementMarker::PlayerHere:
+                marker(static_cast<int>(kind), settlementMessageText(476));
+                break;
+            case SettlementMarker::Wanted:
+                marker(static_cast<int>(kind), settlementMessageText(550));
+                break;
+            case SettlementMarker::Birthplace:
+                marker(static_cast<int>(kind), settlementMessageText(477));
+                break;
+            case SettlementMarker::Famine:
+                marker(static_cast<int>(kind), fmt::format("{}\nStored Food: {}\nRequired: {}", settlementMessageText(592),
+                                                           data.food, static_cast<long long>(data.population) * 100));
+                break;
+            }
+        }
     }
     renderer.setCurrentFont(previousFont);
 }
@@ -187,8 +219,11 @@ void KnowledgeScreen::drawSettlementList(Kelvane::Renderer& renderer)
 std::string KnowledgeScreen::settlementDescription(int settlementId) const
 {
     FactionRegistry& factions = FactionRegistry::instance();
-    WorldLockSet locks{{factions.lock, LockMode::Shared}, {manager->mutex, LockMode::Shared},
-                       {regionListLock(), LockMode::Shared}};
+    WorldLockSet locks{{CompanyRegistry::instance().lock, LockMode::Shared},
+                       {factions.lock, LockMode::Shared},
+                       {manager->mutex, LockMode::Shared},
+                       {regionListLock(), LockMode::Shared},
+                       {BuildingRegistry::instance().lock, LockMode::Shared}};
     const Faction& settlement = std::as_const(factions).getSettlement(settlementId);
     if (settlement.race.empty() || settlement.race == factions.playerFactionName)
         return settlementMessageText(530);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/history/BuildingRegistry.h"
 #include "data/history/HistoryEventLog.h"
 #include "ui/knowledge/KnowledgeTestSupport.h"
 
@@ -16,6 +17,15 @@ class HistorySentences : public KnowledgeWorldTest
     std::string sentence(const std::string& format, const HistoryEvent& event)
     {
         MessageDatabase::instance().historyEvents[event.kind] = format;
+        return lockedSentence(event);
+    }
+
+    // As the screens ask: under the shared locks of what the sentence reads.
+    std::string lockedSentence(const HistoryEvent& event)
+    {
+        WorldLockSet locks{{CompanyRegistry::instance().lock, LockMode::Shared},
+                           {FactionRegistry::instance().lock, LockMode::Shared},
+                           {BuildingRegistry::instance().lock, LockMode::Shared}};
         return historyEventText(event, manager);
     }
 
@@ -128,7 +138,7 @@ TEST_F(HistorySentences, MissingNamesTextsAndHostileNamesNeitherThrowNorHang)
     EXPECT_EQ(sentence("In ::settlement.", event), "In {:>99999}.");
     event.kind = 77;
     MessageDatabase::instance().historyEvents.erase(77);
-    EXPECT_EQ(historyEventText(event, manager), "");
+    EXPECT_EQ(lockedSentence(event), "");
     Persona& persona = manager.getComponent<Persona>(loop);
     persona.value7 = 99;
     EXPECT_EQ(sentence("::death_cause", about(loop)), "");
