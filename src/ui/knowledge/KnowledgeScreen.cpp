@@ -34,6 +34,8 @@ constexpr int kBeingsSearchMessage = 637;
 constexpr int kSettlementsSearchMessage = 646;
 constexpr int kPayBountyMessage = 547;
 const Kelvane::Color kKnowledgePlaceholderColour(0x50, 0x50, 0x50, 0xFF);
+// The blank picture darkened, so the field reads as a slot of the frame and the placeholder shows.
+const Kelvane::Color kKnowledgeFieldTint(30, 28, 36, 160);
 
 bool sameKnowledgeArea(const Kelvane::Rect& a, const Kelvane::Rect& b)
 {
@@ -93,7 +95,7 @@ void KnowledgeScreen::layout(const Kelvane::Rect& content, Kelvane::Renderer& re
     if (searchBox.focused && manager->inputManager)
         manager->inputManager->keyboardCaptured = false;
     AssetRegistry& assets = AssetRegistry::instance();
-    searchBox = Kelvane::InputBox(field, assets.getUiImage(kKnowledgeFieldImage), Kelvane::WHITE);
+    searchBox = Kelvane::InputBox(field, assets.getUiImage(kKnowledgeFieldImage), kKnowledgeFieldTint);
     searchBox.singleLine = true;
     searchBox.text = typed;
     rebuildAllLists();
@@ -262,7 +264,7 @@ void KnowledgeScreen::drawSearchBox(Kelvane::Renderer& renderer)
         placeholder.parseMarkup = false;
         const float fh = static_cast<float>(renderer.getFontHeight());
         renderer.drawText(placeholder, {std::floor(icon.x() + icon.width + 2.0f * s), std::floor(icon.y() + side / 2.0f - fh / 2.0f)},
-                          20.2f);
+                          20.4f);
     }
 }
 

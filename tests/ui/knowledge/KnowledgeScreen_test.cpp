@@ -477,3 +477,85 @@ TEST_F(KnowledgeBountyTest, ThreeColumnsOfPostersCountRowsWholeAndOthersPostersS
 }
 
 } // namespace
+
+namespace {
+
+// Quads of a texture at a depth in the last measured frame.
+std::vector<Kelvane::Rect> knowledgeQuads(const Kelvane::Renderer& renderer, std::uint32_t texture, float depth)
+{
+    std::vector<Kelvane::Rect> found;
+    for (const Kelvane::QueuedQuad& quad : renderer.queuedQuads())
+        if (quad.texture == texture && quad.depth > depth - 0.001f && quad.depth < depth + 0.001f)
+            found.push_back(quad.destination);
+    return found;
+}
+
+class KnowledgeLayoutTest : public KnowledgeBountyTest
+{
+  protected:
+    std::vector<ShownText> textsWith(const std::vector<ShownText>& shown, const std::string& part)
+    {
+        std::vector<ShownText> found;
+        for (const ShownText& text : shown)
+            if (text.text.find(part) != std::string::npos)
+                found.push_back(text);
+        return found;
+    }
+};
+
+TEST_F(KnowledgeLayoutTest, RowsPagesHistoryAndPostersStayInTheirBoxesAtEveryResolution)
+{
+    const int ada = knownBeing("Ada Longname-Ofthe-Hills");
+    manager.addComponent(ada, Position2D({1, 1, 0}, 12));
+    for (int k = 0; k < 30; ++k)
+        knownBeing("Being " + std::to_string(k));
+    {
+        HistoryEventLog& log = HistoryEventLog::instance();
+        WorldWriteLock guard(log.lock);
+        for (int k = 0; k < 12; ++k) {
+            HistoryEvent event;
+            event.kind = 12;
+            event.year = k;
+            event.subject = static_cast<unsigned>(ada);
+            event.related = static_cast<unsigned>(player);
+            log.addEvent(event);
+        }
+    }
+    for (int k = 0; k < 5; ++k) {
+        const int outlaw = knownBeing("Outlaw " + std::to_string(k));
+        manager.addComponent(outlaw, Glyph({GlyphFrame{0, Kelvane::Color(220, 220, 220, 255), 0}}, false));
+        wanted(outlaw, {{1, 10}, {5, 20}});
+    }
+    for (const auto& [key, size] : settings.resolutions) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        settings.resolution = size;
+        screen().switchPage(KnowledgePage::Beings);
+        screen().selectBeing(static_cast<unsigned>(ada));
+        frameAt({0.0f, 0.0f});
+        std::vector<ShownText> shown = measuredFrame();
+        for (const Kelvane::Rect& row : screen().drawnRows)
+            EXPECT_TRUE(layoutInside(row, screen().leftPanel)) << layoutRectText(row);
+        EXPECT_FALSE(screen().drawnRows.empty());
+        expectTextsInBoxes(textsWith(shown, "Place:"), {screen().rightPanel});
+        std::vector<ShownText> subTabLabels;
+        for (const ShownText& text : shown)
+            if (text.depth > 23.29f && text.depth < 23.31f)
+                subTabLabels.push_back(text);
+        EXPECT_FALSE(subTabLabels.empty());
+        expectTextsInBoxes(subTabLabels, knowledgeQuads(measured, hudSheet(30), 23.2f));
+        expectTextsInBoxes(textsWith(shown, " met "), knowledgeQuads(measured, hudImage(147), 20.4f));
+        EXPECT_FALSE(textsWith(shown, " met ").empty());
+
+        showSettlement(settlementId, KnowledgeSubTab::Wanted);
+        frameAt({0.0f, 0.0f});
+        shown = measuredFrame();
+        const std::vector<Kelvane::Rect> posters = knowledgeQuads(measured, hudImage(167), 20.4f);
+        EXPECT_FALSE(posters.empty());
+        expectTextsInBoxes(textsWith(shown, "WANTED"), posters);
+        expectTextsInBoxes(textsWith(shown, "Outlaw"), posters);
+        for (const Kelvane::Rect& row : screen().drawnRows)
+            EXPECT_TRUE(layoutInside(row, screen().leftPanel)) << layoutRectText(row);
+    }
+}
+
+} // namespace
