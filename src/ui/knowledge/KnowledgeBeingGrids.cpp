@@ -11,6 +11,7 @@
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/text/Markup.h"
 #include "components/Crafter.h"
 #include "components/Glyph.h"
 #include "components/Name.h"
@@ -125,7 +126,7 @@ void KnowledgeScreen::drawRelations(Kelvane::Renderer& renderer, glm::vec2 origi
                 Kelvane::Color colour = assets.getColor(10);
                 if (cell.contains(pointer) && clip.contains(pointer)) {
                     colour = assets.getColor(11);
-                    drawTooltipBox(renderer, cell, manager->getComponent<Name>(other).getFullName());
+                    drawTooltipBox(renderer, cell, Kelvane::escapeMarkup(manager->getComponent<Name>(other).getFullName()));
                     if (input->isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
                         picked = static_cast<unsigned>(other);
                         input->consumeKey(Kelvane::LEFT_MOUSE_BUTTON);

@@ -18,7 +18,9 @@
 #include "components/KnownByPlayer.h"
 #include "components/Name.h"
 #include "components/Persona.h"
+#include "components/Relations.h"
 #include "components/Position2D.h"
+#include "data/entities/EntityDatabase.h"
 #include "data/history/HistoryEventLog.h"
 #include "ui/menu/MenuTestSupport.h"
 
@@ -268,6 +270,63 @@ TEST_F(KnowledgeScreenTest, SubTabButtonsFollowTheComponentsTheBeingHas)
     const float s = 3.0f;
     EXPECT_FLOAT_EQ(recipes[0].area.center().x - relations[0].area.center().x, 3.0f * s + std::floor(55.0f * s));
     EXPECT_TRUE(shownWith("Skills").empty());
+}
+
+TEST_F(KnowledgeScreenTest, RelationsAreGroupedByKindInTheirOrderAndAClickOpensTheRelative)
+{
+    const std::pair<int, const char*> headings[] = {
+        {408, "Spouse"}, {409, "children"}, {410, "Parents"}, {411, "Siblings"}, {412, "Late spouses"}};
+    for (const auto& [id, text] : headings)
+        messages.messages[static_cast<std::size_t>(id)] = Kelvane::TextLabel(text, Kelvane::Color(200, 200, 200, 255), 0);
+    const int ada = knownBeing("Ada");
+    const int bo = knownBeing("Bo");
+    const int cid = knownBeing("Cid");
+    const int nameless = manager.createEntity();
+    for (const int face : {bo, cid})
+        manager.addComponent(face, Glyph({GlyphFrame{0, Kelvane::Color(220, 220, 220, 255), 0}}, false));
+    Relations relations;
+    relations.relations = {{RelationKind::parents, {nameless}}, {RelationKind::spouse, {bo}}, {RelationKind::children, {cid, 0}}};
+    manager.addComponent(ada, relations);
+    screen().selectBeing(static_cast<unsigned>(ada));
+    std::vector<ShownText> shown;
+    for (const ShownText& text : measuredFrame())
+        if (text.depth > 20.39f && text.depth < 20.41f && text.area.x() < screen().rightPanel.x() + 100.0f)
+            shown.push_back(text);
+    std::sort(shown.begin(), shown.end(), [](const ShownText& a, const ShownText& b) { return a.area.y() > b.area.y(); });
+    std::vector<std::string> order;
+    for (const ShownText& text : shown)
+        if (text.text == "Spouse" || text.text == "children" || text.text == "Parents")
+            order.push_back(text.text);
+    // A kind whose people all lost their names still shows its heading.
+    EXPECT_EQ(order, (std::vector<std::string>{"Spouse", "children", "Parents"}));
+    frameAt({0.0f, 0.0f});
+    std::vector<Kelvane::Rect> frames;
+    for (const Kelvane::QueuedQuad& quad : renderer.queuedQuads())
+        if (quad.texture == hudSheet(30) && quad.depth > 20.59f && quad.depth < 20.61f)
+            frames.push_back(quad.destination);
+    ASSERT_EQ(frames.size(), 2u);
+    std::sort(frames.begin(), frames.end(), [](const Kelvane::Rect& a, const Kelvane::Rect& b) { return a.y() > b.y(); });
+    frameAt(frames[1].center(), kKnowledgeClick);
+    EXPECT_EQ(screen().selectedBeing, static_cast<unsigned>(cid));
+}
+
+TEST_F(KnowledgeScreenTest, OnlyRecipesOfItemsTakeACell)
+{
+    EntityDatabase& entities = EntityDatabase::instance();
+    entities.putDefinition({{"id", "kn_sword"}, {"name", "Sword"}, {"item", {{"image", 0}}}, {"craftable", {{"time", 30}}}});
+    entities.putDefinition({{"id", "kn_plan"}, {"name", "Plan"}});
+    const int ada = knownBeing("Ada");
+    Crafter crafter;
+    crafter.knownRecipes = {"kn_plan", "kn_sword"};
+    manager.addComponent(ada, crafter);
+    screen().selectBeing(static_cast<unsigned>(ada));
+    screen().subTab = static_cast<int>(KnowledgeSubTab::Recipes);
+    frameAt({0.0f, 0.0f});
+    std::size_t cells = 0;
+    for (const Kelvane::QueuedQuad& quad : renderer.queuedQuads())
+        if (quad.texture == hudImage(6) && quad.depth > 20.39f && quad.depth < 20.41f)
+            ++cells;
+    EXPECT_EQ(cells, 1u);
 }
 
 TEST_F(KnowledgeScreenTest, TheHistoryLeavesOutEventsOfNamelessBeings)
