@@ -1165,6 +1165,12 @@ class Checker:
         for sheet, cells in HUD_SHEET_CELLS.items():
             for i in cells:
                 cell("code", sheet, i)
+        for sheet, cells in KNOWLEDGE_SHEET_CELLS.items():
+            if sheet not in sizes:
+                self.fail("assets.json", f"the knowledge book draws cells of the tile sheet {sheet!r}, which is missing")
+                continue
+            for i in cells:
+                cell("code", sheet, i)
         # The fixed cells of the item screens: a sheet without them is as wrong as one too small.
         for sheet, cells in ITEM_SCREEN_SHEET_CELLS.items():
             if sheet not in sizes:
@@ -1239,6 +1245,9 @@ class Checker:
             have = {e.get("id") for e in msg.get(section, [])}
             if not need.issubset(have):
                 self.fail(where, f"{section} lacks {sorted(need - have)}")
+        for e in msg.get("history_events", []):
+            for problem in history_template_problems(e.get("format", "")):
+                self.fail(where, f"history_events {e.get('id')}: {problem}")
         difficulties = {s.get("difficulty") for s in self.locations.get("special", [])}
         have = {e.get("id") for e in msg.get("location_difficulties", [])}
         if not difficulties.issubset(have):
@@ -1353,6 +1362,25 @@ HUD_SHEET_CELLS = {
     "buildings_borders": range(3),
     "buttons": [10, 11, 12, 16, 19],
 }
+# Tile sheet cells the knowledge book draws: search, markers and the gold coin; frames and buttons; its
+# page tabs.
+KNOWLEDGE_SHEET_CELLS = {
+    "settlement_base_resource_icons": [2, 3, 5, 6, 9, 10, 11, 12, 15],
+    "buttons": [0, 1, 2, 10, 11, 12, 17],
+    "buttons2": [0, 1, 2],
+}
+# The placeholders a history sentence may hold; anything else after "::" would show as written.
+HISTORY_PLACEHOLDERS = ("name", "settlement_target", "settlement", "state", "death_cause", "death_by",
+                        "related_entity", "related_family", "family", "company", "building_name", "age")
+
+
+def history_template_problems(text):
+    """Placeholders of a history template that the sentences do not fill."""
+    problems = []
+    for m in re.finditer(r"::([A-Za-z_]+)", text):
+        if m.group(1) not in HISTORY_PLACEHOLDERS:
+            problems.append(f"::{m.group(1)} is not one of the twelve placeholders")
+    return problems
 # Tile sheet cells the item screens draw by number, by sheet name (the sheet's id in the program).
 ITEM_SCREEN_SHEET_CELLS = {
     "buttons_plus_minus": range(16),  # 2: close, minus, plus and confirm buttons

@@ -33,6 +33,20 @@ class ReplacementFields(unittest.TestCase):
                 self.assertEqual(replacement_fields(text), expected)
 
 
+class HistoryTemplates(unittest.TestCase):
+    def test_only_the_twelve_placeholders_pass(self):
+        cases = [
+            ("::name was born in ::settlement to the ::family family.", []),
+            ("A caravan left ::settlement for ::settlement_target.", []),
+            ("::name ::death_cause::death_by at ::age.", []),
+            ("::name met ::someone.", ["::someone is not one of the twelve placeholders"]),
+            ("Plain words: no placeholder.", []),
+        ]
+        for text, expected in cases:
+            with self.subTest(text=text):
+                self.assertEqual(check_core_mod.history_template_problems(text), expected)
+
+
 class MainMessages(unittest.TestCase):
     def test_a_text_with_more_placeholders_than_values_is_named(self):
         self.assertEqual(MAIN_ARGUMENTS[100], 0)

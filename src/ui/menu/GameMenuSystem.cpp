@@ -22,6 +22,7 @@
 #include "ui/crafting/CraftingScreen.h"
 #include "ui/equipment/EquipmentScreen.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/knowledge/KnowledgeScreen.h"
 #include "ui/menu/MenuSound.h"
 #include "ui/settlement/SettlementScreen.h"
 #include "ui/skills/SkillsScreen.h"
@@ -64,6 +65,7 @@ GameMenuSystem::GameMenuSystem(Manager& manager) : System(manager)
     tabs[static_cast<std::size_t>(GameMenuTab::Skills)] = std::make_unique<SkillsScreen>(manager);
     tabs[static_cast<std::size_t>(GameMenuTab::Crafting)] = std::make_unique<CraftingScreen>(manager);
     tabs[static_cast<std::size_t>(GameMenuTab::Settlement)] = std::make_unique<SettlementScreen>(manager);
+    tabs[static_cast<std::size_t>(GameMenuTab::Knowledge)] = std::make_unique<KnowledgeScreen>(manager);
 }
 
 GameMenuSystem::~GameMenuSystem() = default;
@@ -223,6 +225,8 @@ void GameMenuSystem::input()
         menuOpen = true;
     }
     handleTabKeys();
+    for (int k = 0; k < kGameMenuTabCount; ++k)
+        tabs[static_cast<std::size_t>(k)]->setShown(menuOpen && k == currentTab);
     if (!menuOpen)
         return;
     runTab("input", [](MenuTabScreen& screen) { screen.input(); });

@@ -22,6 +22,9 @@ class MenuTabScreen : public System
     // Escape was pressed: true when the tab used it itself (a popup or a chooser closed, a selection
     // dropped), so the menu stays open.
     virtual bool takeEscape() { return false; }
+    // Before each input pass: whether the tab is the one shown; a tab that caches what it shows
+    // makes it afresh when shown again.
+    virtual void setShown(bool shown) {}
 };
 
 // A tab whose screen the game does not have yet: an empty page under its title.

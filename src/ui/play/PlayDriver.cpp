@@ -483,6 +483,23 @@ void PlayDriver::startStep(const PlayStep& next)
                 playFail("the crafting tab no longer shows the recipe " + recipe);
             return glm::vec2(at->x, static_cast<float>(game.window.height) - at->y);
         });
+    } else if (verb == "click_row") {
+        const int row = static_cast<int>(next.numbers[0]);
+        addWait([row] { return playKnowledgeRowPoint(row).has_value(); });
+        addClick([this, row] {
+            const std::optional<glm::vec2> at = playKnowledgeRowPoint(row);
+            if (!at)
+                playFail("the knowledge tab no longer shows that row");
+            return glm::vec2(at->x, static_cast<float>(game.window.height) - at->y);
+        });
+    } else if (verb == "click_link") {
+        addWait([] { return playKnowledgeLinkPoint().has_value(); });
+        addClick([this] {
+            const std::optional<glm::vec2> at = playKnowledgeLinkPoint();
+            if (!at)
+                playFail("the knowledge tab no longer shows a link");
+            return glm::vec2(at->x, static_cast<float>(game.window.height) - at->y);
+        });
     } else if (verb == "click_text") {
         const std::string caption = w[0];
         const glm::vec2 offset = next.numbers.size() == 2 ? glm::vec2(next.numbers[0], next.numbers[1])

@@ -4,6 +4,7 @@
 #include "data/json/JsonRead.h"
 #include "data/manager/Manager.h"
 #include "ui/crafting/CraftingScreen.h"
+#include "ui/knowledge/KnowledgeScreen.h"
 #include "ui/menu/GameMenuSystem.h"
 #include "ui/worldmap/WorldMapScreen.h"
 
@@ -75,5 +76,36 @@ std::optional<glm::vec2> playRecipeCellPoint(const std::string& name)
             return std::nullopt;
         return cell.center();
     }
+    return std::nullopt;
+}
+
+namespace {
+
+KnowledgeScreen* playShownKnowledge()
+{
+    GameMenuSystem* menu = playShownMenu();
+    if (!menu || menu->currentTab != static_cast<int>(GameMenuTab::Knowledge))
+        return nullptr;
+    return dynamic_cast<KnowledgeScreen*>(&menu->tab(menu->currentTab));
+}
+
+} // namespace
+
+std::optional<glm::vec2> playKnowledgeRowPoint(int row)
+{
+    KnowledgeScreen* knowledge = playShownKnowledge();
+    if (!knowledge || row < 0 || row >= static_cast<int>(knowledge->drawnRows.size()))
+        return std::nullopt;
+    return knowledge->drawnRows[static_cast<std::size_t>(row)].center();
+}
+
+std::optional<glm::vec2> playKnowledgeLinkPoint()
+{
+    KnowledgeScreen* knowledge = playShownKnowledge();
+    if (!knowledge)
+        return std::nullopt;
+    for (const Kelvane::TextLink& link : knowledge->links)
+        if (!link.rects.empty())
+            return link.rects.front().center();
     return std::nullopt;
 }

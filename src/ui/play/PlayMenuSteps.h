@@ -15,3 +15,7 @@ std::optional<glm::vec2> playWorldMapRegionPoint(int dx, int dy);
 std::optional<glm::vec2> playWorldMapButtonPoint(int key);
 // The middle of the crafting tab's recipe cell of the recipe with that name, while it is shown.
 std::optional<glm::vec2> playRecipeCellPoint(const std::string& name);
+// The middle of the first link the knowledge tab drew in its last frame (a being's place).
+std::optional<glm::vec2> playKnowledgeLinkPoint();
+// The middle of the knowledge tab's list row n (0 the top one shown).
+std::optional<glm::vec2> playKnowledgeRowPoint(int row);

@@ -223,6 +223,9 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
         reader.count("an amount", 0);
     } else if (verb == "click_recipe") {
         reader.text("a recipe's name");
+    } else if (verb == "click_link") {
+    } else if (verb == "click_row") {
+        reader.count("a row number", 0);
     } else if (verb == "click_text") {
         reader.text("a caption");
         if (reader.more()) {

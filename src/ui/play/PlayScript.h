@@ -11,6 +11,8 @@
 //   menu_tab <n>                                    the in-game menu's tab n (0 the world map) in its strip
 //   click_region <dx> <dy>                          the world map region that many regions from the
 //                                                   player's (y up), where the open map shows it
+//   click_link                                      the first link the knowledge tab drew (a being's place)
+//   click_row <n>                                   the knowledge tab's list row n, 0 the top one shown
 //   click_map_button <key>                          a world map button: 0 zoom in, 1 zoom out, 2 centre,
 //                                                   3 settlement window, 4 travel
 //   point_tile <dx> <dy>                            the pointer to the middle of the tile that many tiles

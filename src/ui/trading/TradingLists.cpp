@@ -17,6 +17,7 @@
 #include "data/json/JsonRead.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
+#include "systems/items/ItemHelper.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/hud/InterfaceClick.h"
 #include "ui/items/PanelTitles.h"

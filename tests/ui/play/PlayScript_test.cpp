@@ -45,8 +45,10 @@ TEST(PlayScript, ReadsEachStepWithItsLineAndWords)
 TEST(PlayScript, TheMenuStepsNameATabAndARegion)
 {
     const PlayScript script = parsePlayScript(
-        "menu_tab 0\nclick_region -1 2\nwheel -3\nclick_map_button 4\ngold 500\nwait region 20\n", "map.play");
-    ASSERT_EQ(script.steps.size(), 6u);
+        "menu_tab 0\nclick_region -1 2\nwheel -3\nclick_map_button 4\ngold 500\nwait region 20\nclick_link\nclick_row 2\n", "map.play");
+    ASSERT_EQ(script.steps.size(), 8u);
+    EXPECT_EQ(script.steps[6].verb, "click_link");
+    EXPECT_EQ(script.steps[7].numbers, std::vector<double>{2.0});
     EXPECT_EQ(script.steps[2].numbers, std::vector<double>{-3.0});
     EXPECT_EQ(script.steps[3].numbers, std::vector<double>{4.0});
     EXPECT_EQ(script.steps[4].numbers, std::vector<double>{500.0});
@@ -101,6 +103,8 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"click_region 0.5 1", "whole number"},
         {"click_map_button 5", "0 to 4"},
         {"click_map_button", "lacks"},
+        {"click_link now", "a word too many"},
+        {"click_row", "lacks"},
         {"gold -1", "whole number"},
         {"wait region later", "is not a number"},
         {"wait layer_name 0", "more than 0"},

@@ -1,0 +1,620 @@
+// The knowledge tab over the menu's hand-made world: the beings list and its marks, a being's page
+// and its place link, the settlements list, a settlement's page, history and wanted list, and paying
+// a bounty off.
+
+#include "ui/knowledge/KnowledgeScreen.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Kelvane/widgets/LinkEventRegistry.h"
+#include "components/Bounty.h"
+#include "components/Crafter.h"
+#include "components/Equipment.h"
+#include "components/Glyph.h"
+#include "components/KnownByPlayer.h"
+#include "components/Name.h"
+#include "components/Persona.h"
+#include "components/Relations.h"
+#include "components/Position2D.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/history/HistoryEventLog.h"
+#include "ui/menu/MenuTestSupport.h"
+
+namespace {
+
+constexpr std::uint32_t kKnowledgeClick = Kelvane::LEFT_MOUSE_BUTTON;
+
+// Kept for the whole run: the link registry cannot let a listener go.
+struct RecordedLinks : Kelvane::LinkEventListener
+{
+    void onLink(const std::string& target) override { targets.push_back(target); }
+    std::vector<std::string> targets;
+};
+
+RecordedLinks& recordedLinks()
+{
+    static RecordedLinks* links = [] {
+        auto* made = new RecordedLinks();
+        LinkEventRegistry::instance().addListener("worldMap", made);
+        return made;
+    }();
+    return *links;
+}
+
+class KnowledgeScreenTest : public MenuTest
+{
+  protected:
+    void SetUp() override
+    {
+        MenuTest::SetUp();
+        for (int image : knowledgeImages())
+            assets.uiImages[image] = namedTexture(hudImage(image), 16, 12);
+        const std::pair<int, const char*> texts[] = {
+            {100, "Unknown"}, {402, "Beings"}, {403, "Settlements"}, {637, "Search beings"},
+            {646, "Search settlements"}, {575, "Mark"}, {143, "{} ({} {}) born {}/{}, died {}/{} aged {}."},
+            {336, "{} ({} {}) born {}/{}, aged {}."}, {468, "Occupation"}, {602, "Wanderer"}, {384, "Company"},
+            {508, "Works at"}, {475, "Place"}, {509, "Life"}, {413, "{}|{}|{}|{}|{}|{}"}, {448, "Unclaimed"},
+            {530, "Your own settlement"}, {544, "WANTED"}, {545, "for crimes"}, {546, "Crimes: {}"},
+            {547, "Pay"}, {548, "Cannot be paid"}, {570, "Go there to pay"}, {550, "Wanted here"},
+            {592, "Famine"}};
+        for (const auto& [id, text] : texts)
+            messages.messages[static_cast<std::size_t>(id)] = Kelvane::TextLabel(text, Kelvane::Color(200, 200, 200, 255), 0);
+        messages.genders = {{0, "Any"}, {1, "Male"}, {2, "Female"}};
+        messages.biomes = {{0, "Grassland"}};
+        messages.componentTypeNames = {{8, "Bounty"}, {15, "Crafter"}, {54, "Relations"}, {61, "Skills"}};
+        messages.crimes = {{1, "Theft"}, {5, "Murder"}};
+        messages.historyEvents = {{2, "::name died."}, {5, "A caravan left ::settlement for ::settlement_target."},
+                                  {12, "::name met ::related_entity."}};
+        {
+            HistoryEventLog& log = HistoryEventLog::instance();
+            WorldWriteLock guard(log.lock);
+            log.reset();
+        }
+        manager.getOrAdd<Name>(player) = Name("", "Wend", "Wend", "", "");
+        manager.getOrAdd<Persona>(player);
+        manager.getOrAdd<KnownByPlayer>(player);
+        manager.getOrAdd<Equipment>(player);
+        playerState().state = PlayerState::WorldMapView;
+        menu->currentTab = static_cast<int>(GameMenuTab::Knowledge);
+        frameAt({0.0f, 0.0f});
+    }
+
+    void TearDown() override
+    {
+        {
+            HistoryEventLog& log = HistoryEventLog::instance();
+            WorldWriteLock guard(log.lock);
+            log.reset();
+        }
+        messages.historyEvents.clear();
+        messages.crimes.clear();
+        messages.componentTypeNames.clear();
+        messages.biomes.clear();
+        messages.genders.clear();
+        for (int image : knowledgeImages())
+            assets.uiImages.erase(image);
+        MenuTest::TearDown();
+    }
+
+    static std::vector<int> knowledgeImages() { return {1, 6, 23, 147, 155, 156, 157, 167}; }
+
+    KnowledgeScreen& screen() { return static_cast<KnowledgeScreen&>(menu->tab(static_cast<int>(GameMenuTab::Knowledge))); }
+
+    void frameAt(glm::vec2 at, std::uint32_t key = 0)
+    {
+        nextFrame();
+        pointAt(at);
+        if (key != 0)
+            input.pressKey(key);
+        frame();
+        if (key != 0)
+            input.releaseKey(key);
+    }
+
+    int knownBeing(const std::string& name, bool marked = false, int birthYear = 1, int birthDay = 1)
+    {
+        const int entity = manager.createEntity();
+        manager.addComponent(entity, Name("", name, name, "", ""));
+        Persona persona;
+        persona.birthYear = birthYear;
+        persona.birthDay = birthDay;
+        persona.occupation = "Smith";
+        manager.addComponent(entity, persona);
+        KnownByPlayer known;
+        known.known = marked;
+        manager.addComponent(entity, known);
+        return entity;
+    }
+
+    int addSettlement(const std::string& name, int region = 50)
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldWriteLock guard(factions.lock);
+        return factions.createSettlement(name, region, 0, "human").id;
+    }
+
+    // The texts of the last frame drawn on the measuring renderer that hold `part`.
+    std::vector<ShownText> shownWith(const std::string& part)
+    {
+        std::vector<ShownText> found;
+        for (const ShownText& shown : measuredFrame())
+            if (shown.text.find(part) != std::string::npos)
+                found.push_back(shown);
+        return found;
+    }
+
+    std::vector<std::string> rowNames(const std::vector<std::string>& names)
+    {
+        std::vector<ShownText> rows;
+        for (const ShownText& shown : measuredFrame())
+            if (std::find(names.begin(), names.end(), shown.text) != names.end() && shown.depth > 20.29f &&
+                shown.depth < 20.31f && screen().leftPanel.contains(shown.area.center()))
+                rows.push_back(shown);
+        std::sort(rows.begin(), rows.end(), [](const ShownText& a, const ShownText& b) { return a.area.y() > b.area.y(); });
+        std::vector<std::string> texts;
+        for (const ShownText& row : rows)
+            texts.push_back(row.text);
+        return texts;
+    }
+
+    // Room for `rows` rows of beings (row pitch 60 at scale 3).
+    void beingRowsRoom(int rows) { screen().leftPanel.height = 84.0f + 60.0f * static_cast<float>(rows); }
+    void settlementRowsRoom(int rows) { screen().leftPanel.height = 84.0f + 40.0f * static_cast<float>(rows); }
+
+    void showSettlement(int id, KnowledgeSubTab tab)
+    {
+        screen().switchPage(KnowledgePage::Settlements);
+        screen().selectSettlement(id);
+        screen().subTab = static_cast<int>(tab);
+    }
+};
+
+TEST_F(KnowledgeScreenTest, MarkedBeingsComeFirstAndTheListScrollsByRows)
+{
+    manager.getComponent<KnownByPlayer>(player).known = true;
+    knownBeing("Bea", true);
+    for (const char* name : {"Cid", "Dan", "Eve"})
+        knownBeing(name);
+    screen().rebuildBeings("");
+    beingRowsRoom(4);
+    frameAt({0.0f, 0.0f});
+    const std::vector<std::string> all{"Wend", "Bea", "Cid", "Dan", "Eve"};
+    EXPECT_EQ(screen().listScroll.range, 1.0f);
+    EXPECT_EQ(rowNames(all), (std::vector<std::string>{"Bea", "Wend", "Cid", "Dan"}));
+    screen().listScroll.offset = 0.0f;
+    EXPECT_EQ(rowNames(all), (std::vector<std::string>{"Wend", "Cid", "Dan", "Eve"}));
+}
+
+TEST_F(KnowledgeScreenTest, AFlippedMarkRegroupsTheBeingAndDoesNotSelectIt)
+{
+    const int cid = knownBeing("Cid");
+    screen().rebuildBeings("");
+    frameAt({0.0f, 0.0f});
+    ASSERT_EQ(screen().drawnRows.size(), 2u);
+    const Kelvane::Rect row = screen().drawnRows[0];
+    const float s = 3.0f;
+    const glm::vec2 mark(std::floor(row.x() + row.width - 10.0f * s) + 5.0f * s, std::floor(row.y() + row.height / 2.0f - 5.0f * s) + 5.0f * s);
+    frameAt(mark, kKnowledgeClick);
+    EXPECT_TRUE(manager.getComponent<KnownByPlayer>(cid).known);
+    EXPECT_EQ(screen().selectedBeing, 0u);
+    EXPECT_EQ(screen().beings.marked.count("cid"), 1u);
+    frameAt({row.x() + 20.0f, row.y() + 5.0f}, kKnowledgeClick);
+    EXPECT_NE(screen().selectedBeing, 0u);
+    EXPECT_EQ(sounds.back(), 33);
+}
+
+TEST_F(KnowledgeScreenTest, ABeingsPageTellsItsLifeAgeAndOccupation)
+{
+    // The clock stands at year 3, day 10.
+    struct Case
+    {
+        int birthYear;
+        int birthDay;
+        bool dead;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1, 10, false, "Ada (Any ) born 10/1, aged 2."},
+        {1, 11, false, "Ada (Any ) born 11/1, aged 1."},
+        {1, 11, true, "Ada (Any ) born 11/1, died 11/2 aged 1."},
+    };
+    const int ada = knownBeing("Ada");
+    manager.addComponent(ada, Position2D({1, 1, 0}, 10));
+    for (const Case& c : cases) {
+        Persona& persona = manager.getComponent<Persona>(ada);
+        persona.birthYear = c.birthYear;
+        persona.birthDay = c.birthDay;
+        persona.dead = c.dead;
+        persona.value2 = 2;
+        persona.value3 = 11;
+        screen().selectBeing(static_cast<unsigned>(ada));
+        EXPECT_EQ(shownWith(c.expected).size(), 1u) << c.expected;
+        EXPECT_EQ(shownWith("Place").size(), c.dead ? 0u : 1u) << c.expected;
+        EXPECT_EQ(shownWith("Occupation: Smith").size(), 1u) << c.expected;
+    }
+    screen().selectBeing(static_cast<unsigned>(player));
+    EXPECT_EQ(shownWith("Occupation: Wanderer").size(), 1u);
+}
+
+TEST_F(KnowledgeScreenTest, APlaceLinkNamesTheRegionAndIsTheOnlyLink)
+{
+    // A name that tries to open a web page stays text.
+    const int ada = knownBeing("[link=webLink@https://example.com]Ada[/link]");
+    manager.addComponent(ada, Position2D({1, 1, 0}, 12));
+    screen().selectBeing(static_cast<unsigned>(ada));
+    frameAt({0.0f, 0.0f});
+    ASSERT_EQ(screen().links.size(), 1u);
+    EXPECT_EQ(screen().links[0].linkText, "worldMap@3,1");
+    EXPECT_EQ(shownWith("Place: Grassland").size(), 1u);
+    ASSERT_FALSE(screen().links[0].rects.empty());
+    const std::size_t before = recordedLinks().targets.size();
+    frameAt(screen().links[0].rects[0].center(), kKnowledgeClick);
+    ASSERT_EQ(recordedLinks().targets.size(), before + 1);
+    EXPECT_EQ(recordedLinks().targets.back(), "3,1");
+}
+
+TEST_F(KnowledgeScreenTest, SubTabButtonsFollowTheComponentsTheBeingHas)
+{
+    const int crafter = knownBeing("Ada");
+    manager.addComponent(crafter, Crafter());
+    screen().selectBeing(static_cast<unsigned>(crafter));
+    const std::vector<ShownText> relations = shownWith("Relations");
+    const std::vector<ShownText> recipes = shownWith("Crafter");
+    ASSERT_FALSE(relations.empty());
+    ASSERT_FALSE(recipes.empty());
+    // Slot 1, beside the relations button: one button width and a gap to its right.
+    const float s = 3.0f;
+    EXPECT_FLOAT_EQ(recipes[0].area.center().x - relations[0].area.center().x, 3.0f * s + std::floor(55.0f * s));
+    EXPECT_TRUE(shownWith("Skills").empty());
+}
+
+TEST_F(KnowledgeScreenTest, RelationsAreGroupedByKindInTheirOrderAndAClickOpensTheRelative)
+{
+    const std::pair<int, const char*> headings[] = {
+        {408, "Spouse"}, {409, "children"}, {410, "Parents"}, {411, "Siblings"}, {412, "Late spouses"}};
+    for (const auto& [id, text] : headings)
+        messages.messages[static_cast<std::size_t>(id)] = Kelvane::TextLabel(text, Kelvane::Color(200, 200, 200, 255), 0);
+    const int ada = knownBeing("Ada");
+    const int bo = knownBeing("Bo");
+    const int cid = knownBeing("Cid");
+    const int nameless = manager.createEntity();
+    for (const int face : {bo, cid})
+        manager.addComponent(face, Glyph({GlyphFrame{0, Kelvane::Color(220, 220, 220, 255), 0}}, false));
+    Relations relations;
+    relations.relations = {{RelationKind::parents, {nameless}}, {RelationKind::spouse, {bo}}, {RelationKind::children, {cid, 0}}};
+    manager.addComponent(ada, relations);
+    screen().selectBeing(static_cast<unsigned>(ada));
+    std::vector<ShownText> shown;
+    for (const ShownText& text : measuredFrame())
+        if (text.depth > 20.39f && text.depth < 20.41f && text.area.x() < screen().rightPanel.x() + 100.0f)
+            shown.push_back(text);
+    std::sort(shown.begin(), shown.end(), [](const ShownText& a, const ShownText& b) { return a.area.y() > b.area.y(); });
+    std::vector<std::string> order;
+    for (const ShownText& text : shown)
+        if (text.text == "Spouse" || text.text == "children" || text.text == "Parents")
+            order.push_back(text.text);
+    // A kind whose people all lost their names still shows its heading.
+    EXPECT_EQ(order, (std::vector<std::string>{"Spouse", "children", "Parents"}));
+    frameAt({0.0f, 0.0f});
+    std::vector<Kelvane::Rect> frames;
+    for (const Kelvane::QueuedQuad& quad : renderer.queuedQuads())
+        if (quad.texture == hudSheet(30) && quad.depth > 20.59f && quad.depth < 20.61f)
+            frames.push_back(quad.destination);
+    ASSERT_EQ(frames.size(), 2u);
+    std::sort(frames.begin(), frames.end(), [](const Kelvane::Rect& a, const Kelvane::Rect& b) { return a.y() > b.y(); });
+    frameAt(frames[1].center(), kKnowledgeClick);
+    EXPECT_EQ(screen().selectedBeing, static_cast<unsigned>(cid));
+}
+
+TEST_F(KnowledgeScreenTest, OnlyRecipesOfItemsTakeACell)
+{
+    EntityDatabase& entities = EntityDatabase::instance();
+    entities.putDefinition({{"id", "kn_sword"}, {"name", "Sword"}, {"item", {{"image", 0}}}, {"craftable", {{"time", 30}}}});
+    entities.putDefinition({{"id", "kn_plan"}, {"name", "Plan"}});
+    const int ada = knownBeing("Ada");
+    Crafter crafter;
+    crafter.knownRecipes = {"kn_plan", "kn_sword"};
+    manager.addComponent(ada, crafter);
+    screen().selectBeing(static_cast<unsigned>(ada));
+    screen().subTab = static_cast<int>(KnowledgeSubTab::Recipes);
+    frameAt({0.0f, 0.0f});
+    std::size_t cells = 0;
+    for (const Kelvane::QueuedQuad& quad : renderer.queuedQuads())
+        if (quad.texture == hudImage(6) && quad.depth > 20.39f && quad.depth < 20.41f)
+            ++cells;
+    EXPECT_EQ(cells, 1u);
+}
+
+TEST_F(KnowledgeScreenTest, TheHistoryLeavesOutEventsOfNamelessBeings)
+{
+    const int ada = knownBeing("Ada");
+    const int bo = knownBeing("Bo");
+    const int nameless = manager.createEntity();
+    {
+        HistoryEventLog& log = HistoryEventLog::instance();
+        WorldWriteLock guard(log.lock);
+        for (const int other : {bo, nameless, 0}) {
+            HistoryEvent event;
+            event.kind = 12;
+            event.subject = static_cast<unsigned>(ada);
+            event.related = static_cast<unsigned>(other);
+            log.addEvent(event);
+        }
+    }
+    screen().selectBeing(static_cast<unsigned>(ada));
+    frameAt({0.0f, 0.0f});
+    ASSERT_EQ(screen().historyRows.size(), 2u);
+    EXPECT_EQ(screen().historyRows[0].sentence, "Ada met Bo.");
+    EXPECT_EQ(screen().historyRows[1].sentence, "Ada met Unknown.");
+    // A new event reaches the list at once.
+    {
+        HistoryEventLog& log = HistoryEventLog::instance();
+        WorldWriteLock guard(log.lock);
+        HistoryEvent event;
+        event.kind = 2;
+        event.subject = static_cast<unsigned>(ada);
+        log.addEvent(event);
+    }
+    frameAt({0.0f, 0.0f});
+    EXPECT_EQ(screen().historyRows.size(), 3u);
+}
+
+TEST_F(KnowledgeScreenTest, TheSettlementsListScrollsWhenLongerThanThePanel)
+{
+    for (const char* name : {"Brook", "Cairn", "Dale", "Elm"})
+        addSettlement(name);
+    screen().switchPage(KnowledgePage::Settlements);
+    settlementRowsRoom(8);
+    frameAt({0.0f, 0.0f});
+    EXPECT_EQ(screen().listScroll.range, 0.0f);
+    EXPECT_EQ(screen().drawnRows.size(), 5u);
+    for (const char* name : {"Fen", "Glen", "Holt", "Isle", "Jarl", "Kell", "Lea"})
+        addSettlement(name);
+    screen().rebuildSettlements("");
+    frameAt({0.0f, 0.0f});
+    EXPECT_EQ(screen().listScroll.range, 4.0f);
+    EXPECT_EQ(screen().drawnRows.size(), 8u);
+    frameAt(screen().drawnRows[0].center(), kKnowledgeClick);
+    EXPECT_EQ(screen().selectedSettlement, settlementId);
+    EXPECT_EQ(screen().subTab, static_cast<int>(KnowledgeSubTab::History));
+}
+
+TEST_F(KnowledgeScreenTest, MarkersStandRightToLeftInTheirOrder)
+{
+    using M = SettlementMarker;
+    struct Case
+    {
+        SettlementMarkerFacts facts;
+        std::vector<SettlementMarker> markers;
+    };
+    const Case cases[] = {
+        {{true, true, true, false, 10, 5000}, {M::PlayerHere, M::Wanted, M::Birthplace}},
+        {{false, true, true, false, 10, 5000}, {M::Wanted, M::Birthplace}},
+        {{false, false, false, true, 10, 999}, {M::Famine}},
+        {{false, false, false, true, 10, 1000}, {}},
+        {{false, false, false, false, 10, 0}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(settlementMarkers(c.facts), c.markers);
+}
+
+TEST_F(KnowledgeScreenTest, TheDescriptionFillsGapsAndTheOwnSettlementHasItsOwnText)
+{
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldWriteLock guard(factions.lock);
+        factions.getSettlement(settlementId).leader = static_cast<unsigned>(manager.createEntity());
+    }
+    showSettlement(settlementId, KnowledgeSubTab::History);
+    const std::vector<ShownText> described = shownWith("|Unknown|Unclaimed|");
+    ASSERT_EQ(described.size(), 1u);
+    EXPECT_NE(described[0].text.find("|12|"), std::string::npos);
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldWriteLock guard(factions.lock);
+        factions.getSettlement(settlementId).race = factions.playerFactionName;
+    }
+    EXPECT_EQ(shownWith("Your own settlement").size(), 1u);
+}
+
+TEST_F(KnowledgeScreenTest, ASettlementsHistoryListsCaravansToItButNotDeathsInIt)
+{
+    const int other = addSettlement("Brook");
+    const int ada = knownBeing("Ada");
+    {
+        HistoryEventLog& log = HistoryEventLog::instance();
+        WorldWriteLock guard(log.lock);
+        HistoryEvent caravan;
+        caravan.kind = 5;
+        caravan.settlementId = other;
+        caravan.targetSettlementId = settlementId;
+        log.addEvent(caravan);
+        HistoryEvent death;
+        death.kind = 2;
+        death.subject = static_cast<unsigned>(ada);
+        death.settlementId = settlementId;
+        log.addEvent(death);
+    }
+    showSettlement(settlementId, KnowledgeSubTab::History);
+    frameAt({0.0f, 0.0f});
+    ASSERT_EQ(screen().historyRows.size(), 1u);
+    EXPECT_NE(screen().historyRows[0].sentence.find("A caravan left Brook"), std::string::npos);
+}
+
+class KnowledgeBountyTest : public KnowledgeScreenTest
+{
+  protected:
+    void wanted(int entity, std::vector<std::pair<int, int>> crimesAndAmounts)
+    {
+        Bounty bounty;
+        for (const auto& [crime, amount] : crimesAndAmounts)
+            bounty.entries.push_back({crime, 0, settlementId, 0, amount});
+        manager.getOrAdd<Bounty>(entity) = bounty;
+    }
+    Kelvane::Button& button() { return screen().actionButton; }
+};
+
+TEST_F(KnowledgeBountyTest, APosterSumsTheBountiesAndTheButtonSaysWhetherItCanBePaid)
+{
+    struct Case
+    {
+        std::vector<std::pair<int, int>> bounties;
+        std::int64_t gold;
+        int playerRegion;
+        const char* amount;
+        const char* label;
+        bool disabled;
+    };
+    const Case cases[] = {
+        {{{1, 50}, {1, 30}}, 100, kPlayerRegion, "80", "Pay", false},
+        {{{1, 50}, {5, -1}}, 1000, kPlayerRegion, "200", "Cannot be paid", true},
+        {{{1, 80}}, 79, kPlayerRegion, "80", "Pay", true},
+        {{{1, 80}}, 500, kSettlementRegion, "80", "Go there to pay", true},
+    };
+    for (const Case& c : cases) {
+        wanted(player, c.bounties);
+        manager.getComponent<Equipment>(player).gold = c.gold;
+        manager.getComponent<Position2D>(player).region = c.playerRegion;
+        showSettlement(settlementId, KnowledgeSubTab::Wanted);
+        frameAt({0.0f, 0.0f});
+        frameAt({0.0f, 0.0f});
+        EXPECT_EQ(shownWith(c.amount).size(), 1u) << c.label;
+        EXPECT_EQ(button().label.text, c.label);
+        EXPECT_EQ(button().disabled, c.disabled) << c.label;
+    }
+    // Each crime once, in the order of their types.
+    wanted(player, {{5, 10}, {1, 10}, {1, 20}});
+    EXPECT_EQ(shownWith("Crimes: Theft, Murder").size(), 1u);
+}
+
+TEST_F(KnowledgeBountyTest, PayingTakesTheGoldOnceAndThePosterGoes)
+{
+    wanted(player, {{1, 80}});
+    manager.getComponent<Equipment>(player).gold = 80;
+    showSettlement(settlementId, KnowledgeSubTab::Wanted);
+    frameAt({0.0f, 0.0f});
+    frameAt({0.0f, 0.0f});
+    ASSERT_FALSE(button().disabled);
+    const glm::vec2 spot = button().bounds.center();
+    frameAt(spot, kKnowledgeClick);
+    EXPECT_EQ(manager.getComponent<Equipment>(player).gold, 0);
+    EXPECT_EQ(sounds.back(), 58);
+    EXPECT_FALSE(manager.has<Bounty>(player));
+    frameAt(spot);
+    EXPECT_TRUE(button().disabled);
+    manager.getComponent<Equipment>(player).gold = 80;
+    frameAt(spot, kKnowledgeClick);
+    EXPECT_EQ(manager.getComponent<Equipment>(player).gold, 80);
+}
+
+TEST_F(KnowledgeBountyTest, ThreeColumnsOfPostersCountRowsWholeAndOthersPostersShow)
+{
+    const auto rangeFor = [&](int posters) {
+        for (int k = 0; k < posters; ++k) {
+            const int being = knownBeing("Outlaw " + std::to_string(k));
+            manager.addComponent(being, Glyph({GlyphFrame{0, Kelvane::Color(220, 220, 220, 255), 0}}, false));
+            wanted(being, {{1, 10}});
+        }
+        showSettlement(settlementId, KnowledgeSubTab::Wanted);
+        frameAt({0.0f, 0.0f});
+        return screen().rightScroll.range;
+    };
+    screen().rightPanel.width = 1378.0f;
+    const float four = rangeFor(4);
+    EXPECT_EQ(shownWith("WANTED").size(), 4u);
+    const float six = rangeFor(2);
+    const float seven = rangeFor(1);
+    EXPECT_EQ(four, six);
+    EXPECT_FLOAT_EQ(seven - six, std::floor(146.0f * 3.0f) + 9.0f);
+    // Too narrow for a poster: one column, not none.
+    screen().rightPanel.width = 200.0f;
+    EXPECT_FALSE(shownWith("WANTED").empty());
+}
+
+} // namespace
+
+namespace {
+
+// Quads of a texture at a depth in the last measured frame.
+std::vector<Kelvane::Rect> knowledgeQuads(const Kelvane::Renderer& renderer, std::uint32_t texture, float depth)
+{
+    std::vector<Kelvane::Rect> found;
+    for (const Kelvane::QueuedQuad& quad : renderer.queuedQuads())
+        if (quad.texture == texture && quad.depth > depth - 0.001f && quad.depth < depth + 0.001f)
+            found.push_back(quad.destination);
+    return found;
+}
+
+class KnowledgeLayoutTest : public KnowledgeBountyTest
+{
+  protected:
+    std::vector<ShownText> textsWith(const std::vector<ShownText>& shown, const std::string& part)
+    {
+        std::vector<ShownText> found;
+        for (const ShownText& text : shown)
+            if (text.text.find(part) != std::string::npos)
+                found.push_back(text);
+        return found;
+    }
+};
+
+TEST_F(KnowledgeLayoutTest, RowsPagesHistoryAndPostersStayInTheirBoxesAtEveryResolution)
+{
+    const int ada = knownBeing("Ada Longname-Ofthe-Hills");
+    manager.addComponent(ada, Position2D({1, 1, 0}, 12));
+    for (int k = 0; k < 30; ++k)
+        knownBeing("Being " + std::to_string(k));
+    {
+        HistoryEventLog& log = HistoryEventLog::instance();
+        WorldWriteLock guard(log.lock);
+        for (int k = 0; k < 12; ++k) {
+            HistoryEvent event;
+            event.kind = 12;
+            event.year = k;
+            event.subject = static_cast<unsigned>(ada);
+            event.related = static_cast<unsigned>(player);
+            log.addEvent(event);
+        }
+    }
+    for (int k = 0; k < 5; ++k) {
+        const int outlaw = knownBeing("Outlaw " + std::to_string(k));
+        manager.addComponent(outlaw, Glyph({GlyphFrame{0, Kelvane::Color(220, 220, 220, 255), 0}}, false));
+        wanted(outlaw, {{1, 10}, {5, 20}});
+    }
+    for (const auto& [key, size] : settings.resolutions) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        settings.resolution = size;
+        screen().switchPage(KnowledgePage::Beings);
+        screen().selectBeing(static_cast<unsigned>(ada));
+        frameAt({0.0f, 0.0f});
+        std::vector<ShownText> shown = measuredFrame();
+        for (const Kelvane::Rect& row : screen().drawnRows)
+            EXPECT_TRUE(layoutInside(row, screen().leftPanel)) << layoutRectText(row);
+        EXPECT_FALSE(screen().drawnRows.empty());
+        expectTextsInBoxes(textsWith(shown, "Place:"), {screen().rightPanel});
+        std::vector<ShownText> subTabLabels;
+        for (const ShownText& text : shown)
+            if (text.depth > 23.29f && text.depth < 23.31f)
+                subTabLabels.push_back(text);
+        EXPECT_FALSE(subTabLabels.empty());
+        expectTextsInBoxes(subTabLabels, knowledgeQuads(measured, hudSheet(30), 23.2f));
+        expectTextsInBoxes(textsWith(shown, " met "), knowledgeQuads(measured, hudImage(147), 20.4f));
+        EXPECT_FALSE(textsWith(shown, " met ").empty());
+
+        showSettlement(settlementId, KnowledgeSubTab::Wanted);
+        frameAt({0.0f, 0.0f});
+        shown = measuredFrame();
+        const std::vector<Kelvane::Rect> posters = knowledgeQuads(measured, hudImage(167), 20.4f);
+        EXPECT_FALSE(posters.empty());
+        expectTextsInBoxes(textsWith(shown, "WANTED"), posters);
+        expectTextsInBoxes(textsWith(shown, "Outlaw"), posters);
+        for (const Kelvane::Rect& row : screen().drawnRows)
+            EXPECT_TRUE(layoutInside(row, screen().leftPanel)) << layoutRectText(row);
+    }
+}
+
+} // namespace
