@@ -23,6 +23,7 @@
 #include "ui/equipment/EquipmentScreen.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/menu/MenuSound.h"
+#include "ui/settlement/SettlementDebugScreen.h"
 #include "ui/settlement/SettlementScreen.h"
 #include "ui/skills/SkillsScreen.h"
 #include "ui/worldmap/WorldMapScreen.h"
@@ -64,6 +65,7 @@ GameMenuSystem::GameMenuSystem(Manager& manager) : System(manager)
     tabs[static_cast<std::size_t>(GameMenuTab::Skills)] = std::make_unique<SkillsScreen>(manager);
     tabs[static_cast<std::size_t>(GameMenuTab::Crafting)] = std::make_unique<CraftingScreen>(manager);
     tabs[static_cast<std::size_t>(GameMenuTab::Settlement)] = std::make_unique<SettlementScreen>(manager);
+    tabs[static_cast<std::size_t>(GameMenuTab::SettlementDebug)] = std::make_unique<SettlementDebugScreen>(manager);
 }
 
 GameMenuSystem::~GameMenuSystem() = default;

@@ -45,8 +45,11 @@ TEST(PlayScript, ReadsEachStepWithItsLineAndWords)
 TEST(PlayScript, TheMenuStepsNameATabAndARegion)
 {
     const PlayScript script = parsePlayScript(
-        "menu_tab 0\nclick_region -1 2\nwheel -3\nclick_map_button 4\ngold 500\nwait region 20\n", "map.play");
-    ASSERT_EQ(script.steps.size(), 6u);
+        "menu_tab 0\nclick_region -1 2\nwheel -3\nclick_map_button 4\ngold 500\nwait region 20\n"
+        "setting debug.hidden_d true\n",
+        "map.play");
+    ASSERT_EQ(script.steps.size(), 7u);
+    EXPECT_EQ(script.steps[6].words, (std::vector<std::string>{"debug.hidden_d", "true"}));
     EXPECT_EQ(script.steps[2].numbers, std::vector<double>{-3.0});
     EXPECT_EQ(script.steps[3].numbers, std::vector<double>{4.0});
     EXPECT_EQ(script.steps[4].numbers, std::vector<double>{500.0});
@@ -102,6 +105,9 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"click_map_button 5", "0 to 4"},
         {"click_map_button", "lacks"},
         {"gold -1", "whole number"},
+        {"setting debug.hidden true", "no setting"},
+        {"setting debug.enabled yes", "\"true\" or \"false\""},
+        {"setting debug.enabled", "lacks"},
         {"wait region later", "is not a number"},
         {"wait layer_name 0", "more than 0"},
         {"wait history soon", "is not a number"},
