@@ -222,7 +222,6 @@ void CheatConsole::placeBox(float scale)
 
 void CheatConsole::drawUI(Kelvane::Renderer& renderer)
 {
-    font = renderer.currentFont;
     if (!isOpen()) {
         if (commandBox.focused)
             dropBoxFocus(commandBox, manager->inputManager);

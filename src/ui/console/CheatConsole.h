@@ -32,7 +32,6 @@ class CheatConsole : public System
 
     // The state the console was opened from.
     int openedFrom = 0;
-    int font = 0;
     bool boxStyled = false;
 };
 

@@ -24,6 +24,7 @@
 #include "data/texts/MessageDatabase.h"
 #include "data/world/RegionListLock.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/hud/InterfaceClick.h"
 #include "ui/items/ItemSlots.h"
 #include "ui/tooltips/BuildingTooltip.h"
 #include "ui/tooltips/DefinitionTooltip.h"
@@ -204,6 +205,7 @@ void SettlementDebugScreen::drawUI(Kelvane::Renderer& renderer)
 {
     const float s = GlobalSettings::instance().getUiScale();
     settlementSelect.draw(renderer, settlementSelect.focused ? 25.0f : 20.3f, s, Kelvane::WHITE, Kelvane::Rect());
+    publishHudArea("debug_settlement_selector", settlementSelect.bounds);
     const int chosen = settlementSelect.selectedId;
     if (chosen <= 0 || !stillThere(chosen)) {
         if (gatheredFor != 0) {
