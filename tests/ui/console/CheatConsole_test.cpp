@@ -9,6 +9,8 @@
 #include "components/Name.h"
 #include "components/Stackable.h"
 #include "core/RegionTravel.h"
+#include "core/save/SaveGameIO.h"
+#include "data/history/BuildingRegistry.h"
 #include "ui/console/CheatConsoleTestSupport.h"
 
 class CheatConsoleCommandsTest : public CheatConsoleTest
@@ -231,4 +233,44 @@ TEST_F(CheatConsoleTest, SpawnPlacesCopiesOfAPlainEntityAndOneStackOfAStackable)
     EXPECT_FALSE(console->execute("spawn 9102 101"));
     EXPECT_FALSE(console->execute("spawn 9102 99999999999999999999"));
     EXPECT_EQ(spawned(kPlain), 3);
+}
+
+TEST_F(CheatConsoleTest, MapregenLeavesTheRegionToBeMadeAnewWithItsBuildingsPlacedAgain)
+{
+    // Nothing of the hand-made world is written: the region's file is gone the way a damaged world's is.
+    SaveGameIO& io = SaveGameIO::instance();
+    io.worldWritesSuppressed = true;
+    io.worldDamaged = true;
+    map.regionIndex = kSettlementRegion;
+    moveIntoSettlement();
+    map.savedRegionIndices = {3, kSettlementRegion, 60};
+    const int creature = addCreature({12, 12, 0}, 5.0f, 5.0f);
+    BuildingRegistry& buildings = BuildingRegistry::instance();
+    {
+        WorldWriteLock guard(buildings.lock);
+        BuildingInstance placed;
+        placed.id = 977;
+        placed.definitionId = "cc_hut";
+        placed.region = kSettlementRegion;
+        placed.position = {20, 20, 0};
+        placed.footprint = BuildingMapRect{1, 2, 3, 4};
+        buildings.instances[977] = placed;
+    }
+    const Kelvane::GridPosition playerTile = part<Position2D>().grid();
+
+    EXPECT_TRUE(console->execute("mapregen"));
+    EXPECT_EQ(map.regionIndex, -1);
+    EXPECT_EQ(part<Player>().state, PlayerState::WorldMapView);
+    EXPECT_EQ(map.savedRegionIndices, (std::vector<int>{3, 60}));
+    EXPECT_EQ(manager.getComponent<Position2D>(creature).grid(), Kelvane::noPosition);
+    EXPECT_EQ(part<Position2D>().grid(), playerTile);
+    {
+        WorldWriteLock guard(buildings.lock);
+        EXPECT_EQ(buildings.instances.at(977).position, Kelvane::noPosition);
+        EXPECT_EQ(buildings.instances.at(977).footprint, BuildingMapRect{});
+        buildings.instances.erase(977);
+    }
+    EXPECT_TRUE(cheated());
+    io.worldWritesSuppressed = false;
+    io.worldDamaged = false;
 }
