@@ -12,11 +12,10 @@
 
 namespace {
 
-constexpr std::array<CheatRange, 9> fuzzedCheatRanges{CheatRanges::kInt,        CheatRanges::kSpawnCount,
-                                                      CheatRanges::kStashCount, CheatRanges::kGold,
-                                                      CheatRanges::kExperience, CheatRanges::kAgeYears,
-                                                      CheatRanges::kSkillPotential, CheatRanges::kStatistic,
-                                                      CheatRanges::kMinutes};
+constexpr std::array<CheatRange, 9> fuzzedCheatRanges{
+    CheatRanges::kInt,        CheatRanges::kSpawnCount, CheatRanges::kStashCount,     CheatRanges::kGold,
+    CheatRanges::kExperience, CheatRanges::kAgeYears,   CheatRanges::kSkillPotential, CheatRanges::kStatistic,
+    CheatRanges::kMinutes};
 
 } // namespace
 
@@ -47,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 __builtin_trap();
         }
         if (const auto tile = readCheatTile(word)) {
-            const std::string written =
-                std::to_string((*tile)[0]) + "," + std::to_string((*tile)[1]) + "," + std::to_string((*tile)[2]);
+            const std::string written = std::to_string((*tile)[0]) + "," + std::to_string((*tile)[1]) + "," +
+                                        std::to_string((*tile)[2]);
             if (readCheatTile(written) != tile)
                 __builtin_trap();
         }

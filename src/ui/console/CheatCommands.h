@@ -29,7 +29,10 @@ struct CheatCall
 
     std::size_t words() const { return line.words.size(); }
     const std::string& word(std::size_t k) const { return line.words[k]; }
-    std::string echo(std::size_t k) const { return cheatEcho(k < line.words.size() ? line.words[k] : std::string()); }
+    std::string echo(std::size_t k) const
+    {
+        return cheatEcho(k < line.words.size() ? line.words[k] : std::string());
+    }
 };
 
 // The player's own record.

@@ -29,10 +29,11 @@ constexpr GameplayKey kConsoleKey = 64;
 constexpr int kConsoleBoxImage = 102;
 const Kelvane::Color kConsoleTextColour(200, 200, 200, 255);
 
-constexpr const char* kInvalidCheat =
-    "Cheat: Invalid command. Example commands are: heal, exp, skill_p, teleport, spawn, set_stat, recipe, thirst, "
-    "hunger, time. Check the modding documentation at [Tolvren 2 install dir]/data/docs/index.html for full list "
-    "of commands.";
+constexpr const char* kInvalidCheat = "Cheat: Invalid command. Example commands are: heal, exp, skill_p, "
+                                      "teleport, spawn, set_stat, recipe, thirst, "
+                                      "hunger, time. Check the modding documentation at [Tolvren 2 install "
+                                      "dir]/data/docs/index.html for full list "
+                                      "of commands.";
 
 Player* consolePlayer(Manager& manager)
 {
@@ -45,27 +46,47 @@ Player* consolePlayer(Manager& manager)
 CheatResult runCheat(const CheatCall& call)
 {
     switch (call.line.command) {
-    case CheatCommand::Heal: return cheatHeal(call);
-    case CheatCommand::Weather: return cheatWeather(call);
-    case CheatCommand::SkillPotential: return cheatSkillPotential(call);
-    case CheatCommand::Experience: return cheatExperience(call);
-    case CheatCommand::Gold: return cheatGold(call);
-    case CheatCommand::Age: return cheatAge(call);
-    case CheatCommand::Build: return cheatBuild(call);
-    case CheatCommand::MapVisible: return cheatMapVisible(call);
-    case CheatCommand::MapRegen: return cheatMapRegen(call);
-    case CheatCommand::SettleBump: return cheatSettleBump(call);
-    case CheatCommand::Teleport: return cheatTeleport(call);
-    case CheatCommand::Spawn: return cheatSpawn(call);
-    case CheatCommand::Stash: return cheatStash(call);
-    case CheatCommand::Find: return cheatFind(call);
-    case CheatCommand::SetStat: return cheatSetStatistic(call);
-    case CheatCommand::Recipe: return cheatRecipe(call);
-    case CheatCommand::Thirst: return cheatNeed(call, true);
-    case CheatCommand::Hunger: return cheatNeed(call, false);
-    case CheatCommand::Time: return cheatTime(call);
+    case CheatCommand::Heal:
+        return cheatHeal(call);
+    case CheatCommand::Weather:
+        return cheatWeather(call);
+    case CheatCommand::SkillPotential:
+        return cheatSkillPotential(call);
+    case CheatCommand::Experience:
+        return cheatExperience(call);
+    case CheatCommand::Gold:
+        return cheatGold(call);
+    case CheatCommand::Age:
+        return cheatAge(call);
+    case CheatCommand::Build:
+        return cheatBuild(call);
+    case CheatCommand::MapVisible:
+        return cheatMapVisible(call);
+    case CheatCommand::MapRegen:
+        return cheatMapRegen(call);
+    case CheatCommand::SettleBump:
+        return cheatSettleBump(call);
+    case CheatCommand::Teleport:
+        return cheatTeleport(call);
+    case CheatCommand::Spawn:
+        return cheatSpawn(call);
+    case CheatCommand::Stash:
+        return cheatStash(call);
+    case CheatCommand::Find:
+        return cheatFind(call);
+    case CheatCommand::SetStat:
+        return cheatSetStatistic(call);
+    case CheatCommand::Recipe:
+        return cheatRecipe(call);
+    case CheatCommand::Thirst:
+        return cheatNeed(call, true);
+    case CheatCommand::Hunger:
+        return cheatNeed(call, false);
+    case CheatCommand::Time:
+        return cheatTime(call);
     case CheatCommand::Crash:
-    case CheatCommand::None: break;
+    case CheatCommand::None:
+        break;
     }
     return CheatResult::Continue;
 }
@@ -128,7 +149,8 @@ bool CheatConsole::execute(const std::string& text)
     } catch (const std::exception& error) {
         // A fault of the world reached while acting: the command stops, and says so.
         Kelvane::getLogger("errors.log")->error("CheatConsole: {:?} failed: {}", text, error.what());
-        cheatReport(fmt::format("Cheat: The {} command failed: {}", cheatKeyword(line.command), cheatEcho(error.what())));
+        cheatReport(fmt::format("Cheat: The {} command failed: {}", cheatKeyword(line.command),
+                                cheatEcho(error.what())));
         return false;
     }
     if (result == CheatResult::Continue)
@@ -153,7 +175,8 @@ void CheatConsole::open()
 void CheatConsole::close()
 {
     if (Player* player = consolePlayer(*manager); player && player->state == PlayerState::CheatConsole)
-        player->state = openedFrom == PlayerState::WorldMapView ? PlayerState::WorldMapView : PlayerState::Normal;
+        player->state =
+            openedFrom == PlayerState::WorldMapView ? PlayerState::WorldMapView : PlayerState::Normal;
     dropBoxFocus(commandBox, manager->inputManager);
     if (manager->inputManager) {
         manager->inputManager->keyboardCaptured = false;
@@ -209,7 +232,8 @@ void CheatConsole::placeBox(float scale)
     const std::string typed = commandBox.text;
     const bool focused = commandBox.focused;
     const int caret = commandBox.caret;
-    commandBox = Kelvane::InputBox(box, AssetRegistry::instance().getUiImage(kConsoleBoxImage), kConsoleTextColour);
+    commandBox =
+        Kelvane::InputBox(box, AssetRegistry::instance().getUiImage(kConsoleBoxImage), kConsoleTextColour);
     commandBox.singleLine = true;
     commandBox.maxLength = static_cast<int>(kCheatLineLimit);
     commandBox.text = typed;
@@ -236,17 +260,20 @@ void CheatConsole::drawUI(Kelvane::Renderer& renderer)
     } catch (const std::exception& error) {
         static bool told = false;
         if (!told)
-            Kelvane::getLogger("errors.log")->error("CheatConsole: the command box is not drawn: {}", error.what());
+            Kelvane::getLogger("errors.log")
+                ->error("CheatConsole: the command box is not drawn: {}", error.what());
         told = true;
         return;
     }
-    commandBox.setPosition({std::floor(window.x - commandBox.bounds.width - 2.0f * s), std::floor(66.0f * s)});
+    commandBox.setPosition(
+        {std::floor(window.x - commandBox.bounds.width - 2.0f * s), std::floor(66.0f * s)});
     Kelvane::TextLabel label("Console:", Kelvane::WHITE, 0);
     const glm::vec2 size = renderer.measureText(label);
-    renderer.drawText(label,
-                      {std::floor(commandBox.bounds.x() - size.x - 10.0f * s),
-                       std::round(std::floor(commandBox.bounds.y() + commandBox.bounds.height / 2.0f - size.y / 2.0f))},
-                      20.1f, 0.0f, -100.0f, {-1.0f, -1.0f});
+    renderer.drawText(
+        label,
+        {std::floor(commandBox.bounds.x() - size.x - 10.0f * s),
+         std::round(std::floor(commandBox.bounds.y() + commandBox.bounds.height / 2.0f - size.y / 2.0f))},
+        20.1f, 0.0f, -100.0f, {-1.0f, -1.0f});
     commandBox.draw(renderer, 20.0f, 1.0f, Kelvane::WHITE, Kelvane::Rect());
 }
 

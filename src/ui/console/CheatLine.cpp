@@ -133,7 +133,8 @@ std::string cheatEcho(std::string_view word)
         std::size_t length = 1;
         if (first >= 0xC2 && first <= 0xF4)
             length = first >= 0xF0 ? 4 : (first >= 0xE0 ? 3 : 2);
-        bool whole = first >= 0x20 && first != 0x7F && (first < 0x80 || length > 1) && at + length <= word.size();
+        bool whole =
+            first >= 0x20 && first != 0x7F && (first < 0x80 || length > 1) && at + length <= word.size();
         for (std::size_t k = 1; whole && k < length; ++k)
             whole = (static_cast<unsigned char>(word[at + k]) & 0xC0) == 0x80;
         if (whole)

@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "components/Crafter.h"
 #include "components/Consumer.h"
+#include "components/Crafter.h"
 #include "components/Equipment.h"
 #include "components/Health.h"
 #include "components/Moveable.h"
@@ -97,7 +97,8 @@ CheatResult cheatSkillPotential(const CheatCall& call)
     const std::optional<long long> value = readCheatNumber(call.word(1), CheatRanges::kSkillPotential);
     Skills* skills = cheatPlayerPart<Skills>(call);
     if (!value || skills == nullptr || SkillDatabase::instance().skills().count(call.word(2)) == 0) {
-        cheatReport(fmt::format("Cheat: Unable to set skill potential {} to {}.", call.echo(1), call.echo(2)));
+        cheatReport(
+            fmt::format("Cheat: Unable to set skill potential {} to {}.", call.echo(1), call.echo(2)));
         return CheatResult::Failed;
     }
     const int stored = static_cast<int>(std::min<long long>(*value, kCheatPotentialCap));
@@ -120,7 +121,8 @@ CheatResult cheatExperience(const CheatCall& call)
     }
     try {
         if (usable) {
-            SkillDatabase::instance().addExperience(call.manager, call.player, static_cast<int>(*amount), call.word(2), -1);
+            SkillDatabase::instance().addExperience(call.manager, call.player, static_cast<int>(*amount),
+                                                    call.word(2), -1);
             cheatReport(fmt::format("Cheat: added exp {} to {}", *amount, call.echo(2)));
             return CheatResult::Done;
         }
@@ -136,7 +138,8 @@ CheatResult cheatGold(const CheatCall& call)
         return CheatResult::Failed;
     const std::optional<long long> amount = readCheatNumber(call.word(1), CheatRanges::kGold);
     Equipment* purse = cheatPlayerPart<Equipment>(call);
-    if (!amount || purse == nullptr || purse->gold + *amount > kCheatGoldCap || purse->gold + *amount < -kCheatGoldCap) {
+    if (!amount || purse == nullptr || purse->gold + *amount > kCheatGoldCap ||
+        purse->gold + *amount < -kCheatGoldCap) {
         cheatReport(fmt::format("Cheat: Unable to add {} gold.", call.echo(1)));
         return CheatResult::Failed;
     }
@@ -186,7 +189,8 @@ CheatResult cheatRecipe(const CheatCall& call)
     Crafter* crafter = cheatPlayerPart<Crafter>(call);
     const auto name = definition.is_object() ? definition.find("name") : definition.end();
     if (!definition.is_object() || name == definition.end() || crafter == nullptr) {
-        cheatReport("Cheat: Recipe id not provided. Correct format is 'recipe <id>', for example 'recipe 367'.");
+        cheatReport(
+            "Cheat: Recipe id not provided. Correct format is 'recipe <id>', for example 'recipe 367'.");
         return CheatResult::Continue;
     }
     const std::string shown = cheatEcho(name->is_string() ? name->get<std::string>() : name->dump());
@@ -223,7 +227,8 @@ CheatResult cheatNeed(const CheatCall& call, bool thirst)
         stage = std::min(stage + 2, 9);
         value += 100.0f;
     }
-    cheatReport(thirst ? fmt::format("Cheat: thirst changed by {}", change) : fmt::format("Cheat: hunger changed by {}", change));
+    cheatReport(thirst ? fmt::format("Cheat: thirst changed by {}", change)
+                       : fmt::format("Cheat: hunger changed by {}", change));
     return CheatResult::Done;
 }
 
@@ -235,7 +240,8 @@ CheatResult cheatTime(const CheatCall& call)
     if (minutes && *minutes <= 0)
         return CheatResult::Continue;
     if (!minutes || *minutes > CheatRanges::kMinutes.high) {
-        cheatReport("Cheat: Wrong time command, provide positive integer value after space, like 'time 100'.");
+        cheatReport(
+            "Cheat: Wrong time command, provide positive integer value after space, like 'time 100'.");
         return CheatResult::Continue;
     }
     WorldClock::instance().advance(static_cast<float>(*minutes));
@@ -247,7 +253,8 @@ CheatResult cheatFind(const CheatCall& call)
 {
     if (call.words() < 2)
         return CheatResult::Failed;
-    if (!isCheatDigits(call.word(1)) || EntityDatabase::instance().getDefinitionJson(call.word(1)).is_null()) {
+    if (!isCheatDigits(call.word(1)) ||
+        EntityDatabase::instance().getDefinitionJson(call.word(1)).is_null()) {
         cheatReport("Cheat: Unable to find, missing or invalid entity id");
         return CheatResult::Failed;
     }
@@ -270,10 +277,11 @@ CheatResult cheatTeleport(const CheatCall& call)
         return CheatResult::Failed;
     }
     const std::optional<std::array<int, 3>> tile = readCheatTile(call.word(1));
-    const Kelvane::GridPosition to = tile ? Kelvane::GridPosition{(*tile)[0], (*tile)[1], (*tile)[2]}
-                                          : Kelvane::noPosition;
+    const Kelvane::GridPosition to =
+        tile ? Kelvane::GridPosition{(*tile)[0], (*tile)[1], (*tile)[2]} : Kelvane::noPosition;
     if (!tile || !RegionMap::instance().isInBounds(to) || !ChangeMap(call.manager, to)) {
-        cheatReport(fmt::format("Cheat: Unable to teleport to {}: give a tile of this region as x,y,z.", call.echo(1)));
+        cheatReport(fmt::format("Cheat: Unable to teleport to {}: give a tile of this region as x,y,z.",
+                                call.echo(1)));
         return CheatResult::Failed;
     }
     if (Moveable* move = cheatPlayerPart<Moveable>(call))

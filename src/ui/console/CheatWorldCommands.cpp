@@ -85,15 +85,16 @@ CheatResult cheatBuild(const CheatCall& call)
                        {regionListLock(), LockMode::Exclusive},
                        {buildings.lock, LockMode::Exclusive}};
     const int settlementId = cheatSettlementHere(call);
-    const std::string noMaps = fmt::format("Cheat: Unable to add building {}, no maps matching settlement resources.",
-                                           call.echo(1));
+    const std::string noMaps =
+        fmt::format("Cheat: Unable to add building {}, no maps matching settlement resources.", call.echo(1));
     if (settlementId == 0 || factions.getSettlement(settlementId).id == 0) {
         cheatReport(noMaps);
         return CheatResult::Failed;
     }
     Faction& settlement = factions.getSettlement(settlementId);
     try {
-        const std::vector<std::string> maps = buildings.affordableBuildingMaps(call.word(1), settlement.resources);
+        const std::vector<std::string> maps =
+            buildings.affordableBuildingMaps(call.word(1), settlement.resources);
         if (maps.empty()) {
             cheatReport(noMaps);
             return CheatResult::Failed;
@@ -101,14 +102,17 @@ CheatResult cheatBuild(const CheatCall& call)
         const BuildingMap& chosen = buildings.getBuildingMap(maps.front());
         const unsigned building = buildings.createBuilding(call.word(1));
         settlement.buildings.insert(building);
-        buildings.registerBuilding(building, maps.front(), settlement.region, mapMaterials(chosen, settlement));
+        buildings.registerBuilding(building, maps.front(), settlement.region,
+                                   mapMaterials(chosen, settlement));
         if (map.worldRegions.containsRegion(settlement.region))
-            claimRegionSlots(buildings.getBuildingDefinition(call.word(1)), map.worldRegions.regions, settlement.region);
-        cheatReport(fmt::format("Cheat: Build [{}] {}, in settlement [{}] {}.", building, cheatEcho(chosen.name),
-                                settlementId, cheatEcho(settlement.name)));
+            claimRegionSlots(buildings.getBuildingDefinition(call.word(1)), map.worldRegions.regions,
+                             settlement.region);
+        cheatReport(fmt::format("Cheat: Build [{}] {}, in settlement [{}] {}.", building,
+                                cheatEcho(chosen.name), settlementId, cheatEcho(settlement.name)));
         return CheatResult::Done;
     } catch (const std::exception&) {
-        cheatReport(fmt::format("Cheat: Unable to add building {} to settlement {}.", call.echo(1), settlementId));
+        cheatReport(
+            fmt::format("Cheat: Unable to add building {} to settlement {}.", call.echo(1), settlementId));
         return CheatResult::Failed;
     }
 }
@@ -140,8 +144,9 @@ CheatResult cheatMapRegen(const CheatCall& call)
         return CheatResult::Failed;
     }
     SaveGameIO::instance().removeRegionFile(map, tile);
-    map.savedRegionIndices.erase(std::remove(map.savedRegionIndices.begin(), map.savedRegionIndices.end(), tile),
-                                 map.savedRegionIndices.end());
+    map.savedRegionIndices.erase(
+        std::remove(map.savedRegionIndices.begin(), map.savedRegionIndices.end(), tile),
+        map.savedRegionIndices.end());
     // The player and its party travel on; everything else waits to be placed on the new map.
     std::vector<int> placed = call.manager.getEntities(Kelvane::componentTypeId<Position2D>);
     for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
@@ -175,7 +180,8 @@ CheatResult cheatSettleBump(const CheatCall& call)
     }
     Faction& settlement = factions.getSettlement(settlementId);
     const bool founded = settlement.playerFounded && settlement.level < kCheatFoundedTop;
-    const bool ruled = settlement.level < kCheatSettlementTop && settlement.race == factions.playerFactionName;
+    const bool ruled =
+        settlement.level < kCheatSettlementTop && settlement.race == factions.playerFactionName;
     if (founded || ruled) {
         ++settlement.level;
         cheatReport(fmt::format("Cheat: Increased settlement level to {}.", settlement.level));
@@ -198,8 +204,9 @@ CheatResult cheatSpawn(const CheatCall& call)
     int lastEntity = 0;
     const std::optional<int> count = cheatCount(call, CheatRanges::kSpawnCount);
     if (!count || call.player == 0 || !manager.has<Position2D>(call.player) || map.regionIndex < 0) {
-        cheatReport(fmt::format("Cheat: Unable to spawn [{}] {}. Reason: a count from {} to {} on a region's map",
-                                call.echo(1), "", CheatRanges::kSpawnCount.low, CheatRanges::kSpawnCount.high));
+        cheatReport(
+            fmt::format("Cheat: Unable to spawn [{}] {}. Reason: a count from {} to {} on a region's map",
+                        call.echo(1), "", CheatRanges::kSpawnCount.low, CheatRanges::kSpawnCount.high));
         return CheatResult::Failed;
     }
     const Kelvane::GridPosition centre = manager.getComponent<Position2D>(call.player).grid();
@@ -242,7 +249,8 @@ CheatResult cheatSpawn(const CheatCall& call)
             }
         }
     } catch (const std::exception& error) {
-        cheatReport(fmt::format("Cheat: Unable to spawn [{}] {}. Reason: ", call.echo(1), cheatFullName(manager, lastEntity)) +
+        cheatReport(fmt::format("Cheat: Unable to spawn [{}] {}. Reason: ", call.echo(1),
+                                cheatFullName(manager, lastEntity)) +
                     cheatEcho(error.what()));
         return CheatResult::Failed;
     }
@@ -281,8 +289,8 @@ CheatResult cheatStash(const CheatCall& call)
     }
     const std::optional<int> count = cheatCount(call, CheatRanges::kStashCount);
     if (!count) {
-        cheatReport(fmt::format("Cheat: Unable to stash [{}] {}. Reason: a count from {} to {}", call.echo(1), "",
-                                CheatRanges::kStashCount.low, CheatRanges::kStashCount.high));
+        cheatReport(fmt::format("Cheat: Unable to stash [{}] {}. Reason: a count from {} to {}", call.echo(1),
+                                "", CheatRanges::kStashCount.low, CheatRanges::kStashCount.high));
         return CheatResult::Failed;
     }
     Manager& manager = call.manager;
@@ -293,8 +301,9 @@ CheatResult cheatStash(const CheatCall& call)
         if (probe == 0)
             throw std::runtime_error("the definition does not make an entity");
         const int type = manager.has<Item>(probe) ? manager.getComponent<Item>(probe).itemType : 0;
-        const bool byEntity = std::find(std::begin(kCheatEntityStoredTypes), std::end(kCheatEntityStoredTypes), type) !=
-                              std::end(kCheatEntityStoredTypes);
+        const bool byEntity =
+            std::find(std::begin(kCheatEntityStoredTypes), std::end(kCheatEntityStoredTypes), type) !=
+            std::end(kCheatEntityStoredTypes);
         const bool counted = !manager.has<Craftable>(probe) || (manager.has<Stackable>(probe) && !byEntity);
         const std::string name = cheatFullName(manager, probe);
         {
@@ -311,7 +320,8 @@ CheatResult cheatStash(const CheatCall& call)
         cheatReport(fmt::format("Cheat: Stashed [{}] {} x{}.", call.echo(1), name, *count));
         return CheatResult::Done;
     } catch (const std::exception& error) {
-        cheatReport(fmt::format("Cheat: Unable to stash [{}] {}. Reason: ", call.echo(1), cheatFullName(manager, probe)) +
+        cheatReport(fmt::format("Cheat: Unable to stash [{}] {}. Reason: ", call.echo(1),
+                                cheatFullName(manager, probe)) +
                     cheatEcho(error.what()));
         return CheatResult::Failed;
     }

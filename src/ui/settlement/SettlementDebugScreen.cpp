@@ -73,7 +73,8 @@ std::vector<std::string> debugListLines(const BuildingRegistry& buildings, const
             for (const auto& [entity, count] : map.costByEntity)
                 lines.push_back(fmt::format("-- {} x{}", debugEntityName(entity), count));
             for (const auto& [type, amount] : map.costByResourceType)
-                lines.push_back(fmt::format("-- {} x{}", MessageDatabase::instance().getResourceType(type), amount));
+                lines.push_back(
+                    fmt::format("-- {} x{}", MessageDatabase::instance().getResourceType(type), amount));
         }
     }
     return lines;
@@ -121,8 +122,9 @@ void SettlementDebugScreen::buildSelector()
         for (const auto& [id, settlement] : factions.settlements)
             options[id] = settlement.name;
     }
-    const Kelvane::Rect box(std::floor(listArea.x() + 4.0f * s), std::floor(listArea.y() + listArea.height - 15.0f * s),
-                            std::floor(70.0f * s), std::floor(10.0f * s));
+    const Kelvane::Rect box(std::floor(listArea.x() + 4.0f * s),
+                            std::floor(listArea.y() + listArea.height - 15.0f * s), std::floor(70.0f * s),
+                            std::floor(10.0f * s));
     settlementSelect = Kelvane::SelectBox(options, box, assets.getUiImage(kDebugBoxImage), kDebugTextColour);
     settlementSelect.setScroll(dropDown);
     settlementSelect.listBackground = assets.getUiImage(kDebugBlankImage);
@@ -185,8 +187,8 @@ void SettlementDebugScreen::gather(int settlementId)
         const std::unordered_map<std::string, int> owned = collectSettlementBuildings(settlement);
         const std::vector<std::string> food =
             listBuildableBuildings(settlement, world.regions, buildings.foodList, kDebugFoodDays, {}, owned);
-        const std::vector<std::string> wealth =
-            listBuildableBuildings(settlement, world.regions, buildings.wealthList, kDebugFoodDays, {}, owned);
+        const std::vector<std::string> wealth = listBuildableBuildings(
+            settlement, world.regions, buildings.wealthList, kDebugFoodDays, {}, owned);
         const std::vector<std::string> military = listBuildableCompanyBuildings(
             static_cast<const CompanyRegistry&>(companies).findCompanyOfSettlement(settlementId), settlement,
             buildings.militaryList);
@@ -204,7 +206,8 @@ void SettlementDebugScreen::gather(int settlementId)
 void SettlementDebugScreen::drawUI(Kelvane::Renderer& renderer)
 {
     const float s = GlobalSettings::instance().getUiScale();
-    settlementSelect.draw(renderer, settlementSelect.focused ? 25.0f : 20.3f, s, Kelvane::WHITE, Kelvane::Rect());
+    settlementSelect.draw(renderer, settlementSelect.focused ? 25.0f : 20.3f, s, Kelvane::WHITE,
+                          Kelvane::Rect());
     publishHudArea("debug_settlement_selector", settlementSelect.bounds);
     const int chosen = settlementSelect.selectedId;
     if (chosen <= 0 || !stillThere(chosen)) {
@@ -218,10 +221,11 @@ void SettlementDebugScreen::drawUI(Kelvane::Renderer& renderer)
         gather(chosen);
     if (shown.settlementId == 0)
         return;
-    renderer.drawTexture(mainArea, AssetRegistry::instance().getUiImage(kDebugWindowImage), 20.2f, Kelvane::WHITE,
-                         Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s);
+    renderer.drawTexture(mainArea, AssetRegistry::instance().getUiImage(kDebugWindowImage), 20.2f,
+                         Kelvane::WHITE, Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s);
     const float line = static_cast<float>(renderer.getFontHeight());
-    glm::vec2 cursor(std::floor(mainArea.x() + 10.0f * s), std::floor(mainArea.y() + mainArea.height - 14.0f * s - line));
+    glm::vec2 cursor(std::floor(mainArea.x() + 10.0f * s),
+                     std::floor(mainArea.y() + mainArea.height - 14.0f * s - line));
     const Kelvane::Rect lastBuilding = drawBuildingGrid(renderer, cursor);
     cursor.y = std::floor(lastBuilding.y() - 4.0f * s - line);
     const Kelvane::Rect lastResource = drawResourceGrid(renderer, cursor);
@@ -241,7 +245,8 @@ Kelvane::Rect SettlementDebugScreen::drawBuildingGrid(Kelvane::Renderer& rendere
     const float cellW = std::floor(tw * s), cellH = std::floor(th * s);
     const float across = (tw + 3.0f) * s, down = (th + 3.0f) * s;
     // As narrow as the list area, and never no column at all.
-    const int columns = std::max(1, static_cast<int>((listArea.width - 8.0f * s) / std::max(1.0f, std::floor(across))));
+    const int columns =
+        std::max(1, static_cast<int>((listArea.width - 8.0f * s) / std::max(1.0f, std::floor(across))));
     const float line = static_cast<float>(renderer.getFontHeight());
     const float titleY = cursor.y - line - 3.0f * s;
     const int previousFont = renderer.currentFont;
@@ -284,7 +289,8 @@ Kelvane::Rect SettlementDebugScreen::drawBuildingGrid(Kelvane::Renderer& rendere
                                   std::floor(0.2f * cell.width), std::floor(line + s));
         renderer.drawTexture(badge, blank, 20.4f, kDebugBadgeTint);
         drawDebugText(renderer, std::to_string(count),
-                      {std::floor(cell.x() + cell.width - s), std::floor(cell.y() + s / 2.0f)}, 20.5f, Kelvane::WHITE, 2);
+                      {std::floor(cell.x() + cell.width - s), std::floor(cell.y() + s / 2.0f)}, 20.5f,
+                      Kelvane::WHITE, 2);
         renderer.drawTile(border, borders, hovered ? 1 : 0, 20.5f, s, Kelvane::WHITE);
     }
     return last;
@@ -297,11 +303,13 @@ Kelvane::Rect SettlementDebugScreen::drawResourceGrid(Kelvane::Renderer& rendere
     const Kelvane::TileSheet& items = assets.getTileSheet(kDebugItemSheet);
     const Kelvane::Texture& blank = assets.getUiImage(kDebugBlankImage);
     const float u = std::ceil(s / 1.5f);
-    const float cellW = static_cast<float>(items.tileWidth) * u, cellH = static_cast<float>(items.tileHeight) * u;
+    const float cellW = static_cast<float>(items.tileWidth) * u,
+                cellH = static_cast<float>(items.tileHeight) * u;
     const int pitch = std::max(1, static_cast<int>(4.0f * u + cellW));
     const float usable = 0.9f * listArea.width;
     const int columns = std::max(1, static_cast<int>(usable) / pitch);
-    const float across = 2.5f * s + cellW + (usable / static_cast<float>(columns) - static_cast<float>(pitch));
+    const float across =
+        2.5f * s + cellW + (usable / static_cast<float>(columns) - static_cast<float>(pitch));
     const float down = 4.0f * s + cellH;
     const float line = static_cast<float>(renderer.getFontHeight());
     Kelvane::InputManager* input = manager->inputManager;
@@ -328,12 +336,14 @@ Kelvane::Rect SettlementDebugScreen::drawResourceGrid(Kelvane::Renderer& rendere
                                   std::floor(0.25f * cell.width), std::floor(line + s));
         renderer.drawTexture(badge, blank, 20.4f, kDebugBadgeTint);
         drawDebugText(renderer, std::to_string(resource.limit),
-                      {std::floor(cell.x() + cell.width - s), std::floor(cell.y() + s / 2.0f)}, 20.5f, kDebugTextColour, 2);
+                      {std::floor(cell.x() + cell.width - s), std::floor(cell.y() + s / 2.0f)}, 20.5f,
+                      kDebugTextColour, 2);
     }
     return last;
 }
 
-void SettlementDebugScreen::drawBuildingList(Kelvane::Renderer& renderer, const BuildableList& list, glm::vec2& cursor)
+void SettlementDebugScreen::drawBuildingList(Kelvane::Renderer& renderer, const BuildableList& list,
+                                             glm::vec2& cursor)
 {
     const float s = GlobalSettings::instance().getUiScale();
     const float step = std::floor(static_cast<float>(renderer.getFontHeight()) + 2.0f * s);

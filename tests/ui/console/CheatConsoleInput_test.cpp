@@ -154,6 +154,7 @@ TEST_F(CheatConsoleTest, CrashEndsTheProgramWithAReportOnlyWhileDebugging)
             text << file.rdbuf();
             report = text.str();
         }
-    EXPECT_NE(report.find("Reason: uncaught exception: Invoked crash on purpose."), std::string::npos) << report;
+    EXPECT_NE(report.find("Reason: uncaught exception: Invoked crash on purpose."), std::string::npos)
+        << report;
     removeCrashReports();
 }

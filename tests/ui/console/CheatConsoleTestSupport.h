@@ -33,10 +33,11 @@ class CheatConsoleTest : public MenuTest
     static constexpr const char* kCraftable = "9101";
     static constexpr const char* kPlain = "9102";
     static constexpr const char* kStackable = "9103";
-    static constexpr const char* kInvalid =
-        "Cheat: Invalid command. Example commands are: heal, exp, skill_p, teleport, spawn, set_stat, recipe, "
-        "thirst, hunger, time. Check the modding documentation at [Tolvren 2 install dir]/data/docs/index.html for "
-        "full list of commands.";
+    static constexpr const char* kInvalid = "Cheat: Invalid command. Example commands are: heal, exp, "
+                                            "skill_p, teleport, spawn, set_stat, recipe, "
+                                            "thirst, hunger, time. Check the modding documentation at "
+                                            "[Tolvren 2 install dir]/data/docs/index.html for "
+                                            "full list of commands.";
 
     void SetUp() override
     {
@@ -72,10 +73,18 @@ class CheatConsoleTest : public MenuTest
                            {"description", ""},
                            {"components", {"name"}},
                            {"craftable",
-                            {{"backgrounds", nlohmann::json::array()}, {"biomes", nlohmann::json::array()},
-                             {"cooldown", 0}, {"magic_slots", 0}, {"resource_types", nlohmann::json::array()},
-                             {"resources", nlohmann::json::array()}, {"time", 5}, {"tools", nlohmann::json::array()}}}};
-        all[kPlain] = {{"id", kPlain}, {"name", "Grey stone"}, {"description", ""}, {"components", {"name", "position_2d"}}};
+                            {{"backgrounds", nlohmann::json::array()},
+                             {"biomes", nlohmann::json::array()},
+                             {"cooldown", 0},
+                             {"magic_slots", 0},
+                             {"resource_types", nlohmann::json::array()},
+                             {"resources", nlohmann::json::array()},
+                             {"time", 5},
+                             {"tools", nlohmann::json::array()}}}};
+        all[kPlain] = {{"id", kPlain},
+                       {"name", "Grey stone"},
+                       {"description", ""},
+                       {"components", {"name", "position_2d"}}};
         all[kStackable] = {{"id", kStackable},
                            {"name", "Flint"},
                            {"description", ""},

@@ -58,32 +58,62 @@ TEST_F(CheatConsoleCommandsTest, EachLineChangesWhatItNamesAndReportsIt)
     using T = CheatConsoleCommandsTest;
     const auto nothing = [](T&) {};
     const std::vector<ConsoleLineCase> cases = {
-        {"heal", true, {"Cheat: healed to full"}, nothing,
+        {"heal",
+         true,
+         {"Cheat: healed to full"},
+         nothing,
          [](T& t) { EXPECT_EQ(t.part<Health>().current, t.part<Health>().maximum); }},
         {"heal ", false, {kInvalid}, nothing, [](T& t) { EXPECT_EQ(t.part<Health>().current, 3.0f); }},
-        {"skill_p 70 cc_sword", true, {"Cheat: set skill potential 50 to cc_sword"}, nothing,
+        {"skill_p 70 cc_sword",
+         true,
+         {"Cheat: set skill potential 50 to cc_sword"},
+         nothing,
          [](T& t) { EXPECT_EQ(t.part<Skills>().maxLevels.at(kSkill), 50); }},
         {"skill_p 70", false, {}, nothing, [](T& t) { EXPECT_EQ(t.part<Skills>(), Skills{}); }},
         {"skill_p 7 nosuch", false, {"Cheat: Unable to set skill potential 7 to nosuch."}, nothing, nothing},
-        {"gold 250", true, {"Cheat: added gold 250."}, nothing, [](T& t) { EXPECT_EQ(t.part<Equipment>().gold, 350); }},
+        {"gold 250",
+         true,
+         {"Cheat: added gold 250."},
+         nothing,
+         [](T& t) { EXPECT_EQ(t.part<Equipment>().gold, 350); }},
         {"gold  5", false, {}, nothing, [](T& t) { EXPECT_EQ(t.part<Equipment>().gold, 100); }},
-        {"gold abc", false, {"Cheat: Unable to add abc gold."}, nothing,
+        {"gold abc",
+         false,
+         {"Cheat: Unable to add abc gold."},
+         nothing,
          [](T& t) { EXPECT_EQ(t.part<Equipment>().gold, 100); }},
-        {"gold 99999999999", false, {"Cheat: Unable to add 99999999999 gold."}, nothing,
+        {"gold 99999999999",
+         false,
+         {"Cheat: Unable to add 99999999999 gold."},
+         nothing,
          [](T& t) { EXPECT_EQ(t.part<Equipment>().gold, 100); }},
-        {"age 5", true, {"Cheat: reduced birth year by 5."}, nothing,
+        {"age 5",
+         true,
+         {"Cheat: reduced birth year by 5."},
+         nothing,
          [](T& t) { EXPECT_EQ(t.part<Persona>().birthYear, -5); }},
         // Once "age" was found inside "storage" before "build" was looked for.
-        {"build storage", false, {"Cheat: Unable to add building storage, no maps matching settlement resources."},
-         nothing, [](T& t) { EXPECT_EQ(t.part<Persona>().birthYear, 0); }},
-        {"set_stat luck 5", false,
-         {"Cheat: Wrong set_stat format. It should be 'set_stat <statistic> <value>', for example 'set_stat strength "
+        {"build storage",
+         false,
+         {"Cheat: Unable to add building storage, no maps matching settlement resources."},
+         nothing,
+         [](T& t) { EXPECT_EQ(t.part<Persona>().birthYear, 0); }},
+        {"set_stat luck 5",
+         false,
+         {"Cheat: Wrong set_stat format. It should be 'set_stat <statistic> <value>', for example 'set_stat "
+          "strength "
           "100'",
           kInvalid},
-         nothing, [](T& t) { EXPECT_EQ(t.part<Statistics>(), Statistics{}); }},
-        {"set_stat dex 12", true, {"Cheat: statistic dex set to 12"}, nothing,
+         nothing,
+         [](T& t) { EXPECT_EQ(t.part<Statistics>(), Statistics{}); }},
+        {"set_stat dex 12",
+         true,
+         {"Cheat: statistic dex set to 12"},
+         nothing,
          [](T& t) { EXPECT_EQ(t.part<Statistics>().dexterity, 12); }},
-        {"thirst 250", true, {"Cheat: thirst changed by 250"},
+        {"thirst 250",
+         true,
+         {"Cheat: thirst changed by 250"},
          [](T& t) {
              t.part<Consumer>().water = 30.0f;
              t.part<Consumer>().thirstStage = 6;
@@ -92,42 +122,90 @@ TEST_F(CheatConsoleCommandsTest, EachLineChangesWhatItNamesAndReportsIt)
              EXPECT_EQ(t.part<Consumer>().water, 80.0f);
              EXPECT_EQ(t.part<Consumer>().thirstStage, 2);
          }},
-        {"hunger -5000", true, {"Cheat: hunger changed by -1000"}, nothing,
+        {"hunger -5000",
+         true,
+         {"Cheat: hunger changed by -1000"},
+         nothing,
          [](T& t) {
              EXPECT_EQ(t.part<Consumer>().food, 0.0f);
              EXPECT_EQ(t.part<Consumer>().hungerStage, 9);
          }},
-        {"thirst abc", false, {"Cheat: Wrong thirst command, provide integer value like 'thirst 100'.", kInvalid},
-         nothing, [](T& t) { EXPECT_EQ(t.part<Consumer>().water, 100.0f); }},
+        {"thirst abc",
+         false,
+         {"Cheat: Wrong thirst command, provide integer value like 'thirst 100'.", kInvalid},
+         nothing,
+         [](T& t) { EXPECT_EQ(t.part<Consumer>().water, 100.0f); }},
         {"time 0", false, {kInvalid}, nothing, nothing},
         {"time -5", false, {kInvalid}, nothing, nothing},
-        {"time abc", false,
-         {"Cheat: Wrong time command, provide positive integer value after space, like 'time 100'.", kInvalid}, nothing,
+        {"time abc",
+         false,
+         {"Cheat: Wrong time command, provide positive integer value after space, like 'time 100'.",
+          kInvalid},
+         nothing,
          nothing},
-        {"time 200000", false,
-         {"Cheat: Wrong time command, provide positive integer value after space, like 'time 100'.", kInvalid}, nothing,
+        {"time 200000",
+         false,
+         {"Cheat: Wrong time command, provide positive integer value after space, like 'time 100'.",
+          kInvalid},
+         nothing,
          [](T& t) { EXPECT_EQ(t.clock.minute, 100.0f); }},
-        {"time 30", true, {"Cheat: added time 30 turns"}, nothing, [](T& t) { EXPECT_EQ(t.clock.minute, 130.0f); }},
-        {"recipe 88888", false,
-         {"Cheat: Recipe id not provided. Correct format is 'recipe <id>', for example 'recipe 367'.", kInvalid},
-         nothing, [](T& t) { EXPECT_TRUE(t.part<Crafter>().knownRecipes.empty()); }},
-        {"recipe 9102", true,
-         {"Cheat: Provided entity [9102] Grey stone is not craftable.", "Cheat: recipe [9102] Grey stone learned"},
-         nothing, [](T& t) { EXPECT_EQ(t.part<Crafter>().knownRecipes, std::set<std::string>{"9102"}); }},
-        {"recipe 9101", true, {"Cheat: recipe [9101] Ironwood bow was already known"},
-         [](T& t) { t.part<Crafter>().knownRecipes = {"9101"}; }, nothing},
-        {"teleport 5,x,2", false, {"Cheat: Unable to teleport to 5,x,2: give a tile of this region as x,y,z."},
-         nothing, [](T& t) { EXPECT_EQ(t.part<Position2D>().grid(), (Kelvane::GridPosition{10, 10, 0})); }},
-        {"teleport 5,5", false, {"Cheat: Unable to teleport to 5,5: give a tile of this region as x,y,z."}, nothing,
+        {"time 30",
+         true,
+         {"Cheat: added time 30 turns"},
+         nothing,
+         [](T& t) { EXPECT_EQ(t.clock.minute, 130.0f); }},
+        {"recipe 88888",
+         false,
+         {"Cheat: Recipe id not provided. Correct format is 'recipe <id>', for example 'recipe 367'.",
+          kInvalid},
+         nothing,
+         [](T& t) { EXPECT_TRUE(t.part<Crafter>().knownRecipes.empty()); }},
+        {"recipe 9102",
+         true,
+         {"Cheat: Provided entity [9102] Grey stone is not craftable.",
+          "Cheat: recipe [9102] Grey stone learned"},
+         nothing,
+         [](T& t) { EXPECT_EQ(t.part<Crafter>().knownRecipes, std::set<std::string>{"9102"}); }},
+        {"recipe 9101",
+         true,
+         {"Cheat: recipe [9101] Ironwood bow was already known"},
+         [](T& t) { t.part<Crafter>().knownRecipes = {"9101"}; },
          nothing},
-        {"teleport 5,5,9", false, {"Cheat: Unable to teleport to 5,5,9: give a tile of this region as x,y,z."},
-         nothing, [](T& t) { EXPECT_EQ(t.part<Position2D>().grid(), (Kelvane::GridPosition{10, 10, 0})); }},
+        {"teleport 5,x,2",
+         false,
+         {"Cheat: Unable to teleport to 5,x,2: give a tile of this region as x,y,z."},
+         nothing,
+         [](T& t) {
+             EXPECT_EQ(t.part<Position2D>().grid(), (Kelvane::GridPosition{10, 10, 0}));
+         }},
+        {"teleport 5,5",
+         false,
+         {"Cheat: Unable to teleport to 5,5: give a tile of this region as x,y,z."},
+         nothing,
+         nothing},
+        {"teleport 5,5,9",
+         false,
+         {"Cheat: Unable to teleport to 5,5,9: give a tile of this region as x,y,z."},
+         nothing,
+         [](T& t) {
+             EXPECT_EQ(t.part<Position2D>().grid(), (Kelvane::GridPosition{10, 10, 0}));
+         }},
         {"teleport", false, {"Cheat: Invalid command teleport"}, nothing, nothing},
-        {"teleport 12,13,1", true, {"You are on another level.", "Cheat: moved to true position 12,13,1"}, nothing,
-         [](T& t) { EXPECT_EQ(t.part<Position2D>().grid(), (Kelvane::GridPosition{12, 13, 1})); }},
-        {"weather Rain", true, {"Cheat: triggered weather Rain"}, nothing,
+        {"teleport 12,13,1",
+         true,
+         {"You are on another level.", "Cheat: moved to true position 12,13,1"},
+         nothing,
+         [](T& t) {
+             EXPECT_EQ(t.part<Position2D>().grid(), (Kelvane::GridPosition{12, 13, 1}));
+         }},
+        {"weather Rain",
+         true,
+         {"Cheat: triggered weather Rain"},
+         nothing,
          [](T&) { EXPECT_EQ(WeatherDatabase::instance().currentWeather, 0); }},
-        {"weather Hail", false, {"Cheat: No weather is named Hail; the weather stays as it was."},
+        {"weather Hail",
+         false,
+         {"Cheat: No weather is named Hail; the weather stays as it was."},
          [](T&) { WeatherDatabase::instance().currentWeather = 0; },
          [](T&) { EXPECT_EQ(WeatherDatabase::instance().currentWeather, 0); }},
         {"exp 40 cc_sword", true, {"Cheat: added exp 40 to cc_sword"}, nothing, nothing},
@@ -135,7 +213,11 @@ TEST_F(CheatConsoleCommandsTest, EachLineChangesWhatItNamesAndReportsIt)
         {"find 9102", true, {"Cheat: Couldn't find entity 9102"}, nothing, nothing},
         {"find stone", false, {"Cheat: Unable to find, missing or invalid entity id"}, nothing, nothing},
         {"settlebump", true, {"Cheat: No settlement in current region."}, nothing, nothing},
-        {"crash", false, {"Cheat: The crash command needs debugging enabled in the settings."}, nothing, nothing},
+        {"crash",
+         false,
+         {"Cheat: The crash command needs debugging enabled in the settings."},
+         nothing,
+         nothing},
         {"golden 5", false, {kInvalid}, nothing, nothing},
     };
     for (const ConsoleLineCase& c : cases) {
@@ -160,9 +242,10 @@ TEST_F(CheatConsoleTest, SettlementLevelRisesToThreeByTheFlagAndToFourForThePlay
         std::string race;
         int top;
     };
-    const BumpCase cases[] = {{"founded by the player", true, "human", 3},
-                              {"of the player's faction", false, FactionRegistry::instance().playerFactionName, 4},
-                              {"of someone else", false, "human", 1}};
+    const BumpCase cases[] = {
+        {"founded by the player", true, "human", 3},
+        {"of the player's faction", false, FactionRegistry::instance().playerFactionName, 4},
+        {"of someone else", false, "human", 1}};
     for (const BumpCase& c : cases) {
         SCOPED_TRACE(c.name);
         FactionRegistry& factions = FactionRegistry::instance();
@@ -197,14 +280,16 @@ TEST_F(CheatConsoleTest, StashPutsCountsIntoTheStockAndLeavesNoEntityBehind)
     EXPECT_FALSE(console->execute("stash 9102 4"));
     {
         WorldReadLock guard(FactionRegistry::instance().lock);
-        const Faction& settlement = static_cast<const FactionRegistry&>(FactionRegistry::instance()).getSettlement(settlementId);
+        const Faction& settlement =
+            static_cast<const FactionRegistry&>(FactionRegistry::instance()).getSettlement(settlementId);
         EXPECT_EQ(settlement.resources.at(kStackable), 40.0);
         EXPECT_TRUE(settlement.items.empty());
     }
     EXPECT_EQ(manager.getEntities(Kelvane::componentTypeId<Position2D>).size(), before);
     EXPECT_EQ(static_cast<int>(manager.getEntities(Kelvane::componentTypeId<Name>).size()), entitiesBefore);
     const std::vector<std::string> expected = {
-        "Cheat: Stashed [9103] Flint x40.", "Cheat: Unable to stash [9103] . Reason: a count from 1 to 1000000",
+        "Cheat: Stashed [9103] Flint x40.",
+        "Cheat: Unable to stash [9103] . Reason: a count from 1 to 1000000",
         "Cheat: Unable to stash, not an item"};
     EXPECT_EQ(logLines(), expected);
 }

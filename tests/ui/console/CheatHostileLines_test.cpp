@@ -36,10 +36,10 @@ std::vector<std::string> hostileCheatWords()
 TEST_F(CheatConsoleTest, HostileLinesNeverThrowAndEveryNumberStaysInItsRange)
 {
     // "mapregen" leaves the region and "crash" ends the program: both have tests of their own.
-    const std::vector<std::string> keywords = {"heal",   "weather", "skill_p", "skill",    "exp",    "gold",
-                                               "age",    "build",   "mapvis",  "settlebump", "teleport", "spawn",
-                                               "stash",  "find",    "set_stat", "recipe",  "thirst", "hunger",
-                                               "time",   "",        "nonsense"};
+    const std::vector<std::string> keywords = {
+        "heal",     "weather", "skill_p",    "skill",    "exp",   "gold",  "age",
+        "build",    "mapvis",  "settlebump", "teleport", "spawn", "stash", "find",
+        "set_stat", "recipe",  "thirst",     "hunger",   "time",  "",      "nonsense"};
     const std::vector<std::string> words = hostileCheatWords();
     std::vector<std::string> lines = {"", " ", "    ", std::string(10000, 'g')};
     for (const std::string& keyword : keywords)
@@ -76,8 +76,8 @@ TEST_F(CheatConsoleTest, HostileLinesNeverThrowAndEveryNumberStaysInItsRange)
     for (const auto& [skill, level] : part<Skills>().maxLevels)
         EXPECT_LE(level, 50) << skill;
     const Statistics& statistics = part<Statistics>();
-    for (int value : {statistics.strength, statistics.dexterity, statistics.endurance, statistics.intelligence,
-                      statistics.willpower})
+    for (int value : {statistics.strength, statistics.dexterity, statistics.endurance,
+                      statistics.intelligence, statistics.willpower})
         EXPECT_LE(value, CheatRanges::kStatistic.high);
     EXPECT_EQ(clock.minute, 100.0f);
     EXPECT_EQ(manager.getEntities(Kelvane::componentTypeId<Position2D>).size(), entitiesBefore);
@@ -120,19 +120,26 @@ TEST(CheatLineReader, NumbersAreWholeDecimalWordsInsideTheirRange)
     }
     using Tile = std::optional<std::array<int, 3>>;
     EXPECT_EQ(readCheatTile("5,-3,0"), (Tile{{5, -3, 0}}));
-    for (const char* refused : {"5,x,2", "5,5", "5,5,5,5", "5,,5", ",5,5", "5,5,", "5,5,99999999999", "5;5;5"})
+    for (const char* refused :
+         {"5,x,2", "5,5", "5,5,5,5", "5,,5", ",5,5", "5,5,", "5,5,99999999999", "5;5;5"})
         EXPECT_EQ(readCheatTile(refused), std::nullopt) << refused;
 }
 
 TEST(CheatLineReader, TheFirstWordNamesTheCommandExactly)
 {
     const std::pair<const char*, CheatCommand> cases[] = {
-        {"heal", CheatCommand::Heal},          {"heal ", CheatCommand::None},
-        {"heal me", CheatCommand::None},       {"build storage", CheatCommand::Build},
-        {"exp 5 a", CheatCommand::Experience}, {"skill 5 a", CheatCommand::Experience},
-        {"skill_p 5 a", CheatCommand::SkillPotential}, {"experience 5", CheatCommand::None},
-        {" gold 5", CheatCommand::None},       {"Gold 5", CheatCommand::None},
-        {"goldtime 5", CheatCommand::None},    {"time", CheatCommand::Time},
+        {"heal", CheatCommand::Heal},
+        {"heal ", CheatCommand::None},
+        {"heal me", CheatCommand::None},
+        {"build storage", CheatCommand::Build},
+        {"exp 5 a", CheatCommand::Experience},
+        {"skill 5 a", CheatCommand::Experience},
+        {"skill_p 5 a", CheatCommand::SkillPotential},
+        {"experience 5", CheatCommand::None},
+        {" gold 5", CheatCommand::None},
+        {"Gold 5", CheatCommand::None},
+        {"goldtime 5", CheatCommand::None},
+        {"time", CheatCommand::Time},
         {"", CheatCommand::None},
     };
     for (const auto& [text, command] : cases)

@@ -18,8 +18,8 @@ class SettlementDebugTest : public SettlementTest
         settings.debugHiddenD = true;
         {
             WorldWriteLock guard(regionListLock());
-            map.worldRegions.getRegion(kSettlementRegion).features.entries = {{"core_2_Turnip", 7, 0, false, 0},
-                                                                              {"core_2_Flax_Fibre", 3, 0, true, 0}};
+            map.worldRegions.getRegion(kSettlementRegion).features.entries = {
+                {"core_2_Turnip", 7, 0, false, 0}, {"core_2_Flax_Fibre", 3, 0, true, 0}};
         }
         WorldWriteLock guard(FactionRegistry::instance().lock);
         FactionRegistry::instance().getSettlement(settlementId).region = kSettlementRegion;
@@ -86,7 +86,8 @@ TEST_F(SettlementDebugTest, NothingButTheSelectorUntilASettlementIsChosen)
     frame();
     EXPECT_EQ(quadsIn(hudImage(143), 20.19f, 20.21f).size(), 1u);
     EXPECT_EQ(buildingBorders().size(), 3u);
-    EXPECT_EQ(debugTab().report().buildings, (std::map<std::string, int>{{"st_forge", 1}, {"st_hall", 1}, {"st_mill", 1}}));
+    EXPECT_EQ(debugTab().report().buildings,
+              (std::map<std::string, int>{{"st_forge", 1}, {"st_hall", 1}, {"st_mill", 1}}));
     for (const char* title : {"Buildings", "Food buildings available", "Wealth buildings available",
                               "Military buildings available"})
         EXPECT_TRUE(drewText(title)) << title;
