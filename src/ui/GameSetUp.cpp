@@ -38,6 +38,7 @@
 #include "systems/society/SocietySystems.h"
 #include "systems/sound/SoundSystems.h"
 #include "ui/GameSoundWorld.h"
+#include "ui/console/CheatConsole.h"
 #include "ui/frontend/MainMenuScreen.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/frontend/PlayerCreationScreen.h"
@@ -80,6 +81,7 @@ void installGameSystems(SystemFactoryTable& table)
     installStashingScreen(table);
     table.install<Preserver>("Preserver");
     table.install<SettingsScreen>("SettingsScreen");
+    installCheatConsole(table);
     if (const std::vector<std::string> missing = table.missing(); !missing.empty())
         spdlog::warn("These systems are not built into the game and are left out: {}", fmt::join(missing, ", "));
     SaveGameIO::instance().placeRegionActors = placeRegionActors;

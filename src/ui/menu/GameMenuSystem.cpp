@@ -24,6 +24,7 @@
 #include "ui/frontend/MenuBackground.h"
 #include "ui/knowledge/KnowledgeScreen.h"
 #include "ui/menu/MenuSound.h"
+#include "ui/settlement/SettlementDebugScreen.h"
 #include "ui/settlement/SettlementScreen.h"
 #include "ui/skills/SkillsScreen.h"
 #include "ui/worldmap/WorldMapScreen.h"
@@ -58,14 +59,13 @@ bool tabShown(int index)
 
 GameMenuSystem::GameMenuSystem(Manager& manager) : System(manager)
 {
-    tabs[0] = std::make_unique<WorldMapScreen>(manager);
-    tabs[1] = std::make_unique<EquipmentScreen>(manager);
-    for (std::size_t k = 2; k < tabs.size(); ++k)
-        tabs[k] = std::make_unique<EmptyMenuTab>(manager);
+    tabs[static_cast<std::size_t>(GameMenuTab::WorldMap)] = std::make_unique<WorldMapScreen>(manager);
+    tabs[static_cast<std::size_t>(GameMenuTab::Equipment)] = std::make_unique<EquipmentScreen>(manager);
     tabs[static_cast<std::size_t>(GameMenuTab::Skills)] = std::make_unique<SkillsScreen>(manager);
     tabs[static_cast<std::size_t>(GameMenuTab::Crafting)] = std::make_unique<CraftingScreen>(manager);
     tabs[static_cast<std::size_t>(GameMenuTab::Settlement)] = std::make_unique<SettlementScreen>(manager);
     tabs[static_cast<std::size_t>(GameMenuTab::Knowledge)] = std::make_unique<KnowledgeScreen>(manager);
+    tabs[static_cast<std::size_t>(GameMenuTab::SettlementDebug)] = std::make_unique<SettlementDebugScreen>(manager);
 }
 
 GameMenuSystem::~GameMenuSystem() = default;

@@ -26,10 +26,3 @@ class MenuTabScreen : public System
     // makes it afresh when shown again.
     virtual void setShown(bool shown) {}
 };
-
-// A tab whose screen the game does not have yet: an empty page under its title.
-class EmptyMenuTab : public MenuTabScreen
-{
-  public:
-    using MenuTabScreen::MenuTabScreen;
-};

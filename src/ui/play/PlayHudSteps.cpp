@@ -190,6 +190,13 @@ void PlayDriver::startHudStep(const PlayStep& next)
         const std::string definition = w[0];
         const int count = static_cast<int>(next.numbers[0]);
         ticks.push_back([this, definition, count] { playGive(player(), definition, count); return Tick::Next; });
+    } else if (verb == "setting") {
+        bool* const flag = playSettingSwitch(w[0]);
+        const bool value = w[1] == "true";
+        ticks.push_back([flag, value] {
+            *flag = value;
+            return Tick::Next;
+        });
     } else if (verb == "gold") {
         const auto amount = static_cast<std::int64_t>(next.numbers[0]);
         ticks.push_back([this, amount] {

@@ -11,6 +11,7 @@
 #include <SDL2/SDL_keyboard.h>
 #include <fmt/format.h>
 
+#include "Kelvane/settings/GlobalSettings.h"
 #include "core/ScreenId.h"
 
 namespace {
@@ -221,6 +222,13 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
             reader.refuse("the world map's buttons are 0 to 4");
     } else if (verb == "gold") {
         reader.count("an amount", 0);
+    } else if (verb == "setting") {
+        const std::string& name = reader.word("a setting");
+        if (playSettingSwitch(name) == nullptr)
+            reader.refuse(fmt::format("\"{}\" is no setting a script may switch", name));
+        const std::string& value = reader.word("true or false");
+        if (value != "true" && value != "false")
+            reader.refuse(fmt::format("a setting is switched \"true\" or \"false\", not \"{}\"", value));
     } else if (verb == "click_recipe") {
         reader.text("a recipe's name");
     } else if (verb == "click_link") {
@@ -310,6 +318,18 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
 std::string playStepPlace(const std::string& fileName, int line)
 {
     return fmt::format("{}:{}: ", fileName, line);
+}
+
+bool* playSettingSwitch(const std::string& name)
+{
+    GlobalSettings& settings = GlobalSettings::instance();
+    if (name == "debug.enabled")
+        return &settings.debugEnabled;
+    if (name == "debug.hidden_d")
+        return &settings.debugHiddenD;
+    if (name == "debug.short")
+        return &settings.debugShort;
+    return nullptr;
 }
 
 int playScreenId(const std::string& name)

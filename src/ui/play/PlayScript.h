@@ -64,6 +64,8 @@
 //                                                   the player's, y up), moved to the second and released
 //   wheel <notches>                                 the mouse wheel turned at the pointer, up for a positive
 //                                                   number, down for a negative one
+//   setting <section>.<key> <true|false>            a switch of the settings, for this run: "debug.enabled",
+//                                                   "debug.hidden_d", "debug.short"
 
 #include <stdexcept>
 #include <string>
@@ -100,6 +102,9 @@ std::string playStepPlace(const std::string& fileName, int line);
 // "map_maker", "entity_maker", "procedural_map_maker", "data_table", "animator", "options", "mods"; -1
 // for any other.
 int playScreenId(const std::string& name);
+
+// The settings switch a setting step names; null for any other name.
+bool* playSettingSwitch(const std::string& name);
 
 // The masks a picture check may name.
 bool isPictureMask(const std::string& name);

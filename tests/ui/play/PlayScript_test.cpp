@@ -45,10 +45,22 @@ TEST(PlayScript, ReadsEachStepWithItsLineAndWords)
 TEST(PlayScript, TheMenuStepsNameATabAndARegion)
 {
     const PlayScript script = parsePlayScript(
-        "menu_tab 0\nclick_region -1 2\nwheel -3\nclick_map_button 4\ngold 500\nwait region 20\nclick_link\nclick_row 2\n", "map.play");
-    ASSERT_EQ(script.steps.size(), 8u);
+        "menu_tab 0
+click_region -1 2
+wheel -3
+click_map_button 4
+gold 500
+wait region 20
+click_link
+click_row 2
+"
+        "setting debug.hidden_d true
+",
+        "map.play");
+    ASSERT_EQ(script.steps.size(), 9u);
     EXPECT_EQ(script.steps[6].verb, "click_link");
     EXPECT_EQ(script.steps[7].numbers, std::vector<double>{2.0});
+    EXPECT_EQ(script.steps[8].words, (std::vector<std::string>{"debug.hidden_d", "true"}));
     EXPECT_EQ(script.steps[2].numbers, std::vector<double>{-3.0});
     EXPECT_EQ(script.steps[3].numbers, std::vector<double>{4.0});
     EXPECT_EQ(script.steps[4].numbers, std::vector<double>{500.0});
@@ -106,6 +118,9 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"click_link now", "a word too many"},
         {"click_row", "lacks"},
         {"gold -1", "whole number"},
+        {"setting debug.hidden true", "no setting"},
+        {"setting debug.enabled yes", "\"true\" or \"false\""},
+        {"setting debug.enabled", "lacks"},
         {"wait region later", "is not a number"},
         {"wait layer_name 0", "more than 0"},
         {"wait history soon", "is not a number"},
