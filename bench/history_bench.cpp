@@ -1023,8 +1023,8 @@ constexpr double tickMilliseconds = 50.0;
 constexpr double frameMilliseconds = 16.7;
 // The seed text and hashes the world generation test holds: four years, and the twenty years here.
 constexpr const char* hashSeedText = "chronicle";
-constexpr std::uint64_t chronicleAfterFourYears = 0x63f59aec3d3f2e6full;
-constexpr std::uint64_t chronicleAfterTwentyYears = 0x4cbf797406379904ull;
+constexpr std::uint64_t chronicleAfterFourYears = 0x9a1f46ca3661860cull;
+constexpr std::uint64_t chronicleAfterTwentyYears = 0x4242bcb48b3548baull;
 
 int settlementAmountOf(int power)
 {

@@ -1021,6 +1021,38 @@ class Checker:
                             self.fail(f"character.json race {cult}",
                                       f"{role} {base!r} holds weapon {held.get('id')!r} without damage entries "
                                       "(dmg_min <= dmg_max)")
+        self.check_army_buildings_payable(founding)
+
+    def check_army_buildings_payable(self, founding):
+        """An army raises its barracks from its settlement's stock, and a stock holds only what buildings
+        make and land grows: a material nothing yields leaves every army at its first five soldiers."""
+        # The player's own workshops fill no settlement's stock.
+        yielded = {e.get("id") for _, b in self.building_files if b.get("race") != "player"
+                   for p in b.get("produces", []) for e in p.get("entities", [])}
+        for group in (self.load("natural_resources.json", required=False) or {}).values():
+            for part in group.values() if isinstance(group, dict) else []:
+                for e in part.get("entities", []) if isinstance(part, dict) else []:
+                    yielded.add(e.get("id"))
+                    yielded.update(e.get("extra_ids") or [])
+        for s in self.locations.get("settlements", []):
+            yielded.update(n.get("entity") for n in s.get("natural_resources", []))
+        types = {self.defs.get(e, {}).get("resource", {}).get("type") for e in yielded}
+        for _, b in self.building_files:
+            if b.get("type") != "military" or b.get("race") not in founding:
+                continue
+            lacking = {}
+            for m in (m for m in self.maps.values() if m["type"] == b.get("id")):
+                missing = set()
+                for name in m["names"]:
+                    craft = self.defs.get(name, {}).get("craftable") or {}
+                    missing.update(r.get("id") for r in craft.get("resources", []) if r.get("id") not in yielded)
+                    missing.update(f"resource type {t.get('id')}" for t in craft.get("resource_types", [])
+                                   if t.get("id") not in types)
+                lacking[m["file"]] = missing
+            if lacking and all(lacking.values()):
+                first = sorted(lacking)[0]
+                self.fail(first, f"military building {b.get('id')!r} costs what no building makes and no land "
+                          f"grows: {', '.join(sorted(lacking[first]))}")
 
     def check_skills(self):
         for s in self.skills_doc:

@@ -378,6 +378,28 @@ class CoreModChecker(unittest.TestCase):
             "entries (dmg_min <= dmg_max)",
         ])
 
+    def test_an_army_building_needs_materials_that_settlements_can_hold(self):
+        def torch_in_bracket(d):
+            d["craftable"]["resource_types"] = []
+            d["craftable"]["resources"] = [{"amount": 1, "id": "core_2_Torch"}]
+
+        def boards_of_planks(d):
+            d["craftable"]["resource_types"] = []
+            d["craftable"]["resources"] = [{"amount": 1, "id": "core_2_Plank"}]
+
+        self.rewrite(os.path.join("entities", "Wall_Torch.json"), torch_in_bracket)
+        self.rewrite(os.path.join("entities", "Plank_Floor.json"), boards_of_planks)
+        problems = [p for p in self.problems() if "not in the form the loader writes back" not in p]
+        # Only the player's workshop saws planks; the war pit has neither torch nor boards.
+        self.assertEqual(problems, [
+            "building_maps/Hearthfolk_Barracks_0.smap: military building 'core_2_Hearthfolk_Barracks' costs what "
+            "no building makes and no land grows: core_2_Plank, core_2_Torch",
+            "building_maps/Tarn_Barracks_0.smap: military building 'core_2_Tarn_Barracks' costs what no building "
+            "makes and no land grows: core_2_Torch",
+            "building_maps/Vireni_Barracks_0.smap: military building 'core_2_Vireni_Barracks' costs what no "
+            "building makes and no land grows: core_2_Torch",
+        ])
+
     def test_buildings_need_land_that_feeds_them_people_to_work_them_and_inputs_that_exist(self):
         def farm_of_turnips(b):
             b["produces"] = [{"entities": [{"id": "core_2_Turnip", "daily": 2.0},
