@@ -45,17 +45,8 @@ TEST(PlayScript, ReadsEachStepWithItsLineAndWords)
 TEST(PlayScript, TheMenuStepsNameATabAndARegion)
 {
     const PlayScript script = parsePlayScript(
-        "menu_tab 0
-click_region -1 2
-wheel -3
-click_map_button 4
-gold 500
-wait region 20
-click_link
-click_row 2
-"
-        "setting debug.hidden_d true
-",
+        "menu_tab 0\nclick_region -1 2\nwheel -3\nclick_map_button 4\ngold 500\nwait region 20\nclick_link\n"
+        "click_row 2\nsetting debug.hidden_d true\n",
         "map.play");
     ASSERT_EQ(script.steps.size(), 9u);
     EXPECT_EQ(script.steps[6].verb, "click_link");
