@@ -25,6 +25,10 @@ bool openModForEditing(Game& game, const std::string& modName)
     if (!isEditableMod(modName) || !game.hasScreen(ScreenId::MapMaker))
         return false;
     ModLoader::instance().currentMod = modName;
+    // A mod opened afresh starts with a new procedural setting, not the one of the last mod edited.
+    if (game.hasScreen(ScreenId::ProceduralMapMaker))
+        if (auto* procedural = dynamic_cast<ProceduralMapMakerScreen*>(game.getScreen(ScreenId::ProceduralMapMaker)))
+            procedural->state = ProceduralEditState();
     game.switchScreen(ScreenId::MapMaker);
     return true;
 }
