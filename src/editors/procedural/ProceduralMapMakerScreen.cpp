@@ -450,13 +450,13 @@ Kelvane::Rect ProceduralMapMakerScreen::menuTab(std::size_t index) const
 {
     const float s = scale;
     const float height = std::floor(17.0f * s);
-    float x = leftPanelArea().width + std::floor(6.0f * s);
+    float x = leftPanelArea().width + std::floor(3.0f * s);
     for (std::size_t i = 0; i < std::size(kProceduralTabs); ++i) {
         const Kelvane::TextLabel caption(kProceduralTabs[i].caption, Kelvane::WHITE, 1);
-        const float width = std::max(std::floor(70.0f * s), std::ceil(ui->measureText(caption).x + 6.0f * s));
+        const float width = std::max(std::floor(56.0f * s), std::ceil(ui->measureText(caption).x + 6.0f * s));
         if (i == index)
             return Kelvane::Rect(x, window.y - height, width, height);
-        x += width + std::floor(2.0f * s);
+        x += width + std::floor(1.0f * s);
     }
     return Kelvane::Rect();
 }
@@ -535,6 +535,7 @@ void ProceduralMapMakerScreen::drawForm(glm::vec2 pointer)
     row(biomeBox, "Biome:");
     for (int tile = 0; tile < ProceduralEditState::HillWall; ++tile)
         row(tileBoxes[static_cast<std::size_t>(tile)], kTileLabels[tile]);
+    const float spawnTop = pen.y;
     area = Kelvane::Rect(column, 0.0f, column, window.y);
     pen = glm::vec2(column + std::floor(4.0f * s), top);
     for (int tile = ProceduralEditState::HillWall; tile < ProceduralEditState::TileCount; ++tile)
@@ -550,7 +551,9 @@ void ProceduralMapMakerScreen::drawForm(glm::vec2 pointer)
         pen.y -= gap;
     }
     savedTop = std::floor(pen.y - 6.0f * s);
-    glm::vec2 listAt(std::floor(5.0f * s), std::floor(167.0f * s));
+    // The spawns fill the first column under its last row.
+    glm::vec2 listAt(std::floor(5.0f * s), std::floor(spawnTop - 4.0f * s));
+    entityList->bandHeight = std::max(std::floor(26.0f * s), std::floor(listAt.y - 2.0f * s - 6.0f * s));
     entityList->draw(*ui, listAt, 10.0f);
     (void)pointer;
 }
