@@ -2,7 +2,7 @@
 // view at the smallest zoom, the whole core mod in the palette, the visible palette rows walked) within
 // 16.7 ms on one core, one frame of the entity editor with all its panels and the core mod listed
 // within the same, and a fill of the whole level (4,096 placements, one sync, one cost, one undo
-// step) within 100 ms.
+// step) within 100 ms; the procedural editor's preview frame within 16.7 ms.
 
 #include <chrono>
 #include <string>
@@ -22,7 +22,11 @@
 #include "data/manager/Manager.h"
 #include "data/mods/ModLoader.h"
 #include "editors/entity/EntityMakerScreen.h"
+#include "core/maps/RegionMap.h"
+#include "data/world/WorldDatabase.h"
 #include "editors/map/MapEditState.h"
+#include "worldgen/LevelStackDrawing.h"
+#include "worldgen/LocalMapGenerator.h"
 
 namespace editorsbench {
 
@@ -160,5 +164,49 @@ void BM_EntityEditorFrame(benchmark::State& state)
     state.counters["listed"] = static_cast<double>(screen.searchResults.size());
 }
 BENCHMARK(BM_EntityEditorFrame)->Unit(benchmark::kMillisecond);
+
+// The procedural map editor's preview of the core mod's fullest setting (the most spawns): one frame of
+// the whole 192 x 192 map at the smallest zoom within 16.7 ms on one core, with the time a change of
+// the form takes to make the preview again reported beside it.
+void BM_ProceduralPreviewFrame(benchmark::State& state)
+{
+    loadCoreMod();
+    const ProceduralMapSettings* fullest = nullptr;
+    for (const auto& [biome, list] : WorldDatabase::instance().mapSettings)
+        for (const ProceduralMapSettings& settings : list)
+            if (!fullest || settings.entities.size() > fullest->entities.size())
+                fullest = &settings;
+    if (!fullest) {
+        state.SkipWithError("no core procedural map setting");
+        return;
+    }
+    Manager preview;
+    preview.registerComponents();
+    const auto made = Clock::now();
+    resetLocalMap();
+    LocalMapGenerator generator(11, 0);
+    generator.generate(preview, *fullest, std::string(), std::string());
+    const double regenerate = std::chrono::duration<double, std::milli>(Clock::now() - made).count();
+    Kelvane::Renderer renderer;
+    renderer.initShaders();
+    renderer.initSpriteBatch();
+    Kelvane::Camera2D camera;
+    camera.init(Kelvane::Rect(0.0f, 0.0f, 1920.0f, 1080.0f));
+    camera.centerOn({96.0f * 4.0f, 96.0f * 4.0f});
+    camera.updateMatrix();
+    double total = 0.0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        renderer.begin(camera.cameraMatrix, Kelvane::Rect(0.0f, 0.0f, 1920.0f, 1080.0f));
+        drawLevelStack(renderer, camera, {4.0f, 4.0f}, preview, 0);
+        renderer.end();
+        total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    state.counters["ms_per_frame"] = total / static_cast<double>(state.iterations());
+    state.counters["limit_ms"] = 16.7;
+    state.counters["regenerate_ms"] = regenerate;
+    RegionMap::instance().clearLevelMaps();
+}
+BENCHMARK(BM_ProceduralPreviewFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace editorsbench

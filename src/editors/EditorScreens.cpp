@@ -8,6 +8,7 @@
 #include "data/mods/ModLoader.h"
 #include "editors/entity/EntityMakerScreen.h"
 #include "editors/map/MapMakerScreen.h"
+#include "editors/procedural/ProceduralMapMakerScreen.h"
 #include "ui/frontend/ModsScreen.h"
 
 void installEditorScreens(Game& game)
@@ -15,6 +16,8 @@ void installEditorScreens(Game& game)
     game.setScreenFactory(ScreenId::MapMaker, [](Game&) { return std::make_unique<MapMakerScreen>(); });
     ModsScreen::setEditorOpener(openModForEditing);
     game.setScreenFactory(ScreenId::EntityMaker, [](Game&) { return std::make_unique<EntityMakerScreen>(); });
+    game.setScreenFactory(ScreenId::ProceduralMapMaker,
+                          [](Game&) { return std::make_unique<ProceduralMapMakerScreen>(); });
 }
 
 bool openModForEditing(Game& game, const std::string& modName)
@@ -22,6 +25,10 @@ bool openModForEditing(Game& game, const std::string& modName)
     if (!isEditableMod(modName) || !game.hasScreen(ScreenId::MapMaker))
         return false;
     ModLoader::instance().currentMod = modName;
+    // A mod opened afresh starts with a new procedural setting, not the one of the last mod edited.
+    if (game.hasScreen(ScreenId::ProceduralMapMaker))
+        if (auto* procedural = dynamic_cast<ProceduralMapMakerScreen*>(game.getScreen(ScreenId::ProceduralMapMaker)))
+            procedural->state = ProceduralEditState();
     game.switchScreen(ScreenId::MapMaker);
     return true;
 }

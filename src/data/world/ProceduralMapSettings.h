@@ -36,4 +36,8 @@ struct ProceduralMapSettings
     std::pair<int, int> hill_amount{0, 0};
     std::pair<int, int> slope_amount{0, 0};
     std::vector<MapEntityDensity> entities;
+    // Where the record was read from or last written to (the mod, and the file name inside its
+    // "procedural_maps" folder); empty for a record no file holds yet. Never written to a file.
+    std::string sourceMod;
+    std::string sourceFile;
 };

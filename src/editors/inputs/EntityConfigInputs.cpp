@@ -51,7 +51,7 @@ void EntityConfigInput::reset()
 
 void EntityConfigInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, float depth)
 {
-    const Kelvane::Rect clip = EntityConfigInputList::listAreaAt(position.x);
+    const Kelvane::Rect clip = this->clip.width > 0.0f ? this->clip : EntityConfigInputList::listAreaAt(position.x);
     glm::vec2 pen = position;
     layoutSelectBoxRow(entityBox, "Entity", pen, renderer, spawnLabelWidth, depth, clip);
     pen = {position.x, position.y + std::floor(-13.0f * editorScale())};
@@ -115,6 +115,16 @@ void EntityConfigInputList::draw(Kelvane::Renderer& renderer, glm::vec2& positio
 {
     const float s = editorScale();
     listArea = listAreaAt(position.x);
+    if (bandHeight > 0.0f) {
+        listArea = Kelvane::Rect(position.x, std::floor(position.y - 2.0f * s - bandHeight), listArea.width,
+                                 bandHeight);
+        // The track follows the band up or down; it keeps its column.
+        const Kelvane::Rect& track = scroll.bounds;
+        if (track.y() != listArea.y() || track.height != listArea.height) {
+            scroll.setRect(Kelvane::Rect(track.x(), listArea.y(), track.width, listArea.height));
+            scroll.updateHandle();
+        }
+    }
     scroll.wheelArea = listArea;
     Kelvane::TextLabel title("Entity Spawns:", Kelvane::Color(255, 255, 255, 255), 0);
     renderer.drawText(title, position, depth + 10.0f);
@@ -137,12 +147,13 @@ void EntityConfigInputList::draw(Kelvane::Renderer& renderer, glm::vec2& positio
         if (listArea.contains(button.corners[1]) && listArea.contains(button.corners[2]))
             drawListButton(renderer, button, removeButtonHovered[i] ? 3 : 0, depth + 10.0f);
         glm::vec2 pen{rowX, y};
+        rows[i].clip = listArea;
         rows[i].draw(renderer, pen, depth + 0.5f);
         y = pen.y - std::floor(3.0f * s);
     }
 
     const float range =
-        std::max(0.0f, std::floor(26.0f * s) * static_cast<float>(rows.size()) - std::floor(73.0f * s));
+        std::max(0.0f, std::floor(26.0f * s) * static_cast<float>(rows.size()) - listArea.height);
     if (range != scroll.range) {
         // A view at the top stays at the top.
         if (scroll.offset == scroll.range)

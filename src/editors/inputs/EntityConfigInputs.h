@@ -24,6 +24,8 @@ class EntityConfigInput : public BaseEntityInput
     Kelvane::IntegerInputBox densityBox;
     // Raised by any change of the entity or the density, a cleared one included.
     bool changed = false;
+    // Where the row may show; the list sets it before drawing the row.
+    Kelvane::Rect clip;
 
     explicit EntityConfigInput(const EditorOptions& options);
 
@@ -48,6 +50,8 @@ class EntityConfigInputList : public BaseEntityInput
     // Raised by a row's change and by a removal; the editor clears it.
     bool changed = false;
     Kelvane::Scroll scroll;
+    // Height of the band the rows show in, below the title; 0 for the fixed band of listAreaAt.
+    float bandHeight = 0.0f;
 
     explicit EntityConfigInputList(const EditorOptions& options);
 

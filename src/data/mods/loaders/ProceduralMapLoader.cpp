@@ -1,4 +1,5 @@
 #include <array>
+#include <filesystem>
 #include <string_view>
 #include <utility>
 
@@ -86,7 +87,10 @@ void ModLoader::loadProceduralMaps(const std::string& modName, const std::string
         if (!readModFile(document, path))
             continue;
         try {
-            WorldDatabase::instance().addMapSettings(readMapSettings(document));
+            ProceduralMapSettings settings = readMapSettings(document);
+            settings.sourceMod = modName;
+            settings.sourceFile = std::filesystem::path(path).filename().string();
+            WorldDatabase::instance().addMapSettings(settings);
         } catch (const std::exception& error) {
             log->error("Unable to load procedural region map from file {}. Cause: {}", path, error.what());
         }

@@ -1,0 +1,201 @@
+// The procedural map editor screen: what a change of the form regenerates and writes, the zoom, and
+// where its texts stand at every resolution the settings offer.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <SDL2/SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include "Kelvane/app/AppTestSupport.h"
+#include "Kelvane/util/SafeFormat.h"
+#include "core/Game.h"
+#include "core/ScreenId.h"
+#include "core/maps/RegionMap.h"
+#include "data/texts/MessageDatabase.h"
+#include "data/world/WorldDatabase.h"
+#include "editors/EditorScreens.h"
+#include "editors/map/LevelCells.h"
+#include "editors/map/MapEditorFixture.h"
+#include "editors/procedural/ProceduralMapMakerScreen.h"
+#include "editors/procedural/ProceduralSettingsFile.h"
+#include "ui/LayoutCheck.h"
+
+namespace {
+
+class ProceduralEditorScreen : public MapEditing
+{
+  protected:
+    ProceduralEditorScreen()
+    {
+        settings.resolution = {1366, 768};
+        game.setLoadingScreen(std::make_unique<RecordingScreen>());
+        game.setScreenFactory(ScreenId::MainMenu, [](Game&) { return std::make_unique<RecordingScreen>(); });
+        installEditorScreens(game);
+        game.addLoadingScreen();
+        game.addScreens();
+        EXPECT_TRUE(openModForEditing(game, kScratchMod));
+        game.switchScreen(ScreenId::ProceduralMapMaker);
+        editor = dynamic_cast<ProceduralMapMakerScreen*>(game.getCurrentScreen());
+    }
+
+    ~ProceduralEditorScreen() override
+    {
+        ModLoader::instance().currentMod.clear();
+        settings.resolution = savedResolution;
+        settings.windowSize = savedWindowSize;
+        settings.applyFontDefaults();
+    }
+
+    // The form read and one update step, as a frame does.
+    void step()
+    {
+        editor->takeFormValues();
+        editor->update(16.0f);
+    }
+
+    std::filesystem::path scratchSettings() const
+    {
+        return temp.root() / "data" / "mods" / kScratchMod / "procedural_maps";
+    }
+
+    GlobalSettings& settings = GlobalSettings::instance();
+    const glm::ivec2 savedResolution = settings.resolution;
+    const glm::ivec2 savedWindowSize = settings.windowSize;
+    Game game;
+    ProceduralMapMakerScreen* editor = nullptr;
+};
+
+TEST_F(ProceduralEditorScreen, ThePreviewFollowsTheMapsShapeWhileEveryChangeIsWritten)
+{
+    ASSERT_NE(editor, nullptr);
+    editor->previewSeed = 7;
+    editor->biomeBox.selectById(8);
+    step();
+    const unsigned empty = editor->previews;
+    editor->tileBoxes[ProceduralEditState::Background].selectByKey("core_2_Grass");
+    step();
+    EXPECT_EQ(editor->previews, empty + 1);
+    // Most of the surface is the chosen ground (the sea may take an edge).
+    int grass = 0;
+    int sampled = 0;
+    for (int x = 8; x < 192; x += 16)
+        for (int y = 8; y < 192; y += 16, ++sampled) {
+            const MapTemplate::Cell ids = layerIds(RegionMap::instance().tileAt({x, y, 0}));
+            grass += !ids.empty() && ids.front() == "core_2_Grass" ? 1 : 0;
+        }
+    EXPECT_GT(grass * 2, sampled);
+
+    // Each letter of the name writes the record again under the growing name, and makes no new preview.
+    for (const char letter : std::string("Fen")) {
+        editor->nameBox.text += letter;
+        step();
+    }
+    EXPECT_EQ(editor->previews, empty + 1);
+    const int id = editor->state.editedIndex;
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(scratchSettings() / (std::to_string(id) + "_Fen.json")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratchSettings()), {}), 1);
+
+    // A reversed pair is marked and neither regenerates nor writes; putting it right does both.
+    editor->pairBoxes[0][0].text = "20";
+    editor->pairBoxes[0][1].text = "10";
+    step();
+    EXPECT_TRUE(editor->state.pairRefused[0]);
+    EXPECT_EQ(editor->previews, empty + 1);
+    editor->pairBoxes[0][1].text = "30";
+    step();
+    EXPECT_FALSE(editor->state.pairRefused[0]);
+    EXPECT_EQ(editor->previews, empty + 2);
+    EXPECT_EQ(WorldDatabase::instance().findMapSettings(id).hill_size, std::pair(20, 30));
+
+    // Texts that hold no number yet change nothing; a huge one is held to the pair's range.
+    for (const char* typed : {"-", "", "99999999999"}) {
+        editor->pairBoxes[1][1].text = typed;
+        step();
+    }
+    EXPECT_EQ(editor->state.settings.hill_amount, std::pair(0, kAmountLimit));
+
+    // Opening a stored record writes nothing until it is changed.
+    const auto before = std::filesystem::last_write_time(scratchSettings() / (std::to_string(id) + "_Fen.json"));
+    const int core = WorldDatabase::instance().getBiomeMapSettings(8).front().id;
+    editor->openRecord(core);
+    step();
+    EXPECT_EQ(editor->state.editedIndex, core);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratchSettings()), {}), 1);
+    EXPECT_EQ(std::filesystem::last_write_time(scratchSettings() / (std::to_string(id) + "_Fen.json")), before);
+}
+
+TEST(ProceduralMapMakerZoom, StepsStayWithinTheirBoundsAndKeepTheCentreTile)
+{
+    struct Case
+    {
+        float from;
+        int steps;
+        float to;
+    };
+    const Case cases[] = {{16.0f, 1, 32.0f}, {32.0f, -1, 16.0f}, {16.0f, -1, 4.0f}, {4.0f, -1, 4.0f},
+                          {4.0f, 1, 8.0f},   {160.0f, 1, 160.0f}, {12.0f, -1, 4.0f}};
+    for (const Case& c : cases) {
+        ProceduralMapMakerScreen screen;
+        screen.previewCamera.init(Kelvane::Rect(0.0f, 0.0f, 1366.0f, 768.0f));
+        screen.tileSize = c.from;
+        screen.previewCamera.centerOn({20.5f * c.from, 11.5f * c.from});
+        screen.zoom(c.steps);
+        EXPECT_EQ(screen.tileSize, c.to) << c.from << " by " << c.steps;
+        const Kelvane::Rect& view = screen.previewCamera.view;
+        EXPECT_EQ(std::floor((view.x() + view.width / 2.0f) / c.to), 20.0f) << c.from;
+        EXPECT_EQ(std::floor((view.y() + view.height / 2.0f) / c.to), 11.0f) << c.from;
+    }
+}
+
+TEST_F(ProceduralEditorScreen, EveryTextStandsInItsBoxAtEachResolution)
+{
+    ASSERT_NE(editor, nullptr);
+    const int core = WorldDatabase::instance().getBiomeMapSettings(8).front().id;
+    for (const auto& [index, size] : settings.resolutions) {
+        SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y));
+        settings.resolution = size;
+        settings.windowSize = size;
+        settings.applyFontDefaults();
+        editor->onEntry();
+        // A stored record with its spawns, the longest name, a refused pair and a failure notice.
+        editor->openRecord(core);
+        editor->nameBox.text = std::string(kSettingsNameLimit, 'W');
+        editor->state.pairRefused = {true, true, true};
+        editor->notice = Kelvane::safeFormat(
+            MessageDatabase::instance().getMessage(ProceduralEditorText::WriteFailed).text,
+            "data/mods/scratch/procedural_maps/" + std::string(kSettingsNameLimit, 'W') + ".json is not a file");
+        MeasuringRenderer renderer;
+        renderer.loadFont(0, AssetRegistry::instance().getFontPath(settings.mainFont), settings.mainFontSizeUiSmall);
+        renderer.initSpriteBatch();
+        renderer.spriteBatch->begin();
+        editor->drawInterface(renderer);
+
+        const Kelvane::Rect panel = editor->leftPanelArea();
+        std::vector<Kelvane::Rect> boxes{panel,
+                                         // The readouts and the refusals, along the bottom of the preview.
+                                         Kelvane::Rect(panel.width, 0.0f, static_cast<float>(size.x) - panel.width,
+                                                       static_cast<float>(size.y) / 3.0f)};
+        for (std::size_t i = 0; i < 4; ++i) {
+            boxes.push_back(editor->menuTab(i));
+            EXPECT_LE(boxes.back().x() + boxes.back().width, static_cast<float>(size.x)) << "tab " << i;
+            if (i > 0) {
+                const Kelvane::Rect& before = boxes[boxes.size() - 2];
+                EXPECT_GT(boxes.back().x(), before.x() + before.width) << "tab " << i << " overlaps";
+            }
+        }
+        // The spawn rows stay below the last row of the first column, and show at least one row.
+        const Kelvane::Rect& spawns = editor->entityList->listArea;
+        EXPECT_LT(spawns.y() + spawns.height, editor->tileBoxes[ProceduralEditState::Bridge].bounds.y())
+            << "the spawn list runs into the form";
+        EXPECT_GE(spawns.y(), 0.0f);
+        EXPECT_GE(spawns.height, std::floor(26.0f * settings.getUiScale()));
+        EXPECT_GT(renderer.shown.size(), 20u);
+        expectTextsInBoxes(renderer.shown, boxes);
+        expectQuadsInWindow(renderer, glm::vec2(size));
+    }
+}
+
+} // namespace
