@@ -101,7 +101,20 @@ struct CaravanWorld
     // Settlement of each destination region the rows name, and the chosen destination.
     std::map<int, Faction> destinations;
     std::vector<Caravan> registered;
+    // Each row's goods priced where it goes, in whole gold pieces: the rows by caravan id, 0 the pending.
+    std::map<unsigned, std::int64_t> totals;
 };
+
+// Prices read the settlements' statistics, so they are taken while the registry is locked.
+std::int64_t caravanGoodsTotal(const Faction* destination, const std::map<std::string, int>& goods)
+{
+    std::int64_t total = 0;
+    if (destination == nullptr)
+        return total;
+    for (const auto& [good, amount] : goods)
+        total += (caravanPriceAt(*destination, good, amount) + 99) / 100;
+    return total;
+}
 
 class CaravansPass
 {
@@ -203,9 +216,9 @@ void CaravansPass::putPickedGood()
 
 std::int64_t CaravansPass::drawGoods(const Caravan& caravan, const Kelvane::Rect& frame)
 {
-    const Faction* destination = destinationOf(caravan);
     const bool pending = caravan.id == 0;
-    std::int64_t total = 0;
+    const auto priced = world.totals.find(caravan.id);
+    const std::int64_t total = priced == world.totals.end() ? 0 : priced->second;
     std::string marked;
     int c = 0;
     const auto slotAt = [&](int n) {
@@ -214,8 +227,6 @@ std::int64_t CaravansPass::drawGoods(const Caravan& caravan, const Kelvane::Rect
     };
     EntityDatabase& entities = EntityDatabase::instance();
     for (const auto& [good, amount] : caravan.goods) {
-        if (destination != nullptr)
-            total += (caravanPriceAt(*destination, good, amount) + 99) / 100;
         const Kelvane::Rect slot = slotAt(c++);
         const bool over = hovered(slot);
         const nlohmann::json& definition = entities.getDefinitionJson(good);
@@ -377,7 +388,7 @@ void CaravansPass::drawRow(const Caravan& caravan, int row)
     drawTravelAndProfit(caravan, slot, total);
 }
 
-CaravanWorld readCaravanWorld(int settlementId, int chosen)
+CaravanWorld readCaravanWorld(int settlementId, int chosen, const Caravan& pending)
 {
     CaravanWorld world;
     FactionRegistry& factions = FactionRegistry::instance();
@@ -398,10 +409,18 @@ CaravanWorld readCaravanWorld(int settlementId, int chosen)
         world.registered.push_back(caravan);
         addDestination(caravan.targetRegion);
     }
+    addDestination(pending.targetRegion);
     // The chooser's choice under a key no region has.
     const auto chosenSettlement = factions.settlements.find(chosen);
     if (chosen > 0 && chosenSettlement != factions.settlements.end())
         world.destinations.emplace(-chosen - 1, chosenSettlement->second);
+    const auto destinationOf = [&](int key) {
+        const auto found = world.destinations.find(key);
+        return found == world.destinations.end() ? nullptr : &found->second;
+    };
+    world.totals[0] = caravanGoodsTotal(destinationOf(chosen > 0 ? -chosen - 1 : pending.targetRegion), pending.goods);
+    for (const Caravan& caravan : world.registered)
+        world.totals[caravan.id] = caravanGoodsTotal(destinationOf(caravan.targetRegion), caravan.goods);
     return world;
 }
 
@@ -409,7 +428,7 @@ CaravanWorld readCaravanWorld(int settlementId, int chosen)
 
 void SettlementScreen::drawCaravans(Kelvane::Renderer& renderer)
 {
-    const CaravanWorld world = readCaravanWorld(shownSettlement(), chooser.chosen);
+    const CaravanWorld world = readCaravanWorld(shownSettlement(), chooser.chosen, pendingCaravan);
     pendingCaravan.homeRegion = world.settlement.region;
     CaravansPass pass(*this, *manager, renderer, world);
     drawnCheckboxes.clear();

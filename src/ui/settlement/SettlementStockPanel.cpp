@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -63,30 +65,38 @@ void SettlementScreen::drawStock(Kelvane::Renderer& renderer)
     const glm::vec2 pointer = input ? interfacePointer(*input) : glm::vec2(-1.0f);
     const bool live = panelsTakeInput() && input != nullptr;
 
-    Faction settlement;
-    Faction destination;
-    bool hasDestination = false;
+    // Prices read the settlements' statistics: they are taken under the registry's lock.
+    struct StockEntry
+    {
+        std::string good;
+        double amount = 0.0;
+        std::int64_t here = 0;
+        std::int64_t shown = 0;
+    };
+    std::vector<StockEntry> entries;
     {
         FactionRegistry& factions = FactionRegistry::instance();
         WorldReadLock guard(factions.lock);
-        settlement = std::as_const(factions).getSettlement(shownSettlement());
-        const auto found = factions.settlements.find(chooser.chosen);
-        if (chooser.chosen > 0 && found != factions.settlements.end()) {
-            destination = found->second;
-            hasDestination = true;
+        const Faction& settlement = std::as_const(factions).getSettlement(shownSettlement());
+        const auto destination = factions.settlements.find(chooser.chosen);
+        const bool hasDestination = chooser.chosen > 0 && destination != factions.settlements.end();
+        for (const auto& [good, amount] : settlement.resources) {
+            if (amount < 1.0)
+                continue;
+            const std::int64_t here = (caravanPriceAt(settlement, good, 1) + 99) / 100;
+            entries.push_back({good, amount, here,
+                               hasDestination ? (caravanPriceAt(destination->second, good, 1) + 99) / 100 : here});
         }
     }
     EntityDatabase& entities = EntityDatabase::instance();
     int k = 0;
-    for (const auto& [good, amount] : settlement.resources) {
-        if (amount < 1.0)
-            continue;
+    for (const StockEntry& entry : entries) {
+        const std::string& good = entry.good;
         const float column = static_cast<float>(k % columns), row = static_cast<float>(k / columns);
         ++k;
         const Kelvane::Rect slot(std::floor(column * m + inner.x() + margin + 2.0f * s),
                                  std::floor(p + outer.y() + outer.height - 8.0f * s - (priceLine + m) * (row + 1.0f)), g, g);
-        const std::int64_t here = (caravanPriceAt(settlement, good, 1) + 99) / 100;
-        const std::int64_t shown = hasDestination ? (caravanPriceAt(destination, good, 1) + 99) / 100 : here;
+        const std::int64_t here = entry.here, shown = entry.shown;
         const bool over = live && slot.contains(pointer) && inner.contains(pointer);
         if (over && input->isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
             pickedStockItem = pickedStockItem == good ? std::string() : good;
@@ -99,7 +109,7 @@ void SettlementScreen::drawStock(Kelvane::Renderer& renderer)
                                  assets.colors.count(kStockPickColour) != 0 ? assets.getColor(kStockPickColour)
                                                                             : kStockPickFallback,
                                  Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, inner);
-        Kelvane::TextLabel count(fmt::format("{:.0f}", amount), Kelvane::WHITE, 2);
+        Kelvane::TextLabel count(fmt::format("{:.0f}", entry.amount), Kelvane::WHITE, 2);
         renderer.drawTextAt(count, {std::floor(slot.x() + g - h3), std::floor(slot.y())}, inner, 20.8f);
         drawItemSlot(renderer, slot, inner, 20.3f, over, true, 0, false);
         const Kelvane::Rect priceBox(std::floor(slot.x() - h3), std::floor(slot.y() - priceLine), std::floor(g + 2.0f * h3),
