@@ -270,6 +270,11 @@ void SettlementScreen::input()
 
 bool SettlementScreen::takeEscape()
 {
+    // Escape shuts the window in front before the menu.
+    if (chooser.open) {
+        chooser.open = false;
+        return true;
+    }
     if (!popup.open())
         return false;
     popup.close();
