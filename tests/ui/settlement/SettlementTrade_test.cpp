@@ -806,4 +806,63 @@ TEST_F(SettlementTradeTest, ASettlementWithoutCompanyShowsOnlyTheMembersTitle)
     EXPECT_TRUE(shows("Members"));
 }
 
+TEST_F(SettlementTradeTest, EveryWindowSizeKeepsTradeTextsInsideTheirPanelsCellsAndBoxes)
+{
+    registerCaravan({{"st_wool", 10}, {"st_grain", 100}}, 12345, true);
+    screen().pendingCaravan.goods = {{"st_grain", 100}};
+    screen().chooser.chosen = brindle;
+    setWealth(1234567);
+    for (const auto& [id, size] : settings.resolutions) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        settings.resolution = size;
+        screen().chooser.open = false;
+        measuredFrame();
+        SettlementScreen& tab = screen();
+        std::vector<ShownText> caravanTexts, companyTexts, statisticTexts;
+        for (const ShownText& text : measured.shown) {
+            if (text.depth == 20.6f)
+                caravanTexts.push_back(text);
+            else if (text.text == "Members")
+                companyTexts.push_back(text);
+            else if (text.depth == 20.4f && text.glyphs.width > 0.0f)
+                statisticTexts.push_back(text);
+        }
+        ASSERT_FALSE(caravanTexts.empty());
+        const Kelvane::Rect& caravans = tab.panel(SettlementPanelId::Caravans).inner;
+        for (const ShownText& text : caravanTexts)
+            EXPECT_TRUE(layoutInside(text.area, caravans)) << text.text << " at " << layoutRectText(text.area);
+        ASSERT_EQ(companyTexts.size(), 1u);
+        EXPECT_TRUE(layoutInside(companyTexts[0].area, tab.panel(SettlementPanelId::Companies).inner));
+        std::vector<Kelvane::Rect> boxes;
+        for (const Kelvane::QueuedQuad& quad : measured.queuedQuads())
+            if (quad.texture == hudImage(144) && quad.depth == 20.3f)
+                boxes.push_back(quad.destination);
+        ASSERT_EQ(boxes.size(), 4u);
+        ASSERT_EQ(statisticTexts.size(), 4u);
+        for (const ShownText& text : statisticTexts)
+            EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
+                                    [&](const Kelvane::Rect& box) { return layoutInside(text.area, box); }))
+                << text.text << " at " << layoutRectText(text.area);
+
+        tab.chooser.computeCandidates(kSettlementRegion, tab.pendingCaravan.goods);
+        tab.chooser.open = true;
+        measuredFrame();
+        std::vector<Kelvane::Rect> cells;
+        for (const Kelvane::QueuedQuad& quad : measured.queuedQuads())
+            if (quad.texture == hudImage(147) && quad.depth == 200.3f)
+                cells.push_back(quad.destination);
+        int chooserTexts = 0;
+        for (const ShownText& text : measured.shown) {
+            if (text.depth != 200.4f && text.depth != 200.8f)
+                continue;
+            ++chooserTexts;
+            EXPECT_TRUE(std::any_of(cells.begin(), cells.end(),
+                                    [&](const Kelvane::Rect& cell) { return layoutInside(text.area, cell); }))
+                << text.text << " at " << layoutRectText(text.area);
+        }
+        EXPECT_EQ(chooserTexts, 9) << "the head and two rows of three cells";
+    }
+    screen().chooser.open = false;
+}
+
 } // namespace
