@@ -437,9 +437,10 @@ void SettlementScreen::drawCaravans(Kelvane::Renderer& renderer)
     int row = 1;
     for (const Caravan& caravan : world.registered)
         pass.drawRow(caravan, row++);
+    // The world may have changed since the button was drawn: the edit checks again and may refuse.
     if (pass.sendNow) {
-        playMenuSound(kCaravanTradeSound);
         if (sendCaravan(*manager, shownSettlement(), pendingCaravan, chooser.chosen) != 0) {
+            playMenuSound(kCaravanTradeSound);
             pendingCaravan = Caravan{};
             ensureCaravanCheckbox(0, pass.s, false);
             chooser.clear();

@@ -28,11 +28,11 @@ namespace {
 constexpr int kUpgradeTradeSound = 58;
 constexpr int kUpgradePictureSheet = 61;
 constexpr int kUpgradeButtonSheet = 30;
-constexpr int kStatisticBoxImage = 144;
+constexpr int kHeadStatisticBoxImage = 144;
 constexpr int kStatisticIconSheet = 25;
 constexpr int kHelpIconSheet = 65;
 constexpr int kUpgradeMessage = 671;
-constexpr int kCompanyNameMessage = 691;
+constexpr int kUpgradeCompanyNameMessage = 691;
 constexpr int kAdultsTooltip = 376;
 constexpr int kCompanyTooltip = 377;
 constexpr int kWealthTooltip = 378;
@@ -149,7 +149,7 @@ void SettlementScreen::drawHead(Kelvane::Renderer& renderer)
             if (affordable && live && input->isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
                 tile = 10;
                 input->consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
-                if (upgradeSettlement(shownSettlement(), nextPicture, headMessage(kCompanyNameMessage)))
+                if (upgradeSettlement(shownSettlement(), nextPicture, headMessage(kUpgradeCompanyNameMessage)))
                     playMenuSound(kUpgradeTradeSound);
             }
         }
@@ -169,7 +169,7 @@ void SettlementScreen::drawHead(Kelvane::Renderer& renderer)
         {2, Kelvane::formatThousands(settlement.wealth)},
         {7, Kelvane::formatThousands(statistics.availableFood)},
     };
-    const Kelvane::Texture& image = assets.getUiImage(kStatisticBoxImage);
+    const Kelvane::Texture& image = assets.getUiImage(kHeadStatisticBoxImage);
     const Kelvane::TileSheet& icons = assets.getTileSheet(kStatisticIconSheet);
     const float bw = std::floor(50.0f * s), bh = std::floor(static_cast<float>(image.height) * s);
     const float fh = static_cast<float>(renderer.getFontHeight());
