@@ -1203,7 +1203,14 @@ class Checker:
                 continue
             for i in cells:
                 cell("code", sheet, i)
-        # The fixed cells of the item screens: a sheet without them is as wrong as one too small.
+        # The fixed cells of the item screens and the settlement tab: a sheet without them is as wrong
+        # as one too small.
+        for sheet, cells in SETTLEMENT_TAB_SHEET_CELLS.items():
+            if sheet not in sizes:
+                self.fail("assets.json", f"the settlement tab draws cells of the tile sheet {sheet!r}, which is missing")
+                continue
+            for i in cells:
+                cell("code", sheet, i)
         for sheet, cells in ITEM_SCREEN_SHEET_CELLS.items():
             if sheet not in sizes:
                 self.fail("assets.json", f"the item screens draw cells of the tile sheet {sheet!r}, which is missing")
@@ -1413,6 +1420,14 @@ def history_template_problems(text):
         if m.group(1) not in HISTORY_PLACEHOLDERS:
             problems.append(f"::{m.group(1)} is not one of the twelve placeholders")
     return problems
+# Tile sheet cells the settlement tab draws by number, by sheet name (the sheet's id in the program).
+SETTLEMENT_TAB_SHEET_CELLS = {
+    "buttons_plus_minus": range(12, 16),  # 2: the caravan's send button
+    "settlement_base_resource_icons": [0, 1, 2, 7],  # 25: adults, company, gold, food
+    "buttons": [10, 11, 12, 16, 17, 19],  # 30: slots, the upgrade button
+    "question_tooltip": range(2),  # 65: the panels' help
+    "repeat_trade": range(3),  # 68: the caravans' repeat box
+}
 # Tile sheet cells the item screens draw by number, by sheet name (the sheet's id in the program).
 ITEM_SCREEN_SHEET_CELLS = {
     "buttons_plus_minus": range(16),  # 2: close, minus, plus and confirm buttons

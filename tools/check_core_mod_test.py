@@ -233,6 +233,20 @@ class CoreModChecker(unittest.TestCase):
             self.assertTrue(any(text in p for p in problems), (text, problems))
         self.assertFalse(any("cell 15 is outside sheet 'eq_slots'" in p for p in problems), problems)
 
+    def test_the_settlement_tab_needs_its_help_icon_repeat_box_and_food_icon(self):
+        def settlement_tab_sheets(a):
+            sheets = a["graphics"]["tilesheets"]
+            for sheet in sheets:
+                if sheet.get("name") == "settlement_base_resource_icons":
+                    sheet["tiles"] = [7, 1]
+            a["graphics"]["tilesheets"] = [s for s in sheets if s.get("name") != "repeat_trade"]
+
+        self.rewrite("assets.json", settlement_tab_sheets)
+        problems = self.problems()
+        for text in ("cell 7 is outside sheet 'settlement_base_resource_icons'",
+                     "settlement tab draws cells of the tile sheet 'repeat_trade', which is missing"):
+            self.assertTrue(any(text in p for p in problems), (text, problems))
+
     def test_an_item_recipe_past_the_crafting_slots_and_an_empty_category_text_are_named(self):
         def six_ingredients(d):
             d["craftable"]["resource_types"] = [{"id": 11, "amount": 6}]

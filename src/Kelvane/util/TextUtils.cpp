@@ -217,4 +217,14 @@ std::vector<std::string> splitUtf8(std::string_view text)
     return characters;
 }
 
+std::string formatThousands(std::int64_t value)
+{
+    // Unsigned, so the lowest value has a magnitude too.
+    std::uint64_t magnitude = value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::string digits = std::to_string(magnitude);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, 1, ',');
+    return value < 0 ? "-" + digits : digits;
+}
+
 } // namespace Kelvane

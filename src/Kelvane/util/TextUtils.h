@@ -45,6 +45,8 @@ bool containsText(std::string_view text, std::string_view part);
 // A message's placeholder is filled once: a value that itself holds the placeholder is left as written.
 void replaceFirst(std::string& text, std::string_view placeholder, std::string_view value);
 bool isDigits(std::string_view text);
+// Groups of three digits split by commas: 1234567 -> "1,234,567", -1234 -> "-1,234".
+std::string formatThousands(std::int64_t value);
 
 // One element per UTF-8 character by its lead byte; a sequence cut short by the end keeps what remains.
 std::vector<std::string> splitUtf8(std::string_view text);

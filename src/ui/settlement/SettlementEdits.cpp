@@ -1,18 +1,33 @@
 #include "ui/settlement/SettlementEdits.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
+
+#include "Kelvane/util/SafeFormat.h"
 
 #include "components/Humanoid.h"
 #include "components/Member.h"
+#include "core/WorldClock.h"
+#include "core/maps/RegionMap.h"
+#include "core/maps/WorldRoads.h"
 #include "data/character/CharacterDatabase.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/history/BuildingRegistry.h"
+#include "data/history/CaravanRegistry.h"
+#include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
+#include "data/history/HistoryEventLog.h"
+#include "data/history/RoadRegistry.h"
+#include "data/locations/LocationDatabase.h"
+#include "data/world/RegionListLock.h"
 #include "data/manager/Manager.h"
 
 namespace {
 
 constexpr int kRecruitMemberType = 1;
+constexpr int kCaravanSentEvent = 5;
+constexpr int kSettlementCompanyKind = 2;
 constexpr int kAdultMemberType = 4;
 
 // The race's base entity of that member type; empty when the person has no race or the race lacks it.
@@ -147,4 +162,117 @@ void dropBuildingWorker(unsigned buildingId, int worker)
     const auto building = buildings.buildings.find(buildingId);
     if (building != buildings.buildings.end())
         building->second.workerIds.erase(static_cast<unsigned>(worker));
+}
+
+unsigned sendCaravan(Manager& manager, int settlementId, const Caravan& pending, int destinationId)
+{
+    FactionRegistry& factions = FactionRegistry::instance();
+    RoadRegistry& roads = RoadRegistry::instance();
+    CaravanRegistry& caravans = CaravanRegistry::instance();
+    HistoryEvent event;
+    {
+        WorldLockSet locks{{factions.lock, LockMode::Exclusive},
+                           {roads.lock, LockMode::Exclusive},
+                           {caravans.lock, LockMode::Exclusive},
+                           {manager.mutex, LockMode::Exclusive}};
+        if (factions.settlements.count(settlementId) == 0 || pending.targetRegion < 0)
+            return 0;
+        Faction& settlement = factions.getSettlement(settlementId);
+        // The stock may have shrunk since the goods were chosen.
+        std::map<std::string, int> goods;
+        for (const auto& [good, amount] : pending.goods) {
+            const auto stock = settlement.resources.find(good);
+            const double whole = stock == settlement.resources.end() ? 0.0 : std::floor(stock->second);
+            const int taken = static_cast<int>(std::min<double>(amount, whole));
+            if (taken >= 1)
+                goods[good] = taken;
+        }
+        const int leader = static_cast<int>(pending.leader);
+        if (goods.empty() || leader == 0 || !manager.has<Member>(leader))
+            return 0;
+        Member& member = manager.getComponent<Member>(leader);
+        if (member.workplace != Member::noneId || member.caravan != 0 || member.company != 0)
+            return 0;
+        const std::vector<int> route =
+            roads.findRoute(roadWorldOf(RegionMap::instance().worldRegions), settlement.region, pending.targetRegion);
+        if (route.empty() || settlement.wealth < 2 * static_cast<std::int64_t>(route.size()))
+            return 0;
+        Caravan& caravan = caravans.createCaravan();
+        const unsigned id = caravan.id;
+        caravan.leader = pending.leader;
+        caravan.targetRegion = pending.targetRegion;
+        caravan.originRegion = settlement.region;
+        caravan.homeRegion = settlement.region;
+        caravan.path = route;
+        caravan.pathIndex = route.size() - 1;
+        caravan.goods = goods;
+        caravan.coins = pending.coins;
+        caravan.repeat = pending.repeat;
+        caravan.forSettlement = true;
+        for (const auto& [good, amount] : goods) {
+            caravan.tradeGoods.push_back(good);
+            double& stock = settlement.resources[good];
+            stock = std::max(0.0, stock - amount);
+        }
+        member.caravan = id;
+        caravans.startTravel(id, CharacterDatabase::instance().getRaceById(settlement.race).settlement.caravanImage);
+        const WorldClock& clock = WorldClock::instance();
+        event.year = clock.year;
+        event.day = clock.day;
+        event.kind = kCaravanSentEvent;
+        event.subject = pending.leader;
+        event.family = member.family;
+        event.settlementId = settlementId;
+        event.targetSettlementId = destinationId;
+        event.related = id;
+    }
+    HistoryEventLog::instance().recordEvent(event);
+    return event.related;
+}
+
+void setCaravanRepeat(unsigned caravanId, bool repeat)
+{
+    CaravanRegistry& caravans = CaravanRegistry::instance();
+    WorldWriteLock guard(caravans.lock);
+    const auto found = caravans.caravans.find(caravanId);
+    if (found != caravans.caravans.end() && found->second.forSettlement)
+        found->second.repeat = repeat;
+}
+
+int settlementAdults(int population, int companyMembers, int children)
+{
+    return population + companyMembers - children;
+}
+
+bool upgradeSettlement(int settlementId, int picture, const std::string& companyName)
+{
+    CompanyRegistry& companies = CompanyRegistry::instance();
+    FactionRegistry& factions = FactionRegistry::instance();
+    WorldLockSet locks{{companies.lock, LockMode::Exclusive},
+                       {factions.lock, LockMode::Exclusive},
+                       {regionListLock(), LockMode::Exclusive}};
+    if (factions.settlements.count(settlementId) == 0)
+        return false;
+    Faction& settlement = factions.getSettlement(settlementId);
+    const SettlementDefinition& next = LocationDatabase::instance().findSettlement(settlement.race, settlement.level + 1);
+    if (next.name.empty())
+        return false;
+    const FactionStatistics& statistics = std::as_const(factions).getSettlementStatistics(settlementId);
+    if (settlement.wealth < next.cost ||
+        settlementAdults(statistics.population, statistics.military, statistics.children) < next.minPopulation)
+        return false;
+    settlement.wealth -= next.cost;
+    settlement.level += 1;
+    if (!companies.hasCompanyOfSettlement(settlementId)) {
+        Company& company = companies.createCompany(Kelvane::safeFormat(companyName, settlement.name));
+        company.leader = settlement.leader;
+        company.kind = kSettlementCompanyKind;
+        company.settlementId = settlementId;
+        company.stateId = settlement.parentId;
+        company.path = {settlement.region};
+    }
+    WorldRegions& world = RegionMap::instance().worldRegions;
+    if (world.containsRegion(settlement.region))
+        world.getRegion(settlement.region).siteTile = picture;
+    return true;
 }

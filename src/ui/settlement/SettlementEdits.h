@@ -7,6 +7,7 @@
 #include <string>
 
 class Manager;
+struct Caravan;
 
 // Moves the person into the building's worker places: out of a former workplace (one the registry no
 // longer holds counts as none), then made the building's occupation when the person's race has an
@@ -32,3 +33,22 @@ void demolishBuilding(Manager& manager, int settlementId, unsigned buildingId);
 // worker of id 0 or without a glyph.
 void dropFamilyBuilding(int familyId, unsigned buildingId);
 void dropBuildingWorker(unsigned buildingId, int worker);
+
+// Sends the caravan put together in the settlement to the destination settlement: a registered caravan
+// on the stored road between the two regions, its leader on the road, its goods out of the stock. Each
+// good is cut to the whole units the stock still holds and dropped when none are left. Nothing is sent,
+// and 0 returned, when no good is left, the leader is no longer free, there is no road or the
+// settlement's wealth is below two per region of the road. Else the new caravan's id.
+unsigned sendCaravan(Manager& manager, int settlementId, const Caravan& pending, int destinationId);
+
+// The repeat flag of a caravan the player sent; nothing for a caravan the registry no longer holds or
+// one the player did not send.
+void setCaravanRepeat(unsigned caravanId, bool repeat);
+
+// The settlement's adults as the next level counts them: family members and company members, children not.
+int settlementAdults(int population, int companyMembers, int children);
+
+// Raises the settlement one level when its wealth and adults meet the next level's definition: pays the
+// cost, founds its company when it has none (named by `companyName` with the settlement's name) and gives
+// its region the next level's `picture`. False, with nothing changed, otherwise.
+bool upgradeSettlement(int settlementId, int picture, const std::string& companyName);

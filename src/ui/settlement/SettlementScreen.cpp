@@ -7,6 +7,7 @@
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/text/Markup.h"
 #include "Kelvane/util/SafeFormat.h"
 #include "core/drawing/HudTileDrawing.h"
 #include "data/assets/AssetRegistry.h"
@@ -181,12 +182,20 @@ void SettlementScreen::drawUI(Kelvane::Renderer& renderer)
             return;
         companyName = std::as_const(companies).findCompanyOfSettlement(shown).name;
     }
+    drawHead(renderer);
     drawPanelFrames(renderer);
     drawPanelTitle(renderer, SettlementPanelId::Companies,
-                   Kelvane::safeFormat("\"{}\" {}", companyName, settlementMessage(648)));
+                   companyName.empty() ? settlementMessage(648)
+                                       : Kelvane::safeFormat("\"{}\" {}", Kelvane::escapeMarkup(companyName),
+                                                             settlementMessage(648)));
     drawScrollBars(renderer);
     drawFamiliesPanel(renderer);
     drawBuildingsPanel(renderer);
+    drawCaravans(renderer);
+    chooser.draw(renderer, *manager);
+    drawStock(renderer);
+    drawPanelHelp(renderer);
+    drawCompanies(renderer);
     popup.draw(renderer, *manager);
 }
 
@@ -223,9 +232,26 @@ void SettlementScreen::drawScrollBars(Kelvane::Renderer& renderer)
 void SettlementScreen::input()
 {
     Kelvane::InputManager* input = manager->inputManager;
-    if (input == nullptr || popup.open() || destinationChooserOpen)
+    if (input == nullptr || popup.open())
         return;
     const glm::vec2 pointer = interfacePointer(*input);
+    if (chooser.open) {
+        chooser.scroll.handleInput(*input, pointer, [] { playMenuSound(kSettlementClickSound); });
+        return;
+    }
+    // A box of a caravan no longer listed, or scrolled out of the panel, takes no click.
+    const Kelvane::Rect& caravanList = panel(SettlementPanelId::Caravans).inner;
+    for (auto& [id, box] : caravanCheckboxes) {
+        if (!caravanList.contains(pointer) || drawnCheckboxes.count(id) == 0)
+            continue;
+        const bool before = box.checked;
+        box.inputManager = input;
+        box.handleInput(pointer);
+        if (box.checked != before) {
+            playMenuSound(kSettlementClickSound);
+            caravanRepeatChanged(id, box.checked);
+        }
+    }
     settlementSelector.setInputManager(input);
     const int before = settlementSelector.selectedId;
     settlementSelector.handleListInput(pointer, [](int, const Kelvane::OptionMap&) {});
@@ -233,6 +259,10 @@ void SettlementScreen::input()
         // A building or a person of the settlement left behind has nothing to do with the new one.
         selectedBuilding = 0;
         pickedPerson = 0;
+        // A caravan put together in one settlement does not leave from another.
+        pendingCaravan = Caravan{};
+        pickedStockItem.clear();
+        chooser.clear();
     }
     for (Kelvane::Scroll& scroll : scrolls)
         scroll.handleInput(*input, pointer, [] { playMenuSound(kSettlementClickSound); });
@@ -240,6 +270,11 @@ void SettlementScreen::input()
 
 bool SettlementScreen::takeEscape()
 {
+    // Escape shuts the window in front before the menu.
+    if (chooser.open) {
+        chooser.open = false;
+        return true;
+    }
     if (!popup.open())
         return false;
     popup.close();
@@ -249,7 +284,12 @@ bool SettlementScreen::takeEscape()
 void SettlementScreen::reset()
 {
     popup.close();
-    destinationChooserOpen = false;
+    chooser.clear();
+    chooser.candidates.clear();
+    pendingCaravan = Caravan{};
+    caravanCheckboxes.clear();
+    drawnCheckboxes.clear();
+    sendRoute = SendRoute{};
     pickedStockItem.clear();
     pickedPerson = 0;
 }

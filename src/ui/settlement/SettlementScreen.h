@@ -8,13 +8,19 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "Kelvane/render/Rect.h"
+#include "Kelvane/widgets/Checkbox.h"
 #include "Kelvane/widgets/Scroll.h"
 #include "Kelvane/widgets/SelectBox.h"
 #include "ui/menu/MenuTabScreen.h"
+#include "data/history/CaravanRegistry.h"
 #include "ui/settlement/BuildingActionPopup.h"
+#include "ui/settlement/DestinationChooser.h"
 
 struct SettlementPanel
 {
@@ -46,6 +52,18 @@ class SettlementScreen : public MenuTabScreen
     void drawScrollBars(Kelvane::Renderer& renderer);
     void drawBuildingsPanel(Kelvane::Renderer& renderer);
     void drawFamiliesPanel(Kelvane::Renderer& renderer);
+    void drawCaravans(Kelvane::Renderer& renderer);
+    void drawStock(Kelvane::Renderer& renderer);
+    void drawCompanies(Kelvane::Renderer& renderer);
+    // The head beside the select box: the next level's picture as the upgrade button, then the
+    // statistic boxes; the picture's place is kept even without an upgrade.
+    void drawHead(Kelvane::Renderer& renderer);
+    void drawPanelHelp(Kelvane::Renderer& renderer);
+    void ensureCaravanCheckbox(unsigned caravanId, float scale, bool checked);
+    // The repeat box's change: the pending caravan's flag, or a registered caravan of the player's.
+    void caravanRepeatChanged(unsigned caravanId, bool checked);
+    // Where the next level's picture goes, beside the select box.
+    Kelvane::Rect upgradePictureArea() const;
     // The picked person into the building; a swap first takes the worker out.
     void assignWorker(unsigned buildingId);
     void unassignWorker(unsigned buildingId, int worker);
@@ -63,13 +81,28 @@ class SettlementScreen : public MenuTabScreen
     std::array<Kelvane::Scroll, 5> scrolls{};
     BuildingActionPopup popup;
     // The caravans' destination chooser; while open the panels take no clicks.
-    bool destinationChooserOpen = false;
+    DestinationChooser chooser;
+    // The caravan being put together: id 0, never registered until it is sent.
+    Caravan pendingCaravan;
+    // Repeat boxes by caravan id, 0 the pending caravan's.
+    std::map<unsigned, Kelvane::Checkbox> caravanCheckboxes;
+    // The boxes the last frame drew: only they take clicks.
+    std::set<unsigned> drawnCheckboxes;
+    // The road the send button's cost is read from, searched once per pair of regions and not stored.
+    struct SendRoute
+    {
+        int from = -1;
+        int to = -1;
+        std::vector<int> regions;
+    } sendRoute;
+    // Cultures whose next level has no picture, told to the log once.
+    std::set<std::string> culturesWithoutPicture;
     unsigned selectedBuilding = 0;
     float pulse = 10.0f;
     bool pulseRising = true;
 
     // Whether the panels may take the pointer: no popup, no chooser.
-    bool panelsTakeInput() const { return !popup.open() && !destinationChooserOpen; }
+    bool panelsTakeInput() const { return !popup.open() && !chooser.open; }
 
   private:
     void drawPanelTitle(Kelvane::Renderer& renderer, SettlementPanelId id, const std::string& title);

@@ -1,6 +1,8 @@
 #include "Kelvane/util/TextUtils.h"
 
+#include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -260,6 +262,17 @@ TEST(TextUtils, SplitUtf8KeepsTruncatedTailWithinText)
         const std::string_view text(buffer.data(), length);
         EXPECT_THAT(splitUtf8(text), ElementsAre("x", std::string(text.substr(1))));
     }
+}
+
+TEST(TextUtils, FormatThousandsGroupsByThree)
+{
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "0"},           {999, "999"},           {1000, "1,000"},
+        {1234567, "1,234,567"}, {-1234, "-1,234"}, {-100, "-100"},
+        {INT64_MIN, "-9,223,372,036,854,775,808"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(formatThousands(value), text) << value;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -357,13 +358,15 @@ TEST_F(SettlementScreenTest, EveryWindowSizeKeepsTheTabInsideItsPanels)
         EXPECT_EQ(popupTexts.size(), 3u) << "title, question and button";
         expectTextsInBoxes(popupTexts, {tab.popup.window});
 
-        const std::vector<Kelvane::Rect> inners{tab.panel(SettlementPanelId::Families).inner,
-                                                tab.panel(SettlementPanelId::Buildings).inner};
+        std::vector<Kelvane::Rect> inners;
+        for (const SettlementPanel& each : tab.panels)
+            inners.push_back(each.inner);
         for (const Kelvane::QueuedQuad& quad : measured.queuedQuads()) {
             const bool panelPicture = quad.texture == hudSheet(30) || quad.texture == hudSheet(24) ||
                                       quad.texture == buildingTexture("st_mill") || quad.texture == buildingTexture("st_forge");
             if (panelPicture && quad.depth < 100.0f)
-                EXPECT_TRUE(layoutInside(quad.destination, inners[0]) || layoutInside(quad.destination, inners[1]))
+                EXPECT_TRUE(std::any_of(inners.begin(), inners.end(),
+                                        [&](const Kelvane::Rect& inner) { return layoutInside(quad.destination, inner); }))
                     << layoutRectText(quad.destination);
         }
         tab.popup.close();
