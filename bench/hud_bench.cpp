@@ -573,7 +573,8 @@ void BM_HudMinimap(benchmark::State& state)
 }
 
 // A settlement of the player's in region 0 with 60 yards of 8 x 8 on the player's level, the menu open
-// with the yards' category chosen and a drag held from (2, 2) to (31, 31) and (32, 31) in turn.
+// with the yards' category chosen and a drag held from (8, 2), between the yards, to (37, 31) and
+// (38, 31) in turn.
 void BM_HudBuildingAreas(benchmark::State& state)
 {
     HudScene scene;
@@ -623,7 +624,7 @@ void BM_HudBuildingAreas(benchmark::State& state)
     menu.zoneBuilding = "hb_yard";
     RegionMap& map = RegionMap::instance();
     input.pointer = {1500.0f, 500.0f};
-    map.mouseTile = {2, 2, 0};
+    map.mouseTile = {8, 2, 0};
     input.beginFrame();
     input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
     menu.input();
@@ -632,7 +633,7 @@ void BM_HudBuildingAreas(benchmark::State& state)
     double quads = 0.0;
     int frame = 0;
     for (auto _ : state) {
-        map.mouseTile = {31 + frame++ % 2, 31, 0};
+        map.mouseTile = {37 + frame++ % 2, 31, 0};
         const auto start = HudBenchClock::now();
         input.beginFrame();
         menu.input();
