@@ -7,7 +7,10 @@
 // items counted into it, and its recipe card, both read from the definition each frame (limit 0.5 ms).
 // "Minimap": the picture made afresh over a 192 x 192 level of six layers a tile (limit 2 ms), against a
 // frame of the minimap that only draws the picture it has, in the same run. "HUD panels" also draws the
-// row of action icons.
+// row of action icons. "Building areas": the building menu over a settlement of the player's with 60
+// areas of 8 x 8 drawn and a 30 x 30 drag whose corner moves, so what it holds is counted again, every
+// frame (limit 2 ms). "Construction minute": ten builders each working a minute on their site, without
+// drawing (limit 0.2 ms).
 // Every row reads the core mod's texts. Each row prints its time against its limit and against queueing
 // as many plain tiles in the same run.
 
@@ -77,6 +80,14 @@
 #include "ui/hud/DrawParty.h"
 #include "ui/hud/DrawProgressBar.h"
 #include "ui/hud/DrawResourceBars.h"
+#include "components/Builder.h"
+#include "components/InProgress.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/history/FactionRegistry.h"
+#include "data/history/WorldLocks.h"
+#include "systems/building/BuildingAreas.h"
+#include "systems/building/ConstructionWork.h"
+#include "ui/hud/building/DrawBuildingMenu.h"
 
 namespace hudbench {
 
@@ -90,6 +101,10 @@ constexpr double kPanelsLimitMs = 1.0;
 constexpr double kTooltipLimitMs = 1.0;
 constexpr double kItemCardsLimitMs = 0.5;
 constexpr double kMinimapLimitMs = 2.0;
+constexpr double kBuildingAreasLimitMs = 2.0;
+constexpr double kConstructionLimitMs = 0.2;
+constexpr int kBenchAreas = 60;
+constexpr int kBenchBuilders = 10;
 constexpr int kMinimapLevelSide = 192;
 constexpr int kMinimapLayers = 6;
 constexpr int kLookedAtLayers = 40;
@@ -557,6 +572,133 @@ void BM_HudMinimap(benchmark::State& state)
     state.counters["refreshes"] = minimap.refreshes;
 }
 
+// A settlement of the player's in region 0 with 60 yards of 8 x 8 on the player's level, the menu open
+// with the yards' category chosen and a drag held from (8, 2), between the yards, to (37, 31) and
+// (38, 31) in turn.
+void BM_HudBuildingAreas(benchmark::State& state)
+{
+    HudScene scene;
+    AssetRegistry& assets = AssetRegistry::instance();
+    for (int sheet : {34, 49, 51, 69, 70})
+        assets.tileSheets[sheet] = Kelvane::TileSheet(hudBenchTexture(static_cast<std::uint32_t>(2000 + sheet)), 8, 8);
+    scene.renderer.loadFont(1, kHudFont, 14);
+    std::vector<WorldRegion>& regions = RegionMap::instance().worldRegions.regions;
+    const std::vector<WorldRegion> savedRegions = regions;
+    FactionRegistry& factions = FactionRegistry::instance();
+    BuildingRegistry& buildings = BuildingRegistry::instance();
+    {
+        WorldWriteLock guard(factions.lock);
+        Faction& town = factions.createSettlement("Benchford", 0, 0, factions.playerFactionName);
+        town.level = 3;
+        regions.assign(1, WorldRegion{});
+        regions[0].settlementId = town.id;
+    }
+    {
+        WorldWriteLock guard(buildings.lock);
+        BuildingGroup yards;
+        yards.id = "hb_yards";
+        yards.name = "Yards";
+        buildings.groups[yards.id] = yards;
+        BuildingDefinition yard;
+        yard.id = "hb_yard";
+        yard.name = "Yard";
+        yard.group = yards.id;
+        yard.allowPlayer = true;
+        yard.minArea = 16;
+        yard.image = 1;
+        yard.requirements = {{{"hud_bench"}, 0, 20}, {{}, static_cast<int>(Kelvane::componentTypeId<Health>), 2}};
+        buildings.definitions[yard.id] = yard;
+    }
+    for (int i = 0; i < kBenchAreas; ++i) {
+        AreaOrder order;
+        order.definitionId = "hb_yard";
+        order.area = {(i % 7) * 9, (i / 7) * 7, 8, 8};
+        order.region = 0;
+        markBuildingArea(order);
+    }
+    Kelvane::InputManager input;
+    scene.manager.inputManager = &input;
+    scene.manager.getComponent<Player>(scene.player).state = PlayerState::BuildingMenu;
+    DrawBuildingMenu menu(scene.manager);
+    menu.zoneCategory = "hb_yards";
+    menu.zoneBuilding = "hb_yard";
+    RegionMap& map = RegionMap::instance();
+    input.pointer = {1500.0f, 500.0f};
+    map.mouseTile = {8, 2, 0};
+    input.beginFrame();
+    input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
+    menu.input();
+    double ms = 0.0;
+    double plainMs = 0.0;
+    double quads = 0.0;
+    int frame = 0;
+    for (auto _ : state) {
+        map.mouseTile = {37 + frame++ % 2, 31, 0};
+        const auto start = HudBenchClock::now();
+        input.beginFrame();
+        menu.input();
+        scene.renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0, 0, 1920, 1080));
+        menu.drawWorld(scene.renderer, scene.camera);
+        menu.drawUI(scene.renderer);
+        quads = static_cast<double>(scene.renderer.spriteBatch->glyphs().size());
+        scene.renderer.end();
+        ms += hudMillisecondsSince(start);
+        plainMs += scene.plainMilliseconds(static_cast<std::size_t>(quads));
+    }
+    reportHudRow(state, ms, plainMs, quads, kBuildingAreasLimitMs);
+    state.counters["counted"] = static_cast<double>(menu.areaCounts.layers["hud_bench"]);
+    scene.manager.inputManager = nullptr;
+    regions = savedRegions;
+    {
+        WorldWriteLock guard(factions.lock);
+        factions.reset();
+    }
+    WorldWriteLock guard(buildings.lock);
+    buildings.reset();
+}
+
+// Ten builders, each beside a site of its own that needs far more work than the run gives it; a
+// frame long enough that every builder's minute is due.
+void BM_HudConstructionMinute(benchmark::State& state)
+{
+    HudScene scene;
+    WorldClock& clock = WorldClock::instance();
+    const float savedMinute = clock.minute;
+    std::vector<int> builders;
+    for (int i = 0; i < kBenchBuilders; ++i) {
+        const Kelvane::GridPosition site{4 + 3 * i, 50, 0};
+        const int construction = scene.manager.createEntity();
+        scene.manager.addComponent(construction, Position2D(site, 0));
+        scene.manager.addComponent(construction, Name("hud_bench", "Hall", "", "", ""));
+        InProgress work;
+        work.required = 1.0e9f;
+        scene.manager.addComponent(construction, work);
+        TileLayer layer;
+        layer.entityId = construction;
+        layer.name = "hud_bench";
+        layer.inProgress = true;
+        RegionMap::instance().pushLayer(layer, site);
+        const int builder = scene.creature({site.x, site.y + 1, 0}, 40.0f);
+        queueBuildingWork(scene.manager, builder, site);
+        builders.push_back(builder);
+    }
+    const float frameMs = 5.0f * clock.busyMinuteInterval;
+    float timer = 0.0f;
+    double ms = 0.0;
+    std::size_t working = 0;
+    for (auto _ : state) {
+        const auto start = HudBenchClock::now();
+        const ConstructionFrame frame = workBuilders(scene.manager, frameMs, timer, {});
+        ms += hudMillisecondsSince(start);
+        working = frame.working.size();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["ms"] = ms / runs;
+    state.counters["limit_ratio"] = ms / runs / kConstructionLimitMs;
+    state.counters["builders"] = static_cast<double>(working);
+    clock.minute = savedMinute;
+}
+
 } // namespace hudbench
 
 BENCHMARK(hudbench::BM_HudWorldFrame)->Unit(benchmark::kMillisecond);
@@ -565,3 +707,5 @@ BENCHMARK(hudbench::BM_HudPartyFrame)->Name("HUD panels")->Unit(benchmark::kMill
 BENCHMARK(hudbench::BM_HudTileTooltip)->Name("Tile tooltip")->Unit(benchmark::kMillisecond);
 BENCHMARK(hudbench::BM_HudItemCards)->Name("Item cards")->Unit(benchmark::kMillisecond);
 BENCHMARK(hudbench::BM_HudMinimap)->Name("Minimap")->Unit(benchmark::kMillisecond);
+BENCHMARK(hudbench::BM_HudBuildingAreas)->Name("Building areas")->Unit(benchmark::kMillisecond);
+BENCHMARK(hudbench::BM_HudConstructionMinute)->Name("Construction minute")->Unit(benchmark::kMillisecond);

@@ -161,8 +161,10 @@ TileLayer makeTileEntry(Kelvane::Manager& manager, int entity)
     layer.blocksLight = manager.has<BlockLight>(entity);
     layer.rememberable = !manager.has<Item>(entity) && !manager.has<ArtificialIntelligence>(entity);
     if (manager.has<InProgress>(entity)) {
+        // The layer draws the share of the work done, as each worked minute sets it.
+        const InProgress& work = manager.getComponent<InProgress>(entity);
         layer.inProgress = true;
-        layer.progress = manager.getComponent<InProgress>(entity).progress;
+        layer.progress = work.required > 0.0f ? work.progress / work.required : 1.0f;
     }
     layer.elevation = manager.has<Height>(entity) ? manager.getComponent<Height>(entity).value : 0;
     layer.animated = manager.has<Glyph>(entity) && showsAnimation(manager.getComponent<Glyph>(entity));

@@ -1,5 +1,6 @@
 // The lower right panel of the crafting tab: every order the player has placed, in any settlement,
-// with who makes it and where, its place in line or its progress, and a button to call it off.
+// with who makes it and where, its place in line or its progress, a button to call it off and one to
+// follow its crafter on the minimap.
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,9 @@
 #include "components/Crafter.h"
 #include "components/Member.h"
 #include "components/Name.h"
+#include "components/Player.h"
+#include "components/Position2D.h"
+#include "core/maps/RegionMap.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/history/FactionRegistry.h"
@@ -37,6 +41,11 @@ constexpr int kPlaceInLine = 481;
 constexpr int kOrderReady = 482;
 constexpr int kCrafterLeft = 623;
 constexpr int kCannotCancel = 573;
+constexpr int kTrackSheet = 30;
+constexpr int kTrackIconSheet = 32;
+constexpr int kTrackIconCell = 2;
+constexpr int kTrackOrder = 654;
+constexpr int kTrackElsewhere = 655;
 constexpr int kOrderTextColour = 1;
 constexpr int kOrderReadyColour = 3;
 const Kelvane::Rect kWholeOrderImage(0.0f, 0.0f, 1.0f, 1.0f);
@@ -84,6 +93,13 @@ Kelvane::Rect CraftingScreen::orderCancelButton(int index) const
     const float b = std::floor(10.0f * s);
     const Kelvane::Rect slot = orderSlot(index);
     return Kelvane::Rect(slot.x() + w - b, slot.y() + p - b, b, b);
+}
+
+Kelvane::Rect CraftingScreen::orderTrackButton(int index) const
+{
+    const float s = GlobalSettings::instance().getUiScale();
+    const Kelvane::Rect cancel = orderCancelButton(index);
+    return Kelvane::Rect(cancel.x(), std::floor(cancel.y() - cancel.height - s), cancel.width, cancel.height);
 }
 
 float CraftingScreen::ordersScrollRange() const
@@ -136,6 +152,36 @@ void CraftingScreen::drawOrder(Kelvane::Renderer& renderer, glm::vec2 pointer, c
     }
     if (cancel.y() + cancel.height <= ordersClip.y() + ordersClip.height && cancel.y() >= ordersClip.y())
         renderer.drawTile(cancel, assets.getTileSheet(kOrderButtonSheet), cancelTile, 20.7f, s, Kelvane::WHITE);
+
+    // The crafter is followed on the minimap of the region the player stands in, so only there.
+    const Kelvane::Rect track = orderTrackButton(index);
+    const bool overTrack = track.contains(pointer) && ordersClip.contains(pointer) && !popupOpen;
+    Player* player = manager->has<Player>(playerEntityId) ? &manager->getComponent<Player>(playerEntityId) : nullptr;
+    const bool here = manager->has<Position2D>(playerEntityId) &&
+                      manager->getComponent<Position2D>(playerEntityId).region == RegionMap::instance().regionIndex;
+    const auto crafterId = static_cast<int>(order.crafter);
+    int trackTile = player != nullptr && crafterId != 0 && player->markedEntity == crafterId ? 12 : 10;
+    if (!here) {
+        trackTile = 18;
+        if (overTrack)
+            drawTooltipBox(renderer, track, messages.getMessage(kTrackElsewhere).text);
+    } else if (hasActor && player != nullptr && overTrack) {
+        if (leftClick()) {
+            clickSound();
+            player->markedEntity = player->markedEntity == crafterId ? 0 : crafterId;
+            consumeLeft();
+            trackTile = 12;
+        }
+        if (trackTile != 12) {
+            drawTooltipBox(renderer, Kelvane::Rect(track.x(), track.y() - track.height, track.width, track.height),
+                           messages.getMessage(kTrackOrder).text);
+            trackTile = 11;
+        }
+    }
+    if (track.y() + track.height <= ordersClip.y() + ordersClip.height && track.y() >= ordersClip.y()) {
+        renderer.drawTile(track, assets.getTileSheet(kTrackSheet), trackTile, 20.7f, s, Kelvane::WHITE);
+        renderer.drawTile(track, assets.getTileSheet(kTrackIconSheet), kTrackIconCell, 20.71f, s, Kelvane::WHITE);
+    }
 
     const bool hovered = slot.contains(pointer) && ordersClip.contains(pointer);
     if (order.kind == 1) {

@@ -112,6 +112,8 @@ class CraftingScreen : public MenuTabScreen
     Kelvane::Rect workSlot() const;
     Kelvane::Rect orderSlot(int index) const;
     Kelvane::Rect orderCancelButton(int index) const;
+    // Below the cancel button: marks the order's crafter for the minimap, or takes the mark off.
+    Kelvane::Rect orderTrackButton(int index) const;
     float ordersScrollRange() const;
     Kelvane::Rect goldBox() const;
     Kelvane::Rect carriedWeightBox() const;

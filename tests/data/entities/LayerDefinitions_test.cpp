@@ -110,8 +110,10 @@ TEST_F(LayerDefinitionsTest, TileEntryOfAnEntityReadsItsComponents)
     EXPECT_FALSE(personLayer.rememberable);
     EXPECT_FALSE(makeTileEntry(manager, player).saved);
 
+    // The layer holds the share of the work done, not the minutes.
     InProgress building;
-    building.progress = 0.25f;
+    building.progress = 3.0f;
+    building.required = 12.0f;
     manager.addComponent(chest, building);
     manager.addComponent(chest, Seen{});
     const TileLayer underWay = makeTileEntry(manager, chest);

@@ -680,4 +680,85 @@ TEST_F(CraftingOrdersTest, UnitsAndGoldAreKeptThroughBuyingCraftingOrderingAndCa
         EXPECT_GT(done[kind], 0) << "the run tried every kind of step: " << kind;
 }
 
+// The track button marks the order's crafter for the minimap; any order of the same crafter takes the
+// mark off again, and a player away from the loaded region marks nobody.
+TEST_F(CraftingOrdersTest, TheTrackButtonMarksAndUnmarksTheCrafterOnlyInTheLoadedRegion)
+{
+    spawnAfterFixtureEntities();
+    const int worker = addWorker();
+    CraftingOrder order;
+    order.kind = 1;
+    order.item = "ct_arrows";
+    storeOrder(worker, order);
+    storeOrder(worker, order);
+    tab->refreshOrders();
+    ASSERT_EQ(tab->playerOrders.size(), 2u);
+    Player& state = manager.getComponent<Player>(player);
+    state.markedEntity = 0;
+    ItemScreenInput driver(manager, renderer, {1920.0f, 1080.0f});
+    driver.run(*host);
+    driver.frame();
+    const auto press = [&](int index) {
+        const Kelvane::Rect button = tab->orderTrackButton(index);
+        driver.click({button.x() + button.width / 2.0f, button.y() + button.height / 2.0f});
+    };
+    const int savedIndex = RegionMap::instance().regionIndex;
+    RegionMap::instance().regionIndex = manager.getComponent<Position2D>(player).region;
+    press(0);
+    EXPECT_EQ(state.markedEntity, worker);
+    press(1);
+    EXPECT_EQ(state.markedEntity, 0) << "the same crafter, through another of its orders";
+
+    RegionMap::instance().regionIndex = manager.getComponent<Position2D>(player).region + 1;
+    press(0);
+    EXPECT_EQ(state.markedEntity, 0) << "the player stands in another region";
+    EXPECT_EQ(tab->playerOrders.size(), 2u) << "no order was cancelled by a track press";
+    RegionMap::instance().regionIndex = savedIndex;
+}
+
+// The work under way, a product waiting and six orders with a crafter of a long name: every quad in
+// the window and every text inside its panel at every resolution.
+TEST_F(CraftingOrdersTest, TheWorkResultAndOrdersPanelsKeepTheirTextsInsideAtEveryResolution)
+{
+    spawnAfterFixtureEntities();
+    const int worker = addWorker();
+    manager.getComponent<Name>(worker).name = std::string(40, 'W');
+    FactionRegistry::instance().settlements[kMarketId].name = "Oakford upon the Long Water";
+    select("ct_club");
+    playerCrafter().plannedItem = "ct_club";
+    playerCrafter().progress = 99.5f;
+    playerCrafter().lastItem = static_cast<std::uint32_t>(addItem("ct_arrows", 15, 1, 40));
+    manager.getOrAdd<Stamina>(player, Stamina(100.0f, 100.0f, 0.0f)).fatigue = 60.0f;
+    CraftingOrder order;
+    order.kind = 1;
+    order.item = "ct_arrows";
+    order.ingredients = {{"ct_log", 1}};
+    for (int k = 0; k < 6; ++k) {
+        order.quantity = 1 + 40 * k;
+        order.started = k < 2;
+        order.done = k == 0;
+        storeOrder(worker, order);
+    }
+    expectTextsInBoxesAtEveryResolution(
+        [&](Kelvane::Renderer& measuring, glm::vec2 window) {
+            CraftingScreen screen(manager);
+            screen.update(16.6f);
+            screen.selectedRecipeId = "ct_club";
+            screen.refreshOrders();
+            ASSERT_EQ(screen.playerOrders.size(), 6u);
+            screen.layout(CraftingTabHost::menuContent(), measuring, GlobalSettings::instance().getUiScale());
+            screen.drawUI(measuring);
+            expectQuadsInWindow(measuring, window);
+        },
+        [&](glm::vec2) {
+            CraftingScreen screen(manager);
+            MeasuringRenderer measuring;
+            measuring.loadFont(0, dejaVuPath, 12);
+            screen.layout(CraftingTabHost::menuContent(), measuring, GlobalSettings::instance().getUiScale());
+            return std::vector<Kelvane::Rect>{screen.modeButton(), screen.searchFrame, screen.listPanel,
+                                              screen.slotsPanel,   screen.pickerPanel, screen.ordersPanel,
+                                              screen.goldBox(),    screen.carriedWeightBox()};
+        });
+}
+
 } // namespace

@@ -265,6 +265,7 @@ bool DrawBuildingMenu::zoneClicks()
 
 void DrawBuildingMenu::drawAreaPanel(Kelvane::Renderer& renderer)
 {
+    areaPanelRect = Kelvane::Rect();
     const std::string type = zoneType();
     if (type.empty())
         return;
@@ -321,6 +322,7 @@ void DrawBuildingMenu::drawAreaPanel(Kelvane::Renderer& renderer)
     const float line = static_cast<float>(renderer.getFontHeight());
     const float height = std::floor(8.0f * k.s + line * static_cast<float>(lines.size()));
     const Kelvane::Rect panel(window.x - width, std::floor(window.y / 2.0f - height / 2.0f), width, height);
+    areaPanelRect = panel;
     renderer.drawTexture(panel, assets.getUiImage(kZonePanelImage), 20.6f, Kelvane::WHITE,
                          Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), k.s);
     coverInterfaceArea(*manager, panel);

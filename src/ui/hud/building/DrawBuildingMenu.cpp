@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <random>
 
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/render/Camera2D.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/util/Random.h"
 #include "components/Crafter.h"
 #include "components/Player.h"
 #include "components/Position2D.h"
@@ -23,6 +25,7 @@
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/texts/MessageDatabase.h"
+#include "data/world/RegionListLock.h"
 #include "data/world/WorldDatabase.h"
 #include "systems/building/BuildingPlacement.h"
 #include "systems/building/ConstructionWork.h"
@@ -30,6 +33,8 @@
 #include "systems/items/ItemHelper.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/hud/building/BuildingPreview.h"
+#include "worldgen/LevelMaps.h"
+#include "worldgen/LocalMapGenerator.h"
 #include "data/texts/MessageLog.h"
 
 namespace {
@@ -88,20 +93,37 @@ void postBuildingMessage(int id, const std::string& detail)
     MessageLog::instance().add(Kelvane::TextLabel(message.text + detail, message.color, message.alignment));
 }
 
-// Stairs down reach a level of the region's biome; without settings for it none can be made.
+// Stairs down reach a level of the region's biome, made as its caves are: from the settings the region
+// was made with, or else one of its biome's chosen by the world's seed, so the level follows from the
+// world and not from the moment. Without settings for the biome none can be made.
 bool makeBuildingUnderground(Manager& manager, int z)
 {
-    const int player = playerEntityId;
-    const PlayerRegionFacts facts = playerRegionFacts(manager, player);
-    const std::vector<ProceduralMapSettings>& settings = WorldDatabase::instance().getBiomeMapSettings(facts.biome);
-    const MessageDatabase& messages = MessageDatabase::instance();
-    const auto name = messages.biomes.find(facts.biome);
-    const std::string biome = name != messages.biomes.end() ? name->second : std::to_string(facts.biome);
-    if (settings.empty())
-        Kelvane::getLogger("errors.log")->error("Unable to load settings for biome {}", biome);
-    else
-        Kelvane::getLogger("errors.log")->error("Level {} of biome {} cannot be made from a construction yet", z, biome);
-    return false;
+    const PlayerRegionFacts facts = playerRegionFacts(manager, playerEntityId);
+    const WorldDatabase& worlds = WorldDatabase::instance();
+    const std::vector<ProceduralMapSettings>& settings = worlds.getBiomeMapSettings(facts.biome);
+    if (settings.empty()) {
+        const MessageDatabase& messages = MessageDatabase::instance();
+        const auto name = messages.biomes.find(facts.biome);
+        Kelvane::getLogger("errors.log")->error("Unable to load settings for biome {}",
+                                                name != messages.biomes.end() ? name->second : std::to_string(facts.biome));
+        return false;
+    }
+    RegionMap& map = RegionMap::instance();
+    int madeWith = 0;
+    {
+        WorldReadLock guard(regionListLock());
+        const std::vector<WorldRegion>& regions = map.worldRegions.regions;
+        if (facts.region >= 0 && static_cast<std::size_t>(facts.region) < regions.size())
+            madeWith = regions[static_cast<std::size_t>(facts.region)].proceduralSettingsId;
+    }
+    const auto same = std::find_if(settings.begin(), settings.end(),
+                                   [&](const ProceduralMapSettings& entry) { return entry.id == madeWith; });
+    std::mt19937_64 engine(localMapSeed(map.worldSeed, facts.region) + static_cast<std::uint64_t>(-z));
+    const ProceduralMapSettings& chosen =
+        same != settings.end() ? *same
+                               : settings[static_cast<std::size_t>(Kelvane::randomUpTo(engine, settings.size() - 1))];
+    createLevelMap(manager, chosen, z, facts.region);
+    return map.levelAt(z) != nullptr;
 }
 
 void playBuildingWorkSounds(Manager& manager, const ConstructionFrame& frame, bool loop)
@@ -124,8 +146,11 @@ DrawBuildingMenu::DrawBuildingMenu(Manager& manager)
 {
     const float s = GlobalSettings::instance().getUiScale();
     const float h = std::ceil(s / 2.0f);
-    panelRect = Kelvane::Rect(std::floor(12.0f * h), std::floor(90.0f * s), std::floor(246.0f * h),
-                              std::floor(200.0f * s));
+    // Lowered where its usual place would cross the window's top (3440 x 1440 at scale 5).
+    const float height = std::floor(200.0f * s);
+    const float windowHeight = GlobalSettings::instance().resolutionSize().y;
+    panelRect = Kelvane::Rect(std::floor(12.0f * h), std::max(0.0f, std::min(std::floor(90.0f * s), windowHeight - height)),
+                              std::floor(246.0f * h), height);
     const AssetRegistry& assets = AssetRegistry::instance();
     catalogueScroll.setStyle(assets.getUiImage(kScrollTrackImage), assets.getUiImage(kBuildingMenuScrollHandleImage),
                              assets.getUiImage(kBuildingMenuScrollHoverImage), h, 0.0f, 0.0f);

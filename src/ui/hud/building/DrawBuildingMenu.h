@@ -42,6 +42,8 @@ class DrawBuildingMenu : public System
     Kelvane::Rect panelRect;
     Kelvane::Rect categoryBarRect;
     Kelvane::Rect zonePanelRect;
+    // The side panel telling what the dragged area holds; empty while none is shown.
+    Kelvane::Rect areaPanelRect;
     // The open slot's choice popup; empty while none is open.
     Kelvane::Rect choiceRect;
     std::string selectedBuilding;

@@ -10,11 +10,17 @@
 #include "components/InProgress.h"
 #include "components/Player.h"
 #include "components/Resource.h"
+#include "core/WorldClock.h"
+#include "data/world/WorldDatabase.h"
+#include "systems/building/ConstructionWork.h"
 #include "core/drawing/BuildingViewActive.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "systems/building/BuildingTestSupport.h"
 #include "systems/input/KeyBindings.h"
+#include "Kelvane/render/RecordingGpuBackend.h"
+#include "Kelvane/text/TextTestSupport.h"
+#include "ui/LayoutCheck.h"
 
 namespace {
 
@@ -283,6 +289,69 @@ TEST_F(BuildingMenu, ABuildingOfAnotherLandIsRefusedWithItsLandsNamed)
     EXPECT_EQ(lastMessage().rfind(MessageDatabase::instance().getMessage(593).text, 0), 0u) << lastMessage();
 }
 
+// Stairs down finished by the player reach a level made as the region's caves are: from the settings
+// the region was made with, walls of its rock over its cave floor, the wall on the stair's tile gone.
+TEST_F(BuildingMenu, StairsDownMakeTheLevelBelowFromTheRegionsOwnSettings)
+{
+    std::vector<WorldRegion>& regions = RegionMap::instance().worldRegions.regions;
+    const std::vector<WorldRegion> savedRegions = regions;
+    WorldDatabase& worlds = WorldDatabase::instance();
+    const auto savedSettings = worlds.mapSettings;
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, std::string>> settings;
+        bool made;
+        std::string floor;
+    };
+    const Case cases[] = {
+        {"the settings the region was made with", {{1, "b_rock"}, {2, "b_floor"}}, true, "b_floor"},
+        {"no settings for the biome", {}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        worlds.mapSettings.clear();
+        for (const auto& [id, floor] : c.settings) {
+            ProceduralMapSettings settings;
+            settings.id = id;
+            settings.biome = 7;
+            settings.underground_background = floor;
+            settings.underground_wall = "b_rock";
+            worlds.addMapSettings(settings);
+        }
+        regions.assign(1, WorldRegion{});
+        regions[0].biome = 7;
+        regions[0].proceduralSettingsId = 2;
+        const Kelvane::GridPosition tile{4, 3, 0};
+        const int stairs = EntityDatabase::instance().createEntity("b_stairs_down", tile, manager, 0, 0);
+        ASSERT_NE(stairs, 0);
+        InProgress work;
+        work.required = 1.0f;
+        manager.addComponent(stairs, work);
+        RegionMap::instance().pushLayer(makeTileEntry(manager, stairs), tile);
+        ASSERT_TRUE(queueBuildingWork(manager, player, tile));
+
+        LogCapture errors;
+        menu->update(5.0f * WorldClock::instance().busyMinuteInterval);
+        EXPECT_FALSE(manager.has<InProgress>(stairs));
+        const LocalMap* below = RegionMap::instance().levelAt(-1);
+        ASSERT_EQ(below != nullptr, c.made);
+        if (!c.made) {
+            EXPECT_NE(errors.text().find("Unable to load settings for biome"), std::string::npos) << errors.text();
+            continue;
+        }
+        const LayerStack& landing = RegionMap::instance().tileAt({4, 3, -1});
+        ASSERT_EQ(landing.size(), 2u) << "the cave floor and the far end, the wall gone";
+        EXPECT_EQ(landing.front().name, c.floor);
+        EXPECT_EQ(landing.back().name, "b_stairs_up");
+        EXPECT_EQ(RegionMap::instance().topLayerAt({8, 8, -1}).name, "b_rock");
+        RegionMap::instance().clearLevelMaps();
+        RegionMap::instance().setLevelMap(LocalMap({kLevelSide, kLevelSide}), {0, 0, 0});
+    }
+    worlds.mapSettings = savedSettings;
+    regions = savedRegions;
+}
+
 // A settlement of the player's in the player's region, with a yard type of its category.
 class BuildingMenuAreas : public BuildingMenu
 {
@@ -398,6 +467,64 @@ TEST_F(BuildingMenuAreas, ADragMarksAnAreaAndAResizeKeepsItsIdWhileOverlapsAndCl
     EXPECT_EQ(areas().begin()->first, id);
     EXPECT_EQ(areas().begin()->second.footprint.x(), 8);
     EXPECT_EQ(menu->selectedZone, 0u);
+}
+
+// The menu with a building picked and its slot's choices open, the category bar, the types of a
+// category and the panel of a dragged area, at every resolution of the settings.
+TEST_F(BuildingMenuAreas, EveryPanelAndPopupStaysInTheWindowWithItsTextsInsideAtEveryResolution)
+{
+    stones(5, 0);
+    ore(1);
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldWriteLock guard(factions.lock);
+        factions.getSettlement(settlement).resources = {{"t_stone", 40.0}};
+    }
+    {
+        BuildingRegistry& registry = BuildingRegistry::instance();
+        WorldWriteLock guard(registry.lock);
+        BuildingGroup open;
+        open.id = "g_open";
+        open.name = "Open ground and the yards around the houses";
+        registry.groups[open.id] = open;
+        registry.definitions.at("d_yard").requirements = {{{"b_floor", "b_rock"}, 0, 3}};
+    }
+    // Drawn without a window: the backend only records.
+    Kelvane::RecordingGpuBackend gpu;
+    Kelvane::ScopedGpuBackend scope{gpu};
+    GlobalSettings& settings = GlobalSettings::instance();
+    const glm::ivec2 saved = settings.resolution;
+    for (const auto& [index, resolution] : settings.resolutions) {
+        settings.resolution = resolution;
+        const glm::vec2 window(resolution);
+        SCOPED_TRACE(testing::Message() << resolution.x << " x " << resolution.y);
+        menu = std::make_unique<DrawBuildingMenu>(manager);
+        state() = 0;
+        pressBuildingKey();
+        menu->zoneCategory = "g_open";
+        menu->zoneBuilding = "d_yard";
+        menu->dragStart = {2, 2, 0};
+        menu->dragEnd = {4, 3, 0};
+        menu->areaOverlaps = true;
+        menu->pickBuilding(definition("m_campfire"));
+        menu->selectedSlot = 0;
+        menu->update(16.0f);
+
+        MeasuringRenderer measuring;
+        for (int font : {0, 1, 2, 3, 5})
+            measuring.loadFont(font, dejaVuPath, 12 + font);
+        measuring.initSpriteBatch();
+        measuring.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
+        menu->drawUI(measuring);
+        ASSERT_GT(menu->choiceRect.width, 0.0f) << "the slot's choices are open";
+        ASSERT_GT(menu->categoryBarRect.width, 0.0f);
+        ASSERT_GT(menu->areaPanelRect.width, 0.0f);
+        expectQuadsInWindow(measuring, window);
+        expectTextsInBoxes(measuring.shown, {menu->panelRect, menu->choiceRect, menu->categoryBarRect,
+                                             menu->zonePanelRect, menu->areaPanelRect});
+        measuring.end();
+    }
+    settings.resolution = saved;
 }
 
 } // namespace

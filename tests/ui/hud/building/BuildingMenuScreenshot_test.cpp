@@ -1,0 +1,100 @@
+// The building menu of the core mod drawn by the real OpenGL backend under Xvfb and saved in the build
+// folder as screenshots/building_menu.png: a settler's first buildings, the campfire picked
+// with its firewood and stone slots filled from the backpack, and the stone slot's choices open, the
+// settlement's stock among them with its price.
+
+#include <gtest/gtest.h>
+
+#include "components/Crafter.h"
+#include "components/Equipment.h"
+#include "components/Player.h"
+#include "components/Position2D.h"
+#include "components/Resource.h"
+#include "components/Stackable.h"
+#include "data/history/FactionRegistry.h"
+#include "data/history/WorldLocks.h"
+#include "ui/hud/building/DrawBuildingMenu.h"
+#include "ui/items/CoreShotTest.h"
+
+namespace {
+
+constexpr int kShotRegion = 0;
+
+class BuildingMenuScreenshot : public CoreShotTest
+{
+  protected:
+    ~BuildingMenuScreenshot() override
+    {
+        RegionMap::instance().worldRegions.regions = savedRegions;
+        WorldWriteLock guard(FactionRegistry::instance().lock);
+        FactionRegistry::instance().reset();
+    }
+
+    int stack(const std::string& id, int count, int resourceType)
+    {
+        const int item = coreItem(id);
+        manager.addComponent(item, Stackable{});
+        manager.getComponent<Stackable>(item).count = count;
+        if (resourceType > 0) {
+            Resource resource;
+            resource.type = resourceType;
+            manager.addComponent(item, resource);
+        }
+        return item;
+    }
+
+    const std::vector<WorldRegion> savedRegions = RegionMap::instance().worldRegions.regions;
+};
+
+} // namespace
+
+TEST_F(BuildingMenuScreenshot, TheCampfirePickedWithItsStoneChoicesOpenThroughTheRealBackend)
+{
+    REQUIRE_DISPLAY_OR_SKIP();
+    if (!openCoreShot())
+        return;
+    // A settler's first buildings.
+    Crafter crafter;
+    crafter.knownRecipes = {"core_2_Campfire",   "core_2_Timber_Wall",   "core_2_Wooden_Door", "core_2_Plank_Floor",
+                            "core_2_Workbench",  "core_2_Storage_Chest", "core_2_Bedroll",     "core_2_Stairs_Down",
+                            "core_2_Palisade",   "core_2_Well",          "core_2_Table",       "core_2_Signpost"};
+    manager.addComponent(player, crafter);
+    Equipment equipment;
+    equipment.backpack[0] = static_cast<std::uint32_t>(stack("core_2_Firewood", 4, 0));
+    equipment.backpack[1] = static_cast<std::uint32_t>(stack("core_2_Fieldstone", 3, 2));
+    equipment.backpack[2] = static_cast<std::uint32_t>(stack("core_2_Fieldstone", 1, 2));
+    equipment.backpack[3] = static_cast<std::uint32_t>(coreItem("core_2_Waterskin"));
+    equipment.gold = 40;
+    manager.addComponent(player, equipment);
+
+    // A village of others in the player's region, with stone to sell.
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldWriteLock guard(factions.lock);
+        factions.reset();
+        Faction& village = factions.createSettlement("Hollin", kShotRegion, 500, "hearthfolk");
+        village.resources = {{"core_2_Fieldstone", 12.0}};
+        std::vector<WorldRegion>& regions = RegionMap::instance().worldRegions.regions;
+        regions.assign(1, WorldRegion{});
+        regions[0].settlementId = village.id;
+    }
+    manager.getComponent<Position2D>(player).region = kShotRegion;
+    manager.getComponent<Player>(player).state = PlayerState::BuildingMenu;
+
+    DrawBuildingMenu menu(manager);
+    menu.update(16.6f);
+    ASSERT_EQ(menu.catalogue.size(), crafter.knownRecipes.size());
+    menu.pickBuilding(EntityDatabase::instance().getDefinitionJson("core_2_Campfire"));
+    ASSERT_EQ(menu.selectedBuilding, "core_2_Campfire");
+    menu.selectedSlot = 1;
+    shoot("building_menu.png", [&](Kelvane::Renderer& renderer, float) { menu.drawUI(renderer); });
+    EXPECT_GE(menu.options.size(), 3u) << "both carried stacks of stone and the village's stock";
+    const auto drawn = [&](const Kelvane::Rect& r) {
+        return gl->pixel(static_cast<int>(r.x() + r.width / 2.0f), static_cast<int>(r.y() + r.height / 2.0f)) !=
+               Kelvane::Color(0, 0, 0, 255);
+    };
+    for (const DrawBuildingMenu::ChoiceOption& option : menu.options)
+        EXPECT_TRUE(drawn(option.square)) << "choice " << option.item << option.purchase;
+    for (const Kelvane::Rect& slot : menu.slotRects)
+        EXPECT_TRUE(drawn(slot));
+}
