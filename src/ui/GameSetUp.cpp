@@ -46,6 +46,8 @@
 #include "ui/menu/MenuSystems.h"
 #include "ui/play/PlayDriver.h"
 #include "ui/play/PlayScript.h"
+#include "ui/ending/EndingCredits.h"
+#include "ui/frontend/CreditsScreen.h"
 #include "ui/frontend/ModsScreen.h"
 #include "ui/settings/OptionsScreen.h"
 #include "ui/settings/SettingsScreen.h"
@@ -79,6 +81,7 @@ void installGameSystems(SystemFactoryTable& table)
     table.install<TradingScreen>("TradingScreen");
     installStashingScreen(table);
     table.install<Preserver>("Preserver");
+    table.install<EndingCredits>("EndingCredits");
     table.install<SettingsScreen>("SettingsScreen");
     if (const std::vector<std::string> missing = table.missing(); !missing.empty())
         spdlog::warn("These systems are not built into the game and are left out: {}", fmt::join(missing, ", "));
@@ -98,6 +101,7 @@ void installScreens(Game& game)
     game.setScreenFactory(ScreenId::Game, [](Game&) { return std::make_unique<GameScreen>(); });
     game.setScreenFactory(ScreenId::Options, [](Game&) { return std::make_unique<OptionsScreen>(); });
     game.setScreenFactory(ScreenId::Mods, [](Game&) { return std::make_unique<ModsScreen>(); });
+    game.setScreenFactory(ScreenId::Credits, [](Game&) { return std::make_unique<CreditsScreen>(); });
     game.setScreenFactory(ScreenId::MainMenu, [](Game&) { return std::make_unique<MainMenuScreen>(); });
     game.setScreenFactory(ScreenId::WorldGeneration, [](Game&) { return std::make_unique<WorldGenerationScreen>(); });
     game.setScreenFactory(ScreenId::PlayerCreation, [](Game&) { return std::make_unique<PlayerCreationScreen>(); });
