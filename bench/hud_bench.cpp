@@ -7,7 +7,8 @@
 // items counted into it, and its recipe card, both read from the definition each frame (limit 0.5 ms).
 // "Minimap": the picture made afresh over a 192 x 192 level of six layers a tile (limit 2 ms), against a
 // frame of the minimap that only draws the picture it has, in the same run. "HUD panels" also draws the
-// row of action icons.
+// row of action icons. "Summary": a frame of the end-of-game summary of a character that killed 300
+// kinds of creature, its figures and text made afresh as every frame makes them (limit 1 ms).
 // Every row reads the core mod's texts. Each row prints its time against its limit and against queueing
 // as many plain tiles in the same run.
 
@@ -44,6 +45,8 @@
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTemplates.h"
 #include "systems/input/KeyBindings.h"
+#include "components/Achievements.h"
+#include "ui/ending/GameEndSummary.h"
 #include "ui/tooltips/DefinitionTooltip.h"
 #include "ui/tooltips/RecipeTooltip.h"
 #include "ui/tooltips/TileTooltip.h"
@@ -90,6 +93,8 @@ constexpr double kPanelsLimitMs = 1.0;
 constexpr double kTooltipLimitMs = 1.0;
 constexpr double kItemCardsLimitMs = 0.5;
 constexpr double kMinimapLimitMs = 2.0;
+constexpr double kSummaryLimitMs = 1.0;
+constexpr int kSummaryKilledKinds = 300;
 constexpr int kMinimapLevelSide = 192;
 constexpr int kMinimapLayers = 6;
 constexpr int kLookedAtLayers = 40;
@@ -557,6 +562,38 @@ void BM_HudMinimap(benchmark::State& state)
     state.counters["refreshes"] = minimap.refreshes;
 }
 
+// The summary's text over the death screen's rectangle; the run was closed by an earlier frame.
+void BM_HudSummaryFrame(benchmark::State& state)
+{
+    HudScene scene;
+    Achievements run;
+    for (int i = 0; i < kSummaryKilledKinds; ++i)
+        run.killed["creature_kind_" + std::to_string(i)] = 1 + i % 7;
+    run.upgraded = {{"iron_sword", 3}};
+    run.structures = {{"hut", 2}};
+    run.earnedGold = 1500;
+    scene.manager.addComponent(scene.player, run);
+    scene.manager.addComponent(scene.player, Name("hud_bench", "Ada", "", "", ""));
+    GameEndSummary summary;
+    summary.done = true;
+    summary.fade = 2500.0f;
+    const Kelvane::Rect area(700.0f, 300.0f, 585.0f, 600.0f);
+    double ms = 0.0;
+    double plainMs = 0.0;
+    double quads = 0.0;
+    for (auto _ : state) {
+        const auto start = HudBenchClock::now();
+        scene.renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0, 0, 1920, 1080));
+        summary.drawBackdrop(scene.renderer, 299.9f);
+        summary.draw(scene.manager, scene.renderer, area, GameEndSummary::death);
+        quads = static_cast<double>(scene.renderer.spriteBatch->glyphs().size());
+        scene.renderer.end();
+        ms += hudMillisecondsSince(start);
+        plainMs += scene.plainMilliseconds(static_cast<std::size_t>(quads));
+    }
+    reportHudRow(state, ms, plainMs, quads, kSummaryLimitMs);
+}
+
 } // namespace hudbench
 
 BENCHMARK(hudbench::BM_HudWorldFrame)->Unit(benchmark::kMillisecond);
@@ -565,3 +602,4 @@ BENCHMARK(hudbench::BM_HudPartyFrame)->Name("HUD panels")->Unit(benchmark::kMill
 BENCHMARK(hudbench::BM_HudTileTooltip)->Name("Tile tooltip")->Unit(benchmark::kMillisecond);
 BENCHMARK(hudbench::BM_HudItemCards)->Name("Item cards")->Unit(benchmark::kMillisecond);
 BENCHMARK(hudbench::BM_HudMinimap)->Name("Minimap")->Unit(benchmark::kMillisecond);
+BENCHMARK(hudbench::BM_HudSummaryFrame)->Name("Summary")->Unit(benchmark::kMillisecond);

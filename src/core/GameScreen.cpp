@@ -18,6 +18,7 @@
 #include "core/ScreenId.h"
 #include "core/ScreenSupport.h"
 #include "core/WorldReset.h"
+#include "core/drawing/RevealAllTiles.h"
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveOccasions.h"
 #include "data/assets/AssetRegistry.h"
@@ -76,8 +77,12 @@ void GameScreen::onEntry()
     uiCamera.needsMatrixUpdate = true;
     uiCamera.updateMatrix();
 
-    if (getOwner() != nullptr)
+    // An ending of an earlier game may have shown every tile and held the keyboard.
+    revealAllTiles = false;
+    if (getOwner() != nullptr) {
         manager.inputManager = &getOwner()->input;
+        getOwner()->input.keyboardCaptured = false;
+    }
     const Kelvane::GridPosition& level = RegionMap::instance().currentLevel;
     AssetRegistry::instance().playLocationMusic(level.x, level.y, level.z, settings.getMusicVolume());
     setUpRenderer(worldRenderer);

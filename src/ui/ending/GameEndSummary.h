@@ -12,7 +12,7 @@
 class Manager;
 namespace Kelvane {
 class Renderer;
-struct TextLabel;
+class TextLabel;
 } // namespace Kelvane
 
 class GameEndSummary

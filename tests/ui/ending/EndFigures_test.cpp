@@ -125,7 +125,7 @@ TEST_F(EndFiguresTest, TheWholeRunAddsToOneScore)
     const std::vector<EndLine> lines = endSummaryLines(f, run, names);
     EXPECT_EQ(lines[3].text, "1|1|The hut|1");
     // Names from players cannot open mark-up of their own.
-    EXPECT_EQ(lines[0].text.find("[color=1"), std::string::npos);
+    EXPECT_EQ(lines[0].text.rfind("Ada [[color=1,2,3]|Human|Oakford|", 0), 0u);
 }
 
 TEST(EndFigures, EmptyTablesNameNothing)
