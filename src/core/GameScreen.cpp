@@ -23,6 +23,7 @@
 #include "core/save/SaveOccasions.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/entities/EntityDatabase.h"
+#include "data/manager/InterfaceOwner.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 
@@ -77,8 +78,9 @@ void GameScreen::onEntry()
     uiCamera.needsMatrixUpdate = true;
     uiCamera.updateMatrix();
 
-    // An ending of an earlier game may have shown every tile and held the keyboard.
+    // An ending of an earlier game may have hidden the interface, shown every tile and held the keyboard.
     revealAllTiles = false;
+    interfaceOwner = nullptr;
     if (getOwner() != nullptr) {
         manager.inputManager = &getOwner()->input;
         getOwner()->input.keyboardCaptured = false;

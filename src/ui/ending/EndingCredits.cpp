@@ -12,6 +12,7 @@
 #include "components/Player.h"
 #include "core/drawing/RevealAllTiles.h"
 #include "data/assets/AssetRegistry.h"
+#include "data/manager/InterfaceOwner.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/texts/MessageDatabase.h"
@@ -45,6 +46,12 @@ Player* endingPlayer(Manager& manager)
 
 EndingCredits::EndingCredits(Manager& manager) : System(manager) {}
 
+EndingCredits::~EndingCredits()
+{
+    if (interfaceOwner == this)
+        interfaceOwner = nullptr;
+}
+
 void EndingCredits::begin(int state)
 {
     AchievementTable::instance().unlock(state == conquestState ? kEndingConquestAchievement
@@ -68,6 +75,8 @@ void EndingCredits::input()
     if (player->state == conquestState || player->state == journeyState) {
         begin(player->state);
         player->state = runningState;
+        // The game's panels give the whole window to the ending.
+        interfaceOwner = this;
         // The rest of the game hears no key until the ending lets go.
         keys->keyboardCaptured = true;
         return;
@@ -93,6 +102,7 @@ void EndingCredits::input()
         player->state = PlayerState::MainMenu;
         keys->keyboardCaptured = false;
         revealAllTiles = false;
+        interfaceOwner = nullptr;
         playInterfaceClick();
     }
 }
@@ -174,13 +184,12 @@ void EndingCredits::drawSummary(Kelvane::Renderer& renderer)
     const glm::vec2 window = settings.resolutionSize();
     const AssetRegistry& assets = AssetRegistry::instance();
     const Kelvane::Texture& picture = assets.getUiImage(kEndingPanelImage);
-    // The panel is drawn at the interface scale, smaller where the window could not hold it.
-    const float s = std::min({settings.getUiScale(), window.x / std::max(1.0f, static_cast<float>(picture.width)),
-                              window.y / std::max(1.0f, static_cast<float>(picture.height))});
-    const float q = std::floor(static_cast<float>(picture.width) * s);
-    const float p = std::floor(static_cast<float>(picture.height) * s);
+    // The picture is a frame stretched to a panel the summary's lines fit in, smaller where the window is.
+    const float s = settings.getUiScale();
+    const float q = std::floor(std::min(260.0f * s, window.x - 40.0f));
+    const float p = std::floor(std::min(200.0f * s, window.y - 40.0f));
     const Kelvane::Rect panel(std::floor(window.x / 2.0f - q / 2.0f), std::floor(window.y / 2.0f - p / 2.0f), q, p);
-    renderer.drawTexture(panel, picture, 300.0f, Kelvane::WHITE);
+    renderer.drawTexture(panel, picture, 300.0f, Kelvane::WHITE, Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s);
     Kelvane::TextLabel title = MessageDatabase::instance().getMessage(kEndingTitleMessage);
     title.alignment = 1;
     const float line = static_cast<float>(renderer.getFontHeight());
@@ -194,7 +203,7 @@ void EndingCredits::drawSummary(Kelvane::Renderer& renderer)
     summaryButton = Kelvane::Rect(std::floor(panel.x() + q / 2.0f - buttonWidth / 2.0f),
                                   std::floor(panel.y() + 12.0f * s), buttonWidth, buttonHeight);
     const Kelvane::Rect inner(std::floor(panel.x() + 20.0f * s), std::floor(summaryButton.y() + buttonHeight + 4.0f * s),
-                              std::floor(q - 40.0f * s),
+                              std::max(0.0f, std::floor(q - 40.0f * s)),
                               std::max(0.0f, std::floor(panel.y() + p - 50.0f * s) -
                                                  std::floor(summaryButton.y() + buttonHeight + 4.0f * s)));
     summary.draw(*manager, renderer, inner, GameEndSummary::victory);

@@ -21,6 +21,9 @@ class EndingCredits : public System
     static constexpr int runningState = 27;
 
     explicit EndingCredits(Manager& manager);
+    ~EndingCredits() override;
+    EndingCredits(const EndingCredits&) = delete;
+    EndingCredits& operator=(const EndingCredits&) = delete;
 
     int update(float elapsedMs) override;
     void drawWorld(Kelvane::Renderer& renderer, Kelvane::Camera2D& camera) override;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +28,7 @@
 #include "data/character/GameDifficulty.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/history/FactionRegistry.h"
+#include "data/history/WorldLocks.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/texts/MessageDatabase.h"
@@ -82,7 +84,9 @@ SummaryRun readSummaryRun(Manager& manager)
     std::string settlement;
     if (const Persona* persona = componentOf<Persona>(manager, player)) {
         r.state.age = endAge(clock.year, clock.day, persona->birthYear, persona->birthDay);
-        settlement = FactionRegistry::instance().getSettlement(persona->value1).name;
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldReadLock factionGuard(factions.lock);
+        settlement = std::as_const(factions).getSettlement(persona->value1).name;
     }
     if (const Humanoid* humanoid = componentOf<Humanoid>(manager, player))
         r.raceId = humanoid->race;

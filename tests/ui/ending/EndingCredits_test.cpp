@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "../hud/ActionBarTestSupport.h"
+#include "components/Persona.h"
 #include "core/drawing/RevealAllTiles.h"
+#include "data/manager/InterfaceOwner.h"
 #include "data/world/WorldEventRegistry.h"
 
 namespace {
@@ -59,6 +61,10 @@ class EndingCreditsTest : public ActionBarTest
         events.flowTargets = {{0, 0, 0}, {10, 0, 0}};
         events.flowSpeedMs = 60000.0f;
         manager.inputManager = &input;
+        // A person of a settlement: the summary names the home it reads under the registry's lock.
+        if (!manager.has<Persona>(player))
+            manager.addComponent(player, Persona{});
+        manager.getComponent<Persona>(player).value1 = 1;
         playerState().state = EndingCredits::journeyState;
     }
     void TearDown() override
@@ -91,6 +97,7 @@ TEST_F(EndingCreditsTest, TheFlightEndsInTheSummaryWhoseButtonLeavesForTheMenu)
     EXPECT_EQ(playerState().state, EndingCredits::runningState);
     EXPECT_TRUE(input.keyboardCaptured);
     EXPECT_TRUE(revealAllTiles);
+    EXPECT_EQ(interfaceOwner, &ending) << "the game's panels are hidden";
     frame(30000.0f);
     EXPECT_FALSE(ending.flightOver());
     EXPECT_NEAR(ending.position->x, 160.0f, 1.0f);
@@ -106,6 +113,7 @@ TEST_F(EndingCreditsTest, TheFlightEndsInTheSummaryWhoseButtonLeavesForTheMenu)
     EXPECT_EQ(playerState().state, PlayerState::MainMenu);
     EXPECT_FALSE(input.keyboardCaptured);
     EXPECT_FALSE(revealAllTiles);
+    EXPECT_EQ(interfaceOwner, nullptr);
 }
 
 TEST_F(EndingCreditsTest, EscapeOrNoRouteGoesStraightToTheSummary)
