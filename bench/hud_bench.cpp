@@ -10,7 +10,8 @@
 // row of action icons. "Building areas": the building menu over a settlement of the player's with 60
 // areas of 8 x 8 drawn and a 30 x 30 drag whose corner moves, so what it holds is counted again, every
 // frame (limit 2 ms). "Construction minute": ten builders each working a minute on their site, without
-// drawing (limit 0.2 ms).
+// drawing (limit 0.2 ms). "Summary": a frame of the end-of-game summary of a character that killed 300
+// kinds of creature, its figures and text made afresh as every frame makes them (limit 1 ms).
 // Every row reads the core mod's texts. Each row prints its time against its limit and against queueing
 // as many plain tiles in the same run.
 
@@ -88,6 +89,8 @@
 #include "systems/building/BuildingAreas.h"
 #include "systems/building/ConstructionWork.h"
 #include "ui/hud/building/DrawBuildingMenu.h"
+#include "components/Achievements.h"
+#include "ui/ending/GameEndSummary.h"
 
 namespace hudbench {
 
@@ -105,6 +108,8 @@ constexpr double kBuildingAreasLimitMs = 2.0;
 constexpr double kConstructionLimitMs = 0.2;
 constexpr int kBenchAreas = 60;
 constexpr int kBenchBuilders = 10;
+constexpr double kSummaryLimitMs = 1.0;
+constexpr int kSummaryKilledKinds = 300;
 constexpr int kMinimapLevelSide = 192;
 constexpr int kMinimapLayers = 6;
 constexpr int kLookedAtLayers = 40;
@@ -699,6 +704,38 @@ void BM_HudConstructionMinute(benchmark::State& state)
     clock.minute = savedMinute;
 }
 
+// The summary's text over the death screen's rectangle; the run was closed by an earlier frame.
+void BM_HudSummaryFrame(benchmark::State& state)
+{
+    HudScene scene;
+    Achievements run;
+    for (int i = 0; i < kSummaryKilledKinds; ++i)
+        run.killed["creature_kind_" + std::to_string(i)] = 1 + i % 7;
+    run.upgraded = {{"iron_sword", 3}};
+    run.structures = {{"hut", 2}};
+    run.earnedGold = 1500;
+    scene.manager.addComponent(scene.player, run);
+    scene.manager.addComponent(scene.player, Name("hud_bench", "Ada", "", "", ""));
+    GameEndSummary summary;
+    summary.done = true;
+    summary.fade = 2500.0f;
+    const Kelvane::Rect area(700.0f, 300.0f, 585.0f, 600.0f);
+    double ms = 0.0;
+    double plainMs = 0.0;
+    double quads = 0.0;
+    for (auto _ : state) {
+        const auto start = HudBenchClock::now();
+        scene.renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0, 0, 1920, 1080));
+        summary.drawBackdrop(scene.renderer, 299.9f);
+        summary.draw(scene.manager, scene.renderer, area, GameEndSummary::death);
+        quads = static_cast<double>(scene.renderer.spriteBatch->glyphs().size());
+        scene.renderer.end();
+        ms += hudMillisecondsSince(start);
+        plainMs += scene.plainMilliseconds(static_cast<std::size_t>(quads));
+    }
+    reportHudRow(state, ms, plainMs, quads, kSummaryLimitMs);
+}
+
 } // namespace hudbench
 
 BENCHMARK(hudbench::BM_HudWorldFrame)->Unit(benchmark::kMillisecond);
@@ -709,3 +746,4 @@ BENCHMARK(hudbench::BM_HudItemCards)->Name("Item cards")->Unit(benchmark::kMilli
 BENCHMARK(hudbench::BM_HudMinimap)->Name("Minimap")->Unit(benchmark::kMillisecond);
 BENCHMARK(hudbench::BM_HudBuildingAreas)->Name("Building areas")->Unit(benchmark::kMillisecond);
 BENCHMARK(hudbench::BM_HudConstructionMinute)->Name("Construction minute")->Unit(benchmark::kMillisecond);
+BENCHMARK(hudbench::BM_HudSummaryFrame)->Name("Summary")->Unit(benchmark::kMillisecond);

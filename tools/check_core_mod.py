@@ -105,6 +105,8 @@ EDITOR_IMAGES = ["blank_background", "blank_border", "chat_slider_rail", "chat_s
                  "input_background", "options_slider_rail", "segment_split"]
 EDITOR_SHEETS = ["glyph32", "buttons_plus_minus", "abilities", "items", "particles32", "building_search_border"]
 EDITOR_GRAB_SOUND = "button_click"
+# What the credits and the victory summary draw: interface images 129 and 72, by name.
+ENDING_IMAGES = ["tolvren_logo", "menu_background"]
 # What the families of a settlement order from its crafters (head cloth, legs cloth, torso cloth, belt, boots,
 # amulet, rings, gloves, cape) and what its company's soldiers order (head, legs and torso armour, weapons,
 # left hand).
@@ -1250,6 +1252,9 @@ class Checker:
                 self.fail("assets.json", f"the entity editor needs the tile sheet {name!r}")
         if not assets.get("sounds", {}).get("ui", {}).get(EDITOR_GRAB_SOUND):
             self.fail("assets.json", f"the entity editor needs the sound {EDITOR_GRAB_SOUND!r}")
+        for name in ENDING_IMAGES:
+            if name not in textures:
+                self.fail("assets.json", f"the credits and the ending need the picture {name!r}")
 
     # ---- messages ----
     def check_messages(self):
@@ -1280,7 +1285,7 @@ class Checker:
         for section, need in (("genders", {1, 2}), ("npc_ages", {0, 1, 2, 3}), ("ability_amplifier_type", {1, 2, 3}),
                               ("death_causes", {0, 1, 2, 3, 4, 5}),
                               ("history_events", {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12}),
-                              ("container_types", {0, 1, 2, 3})):
+                              ("container_types", {0, 1, 2, 3}), ("difficulties", {0, 1, 2})):
             have = {e.get("id") for e in msg.get(section, [])}
             if not need.issubset(have):
                 self.fail(where, f"{section} lacks {sorted(need - have)}")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the save kill test optimised and kills saves at every file step and at least 100 random
-# instants. Extra arguments go to save_kill (for example --seed 7 to repeat a run).
+# instants, then the writer of a cemetery record at 100 random instants. Extra arguments go to
+# save_kill (for example --seed 7 to repeat a run).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TOLVREN_KILL_BUILD:-$root/build-kill}"
@@ -8,3 +9,4 @@ build="${TOLVREN_KILL_BUILD:-$root/build-kill}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVREN_TESTS=ON >/dev/null
 cmake --build "$build" -j "${TOLVREN_JOBS:-$(nproc)}" --target save_kill
 "$build/bin/save_kill" --random 100 --steps all "$@"
+"$build/bin/save_kill" --mode cemetery --random 100 "$@"

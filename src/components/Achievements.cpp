@@ -42,15 +42,15 @@ std::string Achievements::serialize() const
 {
     FieldWriter out;
     writeCounts(out, killed);
-    writeCounts(out, counts1);
-    writeCounts(out, counts2);
-    writeCounts(out, structuresBuilt);
+    writeCounts(out, created);
+    writeCounts(out, upgraded);
+    writeCounts(out, structures);
     writeCounts(out, createdByRarity);
     out.addCount(discoveredRegions.size());
     for (int region : discoveredRegions)
         out.addInt(region);
-    out.addInt(discoveredSpecial).addInt(plunderedSpecial).addInt(counter);
-    out.addRaw(flag ? flagSet : flagClear);
+    out.addInt(discoveredSpecial).addInt(plunderedSpecial).addInt(resurrections);
+    out.addRaw(cheatUsed ? flagSet : flagClear);
     out.addInt(earnedGold).addInt(spentGold);
     writeCounts(out, soldEntities);
     return out.str();
@@ -60,9 +60,9 @@ void Achievements::deserialize(std::string_view text)
 {
     FieldReader in("Achievements", text);
     readCounts(in, "killed", killed);
-    readCounts(in, "counts1", counts1);
-    readCounts(in, "counts2", counts2);
-    readCounts(in, "structuresBuilt", structuresBuilt);
+    readCounts(in, "created", created);
+    readCounts(in, "upgraded", upgraded);
+    readCounts(in, "structures", structures);
     readCounts(in, "createdByRarity", createdByRarity);
     discoveredRegions.clear();
     const std::size_t regionCount = in.readCount("discoveredRegions", CountRule::Standard);
@@ -70,8 +70,8 @@ void Achievements::deserialize(std::string_view text)
         discoveredRegions.insert(in.readInt("discoveredRegions"));
     discoveredSpecial = in.readInt("discoveredSpecial");
     plunderedSpecial = in.readInt("plunderedSpecial");
-    counter = in.readInt("counter");
-    flag = in.readRaw("flag") == flagSet;
+    resurrections = in.readInt("resurrections");
+    cheatUsed = in.readRaw("cheatUsed") == flagSet;
     earnedGold = in.readInt64("earnedGold");
     spentGold = in.readInt64("spentGold");
     readCounts(in, "soldEntities", soldEntities);

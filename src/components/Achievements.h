@@ -16,20 +16,22 @@ struct Achievements : Component
 
     // Kills by name.
     std::map<std::string, int> killed;
-    std::map<std::string, int> counts1;
-    std::map<std::string, int> counts2;
-    // Constructions finished, by definition.
-    std::map<std::string, int> structuresBuilt;
+    // Items made, upgraded and constructions finished, by definition.
+    std::map<std::string, int> created;
+    std::map<std::string, int> upgraded;
+    std::map<std::string, int> structures;
     // Items made, by rarity.
     std::map<int, int> createdByRarity;
     std::set<int> discoveredRegions;
     int discoveredSpecial = 0;
     int plunderedSpecial = 0;
-    int counter = 0;
+    // Times a resurrecting object brought the player back.
+    int resurrections = 0;
     std::int64_t earnedGold = 0;
     std::int64_t spentGold = 0;
     std::map<std::string, int> soldEntities;
-    bool flag = false;
+    // Set by the cheat console: the character reports no achievements.
+    bool cheatUsed = false;
 };
 
 template <> struct Kelvane::ComponentTypeId<Achievements> : ComponentTypeIdOf<ComponentType::Achievements>

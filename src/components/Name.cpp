@@ -24,6 +24,11 @@ std::string definitionNameOf(const std::string& definitionId)
 
 } // namespace
 
+std::string Name::textOfDefinition(const std::string& definitionId)
+{
+    return definitionNameOf(definitionId);
+}
+
 void Name::setTextSources(TextSources sources)
 {
     textSources() = std::move(sources);

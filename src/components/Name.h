@@ -19,6 +19,8 @@ struct Name : Component
         std::function<std::string()> unknownName;
     };
     static void setTextSources(TextSources sources);
+    // The templates' name text for a definition, else the unknown name.
+    static std::string textOfDefinition(const std::string& definitionId);
 
     Name() = default;
     // As the entity factory builds it: no definition name, the custom name not in force.

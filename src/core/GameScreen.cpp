@@ -18,10 +18,12 @@
 #include "core/ScreenId.h"
 #include "core/ScreenSupport.h"
 #include "core/WorldReset.h"
+#include "core/drawing/RevealAllTiles.h"
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveOccasions.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/entities/EntityDatabase.h"
+#include "data/manager/InterfaceOwner.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 
@@ -76,8 +78,13 @@ void GameScreen::onEntry()
     uiCamera.needsMatrixUpdate = true;
     uiCamera.updateMatrix();
 
-    if (getOwner() != nullptr)
+    // An ending of an earlier game may have hidden the interface, shown every tile and held the keyboard.
+    revealAllTiles = false;
+    interfaceOwner = nullptr;
+    if (getOwner() != nullptr) {
         manager.inputManager = &getOwner()->input;
+        getOwner()->input.keyboardCaptured = false;
+    }
     const Kelvane::GridPosition& level = RegionMap::instance().currentLevel;
     AssetRegistry::instance().playLocationMusic(level.x, level.y, level.z, settings.getMusicVolume());
     setUpRenderer(worldRenderer);

@@ -13,6 +13,7 @@
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/widgets/ToastList.h"
 #include "Kelvane/widgets/WebLinkListener.h"
+#include "components/Achievements.h"
 #include "core/FrontEndBackdrop.h"
 #include "core/Tutorial.h"
 #include "core/WorldClock.h"
@@ -33,6 +34,7 @@
 #include "data/world/WeatherDatabase.h"
 #include "data/world/RegionListLock.h"
 #include "data/world/WorldEventRegistry.h"
+#include "platform/AchievementTable.h"
 #include "platform/SteamWrapper.h"
 
 namespace {
@@ -62,7 +64,26 @@ void startStore(const GlobalSettings& settings)
         return;
     steam.setNoticeSink([](const std::string& text) { Kelvane::ToastList::instance().add(text); });
     steam.start(settings.debugEnabled);
+    // A character that used the cheat console, or a game with other mods, earns no achievements.
+    AchievementTable::instance().mayReport = [] {
+        Manager& manager = Manager::instance();
+        const int player = playerEntityId;
+        if (player != 0 && manager.entities.contains(player) && manager.has<Achievements>(player) &&
+            manager.getComponent<Achievements>(player).cheatUsed)
+            return false;
+        return onlyCoreContentLoaded();
+    };
 }
+
+} // namespace
+
+bool onlyCoreContentLoaded()
+{
+    const std::vector<std::string>& mods = ModLoader::instance().modList;
+    return mods.empty() || (mods.size() == 1 && mods.front() == coreModName);
+}
+
+namespace {
 
 void startTexts()
 {

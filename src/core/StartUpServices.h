@@ -32,3 +32,6 @@ WorldMapListener* worldMapListener();
 void initialiseHttp();
 // After the thread pool was joined, so no transfer is running; does nothing unless initialised.
 void cleanUpHttp();
+
+// No mod besides the game's own content is loaded: the run may earn achievements and leaderboard places.
+bool onlyCoreContentLoaded();

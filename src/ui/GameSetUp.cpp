@@ -47,6 +47,8 @@
 #include "ui/menu/MenuSystems.h"
 #include "ui/play/PlayDriver.h"
 #include "ui/play/PlayScript.h"
+#include "ui/ending/EndingCredits.h"
+#include "ui/frontend/CreditsScreen.h"
 #include "ui/frontend/ModsScreen.h"
 #include "ui/settings/OptionsScreen.h"
 #include "ui/settings/SettingsScreen.h"
@@ -80,6 +82,7 @@ void installGameSystems(SystemFactoryTable& table)
     table.install<TradingScreen>("TradingScreen");
     installStashingScreen(table);
     table.install<Preserver>("Preserver");
+    table.install<EndingCredits>("EndingCredits");
     table.install<SettingsScreen>("SettingsScreen");
     installCheatConsole(table);
     if (const std::vector<std::string> missing = table.missing(); !missing.empty())
@@ -100,6 +103,7 @@ void installScreens(Game& game)
     game.setScreenFactory(ScreenId::Game, [](Game&) { return std::make_unique<GameScreen>(); });
     game.setScreenFactory(ScreenId::Options, [](Game&) { return std::make_unique<OptionsScreen>(); });
     game.setScreenFactory(ScreenId::Mods, [](Game&) { return std::make_unique<ModsScreen>(); });
+    game.setScreenFactory(ScreenId::Credits, [](Game&) { return std::make_unique<CreditsScreen>(); });
     game.setScreenFactory(ScreenId::MainMenu, [](Game&) { return std::make_unique<MainMenuScreen>(); });
     game.setScreenFactory(ScreenId::WorldGeneration, [](Game&) { return std::make_unique<WorldGenerationScreen>(); });
     game.setScreenFactory(ScreenId::PlayerCreation, [](Game&) { return std::make_unique<PlayerCreationScreen>(); });

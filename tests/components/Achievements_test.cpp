@@ -10,7 +10,7 @@ TEST(Achievements, FlagIsWritten28Or91)
 {
     Achievements achievements;
     EXPECT_EQ(achievements.serialize(), "0|0|0|0|0|0|0|0|0|91|0|0|0");
-    achievements.flag = true;
+    achievements.cheatUsed = true;
     achievements.killed = {{"rat", 3}};
     achievements.discoveredRegions = {4};
     EXPECT_EQ(achievements.serialize(), "1|rat|3|0|0|0|0|1|4|0|0|0|28|0|0|0");
@@ -20,9 +20,9 @@ TEST(Achievements, OnlyTheText28ReadsAsSet)
 {
     const std::string before = "0|0|0|0|0|0|0|0|0|";
     const std::string after = "|0|0|0";
-    EXPECT_TRUE(readText<Achievements>(before + "28" + after).flag);
+    EXPECT_TRUE(readText<Achievements>(before + "28" + after).cheatUsed);
     for (const char* flag : {"91", "1", "0", "280", " 28", ""})
-        EXPECT_FALSE(readText<Achievements>(before + flag + after).flag) << flag;
+        EXPECT_FALSE(readText<Achievements>(before + flag + after).cheatUsed) << flag;
 }
 
 TEST(Achievements, ReadingEmptiesAndRefills)

@@ -203,12 +203,12 @@ std::vector<RoundTrip> identityCases()
         roundTrip("Achievements empty", Achievements{}),
         roundTrip("Achievements typical", with<Achievements>([](Achievements& a) {
                       a.killed = {{"goblin", 12}, {awkward, 1}};
-                      a.counts1 = {{"a", -1}}, a.counts2 = {{"b", intMax}}, a.structuresBuilt = {{"", intMin}};
+                      a.created = {{"a", -1}}, a.upgraded = {{"b", intMax}}, a.structures = {{"", intMin}};
                       a.createdByRarity = {{0, 5}, {-2, 7}}, a.discoveredRegions = {1, 5, -9};
-                      a.discoveredSpecial = 3, a.plunderedSpecial = 2, a.counter = -1;
+                      a.discoveredSpecial = 3, a.plunderedSpecial = 2, a.resurrections = -1;
                       a.earnedGold = std::numeric_limits<std::int64_t>::max();
                       a.spentGold = std::numeric_limits<std::int64_t>::min();
-                      a.soldEntities = {{"iron_sword", 4}}, a.flag = true;
+                      a.soldEntities = {{"iron_sword", 4}}, a.cheatUsed = true;
                   })),
         roundTrip("Achievements many", with<Achievements>([](Achievements& a) {
                       for (const std::string& name : numberedTexts(many, "beast"))

@@ -6,10 +6,14 @@
 // as the game opens it; its files must be those of A or those of B, byte for byte, and load with no
 // error.
 //
-// Usage: save_kill [--random N] [--steps all|N] [--seed S]
+// Usage: save_kill [--random N] [--steps all|N] [--seed S] [--mode world|cemetery]
 // Prints "kills: N, old: X, new: Y, mixed: M, failed: F"; exits non-zero when M or F is not 0.
+//
+// The cemetery mode kills the writer of a cemetery record instead, at random instants: afterwards
+// every record in the folder is whole (all its keys, parsed), and the next write leaves no temporary.
 
 #include <chrono>
+#include <iterator>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +23,12 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "components/Achievements.h"
+#include "core/Cemetery.h"
 #include "core/save/SampleWorld.h"
 
 namespace {
@@ -34,6 +41,7 @@ struct KillOptions
     // -1: every step.
     int stepKills = -1;
     std::uint64_t seed = 0;
+    bool cemetery = false;
 };
 
 struct KillTally
@@ -58,6 +66,8 @@ KillOptions readOptions(int argc, char** argv)
             options.stepKills = value == "all" ? -1 : std::stoi(value);
         else if (name == "--seed")
             options.seed = std::stoull(value);
+        else if (name == "--mode" && (value == "world" || value == "cemetery"))
+            options.cemetery = value == "cemetery";
         else {
             std::fprintf(stderr, "Unknown option %s\n", name.c_str());
             std::exit(2);
@@ -140,11 +150,100 @@ std::set<int> chosenSteps(int total, int temporaries, int count)
     return steps;
 }
 
+// A long life, so that a write takes long enough to be cut at many instants.
+Achievements longLife()
+{
+    Achievements run;
+    for (int i = 0; i < 20000; ++i)
+        run.killed["creature_" + std::to_string(i)] = i;
+    run.createdByRarity = {{0, 3}, {4, 1}};
+    return run;
+}
+
+void writeRecord(const fs::path& folder, const Achievements& run)
+{
+    CemeteryEntry entry;
+    entry.name = "Kill Test";
+    entry.killedBy = "A wolf\n[color=1,2,3,255]grey[/color]";
+    if (!writeCemeteryRecord(folder.string(), entry, run, std::chrono::system_clock::now(), "0.8"))
+        ::_exit(3);
+}
+
+// Every record whole; temporaries are counted apart.
+bool recordsWhole(const fs::path& folder, int& temporaries)
+{
+    temporaries = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (Kelvane::isTemporaryFileName(name)) {
+            ++temporaries;
+            continue;
+        }
+        std::string text;
+        Kelvane::readFile(entry.path().string(), text);
+        const nlohmann::json record = nlohmann::json::parse(text, nullptr, false);
+        if (!record.is_object() || record.size() != 34 || record["killed"].size() != 20000) {
+            std::printf("the record %s is not whole\n", name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+int killCemeteryWrites(const KillOptions& options, const fs::path& root)
+{
+    const fs::path folder = root / "cemetery";
+    const Achievements run = longLife();
+    const auto started = std::chrono::steady_clock::now();
+    writeRecord(folder, run);
+    const auto writeLength = std::chrono::steady_clock::now() - started;
+    std::printf("record write %.1f ms; seed %llu\n", std::chrono::duration<double, std::milli>(writeLength).count(),
+                static_cast<unsigned long long>(options.seed));
+    KillTally tally;
+    std::mt19937_64 engine(options.seed);
+    std::uniform_int_distribution<long long> instant(0, std::max<long long>(1, writeLength.count()));
+    int temporaries = 0;
+    for (int done = 0, tries = 0; done < options.randomKills && tries < 3 * options.randomKills + 10; ++tries) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            writeRecord(folder, run);
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::nanoseconds(instant(engine)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        done += killed ? 1 : 0;
+        tally.kills += killed ? 1 : 0;
+        if (!killed && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+            ++tally.failed;
+        if (!recordsWhole(folder, temporaries))
+            ++tally.mixed;
+    }
+    writeRecord(folder, run);
+    if (!recordsWhole(folder, temporaries) || temporaries != 0) {
+        std::printf("after the last write: %d temporaries\n", temporaries);
+        ++tally.failed;
+    }
+    tally.newFiles = static_cast<int>(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}));
+    std::printf("kills: %d, old: %d, new: %d, mixed: %d, failed: %d\n", tally.kills, tally.oldFiles, tally.newFiles,
+                tally.mixed, tally.failed);
+    return tally.mixed == 0 && tally.failed == 0 && tally.kills > 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const KillOptions options = readOptions(argc, argv);
+    if (options.cemetery) {
+        const fs::path root = fs::temp_directory_path() / ("cemetery_kill_" + std::to_string(::getpid()));
+        const int result = killCemeteryWrites(options, root);
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+        return result;
+    }
     const fs::path root = fs::temp_directory_path() / ("save_kill_" + std::to_string(::getpid()));
     fs::create_directories(root);
     fs::current_path(root);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "data/manager/InterfaceOwner.h"
 #include "data/manager/RegisteredComponents.h"
 #include "data/manager/SystemFactoryTable.h"
 #include "data/manager/SystemOrder.h"
@@ -118,7 +119,10 @@ void Manager::drawWorldSystems(Kelvane::Renderer& renderer, Kelvane::Camera2D& c
 
 void Manager::drawUISystems(Kelvane::Renderer& renderer)
 {
-    runPhase([&](Kelvane::System& system) { system.drawUI(renderer); });
+    runPhase([&](Kelvane::System& system) {
+        if (interfaceOwner == nullptr || interfaceOwner == &system)
+            system.drawUI(renderer);
+    });
 }
 
 template <typename Slot> void Manager::runPhase(Slot slot)

@@ -183,7 +183,7 @@ ConstructionStep advanceConstruction(Manager& manager, int worker, int construct
     dropFrontBuildingAction(manager, worker);
     if (playersTarget) {
         if (manager.has<Achievements>(worker))
-            ++manager.getComponent<Achievements>(worker).structuresBuilt[name];
+            ++manager.getComponent<Achievements>(worker).structures[name];
         manager.getComponent<Builder>(player).value = 0;
         dropFrontBuildingAction(manager, player);
     }

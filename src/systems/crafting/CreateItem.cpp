@@ -306,12 +306,12 @@ bool CreateItem::finishCreation(int actor, const nlohmann::json& recipe)
         pendingMs = 0.0f;
         if (manager->has<Achievements>(actor)) {
             Achievements& achievements = manager->getComponent<Achievements>(actor);
-            ++achievements.counts1[definitionId];
+            ++achievements.created[definitionId];
             ++achievements.createdByRarity[rarity];
             if (rarity == kRarestQuality)
                 AchievementTable::instance().unlock(kRareItemEvent);
             int total = 0;
-            for (const auto& [id, count] : achievements.counts1)
+            for (const auto& [id, count] : achievements.created)
                 total += count;
             if (total >= 100)
                 AchievementTable::instance().unlock(kHundredItemsEvent);
@@ -348,7 +348,7 @@ bool CreateItem::finishUpgrade(int actor, int item)
     if (actor == ItemHelper::playerEntity()) {
         pendingMs = 0.0f;
         if (manager->has<Achievements>(actor))
-            ++manager->getComponent<Achievements>(actor).counts2[definitionId];
+            ++manager->getComponent<Achievements>(actor).upgraded[definitionId];
         SkillDatabase& skills = SkillDatabase::instance();
         skills.awardExperience(*manager, actor, ExpSourceKind::UpgradeItem, kCraftWeaponType,
                                skills.findMilestoneSkill(definitionId), "",

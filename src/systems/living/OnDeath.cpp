@@ -241,7 +241,7 @@ void OnDeath::resurrect(int entity, Health& health, const Resurrector& resurrect
         if (resurrector.position != Kelvane::noPosition)
             teleportPlayer(resurrector.position);
         if (manager->has<Achievements>(entity))
-            ++manager->getComponent<Achievements>(entity).counter;
+            ++manager->getComponent<Achievements>(entity).resurrections;
         AchievementTable::instance().unlock(kResurrectionAchievement);
     }
     Health& restored = manager->getComponent<Health>(entity);

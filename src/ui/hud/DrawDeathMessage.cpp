@@ -30,7 +30,6 @@
 namespace {
 
 constexpr int kDeathScreenImage = 166;
-constexpr int kDeathBackdropImage = 1;
 constexpr int kDeathButtonSheet = 53;
 constexpr int kDeathTitleMessage = 127;
 constexpr int kDeathHeadingMessage = 128;
@@ -150,9 +149,9 @@ void DrawDeathMessage::drawUI(Kelvane::Renderer& renderer)
                       300.2f, 0.0f, -100.0f, {-1.0f, -1.0f});
     drawDeathCause(renderer, card);
     // The whole window darkens behind the panel as the summary fades in.
-    const auto alpha = static_cast<std::uint8_t>(std::lround(200.0f * fadeTime / kDeathFadeMs));
-    renderer.drawTexture(Kelvane::Rect(0.0f, 0.0f, window.x, window.y),
-                         assets.getUiImage(kDeathBackdropImage), 299.9f, Kelvane::Color(0, 0, 0, alpha));
+    summary.fade = fadeTime;
+    summary.drawBackdrop(renderer, 299.9f);
+    summary.draw(*manager, renderer, summaryArea, GameEndSummary::death);
     drawDeathButton(renderer);
     coverInterfaceArea(*manager, Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
 }
@@ -225,7 +224,7 @@ void DrawDeathMessage::drawDeathButton(Kelvane::Renderer& renderer)
 void DrawDeathMessage::input()
 {
     if (deadPlayer(*manager) == nullptr) {
-        summaryDone = false;
+        summary.done = false;
         return;
     }
     Kelvane::InputManager* input = manager->inputManager;

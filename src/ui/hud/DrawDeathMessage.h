@@ -7,6 +7,7 @@
 
 #include "Kelvane/render/Rect.h"
 #include "data/manager/System.h"
+#include "ui/ending/GameEndSummary.h"
 
 class DrawDeathMessage : public System
 {
@@ -23,8 +24,8 @@ class DrawDeathMessage : public System
 
     // Laid out by each draw; empty until the first one, so an earlier click finds nothing.
     Kelvane::Rect button;
-    // The run's summary is figured once per death; leaving the screen clears it.
-    bool summaryDone = false;
+    // The run's summary; it closes the run once per death, and leaving the screen readies it for the next.
+    GameEndSummary summary;
     // Milliseconds, 0 to 5000.
     float fadeTime = 0.0f;
     // Where the summary goes, laid out with the panel.

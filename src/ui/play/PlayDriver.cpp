@@ -604,7 +604,7 @@ void PlayDriver::startStep(const PlayStep& next)
             checkPicture(name, masks);
             return Tick::Next;
         });
-    } else if (verb == "check") {
+    } else if (verb == "check" && w[0] != "cemetery") {
         ticks.push_back([this, &next] {
             const std::vector<std::string>& words = next.words;
             if (words[0] == "position") {
@@ -712,6 +712,8 @@ void PlayDriver::startStep(const PlayStep& next)
                verb == "hurt" || verb == "learn" || verb == "give" || verb == "own" || verb == "gold" ||
                verb == "unlock" || verb == "click_placed" || verb == "setting") {
         startHudStep(next);
+    } else if (verb == "ending" || (verb == "check" && w[0] == "cemetery")) {
+        startEndingStep(next);
     } else if (verb == "shot") {
         const std::string name = w[0];
         addStillMarks();

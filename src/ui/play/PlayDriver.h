@@ -66,6 +66,7 @@ class PlayDriver
     void startStep(const PlayStep& step);
     // The steps that reach into the game screen's HUD and world (PlayHudSteps.cpp).
     void startHudStep(const PlayStep& step);
+    void startEndingStep(const PlayStep& step);
     void finish(bool passed, const std::string& message);
     void savePicture(const std::string& name);
     Frame readFrame() const;

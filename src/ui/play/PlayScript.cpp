@@ -183,6 +183,8 @@ void readCheckStep(PlayStepReader& reader)
         reader.number("the most health");
     } else if (kind == "log" || kind == "name") {
         reader.text("a text");
+    } else if (kind == "cemetery") {
+        reader.count("a number of records", 0);
     } else {
         reader.refuse(fmt::format("\"check {}\" is not a step", kind));
     }
@@ -307,6 +309,10 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
         reader.count("a number of actions", 1);
         reader.count("a seed", 0);
     } else if (verb == "restart") {
+    } else if (verb == "ending") {
+        const int state = reader.count("an ending's player state", 25);
+        if (state != 25 && state != 26)
+            reader.refuse(fmt::format("the endings start in player state 25 or 26, not {}", state));
     } else {
         reader.refuse(fmt::format("\"{}\" is not a step", verb));
     }
@@ -356,6 +362,8 @@ int playScreenId(const std::string& name)
         return ScreenId::Options;
     if (name == "mods")
         return ScreenId::Mods;
+    if (name == "credits")
+        return ScreenId::Credits;
     return -1;
 }
 

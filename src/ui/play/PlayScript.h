@@ -66,6 +66,8 @@
 //                                                   number, down for a negative one
 //   setting <section>.<key> <true|false>            a switch of the settings, for this run: "debug.enabled",
 //                                                   "debug.hidden_d", "debug.short"
+//   ending <state>                                  the player wins: the ending of player state 25 or 26 begins
+//   check cemetery <n>                              the cemetery holds n records, each whole
 
 #include <stdexcept>
 #include <string>
@@ -99,7 +101,8 @@ class PlayScriptError : public std::runtime_error
 std::string playStepPlace(const std::string& fileName, int line);
 
 // The screen names a wait may use: "main_menu", "world_generation", "player_creation", "game",
-// "map_maker", "entity_maker", "procedural_map_maker", "data_table", "animator", "options", "mods"; -1
+// "map_maker", "entity_maker", "procedural_map_maker", "data_table", "animator", "options", "mods",
+// "credits"; -1
 // for any other.
 int playScreenId(const std::string& name);
 

@@ -125,7 +125,7 @@ TEST_F(ConstructionWork, TwelveMinutesOfWorkFinishAHutAndMoveTheClockTwelveMinut
     EXPECT_TRUE(manager.getComponent<Player>(player).constructionFinished);
     EXPECT_EQ(manager.getComponent<Builder>(player).value, 0u);
     EXPECT_TRUE(manager.getComponent<Actor>(player).actionQueue.empty());
-    EXPECT_EQ(manager.getComponent<Achievements>(player).structuresBuilt.at("b_hut"), 1);
+    EXPECT_EQ(manager.getComponent<Achievements>(player).structures.at("b_hut"), 1);
 }
 
 TEST_F(ConstructionWork, LaggingActorsHoldAMinuteBackAtMostFiveSteps)

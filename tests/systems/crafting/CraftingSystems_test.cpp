@@ -174,7 +174,7 @@ TEST_F(CraftingSystems, CraftingAStackableProductTwiceJoinsTheFirstStack)
     EXPECT_EQ(carriedOf("t_arrow"), first);
     EXPECT_EQ(manager.getComponent<Stackable>(first).count, 2);
     EXPECT_EQ(crafterOf(player).lastItem, static_cast<std::uint32_t>(first)) << "never the merged, destroyed entity";
-    EXPECT_EQ(manager.getComponent<Achievements>(player).counts1.at("t_arrow"), 2);
+    EXPECT_EQ(manager.getComponent<Achievements>(player).created.at("t_arrow"), 2);
     EXPECT_TRUE(crafterOf(player).plannedItem.empty());
     EXPECT_EQ(crafterOf(player).batchCount, 1);
     EXPECT_NE(lastMessage().find("Arrow"), std::string::npos) << lastMessage();

@@ -1,6 +1,9 @@
 #include "ui/hud/DrawDeathMessage.h"
 
+#include <filesystem>
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 #include "ActionBarTestSupport.h"
 #include "Kelvane/io/TempWorkFolder.h"
@@ -221,11 +224,11 @@ TEST_F(DrawDeathMessageTest, TheBackdropFadesInOverFiveSecondsOnlyWhileDead)
     EXPECT_EQ(screen.update(3000.0f), 1);
     screen.update(3000.0f);
     EXPECT_FLOAT_EQ(screen.fadeTime, 5000.0f);
-    screen.summaryDone = true;
+    screen.summary.done = true;
     playerState().state = PlayerState::Normal;
     EXPECT_EQ(screen.update(100.0f), 0);
     screen.input();
-    EXPECT_FALSE(screen.summaryDone) << "a later death figures its summary again";
+    EXPECT_FALSE(screen.summary.done) << "a later death figures its summary again";
     drawFrame();
     EXPECT_TRUE(renderer.queuedQuads().empty());
 }
@@ -290,6 +293,38 @@ TEST(DeathScreenSave, EachFileFailingLeavesTheFolderAsDeathLeftIt)
     gameDifficulty = savedDifficulty;
     io.worldWritesSuppressed = savedSuppressed;
     io.savesFolder = savedFolder;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawDeathMessageTest, TheSummaryLeavesOneWholeRecordPerDeath)
+{
+    const std::filesystem::path folder = cemeteryFolder()();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    const auto records = [&] {
+        std::vector<nlohmann::json> found;
+        if (std::filesystem::is_directory(folder))
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                found.push_back(nlohmann::json::parse(readTestFile(entry.path())));
+        return found;
+    };
+    manager.getComponent<Health>(player).killingDamageType = 1;
+    drawFrame();
+    drawFrame();
+    ASSERT_EQ(records().size(), 1u) << "every frame draws the summary, one record closes the run";
+    EXPECT_EQ(records()[0].size(), 34u);
+    EXPECT_FALSE(records()[0]["victory"].get<bool>());
+    EXPECT_TRUE(screen.summary.done);
+
+    playerState().state = PlayerState::Normal;
+    screen.input();
+    playerState().state = PlayerState::DeathMessage;
+    drawFrame();
+    EXPECT_EQ(records().size(), 2u) << "the next death writes its own";
+    std::filesystem::remove_all(folder, ignored);
 }
 
 } // namespace
