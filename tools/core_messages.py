@@ -51,6 +51,7 @@ MAIN_ARGUMENTS = {
     706: 0, 707: 0, 708: 1, 709: 2, 710: 0,
     711: 1, 712: 0, 713: 1, 714: 0, 715: 0,
     716: 0, 717: 1, 718: 0, 719: 0, 720: 2, 721: 1, 722: 2, 723: 1, 724: 0,
+    725: 0, 726: 1, 727: 0, 728: 0, 729: 1, 730: 2, 731: 1, 732: 0, 733: 1, 734: 1,
 }
 
 # Ability outcome texts ("ability" section) whose handler formats them with values: effect type ->
