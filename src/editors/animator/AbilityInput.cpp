@@ -44,15 +44,15 @@ json effectValueOfText(const std::string& text, bool named)
 {
     if (named)
         return text;
-    json value = json::parse(text, nullptr, false);
-    if (value.is_discarded() || value.is_object() || value.is_string())
-        return text;
     // "2, 5" is the pair [2, 5].
-    if (value.is_number() && text.find(',') != std::string::npos) {
+    if (text.find(',') != std::string::npos && text.find('[') == std::string::npos) {
         json pair = json::parse("[" + text + "]", nullptr, false);
         if (!pair.is_discarded())
             return pair;
     }
+    json value = json::parse(text, nullptr, false);
+    if (value.is_discarded() || value.is_object() || value.is_string())
+        return text;
     return value;
 }
 

@@ -465,7 +465,7 @@ void AnimatorScreen::drawLists(Kelvane::InputManager& input, glm::vec2 pointer)
     const MessageDatabase& messages = MessageDatabase::instance();
     const float rowHeight = std::floor(std::max(static_cast<float>(uiRenderer.getFontHeight()), 10.0f * s) + s);
     const float left = std::floor(4.0f * s);
-    const float width = panelArea().width - std::floor(8.0f * s);
+    const float width = panelArea().width - std::floor(12.0f * s);
     const float bottomLimit = targetButton(0).y() + targetButton(0).height + 4.0f * s;
     const float half = std::floor((window.y - bottomLimit) / 2.0f);
     const float icon = std::floor(8.0f * s);
@@ -477,7 +477,7 @@ void AnimatorScreen::drawLists(Kelvane::InputManager& input, glm::vec2 pointer)
         box.setPosition({left, top - std::floor(14.0f * s) - box.bounds.height});
         box.draw(uiRenderer, 10.0f, s, Kelvane::WHITE, Kelvane::Rect());
         float y = box.bounds.y() - 2.0f * s;
-        const float floor = top - half + 2.0f * s;
+        const float floor = top - half + std::floor(16.0f * s);
         std::string openId;
         std::string copyId;
         const auto row = [&](const std::string& id, const std::string& name, bool chosen) {

@@ -12,6 +12,7 @@
 #include "core/WorldReset.h"
 #include "data/abilities/AbilityEffectWriter.h"
 #include "data/animations/AnimationBuilder.h"
+#include "data/json/JsonRead.h"
 #include "data/mods/ModLoader.h"
 #include "editors/animator/AbilityMaker.h"
 #include "editors/animator/AnimationMaker.h"
@@ -153,7 +154,7 @@ TEST_F(AnimatorFiles, AnEditedCooldownAndColourReachTheRegistriesAndThePreview)
     EXPECT_TRUE(isPlayableAnimation(animations->definition));
     const AbilityAnimation built = buildAbilityAnimation(EntityDatabase::instance().animations(), animations->definition,
                                                          {15, 32, 0}, {{22, 32, 0}}, 0, 0.0f);
-    ASSERT_FALSE(built.particles.empty());
+    ASSERT_FALSE(built.steps.empty());
     EXPECT_EQ(filesOf("animations"), std::vector<std::string>{"Bleeding.json"});
 }
 
