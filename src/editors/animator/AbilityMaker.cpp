@@ -175,7 +175,7 @@ void AbilityMaker::draw(Kelvane::Renderer& renderer, float depth)
                          Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s);
     const std::string title = definitionId.empty() ? std::string("Creating New Ability")
                                                    : (readOnly ? "Viewing Ability " : "Editing Ability ") + definitionId;
-    animatorLabel(renderer, title, {panelRect.x() + 4.0f * s, panelRect.y() + panelRect.height - 4.0f * s}, depth + 0.5f);
+    animatorLabel(renderer, title, {panelRect.x() + 6.0f * s, panelRect.y() + panelRect.height - 5.0f * s - static_cast<float>(renderer.getFontHeight())}, depth + 0.5f);
     glm::vec2 at{std::floor(panelRect.x() + 3.0f * s), std::floor(panelRect.y() + panelRect.height - 18.0f * s)};
     input.draw(renderer, at, depth + 0.1f);
     const Kelvane::TextLabel& caption = MessageDatabase::instance().getMessage(abilityMakerSaveCaption);
@@ -189,8 +189,9 @@ void AbilityMaker::draw(Kelvane::Renderer& renderer, float depth)
                                            saveButtonRect.y() + (saveButtonRect.height - renderer.getFontHeight()) / 2.0f)),
                       depth + 0.6f);
     const float side = std::floor(std::ceil(s / 1.5f) * 16.0f);
-    closeRect = Kelvane::Rect(std::floor(panelRect.x() + panelRect.width - 3.0f * s - std::floor(6.0f * s)),
-                              std::floor(panelRect.y() + panelRect.height - 3.0f * s - std::floor(6.0f * s)), side, side);
+    // In the panel's top-right corner, so it stays in the window when the panel stands at its edge.
+    closeRect = Kelvane::Rect(std::floor(panelRect.x() + panelRect.width - side - 2.0f * s),
+                              std::floor(panelRect.y() + panelRect.height - side - 2.0f * s), side, side);
     renderer.drawTile(closeRect, assets.getTileSheet(2), closeRect.contains(input.lastPointer) ? 3 : 0, depth + 0.6f, 1.0f,
                       Kelvane::WHITE);
 }

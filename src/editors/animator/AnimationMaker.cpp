@@ -146,7 +146,7 @@ void AnimationMaker::draw(Kelvane::Renderer& renderer, float depth)
                          Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s);
     const std::string title =
         definitionId.empty() ? std::string("Creating New Animation") : "Editing Animation " + definitionId;
-    animatorLabel(renderer, title, {panelRect.x() + 4.0f * s, panelRect.y() + panelRect.height - 6.0f * s}, depth + 0.5f);
+    animatorLabel(renderer, title, {panelRect.x() + 4.0f * s, panelRect.y() + panelRect.height - 4.0f * s - static_cast<float>(renderer.getFontHeight())}, depth + 0.5f);
     glm::vec2 at{std::floor(panelRect.x() + 3.0f * s), std::floor(panelRect.y() + panelRect.height - 23.0f * s)};
     input.draw(renderer, at, depth + 0.1f);
     if (input.openParticle > 0) {

@@ -126,7 +126,6 @@ void AnimatorScreen::onEntry()
     ModLoader& loader = ModLoader::instance();
     if (!loader.currentMod.empty())
         loader.reloadMods();
-    Manager::instance().rebuild([input](Manager& manager) { manager.inputManager = input; });
     revealAllTiles = true;
 
     GlobalSettings& settings = GlobalSettings::instance();
@@ -164,7 +163,12 @@ void AnimatorScreen::onEntry()
     selectedAbilityId.clear();
     selectedAnimationId.clear();
     notice.clear();
-    generatePreview();
+    // Emptied in place; while a pass of its systems runs the registry empties itself after it, and the
+    // preview is made then, so nothing of it is swept away.
+    Manager::instance().rebuild([this, input](Manager& manager) {
+        manager.inputManager = input;
+        generatePreview();
+    });
     std::puts("Animator entered");
     std::fflush(stdout);
 }
@@ -182,6 +186,9 @@ void AnimatorScreen::generatePreview()
             LocalMapGenerator generator(previewSeed, 0);
             generator.generate(manager, grass.front(), "", "");
         }
+        // The preview shows every tile in full daylight.
+        if (LocalMap* level = RegionMap::instance().levelAt(0))
+            level->light.assign(static_cast<std::size_t>(level->width() * level->height()), 1.0f);
     } catch (const std::exception& error) {
         log->error("The animator's preview map could not be made: {}", error.what());
     }
@@ -363,14 +370,15 @@ Kelvane::Rect AnimatorScreen::panelArea() const
 
 Kelvane::Rect AnimatorScreen::topButton(int index) const
 {
-    const float w = std::floor(70.0f * scale);
+    // Six fit the width beside the panel whatever the scale.
+    const float w = std::floor(std::min(70.0f * scale, (window.x - panelArea().width) / 6.0f - 2.0f));
     const float h = std::floor(10.0f * scale);
     return Kelvane::Rect(panelArea().width + static_cast<float>(index) * (w + 2.0f), window.y - h, w, h);
 }
 
 Kelvane::Rect AnimatorScreen::targetButton(int index) const
 {
-    const float size = std::floor(std::ceil(scale / 3.0f) * 16.0f);
+    const float size = std::floor(std::ceil(scale / 3.0f) * 32.0f);
     return Kelvane::Rect(std::floor(17.0f * scale) + static_cast<float>(index) * (size + 2.0f), std::floor(6.0f * scale),
                          size, size);
 }
@@ -398,6 +406,7 @@ void AnimatorScreen::draw()
     previewRenderer.end();
 
     uiRenderer.begin(uiCamera.cameraMatrix, Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
+    ui = &uiRenderer;
     drawInterface(input, interfacePointer(input));
     uiRenderer.end();
 }
@@ -405,25 +414,25 @@ void AnimatorScreen::draw()
 void AnimatorScreen::drawInterface(Kelvane::InputManager& input, glm::vec2 pointer)
 {
     AssetRegistry& assets = AssetRegistry::instance();
-    uiRenderer.drawTexture(panelArea(), assets.getUiImage(animatorPanelImage), 0.0f, Kelvane::WHITE,
+    ui->drawTexture(panelArea(), assets.getUiImage(animatorPanelImage), 0.0f, Kelvane::WHITE,
                            Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), scale);
     drawLists(input, pointer);
     drawTargetTypes(input, pointer);
     drawTopBar(input, pointer);
-    abilityMaker->draw(uiRenderer, 40.0f);
-    animationMaker->draw(uiRenderer, 20.0f);
+    abilityMaker->draw(*ui, 40.0f);
+    animationMaker->draw(*ui, 20.0f);
     if (!notice.empty()) {
         Kelvane::TextLabel shown(notice, animatorNotice, 0);
         shown.parseMarkup = false;
         shown.wrapWidth = static_cast<int>(window.x / 2.0f);
-        uiRenderer.drawText(shown, glm::floor(glm::vec2(panelArea().width + 8.0f * scale, 8.0f * scale)), 60.0f);
+        ui->drawText(shown, glm::floor(glm::vec2(panelArea().width + 8.0f * scale, 8.0f * scale)), 60.0f);
     }
 }
 
 void AnimatorScreen::drawTopBar(Kelvane::InputManager& input, glm::vec2 pointer)
 {
     for (int i = 0; i < 6; ++i) {
-        if (!animatorButton(uiRenderer, topButton(i), kAnimatorTopBar[i], input, pointer, 30.0f))
+        if (!animatorButton(*ui, topButton(i), kAnimatorTopBar[i], input, pointer, 30.0f))
             continue;
         switch (i) {
         case 0: switchTo(ScreenId::MapMaker); return;
@@ -449,12 +458,12 @@ void AnimatorScreen::drawTargetTypes(Kelvane::InputManager& input, glm::vec2 poi
             replayIn = 0.0f;
             playAnimatorClick();
         }
-        uiRenderer.drawTexture(button, assets.getUiImage(5), 1.0f, hovered ? Kelvane::WHITE : Kelvane::Color{255, 255, 255, 200});
+        ui->drawTexture(button, assets.getUiImage(5), 1.0f, hovered ? Kelvane::WHITE : Kelvane::Color{255, 255, 255, 200});
         if (targetType == type)
-            uiRenderer.drawTexture(button, assets.getUiImage(13), 1.1f, Kelvane::WHITE);
-        uiRenderer.drawTile(button, assets.getTileSheet(9), 5 + i, 1.2f, 1.0f, Kelvane::WHITE);
+            ui->drawTexture(button, assets.getUiImage(13), 1.1f, Kelvane::WHITE);
+        ui->drawTile(button, assets.getTileSheet(9), 5 + i, 1.2f, 1.0f, Kelvane::WHITE);
         if (hovered)
-            animatorLabel(uiRenderer, messages.getMessage(targetTip).text + messages.getAbilityTarget(type),
+            animatorLabel(*ui, messages.getMessage(targetTip).text + messages.getAbilityTarget(type),
                           {button.x(), button.y() + button.height + 2.0f * scale}, 50.0f);
     }
 }
@@ -463,7 +472,7 @@ void AnimatorScreen::drawLists(Kelvane::InputManager& input, glm::vec2 pointer)
 {
     const float s = scale;
     const MessageDatabase& messages = MessageDatabase::instance();
-    const float rowHeight = std::floor(std::max(static_cast<float>(uiRenderer.getFontHeight()), 10.0f * s) + s);
+    const float rowHeight = std::floor(std::max(static_cast<float>(ui->getFontHeight()), 10.0f * s) + s);
     const float left = std::floor(4.0f * s);
     const float width = panelArea().width - std::floor(12.0f * s);
     const float bottomLimit = targetButton(0).y() + targetButton(0).height + 4.0f * s;
@@ -471,11 +480,11 @@ void AnimatorScreen::drawLists(Kelvane::InputManager& input, glm::vec2 pointer)
     const float icon = std::floor(8.0f * s);
 
     const auto drawList = [&](bool abilities, float top) {
-        animatorLabel(uiRenderer, messages.getMessage(abilities ? abilitiesHeading : animationsHeading).text,
-                      {left, top - 2.0f * s}, 10.0f);
+        animatorLabel(*ui, messages.getMessage(abilities ? abilitiesHeading : animationsHeading).text,
+                      {left, top - 4.0f * s - static_cast<float>(ui->getFontHeight())}, 10.0f);
         Kelvane::InputBox& box = abilities ? abilitySearchBox : animationSearchBox;
-        box.setPosition({left, top - std::floor(14.0f * s) - box.bounds.height});
-        box.draw(uiRenderer, 10.0f, s, Kelvane::WHITE, Kelvane::Rect());
+        box.setPosition({left, top - std::floor(8.0f * s) - static_cast<float>(ui->getFontHeight()) - box.bounds.height});
+        box.draw(*ui, 10.0f, s, Kelvane::WHITE, Kelvane::Rect());
         float y = box.bounds.y() - 2.0f * s;
         const float floor = top - half + std::floor(16.0f * s);
         std::string openId;
@@ -486,21 +495,21 @@ void AnimatorScreen::drawLists(Kelvane::InputManager& input, glm::vec2 pointer)
             y -= rowHeight;
             const Kelvane::Rect area(left, y, width, rowHeight);
             if (chosen)
-                uiRenderer.drawTexture(area, AssetRegistry::instance().getUiImage(animatorBlank), 0.5f, animatorChosen);
+                ui->drawTexture(area, AssetRegistry::instance().getUiImage(animatorBlank), 0.5f, animatorChosen);
             Kelvane::TextLabel label(name, editorTextColor, 0);
             label.parseMarkup = false;
-            uiRenderer.drawText(label, glm::floor(glm::vec2(left + 2.0f * s, y + (rowHeight - uiRenderer.getFontHeight()) / 2.0f)),
+            ui->drawText(label, glm::floor(glm::vec2(left + 2.0f * s, y + (rowHeight - ui->getFontHeight()) / 2.0f)),
                                 10.0f, 0.0f, 0.0f, {-1.0f, -1.0f}, Kelvane::Rect(left, y, width - 2.0f * icon - 4.0f * s, rowHeight));
             const Kelvane::Rect open(left + width - icon - s, y + (rowHeight - icon) / 2.0f, icon, icon);
             const Kelvane::Rect copy(open.x() - icon - 1.0f, open.y(), icon, icon);
-            if (animatorButton(uiRenderer, open, ">", input, pointer, 5.0f))
+            if (animatorButton(*ui, open, ">", input, pointer, 5.0f))
                 openId = id;
             if (open.contains(pointer))
-                animatorLabel(uiRenderer, messages.getMessage(openTip).text, {open.x(), open.y() + icon + s}, 60.0f);
-            if (animatorButton(uiRenderer, copy, "+", input, pointer, 5.0f))
+                animatorLabel(*ui, messages.getMessage(openTip).text, {open.x(), open.y() + icon + s}, 60.0f);
+            if (animatorButton(*ui, copy, "+", input, pointer, 5.0f))
                 copyId = id;
             if (copy.contains(pointer))
-                animatorLabel(uiRenderer, messages.getMessage(copyTip).text, {copy.x(), copy.y() + icon + s}, 60.0f);
+                animatorLabel(*ui, messages.getMessage(copyTip).text, {copy.x(), copy.y() + icon + s}, 60.0f);
             return true;
         };
         if (abilities) {

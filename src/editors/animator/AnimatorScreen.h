@@ -63,7 +63,11 @@ class AnimatorScreen : public Kelvane::IGameScreen
     Kelvane::Rect panelArea() const;
     // Shows a maker's save outcome.
     void tell(const DefinitionSaveOutcome& outcome);
+    // The interface pass onto a renderer already begun; buttons act as they are drawn.
+    void drawInterface(Kelvane::InputManager& input, glm::vec2 pointer);
 
+    // The renderer the interface pass draws with; the screen's own unless a test hands another.
+    Kelvane::Renderer* ui = &uiRenderer;
     Kelvane::Renderer uiRenderer;
     Kelvane::Camera2D uiCamera;
     Kelvane::Renderer previewRenderer;
@@ -93,7 +97,6 @@ class AnimatorScreen : public Kelvane::IGameScreen
     void switchTo(int screenId);
     void reloadAssets();
     void generatePreview();
-    void drawInterface(Kelvane::InputManager& input, glm::vec2 pointer);
     void drawLists(Kelvane::InputManager& input, glm::vec2 pointer);
     void drawTargetTypes(Kelvane::InputManager& input, glm::vec2 pointer);
     void drawTopBar(Kelvane::InputManager& input, glm::vec2 pointer);

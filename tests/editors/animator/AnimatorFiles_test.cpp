@@ -10,6 +10,8 @@
 #include "Kelvane/io/Files.h"
 #include "Kelvane/io/TempWorkFolder.h"
 #include "core/WorldReset.h"
+#include "core/maps/LocalMap.h"
+#include "core/maps/RegionMap.h"
 #include "data/abilities/AbilityEffectWriter.h"
 #include "data/animations/AnimationBuilder.h"
 #include "data/json/JsonRead.h"
@@ -17,6 +19,7 @@
 #include "editors/animator/AbilityMaker.h"
 #include "editors/animator/AnimationMaker.h"
 #include "editors/animator/AnimatorScreen.h"
+#include "ui/LayoutCheck.h"
 
 namespace {
 
@@ -318,6 +321,62 @@ TEST(AnimatorTargets, ShapesLieWhereTheirNamesSay)
     EXPECT_TRUE(isPlayableAnimation({{"particles", 3}}));
     EXPECT_FALSE(isPlayableAnimation({{"particles", nlohmann::json::array()}}));
     EXPECT_TRUE(isPlayableAnimation({{"animation", "x"}}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AnimatorFiles, TheScreenEntersWithItsPreviewAndKeepsEachMakerInTheWindow)
+{
+    GlobalSettings& settings = GlobalSettings::instance();
+    const glm::ivec2 savedResolution = settings.resolution;
+    const glm::ivec2 savedWindowSize = settings.windowSize;
+    AnimatorScreen screen;
+    for (const auto& [index, size] : settings.resolutions) {
+        SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y));
+        settings.resolution = size;
+        settings.windowSize = size;
+        settings.applyFontDefaults();
+        screen.onEntry();
+        const LocalMap* level = RegionMap::instance().levelAt(0);
+        ASSERT_NE(level, nullptr);
+        EXPECT_FALSE(level->stackAt({3, 3, 0}).empty()) << "the grassland has ground";
+        EXPECT_GE(screen.previewPlayer, 0);
+        for (int maker = 0; maker < 2; ++maker) {
+            if (maker == 0) {
+                screen.openAbility("core_2_Cleave");
+            } else {
+                screen.openAnimation("120");
+                screen.animationMaker->input.openParticleNumber(1);
+            }
+            MeasuringRenderer renderer;
+            renderer.loadFont(0, AssetRegistry::instance().getFontPath(settings.mainFont), settings.mainFontSizeUiSmall);
+            renderer.initSpriteBatch();
+            renderer.spriteBatch->begin();
+            screen.ui = &renderer;
+            frame();
+            screen.drawInterface(input, {-1.0f, -1.0f});
+            screen.drawInterface(input, {-1.0f, -1.0f});
+            EXPECT_GT(renderer.shown.size(), 20u);
+            expectQuadsInWindow(renderer, glm::vec2(size));
+            const Kelvane::Rect panel = maker == 0 ? screen.abilityMaker->panelRect : screen.animationMaker->panelRect;
+            EXPECT_GE(panel.x(), 0.0f);
+            EXPECT_LE(panel.x() + panel.width, static_cast<float>(size.x));
+            EXPECT_LE(panel.y() + panel.height, static_cast<float>(size.y));
+            screen.ui = &screen.uiRenderer;
+        }
+        // Escape closes the open maker without a sound and without saving.
+        frame();
+        input.pressKey(SDLK_ESCAPE);
+        screen.animationMaker->handleInput(input, {-1.0f, -1.0f});
+        EXPECT_FALSE(screen.animationMaker->active);
+    }
+    EXPECT_TRUE(filesOf("abilities").empty());
+    EXPECT_TRUE(filesOf("animations").empty());
+    settings.resolution = savedResolution;
+    settings.windowSize = savedWindowSize;
+    settings.applyFontDefaults();
 }
 
 } // namespace
