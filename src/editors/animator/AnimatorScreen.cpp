@@ -186,9 +186,14 @@ void AnimatorScreen::generatePreview()
             LocalMapGenerator generator(previewSeed, 0);
             generator.generate(manager, grass.front(), "", "");
         }
-        // The preview shows every tile in full daylight.
-        if (LocalMap* level = RegionMap::instance().levelAt(0))
+        // The preview shows every tile, seen and in full daylight.
+        if (LocalMap* level = RegionMap::instance().levelAt(0)) {
             level->light.assign(static_cast<std::size_t>(level->width() * level->height()), 1.0f);
+            for (auto& column : level->tiles)
+                for (auto& stack : column)
+                    for (TileLayer& layer : stack)
+                        layer.visible = layer.remembered = true;
+        }
     } catch (const std::exception& error) {
         log->error("The animator's preview map could not be made: {}", error.what());
     }
