@@ -202,6 +202,11 @@ void AnimatorScreen::generatePreview()
         humanoid.race = "0";
         previewPlayer = manager.createPlayerEntity(playerPosition, Name("", "Preview", "", "", ""), Statistics{},
                                                    AbilityUser{}, Health{}, Sight{}, Equipment{}, Crafter{}, humanoid);
+        if (LocalMap* level = RegionMap::instance().levelAt(playerPosition.z)) {
+            TileLayer layer = makeTileEntry(manager, previewPlayer);
+            layer.visible = layer.remembered = true;
+            level->pushLayer(layer, playerPosition);
+        }
     } catch (const std::exception& error) {
         // A mod set without the player's race or tag still edits; the preview is only without its player.
         log->warn("The animator's preview has no player: {}", error.what());
