@@ -232,6 +232,7 @@ void AnimatorScreen::reloadAssets()
     ModLoader& loader = ModLoader::instance();
     if (!loader.currentMod.empty())
         loader.reloadMods();
+    *options = EditorOptions::fromRegistries();
     abilitySearchText = animationSearchText = "\x01";
 }
 
@@ -322,8 +323,11 @@ void AnimatorScreen::tell(const DefinitionSaveOutcome& outcome)
     notice = a.empty() ? Kelvane::safeFormat(format)
              : a.size() == 1 ? Kelvane::safeFormat(format, a[0])
                              : Kelvane::safeFormat(format, a[0], a[1]);
-    if (outcome.saved)
+    if (outcome.saved) {
+        // The pickers offer what was just saved from the next opening on.
+        *options = EditorOptions::fromRegistries();
         abilitySearchText = animationSearchText = "\x01";
+    }
 }
 
 void AnimatorScreen::input()
