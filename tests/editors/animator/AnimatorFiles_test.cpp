@@ -101,17 +101,22 @@ TEST_F(AnimatorFiles, EveryCoreAbilityAndAnimationOpenedAndSavedGivesItsFileBack
             std::string core = animatorFileText(entry.path());
             const nlohmann::json document = nlohmann::json::parse(core);
             const std::string id = jsonId(document["id"], "id");
-            // The maker finds it in the required core mod and saves it into the scratch mod.
+            // The maker finds it in the required core mod and writes it into the scratch mod as its save
+            // does (the mods are read again only by the saves of the other tests: it takes a second).
             DefinitionSaveOutcome outcome;
+            const auto taken = [](const std::string&) { return false; };
             if (folder == "abilities") {
                 abilities->loadDefinition(id);
                 ASSERT_FALSE(abilities->readOnly) << abilities->readOnlyReason;
                 EXPECT_EQ(abilities->found->mod, "core_2");
-                outcome = abilities->save();
+                outcome = saveDefinitionFile(folder, abilities->buildDocument(), id, abilities->found, taken,
+                                             abilityRefusal);
             } else {
                 animations->loadDefinition(id);
                 ASSERT_TRUE(animations->found.has_value());
-                outcome = animations->save();
+                animations->refreshDefinition();
+                outcome = saveDefinitionFile(folder, animations->definition, id, animations->found, taken,
+                                             animationRefusal);
             }
             ASSERT_TRUE(outcome.saved) << outcome.message << " " << (outcome.arguments.empty() ? "" : outcome.arguments[0]);
             const std::vector<std::string> written = filesOf(folder);
