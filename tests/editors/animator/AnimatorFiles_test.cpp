@@ -166,6 +166,28 @@ TEST_F(AnimatorFiles, AnEditedCooldownAndColourReachTheRegistriesAndThePreview)
     EXPECT_EQ(filesOf("animations"), std::vector<std::string>{"Bleeding.json"});
 }
 
+TEST_F(AnimatorFiles, AnEditedAbilityKeepsEffectsAndKeysThePanelDoesNotChange)
+{
+    nlohmann::json stored = nlohmann::json::parse(animatorFileText(sourceRoot() / "data/mods/core_2/abilities/12.json"));
+    stored["id"] = "play_edits_Odd";
+    stored["name"] = "Odd";
+    stored["mystery"] = {{"kept", true}};
+    stored["effects"] = {{"resistance_percent", 0.25}, {"distance_damage", 3}, {"skill_level_damage", 1.5},
+                         {"neutralize", {"burn", "stun", "summon_on_move"}}, {"not_an_effect", 9}};
+    stored["effects_keys"] = {{"stacker_to_dot", "some_stacker"}, {"sense", "1"}};
+    putFile("abilities", "Odd.json", stored);
+    ModLoader::instance().reloadMods();
+    abilities->loadDefinition("play_edits_Odd");
+    ASSERT_FALSE(abilities->readOnly) << abilities->readOnlyReason;
+    abilities->input.cooldownBox.setValue(3.0f);
+    ASSERT_TRUE(abilities->save().saved);
+    nlohmann::json written = nlohmann::json::parse(animatorFileText(modFolder() / "abilities/Odd.json"));
+    EXPECT_EQ(written["cooldown"], 3.0);
+    written.erase("cooldown");
+    stored.erase("cooldown");
+    EXPECT_TRUE(sameJson(written, stored.dump()));
+}
+
 TEST_F(AnimatorFiles, NamesBecomeFileNamesInsideTheModAndIdsStay)
 {
     startAbility("Fire Ball");
