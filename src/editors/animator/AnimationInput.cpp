@@ -19,7 +19,7 @@ namespace {
 const Kelvane::Rect animationAnyArea{};
 constexpr int defaultSoundVolume = 100;
 constexpr int loudestSound = 128;
-// A list longer than this is not worth a row each; the rest stay in the file.
+// The add button stops here; a file may hold more, and keeps them.
 constexpr std::size_t mostParticles = 64;
 
 double numberAt(const json& object, const char* key)
@@ -226,9 +226,7 @@ void AnimationInput::loadJson(const json& definition)
         shakePowerBox.text = std::to_string(static_cast<long long>(numberAt(*shake, "power")));
     }
     if (const json* list = findMember(definition, "particles"); list && list->is_array())
-        for (const json& particle : *list)
-            if (particles.size() < mostParticles)
-                particles.push_back(particle);
+        particles.assign(list->begin(), list->end());
 }
 
 void AnimationInput::saveJson(json& definition)
