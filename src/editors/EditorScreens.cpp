@@ -6,6 +6,7 @@
 #include "core/ScreenId.h"
 #include "data/mods/LoaderSupport.h"
 #include "data/mods/ModLoader.h"
+#include "editors/animator/AnimatorScreen.h"
 #include "editors/entity/EntityMakerScreen.h"
 #include "editors/map/MapMakerScreen.h"
 #include "editors/procedural/ProceduralMapMakerScreen.h"
@@ -18,6 +19,7 @@ void installEditorScreens(Game& game)
     game.setScreenFactory(ScreenId::EntityMaker, [](Game&) { return std::make_unique<EntityMakerScreen>(); });
     game.setScreenFactory(ScreenId::ProceduralMapMaker,
                           [](Game&) { return std::make_unique<ProceduralMapMakerScreen>(); });
+    game.setScreenFactory(ScreenId::Animator, [](Game&) { return std::make_unique<AnimatorScreen>(); });
 }
 
 bool openModForEditing(Game& game, const std::string& modName)

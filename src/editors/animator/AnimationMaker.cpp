@@ -1,0 +1,168 @@
+#include "editors/animator/AnimationMaker.h"
+
+#include <cmath>
+
+#include <SDL2/SDL_keycode.h>
+
+#include "Kelvane/input/InputManager.h"
+#include "Kelvane/render/Renderer.h"
+#include "Kelvane/settings/GlobalSettings.h"
+#include "data/animations/AnimationDefinitionCheck.h"
+#include "data/assets/AssetRegistry.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/json/JsonRead.h"
+#include "data/mods/ModLoader.h"
+#include "data/texts/MessageDatabase.h"
+#include "editors/animator/AnimatorWidgets.h"
+#include "editors/inputs/RowLayout.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int animationMakerBackground = 72;
+constexpr int animationMakerSaveCaption = 179;
+
+} // namespace
+
+std::string animationRefusal(const json& document)
+{
+    try {
+        checkAnimationDefinition(document);
+        AnimationDefinitions all = EntityDatabase::instance().animations();
+        const std::string id = jsonId(document.at("id"), "id");
+        all[id] = document;
+        for (const auto& [loopId, chain] : findAnimationLoops(all))
+            if (loopId == id)
+                return "its inner animations lead back to it: " + chain;
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+AnimationMaker::AnimationMaker(const EditorOptions& options) : input(options)
+{
+    const float s = editorScale();
+    const glm::vec2 window = GlobalSettings::instance().resolutionSize();
+    const float width = std::floor(140.0f * s);
+    panelRect = Kelvane::Rect(window.x - width, 0.0f, width, std::floor(window.y - 20.0f * s));
+    particleRect = Kelvane::Rect(window.x - 2.0f * width, 0.0f, width, panelRect.height);
+    const float b = std::ceil(s * 0.5f);
+    saveButtonRect = Kelvane::Rect(std::floor(panelRect.x() + width * 0.5f - std::floor(90.0f * b) * 0.5f),
+                                   std::floor(7.0f * s), std::floor(90.0f * b), std::floor(25.0f * b));
+    closeRect = Kelvane::Rect(window.x - std::floor(16.0f * b), panelRect.y() + panelRect.height - std::floor(16.0f * b),
+                              std::floor(16.0f * b), std::floor(16.0f * b));
+}
+
+void AnimationMaker::loadDefinition(const std::string& id)
+{
+    definitionId = id;
+    input.resetPanel();
+    found.reset();
+    opened = json::object();
+    if (!id.empty()) {
+        found = findDefinitionFile("animations", id, ModLoader::instance().currentMod);
+        if (found) {
+            opened = found->document;
+        } else if (const auto& loaded = EntityDatabase::instance().animations(); loaded.count(id) != 0) {
+            opened = loaded.at(id);
+        }
+        input.loadDefinition(opened);
+    }
+    definition = opened;
+}
+
+void AnimationMaker::close()
+{
+    active = false;
+    definitionId.clear();
+    input.resetPanel();
+    found.reset();
+    opened = json::object();
+    definition = opened;
+}
+
+void AnimationMaker::refreshDefinition()
+{
+    definition = opened;
+    input.saveOnto(definition);
+}
+
+DefinitionSaveOutcome AnimationMaker::save()
+{
+    refreshDefinition();
+    DefinitionSaveOutcome outcome = saveDefinitionFile(
+        "animations", definition, definitionId, found,
+        [](const std::string& id) { return EntityDatabase::instance().animations().count(id) != 0; }, animationRefusal);
+    if (!outcome.saved)
+        return outcome;
+    // The maker stays open on what was written, now the opened file.
+    definitionId = outcome.id;
+    ModLoader::instance().reloadMods();
+    const int particle = input.openParticle;
+    loadDefinition(definitionId);
+    input.openParticleNumber(particle);
+    return outcome;
+}
+
+std::optional<DefinitionSaveOutcome> AnimationMaker::handleInput(Kelvane::InputManager& manager, glm::vec2 pointer)
+{
+    if (!active)
+        return std::nullopt;
+    input.handleInput(manager, pointer);
+    if (closeRect.contains(pointer) && manager.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
+        manager.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
+        playAnimatorClick();
+        close();
+        return std::nullopt;
+    }
+    if (!input.holdsKeyboard() && manager.isKeyPressed(SDLK_ESCAPE)) {
+        manager.consumeKey(SDLK_ESCAPE);
+        close();
+        return std::nullopt;
+    }
+    refreshDefinition();
+    const bool ctrl = manager.isKeyDown(SDLK_LCTRL) || manager.isKeyDown(SDLK_RCTRL);
+    if (!input.holdsKeyboard() && ctrl && manager.isKeyPressed(SDLK_s)) {
+        manager.consumeKey(SDLK_s);
+        return save();
+    }
+    if (saveButtonRect.contains(pointer) && manager.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
+        manager.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
+        playAnimatorClick();
+        return save();
+    }
+    return std::nullopt;
+}
+
+void AnimationMaker::draw(Kelvane::Renderer& renderer, float depth)
+{
+    if (!active)
+        return;
+    const float s = editorScale();
+    AssetRegistry& assets = AssetRegistry::instance();
+    renderer.drawTexture(panelRect, assets.getUiImage(animationMakerBackground), depth, Kelvane::WHITE,
+                         Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s);
+    const std::string title =
+        definitionId.empty() ? std::string("Creating New Animation") : "Editing Animation " + definitionId;
+    animatorLabel(renderer, title, {panelRect.x() + 4.0f * s, panelRect.y() + panelRect.height - 4.0f * s - static_cast<float>(renderer.getFontHeight())}, depth + 0.5f);
+    glm::vec2 at{std::floor(panelRect.x() + 3.0f * s), std::floor(panelRect.y() + panelRect.height - 23.0f * s)};
+    input.draw(renderer, at, depth + 0.1f);
+    if (input.openParticle > 0) {
+        renderer.drawTexture(particleRect, assets.getUiImage(animationMakerBackground), depth, Kelvane::WHITE,
+                             Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s);
+        input.drawParticlePanel(renderer,
+                                {std::floor(particleRect.x() + 3.0f * s), std::floor(particleRect.y() + particleRect.height - 6.0f * s)},
+                                depth + 0.1f);
+    }
+    const bool hovered = saveButtonRect.contains(input.lastPointer);
+    renderer.drawTile(saveButtonRect, assets.getTileSheet(54), hovered ? 1 : 0, depth + 0.5f, s, Kelvane::WHITE);
+    Kelvane::TextLabel caption(MessageDatabase::instance().getMessage(animationMakerSaveCaption).text, editorTextColor, 1);
+    renderer.drawText(caption,
+                      glm::floor(glm::vec2(saveButtonRect.x() + saveButtonRect.width / 2.0f,
+                                           saveButtonRect.y() + (saveButtonRect.height - renderer.getFontHeight()) / 2.0f)),
+                      depth + 0.6f);
+    renderer.drawTile(closeRect, assets.getTileSheet(2), closeRect.contains(input.lastPointer) ? 3 : 0, depth + 0.6f, 1.0f,
+                      Kelvane::WHITE);
+}
