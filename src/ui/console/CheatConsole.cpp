@@ -142,7 +142,7 @@ bool CheatConsole::execute(const std::string& text)
     const int player = playerEntityId;
     // The character cheated: no achievement is reported for it from now on.
     if (player != 0 && manager->has<Achievements>(player))
-        manager->getComponent<Achievements>(player).flag = true;
+        manager->getComponent<Achievements>(player).cheatUsed = true;
     CheatResult result = CheatResult::Failed;
     try {
         result = runCheat(CheatCall{*manager, player, line, text});

@@ -119,7 +119,7 @@ class CheatConsoleTest : public MenuTest
             texts.push_back(line.text);
         return texts;
     }
-    bool cheated() { return manager.getComponent<Achievements>(player).flag; }
+    bool cheated() { return manager.getComponent<Achievements>(player).cheatUsed; }
     template <typename T> T& part() { return manager.getComponent<T>(player); }
     void moveIntoSettlement() { part<Position2D>().region = kSettlementRegion; }
 

@@ -55,7 +55,7 @@ TEST_F(CheatConsoleTest, HostileLinesNeverThrowAndEveryNumberStaysInItsRange)
     const std::size_t entitiesBefore = manager.getEntities(Kelvane::componentTypeId<Position2D>).size();
     for (const std::string& line : lines) {
         SCOPED_TRACE(cheatEcho(line.substr(0, 60)));
-        part<Achievements>().flag = false;
+        part<Achievements>().cheatUsed = false;
         MessageLog::instance().lines.clear();
         EXPECT_NO_THROW(console->execute(line));
         const CheatCommand command = readCheatLine(line).command;
