@@ -51,7 +51,7 @@ class EndingCreditsTest : public ActionBarTest
         ActionBarTest::SetUp();
         assets.uiImages[72] = namedTexture(hudImage(72), 300, 200);
         renderer.loadFont(2, dejaVuPath, 14);
-        messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 726));
+        messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 730));
         messages.messages[729] = Kelvane::TextLabel("The end of a long road.", Kelvane::WHITE, 0);
         messages.messages[311] = Kelvane::TextLabel("The End", Kelvane::WHITE, 0);
         messages.messages[193] = Kelvane::TextLabel("Main Menu", Kelvane::WHITE, 1);

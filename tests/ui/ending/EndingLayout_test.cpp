@@ -25,7 +25,7 @@ class EndingLayoutTest : public HudTest
         for (int font : {0, 2, 3, 5})
             measuring.loadFont(font, dejaVuPath, 14);
         measuring.initSpriteBatch();
-        messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 726));
+        messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 730));
         std::string story;
         for (int i = 0; i < 30; ++i)
             story += "The roads remember the one who walked them, season after season. ";
