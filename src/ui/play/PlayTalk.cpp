@@ -81,8 +81,45 @@ void PlayDriver::addTalk()
         addWait([this] { return playerIdle(); });
         addClick(where);
     }
-    addWait([this] {
-        Manager& manager = Manager::instance();
-        return manager.getComponent<Player>(player()).state == PlayerState::Conversation;
+    // The partner goes about its day: a click can land where it stood a moment ago, and the player stops
+    // there with nobody to talk to. A player clicks again where the partner is now.
+    struct Retry
+    {
+        int attempts = 0;
+        int clicked = 0;
+        // 0 waiting; 1 to 3 the pointer moved, pressed and released.
+        int phase = 0;
+        glm::vec2 at{0.0f};
+    };
+    auto retry = std::make_shared<Retry>();
+    ticks.push_back([this, retry] {
+        retry->clicked = frame;
+        return Tick::Next;
+    });
+    ticks.push_back([this, where, retry] {
+        constexpr int playTalkSettleFrames = 30;
+        constexpr int playTalkAttempts = 6;
+        if (Manager::instance().getComponent<Player>(player()).state == PlayerState::Conversation)
+            return Tick::Next;
+        switch (retry->phase) {
+        case 0:
+            if (!playerIdle() || frame - retry->clicked < playTalkSettleFrames)
+                return Tick::Again;
+            if (++retry->attempts > playTalkAttempts)
+                playFail(fmt::format("no talk began after {} clicks on the partner", playTalkAttempts + 2));
+            retry->at = where();
+            pushPointer(retry->at, 0);
+            break;
+        case 1:
+            pushPointer(retry->at, 1, 1);
+            break;
+        default:
+            pushPointer(retry->at, 2, 1);
+            retry->clicked = frame;
+            retry->phase = 0;
+            return Tick::Again;
+        }
+        ++retry->phase;
+        return Tick::Again;
     });
 }
