@@ -3,25 +3,36 @@
 // panel) of a 129-wide world in a 1920 x 1080 window. Zoomed in, only the rows and columns that show are
 // visited, so a 257-wide world may cost at most 1.5 times a 65-wide one ("ratio", the 65-wide frame
 // measured in the same row); the whole frame should stay within 4 ms ("limit", at most 1 when met).
+// Travelling on the history bench's year-100 medium world, pool of 2 workers: the stall of a travelled
+// day (the frame of its waited one-day run, with the travel steps and arrival events), mean and 95th
+// percentile over 60 days, and the worst frame of a 30-day gap caught up, each within 16.7 ms.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <random>
 #include <utility>
+#include <vector>
+
+#include "GeneratedHistory.h"
 
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/render/GpuBackend.h"
 #include "Kelvane/render/RecordingGpuBackend.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "components/Consumer.h"
 #include "components/Glyph.h"
+#include "components/Health.h"
 #include "components/Player.h"
 #include "components/Position2D.h"
+#include "core/WorldClock.h"
 #include "core/maps/RegionMap.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
+#include "history/HistorySimulationRunner.h"
 #include "ui/menu/GameMenuSystem.h"
 #include "ui/worldmap/WorldMapScreen.h"
 
@@ -176,5 +187,103 @@ void BM_WorldMapTabFrame(benchmark::State& state)
 }
 
 BENCHMARK(BM_WorldMapTabFrame)->Unit(benchmark::kMillisecond);
+
+constexpr int kTravelBenchDays = 60;
+constexpr int kTravelBenchGap = 30;
+constexpr float kTravelBenchFrameMs = 16.7f;
+
+int travelledDays(const WorldClock& clock)
+{
+    return clock.lastSimulatedYear * clock.daysPerYear + clock.lastSimulatedDay;
+}
+
+// Sets off from where the player stands to a land region picked by the engine, until a plan holds.
+void setOffSomewhere(WorldMapScreen& map, std::mt19937_64& engine)
+{
+    const WorldRegions& world = RegionMap::instance().worldRegions;
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(world.regions.size()) - 1);
+    for (int tries = 0; tries < 1000 && !map.travelling; ++tries) {
+        map.selectedRegion = pick(engine);
+        map.planRoute(true, true);
+    }
+}
+
+void BM_WorldMapTravelledDay(benchmark::State& state)
+{
+    for (auto _ : state) {
+        historybench::GeneratedHistory history("tolvren history", historybench::mediumWorldPower, 2);
+        history.runToYear(historybench::historyEndYear);
+        Manager& manager = Manager::instance();
+        const WorldRegions& world = RegionMap::instance().worldRegions;
+        int start = 0;
+        while (start + 1 < static_cast<int>(world.regions.size()) && world.regions[start].biome >= 1 &&
+               world.regions[start].biome <= 3)
+            ++start;
+        const int player = manager.createEntity();
+        manager.addComponent(player, Player{});
+        manager.addComponent(player, Position2D({0, 0, 0}, start));
+        manager.addComponent(player, Health{});
+        manager.addComponent(player, Consumer{});
+        playerEntityId = player;
+        RegionMap::instance().regionIndex = -1;
+        WorldMapScreen map(manager, std::make_unique<HistorySimulationRunner>(250.0f, history.workers()));
+        WorldClock& clock = WorldClock::instance();
+        std::mt19937_64 engine(7);
+
+        // Each day's stall: the worst frame from one run to the next, the run's own frame among them.
+        std::vector<double> days;
+        double worst = 0.0;
+        int simulated = travelledDays(clock);
+        for (int frames = 0; static_cast<int>(days.size()) < kTravelBenchDays && frames < 100000; ++frames) {
+            if (!map.travelling)
+                setOffSomewhere(map, engine);
+            const auto begun = std::chrono::steady_clock::now();
+            map.update(kTravelBenchFrameMs);
+            worst = std::max(worst, historybench::millisecondsSince(begun));
+            if (travelledDays(clock) != simulated) {
+                simulated = travelledDays(clock);
+                days.push_back(worst);
+                worst = 0.0;
+            }
+        }
+        double mean = 0.0;
+        for (double day : days)
+            mean += day;
+        mean /= static_cast<double>(std::max<std::size_t>(days.size(), 1));
+
+        // A stay of 30 days inside a region: the map catches up a day a frame.
+        map.travelling = false;
+        map.route.clear();
+        clock.day += kTravelBenchGap;
+        while (clock.day > clock.daysPerYear) {
+            clock.day -= clock.daysPerYear;
+            ++clock.year;
+        }
+        double gapWorst = 0.0;
+        int gapFrames = 0;
+        for (; map.historyDaysBehind() > 0 && gapFrames < 10 * kTravelBenchGap; ++gapFrames) {
+            const auto begun = std::chrono::steady_clock::now();
+            map.update(kTravelBenchFrameMs);
+            gapWorst = std::max(gapWorst, historybench::millisecondsSince(begun));
+        }
+        playerEntityId = 0;
+
+        const double p95 = historybench::percentile(days, 0.95);
+        state.counters["days"] = static_cast<double>(days.size());
+        state.counters["day_mean_ms"] = mean;
+        state.counters["day_p95_ms"] = p95;
+        state.counters["day_mean_limit"] = mean / historybench::frameMilliseconds;
+        state.counters["day_p95_limit"] = p95 / historybench::frameMilliseconds;
+        state.counters["gap_frames"] = gapFrames;
+        state.counters["gap_worst_ms"] = gapWorst;
+        state.counters["gap_worst_limit"] = gapWorst / historybench::frameMilliseconds;
+        if (static_cast<int>(days.size()) < kTravelBenchDays)
+            state.SkipWithError("the journey did not last 60 days");
+        if (map.historyDaysBehind() > 0)
+            state.SkipWithError("the 30 days were not caught up");
+    }
+}
+
+BENCHMARK(BM_WorldMapTravelledDay)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

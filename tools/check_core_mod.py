@@ -779,19 +779,24 @@ class Checker:
         self.fail("locations.json", f"ritual culture {culture!r}: no building of its settlements makes resource "
                                     f"type {wanted!r}, which its births cost")
 
-    # A culture's settlements rise one level at a time, and fall to a ruin: a level missing in between
-    # stops them there, and a level without a picture leaves the world map showing the last one. Founding
-    # a colony needs building wood (resource type 11), from the culture's lands or its buildings.
-    def check_settlement_levels(self, culture, levels, settlements):
+    # A culture's settlements rise one level at a time: a level missing in between stops them there, and
+    # a level without a picture leaves the world map showing the last one.
+    def check_level_pictures(self, culture, levels, settlements, lowest):
         where = "locations.json"
         risen = sorted(level for level in levels if isinstance(level, int) and level >= 1)
         if risen and risen != list(range(1, risen[-1] + 1)):
             self.fail(where, f"culture {culture!r}: its levels {risen} do not run from 1 without a gap")
-        for level in sorted({0} | set(risen)):
+        for level in sorted({lowest} | set(risen)):
             pictured = [s for s in settlements if s.get("culture") == culture and s.get("level") == level and
                         isinstance(s.get("image"), int) and s["image"] >= 0]
             if not pictured:
                 self.fail(where, f"culture {culture!r} has no world picture for level {level}")
+
+    # They also fall to a ruin (level 0), and founding a colony needs building wood (resource type 11),
+    # from the culture's lands or its buildings.
+    def check_settlement_levels(self, culture, levels, settlements):
+        where = "locations.json"
+        self.check_level_pictures(culture, levels, settlements, 0)
         biomes_resources = self.load("natural_resources.json", required=False) or {}
         ours = [s for s in settlements if s.get("culture") == culture]
         yielded = {n.get("entity") for s in ours for n in s.get("natural_resources", [])}
@@ -806,6 +811,19 @@ class Checker:
         if not any(self.defs.get(e, {}).get("resource", {}).get("type") == FOUNDING_RESOURCE_TYPE for e in yielded):
             self.fail(where, f"culture {culture!r}: nothing of its lands or buildings is of resource type "
                              f"{FOUNDING_RESOURCE_TYPE}, which founding a settlement needs")
+
+    # The player founds at level 1 for its cost and upgrades a level at a time; the world map and the
+    # settlement tab show each level's picture.
+    def check_player_culture(self, levels, settlements):
+        where = "locations.json"
+        if 1 not in levels:
+            self.fail(where, "the player culture needs a level-1 settlement")
+            return
+        first = next(s for s in settlements if s.get("culture") == "player" and s.get("level") == 1)
+        cost = first.get("cost")
+        if not isinstance(cost, int) or isinstance(cost, bool) or cost < 0:
+            self.fail(where, f"the player culture's level-1 settlement needs a cost in gold, not {cost!r}")
+        self.check_level_pictures("player", levels, settlements, 1)
 
     # Families of a new settlement eat what their food buildings gather, and a gathering entry works only
     # where the region holds every one of its products: the biome's natural resources or the
@@ -861,8 +879,7 @@ class Checker:
                 self.ref(where, n.get("entity"), self.entities, "natural resource")
             for bio in s.get("biomes", []):
                 self.ref(where, bio, BIOMES, "biome")
-        if 1 not in levels.get("player", set()):
-            self.fail(where, "the player culture needs a level-1 settlement")
+        self.check_player_culture(levels.get("player", set()), settlements)
         for cult, lv in levels.items():
             if cult == "player":
                 continue
@@ -1199,26 +1216,15 @@ class Checker:
         for sheet, cells in HUD_SHEET_CELLS.items():
             for i in cells:
                 cell("code", sheet, i)
-        for sheet, cells in KNOWLEDGE_SHEET_CELLS.items():
-            if sheet not in sizes:
-                self.fail("assets.json", f"the knowledge book draws cells of the tile sheet {sheet!r}, which is missing")
-                continue
-            for i in cells:
-                cell("code", sheet, i)
-        # The fixed cells of the item screens and the settlement tab: a sheet without them is as wrong
-        # as one too small.
-        for sheet, cells in SETTLEMENT_TAB_SHEET_CELLS.items():
-            if sheet not in sizes:
-                self.fail("assets.json", f"the settlement tab draws cells of the tile sheet {sheet!r}, which is missing")
-                continue
-            for i in cells:
-                cell("code", sheet, i)
-        for sheet, cells in ITEM_SCREEN_SHEET_CELLS.items():
-            if sheet not in sizes:
-                self.fail("assets.json", f"the item screens draw cells of the tile sheet {sheet!r}, which is missing")
-                continue
-            for i in cells:
-                cell("code", sheet, i)
+        # The fixed cells of the knowledge book, the item screens, the settlement tab and the world map: a
+        # sheet without them is as wrong as one too small.
+        for screen, table in DRAWN_SHEET_CELLS:
+            for sheet, cells in table.items():
+                if sheet not in sizes:
+                    self.fail("assets.json", f"{screen} cells of the tile sheet {sheet!r}, which is missing")
+                    continue
+                for i in cells:
+                    cell("code", sheet, i)
         shown = {e.get("id") for e in self.messages.get("action_type", []) if e.get("name")}
         for t in PROGRESS_ACTION_TYPES:
             if t not in shown:
@@ -1459,6 +1465,20 @@ RING_ACTION_TYPES = (3, 4, 5, 6, 7, 9, 10, 13, 15, 17, 20, 22, 23, 25, 26, 29, 3
 ITEM_MENU_ACTION_TYPES = (1, 2, 11, 12, 14, 18, 20, 21, 22, 23, 24, 25, 27)
 # The long actions the progress bar titles with their action_type name.
 PROGRESS_ACTION_TYPES = (5, 6, 16, 17, 32, 33)
+
+
+# The world map tab: the route's segments, the small buttons' frames (normal, hover, pressed, disabled and
+# the disabled settlement button), the founding window's button, the small buttons' icons, the travel button.
+WORLD_MAP_SHEET_CELLS = {
+    "map_travel_path": range(9),  # 26
+    "buttons": [10, 11, 12, 14, 18],  # 30
+    "buttons2": [0, 1, 4],  # 31
+    "map_button_icons": range(5),  # 32
+    "button_enter": range(3),  # 33
+}
+DRAWN_SHEET_CELLS = (("the knowledge book draws", KNOWLEDGE_SHEET_CELLS),
+                     ("the settlement tab draws", SETTLEMENT_TAB_SHEET_CELLS),
+                     ("the item screens draw", ITEM_SCREEN_SHEET_CELLS), ("the world map draws", WORLD_MAP_SHEET_CELLS))
 
 
 def sheet_sizes(assets):

@@ -490,6 +490,47 @@ class CoreModChecker(unittest.TestCase):
         self.assertIn("locations.json: culture '3': nothing of its lands or buildings is of resource type 11, "
                       "which founding a settlement needs", problems)
 
+    def test_the_world_map_needs_its_cells_and_the_player_a_price_and_a_picture_per_level(self):
+        def world_map_sheets(a):
+            sheets = a["graphics"]["tilesheets"]
+            for sheet in sheets:
+                if sheet.get("name") == "map_travel_path":
+                    sheet["tiles"] = [8, 1]
+            a["graphics"]["tilesheets"] = [s for s in sheets if s.get("name") != "button_enter"]
+
+        cases = [
+            ("no cost", lambda s: s.pop("cost") if s["level"] == 1 else None,
+             "the player culture's level-1 settlement needs a cost in gold, not None"),
+            ("a cost in words", lambda s: s.update(cost="300") if s["level"] == 1 else None,
+             "the player culture's level-1 settlement needs a cost in gold, not '300'"),
+            ("an unpictured upgrade", lambda s: s.update(image=-1) if s["level"] == 2 else None,
+             "culture 'player' has no world picture for level 2"),
+            ("a skipped level", lambda s: s.update(level=4) if s["level"] == 3 else None,
+             "culture 'player': its levels [1, 2, 4] do not run from 1 without a gap"),
+            ("no level 1", lambda s: s.update(level=5) if s["level"] == 1 else None,
+             "the player culture needs a level-1 settlement"),
+        ]
+        core = os.path.join(check_core_mod.ROOT, "data", "mods", "core_2", "locations.json")
+        for name, change, expected in cases:
+            with self.subTest(name):
+                shutil.copy(core, os.path.join(self.mod, "locations.json"))
+
+                def player_settlements(loc):
+                    for s in loc["settlements"]:
+                        if s["culture"] == "player":
+                            change(s)
+
+                self.rewrite("locations.json", player_settlements)
+                problems = self.problems()
+                self.assertIn(f"locations.json: {expected}", problems)
+                self.assertEqual([p for p in problems if "player" in p], [f"locations.json: {expected}"])
+        shutil.copy(core, os.path.join(self.mod, "locations.json"))
+        self.rewrite("assets.json", world_map_sheets)
+        problems = self.problems()
+        for text in ("code: cell 8 is outside sheet 'map_travel_path' (8 cells)",
+                     "the world map draws cells of the tile sheet 'button_enter', which is missing"):
+            self.assertTrue(any(text in p for p in problems), (text, problems))
+
     def test_a_centre_map_too_large_for_any_home_is_refused(self):
         side = 130
         cells = "*".join("&".join(["core_2_Rock_Floor"] * side) for _ in range(side))

@@ -32,6 +32,7 @@
 #include "data/world/RegionListLock.h"
 #include "data/world/WrappedGrid.h"
 #include "ui/conversation/Conversing.h"
+#include "ui/menu/GameMenuTab.h"
 #include "systems/movement/MovementRules.h"
 #include "ui/tooltips/TooltipBox.h"
 
@@ -39,7 +40,6 @@ namespace {
 
 constexpr int kServiceRowPurchaseSound = 58;
 constexpr std::int64_t kSailingPrice = 100;
-constexpr int kNoPassageMapMessage = 703;
 
 Kelvane::Color serviceRowColor(int type, Kelvane::Color fallback)
 {
@@ -339,9 +339,13 @@ int Conversing::drawSailOption(RowFrame& frame)
     }
     if (selectedOption == 0) {
         label.color = highlightRowColor();
-        // The passage is chosen on the world map, which has no screen yet: the row is refused.
-        if (frame.confirm && gold >= kSailingPrice)
-            setNotice(serviceMessage(kNoPassageMapMessage));
+        // The destination is chosen on the world map, and the fare is taken as the ship leaves.
+        if (frame.confirm && gold >= kSailingPrice && manager->has<Player>(player)) {
+            Player& state = manager->getComponent<Player>(player);
+            state.sailing = true;
+            state.state = PlayerState::WorldMapView;
+            state.worldMapMode = static_cast<int>(GameMenuTab::WorldMap);
+        }
     }
     drawRow(frame, placed, label);
     drawPrice(frame, placed, kSailingPrice, gold >= kSailingPrice);

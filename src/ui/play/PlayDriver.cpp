@@ -360,13 +360,16 @@ void PlayDriver::startStep(const PlayStep& next)
     const auto firstWord = w.empty() ? std::string() : w[0];
     if (verb == "wait" &&
         (firstWord == "screen" || firstWord == "idle" || firstWord == "text" || firstWord == "gone" ||
-         firstWord == "layer_name" || firstWord == "history") &&
+         firstWord == "layer_name" || firstWord == "history" || firstWord == "region") &&
         !next.numbers.empty())
         seconds = static_cast<std::uint32_t>(next.numbers.back());
     if (verb == "fight")
         seconds = static_cast<std::uint32_t>(next.numbers[0]) * 30;
     if (verb == "talk")
         seconds = 60;
+    // A walk to the region's edge, perhaps set off again a few times.
+    if (verb == "leave_region")
+        seconds = 240;
     deadline = stepStarted + seconds * 1000;
 
     if (verb == "key") {
@@ -721,6 +724,10 @@ void PlayDriver::startStep(const PlayStep& next)
             savePicture(name);
             return Tick::Next;
         });
+    } else if (verb == "leave_region") {
+        addLeaveRegion();
+    } else if (verb == "click_free_region") {
+        addFreeRegionClick(static_cast<int>(next.numbers[0]));
     }
 }
 

@@ -119,6 +119,10 @@ class PlayDriver
     void addFightTurn(int turn, int turns);
     // Walks beside the nearest creature offering trade and clicks it until the conversation opens.
     void addTalk();
+    // Presses the world map's travel button, opening the map again, until the player has left the region.
+    void addLeaveRegion();
+    // Clicks the free region `distance` regions off over land (PlayMenuSteps).
+    void addFreeRegionClick(int distance);
 
     int currentScreen() const;
     int player() const;

@@ -1,8 +1,11 @@
 #include "ui/play/PlayMenuSteps.h"
 
+#include "Kelvane/map/PathFinding.h"
 #include "core/maps/RegionMap.h"
 #include "data/json/JsonRead.h"
 #include "data/manager/Manager.h"
+#include "data/history/WorldLocks.h"
+#include "data/world/RegionListLock.h"
 #include "ui/crafting/CraftingScreen.h"
 #include "ui/knowledge/KnowledgeScreen.h"
 #include "ui/menu/GameMenuSystem.h"
@@ -46,6 +49,45 @@ std::optional<glm::vec2> playWorldMapRegionPoint(int dx, int dy)
     if (!map.mapViewport.contains(tile.center()))
         return std::nullopt;
     return tile.center();
+}
+
+std::optional<glm::vec2> playWorldMapFreeRegionPoint(int distance)
+{
+    GameMenuSystem* menu = playShownMenu();
+    if (!menu || menu->currentTab != static_cast<int>(GameMenuTab::WorldMap) || distance < 1)
+        return std::nullopt;
+    WorldMapScreen& map = menu->worldMap();
+    WorldReadLock regionGuard(regionListLock());
+    const WorldRegions& world = RegionMap::instance().worldRegions;
+    const int side = world.size;
+    const int from = map.playerRegion();
+    if (side <= 0 || !world.containsRegion(from))
+        return std::nullopt;
+    const auto sea = [&world](int region) {
+        const int biome = world.getRegion(region).biome;
+        return biome >= 1 && biome <= 3;
+    };
+    const Kelvane::CellBiome biomeOf = [&world](int cell) {
+        return world.containsRegion(cell) ? world.getRegion(cell).biome : 0;
+    };
+    for (int row = std::max(from / side - distance, 0); row <= std::min(from / side + distance, side - 1); ++row)
+        for (int column = std::max(from % side - distance, 0); column <= std::min(from % side + distance, side - 1);
+             ++column) {
+            const int region = row * side + column;
+            const WorldRegion& held = world.getRegion(region);
+            if (sea(region) || held.settlementId > 0 || !held.specialLocation.empty())
+                continue;
+            std::vector<int> path;
+            Kelvane::findGridPath(Kelvane::GridPathGraph{}, path, side, biomeOf, from, region,
+                                  world.settings.horizontalWrap, world.settings.verticalWrap, 10000,
+                                  Kelvane::kLandCellsOnly);
+            if (static_cast<int>(path.size()) != distance + 1 || path.front() != region)
+                continue;
+            const Kelvane::Rect tile = map.regionTile(region);
+            if (map.mapViewport.contains(tile.center()))
+                return tile.center();
+        }
+    return std::nullopt;
 }
 
 std::optional<glm::vec2> playWorldMapButtonPoint(int key)

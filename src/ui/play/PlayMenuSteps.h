@@ -11,6 +11,9 @@
 std::optional<glm::vec2> playMenuTabPoint(int tab);
 // The middle of the world map tile of the region that many columns and rows from the player's.
 std::optional<glm::vec2> playWorldMapRegionPoint(int dx, int dy);
+// The middle of the world map tile of the first region (row by row from the bottom left) that a walk
+// of exactly `distance` regions over land reaches and that holds no settlement or special location.
+std::optional<glm::vec2> playWorldMapFreeRegionPoint(int distance);
 // The middle of the world map's button of that key while it shows and can be clicked.
 std::optional<glm::vec2> playWorldMapButtonPoint(int key);
 // The middle of the crafting tab's recipe cell of the recipe with that name, while it is shown.

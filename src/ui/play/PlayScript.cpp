@@ -313,6 +313,9 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
         const int state = reader.count("an ending's player state", 25);
         if (state != 25 && state != 26)
             reader.refuse(fmt::format("the endings start in player state 25 or 26, not {}", state));
+    } else if (verb == "leave_region") {
+    } else if (verb == "click_free_region") {
+        reader.count("a distance in regions", 1);
     } else {
         reader.refuse(fmt::format("\"{}\" is not a step", verb));
     }

@@ -216,13 +216,15 @@ void WorldMapScreen::drawRegion(Kelvane::Renderer& renderer, int index, const Ke
         if (input && input->isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON) && !settlementWindowOpen) {
             sidePanelScroll.offset = 0.0f;
             sidePanelScroll.updateHandle();
-            // A new region shows the way there; the selected one again sets off.
-            if (index != selectedRegion) {
-                selectedRegion = index;
-                discoveryProgress.clear();
-                pendingPlan = 1;
-            } else {
+            // A new region shows the way there; the selected one again sets off, unless the player
+            // stands on it: a journey of one region would never arrive while its clock ran on.
+            if (index == selectedRegion && index != playerRegion()) {
                 pendingPlan = 2;
+            } else {
+                if (index != selectedRegion)
+                    discoveryProgress.clear();
+                selectedRegion = index;
+                pendingPlan = 1;
             }
             playMenuSound(kRegionClickSound);
         }

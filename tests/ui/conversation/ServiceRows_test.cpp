@@ -4,6 +4,7 @@
 #include "data/character/CharacterDatabase.h"
 #include "data/skills/SkillDatabase.h"
 #include "ui/conversation/ConversationTestSupport.h"
+#include "ui/menu/GameMenuTab.h"
 
 namespace {
 
@@ -48,22 +49,25 @@ class ServiceRowsTest : public ConversationTest
     std::map<int, int> savedPrices;
 };
 
-// The passage would be chosen on the world map, which has no screen yet: a purse that could pay is told
-// so, and the conversation stays open either way.
-TEST_F(ServiceRowsTest, APassageNeedsAHundredGoldAndTakesNoneYet)
+// A purse that can pay opens the world map to choose the passage's end; the fare is taken only as the
+// ship leaves, so nothing is paid here.
+TEST_F(ServiceRowsTest, APassageNeedsAHundredGoldAndOpensTheWorldMap)
 {
-    messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 704));
-    messages.messages[703] = Kelvane::TextLabel("No passage yet.", Kelvane::WHITE, 0);
-    for (const auto& [purse, told] : std::vector<std::pair<std::int64_t, bool>>{{99, false}, {100, true}}) {
+    struct FareCase
+    {
+        std::int64_t purse;
+        bool sails;
+    };
+    for (const FareCase& c : {FareCase{99, false}, FareCase{100, true}}) {
         Conversing screen(manager);
         playerState() = Player{};
-        gold() = purse;
+        gold() = c.purse;
         talkAt(screen, ConversationType::Sail);
         frameWithKey(screen, SDLK_RETURN);
-        EXPECT_FALSE(playerState().sailing) << purse;
-        EXPECT_EQ(playerState().state, PlayerState::Conversation) << purse;
-        EXPECT_EQ(screen.notice.text, told ? "No passage yet." : "") << purse;
-        EXPECT_EQ(gold(), purse);
+        EXPECT_EQ(playerState().sailing, c.sails) << c.purse;
+        EXPECT_EQ(playerState().state, c.sails ? PlayerState::WorldMapView : PlayerState::Conversation) << c.purse;
+        EXPECT_EQ(playerState().worldMapMode, c.sails ? static_cast<int>(GameMenuTab::WorldMap) : -1) << c.purse;
+        EXPECT_EQ(gold(), c.purse);
     }
 }
 

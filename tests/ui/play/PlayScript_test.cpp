@@ -46,9 +46,11 @@ TEST(PlayScript, TheMenuStepsNameATabAndARegion)
 {
     const PlayScript script = parsePlayScript(
         "menu_tab 0\nclick_region -1 2\nwheel -3\nclick_map_button 4\ngold 500\nwait region 20\nclick_link\n"
-        "click_row 2\nsetting debug.hidden_d true\n",
+        "click_row 2\nsetting debug.hidden_d true\nleave_region\nclick_free_region 2\n",
         "map.play");
-    ASSERT_EQ(script.steps.size(), 9u);
+    ASSERT_EQ(script.steps.size(), 11u);
+    EXPECT_EQ(script.steps[9].verb, "leave_region");
+    EXPECT_EQ(script.steps[10].numbers, std::vector<double>{2.0});
     EXPECT_EQ(script.steps[6].verb, "click_link");
     EXPECT_EQ(script.steps[7].numbers, std::vector<double>{2.0});
     EXPECT_EQ(script.steps[8].words, (std::vector<std::string>{"debug.hidden_d", "true"}));
@@ -128,6 +130,9 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"place core_2_Acorns 0", "whole number"},
         {"recruit", "lacks"},
         {"discover", "lacks"},
+        {"leave_region now", "a word too many"},
+        {"click_free_region 0", "whole number"},
+        {"click_free_region", "lacks"},
         {"hurt badly", "a word too many"},
         {"click_placed right", "a word too many"},
         {"drag 10 20 30", "lacks"},

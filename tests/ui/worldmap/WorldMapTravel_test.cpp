@@ -166,6 +166,52 @@ TEST_F(WorldTravelTest, APassageCrossesTheSeaOnlyWhilePaidFor)
     input.keyboardCaptured = false;
 }
 
+// On the map a click shows the way to a region and a second click on it sets off: over the sea only on a
+// paid passage. The region the player stands on never sets off: a journey of one region would run the
+// calendar without ever arriving.
+TEST_F(WorldTravelTest, ASecondClickSetsOffUnlessThePlayerStandsThere)
+{
+    seaWall();
+    struct ClickCase
+    {
+        const char* name;
+        int region;
+        bool sailing;
+        std::vector<int> route;
+        std::int64_t goldLeft;
+    };
+    const ClickCase cases[] = {
+        {"the player's own region", 40, false, {}, 100},
+        {"a region over land", 22, false, {40, 31, 22}, 100},
+        {"a region over the sea on foot", 42, false, {}, 100},
+        {"a region over the sea on a passage", 42, true, {40, 41, 42}, 0},
+    };
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        playerState().sailing = c.sailing;
+        manager.getComponent<Equipment>(player).gold = 100;
+        for (int click = 0; click < 2; ++click) {
+            nextFrame();
+            pointAt(screen().regionTile(c.region).center());
+            input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
+            frame();
+            input.releaseKey(Kelvane::LEFT_MOUSE_BUTTON);
+        }
+        EXPECT_EQ(screen().selectedRegion, c.region);
+        EXPECT_EQ(screen().travelling, !c.route.empty());
+        if (!c.route.empty())
+            EXPECT_EQ(screen().route, c.route);
+        EXPECT_EQ(manager.getComponent<Equipment>(player).gold, c.goldLeft);
+        const double before = clockMinutes();
+        screen().advanceTravel(100.0f);
+        EXPECT_EQ(clockMinutes() > before, !c.route.empty()) << "the calendar runs only with a journey";
+        screen().travelling = false;
+        screen().route.clear();
+        screen().routeProgress = 0.0f;
+        input.keyboardCaptured = false;
+    }
+}
+
 TEST_F(WorldTravelTest, AStopEndsAtTheRegionAheadOrAtOnceWhereThePlayerStands)
 {
     struct StopCase
