@@ -15,7 +15,8 @@ struct LiquidSource : Component
     int liquidType = 0;
     // -1: unlimited.
     int amount = -1;
-    // Liquid of the same type may be poured in.
+    // Liquid of the same type may be poured in: set on liquid spilled over the map, the map's own cover,
+    // which is neither drunk from nor drawn from.
     bool open = false;
     // Set whenever liquid is added, and after loading, so the liquid systems look at it again.
     bool changed = false;

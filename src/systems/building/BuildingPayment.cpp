@@ -17,20 +17,29 @@ void BuildingChoices::clear()
     purchases.clear();
     slotItems.assign(kSlotCount, 0);
     slotPurchases.assign(kSlotCount, std::string());
+    settlementItems.clear();
+    slotSettlementItems.assign(kSlotCount, 0);
 }
 
-std::int64_t purchaseCost(const Faction& settlement, const std::map<std::string, int>& purchases,
+std::int64_t settlementPrice(const Faction& settlement, const std::string& name, int amount,
+                             const std::map<std::string, int>& valueTable)
+{
+    if (settlement.playerFounded || name.empty())
+        return 0;
+    const auto value = valueTable.find(name);
+    const std::int64_t unit = value == valueTable.end() ? 0 : value->second;
+    return settlement.priceOf(unit, amount, name, kPurchaseMarkup) / 100;
+}
+
+std::int64_t purchaseCost(Manager& manager, const Faction& settlement, const BuildingChoices& choices,
                           const std::map<std::string, int>& valueTable)
 {
-    if (settlement.playerFounded)
-        return 0;
     std::int64_t total = 0;
-    for (const auto& [name, amount] : purchases) {
-        if (name.empty())
-            continue;
-        const auto value = valueTable.find(name);
-        const std::int64_t unit = value == valueTable.end() ? 0 : value->second;
-        total += settlement.priceOf(unit, amount, name, kPurchaseMarkup) / 100;
+    for (const auto& [name, amount] : choices.purchases)
+        total += settlementPrice(settlement, name, amount, valueTable);
+    for (const auto& [item, amount] : choices.settlementItems) {
+        if (manager.entities.contains(item) && manager.has<Name>(item))
+            total += settlementPrice(settlement, manager.getComponent<Name>(item).definitionId, amount, valueTable);
     }
     return total;
 }
@@ -54,6 +63,13 @@ bool carriesUnspent(Manager& manager, int holder, int item)
            std::find(equipment.slots.begin(), equipment.slots.end(), id) != equipment.slots.end();
 }
 
+bool settlementOffers(Manager& manager, const Faction& settlement, int item,
+                      const std::map<std::string, int>& valueTable)
+{
+    return item != 0 && settlement.items.contains(static_cast<unsigned>(item)) && manager.entities.contains(item) &&
+           manager.has<Name>(item) && valueTable.contains(manager.getComponent<Name>(item).definitionId);
+}
+
 namespace {
 
 bool itemCanPay(Manager& manager, int player, int item, int amount)
@@ -67,10 +83,17 @@ bool stockCanPay(const Faction& settlement, const std::string& name, int amount)
     return stock != settlement.resources.end() && stock->second >= amount;
 }
 
+bool settlementItemCanPay(Manager& manager, const Faction& settlement, int item, int amount,
+                          const std::map<std::string, int>& valueTable)
+{
+    return settlementOffers(manager, settlement, item, valueTable) && carriedCount(manager, item) >= amount;
+}
+
 PaymentRefusal checkHeld(Manager& manager, int player, const BuildingChoices& choices, const Faction* settlement,
                          const std::map<std::string, int>& valueTable)
 {
-    const bool anythingToPay = !choices.chosenItems.empty() || !choices.purchases.empty();
+    const bool anythingToPay =
+        !choices.chosenItems.empty() || !choices.purchases.empty() || !choices.settlementItems.empty();
     if (anythingToPay && !manager.has<Equipment>(player))
         return PaymentRefusal::ItemMissing;
     for (const auto& [item, amount] : choices.chosenItems) {
@@ -81,7 +104,7 @@ PaymentRefusal checkHeld(Manager& manager, int player, const BuildingChoices& ch
         if (carriedCount(manager, item) < amount)
             return PaymentRefusal::ItemTooFew;
     }
-    if (choices.purchases.empty())
+    if (choices.purchases.empty() && choices.settlementItems.empty())
         return PaymentRefusal::None;
     if (settlement == nullptr)
         return PaymentRefusal::NoSettlement;
@@ -89,13 +112,20 @@ PaymentRefusal checkHeld(Manager& manager, int player, const BuildingChoices& ch
         if (!name.empty() && !stockCanPay(*settlement, name, amount))
             return PaymentRefusal::StockTooLow;
     }
+    for (const auto& [item, amount] : choices.settlementItems) {
+        if (!settlementOffers(manager, *settlement, item, valueTable))
+            return PaymentRefusal::ItemMissing;
+        if (carriedCount(manager, item) < amount)
+            return PaymentRefusal::ItemTooFew;
+    }
     const std::int64_t gold = manager.has<Equipment>(player) ? manager.getComponent<Equipment>(player).gold : 0;
-    if (gold < purchaseCost(*settlement, choices.purchases, valueTable))
+    if (gold < purchaseCost(manager, *settlement, choices, valueTable))
         return PaymentRefusal::GoldTooLow;
     return PaymentRefusal::None;
 }
 
-void dropSpentChoices(Manager& manager, int player, BuildingChoices& choices, const Faction* settlement)
+void dropSpentChoices(Manager& manager, int player, BuildingChoices& choices, const Faction* settlement,
+                      const std::map<std::string, int>& valueTable)
 {
     std::erase_if(choices.chosenItems,
                   [&](const auto& entry) { return !itemCanPay(manager, player, entry.first, entry.second); });
@@ -110,6 +140,28 @@ void dropSpentChoices(Manager& manager, int player, BuildingChoices& choices, co
         if (!name.empty() && !choices.purchases.contains(name))
             name.clear();
     }
+    std::erase_if(choices.settlementItems, [&](const auto& entry) {
+        return settlement == nullptr ||
+               !settlementItemCanPay(manager, *settlement, entry.first, entry.second, valueTable);
+    });
+    for (int& item : choices.slotSettlementItems) {
+        if (item != 0 && !choices.settlementItems.contains(item))
+            item = 0;
+    }
+}
+
+// Takes `amount` from an item the settlement holds off the map; a used-up one leaves its list and
+// the world.
+void takeFromSettlement(Manager& manager, Faction& settlement, int item, int amount)
+{
+    if (manager.has<Stackable>(item)) {
+        Stackable& stack = manager.getComponent<Stackable>(item);
+        stack.count -= amount;
+        if (stack.count > 0)
+            return;
+    }
+    settlement.items.erase(static_cast<unsigned>(item));
+    manager.destroyEntity(item);
 }
 
 } // namespace
@@ -117,7 +169,7 @@ void dropSpentChoices(Manager& manager, int player, BuildingChoices& choices, co
 PaymentRefusal checkPayment(Manager& manager, int player, const BuildingChoices& choices, FactionRegistry& factions,
                             int settlementId, const std::map<std::string, int>& valueTable)
 {
-    WorldReadLock lock(factions.lock);
+    WorldLockSet locks{{factions.lock, LockMode::Shared}, {manager.mutex, LockMode::Shared}};
     const Faction* settlement = settlementId > 0 ? &std::as_const(factions).getSettlement(settlementId) : nullptr;
     return checkHeld(manager, player, choices, settlement, valueTable);
 }
@@ -125,7 +177,7 @@ PaymentRefusal checkPayment(Manager& manager, int player, const BuildingChoices&
 PaymentRefusal payForBuilding(Manager& manager, int player, BuildingChoices& choices, FactionRegistry& factions,
                               int settlementId, const std::map<std::string, int>& valueTable)
 {
-    WorldWriteLock lock(factions.lock);
+    WorldLockSet locks{{factions.lock, LockMode::Exclusive}, {manager.mutex, LockMode::Exclusive}};
     Faction* settlement = settlementId > 0 ? &factions.getSettlement(settlementId) : nullptr;
     if (const PaymentRefusal refusal = checkHeld(manager, player, choices, settlement, valueTable);
         refusal != PaymentRefusal::None)
@@ -138,15 +190,17 @@ PaymentRefusal payForBuilding(Manager& manager, int player, BuildingChoices& cho
         if (item != 0 && takeFromStack(manager, equipment, item, amount))
             removeConsumedItem(manager, equipment, item);
     }
-    if (settlement != nullptr && !choices.purchases.empty()) {
-        equipment.gold -= purchaseCost(*settlement, choices.purchases, valueTable);
+    if (settlement != nullptr) {
+        equipment.gold -= purchaseCost(manager, *settlement, choices, valueTable);
         for (const auto& [name, amount] : choices.purchases) {
             if (name.empty())
                 continue;
             settlement->consumed[name] += amount;
             settlement->resources[name] -= amount;
         }
+        for (const auto& [item, amount] : choices.settlementItems)
+            takeFromSettlement(manager, *settlement, item, amount);
     }
-    dropSpentChoices(manager, player, choices, settlement);
+    dropSpentChoices(manager, player, choices, settlement, valueTable);
     return PaymentRefusal::None;
 }

@@ -6,6 +6,7 @@
 
 #include "Kelvane/log/Logger.h"
 #include "components/Equipment.h"
+#include "components/LightSource.h"
 #include "components/Name.h"
 #include "components/Weapon.h"
 #include "data/character/CharacterDatabase.h"
@@ -44,8 +45,15 @@ std::map<int, const CustomEqSlot*> customSlotsOf(Manager& manager, int owner)
 
 namespace ItemHelper {
 
+bool isHeldLight(Manager& manager, int item, int itemType)
+{
+    return itemType == kToolType && item != 0 && manager.has<LightSource>(item);
+}
+
 int equipSlotForItem(Manager& manager, int item, int itemType, const Equipment& equipment)
 {
+    if (isHeldLight(manager, item, itemType))
+        return kLeftHand;
     if (itemType == kRingType)
         return equipment.slots[11] == 0 ? 11 : 10;
     if (itemType != kWeaponType)
@@ -78,6 +86,8 @@ bool canEquipInSlot(Manager& manager, int owner, int item, int itemType, int slo
         const std::vector<int>& admitted = found->second->itemTypes;
         return std::find(admitted.begin(), admitted.end(), itemType) != admitted.end();
     }
+    if (isHeldLight(manager, item, itemType))
+        return slot == kLeftHand;
     if (itemType == kRingType)
         return slot == 10 || slot == 11;
     if (itemType == kWeaponType)

@@ -26,6 +26,7 @@ inline constexpr int kWeaponType = 13;
 inline constexpr int kShieldType = 14;
 inline constexpr int kResourceType = 16;
 inline constexpr int kStacksLikeResourceType = 17;
+inline constexpr int kToolType = 19;
 inline constexpr int kBagType = 22;
 
 // Slots.
@@ -44,6 +45,9 @@ int stackCountOf(Manager& manager, int item);
 int handsOf(Manager& manager, int item);
 
 // --- Slot rules.
+// A tool that gives light, as a torch: held in the left hand to be lit, without counting as a shield
+// or as goods anybody needs to fill that hand.
+bool isHeldLight(Manager& manager, int item, int itemType);
 // The slot an item should go to; -1 when none.
 int equipSlotForItem(Manager& manager, int item, int itemType, const Equipment& equipment);
 // Candidate slots of a type for the screens; [-1] for a type no slot takes.

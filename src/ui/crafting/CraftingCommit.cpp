@@ -26,6 +26,7 @@
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/texts/MessageDatabase.h"
+#include "systems/crafting/CraftingOrders.h"
 #include "systems/crafting/Recipes.h"
 #include "systems/items/ItemHelper.h"
 #include "ui/crafting/CraftingScreen.h"
@@ -154,13 +155,8 @@ CraftingScreen::CraftChecks CraftingScreen::craftChecks(int who)
 
 bool CraftingScreen::placeOrder(int who, CraftingOrder order, std::int64_t fee, int times)
 {
-    if (!manager->has<Member>(who) || !manager->has<Crafter>(who))
+    if (!manager->has<Equipment>(playerEntityId))
         return false;
-    const Member member = manager->getComponent<Member>(who);
-    // An order under no building is never worked off: the goods would sit with the crafter for good.
-    if (member.workplace == Member::noneId)
-        return false;
-    Equipment& equipment = manager->getComponent<Equipment>(playerEntityId);
     const bool upgrading = order.kind == 2;
     if (upgrading) {
         // The item goes straight into the crafter's pack: no room there, no order.
@@ -170,41 +166,10 @@ bool CraftingScreen::placeOrder(int who, CraftingOrder order, std::int64_t fee, 
         if (std::find(pack.begin(), pack.end(), 0u) == pack.end())
             return false;
     }
-    FactionRegistry& factions = FactionRegistry::instance();
-    WorldWriteLock factionGuard(factions.lock);
-    // The fee must reach somebody: without the family's record there is no order.
-    const auto family = factions.families.find(member.family);
-    if (member.family <= 0 || family == factions.families.end() || equipment.gold < fee)
+    if (placeCraftingOrder(*manager, playerEntityId, who, order, fee, FactionRegistry::instance(),
+                           BuildingRegistry::instance()) != OrderRefusal::None)
         return false;
-    Crafter& craft = manager->getComponent<Crafter>(who);
-    order.customer = static_cast<unsigned>(playerEntityId.load());
-    order.crafter = static_cast<unsigned>(who);
-    order.started = false;
-    order.done = false;
-    const bool idle = craft.plannedItem.empty() && (!upgrading || craft.plannedUpgrade == 0);
-    {
-        BuildingRegistry& buildings = BuildingRegistry::instance();
-        std::unique_lock buildingGuard(buildings.lock);
-        buildings.addOrder(member.workplace, order);
-        if (idle)
-            if (CraftingOrder* stored = buildings.findOrder(member.workplace, order.id))
-                stored->started = true;
-    }
-    if (idle) {
-        craft.orderId = order.id;
-        craft.ingredients = order.ingredients;
-        craft.progress = 0.0f;
-        if (upgrading) {
-            craft.plannedUpgrade = order.result;
-        } else {
-            craft.plannedItem = order.item;
-            craft.batchCount = order.quantity;
-        }
-    }
-    equipment.gold -= fee;
-    Faction& payee = family->second;
-    payee.wealth = payee.wealth > std::numeric_limits<std::int64_t>::max() - fee ? std::numeric_limits<std::int64_t>::max()
-                                                                                 : payee.wealth + fee;
+    Equipment& equipment = manager->getComponent<Equipment>(playerEntityId);
     std::map<int, int> handed = chosenIngredientEntities(slots);
     for (auto& [entity, amount] : handed)
         amount *= times;

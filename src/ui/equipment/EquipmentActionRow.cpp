@@ -97,7 +97,8 @@ bool drinkableFromTheRow(Manager& manager, int player, int item)
     if (!manager.has<LiquidSource>(item) || !manager.has<Consumer>(player))
         return false;
     const LiquidSource& liquid = manager.getComponent<LiquidSource>(item);
-    if (liquid.amount <= 0 && liquid.amount != -1)
+    // Liquid spilled over the map is its ground cover, not something to drink from.
+    if (liquid.open || (liquid.amount <= 0 && liquid.amount != -1))
         return false;
     switch (liquid.liquidType) {
     case 1: case 2: case 3: case 7: case 8:
@@ -118,7 +119,7 @@ std::vector<ItemActionEntry> EquipmentScreen::itemActionEntries(int shown, int i
     Manager& m = *manager;
     const int itemType = ItemHelper::itemTypeOf(m, item);
     const bool slotSelected = selection < 20;
-    if ((itemType >= 1 && itemType <= 15) || itemType == 21)
+    if ((itemType >= 1 && itemType <= 15) || itemType == 21 || ItemHelper::isHeldLight(m, item, itemType))
         entries.push_back(builtInActionEntry(slotSelected ? kTakeOffAction : kWearAction));
     const int player = playerEntityId;
     if (shown != player)

@@ -141,7 +141,7 @@ void EquipmentScreen::handleItemKeys(Actor& actor)
             queueFront(Action(ActionType::Drinking, "Drink", item));
         else if (clean && manager->has<LiquidSource>(item)) {
             const LiquidSource& liquid = manager->getComponent<LiquidSource>(item);
-            if (liquid.liquidType == kWaterLiquid && liquid.amount > 0)
+            if (!liquid.open && liquid.liquidType == kWaterLiquid && liquid.amount > 0)
                 queueFront(Action(ActionType::Cleaning, "Clean", item));
         } else if (fill && manager->has<Container>(item))
             queueFront(Action(ActionType::Filling, "FillingLiquid", item, Kelvane::noPosition));

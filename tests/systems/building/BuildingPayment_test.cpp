@@ -1,4 +1,5 @@
-// Paying for a building: every check before anything is taken, and a spent item never paying twice.
+// Paying for a building: every check before anything is taken, and a spent item never paying twice,
+// whether the player carries it or the settlement of the region holds it.
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,25 @@ class BuildingPayment : public ItemWorld
     std::int64_t shownCost()
     {
         WorldReadLock guard(factions().lock);
-        return purchaseCost(std::as_const(factions()).getSettlement(settlementId), choices.purchases, values);
+        return purchaseCost(manager, std::as_const(factions()).getSettlement(settlementId), choices, values);
+    }
+
+    // An item of the settlement's, off the map: a stack of `count`, or a single piece for 0.
+    int heldBySettlement(const std::string& name, int count)
+    {
+        const int item = spawn();
+        give(item, Item(16, 0));
+        give(item, Name(name, "Held", "", "", ""));
+        if (count > 0)
+            give<Stackable>(item).count = count;
+        WorldWriteLock guard(factions().lock);
+        factions().getSettlement(settlementId).items.insert(static_cast<unsigned>(item));
+        return item;
+    }
+
+    bool settlementHolds(int item)
+    {
+        return town().items.contains(static_cast<unsigned>(item)) && manager.entities.contains(item);
     }
 
     int carriedStack(int count, std::size_t entry)
@@ -92,6 +111,13 @@ TEST_F(BuildingPayment, ARefusalTakesNothing)
     const int dropped = makeItem(16);
     const int spent = carriedStack(1, 2);
     equipmentOf(buyer).usedUpItems.push_back(static_cast<std::uint32_t>(spent));
+    const int theirPlanks = heldBySettlement("t_plank", 3);
+    const int unpriced = heldBySettlement("t_unpriced", 3);
+    const int elsewhere = heldBySettlement("t_plank", 3);
+    {
+        WorldWriteLock guard(factions().lock);
+        factions().getSettlement(settlementId).items.erase(static_cast<unsigned>(elsewhere));
+    }
     struct Case
     {
         const char* what;
@@ -100,6 +126,7 @@ TEST_F(BuildingPayment, ARefusalTakesNothing)
         std::int64_t gold;
         int settlement;
         PaymentRefusal expected;
+        std::map<int, int> theirs = {};
     };
     const std::vector<Case> cases{
         {"an item no longer carried", {{planks, 1}, {dropped, 1}}, {}, 0, -1, PaymentRefusal::ItemMissing},
@@ -108,18 +135,32 @@ TEST_F(BuildingPayment, ARefusalTakesNothing)
         {"more than the stock", {{planks, 1}}, {{"t_stone", 2}}, 1000, -1, PaymentRefusal::StockTooLow},
         {"too little gold", {{planks, 1}}, {{"t_plank", 2}}, 11, -1, PaymentRefusal::GoldTooLow},
         {"a purchase without a settlement", {{planks, 1}}, {{"t_plank", 1}}, 1000, 0, PaymentRefusal::NoSettlement},
+        {"an item the settlement no longer holds", {{planks, 1}}, {}, 1000, -1, PaymentRefusal::ItemMissing,
+         {{theirPlanks, 1}, {elsewhere, 1}}},
+        {"an item the settlement holds but nobody prices", {{planks, 1}}, {}, 1000, -1, PaymentRefusal::ItemMissing,
+         {{unpriced, 1}}},
+        {"more than the settlement's stack", {{planks, 1}}, {}, 1000, -1, PaymentRefusal::ItemTooFew,
+         {{theirPlanks, 4}}},
+        {"too little gold for the settlement's item", {{planks, 1}}, {{"t_stone", 1}}, 20, -1, PaymentRefusal::GoldTooLow,
+         {{theirPlanks, 2}}},
+        {"the settlement's item without a settlement", {{planks, 1}}, {}, 1000, 0, PaymentRefusal::NoSettlement,
+         {{theirPlanks, 1}}},
     };
     for (const Case& c : cases) {
         choices.clear();
         choices.chosenItems = c.items;
         choices.purchases = c.purchases;
+        choices.settlementItems = c.theirs;
         equipmentOf(buyer).gold = c.gold;
         EXPECT_EQ(pay(c.settlement), c.expected) << c.what;
         EXPECT_EQ(manager.getComponent<Stackable>(planks).count, 5) << c.what;
+        EXPECT_EQ(manager.getComponent<Stackable>(theirPlanks).count, 3) << c.what;
+        EXPECT_TRUE(settlementHolds(theirPlanks)) << c.what;
         EXPECT_EQ(equipmentOf(buyer).gold, c.gold) << c.what;
         EXPECT_EQ(town().resources.at("t_plank"), 5.0) << c.what;
         EXPECT_EQ(town().resources.at("t_stone"), 1.0) << c.what;
     }
+    choices.clear();
     choices.chosenItems = {{planks, 1}};
     choices.purchases = {{"t_plank", 1}};
     EXPECT_EQ(payForBuilding(manager, spawn(), choices, factions(), settlementId, values), PaymentRefusal::ItemMissing)
@@ -152,6 +193,41 @@ TEST_F(BuildingPayment, PurchasesChargeWhatIsShownAndMoveTheStock)
     EXPECT_EQ(equipmentOf(buyer).gold, 0);
     EXPECT_TRUE(choices.purchases.empty());
     EXPECT_EQ(choices.slotPurchases[0], "") << "the emptied stock leaves its slot";
+}
+
+TEST_F(BuildingPayment, TheSettlementsItemsAreChargedAsShownAndLeaveItsHoldingsWhenUsedUp)
+{
+    const int stack = heldBySettlement("t_plank", 3);
+    const int single = heldBySettlement("t_stone", 0);
+    choices.settlementItems = {{stack, 2}, {single, 1}};
+    choices.slotSettlementItems[0] = stack;
+    choices.slotSettlementItems[1] = single;
+    const std::int64_t shown = shownCost();
+    EXPECT_EQ(shown, 13 + 10) << "two scarce planks and a stone, each priced as the stock's would be";
+    equipmentOf(buyer).gold = shown;
+
+    ASSERT_EQ(pay(), PaymentRefusal::None);
+    EXPECT_EQ(equipmentOf(buyer).gold, 0);
+    EXPECT_EQ(manager.getComponent<Stackable>(stack).count, 1);
+    EXPECT_TRUE(settlementHolds(stack));
+    EXPECT_FALSE(manager.entities.contains(single)) << "the piece paid with is gone";
+    EXPECT_FALSE(town().items.contains(static_cast<unsigned>(single)));
+    EXPECT_EQ(town().resources.at("t_plank"), 5.0) << "the stock is not what was paid with";
+    EXPECT_TRUE(choices.settlementItems.empty()) << "neither can pay again";
+    EXPECT_EQ(choices.slotSettlementItems, std::vector<int>(BuildingChoices::kSlotCount, 0));
+
+    // The settlement's own goods are free for its founder; a stack used up leaves it whole.
+    {
+        WorldWriteLock guard(factions().lock);
+        factions().getSettlement(settlementId).playerFounded = true;
+    }
+    choices.settlementItems = {{stack, 1}};
+    choices.slotSettlementItems[0] = stack;
+    EXPECT_EQ(shownCost(), 0);
+    ASSERT_EQ(pay(), PaymentRefusal::None);
+    EXPECT_FALSE(manager.entities.contains(stack));
+    EXPECT_TRUE(town().items.empty());
+    EXPECT_EQ(choices.slotSettlementItems[0], 0);
 }
 
 } // namespace

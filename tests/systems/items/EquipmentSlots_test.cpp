@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Kelvane/log/LogCapture.h"
+#include "components/LightSource.h"
 #include "ItemsTestSupport.h"
 
 namespace {
@@ -131,6 +132,31 @@ TEST_F(EquipmentSlots, DualWieldingLooksAtTheOtherHandsWeaponType)
     wear(actor, club, 7);
     EXPECT_FALSE(ItemHelper::mayDualWield(manager, equipmentOf(actor), greatsword, 8)) << "type 3 beside";
     EXPECT_FALSE(ItemHelper::mayDualWield(manager, equipmentOf(actor), makeItem(12), 8)) << "not a weapon";
+}
+
+// A tool that gives light is held in the left hand and nowhere else; a tool without one has no slot, and
+// no screen or buyer counts the hand as waiting for a torch.
+TEST_F(EquipmentSlots, ALightGivingToolIsHeldInTheLeftHandOnly)
+{
+    const int actor = spawnActor();
+    const int torch = makeItem(ItemHelper::kToolType);
+    give<LightSource>(torch);
+    const int saw = makeItem(ItemHelper::kToolType);
+    struct Case
+    {
+        const char* what;
+        int item;
+        int slot;
+    };
+    for (const Case& c : std::vector<Case>{{"a torch", torch, ItemHelper::kLeftHand}, {"a saw", saw, -1}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(equipSlotForItem(manager, c.item, ItemHelper::kToolType, equipmentOf(actor)), c.slot);
+        for (int slot = 0; slot < 24; ++slot)
+            EXPECT_EQ(canEquipInSlot(manager, actor, c.item, ItemHelper::kToolType, slot, equipmentOf(actor)),
+                      slot == c.slot)
+                << slot;
+    }
+    EXPECT_EQ(equipSlotsForItemType(ItemHelper::kToolType), (std::vector<int>{-1}));
 }
 
 TEST_F(EquipmentSlots, CandidateSlotsOfATypeForTheScreens)

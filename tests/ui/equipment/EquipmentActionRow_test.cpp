@@ -10,6 +10,7 @@
 #include "components/Actor.h"
 #include "components/Container.h"
 #include "components/Durability.h"
+#include "components/Consumer.h"
 #include "components/LightSource.h"
 #include "components/LiquidSource.h"
 #include "components/Producer.h"
@@ -19,6 +20,7 @@
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTemplates.h"
 #include "systems/input/KeyBindings.h"
+#include "systems/items/ItemHelper.h"
 #include "ui/equipment/EquipmentTabSupport.h"
 
 namespace {
@@ -97,7 +99,7 @@ class EquipmentActionRow : public EquipmentTabTest
     }
     int torch(bool lit)
     {
-        const int item = addItem("row_torch", 13, 5);
+        const int item = addItem("row_torch", ItemHelper::kToolType, 5);
         LightSource light;
         light.lit = lit;
         manager.addComponent(item, light);
@@ -125,7 +127,7 @@ TEST_F(EquipmentActionRow, TheRowListsWhatTheSelectedItemOffersInItsOrder)
         int place;
         std::vector<std::string> labels;
     };
-    const std::vector<RowCase> cases = {
+    std::vector<RowCase> cases = {
         {"a carried sword", [this] { return sword(); }, 22,
          {"act 11", "act 14", "act 18", "Hold Left Alt to repeat."}},
         {"a held sword", [this] { return sword(); }, 8, {"act 12", "act 14", "act 18", "Hold Left Alt to repeat."}},
@@ -138,8 +140,8 @@ TEST_F(EquipmentActionRow, TheRowListsWhatTheSelectedItemOffersInItsOrder)
          },
          21, {"act 14", "act 20", "act 27", "act 25"}},
         {"a carried torch has no light", [this] { return torch(false); }, 20, {"act 11", "act 14"}},
-        {"a held dark torch", [this] { return torch(false); }, 8, {"act 12", "act 14", "act 22"}},
-        {"a held lit torch", [this] { return torch(true); }, 8, {"act 12", "act 14", "act 23"}},
+        {"a held dark torch", [this] { return torch(false); }, 7, {"act 12", "act 14", "act 22"}},
+        {"a held lit torch", [this] { return torch(true); }, 7, {"act 12", "act 14", "act 23"}},
         {"a bucket that draws water", [this] { return bucket(); }, 20,
          {"act 14", "act 20", "act 27", "act 25", "act draw", "Hold Left Alt to repeat."}},
         {"a split stack of bread", [this] { return addItem("row_bread", 16, 2, 3); }, 23, {"act 14", "act 24"}},
@@ -160,6 +162,18 @@ TEST_F(EquipmentActionRow, TheRowListsWhatTheSelectedItemOffersInItsOrder)
          },
          20, {"act 14", "act 21"}},
     };
+    // A drinker sees a drink in a flask, but not in water spilled over the map.
+    const auto flask = [this](bool spilled) {
+        const int item = addItem("row_flask", 17, 4);
+        LiquidSource water(1, 3);
+        water.open = spilled;
+        manager.addComponent(item, water);
+        if (!manager.has<Consumer>(player))
+            manager.addComponent(player, Consumer{});
+        return item;
+    };
+    cases.push_back({"a flask of water", [&] { return flask(false); }, 20, {"act 14", "act 2"}});
+    cases.push_back({"spilled water", [&] { return flask(true); }, 20, {"act 14"}});
     for (const RowCase& c : cases) {
         SCOPED_TRACE(c.name);
         playerEquipment() = Equipment{};
@@ -171,6 +185,7 @@ TEST_F(EquipmentActionRow, TheRowListsWhatTheSelectedItemOffersInItsOrder)
         screen.selection = c.place;
         EXPECT_EQ(rowLabels(), c.labels);
     }
+    manager.removeComponent(player, Kelvane::componentTypeId<Consumer>);
 
     // A companion's item offers only to be worn or taken off, and nothing is shown without a selection.
     const int companion = manager.createEntity();
@@ -229,11 +244,21 @@ TEST_F(EquipmentActionRow, ACapClickPressesItsActionForTheNextInputPass)
     EXPECT_TRUE(actor().actionQueue.empty());
     EXPECT_TRUE(KeyBindings::instance().markedActions.empty());
 
-    // The light cap lights the held torch.
+    // A carried torch is taken into the left hand by its wear cap, burning; the light cap puts it out
+    // and lights it again.
     playerEquipment() = Equipment{};
     const int light = torch(false);
-    wear(8, light);
-    screen.selection = 8;
+    carry(0, light);
+    driver().click(cellPoint(0));
+    ASSERT_EQ(screen.selection, 20);
+    driver().click(capOf("act 11"));
+    driver().frame();
+    ASSERT_EQ(playerEquipment().slots[ItemHelper::kLeftHand], static_cast<std::uint32_t>(light));
+    EXPECT_TRUE(manager.getComponent<LightSource>(light).lit);
+    screen.selection = ItemHelper::kLeftHand;
+    driver().click(capOf("act 23"));
+    EXPECT_FALSE(manager.getComponent<LightSource>(light).lit);
+    screen.selection = ItemHelper::kLeftHand;
     driver().click(capOf("act 22"));
     EXPECT_TRUE(manager.getComponent<LightSource>(light).lit);
 }

@@ -9,6 +9,7 @@
 #include "components/Food.h"
 #include "components/AbilityUser.h"
 #include "components/LightSource.h"
+#include "components/LiquidSource.h"
 #include "components/Player.h"
 #include "components/Position2D.h"
 #include "components/Producer.h"
@@ -17,6 +18,7 @@
 #include "data/entities/EntityTemplates.h"
 #include "data/entities/EntityDatabase.h"
 #include "systems/input/KeyBindings.h"
+#include "systems/items/ItemHelper.h"
 #include "ui/equipment/EquipmentScreen.h"
 #include "ui/items/ItemScreenTestSupport.h"
 
@@ -111,9 +113,46 @@ TEST_F(EquipmentItemKeys, EachKeyActsOnTheSelectedItemForTheShownEntity)
              EXPECT_EQ(playerEquipment().dropQueue, (ItemQueue{static_cast<std::uint32_t>(item)}));
          },
          -1},
+        {"the equip key takes a carried torch into the left hand",
+         [this](int& item) {
+             item = addItem("torch", ItemHelper::kToolType, 2);
+             manager.addComponent(item, LightSource{});
+             playerEquipment().backpack[1] = static_cast<std::uint32_t>(item);
+             return 21;
+         },
+         31,
+         [this](int item) {
+             EXPECT_EQ(playerEquipment().equipQueue, (ItemQueue{static_cast<std::uint32_t>(item)}));
+             EXPECT_EQ(playerEquipment().equipTargetSlot, ItemHelper::kLeftHand);
+         },
+         -1},
+        {"clean water is used to clean up",
+         [this](int& item) {
+             item = addItem("flask", 17, 2);
+             manager.addComponent(item, LiquidSource(1, 3));
+             playerEquipment().backpack[1] = static_cast<std::uint32_t>(item);
+             return 21;
+         },
+         40,
+         [this](int item) {
+             ASSERT_FALSE(actor().actionQueue.empty());
+             EXPECT_EQ(actor().actionQueue.front().name, "Clean");
+             EXPECT_EQ(actor().actionQueue.front().target, item);
+         },
+         -1},
+        {"water spilled over the map is not",
+         [this](int& item) {
+             item = addItem("flask", 17, 2);
+             LiquidSource spilled(1, 3);
+             spilled.open = true;
+             manager.addComponent(item, spilled);
+             playerEquipment().backpack[1] = static_cast<std::uint32_t>(item);
+             return 21;
+         },
+         40, [this](int) { EXPECT_TRUE(actor().actionQueue.empty()); }, 21},
         {"a carried torch is not lit from here",
          [this](int& item) {
-             item = addItem("torch", 13, 2);
+             item = addItem("torch", ItemHelper::kToolType, 2);
              LightSource dark;
              dark.lit = false;
              manager.addComponent(item, dark);
@@ -124,12 +163,12 @@ TEST_F(EquipmentItemKeys, EachKeyActsOnTheSelectedItemForTheShownEntity)
          21},
         {"a held torch is lit",
          [this](int& item) {
-             item = addItem("torch", 13, 2);
+             item = addItem("torch", ItemHelper::kToolType, 2);
              LightSource dark;
              dark.lit = false;
              manager.addComponent(item, dark);
-             playerEquipment().slots[8] = static_cast<std::uint32_t>(item);
-             return 8;
+             playerEquipment().slots[ItemHelper::kLeftHand] = static_cast<std::uint32_t>(item);
+             return ItemHelper::kLeftHand;
          },
          37, [this](int item) { EXPECT_TRUE(manager.getComponent<LightSource>(item).lit); }, -1},
         {"bread is eaten",

@@ -13,6 +13,7 @@
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "components/Equipment.h"
+#include "components/Name.h"
 #include "components/Player.h"
 #include "components/Position2D.h"
 #include "core/maps/RegionMap.h"
@@ -103,6 +104,14 @@ const nlohmann::json& buildingDefinitionOf(const std::string& id)
     return database.definitions().contains(id) ? database.getDefinitionJson(id) : none;
 }
 
+// Whole gold one unit costs at the settlement as the popup shows it, rounded up.
+int unitPriceAt(const Faction& settlement, const std::string& name, int value)
+{
+    if (settlement.playerFounded)
+        return 0;
+    return static_cast<int>((settlement.priceOf(value, 1, name, kPurchaseMarkupShown) + 99) / 100);
+}
+
 } // namespace
 
 bool DrawBuildingMenu::panelClicks()
@@ -135,6 +144,8 @@ bool DrawBuildingMenu::panelClicks()
                 if (carriedCount(*manager, option.item) < slot.amount)
                     return consumed(Kelvane::LEFT_MOUSE_BUTTON);
                 chooseItemForSlot(choices, selectedSlot, option.item, slot.amount);
+            } else if (option.settlementItem != 0) {
+                chooseSettlementItemForSlot(choices, selectedSlot, option.settlementItem, slot.amount);
             } else {
                 choosePurchaseForSlot(choices, selectedSlot, option.purchase, slot.amount);
             }
@@ -147,7 +158,8 @@ bool DrawBuildingMenu::panelClicks()
         if (!buildingPointIn(slotRects[i], pointer))
             continue;
         const int index = static_cast<int>(i);
-        if (right && (choices.slotItems[i] != 0 || !choices.slotPurchases[i].empty())) {
+        if (right && (choices.slotItems[i] != 0 || !choices.slotPurchases[i].empty() ||
+                      choices.slotSettlementItems[i] != 0)) {
             releaseSlot(choices, index, slots[i].amount);
             return consumed(kPanelRightButton);
         }
@@ -291,7 +303,10 @@ void DrawBuildingMenu::drawSlots(Kelvane::Renderer& renderer)
         publishHudArea(fmt::format("building_slot_{}", i), r);
         const bool hovered = buildingPointIn(r, pointer);
         const int item = choices.slotItems[i];
-        const std::string& bought = choices.slotPurchases[i];
+        const int theirs = choices.slotSettlementItems[i];
+        const std::string bought = theirs != 0 && manager->has<Name>(theirs)
+                                       ? manager->getComponent<Name>(theirs).definitionId
+                                       : choices.slotPurchases[i];
         if (item != 0) {
             drawItemInSlot(*manager, static_cast<std::uint32_t>(item), renderer, r, panelRect, 20.4f, false, 0, true);
             if (hovered)
@@ -355,10 +370,16 @@ void DrawBuildingMenu::drawChoices(Kelvane::Renderer& renderer)
             const auto value = values.find(name);
             if (value == values.end() || !stockFitsSlot(name, amount, slot))
                 continue;
-            const std::int64_t price = settlement.playerFounded
-                                           ? 0
-                                           : (settlement.priceOf(value->second, 1, name, kPurchaseMarkupShown) + 99) / 100;
-            options.push_back({square(options.size()), 0, name, static_cast<int>(price)});
+            options.push_back({square(options.size()), 0, name, 0, unitPriceAt(settlement, name, value->second)});
+        }
+        // What the settlement holds as items, where the slot names one.
+        for (const unsigned held : settlement.items) {
+            const int item = static_cast<int>(held);
+            if (slot.name.empty() || !settlementOffers(*manager, settlement, item, values) ||
+                manager->getComponent<Name>(item).definitionId != slot.name || carriedCount(*manager, item) < slot.amount)
+                continue;
+            options.push_back({square(options.size()), 0, slot.name, item,
+                               unitPriceAt(settlement, slot.name, values.at(slot.name))});
         }
     }
     const float width = std::floor((2.0f * s + g) * static_cast<float>(std::max<std::size_t>(1, options.size())) + 6.0f * s);
@@ -390,10 +411,10 @@ void DrawBuildingMenu::drawGoldCost(Kelvane::Renderer& renderer)
 {
     const PlayerRegionFacts facts = playerRegionFacts(*manager, playerEntityId);
     goldCost = 0;
-    if (facts.settlementId > 0 && !choices.purchases.empty()) {
+    if (facts.settlementId > 0 && (!choices.purchases.empty() || !choices.settlementItems.empty())) {
         FactionRegistry& factions = FactionRegistry::instance();
         WorldReadLock guard(factions.lock);
-        goldCost = purchaseCost(std::as_const(factions).getSettlement(facts.settlementId), choices.purchases,
+        goldCost = purchaseCost(*manager, std::as_const(factions).getSettlement(facts.settlementId), choices,
                                 EntityDatabase::instance().getValueTable());
     }
     const BuildingPanelScale k = buildingPanelScale();

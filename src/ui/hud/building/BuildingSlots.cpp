@@ -26,7 +26,8 @@ const nlohmann::json* craftableList(const nlohmann::json& definition, const char
 bool slotIndexValid(const BuildingChoices& choices, int index)
 {
     return index >= 0 && static_cast<std::size_t>(index) < choices.slotItems.size() &&
-           static_cast<std::size_t>(index) < choices.slotPurchases.size();
+           static_cast<std::size_t>(index) < choices.slotPurchases.size() &&
+           static_cast<std::size_t>(index) < choices.slotSettlementItems.size();
 }
 
 } // namespace
@@ -100,6 +101,14 @@ void releaseSlot(BuildingChoices& choices, int index, int amount)
         }
         name.clear();
     }
+    if (const int item = choices.slotSettlementItems[index]; item != 0) {
+        if (auto found = choices.settlementItems.find(item); found != choices.settlementItems.end()) {
+            found->second -= amount;
+            if (found->second < 1)
+                choices.settlementItems.erase(found);
+        }
+        choices.slotSettlementItems[index] = 0;
+    }
 }
 
 void chooseItemForSlot(BuildingChoices& choices, int index, int item, int amount)
@@ -118,6 +127,15 @@ void choosePurchaseForSlot(BuildingChoices& choices, int index, const std::strin
     releaseSlot(choices, index, amount);
     choices.slotPurchases[index] = name;
     choices.purchases[name] += amount;
+}
+
+void chooseSettlementItemForSlot(BuildingChoices& choices, int index, int item, int amount)
+{
+    if (!slotIndexValid(choices, index))
+        return;
+    releaseSlot(choices, index, amount);
+    choices.slotSettlementItems[index] = item;
+    choices.settlementItems[item] += amount;
 }
 
 void fillSlotsAutomatically(Manager& manager, int player, BuildingChoices& choices,
@@ -147,7 +165,8 @@ bool slotsFilled(const BuildingChoices& choices, const std::vector<ResourceSlot>
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const bool item = i < choices.slotItems.size() && choices.slotItems[i] != 0;
         const bool bought = i < choices.slotPurchases.size() && !choices.slotPurchases[i].empty();
-        if (!item && !bought)
+        const bool theirs = i < choices.slotSettlementItems.size() && choices.slotSettlementItems[i] != 0;
+        if (!item && !bought && !theirs)
             return false;
     }
     return true;

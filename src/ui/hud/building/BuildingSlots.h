@@ -35,6 +35,8 @@ bool stockFitsSlot(const std::string& name, double amount, const ResourceSlot& s
 void releaseSlot(BuildingChoices& choices, int index, int amount);
 void chooseItemForSlot(BuildingChoices& choices, int index, int item, int amount);
 void choosePurchaseForSlot(BuildingChoices& choices, int index, const std::string& name, int amount);
+// An item entity the region's settlement holds, bought like its stock.
+void chooseSettlementItemForSlot(BuildingChoices& choices, int index, int item, int amount);
 
 // Fills every slot in turn: the last carried item with enough of it wins; in a settlement whose goods
 // are free for the player, the last stock entry with enough of it wins over any item. `settlement` is

@@ -193,10 +193,7 @@ void DrawBuildingMenu::refreshCatalogue(bool keepSelection)
         selectedBuilding.clear();
         selectedSlot = -1;
     }
-    choices.slotItems.assign(BuildingChoices::kSlotCount, 0);
-    choices.slotPurchases.assign(BuildingChoices::kSlotCount, std::string());
-    choices.chosenItems.clear();
-    choices.purchases.clear();
+    choices.clear();
 }
 
 void DrawBuildingMenu::resetSearchBox()

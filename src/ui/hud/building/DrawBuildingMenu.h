@@ -83,6 +83,8 @@ class DrawBuildingMenu : public System
         Kelvane::Rect square;
         int item = 0;
         std::string purchase;
+        // An item entity the region's settlement holds.
+        int settlementItem = 0;
         int unitPrice = 0;
     };
     std::vector<ChoiceOption> options;

@@ -469,6 +469,75 @@ TEST_F(BuildingMenuAreas, ADragMarksAnAreaAndAResizeKeepsItsIdWhileOverlapsAndCl
     EXPECT_EQ(menu->selectedZone, 0u);
 }
 
+// A slot that names a resource also offers what the settlement holds of it as items; chosen, the
+// placement takes it from the settlement and nothing from the player.
+TEST_F(BuildingMenuAreas, TheSettlementsItemsOfTheNamedResourceAreChoicesAndPayForThePlacement)
+{
+    const auto iron = [&](int count) {
+        const int item = EntityDatabase::instance().createEntity("t_iron", {3, 3, 0}, manager, 0, 0);
+        manager.getComponent<Stackable>(item).count = count;
+        return item;
+    };
+    const int carried = iron(5);
+    carry(player, carried, 0);
+    const auto heldBySettlement = [&](int count) {
+        const int item = iron(count);
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldWriteLock guard(factions.lock);
+        factions.getSettlement(settlement).items.insert(static_cast<unsigned>(item));
+        return item;
+    };
+    const int theirs = heldBySettlement(3);
+    heldBySettlement(1);
+    manager.getComponent<Crafter>(player).knownRecipes.insert("m_forge");
+    menu->refreshCatalogue(true);
+    // A building to place, not an area to mark.
+    menu->zoneCategory.clear();
+    menu->zoneBuilding.clear();
+    Kelvane::RecordingGpuBackend gpu;
+    Kelvane::ScopedGpuBackend scope{gpu};
+    const auto drawFrame = [&] {
+        MeasuringRenderer measuring;
+        measuring.loadFont(0, dejaVuPath, 12);
+        measuring.initSpriteBatch();
+        const glm::vec2 window(GlobalSettings::instance().resolutionSize());
+        measuring.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
+        menu->drawUI(measuring);
+        measuring.end();
+    };
+    const auto clickAt = [&](glm::vec2 hud) {
+        input.beginFrame();
+        input.pointer = {hud.x, GlobalSettings::instance().resolutionSize().y - hud.y};
+        input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
+        menu->input();
+        input.releaseKey(Kelvane::LEFT_MOUSE_BUTTON);
+    };
+
+    menu->pickBuilding(definition("m_forge"));
+    ASSERT_EQ(menu->choices.slotItems[0], carried);
+    menu->selectedSlot = 0;
+    drawFrame();
+    std::vector<int> offered;
+    for (const DrawBuildingMenu::ChoiceOption& option : menu->options)
+        if (option.settlementItem != 0)
+            offered.push_back(option.settlementItem);
+    EXPECT_EQ(offered, std::vector<int>{theirs}) << "only a stack holding the slot's amount is offered";
+    const auto option = std::find_if(menu->options.begin(), menu->options.end(),
+                                     [&](const auto& o) { return o.settlementItem == theirs; });
+    ASSERT_NE(option, menu->options.end());
+    clickAt(option->square.center());
+    EXPECT_EQ(menu->choices.slotSettlementItems[0], theirs);
+    EXPECT_EQ(menu->choices.slotItems[0], 0) << "the carried stack is released";
+    EXPECT_TRUE(menu->choices.chosenItems.empty());
+    drawFrame();
+
+    clickTile({5, 3, 0});
+    EXPECT_NE(RegionMap::instance().usableEntityAt({5, 3, 0}), 0);
+    EXPECT_EQ(manager.getComponent<Stackable>(theirs).count, 1);
+    EXPECT_EQ(manager.getComponent<Stackable>(carried).count, 5) << "nothing carried was taken";
+    EXPECT_EQ(menu->choices.slotSettlementItems[0], 0) << "one left cannot pay for two";
+}
+
 // The menu with a building picked and its slot's choices open, the category bar, the types of a
 // category and the panel of a dragged area, at every resolution of the settings.
 TEST_F(BuildingMenuAreas, EveryPanelAndPopupStaysInTheWindowWithItsTextsInsideAtEveryResolution)
