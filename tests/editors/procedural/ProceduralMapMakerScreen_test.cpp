@@ -187,8 +187,9 @@ TEST_F(ProceduralEditorScreen, ThePreviewIsMadeAroundTheChosenLocationOrRaceWith
         EXPECT_EQ(editor->raceChooserShown(), choice.raceShown);
         EXPECT_EQ(editor->raceChooser.selectedKey(), choice.race);
         EXPECT_EQ(editor->previews, before + (choice.regenerated ? 1u : 0u));
-        if (std::string(choice.location) == "core_2_Wolf_Den")
-            EXPECT_GT(editor->previewManager.entityCounter, plainEntities) << "the den brings its own";
+        // The den brings its creatures, the race's settlement its people and furniture.
+        if (std::string(choice.location) == "core_2_Wolf_Den" || *choice.race != '\0')
+            EXPECT_GT(editor->previewManager.entityCounter, plainEntities);
     }
     EXPECT_EQ(readWhole(file), written);
     EXPECT_EQ(std::filesystem::last_write_time(file), writtenAt);
