@@ -63,10 +63,11 @@ int firstLevelSide()
 // The preview empties the manager it draws into: ids start over.
 void emptyManager(Manager& manager)
 {
-    manager.entities.clear();
+    // The storages first: removing a component looks its entity up in the table.
     for (std::size_t id = 0; id < manager.storages.size(); ++id)
         if (manager.storages[id])
             manager.clearComponentStorage(static_cast<int>(id));
+    manager.entities.clear();
     manager.entityCounter = 1;
 }
 

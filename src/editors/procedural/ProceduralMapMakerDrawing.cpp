@@ -105,6 +105,7 @@ void ProceduralMapMakerScreen::drawInterface(Kelvane::Renderer& renderer)
     drawMenuBar(input, pointer);
     drawForm(pointer);
     drawSavedSettings(input, pointer);
+    drawPreviewChoosers();
     drawReadouts(pointer);
     drawNotices(*ui, scale);
     ui = &uiRenderer;

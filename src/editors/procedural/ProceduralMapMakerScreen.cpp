@@ -125,6 +125,7 @@ void ProceduralMapMakerScreen::onEntry()
     const int keptIndex = state.editedIndex;
     const bool keptUnsaved = state.unsaved;
     biomeBox.selectById(kept.biome > 0 ? kept.biome : -1);
+    buildPreviewChoosers();
     if (keptIndex > 0 && WorldDatabase::instance().findMapSettings(keptIndex).id == keptIndex)
         openRecord(keptIndex);
     else
@@ -197,8 +198,14 @@ void ProceduralMapMakerScreen::takeFormValues()
         nameBox.text = cut;
     const int biome = std::max(biomeBox.selectedId, 0);
     if (biome != state.settings.biome) {
-        // Another biome starts a new record of it; nothing is written until the record changes.
+        // Another biome starts a new record of it; nothing is written until the record changes. The
+        // preview's locations are those of the new biome, the last one kept until another is chosen.
         resetForm();
+        locationChooser.setKeyedOptions(listLocationOptions());
+        locationChooser.selectByKey("-1");
+        handledLocationKey = locationChooser.selectedKey();
+        raceChooser.setKeyedOptions(listRaceOptions());
+        raceChooser.selectById(-1);
         return;
     }
     state.setName(nameBox.text);
@@ -212,6 +219,7 @@ void ProceduralMapMakerScreen::takeFormValues()
         if (low && high)
             state.setPair(static_cast<SettingsPair>(pair), *low, *high);
     }
+    takePreviewChoices();
     if (entityList && entityList->changed) {
         std::vector<MapEntityDensity> spawns;
         for (const auto& [key, density] : entityList->getValues())
@@ -223,11 +231,14 @@ void ProceduralMapMakerScreen::takeFormValues()
 
 void ProceduralMapMakerScreen::refresh()
 {
-    if (state.shapeRevision != previewedRevision) {
+    const std::string race = raceChooser.selectedKey();
+    if (state.shapeRevision != previewedRevision || locationId != previewedLocation || race != previewedRace) {
         previewedRevision = state.shapeRevision;
+        previewedLocation = locationId;
+        previewedRace = race;
         resetLocalMap();
         LocalMapGenerator generator(previewSeed, 0);
-        generator.generate(previewManager, state.settings, std::string(), std::string());
+        generator.generate(previewManager, state.settings, locationId, race);
         ++previews;
     }
     if (!state.unsaved || (failedRevision == state.shapeRevision && failedName == state.settings.name))
@@ -265,7 +276,7 @@ void ProceduralMapMakerScreen::zoom(int steps)
 
 bool ProceduralMapMakerScreen::keyboardHeld() const
 {
-    if (nameBox.focused || biomeBox.focused)
+    if (nameBox.focused || biomeBox.focused || locationChooser.focused || raceChooser.focused)
         return true;
     for (const Kelvane::SelectBox& box : tileBoxes)
         if (box.focused)
@@ -315,6 +326,10 @@ void ProceduralMapMakerScreen::input()
     for (auto& pair : pairBoxes)
         for (Kelvane::IntegerInputBox& box : pair)
             boxes.push_back(&box);
+    // A hidden race chooser takes no click: it would open a list nobody sees.
+    if (raceChooserShown())
+        boxes.push_back(&raceChooser);
+    boxes.push_back(&locationChooser);
     for (Kelvane::InputBox* box : boxes)
         box->setInputManager(&input);
     handleBoxesFocusedFirst(boxes, input, pointer);

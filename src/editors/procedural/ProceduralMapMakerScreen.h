@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -60,6 +61,14 @@ class ProceduralMapMakerScreen : public Kelvane::IGameScreen
     Kelvane::Rect leftPanelArea() const;
     Kelvane::Rect menuTab(std::size_t index) const;
     Kelvane::Rect savedRow(int row) const;
+    // The preview's special location ("-1" keeps the last one, "0" none, so that a race may settle the
+    // preview instead) and its race, at the top right of the window; neither is part of the record.
+    std::map<std::string, std::string> listLocationOptions() const;
+    std::map<std::string, std::string> listRaceOptions() const;
+    void onLocationChosen(const std::string& key);
+    Kelvane::Rect locationChooserArea() const;
+    Kelvane::Rect raceChooserArea() const;
+    bool raceChooserShown() const;
 
     Kelvane::Renderer uiRenderer;
     Kelvane::Camera2D uiCamera;
@@ -75,11 +84,18 @@ class ProceduralMapMakerScreen : public Kelvane::IGameScreen
     // Minimum and maximum of each pair, in SettingsPair order.
     std::array<std::array<Kelvane::IntegerInputBox, 2>, 3> pairBoxes;
     std::unique_ptr<EntityConfigInputList> entityList;
+    Kelvane::SelectBox locationChooser;
+    Kelvane::SelectBox raceChooser;
+    // The special location the preview is made with; empty for none.
+    std::string locationId;
     float tileSize = 32.0f;
     int zLevel = 0;
     // The preview's engine starts from this seed at each regeneration; tests fix it.
     std::uint64_t previewSeed = 0;
     unsigned previewedRevision = ~0u;
+    // The location and race the preview was last made with.
+    std::string previewedLocation;
+    std::string previewedRace;
     // Incremented per regeneration, for tests and the benchmark.
     unsigned previews = 0;
     // The last refusal or failure of a save, shown until a save goes through.
@@ -102,8 +118,13 @@ class ProceduralMapMakerScreen : public Kelvane::IGameScreen
     void drawMenuBar(Kelvane::InputManager& input, glm::vec2 pointer);
     void drawSavedSettings(Kelvane::InputManager& input, glm::vec2 pointer);
     void drawReadouts(glm::vec2 pointer);
+    void buildPreviewChoosers();
+    void takePreviewChoices();
+    void drawPreviewChoosers();
 
     Kelvane::Renderer* ui = &uiRenderer;
     float scale = 1.0f;
     glm::vec2 window{0.0f, 0.0f};
+    // The location key last acted on, so a choice acts once.
+    std::string handledLocationKey;
 };

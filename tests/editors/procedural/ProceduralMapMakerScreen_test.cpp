@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -127,6 +128,114 @@ TEST_F(ProceduralEditorScreen, ThePreviewFollowsTheMapsShapeWhileEveryChangeIsWr
     EXPECT_EQ(std::filesystem::last_write_time(scratchSettings() / (std::to_string(id) + "_Fen.json")), before);
 }
 
+// The choosers at the top right make the preview around a location of the biome, or around a
+// settlement of a race when "no location" is chosen; they shape only the preview, never the file.
+TEST_F(ProceduralEditorScreen, ThePreviewIsMadeAroundTheChosenLocationOrRaceWithoutWritingTheRecord)
+{
+    ASSERT_NE(editor, nullptr);
+    editor->previewSeed = 7;
+    editor->biomeBox.selectById(8);
+    step();
+    // A new biome offers its own locations, the last one kept, and no race.
+    std::vector<std::string> keys;
+    for (const auto& [id, key] : editor->locationChooser.optionKeys)
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"-1", "0", "core_2_Hunting_Grounds", "core_2_Old_Shrine",
+                                              "core_2_Wolf_Den"}))
+        << "grasslands offer neither the Grask camp nor the harbours";
+    EXPECT_EQ(editor->locationChooser.selectedKey(), "-1");
+    EXPECT_EQ(editor->raceChooser.selectedKey(), "");
+    EXPECT_FALSE(editor->raceChooserShown());
+
+    editor->tileBoxes[ProceduralEditState::Background].selectByKey("core_2_Grass");
+    editor->nameBox.text = "Fen";
+    step();
+    const int id = editor->state.editedIndex;
+    ASSERT_GT(id, 0);
+    const std::filesystem::path file = scratchSettings() / (std::to_string(id) + "_Fen.json");
+    const std::string written = readWhole(file);
+    const auto writtenAt = std::filesystem::last_write_time(file);
+    const int plainEntities = editor->previewManager.entityCounter;
+
+    struct Choice
+    {
+        const char* location;
+        const char* race;
+        const char* expectedLocation;
+        bool raceShown;
+        bool regenerated;
+    };
+    const Choice choices[] = {
+        {"core_2_Wolf_Den", "", "core_2_Wolf_Den", false, true},
+        // "Keep" leaves the den; the same preview is not made twice.
+        {"-1", "", "core_2_Wolf_Den", false, false},
+        {"0", "", "", true, true},
+        {"0", "0", "", true, true},
+        // A location clears the race.
+        {"core_2_Old_Shrine", "", "core_2_Old_Shrine", false, true},
+    };
+    for (const Choice& choice : choices) {
+        SCOPED_TRACE(std::string(choice.location) + " / " + choice.race);
+        const unsigned before = editor->previews;
+        editor->locationChooser.selectByKey(choice.location);
+        step();
+        if (*choice.race != '\0') {
+            editor->raceChooser.selectByKey(choice.race);
+            step();
+        }
+        EXPECT_EQ(editor->locationId, choice.expectedLocation);
+        EXPECT_EQ(editor->raceChooserShown(), choice.raceShown);
+        EXPECT_EQ(editor->raceChooser.selectedKey(), choice.race);
+        EXPECT_EQ(editor->previews, before + (choice.regenerated ? 1u : 0u));
+        // The den brings its creatures, the race's settlement its people and furniture.
+        if (std::string(choice.location) == "core_2_Wolf_Den" || *choice.race != '\0')
+            EXPECT_GT(editor->previewManager.entityCounter, plainEntities);
+    }
+    EXPECT_EQ(readWhole(file), written);
+    EXPECT_EQ(std::filesystem::last_write_time(file), writtenAt);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratchSettings()), {}), 1);
+
+    // Another biome keeps the location until one of its own is chosen, and forgets the race.
+    editor->locationChooser.selectByKey("0");
+    step();
+    editor->raceChooser.selectByKey("1");
+    step();
+    editor->biomeBox.selectById(4);
+    step();
+    EXPECT_EQ(editor->locationChooser.selectedKey(), "-1");
+    EXPECT_EQ(editor->raceChooser.selectedKey(), "");
+    EXPECT_NE(editor->locationChooser.optionKeys.size(), keys.size());
+}
+
+// A click where the race chooser stands opens it only while it is shown: hidden, it would hold the
+// keyboard with a list nobody sees.
+TEST_F(ProceduralEditorScreen, TheHiddenRaceChooserTakesNoClick)
+{
+    ASSERT_NE(editor, nullptr);
+    editor->biomeBox.selectById(8);
+    step();
+    MeasuringRenderer renderer;
+    renderer.loadFont(0, AssetRegistry::instance().getFontPath(settings.mainFont), settings.mainFontSizeUiSmall);
+    renderer.initSpriteBatch();
+    const float height = static_cast<float>(settings.resolution.y);
+    auto click = [&](glm::vec2 at) {
+        renderer.spriteBatch->begin();
+        editor->drawInterface(renderer);
+        game.input.beginFrame();
+        game.input.pointer = {at.x, height - at.y};
+        game.input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
+        editor->input();
+        game.input.releaseKey(Kelvane::LEFT_MOUSE_BUTTON);
+    };
+    const glm::vec2 race = editor->raceChooserArea().center();
+    click(race);
+    EXPECT_FALSE(editor->raceChooser.focused);
+    editor->locationChooser.selectByKey("0");
+    step();
+    click(race);
+    EXPECT_TRUE(editor->raceChooser.focused);
+}
+
 TEST(ProceduralMapMakerZoom, StepsStayWithinTheirBoundsAndKeepTheCentreTile)
 {
     struct Case
@@ -162,6 +271,10 @@ TEST_F(ProceduralEditorScreen, EveryTextStandsInItsBoxAtEachResolution)
         editor->onEntry();
         // A stored record with its spawns, the longest name, a refused pair and a failure notice.
         editor->openRecord(core);
+        // Both choosers shown, each with a choice.
+        editor->locationChooser.selectByKey("0");
+        editor->takeFormValues();
+        editor->raceChooser.selectByKey("0");
         editor->nameBox.text = std::string(kSettingsNameLimit, 'W');
         editor->state.pairRefused = {true, true, true};
         editor->notice = Kelvane::safeFormat(
@@ -186,6 +299,17 @@ TEST_F(ProceduralEditorScreen, EveryTextStandsInItsBoxAtEachResolution)
                 EXPECT_GT(boxes.back().x(), before.x() + before.width) << "tab " << i << " overlaps";
             }
         }
+        // The choosers stand at the top right, the race's under the location's, clear of the tabs.
+        const Kelvane::Rect location = editor->locationChooserArea();
+        const Kelvane::Rect race = editor->raceChooserArea();
+        EXPECT_LE(location.x() + location.width, static_cast<float>(size.x));
+        EXPECT_LE(location.y() + location.height, static_cast<float>(size.y));
+        EXPECT_LT(race.y() + race.height, location.y());
+        EXPECT_GE(race.x(), panel.width);
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_FALSE(Kelvane::Rect::overlaps(editor->menuTab(i), location) || Kelvane::Rect::overlaps(editor->menuTab(i), race)) << "tab " << i;
+        boxes.push_back(location);
+        boxes.push_back(race);
         // The spawn rows stay below the last row of the first column, and show at least one row.
         const Kelvane::Rect& spawns = editor->entityList->listArea;
         EXPECT_LT(spawns.y() + spawns.height, editor->tileBoxes[ProceduralEditState::Bridge].bounds.y())
