@@ -25,6 +25,7 @@
 #include "core/maps/RegionMap.h"
 #include "data/world/WorldDatabase.h"
 #include "editors/map/MapEditState.h"
+#include "editors/tables/DataTableScreen.h"
 #include "worldgen/LevelStackDrawing.h"
 #include "worldgen/LocalMapGenerator.h"
 
@@ -208,5 +209,39 @@ void BM_ProceduralPreviewFrame(benchmark::State& state)
     RegionMap::instance().clearLevelMaps();
 }
 BENCHMARK(BM_ProceduralPreviewFrame)->Unit(benchmark::kMillisecond);
+
+// The data tables' armour, creature, resource, valuables and food tables over the whole core mod: one
+// frame of each at 1920 x 1080 within 16.7 ms on one core, printed as a share of that budget, with the
+// refresh that fetches, gathers and measures its rows reported beside it.
+void BM_DataTableRowsFrame(benchmark::State& state)
+{
+    loadCoreMod();
+    GlobalSettings& settings = GlobalSettings::instance();
+    settings.resolution = {1920, 1080};
+    DataTableScreen screen;
+    screen.onEntry();
+    screen.tableBox.selectById(static_cast<int>(state.range(0)));
+    const auto fetched = Clock::now();
+    screen.refreshRows();
+    const double refresh = std::chrono::duration<double, std::milli>(Clock::now() - fetched).count();
+    double total = 0.0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        screen.draw();
+        total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    const double frame = total / static_cast<double>(state.iterations());
+    state.counters["ms_per_frame"] = frame;
+    state.counters["budget_share"] = frame / 16.7;
+    state.counters["refresh_ms"] = refresh;
+    state.counters["rows"] = static_cast<double>(screen.rows.size());
+}
+BENCHMARK(BM_DataTableRowsFrame)
+    ->Arg(EnemyTable)
+    ->Arg(ArmorTable)
+    ->Arg(ResourceTable)
+    ->Arg(ValuableTable)
+    ->Arg(FoodTable)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace editorsbench
