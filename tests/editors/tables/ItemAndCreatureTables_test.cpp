@@ -455,6 +455,32 @@ TEST_F(ItemAndCreatureTables, PicturesPastTheirCellStartALineLowerAndPushLaterRo
     EXPECT_EQ(drawn[1][0].y, drawn[0][0].y - std::floor(pitch) - c) << "the next row moved down one picture";
 }
 
+TEST_F(ItemAndCreatureTables, ACreatureWithMoreItemsThanTheRowHoldsShowsThemAllCloserTogether)
+{
+    ASSERT_NE(screen, nullptr);
+    json hoarder = json::parse(R"({"id": "zz_t_hoarder", "name": "Hoarder", "components": ["name", "actor"],
+                                   "equipment": {"backpack": []}})");
+    for (int i = 0; i < 40; ++i)
+        hoarder["equipment"]["backpack"].push_back({{"id", "core_2_Rope_Belt"}});
+    EntityDatabase::instance().putDefinition(hoarder);
+    show(EnemyTable);
+    ASSERT_EQ(idOf(screen->rows.back()), "zz_t_hoarder");
+    drawFrame();
+    const float b = std::floor(std::ceil(s() / 3.0f) * 32.0f);
+    const Kelvane::QueuedQuad belt =
+        pictureQuad(EntityDatabase::instance().getDefinitionJson("core_2_Rope_Belt"), Kelvane::Rect(0.0f, 0.0f, b, b));
+    const float g = std::floor(std::ceil(s() / 3.0f) * 52.0f);
+    const float bottom = std::floor(std::floor(screen->window.y - 40.0f * s()) - 17.0f * s() -
+                                    static_cast<float>(screen->rows.size() - 1) * std::floor(g + s()));
+    std::vector<float> lefts;
+    for (const Kelvane::QueuedQuad& quad : screen->renderer->queuedQuads())
+        if (quad.texture == belt.texture && sameRect(quad.uv, belt.uv) && quad.destination.y() == bottom)
+            lefts.push_back(quad.destination.x());
+    ASSERT_EQ(lefts.size(), 40u);
+    EXPECT_TRUE(std::is_sorted(lefts.begin(), lefts.end()));
+    EXPECT_LE(lefts.back() + b, std::floor(screen->window.x - 3.0f * s())) << "the last one inside the window";
+}
+
 // A window of the usual size: only the rows in view are drawn, and a click opens the row under it.
 class ItemAndCreatureTablesInAWindow : public ItemAndCreatureTables
 {
