@@ -218,6 +218,7 @@ void DataTableScreen::input()
     handleFunctionKeys();
     Kelvane::InputManager& input = game->input;
     updatePointer();
+    selectorOpenAtInput = tableBox.focused || weaponTypeBox.focused || armorSlotBox.focused;
     scroll.handleInput(input, pointer, playTableClick);
     tableBox.setInputManager(&input);
     tableBox.handleInputNoCallback(pointer);
@@ -411,7 +412,7 @@ void DataTableScreen::scrollToTop()
 
 bool DataTableScreen::selectorActive() const
 {
-    return tableBox.focused || weaponTypeBox.focused || armorSlotBox.focused;
+    return selectorOpenAtInput || tableBox.focused || weaponTypeBox.focused || armorSlotBox.focused;
 }
 
 DataTableScreen::RowState DataTableScreen::paintRow(std::size_t index, const Kelvane::Rect& rect)

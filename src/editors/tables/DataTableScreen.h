@@ -201,6 +201,8 @@ class DataTableScreen : public Kelvane::IGameScreen
     void switchTo(int screenId);
     void updatePointer();
 
+    // A drop-down open when the frame's input began: the click that closes it is not a click on a row.
+    bool selectorOpenAtInput = false;
     std::vector<float> rowExtras;
     // rowExtraSums[i]: sum of rowExtras[0, i).
     std::vector<float> rowExtraSums{0.0f};
