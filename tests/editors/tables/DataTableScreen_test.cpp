@@ -637,6 +637,11 @@ TEST_F(DataTables, EveryTableStaysInsideTheWindowAtEachResolution)
                                  !(bar[i].x() + bar[i].width == bar[j].x() || bar[j].x() + bar[j].width == bar[i].x()))
                         << layoutRectText(bar[i]) << " and " << layoutRectText(bar[j]);
             }
+            // Ability pictures and frames, and building cells, stay inside the window across.
+            for (float depth : {5.4f, 5.5f, 20.4f, 20.5f})
+                for (const Kelvane::QueuedQuad& quad : quadsAtDepth(depth))
+                    EXPECT_TRUE(quad.destination.x() >= 0.0f && quad.destination.x() + quad.destination.width <= window.x)
+                        << layoutRectText(quad.destination);
             // Only rows that reach into the window are drawn.
             for (const Kelvane::QueuedQuad& quad : quadsAtDepth(4.5f))
                 EXPECT_TRUE(quad.destination.y() <= window.y && quad.destination.y() + quad.destination.height >= 0.0f)
