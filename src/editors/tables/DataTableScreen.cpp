@@ -137,7 +137,10 @@ void DataTableScreen::onEntry()
     renderer->initShaders();
     renderer->initSpriteBatch();
     renderer->spriteBatch->defaultMask = assets.getUiImage(kTableBlank).id;
-    renderer->loadFont(0, assets.getFontPath(settings.secondaryFont), settings.secondaryFontBonusUi + 14);
+    // The columns stand a fixed number of interface units apart: at the smallest scale the font is held
+    // to a size whose lines fit the row pitch and whose cells stay within their columns.
+    const int fontSize = std::min(settings.secondaryFontBonusUi + 14, static_cast<int>(std::floor(7.0f * uiScale)));
+    renderer->loadFont(0, assets.getFontPath(settings.secondaryFont), fontSize);
     renderer->setCurrentFont(0);
     rowsStale = true;
     scrollToTop();

@@ -7,6 +7,7 @@
 #include "data/abilities/AbilityDatabase.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/character/CharacterDatabase.h"
+#include "data/character/Race.h"
 #include "data/history/BuildingDefinition.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/WorldLocks.h"
@@ -64,9 +65,12 @@ void DataTableScreen::gatherOverview()
                 continue;
             byRace[building.race].emplace_back(id, static_cast<int>(registry.findBuildingMapsOfType(id).size()));
         }
-        const CharacterDatabase& characters = CharacterDatabase::instance();
-        for (auto& [race, buildings] : byRace)
-            buildingGroups.push_back({characters.getRaceById(race).name, std::move(buildings)});
+        // The player's own buildings name the "player" race, which no race record bears: its id stands in.
+        const std::map<std::string, Race>& races = CharacterDatabase::instance().races;
+        for (auto& [race, buildings] : byRace) {
+            const auto record = races.find(race);
+            buildingGroups.push_back({record == races.end() ? race : record->second.name, std::move(buildings)});
+        }
     }
 }
 
@@ -85,10 +89,10 @@ void DataTableScreen::drawAbilityTable()
     const Kelvane::TileSheet& frames = assets.getTileSheet(kAbilityFrameSheet);
     const std::map<std::string, Ability>& abilities = AbilityDatabase::instance().abilities();
 
-    // Draws the ability's cell, 15 to a line from the anchor; the hovered one shows its tooltip.
-    auto drawAbility = [&](const std::string& id, std::size_t k, glm::vec2 anchor) {
-        const float x = std::floor(static_cast<float>(k % kAbilitiesPerLine) * cellStep + anchor.x);
-        const float y = anchor.y - static_cast<float>(k / kAbilitiesPerLine) * lineStep;
+    // Draws the ability's cell, `perLine` to a line from the anchor; the hovered one shows its tooltip.
+    auto drawAbility = [&](const std::string& id, std::size_t k, glm::vec2 anchor, std::size_t perLine) {
+        const float x = std::floor(static_cast<float>(k % perLine) * cellStep + anchor.x);
+        const float y = anchor.y - static_cast<float>(k / perLine) * lineStep;
         if (y > window.y || y + cellSize < 0.0f)
             return;
         const auto found = abilities.find(id);
@@ -117,10 +121,15 @@ void DataTableScreen::drawAbilityTable()
                  glm::vec2(std::floor(anchorX - 80.0f * s), std::floor(anchorY + cellSize / 2.0f - line / 2.0f)), 0,
                  kTableHeaderColour, 0, 5.2f);
         for (std::size_t k = 0; k < section.abilityIds.size(); ++k)
-            drawAbility(section.abilityIds[k], k, glm::vec2(anchorX, anchorY));
+            drawAbility(section.abilityIds[k], k, glm::vec2(anchorX, anchorY), kAbilitiesPerLine);
     }
+    // The block of abilities without a skill starts right of the sections; its lines end at the window's edge.
+    const float blockX = std::floor(350.0f * s);
+    const std::size_t fitting =
+        cellStep > 0.0f ? static_cast<std::size_t>(std::max(0.0f, std::floor((window.x - blockX - cellSize) / cellStep))) + 1 : 1;
+    const std::size_t perLine = std::min<std::size_t>(kAbilitiesPerLine, fitting);
     for (std::size_t k = 0; k < skillLessAbilities.size(); ++k)
-        drawAbility(skillLessAbilities[k], k, glm::vec2(std::floor(350.0f * s), T - lineStep));
+        drawAbility(skillLessAbilities[k], k, glm::vec2(blockX, T - lineStep), perLine);
     setScrollRange(std::max(0.0f, static_cast<float>(linesAbove) * lineStep - T));
 }
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 
 #include "Kelvane/app/AppTestSupport.h"
 #include "Kelvane/input/InputManager.h"
+#include "Kelvane/render/OffscreenGl.h"
 #include "components/Ability.h"
 #include "core/Game.h"
 #include "core/ScreenId.h"
@@ -50,7 +53,7 @@ std::vector<std::string> idsOf(const nlohmann::json& list)
 class DataTables : public MapEditing
 {
   protected:
-    DataTables()
+    explicit DataTables(bool recordingBackend = true) : MapEditing(recordingBackend)
     {
         settings.resolution = {1366, 768};
         settings.windowSize = {1366, 768};
@@ -605,12 +608,28 @@ TEST_F(DataTables, EveryTableStaysInsideTheWindowAtEachResolution)
                 EXPECT_GE(text.glyphs.x(), 0.0f) << text.text;
                 EXPECT_LE(text.glyphs.x() + text.glyphs.width, window.x) << text.text;
             }
+            // The weapon table's texts on one line, and every table's header labels, never run into each other.
+            const ShownText* header = shownText("Name");
+            const float headerLine = header ? header->area.y() : -1.0f;
+            std::map<float, std::vector<const ShownText*>> lines;
+            for (const ShownText& text : texts->shown)
+                if (text.glyphs.width > 0.0f && text.glyphs.y() < window.y && text.depth == 5.0f &&
+                    (table == WeaponTable || text.area.y() == headerLine))
+                    lines[text.area.y()].push_back(&text);
+            for (const auto& [y, line] : lines)
+                for (std::size_t i = 0; i < line.size(); ++i)
+                    for (std::size_t j = i + 1; j < line.size(); ++j) {
+                        const Kelvane::Rect& a = line[i]->glyphs;
+                        const Kelvane::Rect& b = line[j]->glyphs;
+                        EXPECT_TRUE(a.x() + a.width <= b.x() || b.x() + b.width <= a.x())
+                            << "\"" << line[i]->text << "\" runs into \"" << line[j]->text << "\"";
+                    }
             // The top bar: caption, choice, filter and menu buttons apart and inside the window.
             std::vector<Kelvane::Rect> bar{tables->tableBox.bounds, tables->weaponTypeBox.bounds};
             for (int k = 0; k < 3; ++k)
                 bar.push_back(tables->menuButton(k));
             if (const ShownText* caption = shownText("Entity Type"))
-                EXPECT_TRUE(layoutInside(caption->glyphs, Kelvane::Rect(0.0f, 0.0f, window.x, window.y)));
+                bar.push_back(caption->glyphs);
             for (std::size_t i = 0; i < bar.size(); ++i) {
                 EXPECT_TRUE(layoutInside(bar[i], Kelvane::Rect(0.0f, 0.0f, window.x, window.y))) << layoutRectText(bar[i]);
                 for (std::size_t j = i + 1; j < bar.size(); ++j)
@@ -618,12 +637,45 @@ TEST_F(DataTables, EveryTableStaysInsideTheWindowAtEachResolution)
                                  !(bar[i].x() + bar[i].width == bar[j].x() || bar[j].x() + bar[j].width == bar[i].x()))
                         << layoutRectText(bar[i]) << " and " << layoutRectText(bar[j]);
             }
+            // Ability pictures and frames, and building cells, stay inside the window across.
+            for (float depth : {5.4f, 5.5f, 20.4f, 20.5f})
+                for (const Kelvane::QueuedQuad& quad : quadsAtDepth(depth))
+                    EXPECT_TRUE(quad.destination.x() >= 0.0f && quad.destination.x() + quad.destination.width <= window.x)
+                        << layoutRectText(quad.destination);
             // Only rows that reach into the window are drawn.
             for (const Kelvane::QueuedQuad& quad : quadsAtDepth(4.5f))
                 EXPECT_TRUE(quad.destination.y() <= window.y && quad.destination.y() + quad.destination.height >= 0.0f)
                     << layoutRectText(quad.destination);
         }
     }
+}
+
+// The window of the real backend, made before the content loads its pictures into it.
+struct DataTablesWindow
+{
+    const std::filesystem::path screenshot = std::filesystem::current_path() / "screenshots/data_tables.png";
+    OffscreenGl gl{1366, 768};
+};
+
+class DataTablesShot : protected DataTablesWindow, public DataTables
+{
+  protected:
+    // Without a display the content loads into the recording backend and the test skips.
+    DataTablesShot() : DataTables(!gl.error.empty()) {}
+};
+
+TEST_F(DataTablesShot, TheWeaponTableThroughTheRealBackend)
+{
+    REQUIRE_DISPLAY_OR_SKIP();
+    ASSERT_EQ(gl.error, "");
+    ASSERT_NE(tables, nullptr);
+    frame();
+    frame({400.0f, 600.0f});
+    glFinish();
+    std::filesystem::create_directories(screenshot.parent_path());
+    gl.savePng(screenshot);
+    EXPECT_TRUE(std::filesystem::is_regular_file(screenshot));
+    std::cout << "screenshot: " << screenshot.string() << "\n";
 }
 
 } // namespace
