@@ -2,7 +2,8 @@
 // view at the smallest zoom, the whole core mod in the palette, the visible palette rows walked) within
 // 16.7 ms on one core, one frame of the entity editor with all its panels and the core mod listed
 // within the same, and a fill of the whole level (4,096 placements, one sync, one cost, one undo
-// step) within 100 ms; the procedural editor's preview frame within 16.7 ms.
+// step) within 100 ms; the procedural editor's preview frame within 16.7 ms; a frame of each data table
+// within the same, its refresh time beside it.
 
 #include <chrono>
 #include <string>
@@ -22,6 +23,7 @@
 #include "data/manager/Manager.h"
 #include "data/mods/ModLoader.h"
 #include "editors/entity/EntityMakerScreen.h"
+#include "editors/tables/DataTableScreen.h"
 #include "core/maps/RegionMap.h"
 #include "data/world/WorldDatabase.h"
 #include "editors/map/MapEditState.h"
@@ -208,5 +210,42 @@ void BM_ProceduralPreviewFrame(benchmark::State& state)
     RegionMap::instance().clearLevelMaps();
 }
 BENCHMARK(BM_ProceduralPreviewFrame)->Unit(benchmark::kMillisecond);
+
+// One frame of a data table over the whole core mod at 1920 x 1080 (arguments: the table), as a share
+// of the 16.7 ms budget on one core, with the refresh that gathers its rows reported beside it.
+void BM_DataTableFrame(benchmark::State& state)
+{
+    loadCoreMod();
+    GlobalSettings& settings = GlobalSettings::instance();
+    settings.resolution = {1920, 1080};
+    DataTableScreen screen;
+    screen.onEntry();
+    screen.tableBox.selectById(static_cast<int>(state.range(0)));
+    const auto gathered = Clock::now();
+    screen.refreshRows();
+    const double refresh = std::chrono::duration<double, std::milli>(Clock::now() - gathered).count();
+    double total = 0.0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        screen.draw();
+        total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    const double perFrame = total / static_cast<double>(state.iterations());
+    state.counters["ms_per_frame"] = perFrame;
+    state.counters["budget_share"] = perFrame / 16.7;
+    state.counters["refresh_ms"] = refresh;
+    state.counters["rows"] = static_cast<double>(screen.rows.size());
+}
+BENCHMARK(BM_DataTableFrame)
+    ->ArgName("table")
+    ->Arg(WeaponTable)
+    ->Arg(AbilityTable)
+    ->Arg(BuildingTable)
+    ->Arg(EnemyTable)
+    ->Arg(ArmorTable)
+    ->Arg(ResourceTable)
+    ->Arg(ValuableTable)
+    ->Arg(FoodTable)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace editorsbench

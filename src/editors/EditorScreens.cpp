@@ -10,6 +10,7 @@
 #include "editors/entity/EntityMakerScreen.h"
 #include "editors/map/MapMakerScreen.h"
 #include "editors/procedural/ProceduralMapMakerScreen.h"
+#include "editors/tables/DataTableScreen.h"
 #include "ui/frontend/ModsScreen.h"
 
 void installEditorScreens(Game& game)
@@ -20,6 +21,7 @@ void installEditorScreens(Game& game)
     game.setScreenFactory(ScreenId::ProceduralMapMaker,
                           [](Game&) { return std::make_unique<ProceduralMapMakerScreen>(); });
     game.setScreenFactory(ScreenId::Animator, [](Game&) { return std::make_unique<AnimatorScreen>(); });
+    game.setScreenFactory(ScreenId::DataTable, [](Game&) { return std::make_unique<DataTableScreen>(); });
 }
 
 bool openModForEditing(Game& game, const std::string& modName)
