@@ -313,6 +313,12 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
         const int state = reader.count("an ending's player state", 25);
         if (state != 25 && state != 26)
             reader.refuse(fmt::format("the endings start in player state 25 or 26, not {}", state));
+    } else if (verb == "cross") {
+        const std::string& way = reader.word("a way: north, south, east or west");
+        if (way != "north" && way != "south" && way != "east" && way != "west")
+            reader.refuse(fmt::format("\"{}\" is no way: north, south, east or west", way));
+        if (reader.more() && reader.word("\"back\"") != "back")
+            reader.refuse("the only word after the way is \"back\"");
     } else {
         reader.refuse(fmt::format("\"{}\" is not a step", verb));
     }

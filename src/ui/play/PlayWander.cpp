@@ -92,6 +92,10 @@ struct PlayDriver::Wander
     Kelvane::GridPosition from = Kelvane::noPosition;
     int hops = 0;
     glm::ivec2 heading{0, 0};
+    // A set walk over edges instead of random actions, one heading an action; each must cross, and a
+    // walk back ends in the region it began in.
+    std::vector<glm::ivec2> route;
+    int startRegion = -1;
     std::uint32_t actionStarted = 0;
     // Frames the player's tile has shown only the ground since the last action ended.
     int hiddenFrames = 0;
@@ -106,9 +110,32 @@ void PlayDriver::addWander(int actions, std::uint64_t seed)
         wander->errorOffset = offset;
         wander->worldName = RegionMap::instance().worldRegions.name;
         wander->actionStarted = SDL_GetTicks();
-        std::printf("play: the wanderer sets out with seed %llu for %d actions\n",
-                    static_cast<unsigned long long>(wander->seed), wander->total);
+        Manager& manager = Manager::instance();
+        const int player = playerEntityId;
+        const std::string name =
+            player != 0 && manager.has<Name>(player) ? manager.getComponent<Name>(player).getFullName() : "?";
+        std::printf("play: the wanderer %s sets out from region %d with seed %llu for %d actions\n", name.c_str(),
+                    RegionMap::instance().regionIndex, static_cast<unsigned long long>(wander->seed), wander->total);
         std::fflush(stdout);
+        return Tick::Next;
+    });
+    addWanderAction(wander);
+}
+
+void PlayDriver::addCross(glm::ivec2 heading, bool back)
+{
+    auto wander = std::make_shared<Wander>(back ? 2 : 1, 0);
+    wander->route = {heading};
+    if (back)
+        wander->route.push_back(-heading);
+    ticks.push_back([this, wander] {
+        std::size_t offset = 0;
+        newErrorLines(offset);
+        wander->errorOffset = offset;
+        wander->worldName = RegionMap::instance().worldRegions.name;
+        wander->startRegion = RegionMap::instance().regionIndex;
+        wander->checkedRegion = wander->startRegion;
+        wander->actionStarted = SDL_GetTicks();
         return Tick::Next;
     });
     addWanderAction(wander);
@@ -116,6 +143,13 @@ void PlayDriver::addWander(int actions, std::uint64_t seed)
 
 void PlayDriver::addWanderAction(const std::shared_ptr<Wander>& wander)
 {
+    if (!wander->route.empty()) {
+        if (wander->done < wander->total) {
+            addWanderToEdge(wander, wander->route[static_cast<std::size_t>(wander->done)]);
+            addWanderCheck(wander);
+        }
+        return;
+    }
     if (wander->done >= wander->total) {
         ticks.push_back([wander] {
             std::printf("play: the wanderer took %d actions\n", wander->done);
@@ -143,9 +177,11 @@ void PlayDriver::addWanderAction(const std::shared_ptr<Wander>& wander)
         case WanderKind::Walk:
             addWanderWalk(wander);
             break;
-        case WanderKind::ToEdge:
-            addWanderToEdge(wander);
+        case WanderKind::ToEdge: {
+            static const glm::ivec2 headings[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+            addWanderToEdge(wander, headings[Kelvane::randomUpTo(wander->engine, 3)]);
             break;
+        }
         case WanderKind::Click:
             addWanderClick(wander);
             break;
@@ -221,10 +257,9 @@ void PlayDriver::addWanderWalk(const std::shared_ptr<Wander>& wander)
 }
 
 // Straight for one edge of the region, a dozen tiles a click, until the walk crosses it or stops.
-void PlayDriver::addWanderToEdge(const std::shared_ptr<Wander>& wander)
+void PlayDriver::addWanderToEdge(const std::shared_ptr<Wander>& wander, glm::ivec2 heading)
 {
-    static const glm::ivec2 headings[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    wander->heading = headings[Kelvane::randomUpTo(wander->engine, 3)];
+    wander->heading = heading;
     wander->hops = 0;
     wander->action = fmt::format("walk towards the edge ({}, {})", wander->heading.x, wander->heading.y);
     ticks.push_back([wander] {
@@ -618,8 +653,16 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
         } catch (const std::exception& e) {
             wanderFail(*wander, e.what());
         }
-        ++wander->done;
         const int region = RegionMap::instance().regionIndex;
+        if (!wander->route.empty()) {
+            if (region == wander->region)
+                wanderFail(*wander, fmt::format("the walk stopped in region {} at ({}, {}), short of its edge",
+                                                region, playerTile().x, playerTile().y));
+            if (wander->done == 1 && region != wander->startRegion)
+                wanderFail(*wander, fmt::format("the walk back ended in region {}, not {} where it began", region,
+                                                wander->startRegion));
+        }
+        ++wander->done;
         if (wander->checkedRegion >= 0 && region != wander->checkedRegion)
             wander->action += fmt::format(", into region {}", region);
         wander->checkedRegion = region;
