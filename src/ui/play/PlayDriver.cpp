@@ -739,6 +739,8 @@ void PlayDriver::startStep(const PlayStep& next)
                                    : way == "south" ? glm::ivec2{0, 1}
                                    : way == "east"  ? glm::ivec2{1, 0}
                                                     : glm::ivec2{-1, 0};
+        // Each walk has its own time-outs, as a wanderer's actions do; a region is long to cross.
+        deadline = stepStarted + (w.size() > 1 ? 2u : 1u) * 600000u;
         addCross(heading, w.size() > 1);
     } else if (verb == "shot") {
         const std::string name = w[0];

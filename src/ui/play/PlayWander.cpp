@@ -48,6 +48,10 @@ constexpr int wanderHop = 14;
 // would never take the wanderer into the next region.
 constexpr int wanderHops = (LocalMap::kLevelSide + wanderHop - 1) / wanderHop;
 constexpr int wanderNear = 8;
+// A walk to the edge that a wall or a crowd stops tries this many clicks further to each side in turn,
+// this many tiles apart, before it gives up.
+constexpr int wanderEdgeTries = 6;
+constexpr int wanderSideStep = 3;
 
 enum class WanderKind { Walk, ToEdge, Click, Talk, Produce, Rest, Sleep, Attack, Menu };
 
@@ -91,6 +95,8 @@ struct PlayDriver::Wander
     int checkedRegion = -1;
     Kelvane::GridPosition from = Kelvane::noPosition;
     int hops = 0;
+    // Clicks in a row that took the player nowhere.
+    int misses = 0;
     glm::ivec2 heading{0, 0};
     // A set walk over edges instead of random actions, one heading an action; each must cross, and a
     // walk back ends in the region it began in.
@@ -261,6 +267,7 @@ void PlayDriver::addWanderToEdge(const std::shared_ptr<Wander>& wander, glm::ive
 {
     wander->heading = heading;
     wander->hops = 0;
+    wander->misses = 0;
     wander->action = fmt::format("walk towards the edge ({}, {})", wander->heading.x, wander->heading.y);
     ticks.push_back([wander] {
         wander->region = RegionMap::instance().regionIndex;
@@ -275,21 +282,31 @@ void PlayDriver::addWanderHop(const std::shared_ptr<Wander>& wander)
                   [this] { return playerIdle() || currentScreen() != ScreenId::Game; });
     ticks.push_back([this, wander] {
         if (currentScreen() != ScreenId::Game || RegionMap::instance().regionIndex != wander->region ||
-            wander->hops >= wanderHops)
+            wander->hops >= wanderHops + wanderEdgeTries)
             return Tick::Next;
         const Kelvane::GridPosition at = playerTile();
-        if (wander->hops > 0 && at == wander->from)
-            return Tick::Next; // the last click took the player nowhere
+        if (wander->hops > 0 && at == wander->from) {
+            // The last click took the player nowhere: a tile further to one side, then the other.
+            if (wander->misses >= wanderEdgeTries)
+                return Tick::Next;
+            ++wander->misses;
+        } else {
+            wander->misses = 0;
+        }
+        const int side = (wander->misses + 1) / 2 * (wander->misses % 2 == 1 ? 1 : -1) * wanderSideStep;
+        const glm::ivec2 across{wander->heading.y, wander->heading.x};
         const int last = RegionMap::instance().width() - 1;
-        const Kelvane::GridPosition target{std::clamp(at.x + wander->heading.x * wanderHop, 0, last),
-                                           std::clamp(at.y + wander->heading.y * wanderHop, 0, last), at.z};
+        const Kelvane::GridPosition target{std::clamp(at.x + wander->heading.x * wanderHop + across.x * side, 0, last),
+                                           std::clamp(at.y + wander->heading.y * wanderHop + across.y * side, 0, last),
+                                           at.z};
         wander->from = at;
         ++wander->hops;
         std::deque<TickFn> rest;
         rest.swap(ticks);
         addClick([this, target] { return tileOnWindow(target); });
+        // Until the walk is under way; a slow frame may take a while to start it.
         auto clicked = std::make_shared<int>(frame);
-        addWait([this, clicked] { return frame - *clicked >= 5; });
+        addWait([this, clicked] { return (frame - *clicked >= 5 && !playerIdle()) || frame - *clicked >= 30; });
         addWanderHop(wander);
         ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
         return Tick::Next;
