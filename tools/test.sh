@@ -55,10 +55,10 @@ echo "Smoke test took $(( $(date +%s) - smoked )) s"
 # The real program played from the main menu through a new world, a walk and a fight to saving and
 # loading again, driven by its play script. It keeps its world for every script of tests/play/ that names
 # one (the reload's picture, a wanderer of each people of the core mod, ...); a script that names none
-# plays beside it. The game waits for its frames most of the time, so more scripts than cores run at once
-# (TOLVREN_PLAY_LANES, default 3); each prints its time and the processor time it took.
+# plays beside it. The rest run two at a time (TOLVREN_PLAY_LANES); each prints its time and the
+# processor time it took, which tells how many more a machine's cores would carry.
 played=$(date +%s)
-lanes="${TOLVREN_PLAY_LANES:-3}"
+lanes="${TOLVREN_PLAY_LANES:-2}"
 mkdir -p "$build/play-logs"
 play_script() {
   local script="$1" name started cpu
