@@ -16,11 +16,11 @@
 #include "core/Game.h"
 #include "core/StartUpServices.h"
 #include "data/manager/SystemFactoryTable.h"
-#include "editors/EditorScreens.h"
+#include "editors/ProgramComposition.h"
 #include "platform/CrashHandler.h"
 #include "platform/SystemServices.h"
-#include "ui/GameSetUp.h"
 #ifdef TOLVREN_TESTS
+#include "ui/GameSetUp.h"
 #include "ui/play/PlayDriver.h"
 #endif
 
@@ -66,9 +66,7 @@ int main(int argc, char** argv)
         platform::installCrashHandler(Kelvane::readVersionText("version.txt"));
     std::ios::sync_with_stdio(false);
 
-    installGameSystems(SystemFactoryTable::instance());
-    installScreens(game);
-    installEditorScreens(game);
+    composeProgram(game, SystemFactoryTable::instance());
 #ifdef TOLVREN_TESTS
     std::unique_ptr<PlayDriver> play;
     if (!playScript.empty() && !(play = installPlayScript(game, playScript))) {

@@ -53,42 +53,71 @@ bash "$root/tools/smoke_test.sh" "$build/bin/tolvren2" || status=1
 echo "Smoke test took $(( $(date +%s) - smoked )) s"
 
 # The real program played from the main menu through a new world, a walk and a fight to saving and
-# loading again, driven by its play script. It keeps its world for every other script of tests/play/:
-# the reload's picture and a wanderer of each people of the core mod, run two at a time.
+# loading again, driven by its play script. It keeps its world for every script of tests/play/ that names
+# one (the reload's picture, a wanderer of each people of the core mod, ...); a script that names none
+# plays beside it. The rest run two at a time (TOLVREN_PLAY_LANES); each prints its time and the
+# processor time it took, which tells how many more a machine's cores would carry.
 played=$(date +%s)
-bash "$root/tools/play_test.sh" "$build/bin/tolvren2" || status=1
-echo "Play-through took $(( $(date +%s) - played )) s"
+lanes="${TOLVREN_PLAY_LANES:-2}"
 mkdir -p "$build/play-logs"
 play_script() {
-  local script="$1" name started
+  local script="$1" name started cpu
   name="$(basename "$script" .play)"
   started=$(date +%s)
-  if bash "$root/tools/play_test.sh" "$build/bin/tolvren2" "$script" >"$build/play-logs/$name.log" 2>&1; then
-    echo "Play script $name passed in $(( $(date +%s) - started )) s"
+  if /usr/bin/time -f "%U %S" -o "$build/play-logs/$name.cpu" \
+    bash "$root/tools/play_test.sh" "$build/bin/tolvren2" "$script" >"$build/play-logs/$name.log" 2>&1; then
+    cpu=$(tail -n 1 "$build/play-logs/$name.cpu" | awk '{ printf "%.0f", $1 + $2 }')
+    echo "Play script $name passed in $(( $(date +%s) - started )) s ($cpu s of processor time)"
   else
     echo "Play script $name failed in $(( $(date +%s) - started )) s:"
     tail -n 40 "$build/play-logs/$name.log"
     return 1
   fi
 }
-seen=" "
+names_world() { grep -q '^# world: ' "$1"; }
 running=0
+through=""
+through_status=0
+# One lane's job ended; the play-through's status is kept apart, as the later scripts depend on it.
+reap() {
+  local ended=""
+  wait -n -p ended && code=0 || code=$?
+  running=$((running - 1))
+  if [ "$ended" = "$through" ]; then
+    through_status=$code
+    through=""
+    echo "Play-through took $(( $(date +%s) - played )) s"
+  fi
+  [ "$code" -eq 0 ] || status=1
+}
+# Up to `lanes` scripts at once; a finished one frees its lane.
+start_script() {
+  [ "$running" -lt "$lanes" ] || reap
+  play_script "$1" &
+  running=$((running + 1))
+}
+bash "$root/tools/play_test.sh" "$build/bin/tolvren2" &
+through=$!
+running=1
+for script in "$root"/tests/play/*.play; do
+  [ "$(basename "$script")" = new_game_and_reload.play ] && continue
+  names_world "$script" || start_script "$script"
+done
+while [ -n "$through" ]; do reap; done
+if [ "$through_status" -ne 0 ]; then
+  echo "The play-through failed: the scripts that start from its world are not played"
+fi
+seen=" "
 # The wanderers are the longest: they start first, so the short scripts fill the lanes at the end.
 for script in "$root"/tests/play/wander_*.play "$root"/tests/play/*.play; do
+  [ "$through_status" -eq 0 ] || break
   [ "$(basename "$script")" = new_game_and_reload.play ] && continue
+  names_world "$script" || continue
   [[ "$seen" == *" $script "* ]] && continue
   seen="$seen $script "
-  if [ "$running" -ge 2 ]; then
-    wait -n || status=1
-    running=$((running - 1))
-  fi
-  play_script "$script" &
-  running=$((running + 1))
+  start_script "$script"
 done
-while [ "$running" -gt 0 ]; do
-  wait -n || status=1
-  running=$((running - 1))
-done
+while [ "$running" -gt 0 ]; do reap; done
 echo "Play test took $(( $(date +%s) - played )) s"
 
 # A short, fixed fuzzing run over every reader of outside bytes.

@@ -28,6 +28,7 @@
 #include "data/mods/ModLoader.h"
 #include "data/portraits/PortraitDatabase.h"
 #include "data/skills/SkillDatabase.h"
+#include "data/stats/DerivedStatistics.h"
 #include "data/texts/ComponentTextSources.h"
 #include "data/texts/MessageDatabase.h"
 #include "data/texts/MessageLog.h"
@@ -133,10 +134,7 @@ void startServices()
     Kelvane::getLogger("", settings.debugEnabled);
     startTexts();
     settings.started = true;
-    startClock();
-    startRegionMap();
-    startPlayerEntity();
-    startPortraits();
+    startServiceHooks();
     ArtifactData::instance().started = true;
     startWeather();
     WorldEventRegistry::instance();
@@ -145,6 +143,14 @@ void startServices()
     frontEndBackdrop().startVersionCheck();
     SkillDatabase::instance().buildExperienceTable();
     Tutorial::instance().load();
+}
+
+void startServiceHooks()
+{
+    startClock();
+    startRegionMap();
+    startPlayerEntity();
+    startPortraits();
 }
 
 void startRegionMap()
@@ -188,6 +194,10 @@ void startPlayerEntity()
     EntityServices services = EntityDatabase::instance().services();
     services.playerEntity = [] { return playerEntityId.load(); };
     EntityDatabase::instance().setServices(services);
+    // Without these the player's health and stamina limits never followed its endurance and passives,
+    // and timed effects were measured against minute 0.
+    setDerivedStatisticsServices({[] { return playerEntityId.load(); },
+                                  [] { return WorldClock::instance().minute; }});
 }
 
 void finishStartUpServices()

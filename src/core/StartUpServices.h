@@ -7,6 +7,10 @@ class WorldMapListener;
 // Starts every service once; later calls change nothing.
 void startServices();
 
+// The hooks through which the lower layers reach the world and the player: the clock, the region map,
+// the player's entity and the portraits below. Part of startServices.
+void startServiceHooks();
+
 // The region map, with spawning's hooks for unique entities, the current region, a region's natural
 // resources and laying layers routed to it, and the mod load's clearing of the world changes kept
 // beside it.
@@ -15,8 +19,8 @@ void startRegionMap();
 // Spawned characters get a portrait drawn from the portrait parts of their race.
 void startPortraits();
 
-// Spawning, the layers it makes and the region map's moves know the player as the player's entity
-// (playerEntityId).
+// Spawning, the layers it makes, the region map's moves and the derived statistics know the player as
+// the player's entity (playerEntityId); the statistics measure timed effects on the world clock.
 void startPlayerEntity();
 
 // The loading screen's last service step: the HTTP library, the toast list, the game Manager (with the

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include <fmt/ranges.h>
-#include <spdlog/spdlog.h>
 
+#include "Kelvane/log/Logger.h"
 #include "ai/AISystems.h"
 #include "core/FrontEndBackdrop.h"
 #include "core/Game.h"
@@ -85,8 +85,10 @@ void installGameSystems(SystemFactoryTable& table)
     table.install<EndingCredits>("EndingCredits");
     table.install<SettingsScreen>("SettingsScreen");
     installCheatConsole(table);
+    // A name of the order without its system is a gap in the game, not a choice: it fails the play tests.
     if (const std::vector<std::string> missing = table.missing(); !missing.empty())
-        spdlog::warn("These systems are not built into the game and are left out: {}", fmt::join(missing, ", "));
+        Kelvane::getLogger("errors.log")
+            ->error("These systems are not built into the game and are left out: {}", fmt::join(missing, ", "));
     SaveGameIO::instance().placeRegionActors = placeRegionActors;
     // Ages, life stages and old-age penalties are measured on the world's own calendar.
     setWorldDateSource([] {

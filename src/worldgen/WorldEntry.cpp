@@ -32,6 +32,12 @@
 
 namespace {
 
+std::optional<std::uint64_t>& fixedEntrySeed()
+{
+    static std::optional<std::uint64_t> seed;
+    return seed;
+}
+
 constexpr int tutorialState = 18;
 constexpr int firstTutorialSubject = 1;
 constexpr int worldMapState = 31;
@@ -117,6 +123,11 @@ void countChildren(Manager& manager)
 
 } // namespace
 
+void fixWorldEntrySeed(std::optional<std::uint64_t> seed)
+{
+    fixedEntrySeed() = seed;
+}
+
 void startWorld(NewWorld& world)
 {
     if (world.chosenWorld.empty())
@@ -143,7 +154,7 @@ void enterWorld(NewWorld& world)
         if (summary.contains("player_name"))
             io.loadPlayer(manager);
     }
-    Kelvane::seedRandom(static_cast<std::uint64_t>(std::time(nullptr)));
+    Kelvane::seedRandom(fixedEntrySeed().value_or(static_cast<std::uint64_t>(std::time(nullptr))));
     manager.advanceCalendar(WorldClock::instance());
 
     const int player = playerEntityId;

@@ -44,6 +44,7 @@
 #include "ui/hud/FloatingOverlays.h"
 #include "ui/play/PlayFailure.h"
 #include "ui/play/PlayMenuSteps.h"
+#include "worldgen/WorldEntry.h"
 
 namespace {
 
@@ -73,6 +74,28 @@ std::uint32_t playKey(const std::string& name)
     return static_cast<std::uint32_t>(SDL_GetKeyFromName(name.c_str()));
 }
 
+struct WanderPlan
+{
+    int actions = 0;
+    std::uint64_t seed = 0;
+};
+
+// A wander step's actions and seed; TOLVREN_WANDER="<actions> <seed>" walks longer or another way
+// without editing the script.
+WanderPlan wanderPlan(const PlayStep& step)
+{
+    WanderPlan plan{static_cast<int>(step.numbers[0]), static_cast<std::uint64_t>(step.numbers[1])};
+    if (const char* chosen = std::getenv("TOLVREN_WANDER")) {
+        long long wanted = 0;
+        unsigned long long wantedSeed = 0;
+        if (std::sscanf(chosen, "%lld %llu", &wanted, &wantedSeed) == 2 && wanted > 0) {
+            plan.actions = static_cast<int>(wanted);
+            plan.seed = wantedSeed;
+        }
+    }
+    return plan;
+}
+
 } // namespace
 
 PlayDriver::PlayDriver(Game& game, PlayScript script, std::string pictureFolder)
@@ -90,6 +113,12 @@ void PlayDriver::install()
     Kelvane::Renderer::observeTexts(
         [this](const std::string& text, const Kelvane::Rect& area) { drawing.push_back({text, area}); });
     game.setFrameHook([this] { onFrame(); });
+    // The wanderer's character follows from its seed too: a seed that failed in CI meets the same
+    // character, family and start when played again.
+    const auto wander = std::find_if(script.steps.begin(), script.steps.end(),
+                                     [](const PlayStep& step) { return step.verb == "wander"; });
+    if (wander != script.steps.end())
+        fixWorldEntrySeed(wanderPlan(*wander).seed);
     resumeAfterRestart();
 }
 
@@ -564,17 +593,7 @@ void PlayDriver::startStep(const PlayStep& next)
             addWait([this, caption] { return findText(caption) != nullptr; });
         }
     } else if (verb == "wander") {
-        int actions = static_cast<int>(next.numbers[0]);
-        auto seed = static_cast<std::uint64_t>(next.numbers[1]);
-        // A longer walk with another seed, without editing the script.
-        if (const char* chosen = std::getenv("TOLVREN_WANDER")) {
-            long long wanted = 0;
-            unsigned long long wantedSeed = 0;
-            if (std::sscanf(chosen, "%lld %llu", &wanted, &wantedSeed) == 2 && wanted > 0) {
-                actions = static_cast<int>(wanted);
-                seed = wantedSeed;
-            }
-        }
+        const auto [actions, seed] = wanderPlan(next);
         // Each action has its own time-outs; the step's is a guard against a wanderer that never ends.
         deadline = stepStarted + static_cast<std::uint32_t>(actions) * 60000u;
         addWander(actions, seed);
@@ -717,6 +736,15 @@ void PlayDriver::startStep(const PlayStep& next)
         startHudStep(next);
     } else if (verb == "ending" || (verb == "check" && w[0] == "cemetery")) {
         startEndingStep(next);
+    } else if (verb == "cross") {
+        const std::string& way = w[0];
+        const glm::ivec2 heading = way == "north"   ? glm::ivec2{0, -1}
+                                   : way == "south" ? glm::ivec2{0, 1}
+                                   : way == "east"  ? glm::ivec2{1, 0}
+                                                    : glm::ivec2{-1, 0};
+        // Each walk has its own time-outs, as a wanderer's actions do; a region is long to cross.
+        deadline = stepStarted + (w.size() > 1 ? 2u : 1u) * 600000u;
+        addCross(heading, w.size() > 1);
     } else if (verb == "shot") {
         const std::string name = w[0];
         addStillMarks();

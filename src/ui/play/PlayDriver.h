@@ -85,7 +85,9 @@ class PlayDriver
     void addWander(int actions, std::uint64_t seed);
     void addWanderAction(const std::shared_ptr<Wander>& wander);
     void addWanderWalk(const std::shared_ptr<Wander>& wander);
-    void addWanderToEdge(const std::shared_ptr<Wander>& wander);
+    void addWanderToEdge(const std::shared_ptr<Wander>& wander, glm::ivec2 heading);
+    // Over one edge of the region and, with `back`, straight back again.
+    void addCross(glm::ivec2 heading, bool back);
     void addWanderHop(const std::shared_ptr<Wander>& wander);
     void addWanderClick(const std::shared_ptr<Wander>& wander);
     void addWanderTalk(const std::shared_ptr<Wander>& wander);

@@ -316,6 +316,12 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
     } else if (verb == "leave_region") {
     } else if (verb == "click_free_region") {
         reader.count("a distance in regions", 1);
+    } else if (verb == "cross") {
+        const std::string& way = reader.word("a way: north, south, east or west");
+        if (way != "north" && way != "south" && way != "east" && way != "west")
+            reader.refuse(fmt::format("\"{}\" is no way: north, south, east or west", way));
+        if (reader.more() && reader.word("\"back\"") != "back")
+            reader.refuse("the only word after the way is \"back\"");
     } else {
         reader.refuse(fmt::format("\"{}\" is not a step", verb));
     }

@@ -48,6 +48,10 @@ constexpr int wanderHop = 14;
 // would never take the wanderer into the next region.
 constexpr int wanderHops = (LocalMap::kLevelSide + wanderHop - 1) / wanderHop;
 constexpr int wanderNear = 8;
+// A walk to the edge that a wall or a crowd stops tries this many clicks further to each side in turn,
+// this many tiles apart, before it gives up.
+constexpr int wanderEdgeTries = 6;
+constexpr int wanderSideStep = 3;
 
 enum class WanderKind { Walk, ToEdge, Click, Talk, Produce, Rest, Sleep, Attack, Menu };
 
@@ -91,7 +95,13 @@ struct PlayDriver::Wander
     int checkedRegion = -1;
     Kelvane::GridPosition from = Kelvane::noPosition;
     int hops = 0;
+    // Clicks in a row that took the player nowhere.
+    int misses = 0;
     glm::ivec2 heading{0, 0};
+    // A set walk over edges instead of random actions, one heading an action; each must cross, and a
+    // walk back ends in the region it began in.
+    std::vector<glm::ivec2> route;
+    int startRegion = -1;
     std::uint32_t actionStarted = 0;
     // Frames the player's tile has shown only the ground since the last action ended.
     int hiddenFrames = 0;
@@ -106,9 +116,32 @@ void PlayDriver::addWander(int actions, std::uint64_t seed)
         wander->errorOffset = offset;
         wander->worldName = RegionMap::instance().worldRegions.name;
         wander->actionStarted = SDL_GetTicks();
-        std::printf("play: the wanderer sets out with seed %llu for %d actions\n",
-                    static_cast<unsigned long long>(wander->seed), wander->total);
+        Manager& manager = Manager::instance();
+        const int player = playerEntityId;
+        const std::string name =
+            player != 0 && manager.has<Name>(player) ? manager.getComponent<Name>(player).getFullName() : "?";
+        std::printf("play: the wanderer %s sets out from region %d with seed %llu for %d actions\n", name.c_str(),
+                    RegionMap::instance().regionIndex, static_cast<unsigned long long>(wander->seed), wander->total);
         std::fflush(stdout);
+        return Tick::Next;
+    });
+    addWanderAction(wander);
+}
+
+void PlayDriver::addCross(glm::ivec2 heading, bool back)
+{
+    auto wander = std::make_shared<Wander>(back ? 2 : 1, 0);
+    wander->route = {heading};
+    if (back)
+        wander->route.push_back(-heading);
+    ticks.push_back([this, wander] {
+        std::size_t offset = 0;
+        newErrorLines(offset);
+        wander->errorOffset = offset;
+        wander->worldName = RegionMap::instance().worldRegions.name;
+        wander->startRegion = RegionMap::instance().regionIndex;
+        wander->checkedRegion = wander->startRegion;
+        wander->actionStarted = SDL_GetTicks();
         return Tick::Next;
     });
     addWanderAction(wander);
@@ -116,6 +149,13 @@ void PlayDriver::addWander(int actions, std::uint64_t seed)
 
 void PlayDriver::addWanderAction(const std::shared_ptr<Wander>& wander)
 {
+    if (!wander->route.empty()) {
+        if (wander->done < wander->total) {
+            addWanderToEdge(wander, wander->route[static_cast<std::size_t>(wander->done)]);
+            addWanderCheck(wander);
+        }
+        return;
+    }
     if (wander->done >= wander->total) {
         ticks.push_back([wander] {
             std::printf("play: the wanderer took %d actions\n", wander->done);
@@ -143,9 +183,11 @@ void PlayDriver::addWanderAction(const std::shared_ptr<Wander>& wander)
         case WanderKind::Walk:
             addWanderWalk(wander);
             break;
-        case WanderKind::ToEdge:
-            addWanderToEdge(wander);
+        case WanderKind::ToEdge: {
+            static const glm::ivec2 headings[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+            addWanderToEdge(wander, headings[Kelvane::randomUpTo(wander->engine, 3)]);
             break;
+        }
         case WanderKind::Click:
             addWanderClick(wander);
             break;
@@ -221,11 +263,11 @@ void PlayDriver::addWanderWalk(const std::shared_ptr<Wander>& wander)
 }
 
 // Straight for one edge of the region, a dozen tiles a click, until the walk crosses it or stops.
-void PlayDriver::addWanderToEdge(const std::shared_ptr<Wander>& wander)
+void PlayDriver::addWanderToEdge(const std::shared_ptr<Wander>& wander, glm::ivec2 heading)
 {
-    static const glm::ivec2 headings[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    wander->heading = headings[Kelvane::randomUpTo(wander->engine, 3)];
+    wander->heading = heading;
     wander->hops = 0;
+    wander->misses = 0;
     wander->action = fmt::format("walk towards the edge ({}, {})", wander->heading.x, wander->heading.y);
     ticks.push_back([wander] {
         wander->region = RegionMap::instance().regionIndex;
@@ -240,21 +282,31 @@ void PlayDriver::addWanderHop(const std::shared_ptr<Wander>& wander)
                   [this] { return playerIdle() || currentScreen() != ScreenId::Game; });
     ticks.push_back([this, wander] {
         if (currentScreen() != ScreenId::Game || RegionMap::instance().regionIndex != wander->region ||
-            wander->hops >= wanderHops)
+            wander->hops >= wanderHops + wanderEdgeTries)
             return Tick::Next;
         const Kelvane::GridPosition at = playerTile();
-        if (wander->hops > 0 && at == wander->from)
-            return Tick::Next; // the last click took the player nowhere
+        if (wander->hops > 0 && at == wander->from) {
+            // The last click took the player nowhere: a tile further to one side, then the other.
+            if (wander->misses >= wanderEdgeTries)
+                return Tick::Next;
+            ++wander->misses;
+        } else {
+            wander->misses = 0;
+        }
+        const int side = (wander->misses + 1) / 2 * (wander->misses % 2 == 1 ? 1 : -1) * wanderSideStep;
+        const glm::ivec2 across{wander->heading.y, wander->heading.x};
         const int last = RegionMap::instance().width() - 1;
-        const Kelvane::GridPosition target{std::clamp(at.x + wander->heading.x * wanderHop, 0, last),
-                                           std::clamp(at.y + wander->heading.y * wanderHop, 0, last), at.z};
+        const Kelvane::GridPosition target{std::clamp(at.x + wander->heading.x * wanderHop + across.x * side, 0, last),
+                                           std::clamp(at.y + wander->heading.y * wanderHop + across.y * side, 0, last),
+                                           at.z};
         wander->from = at;
         ++wander->hops;
         std::deque<TickFn> rest;
         rest.swap(ticks);
         addClick([this, target] { return tileOnWindow(target); });
+        // Until the walk is under way; a slow frame may take a while to start it.
         auto clicked = std::make_shared<int>(frame);
-        addWait([this, clicked] { return frame - *clicked >= 5; });
+        addWait([this, clicked] { return (frame - *clicked >= 5 && !playerIdle()) || frame - *clicked >= 30; });
         addWanderHop(wander);
         ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
         return Tick::Next;
@@ -618,8 +670,16 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
         } catch (const std::exception& e) {
             wanderFail(*wander, e.what());
         }
-        ++wander->done;
         const int region = RegionMap::instance().regionIndex;
+        if (!wander->route.empty()) {
+            if (region == wander->region)
+                wanderFail(*wander, fmt::format("the walk stopped in region {} at ({}, {}), short of its edge",
+                                                region, playerTile().x, playerTile().y));
+            if (wander->done == 1 && region != wander->startRegion)
+                wanderFail(*wander, fmt::format("the walk back ended in region {}, not {} where it began", region,
+                                                wander->startRegion));
+        }
+        ++wander->done;
         if (wander->checkedRegion >= 0 && region != wander->checkedRegion)
             wander->action += fmt::format(", into region {}", region);
         wander->checkedRegion = region;

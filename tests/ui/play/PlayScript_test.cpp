@@ -149,6 +149,10 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"wheel 0", "other than 0"},
         {"wheel 1.5", "whole number"},
         {"wheel down", "is not a number"},
+        {"cross", "lacks"},
+        {"cross up", "is no way"},
+        {"cross north again", "\"back\""},
+        {"cross north back again", "a word too many"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
