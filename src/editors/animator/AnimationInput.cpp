@@ -393,6 +393,7 @@ void AnimationInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer
         particleInput.handleInput(input, pointer);
         particleInput.saveOnto(particles[static_cast<std::size_t>(openParticle - 1)]);
     }
+    handleParticleButtons(input, pointer);
     particleScroll.handleInput(input, pointer, [] {});
     particleCloseHovered = openParticle > 0 && particleCloseRect.contains(pointer);
     if (particleCloseHovered && input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
@@ -641,6 +642,8 @@ void AnimationInput::drawParticleList(Kelvane::Renderer& renderer, glm::vec2& cu
     const float floorY = std::floor(7.0f * s) + std::floor(25.0f * std::ceil(s * 0.5f)) + std::floor(3.0f * s);
     if (cursor.y - std::floor(16.0f * s) - pitch < floorY) {
         fittingRows = 0;
+        particleButtons.clear();
+        addParticleRect = Kelvane::Rect();
         return;
     }
     cursor.y -= std::floor(13.0f * s);
@@ -648,13 +651,8 @@ void AnimationInput::drawParticleList(Kelvane::Renderer& renderer, glm::vec2& cu
     renderer.drawText(title, glm::floor(glm::vec2(left, cursor.y)), depth, 0.0f, -100.0f, {-1.0f, -1.0f});
     const float side = std::floor(7.0f * s);
     const Kelvane::Rect add(std::floor(left + 27.0f * s), cursor.y, side, side);
-    const bool addHovered = add.contains(lastPointer);
-    drawListButton(renderer, add, addHovered ? 11 : 8, depth);
-    if (addHovered && lastInput && lastInput->isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON) &&
-        particles.size() < mostParticles) {
-        addParticle();
-        playAnimatorClick();
-    }
+    addParticleRect = add;
+    drawListButton(renderer, add, add.contains(lastPointer) ? 11 : 8, depth);
     cursor.y -= std::floor(3.0f * s);
     particleScroll.setPosition({left, cursor.y - particleScroll.bounds.height});
     particleScroll.wheelArea = Kelvane::Rect(left, cursor.y - particleScroll.bounds.height, std::floor(100.0f * s),
@@ -665,6 +663,7 @@ void AnimationInput::drawParticleList(Kelvane::Renderer& renderer, glm::vec2& cu
         fittingRows = fitting;
         setParticleRange();
     }
+    particleButtons.clear();
     const int first = std::clamp(static_cast<int>(particleScroll.getOffset()), 0, static_cast<int>(particles.size()));
     const int last = std::min(static_cast<int>(particles.size()), first + visibleParticleRows());
     for (int number = first + 1; number <= last; ++number) {
@@ -673,9 +672,6 @@ void AnimationInput::drawParticleList(Kelvane::Renderer& renderer, glm::vec2& cu
                       {left + std::floor(27.0f * s), cursor.y + std::floor(pitch * 0.5f - lineHeight * 0.5f)}, depth);
         const Kelvane::Rect row(std::floor(left + 8.0f * s), cursor.y, std::floor(90.0f * s), pitch);
         drawParticleRow(renderer, row, number, depth);
-        // A removed row leaves the list shorter than this loop thought.
-        if (number > static_cast<int>(particles.size()))
-            break;
     }
 }
 
@@ -684,7 +680,6 @@ void AnimationInput::drawParticleRow(Kelvane::Renderer& renderer, const Kelvane:
     const float s = editorScale();
     AssetRegistry& assets = AssetRegistry::instance();
     const json& particle = particles[static_cast<std::size_t>(number - 1)];
-    const bool clicked = lastInput && lastInput->isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON);
     if (row.contains(lastPointer))
         renderer.drawTexture(row, assets.getUiImage(particleBlankImage), depth, Kelvane::Color{200, 200, 200, 50});
 
@@ -733,24 +728,40 @@ void AnimationInput::drawParticleRow(Kelvane::Renderer& renderer, const Kelvane:
                           assets.getTileSheet(particleIconSheet), icon, 5.1f, 1.0f, tint);
         if (hovered)
             drawMessageTooltip(renderer, where, tip);
-        return hovered && clicked;
     };
-    const bool editClicked = iconButton(edit, 2, Kelvane::Color{200, 200, 200, 200}, particleOpenTip);
-    const bool copyClicked = iconButton(copy, 1, Kelvane::Color{255, 255, 255, 200}, particleCopyTip);
-    if (remove.contains(lastPointer) && clicked) {
-        lastInput->consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
+    iconButton(edit, 2, Kelvane::Color{200, 200, 200, 200}, particleOpenTip);
+    iconButton(copy, 1, Kelvane::Color{255, 255, 255, 200}, particleCopyTip);
+    particleButtons.push_back({number, edit, copy, remove});
+}
+
+void AnimationInput::handleParticleButtons(Kelvane::InputManager& input, glm::vec2 pointer)
+{
+    if (!input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON))
+        return;
+    if (addParticleRect.contains(pointer) && particles.size() < mostParticles) {
+        addParticle();
         playAnimatorClick();
-        removeParticle(number);
-    } else if (editClicked) {
-        lastInput->consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
+        return;
+    }
+    for (const ParticleButtons& buttons : particleButtons) {
+        if (buttons.number > static_cast<int>(particles.size()))
+            continue;
+        const bool remove = buttons.remove.contains(pointer);
+        const bool edit = buttons.edit.contains(pointer);
+        const bool copy = buttons.copy.contains(pointer);
+        if (!remove && !edit && !copy)
+            continue;
+        input.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
         playAnimatorClick();
-        openParticleNumber(number);
-    } else if (copyClicked) {
-        lastInput->consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
-        playAnimatorClick();
-        // Its values go into the open particle at the next input steps; the copied row stays as it is.
-        if (openParticle > 0)
-            particleInput.loadJson(particle);
+        if (remove)
+            removeParticle(buttons.number);
+        else if (edit)
+            openParticleNumber(buttons.number);
+        else if (openParticle > 0)
+            // Its values go into the open particle; the copied row stays as it is.
+            particleInput.loadJson(particles[static_cast<std::size_t>(buttons.number - 1)]);
+        particleButtons.clear();
+        return;
     }
 }
 

@@ -107,6 +107,16 @@ class AnimationInput : public BaseEntityInput
     bool particleCloseHovered = false;
     // Rows that fit above the maker's Save button at the last draw.
     int fittingRows = 11;
+    // The list's buttons as last drawn; a frame handles input before it draws.
+    struct ParticleButtons
+    {
+        int number;
+        Kelvane::Rect edit;
+        Kelvane::Rect copy;
+        Kelvane::Rect remove;
+    };
+    std::vector<ParticleButtons> particleButtons;
+    Kelvane::Rect addParticleRect;
 
     explicit AnimationInput(const EditorOptions& options);
 
@@ -138,6 +148,7 @@ class AnimationInput : public BaseEntityInput
     std::vector<Kelvane::InputBox*> boxes();
     std::vector<Kelvane::InputBox*> repetitionBoxes();
     void setParticleRange();
+    void handleParticleButtons(Kelvane::InputManager& input, glm::vec2 pointer);
     void drawParticleList(Kelvane::Renderer& renderer, glm::vec2& cursor, float left, float depth);
     void drawParticleRow(Kelvane::Renderer& renderer, const Kelvane::Rect& row, int number, float depth);
     void drawParticleColumn(Kelvane::Renderer& renderer, float depth);
