@@ -16,17 +16,6 @@ using nlohmann::json;
 
 namespace {
 
-// The keys whose presence alone sets a flag, whatever their value.
-constexpr std::pair<const char*, ParticleFlags> kPresenceFlags[] = {
-    {"on_impact_reverse_path", ParticleFlag::reverseImpactPath},
-    {"elevation_drop", ParticleFlag::elevationDrop},
-    {"elevation_raise", ParticleFlag::elevationRise},
-    {"elevation_parable", ParticleFlag::elevationParable},
-    {"height_raise", ParticleFlag::heightRise},
-    {"orbit_opposite", ParticleFlag::orbitCounterclockwise},
-    {"rotate_around", ParticleFlag::rotateAround},
-};
-
 // Lines of the builder never run past this many points.
 constexpr int kParticleLineLimit = 100;
 // Far above what the copies along a line of kParticleLineLimit tiles hold.
@@ -171,7 +160,7 @@ void ParticleMaker::readKeys()
     particle.onImpact = readText(definition, "on_impact", "");
     definitionFlags = readUnsigned(definition, "flags");
     particle.flags = definitionFlags;
-    for (const auto& [key, flag] : kPresenceFlags)
+    for (const auto& [key, flag] : particlePresenceFlags)
         if (findMember(definition, key) != nullptr)
             particle.flags |= flag;
     particle.spin = readFloat(definition, "spin", 0.0f);

@@ -4,12 +4,25 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "Kelvane/util/GridPosition.h"
 #include "components/AbilityAnimation.h"
+#include "components/AnimationParticle.h"
+
+// The keys whose presence alone sets a flag, whatever their value.
+inline constexpr std::pair<const char*, ParticleFlags> particlePresenceFlags[] = {
+    {"on_impact_reverse_path", ParticleFlag::reverseImpactPath},
+    {"elevation_drop", ParticleFlag::elevationDrop},
+    {"elevation_raise", ParticleFlag::elevationRise},
+    {"elevation_parable", ParticleFlag::elevationParable},
+    {"height_raise", ParticleFlag::heightRise},
+    {"orbit_opposite", ParticleFlag::orbitCounterclockwise},
+    {"rotate_around", ParticleFlag::rotateAround},
+};
 
 // A build stops adding steps past this many (the particle that would pass it fails), so that no
 // definition can make one build run away.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/render/Renderer.h"
@@ -9,7 +10,9 @@
 #include "data/abilities/AbilityEffectWriter.h"
 #include "data/abilities/AbilityTarget.h"
 #include "data/abilities/EffectKinds.h"
+#include "data/assets/AssetRegistry.h"
 #include "data/json/JsonRead.h"
+#include "data/texts/MessageDatabase.h"
 #include "editors/animator/AnimatorFiles.h"
 #include "editors/animator/AnimatorWidgets.h"
 #include "editors/inputs/EditorOptions.h"
@@ -21,6 +24,9 @@ namespace {
 
 const Kelvane::Rect abilityAnyArea{};
 constexpr int highestTargetNumber = 18;
+constexpr int abilityPictureSheet = 5;
+// The item type "none" is no cost.
+constexpr int abilityNoItemType = 0;
 // Effect rows a panel holds at most: the effect names number about a hundred.
 constexpr std::size_t mostEffectRows = 120;
 
@@ -105,37 +111,65 @@ bool writeEffectRow(const std::string& key, const std::string& text, json& form)
 
 } // namespace
 
-AbilityInput::AbilityInput(const EditorOptions& options) : options(&options)
+AbilityInput::AbilityInput(const EditorOptions& options)
+    : imagePicker(AssetRegistry::instance().getTileSheet(abilityPictureSheet), "image"), options(&options)
 {
     const float s = editorScale();
     const float corner = std::floor(2.0f * s);
-    const Kelvane::Rect wide(corner, corner, std::floor(100.0f * s), std::floor(10.0f * s));
-    nameBox = makeTextBox(wide, animatorNameLength);
-    descriptionBox = makeTextBox(Kelvane::Rect(corner, corner, std::floor(150.0f * s), std::floor(10.0f * s)),
+    const float line = std::floor(10.0f * s);
+    const Kelvane::Rect wide(corner, corner, std::floor(100.0f * s), line);
+    const Kelvane::Rect small(corner, corner, std::floor(27.0f * s), line);
+    nameBox = makeTextBox(Kelvane::Rect(corner, corner, std::floor(116.0f * s), line), animatorNameLength);
+    descriptionBox = makeTextBox(Kelvane::Rect(corner, corner, std::floor(116.0f * s), std::floor(67.0f * s)),
                                  descriptionLengthLimit);
+    // Enter starts a new line of the description.
+    descriptionBox.singleLine = false;
     skillBox = makeSelectBox({}, wide, listScroll);
     targetBox = makeSelectBox({}, wide, listScroll);
     animationBox = makeSelectBox({}, wide, listScroll);
-    for (Kelvane::IntegerInputBox* box : {&rangeBox, &minRangeBox, &staminaBox, &healthBox, &imageBox})
-        *box = makeIntegerBox(narrowBoxRect);
+    itemCostBox = makeSelectBox({}, wide, listScroll);
+    itemTypeOptions = options.itemTypes;
+    itemTypeOptions.erase(abilityNoItemType);
+    itemTypeCostBox = makeSelectBox(itemTypeOptions, wide, listScroll);
+    requirementOptions = MessageDatabase::instance().abilityRequirements;
+    for (Kelvane::MultiSelectBox* box : {&requireOneOfBox, &requireAllBox})
+        *box = makeMultiSelectBox({}, wide, listScroll);
+    for (Kelvane::IntegerInputBox* box :
+         {&rangeBox, &minRangeBox, &staminaBox, &healthBox, &offensiveBox, &defensiveBox, &utilityBox, &ammoBox})
+        *box = makeIntegerBox(small);
     for (Kelvane::FloatInputBox* box : {&castTimeBox, &durationBox, &cooldownBox})
-        *box = makeFloatBox(narrowBoxRect);
+        *box = makeFloatBox(small);
     rangeBox.minimum = -1;
-    for (Kelvane::IntegerInputBox* box : {&minRangeBox, &staminaBox, &healthBox, &imageBox})
+    for (Kelvane::IntegerInputBox* box :
+         {&minRangeBox, &staminaBox, &healthBox, &offensiveBox, &defensiveBox, &utilityBox, &ammoBox})
         box->minimum = 0;
     for (Kelvane::FloatInputBox* box : {&castTimeBox, &durationBox, &cooldownBox})
         box->minimum = 0.0f;
     for (int kind = 1; kind <= kHighestEffectKind; ++kind)
         if (const EffectKindInfo* info = findEffectKind(static_cast<EffectKind>(kind)))
             effectNames[std::string(info->name)] = std::string(info->name);
+    AssetRegistry& assets = AssetRegistry::instance();
+    panelScroll = Kelvane::Scroll(Kelvane::Rect(0.0f, 0.0f, std::floor(6.0f * s), std::floor(183.0f * s)), true);
+    panelScroll.setStyle(assets.getUiImage(110), assets.getUiImage(82), assets.getUiImage(83), s, 0.0f, 0.0f);
+    refreshImagePicker();
     AbilityInput::reset();
+}
+
+void AbilityInput::refreshImagePicker()
+{
+    const std::set<int> chosen = imagePicker.selection;
+    imagePicker = ImageInput(AssetRegistry::instance().getTileSheet(abilityPictureSheet), "image");
+    imagePicker.selection = chosen;
+    imagePicker.visibleWidth = std::floor(307.0f * editorScale());
 }
 
 std::vector<Kelvane::InputBox*> AbilityInput::boxes()
 {
-    std::vector<Kelvane::InputBox*> all{&nameBox,     &descriptionBox, &skillBox,    &targetBox,  &animationBox,
-                                        &rangeBox,    &minRangeBox,    &castTimeBox, &durationBox, &cooldownBox,
-                                        &staminaBox,  &healthBox,      &imageBox};
+    std::vector<Kelvane::InputBox*> all{
+        &nameBox,      &descriptionBox, &animationBox,  &castTimeBox, &durationBox,     &offensiveBox,
+        &defensiveBox, &utilityBox,     &skillBox,      &staminaBox,  &healthBox,       &rangeBox,
+        &minRangeBox,  &itemCostBox,    &itemTypeCostBox, &ammoBox,   &targetBox,       &cooldownBox,
+        &requireOneOfBox, &requireAllBox};
     for (const auto& row : effectRows) {
         all.push_back(&row->kindBox);
         all.push_back(&row->valueBox);
@@ -154,14 +188,22 @@ void AbilityInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
 {
     lastInput = &input;
     lastPointer = pointer;
-    handleBoxesFocusedFirst(boxes(), input, pointer);
+    // A box scrolled out of the area takes no click: it may lie under the Save button.
+    std::vector<Kelvane::InputBox*> reachable;
+    for (Kelvane::InputBox* box : boxes())
+        if (box == &nameBox || box == &skillBox || box->focused || Kelvane::Rect::overlaps(box->bounds, scrolledArea))
+            reachable.push_back(box);
+    handleBoxesFocusedFirst(reachable, input, pointer);
+    imagePicker.handleInput(input, pointer);
+    panelScroll.wheelArea = scrolledArea;
+    panelScroll.handleInput(input, pointer, [] {});
 }
 
 AbilityEffectRow& AbilityInput::addEffectRow(const std::string& effect, const std::string& value)
 {
     auto row = std::make_unique<AbilityEffectRow>();
     const float s = editorScale();
-    row->kindBox = makeSelectBox({}, Kelvane::Rect(0.0f, 0.0f, std::floor(90.0f * s), std::floor(10.0f * s)), listScroll);
+    row->kindBox = makeSelectBox({}, Kelvane::Rect(0.0f, 0.0f, std::floor(100.0f * s), std::floor(10.0f * s)), listScroll);
     chooseKey(row->kindBox, effectNames, effect);
     row->valueBox = makeTextBox(Kelvane::Rect(0.0f, 0.0f, std::floor(50.0f * s), std::floor(10.0f * s)), lineLengthLimit);
     row->valueBox.text = value;
@@ -185,45 +227,71 @@ void AbilityInput::reset()
     chooseKey(skillBox, withNoChoice(options->skills), "");
     chooseKey(targetBox, targetNames(), "self");
     chooseKey(animationBox, withNoChoice(options->animations), "");
-    for (Kelvane::IntegerInputBox* box : {&rangeBox, &minRangeBox, &staminaBox, &healthBox, &imageBox}) {
-        box->text = "0";
-        box->textChanged = true;
+    chooseKey(itemCostBox, withNoChoice(options->entities), "");
+    itemTypeCostBox.setOptions(itemTypeOptions);
+    itemTypeCostBox.selectById(-1);
+    for (Kelvane::MultiSelectBox* box : {&requireOneOfBox, &requireAllBox}) {
+        box->setOptions(requirementOptions);
+        box->setSelectedIds({});
     }
+    for (Kelvane::IntegerInputBox* box :
+         {&rangeBox, &minRangeBox, &staminaBox, &healthBox, &offensiveBox, &defensiveBox, &utilityBox, &ammoBox})
+        showWhole(*box, 0.0);
     for (Kelvane::FloatInputBox* box : {&castTimeBox, &durationBox, &cooldownBox})
         box->setValue(0.0f);
+    imagePicker.reset();
     effectRows.clear();
+    // Back to the top of the scrolled area.
+    panelScroll.offset = panelScroll.range;
+    if (panelScroll.range > 0.0f)
+        panelScroll.updateHandle();
 }
 
 void AbilityInput::loadJson(const json& definition)
 {
     reset();
-    const auto text = [&](const char* key) {
-        const json* value = findMember(definition, key);
+    const auto text = [&](const json& object, const char* key) {
+        const json* value = findMember(object, key);
         return value && value->is_string() ? value->get<std::string>() : std::string();
     };
     const auto number = [&](const json& object, const char* key) {
         const json* value = findMember(object, key);
         return value && value->is_number() ? value->get<double>() : 0.0;
     };
-    nameBox.text = text("name").substr(0, animatorNameLength);
-    descriptionBox.text = text("description");
-    chooseKey(skillBox, withNoChoice(options->skills), text("skill"));
-    chooseKey(targetBox, targetNames(), text("target"));
-    chooseKey(animationBox, withNoChoice(options->animations), text("animation"));
-    const json* cost = findMember(definition, "cost");
-    const json& costs = cost && cost->is_object() ? *cost : json::object();
+    const auto objectAt = [&](const char* key) -> const json& {
+        static const json none = json::object();
+        const json* value = findMember(definition, key);
+        return value && value->is_object() ? *value : none;
+    };
+    nameBox.text = text(definition, "name").substr(0, animatorNameLength);
+    descriptionBox.text = text(definition, "description");
+    chooseKey(skillBox, withNoChoice(options->skills), text(definition, "skill"));
+    chooseKey(targetBox, targetNames(), text(definition, "target"));
+    chooseKey(animationBox, withNoChoice(options->animations), text(definition, "animation"));
+    const json& costs = objectAt("cost");
+    const json& slots = objectAt("slots");
     const std::pair<Kelvane::IntegerInputBox*, double> whole[] = {
-        {&rangeBox, number(definition, "range")},   {&minRangeBox, number(definition, "min_range")},
-        {&imageBox, number(definition, "image")},   {&staminaBox, number(costs, "stamina")},
-        {&healthBox, number(costs, "health")}};
-    for (auto [box, value] : whole) {
-        box->text = std::to_string(static_cast<long long>(std::clamp(value, static_cast<double>(box->minimum),
-                                                                     static_cast<double>(box->maximum))));
-        box->textChanged = true;
+        {&rangeBox, number(definition, "range")}, {&minRangeBox, number(definition, "min_range")},
+        {&staminaBox, number(costs, "stamina")},  {&healthBox, number(costs, "health")},
+        {&ammoBox, number(costs, "ammo")},        {&offensiveBox, number(slots, "offensive")},
+        {&defensiveBox, number(slots, "defensive")}, {&utilityBox, number(slots, "utility")}};
+    for (auto [box, value] : whole)
+        showWhole(*box, value);
+    chooseKey(itemCostBox, withNoChoice(options->entities), text(costs, "item"));
+    if (const json* type = findMember(costs, "item_type"); type && type->is_number_integer()) {
+        const int id = type->get<int>();
+        itemTypeCostBox.setOptions(id == abilityNoItemType ? itemTypeOptions : withUnknownId(itemTypeOptions, id));
+        itemTypeCostBox.selectById(id == abilityNoItemType ? -1 : id);
     }
+    const json& requirements = objectAt("requirements");
+    for (const auto& [box, key] : {std::pair{&requireOneOfBox, "one_of"}, std::pair{&requireAllBox, "always"}})
+        if (requirements.contains(key))
+            chooseIds(*box, requirementOptions, requirements, key);
     castTimeBox.setValue(static_cast<float>(number(definition, "cast_time")));
     durationBox.setValue(static_cast<float>(number(definition, "duration")));
     cooldownBox.setValue(static_cast<float>(number(definition, "cooldown")));
+    if (const json* image = findMember(definition, "image"); image && image->is_number_integer() && image->get<long long>() >= 0)
+        imagePicker.loadJson(definition);
     if (const json* effects = findMember(definition, "effects"); effects && effects->is_object())
         for (const auto& [key, value] : effects->items()) {
             if (!findEffectKey(key))
@@ -248,19 +316,32 @@ void AbilityInput::saveJson(json& definition)
     definition["range"] = rangeBox.getValue();
     definition["cast_time"] = shownDecimal(boundedValue(castTimeBox));
     definition["duration"] = shownDecimal(boundedValue(durationBox));
-    definition["cost"]["stamina"] = staminaBox.getValue();
-    definition["cost"]["health"] = healthBox.getValue();
+    json& cost = definition["cost"];
+    cost["stamina"] = staminaBox.getValue();
+    cost["health"] = healthBox.getValue();
     // Optional keys at their default are left out, so a file without them stays without them.
+    if (const std::string item = itemCostBox.selectedKey(); !item.empty())
+        cost["item"] = item;
+    if (itemTypeCostBox.selectedId >= 0)
+        cost["item_type"] = itemTypeCostBox.selectedId;
+    if (const int ammo = ammoBox.getValue(); ammo > 0)
+        cost["ammo"] = ammo;
     if (const std::string skill = skillBox.selectedKey(); !skill.empty())
         definition["skill"] = skill;
     if (const std::string animation = animationBox.selectedKey(); !animation.empty())
         definition["animation"] = animation;
-    if (const int minRange = minRangeBox.getValue(); minRange != 0)
+    if (const int minRange = minRangeBox.getValue(); minRange > 0)
         definition["min_range"] = minRange;
-    if (const int image = imageBox.getValue(); image != 0)
-        definition["image"] = image;
     if (const float cooldown = boundedValue(cooldownBox); cooldown != 0.0f)
         definition["cooldown"] = shownDecimal(cooldown);
+    for (const auto& [box, key] : {std::pair{&requireOneOfBox, "one_of"}, std::pair{&requireAllBox, "always"}})
+        if (!box->selection.empty())
+            definition["requirements"][key] = box->selection;
+    for (const auto& [box, key] :
+         {std::pair{&offensiveBox, "offensive"}, std::pair{&defensiveBox, "defensive"}, std::pair{&utilityBox, "utility"}})
+        if (const int count = box->getValue(); count > 0)
+            definition["slots"][key] = count;
+    imagePicker.saveJson(definition);
     for (const auto& row : effectRows)
         writeEffectRow(row->kindBox.selectedKey(), row->valueBox.text, definition);
 }
@@ -287,53 +368,131 @@ bool AbilityInput::focusNext(bool& pass)
 void AbilityInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, float depth)
 {
     const float s = editorScale();
-    const float left = position.x;
-    const float gap = std::floor(2.0f * s);
-    const auto row = [&](Kelvane::InputBox& box, const char* label) {
-        glm::vec2 at{left, position.y};
-        layoutInputRow(box, label, at, renderer, labelWidth, depth, abilityAnyArea);
-        position.y = at.y - gap;
-    };
-    const auto selectRow = [&](Kelvane::SelectBox& box, const char* label) {
-        glm::vec2 at{left, position.y};
-        layoutSelectBoxRow(box, label, at, renderer, labelWidth, depth, abilityAnyArea);
-        position.y = at.y - gap;
-    };
-    const auto pairRow = [&](Kelvane::InputBox& first, Kelvane::InputBox& second, const char* label) {
-        glm::vec2 at{left, position.y};
-        layoutInputRowWithWidget(first, second, label, at, renderer, labelWidth, depth, abilityAnyArea);
-        position.y = at.y - gap;
-    };
-    row(nameBox, "Name");
-    row(descriptionBox, "Description");
-    selectRow(skillBox, "Skill");
-    selectRow(targetBox, "Target");
-    selectRow(animationBox, "Animation");
-    pairRow(rangeBox, minRangeBox, "Range, Min Range");
-    pairRow(castTimeBox, durationBox, "Cast Time, Duration");
-    pairRow(cooldownBox, imageBox, "Cooldown, Image");
-    pairRow(staminaBox, healthBox, "Cost: Stamina, Health");
+    const float x = position.x;
+    const float y = position.y;
+    // An open list lies over the rows below it.
+    const auto over = [&](const Kelvane::InputBox& box) { return depth + (box.focused ? 5.0f : 0.0f); };
 
-    // The effect rows: name, value and a remove button; an add button after them.
+    panelScroll.setPosition({std::floor(x + 3.0f * s), std::floor(y - 210.0f * s)});
+    panelScroll.draw(renderer, depth, s, Kelvane::WHITE, Kelvane::Rect());
+    // The panel is 340 units wide and this content starts 3 in; the close square stands in its corner.
+    const float limit = std::floor(x - 3.0f * s + std::floor(340.0f * s) - 3.0f * s);
+    const float closeSide = std::floor(std::ceil(s / 1.5f) * 16.0f);
+    const float gap = std::floor(3.0f * s);
+    const float wide = std::floor(100.0f * s);
+    glm::vec2 at{std::floor(x + 7.0f * s), std::floor(y - 3.0f * s)};
+    layoutInputRow(nameBox, "Name", at, renderer, 33.0f, depth, abilityAnyArea);
+    at = {std::floor(x + 183.0f * s), std::floor(y - 3.0f * s)};
+    const float skillColumn = labelColumnUnits(renderer, {"Skill"}, 36.0f);
+    fitWidth(skillBox, std::min(wide, limit - closeSide - gap - at.x - std::floor(skillColumn * s)));
+    layoutSelectBoxRow(skillBox, "Skill", at, renderer, skillColumn, over(skillBox), abilityAnyArea);
+
+    // The scrolled area starts 20 units down, or under the name row when its text makes it taller.
+    const float areaTop = std::min(std::floor(y - 20.0f * s), std::min(nameBox.bounds.y(), skillBox.bounds.y()) - gap);
+    scrolledArea = Kelvane::Rect(x, std::floor(y - 210.0f * s), 2000.0f, areaTop - std::floor(y - 210.0f * s));
+    const Kelvane::Rect& area = scrolledArea;
+    const float o = panelScroll.getOffset();
+    const float leftX = std::floor(x + 12.0f * s);
+    const float rightX = std::floor(x + 180.0f * s);
+    // Each column's labels share one column wide enough for the widest of them; the rows stack from
+    // the top of the area, each below the last one's box and label.
+    const float leftColumn = labelColumnUnits(renderer,
+                                              {"Animation", "Cast Time", "Duration", "Cooldown", "Amp. Offensive",
+                                               "Amp. Defensive", "Amp. Utility", "Description"},
+                                              50.0f);
+    const float rightColumn = labelColumnUnits(renderer,
+                                               {"Stamina Cost", "Health Cost", "Entity Cost", "Item Type Cost",
+                                                "Ammo Cost", "Target", "Range", "Min. Range", "Require All",
+                                                "Require One Of"},
+                                               50.0f);
+    const float leftRoom = rightX - gap - (leftX + std::floor(leftColumn * s));
+    const float rightRoom = limit - (rightX + std::floor(rightColumn * s));
+    fitWidth(animationBox, std::min(wide, leftRoom));
+    fitWidth(descriptionBox, std::min(std::floor(116.0f * s), leftRoom));
+    for (Kelvane::SelectBox* box : {&itemCostBox, &itemTypeCostBox, &targetBox})
+        fitWidth(*box, std::min(wide, rightRoom));
+    for (Kelvane::MultiSelectBox* box : {&requireAllBox, &requireOneOfBox})
+        fitWidth(*box, std::min(wide, rightRoom));
+    const float start = areaTop + std::floor(o - 3.0f * s);
+    float leftY = start;
+    float rightY = start;
+    const auto stack = [&](float column, float units, float& cursor, Kelvane::InputBox& box, const char* label) {
+        const float spill = labelSpill(renderer, box.bounds.height);
+        glm::vec2 pen{column, cursor - spill};
+        const Kelvane::Rect placed = layoutInputRow(box, label, pen, renderer, units, over(box), area);
+        cursor = placed.y() - spill - gap;
+        return placed;
+    };
+    const auto left = [&](Kelvane::InputBox& box, const char* label) { stack(leftX, leftColumn, leftY, box, label); };
+    const auto right = [&](Kelvane::InputBox& box, const char* label) { stack(rightX, rightColumn, rightY, box, label); };
+    left(animationBox, "Animation");
+    left(castTimeBox, "Cast Time");
+    left(durationBox, "Duration");
+    left(cooldownBox, "Cooldown");
+    left(offensiveBox, "Amp. Offensive");
+    left(defensiveBox, "Amp. Defensive");
+    left(utilityBox, "Amp. Utility");
+    left(descriptionBox, "Description");
+    right(staminaBox, "Stamina Cost");
+    right(healthBox, "Health Cost");
+    right(itemCostBox, "Entity Cost");
+    right(itemTypeCostBox, "Item Type Cost");
+    right(ammoBox, "Ammo Cost");
+    right(targetBox, "Target");
+    right(rangeBox, "Range");
+    right(minRangeBox, "Min. Range");
+    // The chosen entries of a list stand under its box.
+    const auto multi = [&](Kelvane::MultiSelectBox& box, const char* label) {
+        const float spill = labelSpill(renderer, box.bounds.height);
+        glm::vec2 pen{rightX, rightY - spill};
+        const Kelvane::Rect placed = layoutMultiSelectRow(box, label, pen, renderer, rightColumn, over(box), area);
+        rightY = belowEntries(box, placed) - spill - gap;
+    };
+    multi(requireAllBox, "Require All");
+    multi(requireOneOfBox, "Require One Of");
+
+    imagePicker.clipBottom = area.y();
+    imagePicker.clipTop = area.y() + area.height;
+    glm::vec2 picture{std::floor(x + 13.0f * s), std::floor(std::min(leftY, rightY) - 10.0f * s)};
+    imagePicker.draw(renderer, picture, depth);
+    position.y = picture.y;
+
+    // The effect rows: name, value and a remove button; an add button after them. Only a row wholly
+    // inside the area is drawn and answers clicks.
+    const auto inside = [&](const Kelvane::Rect& r) { return r.y() >= area.y() && r.y() + r.height <= area.y() + area.height; };
+    animatorLabel(renderer, "Effects", {leftX, position.y - std::floor(8.0f * s)}, depth, area);
+    position.y -= std::floor(12.0f * s);
     std::ptrdiff_t removed = -1;
     const float button = std::floor(10.0f * s);
     for (std::size_t i = 0; i < effectRows.size(); ++i) {
         AbilityEffectRow& effect = *effectRows[i];
-        const float y = position.y - button;
-        effect.kindBox.setPosition({left, y});
-        effect.valueBox.setPosition({left + effect.kindBox.bounds.width + gap, y});
-        effect.kindBox.draw(renderer, depth + (effect.kindBox.focused ? 5.0f : 0.0f), s, Kelvane::WHITE, abilityAnyArea);
-        effect.valueBox.draw(renderer, depth, s, Kelvane::WHITE, abilityAnyArea);
-        const Kelvane::Rect remove(effect.valueBox.bounds.x() + effect.valueBox.bounds.width + gap, y, button, button);
-        if (lastInput && animatorButton(renderer, remove, "-", *lastInput, lastPointer, depth))
-            removed = static_cast<std::ptrdiff_t>(i);
-        position.y = y - gap;
+        const float rowY = position.y - std::max(button, effect.kindBox.bounds.height);
+        effect.kindBox.setPosition({leftX, rowY});
+        effect.valueBox.setPosition({leftX + effect.kindBox.bounds.width + gap, rowY});
+        const Kelvane::Rect remove(effect.valueBox.bounds.x() + effect.valueBox.bounds.width + gap, rowY, button, button);
+        if (inside(effect.kindBox.bounds)) {
+            effect.kindBox.draw(renderer, over(effect.kindBox), s, Kelvane::WHITE, area);
+            effect.valueBox.draw(renderer, depth, s, Kelvane::WHITE, area);
+            if (lastInput && animatorButton(renderer, remove, "-", *lastInput, lastPointer, depth))
+                removed = static_cast<std::ptrdiff_t>(i);
+        }
+        position.y = rowY - gap;
     }
     if (removed >= 0)
         removeEffectRow(static_cast<std::size_t>(removed));
-    const Kelvane::Rect add(left, position.y - button, std::floor(60.0f * s), button);
-    if (lastInput && effectRows.size() < mostEffectRows &&
+    const Kelvane::Rect add(leftX, position.y - button, std::floor(60.0f * s), button);
+    if (inside(add) && lastInput && effectRows.size() < mostEffectRows &&
         animatorButton(renderer, add, "Add Effect", *lastInput, lastPointer, depth))
         addEffectRow("damage", "0, 0");
     position.y -= button + gap;
+
+    // The content reaches from the area's top, as scrolled, to the last row; each effect row adds one.
+    const float range = std::max(0.0f, std::floor(area.y() + area.height + o - position.y - area.height));
+    if (range != panelScroll.range) {
+        const bool atTop = panelScroll.offset == panelScroll.range;
+        panelScroll.range = range;
+        panelScroll.offset = atTop ? range : std::clamp(panelScroll.offset, 0.0f, range);
+        if (range > 0.0f)
+            panelScroll.updateHandle();
+    }
 }

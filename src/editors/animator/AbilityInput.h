@@ -1,8 +1,9 @@
 #pragma once
-// The ability maker's panel: the texts, target, reach, times, costs, animation and picture of one
-// ability, and its effects as rows of an effect name and a value. The form it writes is the ability
-// file's own; through the pass-through of its base only what was edited reaches the opened document,
-// so values and keys the panel does not show come back as the file had them.
+// The ability maker's panel: the texts, target, reach, times, costs, amplifier slots, requirements,
+// animation and picture of one ability, and its effects as rows of an effect name and a value. The
+// name and skill stay at the top; the rest lies in two columns of a scrolled area. The form it writes
+// is the ability file's own; through the pass-through of its base only what was edited reaches the
+// opened document, so values and keys the panel does not show come back as the file had them.
 
 #include <memory>
 #include <string>
@@ -11,8 +12,11 @@
 #include "Kelvane/widgets/FloatInputBox.h"
 #include "Kelvane/widgets/InputBox.h"
 #include "Kelvane/widgets/IntegerInputBox.h"
+#include "Kelvane/widgets/MultiSelectBox.h"
+#include "Kelvane/widgets/Scroll.h"
 #include "Kelvane/widgets/SelectBox.h"
 #include "editors/inputs/BaseEntityInput.h"
+#include "editors/inputs/ImageInput.h"
 
 class EditorOptions;
 
@@ -37,10 +41,23 @@ class AbilityInput : public BaseEntityInput
     Kelvane::FloatInputBox castTimeBox;
     Kelvane::FloatInputBox durationBox;
     Kelvane::FloatInputBox cooldownBox;
+    Kelvane::IntegerInputBox offensiveBox;
+    Kelvane::IntegerInputBox defensiveBox;
+    Kelvane::IntegerInputBox utilityBox;
     Kelvane::IntegerInputBox staminaBox;
     Kelvane::IntegerInputBox healthBox;
-    Kelvane::IntegerInputBox imageBox;
+    // The entity definition a use consumes; "" for none.
+    Kelvane::SelectBox itemCostBox;
+    // The item type a use consumes; no choice for none.
+    Kelvane::SelectBox itemTypeCostBox;
+    Kelvane::IntegerInputBox ammoBox;
+    Kelvane::MultiSelectBox requireOneOfBox;
+    Kelvane::MultiSelectBox requireAllBox;
+    ImageInput imagePicker;
     std::vector<std::unique_ptr<AbilityEffectRow>> effectRows;
+    // The two-column area below the name; its offset counts from the top of the content.
+    Kelvane::Scroll panelScroll;
+    Kelvane::Rect scrolledArea;
 
     explicit AbilityInput(const EditorOptions& options);
 
@@ -57,6 +74,8 @@ class AbilityInput : public BaseEntityInput
     AbilityEffectRow& addEffectRow(const std::string& effect, const std::string& value);
     void removeEffectRow(std::size_t index);
     bool holdsKeyboard() const;
+    // A new picker on the current abilities sheet, keeping the chosen picture (after assets are read).
+    void refreshImagePicker();
     // The input manager of the last input step, for the row buttons acted on while drawing.
     Kelvane::InputManager* lastInput = nullptr;
     glm::vec2 lastPointer{-1.0f, -1.0f};
@@ -64,5 +83,7 @@ class AbilityInput : public BaseEntityInput
   private:
     const EditorOptions* options;
     std::map<std::string, std::string> effectNames;
+    Kelvane::OptionMap requirementOptions;
+    Kelvane::OptionMap itemTypeOptions;
     std::vector<Kelvane::InputBox*> boxes();
 };

@@ -12,7 +12,6 @@
 #include "data/abilities/AbilityReader.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/mods/ModLoader.h"
-#include "data/texts/MessageDatabase.h"
 #include "editors/animator/AnimatorWidgets.h"
 #include "editors/inputs/RowLayout.h"
 
@@ -21,7 +20,6 @@ using nlohmann::json;
 namespace {
 
 constexpr int abilityMakerBackground = 72;
-constexpr int abilityMakerSaveCaption = 179;
 
 } // namespace
 
@@ -77,6 +75,8 @@ void AbilityMaker::loadDefinition(const std::string& id)
 
 void AbilityMaker::activate()
 {
+    // The pictures may have changed since the maker was last open.
+    input.refreshImagePicker();
     active = true;
     const float s = editorScale();
     const glm::vec2 window = GlobalSettings::instance().resolutionSize();
@@ -173,25 +173,16 @@ void AbilityMaker::draw(Kelvane::Renderer& renderer, float depth)
     AssetRegistry& assets = AssetRegistry::instance();
     renderer.drawTexture(panelRect, assets.getUiImage(abilityMakerBackground), depth, Kelvane::WHITE,
                          Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s);
-    const std::string title = definitionId.empty() ? std::string("Creating New Ability")
-                                                   : (readOnly ? "Viewing Ability " : "Editing Ability ") + definitionId;
-    animatorLabel(renderer, title, {panelRect.x() + 6.0f * s, panelRect.y() + panelRect.height - 5.0f * s - static_cast<float>(renderer.getFontHeight())}, depth + 0.5f);
-    glm::vec2 at{std::floor(panelRect.x() + 3.0f * s), std::floor(panelRect.y() + panelRect.height - 18.0f * s)};
+    const float top = panelRect.y() + panelRect.height;
+    const float right = panelRect.x() + panelRect.width;
+    glm::vec2 at{std::floor(panelRect.x() + 3.0f * s), std::floor(top - 6.0f * s)};
     input.draw(renderer, at, depth + 0.1f);
-    const Kelvane::TextLabel& caption = MessageDatabase::instance().getMessage(abilityMakerSaveCaption);
-    Kelvane::InputManager* manager = input.lastInput;
-    renderer.drawTexture(saveButtonRect, assets.getUiImage(1), depth + 0.5f,
-                         manager && saveButtonRect.contains(input.lastPointer) ? Kelvane::Color{90, 90, 110, 255}
-                                                                                : Kelvane::Color{60, 60, 70, 255});
-    Kelvane::TextLabel label(caption.text, editorTextColor, 1);
-    renderer.drawText(label,
-                      glm::floor(glm::vec2(saveButtonRect.x() + saveButtonRect.width / 2.0f,
-                                           saveButtonRect.y() + (saveButtonRect.height - renderer.getFontHeight()) / 2.0f)),
-                      depth + 0.6f);
+    animatorSaveButton(renderer, saveButtonRect, saveButtonRect.contains(input.lastPointer), depth + 0.5f);
     const float side = std::floor(std::ceil(s / 1.5f) * 16.0f);
-    // In the panel's top-right corner, so it stays in the window when the panel stands at its edge.
-    closeRect = Kelvane::Rect(std::floor(panelRect.x() + panelRect.width - side - 2.0f * s),
-                              std::floor(panelRect.y() + panelRect.height - side - 2.0f * s), side, side);
+    // Inside the panel's top-right corner rather than across it, so it stays in the window while the
+    // panel stands at the window's edge.
+    closeRect = Kelvane::Rect(std::floor(std::floor(right - 3.0f * s) - side), std::floor(std::floor(top - 3.0f * s) - side),
+                              side, side);
     renderer.drawTile(closeRect, assets.getTileSheet(2), closeRect.contains(input.lastPointer) ? 3 : 0, depth + 0.6f, 1.0f,
                       Kelvane::WHITE);
 }

@@ -2,15 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/render/Renderer.h"
+#include "Kelvane/settings/GlobalSettings.h"
 #include "data/assets/AssetRegistry.h"
+#include "data/animations/ParticleBuilder.h"
 #include "data/json/JsonRead.h"
 #include "editors/animator/AnimatorFiles.h"
 #include "editors/animator/AnimatorWidgets.h"
 #include "editors/inputs/EditorOptions.h"
+#include "editors/inputs/InputList.h"
 #include "editors/inputs/RowLayout.h"
+#include "ui/tooltips/TooltipBox.h"
 
 using nlohmann::json;
 
@@ -21,11 +26,29 @@ constexpr int defaultSoundVolume = 100;
 constexpr int loudestSound = 128;
 // The add button stops here; a file may hold more, and keeps them.
 constexpr std::size_t mostParticles = 64;
+constexpr float particleTallWindow = 1060.0f;
+constexpr int particleButtonSheet = 2;
+constexpr int particleIconSheet = 11;
+constexpr int particleGlyphSheet = 13;
+constexpr int particleBlankImage = 1;
+constexpr int particleSlotFrame = 4;
+constexpr int particleEmptySlot = 11;
+constexpr int particleColumnBackground = 72;
+constexpr int particleOpenTip = 269;
+constexpr int particleCopyTip = 270;
+const Kelvane::Color particleListTitle{150, 150, 200, 255};
+const Kelvane::OptionMap cameraShakeTypes{{0, "None"}, {1, "Bouncing shake"}};
 
 double numberAt(const json& object, const char* key)
 {
     const json* value = findMember(object, key);
     return value && value->is_number() ? value->get<double>() : 0.0;
+}
+
+bool animationFlagAt(const json& object, const char* key, bool fallback)
+{
+    const json* value = findMember(object, key);
+    return value && value->is_boolean() ? value->get<bool>() : fallback;
 }
 
 std::map<std::string, std::string> noneOffered(std::map<std::string, std::string> options)
@@ -34,30 +57,107 @@ std::map<std::string, std::string> noneOffered(std::map<std::string, std::string
     return options;
 }
 
+Kelvane::IntegerInputBox animationWholeBox()
+{
+    const float s = editorScale();
+    Kelvane::IntegerInputBox box =
+        makeIntegerBox(Kelvane::Rect(0.0f, 0.0f, std::floor(17.0f * s), std::floor(10.0f * s)));
+    return box;
+}
+
+Kelvane::FloatInputBox animationDecimalBox()
+{
+    const float s = editorScale();
+    return makeFloatBox(Kelvane::Rect(0.0f, 0.0f, std::floor(17.0f * s), std::floor(10.0f * s)));
+}
+
+// A row whose label stands above its box, as the name, sound and picker rows have it.
+void animationBoxUnderLabel(Kelvane::Renderer& renderer, Kelvane::InputBox& box, const std::string& label, glm::vec2 corner,
+                   float labelX, float depth, const Kelvane::Rect& clip = Kelvane::Rect())
+{
+    const float s = editorScale();
+    box.setPosition(corner);
+    box.draw(renderer, depth + (box.focused ? 5.0f : 0.0f), s, Kelvane::WHITE, clip);
+    animatorLabel(renderer, label, {labelX, box.bounds.y() + box.bounds.height + std::floor(2.0f * s)}, depth, clip);
+}
+
+unsigned long long particleFlagBit(int id)
+{
+    return 1ULL << static_cast<unsigned>(id - 1);
+}
+
 } // namespace
 
-ParticleInput::ParticleInput()
+const std::map<int, std::string>& particleFlagLabels()
 {
-    glyphBox = makeIntegerBox(narrowBoxRect);
+    static const std::map<int, std::string> labels{
+        {1, "Repeat every square"},
+        {2, "Linear progress"},
+        {3, "Spread in random direction"},
+        {4, "Fade while life is ending"},
+        {5, "Random color every frame"},
+        {6, "Leave copy in path"},
+        {7, "Break on block light component"},
+        {8, "Rotate toward target"},
+        {9, "Between glyph and background"},
+        {10, "Ignore target position"},
+        {11, "Move entity"},
+        {12, "Filled explosion"},
+        {13, "Random furthest target"},
+        {14, "Orbit target clockwise"},
+        {15, "Reverse path"},
+        {16, "Elevation drop"},
+        {17, "Elevation parable"},
+        {18, "Elevation rise"},
+        {19, "Height rise"},
+        {20, "Orbit target counterclockwise"},
+        {21, "Rotate around"},
+        {22, "Reverse path of impact"},
+        {23, "Area filled traverse"},
+    };
+    return labels;
+}
+
+ParticleInput::ParticleInput(const EditorOptions& options) : options(&options)
+{
+    const float s = editorScale();
+    glyphBox = animationWholeBox();
     glyphBox.minimum = -1;
-    flagsBox = makeIntegerBox(mediumBoxRect);
-    flagsBox.minimum = 0;
-    for (Kelvane::FloatInputBox* box : {&lifeBox, &delayBox, &velocityBox}) {
-        *box = makeFloatBox(narrowBoxRect);
+    for (Kelvane::FloatInputBox* box : {&lifeBox, &delayBox, &velocityBox, &repeatDelayBox, &pulseBackgroundBox}) {
+        *box = animationDecimalBox();
         box->minimum = 0.0f;
     }
+    spinBox = animationDecimalBox();
+    for (Kelvane::IntegerInputBox* box : {&heightBox, &elevationBox, &aoeRadiusBox, &repeatBox})
+        *box = animationWholeBox();
+    const Kelvane::Rect wide(0.0f, 0.0f, std::floor(100.0f * s), std::floor(10.0f * s));
+    onImpactBox = makeSelectBox({}, wide, listScroll);
+    flagsBox = makeMultiSelectBox({}, wide, listScroll);
     ParticleInput::reset();
+}
+
+std::vector<Kelvane::InputBox*> ParticleInput::boxes()
+{
+    std::vector<Kelvane::InputBox*> all{&lifeBox,     &velocityBox, &delayBox,     &pulseBackgroundBox,
+                                        &onImpactBox, &heightBox,   &elevationBox, &aoeRadiusBox,
+                                        &repeatBox,   &repeatDelayBox, &spinBox,   &flagsBox,
+                                        &glyphBox};
+    if (backgroundCount < 2)
+        all.erase(std::find(all.begin(), all.end(), &pulseBackgroundBox));
+    return all;
 }
 
 bool ParticleInput::holdsKeyboard() const
 {
-    return glyphBox.focused || flagsBox.focused || lifeBox.focused || delayBox.focused || velocityBox.focused ||
-           colour.textBox.focused;
+    auto* self = const_cast<ParticleInput*>(this);
+    const std::vector<Kelvane::InputBox*> all = self->boxes();
+    return colour.textBox.focused ||
+           std::any_of(all.begin(), all.end(), [](const Kelvane::InputBox* box) { return box->focused; });
 }
 
 void ParticleInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
 {
-    handleBoxesFocusedFirst({&glyphBox, &flagsBox, &lifeBox, &delayBox, &velocityBox}, input, pointer);
+    handleBoxesFocusedFirst(boxes(), input, pointer);
     colour.handleInput(input, pointer);
 }
 
@@ -65,12 +165,19 @@ void ParticleInput::reset()
 {
     glyphList = false;
     hadColour = false;
-    glyphBox.text = "-1";
-    flagsBox.text = "0";
-    glyphBox.textChanged = flagsBox.textChanged = true;
-    for (Kelvane::FloatInputBox* box : {&lifeBox, &delayBox, &velocityBox})
+    backgroundCount = 0;
+    unnamedBits = 0;
+    ownKeys.clear();
+    showWhole(glyphBox, -1.0);
+    for (Kelvane::IntegerInputBox* box : {&heightBox, &elevationBox, &aoeRadiusBox, &repeatBox})
+        showWhole(*box, 0.0);
+    for (Kelvane::FloatInputBox* box : {&lifeBox, &delayBox, &velocityBox, &repeatDelayBox, &spinBox, &pulseBackgroundBox})
         box->setValue(0.0f);
+    chooseKey(onImpactBox, noneOffered(options->animations), "");
+    flagsBox.setOptions(particleFlagLabels());
+    flagsBox.setSelectedIds({});
     colour.reset();
+    blankColourText = colour.textBox.text;
 }
 
 void ParticleInput::loadJson(const json& particle)
@@ -83,32 +190,79 @@ void ParticleInput::loadJson(const json& particle)
     const double tile = glyph && glyph->is_number() ? glyph->get<double>()
                         : glyphList && !glyph->empty() && glyph->front().is_number() ? glyph->front().get<double>()
                                                                                       : -1.0;
-    glyphBox.text = std::to_string(static_cast<long long>(std::clamp(tile, -1.0, 2147483647.0)));
-    flagsBox.text = std::to_string(static_cast<long long>(std::clamp(numberAt(particle, "flags"), 0.0, 2147483647.0)));
+    showWhole(glyphBox, tile);
     lifeBox.setValue(static_cast<float>(numberAt(particle, "life")));
     delayBox.setValue(static_cast<float>(numberAt(particle, "delay")));
     velocityBox.setValue(static_cast<float>(numberAt(particle, "velocity")));
+    repeatDelayBox.setValue(static_cast<float>(numberAt(particle, "repeat_delay")));
+    spinBox.setValue(static_cast<float>(numberAt(particle, "spin")));
+    pulseBackgroundBox.setValue(static_cast<float>(numberAt(particle, "pulse_background")));
+    showWhole(heightBox, numberAt(particle, "height"));
+    showWhole(elevationBox, numberAt(particle, "elevation"));
+    showWhole(aoeRadiusBox, numberAt(particle, "explosion_range"));
+    showWhole(repeatBox, numberAt(particle, "repeat"));
+    if (const json* impact = findMember(particle, "on_impact"); impact && impact->is_string())
+        chooseKey(onImpactBox, noneOffered(options->animations), impact->get<std::string>());
+    if (const json* backgrounds = findMember(particle, "background"); backgrounds && backgrounds->is_array())
+        backgroundCount = static_cast<int>(backgrounds->size());
     if (const json* colours = findMember(particle, "color"); colours && colours->is_array() && !colours->empty()) {
         hadColour = true;
         colour.loadJson(colours->front());
     }
+    // The flags: the bits of "flags", then each own key that is present, whatever its value.
+    const double stored = std::clamp(numberAt(particle, "flags"), 0.0, 4294967295.0);
+    unsigned long long bits = static_cast<unsigned long long>(stored);
+    for (const auto& [key, bit] : particlePresenceFlags)
+        if (particle.contains(key)) {
+            ownKeys[key] = particle.at(key);
+            bits |= bit;
+        }
+    std::vector<int> chosen;
+    for (const auto& [id, label] : particleFlagLabels())
+        if ((bits & particleFlagBit(id)) != 0) {
+            chosen.push_back(id);
+            bits &= ~particleFlagBit(id);
+        }
+    unnamedBits = bits;
+    flagsBox.setSelectedIds(chosen);
+}
+
+unsigned long long ParticleInput::flagsValue() const
+{
+    unsigned long long value = unnamedBits;
+    for (int id : flagsBox.selection)
+        if (particleFlagLabels().count(id) != 0)
+            value |= particleFlagBit(id);
+    return value;
 }
 
 void ParticleInput::saveJson(json& particle)
 {
-    particle["flags"] = flagsBox.getValue();
+    particle["flags"] = flagsValue();
+    // An own key stays while its flag is chosen; switching the flag off takes the key away too.
+    const unsigned long long chosen = flagsValue();
+    for (const auto& [key, bit] : particlePresenceFlags)
+        if (const auto kept = ownKeys.find(key); kept != ownKeys.end() && (chosen & bit) != 0)
+            particle[key] = kept->second;
     const int tile = glyphBox.getValue();
     if (tile >= 0 && !glyphList)
         particle["tile_id"] = tile;
     else if (glyphList)
         particle["tile_id"] = json::array({tile});
-    if (const float life = boundedValue(lifeBox); life != 0.0f)
-        particle["life"] = shownDecimal(life);
-    if (const float delay = boundedValue(delayBox); delay != 0.0f)
-        particle["delay"] = shownDecimal(delay);
-    if (const float velocity = boundedValue(velocityBox); velocity != 0.0f)
-        particle["velocity"] = shownDecimal(velocity);
-    if (hadColour || !colour.textBox.text.empty()) {
+    const std::pair<Kelvane::FloatInputBox*, const char*> decimals[] = {
+        {&lifeBox, "life"},           {&velocityBox, "velocity"}, {&delayBox, "delay"},
+        {&pulseBackgroundBox, "pulse_background"}, {&repeatDelayBox, "repeat_delay"}, {&spinBox, "spin"}};
+    for (const auto& [box, key] : decimals)
+        if (const float value = boundedValue(*box); value != 0.0f)
+            particle[key] = shownDecimal(value);
+    const std::pair<Kelvane::IntegerInputBox*, const char*> wholes[] = {
+        {&heightBox, "height"}, {&elevationBox, "elevation"}, {&aoeRadiusBox, "explosion_range"}, {&repeatBox, "repeat"}};
+    for (const auto& [box, key] : wholes)
+        if (const int value = box->getValue(); value != 0)
+            particle[key] = value;
+    if (const std::string impact = onImpactBox.selectedKey(); !impact.empty())
+        particle["on_impact"] = impact;
+    if (hadColour || colour.textBox.text != blankColourText) {
         json first = json::array();
         colour.saveJson(first);
         particle["color"] = json::array({first});
@@ -117,7 +271,7 @@ void ParticleInput::saveJson(json& particle)
 
 bool ParticleInput::focusNext(bool& pass)
 {
-    for (Kelvane::InputBox* box : std::initializer_list<Kelvane::InputBox*>{&glyphBox, &flagsBox, &lifeBox, &delayBox, &velocityBox})
+    for (Kelvane::InputBox* box : boxes())
         if (passTabFocus(*box, pass))
             return true;
     return false;
@@ -125,50 +279,106 @@ bool ParticleInput::focusNext(bool& pass)
 
 void ParticleInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, float depth)
 {
-    const float gap = std::floor(2.0f * editorScale());
+    const float s = editorScale();
+    const float x = std::floor(position.x + 10.0f * s);
+    float cursor = std::floor(position.y - 25.0f * s);
+    const float step = std::floor(3.0f * s);
+    const float column = labelColumnUnits(renderer,
+                                          {"Delay (ms)", "Life (ms)", "Velocity (ms / tile)", "Height", "Elevation",
+                                           "AOE Radius", "Repeat Particle", "Repeat Delay (ms)", "Glyph Spin (deg/s)",
+                                           "Pulse Background", "Glyph"},
+                                          57.0f);
+    const float numberWidth = numberBoxWidth(renderer, "-000.00", std::floor(17.0f * s));
     const auto row = [&](Kelvane::InputBox& box, const char* label) {
-        glm::vec2 at = position;
-        layoutInputRow(box, label, at, renderer, labelWidth, depth, animationAnyArea);
-        position.y = at.y - gap;
+        fitWidth(box, numberWidth);
+        const float spill = labelSpill(renderer, box.bounds.height);
+        glm::vec2 at{x, cursor - spill};
+        const Kelvane::Rect placed = layoutInputRow(box, label, at, renderer, column, depth, clip);
+        cursor = placed.y() - spill - step;
     };
+    row(delayBox, "Delay (ms)");
+    row(lifeBox, "Life (ms)");
+    row(velocityBox, "Velocity (ms / tile)");
+    row(heightBox, "Height");
+    row(elevationBox, "Elevation");
+    row(aoeRadiusBox, "AOE Radius");
+    row(repeatBox, "Repeat Particle");
+    row(repeatDelayBox, "Repeat Delay (ms)");
+    row(spinBox, "Glyph Spin (deg/s)");
+    // Pulsing needs two backgrounds to pulse between.
+    if (backgroundCount >= 2)
+        row(pulseBackgroundBox, "Pulse Background");
+    const float line = static_cast<float>(renderer.getFontHeight());
+    animationBoxUnderLabel(renderer, onImpactBox, "Play On Impact", {x, std::floor(cursor - line - onImpactBox.bounds.height)},
+                           x + std::floor(2.0f * s), depth, clip);
+    cursor = onImpactBox.bounds.y() - step;
     row(glyphBox, "Glyph");
-    row(flagsBox, "Flags");
-    row(lifeBox, "Life");
-    row(delayBox, "Delay");
-    row(velocityBox, "Velocity");
-    colour.draw(renderer, position, depth);
+    glm::vec2 at{x - std::floor(2.0f * s), cursor};
+    colour.draw(renderer, at, depth);
+    cursor = at.y - step;
+    animationBoxUnderLabel(renderer, flagsBox, "Settings", {x, std::floor(cursor - line - flagsBox.bounds.height)},
+                           x + std::floor(2.0f * s), depth, clip);
+    position.y = belowEntries(flagsBox, flagsBox.bounds);
 }
 
-AnimationInput::AnimationInput(const EditorOptions& options) : options(&options)
+AnimationInput::AnimationInput(const EditorOptions& options) : particleInput(options), options(&options)
 {
     const float s = editorScale();
-    const float corner = std::floor(2.0f * s);
-    const Kelvane::Rect wide(corner, corner, std::floor(80.0f * s), std::floor(10.0f * s));
+    const Kelvane::Rect wide(0.0f, 0.0f, std::floor(100.0f * s), std::floor(10.0f * s));
     nameBox = makeTextBox(wide, animatorNameLength);
     soundBox = makeSelectBox({}, wide, listScroll);
     innerAnimationBox = makeSelectBox({}, wide, listScroll);
-    volumeBox = makeIntegerBox(narrowBoxRect);
+    shakeTypeBox = makeSelectBox(cameraShakeTypes, Kelvane::Rect(0.0f, 0.0f, std::floor(50.0f * s), std::floor(10.0f * s)),
+                                 listScroll);
+    for (Kelvane::IntegerInputBox* box :
+         {&volumeBox, &repeatBox, &delayMinBox, &delayMaxBox, &aoeRadiusBox, &shakePowerBox, &shakeBouncesBox})
+        *box = animationWholeBox();
     volumeBox.minimum = 0;
     volumeBox.maximum = loudestSound;
-    shakeDurationBox = makeFloatBox(narrowBoxRect);
+    shakeDurationBox = animationDecimalBox();
     shakeDurationBox.minimum = 0.0f;
-    shakePowerBox = makeIntegerBox(narrowBoxRect);
-    blockingBox = makeCheckbox(checkboxRect);
-    chainParticlesBox = makeCheckbox(checkboxRect);
+    for (Kelvane::Checkbox* box : {&blockingBox, &randomTargetBox, &ignoreRoofBox, &chainParticlesBox, &originSelfBox})
+        *box = makeCheckbox(checkboxRect);
+    tallWindow = GlobalSettings::instance().resolutionSize().y >= particleTallWindow;
+    const Kelvane::Rect track = tallWindow ? Kelvane::Rect(0.0f, 0.0f, 19.0f, 340.0f)
+                                           : Kelvane::Rect(0.0f, 0.0f, std::floor(6.0f * s), std::floor(53.0f * s));
+    particleScroll = Kelvane::Scroll(track, true);
+    particleScroll.fineSteps = true;
+    AssetRegistry& assets = AssetRegistry::instance();
+    particleScroll.setStyle(assets.getUiImage(110), assets.getUiImage(82), assets.getUiImage(83), s, 0.0f, 0.0f);
     AnimationInput::reset();
+}
+
+std::vector<Kelvane::InputBox*> AnimationInput::repetitionBoxes()
+{
+    return {&repeatBox, &delayMinBox, &delayMaxBox, &aoeRadiusBox};
 }
 
 std::vector<Kelvane::InputBox*> AnimationInput::boxes()
 {
-    return {&nameBox, &soundBox, &volumeBox, &innerAnimationBox, &shakeDurationBox, &shakePowerBox};
+    std::vector<Kelvane::InputBox*> all{&nameBox,       &soundBox,         &volumeBox,       &innerAnimationBox,
+                                        &shakePowerBox, &shakeDurationBox, &shakeBouncesBox, &shakeTypeBox};
+    // The repetition rows are shown, and take input, only while there is an inner animation.
+    if (!innerAnimationBox.selectedKey().empty())
+        for (Kelvane::InputBox* box : repetitionBoxes())
+            all.push_back(box);
+    return all;
 }
 
 bool AnimationInput::holdsKeyboard() const
 {
     auto* self = const_cast<AnimationInput*>(this);
     const std::vector<Kelvane::InputBox*> all = self->boxes();
-    return particleInput.holdsKeyboard() ||
+    return (openParticle > 0 && particleInput.holdsKeyboard()) ||
            std::any_of(all.begin(), all.end(), [](const Kelvane::InputBox* box) { return box->focused; });
+}
+
+Kelvane::Rect AnimationInput::particleColumn() const
+{
+    const float s = editorScale();
+    const glm::vec2 window = GlobalSettings::instance().resolutionSize();
+    const float width = std::floor(140.0f * s);
+    return Kelvane::Rect(window.x - 2.0f * width, 0.0f, width, std::floor(window.y - 20.0f * s));
 }
 
 void AnimationInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
@@ -177,9 +387,19 @@ void AnimationInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer
     lastPointer = pointer;
     handleBoxesFocusedFirst(boxes(), input, pointer);
     handleCheckboxes({&blockingBox, &chainParticlesBox}, input, pointer);
+    if (!innerAnimationBox.selectedKey().empty())
+        handleCheckboxes({&randomTargetBox, &ignoreRoofBox, &originSelfBox}, input, pointer);
     if (openParticle >= 1 && openParticle <= static_cast<int>(particles.size())) {
         particleInput.handleInput(input, pointer);
         particleInput.saveOnto(particles[static_cast<std::size_t>(openParticle - 1)]);
+    }
+    handleParticleButtons(input, pointer);
+    particleScroll.handleInput(input, pointer, [] {});
+    particleCloseHovered = openParticle > 0 && particleCloseRect.contains(pointer);
+    if (particleCloseHovered && input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
+        input.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
+        playAnimatorClick();
+        closeParticle();
     }
 }
 
@@ -189,17 +409,18 @@ void AnimationInput::reset()
     nameBox.textChanged = true;
     chooseKey(soundBox, noneOffered(AssetRegistry::instance().combatSoundNames), "");
     chooseKey(innerAnimationBox, noneOffered(options->animations), "");
-    volumeBox.text = std::to_string(defaultSoundVolume);
-    volumeBox.textChanged = true;
+    showWhole(volumeBox, defaultSoundVolume);
     blockingBox.checked = true;
-    chainParticlesBox.checked = false;
+    for (Kelvane::Checkbox* box : {&randomTargetBox, &ignoreRoofBox, &chainParticlesBox, &originSelfBox})
+        box->checked = false;
+    for (Kelvane::IntegerInputBox* box : {&repeatBox, &delayMinBox, &delayMaxBox, &aoeRadiusBox, &shakePowerBox, &shakeBouncesBox})
+        showWhole(*box, 0.0);
     shakeDurationBox.setValue(0.0f);
-    shakePowerBox.text = "0";
-    shakePowerBox.textChanged = true;
+    shakeTypeBox.setOptions(cameraShakeTypes);
+    shakeTypeBox.selectById(0);
     hadShake = false;
     particles.clear();
-    openParticle = -1;
-    particleInput.resetPanel();
+    closeParticle();
 }
 
 void AnimationInput::loadJson(const json& definition)
@@ -213,20 +434,32 @@ void AnimationInput::loadJson(const json& definition)
     if (const json* sound = findMember(definition, "sound"); sound && sound->is_object()) {
         // An id the assets do not list is offered as unknown, so it stays.
         chooseKey(soundBox, noneOffered(AssetRegistry::instance().combatSoundNames), text(*sound, "id"));
-        volumeBox.text = std::to_string(static_cast<int>(std::clamp(numberAt(*sound, "volume"), 0.0, 128.0)));
+        showWhole(volumeBox, numberAt(*sound, "volume"));
     }
     chooseKey(innerAnimationBox, noneOffered(options->animations), text(definition, "animation"));
-    const json* blocking = findMember(definition, "blocking");
-    blockingBox.checked = !blocking || !blocking->is_boolean() || blocking->get<bool>();
-    const json* chain = findMember(definition, "chain_particles");
-    chainParticlesBox.checked = chain && chain->is_boolean() && chain->get<bool>();
+    blockingBox.checked = animationFlagAt(definition, "blocking", true);
+    randomTargetBox.checked = animationFlagAt(definition, "random_target", false);
+    originSelfBox.checked = animationFlagAt(definition, "animation_origin_self", false);
+    ignoreRoofBox.checked = animationFlagAt(definition, "ignore_roof", false);
+    chainParticlesBox.checked = animationFlagAt(definition, "chain_particles", false);
+    showWhole(repeatBox, numberAt(definition, "repeat"));
+    showWhole(aoeRadiusBox, numberAt(definition, "explosion_range"));
+    if (const json* delay = findMember(definition, "random_delay"); delay && delay->is_array()) {
+        showWhole(delayMinBox, delay->size() > 0 && (*delay)[0].is_number() ? (*delay)[0].get<double>() : 0.0);
+        showWhole(delayMaxBox, delay->size() > 1 && (*delay)[1].is_number() ? (*delay)[1].get<double>() : 0.0);
+    }
     if (const json* shake = findMember(definition, "camera_shake"); shake && shake->is_object()) {
         hadShake = true;
         shakeDurationBox.setValue(static_cast<float>(numberAt(*shake, "duration")));
-        shakePowerBox.text = std::to_string(static_cast<long long>(numberAt(*shake, "power")));
+        showWhole(shakePowerBox, numberAt(*shake, "power"));
+        showWhole(shakeBouncesBox, numberAt(*shake, "bounces"));
+        const int type = static_cast<int>(std::clamp(numberAt(*shake, "type"), -1.0, 1000.0));
+        shakeTypeBox.setOptions(withUnknownId(cameraShakeTypes, type));
+        shakeTypeBox.selectById(type);
     }
     if (const json* list = findMember(definition, "particles"); list && list->is_array())
         particles.assign(list->begin(), list->end());
+    setParticleRange();
 }
 
 void AnimationInput::saveJson(json& definition)
@@ -234,18 +467,34 @@ void AnimationInput::saveJson(json& definition)
     definition["name"] = nameBox.text;
     definition["sound"]["id"] = soundBox.selectedKey();
     definition["sound"]["volume"] = volumeBox.getValue();
+    // Keys at the value the game takes when they are absent are left out.
     if (!blockingBox.checked)
         definition["blocking"] = false;
-    if (chainParticlesBox.checked)
-        definition["chain_particles"] = true;
+    if (const int repeat = repeatBox.getValue(); repeat != 0)
+        definition["repeat"] = repeat;
+    if (randomTargetBox.checked)
+        definition["random_target"] = true;
+    if (delayMinBox.getValue() != 0 || delayMaxBox.getValue() != 0)
+        definition["random_delay"] = {delayMinBox.getValue(), delayMaxBox.getValue()};
+    if (const int range = aoeRadiusBox.getValue(); range != 0)
+        definition["explosion_range"] = range;
+    if (const float duration = boundedValue(shakeDurationBox); hadShake || duration > 0.0f) {
+        json& shake = definition["camera_shake"];
+        shake["duration"] = shownDecimal(duration);
+        shake["power"] = shakePowerBox.getValue();
+        shake["bounces"] = shakeBouncesBox.getValue();
+        shake["type"] = std::max(0, shakeTypeBox.selectedId);
+    }
     if (const std::string inner = innerAnimationBox.selectedKey(); !inner.empty())
         definition["animation"] = inner;
-    if (const float duration = boundedValue(shakeDurationBox); hadShake || duration > 0.0f) {
-        definition["camera_shake"]["duration"] = shownDecimal(duration);
-        definition["camera_shake"]["power"] = shakePowerBox.getValue();
-    }
     if (!particles.empty())
         definition["particles"] = particles;
+    // Written only when set, like the other switches: absent reads as off, and a file that never had
+    // them gets none from a save.
+    for (const auto& [box, key] : {std::pair{&originSelfBox, "animation_origin_self"}, std::pair{&ignoreRoofBox, "ignore_roof"},
+                                   std::pair{&chainParticlesBox, "chain_particles"}})
+        if (box->checked)
+            definition[key] = true;
 }
 
 bool AnimationInput::focusNext(bool& pass)
@@ -256,10 +505,22 @@ bool AnimationInput::focusNext(bool& pass)
     return false;
 }
 
+void AnimationInput::setParticleRange()
+{
+    const float range = static_cast<float>(std::max(0, static_cast<int>(particles.size()) - visibleParticleRows()));
+    particleScroll.range = range;
+    // Back to the first particle.
+    particleScroll.offset = range;
+    if (range > 0.0f)
+        particleScroll.updateHandle();
+}
+
 void AnimationInput::addParticle()
 {
-    if (particles.size() < mostParticles)
-        particles.push_back(json{{"flags", 0}});
+    if (particles.size() >= mostParticles)
+        return;
+    particles.push_back(json{{"flags", 0}});
+    setParticleRange();
 }
 
 void AnimationInput::openParticleNumber(int number)
@@ -271,16 +532,22 @@ void AnimationInput::openParticleNumber(int number)
     particleInput.loadDefinition(particles[static_cast<std::size_t>(number - 1)]);
 }
 
+void AnimationInput::closeParticle()
+{
+    openParticle = -1;
+    particleInput.resetPanel();
+    particleCloseHovered = false;
+}
+
 void AnimationInput::removeParticle(int number)
 {
     if (number < 1 || number > static_cast<int>(particles.size()))
         return;
     particles.erase(particles.begin() + (number - 1));
     if (number == openParticle) {
-        openParticle = -1;
-        particleInput.resetPanel();
+        closeParticle();
     } else if (number < openParticle) {
-        // The panel goes on with the same particle, now one place up.
+        // The column goes on with the same particle, now one place up.
         --openParticle;
     }
 }
@@ -288,63 +555,234 @@ void AnimationInput::removeParticle(int number)
 void AnimationInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, float depth)
 {
     const float s = editorScale();
-    const float gap = std::floor(2.0f * s);
-    const float left = position.x;
-    const auto row = [&](Kelvane::InputBox& box, const char* label) {
-        glm::vec2 at{left, position.y};
-        layoutInputRow(box, label, at, renderer, labelWidth, depth, animationAnyArea);
-        position.y = at.y - gap;
+    const float x = std::floor(position.x + 4.0f * s);
+    const float step = std::floor(3.0f * s);
+    const float line = static_cast<float>(renderer.getFontHeight());
+    // The rows share one label column wide enough for the widest label; each row stands below the last
+    // one's box and label.
+    const float column = labelColumnUnits(renderer,
+                                          {"Sound Volume", "Camera Shake Type", "Camera Shake Power",
+                                           "Camera Shake Duration (s)", "Camera Shake Bounces", "Repeat Animation",
+                                           "Random Animation Delay", "AOE Radius"},
+                                          77.0f);
+    const float checkColumn = std::max(column, labelColumnUnits(renderer,
+                                                                {"Block Next Animation", "Random Target", "Ignore Roof",
+                                                                 "Animation Origin Self", "Chain Particles"},
+                                                                77.0f, 17.0f));
+    const float numberWidth = numberBoxWidth(renderer, "-000.00", std::floor(17.0f * s));
+    for (Kelvane::InputBox* box : {static_cast<Kelvane::InputBox*>(&volumeBox), static_cast<Kelvane::InputBox*>(&repeatBox),
+                                   static_cast<Kelvane::InputBox*>(&delayMinBox), static_cast<Kelvane::InputBox*>(&delayMaxBox),
+                                   static_cast<Kelvane::InputBox*>(&aoeRadiusBox), static_cast<Kelvane::InputBox*>(&shakePowerBox),
+                                   static_cast<Kelvane::InputBox*>(&shakeDurationBox), static_cast<Kelvane::InputBox*>(&shakeBouncesBox)})
+        fitWidth(*box, numberWidth);
+    fitWidth(shakeTypeBox, std::max(numberWidth, std::floor(50.0f * s)));
+    float cursor = std::floor(position.y - 5.0f * s);
+    animationBoxUnderLabel(renderer, nameBox, "Name", {x, std::floor(cursor - line - nameBox.bounds.height)}, x, depth);
+    cursor = nameBox.bounds.y() - step;
+    animationBoxUnderLabel(renderer, soundBox, "Sound", {x, std::floor(cursor - line - soundBox.bounds.height)}, x, depth);
+    cursor = soundBox.bounds.y() - step;
+    const auto placeRow = [&](float height, auto&& layout) {
+        const float spill = labelSpill(renderer, height);
+        glm::vec2 at{x, cursor - spill};
+        const Kelvane::Rect placed = layout(at);
+        cursor = placed.y() - spill - step;
     };
-    const auto selectRow = [&](Kelvane::SelectBox& box, const char* label) {
-        glm::vec2 at{left, position.y};
-        layoutSelectBoxRow(box, label, at, renderer, labelWidth, depth, animationAnyArea);
-        position.y = at.y - gap;
+    const auto row = [&](Kelvane::InputBox& box, const char* label) {
+        placeRow(box.bounds.height, [&](glm::vec2& at) {
+            return layoutInputRow(box, label, at, renderer, column, depth + (box.focused ? 5.0f : 0.0f), animationAnyArea);
+        });
+    };
+    const auto pairRow = [&](Kelvane::InputBox& first, Kelvane::InputBox& second, const char* label) {
+        placeRow(first.bounds.height, [&](glm::vec2& at) {
+            // The pair's boxes stand side by side from the top of the row.
+            at.y += std::floor(10.0f * s) - first.bounds.height;
+            const Kelvane::Rect placed =
+                layoutInputRowWithWidget(first, second, label, at, renderer, column, depth, animationAnyArea);
+            second.setPosition({first.bounds.x() + first.bounds.width + std::floor(2.0f * s), first.bounds.y()});
+            return placed;
+        });
     };
     const auto checkRow = [&](Kelvane::Checkbox& box, const char* label) {
-        glm::vec2 at{left, position.y};
-        layoutCheckboxRow(box, label, at, renderer, labelWidth, depth, animationAnyArea);
-        position.y = at.y - gap;
+        placeRow(box.bounds.height, [&](glm::vec2& at) {
+            return layoutCheckboxRow(box, label, at, renderer, checkColumn, depth, animationAnyArea);
+        });
     };
-    row(nameBox, "Name");
-    selectRow(soundBox, "Sound");
-    row(volumeBox, "Volume");
-    selectRow(innerAnimationBox, "Inner Animation");
+    row(volumeBox, "Sound Volume");
     checkRow(blockingBox, "Block Next Animation");
-    checkRow(chainParticlesBox, "Chain Particles");
-    row(shakeDurationBox, "Camera Shake (s)");
+    row(shakeTypeBox, "Camera Shake Type");
     row(shakePowerBox, "Camera Shake Power");
-
-    const float line = std::floor(10.0f * s);
-    position.y -= line;
-    animatorLabel(renderer, "Particles", {left, position.y}, depth);
-    const Kelvane::Rect add(left + std::floor(40.0f * s), position.y, std::floor(10.0f * s), line);
-    if (lastInput && animatorButton(renderer, add, "+", *lastInput, lastPointer, depth))
-        addParticle();
-    int removed = -1;
-    int opened = -1;
-    const int shown = std::min(static_cast<int>(particles.size()), 10);
-    for (int number = 1; number <= shown; ++number) {
-        position.y -= line + gap;
-        const std::string caption = (number == openParticle ? "> Particle " : "Particle ") + std::to_string(number);
-        if (lastInput && animatorButton(renderer, Kelvane::Rect(left, position.y, std::floor(60.0f * s), line), caption,
-                                        *lastInput, lastPointer, depth))
-            opened = number;
-        if (lastInput && animatorButton(renderer, Kelvane::Rect(left + std::floor(62.0f * s), position.y, line, line), "-",
-                                        *lastInput, lastPointer, depth))
-            removed = number;
+    row(shakeDurationBox, "Camera Shake Duration (s)");
+    row(shakeBouncesBox, "Camera Shake Bounces");
+    animationBoxUnderLabel(renderer, innerAnimationBox, "Inner Animation",
+                           {x, std::floor(cursor - line - innerAnimationBox.bounds.height)}, x + std::floor(2.0f * s), depth);
+    cursor = innerAnimationBox.bounds.y() - step;
+    if (!innerAnimationBox.selectedKey().empty()) {
+        row(repeatBox, "Repeat Animation");
+        pairRow(delayMinBox, delayMaxBox, "Random Animation Delay");
+        checkRow(randomTargetBox, "Random Target");
+        row(aoeRadiusBox, "AOE Radius");
+        checkRow(ignoreRoofBox, "Ignore Roof");
+        checkRow(originSelfBox, "Animation Origin Self");
     }
-    if (opened > 0)
-        openParticleNumber(opened);
-    if (removed > 0)
-        removeParticle(removed);
-    position.y -= gap;
+    checkRow(chainParticlesBox, "Chain Particles");
+    glm::vec2 pen{x, cursor};
+    drawParticleList(renderer, pen, x, depth);
+    if (openParticle > 0)
+        drawParticleColumn(renderer, depth);
+    position.y = pen.y;
 }
 
-void AnimationInput::drawParticlePanel(Kelvane::Renderer& renderer, glm::vec2 position, float depth)
+void AnimationInput::drawParticleList(Kelvane::Renderer& renderer, glm::vec2& cursor, float left, float depth)
 {
-    if (openParticle < 1)
+    const float s = editorScale();
+    const float lineHeight = static_cast<float>(renderer.getFontHeight());
+    // Rows stop above the Save button at the foot of the column; a list with no room for a row is not
+    // drawn at all (a low window with the inner animation's rows shown).
+    const float pitch = std::max(std::floor(10.0f * s), lineHeight + std::floor(s));
+    const float floorY = std::floor(7.0f * s) + std::floor(25.0f * std::ceil(s * 0.5f)) + std::floor(3.0f * s);
+    if (cursor.y - std::floor(16.0f * s) - pitch < floorY) {
+        fittingRows = 0;
+        particleButtons.clear();
+        addParticleRect = Kelvane::Rect();
         return;
-    animatorLabel(renderer, "Particle " + std::to_string(openParticle), position, depth);
-    position.y -= std::floor(12.0f * editorScale());
-    particleInput.draw(renderer, position, depth);
+    }
+    cursor.y -= std::floor(13.0f * s);
+    Kelvane::TextLabel title("Particles", particleListTitle, 0);
+    renderer.drawText(title, glm::floor(glm::vec2(left, cursor.y)), depth, 0.0f, -100.0f, {-1.0f, -1.0f});
+    const float side = std::floor(7.0f * s);
+    const Kelvane::Rect add(std::floor(left + 27.0f * s), cursor.y, side, side);
+    addParticleRect = add;
+    drawListButton(renderer, add, add.contains(lastPointer) ? 11 : 8, depth);
+    cursor.y -= std::floor(3.0f * s);
+    particleScroll.setPosition({left, cursor.y - particleScroll.bounds.height});
+    particleScroll.wheelArea = Kelvane::Rect(left, cursor.y - particleScroll.bounds.height, std::floor(100.0f * s),
+                                             particleScroll.bounds.height);
+    particleScroll.draw(renderer, depth, s, Kelvane::WHITE, Kelvane::Rect());
+    const int fitting = std::max(1, static_cast<int>(std::floor((cursor.y - floorY) / pitch)));
+    if (fitting != fittingRows) {
+        fittingRows = fitting;
+        setParticleRange();
+    }
+    particleButtons.clear();
+    const int first = std::clamp(static_cast<int>(particleScroll.getOffset()), 0, static_cast<int>(particles.size()));
+    const int last = std::min(static_cast<int>(particles.size()), first + visibleParticleRows());
+    for (int number = first + 1; number <= last; ++number) {
+        cursor.y -= pitch;
+        animatorLabel(renderer, "Particle " + std::to_string(number),
+                      {left + std::floor(27.0f * s), cursor.y + std::floor(pitch * 0.5f - lineHeight * 0.5f)}, depth);
+        const Kelvane::Rect row(std::floor(left + 8.0f * s), cursor.y, std::floor(90.0f * s), pitch);
+        drawParticleRow(renderer, row, number, depth);
+    }
+}
+
+void AnimationInput::drawParticleRow(Kelvane::Renderer& renderer, const Kelvane::Rect& row, int number, float depth)
+{
+    const float s = editorScale();
+    AssetRegistry& assets = AssetRegistry::instance();
+    const json& particle = particles[static_cast<std::size_t>(number - 1)];
+    if (row.contains(lastPointer))
+        renderer.drawTexture(row, assets.getUiImage(particleBlankImage), depth, Kelvane::Color{200, 200, 200, 50});
+
+    // Up to five cells of the glyph in its colours over its backgrounds.
+    const float cell = std::floor(8.0f * s);
+    const auto colourAt = [&](const char* key, std::size_t i) -> std::optional<Kelvane::Color> {
+        const json* list = findMember(particle, key);
+        if (!list || !list->is_array() || i >= list->size() || !(*list)[i].is_array() || (*list)[i].size() < 4)
+            return std::nullopt;
+        const json& c = (*list)[i];
+        const auto part = [&](int k) {
+            return static_cast<std::uint8_t>(c[k].is_number() ? std::clamp(c[k].get<double>(), 0.0, 255.0) : 0.0);
+        };
+        return Kelvane::Color{part(0), part(1), part(2), part(3)};
+    };
+    const auto countOf = [&](const char* key) {
+        const json* list = findMember(particle, key);
+        return list && list->is_array() ? list->size() : std::size_t{0};
+    };
+    const json* glyph = findMember(particle, "tile_id");
+    const int tile = glyph && glyph->is_number_integer()                                  ? glyph->get<int>()
+                     : glyph && glyph->is_array() && !glyph->empty() && glyph->front().is_number_integer() ? glyph->front().get<int>()
+                                                                                           : -1;
+    const std::size_t cells = std::min<std::size_t>(5, std::max(countOf("background"), countOf("color")));
+    for (std::size_t i = 0; i < cells; ++i) {
+        const Kelvane::Rect place(std::floor(row.x() + 42.0f * s + static_cast<float>(i) * cell), std::floor(row.y() + s),
+                                  cell, cell);
+        if (const auto back = colourAt("background", i); back && back->a != 0)
+            renderer.drawTexture(place, assets.getUiImage(particleBlankImage), depth + 0.1f, *back);
+        if (const auto front = colourAt("color", i); front && front->a != 0 && tile >= 0)
+            renderer.drawTile(place, assets.getTileSheet(particleGlyphSheet), tile, depth + 0.1f, 1.0f, *front);
+    }
+
+    const Kelvane::Rect remove(std::floor(row.x() + 83.0f * s), std::floor(row.y() + s), cell, cell);
+    drawListButton(renderer, remove, remove.contains(lastPointer) ? 3 : 0, depth);
+    const Kelvane::Rect edit(row.x(), std::floor(row.y() + row.height * 0.5f - cell * 0.5f), cell, cell);
+    const Kelvane::Rect copy(row.x() + std::floor(cell + 1.0f), edit.y(), cell, cell);
+    const auto iconButton = [&](const Kelvane::Rect& where, int icon, Kelvane::Color idle, int tip) {
+        const bool hovered = where.contains(lastPointer);
+        const Kelvane::Color tint = hovered ? Kelvane::WHITE : idle;
+        renderer.drawTexture(where, assets.getUiImage(particleEmptySlot), 5.0f, tint);
+        renderer.drawTexture(where, assets.getUiImage(particleSlotFrame), 5.2f, Kelvane::WHITE);
+        const float inset = std::floor(s);
+        renderer.drawTile(Kelvane::Rect(where.x() + inset, where.y() + inset, std::floor(cell - 2.0f * s),
+                                        std::floor(cell - 2.0f * s)),
+                          assets.getTileSheet(particleIconSheet), icon, 5.1f, 1.0f, tint);
+        if (hovered)
+            drawMessageTooltip(renderer, where, tip);
+    };
+    iconButton(edit, 2, Kelvane::Color{200, 200, 200, 200}, particleOpenTip);
+    iconButton(copy, 1, Kelvane::Color{255, 255, 255, 200}, particleCopyTip);
+    particleButtons.push_back({number, edit, copy, remove});
+}
+
+void AnimationInput::handleParticleButtons(Kelvane::InputManager& input, glm::vec2 pointer)
+{
+    if (!input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON))
+        return;
+    if (addParticleRect.contains(pointer) && particles.size() < mostParticles) {
+        addParticle();
+        playAnimatorClick();
+        return;
+    }
+    for (const ParticleButtons& buttons : particleButtons) {
+        if (buttons.number > static_cast<int>(particles.size()))
+            continue;
+        const bool remove = buttons.remove.contains(pointer);
+        const bool edit = buttons.edit.contains(pointer);
+        const bool copy = buttons.copy.contains(pointer);
+        if (!remove && !edit && !copy)
+            continue;
+        input.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
+        playAnimatorClick();
+        if (remove)
+            removeParticle(buttons.number);
+        else if (edit)
+            openParticleNumber(buttons.number);
+        else if (openParticle > 0)
+            // Its values go into the open particle; the copied row stays as it is.
+            particleInput.loadJson(particles[static_cast<std::size_t>(buttons.number - 1)]);
+        particleButtons.clear();
+        return;
+    }
+}
+
+void AnimationInput::drawParticleColumn(Kelvane::Renderer& renderer, float depth)
+{
+    const float s = editorScale();
+    const Kelvane::Rect column = particleColumn();
+    AssetRegistry& assets = AssetRegistry::instance();
+    renderer.drawTexture(column, assets.getUiImage(particleColumnBackground), 0.0f, Kelvane::WHITE, Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f),
+                         s);
+    const float top = column.y() + column.height;
+    glm::vec2 at{column.x(), top};
+    // What does not fit in a low window is cut at the column's foot rather than drawn past the window.
+    particleInput.clip = Kelvane::Rect(column.x(), column.y() + 1.0f, column.width, column.height);
+    particleInput.draw(renderer, at, 20.0f);
+    animatorTitle(renderer, "Particle " + std::to_string(openParticle),
+                  Kelvane::Rect(std::floor(column.x() + 4.0f * s), std::floor(top - 20.0f * s),
+                                std::floor(column.width - 9.0f * s), std::floor(15.0f * s)),
+                  depth + 0.1f);
+    const float side = std::floor(16.0f * std::ceil(s * 0.5f));
+    particleCloseRect = Kelvane::Rect(column.x() + column.width - side, top - side, side, side);
+    renderer.drawTile(particleCloseRect, assets.getTileSheet(particleButtonSheet), particleCloseHovered ? 3 : 0, depth + 0.1f, 1.0f,
+                      Kelvane::WHITE);
 }

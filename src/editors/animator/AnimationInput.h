@@ -1,10 +1,13 @@
 #pragma once
-// The animation maker's panels. ParticleInput edits one particle: its glyph, first colour, flags and
-// times. AnimationInput edits the animation's own keys (name, sound and its volume, blocking, chaining,
-// the inner animation, the camera shake) and keeps the list of particles, one of which is open in the
-// particle panel at a time. Both write through the pass-through of their base: a particle or key
-// nobody edited keeps what the file had, a "tile_id" list and an unknown sound among them.
+// The animation maker's panels. ParticleInput edits one particle: its glyph, first colour, timing,
+// placement, repetition, spin, the animation played on impact and its flags. AnimationInput edits the
+// animation's own keys (name, sound and its volume, blocking, the camera shake, the inner animation and
+// how it repeats, chaining) and keeps the list of particles, one of which is open in the particle
+// column at a time. Both write through the pass-through of their base: a particle or key nobody edited
+// keeps what the file had, a "tile_id" list and an unknown sound among them.
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,23 +15,39 @@
 #include "Kelvane/widgets/FloatInputBox.h"
 #include "Kelvane/widgets/InputBox.h"
 #include "Kelvane/widgets/IntegerInputBox.h"
+#include "Kelvane/widgets/MultiSelectBox.h"
+#include "Kelvane/widgets/Scroll.h"
 #include "Kelvane/widgets/SelectBox.h"
 #include "editors/inputs/BaseEntityInput.h"
 #include "editors/inputs/ColorInput.h"
 
 class EditorOptions;
 
+// The particle flags the editor offers, by id: flag n is bit n - 1 of "flags".
+const std::map<int, std::string>& particleFlagLabels();
+
 class ParticleInput : public BaseEntityInput
 {
   public:
     Kelvane::IntegerInputBox glyphBox;
-    Kelvane::IntegerInputBox flagsBox;
     Kelvane::FloatInputBox lifeBox;
     Kelvane::FloatInputBox delayBox;
     Kelvane::FloatInputBox velocityBox;
+    Kelvane::IntegerInputBox heightBox;
+    Kelvane::IntegerInputBox elevationBox;
+    Kelvane::IntegerInputBox aoeRadiusBox;
+    Kelvane::IntegerInputBox repeatBox;
+    Kelvane::FloatInputBox repeatDelayBox;
+    Kelvane::FloatInputBox spinBox;
+    Kelvane::FloatInputBox pulseBackgroundBox;
+    Kelvane::SelectBox onImpactBox;
+    // The flag table, chosen by id.
+    Kelvane::MultiSelectBox flagsBox;
     ColorInput colour{"Colour", true};
+    // Where the panel may draw: the particle column.
+    Kelvane::Rect clip;
 
-    ParticleInput();
+    explicit ParticleInput(const EditorOptions& options);
 
     void handleInput(Kelvane::InputManager& input, glm::vec2 pointer) override;
     // The particle object itself.
@@ -39,10 +58,21 @@ class ParticleInput : public BaseEntityInput
     void saveJson(nlohmann::json& particle) override;
     bool holdsKeyboard() const;
 
+    // The "flags" the chosen flags make, with the bits of the loaded value that no flag names.
+    unsigned long long flagsValue() const;
+
   private:
+    const EditorOptions* options;
     // The loaded particle's glyph is a list of tiles: kept unless a tile is typed.
     bool glyphList = false;
     bool hadColour = false;
+    // What the colour box shows with nothing chosen: a particle without colours gets none from it.
+    std::string blankColourText;
+    int backgroundCount = 0;
+    unsigned long long unnamedBits = 0;
+    // Own flag keys the loaded particle had, with their values: kept while their flag stays chosen.
+    std::map<std::string, nlohmann::json> ownKeys;
+    std::vector<Kelvane::InputBox*> boxes();
 };
 
 class AnimationInput : public BaseEntityInput
@@ -51,24 +81,50 @@ class AnimationInput : public BaseEntityInput
     Kelvane::InputBox nameBox;
     Kelvane::SelectBox soundBox;
     Kelvane::IntegerInputBox volumeBox;
-    Kelvane::SelectBox innerAnimationBox;
+    Kelvane::IntegerInputBox repeatBox;
     Kelvane::Checkbox blockingBox;
+    Kelvane::Checkbox randomTargetBox;
+    Kelvane::Checkbox ignoreRoofBox;
     Kelvane::Checkbox chainParticlesBox;
+    Kelvane::IntegerInputBox delayMinBox;
+    Kelvane::IntegerInputBox delayMaxBox;
+    Kelvane::IntegerInputBox aoeRadiusBox;
+    Kelvane::SelectBox innerAnimationBox;
+    Kelvane::Checkbox originSelfBox;
+    Kelvane::SelectBox shakeTypeBox;
     Kelvane::FloatInputBox shakeDurationBox;
     Kelvane::IntegerInputBox shakePowerBox;
+    Kelvane::IntegerInputBox shakeBouncesBox;
     std::vector<nlohmann::json> particles;
-    // 1-based number of the particle open in the particle panel; -1 when none.
+    // A window at least 1060 high when the panel was built: more particle rows are shown.
+    bool tallWindow = false;
+    // 1-based number of the particle open in the particle column; -1 when none.
     int openParticle = -1;
     ParticleInput particleInput;
+    // Counted in rows from the top of the list.
+    Kelvane::Scroll particleScroll;
+    Kelvane::Rect particleCloseRect;
+    bool particleCloseHovered = false;
+    // Rows that fit above the maker's Save button at the last draw.
+    int fittingRows = 11;
+    // The list's buttons as last drawn; a frame handles input before it draws.
+    struct ParticleButtons
+    {
+        int number;
+        Kelvane::Rect edit;
+        Kelvane::Rect copy;
+        Kelvane::Rect remove;
+    };
+    std::vector<ParticleButtons> particleButtons;
+    Kelvane::Rect addParticleRect;
 
     explicit AnimationInput(const EditorOptions& options);
 
     void handleInput(Kelvane::InputManager& input, glm::vec2 pointer) override;
     void loadJson(const nlohmann::json& definition) override;
     void reset() override;
-    // The animation's rows and the particle list; the open particle is drawn by drawParticlePanel.
+    // The animation's rows, the particle list and, while a particle is open, the particle column.
     void draw(Kelvane::Renderer& renderer, glm::vec2& position, float depth) override;
-    void drawParticlePanel(Kelvane::Renderer& renderer, glm::vec2 position, float depth);
     bool focusNext(bool& pass) override;
     void saveJson(nlohmann::json& definition) override;
     bool holdsKeyboard() const;
@@ -76,6 +132,11 @@ class AnimationInput : public BaseEntityInput
     void addParticle();
     void openParticleNumber(int number);
     void removeParticle(int number);
+    void closeParticle();
+    // Rows of the particle list shown at once.
+    int visibleParticleRows() const { return std::min(tallWindow ? 11 : 6, fittingRows); }
+    // The column left of the maker in which the open particle is edited.
+    Kelvane::Rect particleColumn() const;
 
     Kelvane::InputManager* lastInput = nullptr;
     glm::vec2 lastPointer{-1.0f, -1.0f};
@@ -85,4 +146,10 @@ class AnimationInput : public BaseEntityInput
     // Values of the opened file that the panel writes only when edited.
     bool hadShake = false;
     std::vector<Kelvane::InputBox*> boxes();
+    std::vector<Kelvane::InputBox*> repetitionBoxes();
+    void setParticleRange();
+    void handleParticleButtons(Kelvane::InputManager& input, glm::vec2 pointer);
+    void drawParticleList(Kelvane::Renderer& renderer, glm::vec2& cursor, float left, float depth);
+    void drawParticleRow(Kelvane::Renderer& renderer, const Kelvane::Rect& row, int number, float depth);
+    void drawParticleColumn(Kelvane::Renderer& renderer, float depth);
 };

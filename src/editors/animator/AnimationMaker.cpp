@@ -12,7 +12,6 @@
 #include "data/entities/EntityDatabase.h"
 #include "data/json/JsonRead.h"
 #include "data/mods/ModLoader.h"
-#include "data/texts/MessageDatabase.h"
 #include "editors/animator/AnimatorWidgets.h"
 #include "editors/inputs/RowLayout.h"
 
@@ -21,7 +20,6 @@ using nlohmann::json;
 namespace {
 
 constexpr int animationMakerBackground = 72;
-constexpr int animationMakerSaveCaption = 179;
 
 } // namespace
 
@@ -47,7 +45,6 @@ AnimationMaker::AnimationMaker(const EditorOptions& options) : input(options)
     const glm::vec2 window = GlobalSettings::instance().resolutionSize();
     const float width = std::floor(140.0f * s);
     panelRect = Kelvane::Rect(window.x - width, 0.0f, width, std::floor(window.y - 20.0f * s));
-    particleRect = Kelvane::Rect(window.x - 2.0f * width, 0.0f, width, panelRect.height);
     const float b = std::ceil(s * 0.5f);
     saveButtonRect = Kelvane::Rect(std::floor(panelRect.x() + width * 0.5f - std::floor(90.0f * b) * 0.5f),
                                    std::floor(7.0f * s), std::floor(90.0f * b), std::floor(25.0f * b));
@@ -142,27 +139,18 @@ void AnimationMaker::draw(Kelvane::Renderer& renderer, float depth)
         return;
     const float s = editorScale();
     AssetRegistry& assets = AssetRegistry::instance();
-    renderer.drawTexture(panelRect, assets.getUiImage(animationMakerBackground), depth, Kelvane::WHITE,
+    renderer.drawTexture(panelRect, assets.getUiImage(animationMakerBackground), 0.0f, Kelvane::WHITE,
                          Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s);
+    const float top = panelRect.y() + panelRect.height;
     const std::string title =
         definitionId.empty() ? std::string("Creating New Animation") : "Editing Animation " + definitionId;
-    animatorLabel(renderer, title, {panelRect.x() + 4.0f * s, panelRect.y() + panelRect.height - 4.0f * s - static_cast<float>(renderer.getFontHeight())}, depth + 0.5f);
-    glm::vec2 at{std::floor(panelRect.x() + 3.0f * s), std::floor(panelRect.y() + panelRect.height - 23.0f * s)};
-    input.draw(renderer, at, depth + 0.1f);
-    if (input.openParticle > 0) {
-        renderer.drawTexture(particleRect, assets.getUiImage(animationMakerBackground), depth, Kelvane::WHITE,
-                             Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s);
-        input.drawParticlePanel(renderer,
-                                {std::floor(particleRect.x() + 3.0f * s), std::floor(particleRect.y() + particleRect.height - 6.0f * s)},
-                                depth + 0.1f);
-    }
-    const bool hovered = saveButtonRect.contains(input.lastPointer);
-    renderer.drawTile(saveButtonRect, assets.getTileSheet(54), hovered ? 1 : 0, depth + 0.5f, s, Kelvane::WHITE);
-    Kelvane::TextLabel caption(MessageDatabase::instance().getMessage(animationMakerSaveCaption).text, editorTextColor, 1);
-    renderer.drawText(caption,
-                      glm::floor(glm::vec2(saveButtonRect.x() + saveButtonRect.width / 2.0f,
-                                           saveButtonRect.y() + (saveButtonRect.height - renderer.getFontHeight()) / 2.0f)),
-                      depth + 0.6f);
-    renderer.drawTile(closeRect, assets.getTileSheet(2), closeRect.contains(input.lastPointer) ? 3 : 0, depth + 0.6f, 1.0f,
+    animatorTitle(renderer, title,
+                  Kelvane::Rect(std::floor(panelRect.x() + 4.0f * s), std::floor(top - 20.0f * s),
+                                std::floor(panelRect.width - 9.0f * s), std::floor(15.0f * s)),
+                  depth + 0.1f);
+    renderer.drawTile(closeRect, assets.getTileSheet(2), closeRect.contains(input.lastPointer) ? 3 : 0, depth, 1.0f,
                       Kelvane::WHITE);
+    animatorSaveButton(renderer, saveButtonRect, saveButtonRect.contains(input.lastPointer), depth + 0.5f);
+    glm::vec2 at{std::floor(panelRect.x() + 3.0f * s), std::floor(top - 23.0f * s)};
+    input.draw(renderer, at, depth + 0.1f);
 }

@@ -21,7 +21,6 @@ class AnimationMaker
     AnimationInput input;
     bool active = false;
     Kelvane::Rect panelRect;
-    Kelvane::Rect particleRect;
     Kelvane::Rect saveButtonRect;
     Kelvane::Rect closeRect;
 

@@ -233,6 +233,7 @@ void AnimatorScreen::reloadAssets()
     if (!loader.currentMod.empty())
         loader.reloadMods();
     *options = EditorOptions::fromRegistries();
+    abilityMaker->input.refreshImagePicker();
     abilitySearchText = animationSearchText = "\x01";
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The small pieces the animator's screen, makers and panels share: the click, a captioned button that
-// acts while drawn, and a label.
+// acts while drawn, labels and titles, and a number shown in a box within the box's limits.
 
+#include <initializer_list>
 #include <string>
 
 #include <glm/vec2.hpp>
@@ -10,6 +11,7 @@
 
 namespace Kelvane {
 class InputManager;
+class IntegerInputBox;
 class Renderer;
 } // namespace Kelvane
 
@@ -19,4 +21,33 @@ void playAnimatorClick();
 bool animatorButton(Kelvane::Renderer& renderer, const Kelvane::Rect& rect, const std::string& caption,
                     Kelvane::InputManager& input, glm::vec2 pointer, float depth);
 
-void animatorLabel(Kelvane::Renderer& renderer, const std::string& text, glm::vec2 at, float depth);
+void animatorLabel(Kelvane::Renderer& renderer, const std::string& text, glm::vec2 at, float depth,
+                   const Kelvane::Rect& clip = Kelvane::Rect());
+
+// A maker's title in the second font, white, centred in the band.
+void animatorTitle(Kelvane::Renderer& renderer, const std::string& text, const Kelvane::Rect& band, float depth);
+
+// A maker's Save button: tile 1 of the menu button sheet while hovered, else tile 0, and the message's
+// caption in the second font at its middle.
+void animatorSaveButton(Kelvane::Renderer& renderer, const Kelvane::Rect& rect, bool hovered, float depth);
+
+// The whole number as the box's text, held within the box's limits (a file may hold 1e12 or -5).
+void showWhole(Kelvane::IntegerInputBox& box, double value);
+
+namespace Kelvane {
+class InputBox;
+} // namespace Kelvane
+
+// The label column, in interface units, that the widest of the labels needs with the row layout's gap
+// before its widget (7 units, 17 before a checkbox); never less than `least`.
+float labelColumnUnits(Kelvane::Renderer& renderer, std::initializer_list<const char*> labels, float least,
+                       float gap = 7.0f);
+
+// How far a row's label, centred on a widget lower than a line of text, reaches above (and below) it.
+float labelSpill(Kelvane::Renderer& renderer, float widgetHeight);
+
+// The box made `width` wide, keeping its place.
+void fitWidth(Kelvane::InputBox& box, float width);
+
+// The width a number box needs to show `sample` in the current font, at least `least` pixels.
+float numberBoxWidth(Kelvane::Renderer& renderer, const char* sample, float least);

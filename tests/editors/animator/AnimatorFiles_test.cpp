@@ -1,7 +1,7 @@
 // The animator's makers on the core mod: every ability and animation opened and saved unchanged gives
 // its file back; edits reach the file, the registries and a built animation; names, ids and folders
 // that must not reach a file are refused with every file left as it was.
-#include "editors/EditorTestSupport.h"
+#include "editors/animator/AnimatorTestSupport.h"
 
 #include <algorithm>
 
@@ -22,75 +22,6 @@
 #include "ui/LayoutCheck.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-constexpr const char* animatorScratchMod = "play_edits";
-
-std::string animatorFileText(const fs::path& path)
-{
-    std::string text;
-    Kelvane::readFile(path.string(), text);
-    return text;
-}
-
-class AnimatorFiles : public EditorTest
-{
-  protected:
-    void SetUp() override
-    {
-        EditorTest::SetUp();
-        fs::create_directories(temp.root() / "data" / "mods" / animatorScratchMod);
-        fs::create_directory_symlink(sourceRoot() / "data" / "mods" / "core_2", temp.root() / "data" / "mods" / "core_2");
-        fs::create_directory_symlink(sourceRoot() / "data" / "Assets", temp.root() / "Assets");
-        writeModJson(R"({"name": "play_edits", "mods_required": ["core_2"]})");
-        AssetRegistry::instance().setCursorLoader(
-            [](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
-        GlobalSettings::instance().mods = {"core_2"};
-        resetWorldState();
-        ModLoader::instance().loadMods({"core_2"});
-        ModLoader::instance().currentMod = animatorScratchMod;
-        options = EditorOptions::fromRegistries();
-        abilities = std::make_unique<AbilityMaker>(options);
-        animations = std::make_unique<AnimationMaker>(options);
-    }
-    void TearDown() override
-    {
-        ModLoader::instance().currentMod.clear();
-        abilities.reset();
-        animations.reset();
-        resetWorldState();
-        EditorTest::TearDown();
-    }
-
-    void writeModJson(const std::string& text) { Kelvane::writeFile(text, (modFolder() / "mod.json").string()); }
-    fs::path modFolder() const { return temp.root() / "data" / "mods" / animatorScratchMod; }
-    std::vector<std::string> filesOf(const std::string& folder) const
-    {
-        std::vector<std::string> names;
-        if (fs::is_directory(modFolder() / folder))
-            for (const auto& entry : fs::directory_iterator(modFolder() / folder))
-                names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    void putFile(const std::string& folder, const std::string& name, const nlohmann::json& document)
-    {
-        fs::create_directories(modFolder() / folder);
-        Kelvane::writeFile(document.dump(1, '\t'), (modFolder() / folder / name).string());
-    }
-    // A new ability with a name and one effect row.
-    void startAbility(const std::string& name)
-    {
-        abilities->loadDefinition("");
-        abilities->input.nameBox.text = name;
-        abilities->input.addEffectRow("heal", "2, 5");
-    }
-
-    TempWorkFolder temp;
-    EditorOptions options;
-    std::unique_ptr<AbilityMaker> abilities;
-    std::unique_ptr<AnimationMaker> animations;
-};
 
 TEST_F(AnimatorFiles, EveryCoreAbilityAndAnimationOpenedAndSavedGivesItsFileBack)
 {
@@ -200,7 +131,8 @@ TEST_F(AnimatorFiles, NamesBecomeFileNamesInsideTheModAndIdsStay)
     // A rename keeps the id and moves the file.
     abilities->loadDefinition("play_edits_Fire_Ball");
     abilities->input.nameBox.text = "Flame Ball";
-    ASSERT_TRUE(abilities->save().saved);
+    const DefinitionSaveOutcome renamed = abilities->save();
+    ASSERT_TRUE(renamed.saved) << renamed.message << " " << (renamed.arguments.empty() ? "" : renamed.arguments[0]);
     EXPECT_EQ(filesOf("abilities"), std::vector<std::string>{"Flame_Ball.json"});
     EXPECT_EQ(AbilityDatabase::instance().getAbility("play_edits_Fire_Ball").name, "Flame Ball");
 
@@ -331,7 +263,7 @@ TEST_F(AnimatorFiles, RemovingAParticleBeforeTheOpenOneKeepsEditingIt)
     animations->input.openParticleNumber(3);
     animations->input.removeParticle(1);
     EXPECT_EQ(animations->input.openParticle, 2);
-    EXPECT_EQ(animations->input.particleInput.flagsBox.getValue(), 32770) << "flags 2 + 32768";
+    EXPECT_EQ(animations->input.particleInput.flagsValue(), 32770u) << "flags 2 + 32768";
 }
 
 TEST(AnimatorTargets, ShapesLieWhereTheirNamesSay)
