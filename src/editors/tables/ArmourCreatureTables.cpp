@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -54,11 +55,38 @@ const Column kEnemyColumns[] = {
 };
 enum EnemyColumn { EnemyName, EnemyHealth, EnemySpeed, EnemySight, FirstStatistic, EnemySum = 9, EnemyDialogues, EnemyItems };
 
+// A centred label wider than the room between its neighbours' places is cut short with a full stop:
+// at the smaller window sizes "Electric" would otherwise run into "Death" and "Fire".
+std::string fittedHeader(DataTableScreen& screen, const Column* columns, std::size_t count, std::size_t k)
+{
+    std::string text = columns[k].header;
+    if (columns[k].alignment != 1)
+        return text;
+    float room = std::numeric_limits<float>::max();
+    if (k > 0)
+        room = std::min(room, std::floor(columns[k].headerK * screen.uiScale) - std::floor(columns[k - 1].headerK * screen.uiScale));
+    if (k + 1 < count)
+        room = std::min(room, std::floor(columns[k + 1].headerK * screen.uiScale) - std::floor(columns[k].headerK * screen.uiScale));
+    room -= 2.0f;
+    auto width = [&](const std::string& shown) {
+        return screen.renderer->measureText(Kelvane::TextLabel(shown, kTableHeaderColour, 1)).x;
+    };
+    if (width(text) <= room)
+        return text;
+    for (std::size_t letters = text.size() - 1; letters > 1; --letters) {
+        const std::string shortened = text.substr(0, letters) + ".";
+        if (width(shortened) <= room)
+            return shortened;
+    }
+    return text.substr(0, 1) + ".";
+}
+
 void drawHeaders(DataTableScreen& screen, const Column* columns, std::size_t count, float x0, float y)
 {
     for (std::size_t k = 0; k < count; ++k)
-        screen.drawCell(columns[k].header, glm::vec2(x0 + std::floor(columns[k].headerK * screen.uiScale), y),
-                        columns[k].alignment, kTableHeaderColour);
+        screen.drawCell(fittedHeader(screen, columns, count, k),
+                        glm::vec2(x0 + std::floor(columns[k].headerK * screen.uiScale), y), columns[k].alignment,
+                        kTableHeaderColour);
 }
 
 // "a - b" of a pair of whole numbers; the first two entries of any other array.

@@ -114,11 +114,12 @@ void PlayDriver::install()
         [this](const std::string& text, const Kelvane::Rect& area) { drawing.push_back({text, area}); });
     game.setFrameHook([this] { onFrame(); });
     // The wanderer's character follows from its seed too: a seed that failed in CI meets the same
-    // character, family and start when played again.
+    // character, family and start when played again. Every other script enters its world the same way
+    // each run, so a step that passed once does not meet a villager standing on its tile the next time.
+    constexpr std::uint64_t kScriptEntrySeed = 20261217;
     const auto wander = std::find_if(script.steps.begin(), script.steps.end(),
                                      [](const PlayStep& step) { return step.verb == "wander"; });
-    if (wander != script.steps.end())
-        fixWorldEntrySeed(wanderPlan(*wander).seed);
+    fixWorldEntrySeed(wander != script.steps.end() ? wanderPlan(*wander).seed : kScriptEntrySeed);
     resumeAfterRestart();
 }
 

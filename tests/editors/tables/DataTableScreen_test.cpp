@@ -512,7 +512,6 @@ TEST_F(DataTables, AbilitiesStandInTheSectionOfTheirSkill)
     choose(AbilityTable);
     frame();
     const float S = s();
-    const float Y = std::ceil(S / 2.0f);
     const float T = tables->window.y - std::floor(50.0f * S);
     const float d = std::floor(18.0f * S);
     const float g = std::floor(17.0f * S);
