@@ -133,7 +133,9 @@ TEST_F(Leadership, AStateTakesTheLeaderOfItsOldestLedSettlementAndPassesItToTheH
             factions.moveSettlementToState(id, state);
     });
     {
-        WorldLockSet locks{{FactionRegistry::instance().lock, LockMode::Exclusive}, {manager.mutex, LockMode::Exclusive}};
+        WorldLockSet locks{{CompanyRegistry::instance().lock, LockMode::Exclusive},
+                           {FactionRegistry::instance().lock, LockMode::Exclusive},
+                           {manager.mutex, LockMode::Exclusive}};
         FactionRegistry& factions = FactionRegistry::instance();
         manager.setOfficeHolder(static_cast<unsigned>(chief), factions.getSettlement(older), 2);
         manager.setOfficeHolder(static_cast<unsigned>(otherChief), factions.getSettlement(younger), 2);
