@@ -1005,8 +1005,8 @@ BENCHMARK(BM_HistoryWarGroupOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMil
 
 // The seed text and hashes the world generation test holds: four years, and the twenty years here.
 constexpr const char* hashSeedText = "chronicle";
-constexpr std::uint64_t chronicleAfterFourYears = 0x9a1f46ca3661860cull;
-constexpr std::uint64_t chronicleAfterTwentyYears = 0x4242bcb48b3548baull;
+constexpr std::uint64_t chronicleAfterFourYears = 0x46414c320382609bull;
+constexpr std::uint64_t chronicleAfterTwentyYears = 0xc21b12f7e1ae17edull;
 
 std::size_t eventCount()
 {
@@ -1142,8 +1142,26 @@ void reportWarReadiness(benchmark::State& state)
     state.counters["most_gold_of_a_settlement"] = static_cast<double>(gold);
 }
 
+// What of a war the history never reached: no war begun, no battle fought or no war ended; empty when
+// it reached all three.
+std::string missingWarStep()
+{
+    CompanyRegistry& companies = CompanyRegistry::instance();
+    WorldReadLock guard(companies.lock);
+    if (companies.wars.empty())
+        return "no war";
+    const auto fought = [](const auto& entry) { return entry.second.winnerCompanyId != 0; };
+    if (std::none_of(companies.battles.begin(), companies.battles.end(), fought))
+        return "no battle fought";
+    const auto ended = [](const auto& entry) { return entry.second.winnerStateId != 0; };
+    if (std::none_of(companies.wars.begin(), companies.wars.end(), ended))
+        return "no war ended";
+    return {};
+}
+
 // The medium world's history to year 300, as the world generation screen's longer target makes it, on
 // two workers: the records it leaves, each event kind among them, and how near its states came to war.
+// Its states must go to war, fight and make peace within those years.
 void BM_HistoryOfAMediumWorldTo300(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -1151,6 +1169,8 @@ void BM_HistoryOfAMediumWorldTo300(benchmark::State& state)
         history.runToYear(smallHistoryEndYear);
         history.report(state);
         reportWarReadiness(state);
+        if (const std::string missing = missingWarStep(); !missing.empty())
+            state.SkipWithError(("the medium world's history has " + missing).c_str());
     }
 }
 BENCHMARK(BM_HistoryOfAMediumWorldTo300)->Iterations(1)->Unit(benchmark::kSecond);

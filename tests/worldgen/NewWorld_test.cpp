@@ -361,7 +361,7 @@ std::uint64_t historyAfterYears(NewWorld& world, int years, std::size_t workers)
 // whatever the number of the pool's workers: the hash is held fixed as the generator's world hash is.
 TEST_F(NewWorldPipeline, OneSeedTextGivesOneHistory)
 {
-    constexpr std::uint64_t chronicleAfterFourYears = 0x9a1f46ca3661860c;
+    constexpr std::uint64_t chronicleAfterFourYears = 0x46414c320382609b;
     world.seedText = "chronicle";
     const std::uint64_t first = historyAfterYears(world, 4, 1);
     EXPECT_EQ(first, chronicleAfterFourYears) << std::hex << "0x" << first;

@@ -49,6 +49,7 @@ void LeadershipChoiceSimulator::run(int days)
                        {manager.mutex, LockMode::Exclusive},
                        {BuildingRegistry::instance().lock, LockMode::Exclusive}};
     chooseSettlementLeaders(days, locks);
+    chooseStateLeaders();
     chooseFamilyLeaders(days);
 }
 
@@ -97,6 +98,29 @@ void LeadershipChoiceSimulator::chooseSettlementLeaders(int days, WorldLockSet& 
         event.settlementId = id;
         HistoryEventLog::instance().recordEvent(event);
         log->info("Entity {} becomes the leader of [{}] {} settlement", leader, id, loggedName(settlement.name));
+    }
+}
+
+// Nothing else gives a state its first leader, and without one its leadership could never pass to an
+// heir: a state without a leader is led by the leader of its oldest settlement that has one.
+void LeadershipChoiceSimulator::chooseStateLeaders()
+{
+    FactionRegistry& factions = FactionRegistry::instance();
+    const auto log = settlementsLog();
+    for (auto& [id, state] : factions.states) {
+        if (state.leader != 0)
+            continue;
+        for (const int settlementId : factions.getStateSettlementIds(id)) {
+            const auto settlement = factions.settlements.find(settlementId);
+            if (settlement == factions.settlements.end() || settlement->second.leader == 0)
+                continue;
+            const int leader = static_cast<int>(settlement->second.leader);
+            if (!manager.has<Persona>(leader) || manager.getComponent<Persona>(leader).dead)
+                continue;
+            manager.setOfficeHolder(settlement->second.leader, state, 3);
+            log->info("Entity {} becomes the leader of [{}] {} state", leader, id, loggedName(state.name));
+            break;
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Vacant leaderships are filled: a settlement takes the leader of its richest family, which pays a
 // fifth of its wealth, and that leader leaves its work and becomes its race's leader; a family takes
-// its oldest living member. Settlements of the player's faction are left alone.
+// its oldest living member; a state takes the leader of its oldest led settlement. Settlements of the
+// player's faction are left alone.
 
 #include "core/WorldClock.h"
 #include "data/history/WorldLocks.h"
@@ -20,6 +21,7 @@ class LeadershipChoiceSimulator : public SimulatorInterface
 
   private:
     void chooseSettlementLeaders(int days, WorldLockSet& locks);
+    void chooseStateLeaders();
     void chooseFamilyLeaders(int days);
 
     Manager& manager;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/history/DeathLocks.h"
 #include "history/HistoryTestSupport.h"
 
 namespace {
@@ -108,6 +109,69 @@ TEST_F(Leadership, ADeadLeaderCostsHisFamilyAFifthAndItsOfficeThePlayersSettleme
     EXPECT_EQ(familyRecord(home).members.count(static_cast<unsigned>(chief)), 0u);
     EXPECT_EQ(settlementRecord(players).leader, 0u);
     EXPECT_EQ(familyRecord(settlers).wealth, 900);
+}
+
+// A state is led by the leader of its oldest led settlement, and its leadership passes to that
+// leader's heir at death: the only way a state's leadership is ever recorded.
+TEST_F(Leadership, AStateTakesTheLeaderOfItsOldestLedSettlementAndPassesItToTheHeir)
+{
+    constexpr int stateOffice = 3;
+    constexpr int stateHeirKind = 11;
+    const int unled = settlement(1);
+    const int older = settlement(2);
+    const int younger = settlement(3);
+    const int home = family(older);
+    const int chief = person(home, 1, 60);
+    const int son = person(home, 1, 30);
+    parentOf(chief, son);
+    const int otherHome = family(younger);
+    const int otherChief = person(otherHome, 2, 50);
+    int state = 0;
+    changeFactions([&](FactionRegistry& factions) {
+        state = factions.createState("Realm").id;
+        for (const int id : {unled, older, younger})
+            factions.moveSettlementToState(id, state);
+    });
+    {
+        WorldLockSet locks{{CompanyRegistry::instance().lock, LockMode::Exclusive},
+                           {FactionRegistry::instance().lock, LockMode::Exclusive},
+                           {manager.mutex, LockMode::Exclusive}};
+        FactionRegistry& factions = FactionRegistry::instance();
+        manager.setOfficeHolder(static_cast<unsigned>(chief), factions.getSettlement(older), 2);
+        manager.setOfficeHolder(static_cast<unsigned>(otherChief), factions.getSettlement(younger), 2);
+    }
+    const auto stateLeader = [&] {
+        WorldReadLock guard(FactionRegistry::instance().lock);
+        return std::as_const(FactionRegistry::instance()).getState(state).leader;
+    };
+    HistoryInvariants invariants;
+
+    LeadershipChoiceSimulator().run(5);
+
+    EXPECT_EQ(stateLeader(), static_cast<unsigned>(chief)) << "the oldest settlement that has a leader";
+    EXPECT_EQ(component<Member>(chief).values.at(stateOffice), state);
+    EXPECT_TRUE(eventsOfKind(stateHeirKind).empty()) << "a first leader inherits nothing";
+
+    {
+        DeathLocks locks(manager);
+        manager.recordWorldDeath(chief, clock.year, clock.day, 1);
+    }
+    EXPECT_EQ(stateLeader(), static_cast<unsigned>(son));
+    const std::vector<HistoryEvent> inherited = eventsOfKind(stateHeirKind);
+    ASSERT_EQ(inherited.size(), 1u);
+    EXPECT_EQ(inherited[0].subject, static_cast<unsigned>(son));
+    EXPECT_EQ(inherited[0].related, static_cast<unsigned>(chief));
+    EXPECT_EQ(inherited[0].stateId, state);
+
+    // An heirless death leaves the state vacant until another settlement's leader takes it.
+    {
+        DeathLocks locks(manager);
+        manager.recordWorldDeath(son, clock.year, clock.day, 1);
+    }
+    EXPECT_EQ(stateLeader(), 0u);
+    LeadershipChoiceSimulator().run(5);
+    EXPECT_EQ(stateLeader(), static_cast<unsigned>(otherChief));
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 
 TEST_F(Leadership, AFamilyTakesItsOldestLivingMemberNeverABaby)
