@@ -129,12 +129,12 @@ TEST_F(GeneratedHistoryText, EveryEventOfAGeneratedWorldsHistoryReadsAsASentence
         ADD_FAILURE() << "kind " << kindAndFault.first << " leaves " << kindAndFault.second << ", e.g. " << example;
     EXPECT_EQ(errors.text().find("historyEventText"), std::string::npos) << errors.text();
 
-    // The years are enough for the common kinds: a sentence test over a thin log would prove little.
+    // The years are enough for many kinds: a sentence test over a thin log would prove little. Which
+    // kinds a young world shows follows from the core mod's economy, so only their number is asked for.
     std::string seen;
     for (const auto& [kind, count] : eventsOfKind)
         seen += " " + std::to_string(kind) + "x" + std::to_string(count);
-    for (const int kind : {1, 2, 3, 4})
-        EXPECT_GT(eventsOfKind[kind], 0) << "no event of kind " << kind << " in" << seen;
+    EXPECT_GE(eventsOfKind.size(), 5u) << "too few kinds of event in" << seen;
 }
 
 } // namespace
