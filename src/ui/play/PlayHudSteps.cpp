@@ -72,9 +72,9 @@ void playGive(int hero, const std::string& definition, int count)
     Manager& manager = Manager::instance();
     if (hero == 0 || !manager.has<Equipment>(hero) || !manager.has<Position2D>(hero))
         throw std::runtime_error("there is no player to give to");
-    const Kelvane::GridPosition at = manager.getComponent<Position2D>(hero).grid();
+    // Made off the map, as a carried item is: one with a tile would be saved with the region too.
     for (int left = count; left > 0;) {
-        const int item = EntityDatabase::instance().createEntity(definition, at, manager, 0,
+        const int item = EntityDatabase::instance().createEntity(definition, Kelvane::noPosition, manager, 0,
                                                                  RegionMap::instance().regionIndex);
         if (item == 0)
             throw std::runtime_error(fmt::format("\"{}\" could not be made", definition));
