@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -45,14 +47,17 @@ bool offersTrade(Manager& manager, int entity)
 void PlayDriver::addTalk()
 {
     auto partner = std::make_shared<int>(0);
-    ticks.push_back([this, partner] {
+    // Those who would not talk: a partner caught up in a fight or a task is passed over for the next
+    // nearest, as a player would turn to someone else.
+    auto passedOver = std::make_shared<std::set<int>>();
+    const auto pick = [this, partner, passedOver] {
         Manager& manager = Manager::instance();
         const int p = player();
         const Kelvane::GridPosition from = playerTile();
         int best = 0;
         int bestReach = std::numeric_limits<int>::max();
         for (const int entity : manager.getStorage<Member>().direct) {
-            if (entity == p || !offersTrade(manager, entity))
+            if (entity == p || passedOver->contains(entity) || !offersTrade(manager, entity))
                 continue;
             const Kelvane::GridPosition at = manager.getComponent<Position2D>(entity).grid();
             const int reach = std::max(std::abs(at.x - from.x), std::abs(at.y - from.y));
@@ -69,6 +74,9 @@ void PlayDriver::addTalk()
         const Kelvane::GridPosition at = manager.getComponent<Position2D>(best).grid();
         std::printf("play: talking to %s at (%d, %d), %d tiles away\n",
                     manager.getComponent<Name>(best).getFullName().c_str(), at.x, at.y, bestReach);
+    };
+    ticks.push_back([pick] {
+        pick();
         return Tick::Next;
     });
     const auto where = [this, partner] {
@@ -96,17 +104,24 @@ void PlayDriver::addTalk()
         retry->clicked = frame;
         return Tick::Next;
     });
-    ticks.push_back([this, where, retry] {
+    ticks.push_back([this, where, retry, pick, partner, passedOver] {
         constexpr int playTalkSettleFrames = 30;
         constexpr int playTalkAttempts = 6;
+        constexpr std::size_t playTalkPartners = 3;
         if (Manager::instance().getComponent<Player>(player()).state == PlayerState::Conversation)
             return Tick::Next;
         switch (retry->phase) {
         case 0:
             if (!playerIdle() || frame - retry->clicked < playTalkSettleFrames)
                 return Tick::Again;
-            if (++retry->attempts > playTalkAttempts)
-                playFail(fmt::format("no talk began after {} clicks on the partner", playTalkAttempts + 2));
+            if (++retry->attempts > playTalkAttempts) {
+                passedOver->insert(*partner);
+                if (passedOver->size() >= playTalkPartners)
+                    playFail(fmt::format("no talk began after {} clicks on each of {} partners", playTalkAttempts + 2,
+                                         playTalkPartners));
+                pick();
+                retry->attempts = 1;
+            }
             retry->at = where();
             pushPointer(retry->at, 0);
             break;
