@@ -5,7 +5,8 @@
 // measured in the same row); the whole frame should stay within 4 ms ("limit", at most 1 when met).
 // Travelling on the history bench's year-100 medium world, pool of 2 workers: the stall of a travelled
 // day (the frame of its waited one-day run, with the travel steps and arrival events), mean and 95th
-// percentile over 60 days, and the worst frame of a 30-day gap caught up, each within 16.7 ms.
+// percentile over 60 days, and the worst frame of a 30-day gap caught up, each within 16.7 ms; beside
+// them, the part of each day's stall spent outside the history's simulator groups.
 
 #include <benchmark/benchmark.h>
 
@@ -230,22 +231,39 @@ void BM_WorldMapTravelledDay(benchmark::State& state)
         WorldClock& clock = WorldClock::instance();
         std::mt19937_64 engine(7);
 
-        // Each day's stall: the worst frame from one run to the next, the run's own frame among them.
+        // Each day's stall: the worst frame from one run to the next, the run's own frame among them. Its
+        // part outside the history's groups (travel steps, arrivals, the calendar, the runner's own work)
+        // tells the map's cost from the simulators'.
         std::vector<double> days;
+        std::vector<double> outside;
         double worst = 0.0;
+        double worstOutside = 0.0;
         int simulated = travelledDays(clock);
         for (int frames = 0; static_cast<int>(days.size()) < kTravelBenchDays && frames < 100000; ++frames) {
             if (!map.travelling)
                 setOffSomewhere(map, engine);
             const auto begun = std::chrono::steady_clock::now();
             map.update(kTravelBenchFrameMs);
-            worst = std::max(worst, historybench::millisecondsSince(begun));
-            if (travelledDays(clock) != simulated) {
+            const double frame = historybench::millisecondsSince(begun);
+            const bool ran = travelledDays(clock) != simulated;
+            double groups = 0.0;
+            if (ran)
+                for (double group : map.historyRunner->lastRunTimes().groups)
+                    groups += group;
+            worst = std::max(worst, frame);
+            worstOutside = std::max(worstOutside, frame - groups);
+            if (ran) {
                 simulated = travelledDays(clock);
                 days.push_back(worst);
+                outside.push_back(worstOutside);
                 worst = 0.0;
+                worstOutside = 0.0;
             }
         }
+        double outsideMean = 0.0;
+        for (double day : outside)
+            outsideMean += day;
+        outsideMean /= static_cast<double>(std::max<std::size_t>(outside.size(), 1));
         double mean = 0.0;
         for (double day : days)
             mean += day;
@@ -274,6 +292,8 @@ void BM_WorldMapTravelledDay(benchmark::State& state)
         state.counters["day_p95_ms"] = p95;
         state.counters["day_mean_limit"] = mean / historybench::frameMilliseconds;
         state.counters["day_p95_limit"] = p95 / historybench::frameMilliseconds;
+        state.counters["day_outside_history_mean_ms"] = outsideMean;
+        state.counters["day_outside_history_p95_ms"] = historybench::percentile(outside, 0.95);
         state.counters["gap_frames"] = gapFrames;
         state.counters["gap_worst_ms"] = gapWorst;
         state.counters["gap_worst_limit"] = gapWorst / historybench::frameMilliseconds;
