@@ -241,6 +241,9 @@ int Talking::update(float elapsedMs)
     const DialogueDatabase& database = DialogueDatabase::instance();
     for (int entity : manager->view<Dialogue, Position2D>()) {
         Dialogue& dialogue = manager->getComponent<Dialogue>(entity);
+        // Nothing heard, nothing said: most of a region's talkers, every frame.
+        if (dialogue.pending.empty())
+            continue;
         const Position2D position = manager->getComponent<Position2D>(entity);
         const std::vector<DialogueEntry> pending = dialogue.pending;
         if (entity == player) {
