@@ -6,10 +6,7 @@
 
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/render/Renderer.h"
-#include "data/abilities/AbilityEffectReaders.h"
-#include "data/abilities/AbilityEffectWriter.h"
 #include "data/abilities/AbilityTarget.h"
-#include "data/abilities/EffectKinds.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/json/JsonRead.h"
 #include "data/texts/MessageDatabase.h"
