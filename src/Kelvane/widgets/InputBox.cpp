@@ -320,7 +320,8 @@ void InputBox::draw(Renderer& renderer, float depth, float scale, const Color& c
     if (!singleLine) {
         if (textChanged)
             updateScrollRange(renderer, label, scale);
-        scroll.draw(renderer, depth + 0.1f, scale, color, Rect());
+        // Cut with the box: a box scrolled out of a panel takes its bar along.
+        scroll.draw(renderer, depth + 0.1f, scale, color, clip);
     }
 
     if (caret < 0)

@@ -6,10 +6,7 @@
 
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/render/Renderer.h"
-#include "data/abilities/AbilityEffectReaders.h"
-#include "data/abilities/AbilityEffectWriter.h"
 #include "data/abilities/AbilityTarget.h"
-#include "data/abilities/EffectKinds.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/json/JsonRead.h"
 #include "data/texts/MessageDatabase.h"
@@ -27,8 +24,6 @@ constexpr int highestTargetNumber = 18;
 constexpr int abilityPictureSheet = 5;
 // The item type "none" is no cost.
 constexpr int abilityNoItemType = 0;
-// Effect rows a panel holds at most: the effect names number about a hundred.
-constexpr std::size_t mostEffectRows = 120;
 
 std::map<std::string, std::string> targetNames()
 {
@@ -43,70 +38,6 @@ std::map<std::string, std::string> withNoChoice(std::map<std::string, std::strin
 {
     options[""] = "(none)";
     return options;
-}
-
-// What a row's text stands for in the file: a number or list as typed, anything else as a name.
-json effectValueOfText(const std::string& text, bool named)
-{
-    if (named)
-        return text;
-    // "2, 5" is the pair [2, 5].
-    if (text.find(',') != std::string::npos && text.find('[') == std::string::npos) {
-        json pair = json::parse("[" + text + "]", nullptr, false);
-        if (!pair.is_discarded())
-            return pair;
-    }
-    json value = json::parse(text, nullptr, false);
-    if (value.is_discarded() || value.is_object() || value.is_string())
-        return text;
-    return value;
-}
-
-std::string effectValueText(const json& value)
-{
-    if (value.is_string())
-        return value.get<std::string>();
-    if (value.is_array() && value.size() == 2 && value[0].is_number() && value[1].is_number())
-        return value[0].dump() + ", " + value[1].dump();
-    return value.dump();
-}
-
-// The row written into the form, or false when the game could not read its value.
-bool writeEffectRow(const std::string& key, const std::string& text, json& form)
-{
-    const EffectKindInfo* info = findEffectKey(key);
-    if (!info)
-        return false;
-    try {
-        const json value = effectValueOfText(text, info->named);
-        if (info->named) {
-            const NamedAbilityEffect named = readNamedEffectValue(key, value);
-            if (named.kind == EffectKind::None || named.name.empty())
-                return false;
-            writeAbilityEffect(named.kind, {}, named.name, form);
-            return true;
-        }
-        const AbilityEffect effect = readAbilityEffect(key, value);
-        if (effect.kind == EffectKind::None)
-            return false;
-        const json before = form;
-        writeAbilityEffect(effect.kind, effect.value, "", form);
-        // A kind without a written form keeps the value as typed, so nothing is lost.
-        if (form == before) {
-            json& effects = form["effects"];
-            if (key != "neutralize") {
-                effects[key] = value;
-            } else {
-                if (!effects[key].is_array())
-                    effects[key] = json::array();
-                if (std::find(effects[key].begin(), effects[key].end(), value) == effects[key].end())
-                    effects[key].push_back(value);
-            }
-        }
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 } // namespace
@@ -145,9 +76,7 @@ AbilityInput::AbilityInput(const EditorOptions& options)
         box->minimum = 0;
     for (Kelvane::FloatInputBox* box : {&castTimeBox, &durationBox, &cooldownBox})
         box->minimum = 0.0f;
-    for (int kind = 1; kind <= kHighestEffectKind; ++kind)
-        if (const EffectKindInfo* info = findEffectKind(static_cast<EffectKind>(kind)))
-            effectNames[std::string(info->name)] = std::string(info->name);
+    effects.listWidth = std::floor(307.0f * s);
     AssetRegistry& assets = AssetRegistry::instance();
     panelScroll = Kelvane::Scroll(Kelvane::Rect(0.0f, 0.0f, std::floor(6.0f * s), std::floor(183.0f * s)), true);
     panelScroll.setStyle(assets.getUiImage(110), assets.getUiImage(82), assets.getUiImage(83), s, 0.0f, 0.0f);
@@ -170,10 +99,6 @@ std::vector<Kelvane::InputBox*> AbilityInput::boxes()
         &defensiveBox, &utilityBox,     &skillBox,      &staminaBox,  &healthBox,       &rangeBox,
         &minRangeBox,  &itemCostBox,    &itemTypeCostBox, &ammoBox,   &targetBox,       &cooldownBox,
         &requireOneOfBox, &requireAllBox};
-    for (const auto& row : effectRows) {
-        all.push_back(&row->kindBox);
-        all.push_back(&row->valueBox);
-    }
     return all;
 }
 
@@ -181,7 +106,9 @@ bool AbilityInput::holdsKeyboard() const
 {
     auto* self = const_cast<AbilityInput*>(this);
     const std::vector<Kelvane::InputBox*> all = self->boxes();
-    return std::any_of(all.begin(), all.end(), [](const Kelvane::InputBox* box) { return box->focused; });
+    return std::any_of(all.begin(), all.end(), [](const Kelvane::InputBox* box) { return box->focused; }) ||
+           std::any_of(effects.rows.begin(), effects.rows.end(),
+                       [](const AbilityEffectInput& row) { return row.holdsKeyboard(); });
 }
 
 void AbilityInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
@@ -194,28 +121,19 @@ void AbilityInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
         if (box == &nameBox || box == &skillBox || box->focused || Kelvane::Rect::overlaps(box->bounds, scrolledArea))
             reachable.push_back(box);
     handleBoxesFocusedFirst(reachable, input, pointer);
+    handleRowsWithOptions(effects, input, pointer, *options);
     imagePicker.handleInput(input, pointer);
     panelScroll.wheelArea = scrolledArea;
     panelScroll.handleInput(input, pointer, [] {});
 }
 
-AbilityEffectRow& AbilityInput::addEffectRow(const std::string& effect, const std::string& value)
+AbilityEffectInput& AbilityInput::addEffectRow(const std::string& key, const json& value)
 {
-    auto row = std::make_unique<AbilityEffectRow>();
-    const float s = editorScale();
-    row->kindBox = makeSelectBox({}, Kelvane::Rect(0.0f, 0.0f, std::floor(100.0f * s), std::floor(10.0f * s)), listScroll);
-    chooseKey(row->kindBox, effectNames, effect);
-    row->valueBox = makeTextBox(Kelvane::Rect(0.0f, 0.0f, std::floor(50.0f * s), std::floor(10.0f * s)), lineLengthLimit);
-    row->valueBox.text = value;
-    row->valueBox.textChanged = true;
-    effectRows.push_back(std::move(row));
-    return *effectRows.back();
-}
-
-void AbilityInput::removeEffectRow(std::size_t index)
-{
-    if (index < effectRows.size())
-        effectRows.erase(effectRows.begin() + static_cast<std::ptrdiff_t>(index));
+    effects.addRow();
+    AbilityEffectInput& row = effects.rows.back();
+    row.useOptions(*options);
+    row.setFromJson(key, value);
+    return row;
 }
 
 void AbilityInput::reset()
@@ -240,7 +158,7 @@ void AbilityInput::reset()
     for (Kelvane::FloatInputBox* box : {&castTimeBox, &durationBox, &cooldownBox})
         box->setValue(0.0f);
     imagePicker.reset();
-    effectRows.clear();
+    effects.reset();
     // Back to the top of the scrolled area.
     panelScroll.offset = panelScroll.range;
     if (panelScroll.range > 0.0f)
@@ -292,20 +210,12 @@ void AbilityInput::loadJson(const json& definition)
     cooldownBox.setValue(static_cast<float>(number(definition, "cooldown")));
     if (const json* image = findMember(definition, "image"); image && image->is_number_integer() && image->get<long long>() >= 0)
         imagePicker.loadJson(definition);
-    if (const json* effects = findMember(definition, "effects"); effects && effects->is_object())
-        for (const auto& [key, value] : effects->items()) {
-            if (!findEffectKey(key))
-                continue; // the game does not know it either; the file keeps it
-            if (key == "neutralize" && value.is_array())
-                for (const json& name : value)
-                    addEffectRow(key, effectValueText(name));
-            else
-                addEffectRow(key, effectValueText(value));
-        }
-    if (const json* keys = findMember(definition, "effects_keys"); keys && keys->is_object())
-        for (const auto& [key, value] : keys->items())
-            if (findEffectKey(key))
-                addEffectRow(key, effectValueText(value));
+    // The rows of "effects" first, then those of "effects_keys".
+    const auto prepare = [this](AbilityEffectInput& row) { row.useOptions(*options); };
+    for (const auto& [key, emptyFirst] : {std::pair{"effects", true}, std::pair{"effects_keys", false}}) {
+        const json* entries = findMember(definition, key);
+        effects.loadEntries(entries ? *entries : json(), emptyFirst, prepare);
+    }
 }
 
 void AbilityInput::saveJson(json& definition)
@@ -342,18 +252,16 @@ void AbilityInput::saveJson(json& definition)
         if (const int count = box->getValue(); count > 0)
             definition["slots"][key] = count;
     imagePicker.saveJson(definition);
-    for (const auto& row : effectRows)
-        writeEffectRow(row->kindBox.selectedKey(), row->valueBox.text, definition);
+    for (AbilityEffectInput& row : effects.rows)
+        row.saveJson(definition);
 }
 
 std::vector<std::string> AbilityInput::missingChoices() const
 {
     std::vector<std::string> faulty;
-    for (const auto& row : effectRows) {
-        json scratch = json::object();
-        if (!writeEffectRow(row->kindBox.selectedKey(), row->valueBox.text, scratch))
-            faulty.push_back(row->kindBox.selectedKey().empty() ? std::string("effect") : row->kindBox.selectedKey());
-    }
+    for (const AbilityEffectInput& row : effects.rows)
+        if (std::string missing = row.missingChoice(); !missing.empty())
+            faulty.push_back(std::move(missing));
     return faulty;
 }
 
@@ -362,7 +270,7 @@ bool AbilityInput::focusNext(bool& pass)
     for (Kelvane::InputBox* box : boxes())
         if (passTabFocus(*box, pass))
             return true;
-    return false;
+    return effects.focusNext(pass);
 }
 
 void AbilityInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, float depth)
@@ -413,78 +321,66 @@ void AbilityInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, float 
         fitWidth(*box, std::min(wide, rightRoom));
     for (Kelvane::MultiSelectBox* box : {&requireAllBox, &requireOneOfBox})
         fitWidth(*box, std::min(wide, rightRoom));
-    const float start = areaTop + std::floor(o - 3.0f * s);
-    float leftY = start;
-    float rightY = start;
-    const auto stack = [&](float column, float units, float& cursor, Kelvane::InputBox& box, const char* label) {
+    // Each row has its place, k units below the content's top (as scrolled); a row the one above it
+    // reaches into, where the font's boxes and labels are taller than the places allow, goes under it.
+    const float contentTop = areaTop + std::floor(20.0f * s) + o;
+    float leftY = contentTop;
+    float rightY = contentTop;
+    const auto stack = [&](float column, float units, float& cursor, Kelvane::InputBox& box, const char* label, float k) {
         const float spill = labelSpill(renderer, box.bounds.height);
-        glm::vec2 pen{column, cursor - spill};
+        glm::vec2 pen{column, std::min(std::floor(contentTop - k * s), cursor - spill)};
         const Kelvane::Rect placed = layoutInputRow(box, label, pen, renderer, units, over(box), area);
         cursor = placed.y() - spill - gap;
         return placed;
     };
-    const auto left = [&](Kelvane::InputBox& box, const char* label) { stack(leftX, leftColumn, leftY, box, label); };
-    const auto right = [&](Kelvane::InputBox& box, const char* label) { stack(rightX, rightColumn, rightY, box, label); };
-    left(animationBox, "Animation");
-    left(castTimeBox, "Cast Time");
-    left(durationBox, "Duration");
-    left(cooldownBox, "Cooldown");
-    left(offensiveBox, "Amp. Offensive");
-    left(defensiveBox, "Amp. Defensive");
-    left(utilityBox, "Amp. Utility");
-    left(descriptionBox, "Description");
-    right(staminaBox, "Stamina Cost");
-    right(healthBox, "Health Cost");
-    right(itemCostBox, "Entity Cost");
-    right(itemTypeCostBox, "Item Type Cost");
-    right(ammoBox, "Ammo Cost");
-    right(targetBox, "Target");
-    right(rangeBox, "Range");
-    right(minRangeBox, "Min. Range");
+    const auto left = [&](Kelvane::InputBox& box, const char* label, float k) {
+        stack(leftX, leftColumn, leftY, box, label, k);
+    };
+    const auto right = [&](Kelvane::InputBox& box, const char* label, float k) {
+        stack(rightX, rightColumn, rightY, box, label, k);
+    };
+    left(animationBox, "Animation", 23.0f);
+    left(castTimeBox, "Cast Time", 36.0f);
+    left(durationBox, "Duration", 50.0f);
+    left(cooldownBox, "Cooldown", 63.0f);
+    left(offensiveBox, "Amp. Offensive", 77.0f);
+    left(defensiveBox, "Amp. Defensive", 90.0f);
+    left(utilityBox, "Amp. Utility", 103.0f);
+    left(descriptionBox, "Description", 116.0f);
+    right(staminaBox, "Stamina Cost", 23.0f);
+    right(healthBox, "Health Cost", 36.0f);
+    right(itemCostBox, "Entity Cost", 50.0f);
+    right(itemTypeCostBox, "Item Type Cost", 63.0f);
+    right(ammoBox, "Ammo Cost", 77.0f);
+    right(targetBox, "Target", 90.0f);
+    right(rangeBox, "Range", 103.0f);
+    right(minRangeBox, "Min. Range", 116.0f);
     // The chosen entries of a list stand under its box.
-    const auto multi = [&](Kelvane::MultiSelectBox& box, const char* label) {
+    const auto multi = [&](Kelvane::MultiSelectBox& box, const char* label, float k) {
         const float spill = labelSpill(renderer, box.bounds.height);
-        glm::vec2 pen{rightX, rightY - spill};
+        glm::vec2 pen{rightX, std::min(std::floor(contentTop - k * s), rightY - spill)};
         const Kelvane::Rect placed = layoutMultiSelectRow(box, label, pen, renderer, rightColumn, over(box), area);
         rightY = belowEntries(box, placed) - spill - gap;
     };
-    multi(requireAllBox, "Require All");
-    multi(requireOneOfBox, "Require One Of");
+    multi(requireAllBox, "Require All", 130.0f);
+    // Right under the chosen entries of "Require All".
+    multi(requireOneOfBox, "Require One Of", 0.0f);
 
     imagePicker.clipBottom = area.y();
     imagePicker.clipTop = area.y() + area.height;
-    glm::vec2 picture{std::floor(x + 13.0f * s), std::floor(std::min(leftY, rightY) - 10.0f * s)};
+    // 40 units under the last list, clear of the description.
+    glm::vec2 picture{std::floor(x + 13.0f * s), std::floor(std::min(leftY, rightY + gap - 40.0f * s))};
     imagePicker.draw(renderer, picture, depth);
     position.y = picture.y;
 
-    // The effect rows: name, value and a remove button; an add button after them. Only a row wholly
-    // inside the area is drawn and answers clicks.
-    const auto inside = [&](const Kelvane::Rect& r) { return r.y() >= area.y() && r.y() + r.height <= area.y() + area.height; };
-    animatorLabel(renderer, "Effects", {leftX, position.y - std::floor(8.0f * s)}, depth, area);
-    position.y -= std::floor(12.0f * s);
-    std::ptrdiff_t removed = -1;
-    const float button = std::floor(10.0f * s);
-    for (std::size_t i = 0; i < effectRows.size(); ++i) {
-        AbilityEffectRow& effect = *effectRows[i];
-        const float rowY = position.y - std::max(button, effect.kindBox.bounds.height);
-        effect.kindBox.setPosition({leftX, rowY});
-        effect.valueBox.setPosition({leftX + effect.kindBox.bounds.width + gap, rowY});
-        const Kelvane::Rect remove(effect.valueBox.bounds.x() + effect.valueBox.bounds.width + gap, rowY, button, button);
-        if (inside(effect.kindBox.bounds)) {
-            effect.kindBox.draw(renderer, over(effect.kindBox), s, Kelvane::WHITE, area);
-            effect.valueBox.draw(renderer, depth, s, Kelvane::WHITE, area);
-            if (lastInput && animatorButton(renderer, remove, "-", *lastInput, lastPointer, depth))
-                removed = static_cast<std::ptrdiff_t>(i);
-        }
-        position.y = rowY - gap;
-    }
-    if (removed >= 0)
-        removeEffectRow(static_cast<std::size_t>(removed));
-    const Kelvane::Rect add(leftX, position.y - button, std::floor(60.0f * s), button);
-    if (inside(add) && lastInput && effectRows.size() < mostEffectRows &&
-        animatorButton(renderer, add, "Add Effect", *lastInput, lastPointer, depth))
-        addEffectRow("damage", "0, 0");
-    position.y -= button + gap;
+    // The effect list below the picture, cut to the scrolled area like the rest.
+    effects.clip = area;
+    glm::vec2 list{std::floor(x + 10.0f * s), position.y};
+    // The list's remove buttons stand 10 units in from its right edge.
+    for (AbilityEffectInput& row : effects.rows)
+        row.rightEdge = list.x + effects.listWidth - std::floor(10.0f * s) - gap;
+    effects.draw(renderer, list, depth);
+    position.y = list.y;
 
     // The content reaches from the area's top, as scrolled, to the last row; each effect row adds one.
     const float range = std::max(0.0f, std::floor(area.y() + area.height + o - position.y - area.height));

@@ -1,6 +1,6 @@
 #pragma once
 // The ability maker's panel: the texts, target, reach, times, costs, amplifier slots, requirements,
-// animation and picture of one ability, and its effects as rows of an effect name and a value. The
+// animation and picture of one ability, and its effects as a list of rows, one effect each. The
 // name and skill stay at the top; the rest lies in two columns of a scrolled area. The form it writes
 // is the ability file's own; through the pass-through of its base only what was edited reaches the
 // opened document, so values and keys the panel does not show come back as the file had them.
@@ -15,18 +15,12 @@
 #include "Kelvane/widgets/MultiSelectBox.h"
 #include "Kelvane/widgets/Scroll.h"
 #include "Kelvane/widgets/SelectBox.h"
+#include "editors/animator/AbilityEffectInput.h"
 #include "editors/inputs/BaseEntityInput.h"
 #include "editors/inputs/ImageInput.h"
+#include "editors/inputs/InputList.h"
 
 class EditorOptions;
-
-struct AbilityEffectRow
-{
-    // Keyed by the effect's name in the file.
-    Kelvane::SelectBox kindBox;
-    // The value as the file writes it: a number, "low, high", or a name.
-    Kelvane::InputBox valueBox;
-};
 
 class AbilityInput : public BaseEntityInput
 {
@@ -54,7 +48,7 @@ class AbilityInput : public BaseEntityInput
     Kelvane::MultiSelectBox requireOneOfBox;
     Kelvane::MultiSelectBox requireAllBox;
     ImageInput imagePicker;
-    std::vector<std::unique_ptr<AbilityEffectRow>> effectRows;
+    InputList<AbilityEffectInput> effects{"Effects"};
     // The two-column area below the name; its offset counts from the top of the content.
     Kelvane::Scroll panelScroll;
     Kelvane::Rect scrolledArea;
@@ -70,9 +64,8 @@ class AbilityInput : public BaseEntityInput
     // Effect rows whose value the game cannot read, by their effect name.
     std::vector<std::string> missingChoices() const override;
 
-    // A new row for the effect (its name in the file) holding the value text.
-    AbilityEffectRow& addEffectRow(const std::string& effect, const std::string& value);
-    void removeEffectRow(std::size_t index);
+    // A new row filled from one entry of an ability file: the effect's key and value.
+    AbilityEffectInput& addEffectRow(const std::string& key, const nlohmann::json& value);
     bool holdsKeyboard() const;
     // A new picker on the current abilities sheet, keeping the chosen picture (after assets are read).
     void refreshImagePicker();
@@ -82,7 +75,6 @@ class AbilityInput : public BaseEntityInput
 
   private:
     const EditorOptions* options;
-    std::map<std::string, std::string> effectNames;
     Kelvane::OptionMap requirementOptions;
     Kelvane::OptionMap itemTypeOptions;
     std::vector<Kelvane::InputBox*> boxes();

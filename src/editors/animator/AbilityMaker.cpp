@@ -89,6 +89,8 @@ void AbilityMaker::activate()
 void AbilityMaker::close()
 {
     active = false;
+    saveHovered = false;
+    closeHovered = false;
     definitionId.clear();
     input.resetPanel();
     opened = json::object();
@@ -112,7 +114,7 @@ DefinitionSaveOutcome AbilityMaker::save()
         refused.id = definitionId;
         return refused;
     }
-    if (input.effectRows.empty()) {
+    if (input.effects.rows.empty()) {
         DefinitionSaveOutcome refused;
         refused.message = AnimatorText::NoEffect;
         refused.id = definitionId;
@@ -141,7 +143,9 @@ std::optional<DefinitionSaveOutcome> AbilityMaker::handleInput(Kelvane::InputMan
     if (!active)
         return std::nullopt;
     input.handleInput(manager, pointer);
-    if (closeRect.contains(pointer) && manager.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
+    closeHovered = closeRect.contains(pointer);
+    saveHovered = saveButtonRect.contains(pointer);
+    if (closeHovered && manager.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
         manager.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
         playAnimatorClick();
         close();
@@ -157,7 +161,7 @@ std::optional<DefinitionSaveOutcome> AbilityMaker::handleInput(Kelvane::InputMan
         manager.consumeKey(SDLK_s);
         return save();
     }
-    if (saveButtonRect.contains(pointer) && manager.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
+    if (saveHovered && manager.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
         manager.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
         playAnimatorClick();
         return save();
@@ -177,12 +181,16 @@ void AbilityMaker::draw(Kelvane::Renderer& renderer, float depth)
     const float right = panelRect.x() + panelRect.width;
     glm::vec2 at{std::floor(panelRect.x() + 3.0f * s), std::floor(top - 6.0f * s)};
     input.draw(renderer, at, depth + 0.1f);
-    animatorSaveButton(renderer, saveButtonRect, saveButtonRect.contains(input.lastPointer), depth + 0.5f);
+    drawSaveButton(renderer, depth);
     const float side = std::floor(std::ceil(s / 1.5f) * 16.0f);
     // Inside the panel's top-right corner rather than across it, so it stays in the window while the
     // panel stands at the window's edge.
     closeRect = Kelvane::Rect(std::floor(std::floor(right - 3.0f * s) - side), std::floor(std::floor(top - 3.0f * s) - side),
                               side, side);
-    renderer.drawTile(closeRect, assets.getTileSheet(2), closeRect.contains(input.lastPointer) ? 3 : 0, depth + 0.6f, 1.0f,
-                      Kelvane::WHITE);
+    renderer.drawTile(closeRect, assets.getTileSheet(2), closeHovered ? 3 : 0, depth + 0.6f, 1.0f, Kelvane::WHITE);
+}
+
+void AbilityMaker::drawSaveButton(Kelvane::Renderer& renderer, float depth)
+{
+    animatorSaveButton(renderer, saveButtonRect, saveHovered, depth + 0.5f);
 }

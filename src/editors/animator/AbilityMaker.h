@@ -24,7 +24,10 @@ class AbilityMaker
     std::optional<FoundDefinition> found;
     Kelvane::Rect panelRect;
     Kelvane::Rect saveButtonRect;
+    // The pointer was over the button in the last input step.
+    bool saveHovered = false;
     Kelvane::Rect closeRect;
+    bool closeHovered = false;
 
     explicit AbilityMaker(const EditorOptions& options);
 
@@ -40,6 +43,7 @@ class AbilityMaker
     // Escape, the close square and the Save button. A notice for the screen, when a save was tried.
     std::optional<DefinitionSaveOutcome> handleInput(Kelvane::InputManager& input, glm::vec2 pointer);
     void draw(Kelvane::Renderer& renderer, float depth);
+    void drawSaveButton(Kelvane::Renderer& renderer, float depth);
 };
 
 // The loader's reading of an ability document: "" when it reads, else why not.

@@ -34,6 +34,9 @@ template <class T> class InputList : public BaseEntityInput
     bool addButtonHovered = false;
     std::vector<Kelvane::Rect> removeButtonRects;
     std::vector<bool> removeButtonHovered;
+    // Where the list may draw and take clicks, as inside a scrolled panel; empty for anywhere. A button
+    // not wholly inside is neither drawn nor clicked.
+    Kelvane::Rect clip;
 
     explicit InputList(std::string title = "") : title(std::move(title)) {}
 
@@ -78,7 +81,7 @@ template <class T> class InputList : public BaseEntityInput
         const Kelvane::Texture& separator = AssetRegistry::instance().getUiImage(118);
         Kelvane::TextLabel heading(title, Kelvane::Color(255, 255, 255, 255), 0);
         renderer.drawText(heading, {position.x + std::floor(2.0f * s), position.y + std::floor(-11.0f * s)},
-                          depth + 10.0f, 0.0f, -100.0f, {-1.0f, -1.0f});
+                          depth + 10.0f, 0.0f, -100.0f, {-1.0f, -1.0f}, clip);
         const float titleWidth = renderer.measureText(heading).x;
         drawAddButton(renderer,
                       {std::floor(position.x + std::floor(std::max(titleWidth + 10.0f * s, 33.0f * s))),
@@ -90,12 +93,40 @@ template <class T> class InputList : public BaseEntityInput
                                                : position.x + std::floor(220.0f * s);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             renderer.drawTexture(Kelvane::Rect(pen.x, std::floor(pen.y + s), separatorWidth, std::floor(2.0f * s)),
-                                 separator, depth + 2.0f, Kelvane::Color(255, 255, 255, 255));
+                                 separator, depth + 2.0f, Kelvane::Color(255, 255, 255, 255),
+                                 Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, clip);
             drawRemoveButton(renderer, {removeX, std::floor(pen.y - 9.0f * s)}, i, depth);
+            if constexpr (requires { rows[i].clip; })
+                rows[i].clip = clip;
             rows[i].draw(renderer, pen, depth + 0.5f);
             pen.y -= std::floor(3.0f * s);
         }
         position.y = pen.y;
+    }
+
+    // Rows for the members of an object (in key order), each filled by the row's setFromJson with the
+    // member's key and value; a member holding a list of names gives one row per name. `prepare` gets
+    // each new row before it is filled.
+    template <class Prepare>
+    void loadEntries(const nlohmann::json& value, bool emptyFirst, const Prepare& prepare)
+    {
+        if (emptyFirst)
+            clearRows();
+        if (!value.is_object())
+            return;
+        for (const auto& [key, member] : value.items()) {
+            if (member.is_array() && !member.empty() && !member.front().is_number()) {
+                for (const nlohmann::json& element : member) {
+                    addRow();
+                    prepare(rows.back());
+                    rows.back().setFromJson(key, element);
+                }
+                continue;
+            }
+            addRow();
+            prepare(rows.back());
+            rows.back().setFromJson(key, member);
+        }
     }
 
     // The rows' boxes in row order; the flag the last one sets on giving the focus up carries on to
@@ -143,6 +174,10 @@ template <class T> class InputList : public BaseEntityInput
     {
         const float side = std::floor(7.0f * editorScale());
         addButtonRect = Kelvane::Rect(corner.x, corner.y, side, side);
+        if (!withinClip(addButtonRect)) {
+            addButtonRect = outOfReach();
+            return;
+        }
         drawListButton(renderer, addButtonRect, addButtonHovered ? 11 : 8, depth);
     }
 
@@ -150,10 +185,21 @@ template <class T> class InputList : public BaseEntityInput
     {
         const float side = std::floor(8.0f * editorScale());
         removeButtonRects[i] = Kelvane::Rect(corner.x, corner.y, side, side);
+        if (!withinClip(removeButtonRects[i])) {
+            removeButtonRects[i] = outOfReach();
+            return;
+        }
         drawListButton(renderer, removeButtonRects[i], removeButtonHovered[i] ? 3 : 0, depth + 10.0f);
     }
 
   private:
+    bool withinClip(const Kelvane::Rect& r) const
+    {
+        return clip.width <= 0.0f || (r.x() >= clip.x() && r.y() >= clip.y() && r.x() + r.width <= clip.x() + clip.width &&
+                                      r.y() + r.height <= clip.y() + clip.height);
+    }
+    static Kelvane::Rect outOfReach() { return Kelvane::Rect(-1.0e6f, -1.0e6f, 0.0f, 0.0f); }
+
     void clearRows()
     {
         rows.clear();

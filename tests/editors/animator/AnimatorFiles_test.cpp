@@ -178,7 +178,7 @@ TEST_F(AnimatorFiles, RefusedSavesTouchNoFileAndSayWhy)
         abilities->loadDefinition("");
         abilities->input.nameBox.text = refusal.name;
         if (refusal.effect)
-            abilities->input.addEffectRow("heal", "1, 2");
+            abilities->input.addEffectRow("heal", nlohmann::json::array({1, 2}));
         abilities->active = true;
         const DefinitionSaveOutcome outcome = abilities->save();
         EXPECT_FALSE(outcome.saved);
@@ -187,13 +187,14 @@ TEST_F(AnimatorFiles, RefusedSavesTouchNoFileAndSayWhy)
         EXPECT_TRUE(filesOf("abilities").empty());
     }
     ModLoader::instance().currentMod = animatorScratchMod;
-    // A new id that exists, and an effect value the game cannot read.
+    // A new id that exists, and an effect without the value the game needs.
     startAbility("Fire Ball");
     ASSERT_TRUE(abilities->save().saved);
     startAbility("Fire Ball");
     EXPECT_EQ(abilities->save().message, AnimatorText::IdTaken);
     startAbility("Odd");
-    abilities->input.effectRows.front()->valueBox.text = "lots";
+    // A summoning that names no one.
+    abilities->input.effects.rows.front().effectTypeBox.selectById(static_cast<int>(EffectKind::Summon));
     EXPECT_EQ(abilities->save().message, AnimatorText::Refused);
     EXPECT_EQ(filesOf("abilities"), std::vector<std::string>{"Fire_Ball.json"});
     // An animation with nothing named, twice (a second Ctrl+S after a refusal must not throw).

@@ -73,7 +73,7 @@ class AnimatorFiles : public EditorTest
     {
         abilities->loadDefinition("");
         abilities->input.nameBox.text = name;
-        abilities->input.addEffectRow("heal", "2, 5");
+        abilities->input.addEffectRow("heal", nlohmann::json::array({2, 5}));
     }
 
     TempWorkFolder temp;
