@@ -132,6 +132,8 @@ class GeneratedHistory
             if (simulatedDays(clock) == daysBefore)
                 continue;
             days += simulatedDays(clock) - daysBefore;
+            if (batches.empty() || spent > *std::max_element(batches.begin(), batches.end()))
+                worstBatch = runner.lastRunTimes();
             batches.push_back(spent);
             addRunTimes();
         }
@@ -197,6 +199,9 @@ class GeneratedHistory
             state.counters[std::string("group_") + groupNames[group] + "_ms"] = groupTimes[group] / count;
             for (std::size_t i = 0; i < simulatorTimes[group].size() && i < names[group].size(); ++i)
                 state.counters["sim_" + names[group][i] + "_ms"] = simulatorTimes[group][i] / count;
+            // Where the longest batch went.
+            for (std::size_t i = 0; i < worstBatch.simulators[group].size() && i < names[group].size(); ++i)
+                state.counters["worst_batch_sim_" + names[group][i] + "_ms"] = worstBatch.simulators[group][i];
         }
         reportRecords(state);
     }
@@ -284,6 +289,7 @@ class GeneratedHistory
     std::array<double, 5> groupTimes{};
     std::array<std::vector<double>, 5> simulatorTimes;
     std::vector<HistorySimulationRunner::RunTimes> mapTimes;
+    HistorySimulationRunner::RunTimes worstBatch;
 };
 
 } // namespace historybench
