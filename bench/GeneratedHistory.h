@@ -132,6 +132,8 @@ class GeneratedHistory
             if (simulatedDays(clock) == daysBefore)
                 continue;
             days += simulatedDays(clock) - daysBefore;
+            if (batches.empty() || spent > *std::max_element(batches.begin(), batches.end()))
+                worstBatch = runner.lastRunTimes();
             batches.push_back(spent);
             addRunTimes();
         }
@@ -156,6 +158,7 @@ class GeneratedHistory
             const auto start = BenchClock::now();
             map.update(map.interval, clock, true);
             runs.push_back(millisecondsSince(start));
+            mapTimes.push_back(map.lastRunTimes());
         }
         return runs;
     }
@@ -196,8 +199,30 @@ class GeneratedHistory
             state.counters[std::string("group_") + groupNames[group] + "_ms"] = groupTimes[group] / count;
             for (std::size_t i = 0; i < simulatorTimes[group].size() && i < names[group].size(); ++i)
                 state.counters["sim_" + names[group][i] + "_ms"] = simulatorTimes[group][i] / count;
+            // Where the longest batch went.
+            for (std::size_t i = 0; i < worstBatch.simulators[group].size() && i < names[group].size(); ++i)
+                state.counters["worst_batch_sim_" + names[group][i] + "_ms"] = worstBatch.simulators[group][i];
         }
         reportRecords(state);
+    }
+
+    // Each simulator's mean and longest time over the one-day runs on the map so far.
+    void reportMapRuns(benchmark::State& state) const
+    {
+        const std::array<std::vector<std::string>, 5> names = simulatorNamesByGroup();
+        for (std::size_t group = 0; group < names.size(); ++group)
+            for (std::size_t i = 0; i < names[group].size(); ++i) {
+                double total = 0.0;
+                double longest = 0.0;
+                for (const HistorySimulationRunner::RunTimes& times : mapTimes) {
+                    const double spent = i < times.simulators[group].size() ? times.simulators[group][i] : 0.0;
+                    total += spent;
+                    longest = std::max(longest, spent);
+                }
+                const double runs = std::max<double>(1.0, static_cast<double>(mapTimes.size()));
+                state.counters["map_sim_" + names[group][i] + "_ms"] = total / runs;
+                state.counters["map_sim_" + names[group][i] + "_max_ms"] = longest;
+            }
     }
 
     HistorySimulationRunner& historyRunner() { return runner; }
@@ -263,6 +288,8 @@ class GeneratedHistory
     double days = 0.0;
     std::array<double, 5> groupTimes{};
     std::array<std::vector<double>, 5> simulatorTimes;
+    std::vector<HistorySimulationRunner::RunTimes> mapTimes;
+    HistorySimulationRunner::RunTimes worstBatch;
 };
 
 } // namespace historybench

@@ -1066,6 +1066,7 @@ void BM_HistoryOfAGeneratedWorld(benchmark::State& state)
         const double limit = power == mediumWorldPower ? frameMilliseconds : tickMilliseconds;
         state.counters["map_day_p95_ms"] = percentile(mapRuns, 0.95);
         state.counters["map_day_p95_limit_ratio"] = percentile(mapRuns, 0.95) / limit;
+        history.reportMapRuns(state);
         if (power != mediumWorldPower)
             continue;
         const historytest::HistoryInvariants invariants;

@@ -26,6 +26,24 @@ int childhoodEnd(const std::string& race)
     return strictAt(CharacterDatabase::instance().getRaceById(race).ages, childhoodStage);
 }
 
+// Members are mostly of their settlement's race: the age is looked up again only when it changes.
+class ChildhoodEnds
+{
+  public:
+    int of(const std::string& race)
+    {
+        if (!last || *last != race) {
+            end = childhoodEnd(race);
+            last = &race;
+        }
+        return end;
+    }
+
+  private:
+    const std::string* last = nullptr;
+    int end = 0;
+};
+
 } // namespace
 
 int Manager::countSettlementChildren(int settlementId, int year)
@@ -33,6 +51,7 @@ int Manager::countSettlementChildren(int settlementId, int year)
     FactionRegistry& factions = FactionRegistry::instance();
     factions.lock.assertExclusive();
     int children = 0;
+    ChildhoodEnds ends;
     for (const int familyId : factions.getSettlement(settlementId).childIds) {
         Faction& family = factions.getFamily(familyId);
         std::vector<unsigned> gone;
@@ -48,7 +67,7 @@ int Manager::countSettlementChildren(int settlementId, int year)
             const std::string& race = getComponent<Humanoid>(entity).race;
             if (persona.dead || race.empty())
                 continue;
-            if (year - persona.birthYear < childhoodEnd(race))
+            if (year - persona.birthYear < ends.of(race))
                 ++children;
         }
         for (const unsigned member : gone)
@@ -61,7 +80,7 @@ int Manager::countSettlementChildren(int settlementId, int year)
         if (member == 0 || !has<Name>(entity) || !has<Persona>(entity) || !has<Humanoid>(entity))
             continue;
         const Persona& persona = getComponent<Persona>(entity);
-        if (!persona.dead && year - persona.birthYear <= childhoodEnd(getComponent<Humanoid>(entity).race))
+        if (!persona.dead && year - persona.birthYear <= ends.of(getComponent<Humanoid>(entity).race))
             ++children;
     }
     return children;

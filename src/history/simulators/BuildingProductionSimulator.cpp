@@ -176,15 +176,20 @@ void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Fa
         const NamedCountList& nature = regionNature(settlement.region);
         std::vector<unsigned> idle;
         for (const unsigned worker : building->workerIds) {
+            // Each entry that can be made, with its days: the empty stock entries added for later
+            // entries' products change no entry's days.
             std::vector<std::size_t> candidates;
+            std::vector<int> candidateDays;
             for (std::size_t index = 0; index < building->productions.size(); ++index) {
                 const ProductionEntry& entry = building->productions[index];
                 for (const ProductOutput& product : entry.products) {
                     family.resources.try_emplace(product.id, 0.0);
                     settlement.resources.try_emplace(product.id, 0.0);
                 }
-                if (productionDays(days, settlement, entry, nature) > 0)
+                if (const int made = productionDays(days, settlement, entry, nature); made > 0) {
                     candidates.push_back(index);
+                    candidateDays.push_back(made);
+                }
             }
             if (candidates.empty()) {
                 log->info(
@@ -201,7 +206,7 @@ void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Fa
                            stockOf(settlement, building->productions[b].products.front().id);
                 });
             const ProductionEntry& entry = building->productions[*scarcest];
-            int units = productionDays(days, settlement, entry, nature);
+            int units = candidateDays[static_cast<std::size_t>(scarcest - candidates.begin())];
             const std::int64_t cost = dailyInputCost(values, settlement, entry, family.wealth, units);
             const std::int64_t price = std::int64_t{units} * cost / 100;
             if (family.wealth < 0 || family.wealth < price) {

@@ -328,6 +328,9 @@ int familyFoodNeed(const Manager& manager, const WorldClock& clock, int days, co
 {
     const int player = playerEntityId;
     int daily = 0;
+    // A family is mostly of one race: its adult age is looked up again only when the race changes.
+    const std::string* lastRace = nullptr;
+    std::optional<int> adult;
     for (const unsigned member : family.members) {
         const int entity = static_cast<int>(member);
         if (entity == player || !manager.has<Humanoid>(entity) || !manager.has<Persona>(entity))
@@ -335,7 +338,10 @@ int familyFoodNeed(const Manager& manager, const WorldClock& clock, int days, co
         const std::string& race = manager.getComponent<Humanoid>(entity).race;
         if (race.empty())
             continue;
-        const std::optional<int> adult = raceAge(race, adultAgeStage);
+        if (!lastRace || *lastRace != race) {
+            adult = raceAge(race, adultAgeStage);
+            lastRace = &race;
+        }
         if (!adult)
             continue;
         daily += clock.year - manager.getComponent<Persona>(entity).birthYear > *adult ? 3 : 10;

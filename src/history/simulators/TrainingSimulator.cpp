@@ -1,6 +1,7 @@
 #include "history/simulators/TrainingSimulator.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "Kelvane/util/Random.h"
@@ -51,17 +52,27 @@ void TrainingSimulator::run(int days)
             trainees.push_back(entity);
     const EntityTemplates& templates = EntityTemplates::instance();
     SkillDatabase& skills = SkillDatabase::instance();
+    // Looked up once per definition and race met in this run.
+    std::map<std::string, const SkillsTemplate*, std::less<>> byDefinition;
+    std::map<std::string, double, std::less<>> chanceByRace;
     for (const int entity : trainees) {
-        const std::string definition = manager.getComponent<Name>(entity).definitionId;
-        const SkillsTemplate& record = templates.getSkills(definition);
+        const std::string& definition = manager.getComponent<Name>(entity).definitionId;
+        auto known = byDefinition.find(definition);
+        if (known == byDefinition.end())
+            known = byDefinition.emplace(definition, &templates.getSkills(definition)).first;
+        const SkillsTemplate& record = *known->second;
         if (record.skills.empty())
             continue;
-        const int points = trainedDays(days, trainingChance(manager.getComponent<Humanoid>(entity).race));
+        const std::string& race = manager.getComponent<Humanoid>(entity).race;
+        auto chance = chanceByRace.find(race);
+        if (chance == chanceByRace.end())
+            chance = chanceByRace.emplace(race, trainingChance(race)).first;
+        const int points = trainedDays(days, chance->second);
         bool grown = false;
         for (const std::string& skill : record.skills)
             grown = skills.addExperience(manager, entity, points, skill, -1) || grown;
         if (grown)
-            grantMilestones(entity, definition, record.milestones);
+            grantMilestones(entity, known->first, record.milestones);
     }
 }
 
