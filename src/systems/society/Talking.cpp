@@ -241,6 +241,9 @@ int Talking::update(float elapsedMs)
     const DialogueDatabase& database = DialogueDatabase::instance();
     for (int entity : manager->view<Dialogue, Position2D>()) {
         Dialogue& dialogue = manager->getComponent<Dialogue>(entity);
+        // Most speakers heard nothing since the last update: no copy and no dialogue look-ups for them.
+        if (dialogue.pending.empty())
+            continue;
         const Position2D position = manager->getComponent<Position2D>(entity);
         const std::vector<DialogueEntry> pending = dialogue.pending;
         if (entity == player) {
