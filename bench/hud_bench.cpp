@@ -12,6 +12,9 @@
 // frame (limit 2 ms). "Construction minute": ten builders each working a minute on their site, without
 // drawing (limit 0.2 ms). "Summary": a frame of the end-of-game summary of a character that killed 300
 // kinds of creature, its figures and text made afresh as every frame makes them (limit 1 ms).
+// "World step": one update step of the world's per-step upkeep while the player walks (glyph animations,
+// fades and the speech of the 200 creatures, each with three dialogues and nothing heard), against the
+// 16.7 ms of a frame ("frame_share"); a slow frame runs up to seven such steps.
 // Every row reads the core mod's texts. Each row prints its time against its limit and against queueing
 // as many plain tiles in the same run.
 
@@ -31,6 +34,7 @@
 #include "components/Actor.h"
 #include "components/Armor.h"
 #include "components/Craftable.h"
+#include "components/Dialogue.h"
 #include "components/Durability.h"
 #include "components/Item.h"
 #include "components/Moveable.h"
@@ -88,6 +92,7 @@
 #include "data/history/WorldLocks.h"
 #include "systems/building/BuildingAreas.h"
 #include "systems/building/ConstructionWork.h"
+#include "systems/society/Talking.h"
 #include "ui/hud/building/DrawBuildingMenu.h"
 #include "components/Achievements.h"
 #include "ui/ending/GameEndSummary.h"
@@ -106,6 +111,7 @@ constexpr double kItemCardsLimitMs = 0.5;
 constexpr double kMinimapLimitMs = 2.0;
 constexpr double kBuildingAreasLimitMs = 2.0;
 constexpr double kConstructionLimitMs = 0.2;
+constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 constexpr int kBenchAreas = 60;
 constexpr int kBenchBuilders = 10;
 constexpr double kSummaryLimitMs = 1.0;
@@ -280,6 +286,28 @@ void BM_HudWorldFrame(benchmark::State& state)
         plainMs += scene.plainMilliseconds(static_cast<std::size_t>(quads));
     }
     reportHudRow(state, ms, plainMs, quads, kWorldLimitMs);
+}
+
+void BM_HudWorldStep(benchmark::State& state)
+{
+    HudScene scene;
+    for (int entity : scene.manager.getEntities(Kelvane::componentTypeId<ArtificialIntelligence>)) {
+        Dialogue dialogue;
+        dialogue.dialogueIds = {"hud_greeting", "hud_warning", "hud_farewell"};
+        scene.manager.addComponent(entity, dialogue);
+    }
+    DrawGlyph world(scene.manager);
+    Talking talking(scene.manager);
+    double ms = 0.0;
+    for (auto _ : state) {
+        const auto start = HudBenchClock::now();
+        world.update(static_cast<float>(kFrameBudgetMs));
+        talking.update(static_cast<float>(kFrameBudgetMs));
+        ms += hudMillisecondsSince(start);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["ms"] = ms / runs;
+    state.counters["frame_share"] = ms / runs / kFrameBudgetMs;
 }
 
 void BM_HudPanelsFrame(benchmark::State& state)
@@ -740,6 +768,7 @@ void BM_HudSummaryFrame(benchmark::State& state)
 
 BENCHMARK(hudbench::BM_HudWorldFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(hudbench::BM_HudPanelsFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(hudbench::BM_HudWorldStep)->Name("World step")->Unit(benchmark::kMillisecond);
 BENCHMARK(hudbench::BM_HudPartyFrame)->Name("HUD panels")->Unit(benchmark::kMillisecond);
 BENCHMARK(hudbench::BM_HudTileTooltip)->Name("Tile tooltip")->Unit(benchmark::kMillisecond);
 BENCHMARK(hudbench::BM_HudItemCards)->Name("Item cards")->Unit(benchmark::kMillisecond);

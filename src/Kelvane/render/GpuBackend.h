@@ -25,11 +25,13 @@ struct ShaderLocations
     int projection = 0;
 };
 
-// How a texture is sampled. Pictures repeat past their edges and get mip levels; a font atlas is read
-// pixel for pixel, so its glyphs never pick up a neighbour from the opposite edge or a smaller level.
+// How a texture is sampled. Pictures repeat past their edges; a font atlas is read pixel for pixel, so
+// its glyphs never pick up a neighbour from the opposite edge. Every texture is read from its one full
+// size level with the nearest texel: smaller levels would never be read, and making them on each upload
+// (the minimap uploads every turn) cost a software renderer a great deal.
 enum class TextureLayout
 {
-    RepeatWithMipmaps,
+    Repeat,
     ClampSingleLevel,
 };
 

@@ -17,7 +17,7 @@ class RecordingGpuBackend final : public GpuBackend
         int width = 0;
         int height = 0;
         std::vector<std::uint8_t> pixels;
-        TextureLayout layout = TextureLayout::RepeatWithMipmaps;
+        TextureLayout layout = TextureLayout::Repeat;
     };
 
     struct Pass

@@ -26,7 +26,7 @@ Texture loadTexture(const std::string& path, std::uint32_t reuseName)
     texture.width = static_cast<int>(image.width);
     texture.height = static_cast<int>(image.height);
     gpu.uploadTexture(texture.id, texture.width, texture.height, image.pixels.data(),
-                      TextureLayout::RepeatWithMipmaps);
+                      TextureLayout::Repeat);
     return texture;
 }
 
@@ -47,7 +47,7 @@ Texture updateTextureFromColors(const std::vector<Color>& colors, int width, int
     GpuBackend& gpu = gpuBackend();
     if (texture.width == 0 && texture.height == 0)
         texture.id = gpu.generateTexture();
-    gpu.uploadTexture(texture.id, width, height, bytes.data(), TextureLayout::RepeatWithMipmaps);
+    gpu.uploadTexture(texture.id, width, height, bytes.data(), TextureLayout::Repeat);
     texture.width = width;
     texture.height = height;
     return texture;

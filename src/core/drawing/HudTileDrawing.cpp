@@ -11,6 +11,7 @@
 #include "components/Effects.h"
 #include "components/Glyph.h"
 #include "components/Party.h"
+#include "core/drawing/LevelDrawing.h"
 #include "core/maps/LocalMap.h"
 #include "core/maps/RegionMap.h"
 #include "data/assets/AssetRegistry.h"
@@ -208,20 +209,13 @@ void settleScrollRange(Kelvane::Scroll& scroll, float range)
         scroll.updateHandle();
 }
 
-std::vector<std::vector<bool>> occupiedTileBits()
+TileMask occupiedTileBits()
 {
     const RegionMap& map = RegionMap::instance();
     for (int slot = 0; slot < RegionMap::kSlotCount; ++slot) {
         const LocalMap* level = map.levelInSlot(slot);
-        if (level == nullptr || map.levelKey(slot) != map.currentLevel)
-            continue;
-        std::vector<std::vector<bool>> bits(level->tiles.size());
-        for (std::size_t x = 0; x < level->tiles.size(); ++x) {
-            bits[x].resize(level->tiles[x].size());
-            for (std::size_t y = 0; y < level->tiles[x].size(); ++y)
-                bits[x][y] = !level->tiles[x][y].empty();
-        }
-        return bits;
+        if (level != nullptr && map.levelKey(slot) == map.currentLevel)
+            return TileMask{level};
     }
     return {};
 }

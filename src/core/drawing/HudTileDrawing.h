@@ -17,6 +17,7 @@ class Scroll;
 } // namespace Kelvane
 struct Glyph;
 struct TileLayer;
+struct TileMask;
 
 // The layer's transition glyph from the sheet, its colour blended over the base background by
 // `strength` (0 to 1); nothing while transition tiles are off or the layer has none.
@@ -52,8 +53,8 @@ void placeScrollBar(Kelvane::Scroll& scroll, const Kelvane::Rect& panel);
 // stays there.
 void settleScrollRange(Kelvane::Scroll& scroll, float range);
 
-// [x][y] of the level the player is on: set where the tile holds layers. Empty without a level.
-std::vector<std::vector<bool>> occupiedTileBits();
+// The level the player is on, as the mask over the levels below it; no cover without a level.
+TileMask occupiedTileBits();
 
 // Each channel of `color` over `base` by `strength`, truncated, opaque.
 Kelvane::Color blendOverBase(Kelvane::Color color, Kelvane::Color base, float strength);

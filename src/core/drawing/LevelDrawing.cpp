@@ -320,6 +320,15 @@ bool outsideRow(const Kelvane::Rect& visible, float bottom, float height)
 
 } // namespace
 
+bool TileMask::hides(int x, int y) const
+{
+    if (cover == nullptr || x < 0 || y < 0)
+        return false;
+    const auto column = static_cast<std::size_t>(x);
+    const auto row = static_cast<std::size_t>(y);
+    return column < cover->tiles.size() && row < cover->tiles[column].size() && !cover->tiles[column][row].empty();
+}
+
 void drawLocalMapTiles(const LocalMap& level, Kelvane::Manager& manager, Kelvane::Renderer& renderer,
                        const Kelvane::Camera2D& camera, glm::ivec2 tileSize, std::uint32_t backgroundTexture,
                        const Kelvane::TileSheet& transitionSheet, const TileMask& hideMask, glm::vec2 origin,
@@ -339,9 +348,7 @@ void drawLocalMapTiles(const LocalMap& level, Kelvane::Manager& manager, Kelvane
                 continue;
             if (level.tiles[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)].empty())
                 continue;
-            if (static_cast<std::size_t>(x) < hideMask.size() &&
-                static_cast<std::size_t>(y) < hideMask[static_cast<std::size_t>(x)].size() &&
-                hideMask[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)])
+            if (hideMask.hides(x, y))
                 continue;
             if (dimming > 0 && coveredAt(level, x, y))
                 continue;

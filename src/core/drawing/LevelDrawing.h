@@ -21,8 +21,14 @@ class Renderer;
 class LocalMap;
 struct TileLayer;
 
-// [x][y]; an empty grid hides nothing.
-using TileMask = std::vector<std::vector<bool>>;
+// The tiles a level above hides of the levels below it: those where it holds layers. Looked up in
+// that level as each tile is drawn rather than copied out every frame; with no level it hides nothing.
+struct TileMask
+{
+    const LocalMap* cover = nullptr;
+
+    bool hides(int x, int y) const;
+};
 
 // Tile (0, 0) has its corner at `origin`. `depthOffset` (d) is taken off every depth; `dimming` (c) off
 // every alpha, and a dimmed level (a level below) leaves out its covered tiles. Only tiles inside the

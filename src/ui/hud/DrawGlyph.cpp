@@ -155,8 +155,8 @@ void DrawGlyph::drawWorld(Kelvane::Renderer& renderer, Kelvane::Camera2D& camera
     const std::uint32_t background = backgroundImage.id;
     const Kelvane::TileSheet& transitions = assets.getTileSheet(kTransitionSheet);
     RegionMap& map = RegionMap::instance();
-    const std::vector<std::vector<bool>> occupied = occupiedTileBits();
-    if (occupied.empty() || player == 0 || !manager->has<Position2D>(player))
+    const TileMask occupied = occupiedTileBits();
+    if (occupied.cover == nullptr || occupied.cover->tiles.empty() || player == 0 || !manager->has<Position2D>(player))
         return;
     const int playerZ = manager->getComponent<Position2D>(player).z;
     const int offset = manager->has<Player>(player) ? manager->getComponent<Player>(player).viewedLevelOffset : 0;

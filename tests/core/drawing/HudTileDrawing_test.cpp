@@ -12,6 +12,7 @@
 #include "components/Effects.h"
 #include "components/Glyph.h"
 #include "components/Party.h"
+#include "core/drawing/LevelDrawing.h"
 #include "core/maps/LocalMap.h"
 #include "core/maps/RegionMap.h"
 #include "data/assets/AssetRegistry.h"
@@ -214,7 +215,8 @@ TEST(OccupiedTileBits, TilesWithLayersOfTheCurrentLevelAreSet)
     RegionMap& map = RegionMap::instance();
     const Kelvane::GridPosition savedLevel = map.currentLevel;
     map.clearLevelMaps();
-    EXPECT_TRUE(occupiedTileBits().empty());
+    EXPECT_EQ(occupiedTileBits().cover, nullptr);
+    EXPECT_FALSE(occupiedTileBits().hides(0, 0));
 
     LocalMap level({4, 4});
     TileLayer layer;
@@ -222,11 +224,11 @@ TEST(OccupiedTileBits, TilesWithLayersOfTheCurrentLevelAreSet)
     map.setLevelMap(LocalMap({4, 4}), {0, 0, 0});
     map.setLevelMap(level, {0, 0, 1});
     map.currentLevel = {0, 0, 1};
-    const auto bits = occupiedTileBits();
-    ASSERT_EQ(bits.size(), 4u);
-    for (int x = 0; x < 4; ++x)
-        for (int y = 0; y < 4; ++y)
-            EXPECT_EQ(bits[x][y], x == 2 && y == 1) << x << "," << y;
+    const TileMask bits = occupiedTileBits();
+    // Outside the level nothing is hidden.
+    for (int x = -1; x <= 4; ++x)
+        for (int y = -1; y <= 4; ++y)
+            EXPECT_EQ(bits.hides(x, y), x == 2 && y == 1) << x << "," << y;
     map.clearLevelMaps();
     map.currentLevel = savedLevel;
 }
