@@ -1,6 +1,7 @@
 #include "worldgen/LevelStackDrawing.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "Kelvane/render/Camera2D.h"
 #include "Kelvane/render/Renderer.h"
@@ -28,7 +29,13 @@ void drawLevelStack(Kelvane::Renderer& renderer, const Kelvane::Camera2D& camera
     const AssetRegistry& assets = AssetRegistry::instance();
     const Kelvane::Texture& backdrop = assets.getUiImage(kLevelStackBackdrop);
     const Kelvane::TileSheet& sheet = assets.getTileSheet(kLevelStackSheet);
-    const TileMask occupied = occupiedTileBits();
+    // Only a level under `z` needs the mask of the player's level.
+    std::optional<TileMask> occupied;
+    const auto occupiedMask = [&occupied]() -> const TileMask& {
+        if (!occupied)
+            occupied = occupiedTileBits();
+        return *occupied;
+    };
     const TileMask none;
     const glm::ivec2 tile(static_cast<int>(tileSize.x), static_cast<int>(tileSize.y));
     const RegionMap& map = RegionMap::instance();
@@ -45,7 +52,7 @@ void drawLevelStack(Kelvane::Renderer& renderer, const Kelvane::Camera2D& camera
         const glm::vec2 origin(tileSize.x * kLevelStackKeySpan * static_cast<float>(key.x),
                                tileSize.y * kLevelStackKeySpan * static_cast<float>(key.y));
         drawLocalMapTiles(*level, manager, renderer, camera, tile, backdrop.id, sheet,
-                          key.z == z ? none : occupied, origin, kLevelStackSink * static_cast<float>(z - key.z), 0);
+                          key.z == z ? none : occupiedMask(), origin, kLevelStackSink * static_cast<float>(z - key.z), 0);
     }
     for (int below = lowest; below < z; ++below)
         renderer.drawTexture(camera.view, backdrop, static_cast<float>(below) * 49.0f - 0.9f, kLevelStackOverlayColour);

@@ -208,20 +208,27 @@ void settleScrollRange(Kelvane::Scroll& scroll, float range)
         scroll.updateHandle();
 }
 
-std::vector<std::vector<bool>> occupiedTileBits()
+const LocalMap* currentLevelMap()
 {
     const RegionMap& map = RegionMap::instance();
     for (int slot = 0; slot < RegionMap::kSlotCount; ++slot) {
         const LocalMap* level = map.levelInSlot(slot);
-        if (level == nullptr || map.levelKey(slot) != map.currentLevel)
-            continue;
-        std::vector<std::vector<bool>> bits(level->tiles.size());
-        for (std::size_t x = 0; x < level->tiles.size(); ++x) {
-            bits[x].resize(level->tiles[x].size());
-            for (std::size_t y = 0; y < level->tiles[x].size(); ++y)
-                bits[x][y] = !level->tiles[x][y].empty();
-        }
-        return bits;
+        if (level != nullptr && map.levelKey(slot) == map.currentLevel)
+            return level;
     }
-    return {};
+    return nullptr;
+}
+
+std::vector<std::vector<bool>> occupiedTileBits()
+{
+    const LocalMap* level = currentLevelMap();
+    if (level == nullptr)
+        return {};
+    std::vector<std::vector<bool>> bits(level->tiles.size());
+    for (std::size_t x = 0; x < level->tiles.size(); ++x) {
+        bits[x].resize(level->tiles[x].size());
+        for (std::size_t y = 0; y < level->tiles[x].size(); ++y)
+            bits[x][y] = !level->tiles[x][y].empty();
+    }
+    return bits;
 }

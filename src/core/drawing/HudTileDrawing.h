@@ -15,6 +15,7 @@ class Manager;
 class Renderer;
 class Scroll;
 } // namespace Kelvane
+class LocalMap;
 struct Glyph;
 struct TileLayer;
 
@@ -52,6 +53,8 @@ void placeScrollBar(Kelvane::Scroll& scroll, const Kelvane::Rect& panel);
 // stays there.
 void settleScrollRange(Kelvane::Scroll& scroll, float range);
 
+// The loaded level the player is on, or null.
+const LocalMap* currentLevelMap();
 // [x][y] of the level the player is on: set where the tile holds layers. Empty without a level.
 std::vector<std::vector<bool>> occupiedTileBits();
 

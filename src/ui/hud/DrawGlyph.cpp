@@ -1,6 +1,7 @@
 #include "ui/hud/DrawGlyph.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include <SDL2/SDL_keycode.h>
@@ -155,9 +156,16 @@ void DrawGlyph::drawWorld(Kelvane::Renderer& renderer, Kelvane::Camera2D& camera
     const std::uint32_t background = backgroundImage.id;
     const Kelvane::TileSheet& transitions = assets.getTileSheet(kTransitionSheet);
     RegionMap& map = RegionMap::instance();
-    const std::vector<std::vector<bool>> occupied = occupiedTileBits();
-    if (occupied.empty() || player == 0 || !manager->has<Position2D>(player))
+    const LocalMap* current = currentLevelMap();
+    if (current == nullptr || current->tiles.empty() || player == 0 || !manager->has<Position2D>(player))
         return;
+    // Only a level under the top one needs the mask of the player's level, most frames none.
+    std::optional<TileMask> occupied;
+    const auto occupiedMask = [&occupied]() -> const TileMask& {
+        if (!occupied)
+            occupied = occupiedTileBits();
+        return *occupied;
+    };
     const int playerZ = manager->getComponent<Position2D>(player).z;
     const int offset = manager->has<Player>(player) ? manager->getComponent<Player>(player).viewedLevelOffset : 0;
     const int top = playerZ + offset;
@@ -177,7 +185,7 @@ void DrawGlyph::drawWorld(Kelvane::Renderer& renderer, Kelvane::Camera2D& camera
         const glm::vec2 origin(static_cast<float>(tile.x * kLevelGridSide * key.x),
                                static_cast<float>(tile.y * kLevelGridSide * key.y));
         drawLocalMapTiles(*level, *manager, renderer, camera, tile, background, transitions,
-                          key.z == top ? none : occupied, origin, static_cast<float>(top - key.z) * 50.0f,
+                          key.z == top ? none : occupiedMask(), origin, static_cast<float>(top - key.z) * 50.0f,
                           dimmed ? 1 : 0);
     }
     for (int z = lowest; z < top; ++z)

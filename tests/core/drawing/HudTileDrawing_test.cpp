@@ -214,6 +214,7 @@ TEST(OccupiedTileBits, TilesWithLayersOfTheCurrentLevelAreSet)
     RegionMap& map = RegionMap::instance();
     const Kelvane::GridPosition savedLevel = map.currentLevel;
     map.clearLevelMaps();
+    EXPECT_EQ(currentLevelMap(), nullptr);
     EXPECT_TRUE(occupiedTileBits().empty());
 
     LocalMap level({4, 4});
@@ -222,6 +223,8 @@ TEST(OccupiedTileBits, TilesWithLayersOfTheCurrentLevelAreSet)
     map.setLevelMap(LocalMap({4, 4}), {0, 0, 0});
     map.setLevelMap(level, {0, 0, 1});
     map.currentLevel = {0, 0, 1};
+    ASSERT_NE(currentLevelMap(), nullptr);
+    EXPECT_FALSE(currentLevelMap()->tiles[2][1].empty());
     const auto bits = occupiedTileBits();
     ASSERT_EQ(bits.size(), 4u);
     for (int x = 0; x < 4; ++x)
