@@ -12,9 +12,11 @@ xvfb_run_fail() {
 
 # LeakSanitizer's walk over dynamic thread-local storage at exit crashes on a stale entry the GL
 # drivers' loaded libraries leave behind (glibc 2.36, Mesa): thread-local storage is not scanned here,
-# also when the caller brings its own leak options.
+# also when the caller brings its own leak options. The sanitiser's allocator keeps the pages it freed:
+# giving them back every few seconds made every processor running one of the program's threads (the
+# software GL driver's too) flush its page tables, about a tenth of a play script's processor time.
 xvfb_run_environment() {
-  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}:allocator_release_to_os_interval_ms=-1"
   export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp:print_suppressions=0}:use_tls=0"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
   export SDL_AUDIODRIVER=dummy
