@@ -39,30 +39,10 @@ constexpr int particleCopyTip = 270;
 const Kelvane::Color particleListTitle{150, 150, 200, 255};
 const Kelvane::OptionMap cameraShakeTypes{{0, "None"}, {1, "Bouncing shake"}};
 
-double numberAt(const json& object, const char* key)
-{
-    const json* value = findMember(object, key);
-    return value && value->is_number() ? value->get<double>() : 0.0;
-}
-
 bool animationFlagAt(const json& object, const char* key, bool fallback)
 {
     const json* value = findMember(object, key);
     return value && value->is_boolean() ? value->get<bool>() : fallback;
-}
-
-std::map<std::string, std::string> noneOffered(std::map<std::string, std::string> options)
-{
-    options[""] = "(none)";
-    return options;
-}
-
-Kelvane::IntegerInputBox animationWholeBox()
-{
-    const float s = editorScale();
-    Kelvane::IntegerInputBox box =
-        makeIntegerBox(Kelvane::Rect(0.0f, 0.0f, std::floor(17.0f * s), std::floor(10.0f * s)));
-    return box;
 }
 
 Kelvane::FloatInputBox animationDecimalBox()
@@ -71,255 +51,7 @@ Kelvane::FloatInputBox animationDecimalBox()
     return makeFloatBox(Kelvane::Rect(0.0f, 0.0f, std::floor(17.0f * s), std::floor(10.0f * s)));
 }
 
-// A row whose label stands above its box, as the name, sound and picker rows have it.
-void animationBoxUnderLabel(Kelvane::Renderer& renderer, Kelvane::InputBox& box, const std::string& label, glm::vec2 corner,
-                   float labelX, float depth, const Kelvane::Rect& clip = Kelvane::Rect())
-{
-    const float s = editorScale();
-    box.setPosition(corner);
-    box.draw(renderer, depth + (box.focused ? 5.0f : 0.0f), s, Kelvane::WHITE, clip);
-    animatorLabel(renderer, label, {labelX, box.bounds.y() + box.bounds.height + std::floor(2.0f * s)}, depth, clip);
-}
-
-unsigned long long particleFlagBit(int id)
-{
-    return 1ULL << static_cast<unsigned>(id - 1);
-}
-
 } // namespace
-
-const std::map<int, std::string>& particleFlagLabels()
-{
-    static const std::map<int, std::string> labels{
-        {1, "Repeat every square"},
-        {2, "Linear progress"},
-        {3, "Spread in random direction"},
-        {4, "Fade while life is ending"},
-        {5, "Random color every frame"},
-        {6, "Leave copy in path"},
-        {7, "Break on block light component"},
-        {8, "Rotate toward target"},
-        {9, "Between glyph and background"},
-        {10, "Ignore target position"},
-        {11, "Move entity"},
-        {12, "Filled explosion"},
-        {13, "Random furthest target"},
-        {14, "Orbit target clockwise"},
-        {15, "Reverse path"},
-        {16, "Elevation drop"},
-        {17, "Elevation parable"},
-        {18, "Elevation rise"},
-        {19, "Height rise"},
-        {20, "Orbit target counterclockwise"},
-        {21, "Rotate around"},
-        {22, "Reverse path of impact"},
-        {23, "Area filled traverse"},
-    };
-    return labels;
-}
-
-ParticleInput::ParticleInput(const EditorOptions& options) : options(&options)
-{
-    const float s = editorScale();
-    glyphBox = animationWholeBox();
-    glyphBox.minimum = -1;
-    for (Kelvane::FloatInputBox* box : {&lifeBox, &delayBox, &velocityBox, &repeatDelayBox, &pulseBackgroundBox}) {
-        *box = animationDecimalBox();
-        box->minimum = 0.0f;
-    }
-    spinBox = animationDecimalBox();
-    for (Kelvane::IntegerInputBox* box : {&heightBox, &elevationBox, &aoeRadiusBox, &repeatBox})
-        *box = animationWholeBox();
-    const Kelvane::Rect wide(0.0f, 0.0f, std::floor(100.0f * s), std::floor(10.0f * s));
-    onImpactBox = makeSelectBox({}, wide, listScroll);
-    flagsBox = makeMultiSelectBox({}, wide, listScroll);
-    ParticleInput::reset();
-}
-
-std::vector<Kelvane::InputBox*> ParticleInput::boxes()
-{
-    std::vector<Kelvane::InputBox*> all{&lifeBox,     &velocityBox, &delayBox,     &pulseBackgroundBox,
-                                        &onImpactBox, &heightBox,   &elevationBox, &aoeRadiusBox,
-                                        &repeatBox,   &repeatDelayBox, &spinBox,   &flagsBox,
-                                        &glyphBox};
-    if (backgroundCount < 2)
-        all.erase(std::find(all.begin(), all.end(), &pulseBackgroundBox));
-    return all;
-}
-
-bool ParticleInput::holdsKeyboard() const
-{
-    auto* self = const_cast<ParticleInput*>(this);
-    const std::vector<Kelvane::InputBox*> all = self->boxes();
-    return colour.textBox.focused ||
-           std::any_of(all.begin(), all.end(), [](const Kelvane::InputBox* box) { return box->focused; });
-}
-
-void ParticleInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
-{
-    handleBoxesFocusedFirst(boxes(), input, pointer);
-    colour.handleInput(input, pointer);
-}
-
-void ParticleInput::reset()
-{
-    glyphList = false;
-    hadColour = false;
-    backgroundCount = 0;
-    unnamedBits = 0;
-    ownKeys.clear();
-    showWhole(glyphBox, -1.0);
-    for (Kelvane::IntegerInputBox* box : {&heightBox, &elevationBox, &aoeRadiusBox, &repeatBox})
-        showWhole(*box, 0.0);
-    for (Kelvane::FloatInputBox* box : {&lifeBox, &delayBox, &velocityBox, &repeatDelayBox, &spinBox, &pulseBackgroundBox})
-        box->setValue(0.0f);
-    chooseKey(onImpactBox, noneOffered(options->animations), "");
-    flagsBox.setOptions(particleFlagLabels());
-    flagsBox.setSelectedIds({});
-    colour.reset();
-    blankColourText = colour.textBox.text;
-}
-
-void ParticleInput::loadJson(const json& particle)
-{
-    reset();
-    if (!particle.is_object())
-        return;
-    const json* glyph = findMember(particle, "tile_id");
-    glyphList = glyph && glyph->is_array();
-    const double tile = glyph && glyph->is_number() ? glyph->get<double>()
-                        : glyphList && !glyph->empty() && glyph->front().is_number() ? glyph->front().get<double>()
-                                                                                      : -1.0;
-    showWhole(glyphBox, tile);
-    lifeBox.setValue(static_cast<float>(numberAt(particle, "life")));
-    delayBox.setValue(static_cast<float>(numberAt(particle, "delay")));
-    velocityBox.setValue(static_cast<float>(numberAt(particle, "velocity")));
-    repeatDelayBox.setValue(static_cast<float>(numberAt(particle, "repeat_delay")));
-    spinBox.setValue(static_cast<float>(numberAt(particle, "spin")));
-    pulseBackgroundBox.setValue(static_cast<float>(numberAt(particle, "pulse_background")));
-    showWhole(heightBox, numberAt(particle, "height"));
-    showWhole(elevationBox, numberAt(particle, "elevation"));
-    showWhole(aoeRadiusBox, numberAt(particle, "explosion_range"));
-    showWhole(repeatBox, numberAt(particle, "repeat"));
-    if (const json* impact = findMember(particle, "on_impact"); impact && impact->is_string())
-        chooseKey(onImpactBox, noneOffered(options->animations), impact->get<std::string>());
-    if (const json* backgrounds = findMember(particle, "background"); backgrounds && backgrounds->is_array())
-        backgroundCount = static_cast<int>(backgrounds->size());
-    if (const json* colours = findMember(particle, "color"); colours && colours->is_array() && !colours->empty()) {
-        hadColour = true;
-        colour.loadJson(colours->front());
-    }
-    // The flags: the bits of "flags", then each own key that is present, whatever its value.
-    const double stored = std::clamp(numberAt(particle, "flags"), 0.0, 4294967295.0);
-    unsigned long long bits = static_cast<unsigned long long>(stored);
-    for (const auto& [key, bit] : particlePresenceFlags)
-        if (particle.contains(key)) {
-            ownKeys[key] = particle.at(key);
-            bits |= bit;
-        }
-    std::vector<int> chosen;
-    for (const auto& [id, label] : particleFlagLabels())
-        if ((bits & particleFlagBit(id)) != 0) {
-            chosen.push_back(id);
-            bits &= ~particleFlagBit(id);
-        }
-    unnamedBits = bits;
-    flagsBox.setSelectedIds(chosen);
-}
-
-unsigned long long ParticleInput::flagsValue() const
-{
-    unsigned long long value = unnamedBits;
-    for (int id : flagsBox.selection)
-        if (particleFlagLabels().count(id) != 0)
-            value |= particleFlagBit(id);
-    return value;
-}
-
-void ParticleInput::saveJson(json& particle)
-{
-    particle["flags"] = flagsValue();
-    // An own key stays while its flag is chosen; switching the flag off takes the key away too.
-    const unsigned long long chosen = flagsValue();
-    for (const auto& [key, bit] : particlePresenceFlags)
-        if (const auto kept = ownKeys.find(key); kept != ownKeys.end() && (chosen & bit) != 0)
-            particle[key] = kept->second;
-    const int tile = glyphBox.getValue();
-    if (tile >= 0 && !glyphList)
-        particle["tile_id"] = tile;
-    else if (glyphList)
-        particle["tile_id"] = json::array({tile});
-    const std::pair<Kelvane::FloatInputBox*, const char*> decimals[] = {
-        {&lifeBox, "life"},           {&velocityBox, "velocity"}, {&delayBox, "delay"},
-        {&pulseBackgroundBox, "pulse_background"}, {&repeatDelayBox, "repeat_delay"}, {&spinBox, "spin"}};
-    for (const auto& [box, key] : decimals)
-        if (const float value = boundedValue(*box); value != 0.0f)
-            particle[key] = shownDecimal(value);
-    const std::pair<Kelvane::IntegerInputBox*, const char*> wholes[] = {
-        {&heightBox, "height"}, {&elevationBox, "elevation"}, {&aoeRadiusBox, "explosion_range"}, {&repeatBox, "repeat"}};
-    for (const auto& [box, key] : wholes)
-        if (const int value = box->getValue(); value != 0)
-            particle[key] = value;
-    if (const std::string impact = onImpactBox.selectedKey(); !impact.empty())
-        particle["on_impact"] = impact;
-    if (hadColour || colour.textBox.text != blankColourText) {
-        json first = json::array();
-        colour.saveJson(first);
-        particle["color"] = json::array({first});
-    }
-}
-
-bool ParticleInput::focusNext(bool& pass)
-{
-    for (Kelvane::InputBox* box : boxes())
-        if (passTabFocus(*box, pass))
-            return true;
-    return false;
-}
-
-void ParticleInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, float depth)
-{
-    const float s = editorScale();
-    const float x = std::floor(position.x + 10.0f * s);
-    float cursor = std::floor(position.y - 25.0f * s);
-    const float step = std::floor(3.0f * s);
-    const float column = labelColumnUnits(renderer,
-                                          {"Delay (ms)", "Life (ms)", "Velocity (ms / tile)", "Height", "Elevation",
-                                           "AOE Radius", "Repeat Particle", "Repeat Delay (ms)", "Glyph Spin (deg/s)",
-                                           "Pulse Background", "Glyph"},
-                                          57.0f);
-    const float numberWidth = numberBoxWidth(renderer, "-000.00", std::floor(17.0f * s));
-    const auto row = [&](Kelvane::InputBox& box, const char* label) {
-        fitWidth(box, numberWidth);
-        const float spill = labelSpill(renderer, box.bounds.height);
-        glm::vec2 at{x, cursor - spill};
-        const Kelvane::Rect placed = layoutInputRow(box, label, at, renderer, column, depth, clip);
-        cursor = placed.y() - spill - step;
-    };
-    row(delayBox, "Delay (ms)");
-    row(lifeBox, "Life (ms)");
-    row(velocityBox, "Velocity (ms / tile)");
-    row(heightBox, "Height");
-    row(elevationBox, "Elevation");
-    row(aoeRadiusBox, "AOE Radius");
-    row(repeatBox, "Repeat Particle");
-    row(repeatDelayBox, "Repeat Delay (ms)");
-    row(spinBox, "Glyph Spin (deg/s)");
-    // Pulsing needs two backgrounds to pulse between.
-    if (backgroundCount >= 2)
-        row(pulseBackgroundBox, "Pulse Background");
-    const float line = static_cast<float>(renderer.getFontHeight());
-    animationBoxUnderLabel(renderer, onImpactBox, "Play On Impact", {x, std::floor(cursor - line - onImpactBox.bounds.height)},
-                           x + std::floor(2.0f * s), depth, clip);
-    cursor = onImpactBox.bounds.y() - step;
-    row(glyphBox, "Glyph");
-    glm::vec2 at{x - std::floor(2.0f * s), cursor};
-    colour.draw(renderer, at, depth);
-    cursor = at.y - step;
-    animationBoxUnderLabel(renderer, flagsBox, "Settings", {x, std::floor(cursor - line - flagsBox.bounds.height)},
-                           x + std::floor(2.0f * s), depth, clip);
-    position.y = belowEntries(flagsBox, flagsBox.bounds);
-}
 
 AnimationInput::AnimationInput(const EditorOptions& options) : particleInput(options), options(&options)
 {
@@ -332,7 +64,7 @@ AnimationInput::AnimationInput(const EditorOptions& options) : particleInput(opt
                                  listScroll);
     for (Kelvane::IntegerInputBox* box :
          {&volumeBox, &repeatBox, &delayMinBox, &delayMaxBox, &aoeRadiusBox, &shakePowerBox, &shakeBouncesBox})
-        *box = animationWholeBox();
+        *box = animatorWholeBox();
     volumeBox.minimum = 0;
     volumeBox.maximum = loudestSound;
     shakeDurationBox = animationDecimalBox();
@@ -407,8 +139,8 @@ void AnimationInput::reset()
 {
     nameBox.text.clear();
     nameBox.textChanged = true;
-    chooseKey(soundBox, noneOffered(AssetRegistry::instance().combatSoundNames), "");
-    chooseKey(innerAnimationBox, noneOffered(options->animations), "");
+    chooseKey(soundBox, withNoneOffered(AssetRegistry::instance().combatSoundNames), "");
+    chooseKey(innerAnimationBox, withNoneOffered(options->animations), "");
     showWhole(volumeBox, defaultSoundVolume);
     blockingBox.checked = true;
     for (Kelvane::Checkbox* box : {&randomTargetBox, &ignoreRoofBox, &chainParticlesBox, &originSelfBox})
@@ -433,27 +165,27 @@ void AnimationInput::loadJson(const json& definition)
     nameBox.text = text(definition, "name").substr(0, animatorNameLength);
     if (const json* sound = findMember(definition, "sound"); sound && sound->is_object()) {
         // An id the assets do not list is offered as unknown, so it stays.
-        chooseKey(soundBox, noneOffered(AssetRegistry::instance().combatSoundNames), text(*sound, "id"));
-        showWhole(volumeBox, numberAt(*sound, "volume"));
+        chooseKey(soundBox, withNoneOffered(AssetRegistry::instance().combatSoundNames), text(*sound, "id"));
+        showWhole(volumeBox, animatorNumberAt(*sound, "volume"));
     }
-    chooseKey(innerAnimationBox, noneOffered(options->animations), text(definition, "animation"));
+    chooseKey(innerAnimationBox, withNoneOffered(options->animations), text(definition, "animation"));
     blockingBox.checked = animationFlagAt(definition, "blocking", true);
     randomTargetBox.checked = animationFlagAt(definition, "random_target", false);
     originSelfBox.checked = animationFlagAt(definition, "animation_origin_self", false);
     ignoreRoofBox.checked = animationFlagAt(definition, "ignore_roof", false);
     chainParticlesBox.checked = animationFlagAt(definition, "chain_particles", false);
-    showWhole(repeatBox, numberAt(definition, "repeat"));
-    showWhole(aoeRadiusBox, numberAt(definition, "explosion_range"));
+    showWhole(repeatBox, animatorNumberAt(definition, "repeat"));
+    showWhole(aoeRadiusBox, animatorNumberAt(definition, "explosion_range"));
     if (const json* delay = findMember(definition, "random_delay"); delay && delay->is_array()) {
         showWhole(delayMinBox, delay->size() > 0 && (*delay)[0].is_number() ? (*delay)[0].get<double>() : 0.0);
         showWhole(delayMaxBox, delay->size() > 1 && (*delay)[1].is_number() ? (*delay)[1].get<double>() : 0.0);
     }
     if (const json* shake = findMember(definition, "camera_shake"); shake && shake->is_object()) {
         hadShake = true;
-        shakeDurationBox.setValue(static_cast<float>(numberAt(*shake, "duration")));
-        showWhole(shakePowerBox, numberAt(*shake, "power"));
-        showWhole(shakeBouncesBox, numberAt(*shake, "bounces"));
-        const int type = static_cast<int>(std::clamp(numberAt(*shake, "type"), -1.0, 1000.0));
+        shakeDurationBox.setValue(static_cast<float>(animatorNumberAt(*shake, "duration")));
+        showWhole(shakePowerBox, animatorNumberAt(*shake, "power"));
+        showWhole(shakeBouncesBox, animatorNumberAt(*shake, "bounces"));
+        const int type = static_cast<int>(std::clamp(animatorNumberAt(*shake, "type"), -1.0, 1000.0));
         shakeTypeBox.setOptions(withUnknownId(cameraShakeTypes, type));
         shakeTypeBox.selectById(type);
     }
@@ -529,13 +261,17 @@ void AnimationInput::openParticleNumber(int number)
         return;
     openParticle = number;
     particleInput.resetPanel();
+    particleInput.refreshGlyphPicker();
     particleInput.loadDefinition(particles[static_cast<std::size_t>(number - 1)]);
+    particleInput.open = true;
 }
 
 void AnimationInput::closeParticle()
 {
     openParticle = -1;
     particleInput.resetPanel();
+    particleInput.refreshGlyphPicker();
+    particleInput.open = false;
     particleCloseHovered = false;
 }
 
@@ -577,9 +313,9 @@ void AnimationInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, floa
         fitWidth(*box, numberWidth);
     fitWidth(shakeTypeBox, std::max(numberWidth, std::floor(50.0f * s)));
     float cursor = std::floor(position.y - 5.0f * s);
-    animationBoxUnderLabel(renderer, nameBox, "Name", {x, std::floor(cursor - line - nameBox.bounds.height)}, x, depth);
+    drawBoxUnderLabel(renderer, nameBox, "Name", {x, std::floor(cursor - line - nameBox.bounds.height)}, x, depth);
     cursor = nameBox.bounds.y() - step;
-    animationBoxUnderLabel(renderer, soundBox, "Sound", {x, std::floor(cursor - line - soundBox.bounds.height)}, x, depth);
+    drawBoxUnderLabel(renderer, soundBox, "Sound", {x, std::floor(cursor - line - soundBox.bounds.height)}, x, depth);
     cursor = soundBox.bounds.y() - step;
     const auto placeRow = [&](float height, auto&& layout) {
         const float spill = labelSpill(renderer, height);
@@ -613,7 +349,7 @@ void AnimationInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, floa
     row(shakePowerBox, "Camera Shake Power");
     row(shakeDurationBox, "Camera Shake Duration (s)");
     row(shakeBouncesBox, "Camera Shake Bounces");
-    animationBoxUnderLabel(renderer, innerAnimationBox, "Inner Animation",
+    drawBoxUnderLabel(renderer, innerAnimationBox, "Inner Animation",
                            {x, std::floor(cursor - line - innerAnimationBox.bounds.height)}, x + std::floor(2.0f * s), depth);
     cursor = innerAnimationBox.bounds.y() - step;
     if (!innerAnimationBox.selectedKey().empty()) {
