@@ -21,7 +21,6 @@ using nlohmann::json;
 
 namespace {
 
-const Kelvane::Rect animationAnyArea{};
 constexpr int defaultSoundVolume = 100;
 constexpr int loudestSound = 128;
 // The add button stops here; a file may hold more, and keeps them.
@@ -78,6 +77,10 @@ AnimationInput::AnimationInput(const EditorOptions& options) : particleInput(opt
     particleScroll.fineSteps = true;
     AssetRegistry& assets = AssetRegistry::instance();
     particleScroll.setStyle(assets.getUiImage(110), assets.getUiImage(82), assets.getUiImage(83), s, 0.0f, 0.0f);
+    const float panelHeight = std::floor(GlobalSettings::instance().resolutionSize().y - 20.0f * s);
+    rowsScroll = Kelvane::Scroll(
+        Kelvane::Rect(0.0f, 0.0f, std::floor(6.0f * s), std::max(1.0f, panelHeight - std::floor(60.0f * s))), true);
+    rowsScroll.setStyle(assets.getUiImage(110), assets.getUiImage(82), assets.getUiImage(83), s, 0.0f, 0.0f);
     AnimationInput::reset();
 }
 
@@ -117,16 +120,28 @@ void AnimationInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer
 {
     lastInput = &input;
     lastPointer = pointer;
-    handleBoxesFocusedFirst(boxes(), input, pointer);
-    handleCheckboxes({&blockingBox, &chainParticlesBox}, input, pointer);
+    // A box scrolled out of the rows' area takes no click: it may lie under the Save button.
+    std::vector<Kelvane::InputBox*> reachable;
+    for (Kelvane::InputBox* box : boxes())
+        if (box->focused || rowsArea.width <= 0.0f || Kelvane::Rect::overlaps(box->bounds, rowsArea))
+            reachable.push_back(box);
+    handleBoxesFocusedFirst(reachable, input, pointer);
+    std::vector<Kelvane::Checkbox*> checks{&blockingBox, &chainParticlesBox};
     if (!innerAnimationBox.selectedKey().empty())
-        handleCheckboxes({&randomTargetBox, &ignoreRoofBox, &originSelfBox}, input, pointer);
+        checks.insert(checks.end(), {&randomTargetBox, &ignoreRoofBox, &originSelfBox});
+    for (Kelvane::Checkbox* box : checks)
+        if (rowsArea.width <= 0.0f || Kelvane::Rect::overlaps(box->bounds, rowsArea)) {
+            box->inputManager = &input;
+            box->handleInput(pointer);
+        }
     if (openParticle >= 1 && openParticle <= static_cast<int>(particles.size())) {
         particleInput.handleInput(input, pointer);
         particleInput.saveOnto(particles[static_cast<std::size_t>(openParticle - 1)]);
     }
     handleParticleButtons(input, pointer);
     particleScroll.handleInput(input, pointer, [] {});
+    rowsScroll.wheelArea = rowsScroll.range > 0.0f && !particleScroll.wheelArea.contains(pointer) ? rowsArea : Kelvane::Rect();
+    rowsScroll.handleInput(input, pointer, [] {});
     particleCloseHovered = openParticle > 0 && particleCloseRect.contains(pointer);
     if (particleCloseHovered && input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
         input.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
@@ -311,11 +326,23 @@ void AnimationInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, floa
                                    static_cast<Kelvane::InputBox*>(&aoeRadiusBox), static_cast<Kelvane::InputBox*>(&shakePowerBox),
                                    static_cast<Kelvane::InputBox*>(&shakeDurationBox), static_cast<Kelvane::InputBox*>(&shakeBouncesBox)})
         fitWidth(*box, numberWidth);
-    fitWidth(shakeTypeBox, std::max(numberWidth, std::floor(50.0f * s)));
-    float cursor = std::floor(position.y - 5.0f * s);
-    drawBoxUnderLabel(renderer, nameBox, "Name", {x, std::floor(cursor - line - nameBox.bounds.height)}, x, depth);
+    // Boxes end inside the panel: the room right of the label column.
+    const float room = std::floor(position.x + 134.0f * s) - (x + std::floor(column * s));
+    fitWidth(shakeTypeBox, std::min(std::max(numberWidth, std::floor(50.0f * s)), room));
+    // The pair's second box stands 23 units right of the first.
+    for (Kelvane::InputBox* box : {&delayMinBox, &delayMaxBox})
+        fitWidth(*box, std::min({numberWidth, std::floor(21.0f * s), room - std::floor(23.0f * s)}));
+    // The rows stand between the title band and the Save button at the foot of the panel; what does
+    // not fit is scrolled to.
+    const float saveTop = std::floor(7.0f * s) + std::floor(25.0f * std::ceil(s * 0.5f)) + std::floor(3.0f * s);
+    const float panelLeft = std::floor(position.x - 3.0f * s);
+    rowsArea = Kelvane::Rect(panelLeft, saveTop, std::floor(140.0f * s), std::floor(position.y + 2.0f * s) - saveTop);
+    const Kelvane::Rect& area = rowsArea;
+    const float shift = rowsScroll.getOffset();
+    float cursor = std::floor(position.y - 5.0f * s) + shift;
+    drawBoxUnderLabel(renderer, nameBox, "Name", {x, std::floor(cursor - line - nameBox.bounds.height)}, x, depth, area);
     cursor = nameBox.bounds.y() - step;
-    drawBoxUnderLabel(renderer, soundBox, "Sound", {x, std::floor(cursor - line - soundBox.bounds.height)}, x, depth);
+    drawBoxUnderLabel(renderer, soundBox, "Sound", {x, std::floor(cursor - line - soundBox.bounds.height)}, x, depth, area);
     cursor = soundBox.bounds.y() - step;
     const auto placeRow = [&](float height, auto&& layout) {
         const float spill = labelSpill(renderer, height);
@@ -325,7 +352,7 @@ void AnimationInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, floa
     };
     const auto row = [&](Kelvane::InputBox& box, const char* label) {
         placeRow(box.bounds.height, [&](glm::vec2& at) {
-            return layoutInputRow(box, label, at, renderer, column, depth + (box.focused ? 5.0f : 0.0f), animationAnyArea);
+            return layoutInputRow(box, label, at, renderer, column, depth + (box.focused ? 5.0f : 0.0f), area);
         });
     };
     const auto pairRow = [&](Kelvane::InputBox& first, Kelvane::InputBox& second, const char* label) {
@@ -333,14 +360,14 @@ void AnimationInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, floa
             // The pair's boxes stand side by side from the top of the row.
             at.y += std::floor(10.0f * s) - first.bounds.height;
             const Kelvane::Rect placed =
-                layoutInputRowWithWidget(first, second, label, at, renderer, column, depth, animationAnyArea);
+                layoutInputRowWithWidget(first, second, label, at, renderer, column, depth, area);
             second.setPosition({first.bounds.x() + first.bounds.width + std::floor(2.0f * s), first.bounds.y()});
             return placed;
         });
     };
     const auto checkRow = [&](Kelvane::Checkbox& box, const char* label) {
         placeRow(box.bounds.height, [&](glm::vec2& at) {
-            return layoutCheckboxRow(box, label, at, renderer, checkColumn, depth, animationAnyArea);
+            return layoutCheckboxRow(box, label, at, renderer, checkColumn, depth, area);
         });
     };
     row(volumeBox, "Sound Volume");
@@ -350,7 +377,8 @@ void AnimationInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, floa
     row(shakeDurationBox, "Camera Shake Duration (s)");
     row(shakeBouncesBox, "Camera Shake Bounces");
     drawBoxUnderLabel(renderer, innerAnimationBox, "Inner Animation",
-                           {x, std::floor(cursor - line - innerAnimationBox.bounds.height)}, x + std::floor(2.0f * s), depth);
+                      {x, std::floor(cursor - line - innerAnimationBox.bounds.height)}, x + std::floor(2.0f * s), depth,
+                      area);
     cursor = innerAnimationBox.bounds.y() - step;
     if (!innerAnimationBox.selectedKey().empty()) {
         row(repeatBox, "Repeat Animation");
@@ -363,6 +391,18 @@ void AnimationInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, floa
     checkRow(chainParticlesBox, "Chain Particles");
     glm::vec2 pen{x, cursor};
     drawParticleList(renderer, pen, x, depth);
+    const float range = std::max(0.0f, std::floor(area.y() + 2.0f * s - (pen.y - shift)));
+    if (range != rowsScroll.range) {
+        const bool atTop = rowsScroll.offset == rowsScroll.range;
+        rowsScroll.range = range;
+        rowsScroll.offset = atTop ? range : std::clamp(rowsScroll.offset, 0.0f, range);
+        if (range > 0.0f)
+            rowsScroll.updateHandle();
+    }
+    if (range > 0.0f) {
+        rowsScroll.setPosition({std::floor(panelLeft + s), std::floor(area.y() + s)});
+        rowsScroll.draw(renderer, depth, s, Kelvane::WHITE, Kelvane::Rect());
+    }
     if (openParticle > 0)
         drawParticleColumn(renderer, depth);
     position.y = pen.y;
@@ -372,43 +412,41 @@ void AnimationInput::drawParticleList(Kelvane::Renderer& renderer, glm::vec2& cu
 {
     const float s = editorScale();
     const float lineHeight = static_cast<float>(renderer.getFontHeight());
-    // Rows stop above the Save button at the foot of the column; a list with no room for a row is not
-    // drawn at all (a low window with the inner animation's rows shown).
     const float pitch = std::max(std::floor(10.0f * s), lineHeight + std::floor(s));
-    const float floorY = std::floor(7.0f * s) + std::floor(25.0f * std::ceil(s * 0.5f)) + std::floor(3.0f * s);
-    if (cursor.y - std::floor(16.0f * s) - pitch < floorY) {
-        fittingRows = 0;
-        particleButtons.clear();
-        addParticleRect = Kelvane::Rect();
-        return;
-    }
+    // Whatever the panel's scroll takes out of its area is neither drawn nor clicked.
+    const auto shown = [&](const Kelvane::Rect& rect) {
+        return rect.y() >= rowsArea.y() && rect.y() + rect.height <= rowsArea.y() + rowsArea.height;
+    };
     cursor.y -= std::floor(13.0f * s);
     Kelvane::TextLabel title("Particles", particleListTitle, 0);
-    renderer.drawText(title, glm::floor(glm::vec2(left, cursor.y)), depth, 0.0f, -100.0f, {-1.0f, -1.0f});
+    renderer.drawText(title, glm::floor(glm::vec2(left, cursor.y)), depth, 0.0f, -100.0f, {-1.0f, -1.0f}, rowsArea);
     const float side = std::floor(7.0f * s);
     const Kelvane::Rect add(std::floor(left + 27.0f * s), cursor.y, side, side);
-    addParticleRect = add;
-    drawListButton(renderer, add, add.contains(lastPointer) ? 11 : 8, depth);
+    addParticleRect = shown(add) ? add : Kelvane::Rect();
+    if (addParticleRect.width > 0.0f)
+        drawListButton(renderer, add, add.contains(lastPointer) ? 11 : 8, depth);
     cursor.y -= std::floor(3.0f * s);
-    particleScroll.setPosition({left, cursor.y - particleScroll.bounds.height});
-    particleScroll.wheelArea = Kelvane::Rect(left, cursor.y - particleScroll.bounds.height, std::floor(100.0f * s),
-                                             particleScroll.bounds.height);
-    particleScroll.draw(renderer, depth, s, Kelvane::WHITE, Kelvane::Rect());
-    const int fitting = std::max(1, static_cast<int>(std::floor((cursor.y - floorY) / pitch)));
-    if (fitting != fittingRows) {
-        fittingRows = fitting;
-        setParticleRange();
-    }
+    const float scrollBottom = cursor.y - particleScroll.bounds.height;
+    particleScroll.setPosition({left, scrollBottom});
+    const Kelvane::Rect track(left, scrollBottom, particleScroll.bounds.width, particleScroll.bounds.height);
+    particleScroll.wheelArea =
+        shown(track) ? Kelvane::Rect(left, scrollBottom, std::floor(100.0f * s), particleScroll.bounds.height) : Kelvane::Rect();
+    if (shown(track))
+        particleScroll.draw(renderer, depth, s, Kelvane::WHITE, Kelvane::Rect());
     particleButtons.clear();
     const int first = std::clamp(static_cast<int>(particleScroll.getOffset()), 0, static_cast<int>(particles.size()));
     const int last = std::min(static_cast<int>(particles.size()), first + visibleParticleRows());
     for (int number = first + 1; number <= last; ++number) {
         cursor.y -= pitch;
         animatorLabel(renderer, "Particle " + std::to_string(number),
-                      {left + std::floor(27.0f * s), cursor.y + std::floor(pitch * 0.5f - lineHeight * 0.5f)}, depth);
+                      {left + std::floor(27.0f * s), cursor.y + std::floor(pitch * 0.5f - lineHeight * 0.5f)}, depth,
+                      rowsArea);
         const Kelvane::Rect row(std::floor(left + 8.0f * s), cursor.y, std::floor(90.0f * s), pitch);
-        drawParticleRow(renderer, row, number, depth);
+        if (shown(row))
+            drawParticleRow(renderer, row, number, depth);
     }
+    // The list reaches down to its scroll bar's foot whatever the number of rows.
+    cursor.y = std::min(cursor.y, scrollBottom);
 }
 
 void AnimationInput::drawParticleRow(Kelvane::Renderer& renderer, const Kelvane::Rect& row, int number, float depth)

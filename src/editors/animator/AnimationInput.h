@@ -51,8 +51,10 @@ class AnimationInput : public BaseEntityInput
     Kelvane::Scroll particleScroll;
     Kelvane::Rect particleCloseRect;
     bool particleCloseHovered = false;
-    // Rows that fit above the maker's Save button at the last draw.
-    int fittingRows = 11;
+    // A window too low for every row scrolls the rows between the maker's title and its Save button;
+    // the bar stands at the panel's left edge only then.
+    Kelvane::Scroll rowsScroll;
+    Kelvane::Rect rowsArea;
     // The list's buttons as last drawn; a frame handles input before it draws.
     struct ParticleButtons
     {
@@ -80,7 +82,7 @@ class AnimationInput : public BaseEntityInput
     void removeParticle(int number);
     void closeParticle();
     // Rows of the particle list shown at once.
-    int visibleParticleRows() const { return std::min(tallWindow ? 11 : 6, fittingRows); }
+    int visibleParticleRows() const { return tallWindow ? 11 : 6; }
     // The column left of the maker in which the open particle is edited.
     Kelvane::Rect particleColumn() const;
 

@@ -259,6 +259,33 @@ TEST_F(AnimatorParticle, ThePickerAndTheColourSlidersStayInTheWindowAtEachResolu
                 screen.ui = &screen.uiRenderer;
             }
         }
+        // The maker's own rows with the inner animation's shown: scrolled to their foot, the particle
+        // list stands above the Save button, and no row lies under it.
+        panel.innerAnimationBox.selectByKey("120");
+        AnimationMaker& maker = *screen.animationMaker;
+        for (int scrolled = 0; scrolled < 2; ++scrolled) {
+            if (scrolled == 1)
+                panel.rowsScroll.offset = 0.0f;
+            MeasuringRenderer renderer;
+            renderer.loadFont(0, AssetRegistry::instance().getFontPath(settings.mainFont), settings.mainFontSizeUiSmall);
+            renderer.initSpriteBatch();
+            renderer.spriteBatch->begin();
+            screen.ui = &renderer;
+            frame();
+            screen.drawInterface(input, {-1.0f, -1.0f});
+            screen.ui = &screen.uiRenderer;
+            expectQuadsInWindow(renderer, glm::vec2(size));
+            EXPECT_FALSE(Kelvane::Rect::overlaps(panel.rowsArea, maker.saveButtonRect));
+            EXPECT_TRUE(layoutInside(panel.rowsArea, maker.panelRect)) << layoutRectText(panel.rowsArea);
+            for (const Kelvane::Rect& box : {panel.shakeTypeBox.bounds, panel.delayMaxBox.bounds, panel.nameBox.bounds})
+                EXPECT_LE(box.x() + box.width, maker.panelRect.x() + maker.panelRect.width) << layoutRectText(box);
+            if (scrolled == 1 || panel.rowsScroll.range <= 0.0f) {
+                EXPECT_GT(panel.addParticleRect.width, 0.0f) << "the particle list is reached";
+                EXPECT_TRUE(layoutInside(panel.addParticleRect, panel.rowsArea));
+                ASSERT_FALSE(panel.particleButtons.empty());
+                EXPECT_TRUE(layoutInside(panel.particleButtons.front().remove, panel.rowsArea));
+            }
+        }
     }
     settings.resolution = savedResolution;
     settings.windowSize = savedWindowSize;
