@@ -21,7 +21,6 @@ using nlohmann::json;
 
 namespace {
 
-const Kelvane::Rect animationAnyArea{};
 constexpr int defaultSoundVolume = 100;
 constexpr int loudestSound = 128;
 // The add button stops here; a file may hold more, and keeps them.
@@ -39,30 +38,10 @@ constexpr int particleCopyTip = 270;
 const Kelvane::Color particleListTitle{150, 150, 200, 255};
 const Kelvane::OptionMap cameraShakeTypes{{0, "None"}, {1, "Bouncing shake"}};
 
-double numberAt(const json& object, const char* key)
-{
-    const json* value = findMember(object, key);
-    return value && value->is_number() ? value->get<double>() : 0.0;
-}
-
 bool animationFlagAt(const json& object, const char* key, bool fallback)
 {
     const json* value = findMember(object, key);
     return value && value->is_boolean() ? value->get<bool>() : fallback;
-}
-
-std::map<std::string, std::string> noneOffered(std::map<std::string, std::string> options)
-{
-    options[""] = "(none)";
-    return options;
-}
-
-Kelvane::IntegerInputBox animationWholeBox()
-{
-    const float s = editorScale();
-    Kelvane::IntegerInputBox box =
-        makeIntegerBox(Kelvane::Rect(0.0f, 0.0f, std::floor(17.0f * s), std::floor(10.0f * s)));
-    return box;
 }
 
 Kelvane::FloatInputBox animationDecimalBox()
@@ -71,255 +50,7 @@ Kelvane::FloatInputBox animationDecimalBox()
     return makeFloatBox(Kelvane::Rect(0.0f, 0.0f, std::floor(17.0f * s), std::floor(10.0f * s)));
 }
 
-// A row whose label stands above its box, as the name, sound and picker rows have it.
-void animationBoxUnderLabel(Kelvane::Renderer& renderer, Kelvane::InputBox& box, const std::string& label, glm::vec2 corner,
-                   float labelX, float depth, const Kelvane::Rect& clip = Kelvane::Rect())
-{
-    const float s = editorScale();
-    box.setPosition(corner);
-    box.draw(renderer, depth + (box.focused ? 5.0f : 0.0f), s, Kelvane::WHITE, clip);
-    animatorLabel(renderer, label, {labelX, box.bounds.y() + box.bounds.height + std::floor(2.0f * s)}, depth, clip);
-}
-
-unsigned long long particleFlagBit(int id)
-{
-    return 1ULL << static_cast<unsigned>(id - 1);
-}
-
 } // namespace
-
-const std::map<int, std::string>& particleFlagLabels()
-{
-    static const std::map<int, std::string> labels{
-        {1, "Repeat every square"},
-        {2, "Linear progress"},
-        {3, "Spread in random direction"},
-        {4, "Fade while life is ending"},
-        {5, "Random color every frame"},
-        {6, "Leave copy in path"},
-        {7, "Break on block light component"},
-        {8, "Rotate toward target"},
-        {9, "Between glyph and background"},
-        {10, "Ignore target position"},
-        {11, "Move entity"},
-        {12, "Filled explosion"},
-        {13, "Random furthest target"},
-        {14, "Orbit target clockwise"},
-        {15, "Reverse path"},
-        {16, "Elevation drop"},
-        {17, "Elevation parable"},
-        {18, "Elevation rise"},
-        {19, "Height rise"},
-        {20, "Orbit target counterclockwise"},
-        {21, "Rotate around"},
-        {22, "Reverse path of impact"},
-        {23, "Area filled traverse"},
-    };
-    return labels;
-}
-
-ParticleInput::ParticleInput(const EditorOptions& options) : options(&options)
-{
-    const float s = editorScale();
-    glyphBox = animationWholeBox();
-    glyphBox.minimum = -1;
-    for (Kelvane::FloatInputBox* box : {&lifeBox, &delayBox, &velocityBox, &repeatDelayBox, &pulseBackgroundBox}) {
-        *box = animationDecimalBox();
-        box->minimum = 0.0f;
-    }
-    spinBox = animationDecimalBox();
-    for (Kelvane::IntegerInputBox* box : {&heightBox, &elevationBox, &aoeRadiusBox, &repeatBox})
-        *box = animationWholeBox();
-    const Kelvane::Rect wide(0.0f, 0.0f, std::floor(100.0f * s), std::floor(10.0f * s));
-    onImpactBox = makeSelectBox({}, wide, listScroll);
-    flagsBox = makeMultiSelectBox({}, wide, listScroll);
-    ParticleInput::reset();
-}
-
-std::vector<Kelvane::InputBox*> ParticleInput::boxes()
-{
-    std::vector<Kelvane::InputBox*> all{&lifeBox,     &velocityBox, &delayBox,     &pulseBackgroundBox,
-                                        &onImpactBox, &heightBox,   &elevationBox, &aoeRadiusBox,
-                                        &repeatBox,   &repeatDelayBox, &spinBox,   &flagsBox,
-                                        &glyphBox};
-    if (backgroundCount < 2)
-        all.erase(std::find(all.begin(), all.end(), &pulseBackgroundBox));
-    return all;
-}
-
-bool ParticleInput::holdsKeyboard() const
-{
-    auto* self = const_cast<ParticleInput*>(this);
-    const std::vector<Kelvane::InputBox*> all = self->boxes();
-    return colour.textBox.focused ||
-           std::any_of(all.begin(), all.end(), [](const Kelvane::InputBox* box) { return box->focused; });
-}
-
-void ParticleInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
-{
-    handleBoxesFocusedFirst(boxes(), input, pointer);
-    colour.handleInput(input, pointer);
-}
-
-void ParticleInput::reset()
-{
-    glyphList = false;
-    hadColour = false;
-    backgroundCount = 0;
-    unnamedBits = 0;
-    ownKeys.clear();
-    showWhole(glyphBox, -1.0);
-    for (Kelvane::IntegerInputBox* box : {&heightBox, &elevationBox, &aoeRadiusBox, &repeatBox})
-        showWhole(*box, 0.0);
-    for (Kelvane::FloatInputBox* box : {&lifeBox, &delayBox, &velocityBox, &repeatDelayBox, &spinBox, &pulseBackgroundBox})
-        box->setValue(0.0f);
-    chooseKey(onImpactBox, noneOffered(options->animations), "");
-    flagsBox.setOptions(particleFlagLabels());
-    flagsBox.setSelectedIds({});
-    colour.reset();
-    blankColourText = colour.textBox.text;
-}
-
-void ParticleInput::loadJson(const json& particle)
-{
-    reset();
-    if (!particle.is_object())
-        return;
-    const json* glyph = findMember(particle, "tile_id");
-    glyphList = glyph && glyph->is_array();
-    const double tile = glyph && glyph->is_number() ? glyph->get<double>()
-                        : glyphList && !glyph->empty() && glyph->front().is_number() ? glyph->front().get<double>()
-                                                                                      : -1.0;
-    showWhole(glyphBox, tile);
-    lifeBox.setValue(static_cast<float>(numberAt(particle, "life")));
-    delayBox.setValue(static_cast<float>(numberAt(particle, "delay")));
-    velocityBox.setValue(static_cast<float>(numberAt(particle, "velocity")));
-    repeatDelayBox.setValue(static_cast<float>(numberAt(particle, "repeat_delay")));
-    spinBox.setValue(static_cast<float>(numberAt(particle, "spin")));
-    pulseBackgroundBox.setValue(static_cast<float>(numberAt(particle, "pulse_background")));
-    showWhole(heightBox, numberAt(particle, "height"));
-    showWhole(elevationBox, numberAt(particle, "elevation"));
-    showWhole(aoeRadiusBox, numberAt(particle, "explosion_range"));
-    showWhole(repeatBox, numberAt(particle, "repeat"));
-    if (const json* impact = findMember(particle, "on_impact"); impact && impact->is_string())
-        chooseKey(onImpactBox, noneOffered(options->animations), impact->get<std::string>());
-    if (const json* backgrounds = findMember(particle, "background"); backgrounds && backgrounds->is_array())
-        backgroundCount = static_cast<int>(backgrounds->size());
-    if (const json* colours = findMember(particle, "color"); colours && colours->is_array() && !colours->empty()) {
-        hadColour = true;
-        colour.loadJson(colours->front());
-    }
-    // The flags: the bits of "flags", then each own key that is present, whatever its value.
-    const double stored = std::clamp(numberAt(particle, "flags"), 0.0, 4294967295.0);
-    unsigned long long bits = static_cast<unsigned long long>(stored);
-    for (const auto& [key, bit] : particlePresenceFlags)
-        if (particle.contains(key)) {
-            ownKeys[key] = particle.at(key);
-            bits |= bit;
-        }
-    std::vector<int> chosen;
-    for (const auto& [id, label] : particleFlagLabels())
-        if ((bits & particleFlagBit(id)) != 0) {
-            chosen.push_back(id);
-            bits &= ~particleFlagBit(id);
-        }
-    unnamedBits = bits;
-    flagsBox.setSelectedIds(chosen);
-}
-
-unsigned long long ParticleInput::flagsValue() const
-{
-    unsigned long long value = unnamedBits;
-    for (int id : flagsBox.selection)
-        if (particleFlagLabels().count(id) != 0)
-            value |= particleFlagBit(id);
-    return value;
-}
-
-void ParticleInput::saveJson(json& particle)
-{
-    particle["flags"] = flagsValue();
-    // An own key stays while its flag is chosen; switching the flag off takes the key away too.
-    const unsigned long long chosen = flagsValue();
-    for (const auto& [key, bit] : particlePresenceFlags)
-        if (const auto kept = ownKeys.find(key); kept != ownKeys.end() && (chosen & bit) != 0)
-            particle[key] = kept->second;
-    const int tile = glyphBox.getValue();
-    if (tile >= 0 && !glyphList)
-        particle["tile_id"] = tile;
-    else if (glyphList)
-        particle["tile_id"] = json::array({tile});
-    const std::pair<Kelvane::FloatInputBox*, const char*> decimals[] = {
-        {&lifeBox, "life"},           {&velocityBox, "velocity"}, {&delayBox, "delay"},
-        {&pulseBackgroundBox, "pulse_background"}, {&repeatDelayBox, "repeat_delay"}, {&spinBox, "spin"}};
-    for (const auto& [box, key] : decimals)
-        if (const float value = boundedValue(*box); value != 0.0f)
-            particle[key] = shownDecimal(value);
-    const std::pair<Kelvane::IntegerInputBox*, const char*> wholes[] = {
-        {&heightBox, "height"}, {&elevationBox, "elevation"}, {&aoeRadiusBox, "explosion_range"}, {&repeatBox, "repeat"}};
-    for (const auto& [box, key] : wholes)
-        if (const int value = box->getValue(); value != 0)
-            particle[key] = value;
-    if (const std::string impact = onImpactBox.selectedKey(); !impact.empty())
-        particle["on_impact"] = impact;
-    if (hadColour || colour.textBox.text != blankColourText) {
-        json first = json::array();
-        colour.saveJson(first);
-        particle["color"] = json::array({first});
-    }
-}
-
-bool ParticleInput::focusNext(bool& pass)
-{
-    for (Kelvane::InputBox* box : boxes())
-        if (passTabFocus(*box, pass))
-            return true;
-    return false;
-}
-
-void ParticleInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, float depth)
-{
-    const float s = editorScale();
-    const float x = std::floor(position.x + 10.0f * s);
-    float cursor = std::floor(position.y - 25.0f * s);
-    const float step = std::floor(3.0f * s);
-    const float column = labelColumnUnits(renderer,
-                                          {"Delay (ms)", "Life (ms)", "Velocity (ms / tile)", "Height", "Elevation",
-                                           "AOE Radius", "Repeat Particle", "Repeat Delay (ms)", "Glyph Spin (deg/s)",
-                                           "Pulse Background", "Glyph"},
-                                          57.0f);
-    const float numberWidth = numberBoxWidth(renderer, "-000.00", std::floor(17.0f * s));
-    const auto row = [&](Kelvane::InputBox& box, const char* label) {
-        fitWidth(box, numberWidth);
-        const float spill = labelSpill(renderer, box.bounds.height);
-        glm::vec2 at{x, cursor - spill};
-        const Kelvane::Rect placed = layoutInputRow(box, label, at, renderer, column, depth, clip);
-        cursor = placed.y() - spill - step;
-    };
-    row(delayBox, "Delay (ms)");
-    row(lifeBox, "Life (ms)");
-    row(velocityBox, "Velocity (ms / tile)");
-    row(heightBox, "Height");
-    row(elevationBox, "Elevation");
-    row(aoeRadiusBox, "AOE Radius");
-    row(repeatBox, "Repeat Particle");
-    row(repeatDelayBox, "Repeat Delay (ms)");
-    row(spinBox, "Glyph Spin (deg/s)");
-    // Pulsing needs two backgrounds to pulse between.
-    if (backgroundCount >= 2)
-        row(pulseBackgroundBox, "Pulse Background");
-    const float line = static_cast<float>(renderer.getFontHeight());
-    animationBoxUnderLabel(renderer, onImpactBox, "Play On Impact", {x, std::floor(cursor - line - onImpactBox.bounds.height)},
-                           x + std::floor(2.0f * s), depth, clip);
-    cursor = onImpactBox.bounds.y() - step;
-    row(glyphBox, "Glyph");
-    glm::vec2 at{x - std::floor(2.0f * s), cursor};
-    colour.draw(renderer, at, depth);
-    cursor = at.y - step;
-    animationBoxUnderLabel(renderer, flagsBox, "Settings", {x, std::floor(cursor - line - flagsBox.bounds.height)},
-                           x + std::floor(2.0f * s), depth, clip);
-    position.y = belowEntries(flagsBox, flagsBox.bounds);
-}
 
 AnimationInput::AnimationInput(const EditorOptions& options) : particleInput(options), options(&options)
 {
@@ -332,7 +63,7 @@ AnimationInput::AnimationInput(const EditorOptions& options) : particleInput(opt
                                  listScroll);
     for (Kelvane::IntegerInputBox* box :
          {&volumeBox, &repeatBox, &delayMinBox, &delayMaxBox, &aoeRadiusBox, &shakePowerBox, &shakeBouncesBox})
-        *box = animationWholeBox();
+        *box = animatorWholeBox();
     volumeBox.minimum = 0;
     volumeBox.maximum = loudestSound;
     shakeDurationBox = animationDecimalBox();
@@ -346,6 +77,10 @@ AnimationInput::AnimationInput(const EditorOptions& options) : particleInput(opt
     particleScroll.fineSteps = true;
     AssetRegistry& assets = AssetRegistry::instance();
     particleScroll.setStyle(assets.getUiImage(110), assets.getUiImage(82), assets.getUiImage(83), s, 0.0f, 0.0f);
+    const float panelHeight = std::floor(GlobalSettings::instance().resolutionSize().y - 20.0f * s);
+    rowsScroll = Kelvane::Scroll(
+        Kelvane::Rect(0.0f, 0.0f, std::floor(6.0f * s), std::max(1.0f, panelHeight - std::floor(60.0f * s))), true);
+    rowsScroll.setStyle(assets.getUiImage(110), assets.getUiImage(82), assets.getUiImage(83), s, 0.0f, 0.0f);
     AnimationInput::reset();
 }
 
@@ -385,16 +120,28 @@ void AnimationInput::handleInput(Kelvane::InputManager& input, glm::vec2 pointer
 {
     lastInput = &input;
     lastPointer = pointer;
-    handleBoxesFocusedFirst(boxes(), input, pointer);
-    handleCheckboxes({&blockingBox, &chainParticlesBox}, input, pointer);
+    // A box scrolled out of the rows' area takes no click: it may lie under the Save button.
+    std::vector<Kelvane::InputBox*> reachable;
+    for (Kelvane::InputBox* box : boxes())
+        if (box->focused || rowsArea.width <= 0.0f || Kelvane::Rect::overlaps(box->bounds, rowsArea))
+            reachable.push_back(box);
+    handleBoxesFocusedFirst(reachable, input, pointer);
+    std::vector<Kelvane::Checkbox*> checks{&blockingBox, &chainParticlesBox};
     if (!innerAnimationBox.selectedKey().empty())
-        handleCheckboxes({&randomTargetBox, &ignoreRoofBox, &originSelfBox}, input, pointer);
+        checks.insert(checks.end(), {&randomTargetBox, &ignoreRoofBox, &originSelfBox});
+    for (Kelvane::Checkbox* box : checks)
+        if (rowsArea.width <= 0.0f || Kelvane::Rect::overlaps(box->bounds, rowsArea)) {
+            box->inputManager = &input;
+            box->handleInput(pointer);
+        }
     if (openParticle >= 1 && openParticle <= static_cast<int>(particles.size())) {
         particleInput.handleInput(input, pointer);
         particleInput.saveOnto(particles[static_cast<std::size_t>(openParticle - 1)]);
     }
     handleParticleButtons(input, pointer);
     particleScroll.handleInput(input, pointer, [] {});
+    rowsScroll.wheelArea = rowsScroll.range > 0.0f && !particleScroll.wheelArea.contains(pointer) ? rowsArea : Kelvane::Rect();
+    rowsScroll.handleInput(input, pointer, [] {});
     particleCloseHovered = openParticle > 0 && particleCloseRect.contains(pointer);
     if (particleCloseHovered && input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
         input.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
@@ -407,8 +154,8 @@ void AnimationInput::reset()
 {
     nameBox.text.clear();
     nameBox.textChanged = true;
-    chooseKey(soundBox, noneOffered(AssetRegistry::instance().combatSoundNames), "");
-    chooseKey(innerAnimationBox, noneOffered(options->animations), "");
+    chooseKey(soundBox, withNoneOffered(AssetRegistry::instance().combatSoundNames), "");
+    chooseKey(innerAnimationBox, withNoneOffered(options->animations), "");
     showWhole(volumeBox, defaultSoundVolume);
     blockingBox.checked = true;
     for (Kelvane::Checkbox* box : {&randomTargetBox, &ignoreRoofBox, &chainParticlesBox, &originSelfBox})
@@ -433,27 +180,27 @@ void AnimationInput::loadJson(const json& definition)
     nameBox.text = text(definition, "name").substr(0, animatorNameLength);
     if (const json* sound = findMember(definition, "sound"); sound && sound->is_object()) {
         // An id the assets do not list is offered as unknown, so it stays.
-        chooseKey(soundBox, noneOffered(AssetRegistry::instance().combatSoundNames), text(*sound, "id"));
-        showWhole(volumeBox, numberAt(*sound, "volume"));
+        chooseKey(soundBox, withNoneOffered(AssetRegistry::instance().combatSoundNames), text(*sound, "id"));
+        showWhole(volumeBox, animatorNumberAt(*sound, "volume"));
     }
-    chooseKey(innerAnimationBox, noneOffered(options->animations), text(definition, "animation"));
+    chooseKey(innerAnimationBox, withNoneOffered(options->animations), text(definition, "animation"));
     blockingBox.checked = animationFlagAt(definition, "blocking", true);
     randomTargetBox.checked = animationFlagAt(definition, "random_target", false);
     originSelfBox.checked = animationFlagAt(definition, "animation_origin_self", false);
     ignoreRoofBox.checked = animationFlagAt(definition, "ignore_roof", false);
     chainParticlesBox.checked = animationFlagAt(definition, "chain_particles", false);
-    showWhole(repeatBox, numberAt(definition, "repeat"));
-    showWhole(aoeRadiusBox, numberAt(definition, "explosion_range"));
+    showWhole(repeatBox, animatorNumberAt(definition, "repeat"));
+    showWhole(aoeRadiusBox, animatorNumberAt(definition, "explosion_range"));
     if (const json* delay = findMember(definition, "random_delay"); delay && delay->is_array()) {
         showWhole(delayMinBox, delay->size() > 0 && (*delay)[0].is_number() ? (*delay)[0].get<double>() : 0.0);
         showWhole(delayMaxBox, delay->size() > 1 && (*delay)[1].is_number() ? (*delay)[1].get<double>() : 0.0);
     }
     if (const json* shake = findMember(definition, "camera_shake"); shake && shake->is_object()) {
         hadShake = true;
-        shakeDurationBox.setValue(static_cast<float>(numberAt(*shake, "duration")));
-        showWhole(shakePowerBox, numberAt(*shake, "power"));
-        showWhole(shakeBouncesBox, numberAt(*shake, "bounces"));
-        const int type = static_cast<int>(std::clamp(numberAt(*shake, "type"), -1.0, 1000.0));
+        shakeDurationBox.setValue(static_cast<float>(animatorNumberAt(*shake, "duration")));
+        showWhole(shakePowerBox, animatorNumberAt(*shake, "power"));
+        showWhole(shakeBouncesBox, animatorNumberAt(*shake, "bounces"));
+        const int type = static_cast<int>(std::clamp(animatorNumberAt(*shake, "type"), -1.0, 1000.0));
         shakeTypeBox.setOptions(withUnknownId(cameraShakeTypes, type));
         shakeTypeBox.selectById(type);
     }
@@ -529,13 +276,17 @@ void AnimationInput::openParticleNumber(int number)
         return;
     openParticle = number;
     particleInput.resetPanel();
+    particleInput.refreshGlyphPicker();
     particleInput.loadDefinition(particles[static_cast<std::size_t>(number - 1)]);
+    particleInput.open = true;
 }
 
 void AnimationInput::closeParticle()
 {
     openParticle = -1;
     particleInput.resetPanel();
+    particleInput.refreshGlyphPicker();
+    particleInput.open = false;
     particleCloseHovered = false;
 }
 
@@ -575,11 +326,23 @@ void AnimationInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, floa
                                    static_cast<Kelvane::InputBox*>(&aoeRadiusBox), static_cast<Kelvane::InputBox*>(&shakePowerBox),
                                    static_cast<Kelvane::InputBox*>(&shakeDurationBox), static_cast<Kelvane::InputBox*>(&shakeBouncesBox)})
         fitWidth(*box, numberWidth);
-    fitWidth(shakeTypeBox, std::max(numberWidth, std::floor(50.0f * s)));
-    float cursor = std::floor(position.y - 5.0f * s);
-    animationBoxUnderLabel(renderer, nameBox, "Name", {x, std::floor(cursor - line - nameBox.bounds.height)}, x, depth);
+    // Boxes end inside the panel: the room right of the label column.
+    const float room = std::floor(position.x + 134.0f * s) - (x + std::floor(column * s));
+    fitWidth(shakeTypeBox, std::min(std::max(numberWidth, std::floor(50.0f * s)), room));
+    // The pair's second box stands 23 units right of the first.
+    for (Kelvane::InputBox* box : {&delayMinBox, &delayMaxBox})
+        fitWidth(*box, std::min({numberWidth, std::floor(21.0f * s), room - std::floor(23.0f * s)}));
+    // The rows stand between the title band and the Save button at the foot of the panel; what does
+    // not fit is scrolled to.
+    const float saveTop = std::floor(7.0f * s) + std::floor(25.0f * std::ceil(s * 0.5f)) + std::floor(3.0f * s);
+    const float panelLeft = std::floor(position.x - 3.0f * s);
+    rowsArea = Kelvane::Rect(panelLeft, saveTop, std::floor(140.0f * s), std::floor(position.y + 2.0f * s) - saveTop);
+    const Kelvane::Rect& area = rowsArea;
+    const float shift = rowsScroll.getOffset();
+    float cursor = std::floor(position.y - 5.0f * s) + shift;
+    drawBoxUnderLabel(renderer, nameBox, "Name", {x, std::floor(cursor - line - nameBox.bounds.height)}, x, depth, area);
     cursor = nameBox.bounds.y() - step;
-    animationBoxUnderLabel(renderer, soundBox, "Sound", {x, std::floor(cursor - line - soundBox.bounds.height)}, x, depth);
+    drawBoxUnderLabel(renderer, soundBox, "Sound", {x, std::floor(cursor - line - soundBox.bounds.height)}, x, depth, area);
     cursor = soundBox.bounds.y() - step;
     const auto placeRow = [&](float height, auto&& layout) {
         const float spill = labelSpill(renderer, height);
@@ -589,7 +352,7 @@ void AnimationInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, floa
     };
     const auto row = [&](Kelvane::InputBox& box, const char* label) {
         placeRow(box.bounds.height, [&](glm::vec2& at) {
-            return layoutInputRow(box, label, at, renderer, column, depth + (box.focused ? 5.0f : 0.0f), animationAnyArea);
+            return layoutInputRow(box, label, at, renderer, column, depth + (box.focused ? 5.0f : 0.0f), area);
         });
     };
     const auto pairRow = [&](Kelvane::InputBox& first, Kelvane::InputBox& second, const char* label) {
@@ -597,14 +360,14 @@ void AnimationInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, floa
             // The pair's boxes stand side by side from the top of the row.
             at.y += std::floor(10.0f * s) - first.bounds.height;
             const Kelvane::Rect placed =
-                layoutInputRowWithWidget(first, second, label, at, renderer, column, depth, animationAnyArea);
+                layoutInputRowWithWidget(first, second, label, at, renderer, column, depth, area);
             second.setPosition({first.bounds.x() + first.bounds.width + std::floor(2.0f * s), first.bounds.y()});
             return placed;
         });
     };
     const auto checkRow = [&](Kelvane::Checkbox& box, const char* label) {
         placeRow(box.bounds.height, [&](glm::vec2& at) {
-            return layoutCheckboxRow(box, label, at, renderer, checkColumn, depth, animationAnyArea);
+            return layoutCheckboxRow(box, label, at, renderer, checkColumn, depth, area);
         });
     };
     row(volumeBox, "Sound Volume");
@@ -613,8 +376,9 @@ void AnimationInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, floa
     row(shakePowerBox, "Camera Shake Power");
     row(shakeDurationBox, "Camera Shake Duration (s)");
     row(shakeBouncesBox, "Camera Shake Bounces");
-    animationBoxUnderLabel(renderer, innerAnimationBox, "Inner Animation",
-                           {x, std::floor(cursor - line - innerAnimationBox.bounds.height)}, x + std::floor(2.0f * s), depth);
+    drawBoxUnderLabel(renderer, innerAnimationBox, "Inner Animation",
+                      {x, std::floor(cursor - line - innerAnimationBox.bounds.height)}, x + std::floor(2.0f * s), depth,
+                      area);
     cursor = innerAnimationBox.bounds.y() - step;
     if (!innerAnimationBox.selectedKey().empty()) {
         row(repeatBox, "Repeat Animation");
@@ -627,6 +391,18 @@ void AnimationInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, floa
     checkRow(chainParticlesBox, "Chain Particles");
     glm::vec2 pen{x, cursor};
     drawParticleList(renderer, pen, x, depth);
+    const float range = std::max(0.0f, std::floor(area.y() + 2.0f * s - (pen.y - shift)));
+    if (range != rowsScroll.range) {
+        const bool atTop = rowsScroll.offset == rowsScroll.range;
+        rowsScroll.range = range;
+        rowsScroll.offset = atTop ? range : std::clamp(rowsScroll.offset, 0.0f, range);
+        if (range > 0.0f)
+            rowsScroll.updateHandle();
+    }
+    if (range > 0.0f) {
+        rowsScroll.setPosition({std::floor(panelLeft + s), std::floor(area.y() + s)});
+        rowsScroll.draw(renderer, depth, s, Kelvane::WHITE, Kelvane::Rect());
+    }
     if (openParticle > 0)
         drawParticleColumn(renderer, depth);
     position.y = pen.y;
@@ -636,43 +412,41 @@ void AnimationInput::drawParticleList(Kelvane::Renderer& renderer, glm::vec2& cu
 {
     const float s = editorScale();
     const float lineHeight = static_cast<float>(renderer.getFontHeight());
-    // Rows stop above the Save button at the foot of the column; a list with no room for a row is not
-    // drawn at all (a low window with the inner animation's rows shown).
     const float pitch = std::max(std::floor(10.0f * s), lineHeight + std::floor(s));
-    const float floorY = std::floor(7.0f * s) + std::floor(25.0f * std::ceil(s * 0.5f)) + std::floor(3.0f * s);
-    if (cursor.y - std::floor(16.0f * s) - pitch < floorY) {
-        fittingRows = 0;
-        particleButtons.clear();
-        addParticleRect = Kelvane::Rect();
-        return;
-    }
+    // Whatever the panel's scroll takes out of its area is neither drawn nor clicked.
+    const auto shown = [&](const Kelvane::Rect& rect) {
+        return rect.y() >= rowsArea.y() && rect.y() + rect.height <= rowsArea.y() + rowsArea.height;
+    };
     cursor.y -= std::floor(13.0f * s);
     Kelvane::TextLabel title("Particles", particleListTitle, 0);
-    renderer.drawText(title, glm::floor(glm::vec2(left, cursor.y)), depth, 0.0f, -100.0f, {-1.0f, -1.0f});
+    renderer.drawText(title, glm::floor(glm::vec2(left, cursor.y)), depth, 0.0f, -100.0f, {-1.0f, -1.0f}, rowsArea);
     const float side = std::floor(7.0f * s);
     const Kelvane::Rect add(std::floor(left + 27.0f * s), cursor.y, side, side);
-    addParticleRect = add;
-    drawListButton(renderer, add, add.contains(lastPointer) ? 11 : 8, depth);
+    addParticleRect = shown(add) ? add : Kelvane::Rect();
+    if (addParticleRect.width > 0.0f)
+        drawListButton(renderer, add, add.contains(lastPointer) ? 11 : 8, depth);
     cursor.y -= std::floor(3.0f * s);
-    particleScroll.setPosition({left, cursor.y - particleScroll.bounds.height});
-    particleScroll.wheelArea = Kelvane::Rect(left, cursor.y - particleScroll.bounds.height, std::floor(100.0f * s),
-                                             particleScroll.bounds.height);
-    particleScroll.draw(renderer, depth, s, Kelvane::WHITE, Kelvane::Rect());
-    const int fitting = std::max(1, static_cast<int>(std::floor((cursor.y - floorY) / pitch)));
-    if (fitting != fittingRows) {
-        fittingRows = fitting;
-        setParticleRange();
-    }
+    const float scrollBottom = cursor.y - particleScroll.bounds.height;
+    particleScroll.setPosition({left, scrollBottom});
+    const Kelvane::Rect track(left, scrollBottom, particleScroll.bounds.width, particleScroll.bounds.height);
+    particleScroll.wheelArea =
+        shown(track) ? Kelvane::Rect(left, scrollBottom, std::floor(100.0f * s), particleScroll.bounds.height) : Kelvane::Rect();
+    if (shown(track))
+        particleScroll.draw(renderer, depth, s, Kelvane::WHITE, Kelvane::Rect());
     particleButtons.clear();
     const int first = std::clamp(static_cast<int>(particleScroll.getOffset()), 0, static_cast<int>(particles.size()));
     const int last = std::min(static_cast<int>(particles.size()), first + visibleParticleRows());
     for (int number = first + 1; number <= last; ++number) {
         cursor.y -= pitch;
         animatorLabel(renderer, "Particle " + std::to_string(number),
-                      {left + std::floor(27.0f * s), cursor.y + std::floor(pitch * 0.5f - lineHeight * 0.5f)}, depth);
+                      {left + std::floor(27.0f * s), cursor.y + std::floor(pitch * 0.5f - lineHeight * 0.5f)}, depth,
+                      rowsArea);
         const Kelvane::Rect row(std::floor(left + 8.0f * s), cursor.y, std::floor(90.0f * s), pitch);
-        drawParticleRow(renderer, row, number, depth);
+        if (shown(row))
+            drawParticleRow(renderer, row, number, depth);
     }
+    // The list reaches down to its scroll bar's foot whatever the number of rows.
+    cursor.y = std::min(cursor.y, scrollBottom);
 }
 
 void AnimationInput::drawParticleRow(Kelvane::Renderer& renderer, const Kelvane::Rect& row, int number, float depth)

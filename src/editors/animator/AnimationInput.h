@@ -1,10 +1,8 @@
 #pragma once
-// The animation maker's panels. ParticleInput edits one particle: its glyph, first colour, timing,
-// placement, repetition, spin, the animation played on impact and its flags. AnimationInput edits the
-// animation's own keys (name, sound and its volume, blocking, the camera shake, the inner animation and
-// how it repeats, chaining) and keeps the list of particles, one of which is open in the particle
-// column at a time. Both write through the pass-through of their base: a particle or key nobody edited
-// keeps what the file had, a "tile_id" list and an unknown sound among them.
+// The animation maker's panel: the animation's own keys (name, sound and its volume, blocking, the
+// camera shake, the inner animation and how it repeats, chaining) and the list of particles, one of
+// which is open in the particle column at a time. It writes through the pass-through of its base: a
+// particle or key nobody edited keeps what the file had, an unknown sound among them.
 
 #include <algorithm>
 #include <map>
@@ -18,62 +16,10 @@
 #include "Kelvane/widgets/MultiSelectBox.h"
 #include "Kelvane/widgets/Scroll.h"
 #include "Kelvane/widgets/SelectBox.h"
+#include "editors/animator/ParticleInput.h"
 #include "editors/inputs/BaseEntityInput.h"
-#include "editors/inputs/ColorInput.h"
 
 class EditorOptions;
-
-// The particle flags the editor offers, by id: flag n is bit n - 1 of "flags".
-const std::map<int, std::string>& particleFlagLabels();
-
-class ParticleInput : public BaseEntityInput
-{
-  public:
-    Kelvane::IntegerInputBox glyphBox;
-    Kelvane::FloatInputBox lifeBox;
-    Kelvane::FloatInputBox delayBox;
-    Kelvane::FloatInputBox velocityBox;
-    Kelvane::IntegerInputBox heightBox;
-    Kelvane::IntegerInputBox elevationBox;
-    Kelvane::IntegerInputBox aoeRadiusBox;
-    Kelvane::IntegerInputBox repeatBox;
-    Kelvane::FloatInputBox repeatDelayBox;
-    Kelvane::FloatInputBox spinBox;
-    Kelvane::FloatInputBox pulseBackgroundBox;
-    Kelvane::SelectBox onImpactBox;
-    // The flag table, chosen by id.
-    Kelvane::MultiSelectBox flagsBox;
-    ColorInput colour{"Colour", true};
-    // Where the panel may draw: the particle column.
-    Kelvane::Rect clip;
-
-    explicit ParticleInput(const EditorOptions& options);
-
-    void handleInput(Kelvane::InputManager& input, glm::vec2 pointer) override;
-    // The particle object itself.
-    void loadJson(const nlohmann::json& particle) override;
-    void reset() override;
-    void draw(Kelvane::Renderer& renderer, glm::vec2& position, float depth) override;
-    bool focusNext(bool& pass) override;
-    void saveJson(nlohmann::json& particle) override;
-    bool holdsKeyboard() const;
-
-    // The "flags" the chosen flags make, with the bits of the loaded value that no flag names.
-    unsigned long long flagsValue() const;
-
-  private:
-    const EditorOptions* options;
-    // The loaded particle's glyph is a list of tiles: kept unless a tile is typed.
-    bool glyphList = false;
-    bool hadColour = false;
-    // What the colour box shows with nothing chosen: a particle without colours gets none from it.
-    std::string blankColourText;
-    int backgroundCount = 0;
-    unsigned long long unnamedBits = 0;
-    // Own flag keys the loaded particle had, with their values: kept while their flag stays chosen.
-    std::map<std::string, nlohmann::json> ownKeys;
-    std::vector<Kelvane::InputBox*> boxes();
-};
 
 class AnimationInput : public BaseEntityInput
 {
@@ -105,8 +51,10 @@ class AnimationInput : public BaseEntityInput
     Kelvane::Scroll particleScroll;
     Kelvane::Rect particleCloseRect;
     bool particleCloseHovered = false;
-    // Rows that fit above the maker's Save button at the last draw.
-    int fittingRows = 11;
+    // A window too low for every row scrolls the rows between the maker's title and its Save button;
+    // the bar stands at the panel's left edge only then.
+    Kelvane::Scroll rowsScroll;
+    Kelvane::Rect rowsArea;
     // The list's buttons as last drawn; a frame handles input before it draws.
     struct ParticleButtons
     {
@@ -134,7 +82,7 @@ class AnimationInput : public BaseEntityInput
     void removeParticle(int number);
     void closeParticle();
     // Rows of the particle list shown at once.
-    int visibleParticleRows() const { return std::min(tallWindow ? 11 : 6, fittingRows); }
+    int visibleParticleRows() const { return tallWindow ? 11 : 6; }
     // The column left of the maker in which the open particle is edited.
     Kelvane::Rect particleColumn() const;
 

@@ -73,6 +73,8 @@ void AnimationMaker::loadDefinition(const std::string& id)
 void AnimationMaker::close()
 {
     active = false;
+    closeHovered = false;
+    saveHovered = false;
     definitionId.clear();
     input.resetPanel();
     found.reset();
@@ -108,7 +110,9 @@ std::optional<DefinitionSaveOutcome> AnimationMaker::handleInput(Kelvane::InputM
     if (!active)
         return std::nullopt;
     input.handleInput(manager, pointer);
-    if (closeRect.contains(pointer) && manager.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
+    closeHovered = closeRect.contains(pointer);
+    saveHovered = saveButtonRect.contains(pointer);
+    if (closeHovered && manager.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
         manager.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
         playAnimatorClick();
         close();
@@ -125,7 +129,7 @@ std::optional<DefinitionSaveOutcome> AnimationMaker::handleInput(Kelvane::InputM
         manager.consumeKey(SDLK_s);
         return save();
     }
-    if (saveButtonRect.contains(pointer) && manager.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
+    if (saveHovered && manager.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
         manager.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
         playAnimatorClick();
         return save();
@@ -133,24 +137,35 @@ std::optional<DefinitionSaveOutcome> AnimationMaker::handleInput(Kelvane::InputM
     return std::nullopt;
 }
 
+void AnimationMaker::drawHeader(Kelvane::Renderer& renderer, float depth, const Kelvane::Rect& rect)
+{
+    const float s = editorScale();
+    renderer.drawTexture(rect, AssetRegistry::instance().getUiImage(animationMakerBackground), 0.0f, Kelvane::WHITE,
+                         Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s);
+    const float top = rect.y() + rect.height;
+    const std::string title =
+        definitionId.empty() ? std::string("Creating New Animation") : "Editing Animation " + definitionId;
+    animatorTitle(renderer, title,
+                  Kelvane::Rect(std::floor(rect.x() + 4.0f * s), std::floor(top - 20.0f * s),
+                                std::floor(rect.width - 9.0f * s), std::floor(15.0f * s)),
+                  depth + 0.1f);
+}
+
+void AnimationMaker::drawSaveButton(Kelvane::Renderer& renderer, float depth)
+{
+    animatorSaveButton(renderer, saveButtonRect, saveHovered, depth);
+}
+
 void AnimationMaker::draw(Kelvane::Renderer& renderer, float depth)
 {
     if (!active)
         return;
     const float s = editorScale();
-    AssetRegistry& assets = AssetRegistry::instance();
-    renderer.drawTexture(panelRect, assets.getUiImage(animationMakerBackground), 0.0f, Kelvane::WHITE,
-                         Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s);
-    const float top = panelRect.y() + panelRect.height;
-    const std::string title =
-        definitionId.empty() ? std::string("Creating New Animation") : "Editing Animation " + definitionId;
-    animatorTitle(renderer, title,
-                  Kelvane::Rect(std::floor(panelRect.x() + 4.0f * s), std::floor(top - 20.0f * s),
-                                std::floor(panelRect.width - 9.0f * s), std::floor(15.0f * s)),
-                  depth + 0.1f);
-    renderer.drawTile(closeRect, assets.getTileSheet(2), closeRect.contains(input.lastPointer) ? 3 : 0, depth, 1.0f,
+    drawHeader(renderer, depth, panelRect);
+    renderer.drawTile(closeRect, AssetRegistry::instance().getTileSheet(2), closeHovered ? 3 : 0, depth, 1.0f,
                       Kelvane::WHITE);
-    animatorSaveButton(renderer, saveButtonRect, saveButtonRect.contains(input.lastPointer), depth + 0.5f);
+    drawSaveButton(renderer, depth + 0.5f);
+    const float top = panelRect.y() + panelRect.height;
     glm::vec2 at{std::floor(panelRect.x() + 3.0f * s), std::floor(top - 23.0f * s)};
     input.draw(renderer, at, depth + 0.1f);
 }

@@ -22,7 +22,10 @@ class AnimationMaker
     bool active = false;
     Kelvane::Rect panelRect;
     Kelvane::Rect saveButtonRect;
+    // The pointer was over the Save button, or the close square, at the last input step.
+    bool saveHovered = false;
     Kelvane::Rect closeRect;
+    bool closeHovered = false;
 
     explicit AnimationMaker(const EditorOptions& options);
 
@@ -34,6 +37,9 @@ class AnimationMaker
     DefinitionSaveOutcome save();
     std::optional<DefinitionSaveOutcome> handleInput(Kelvane::InputManager& input, glm::vec2 pointer);
     void draw(Kelvane::Renderer& renderer, float depth);
+    // The background over the rectangle and the title in its top band.
+    void drawHeader(Kelvane::Renderer& renderer, float depth, const Kelvane::Rect& rect);
+    void drawSaveButton(Kelvane::Renderer& renderer, float depth);
 };
 
 // The loader's checks of an animation about to be written, with the loaded ones: "" when it passes.

@@ -234,6 +234,7 @@ void AnimatorScreen::reloadAssets()
         loader.reloadMods();
     *options = EditorOptions::fromRegistries();
     abilityMaker->input.refreshImagePicker();
+    animationMaker->input.particleInput.refreshGlyphPicker();
     abilitySearchText = animationSearchText = "\x01";
 }
 

@@ -82,7 +82,10 @@ TEST_F(AnimatorFiles, AnEditedCooldownAndColourReachTheRegistriesAndThePreview)
     animations->loadDefinition("120");
     animations->active = true;
     animations->input.openParticleNumber(1);
-    animations->input.particleInput.colour.loadJson(nlohmann::json::array({1, 2, 3, 255}));
+    ParticleInput& particle = animations->input.particleInput;
+    ASSERT_FALSE(particle.colors.empty());
+    particle.selectColor(0);
+    particle.colorInput.loadJson(nlohmann::json::array({1, 2, 3, 255}));
     frame();
     animations->input.handleInput(input, {-1.0f, -1.0f});
     const DefinitionSaveOutcome outcome = animations->save();
