@@ -113,6 +113,12 @@ void MapMakerScreen::onEntry()
     typeSelector.setKeyedOptions(labels);
     typeSelector.filtering = false;
     typeSelector.visibleRows = 8;
+    typeSelector.oneLineLabel = true;
+    // The open list as wide as its longest label needs, within the window.
+    float widest = 0.0f;
+    for (const auto& [id, label] : labels)
+        widest = std::max(widest, uiRenderer.measureText(Kelvane::TextLabel(label, editorTextColor, 0)).x);
+    typeSelector.listWidth = std::min(std::ceil(widest + 10.0f * s), window.x - layout.typeSelector.x() - s);
     typeSelector.setInputManager(input);
     typeSelector.selectById(labels.empty() ? -1 : 0);
     refreshTypeMaps();

@@ -338,6 +338,32 @@ TEST_F(MapBuildingPanels, ThePanelsPartsStandApartInsideThePanelAtEachResolution
         EXPECT_TRUE(layoutInside(editor->optionBoxArea(1), cost));
         EXPECT_FALSE(rectsOverlap(editor->optionBoxArea(0), editor->optionBoxArea(1)));
         expectQuadsInWindow(*renderer, window);
+
+        // The chosen type's label stays in its box, the longest one too; open, the list shows each
+        // label whole, inside the window.
+        Kelvane::SelectBox& types = editor->typeSelector;
+        const auto longest = std::max_element(types.options.begin(), types.options.end(), [](auto& a, auto& b) {
+            return a.second.size() < b.second.size();
+        });
+        types.selectById(longest->first);
+        frame(glm::vec2(-1.0f));
+        for (const ShownText& text : renderer->shown)
+            if (text.text == longest->second && text.glyphs.width > 0.0f)
+                EXPECT_TRUE(layoutInside(text.glyphs, types.bounds)) << layoutRectText(text.glyphs);
+        click(types.bounds);
+        ASSERT_TRUE(types.focused);
+        frame(glm::vec2(-1.0f));
+        const Kelvane::Rect list(types.bounds.x(), 0.0f, std::max(types.bounds.width, types.listWidth), window.y);
+        int rows = 0;
+        for (const ShownText& text : renderer->shown)
+            if (text.depth > 100.0f && text.glyphs.width > 0.0f) {
+                ++rows;
+                EXPECT_TRUE(layoutInside(text.area, list)) << text.text << " " << layoutRectText(text.area);
+                EXPECT_TRUE(layoutInside(text.area, Kelvane::Rect(0.0f, 0.0f, window.x, window.y))) << text.text;
+            }
+        EXPECT_EQ(rows, std::min<int>(types.visibleRows, static_cast<int>(types.options.size())));
+        click(types.bounds);
+        EXPECT_FALSE(types.focused);
     }
 }
 
