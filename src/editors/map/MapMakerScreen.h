@@ -3,6 +3,7 @@
 // onto one 64 × 64 level of a building map at a time, with selection, clipboard and undo, the building
 // type and map lists, and a toolbar to the other editors. Saves go into the mod open for editing.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,8 +16,6 @@
 #include "Kelvane/render/Camera2D.h"
 #include "Kelvane/render/Rect.h"
 #include "Kelvane/render/Renderer.h"
-#include <array>
-
 #include "Kelvane/widgets/Checkbox.h"
 #include "Kelvane/widgets/InputBox.h"
 #include "Kelvane/widgets/Scroll.h"
