@@ -53,6 +53,7 @@ MAIN_ARGUMENTS = {
     716: 0, 717: 1, 718: 0, 719: 0, 720: 2, 721: 1, 722: 2, 723: 1, 724: 0,
     725: 0, 726: 0, 727: 1, 728: 1, 729: 0, 730: 0, 731: 1, 732: 0, 733: 0, 734: 1, 735: 2, 736: 1, 737: 0, 738: 1,
     739: 1,
+    760: 1, 761: 0, 762: 0,
 }
 
 # Ability outcome texts ("ability" section) whose handler formats them with values: effect type ->

@@ -237,10 +237,18 @@ void InputBox::handleDelete(const TextCallback& onText)
     input.consumeKey(SDLK_DELETE);
 }
 
-int InputBox::wrapWidth(float scale) const
+int InputBox::wrapWidthFor(float width, float scale) const
 {
     const float margin = singleLine ? 3.0f : 10.0f;
-    return std::max(0, static_cast<int>(bounds.width - margin * scale));
+    return std::max(0, static_cast<int>(width - margin * scale));
+}
+
+float InputBox::fittedHeight(const Renderer& renderer, float width, float scale) const
+{
+    TextLabel label(text, Color(255, 255, 255, 255), 0);
+    label.wrapWidth = wrapWidthFor(width, scale);
+    label.parseMarkup = false;
+    return std::max(static_cast<float>(renderer.getFontHeight()), renderer.measureText(label).y) + 2.0f * scale;
 }
 
 void InputBox::placeClickedCaret(Renderer& renderer, TextLabel label, float scale)
@@ -252,10 +260,9 @@ void InputBox::placeClickedCaret(Renderer& renderer, TextLabel label, float scal
     clickPosition = noClick;
 }
 
-void InputBox::fitHeight(Renderer& renderer, const TextLabel& label, float scale)
+void InputBox::fitHeight(const Renderer& renderer, float scale)
 {
-    const float fontHeight = static_cast<float>(renderer.getFontHeight());
-    const float height = std::max(fontHeight, renderer.measureText(label).y) + 2.0f * scale;
+    const float height = fittedHeight(renderer, bounds.width, scale);
     const float top = bounds.corners[0].y;
     bounds = Rect(bounds.x(), std::floor(top - height), bounds.width, height);
 }
@@ -309,7 +316,7 @@ void InputBox::draw(Renderer& renderer, float depth, float scale, const Color& c
                                  std::round(bounds.corners[0].y - fontHeight - scale));
     const float offset = singleLine ? 0.0f : std::floor(scroll.getOffset());
     if (singleLine) {
-        fitHeight(renderer, label, scale);
+        fitHeight(renderer, scale);
         renderer.drawTextAt(label, textPosition, clip, depth + 0.01f);
     } else {
         // Lines scrolled out above are skipped and lines below the box are not drawn, matching the caret.

@@ -65,6 +65,9 @@ class InputBox : public Entity2D
     void handlePaste(const TextCallback& onText);
     void setTileSheet(const TileSheet& sheet);
     void draw(Renderer& renderer, float depth, float scale, const Color& color, const Rect& clip) override;
+    // The height a single-line box of that width takes for its text when drawn: wrapped text makes it
+    // taller, downward from its top.
+    float fittedHeight(const Renderer& renderer, float width, float scale) const;
 
   protected:
     // Gives the keyboard back and forgets the caret.
@@ -77,10 +80,11 @@ class InputBox : public Entity2D
     // Inserts the text typed this frame at the caret, character by character, up to maxLength.
     void typeText(const std::string& typed, const TextCallback& onText);
     void placeClickedCaret(Renderer& renderer, TextLabel label, float scale);
-    void fitHeight(Renderer& renderer, const TextLabel& label, float scale);
+    void fitHeight(const Renderer& renderer, float scale);
     void updateScrollRange(Renderer& renderer, const TextLabel& label, float scale);
     void drawFrame(Renderer& renderer, float depth, float scale, const Rect& clip);
-    int wrapWidth(float scale) const;
+    int wrapWidth(float scale) const { return wrapWidthFor(bounds.width, scale); }
+    int wrapWidthFor(float width, float scale) const;
 };
 
 } // namespace Kelvane

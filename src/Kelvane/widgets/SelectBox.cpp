@@ -27,6 +27,15 @@ Color raised(Color c, int alpha)
     return Color(up(c.r), up(c.g), up(c.b), alpha);
 }
 
+Rect overlapOf(const Rect& a, const Rect& b)
+{
+    const float left = std::max(a.x(), b.x());
+    const float bottom = std::max(a.y(), b.y());
+    const float right = std::min(a.x() + a.width, b.x() + b.width);
+    const float top = std::min(a.y() + a.height, b.y() + b.height);
+    return Rect(left, bottom, std::max(0.0f, right - left), std::max(0.0f, top - bottom));
+}
+
 } // namespace
 
 bool containsIgnoringCase(const std::string& haystack, const std::string& needle)
@@ -217,7 +226,7 @@ void SelectBox::handleRows(glm::vec2 pointer, const SelectCallback& onSelect)
         const float bottom = bounds.y() - static_cast<float>(row + 1) * rowPitch + lift;
         // Where the row is drawn: the scroll bar takes the left edge only while it is shown.
         const float left = bounds.x() + 1.0f + (count > visibleRows ? listScroll.bounds.width : 0.0f);
-        const Rect area(left, bottom, bounds.corners[3].x - left, rowHeight);
+        const Rect area(left, bottom, listRight() - left, rowHeight);
         if (!area.contains(pointer))
             continue;
         highlighted = row + skipped;
@@ -244,7 +253,7 @@ void SelectBox::handleListInput(glm::vec2 pointer, const SelectCallback& onSelec
         }
         const float height = static_cast<float>(visibleRows) * rowPitch;
         const float bottom = listBottom(height);
-        listScroll.wheelArea = Rect(bounds.x(), bottom, bounds.width, height);
+        listScroll.wheelArea = Rect(bounds.x(), bottom, listRight() - bounds.x(), height);
         listScroll.bounds = Rect(bounds.x(), bottom, listScroll.bounds.width, height);
         listScroll.handleInput(input, pointer, [] {});
         handleListKeys(onSelect);
@@ -307,11 +316,17 @@ void SelectBox::drawClosedBox(Renderer& renderer, float depth, float scale, cons
     }
     const float fontHeight = static_cast<float>(renderer.getFontHeight());
     TextLabel label(text, color, 1);
-    label.wrapWidth = std::max(0, static_cast<int>(bounds.width - 2.0f * scale));
-    renderer.drawTextAt(label,
-                        {std::floor(bounds.width * 0.5f + bounds.x()),
-                         std::floor(bounds.height * 0.5f + bounds.y() - fontHeight * 0.5f)},
-                        clip, depth + 0.91f);
+    const float inner = bounds.width - 2.0f * scale;
+    const float y = std::floor(bounds.height * 0.5f + bounds.y() - fontHeight * 0.5f);
+    if (oneLineLabel && renderer.measureText(label).x > inner) {
+        label.alignment = 0;
+        const Rect inside(bounds.x() + scale, bounds.y(), inner, bounds.height);
+        const Rect cut = clip.width > 0.0f ? overlapOf(inside, clip) : inside;
+        renderer.drawTextAt(label, {std::floor(bounds.x() + scale), y}, cut, depth + 0.91f);
+        return;
+    }
+    label.wrapWidth = std::max(0, static_cast<int>(inner));
+    renderer.drawTextAt(label, {std::floor(bounds.width * 0.5f + bounds.x()), y}, clip, depth + 0.91f);
 }
 
 void SelectBox::drawList(Renderer& renderer, float depth, float scale, const Color& color, const Rect& clip)
@@ -326,11 +341,11 @@ void SelectBox::drawList(Renderer& renderer, float depth, float scale, const Col
     const float lift = below < 0.0f ? bounds.corners[0].y - below : 0.0f;
 
     if (listBackground.id != 0)
-        renderer.drawTexture(Rect(bounds.x(), below + lift, bounds.width, listHeight), listBackground,
+        renderer.drawTexture(Rect(bounds.x(), below + lift, listRight() - bounds.x(), listHeight), listBackground,
                              depth + 80.9f, Color(0, 0, 0, 255), wholePicture, scale, clip);
 
     const float left = bounds.x() + 1.0f + (count > visibleRows ? listScroll.bounds.width : 0.0f);
-    const float right = bounds.corners[3].x - 1.0f;
+    const float right = listRight() - 1.0f;
     int row = 0;
     for (auto option = shown.begin(); option != shown.end() && row < visibleRows; ++option) {
         if (std::distance(shown.begin(), option) < skipped)

@@ -5,6 +5,7 @@
 
 #include "Kelvane/widgets/InputBox.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -34,6 +35,11 @@ class SelectBox : public InputBox
     Scroll listScroll;
     float rowPitch = 32.0f;
     float rowHeight = 30.0f;
+    // The open list's width, when wider than the box: long labels are read in full there.
+    float listWidth = 0.0f;
+    // A closed box's label too wide for it stands on one line from the left, cut at the box's edge,
+    // instead of wrapping out of the box.
+    bool oneLineLabel = false;
 
     SelectBox();
     SelectBox(const OptionMap& choices, const Rect& rect, const Texture& frame, Color frameTint);
@@ -74,6 +80,7 @@ class SelectBox : public InputBox
     void drawClosedBox(Renderer& renderer, float depth, float scale, const Color& color, const Rect& clip);
     void drawList(Renderer& renderer, float depth, float scale, const Color& color, const Rect& clip);
     int scrolledRows() const;
+    float listRight() const { return bounds.x() + std::max(bounds.width, listWidth); }
 };
 
 // Whether `needle` occurs in `haystack`, letters compared without case (byte by byte).

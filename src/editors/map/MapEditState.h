@@ -41,6 +41,8 @@ namespace MapEditorText {
 enum : int { NeedsName = 706, NothingToWrite = 707, WriteFailed = 708, WrongSize = 709, NoMod = 710 };
 // Leaving with edits that could not be saved.
 constexpr int LeaveUnsaved = 715;
+// The last building cost row that fits, standing for the rows left out.
+constexpr int MoreCostRows = 760;
 }
 
 struct MapSaveOutcome

@@ -43,13 +43,6 @@ constexpr Kelvane::Color kDuplicateColour{255, 178, 105, 150};
 constexpr Kelvane::Color kButtonColour{61, 55, 42, 200};
 constexpr Kelvane::Color kButtonHoverColour{95, 85, 60, 230};
 constexpr Kelvane::Color kChosenColour{60, 90, 60, 230};
-constexpr Kelvane::Color kNoticeColour{230, 190, 90, 255};
-constexpr int kFillText = 254;
-constexpr int kShowAboveText = 255;
-constexpr int kShowBelowText = 256;
-constexpr int kOutsideAreaText = 112;
-constexpr int kBuildingsText = 365;
-constexpr int kMapEdgeText = 639;
 constexpr int kComponentsText = 316;
 constexpr int kMapDrawSlotBack = 5;
 constexpr int kMapDrawEditorIcons = 11;
@@ -165,10 +158,17 @@ void MapMakerScreen::drawInterface(Kelvane::Renderer& renderer)
         return;
     ui = &renderer;
     Kelvane::InputManager& input = game->input;
-    const glm::vec2 pointer = interfacePointer(input);
+    // While the type list is open nothing under it answers the pointer.
+    const glm::vec2 pointer = typeSelector.focused ? glm::vec2(-1.0f, -1.0f) : interfacePointer(input);
     drawLeftPanel(input, pointer);
     drawLayerList(input, pointer);
-    drawCostPanel();
+    drawFillButton(input, pointer);
+    drawLevelBelowButton(input, pointer);
+    drawLevelAboveButton(input, pointer);
+    drawLevelButtons(input, pointer);
+    drawTypePanel(input, pointer);
+    drawBuildingCost();
+    drawNotice();
     if (!state->selection.empty()) {
         const glm::ivec2 first = state->selection.front();
         Kelvane::TextLabel where(fmt::format("{},{},{}", first.x, first.y, state->level), Kelvane::WHITE, 2);
@@ -243,128 +243,34 @@ bool MapMakerScreen::drawButton(const Kelvane::Rect& rect, const std::string& ca
 void MapMakerScreen::drawLeftPanel(Kelvane::InputManager& input, glm::vec2 pointer)
 {
     const float s = scale;
-    const float panelWidth = std::floor(121.0f * s);
+    const MapPanelLayout layout = panelLayout();
+    ui->drawTexture(leftPanelArea(), AssetRegistry::instance().getUiImage(kMapDrawPanel), 0.0f, Kelvane::WHITE);
     const float line = static_cast<float>(ui->getFontHeight());
-    const float row = std::floor(line + 3.0f * s);
-    const float inner = panelWidth - std::floor(8.0f * s);
-    const float left = std::floor(4.0f * s);
-    ui->drawTexture(leftPanelArea(),
-                    AssetRegistry::instance().getUiImage(kMapDrawPanel), 0.0f, Kelvane::WHITE);
-    float y = window.y - std::floor(4.0f * s) - row;
-
-    // Building type: the arrows step through the types.
-    drawLabel(fmt::format("{}:", mapMessage(kBuildingsText)), {left, y + s});
-    y -= row;
-    const float arrow = row;
-    if (!buildingTypes.empty()) {
-        if (drawButton(Kelvane::Rect(left, y, arrow, row - s), "<", input, pointer)) {
-            typeIndex = (typeIndex + buildingTypes.size() - 1) % buildingTypes.size();
-            refreshTypeMaps();
-        }
-        if (drawButton(Kelvane::Rect(left + inner - arrow, y, arrow, row - s), ">", input, pointer)) {
-            typeIndex = (typeIndex + 1) % buildingTypes.size();
-            refreshTypeMaps();
-        }
-        Kelvane::TextLabel type(buildingTypes[std::min(typeIndex, buildingTypes.size() - 1)].second, editorTextColor, 1);
-        type.parseMarkup = false;
-        ui->drawText(type, glm::floor(glm::vec2(left + inner / 2.0f, y + s)), 10.0f, 0.0f, 0.0f, {-1.0f, -1.0f},
-                     Kelvane::Rect(left + arrow, y, inner - 2.0f * arrow, row));
-    }
-
-    // The maps of the type, a few rows at a time beside their scroll bar, and a new map of it.
-    constexpr int shownMaps = 5;
-    const float bar = std::floor(6.0f * s);
-    const float listLeft = left + bar + std::floor(2.0f * s);
-    const float listWidth = inner - (listLeft - left);
-    const int mapListTop =
-        placeListScroll(mapListScroll, Kelvane::Rect(left, y - shownMaps * row, bar, shownMaps * row - s),
-                        static_cast<int>(typeMaps.size()), shownMaps, row);
-    for (int i = 0; i < shownMaps; ++i) {
-        y -= row;
-        const int index = mapListTop + i;
-        if (index >= static_cast<int>(typeMaps.size()))
-            continue;
-        const std::string id = typeMaps[static_cast<std::size_t>(index)];
-        const BuildingRegistry& registry = BuildingRegistry::instance();
-        const std::string shown = registry.hasBuildingMap(id) && !registry.getBuildingMap(id).name.empty()
-                                      ? registry.getBuildingMap(id).name
-                                      : id;
-        if (drawButton(Kelvane::Rect(listLeft, y, listWidth, row - s), shown, input, pointer, id == mapId)) {
-            saveBuildingMap();
-            openBuildingMap(id);
-        }
-    }
-    y -= row;
-    if (!buildingTypes.empty() && drawButton(Kelvane::Rect(left, y, inner, row - s), "+", input, pointer)) {
-        saveBuildingMap();
-        openBuildingMap(std::string());
-    }
-
-    // Name and search boxes.
-    y -= row + s;
-    nameBox.setPosition({std::floor(38.0f * s), y});
-    drawLabel("Name:", {left, y + 2.0f * s});
-    nameBox.draw(*ui, 10.0f, s, Kelvane::WHITE, Kelvane::Rect());
-    y -= row + s;
-    searchBox.setPosition({std::floor(38.0f * s), y});
-    drawLabel("Entity:", {left, y + 2.0f * s});
-    searchBox.draw(*ui, 10.0f, s, Kelvane::WHITE, Kelvane::Rect());
-
-    // The bottom block: level, fill, the ghost switches and the map's two options.
-    const float bottom = std::floor(4.0f * s);
-    float by = bottom;
-    auto toggle = [&](bool& flag, const std::string& caption) {
-        const bool clicked = drawButton(Kelvane::Rect(left, by, inner, row - s), caption, input, pointer, flag);
-        if (clicked)
-            flag = !flag;
-        by += row;
-        return clicked;
+    auto boxWithLabel = [&](Kelvane::InputBox& box, const Kelvane::Rect& place, const char* caption) {
+        box.bounds = place;
+        box.setPosition({place.x(), place.y()});
+        drawLabel(caption, {layout.labelLeft, std::floor(place.y() + place.height * 0.5f - std::floor(line * 0.5f))});
+        box.draw(*ui, 10.0f, s, Kelvane::WHITE, Kelvane::Rect());
     };
-    if (toggle(state->map.atMapEdge, mapMessage(kMapEdgeText)))
-        state->changed = true;
-    if (toggle(state->map.outsideArea, mapMessage(kOutsideAreaText)))
-        state->changed = true;
-    toggle(showLevelBelow, mapMessage(kShowBelowText));
-    toggle(showLevelAbove, mapMessage(kShowAboveText));
-    if (drawButton(Kelvane::Rect(left, by, inner, row - s), mapMessage(kFillText), input, pointer) && brush >= 0) {
-        const nlohmann::json& entry = searchResults[static_cast<std::size_t>(brush)];
-        if (entry.contains("id") && entry["id"].is_string() && state->fillLevel(entry["id"].get<std::string>()))
-            saveBuildingMap();
-    }
-    by += row;
-    const float half = std::floor(inner / 4.0f);
-    if (drawButton(Kelvane::Rect(left, by, half, row - s), "-", input, pointer))
-        changeLevel(-1);
-    if (drawButton(Kelvane::Rect(left + inner - half, by, half, row - s), "+", input, pointer))
-        changeLevel(1);
-    Kelvane::TextLabel levelText(fmt::format("Level {}", state->level), editorTextColor, 1);
-    ui->drawText(levelText, glm::floor(glm::vec2(left + inner / 2.0f, by + s)), 10.0f);
-    by += row;
-    if (!notice.empty()) {
-        Kelvane::TextLabel shown(notice, kNoticeColour, 0);
-        shown.parseMarkup = false;
-        shown.wrapWidth = static_cast<int>(inner);
-        const float height = ui->measureText(shown).y;
-        ui->drawText(shown, glm::floor(glm::vec2(left, by + height - line)), 10.0f);
-        by += height + s;
-    }
-
-    drawPalette(input, pointer, Kelvane::Rect(left, by, inner, std::max(0.0f, y - s - by)));
+    boxWithLabel(searchBox, layout.searchBox, "Entity:");
+    boxWithLabel(nameBox, layout.nameBox, "Name:");
+    drawPalette(input, pointer, layout.palette);
 }
 
-bool MapMakerScreen::drawOpenIcon(const Kelvane::Rect& rect, Kelvane::InputManager& input, glm::vec2 pointer)
+bool MapMakerScreen::drawOpenIcon(const Kelvane::Rect& rect, Kelvane::InputManager& input, glm::vec2 pointer,
+                                  int tooltip)
 {
     const bool hovered = rect.contains(pointer);
     AssetRegistry& assets = AssetRegistry::instance();
     const Kelvane::Color colour = hovered ? Kelvane::WHITE : Kelvane::Color{200, 200, 200, 200};
-    uiRenderer.drawTexture(rect, assets.getUiImage(kMapDrawSlotBack), 5.0f, colour);
+    ui->drawTexture(rect, assets.getUiImage(kMapDrawSlotBack), 5.0f, colour);
     const float s = scale;
-    uiRenderer.drawTile(Kelvane::Rect(std::floor(rect.x() + s), std::floor(rect.y() + s), std::floor(rect.width - 2.0f * s),
+    ui->drawTile(Kelvane::Rect(std::floor(rect.x() + s), std::floor(rect.y() + s), std::floor(rect.width - 2.0f * s),
                                       std::floor(rect.height - 2.0f * s)),
                         assets.getTileSheet(kMapDrawEditorIcons), kMapDrawOpenIcon, 5.1f, s, colour);
     if (!hovered)
         return false;
-    drawMessageTooltip(uiRenderer, rect, kMapDrawOpenText);
+    drawMessageTooltip(*ui, rect, tooltip);
     if (!input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON))
         return false;
     input.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
@@ -396,7 +302,7 @@ void MapMakerScreen::drawPalette(Kelvane::InputManager& input, glm::vec2 pointer
         // The square at the row's end opens the definition in the entity editor.
         const Kelvane::Rect open(rowsLeft + rowsWidth - row, y, row, row);
         const Kelvane::Rect rect(rowsLeft, y, rowsWidth - row - s, row);
-        if (drawOpenIcon(open, input, pointer)) {
+        if (drawOpenIcon(open, input, pointer, kMapDrawOpenText)) {
             const auto id = entry.find("id");
             if (id != entry.end() && id->is_string()) {
                 saveBuildingMap();
@@ -498,51 +404,6 @@ void MapMakerScreen::drawLayerList(Kelvane::InputManager& input, glm::vec2 point
             return;
         }
     }
-}
-
-std::vector<std::string> MapMakerScreen::costRows() const
-{
-    // Resource types first, then entities.
-    std::vector<std::string> rows;
-    const MessageDatabase& messages = MessageDatabase::instance();
-    for (const auto& [type, amount] : state->map.costByResourceType)
-        rows.push_back(fmt::format("{} x{}", messages.getResourceType(type), amount));
-    for (const auto& [id, amount] : state->map.costByEntity)
-        rows.push_back(fmt::format("{} x{}", definitionLabel(id), amount));
-    return rows;
-}
-
-Kelvane::Rect MapMakerScreen::costPanelArea() const
-{
-    const std::size_t rows = costRows().size();
-    if (rows == 0)
-        return Kelvane::Rect();
-    const float s = scale;
-    const float row = std::floor(static_cast<float>(ui->getFontHeight()) + s);
-    const float width = std::floor(140.0f * s);
-    const float left = window.x - width - std::floor(2.0f * s);
-    // Above the line of the selected tile's place.
-    const float bottom = std::floor(3.0f * s) + static_cast<float>(ui->getFontHeight()) + std::floor(2.0f * s);
-    return Kelvane::Rect(left - s, bottom, width + 2.0f * s, static_cast<float>(rows) * row + 2.0f * s);
-}
-
-void MapMakerScreen::drawCostPanel()
-{
-    const std::vector<std::string> rows = costRows();
-    if (rows.empty())
-        return;
-    const float s = scale;
-    const Kelvane::Rect area = costPanelArea();
-    const float row = std::floor(static_cast<float>(ui->getFontHeight()) + s);
-    const float left = area.x() + s;
-    const float width = area.width - 2.0f * s;
-    float y = area.y() + s;
-    for (auto line = rows.rbegin(); line != rows.rend(); ++line, y += row) {
-        Kelvane::TextLabel text(*line, editorTextColor, 0);
-        text.parseMarkup = false;
-        ui->drawText(text, glm::vec2(left, y), 10.0f, 0.0f, 0.0f, {-1.0f, -1.0f}, Kelvane::Rect(left, y, width, row));
-    }
-    ui->drawTexture(area, AssetRegistry::instance().getUiImage(kMapDrawBlank), 1.0f, Kelvane::Color{25, 25, 25, 200});
 }
 
 Kelvane::Rect MapMakerScreen::toolbarButton(std::size_t index) const

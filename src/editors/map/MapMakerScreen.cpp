@@ -13,6 +13,7 @@
 
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/text/Markup.h"
 #include "Kelvane/util/SafeFormat.h"
 #include "core/Game.h"
 #include "core/ScreenId.h"
@@ -95,20 +96,35 @@ void MapMakerScreen::onEntry()
     tileHeight = static_cast<float>(std::clamp(settings.tileDimensions.y, kMinTileSize, kMaxTileSize));
 
     const float s = scale;
-    const float boxWidth = std::floor(80.0f * s);
-    const float boxHeight = std::floor(static_cast<float>(uiRenderer.getFontHeight()) + 4.0f * s);
+    const MapPanelLayout layout = panelLayout();
     const std::string typedSearch = searchBox.text;
     const std::string typedName = nameBox.text;
-    searchBox = makeTextBox(Kelvane::Rect(std::floor(38.0f * s), 0.0f, boxWidth, boxHeight), lineLengthLimit);
-    nameBox = makeTextBox(Kelvane::Rect(std::floor(38.0f * s), 0.0f, boxWidth, boxHeight),
-                          static_cast<int>(kMapNameLimit));
+    searchBox = makeTextBox(layout.searchBox, lineLengthLimit);
+    nameBox = makeTextBox(layout.nameBox, static_cast<int>(kMapNameLimit));
     searchBox.text = typedSearch;
 
-    buildingTypes.clear();
-    for (auto& [id, label] : BuildingRegistry::instance().buildingLabels())
-        buildingTypes.emplace_back(id, label);
-    typeIndex = 0;
+    // The type list: labels shown, building definition ids chosen; the first type on every entry.
+    Kelvane::Scroll typeScroll(Kelvane::Rect(0.0f, 0.0f, std::floor(6.0f * s), std::floor(33.0f * s)), true);
+    typeScroll.setStyle(assets.getUiImage(110), assets.getUiImage(82), assets.getUiImage(83), s, 0.0f, 0.0f);
+    typeSelector = makeSelectBox({}, layout.typeSelector, typeScroll);
+    std::map<std::string, std::string> labels = BuildingRegistry::instance().buildingLabels();
+    for (auto& [id, label] : labels)
+        label = Kelvane::escapeMarkup(label);
+    typeSelector.setKeyedOptions(labels);
+    typeSelector.filtering = false;
+    typeSelector.visibleRows = 8;
+    typeSelector.oneLineLabel = true;
+    // The open list as wide as its longest label needs, within the window.
+    float widest = 0.0f;
+    for (const auto& [id, label] : labels)
+        widest = std::max(widest, uiRenderer.measureText(Kelvane::TextLabel(label, editorTextColor, 0)).x);
+    typeSelector.listWidth = std::min(std::ceil(widest + 10.0f * s), window.x - layout.typeSelector.x() - s);
+    typeSelector.setInputManager(input);
+    typeSelector.selectById(labels.empty() ? -1 : 0);
     refreshTypeMaps();
+    for (Kelvane::Checkbox& box : optionBoxes)
+        box = makeCheckbox(Kelvane::Rect(std::floor(2.0f * s), std::floor(2.0f * s), std::floor(7.0f * s),
+                                         std::floor(7.0f * s)));
 
     // A map the loaded mods no longer hold starts a new map rather than failing.
     const bool stale = !mapId.empty() && !BuildingRegistry::instance().hasBuildingMap(mapId);
@@ -117,8 +133,8 @@ void MapMakerScreen::onEntry()
     } else {
         // The map edited before survives the visit; its entities went with the registry's reset. A new
         // map that has no type yet takes the one shown.
-        if (state->map.key.empty() && state->map.third.empty() && !buildingTypes.empty())
-            state->map.third = buildingTypes.front().first;
+        if (state->map.key.empty() && state->map.third.empty())
+            state->map.third = chosenType();
         state->refillLevels();
         nameBox.text = typedName.empty() ? state->map.name : typedName;
     }
@@ -148,8 +164,7 @@ void MapMakerScreen::openBuildingMap(const std::string& id)
     } else {
         Kelvane::InputManager* input = getOwner() ? &getOwner()->input : nullptr;
         Manager::instance().rebuild([input](Manager& manager) { manager.inputManager = input; });
-        const std::string type = typeIndex < buildingTypes.size() ? buildingTypes[typeIndex].first : std::string();
-        state->newMap(type);
+        state->newMap(chosenType());
         mapId.clear();
     }
     nameBox.text = state->map.name;
@@ -166,14 +181,6 @@ void MapMakerScreen::centreOnMap()
         middle = glm::vec2(used.x() + (used.width + 1) / 2.0f, used.y() + (used.height + 1) / 2.0f);
     worldCamera.centerOn(glm::floor(glm::vec2(middle.x * tileWidth - 60.0f * scale, middle.y * tileHeight)));
     worldCamera.updateMatrix();
-}
-
-void MapMakerScreen::refreshTypeMaps()
-{
-    typeMaps.clear();
-    mapListScroll.offset = mapListScroll.range;
-    if (typeIndex < buildingTypes.size())
-        typeMaps = BuildingRegistry::instance().findBuildingMapsOfType(buildingTypes[typeIndex].first);
 }
 
 void MapMakerScreen::searchPalette(const std::string& text)
@@ -252,7 +259,7 @@ void MapMakerScreen::switchTo(int screenId)
 
 bool MapMakerScreen::keyboardHeld() const
 {
-    return searchBox.focused || nameBox.focused;
+    return searchBox.focused || nameBox.focused || typeSelector.focused;
 }
 
 void MapMakerScreen::zoom(int steps)
@@ -294,13 +301,25 @@ void MapMakerScreen::input()
     const glm::vec2 pointer = interfacePointer(input);
     handleWheel(input, pointer);
 
-    handleBoxesFocusedFirst({&searchBox, &nameBox}, input, pointer);
+    // A click while the type list is open chooses from it or closes it, and does nothing else.
+    if (typeSelector.focused) {
+        typeSelector.setInputManager(&input);
+        typeSelector.handleInputNoCallback(pointer);
+        if (input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON))
+            input.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
+        handleBoxesFocusedFirst({&searchBox, &nameBox}, input, pointer);
+    } else {
+        handleBoxesFocusedFirst({&searchBox, &nameBox, &typeSelector}, input, pointer);
+    }
     if (searchBox.text != searchText)
         searchPalette(searchBox.text);
     const std::string cleaned = cleanMapName(nameBox.text);
     if (cleaned != nameBox.text)
         nameBox.text = cleaned;
     state->rename(nameBox.text);
+    handleOptionBoxes(input, pointer);
+    if (chosenType() != listedType)
+        refreshTypeMaps();
 
     handleEditKeys(input);
     panCamera(input);
@@ -446,6 +465,8 @@ bool MapMakerScreen::overPanels(glm::vec2 pointer) const
     if (pointer.x <= std::floor(121.0f * s))
         return true;
     if (pointer.y >= window.y - std::floor(17.0f * s))
+        return true;
+    if (costPanelArea().contains(pointer) || noticeArea().contains(pointer))
         return true;
     return !state->selection.empty() && layerListArea().contains(pointer);
 }

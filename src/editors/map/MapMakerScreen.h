@@ -3,6 +3,7 @@
 // onto one 64 × 64 level of a building map at a time, with selection, clipboard and undo, the building
 // type and map lists, and a toolbar to the other editors. Saves go into the mod open for editing.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,13 +16,36 @@
 #include "Kelvane/render/Camera2D.h"
 #include "Kelvane/render/Rect.h"
 #include "Kelvane/render/Renderer.h"
+#include "Kelvane/widgets/Checkbox.h"
 #include "Kelvane/widgets/InputBox.h"
 #include "Kelvane/widgets/Scroll.h"
+#include "Kelvane/widgets/SelectBox.h"
 #include "editors/map/MapEditState.h"
 
 namespace Kelvane {
 class InputManager;
 }
+
+// Where the left panel's parts stand, in window pixels, at the window's size and interface scale.
+struct MapPanelLayout
+{
+    Kelvane::Rect searchBox;
+    Kelvane::Rect nameBox;
+    Kelvane::Rect palette;
+    Kelvane::Rect header;
+    Kelvane::Rect typeSelector;
+    Kelvane::Rect newMapButton;
+    Kelvane::Rect mapList;
+    Kelvane::Rect levelBelowButton;
+    Kelvane::Rect levelAboveButton;
+    Kelvane::Rect fillButton;
+    Kelvane::Rect levelDownButton;
+    Kelvane::Rect levelUpButton;
+    // Between the two level buttons, where the level's number stands.
+    Kelvane::Rect levelText;
+    float labelLeft = 0.0f;
+    float rowPitch = 0.0f;
+};
 
 class MapMakerScreen : public Kelvane::IGameScreen
 {
@@ -51,7 +75,10 @@ class MapMakerScreen : public Kelvane::IGameScreen
     bool saveBuildingMap();
     // One step of the wheel: +1 in, -1 out; the tile at the centre of the view stays there.
     void zoom(int steps);
+    // The maps of the chosen building type, the list back at its first row.
     void refreshTypeMaps();
+    // The building type the selector has chosen; empty while it has none.
+    std::string chosenType() const;
     void searchPalette(const std::string& text);
     glm::ivec2 tileUnderPointer() const;
     // The interface pass onto a renderer already begun; buttons act as they are drawn.
@@ -60,6 +87,11 @@ class MapMakerScreen : public Kelvane::IGameScreen
     // Behind the building cost, bottom right; empty while the map costs nothing.
     Kelvane::Rect costPanelArea() const;
     Kelvane::Rect leftPanelArea() const;
+    MapPanelLayout panelLayout() const;
+    // Where a save's refusal is told, beside the left panel at the bottom; empty without one.
+    Kelvane::Rect noticeArea() const;
+    // The first option box (index 0) and the second; empty while they are not shown.
+    Kelvane::Rect optionBoxArea(std::size_t index) const;
     Kelvane::Rect layerListArea() const;
 
     Kelvane::Renderer uiRenderer;
@@ -75,14 +107,17 @@ class MapMakerScreen : public Kelvane::IGameScreen
     // Both lists start at their first row: the offset equal to the range.
     Kelvane::Scroll paletteScroll{Kelvane::Rect(), true};
     Kelvane::Scroll mapListScroll{Kelvane::Rect(), true};
-    // (definition id, label) of every building type, and the one chosen.
-    std::vector<std::pair<std::string, std::string>> buildingTypes;
-    std::size_t typeIndex = 0;
+    // Building definition id to label; its open list covers what lies under it.
+    Kelvane::SelectBox typeSelector;
+    // The type whose maps typeMaps holds.
+    std::string listedType;
     std::vector<std::string> typeMaps;
     std::string mapId;
     std::unique_ptr<MapEditState> state;
     Kelvane::InputBox searchBox;
     Kelvane::InputBox nameBox;
+    // The building map's two flags: outside the settlement's area, and turned toward the map's edge.
+    std::array<Kelvane::Checkbox, 2> optionBoxes;
     glm::ivec2 anchorStart{-1000, -1000};
     glm::ivec2 anchorEnd{-1000, -1000};
     // The selection when an adding or removing drag began.
@@ -112,17 +147,29 @@ class MapMakerScreen : public Kelvane::IGameScreen
     // Drawing; buttons act while drawn, as in every editor.
     void drawLevel();
     void drawLeftPanel(Kelvane::InputManager& input, glm::vec2 pointer);
+    void drawTypePanel(Kelvane::InputManager& input, glm::vec2 pointer);
+    void drawLevelBelowButton(Kelvane::InputManager& input, glm::vec2 pointer);
+    void drawLevelAboveButton(Kelvane::InputManager& input, glm::vec2 pointer);
+    void drawFillButton(Kelvane::InputManager& input, glm::vec2 pointer);
+    void drawLevelButtons(Kelvane::InputManager& input, glm::vec2 pointer);
+    // One of the square picture buttons; true when clicked (the click is taken and the click sounds).
+    bool drawIconButton(const Kelvane::Rect& square, int tile, int tooltip, Kelvane::InputManager& input,
+                        glm::vec2 pointer);
+    void drawBuildingCost();
+    void drawNotice();
+    void handleOptionBoxes(Kelvane::InputManager& input, glm::vec2 pointer);
+    // The cost rows that fit above the option boxes, and how many there are in all.
+    std::size_t shownCostRows() const;
+    std::size_t costRowCount() const;
     void drawPalette(Kelvane::InputManager& input, glm::vec2 pointer, const Kelvane::Rect& area);
     void drawLayerList(Kelvane::InputManager& input, glm::vec2 pointer);
     void drawToolbar(Kelvane::InputManager& input, glm::vec2 pointer);
-    void drawCostPanel();
     bool drawButton(const Kelvane::Rect& rect, const std::string& caption, Kelvane::InputManager& input,
                     glm::vec2 pointer, bool highlighted = false, float inset = 0.0f);
     void drawLabel(const std::string& text, glm::vec2 at, int alignment = 0);
-    std::vector<std::string> costRows() const;
     // Places and draws a list's scroll bar for `count` rows of which `shown` fit; answers the first shown.
     int placeListScroll(Kelvane::Scroll& scroll, const Kelvane::Rect& track, int count, int shown, float pitch);
-    bool drawOpenIcon(const Kelvane::Rect& rect, Kelvane::InputManager& input, glm::vec2 pointer);
+    bool drawOpenIcon(const Kelvane::Rect& rect, Kelvane::InputManager& input, glm::vec2 pointer, int tooltip);
 
     // The renderer of the interface pass being drawn.
     Kelvane::Renderer* ui = &uiRenderer;

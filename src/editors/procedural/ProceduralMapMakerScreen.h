@@ -63,6 +63,9 @@ class ProceduralMapMakerScreen : public Kelvane::IGameScreen
     Kelvane::Rect savedRow(int row) const;
     // The preview's special location ("-1" keeps the last one, "0" none, so that a race may settle the
     // preview instead) and its race, at the top right of the window; neither is part of the record.
+    // The location chooser's two fixed options: keep the last location, or none (a race's settlement).
+    static constexpr int kKeepLocationText = 761;
+    static constexpr int kNoLocationText = 762;
     std::map<std::string, std::string> listLocationOptions() const;
     std::map<std::string, std::string> listRaceOptions() const;
     void onLocationChosen(const std::string& key);

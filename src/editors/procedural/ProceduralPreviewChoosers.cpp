@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kLocationKeptText = 100;
-constexpr int kLocationNoneText = 460;
 constexpr const char* kLocationKept = "-1";
 constexpr const char* kLocationNone = "0";
 constexpr float kChooserDepth = 46.0f;
@@ -39,8 +37,8 @@ std::map<std::string, std::string> ProceduralMapMakerScreen::listLocationOptions
 {
     const MessageDatabase& messages = MessageDatabase::instance();
     std::map<std::string, std::string> choices{
-        {kLocationKept, Kelvane::escapeMarkup(messages.getMessage(kLocationKeptText).text)},
-        {kLocationNone, Kelvane::escapeMarkup(messages.getMessage(kLocationNoneText).text)}};
+        {kLocationKept, Kelvane::escapeMarkup(messages.getMessage(kKeepLocationText).text)},
+        {kLocationNone, Kelvane::escapeMarkup(messages.getMessage(kNoLocationText).text)}};
     for (const auto& [id, location] : LocationDatabase::instance().specialLocations)
         if (locationAllowed(location, biomeBox.selectedId))
             choices.emplace(id, Kelvane::escapeMarkup(location.name));

@@ -183,12 +183,7 @@ void DataTableScreen::buildEnemyGlyphs()
 
 void DataTableScreen::drawLevelFilter()
 {
-    const float s = uiScale;
-    const Kelvane::Rect& box = levelBox.bounds;
-    drawCell("Level",
-             glm::vec2(std::floor(box.x() - 42.0f * s),
-                       std::floor(box.y() + box.height - box.height / 2.0f - lineHeight() / 2.0f)),
-             0, kTableCellColour, 0, 10.0f);
+    drawFilterCaption("Level", levelBox.bounds, 42.0f);
     levelBox.draw(*renderer, 10.0f, 1.0f, Kelvane::WHITE, Kelvane::Rect());
 }
 

@@ -522,24 +522,20 @@ void DataTableScreen::draw()
     renderer->end();
 }
 
-namespace {
-
-void drawCaptionedBox(DataTableScreen& screen, Kelvane::InputBox& box, const char* caption, float shift)
+void DataTableScreen::drawFilterCaption(const char* caption, const Kelvane::Rect& box, float shift)
 {
-    const float s = screen.uiScale;
-    const Kelvane::Rect& rect = box.bounds;
-    screen.drawCell(caption,
-                    glm::vec2(std::floor(rect.x() - shift * s),
-                              std::floor(rect.y() + rect.height - rect.height / 2.0f - screen.lineHeight() / 2.0f)),
-                    0, kTableCellColour, 0, 10.0f);
-    box.draw(*screen.renderer, 10.0f, 1.0f, Kelvane::WHITE, Kelvane::Rect());
+    const float s = uiScale;
+    Kelvane::TextLabel label(caption, kTableCellColour, 0);
+    const float width = renderer->measureText(label).x;
+    const float left = std::min(std::floor(box.x() - shift * s), std::floor(box.x() - 2.0f * s - width));
+    drawCell(caption, glm::vec2(left, std::floor(box.y() + box.height - box.height / 2.0f - lineHeight() / 2.0f)), 0,
+             kTableCellColour, 0, 10.0f);
 }
-
-} // namespace
 
 void DataTableScreen::drawTableChoice()
 {
-    drawCaptionedBox(*this, tableBox, "Entity Type", 40.0f);
+    drawFilterCaption("Entity Type", tableBox.bounds, 40.0f);
+    tableBox.draw(*renderer, 10.0f, 1.0f, Kelvane::WHITE, Kelvane::Rect());
     const float s = uiScale;
     renderer->drawTexture(Kelvane::Rect(0.0f, std::floor(window.y - 33.0f * s), window.x, std::floor(33.0f * s)),
                           AssetRegistry::instance().getUiImage(kTableBlank), 6.0f, Kelvane::Color{0, 0, 0, 255});
@@ -547,12 +543,14 @@ void DataTableScreen::drawTableChoice()
 
 void DataTableScreen::drawWeaponTypeFilter()
 {
-    drawCaptionedBox(*this, weaponTypeBox, "Weapon Type", 42.0f);
+    drawFilterCaption("Weapon Type", weaponTypeBox.bounds, 42.0f);
+    weaponTypeBox.draw(*renderer, 10.0f, 1.0f, Kelvane::WHITE, Kelvane::Rect());
 }
 
 void DataTableScreen::drawArmorSlotFilter()
 {
-    drawCaptionedBox(*this, armorSlotBox, "Armor type", 42.0f);
+    drawFilterCaption("Armor type", armorSlotBox.bounds, 42.0f);
+    armorSlotBox.draw(*renderer, 10.0f, 1.0f, Kelvane::WHITE, Kelvane::Rect());
 }
 
 void DataTableScreen::drawMenuBar()

@@ -83,6 +83,9 @@ class DataTableScreen : public Kelvane::IGameScreen
     void drawWeaponTypeFilter();
     void drawArmorSlotFilter();
     void drawMenuBar();
+    // A filter's caption `shift` units left of its box, or further left when a wide font would bring it
+    // within two units of the box.
+    void drawFilterCaption(const char* caption, const Kelvane::Rect& box, float shift);
     // The rectangle of menu button k (0 maps, 1 entities, 2 abilities).
     Kelvane::Rect menuButton(int k) const;
 

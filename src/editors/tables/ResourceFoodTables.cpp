@@ -72,12 +72,7 @@ void DataTableScreen::addUsedBy()
 
 void DataTableScreen::drawResourceTypeFilter()
 {
-    const float s = uiScale;
-    const Kelvane::Rect& box = resourceTypeBox.bounds;
-    drawCell("Resource Type",
-             glm::vec2(std::floor(box.x() - 45.0f * s),
-                       std::floor(box.y() + box.height - box.height / 2.0f - lineHeight() / 2.0f)),
-             0, kTableCellColour, 0, 10.0f);
+    drawFilterCaption("Resource Type", resourceTypeBox.bounds, 45.0f);
     resourceTypeBox.draw(*renderer, 10.0f, 1.0f, Kelvane::WHITE, Kelvane::Rect());
 }
 

@@ -7,8 +7,10 @@
 #include <string>
 #include <utility>
 
+#include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include "Kelvane/app/AppTestSupport.h"
 #include "Kelvane/io/Files.h"
 #include "Kelvane/io/TempWorkFolder.h"
 #include "Kelvane/render/GpuBackend.h"
@@ -16,13 +18,17 @@
 #include "Kelvane/render/TextureCache.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "SourceTree.h"
+#include "core/Game.h"
+#include "core/ScreenId.h"
 #include "core/WorldReset.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/mods/ModLoader.h"
+#include "editors/EditorScreens.h"
 #include "editors/map/MapEditState.h"
+#include "editors/map/MapMakerScreen.h"
 
 inline constexpr const char* kScratchMod = "scratch";
 
@@ -93,3 +99,49 @@ class MapEditing : public ::testing::Test
     TempWorkFolder temp;
 };
 
+// The editor as the mods screen opens it on the scratch mod, in a game whose main menu records visits.
+class MapEditorScreen : public MapEditing
+{
+  protected:
+    explicit MapEditorScreen(bool recordingBackend = true) : MapEditing(recordingBackend)
+    {
+        settings.resolution = {1366, 768};
+        game.setLoadingScreen(std::make_unique<RecordingScreen>());
+        game.setScreenFactory(ScreenId::MainMenu, [this](Game&) {
+            auto screen = std::make_unique<RecordingScreen>();
+            menu = screen.get();
+            return screen;
+        });
+        installEditorScreens(game);
+        game.addLoadingScreen();
+        game.addScreens();
+        EXPECT_TRUE(openModForEditing(game, kScratchMod));
+        editor = dynamic_cast<MapMakerScreen*>(game.getCurrentScreen());
+    }
+
+    ~MapEditorScreen() override
+    {
+        ModLoader::instance().currentMod.clear();
+        settings.resolution = savedResolution;
+        settings.windowSize = savedWindowSize;
+        settings.applyFontDefaults();
+    }
+
+    // One frame of the editor with the key just pressed.
+    void press(SDL_Keycode key)
+    {
+        game.input.beginFrame();
+        game.input.pressKey(static_cast<std::uint32_t>(key));
+        editor->input();
+        game.input.releaseKey(static_cast<std::uint32_t>(key));
+    }
+
+    bool inEditor() { return game.getCurrentScreen() == editor; }
+
+    GlobalSettings& settings = GlobalSettings::instance();
+    const glm::ivec2 savedResolution = settings.resolution;
+    const glm::ivec2 savedWindowSize = settings.windowSize;
+    Game game;
+    RecordingScreen* menu = nullptr;
+    MapMakerScreen* editor = nullptr;
+};

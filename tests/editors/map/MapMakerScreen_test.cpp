@@ -49,53 +49,6 @@ TEST(MapMakerZoom, StepsStayWithinTheirBoundsAndKeepTheCentreTile)
     }
 }
 
-// The editor as the mods screen opens it on the scratch mod, in a game whose main menu records visits.
-class MapEditorScreen : public MapEditing
-{
-  protected:
-    explicit MapEditorScreen(bool recordingBackend = true) : MapEditing(recordingBackend)
-    {
-        settings.resolution = {1366, 768};
-        game.setLoadingScreen(std::make_unique<RecordingScreen>());
-        game.setScreenFactory(ScreenId::MainMenu, [this](Game&) {
-            auto screen = std::make_unique<RecordingScreen>();
-            menu = screen.get();
-            return screen;
-        });
-        installEditorScreens(game);
-        game.addLoadingScreen();
-        game.addScreens();
-        EXPECT_TRUE(openModForEditing(game, kScratchMod));
-        editor = dynamic_cast<MapMakerScreen*>(game.getCurrentScreen());
-    }
-
-    ~MapEditorScreen() override
-    {
-        ModLoader::instance().currentMod.clear();
-        settings.resolution = savedResolution;
-        settings.windowSize = savedWindowSize;
-        settings.applyFontDefaults();
-    }
-
-    // One frame of the editor with the key just pressed.
-    void press(SDL_Keycode key)
-    {
-        game.input.beginFrame();
-        game.input.pressKey(static_cast<std::uint32_t>(key));
-        editor->input();
-        game.input.releaseKey(static_cast<std::uint32_t>(key));
-    }
-
-    bool inEditor() { return game.getCurrentScreen() == editor; }
-
-    GlobalSettings& settings = GlobalSettings::instance();
-    const glm::ivec2 savedResolution = settings.resolution;
-    const glm::ivec2 savedWindowSize = settings.windowSize;
-    Game game;
-    RecordingScreen* menu = nullptr;
-    MapMakerScreen* editor = nullptr;
-};
-
 TEST_F(MapEditorScreen, LeavingWithEditsThatCannotBeSavedStaysUntilAskedAgain)
 {
     ASSERT_NE(editor, nullptr);
@@ -193,6 +146,7 @@ TEST_F(MapEditorScreen, EveryTextStandsInItsBoxAtEachResolution)
 
         ASSERT_GT(editor->costPanelArea().width, 0.0f) << "the map costs something";
         std::vector<Kelvane::Rect> boxes{editor->leftPanelArea(), editor->costPanelArea(), editor->layerListArea(),
+                                         editor->noticeArea(),
                                          // The selected tile's place, under the cost.
                                          Kelvane::Rect(static_cast<float>(size.x) / 2.0f, 0.0f,
                                                        static_cast<float>(size.x) / 2.0f, editor->costPanelArea().y())};

@@ -143,6 +143,17 @@ TEST_F(ProceduralEditorScreen, ThePreviewIsMadeAroundTheChosenLocationOrRaceWith
     EXPECT_EQ(keys, (std::vector<std::string>{"-1", "0", "core_2_Hunting_Grounds", "core_2_Old_Shrine",
                                               "core_2_Wolf_Den"}))
         << "grasslands offer neither the Grask camp nor the harbours";
+    // The two fixed options say what they do; the locations show their names.
+    std::vector<std::string> labels;
+    for (const auto& [id, label] : editor->locationChooser.options)
+        labels.push_back(label);
+    const MessageDatabase& messages = MessageDatabase::instance();
+    EXPECT_EQ(labels, (std::vector<std::string>{
+                          messages.getMessage(ProceduralMapMakerScreen::kKeepLocationText).text,
+                          messages.getMessage(ProceduralMapMakerScreen::kNoLocationText).text, "Hunting Grounds",
+                          "Old Shrine", "Wolf Den"}));
+    EXPECT_NE(labels[0], "Unknown");
+    EXPECT_NE(labels[1], "Name");
     EXPECT_EQ(editor->locationChooser.selectedKey(), "-1");
     EXPECT_EQ(editor->raceChooser.selectedKey(), "");
     EXPECT_FALSE(editor->raceChooserShown());

@@ -636,6 +636,17 @@ TEST_F(DataTables, EveryTableStaysInsideTheWindowAtEachResolution)
                                  !(bar[i].x() + bar[i].width == bar[j].x() || bar[j].x() + bar[j].width == bar[i].x()))
                         << layoutRectText(bar[i]) << " and " << layoutRectText(bar[j]);
             }
+            // Each filter's caption ends clear of its box (drawn at depth 10; "Level" is also a column).
+            const std::pair<const char*, const Kelvane::InputBox*> captions[] = {
+                {"Entity Type", &tables->tableBox},       {"Weapon Type", &tables->weaponTypeBox},
+                {"Armor type", &tables->armorSlotBox},    {"Resource Type", &tables->resourceTypeBox},
+                {"Level", &tables->levelBox}};
+            for (const auto& [caption, box] : captions)
+                for (const ShownText& text : texts->shown)
+                    if (text.text == caption && text.depth == 10.0f && text.glyphs.width > 0.0f) {
+                        EXPECT_LE(text.glyphs.x() + text.glyphs.width, box->bounds.x() - s()) << caption;
+                        EXPECT_GE(text.glyphs.x(), 0.0f) << caption;
+                    }
             // Ability pictures and frames, and building cells, stay inside the window across.
             for (float depth : {5.4f, 5.5f, 20.4f, 20.5f})
                 for (const Kelvane::QueuedQuad& quad : quadsAtDepth(depth))
