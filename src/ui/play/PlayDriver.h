@@ -162,7 +162,7 @@ class PlayDriver
     Kelvane::GridPosition noted = Kelvane::noPosition;
     // Where the last place step laid its thing; "click_hud placed" clicks it.
     Kelvane::GridPosition placedTile = Kelvane::noPosition;
-    // The creature the last place step made; 0 when it made none.
+    // What the last place step made; 0 before one.
     int placedEntity = 0;
     int spawned = 0;
     float spawnedHealth = 0.0f;

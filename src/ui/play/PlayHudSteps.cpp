@@ -7,9 +7,7 @@
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
 
-#include "Kelvane/map/PathFinding.h"
-#include "components/ActionNames.h"
-#include "components/Actor.h"
+#include "components/Moveable.h"
 #include "components/Crafter.h"
 #include "components/Equipment.h"
 #include "components/Health.h"
@@ -28,14 +26,10 @@
 #include "data/skills/SkillDatabase.h"
 #include "data/world/RegionListLock.h"
 #include "systems/items/ItemHelper.h"
-#include "ui/hud/DrawTargeting.h"
 #include "ui/hud/InterfaceClick.h"
 #include "ui/play/PlayDriver.h"
 
 namespace {
-
-// Far enough for a walk across a village, short enough that a walled-off tile is given up soon.
-constexpr int kPlayWalkPathLimit = 400;
 
 // A free tile `distance` from `from`: the one that far to the right first, so a step that follows can
 // name it, then row by row.
@@ -159,7 +153,7 @@ void PlayDriver::startHudStep(const PlayStep& next)
             const Kelvane::GridPosition at = playFreeTile(manager, playerTile(), distance);
             const int entity = playMakeOnMap(manager, definition, at);
             placedTile = at;
-            placedEntity = manager.has<Actor>(entity) ? entity : 0;
+            placedEntity = entity;
             if (recruit) {
                 manager.addComponent(entity, Party{});
                 SkillDatabase::instance().applyPartyMilestones(manager);
@@ -233,23 +227,25 @@ void PlayDriver::startHudStep(const PlayStep& next)
                 SkillDatabase::instance().applyMilestone(manager, player(), skills, milestone);
             return Tick::Next;
         });
-    } else if (verb == "walk_placed") {
-        // The placed creature sets off by its own step to a tile beside where it stands, as its day
-        // would take it: what a player asked of it can find it gone.
+    } else if (verb == "move_placed") {
+        // The placed creature stands at once that far from where it stood, as if it had walked off: what
+        // a player asked of it can find it gone.
         const Kelvane::GridPosition offset{static_cast<int>(next.numbers[0]), static_cast<int>(next.numbers[1]), 0};
         ticks.push_back([this, offset] {
             Manager& manager = Manager::instance();
-            if (placedEntity == 0 || !manager.has<Actor>(placedEntity) || !manager.has<Position2D>(placedEntity))
-                throw std::runtime_error("no creature was placed to walk");
-            const Kelvane::GridPosition from = manager.getComponent<Position2D>(placedEntity).grid();
+            RegionMap& map = RegionMap::instance();
+            if (placedEntity == 0 || !manager.has<Position2D>(placedEntity))
+                throw std::runtime_error("no creature was placed to move");
+            Position2D& position = manager.getComponent<Position2D>(placedEntity);
+            const Kelvane::GridPosition from = position.grid();
             const Kelvane::GridPosition to{from.x + offset.x, from.y + offset.y, from.z};
-            const std::vector<Kelvane::GridPosition> path = RegionMap::instance().findPath(
-                manager, from, to, kPlayWalkPathLimit, false, true, octileDistance, false);
-            if (path.empty() || path.front() != to)
-                throw std::runtime_error(fmt::format("the placed creature finds no way to ({}, {})", to.x, to.y));
-            std::deque<Action>& queue = manager.getComponent<Actor>(placedEntity).actionQueue;
-            queue.clear();
-            pushMoveAction(queue, ActionType::Moving, 0, path.front()).path = path;
+            if (!map.isInBounds(to) || !map.isPassable(manager, to, true, false))
+                throw std::runtime_error(fmt::format("the placed creature cannot stand on ({}, {})", to.x, to.y));
+            map.moveEntity(from, to, placedEntity);
+            position.x = to.x;
+            position.y = to.y;
+            if (manager.has<Moveable>(placedEntity))
+                manager.getComponent<Moveable>(placedEntity).setGrid(Kelvane::noPosition);
             return Tick::Next;
         });
     } else if (verb == "hurt") {

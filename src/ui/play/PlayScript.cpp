@@ -322,7 +322,7 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
             reader.refuse(fmt::format("\"{}\" is no way: north, south, east or west", way));
         if (reader.more() && reader.word("\"back\"") != "back")
             reader.refuse("the only word after the way is \"back\"");
-    } else if (verb == "walk_placed") {
+    } else if (verb == "move_placed") {
         for (const char* what : {"an x offset in tiles", "a y offset in tiles"}) {
             const double value = reader.number(what);
             if (value != static_cast<double>(static_cast<int>(value)))
