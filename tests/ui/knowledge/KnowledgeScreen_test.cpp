@@ -662,16 +662,18 @@ TEST_F(KnowledgeLayoutTest, EveryLineOfABeingsDescriptionStandsAboveItsButtonsAt
     member.company = company;
     manager.addComponent(ada, member);
     const std::string font = (sourceRoot() / "data/mods/core_2/assets/fonts/romulus.ttf").string();
-    const glm::ivec2 savedWindow = settings.windowSize;
+    // The font sizes a window of each size starts with, from settings of no file, the game's untouched.
+    GlobalSettings sizes((sourceRoot() / "no-such-folder/settings.json").string(),
+                         [] { return std::optional<glm::ivec2>(glm::ivec2{1366, 768}); });
     for (const auto& [key, size] : settings.resolutions) {
         SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
         settings.resolution = size;
-        settings.windowSize = size;
-        settings.applyFontDefaults();
-        measured.loadFont(0, font, settings.mainFontSizeUi);
-        measured.loadFont(1, font, settings.mainFontSizeGame + 2);
-        measured.loadFont(2, font, settings.mainFontSizeGameBig);
-        measured.loadFont(3, font, settings.mainFontSizeUiSmall);
+        sizes.windowSize = size;
+        sizes.applyFontDefaults();
+        measured.loadFont(0, font, sizes.mainFontSizeUi);
+        measured.loadFont(1, font, sizes.mainFontSizeGame + 2);
+        measured.loadFont(2, font, sizes.mainFontSizeGameBig);
+        measured.loadFont(3, font, sizes.mainFontSizeUiSmall);
         screen().switchPage(KnowledgePage::Beings);
         screen().selectBeing(static_cast<unsigned>(ada));
         frameAt({0.0f, 0.0f});
@@ -685,8 +687,6 @@ TEST_F(KnowledgeLayoutTest, EveryLineOfABeingsDescriptionStandsAboveItsButtonsAt
             EXPECT_GE(description[0].glyphs.y(), button.y() + button.height)
                 << "lines end at " << description[0].glyphs.y() << ", a button reaches " << layoutRectText(button);
     }
-    settings.windowSize = savedWindow;
-    settings.applyFontDefaults();
     for (int index : {0, 1, 2, 3})
         measured.loadFont(index, dejaVuPath, 14);
     CompanyRegistry& companies = CompanyRegistry::instance();
