@@ -87,8 +87,6 @@ void Conversing::input()
                 state.interactionTarget = action.target;
                 startConversation();
             }
-        } else if (manager->has<Position2D>(action.target) && manager->has<Name>(action.target)) {
-            ItemHelper::postMessage(kPartnerWalkedOnMessage, ItemHelper::creatureDisplayName(*manager, action.target));
         }
     }
     Kelvane::InputManager* keys = manager->inputManager;

@@ -13,10 +13,6 @@
 #include "ui/BaseScreen.h"
 #include "ui/conversation/ConversationServices.h"
 
-// Said in the log when the partner has gone on before the player came beside it, so the click that
-// asked for the talk does not seem to have been lost.
-inline constexpr int kPartnerWalkedOnMessage = 770;
-
 class Conversing : public BaseScreen
 {
   public:

@@ -733,7 +733,7 @@ void PlayDriver::startStep(const PlayStep& next)
         addFightTurn(1, static_cast<int>(next.numbers[0]));
     } else if (verb == "click_hud" || verb == "place" || verb == "recruit" || verb == "discover" ||
                verb == "hurt" || verb == "learn" || verb == "give" || verb == "own" || verb == "gold" ||
-               verb == "unlock" || verb == "click_placed" || verb == "setting" || verb == "move_placed") {
+               verb == "unlock" || verb == "click_placed" || verb == "setting") {
         startHudStep(next);
     } else if (verb == "ending" || (verb == "check" && w[0] == "cemetery")) {
         startEndingStep(next);

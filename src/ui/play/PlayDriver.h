@@ -162,8 +162,6 @@ class PlayDriver
     Kelvane::GridPosition noted = Kelvane::noPosition;
     // Where the last place step laid its thing; "click_hud placed" clicks it.
     Kelvane::GridPosition placedTile = Kelvane::noPosition;
-    // What the last place step made; 0 before one.
-    int placedEntity = 0;
     int spawned = 0;
     float spawnedHealth = 0.0f;
     // Lower case, as the log lines are compared.

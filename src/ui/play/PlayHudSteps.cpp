@@ -7,7 +7,6 @@
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
 
-#include "components/Moveable.h"
 #include "components/Crafter.h"
 #include "components/Equipment.h"
 #include "components/Health.h"
@@ -153,7 +152,6 @@ void PlayDriver::startHudStep(const PlayStep& next)
             const Kelvane::GridPosition at = playFreeTile(manager, playerTile(), distance);
             const int entity = playMakeOnMap(manager, definition, at);
             placedTile = at;
-            placedEntity = entity;
             if (recruit) {
                 manager.addComponent(entity, Party{});
                 SkillDatabase::instance().applyPartyMilestones(manager);
@@ -225,27 +223,6 @@ void PlayDriver::startHudStep(const PlayStep& next)
             Skills& skills = manager.getComponent<Skills>(player());
             if (!skills.unlockedMilestones.contains(milestone))
                 SkillDatabase::instance().applyMilestone(manager, player(), skills, milestone);
-            return Tick::Next;
-        });
-    } else if (verb == "move_placed") {
-        // The placed creature stands at once that far from where it stood, as if it had walked off: what
-        // a player asked of it can find it gone.
-        const Kelvane::GridPosition offset{static_cast<int>(next.numbers[0]), static_cast<int>(next.numbers[1]), 0};
-        ticks.push_back([this, offset] {
-            Manager& manager = Manager::instance();
-            RegionMap& map = RegionMap::instance();
-            if (placedEntity == 0 || !manager.has<Position2D>(placedEntity))
-                throw std::runtime_error("no creature was placed to move");
-            Position2D& position = manager.getComponent<Position2D>(placedEntity);
-            const Kelvane::GridPosition from = position.grid();
-            const Kelvane::GridPosition to{from.x + offset.x, from.y + offset.y, from.z};
-            if (!map.isInBounds(to) || !map.isPassable(manager, to, true, false))
-                throw std::runtime_error(fmt::format("the placed creature cannot stand on ({}, {})", to.x, to.y));
-            map.moveEntity(from, to, placedEntity);
-            position.x = to.x;
-            position.y = to.y;
-            if (manager.has<Moveable>(placedEntity))
-                manager.getComponent<Moveable>(placedEntity).setGrid(Kelvane::noPosition);
             return Tick::Next;
         });
     } else if (verb == "hurt") {

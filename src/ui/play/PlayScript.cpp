@@ -322,12 +322,6 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
             reader.refuse(fmt::format("\"{}\" is no way: north, south, east or west", way));
         if (reader.more() && reader.word("\"back\"") != "back")
             reader.refuse("the only word after the way is \"back\"");
-    } else if (verb == "move_placed") {
-        for (const char* what : {"an x offset in tiles", "a y offset in tiles"}) {
-            const double value = reader.number(what);
-            if (value != static_cast<double>(static_cast<int>(value)))
-                reader.refuse(fmt::format("{} must be a whole number, not {}", what, value));
-        }
     } else {
         reader.refuse(fmt::format("\"{}\" is not a step", verb));
     }

@@ -71,8 +71,6 @@
 //   cross <north|south|east|west> [back]            straight over that edge of the region into the next,
 //                                                   and with "back" straight back into the first; checked
 //                                                   after each walk as the wanderer checks its actions
-//   move_placed <dx> <dy>                           what the last place step put down stands at once on the
-//                                                   map tile that far from where it stood, as if it walked off
 
 #include <stdexcept>
 #include <string>

@@ -14,12 +14,8 @@ namespace {
 
 using ConversingTest = ConversationTest;
 
-// A partner that went on its way before the player came beside it does not talk, and the log says so:
-// the click that asked for the talk is not lost without a word.
 TEST_F(ConversingTest, ATalkStartsOnlyWithAPartnerOnANeighbouringTile)
 {
-    messages.messages.resize(std::max<std::size_t>(messages.messages.size(), kPartnerWalkedOnMessage + 1));
-    messages.messages[kPartnerWalkedOnMessage] = Kelvane::TextLabel("{} walks on.", Kelvane::WHITE, 0);
     struct Case
     {
         Kelvane::GridPosition at;
@@ -27,7 +23,6 @@ TEST_F(ConversingTest, ATalkStartsOnlyWithAPartnerOnANeighbouringTile)
     };
     for (const Case& c : {Case{{12, 10, 0}, false}, Case{{10, 10, 1}, true}, Case{{11, 11, 0}, true},
                           Case{{11, 10, 1}, false}}) {
-        MessageLog::instance().lines.clear();
         Conversing screen(manager);
         manager.getComponent<Position2D>(partner) = Position2D(c.at, 0);
         playerState() = Player{};
@@ -36,15 +31,6 @@ TEST_F(ConversingTest, ATalkStartsOnlyWithAPartnerOnANeighbouringTile)
         EXPECT_EQ(playerState().state, c.opens ? PlayerState::Conversation : PlayerState::Normal) << c.at.x;
         EXPECT_EQ(playerState().interactionTarget, c.opens ? partner : 0);
         EXPECT_EQ(screen.current != nullptr, c.opens);
-        const std::vector<Kelvane::TextLabel>& lines = MessageLog::instance().lines;
-        ASSERT_EQ(lines.size(), c.opens ? 0u : 1u) << c.at.x;
-        if (!c.opens) {
-            std::string shown = lines.back().text;
-            Kelvane::ColorRanges colours;
-            std::vector<Kelvane::TextLink> links;
-            Kelvane::parseMarkup(shown, Kelvane::WHITE, colours, links);
-            EXPECT_EQ(shown, manager.getComponent<Name>(partner).getFullName() + " walks on.");
-        }
     }
 }
 

@@ -135,8 +135,6 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"click_free_region", "lacks"},
         {"hurt badly", "a word too many"},
         {"click_placed right", "a word too many"},
-        {"move_placed 3", "lacks"},
-        {"move_placed 3 1.5", "whole number"},
         {"drag 10 20 30", "lacks"},
         {"drag 10 20 30 forty", "is not a number"},
         {"drag 10 20 30 40 50", "a word too many"},
