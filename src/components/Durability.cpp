@@ -22,3 +22,11 @@ void Durability::deserialize(std::string_view text)
     if (in.hasMore())
         damagePerLostDurability = in.readInt("damagePerLostDurability");
 }
+
+int Durability::wearDamage() const
+{
+    if (damagePerLostDurability == 0 || maximum <= 0)
+        return 0;
+    const auto lost = static_cast<int>((1.0 - static_cast<double>(current) / static_cast<double>(maximum)) * 100.0);
+    return lost / damagePerLostDurability;
+}

@@ -8,6 +8,8 @@ struct Durability : Component
     std::string serialize() const override;
     void deserialize(std::string_view text) override;
     bool operator==(const Durability&) const = default;
+    // What wear adds to a weapon's damage: one for every damagePerLostDurability whole percent lost.
+    int wearDamage() const;
 
     int current = 10;
     int maximum = 10;

@@ -41,11 +41,7 @@ void applyPercents(int& low, int& high, int skillPercent, float percent)
 int wearPenalty(Manager& manager, int weaponEntity)
 {
     const auto* durability = Combat::componentOrNull<Durability>(manager, weaponEntity);
-    if (!durability || durability->damagePerLostDurability == 0 || durability->maximum <= 0)
-        return 0;
-    const auto lost =
-        static_cast<int>((1.0 - static_cast<double>(durability->current) / durability->maximum) * 100.0);
-    return lost / durability->damagePerLostDurability;
+    return durability ? durability->wearDamage() : 0;
 }
 
 bool usesDexterity(int weaponType)

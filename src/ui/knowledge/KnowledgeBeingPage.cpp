@@ -1,6 +1,7 @@
 // A being's page: portrait, life, occupation, workplace and place (a link to the world map), the
 // sub-tab buttons and the being's history.
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -39,6 +40,8 @@ constexpr int kBeingPageFrameSheet = 30;
 constexpr int kBeingRelationsComponent = 54;
 constexpr int kBeingSkillsComponent = 61;
 constexpr int kBeingCrafterComponent = 15;
+// The companies panel's word for a company: the settlement tab's title would name it a settlement.
+constexpr int kBeingCompanyLabel = 648;
 
 std::string beingPageMessage(int id)
 {
@@ -119,7 +122,7 @@ std::string KnowledgeScreen::beingDescription(unsigned being) const
     if (manager->has<Member>(entity)) {
         const Member& member = manager->getComponent<Member>(entity);
         if (member.company != 0) {
-            text += fmt::format("\n{}: {}", beingPageMessage(384),
+            text += fmt::format("\n{}: {}", beingPageMessage(kBeingCompanyLabel),
                                 Kelvane::escapeMarkup(std::as_const(companies).getCompany(member.company).name));
         } else if (member.workplace != Member::noneId) {
             const auto found = buildings.buildings.find(member.workplace);
@@ -161,7 +164,12 @@ void KnowledgeScreen::drawBeingPage(Kelvane::Renderer& renderer)
     const std::vector<Kelvane::TextLink>& drawn = renderer.getCurrentFont().links;
     links.insert(links.end(), drawn.begin(), drawn.end());
 
-    const glm::vec2 buttons(std::floor(portrait.x() + portrait.width + 3.0f * s), std::floor(portrait.y()));
+    // The buttons stand at the portrait's foot unless the description reaches lower (a small scale, a
+    // big font, a wrapped life line): then under its last line, and the sub-page and history with them.
+    const float textBottom = textAt.y + fh - renderer.measureText(description).y;
+    const float buttonHeight = fh + 4.0f;
+    const float drop = std::max(0.0f, std::floor(portrait.y()) - std::floor(textBottom - 2.0f * s - buttonHeight));
+    const glm::vec2 buttons(std::floor(portrait.x() + portrait.width + 3.0f * s), std::floor(portrait.y()) - drop);
     int slot = 0;
     drawSubTabButton(renderer, static_cast<int>(KnowledgeSubTab::Relations), beingComponentName(kBeingRelationsComponent),
                      slot++, buttons);
@@ -171,7 +179,7 @@ void KnowledgeScreen::drawBeingPage(Kelvane::Renderer& renderer)
     if (manager->has<Crafter>(entity))
         drawSubTabButton(renderer, static_cast<int>(KnowledgeSubTab::Recipes), beingComponentName(kBeingCrafterComponent),
                          slot++, buttons);
-    const glm::vec2 origin(std::floor(textAt.x), std::floor(textAt.y - ps));
+    const glm::vec2 origin(std::floor(textAt.x), std::floor(textAt.y - ps) - drop);
     if (subTab == static_cast<int>(KnowledgeSubTab::Relations))
         drawRelations(renderer, origin);
     else if (subTab == static_cast<int>(KnowledgeSubTab::Skills))

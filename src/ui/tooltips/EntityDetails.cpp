@@ -292,12 +292,9 @@ void appendDurability(Manager& manager, int entity, DetailColumns& out)
     out.left.appendLine("");
     if (durability.unchangeableMaximum)
         out.wrappingLine(cardMessage(344), cardMessageColour(344));
-    const int per = durability.damagePerLostDurability;
-    if (per > 0 && durability.maximum > 0) {
-        const double worn = std::trunc(
-            (1.0 - static_cast<double>(durability.current) / static_cast<double>(durability.maximum)) * 100.0);
-        out.wrappingLine(formatCardMessage(345, worn / static_cast<double>(per)), cardMessageColour(345));
-    }
+    // The damage the wear adds now, as the attack counts it.
+    if (durability.damagePerLostDurability > 0 && durability.maximum > 0)
+        out.wrappingLine(formatCardMessage(345, durability.wearDamage()), cardMessageColour(345));
 }
 
 void appendIngredients(Manager& manager, int entity, const std::string& definitionId, DetailColumns& out)

@@ -16,12 +16,15 @@
 #include "components/Equipment.h"
 #include "components/Glyph.h"
 #include "components/KnownByPlayer.h"
+#include "components/Member.h"
 #include "components/Name.h"
 #include "components/Persona.h"
 #include "components/Relations.h"
 #include "components/Position2D.h"
 #include "data/entities/EntityDatabase.h"
+#include "data/history/CompanyRegistry.h"
 #include "data/history/HistoryEventLog.h"
+#include "SourceTree.h"
 #include "ui/menu/MenuTestSupport.h"
 
 namespace {
@@ -56,7 +59,7 @@ class KnowledgeScreenTest : public MenuTest
         const std::pair<int, const char*> texts[] = {
             {100, "Unknown"}, {402, "Beings"}, {403, "Settlements"}, {637, "Search beings"},
             {646, "Search settlements"}, {575, "Mark"}, {143, "{} ({} {}) born {}/{}, died {}/{} aged {}."},
-            {336, "{} ({} {}) born {}/{}, aged {}."}, {468, "Occupation"}, {602, "Wanderer"}, {384, "Company"},
+            {336, "{} ({} {}) born {}/{}, aged {}."}, {468, "Occupation"}, {602, "Wanderer"}, {648, "Company"},
             {508, "Works at"}, {475, "Place"}, {509, "Life"}, {413, "{}|{}|{}|{}|{}|{}"}, {448, "Unclaimed"},
             {530, "Your own settlement"}, {544, "WANTED"}, {545, "for crimes"}, {546, "Crimes: {}"},
             {547, "Pay"}, {548, "Cannot be paid"}, {570, "Go there to pay"}, {550, "Wanted here"},
@@ -238,6 +241,31 @@ TEST_F(KnowledgeScreenTest, ABeingsPageTellsItsLifeAgeAndOccupation)
     }
     screen().selectBeing(static_cast<unsigned>(player));
     EXPECT_EQ(shownWith("Occupation: Wanderer").size(), 1u);
+}
+
+TEST_F(KnowledgeScreenTest, AMembersCompanyIsLabelledACompanyAndItsWorkplaceOnlyWithoutOne)
+{
+    unsigned company = 0;
+    {
+        CompanyRegistry& companies = CompanyRegistry::instance();
+        WorldWriteLock guard(companies.lock);
+        companies.reset();
+        company = companies.createCompany("Guard of Ost").id;
+    }
+    const int ada = knownBeing("Ada");
+    Member member;
+    member.company = company;
+    manager.addComponent(ada, member);
+    screen().selectBeing(static_cast<unsigned>(ada));
+    // The settlement tab's title ("Settlement", from the menu's texts) is not the company's label.
+    EXPECT_EQ(shownWith("Company: Guard of Ost").size(), 1u);
+    EXPECT_TRUE(shownWith("Settlement: ").empty());
+    manager.getComponent<Member>(ada).company = 0;
+    frameAt({0.0f, 0.0f});
+    EXPECT_TRUE(shownWith("Company: ").empty());
+    CompanyRegistry& companies = CompanyRegistry::instance();
+    WorldWriteLock guard(companies.lock);
+    companies.reset();
 }
 
 TEST_F(KnowledgeScreenTest, APlaceLinkNamesTheRegionAndIsTheOnlyLink)
@@ -615,6 +643,55 @@ TEST_F(KnowledgeLayoutTest, RowsPagesHistoryAndPostersStayInTheirBoxesAtEveryRes
         for (const Kelvane::Rect& row : screen().drawnRows)
             EXPECT_TRUE(layoutInside(row, screen().leftPanel)) << layoutRectText(row);
     }
+}
+
+// A being of a company, away from home: five lines of description over the sub-tab buttons, in the game's
+// own font at each window's sizes, above the buttons however small the scale.
+TEST_F(KnowledgeLayoutTest, EveryLineOfABeingsDescriptionStandsAboveItsButtonsAtEveryResolution)
+{
+    unsigned company = 0;
+    {
+        CompanyRegistry& companies = CompanyRegistry::instance();
+        WorldWriteLock guard(companies.lock);
+        companies.reset();
+        company = companies.createCompany("Guard of Ost").id;
+    }
+    const int ada = knownBeing("Ada Longname-Ofthe-Hills");
+    manager.addComponent(ada, Position2D({1, 1, 0}, 12));
+    Member member;
+    member.company = company;
+    manager.addComponent(ada, member);
+    const std::string font = (sourceRoot() / "data/mods/core_2/assets/fonts/romulus.ttf").string();
+    // The font sizes a window of each size starts with, from settings of no file, the game's untouched.
+    GlobalSettings sizes((sourceRoot() / "no-such-folder/settings.json").string(),
+                         [] { return std::optional<glm::ivec2>(glm::ivec2{1366, 768}); });
+    for (const auto& [key, size] : settings.resolutions) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        settings.resolution = size;
+        sizes.windowSize = size;
+        sizes.applyFontDefaults();
+        measured.loadFont(0, font, sizes.mainFontSizeUi);
+        measured.loadFont(1, font, sizes.mainFontSizeGame + 2);
+        measured.loadFont(2, font, sizes.mainFontSizeGameBig);
+        measured.loadFont(3, font, sizes.mainFontSizeUiSmall);
+        screen().switchPage(KnowledgePage::Beings);
+        screen().selectBeing(static_cast<unsigned>(ada));
+        frameAt({0.0f, 0.0f});
+        const std::vector<ShownText> shown = measuredFrame();
+        const std::vector<ShownText> description = textsWith(shown, "Company: Guard of Ost");
+        ASSERT_EQ(description.size(), 1u);
+        ASSERT_FALSE(textsWith(shown, "Place:").empty());
+        const std::vector<Kelvane::Rect> buttons = knowledgeQuads(measured, hudSheet(30), 23.2f);
+        ASSERT_FALSE(buttons.empty());
+        for (const Kelvane::Rect& button : buttons)
+            EXPECT_GE(description[0].glyphs.y(), button.y() + button.height)
+                << "lines end at " << description[0].glyphs.y() << ", a button reaches " << layoutRectText(button);
+    }
+    for (int index : {0, 1, 2, 3})
+        measured.loadFont(index, dejaVuPath, 14);
+    CompanyRegistry& companies = CompanyRegistry::instance();
+    WorldWriteLock guard(companies.lock);
+    companies.reset();
 }
 
 } // namespace

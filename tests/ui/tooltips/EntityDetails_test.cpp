@@ -168,7 +168,8 @@ TEST_F(EntityDetailsTest, EachPartOfAnItemHasItsLines)
              manager.addComponent(e, Openable{});
          },
          {"", "Light Source: 3 (X)", "Resting Place: 100%", "M183"}, {"", "", "", ""}},
-        {"durability with its wear line divided as a real number", 1,
+        // The wear line tells the damage the wear adds as the attack counts it: whole points.
+        {"durability with its wear line in whole points of damage", 1,
          [&](int e) {
              Durability durability;
              durability.current = 7;
@@ -177,7 +178,7 @@ TEST_F(EntityDetailsTest, EachPartOfAnItemHasItsLines)
              durability.unchangeableMaximum = true;
              manager.addComponent(e, durability);
          },
-         {"", "", "M344", "wear 7.5"}, {"", "M10: 7/10", "", ""}},
+         {"", "", "M344", "wear 7"}, {"", "M10: 7/10", "", ""}},
         {"a maximum durability of 0 shows no wear line", 1,
          [&](int e) {
              Durability durability;
