@@ -25,8 +25,10 @@ struct AbilityUser : Component
     // A copy starts with no ability in use; everything saved is copied.
     AbilityUser(const AbilityUser& other);
     AbilityUser& operator=(const AbilityUser& other);
-    AbilityUser(AbilityUser&&) = default;
-    AbilityUser& operator=(AbilityUser&&) = default;
+    // Moves keep the use in progress. They must not throw, or a growing component list would copy
+    // every creature's component and drop each one's ability in use.
+    AbilityUser(AbilityUser&&) noexcept = default;
+    AbilityUser& operator=(AbilityUser&&) noexcept = default;
 
     // The minute the ability was last used; 0 when it never was.
     float getCooldown(const Ability& ability) const;

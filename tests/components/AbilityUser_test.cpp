@@ -7,6 +7,7 @@
 #include "ComponentTestSupport.h"
 #include "components/AbilityCopyText.h"
 #include "components/SaveText.h"
+#include "Kelvane/ecs/ECStorage.h"
 
 namespace {
 
@@ -132,6 +133,23 @@ TEST_F(AbilityUserTest, CopiesStartWithNoAbilityInUse)
     EXPECT_EQ(assigned.defaultAbility, Ability{});
     EXPECT_EQ(assigned.usedSlot, -1);
     EXPECT_EQ(assigned.slots[3], 0);
+}
+
+// A creature's use in progress survives other creatures getting the component: the list grows by moving.
+TEST_F(AbilityUserTest, AGrowingComponentListKeepsEachUseInProgress)
+{
+    Kelvane::ECStorage<AbilityUser> storage;
+    AbilityUser casting;
+    casting.usedSlot = 2;
+    casting.targetEntity = 7;
+    casting.animationQueued = true;
+    storage.add(1, std::move(casting));
+    for (int id = 2; id < 100; ++id)
+        storage.add(id, AbilityUser{});
+    const AbilityUser& kept = storage.components.front();
+    EXPECT_EQ(kept.usedSlot, 2);
+    EXPECT_EQ(kept.targetEntity, 7);
+    EXPECT_TRUE(kept.animationQueued);
 }
 
 } // namespace
