@@ -53,17 +53,29 @@ class OffscreenGl
             error = SDL_GetError();
             return;
         }
-        window = SDL_CreateWindow("test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        context = window ? SDL_GL_CreateContext(window) : nullptr;
-        if (!context) {
-            error = SDL_GetError();
-            return;
+        // Under a loaded Xvfb shared by many tests a fresh context now and then fails the loader; another
+        // try is cheap, and these tests are about drawing, not about making a context.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0) {
+                releaseContext();
+                SDL_Delay(100);
+            }
+            window = SDL_CreateWindow("test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            context = window ? SDL_GL_CreateContext(window) : nullptr;
+            if (!context) {
+                error = SDL_GetError();
+                continue;
+            }
+            glewExperimental = GL_TRUE;
+            const GLenum loaded = glewInit();
+            error = loaded == GLEW_OK
+                        ? ""
+                        : std::string("glewInit failed: ") + reinterpret_cast<const char*>(glewGetErrorString(loaded));
+            if (error.empty())
+                break;
         }
-        glewExperimental = GL_TRUE;
-        if (glewInit() != GLEW_OK) {
-            error = "glewInit failed";
+        if (!error.empty())
             return;
-        }
         pinGlDrivers();
         glGenTextures(1, &target);
         glBindTexture(GL_TEXTURE_2D, target);
@@ -82,13 +94,11 @@ class OffscreenGl
 
     ~OffscreenGl()
     {
-        if (context) {
+        if (context && target != 0) {
             glDeleteFramebuffers(1, &framebuffer);
             glDeleteTextures(1, &target);
-            SDL_GL_DeleteContext(context);
         }
-        if (window)
-            SDL_DestroyWindow(window);
+        releaseContext();
         SDL_Quit();
     }
 
@@ -130,6 +140,16 @@ class OffscreenGl
     std::string error;
 
   private:
+    void releaseContext()
+    {
+        if (context)
+            SDL_GL_DeleteContext(context);
+        if (window)
+            SDL_DestroyWindow(window);
+        context = nullptr;
+        window = nullptr;
+    }
+
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     GLuint framebuffer = 0;
