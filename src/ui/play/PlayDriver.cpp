@@ -395,8 +395,10 @@ void PlayDriver::startStep(const PlayStep& next)
         seconds = static_cast<std::uint32_t>(next.numbers.back());
     if (verb == "fight")
         seconds = static_cast<std::uint32_t>(next.numbers[0]) * 30;
+    // Up to three partners, each clicked until a talk begins or its tries run out: on two loaded cores
+    // that has taken close to a minute. The step's own tries are the real limit.
     if (verb == "talk")
-        seconds = 60;
+        seconds = 180;
     // A walk to the region's edge, perhaps set off again a few times.
     if (verb == "leave_region")
         seconds = 240;
