@@ -60,8 +60,13 @@ TEST_F(HttpGetJsonTest, FailuresRaiseTheParseError)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TinyHttpServer server(c.reply);
+        // Only the silent server should meet the short time-out: a loaded machine can take longer than
+        // a second to pass an answer that is there.
+        Kelvane::HttpOptions caseOptions = options;
+        if (!c.reply.empty())
+            caseOptions.totalTimeoutMs = 30000;
         testing::internal::CaptureStderr();
-        EXPECT_THROW(Kelvane::httpGetJson(server.url(), options), json::parse_error);
+        EXPECT_THROW(Kelvane::httpGetJson(server.url(), caseOptions), json::parse_error);
         std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_EQ(printed.rfind("curl_easy_perform() failed: ", 0) == 0, c.transferFails) << printed;
     }
