@@ -6,6 +6,7 @@
 
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/render/Renderer.h"
+#include "core/drawing/HudTileDrawing.h"
 #include "data/abilities/AbilityTarget.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/json/JsonRead.h"
@@ -383,12 +384,5 @@ void AbilityInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, float 
     position.y = list.y;
 
     // The content reaches from the area's top, as scrolled, to the last row; each effect row adds one.
-    const float range = std::max(0.0f, std::floor(area.y() + area.height + o - position.y - area.height));
-    if (range != panelScroll.range) {
-        const bool atTop = panelScroll.offset == panelScroll.range;
-        panelScroll.range = range;
-        panelScroll.offset = atTop ? range : std::clamp(panelScroll.offset, 0.0f, range);
-        if (range > 0.0f)
-            panelScroll.updateHandle();
-    }
+    settleScrollRange(panelScroll, std::floor(area.y() + area.height + o - position.y - area.height));
 }

@@ -7,6 +7,7 @@
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "core/drawing/HudTileDrawing.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/animations/ParticleBuilder.h"
 #include "data/json/JsonRead.h"
@@ -392,13 +393,7 @@ void AnimationInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, floa
     glm::vec2 pen{x, cursor};
     drawParticleList(renderer, pen, x, depth);
     const float range = std::max(0.0f, std::floor(area.y() + 2.0f * s - (pen.y - shift)));
-    if (range != rowsScroll.range) {
-        const bool atTop = rowsScroll.offset == rowsScroll.range;
-        rowsScroll.range = range;
-        rowsScroll.offset = atTop ? range : std::clamp(rowsScroll.offset, 0.0f, range);
-        if (range > 0.0f)
-            rowsScroll.updateHandle();
-    }
+    settleScrollRange(rowsScroll, range);
     if (range > 0.0f) {
         rowsScroll.setPosition({std::floor(panelLeft + s), std::floor(area.y() + s)});
         rowsScroll.draw(renderer, depth, s, Kelvane::WHITE, Kelvane::Rect());

@@ -9,6 +9,7 @@
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "core/drawing/HudTileDrawing.h"
 #include "data/animations/ParticleBuilder.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/json/JsonRead.h"
@@ -586,13 +587,7 @@ void ParticleInput::draw(Kelvane::Renderer& renderer, glm::vec2& position, float
 
     // The rows' foot stays above the column's: what lies below is scrolled to.
     const float range = area.width > 0.0f ? std::max(0.0f, std::floor(area.y() + 2.0f * s - (bottom - shift))) : 0.0f;
-    if (range != columnScroll.range) {
-        const bool atTop = columnScroll.offset == columnScroll.range;
-        columnScroll.range = range;
-        columnScroll.offset = atTop ? range : std::clamp(columnScroll.offset, 0.0f, range);
-        if (range > 0.0f)
-            columnScroll.updateHandle();
-    }
+    settleScrollRange(columnScroll, range);
     if (range > 0.0f) {
         columnScroll.setPosition({std::floor(position.x + 2.0f * s), std::floor(area.y() + s)});
         columnScroll.draw(renderer, depth, s, Kelvane::WHITE, Kelvane::Rect());

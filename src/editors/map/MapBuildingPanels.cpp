@@ -34,8 +34,6 @@ constexpr int kPanelPlusPressedTile = 10;
 constexpr int kPanelEditorIcons = 9;
 constexpr int kPanelResourceTypes = 37;
 constexpr int kPanelClickSound = 33;
-constexpr int kOutsideAreaText = 112;
-constexpr int kMapEdgeText = 639;
 constexpr int kFillText = 254;
 constexpr int kShowAboveText = 255;
 constexpr int kShowBelowText = 256;
@@ -405,7 +403,7 @@ void MapMakerScreen::drawBuildingCost()
 
     if (mapId.empty())
         return;
-    const int texts[2] = {kOutsideAreaText, kMapEdgeText};
+    const int texts[2] = {MapEditorText::OutsideArea, MapEditorText::AtMapEdge};
     for (std::size_t k = 0; k < optionBoxes.size(); ++k) {
         Kelvane::Checkbox& box = optionBoxes[k];
         const Kelvane::Rect area = optionBoxArea(k);

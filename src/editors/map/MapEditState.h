@@ -43,6 +43,9 @@ enum : int { NeedsName = 706, NothingToWrite = 707, WriteFailed = 708, WrongSize
 constexpr int LeaveUnsaved = 715;
 // The last building cost row that fits, standing for the rows left out.
 constexpr int MoreCostRows = 760;
+// The labels of the map's two option boxes.
+constexpr int OutsideArea = 112;
+constexpr int AtMapEdge = 639;
 }
 
 struct MapSaveOutcome

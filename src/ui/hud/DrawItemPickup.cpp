@@ -12,6 +12,7 @@
 #include "components/Item.h"
 #include "components/Player.h"
 #include "core/Tutorial.h"
+#include "core/drawing/HudTileDrawing.h"
 #include "core/maps/RegionMap.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/character/CharacterDatabase.h"
@@ -197,14 +198,7 @@ void DrawItemPickup::drawUI(Kelvane::Renderer& renderer)
 
     const auto rows = static_cast<float>((items.size() - 1) / kPickupSlotsPerRow);
     const float lowest = std::min(panelTop - 8.0f * t - side - rows * step - 10.0f * t, content.y());
-    const float range = std::max(0.0f, content.y() - lowest);
-    if (range != scroll.range) {
-        // A list shown from its top stays at its top.
-        const bool atTop = scroll.offset == scroll.range;
-        scroll.range = range;
-        scroll.offset = atTop ? range : std::min(scroll.offset, range);
-        scroll.updateHandle();
-    }
+    settleScrollRange(scroll, content.y() - lowest);
     scroll.draw(renderer, 5.1f, t, Kelvane::WHITE, Kelvane::Rect());
     drawCloseButton(renderer,
                     {std::floor(panel.x() + panel.width + 4.0f * s), std::floor(panelTop + 4.0f * s)}, 23.6f);

@@ -178,9 +178,6 @@ TEST_F(AnimatorFiles, EffectEntriesBecomeRowsAsTheReadersReadThem)
 
 TEST_F(AnimatorFiles, EffectRowsOfEveryFormStandInsideTheAbilityMakerAtEachResolution)
 {
-    GlobalSettings& settings = GlobalSettings::instance();
-    const glm::ivec2 savedResolution = settings.resolution;
-    const glm::ivec2 savedWindowSize = settings.windowSize;
     const std::string entity = options.entities.begin()->first;
     const json effects = {{"effects",
                            {{"damage", {3, 7}},
@@ -191,22 +188,14 @@ TEST_F(AnimatorFiles, EffectRowsOfEveryFormStandInsideTheAbilityMakerAtEachResol
                             {"aoe_shape", 1}}},
                           {"effects_keys", {{"summon", entity}, {"stacker_to_dot", "x"}}}};
     AnimatorScreen screen;
-    for (const auto& [index, size] : settings.resolutions) {
-        SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y));
-        settings.resolution = size;
-        settings.windowSize = size;
-        settings.applyFontDefaults();
-        screen.onEntry();
+    atEachResolution(screen, [&](glm::ivec2 size) {
         screen.openAbility("core_2_Cleave");
         AbilityInput& panel = screen.abilityMaker->input;
         const auto prepare = [&](AbilityEffectInput& row) { row.useOptions(*screen.options); };
         panel.effects.loadEntries(effects["effects"], true, prepare);
         panel.effects.loadEntries(effects["effects_keys"], false, prepare);
-        MeasuringRenderer renderer;
-        renderer.loadFont(0, AssetRegistry::instance().getFontPath(settings.mainFont), settings.mainFontSizeUiSmall);
-        renderer.initSpriteBatch();
-        renderer.spriteBatch->begin();
-        screen.ui = &renderer;
+        MeasuredScreen measured(screen);
+        MeasuringRenderer& renderer = measured.renderer;
         frame();
         screen.drawInterface(input, {-1.0f, -1.0f});
         // Scrolled to the bottom of the content: the effect rows in view.
@@ -272,12 +261,8 @@ TEST_F(AnimatorFiles, EffectRowsOfEveryFormStandInsideTheAbilityMakerAtEachResol
             EXPECT_TRUE(std::any_of(renderer.shown.begin(), renderer.shown.end(),
                                     [&](const ShownText& text) { return text.text == label; }))
                 << "\"" << label << "\" is not shown";
-        screen.ui = &screen.uiRenderer;
         screen.abilityMaker->close();
-    }
-    settings.resolution = savedResolution;
-    settings.windowSize = savedWindowSize;
-    settings.applyFontDefaults();
+    });
 }
 
 } // namespace

@@ -292,16 +292,8 @@ namespace {
 
 TEST_F(AnimatorFiles, TheScreenEntersWithItsPreviewAndKeepsEachMakerInTheWindow)
 {
-    GlobalSettings& settings = GlobalSettings::instance();
-    const glm::ivec2 savedResolution = settings.resolution;
-    const glm::ivec2 savedWindowSize = settings.windowSize;
     AnimatorScreen screen;
-    for (const auto& [index, size] : settings.resolutions) {
-        SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y));
-        settings.resolution = size;
-        settings.windowSize = size;
-        settings.applyFontDefaults();
-        screen.onEntry();
+    atEachResolution(screen, [&](glm::ivec2 size) {
         const LocalMap* level = RegionMap::instance().levelAt(0);
         ASSERT_NE(level, nullptr);
         EXPECT_FALSE(level->stackAt({3, 3, 0}).empty()) << "the grassland has ground";
@@ -313,11 +305,8 @@ TEST_F(AnimatorFiles, TheScreenEntersWithItsPreviewAndKeepsEachMakerInTheWindow)
                 screen.openAnimation("120");
                 screen.animationMaker->input.openParticleNumber(1);
             }
-            MeasuringRenderer renderer;
-            renderer.loadFont(0, AssetRegistry::instance().getFontPath(settings.mainFont), settings.mainFontSizeUiSmall);
-            renderer.initSpriteBatch();
-            renderer.spriteBatch->begin();
-            screen.ui = &renderer;
+            MeasuredScreen measured(screen);
+            MeasuringRenderer& renderer = measured.renderer;
             frame();
             screen.drawInterface(input, {-1.0f, -1.0f});
             screen.drawInterface(input, {-1.0f, -1.0f});
@@ -327,19 +316,15 @@ TEST_F(AnimatorFiles, TheScreenEntersWithItsPreviewAndKeepsEachMakerInTheWindow)
             EXPECT_GE(panel.x(), 0.0f);
             EXPECT_LE(panel.x() + panel.width, static_cast<float>(size.x));
             EXPECT_LE(panel.y() + panel.height, static_cast<float>(size.y));
-            screen.ui = &screen.uiRenderer;
         }
         // Escape closes the open maker without a sound and without saving.
         frame();
         input.pressKey(SDLK_ESCAPE);
         screen.animationMaker->handleInput(input, {-1.0f, -1.0f});
         EXPECT_FALSE(screen.animationMaker->active);
-    }
+    });
     EXPECT_TRUE(filesOf("abilities").empty());
     EXPECT_TRUE(filesOf("animations").empty());
-    settings.resolution = savedResolution;
-    settings.windowSize = savedWindowSize;
-    settings.applyFontDefaults();
 }
 
 } // namespace

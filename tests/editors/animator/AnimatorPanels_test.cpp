@@ -247,16 +247,8 @@ void expectLabelsClear(const std::vector<ShownText>& shown, const std::vector<st
 
 TEST_F(AnimatorFiles, EveryRowOfBothMakersIsShownInTheWindowAtEachResolution)
 {
-    GlobalSettings& settings = GlobalSettings::instance();
-    const glm::ivec2 savedResolution = settings.resolution;
-    const glm::ivec2 savedWindowSize = settings.windowSize;
     AnimatorScreen screen;
-    for (const auto& [index, size] : settings.resolutions) {
-        SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y));
-        settings.resolution = size;
-        settings.windowSize = size;
-        settings.applyFontDefaults();
-        screen.onEntry();
+    atEachResolution(screen, [&](glm::ivec2 size) {
         // The ability maker; the animation maker with a particle open; the same with an inner animation.
         for (int maker = 0; maker < 3; ++maker) {
             if (maker == 0) {
@@ -267,11 +259,8 @@ TEST_F(AnimatorFiles, EveryRowOfBothMakersIsShownInTheWindowAtEachResolution)
                 if (maker == 2)
                     screen.animationMaker->input.innerAnimationBox.selectByKey("120");
             }
-            MeasuringRenderer renderer;
-            renderer.loadFont(0, AssetRegistry::instance().getFontPath(settings.mainFont), settings.mainFontSizeUiSmall);
-            renderer.initSpriteBatch();
-            renderer.spriteBatch->begin();
-            screen.ui = &renderer;
+            MeasuredScreen measured(screen);
+            MeasuringRenderer& renderer = measured.renderer;
             frame();
             screen.drawInterface(input, {-1.0f, -1.0f});
             renderer.shown.clear();
@@ -324,12 +313,8 @@ TEST_F(AnimatorFiles, EveryRowOfBothMakersIsShownInTheWindowAtEachResolution)
                                             [&](const ShownText& text) { return text.text == label; }))
                         << "\"" << label << "\" is not shown";
             }
-            screen.ui = &screen.uiRenderer;
         }
-    }
-    settings.resolution = savedResolution;
-    settings.windowSize = savedWindowSize;
-    settings.applyFontDefaults();
+    });
 }
 
 } // namespace

@@ -19,10 +19,7 @@ class AnimatorParticle : public AnimatorFiles
     void SetUp() override
     {
         AnimatorFiles::SetUp();
-        GlobalSettings& settings = GlobalSettings::instance();
-        shown.loadFont(0, AssetRegistry::instance().getFontPath(settings.mainFont), settings.mainFontSizeUiSmall);
-        shown.initSpriteBatch();
-        shown.spriteBatch->begin();
+        readyToMeasure(shown);
     }
 
     // One frame of the maker: its input at the pointer (a left click when asked), then its drawing.
@@ -171,16 +168,8 @@ TEST_F(AnimatorParticle, OpeningEveryParticleOfTheCoreAnimationsChangesNoFile)
 
 TEST_F(AnimatorParticle, ThePickerAndTheColourSlidersStayInTheWindowAtEachResolution)
 {
-    GlobalSettings& settings = GlobalSettings::instance();
-    const glm::ivec2 savedResolution = settings.resolution;
-    const glm::ivec2 savedWindowSize = settings.windowSize;
     AnimatorScreen screen;
-    for (const auto& [index, size] : settings.resolutions) {
-        SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y));
-        settings.resolution = size;
-        settings.windowSize = size;
-        settings.applyFontDefaults();
-        screen.onEntry();
+    atEachResolution(screen, [&](glm::ivec2 size) {
         screen.openAnimation("120");
         AnimationInput& panel = screen.animationMaker->input;
         ParticleInput& particle = panel.particleInput;
@@ -204,11 +193,8 @@ TEST_F(AnimatorParticle, ThePickerAndTheColourSlidersStayInTheWindowAtEachResolu
                         break;
                     particle.columnScroll.offset = 0.0f;
                 }
-                MeasuringRenderer renderer;
-                renderer.loadFont(0, AssetRegistry::instance().getFontPath(settings.mainFont), settings.mainFontSizeUiSmall);
-                renderer.initSpriteBatch();
-                renderer.spriteBatch->begin();
-                screen.ui = &renderer;
+                MeasuredScreen measured(screen);
+                MeasuringRenderer& renderer = measured.renderer;
                 frame();
                 screen.drawInterface(input, {-1.0f, -1.0f});
                 expectQuadsInWindow(renderer, glm::vec2(size));
@@ -256,7 +242,6 @@ TEST_F(AnimatorParticle, ThePickerAndTheColourSlidersStayInTheWindowAtEachResolu
                     EXPECT_GT(particle.flagsBox.bounds.y(), area.y()) << "the last row is reached";
                     EXPECT_EQ(particle.colorInputShown, state > 0) << "the colour's sliders are reached";
                 }
-                screen.ui = &screen.uiRenderer;
             }
         }
         // The maker's own rows with the inner animation's shown: scrolled to their foot, the particle
@@ -266,14 +251,10 @@ TEST_F(AnimatorParticle, ThePickerAndTheColourSlidersStayInTheWindowAtEachResolu
         for (int scrolled = 0; scrolled < 2; ++scrolled) {
             if (scrolled == 1)
                 panel.rowsScroll.offset = 0.0f;
-            MeasuringRenderer renderer;
-            renderer.loadFont(0, AssetRegistry::instance().getFontPath(settings.mainFont), settings.mainFontSizeUiSmall);
-            renderer.initSpriteBatch();
-            renderer.spriteBatch->begin();
-            screen.ui = &renderer;
+            MeasuredScreen measured(screen);
+            MeasuringRenderer& renderer = measured.renderer;
             frame();
             screen.drawInterface(input, {-1.0f, -1.0f});
-            screen.ui = &screen.uiRenderer;
             expectQuadsInWindow(renderer, glm::vec2(size));
             EXPECT_FALSE(Kelvane::Rect::overlaps(panel.rowsArea, maker.saveButtonRect));
             EXPECT_TRUE(layoutInside(panel.rowsArea, maker.panelRect)) << layoutRectText(panel.rowsArea);
@@ -286,10 +267,7 @@ TEST_F(AnimatorParticle, ThePickerAndTheColourSlidersStayInTheWindowAtEachResolu
                 EXPECT_TRUE(layoutInside(panel.particleButtons.front().remove, panel.rowsArea));
             }
         }
-    }
-    settings.resolution = savedResolution;
-    settings.windowSize = savedWindowSize;
-    settings.applyFontDefaults();
+    });
 }
 
 } // namespace

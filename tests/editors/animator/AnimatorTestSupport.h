@@ -1,10 +1,12 @@
 #pragma once
 // The animator's makers over the core mod in a scratch folder: a scratch mod "play_edits" that requires
-// core_2, its files listed and written, and one maker of each kind.
+// core_2, its files listed and written, and one maker of each kind; the animator screen at each
+// resolution the game offers, drawn where the place of every text is noted.
 
 #include "editors/EditorTestSupport.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "Kelvane/io/Files.h"
 #include "Kelvane/io/TempWorkFolder.h"
@@ -12,6 +14,8 @@
 #include "data/mods/ModLoader.h"
 #include "editors/animator/AbilityMaker.h"
 #include "editors/animator/AnimationMaker.h"
+#include "editors/animator/AnimatorScreen.h"
+#include "ui/LayoutCheck.h"
 
 namespace fs = std::filesystem;
 inline constexpr const char* animatorScratchMod = "play_edits";
@@ -22,6 +26,34 @@ inline std::string animatorFileText(const fs::path& path)
     Kelvane::readFile(path.string(), text);
     return text;
 }
+
+// A renderer that notes where each text lands, in the game's main font at its small size, ready for quads.
+inline void readyToMeasure(MeasuringRenderer& renderer)
+{
+    const GlobalSettings& settings = GlobalSettings::instance();
+    renderer.loadFont(0, AssetRegistry::instance().getFontPath(settings.mainFont), settings.mainFontSizeUiSmall);
+    renderer.initSpriteBatch();
+    renderer.spriteBatch->begin();
+}
+
+// The screen draws into `renderer` while this lives, then into its own again.
+class MeasuredScreen
+{
+  public:
+    explicit MeasuredScreen(AnimatorScreen& screen) : screen(screen)
+    {
+        readyToMeasure(renderer);
+        screen.ui = &renderer;
+    }
+    ~MeasuredScreen() { screen.ui = &screen.uiRenderer; }
+    MeasuredScreen(const MeasuredScreen&) = delete;
+    MeasuredScreen& operator=(const MeasuredScreen&) = delete;
+
+    MeasuringRenderer renderer;
+
+  private:
+    AnimatorScreen& screen;
+};
 
 class AnimatorFiles : public EditorTest
 {
@@ -67,6 +99,24 @@ class AnimatorFiles : public EditorTest
     {
         fs::create_directories(modFolder() / folder);
         Kelvane::writeFile(document.dump(1, '\t'), (modFolder() / folder / name).string());
+    }
+    // `check` at each resolution the game offers, the window that size with its fonts and the screen
+    // entered again; the window and fonts are put back afterwards, whatever failed.
+    void atEachResolution(AnimatorScreen& screen, const std::function<void(glm::ivec2)>& check)
+    {
+        const glm::ivec2 resolution = settings.resolution;
+        const glm::ivec2 windowSize = settings.windowSize;
+        for (const auto& [index, size] : settings.resolutions) {
+            SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y));
+            settings.resolution = size;
+            settings.windowSize = size;
+            settings.applyFontDefaults();
+            screen.onEntry();
+            check(size);
+        }
+        settings.resolution = resolution;
+        settings.windowSize = windowSize;
+        settings.applyFontDefaults();
     }
     // A new ability with a name and one effect row.
     void startAbility(const std::string& name)

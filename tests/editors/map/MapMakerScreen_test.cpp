@@ -1,6 +1,7 @@
 // The map editor screen: its zoom, leaving it with edits that cannot be saved, and where its texts
-// stand at every resolution the settings offer.
+// stand at every resolution the settings offer, the option boxes' labels whole.
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -160,6 +161,16 @@ TEST_F(MapEditorScreen, EveryTextStandsInItsBoxAtEachResolution)
         EXPECT_GT(renderer.shown.size(), 20u);
         expectTextsInBoxes(renderer.shown, boxes);
         expectQuadsInWindow(renderer, glm::vec2(size));
+        // The option boxes' labels are drawn whole: none is cut at the window's edge.
+        for (const int option : {MapEditorText::OutsideArea, MapEditorText::AtMapEdge}) {
+            const std::string label = MessageDatabase::instance().getMessage(option).text;
+            const auto shown = std::find_if(renderer.shown.begin(), renderer.shown.end(),
+                                            [&](const ShownText& text) { return text.text == label; });
+            ASSERT_NE(shown, renderer.shown.end()) << "\"" << label << "\" is not shown";
+            EXPECT_TRUE(layoutInside(shown->area, editor->costPanelArea()))
+                << "\"" << label << "\" at " << layoutRectText(shown->area) << " leaves "
+                << layoutRectText(editor->costPanelArea());
+        }
     }
 }
 
