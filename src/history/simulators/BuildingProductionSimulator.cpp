@@ -28,11 +28,10 @@ double stockOf(const Faction& owner, const std::string& resource)
 }
 
 // The first stock entry of the resource type, by id; empty when there is none.
-std::string firstOfType(const Faction& settlement, int type)
+std::string firstOfType(const Faction& settlement, int type, ResourceTypes& types)
 {
-    const EntityDatabase& database = EntityDatabase::instance();
     for (const auto& [name, amount] : settlement.resources)
-        if (database.getResourceType(name) == type)
+        if (types.of(name) == type)
             return name;
     return {};
 }
@@ -57,8 +56,18 @@ const NamedCountList& regionNature(int region)
 
 } // namespace
 
+int ResourceTypes::of(const std::string& id)
+{
+    const auto known = known_.find(id);
+    if (known != known_.end())
+        return known->second;
+    const int type = EntityDatabase::instance().getResourceType(id);
+    known_.emplace(id, type);
+    return type;
+}
+
 int productionDays(int days, const Faction& settlement, const ProductionEntry& entry,
-                   const NamedCountList& nature)
+                   const NamedCountList& nature, ResourceTypes& types)
 {
     if (entry.inputs.empty()) {
         const bool natural =
@@ -66,13 +75,12 @@ int productionDays(int days, const Faction& settlement, const ProductionEntry& e
                         [&nature](const ProductOutput& product) { return nature.contains(product.id); });
         return natural ? days : 0;
     }
-    const EntityDatabase& database = EntityDatabase::instance();
     int result = days;
     for (const ProductInput& input : entry.inputs) {
         double available = stockOf(settlement, input.id);
         if (input.type > 0)
             for (const auto& [name, amount] : settlement.resources)
-                if (database.getResourceType(name) == input.type)
+                if (types.of(name) == input.type)
                     available = std::max(available, amount);
         if (input.amount > 0 && std::int64_t{input.amount} * days > available)
             result = static_cast<int>(std::min<std::int64_t>(result, wholeUnits(available) / input.amount));
@@ -83,13 +91,13 @@ int productionDays(int days, const Faction& settlement, const ProductionEntry& e
 }
 
 std::int64_t dailyInputCost(const std::map<std::string, int>& values, const Faction& settlement,
-                            const ProductionEntry& entry, std::int64_t wealth, int& units)
+                            const ProductionEntry& entry, std::int64_t wealth, int& units, ResourceTypes& types)
 {
     std::int64_t total = 0;
     for (const ProductInput& input : entry.inputs) {
         std::string priced = input.id;
         if (input.type > 0)
-            if (std::string typed = firstOfType(settlement, input.type); !typed.empty())
+            if (std::string typed = firstOfType(settlement, input.type, types); !typed.empty())
                 priced = std::move(typed);
         if (priced.empty())
             continue;
@@ -109,13 +117,13 @@ std::int64_t dailyInputCost(const std::map<std::string, int>& values, const Fact
 }
 
 void consumeInputs(const std::map<std::string, int>& foods, Faction& settlement,
-                   FactionStatistics& statistics, const ProductionEntry& entry, int units)
+                   FactionStatistics& statistics, const ProductionEntry& entry, int units, ResourceTypes& types)
 {
     for (const ProductInput& input : entry.inputs) {
         std::int64_t amount = std::int64_t{units} * input.amount;
         std::string taken = input.id;
         if (taken.empty() && input.type > 0)
-            taken = firstOfType(settlement, input.type);
+            taken = firstOfType(settlement, input.type, types);
         if (taken.empty() || amount <= 0)
             continue;
         double& stock = settlement.resources[taken];
@@ -133,6 +141,7 @@ void BuildingProductionSimulator::run(int days)
 {
     FactionRegistry& factions = FactionRegistry::instance();
     WorldWriteLock factionGuard(factions.lock);
+    ResourceTypes types;
     for (auto& [id, statistics] : factions.settlementStatistics) {
         statistics.recentValues.push_back(0);
         if (statistics.recentValues.size() > recentValuesKept)
@@ -149,12 +158,13 @@ void BuildingProductionSimulator::run(int days)
         WorldLockSet locks{{manager.mutex, LockMode::Exclusive},
                            {regionListLock(), LockMode::Shared},
                            {BuildingRegistry::instance().lock, LockMode::Exclusive}};
-        produceForFamily(days, family, settlement->second, statistics->second, locks);
+        produceForFamily(days, family, settlement->second, statistics->second, locks, types);
     }
 }
 
 void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Faction& settlement,
-                                                   FactionStatistics& statistics, WorldLockSet& locks)
+                                                   FactionStatistics& statistics, WorldLockSet& locks,
+                                                   ResourceTypes& types)
 {
     const EntityDatabase& database = EntityDatabase::instance();
     const std::map<std::string, int>& values = database.getValueTable();
@@ -186,7 +196,7 @@ void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Fa
                     family.resources.try_emplace(product.id, 0.0);
                     settlement.resources.try_emplace(product.id, 0.0);
                 }
-                if (const int made = productionDays(days, settlement, entry, nature); made > 0) {
+                if (const int made = productionDays(days, settlement, entry, nature, types); made > 0) {
                     candidates.push_back(index);
                     candidateDays.push_back(made);
                 }
@@ -207,7 +217,7 @@ void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Fa
                 });
             const ProductionEntry& entry = building->productions[*scarcest];
             int units = candidateDays[static_cast<std::size_t>(scarcest - candidates.begin())];
-            const std::int64_t cost = dailyInputCost(values, settlement, entry, family.wealth, units);
+            const std::int64_t cost = dailyInputCost(values, settlement, entry, family.wealth, units, types);
             const std::int64_t price = std::int64_t{units} * cost / 100;
             if (family.wealth < 0 || family.wealth < price) {
                 log->warn("Produced nothing from building [{}] {} for family [{}] {} - no wealth.",
@@ -218,7 +228,7 @@ void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Fa
             const std::int64_t tax = price / 10;
             settlement.wealth += tax;
             statistics.wealthTaxes += static_cast<int>(tax);
-            consumeInputs(foods, settlement, statistics, entry, units);
+            consumeInputs(foods, settlement, statistics, entry, units, types);
             for (const ProductOutput& product : entry.products) {
                 const double amount = units * product.daily;
                 family.resources[product.id] += amount;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "data/history/WorldLocks.h"
 #include "data/manager/Manager.h"
@@ -20,17 +21,29 @@ struct FactionStatistics;
 struct NamedCountList;
 struct ProductionEntry;
 
+// The resource type of a definition (-1: none), read from the entity database once per id: every
+// worker of every family asks it of each stock entry. Made afresh for each run, so a definition changed
+// between runs is read again.
+class ResourceTypes
+{
+  public:
+    int of(const std::string& id);
+
+  private:
+    std::unordered_map<std::string, int> known_;
+};
+
 // For how many of the days the entry can be made from the settlement's stock, or in a region of that
 // nature when it takes nothing.
 int productionDays(int days, const Faction& settlement, const ProductionEntry& entry,
-                   const NamedCountList& nature);
+                   const NamedCountList& nature, ResourceTypes& types);
 // The price (hundredths) of one day's inputs at the settlement; lowers `units` to the days `wealth`
 // pays for. An input whose resource has no value is left out, told once in "errors.log".
 std::int64_t dailyInputCost(const std::map<std::string, int>& values, const Faction& settlement,
-                            const ProductionEntry& entry, std::int64_t wealth, int& units);
+                            const ProductionEntry& entry, std::int64_t wealth, int& units, ResourceTypes& types);
 // Takes the inputs of `units` days out of the settlement's stock, never more than it holds.
 void consumeInputs(const std::map<std::string, int>& foods, Faction& settlement,
-                   FactionStatistics& statistics, const ProductionEntry& entry, int units);
+                   FactionStatistics& statistics, const ProductionEntry& entry, int units, ResourceTypes& types);
 
 class BuildingProductionSimulator : public SimulatorInterface
 {
@@ -40,7 +53,7 @@ class BuildingProductionSimulator : public SimulatorInterface
 
   private:
     void produceForFamily(int days, Faction& family, Faction& settlement, FactionStatistics& statistics,
-                          WorldLockSet& locks);
+                          WorldLockSet& locks, ResourceTypes& types);
     void reassignIdleWorker(const Faction& family, unsigned building, unsigned worker,
                             const Faction& settlement, int days, WorldLockSet& locks);
 

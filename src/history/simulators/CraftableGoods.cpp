@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "components/Crafter.h"
 #include "components/Equipment.h"
@@ -36,10 +35,24 @@ bool ingredientsArePriced(const std::string& item, const std::map<std::string, i
     return true;
 }
 
-// Visits, for each crafter of the settlement's families who may take orders, every known recipe the
-// stock supplies, as goods.
-void forEachCraftable(const Manager& manager, const Faction& settlement, int days,
-                      const std::function<void(const std::string&, CraftableGoods&&)>& visit)
+// A crafter who may take orders, at its workplace.
+struct OrderTaker
+{
+    unsigned crafter = 0;
+    unsigned workplace = 0;
+    int pendingOrders = 0;
+    int familyId = 0;
+
+    CraftableGoods goods(const std::string& recipe) const
+    {
+        return CraftableGoods{recipe, crafter, workplace, pendingOrders, {}, familyId};
+    }
+};
+
+// Visits, for each crafter of the settlement's families who may take orders, every known recipe. The
+// visitor makes goods only of the recipes it keeps: a crafter knows many more than are ordered.
+template <class Visit>
+void forEachCraftable(const Manager& manager, const Faction& settlement, int days, Visit&& visit)
 {
     const FactionRegistry& factions = FactionRegistry::instance();
     const BuildingRegistry& buildings = BuildingRegistry::instance();
@@ -61,10 +74,9 @@ void forEachCraftable(const Manager& manager, const Faction& settlement, int day
             const int pending = buildings.countOrders(work.workplace, member);
             if (pending > days)
                 continue;
-            for (const std::string& recipe : crafter.knownRecipes) {
-                CraftableGoods goods{recipe, member, work.workplace, pending, {}, work.family};
-                visit(recipe, std::move(goods));
-            }
+            const OrderTaker taker{member, work.workplace, pending, work.family};
+            for (const std::string& recipe : crafter.knownRecipes)
+                visit(recipe, taker);
         }
     }
 }
@@ -82,10 +94,12 @@ std::vector<CraftableGoods> listCraftableGoods(const Manager& manager, const Fac
 {
     const EntityTemplates& templates = EntityTemplates::instance();
     std::vector<CraftableGoods> found;
-    forEachCraftable(manager, settlement, days, [&](const std::string& recipe, CraftableGoods&& goods) {
+    forEachCraftable(manager, settlement, days, [&](const std::string& recipe, const OrderTaker& taker) {
         const int type = templates.getItemType(recipe);
-        if (std::find(itemTypes.begin(), itemTypes.end(), type) != itemTypes.end() &&
-            supplied(settlement, goods))
+        if (std::find(itemTypes.begin(), itemTypes.end(), type) == itemTypes.end())
+            return;
+        CraftableGoods goods = taker.goods(recipe);
+        if (supplied(settlement, goods))
             found.push_back(std::move(goods));
     });
     return found;
@@ -97,12 +111,15 @@ std::map<int, std::vector<CraftableGoods>> listCraftableGoodsByType(const Manage
     const EntityDatabase& database = EntityDatabase::instance();
     const EntityTemplates& templates = EntityTemplates::instance();
     std::map<int, std::vector<CraftableGoods>> found;
-    forEachCraftable(manager, settlement, days, [&](const std::string& recipe, CraftableGoods&& goods) {
+    forEachCraftable(manager, settlement, days, [&](const std::string& recipe, const OrderTaker& taker) {
         const nlohmann::json& definition = database.getDefinitionJson(recipe);
         if (!definition.is_object() || !definition.contains("weapon"))
             return;
         const int kind = templates.getWeapon(recipe).weaponType;
-        if (kind != kAnyWeaponType && supplied(settlement, goods))
+        if (kind == kAnyWeaponType)
+            return;
+        CraftableGoods goods = taker.goods(recipe);
+        if (supplied(settlement, goods))
             found[kind].push_back(std::move(goods));
     });
     return found;

@@ -4,6 +4,7 @@
 
 #include "components/Humanoid.h"
 #include "components/Member.h"
+#include "components/Name.h"
 #include "components/Position2D.h"
 #include "core/RecentDate.h"
 #include "core/WorldClock.h"
@@ -58,6 +59,9 @@ void Manager::moveEntityToBuilding(int entity, const Faction& settlement, int ow
                            settlement.id, loggedName(settlement.name));
     const std::string occupation = to.occupation;
     if (!isKnownDefinition(occupation, "occupation of building " + to.id))
+        return;
+    // Between buildings of one occupation nothing changes: the manager is not let go for it.
+    if (has<Name>(entity) && getComponent<Name>(entity).definitionId == occupation)
         return;
     const auto around = locks.releasedFrom(mutex);
     EntityDatabase::instance().applyDefinition(*this, entity, occupation);

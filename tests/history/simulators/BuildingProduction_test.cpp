@@ -52,13 +52,42 @@ TEST_F(BuildingProduction, InputsInStockAllowSoManyDays)
         SCOPED_TRACE(c.name);
         Faction settlement;
         settlement.resources = c.stock;
-        EXPECT_EQ(productionDays(10, settlement, making("ingot", 1.0, {c.input}), NamedCountList{}), c.days);
+        ResourceTypes types;
+        EXPECT_EQ(productionDays(10, settlement, making("ingot", 1.0, {c.input}), NamedCountList{}, types), c.days);
     }
     NamedCountList forest;
     forest.entries = {NamedCount{"berry", 1, 1, false, 0}, NamedCount{"plank", 1, 0, false, 0}};
-    EXPECT_EQ(productionDays(10, Faction{}, gathering({"berry", "plank"}), forest), 10);
-    EXPECT_EQ(productionDays(10, Faction{}, gathering({"berry", "grain"}), forest), 0)
+    ResourceTypes types;
+    EXPECT_EQ(productionDays(10, Faction{}, gathering({"berry", "plank"}), forest, types), 10);
+    EXPECT_EQ(productionDays(10, Faction{}, gathering({"berry", "grain"}), forest, types), 0)
         << "every product of a gathering entry grows in the region";
+}
+
+// A mod loaded or an entity stored between two runs may give a resource another type: the next run
+// reads the definitions as they are then.
+TEST_F(BuildingProduction, ARunReadsResourceTypesAsTheDefinitionsGiveThemThen)
+{
+    const int town = settlement(1);
+    const int home = family(town, 100000);
+    const int smith = person(home, 1, 30);
+    producer(home, "forge", 1, {smith}, {making("ingot", 1.0, {{"", oreType, 1}})});
+    stock(town, {{"slag", 9.0}});
+    run(1);
+    ASSERT_DOUBLE_EQ(held(familyRecord(home), "ingot"), 1.0) << "slag is ore";
+
+    nlohmann::json slag = EntityDatabase::instance().getDefinitionJson("slag");
+    slag["resource"]["type"] = oreType + 1;
+    EntityDatabase::instance().putDefinition(slag);
+    run(1);
+    EXPECT_DOUBLE_EQ(held(familyRecord(home), "ingot"), 1.0) << "slag is no longer ore";
+    EXPECT_DOUBLE_EQ(held(settlementRecord(town), "slag"), 8.0);
+
+    std::map<std::string, nlohmann::json> definitions = EntityDatabase::instance().definitions();
+    definitions["slag"]["resource"]["type"] = oreType;
+    EntityDatabase::instance().loadDefinitions(definitions);
+    run(1);
+    EXPECT_DOUBLE_EQ(held(familyRecord(home), "ingot"), 2.0) << "slag is ore again";
+    EXPECT_DOUBLE_EQ(held(settlementRecord(town), "slag"), 7.0);
 }
 
 TEST_F(BuildingProduction, EveryRunKeepsTheLastFourRecentValuesOfEverySettlement)
@@ -215,6 +244,40 @@ TEST_F(BuildingProduction, AWorkerWithNothingWorthMakingMovesToABuildingWhoseGoo
     EXPECT_EQ(moves[0].text, "bush");
     EXPECT_EQ(moves[0].family, home);
     EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+}
+
+// A worker who moves becomes the new building's occupation, whether it already was it or was another.
+TEST_F(BuildingProduction, AMovedWorkerTakesTheOccupationOfItsNewBuilding)
+{
+    struct Case
+    {
+        const char* name;
+        std::string before;
+        std::string occupation;
+    };
+    for (const Case& c : {
+             Case{"a farmer to a farm", "kin_farmer", "kin_farmer"},
+             Case{"a farmer to a leader's house", "kin_farmer", "kin_leader"},
+             Case{"an adult to a farm", "kin_adult", "kin_farmer"},
+         }) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        nature(1, {"berry"});
+        const int town = settlement(1);
+        const int home = family(town);
+        const int worker = person(home, 1, 30, c.before);
+        const unsigned pit = producer(home, "pit", 2, {worker}, {making("ingot", 1.0, {{"ore", -1, 1}})});
+        const unsigned bush = producer(home, "bush", 2, {}, {gathering({"berry"})}, {}, c.occupation);
+        ASSERT_EQ(component<Name>(worker).definitionId, c.before);
+        HistoryInvariants invariants;
+        run(10);
+        EXPECT_EQ(component<Member>(worker).workplace, bush);
+        EXPECT_TRUE(record(pit).workerIds.empty());
+        EXPECT_EQ(component<Name>(worker).definitionId, c.occupation);
+        EXPECT_EQ(eventsOfKind(4).size(), 1u);
+        EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+    }
 }
 
 TEST_F(BuildingProduction, SomeIdleWorkersStayOrGoNowhere)
