@@ -2,14 +2,21 @@
 // 100,000 quads a pass, with a backend that discards what it is given. And the game's level drawing of
 // a 60 x 34 tile view with two levels seen below ("ms", wanted at most 2) against queueing and batching
 // the same number of plain tiles ("ratio").
+// "GameScreenFonts": the fonts the game screen loads on each entry, 19 loads into its two renderers of
+// two faces at 15 sizes; "first_ms" when nothing was rasterised before, the row's time for a later
+// entry, and "ratio" the later entry against the first (wanted well below 1: each face and size is
+// rasterised once per run).
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <ctime>
+#include <string>
 
 #include "Kelvane/render/Camera2D.h"
 #include "Kelvane/render/GpuBackend.h"
 #include "Kelvane/render/Renderer.h"
+#include "Kelvane/text/SpriteFont.h"
 #include "components/Background.h"
 #include "components/Glyph.h"
 #include "core/drawing/LevelDrawing.h"
@@ -250,11 +257,57 @@ void BM_LevelDrawingOfAView(benchmark::State& state)
     state.counters["quads"] = quads;
 }
 
+constexpr const char* kMainFace = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+constexpr const char* kSecondaryFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The game screen's loads at the default settings' sizes, into a world and an interface renderer.
+void loadGameScreenFonts()
+{
+    Renderer world;
+    Renderer ui;
+    const int bonus = 6;
+    world.loadFont(0, kMainFace, 25);
+    const int worldSecondary[] = {10, 12, 13, 14, 15, 16, 17, 18, 19};
+    for (int i = 0; i < 9; ++i)
+        world.loadFont(5 + i, kSecondaryFace, bonus + worldSecondary[i]);
+    world.loadFont(14, kSecondaryFace, bonus + 24);
+    ui.loadFont(0, kMainFace, 25);
+    ui.loadFont(3, kMainFace, 24);
+    ui.loadFont(1, kMainFace, 27);
+    ui.loadFont(2, kMainFace, 32);
+    const int uiSecondary[] = {10, 12, 13, 14, 15};
+    for (int i = 0; i < 5; ++i)
+        ui.loadFont(5 + i, kSecondaryFace, bonus + uiSecondary[i]);
+    benchmark::DoNotOptimize(ui.fonts.size() + world.fonts.size());
+}
+
+void BM_GameScreenFonts(benchmark::State& state)
+{
+    NullGpuBackend gpu;
+    ScopedGpuBackend scope{gpu};
+    SpriteFont::forgetBuiltAtlases();
+    const auto start = std::chrono::steady_clock::now();
+    loadGameScreenFonts();
+    const double firstMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    double laterMs = 0.0;
+    std::int64_t entries = 0;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        loadGameScreenFonts();
+        laterMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+        ++entries;
+    }
+    state.counters["first_ms"] = firstMs;
+    state.counters["ratio"] = entries > 0 ? laterMs / static_cast<double>(entries) / firstMs : 0.0;
+}
+
 } // namespace
 
 BENCHMARK(BM_LevelDrawingOfAView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueueTilesOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueueSortBatchByLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueueSortBatchByTile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameScreenFonts)->Name("GameScreenFonts")->Unit(benchmark::kMillisecond);
 
 } // namespace Kelvane

@@ -9,11 +9,17 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <array>
+#include <climits>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <system_error>
 #include <fmt/format.h>
+
+#include <sys/stat.h>
 
 namespace Kelvane {
 
@@ -71,16 +77,55 @@ Partition dealRows(const std::vector<int>& widths, int rowCount, int gap)
     return p;
 }
 
-// White glyph pixels as RGBA bytes, top row first.
-SDL_Surface* renderGlyph(TTF_Font* font, const std::string& character)
+struct SurfaceFree
 {
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, character.c_str(), SDL_Color{255, 255, 255, 255});
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+// White glyph pixels as RGBA bytes, top row first.
+Surface renderGlyph(TTF_Font* font, const std::string& character)
+{
+    Surface rendered(TTF_RenderUTF8_Blended(font, character.c_str(), SDL_Color{255, 255, 255, 255}));
     if (!rendered)
         return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(rendered);
-    return rgba;
+    return Surface(SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_RGBA32, 0));
 }
+
+// Which file a built atlas came from: a font file replaced under the same name is built anew.
+struct FontFileKey
+{
+    std::string path;
+    int pointSize = 0;
+    // The file's identity and its size, last write and last change, in nanoseconds.
+    std::array<long long, 5> file{};
+
+    auto operator<=>(const FontFileKey&) const = default;
+};
+
+// False when the file cannot be looked at; an atlas is then neither taken from nor kept for later.
+bool stampFontFile(FontFileKey& key)
+{
+    struct stat status {};
+    if (::stat(key.path.c_str(), &status) != 0)
+        return false;
+    auto nanoseconds = [](const timespec& time) { return time.tv_sec * 1'000'000'000LL + time.tv_nsec; };
+    key.file = {static_cast<long long>(status.st_dev), static_cast<long long>(status.st_ino),
+                static_cast<long long>(status.st_size), nanoseconds(status.st_mtim),
+                nanoseconds(status.st_ctim)};
+    return true;
+}
+
+// Every screen's renderers ask for the same few fonts at the same sizes, on each entry; the glyphs
+// are rasterised once per file and size, and each renderer uploads its own texture from the copy.
+std::mutex builtLock;
+std::map<FontFileKey, SpriteFont::BuiltAtlas>& builtAtlases()
+{
+    static std::map<FontFileKey, SpriteFont::BuiltAtlas> atlases;
+    return atlases;
+}
+// Font files and sizes come from mods and settings; the copies stay few unless they keep changing.
+constexpr std::size_t mostBuiltAtlases = 48;
 
 } // namespace
 
@@ -120,15 +165,31 @@ bool SpriteFont::init(const std::string& path, int pointSize)
         TTF_Init();
     // The path comes from mod data: a pipe or a device would block the reader.
     std::error_code error;
-    TTF_Font* font = std::filesystem::is_regular_file(path, error) && pointSize > 0
-                         ? TTF_OpenFont(path.c_str(), pointSize)
-                         : nullptr;
+    const bool regular = std::filesystem::is_regular_file(path, error) && pointSize > 0;
+    FontFileKey key{path, pointSize, {}};
+    const bool stamped = regular && stampFontFile(key);
+    if (stamped) {
+        std::lock_guard lock(builtLock);
+        const auto built = builtAtlases().find(key);
+        if (built != builtAtlases().end()) {
+            adopt(built->second);
+            fontPath = path;
+            size = pointSize;
+            return true;
+        }
+    }
+    // Read whole: FreeType reading the file itself seeks and reads a few bytes at a time.
+    std::string bytes;
+    TTF_Font* font = nullptr;
+    if (regular && readFile(path, bytes) && bytes.size() <= static_cast<std::size_t>(INT_MAX))
+        font = TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, pointSize);
     if (!font) {
         logError(fmt::format("Failed to open TTF font {} at size {}: {}", path, pointSize,
                              error ? error.message() : std::string(SDL_GetError())));
         return false;
     }
-    const bool built = buildAtlas(font, path, pointSize);
+    BuiltAtlas atlasData;
+    const bool built = buildAtlas(font, pointSize, atlasData);
     TTF_CloseFont(font);
     if (!built && pointSize > 1) {
         logError(fmt::format("The TTF font {} of size {} does not fit a texture; trying size {}.", path,
@@ -137,28 +198,35 @@ bool SpriteFont::init(const std::string& path, int pointSize)
             return false;
     } else if (!built) {
         return false;
+    } else {
+        adopt(atlasData);
+        if (stamped) {
+            std::lock_guard lock(builtLock);
+            if (builtAtlases().size() >= mostBuiltAtlases)
+                builtAtlases().clear();
+            builtAtlases().emplace(std::move(key), std::move(atlasData));
+        }
     }
     fontPath = path;
     size = pointSize;
     return true;
 }
 
-bool SpriteFont::buildAtlas(TTF_Font* font, const std::string& path, int pointSize)
+bool SpriteFont::buildAtlas(TTF_Font* font, int pointSize, BuiltAtlas& out)
 {
-
     const std::vector<std::string> characters = characterList();
-    height = TTF_FontHeight(font);
-    count = static_cast<int>(characters.size()) + 1;
+    out.height = TTF_FontHeight(font);
+    out.count = static_cast<int>(characters.size()) + 1;
+    const int count = out.count;
+    const int height = out.height;
     const int gap = pointSize / 8;
 
+    std::vector<Surface> images(characters.size());
     std::vector<int> widths(static_cast<std::size_t>(count), 0);
-    std::vector<int> heights(static_cast<std::size_t>(count), 0);
     for (std::size_t i = 0; i < characters.size(); ++i) {
-        if (SDL_Surface* image = renderGlyph(font, characters[i])) {
-            widths[i] = image->w;
-            heights[i] = image->h;
-            SDL_FreeSurface(image);
-        }
+        images[i] = renderGlyph(font, characters[i]);
+        if (images[i])
+            widths[i] = images[i]->w;
     }
 
     Partition best;
@@ -179,14 +247,19 @@ bool SpriteFont::buildAtlas(TTF_Font* font, const std::string& path, int pointSi
     }
     if (!found)
         return false;
-    width = best.width;
-    heightPx = best.height;
+    const int width = best.width;
+    const int heightPx = best.height;
+    out.width = width;
+    out.heightPx = heightPx;
 
     // Rows are laid out upwards from the atlas bottom, as texture v grows upwards; the buffer is top row
     // first.
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * heightPx * 4, 0);
+    std::vector<std::uint8_t>& pixels = out.pixels;
+    pixels.assign(static_cast<std::size_t>(width) * heightPx * 4, 0);
     auto bufferRow = [&](int bottomUpRow) { return static_cast<std::size_t>(heightPx - 1 - bottomUpRow); };
+    std::vector<CharGlyph>& glyphs = out.glyphs;
     glyphs.assign(static_cast<std::size_t>(count) + 1, CharGlyph{});
+    std::map<std::string, CharGlyph>& glyphMap = out.glyphMap;
     glyphMap.clear();
     int y = gap;
     for (const std::vector<int>& row : best.rows) {
@@ -194,7 +267,7 @@ bool SpriteFont::buildAtlas(TTF_Font* font, const std::string& path, int pointSi
         for (int index : row) {
             if (index >= static_cast<int>(characters.size()))
                 continue;
-            SDL_Surface* image = renderGlyph(font, characters[static_cast<std::size_t>(index)]);
+            const SDL_Surface* image = images[static_cast<std::size_t>(index)].get();
             int w = 0, h = 0;
             if (image) {
                 w = image->w;
@@ -204,7 +277,6 @@ bool SpriteFont::buildAtlas(TTF_Font* font, const std::string& path, int pointSi
                     std::uint8_t* target = pixels.data() + (bufferRow(y + h - 1 - r) * width + x) * 4;
                     std::memcpy(target, source, static_cast<std::size_t>(std::min(w, width - x)) * 4);
                 }
-                SDL_FreeSurface(image);
             }
             CharGlyph& glyph = glyphs[static_cast<std::size_t>(index)];
             glyph.character = characters[static_cast<std::size_t>(index)];
@@ -235,13 +307,27 @@ bool SpriteFont::buildAtlas(TTF_Font* font, const std::string& path, int pointSi
     fallback.textureRect =
         Rect(0.0f, float(heightPx - side) / heightPx, float(side) / width, float(side) / heightPx);
     glyphMap[" "] = fallback;
+    return true;
+}
 
+void SpriteFont::adopt(const BuiltAtlas& built)
+{
+    height = built.height;
+    count = built.count;
+    width = built.width;
+    heightPx = built.heightPx;
+    glyphs = built.glyphs;
+    glyphMap = built.glyphMap;
     // A font loaded again into the same object gives up its old atlas.
     gpuBackend().deleteTexture(atlas);
     atlas = gpuBackend().generateTexture();
-    gpuBackend().uploadTexture(atlas, width, heightPx, pixels.data(), TextureLayout::ClampSingleLevel);
-    fontPath = path;
-    return true;
+    gpuBackend().uploadTexture(atlas, width, heightPx, built.pixels.data(), TextureLayout::ClampSingleLevel);
+}
+
+void SpriteFont::forgetBuiltAtlases()
+{
+    std::lock_guard lock(builtLock);
+    builtAtlases().clear();
 }
 
 void SpriteFont::dispose()

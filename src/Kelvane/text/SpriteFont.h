@@ -74,10 +74,26 @@ class SpriteFont
 
     // The characters the atlas holds, in atlas order.
     static std::vector<std::string> characterList();
+    // Drops the atlases rasterised so far: the next init of any font builds it from its file.
+    static void forgetBuiltAtlases();
+
+    // What rasterising one file at one size gives, before it is uploaded.
+    struct BuiltAtlas
+    {
+        int height = 0;
+        int count = 0;
+        int width = 0;
+        int heightPx = 0;
+        std::vector<CharGlyph> glyphs;
+        std::map<std::string, CharGlyph> glyphMap;
+        std::vector<std::uint8_t> pixels;
+    };
 
   private:
     // The glyph atlas of the open font; false when no atlas of the largest side holds it.
-    bool buildAtlas(_TTF_Font* font, const std::string& path, int pointSize);
+    bool buildAtlas(_TTF_Font* font, int pointSize, BuiltAtlas& out);
+    // Takes the built tables and uploads the pixels as this font's own texture.
+    void adopt(const BuiltAtlas& built);
 
     void shiftPositions(int from);
 

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 using Kelvane::Color;
 using Kelvane::Rect;
@@ -81,6 +86,48 @@ TEST_F(FontTest, AtlasIsReadPixelForPixelAndFreedWhenReplacedOrDisposed)
     EXPECT_EQ(font.texture(), 0u);
     EXPECT_TRUE(gpu.liveTextures.empty());
     EXPECT_EQ(gpu.deletesOfDeadNames, 0);
+}
+
+// A font asked for again, by another renderer or a later screen, is the same atlas in its own texture;
+// a font file replaced under the same name, or the same file at another size, is not.
+TEST_F(FontTest, FontAskedForAgainMatchesAndAChangedFileIsBuiltAnew)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("sprite_font_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "face.ttf").string();
+    std::filesystem::copy_file(dejaVuPath, path, std::filesystem::copy_options::overwrite_existing);
+
+    auto widths = [](const Kelvane::SpriteFont& f) {
+        std::vector<float> out;
+        for (const Kelvane::CharGlyph& g : f.glyphArray())
+            out.push_back(g.size.x);
+        return out;
+    };
+    Kelvane::SpriteFont first;
+    ASSERT_TRUE(first.init(path, 16));
+    Kelvane::SpriteFont again;
+    ASSERT_TRUE(again.init(path, 16));
+    EXPECT_NE(again.texture(), first.texture());
+    EXPECT_EQ(gpu.textures.at(again.texture()).pixels, gpu.textures.at(first.texture()).pixels);
+    EXPECT_EQ(widths(again), widths(first));
+    EXPECT_EQ(again.lineHeight(), first.lineHeight());
+    EXPECT_EQ(again.glyphFor("ж")->textureRect.x(), first.glyphFor("ж")->textureRect.x());
+    // The same atlas as a font built in a fresh object of the original file.
+    EXPECT_EQ(widths(again), widths(font));
+
+    Kelvane::SpriteFont larger;
+    ASSERT_TRUE(larger.init(path, 20));
+    EXPECT_GT(larger.glyphFor("W")->size.x, first.glyphFor("W")->size.x);
+
+    // A wider face copied over the old file.
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", path,
+                               std::filesystem::copy_options::overwrite_existing);
+    Kelvane::SpriteFont replaced;
+    ASSERT_TRUE(replaced.init(path, 16));
+    EXPECT_EQ(replaced.glyphFor("i")->size.x, replaced.glyphFor("W")->size.x);
+    EXPECT_NE(replaced.glyphFor("i")->size.x, first.glyphFor("i")->size.x);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(FontTest, LargeFontHasWhiteBlockAtOrigin)
