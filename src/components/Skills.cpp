@@ -1,18 +1,29 @@
 #include "components/Skills.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "components/SaveText.h"
 
 namespace {
 
-Skills::SkillIdSource& skillIdSource()
+struct KnownSkills
 {
-    static Skills::SkillIdSource source;
-    return source;
+    std::vector<std::string> ids;
+    // Grows with each new set of ids, so a table laid out by an older one is not read by index.
+    std::uint64_t layout = 0;
+    SkillTable levels;
+    SkillTable maxLevels;
+    SkillTable experience;
+};
+
+KnownSkills& knownSkills()
+{
+    static KnownSkills known;
+    return known;
 }
 
-int valueOrZero(const std::map<std::string, int>& values, const std::string& key)
+int valueOrZero(const SkillTable& values, const std::string& key)
 {
     const auto found = values.find(key);
     return found == values.end() ? 0 : found->second;
@@ -26,20 +37,32 @@ bool isUntouched(int level, int maximum, int gained)
 
 } // namespace
 
-void Skills::setSkillIdSource(SkillIdSource source)
+void Skills::setKnownSkillIds(std::vector<std::string> ids)
 {
-    skillIdSource() = std::move(source);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    KnownSkills& known = knownSkills();
+    known.ids = std::move(ids);
+    ++known.layout;
+    known.levels = SkillTable::laidOut(known.ids, 0, known.layout);
+    known.maxLevels = SkillTable::laidOut(known.ids, 10, known.layout);
+    known.experience = SkillTable::laidOut(known.ids, 0, known.layout);
+}
+
+SkillKey Skills::keyOf(std::string_view id)
+{
+    const KnownSkills& known = knownSkills();
+    const auto found =
+        std::lower_bound(known.ids.begin(), known.ids.end(), id,
+                         [](const std::string& held, std::string_view wanted) { return held < wanted; });
+    if (found == known.ids.end() || *found != id)
+        return {id, 0, 0};
+    return {id, static_cast<std::size_t>(found - known.ids.begin()), known.layout};
 }
 
 Skills::Skills()
+    : levels(knownSkills().levels), maxLevels(knownSkills().maxLevels), experience(knownSkills().experience)
 {
-    if (!skillIdSource())
-        return;
-    for (const std::string& id : skillIdSource()()) {
-        levels[id] = 0;
-        maxLevels[id] = 10;
-        experience[id] = 0;
-    }
 }
 
 std::string Skills::serialize() const

@@ -1,13 +1,14 @@
 #pragma once
 // A creature's level, potential and experience in each skill, and its progress through milestones.
 
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "components/Component.h"
+#include "components/SkillTable.h"
 
 struct SkillMilestoneEntry
 {
@@ -20,10 +21,13 @@ struct SkillMilestoneEntry
 
 struct Skills : Component
 {
-    // The skill registry hands over its skill ids once the mods are loaded, before any world is
-    // read; until then a new Skills starts without skill entries.
-    using SkillIdSource = std::function<std::vector<std::string>()>;
-    static void setSkillIdSource(SkillIdSource source);
+    // The skill registry hands over its skill ids whenever they change, before any world is read;
+    // until then a new Skills starts without skill entries. Births are many, so the defaults are
+    // prepared here once.
+    static void setKnownSkillIds(std::vector<std::string> ids);
+    // `id` placed in the known skills' layout, for reaching it in many tables without comparing ids.
+    // The key refers to `id`'s characters.
+    static SkillKey keyOf(std::string_view id);
 
     // Level 0, maximum level 10 and experience 0 for every known skill.
     Skills();
@@ -32,11 +36,11 @@ struct Skills : Component
     void deserialize(std::string_view text) override;
     bool operator==(const Skills&) const = default;
 
-    std::map<std::string, int> levels;
+    SkillTable levels;
     // The potential: the highest level the creature can reach in each skill.
-    std::map<std::string, int> maxLevels;
+    SkillTable maxLevels;
     // Gathered toward the next level.
-    std::map<std::string, int> experience;
+    SkillTable experience;
     std::set<std::string> unlockedMilestones;
     // A milestone's entries are dropped when it is unlocked.
     std::map<std::string, std::vector<SkillMilestoneEntry>> milestoneEntries;

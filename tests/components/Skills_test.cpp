@@ -10,13 +10,13 @@ namespace {
 class SkillsTest : public ::testing::Test
 {
   protected:
-    void TearDown() override { Skills::setSkillIdSource(nullptr); }
+    void TearDown() override { Skills::setKnownSkillIds({}); }
 };
 
 TEST_F(SkillsTest, NewSkillsHoldDefaultsForEveryKnownSkill)
 {
     EXPECT_TRUE(Skills{}.levels.empty());
-    Skills::setSkillIdSource([] { return std::vector<std::string>{"archery", "smithing"}; });
+    Skills::setKnownSkillIds({"archery", "smithing"});
     const Skills skills;
     EXPECT_EQ(skills.levels, (std::map<std::string, int>{{"archery", 0}, {"smithing", 0}}));
     EXPECT_EQ(skills.maxLevels, (std::map<std::string, int>{{"archery", 10}, {"smithing", 10}}));
@@ -25,7 +25,7 @@ TEST_F(SkillsTest, NewSkillsHoldDefaultsForEveryKnownSkill)
 
 TEST_F(SkillsTest, UntouchedSkillsAreNotWritten)
 {
-    Skills::setSkillIdSource([] { return std::vector<std::string>{"archery", "smithing"}; });
+    Skills::setKnownSkillIds({"archery", "smithing"});
     Skills skills;
     EXPECT_EQ(skills.serialize(), "0||0|");
     skills.experience["archery"] = 1;

@@ -26,19 +26,22 @@ SkillDatabase& SkillDatabase::instance()
 // New Skills components start with every skill held here, and active amplifiers are looked up here.
 SkillDatabase::SkillDatabase() : services_(gameSkillServices())
 {
-    Skills::setSkillIdSource([this] {
-        std::vector<std::string> ids;
-        ids.reserve(skills_.size());
-        for (const auto& [id, skill] : skills_)
-            ids.push_back(id);
-        return ids;
-    });
+    publishSkillIds();
     Effects::setAmplifierEffectsSource([this](const std::string& id) { return getAmplifier(id).effects; });
 }
 
 void SkillDatabase::setServices(SkillServices services)
 {
     services_ = std::move(services);
+}
+
+void SkillDatabase::publishSkillIds() const
+{
+    std::vector<std::string> ids;
+    ids.reserve(skills_.size());
+    for (const auto& [id, skill] : skills_)
+        ids.push_back(id);
+    Skills::setKnownSkillIds(std::move(ids));
 }
 
 int SkillDatabase::playerEntity() const
@@ -54,6 +57,7 @@ void SkillDatabase::clear()
     milestones_.clear();
     amplifiers_.clear();
     passives_.clear();
+    publishSkillIds();
 }
 
 // Each level needs 5% more than the one below, truncated, up to a ceiling: the plain recurrence
@@ -63,18 +67,20 @@ void SkillDatabase::buildExperienceTable()
     if (tableBuilt_)
         return;
     tableBuilt_ = true;
-    experienceTable_.try_emplace(0, 20);
+    std::vector<int> table;
+    table.reserve(kHighestTableLevel + 1);
+    table.push_back(20);
     for (int level = 1; level <= kHighestTableLevel; ++level) {
-        const double grown = static_cast<double>(experienceTable_.at(level - 1)) * 1.05;
-        const int value = grown >= kMaxExperienceForLevel ? kMaxExperienceForLevel : static_cast<int>(grown);
-        experienceTable_.try_emplace(level, value);
+        const double grown = static_cast<double>(table.back()) * 1.05;
+        table.push_back(grown >= kMaxExperienceForLevel ? kMaxExperienceForLevel : static_cast<int>(grown));
     }
+    experienceTable_ = std::move(table);
 }
 
 int SkillDatabase::experienceForLevel(int level) const
 {
-    const auto found = experienceTable_.find(std::max(level, 0));
-    const int value = found == experienceTable_.end() ? kMaxExperienceForLevel : found->second;
+    const auto index = static_cast<std::size_t>(std::max(level, 0));
+    const int value = index < experienceTable_.size() ? experienceTable_[index] : kMaxExperienceForLevel;
     const int difficulty = services_.difficulty ? services_.difficulty() : 1;
     return difficulty == 0 ? value * 2 : value;
 }
@@ -82,8 +88,10 @@ int SkillDatabase::experienceForLevel(int level) const
 void SkillDatabase::setSkill(Skill skill)
 {
     std::string id = skill.id;
-    skills_.insert_or_assign(std::move(id), std::move(skill));
+    const bool added = skills_.insert_or_assign(std::move(id), std::move(skill)).second;
     ++revision_;
+    if (added)
+        publishSkillIds();
 }
 
 void SkillDatabase::setMilestone(Milestone milestone)

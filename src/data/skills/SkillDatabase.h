@@ -15,6 +15,7 @@
 #include "data/skills/Skill.h"
 #include "data/skills/SkillServices.h"
 
+struct SkillKey;
 struct Skills;
 
 // The experience table stops growing here, so that doubling it at difficulty 0 still fits 32 bits.
@@ -72,6 +73,9 @@ class SkillDatabase
     // True when at least one level was gained.
     bool addExperience(Kelvane::Manager& manager, int entity, int amount, const std::string& skillId,
                        int levelCap);
+    // The same with the id already placed by `Skills::keyOf`, for gains over many people.
+    bool addExperience(Kelvane::Manager& manager, int entity, int amount, const SkillKey& skill,
+                       int levelCap);
     void awardExperience(Kelvane::Manager& manager, int entity, ExpSourceKind source, int weaponType,
                          const std::string& skillFilter, const std::string& productionFilter, int amount);
     void grantLevelStatPoints(Kelvane::Manager& manager, int entity, const std::string& skillId,
@@ -92,6 +96,8 @@ class SkillDatabase
   private:
     SkillDatabase();
 
+    // New Skills start with every skill held here.
+    void publishSkillIds() const;
     int playerEntity() const;
     void applyPassive(Kelvane::Manager& manager, int entity, const Passive& passive);
     template <class Visit>
@@ -105,7 +111,8 @@ class SkillDatabase
     std::map<std::string, Milestone> milestones_;
     std::map<std::string, AbilityAmplifier> amplifiers_;
     std::map<std::string, Passive> passives_;
-    std::map<int, int> experienceTable_;
+    // Indexed by level.
+    std::vector<int> experienceTable_;
     Milestone defaultMilestone_;
     Skill defaultSkill_;
     Passive defaultPassive_;

@@ -35,20 +35,27 @@ constexpr int kThrownItemType = 13;
 bool SkillDatabase::addExperience(Kelvane::Manager& manager, int entity, int amount,
                                   const std::string& skillId, int levelCap)
 {
+    return addExperience(manager, entity, amount, Skills::keyOf(skillId), levelCap);
+}
+
+bool SkillDatabase::addExperience(Kelvane::Manager& manager, int entity, int amount, const SkillKey& skill,
+                                  int levelCap)
+{
     if (!manager.has<Skills>(entity))
         return false;
     Skills& skills = manager.getComponent<Skills>(entity);
-    const auto levelEntry = skills.levels.find(skillId);
-    const auto potentialEntry = skills.maxLevels.find(skillId);
+    int* const levelEntry = skills.levels.find(skill);
+    const int* const potentialEntry = skills.maxLevels.find(skill);
     // A skill the entity does not have gains nothing, like an entity without Skills.
-    if (levelEntry == skills.levels.end() || potentialEntry == skills.maxLevels.end())
+    if (levelEntry == nullptr || potentialEntry == nullptr)
         return false;
-    int& level = levelEntry->second;
-    const int potential = potentialEntry->second;
+    int& level = *levelEntry;
+    const int potential = *potentialEntry;
     if (potential <= level || (levelCap > 0 && level >= levelCap))
         return false;
 
-    int& experience = skills.experience[skillId];
+    int* const experienceEntry = skills.experience.find(skill);
+    int& experience = experienceEntry != nullptr ? *experienceEntry : skills.experience[skill.id];
     experience = saturatingAdd(experience, amount);
     std::vector<int> levelsGained;
     int next = level + 1;
@@ -66,6 +73,7 @@ bool SkillDatabase::addExperience(Kelvane::Manager& manager, int entity, int amo
     if (levelsGained.empty())
         return false;
 
+    const std::string skillId(skill.id);
     if (entity == playerEntity() && services_.announceLevelUp)
         services_.announceLevelUp(manager, entity, getSkill(skillId), static_cast<int>(levelsGained.size()));
     grantLevelStatPoints(manager, entity, skillId, levelsGained);

@@ -52,15 +52,25 @@ void TrainingSimulator::run(int days)
             trainees.push_back(entity);
     const EntityTemplates& templates = EntityTemplates::instance();
     SkillDatabase& skills = SkillDatabase::instance();
-    // Looked up once per definition and race met in this run.
-    std::map<std::string, const SkillsTemplate*, std::less<>> byDefinition;
+    // Looked up once per definition and race met in this run, with the definition's skills placed
+    // once, so each person's gains go by index.
+    struct Trained
+    {
+        const SkillsTemplate* record;
+        std::vector<SkillKey> skills;
+    };
+    std::map<std::string, Trained, std::less<>> byDefinition;
     std::map<std::string, double, std::less<>> chanceByRace;
     for (const int entity : trainees) {
         const std::string& definition = manager.getComponent<Name>(entity).definitionId;
         auto known = byDefinition.find(definition);
-        if (known == byDefinition.end())
-            known = byDefinition.emplace(definition, &templates.getSkills(definition)).first;
-        const SkillsTemplate& record = *known->second;
+        if (known == byDefinition.end()) {
+            Trained trained{&templates.getSkills(definition), {}};
+            for (const std::string& skill : trained.record->skills)
+                trained.skills.push_back(Skills::keyOf(skill));
+            known = byDefinition.emplace(definition, std::move(trained)).first;
+        }
+        const SkillsTemplate& record = *known->second.record;
         if (record.skills.empty())
             continue;
         const std::string& race = manager.getComponent<Humanoid>(entity).race;
@@ -69,7 +79,7 @@ void TrainingSimulator::run(int days)
             chance = chanceByRace.emplace(race, trainingChance(race)).first;
         const int points = trainedDays(days, chance->second);
         bool grown = false;
-        for (const std::string& skill : record.skills)
+        for (const SkillKey& skill : known->second.skills)
             grown = skills.addExperience(manager, entity, points, skill, -1) || grown;
         if (grown)
             grantMilestones(entity, known->first, record.milestones);

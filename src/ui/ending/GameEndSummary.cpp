@@ -52,7 +52,7 @@ template <class T> const T* componentOf(Manager& manager, int entity)
                : nullptr;
 }
 
-int sumOfTable(const std::map<std::string, int>& table)
+int sumOfTable(const SkillTable& table)
 {
     std::int64_t sum = 0;
     for (const auto& entry : table)

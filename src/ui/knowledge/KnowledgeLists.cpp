@@ -38,7 +38,7 @@ bool knowledgeSkillMatch(const Kelvane::Manager& manager, int entity, const std:
 {
     if (skillIds.empty() || !manager.has<Skills>(entity))
         return false;
-    const std::map<std::string, int>& levels = manager.getComponent<Skills>(entity).levels;
+    const SkillTable& levels = manager.getComponent<Skills>(entity).levels;
     for (const std::string& id : skillIds) {
         const auto found = levels.find(id);
         if (found != levels.end() && found->second > 10)

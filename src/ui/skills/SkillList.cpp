@@ -48,7 +48,7 @@ std::string skillProgressLine(const std::string& progressWord, int experience, i
                                100.0f * skillProgressFraction(experience, required));
 }
 
-int SkillsScreen::skillValue(const std::map<std::string, int>& values, const std::string& id, const char* what)
+int SkillsScreen::skillValue(const SkillTable& values, const std::string& id, const char* what)
 {
     const auto found = values.find(id);
     if (found != values.end())

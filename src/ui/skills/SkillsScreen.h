@@ -15,6 +15,7 @@
 
 #include "Kelvane/render/Rect.h"
 #include "Kelvane/widgets/Scroll.h"
+#include "components/SkillTable.h"
 #include "ui/menu/MenuTabScreen.h"
 #include "ui/skills/AmplifierDrops.h"
 
@@ -84,7 +85,7 @@ class SkillsScreen : public MenuTabScreen
     void drawSkillRow(Kelvane::Renderer& renderer, const Frame& frame, int row, const Skill& skill, int level,
                       int potential, int experience);
     void drawPotential(Kelvane::Renderer& renderer, const Frame& frame, const Skills& skills);
-    int skillValue(const std::map<std::string, int>& values, const std::string& id, const char* what);
+    int skillValue(const SkillTable& values, const std::string& id, const char* what);
 
     // The milestones (MilestonesPanel.cpp).
     void drawMilestones(Kelvane::Renderer& renderer, const Frame& frame);

@@ -305,4 +305,55 @@ TEST_F(SkillProgress, NewSkillsComponentsHoldEveryRegisteredSkill)
     EXPECT_EQ(fresh.maxLevels.at("lore"), 10);
 }
 
+// People are made from whichever skills were known then: a later mod's skill, or an id read from a
+// save that no mod defines, moves the others along, and gains must still land on their own skill.
+TEST_F(SkillProgress, GainsLandOnTheirSkillWhateverSkillsThePersonWasMadeWith)
+{
+    database.setSkill(skill("archery"));
+    database.setSkill(skill("smithing"));
+    const SkillKey oldSmithing = Skills::keyOf("smithing");
+    const int madeBefore = manager.createEntity();
+    manager.addComponent(madeBefore, Skills{});
+    database.setSkill(skill("lore"));
+    const SkillKey smithing = Skills::keyOf("smithing");
+    const SkillKey lore = Skills::keyOf("lore");
+    const int madeAfter = manager.createEntity();
+    manager.addComponent(madeAfter, Skills{});
+    const auto fromText = [](const std::string& text) {
+        Skills read;
+        read.deserialize(text);
+        return read;
+    };
+    const int loaded = manager.createEntity();
+    manager.addComponent(loaded, fromText("1|bowyer*1*10*0||0|"));
+    const SkillKey unknown = Skills::keyOf("bowyer");
+
+    struct Case
+    {
+        const char* name;
+        int entity;
+        SkillKey skill;
+        bool gains;
+        SkillTable levels;
+    };
+    // 45 experience is two levels from 0, and three from 1.
+    const Case cases[] = {
+        {"made before, moved skill", madeBefore, smithing, true, {{"archery", 0}, {"smithing", 2}}},
+        {"made before, later skill", madeBefore, lore, false, {{"archery", 0}, {"smithing", 2}}},
+        {"made after, old key", madeAfter, oldSmithing, true, {{"archery", 0}, {"lore", 0}, {"smithing", 2}}},
+        {"made after, later skill", madeAfter, lore, true, {{"archery", 0}, {"lore", 2}, {"smithing", 2}}},
+        {"loaded", loaded, smithing, true, {{"archery", 0}, {"bowyer", 1}, {"lore", 0}, {"smithing", 2}}},
+        {"unknown id", loaded, unknown, true, {{"archery", 0}, {"bowyer", 3}, {"lore", 0}, {"smithing", 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(database.addExperience(manager, c.entity, 45, c.skill, -1), c.gains);
+        EXPECT_EQ(skillsOf(c.entity).levels, c.levels);
+        // Reading starts from every known skill, so the later one is there too.
+        SkillTable read = c.levels;
+        read["lore"] += 0;
+        EXPECT_EQ(fromText(skillsOf(c.entity).serialize()).levels, read);
+    }
+}
+
 } // namespace
