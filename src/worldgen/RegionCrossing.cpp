@@ -27,20 +27,6 @@ bool standsOnTheMap(Manager& manager, int player, int regionIndex)
            std::any_of(stack.begin(), stack.end(), [player](const TileLayer& layer) { return layer.entityId == player; });
 }
 
-// Why the region cannot be entered, found before anything is left behind; empty when it can be tried.
-std::string refusalOf(const RegionMap& map, int worldTile)
-{
-    if (worldTile < 0)
-        return "the world ends there";
-    if (worldTile == map.regionIndex || worldTile >= static_cast<int>(map.worldRegions.regions.size()))
-        return "no region lies beyond that tile";
-    const bool saved = std::find(map.savedRegionIndices.begin(), map.savedRegionIndices.end(), worldTile) !=
-                       map.savedRegionIndices.end();
-    if (!saved && WorldDatabase::instance().getBiomeMapSettings(map.worldRegions.getRegion(worldTile).biome).empty())
-        return "its biome has no map to make it from";
-    return {};
-}
-
 // Back in the region left, on the tile the player stepped onto, and saved so.
 void returnTo(Manager& manager, int player, int regionIndex, const Kelvane::GridPosition& tile)
 {
@@ -64,6 +50,19 @@ void returnTo(Manager& manager, int player, int regionIndex, const Kelvane::Grid
 
 } // namespace
 
+std::string crossingRefusal(const RegionMap& map, int worldTile)
+{
+    if (worldTile < 0)
+        return "the world ends there";
+    if (worldTile == map.regionIndex || worldTile >= static_cast<int>(map.worldRegions.regions.size()))
+        return "no region lies beyond that tile";
+    const bool saved = std::find(map.savedRegionIndices.begin(), map.savedRegionIndices.end(), worldTile) !=
+                       map.savedRegionIndices.end();
+    if (!saved && WorldDatabase::instance().getBiomeMapSettings(map.worldRegions.getRegion(worldTile).biome).empty())
+        return "its biome has no map to make it from";
+    return {};
+}
+
 bool crossIntoNeighbour(Manager& manager, int edgeX, int edgeY)
 {
     RegionMap& map = RegionMap::instance();
@@ -73,7 +72,7 @@ bool crossIntoNeighbour(Manager& manager, int edgeX, int edgeY)
     const int from = map.regionIndex;
     const Kelvane::GridPosition stoodOn = manager.getComponent<Position2D>(player).grid();
     const int beyond = worldTileBeyond(map, edgeX, edgeY);
-    const std::string refusal = refusalOf(map, beyond);
+    const std::string refusal = crossingRefusal(map, beyond);
     if (!refusal.empty()) {
         Kelvane::getLogger("errors.log")
             ->warn("The player stays in region {} at {},{},{}: {}", from, stoodOn.x, stoodOn.y, stoodOn.z, refusal);

@@ -3,7 +3,15 @@
 // the side it came from; a walk the world map's travel button began leaves for the world map, where the
 // player chooses a way. Main thread, game screen current.
 
+#include <string>
+
 class Manager;
+class RegionMap;
+
+// Why the world tile beyond an edge of the current region cannot be crossed into (no region past a
+// border of the world that does not wrap, a biome with no map to make), found before anything is left
+// behind; empty when the crossing can be tried.
+std::string crossingRefusal(const RegionMap& map, int worldTile);
 
 // The player has just stepped onto the edge tile (edgeX, edgeY) of the current region. True when it
 // now stands in the neighbouring region. A crossing that cannot be made (no region beyond a border of

@@ -86,8 +86,6 @@ class PlayDriver
     void addWanderAction(const std::shared_ptr<Wander>& wander);
     void addWanderWalk(const std::shared_ptr<Wander>& wander);
     void addWanderToEdge(const std::shared_ptr<Wander>& wander, glm::ivec2 heading);
-    // Over one edge of the region and, with `back`, straight back again.
-    void addCross(glm::ivec2 heading, bool back);
     void addWanderHop(const std::shared_ptr<Wander>& wander);
     void addWanderClick(const std::shared_ptr<Wander>& wander);
     void addWanderTalk(const std::shared_ptr<Wander>& wander);
@@ -125,6 +123,9 @@ class PlayDriver
     void addLeaveRegion();
     // Clicks the free region `distance` regions off over land (PlayMenuSteps).
     void addFreeRegionClick(int distance);
+    // Over one edge of the region by a way the player can walk and, with `back`, back into the region it
+    // began in (PlayTravel.cpp).
+    void addCross(glm::ivec2 heading, bool back);
 
     int currentScreen() const;
     int player() const;

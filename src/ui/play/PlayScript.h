@@ -68,9 +68,10 @@
 //                                                   "debug.hidden_d", "debug.short"
 //   ending <state>                                  the player wins: the ending of player state 25 or 26 begins
 //   check cemetery <n>                              the cemetery holds n records, each whole
-//   cross <north|south|east|west> [back]            straight over that edge of the region into the next,
-//                                                   and with "back" straight back into the first; checked
-//                                                   after each walk as the wanderer checks its actions
+//   cross <north|south|east|west> [back]            over that edge of the region into the next by a way
+//                                                   the player can walk, and with "back" back into the
+//                                                   first; fails, saying why, where that side has no
+//                                                   crossing; each arrival is checked to stand and show
 
 #include <stdexcept>
 #include <string>

@@ -1,20 +1,166 @@
-// The world map's travel steps: leaving the region with the travel button, and clicking a free region
-// some way off. A walk to the map's edge can be stopped (a creature in the way, a fight): a player then
-// opens the map and presses the button again.
+// The travel steps: leaving the region with the world map's travel button, clicking a free region some
+// way off, and walking over one edge of the region into the next. A walk to the map's edge can be
+// stopped (a creature in the way, a fight): a player then opens the map and presses the button again.
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <tuple>
 
 #include <SDL2/SDL_keycode.h>
 #include <fmt/format.h>
 
+#include "Kelvane/map/PathFinding.h"
+#include "Kelvane/settings/GlobalSettings.h"
+#include "components/ActionNames.h"
+#include "components/Player.h"
+#include "core/Game.h"
+#include "core/GameScreen.h"
+#include "core/RegionTravel.h"
+#include "core/ScreenId.h"
 #include "core/maps/RegionMap.h"
+#include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
+#include "systems/actions/ActionSelector.h"
 #include "ui/play/PlayDriver.h"
 #include "ui/play/PlayFailure.h"
 #include "ui/play/PlayMenuSteps.h"
+#include "worldgen/RegionCrossing.h"
 
 namespace {
 
 constexpr int kPlayTravelButton = 4;
 constexpr int kPlayLeaveSettleFrames = 30;
 constexpr int kPlayLeaveAttempts = 6;
+
+// A walk over an edge: clicks along a way found to the edge, each on a tile of the way that shows on
+// the map and takes a plain walk (no door, person or thing to act on), as far along as one shows.
+constexpr int kCrossClicks = 80;
+// Clicks in a row that took the player nowhere, each aimed at half the distance of the last.
+constexpr int kCrossMisses = 8;
+// Frames a walk between two clicks, or the game after an arrival, may take.
+constexpr int kCrossWalkFrames = 1800;
+// Edge tiles tried, nearest first, for a way that touches no other edge on its way.
+constexpr int kCrossGoals = 8;
+constexpr int kCrossPathLimit = 10000;
+// A player hidden for a blink after an arrival is no fault a player would see.
+constexpr int kCrossHiddenFrames = 30;
+
+struct CrossWalk
+{
+    std::vector<glm::ivec2> legs;
+    std::size_t leg = 0;
+    int startRegion = -1;
+    // Where the leg began, and the region beyond the edge it walks to.
+    int region = -1;
+    int beyond = -1;
+    Kelvane::GridPosition from = Kelvane::noPosition;
+    int clicks = 0;
+    int misses = 0;
+    // The path steps ahead of the player that the last click lay, and the most the next may.
+    int steps = 0;
+    int reach = INT_MAX;
+    int waitedFrom = -1;
+    int hiddenFrames = 0;
+    std::size_t errorOffset = 0;
+};
+
+struct CrossPlan
+{
+    Kelvane::GridPosition click = Kelvane::noPosition;
+    int steps = 0;
+    std::string failure;
+};
+
+std::string crossEdgeName(glm::ivec2 heading, int lastX, int lastY)
+{
+    if (heading.x != 0)
+        return fmt::format("edge at x = {}", heading.x < 0 ? 0 : lastX);
+    return fmt::format("edge at y = {}", heading.y < 0 ? 0 : lastY);
+}
+
+// The tile `along` of the edge the heading points at.
+Kelvane::GridPosition crossEdgeTile(glm::ivec2 heading, int along, int lastX, int lastY)
+{
+    if (heading.x != 0)
+        return {heading.x < 0 ? 0 : lastX, along, 0};
+    return {along, heading.y < 0 ? 0 : lastY, 0};
+}
+
+// A step onto any other edge, corners included, would cross there instead.
+bool onOtherEdge(const Kelvane::GridPosition& tile, glm::ivec2 heading, int lastX, int lastY)
+{
+    const bool west = tile.x == 0, east = tile.x == lastX, south = tile.y == 0, north = tile.y == lastY;
+    if (heading.x != 0)
+        return south || north || (heading.x < 0 ? east : west);
+    return west || east || (heading.y < 0 ? north : south);
+}
+
+// Where the next click goes: along a way to an enterable edge tile the player's walkable area reaches,
+// the edge tiles tried nearest the player's own line first, those that show on the map before those
+// that do not; the click lands on the way's farthest tile within `reach` steps that can be clicked.
+CrossPlan planCrossClick(Manager& manager, RegionMap& map, int player, const Kelvane::GridPosition& at,
+                         glm::ivec2 heading, int reach,
+                         const std::function<bool(const Kelvane::GridPosition&)>& clickable)
+{
+    CrossPlan plan;
+    const int lastX = map.width() - 1;
+    const int lastY = map.height() - 1;
+    const std::string edge = crossEdgeName(heading, lastX, lastY);
+    LocalMap* level = map.levelAt(at.z);
+    if (level == nullptr || at.z != 0) {
+        plan.failure = fmt::format("the player stands on level {} of region {} at ({}, {}); only the surface "
+                                   "reaches the region's edge",
+                                   at.z, map.regionIndex, at.x, at.y);
+        return plan;
+    }
+    level->computeAreas(manager);
+    const int across = heading.x != 0 ? lastY : lastX;
+    const int mine = heading.x != 0 ? at.y : at.x;
+    std::vector<std::tuple<bool, int, int>> goals;
+    for (int along = 1; along < across; ++along) {
+        const Kelvane::GridPosition tile = crossEdgeTile(heading, along, lastX, lastY);
+        if (tile != at && level->canEnter(manager, tile, false, true) && level->isReachable(at, tile))
+            goals.emplace_back(!clickable(tile), std::abs(along - mine), along);
+    }
+    if (goals.empty()) {
+        plan.failure = fmt::format("no tile of the {} of region {} can be reached from ({}, {}): that side has "
+                                   "no crossing from here",
+                                   edge, map.regionIndex, at.x, at.y);
+        return plan;
+    }
+    std::sort(goals.begin(), goals.end());
+    int tried = 0;
+    for (const auto& [hidden, distance, along] : goals) {
+        if (tried++ == kCrossGoals)
+            break;
+        const Kelvane::GridPosition goal = crossEdgeTile(heading, along, lastX, lastY);
+        // From the goal back to the first step.
+        const std::vector<Kelvane::GridPosition> path =
+            map.findPath(manager, at, goal, kCrossPathLimit, false, true, octileDistance, true);
+        if (path.empty() || path.front() != goal ||
+            std::any_of(path.begin(), path.end(),
+                        [&](const Kelvane::GridPosition& p) { return onOtherEdge(p, heading, lastX, lastY); }))
+            continue;
+        const int length = static_cast<int>(path.size());
+        for (int i = 0; i < length; ++i) {
+            const int steps = length - i;
+            const Kelvane::GridPosition& tile = path[static_cast<std::size_t>(i)];
+            if (steps <= reach && clickable(tile) &&
+                ActionSelector::defaultAction(player, manager, tile, false).type == ActionType::Moving) {
+                plan.click = tile;
+                plan.steps = steps;
+                return plan;
+            }
+        }
+    }
+    plan.failure = fmt::format("no way from ({}, {}) to the {} of region {} has a tile within {} steps that "
+                               "shows on the map and takes a plain walk",
+                               at.x, at.y, edge, map.regionIndex, reach == INT_MAX ? lastX + lastY : reach);
+    return plan;
+}
 
 } // namespace
 
@@ -89,4 +235,209 @@ void PlayDriver::addFreeRegionClick(int distance)
             playFail("the world map no longer shows a free region that far off");
         return glm::vec2(at->x, static_cast<float>(game.window.height) - at->y);
     });
+}
+
+void PlayDriver::addCross(glm::ivec2 heading, bool back)
+{
+    auto walk = std::make_shared<CrossWalk>();
+    walk->legs = {heading};
+    if (back)
+        walk->legs.push_back(-heading);
+
+    // The legs' ticks are laid out at once; each click adds the next one's ticks ahead of the rest.
+    struct Crosser
+    {
+        PlayDriver& d;
+        std::shared_ptr<CrossWalk> walk;
+
+        [[noreturn]] void fail(const std::string& what) const
+        {
+            playFail(fmt::format("the walk over the edge (leg {} of {}, from region {}) failed: {}", walk->leg + 1,
+                                 walk->legs.size(), walk->region, what));
+        }
+
+        int playerState() const
+        {
+            Manager& manager = Manager::instance();
+            const int p = playerEntityId;
+            return p != 0 && manager.entities.contains(p) && manager.has<Player>(p)
+                       ? manager.getComponent<Player>(p).state
+                       : -1;
+        }
+
+        bool cameraStill() const
+        {
+            const auto* screen =
+                dynamic_cast<const GameScreen*>(d.game.getScreenList().getScreen(ScreenId::Game));
+            return screen != nullptr && screen->worldCamera.movePath.empty();
+        }
+
+        // Inside the window and under no panel of the interface, with a tile's width to spare.
+        bool clickable(const Kelvane::GridPosition& tile) const
+        {
+            const glm::vec2 at = d.tileOnWindow(tile);
+            const glm::vec2 window = GlobalSettings::instance().resolutionSize();
+            const float margin = GlobalSettings::instance().tileDimensions.x;
+            if (at.x < margin || at.y < margin || at.x > window.x - margin || at.y > window.y - margin)
+                return false;
+            for (const glm::vec2 offset : {glm::vec2(0.0f), glm::vec2(-margin / 2.0f, -margin / 2.0f),
+                                           glm::vec2(margin / 2.0f, margin / 2.0f),
+                                           glm::vec2(-margin / 2.0f, margin / 2.0f),
+                                           glm::vec2(margin / 2.0f, -margin / 2.0f)})
+                if (d.game.input.isCovered({at.x + offset.x, window.y - (at.y + offset.y)}))
+                    return false;
+            return true;
+        }
+
+        // Until the player stands still on the game screen, the view no longer gliding after it.
+        void addSettle(const std::string& what) const
+        {
+            auto started = std::make_shared<int>(-1);
+            d.addWait([c = *this, what, started] {
+                if (*started < 0)
+                    *started = c.d.frame;
+                if (c.d.currentScreen() == ScreenId::Game && c.d.playerIdle() && c.cameraStill())
+                    return true;
+                if (c.d.frame - *started > kCrossWalkFrames)
+                    c.fail(fmt::format("waited {} frames for {} (screen {}, player state {})", kCrossWalkFrames,
+                                       what, c.d.currentScreen(), c.playerState()));
+                return false;
+            });
+        }
+
+        void addLeg(std::size_t leg) const
+        {
+            d.ticks.push_back([c = *this, leg] {
+                CrossWalk& w = *c.walk;
+                RegionMap& map = RegionMap::instance();
+                w.leg = leg;
+                w.region = map.regionIndex;
+                w.clicks = 0;
+                w.misses = 0;
+                w.reach = INT_MAX;
+                w.from = Kelvane::noPosition;
+                if (w.region < 0)
+                    c.fail("the player is in no region");
+                const glm::ivec2 heading = w.legs[leg];
+                const Kelvane::GridPosition edgeTile =
+                    crossEdgeTile(heading, map.width() / 2, map.width() - 1, map.height() - 1);
+                w.beyond = worldTileBeyond(map, edgeTile.x, edgeTile.y);
+                const std::string refusal = crossingRefusal(map, w.beyond);
+                if (!refusal.empty())
+                    c.fail(fmt::format("region {} has no crossing over its {}: {}", w.region,
+                                       crossEdgeName(heading, map.width() - 1, map.height() - 1), refusal));
+                return Tick::Next;
+            });
+            addHop();
+            addArrival();
+        }
+
+        void addHop() const
+        {
+            addSettle("the walk to end");
+            d.ticks.push_back([c = *this] {
+                CrossWalk& w = *c.walk;
+                RegionMap& map = RegionMap::instance();
+                if (map.regionIndex != w.region)
+                    return Tick::Next;
+                const glm::ivec2 heading = w.legs[w.leg];
+                const std::string edge = crossEdgeName(heading, map.width() - 1, map.height() - 1);
+                const Kelvane::GridPosition at = c.d.playerTile();
+                if (c.playerState() != PlayerState::Normal)
+                    c.fail(fmt::format("on the way to the {} the player at ({}, {}) came to player state {}",
+                                       edge, at.x, at.y, c.playerState()));
+                if (w.clicks > 0 && at == w.from) {
+                    if (++w.misses > kCrossMisses)
+                        c.fail(fmt::format("{} clicks on the way to the {} took the player nowhere from ({}, {}): {}",
+                                           kCrossMisses, edge, at.x, at.y, c.d.describeNeighbours(at)));
+                    w.reach = std::max(1, w.steps / 2);
+                } else {
+                    w.misses = 0;
+                    w.reach = INT_MAX;
+                }
+                if (w.clicks >= kCrossClicks)
+                    c.fail(fmt::format("{} clicks did not take the player over the {}; it stands at ({}, {})",
+                                       kCrossClicks, edge, at.x, at.y));
+                const CrossPlan plan =
+                    planCrossClick(Manager::instance(), map, c.d.player(), at, heading, w.reach,
+                                   [&c](const Kelvane::GridPosition& tile) { return c.clickable(tile); });
+                if (!plan.failure.empty())
+                    c.fail(plan.failure);
+                w.from = at;
+                w.steps = plan.steps;
+                ++w.clicks;
+                std::deque<TickFn> rest;
+                rest.swap(c.d.ticks);
+                const Kelvane::GridPosition target = plan.click;
+                c.d.addClick([d = &c.d, target] { return d->tileOnWindow(target); });
+                // Until the walk is under way; a slow frame may take a while to start it.
+                auto clicked = std::make_shared<int>(c.d.frame);
+                c.d.addWait([d = &c.d, clicked] {
+                    return (d->frame - *clicked >= 5 && !d->playerIdle()) || d->frame - *clicked >= 30;
+                });
+                c.addHop();
+                c.d.ticks.insert(c.d.ticks.end(), std::make_move_iterator(rest.begin()),
+                                 std::make_move_iterator(rest.end()));
+                return Tick::Next;
+            });
+        }
+
+        // Beyond the edge: in the region that lies there, standing on a walkable tile of a loaded level,
+        // drawn, with no error logged on the way.
+        void addArrival() const
+        {
+            addSettle("the game to take the player's input after the crossing");
+            d.ticks.push_back([c = *this] {
+                CrossWalk& w = *c.walk;
+                Manager& manager = Manager::instance();
+                const RegionMap& map = RegionMap::instance();
+                const int region = map.regionIndex;
+                const Kelvane::GridPosition at = c.d.playerTile();
+                if (c.playerState() != PlayerState::Normal)
+                    c.fail(fmt::format("after the crossing into region {} the player is in player state {}", region,
+                                       c.playerState()));
+                if (region != w.beyond)
+                    c.fail(fmt::format("the walk ended in region {} at ({}, {}), not in region {} beyond the edge",
+                                       region, at.x, at.y, w.beyond));
+                if (w.leg == 1 && region != w.startRegion)
+                    c.fail(fmt::format("the walk back ended in region {}, not {} where it began", region,
+                                       w.startRegion));
+                if (map.levelAt(at.z) == nullptr || !map.isInBounds(at))
+                    c.fail(fmt::format("the player stands at ({}, {}, {}) on no loaded level", at.x, at.y, at.z));
+                if (map.isBlocked(manager, at, false, true))
+                    c.fail(fmt::format("the player stands on a tile nobody can stand on: {}",
+                                       c.d.describeNeighbours(at)));
+                const LayerStack& stack = map.tileAt(at);
+                const int p = c.d.player();
+                if (std::none_of(stack.begin(), stack.end(), [p](const TileLayer& layer) { return layer.entityId == p; }))
+                    c.fail(fmt::format("the player has no layer on its tile ({}, {}, {})", at.x, at.y, at.z));
+                std::string why;
+                if (!c.d.playerDrawn(c.d.readFrame(), why)) {
+                    if (++w.hiddenFrames < kCrossHiddenFrames)
+                        return Tick::Again;
+                    c.fail(fmt::format("{} for {} frames; the tile and its neighbours: {}", why, w.hiddenFrames,
+                                       c.d.describeNeighbours(at)));
+                }
+                w.hiddenFrames = 0;
+                const std::string errors = c.d.newErrorLines(w.errorOffset);
+                if (!errors.empty())
+                    c.fail("logs/errors.log holds error lines:\n" + errors);
+                std::printf("play: over the edge from region %d into region %d in %d clicks, now at (%d, %d)\n",
+                            w.region, region, w.clicks, at.x, at.y);
+                std::fflush(stdout);
+                return Tick::Next;
+            });
+        }
+    };
+
+    const Crosser crosser{*this, walk};
+    ticks.push_back([walk, this] {
+        std::size_t offset = 0;
+        newErrorLines(offset);
+        walk->errorOffset = offset;
+        walk->startRegion = RegionMap::instance().regionIndex;
+        return Tick::Next;
+    });
+    for (std::size_t leg = 0; leg < walk->legs.size(); ++leg)
+        crosser.addLeg(leg);
 }

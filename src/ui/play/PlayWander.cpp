@@ -98,10 +98,6 @@ struct PlayDriver::Wander
     // Clicks in a row that took the player nowhere.
     int misses = 0;
     glm::ivec2 heading{0, 0};
-    // A set walk over edges instead of random actions, one heading an action; each must cross, and a
-    // walk back ends in the region it began in.
-    std::vector<glm::ivec2> route;
-    int startRegion = -1;
     std::uint32_t actionStarted = 0;
     // Frames the player's tile has shown only the ground since the last action ended.
     int hiddenFrames = 0;
@@ -128,34 +124,8 @@ void PlayDriver::addWander(int actions, std::uint64_t seed)
     addWanderAction(wander);
 }
 
-void PlayDriver::addCross(glm::ivec2 heading, bool back)
-{
-    auto wander = std::make_shared<Wander>(back ? 2 : 1, 0);
-    wander->route = {heading};
-    if (back)
-        wander->route.push_back(-heading);
-    ticks.push_back([this, wander] {
-        std::size_t offset = 0;
-        newErrorLines(offset);
-        wander->errorOffset = offset;
-        wander->worldName = RegionMap::instance().worldRegions.name;
-        wander->startRegion = RegionMap::instance().regionIndex;
-        wander->checkedRegion = wander->startRegion;
-        wander->actionStarted = SDL_GetTicks();
-        return Tick::Next;
-    });
-    addWanderAction(wander);
-}
-
 void PlayDriver::addWanderAction(const std::shared_ptr<Wander>& wander)
 {
-    if (!wander->route.empty()) {
-        if (wander->done < wander->total) {
-            addWanderToEdge(wander, wander->route[static_cast<std::size_t>(wander->done)]);
-            addWanderCheck(wander);
-        }
-        return;
-    }
     if (wander->done >= wander->total) {
         ticks.push_back([wander] {
             std::printf("play: the wanderer took %d actions\n", wander->done);
@@ -671,14 +641,6 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
             wanderFail(*wander, e.what());
         }
         const int region = RegionMap::instance().regionIndex;
-        if (!wander->route.empty()) {
-            if (region == wander->region)
-                wanderFail(*wander, fmt::format("the walk stopped in region {} at ({}, {}), short of its edge",
-                                                region, playerTile().x, playerTile().y));
-            if (wander->done == 1 && region != wander->startRegion)
-                wanderFail(*wander, fmt::format("the walk back ended in region {}, not {} where it began", region,
-                                                wander->startRegion));
-        }
         ++wander->done;
         if (wander->checkedRegion >= 0 && region != wander->checkedRegion)
             wander->action += fmt::format(", into region {}", region);
