@@ -741,8 +741,9 @@ void PlayDriver::startStep(const PlayStep& next)
         startEndingStep(next);
     } else if (verb == "cross") {
         const std::string& way = w[0];
-        const glm::ivec2 heading = way == "north"   ? glm::ivec2{0, -1}
-                                   : way == "south" ? glm::ivec2{0, 1}
+        // The map's y grows up the screen, as the world's rows do.
+        const glm::ivec2 heading = way == "north"   ? glm::ivec2{0, 1}
+                                   : way == "south" ? glm::ivec2{0, -1}
                                    : way == "east"  ? glm::ivec2{1, 0}
                                                     : glm::ivec2{-1, 0};
         // Each walk has its own time-outs, as a wanderer's actions do; a region is long to cross.
