@@ -40,19 +40,29 @@ void EntityDatabase::applyDefinition(Kelvane::Manager& manager, int entity, cons
         return;
     }
     manager.getComponent<Name>(entity).definitionId = definitionId;
-    // A copy: the nested item spawns below release the lock, and the editor may store definitions.
-    const nlohmann::json definition = found->second;
     const int region = manager.getComponent<Position2D>(entity).region;
     try {
-        if (hasKey(definition, "statistics")) {
+        const nlohmann::json& stored = found->second;
+        if (hasKey(stored, "statistics")) {
             if (manager.has<Statistics>(entity))
                 manager.removeComponent(entity, Kelvane::componentTypeId<Statistics>);
-            withContext("statistics", [&] { readStatistics(manager, definition, entity); });
+            withContext("statistics", [&] { readStatistics(manager, stored, entity); });
         }
-        withContext("skills", [&] { readSkills(manager, definition, entity); });
-        if (hasKey(definition, "health"))
-            readHealth(manager, definition, entity);
-        withContext("equipment", [&] { readEquipment(manager, lock, definition, entity, region); });
+        withContext("skills", [&] { readSkills(manager, stored, entity); });
+        if (hasKey(stored, "health"))
+            readHealth(manager, stored, entity);
+        if (listsComponent(stored, "equipment")) {
+            // The nested item spawns release the lock, and the editor may store definitions meanwhile:
+            // they read a copy of the equipment alone, not of the whole definition.
+            nlohmann::json equipment{{"components", nlohmann::json::array({"equipment"})}};
+            if (const nlohmann::json* slots = findMember(stored, "equipment"))
+                equipment["equipment"] = *slots;
+            withContext("equipment", [&] { readEquipment(manager, lock, equipment, entity, region); });
+            found = definitions_.find(definitionId);
+            if (found == definitions_.end())
+                return;
+        }
+        const nlohmann::json& definition = found->second;
         withContext("persona", [&] { readPersona(manager, definition, entity); });
         if (hasKey(definition, "ability_user"))
             readAbilityUser(manager, definition, entity);

@@ -184,18 +184,20 @@ void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Fa
             continue;
         }
         const NamedCountList& nature = regionNature(settlement.region);
+        // Every product has its stock entries, empty ones added once for all workers: no entry's days
+        // change by them, and nothing below removes an entry.
+        for (const ProductionEntry& entry : building->productions)
+            for (const ProductOutput& product : entry.products) {
+                family.resources.try_emplace(product.id, 0.0);
+                settlement.resources.try_emplace(product.id, 0.0);
+            }
         std::vector<unsigned> idle;
         for (const unsigned worker : building->workerIds) {
-            // Each entry that can be made, with its days: the empty stock entries added for later
-            // entries' products change no entry's days.
+            // Each entry that can be made, with its days.
             std::vector<std::size_t> candidates;
             std::vector<int> candidateDays;
             for (std::size_t index = 0; index < building->productions.size(); ++index) {
                 const ProductionEntry& entry = building->productions[index];
-                for (const ProductOutput& product : entry.products) {
-                    family.resources.try_emplace(product.id, 0.0);
-                    settlement.resources.try_emplace(product.id, 0.0);
-                }
                 if (const int made = productionDays(days, settlement, entry, nature, types); made > 0) {
                     candidates.push_back(index);
                     candidateDays.push_back(made);

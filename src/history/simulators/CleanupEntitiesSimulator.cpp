@@ -1,5 +1,6 @@
 #include "history/simulators/CleanupEntitiesSimulator.h"
 
+#include <functional>
 #include <vector>
 
 #include "components/Persona.h"
@@ -76,9 +77,10 @@ void CleanupEntitiesSimulator::removeEntities(const std::set<int>& removed)
     for (auto it = remembering.rbegin(); it != remembering.rend(); ++it) {
         if (gone(*it))
             continue;
-        // Every mention goes: a list naming someone twice must not keep naming a destroyed entity.
+        // Every mention goes: a list naming someone twice must not keep naming a destroyed entity. The
+        // marks are passed by reference: erase_if copies its predicate, and they are large.
         for (auto& [kind, ids] : manager.getComponent<Relations>(*it).relations)
-            std::erase_if(ids, gone);
+            std::erase_if(ids, std::cref(gone));
     }
     for (const int gone : removed)
         if (manager.entities.contains(gone))

@@ -363,11 +363,11 @@ void ConsumptionSimulator::settlementsConsume(int days)
                        {BuildingRegistry::instance().lock, LockMode::Exclusive}};
     const ConsumptionTables tables = consumptionTables();
     const auto log = settlementsLog();
+    const RecipeIndex familyRecipes = recipesOfItemTypes(familyItemTypes);
     for (auto& [id, settlement] : factions.settlements) {
         if (settlement.level == 0 || (settlement.race == factions.playerFactionName && settlement.level < 2))
             continue;
-        const std::vector<CraftableGoods> goods =
-            listCraftableGoods(manager, settlement, familyItemTypes, days);
+        const std::vector<CraftableGoods> goods = listCraftableGoods(manager, settlement, familyRecipes, days);
         for (const int familyId : factions.getSettlementFamilyIds(id)) {
             const auto found = factions.families.find(familyId);
             if (found == factions.families.end() || !isActiveFamily(factions, found->second))
@@ -395,15 +395,17 @@ void ConsumptionSimulator::companiesOrder(int days)
     const ConsumptionTables tables = consumptionTables();
     const auto log = settlementsLog();
     const int player = playerEntityId;
+    const RecipeIndex armourRecipes = recipesOfItemTypes(companyItemTypes);
+    const RecipeIndex weaponRecipes = weaponRecipesByKind();
     for (auto& [id, company] : companies.companies) {
         const auto base = factions.settlements.find(company.settlementId);
         if (company.members.empty() || base == factions.settlements.end() || base->second.level == 0)
             continue;
         Market market{base->second, factions.getSettlementStatistics(base->first)};
         const std::vector<CraftableGoods> armour =
-            listCraftableGoods(manager, market.settlement, companyItemTypes, days);
+            listCraftableGoods(manager, market.settlement, armourRecipes, days);
         const std::map<int, std::vector<CraftableGoods>> byKind =
-            listCraftableGoodsByType(manager, market.settlement, days);
+            listCraftableGoodsByType(manager, market.settlement, weaponRecipes, days);
         if (armour.empty() && byKind.empty())
             continue;
         for (const unsigned member : company.members) {

@@ -49,11 +49,14 @@ struct OrderTaker
     }
 };
 
-// Visits, for each crafter of the settlement's families who may take orders, every known recipe. The
-// visitor makes goods only of the recipes it keeps: a crafter knows many more than are ordered.
+// Visits, for each crafter of the settlement's families who may take orders, every known recipe that the
+// index holds, in id order, with the index's number for it.
 template <class Visit>
-void forEachCraftable(const Manager& manager, const Faction& settlement, int days, Visit&& visit)
+void forEachCraftable(const Manager& manager, const Faction& settlement, int days, const RecipeIndex& recipes,
+                      Visit&& visit)
 {
+    if (recipes.empty())
+        return;
     const FactionRegistry& factions = FactionRegistry::instance();
     const BuildingRegistry& buildings = BuildingRegistry::instance();
     for (const int familyId : settlement.childIds) {
@@ -75,8 +78,17 @@ void forEachCraftable(const Manager& manager, const Faction& settlement, int day
             if (pending > days)
                 continue;
             const OrderTaker taker{member, work.workplace, pending, work.family};
-            for (const std::string& recipe : crafter.knownRecipes)
-                visit(recipe, taker);
+            auto known = crafter.knownRecipes.begin();
+            auto indexed = recipes.begin();
+            while (known != crafter.knownRecipes.end() && indexed != recipes.end()) {
+                const int order = known->compare(indexed->first);
+                if (order == 0)
+                    visit(*known, taker, indexed->second);
+                if (order <= 0)
+                    ++known;
+                if (order >= 0)
+                    ++indexed;
+            }
         }
     }
 }
@@ -89,39 +101,54 @@ bool supplied(const Faction& settlement, CraftableGoods& goods)
 
 } // namespace
 
-std::vector<CraftableGoods> listCraftableGoods(const Manager& manager, const Faction& settlement,
-                                               const std::vector<int>& itemTypes, int days)
+RecipeIndex recipesOfItemTypes(const std::vector<int>& itemTypes)
 {
     const EntityTemplates& templates = EntityTemplates::instance();
+    RecipeIndex recipes;
+    for (const auto& [id, definition] : EntityDatabase::instance().definitions())
+        if (const int type = templates.getItemType(id);
+            std::find(itemTypes.begin(), itemTypes.end(), type) != itemTypes.end())
+            recipes.emplace_back(id, type);
+    return recipes;
+}
+
+RecipeIndex weaponRecipesByKind()
+{
+    const EntityTemplates& templates = EntityTemplates::instance();
+    RecipeIndex recipes;
+    for (const auto& [id, definition] : EntityDatabase::instance().definitions()) {
+        if (!definition.is_object() || !definition.contains("weapon"))
+            continue;
+        if (const int kind = templates.getWeapon(id).weaponType; kind != kAnyWeaponType)
+            recipes.emplace_back(id, kind);
+    }
+    return recipes;
+}
+
+std::vector<CraftableGoods> listCraftableGoods(const Manager& manager, const Faction& settlement,
+                                               const RecipeIndex& recipes, int days)
+{
     std::vector<CraftableGoods> found;
-    forEachCraftable(manager, settlement, days, [&](const std::string& recipe, const OrderTaker& taker) {
-        const int type = templates.getItemType(recipe);
-        if (std::find(itemTypes.begin(), itemTypes.end(), type) == itemTypes.end())
-            return;
-        CraftableGoods goods = taker.goods(recipe);
-        if (supplied(settlement, goods))
-            found.push_back(std::move(goods));
-    });
+    forEachCraftable(manager, settlement, days, recipes,
+                     [&](const std::string& recipe, const OrderTaker& taker, int) {
+                         CraftableGoods goods = taker.goods(recipe);
+                         if (supplied(settlement, goods))
+                             found.push_back(std::move(goods));
+                     });
     return found;
 }
 
 std::map<int, std::vector<CraftableGoods>> listCraftableGoodsByType(const Manager& manager,
-                                                                    const Faction& settlement, int days)
+                                                                    const Faction& settlement,
+                                                                    const RecipeIndex& weapons, int days)
 {
-    const EntityDatabase& database = EntityDatabase::instance();
-    const EntityTemplates& templates = EntityTemplates::instance();
     std::map<int, std::vector<CraftableGoods>> found;
-    forEachCraftable(manager, settlement, days, [&](const std::string& recipe, const OrderTaker& taker) {
-        const nlohmann::json& definition = database.getDefinitionJson(recipe);
-        if (!definition.is_object() || !definition.contains("weapon"))
-            return;
-        const int kind = templates.getWeapon(recipe).weaponType;
-        if (kind == kAnyWeaponType)
-            return;
-        CraftableGoods goods = taker.goods(recipe);
-        if (supplied(settlement, goods))
-            found[kind].push_back(std::move(goods));
-    });
+    forEachCraftable(manager, settlement, days, weapons,
+                     [&](const std::string& recipe, const OrderTaker& taker, int kind) {
+                         CraftableGoods goods = taker.goods(recipe);
+                         if (supplied(settlement, goods))
+                             found[kind].push_back(std::move(goods));
+                     });
     return found;
 }
 

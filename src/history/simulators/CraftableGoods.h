@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/manager/Manager.h"
@@ -28,16 +29,25 @@ struct CraftableGoods
 extern const std::vector<int> familyItemTypes;
 extern const std::vector<int> companyItemTypes;
 
-// The recipes of the item types that the crafters among the settlement's families know and its stock
+// The definitions a crafter's recipe list is matched against, by id in ascending order, each with its
+// item type (or weapon kind). Made once per run: a crafter knows many more recipes than are ordered, and
+// a walk along both sorted lists costs less than a lookup of each recipe.
+using RecipeIndex = std::vector<std::pair<std::string, int>>;
+// The definitions of those item types.
+RecipeIndex recipesOfItemTypes(const std::vector<int>& itemTypes);
+// The weapon definitions by weapon kind ("weapon" "type"), without the kind that fits any skill (9).
+RecipeIndex weaponRecipesByKind();
+
+// The recipes of the index that the crafters among the settlement's families know and its stock
 // supplies, for crafters with a workplace and no more than `days` orders waiting there. Goods with an
 // ingredient of no value are left out, told once. The caller holds the faction lock, the manager's lock
 // and the building lock, each at least shared.
 std::vector<CraftableGoods> listCraftableGoods(const Manager& manager, const Faction& settlement,
-                                               const std::vector<int>& itemTypes, int days);
-// The weapons they could make, by weapon kind ("weapon" "type"); the kind that fits any skill (9) is
-// left out.
+                                               const RecipeIndex& recipes, int days);
+// The weapons they could make, by weapon kind; `weapons` is weaponRecipesByKind().
 std::map<int, std::vector<CraftableGoods>> listCraftableGoodsByType(const Manager& manager,
-                                                                    const Faction& settlement, int days);
+                                                                    const Faction& settlement,
+                                                                    const RecipeIndex& weapons, int days);
 
 // The ingredients of the item's recipe as the stock supplies them: each named resource held in whole
 // units, and for each resource type the first stock entry (by name) of that type holding enough. Empty

@@ -40,6 +40,7 @@ class Consumption : public historytest::HistoryWorld
             {"cloth", historytest::resourceDefinition("cloth", clothType, 200)},
             {"iron", historytest::resourceDefinition("iron", 4, 300)},
             {"cap", historytest::orderedItemDefinition("cap", 2, 500, {{"cloth", 1}})},
+            {"boots", historytest::orderedItemDefinition("boots", 6, 400, {{"cloth", 1}})},
             {"helm", historytest::orderedItemDefinition("helm", 1, 700, {{"iron", 1}})},
             {"mace", mace},
             {"kin_tailor", historytest::craftingPersonDefinition("kin_tailor", "kin")},
@@ -282,6 +283,28 @@ TEST_F(Consumption, InALongRunEveryMemberOrdersAndInAShortOneSome)
         EXPECT_EQ(familyRecord(workshop).wealth, 5 * static_cast<std::int64_t>(made.size()));
         EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
     }
+}
+
+// A crafter knows recipes of other item types and ids no definition has, before, between and after
+// those its settlement's families order: each wanted one is offered, the others never.
+TEST_F(Consumption, FamiliesAreOfferedEveryKnownRecipeOfTheirItemTypesAndNothingElse)
+{
+    const int workshop = family(town, 0);
+    const int maker = crafter(workshop, {"a_lost_plan", "boots", "cap", "helm", "mace", "zz_lost_plan"});
+    const int home = family(town, 100000);
+    const std::vector<int> buyers = customers(home, 20);
+    stock(town, {{"cloth", 100.0}, {"iron", 100.0}}, {{"cloth", 100}, {"iron", 100}});
+
+    ConsumptionSimulator().run(25);
+
+    std::map<std::string, int> ordered;
+    for (const CraftingOrder& order : orders()) {
+        ++ordered[order.item];
+        EXPECT_EQ(order.crafter, static_cast<unsigned>(maker));
+    }
+    EXPECT_GT(ordered["boots"], 0);
+    EXPECT_GT(ordered["cap"], 0);
+    EXPECT_EQ(ordered["boots"] + ordered["cap"], static_cast<int>(buyers.size()));
 }
 
 TEST_F(Consumption, AFamilyThatCannotPayStopsOrderingForAllItsMembers)
