@@ -116,6 +116,7 @@ void PlayDriver::install()
     Kelvane::Renderer::observeTexts(
         [this](const std::string& text, const Kelvane::Rect& area) { drawing.push_back({text, area}); });
     game.setFrameHook([this] { onFrame(); });
+    game.setFrameClock(clock);
     // The wanderer's character follows from its seed too: a seed that failed in CI meets the same
     // character, family and start when played again. Every other script enters its world the same way
     // each run, so a step that passed once does not meet a villager standing on its tile the next time.
@@ -165,6 +166,7 @@ void PlayDriver::restartHere()
 void PlayDriver::onFrame()
 {
     ++frame;
+    clock.advance();
     drawn.swap(drawing);
     drawing.clear();
     pixelsRead = false;

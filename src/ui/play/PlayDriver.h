@@ -4,7 +4,7 @@
 // queue, one a frame, so the screens meet them as they meet a player's; every wait has a time-out. A
 // failed step is reported with its script line, its frame kept as a picture, and the game is ended.
 // Frames whose pixels no step reads are left undrawn but for one now and then; their texts are read
-// from every frame all the same.
+// from every frame all the same. The run goes by its own clock (PlayClock).
 
 #include <cstdint>
 #include <deque>
@@ -17,6 +17,7 @@
 
 #include "Kelvane/render/Rect.h"
 #include "Kelvane/util/GridPosition.h"
+#include "ui/play/PlayClock.h"
 #include "ui/play/PlayScript.h"
 
 class Game;
@@ -150,6 +151,7 @@ class PlayDriver
     std::vector<int> closedDoorsAround(const Kelvane::GridPosition& at, int reach = 1) const;
 
     Game& game;
+    PlayClock clock;
     PlayScript script;
     std::string pictureFolder;
     std::size_t nextStep = 0;
