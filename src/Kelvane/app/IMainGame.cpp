@@ -10,6 +10,7 @@
 #include "Kelvane/app/IGameScreen.h"
 #include "Kelvane/io/Files.h"
 #include "Kelvane/log/Logger.h"
+#include "Kelvane/render/Renderer.h"
 #include "Kelvane/util/SafeFormat.h"
 
 namespace Kelvane {
@@ -124,7 +125,8 @@ void IMainGame::draw()
         current->draw();
     if (frameHook)
         frameHook();
-    if (window.window)
+    // A frame whose passes were not sent is not shown either: the window keeps its last picture.
+    if (window.window && Renderer::sendingPasses())
         SDL_GL_SwapWindow(window.window);
 }
 

@@ -15,7 +15,23 @@ Rect mapInto(const Rect& uv, const Rect& frame)
                 uv.height * frame.height);
 }
 
+bool& passesSent()
+{
+    static bool sent = true;
+    return sent;
+}
+
 } // namespace
+
+void Renderer::sendPasses(bool on)
+{
+    passesSent() = on;
+}
+
+bool Renderer::sendingPasses()
+{
+    return passesSent();
+}
 
 void Renderer::initShaders()
 {
@@ -37,12 +53,15 @@ void Renderer::begin(const glm::mat4& cameraMatrix, const Rect& viewport)
 {
     initShaders();
     initSpriteBatch();
-    gpuBackend().beginPass(*shaderProgram, shaderLocations, cameraMatrix, viewport);
+    if (passesSent())
+        gpuBackend().beginPass(*shaderProgram, shaderLocations, cameraMatrix, viewport);
     spriteBatch->begin();
 }
 
 void Renderer::end()
 {
+    if (!passesSent())
+        return;
     SpriteBatch& quads = batch();
     quads.end();
     quads.renderBatches();
@@ -52,7 +71,8 @@ void Renderer::end()
 
 void Renderer::loadProjection(const glm::mat4& cameraMatrix)
 {
-    gpuBackend().loadProjection(shaderLocations, cameraMatrix);
+    if (passesSent())
+        gpuBackend().loadProjection(shaderLocations, cameraMatrix);
 }
 
 SpriteBatch& Renderer::batch()

@@ -81,6 +81,12 @@ class Renderer
     using TextObserver = std::function<void(const std::string& text, const Rect& area)>;
     static void observeTexts(TextObserver observer);
 
+    // Off, passes are queued as ever (their texts observed) but neither sorted nor handed to the
+    // driver, and the frame is not shown: a scripted run leaves the frames nobody looks at undrawn.
+    // On by default.
+    static void sendPasses(bool on);
+    static bool sendingPasses();
+
     // Text in the current font. The label's pulse advances; the position is floored to whole pixels.
     // Lines placed below `lowestLine` are not drawn; the pointer hovers links ((-1, -1) for none).
     // A clip of width 0 clips nothing.

@@ -56,6 +56,9 @@ constexpr int playStepSettleFrames = 30;
 constexpr int playTurnSettleFrames = 10;
 // Path search nodes for a tile a few steps away.
 constexpr int playSpawnPathLimit = 1000;
+// Only the frames a picture is taken of are drawn, and one in this many for whoever watches the window:
+// drawing the rest cost a software renderer most of a run's time.
+constexpr int playShownEvery = 30;
 
 int playChebyshev(const Kelvane::GridPosition& a, const Kelvane::GridPosition& b)
 {
@@ -113,6 +116,7 @@ void PlayDriver::install()
     Kelvane::Renderer::observeTexts(
         [this](const std::string& text, const Kelvane::Rect& area) { drawing.push_back({text, area}); });
     game.setFrameHook([this] { onFrame(); });
+    game.setFrameClock(clock);
     // The wanderer's character follows from its seed too: a seed that failed in CI meets the same
     // character, family and start when played again. Every other script enters its world the same way
     // each run, so a step that passed once does not meet a villager standing on its tile the next time.
@@ -162,10 +166,18 @@ void PlayDriver::restartHere()
 void PlayDriver::onFrame()
 {
     ++frame;
+    clock.advance();
     drawn.swap(drawing);
     drawing.clear();
-    if (done)
-        return;
+    pixelsRead = false;
+    if (!done)
+        takeTick();
+    Kelvane::Renderer::sendPasses(done || drawNext || frame % playShownEvery == 0);
+    drawNext = false;
+}
+
+void PlayDriver::takeTick()
+{
     tellScreenChange();
     try {
         if (!step) {
@@ -180,7 +192,15 @@ void PlayDriver::onFrame()
         if (!ticks.empty()) {
             TickFn tick = std::move(ticks.front());
             ticks.pop_front();
-            if (tick() == Tick::Again)
+            Tick result = Tick::Again;
+            try {
+                result = tick();
+            } catch (const PlayFrameUndrawn&) {
+                drawNext = true;
+            }
+            // A tick that looks again looks at a drawn frame.
+            drawNext = drawNext || (result == Tick::Again && pixelsRead);
+            if (result == Tick::Again)
                 ticks.push_front(std::move(tick));
         }
         if (ticks.empty()) {
@@ -203,6 +223,13 @@ void PlayDriver::finish(bool passed, const std::string& message)
     if (!passed) {
         // The report matters more than the picture: a picture that cannot be taken is only told.
         try {
+            if (!Kelvane::Renderer::sendingPasses()) {
+                // The frame was left undrawn: drawn now, as it stands when the step failed.
+                Kelvane::Renderer::sendPasses(true);
+                Kelvane::IGameScreen* screen = game.getCurrentScreen();
+                if (screen && screen->getState() == Kelvane::ScreenState::Running)
+                    screen->draw();
+            }
             savePicture("failed");
         } catch (const std::exception& e) {
             std::printf("play: no picture of the failure: %s\n", e.what());
@@ -248,6 +275,9 @@ PlayDriver::Frame PlayDriver::readFrame() const
     const int height = game.window.height;
     if (!game.window.window || width <= 0 || height <= 0)
         playFail("there is no window to take a picture of");
+    if (!Kelvane::Renderer::sendingPasses())
+        throw PlayFrameUndrawn{};
+    pixelsRead = true;
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
@@ -767,7 +797,8 @@ void PlayDriver::startStep(const PlayStep& next)
 // frame draws their first picture, so that two pictures of one view show them alike.
 void PlayDriver::addStillMarks()
 {
-    ticks.push_back([] {
+    ticks.push_back([this] {
+        drawNext = true;
         for (const auto& system : Manager::instance().systems)
             if (auto* marks = dynamic_cast<DrawAnimatedDirectionMark*>(system.get()))
                 marks->animationTime = 0.0f;

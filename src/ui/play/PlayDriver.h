@@ -3,6 +3,8 @@
 // frame back when a picture is due and takes the script one tick further. Events go through SDL's own
 // queue, one a frame, so the screens meet them as they meet a player's; every wait has a time-out. A
 // failed step is reported with its script line, its frame kept as a picture, and the game is ended.
+// Frames whose pixels no step reads are left undrawn but for one now and then; their texts are read
+// from every frame all the same. The run goes by its own clock (PlayClock).
 
 #include <cstdint>
 #include <deque>
@@ -15,6 +17,7 @@
 
 #include "Kelvane/render/Rect.h"
 #include "Kelvane/util/GridPosition.h"
+#include "ui/play/PlayClock.h"
 #include "ui/play/PlayScript.h"
 
 class Game;
@@ -63,12 +66,14 @@ class PlayDriver
     };
 
     void onFrame();
+    void takeTick();
     void startStep(const PlayStep& step);
     // The steps that reach into the game screen's HUD and world (PlayHudSteps.cpp).
     void startHudStep(const PlayStep& step);
     void startEndingStep(const PlayStep& step);
     void finish(bool passed, const std::string& message);
     void savePicture(const std::string& name);
+    // Throws PlayFrameUndrawn when the frame was not drawn.
     Frame readFrame() const;
     std::string savePicture(const std::string& name, const Frame& frame);
     // Where the next run of the program goes on after a restart; -1 without one.
@@ -147,6 +152,7 @@ class PlayDriver
     std::vector<int> closedDoorsAround(const Kelvane::GridPosition& at, int reach = 1) const;
 
     Game& game;
+    PlayClock clock;
     PlayScript script;
     std::string pictureFolder;
     std::size_t nextStep = 0;
@@ -173,4 +179,7 @@ class PlayDriver
     bool fighting = false;
     bool done = false;
     bool failure = false;
+    // The next frame is drawn: a tick is about to read its pixels.
+    bool drawNext = false;
+    mutable bool pixelsRead = false;
 };

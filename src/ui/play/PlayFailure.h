@@ -14,3 +14,9 @@ class PlayFailure : public std::runtime_error
 {
     throw PlayFailure(what);
 }
+
+// Thrown by a tick that reads the frame's pixels when the frame was left undrawn: the tick runs again
+// on the next frame, which is drawn. No std::exception, so no catch of a tick's own takes it.
+struct PlayFrameUndrawn
+{
+};

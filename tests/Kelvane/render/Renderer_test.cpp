@@ -94,6 +94,32 @@ TEST_F(RendererTest, PassesGoThroughTheBackendWithOneProgramAndOneBatch)
               (std::vector<Kelvane::RenderBatch>{{0, 6, 3, defaultMask}, {0, 6, 4, defaultMask}}));
 }
 
+// A scripted run leaves frames undrawn: their quads are still queued, nothing reaches the driver, and
+// the next frame sent is drawn whole.
+TEST_F(RendererTest, UnsentPassesQueueButReachNoBackend)
+{
+    renderer.end();
+    const std::size_t passesBefore = gpu.passes.size();
+    const int endedBefore = gpu.passesEnded;
+    Renderer::sendPasses(false);
+    renderer.begin(glm::mat4(2.0f), Rect(0, 0, 800, 600));
+    renderer.drawTexture(Rect(0, 0, 10, 10), textureOf(5, 8, 8), 1, WHITE);
+    renderer.loadProjection(glm::mat4(3.0f));
+    EXPECT_EQ(quads().size(), 1u);
+    renderer.end();
+    Renderer::sendPasses(true);
+    EXPECT_EQ(gpu.passes.size(), passesBefore);
+    EXPECT_EQ(gpu.passesEnded, endedBefore);
+    EXPECT_TRUE(gpu.projectionsLoaded.empty());
+    EXPECT_EQ(gpu.vertexUploads, 0);
+    EXPECT_TRUE(gpu.drawnBatches.empty());
+
+    renderer.begin(glm::mat4(1.0f), Rect(0, 0, 800, 600));
+    renderer.drawTexture(Rect(0, 0, 10, 10), textureOf(6, 8, 8), 1, WHITE);
+    renderer.end();
+    EXPECT_EQ(gpu.drawnBatches, (std::vector<Kelvane::RenderBatch>{{0, 6, 6, defaultMask}}));
+}
+
 TEST_F(RendererTest, DrawTextureClipsAndDropsByTheRules)
 {
     const Texture plain = textureOf(3, 8, 8);
