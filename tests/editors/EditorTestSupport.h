@@ -20,6 +20,7 @@
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/render/RenderTestSupport.h"
 #include "Kelvane/render/Renderer.h"
+#include "Kelvane/render/TextureLoader.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/widgets/InputBox.h"
 #include "SourceTree.h"
@@ -197,6 +198,8 @@ class EditorTest : public RecordingGpuTest
 
     void SetUp() override
     {
+        // Cases load the same pictures into a backend of their own; each file is decoded once.
+        Kelvane::keepDecodedPictures(true);
         useScale(2.0f);
         const std::filesystem::path font = sourceRoot() / "data/mods/core_2/assets/fonts/romulus.ttf";
         ASSERT_TRUE(std::filesystem::exists(font)) << font;

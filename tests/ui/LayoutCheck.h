@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Kelvane/render/Renderer.h"
+#include "Kelvane/render/SpriteBatch.h"
 
 struct ShownText
 {
@@ -27,7 +28,7 @@ class MeasuringRenderer : public Kelvane::Renderer
     Kelvane::Rect drawText(Kelvane::TextLabel& label, glm::vec2 position, float depth, float scrollOffset,
                            float lowestLine, glm::vec2 pointer, const Kelvane::Rect& clip) override
     {
-        const std::size_t before = queuedQuads().size();
+        const std::size_t before = queuedCount();
         const Kelvane::Rect area = Renderer::drawText(label, position, depth, scrollOffset, lowestLine, pointer, clip);
         note(label, area, before, depth);
         return area;
@@ -35,7 +36,7 @@ class MeasuringRenderer : public Kelvane::Renderer
     Kelvane::Rect drawTextAt(Kelvane::TextLabel& label, glm::vec2 position, const Kelvane::Rect& clip, float depth,
                              glm::vec2 pointer) override
     {
-        const std::size_t before = queuedQuads().size();
+        const std::size_t before = queuedCount();
         const Kelvane::Rect area = Renderer::drawTextAt(label, position, clip, depth, pointer);
         note(label, area, before, depth);
         return area;
@@ -44,19 +45,26 @@ class MeasuringRenderer : public Kelvane::Renderer
     std::vector<ShownText> shown;
 
   private:
+    // Read from the batch itself: a copy of every quad queued so far for each text drawn made a long
+    // frame's measuring grow with the square of its texts.
+    std::size_t queuedCount() const { return spriteBatch ? spriteBatch->glyphs().size() : 0; }
+
     void note(const Kelvane::TextLabel& label, const Kelvane::Rect& area, std::size_t before, float depth)
     {
-        const std::vector<Kelvane::QueuedQuad> quads = queuedQuads();
+        const std::size_t after = queuedCount();
         float left = 1e9f, bottom = 1e9f, right = -1e9f, top = -1e9f;
-        for (std::size_t i = before; i < quads.size(); ++i) {
-            const Kelvane::Rect& d = quads[i].destination;
+        for (std::size_t i = before; i < after; ++i) {
+            // The same rectangle queuedQuads() gives for the quad.
+            const Kelvane::Glyph& quad = spriteBatch->glyphs()[i];
+            const Kelvane::Rect d(quad.bottomLeft.x, quad.bottomLeft.y, quad.topRight.x - quad.bottomLeft.x,
+                                  quad.topRight.y - quad.bottomLeft.y);
             left = std::min(left, d.x());
             bottom = std::min(bottom, d.y());
             right = std::max(right, d.x() + d.width);
             top = std::max(top, d.y() + d.height);
         }
-        const Kelvane::Rect glyphs = quads.size() > before ? Kelvane::Rect(left, bottom, right - left, top - bottom)
-                                                           : Kelvane::Rect();
+        const Kelvane::Rect glyphs =
+            after > before ? Kelvane::Rect(left, bottom, right - left, top - bottom) : Kelvane::Rect();
         if (label.wrapWidth > 0) {
             shown.push_back({label.text, area, glyphs, depth});
             return;

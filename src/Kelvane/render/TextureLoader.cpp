@@ -4,11 +4,54 @@
 #include "Kelvane/io/Files.h"
 #include "Kelvane/render/GpuBackend.h"
 
+#include <map>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
 namespace Kelvane {
+
+namespace {
+
+struct KeptPicture
+{
+    std::string bytes;
+    PngImage image;
+};
+
+bool keepingPictures = false;
+
+std::map<std::string, KeptPicture>& keptPictures()
+{
+    static std::map<std::string, KeptPicture> kept;
+    return kept;
+}
+
+// The decoded picture of the file's bytes; kept only when decoded without error.
+const PngImage& decodedPicture(const std::string& path, std::string&& bytes, PngImage& scratch)
+{
+    if (keepingPictures) {
+        auto found = keptPictures().find(path);
+        if (found != keptPictures().end() && found->second.bytes == bytes)
+            return found->second.image;
+    }
+    scratch = decodePNG(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (!keepingPictures || scratch.error != PngOk)
+        return scratch;
+    KeptPicture& kept = keptPictures()[path];
+    kept.bytes = std::move(bytes);
+    kept.image = std::move(scratch);
+    return kept.image;
+}
+
+} // namespace
+
+void keepDecodedPictures(bool keep)
+{
+    keepingPictures = keep;
+    if (!keep)
+        keptPictures().clear();
+}
 
 Texture loadTexture(const std::string& path, std::uint32_t reuseName)
 {
@@ -16,7 +59,8 @@ Texture loadTexture(const std::string& path, std::uint32_t reuseName)
     if (!readFile(path, bytes))
         throw std::runtime_error("the file cannot be read");
 
-    const PngImage image = decodePNG(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    PngImage scratch;
+    const PngImage& image = decodedPicture(path, std::move(bytes), scratch);
     if (image.error != PngOk)
         throw std::runtime_error(fmt::format("decodePNG failed with error code: {}", image.error));
 

@@ -15,6 +15,11 @@ namespace Kelvane {
 // message is the cause ("decodePNG failed with error code: N" for a picture the decoder refuses).
 Texture loadTexture(const std::string& path, std::uint32_t reuseName = noTextureName);
 
+// While on, each file's decoded pixels are kept and used again as long as the file's bytes are the
+// same; for test processes that load the same mod's pictures into a fresh backend case after case.
+// Off by default: the game's texture cache already loads each file once.
+void keepDecodedPictures(bool keep);
+
 // Uploads width x height colours (first row first) into `texture`, generating a name only while the
 // texture still has no size; returns a copy of the updated texture. Too few colours upload nothing.
 Texture updateTextureFromColors(const std::vector<Color>& colors, int width, int height, Texture& texture);

@@ -16,6 +16,7 @@
 #include "Kelvane/render/GpuBackend.h"
 #include "Kelvane/render/RecordingGpuBackend.h"
 #include "Kelvane/render/TextureCache.h"
+#include "Kelvane/render/TextureLoader.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "SourceTree.h"
 #include "core/Game.h"
@@ -47,8 +48,9 @@ class MapEditing : public ::testing::Test
     {
         if (recordingBackend)
             scope.emplace(gpu);
-        // Pictures an earlier test loaded name textures of another backend.
+        // Pictures an earlier test loaded name textures of another backend; their pixels stay decoded.
         Kelvane::TextureCache::clear();
+        Kelvane::keepDecodedPictures(true);
         std::filesystem::create_directories(temp.root() / "data" / "mods" / kScratchMod);
         std::filesystem::create_directory_symlink(sourceRoot() / "data" / "mods" / "core_2", temp.root() / "data" / "mods" / "core_2");
         std::filesystem::create_directory_symlink(sourceRoot() / "data" / "Assets", temp.root() / "Assets");
