@@ -83,20 +83,6 @@ bool canEnterStack(const WalkingLookups& has, const LayerStack& stack, bool crea
 // The level walks ask for a stack this many tiles before they reach it.
 constexpr std::size_t kPrefetchAhead = 16;
 
-// Under the address sanitiser every read of a stack's bounds is a checked call, and asking ahead costs
-// the walks more than the memory wait it would hide.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPrefetchStacks = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPrefetchStacks = false;
-#else
-constexpr bool kPrefetchStacks = true;
-#endif
-#else
-constexpr bool kPrefetchStacks = true;
-#endif
-
 int moveTowards(int value, int target, int amount)
 {
     if (value < target)
@@ -128,7 +114,7 @@ void LocalMap::walkAnswers(Kelvane::Manager& manager, std::vector<std::uint8_t>&
     for (std::size_t x = 0; x < width; ++x) {
         const std::vector<LayerStack>& column = tiles[x];
         for (std::size_t y = 0; y < height; ++y) {
-            if (kPrefetchStacks && y + kPrefetchAhead < height)
+            if (y + kPrefetchAhead < height)
                 prefetchStack(column[y + kPrefetchAhead]);
             answers[x * height + y] = walkAnswersOf(lookups, column[y]);
         }
@@ -152,7 +138,7 @@ void LocalMap::computeAreas(Kelvane::Manager& manager)
     for (std::size_t x = 0; x < width; ++x) {
         const std::vector<LayerStack>& column = tiles[x];
         for (std::size_t y = 0; y < height; ++y) {
-            if (kPrefetchStacks && y + kPrefetchAhead < height)
+            if (y + kPrefetchAhead < height)
                 prefetchStack(column[y + kPrefetchAhead]);
             const std::size_t cell = x + 1 + (y + 1) * stride;
             labels[cell] = -1;
@@ -259,7 +245,7 @@ void LocalMap::updateAnimations(Kelvane::Manager& manager, float milliseconds)
     Kelvane::ECStorage<Glyph>& glyphs = manager.getStorage<Glyph>();
     for (std::vector<LayerStack>& column : tiles)
         for (std::size_t y = 0; y < column.size(); ++y) {
-            if (kPrefetchStacks && y + kPrefetchAhead < column.size())
+            if (y + kPrefetchAhead < column.size())
                 prefetchStack(column[y + kPrefetchAhead]);
             for (TileLayer& layer : column[y]) {
                 const int entity = layer.entityId;
