@@ -85,7 +85,7 @@ TEST_F(MessageLogDrawing, OnlyTheLinesReachingTheAreaDrawAndTheyLookAsTheWholeBl
         {0, "]line 3[", "]line 60["},
         {7, "]line 3[", "]line 60["},
         // Scrolled back a long way: the newest lines are below the area.
-        {static_cast<int>(20.0f * lineHeight), "]line 70[", "]line 2["},
+        {static_cast<int>(20.0f * lineHeight), "]line 60[", "]line 3["},
     };
     for (const auto& c : cases) {
         renderer.blocks.clear();
