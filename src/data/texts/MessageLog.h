@@ -3,6 +3,7 @@
 // shown on the other tab of the message-log panel. Main thread only.
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -31,7 +32,10 @@ class MessageLog
     // The newest drawnLines lines as one marked-up text, each in its own colour, one per row.
     std::string blockText() const;
 
-    // Draws blockText wrapped to the area's width and returns its height in pixels; 0 for an empty log.
+    // Lays blockText out wrapped to the area's width, with its last row at the bottom, and returns its
+    // height in pixels; 0 for an empty log. Only the lines with a row inside the area are drawn (all of
+    // them when the area is too small to clip): what a player cannot see is neither queued nor told to
+    // the text observer.
     float draw(Kelvane::Renderer& renderer, glm::vec2 position, const Kelvane::Rect& area, int scrollOffset,
                float depth, Kelvane::Color defaultColor) const;
 
@@ -42,4 +46,14 @@ class MessageLog
     bool secondFlag = true;
     // The panel width in pixels: interface scale × 475, set when the log is first reached.
     int width = -1;
+
+  private:
+    // Rows each line wraps to, by its text, for the wrap width and font they were measured with: the
+    // whole log is measured every frame for the scroll range, and a line keeps its text once added.
+    mutable std::unordered_map<std::string, int> rowCounts;
+    mutable int rowCountsWidth = -1;
+    mutable const void* rowCountsFont = nullptr;
+    mutable int rowCountsLineHeight = 0;
+    int rowsOf(Kelvane::Renderer& renderer, const Kelvane::TextLabel& line, int wrapWidth,
+               Kelvane::Color defaultColor) const;
 };

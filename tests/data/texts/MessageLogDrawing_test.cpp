@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,22 +56,65 @@ class MessageLogDrawing : public RecordingGpuTest
     const Kelvane::Rect area{10.0f, 20.0f, 300.0f, 200.0f};
 };
 
-TEST_F(MessageLogDrawing, TheNewestLinesDrawAsOneBlockRisingWithItsHeight)
+bool sameRect(const Kelvane::Rect& a, const Kelvane::Rect& b)
+{
+    return a.x() == b.x() && a.y() == b.y() && a.width == b.width && a.height == b.height;
+}
+
+bool sameQuads(const std::vector<Kelvane::QueuedQuad>& a, const std::vector<Kelvane::QueuedQuad>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.texture == y.texture && sameRect(x.destination, y.destination) && sameRect(x.uv, y.uv) &&
+               x.depth == y.depth && x.color == y.color;
+    });
+}
+
+TEST_F(MessageLogDrawing, OnlyTheLinesReachingTheAreaDrawAndTheyLookAsTheWholeBlockClipped)
 {
     addLines(80);
-    const float height = log.draw(renderer, {10.0f, 20.0f}, area, 7, 5.4f, Kelvane::WHITE);
-    ASSERT_EQ(renderer.blocks.size(), 1u);
-    const BlockRecordingRenderer::Block& block = renderer.blocks[0];
-    EXPECT_EQ(block.text, log.blockText());
-    EXPECT_EQ(block.text.find("]30["), std::string::npos) << "only the newest 50";
-    EXPECT_NE(block.text.find("]line 31["), std::string::npos);
-    EXPECT_EQ(block.wrapWidth, 300);
-    EXPECT_FLOAT_EQ(block.depth, 5.4f);
-    EXPECT_EQ(block.pointer, glm::vec2(-1.0f, -1.0f));
-    EXPECT_GT(height, 49.0f * static_cast<float>(renderer.getFontHeight()));
-    EXPECT_FLOAT_EQ(block.position.x, 10.0f);
-    EXPECT_FLOAT_EQ(block.position.y, 20.0f + height - static_cast<float>(renderer.getFontHeight()) - 7.0f);
-    EXPECT_FALSE(renderer.queuedQuads().empty());
+    // One line long enough to wrap, so that a line of several rows meets the area's edge as it scrolls.
+    log.add(Kelvane::TextLabel(std::string(40, 'w') + " " + std::string(40, 'w'), Kelvane::WHITE, 0));
+    addLines(3);
+    const float lineHeight = static_cast<float>(renderer.getFontHeight());
+    const struct
+    {
+        int scroll;
+        const char* newestShown;
+        const char* olderHidden;
+    } cases[] = {
+        {0, "]line 3[", "]line 60["},
+        {7, "]line 3[", "]line 60["},
+        // Scrolled back a long way: the newest lines are below the area.
+        {static_cast<int>(20.0f * lineHeight), "]line 60[", "]line 3["},
+    };
+    for (const auto& c : cases) {
+        renderer.blocks.clear();
+        renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 800.0f, 600.0f));
+        const float height = log.draw(renderer, {10.0f, 20.0f}, area, c.scroll, 5.4f, Kelvane::WHITE);
+        const std::vector<Kelvane::QueuedQuad> drawn = renderer.queuedQuads();
+        ASSERT_EQ(renderer.blocks.size(), 1u) << c.scroll;
+        const BlockRecordingRenderer::Block block = renderer.blocks[0];
+        EXPECT_EQ(block.wrapWidth, 300);
+        EXPECT_FLOAT_EQ(block.depth, 5.4f);
+        EXPECT_EQ(block.pointer, glm::vec2(-1.0f, -1.0f));
+        EXPECT_NE(block.text.find(c.newestShown), std::string::npos) << c.scroll << ": " << block.text;
+        EXPECT_EQ(block.text.find(c.olderHidden), std::string::npos) << c.scroll << ": " << block.text;
+        EXPECT_LT(block.text.size(), log.blockText().size() / 3);
+
+        // The newest 50 lines as one block: its height, and its glyphs inside the area.
+        Kelvane::TextLabel whole(log.blockText(), Kelvane::WHITE, 0);
+        whole.wrapWidth = 300;
+        EXPECT_EQ(whole.text.find("]line 30["), std::string::npos) << "only the newest 50";
+        const float wholeHeight = renderer.measureText(whole).y;
+        EXPECT_FLOAT_EQ(height, wholeHeight);
+        EXPECT_GT(height, 51.0f * lineHeight);
+        renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 800.0f, 600.0f));
+        renderer.Renderer::drawTextAt(whole, {10.0f, 20.0f + wholeHeight - lineHeight - static_cast<float>(c.scroll)},
+                                      area, 5.4f, {-1.0f, -1.0f});
+        const std::vector<Kelvane::QueuedQuad> clipped = renderer.queuedQuads();
+        ASSERT_FALSE(clipped.empty());
+        EXPECT_TRUE(sameQuads(drawn, clipped)) << c.scroll << ": " << drawn.size() << " vs " << clipped.size();
+    }
 }
 
 TEST_F(MessageLogDrawing, AnEmptyLogDrawsNothing)
