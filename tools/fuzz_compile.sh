@@ -54,7 +54,8 @@ fuzz_compile() {
   # In a run of several targets the layers' files come from the run's layer units.
   local shared="${TOLVREN_FUZZ_SHARED:-}" sources=() layered=0 file
   for file in "$@"; do
-    if [[ -n "$shared" && "$file" =~ ^$root/src/(Kelvane|platform|components|data)/ ]]; then
+    if [[ -n "$shared" && ("$file" == "$root"/src/Kelvane/* || "$file" == "$root"/src/platform/* ||
+      "$file" == "$root"/src/components/* || "$file" == "$root"/src/data/*) ]]; then
       layered=1
     else
       sources+=("$file")
