@@ -14,7 +14,8 @@ fi
 source "$root/tools/fuzz_compile.sh"
 fuzz_compile "$out" animation_fuzz "$root/tests/fuzz/animation_fuzz.cpp" \
   "$root/src/data/animations/AnimationDefinitionCheck.cpp" "$root/src/data/animations/AnimationBuilder.cpp" \
-  "$root/src/data/animations/ParticleBuilder.cpp" "$root/src/data/json/JsonRead.cpp" \
+  "$root/src/data/animations/ParticleBuilder.cpp" "$root/src/data/animations/AnimationBuildLog.cpp" \
+  "$root/tests/fuzz/QuietLogger.cpp" "$root/src/data/json/JsonRead.cpp" \
   "$root/src/Kelvane/map/GridShapes.cpp" "$root/src/Kelvane/util/Random.cpp"
 
 work="$(mktemp -d)"

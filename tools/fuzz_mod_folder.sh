@@ -16,24 +16,12 @@ if [[ -z "${CLANGXX:-}" ]] && ! command -v clang++ >/dev/null && ! command -v cl
 fi
 
 source "$root/tools/fuzz_compile.sh"
-# Four whole layers: they compile as the test build does, 32 files of one layer to a unit (its file-scope
-# names are unique within the layer), each unit in a folder of its own so that fuzz_compile keeps it whole.
-# The log goes nowhere: the fuzz build has its own quiet logger instead of the log files.
-units=()
-mkdir -p "$out/units"
-for layer in Kelvane platform components data; do
-  mapfile -t files < <(find "$root/src/$layer" -name '*.cpp' ! -path '*/Kelvane/log/Logger.cpp' | sort)
-  for ((i = 0; i < ${#files[@]}; i += 32)); do
-    unit="$out/units/${layer}_$((i / 32))/unit.cpp"
-    mkdir -p "$(dirname "$unit")"
-    printf '#include "%s"\n' "${files[@]:i:32}" >"$unit.new"
-    cmp -s "$unit.new" "$unit" && rm "$unit.new" || mv "$unit.new" "$unit"
-    units+=("$unit")
-  done
-done
-FUZZ_COMPILE_FLAGS=(-I/usr/include/SDL2)
-FUZZ_LINK_LIBRARIES=($(pkg-config --libs sdl2 SDL2_mixer SDL2_ttf SDL2_image glew gl libcurl) -lspdlog)
-fuzz_compile "$out" mod_folder_fuzz "$root/tests/fuzz/mod_folder_fuzz.cpp" "${units[@]}" \
+# The four layers whole (fuzz_layer_units): in a run of several targets the same units the others
+# link from, so they compile once.
+fuzz_layer_units "${TOLVREN_FUZZ_SHARED:-$out}/units"
+fuzz_layer_libraries
+FUZZ_LINK_LIBRARIES=("${FUZZ_LAYER_LIBRARIES[@]}")
+fuzz_compile "$out" mod_folder_fuzz "$root/tests/fuzz/mod_folder_fuzz.cpp" "${FUZZ_LAYER_UNITS[@]}" \
   "$root/tests/fuzz/QuietLogger.cpp"
 
 work="$(mktemp -d)"

@@ -3,9 +3,10 @@
 # shared registries and their locks, and every simulator as the runner drives them. Then, from the world
 # generator's tests, five years of a tiny core_2 world's history on four workers beside the screen's
 # readers of regions and caravan markers. Then the game systems' tests of suites named "...Threads",
-# which run the player's changes to the shared registries beside history tasks. The executables are built by CMake from the layers they link,
-# so a new simulator or registry needs no edit here. GCC builds them, so CI compiles these layers with
-# both compilers. Exits non-zero on a failed test or a race.
+# which run the player's changes to the shared registries beside history tasks. The executables are
+# built by CMake from the layers they link; the last two hold only the test files of those cases
+# (tests/CMakeLists.txt), so a new simulator, registry or "...Threads" suite needs no edit here. GCC
+# builds them, so CI compiles these layers with both compilers. Exits non-zero on a failed test or a race.
 # Usage: tools/tsan.sh [build folder]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,7 +19,7 @@ if [[ ! -f "$out/build.ninja" ]]; then
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=OFF \
     -DTOLVREN_TSAN=ON >/dev/null
 fi
-cmake --build "$out" -j "$jobs" --target history_tests worldgen_tests systems_tests
+cmake --build "$out" -j "$jobs" --target history_tests worldgen_thread_tests systems_thread_tests
 
 cd "$out"
 # Death tests fork a child with threads, which ThreadSanitizer does not follow. Saves and logs stay
@@ -26,6 +27,6 @@ cd "$out"
 TOLVREN_SOURCE_DIR="$root" XDG_DATA_HOME="$out/test_user" TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ./bin/history_tests --gtest_filter='-*DeathTest*'
 TOLVREN_SOURCE_DIR="$root" XDG_DATA_HOME="$out/test_user" TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ./bin/worldgen_tests --gtest_filter='NewWorldPipeline.AHistoryRunsBesideTheScreensReadersOfRegionsAndCaravans'
+  ./bin/worldgen_thread_tests --gtest_filter='NewWorldPipeline.AHistoryRunsBesideTheScreensReadersOfRegionsAndCaravans'
 TOLVREN_SOURCE_DIR="$root" XDG_DATA_HOME="$out/test_user" TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ./bin/systems_tests --gtest_filter='*Threads.*'
+  ./bin/systems_thread_tests --gtest_filter='*Threads.*'

@@ -12,11 +12,6 @@
 #include "data/animations/ParticleBuilder.h"
 #include "data/json/JsonRead.h"
 
-// The fuzzer has no logging library: what the builder logs goes nowhere.
-void logAnimationBuildError(const std::string&)
-{
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const nlohmann::json definition = nlohmann::json::parse(data, data + size, nullptr, false);
