@@ -54,10 +54,7 @@ class MeasuringRenderer : public Kelvane::Renderer
         const std::size_t after = queuedCount();
         float left = 1e9f, bottom = 1e9f, right = -1e9f, top = -1e9f;
         for (std::size_t i = before; i < after; ++i) {
-            // The same rectangle queuedQuads() gives for the quad.
-            const Kelvane::Glyph& quad = spriteBatch->glyphs()[i];
-            const Kelvane::Rect d(quad.bottomLeft.x, quad.bottomLeft.y, quad.topRight.x - quad.bottomLeft.x,
-                                  quad.topRight.y - quad.bottomLeft.y);
+            const Kelvane::Rect d = Kelvane::destinationOf(spriteBatch->glyphs()[i]);
             left = std::min(left, d.x());
             bottom = std::min(bottom, d.y());
             right = std::max(right, d.x() + d.width);

@@ -27,6 +27,7 @@
 #include "components/Name.h"
 #include "components/Persona.h"
 #include "components/Player.h"
+#include "components/Position2D.h"
 #include "components/Relations.h"
 #include "core/ScreenId.h"
 #include "core/Tutorial.h"

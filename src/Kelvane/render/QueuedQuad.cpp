@@ -5,6 +5,12 @@
 
 namespace Kelvane {
 
+Rect destinationOf(const Glyph& glyph)
+{
+    return Rect(glyph.bottomLeft.x, glyph.bottomLeft.y, glyph.topRight.x - glyph.bottomLeft.x,
+                glyph.topRight.y - glyph.bottomLeft.y);
+}
+
 std::vector<QueuedQuad> queuedQuads(const SpriteBatch& batch)
 {
     std::vector<QueuedQuad> quads;
@@ -13,7 +19,7 @@ std::vector<QueuedQuad> queuedQuads(const SpriteBatch& batch)
         const Vertex& low = glyph.bottomLeft;
         const Vertex& high = glyph.topRight;
         quads.push_back(QueuedQuad{glyph.texture, TextureCache::pathOf(glyph.texture), glyph.mask,
-                                   Rect(low.x, low.y, high.x - low.x, high.y - low.y),
+                                   destinationOf(glyph),
                                    Rect(low.u, low.v, high.u - low.u, high.v - low.v), glyph.depth,
                                    low.color});
     }

@@ -11,6 +11,7 @@
 namespace Kelvane {
 
 class SpriteBatch;
+struct Glyph;
 
 struct QueuedQuad
 {
@@ -22,6 +23,9 @@ struct QueuedQuad
     float depth = 0.0f;
     Color color;
 };
+
+// Where a queued glyph lands on the screen.
+Rect destinationOf(const Glyph& glyph);
 
 // The batch's quads in the order they were queued.
 std::vector<QueuedQuad> queuedQuads(const SpriteBatch& batch);
