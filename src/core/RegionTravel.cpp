@@ -38,6 +38,9 @@ constexpr int kEdgeTries = 400;
 constexpr int kEdgePathLimit = 10000;
 constexpr int kLevelChangedMessage = 297;
 constexpr int kNoWayOutMessage = 309;
+// The walk to the world map goes by its own name: every other order replaces the queue with walks or
+// deeds of other names, so a walk reaching the edge under this name is still the one that was sent.
+constexpr const char* kWorldMapWalkName = "Leave Region";
 
 void addLogMessage(int id)
 {
@@ -169,7 +172,7 @@ bool Manager::leaveRegionToWorldMap(int edgeX, int edgeY)
     return true;
 }
 
-void moveToNearestMapEdge(Manager& manager)
+void moveToNearestMapEdge(Manager& manager, bool toWorldMap)
 {
     const int player = playerEntityId;
     if (player == 0 || !manager.has<Player>(player) || !manager.has<Actor>(player) ||
@@ -193,7 +196,7 @@ void moveToNearestMapEdge(Manager& manager)
             std::vector<Kelvane::GridPosition> path = pathToEdge(manager, map, from, target);
             queue.clear();
             if (path.size() > 1) {
-                Action move(kMoveActionType, "Move", 0, target);
+                Action move(kMoveActionType, toWorldMap ? kWorldMapWalkName : "Move", 0, target);
                 move.path = std::move(path);
                 queue.push_back(std::move(move));
                 break;
@@ -201,9 +204,22 @@ void moveToNearestMapEdge(Manager& manager)
         }
         nextEdgeTarget(target, base, attempt, maxX, maxY);
     }
-    manager.getComponent<Player>(player).state = 0;
-    if (queue.empty() || queue.front().type != kMoveActionType)
+    const bool walking = !queue.empty() && queue.front().type == kMoveActionType;
+    Player& state = manager.getComponent<Player>(player);
+    state.state = 0;
+    state.leavingForWorldMap = toWorldMap && walking;
+    if (!walking)
         addLogMessage(kNoWayOutMessage);
+}
+
+bool walkingToWorldMap(Manager& manager)
+{
+    const int player = playerEntityId;
+    if (player == 0 || !manager.has<Player>(player) || !manager.getComponent<Player>(player).leavingForWorldMap ||
+        !manager.has<Actor>(player))
+        return false;
+    const std::deque<Action>& queue = manager.getComponent<Actor>(player).actionQueue;
+    return !queue.empty() && queue.front().type == kMoveActionType && queue.front().name == kWorldMapWalkName;
 }
 
 bool ChangeMap(Manager& manager, const Kelvane::GridPosition& to)
