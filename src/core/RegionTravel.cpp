@@ -38,9 +38,6 @@ constexpr int kEdgeTries = 400;
 constexpr int kEdgePathLimit = 10000;
 constexpr int kLevelChangedMessage = 297;
 constexpr int kNoWayOutMessage = 309;
-// The walk to the world map goes by its own name: every other order replaces the queue with walks or
-// deeds of other names, so a walk reaching the edge under this name is still the one that was sent.
-constexpr const char* kWorldMapWalkName = "Leave Region";
 
 void addLogMessage(int id)
 {
@@ -196,8 +193,9 @@ void moveToNearestMapEdge(Manager& manager, bool toWorldMap)
             std::vector<Kelvane::GridPosition> path = pathToEdge(manager, map, from, target);
             queue.clear();
             if (path.size() > 1) {
-                Action move(kMoveActionType, toWorldMap ? kWorldMapWalkName : "Move", 0, target);
+                Action move(kMoveActionType, "Move", 0, target);
                 move.path = std::move(path);
+                move.toWorldMap = toWorldMap;
                 queue.push_back(std::move(move));
                 break;
             }
@@ -218,8 +216,9 @@ bool walkingToWorldMap(Manager& manager)
     if (player == 0 || !manager.has<Player>(player) || !manager.getComponent<Player>(player).leavingForWorldMap ||
         !manager.has<Actor>(player))
         return false;
+    // Every other order replaces or clears the queue, so the marked walk is gone once it is given up.
     const std::deque<Action>& queue = manager.getComponent<Actor>(player).actionQueue;
-    return !queue.empty() && queue.front().type == kMoveActionType && queue.front().name == kWorldMapWalkName;
+    return !queue.empty() && queue.front().type == kMoveActionType && queue.front().toWorldMap;
 }
 
 bool ChangeMap(Manager& manager, const Kelvane::GridPosition& to)
