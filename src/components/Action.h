@@ -60,6 +60,8 @@ struct Action
     float cost = 0.0f;
     // The deed would be a crime where it is done.
     bool crime = false;
+    // A walk the world map's travel button sent to the region's edge: it ends on the world map.
+    bool toWorldMap = false;
 
     bool operator==(const Action&) const = default;
 };

@@ -78,7 +78,7 @@ struct Player : Component
     int markedEntity = 0;
     // A paid sea passage is under way; cleared when the menu closes.
     bool sailing = false;
-    // The walk under way leaves the region for the world map at the edge; not saved.
+    // The travel button sent the player's walk to the world map; honoured only while that walk lasts. Not saved.
     bool leavingForWorldMap = false;
     // The production action a production key chose, waiting for its target; empty none.
     std::string chosenProduction;

@@ -169,7 +169,7 @@ bool Manager::leaveRegionToWorldMap(int edgeX, int edgeY)
     return true;
 }
 
-void moveToNearestMapEdge(Manager& manager)
+void moveToNearestMapEdge(Manager& manager, bool toWorldMap)
 {
     const int player = playerEntityId;
     if (player == 0 || !manager.has<Player>(player) || !manager.has<Actor>(player) ||
@@ -195,15 +195,30 @@ void moveToNearestMapEdge(Manager& manager)
             if (path.size() > 1) {
                 Action move(kMoveActionType, "Move", 0, target);
                 move.path = std::move(path);
+                move.toWorldMap = toWorldMap;
                 queue.push_back(std::move(move));
                 break;
             }
         }
         nextEdgeTarget(target, base, attempt, maxX, maxY);
     }
-    manager.getComponent<Player>(player).state = 0;
-    if (queue.empty() || queue.front().type != kMoveActionType)
+    const bool walking = !queue.empty() && queue.front().type == kMoveActionType;
+    Player& state = manager.getComponent<Player>(player);
+    state.state = 0;
+    state.leavingForWorldMap = toWorldMap && walking;
+    if (!walking)
         addLogMessage(kNoWayOutMessage);
+}
+
+bool walkingToWorldMap(Manager& manager)
+{
+    const int player = playerEntityId;
+    if (player == 0 || !manager.has<Player>(player) || !manager.getComponent<Player>(player).leavingForWorldMap ||
+        !manager.has<Actor>(player))
+        return false;
+    // Every other order replaces or clears the queue, so the marked walk is gone once it is given up.
+    const std::deque<Action>& queue = manager.getComponent<Actor>(player).actionQueue;
+    return !queue.empty() && queue.front().type == kMoveActionType && queue.front().toWorldMap;
 }
 
 bool ChangeMap(Manager& manager, const Kelvane::GridPosition& to)

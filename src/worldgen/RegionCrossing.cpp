@@ -98,8 +98,11 @@ bool crossIntoNeighbour(Manager& manager, int edgeX, int edgeY)
 bool walkOffRegionEdge(Manager& manager, int edgeX, int edgeY)
 {
     const int player = playerEntityId;
-    if (player != 0 && manager.has<Player>(player) && manager.getComponent<Player>(player).leavingForWorldMap) {
+    const bool toWorldMap = walkingToWorldMap(manager);
+    // Whichever walk got here, the travel button's errand is over.
+    if (player != 0 && manager.has<Player>(player))
         manager.getComponent<Player>(player).leavingForWorldMap = false;
+    if (toWorldMap) {
         if (manager.has<MoveAnimation>(player))
             manager.removeComponent(player, Kelvane::componentTypeId<MoveAnimation>);
         return manager.leaveRegionToWorldMap(edgeX, edgeY);

@@ -19,6 +19,7 @@ std::string crossingRefusal(const RegionMap& map, int worldTile);
 // on, says why in the log, and saves nothing of the attempt.
 bool crossIntoNeighbour(Manager& manager, int edgeX, int edgeY);
 
-// What a step onto the edge tile does: leaves for the world map when the player asked to
-// (Player::leavingForWorldMap, cleared here), else crosses into the neighbour.
+// What a step onto the edge tile does: leaves for the world map when the walk that got there is the
+// one the travel button sent (walkingToWorldMap), else crosses into the neighbour. Either way the
+// travel button's Player::leavingForWorldMap is cleared here.
 bool walkOffRegionEdge(Manager& manager, int edgeX, int edgeY);

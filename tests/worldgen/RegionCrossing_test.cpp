@@ -3,13 +3,16 @@
 // walkable tile of a drawn level, and saving and loading return there. A crossing that cannot be made
 // leaves the player where it stood and saves nothing of it.
 
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "components/ActionNames.h"
 #include "components/Player.h"
 #include "core/GameScreen.h"
 #include "core/RegionTravel.h"
@@ -85,7 +88,14 @@ class RegionCrossing : public HomeWorld
     bool walkOff(Kelvane::GridPosition wanted)
     {
         const int last = LocalMap::kLevelSide - 1;
-        const bool column = wanted.x == 0 || wanted.x == last;
+        const Kelvane::GridPosition edge = placePlayer(wanted, wanted.x == 0 || wanted.x == last);
+        return walkOffRegionEdge(manager, edge.x, edge.y);
+    }
+
+    // Moves the player, layer and all, onto the tile nearest `wanted` along its column (else its row)
+    // that can be entered.
+    Kelvane::GridPosition placePlayer(Kelvane::GridPosition wanted, bool column)
+    {
         Kelvane::GridPosition edge = Kelvane::noPosition;
         for (int d = 0; d < LocalMap::kLevelSide && edge == Kelvane::noPosition; ++d)
             for (const int offset : {d, -d}) {
@@ -103,7 +113,18 @@ class RegionCrossing : public HomeWorld
         position.y = edge.y;
         position.z = 0;
         map.pushLayer(makeTileEntry(manager, playerEntityId), edge);
-        return walkOffRegionEdge(manager, edge.x, edge.y);
+        return edge;
+    }
+
+    std::deque<Action>& playerQueue() { return manager.getComponent<Actor>(playerEntityId).actionQueue; }
+
+    // The travel button's walk from a few tiles inside the home region's west edge; where it ends.
+    Kelvane::GridPosition sendToWorldMap()
+    {
+        placePlayer({5, 60, 0}, true);
+        moveToNearestMapEdge(manager, true);
+        EXPECT_FALSE(playerQueue().empty()) << "no walk to the edge";
+        return playerQueue().empty() ? Kelvane::noPosition : playerQueue().front().position;
     }
 
     // Out of the game as a player leaves it, and the world loaded again.
@@ -212,8 +233,9 @@ TEST_F(RegionCrossing, AWalkSentToTheWorldMapLeavesTheRegionForIt)
 {
     makeWorld();
     manager.enterRegion(kHomeRegion);
-    manager.getComponent<Player>(playerEntityId).leavingForWorldMap = true;
-    ASSERT_TRUE(walkOff({0, 60, 0}));
+    const Kelvane::GridPosition end = sendToWorldMap();
+    ASSERT_EQ(end.x, 0) << "the nearest edge is the west one";
+    ASSERT_TRUE(walkOff(end));
     EXPECT_EQ(map.regionIndex, -1);
     const Position2D& position = manager.getComponent<Position2D>(playerEntityId);
     EXPECT_EQ(position.region, kHomeRegion);
@@ -226,6 +248,46 @@ TEST_F(RegionCrossing, AWalkSentToTheWorldMapLeavesTheRegionForIt)
     ASSERT_EQ(map.regionIndex, 3);
     ASSERT_TRUE(walkOff({LocalMap::kLevelSide - 1, 60, 0}));
     expectStandingIn(kHomeRegion, "an ordinary walk crosses");
+}
+
+// Once the travel button's walk is given up or replaced by another order, a walk off an edge crosses
+// into the neighbour, now and later.
+TEST_F(RegionCrossing, AWalkToTheWorldMapCutShortLeavesLaterWalksCrossing)
+{
+    struct Interruption
+    {
+        const char* what;
+        std::function<void(Manager&, std::deque<Action>&)> interrupt;
+    };
+    const Interruption interruptions[] = {
+        {"another walk ordered",
+         [](Manager&, std::deque<Action>& queue) {
+             queue.clear();
+             Action walk(ActionType::Moving, "Move", 0, Kelvane::GridPosition{0, 60, 0});
+             walk.path = {{0, 60, 0}, {1, 60, 0}};
+             queue.push_back(walk);
+         }},
+        {"the walk cancelled", [](Manager&, std::deque<Action>& queue) { queue.clear(); }},
+        {"a fight taken up instead",
+         [](Manager&, std::deque<Action>& queue) {
+             queue.clear();
+             queue.emplace_back(ActionType::MeleeAttacking, "Melee", 0);
+         }},
+        {"the minimap's walk to the edge", [](Manager& m, std::deque<Action>&) { moveToNearestMapEdge(m); }},
+    };
+    makeWorld();
+    manager.enterRegion(kHomeRegion);
+    for (const Interruption& c : interruptions) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(sendToWorldMap().x, 0);
+        c.interrupt(manager, playerQueue());
+        ASSERT_TRUE(walkOff({0, 60, 0}));
+        expectStandingIn(3, "crossed west");
+        playerQueue().clear();
+        ASSERT_TRUE(walkOff({LocalMap::kLevelSide - 1, 60, 0}));
+        expectStandingIn(kHomeRegion, "crossed back");
+        EXPECT_FALSE(manager.getComponent<Player>(playerEntityId).leavingForWorldMap);
+    }
 }
 
 } // namespace

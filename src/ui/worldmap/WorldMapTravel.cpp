@@ -293,9 +293,7 @@ void WorldMapScreen::onTravelButton()
 {
     playMenuSound(kTravelClickSound);
     if (RegionMap::instance().regionIndex != -1) {
-        if (playerEntityId != 0 && manager->has<Player>(playerEntityId))
-            manager->getComponent<Player>(playerEntityId).leavingForWorldMap = true;
-        moveToNearestMapEdge(*manager);
+        moveToNearestMapEdge(*manager, true);
         return;
     }
     playMenuSound(kTravelClickSound);
