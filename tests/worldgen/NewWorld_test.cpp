@@ -22,6 +22,8 @@
 #include "Kelvane/log/LogCapture.h"
 #include "Kelvane/render/RenderTestSupport.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/util/ModuleRandom.h"
+#include "Kelvane/util/Random.h"
 #include "SourceTree.h"
 #include "components/Member.h"
 #include "components/Name.h"
@@ -338,6 +340,79 @@ TEST_F(NewWorldPipeline, APlayerSavedOnTheWorldMapEntersTheRegionOfItsTile)
     EXPECT_EQ(map.regionIndex, land);
     EXPECT_EQ(Manager::instance().getComponent<Player>(player).state, 0);
     EXPECT_NE(Manager::instance().getComponent<Position2D>(player).grid(), Kelvane::noPosition);
+}
+
+// Where a new character of a level-1 settlement first stands and what its region's first visit writes,
+// some years of history on: the same in the world as made in this run as in the world loaded from its
+// files.
+struct FirstVisit
+{
+    Kelvane::GridPosition start;
+    std::string region;
+    std::string actors;
+};
+
+FirstVisit firstVisitOf(int regionIndex, const fs::path& worldFolder)
+{
+    Manager& manager = Manager::instance();
+    const int player = manager.createDefaultPlayer();
+    manager.enterRegion(regionIndex);
+    FirstVisit visit;
+    visit.start = manager.getComponent<Position2D>(player).grid();
+    Kelvane::readFile((worldFolder / "regions" / ("region_" + std::to_string(regionIndex) + ".sav")).string(),
+                      visit.region);
+    Kelvane::readFile((worldFolder / "actors.sav").string(), visit.actors);
+    return visit;
+}
+
+TEST_F(NewWorldPipeline, AFirstVisitIsTheSameInTheWorldAsMadeAndAsLoaded)
+{
+    // The world made first in the run, as the screen's first Create makes it.
+    generateWorld(world);
+    world.seedText = "tolvren";
+    generateWorld(world);
+    world.historyRunner.stopped = true;
+    {
+        WorldClock& clock = WorldClock::instance();
+        HistorySimulationRunner& runner = world.historyRunner;
+        runner.targetYear = clock.year + 7;
+        runner.targetDay = clock.day;
+        runner.stopped = false;
+        while (!runner.stopped)
+            runner.update(runner.interval, clock, true);
+    }
+    world.worldNameText = "made";
+    ASSERT_TRUE(saveNewWorld(world));
+    const fs::path saves = folder.root() / "saves";
+    fs::copy(saves / "made", saves / "loaded", fs::copy_options::recursive);
+    int home = -1;
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldReadLock guard(factions.lock);
+        for (const auto& [id, settlement] : factions.settlements)
+            if (settlement.level >= 1 && home < 0)
+                home = settlement.region;
+    }
+    ASSERT_GE(home, 0);
+    const FirstVisit made = firstVisitOf(home, saves / "made");
+    ASSERT_NE(made.start, Kelvane::noPosition);
+
+    std::string text;
+    ASSERT_TRUE(Kelvane::readFile((saves / "loaded" / "general.json").string(), text));
+    world.chosenWorld = "loaded";
+    world.worldSummaries["loaded"] = nlohmann::json::parse(text);
+    world.switchScreen = [](int) {};
+    startWorld(world);
+    enterWorld(world);
+    // Another process loading the world starts with engines of its own.
+    Kelvane::seedRandom(4242);
+    Kelvane::reseedModuleEngines();
+    const FirstVisit loaded = firstVisitOf(home, saves / "loaded");
+
+    EXPECT_EQ(loaded.start, made.start) << "made (" << made.start.x << ", " << made.start.y << "), loaded ("
+                                        << loaded.start.x << ", " << loaded.start.y << ")";
+    EXPECT_TRUE(loaded.region == made.region) << "the region's first visit differs";
+    EXPECT_TRUE(loaded.actors == made.actors) << "the region's actors differ";
 }
 
 // Some years of a small world's history from its seed text, batch by batch as the world generation

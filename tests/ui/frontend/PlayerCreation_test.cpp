@@ -49,6 +49,7 @@
 #include "ui/frontend/NewCharacterWorld.h"
 #include "ui/hud/TutorialScreen.h"
 #include "worldgen/NewWorld.h"
+#include "worldgen/WorldEntry.h"
 #include "worldgen/WorldSaving.h"
 #include "worldgen/WorldgenTestSupport.h"
 
@@ -330,6 +331,56 @@ TEST(NearbySpecialLocation, AWrappingAxisFoldsIntoTheGridAndAnEdgeThatDoesNotWra
         EXPECT_EQ(world.getRegion(c.location).specialLocationState != 0, c.known);
     }
     locations.specialLocations.erase("ruin");
+}
+
+} // namespace
+
+namespace {
+
+// A character made in the world just generated and saved starts where one made in that world loaded
+// from its files does: the first visit follows from what the world keeps.
+TEST_F(CharacterMaking, ACharacterStartsAlikeInTheWorldAsMadeAndAsLoaded)
+{
+    world.seedText = "tolvren";
+    generateWorld(world);
+    {
+        WorldClock& clock = WorldClock::instance();
+        HistorySimulationRunner& runner = world.historyRunner;
+        runner.targetYear = clock.year + 7;
+        runner.targetDay = clock.day;
+        runner.stopped = false;
+        while (!runner.stopped)
+            runner.update(runner.interval, clock, true);
+    }
+    ASSERT_TRUE(saveNewWorld(world));
+    const fs::path saves = folder.root() / "saves";
+    fs::copy(saves / world.chosenWorld, saves / "loaded", fs::copy_options::recursive);
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldReadLock guard(factions.lock);
+        race = factions.settlements.begin()->second.race;
+    }
+    const auto startOf = [this] {
+        screen = std::make_unique<PlayerCreationScreen>();
+        screen->characterPage.raceId = race;
+        screen->locationPage.raceId = race;
+        screen->locationPage.onEntry();
+        screen->createPlayerCharacter();
+        const Position2D& at = Manager::instance().getComponent<Position2D>(playerEntityId);
+        return std::vector<int>{at.region, at.x, at.y, at.z};
+    };
+    const std::vector<int> made = startOf();
+
+    std::string text;
+    ASSERT_TRUE(Kelvane::readFile((saves / "loaded" / "general.json").string(), text));
+    world.chosenWorld = "loaded";
+    world.worldSummaries["loaded"] = nlohmann::json::parse(text);
+    world.switchScreen = [](int) {};
+    world.historyRunner.stopped = true;
+    startWorld(world);
+    enterWorld(world);
+    const std::vector<int> loaded = startOf();
+    EXPECT_EQ(loaded, made);
 }
 
 } // namespace
