@@ -30,9 +30,31 @@ template <class Registry> void resetHistoryFile()
     registry.reset();
 }
 
+// What the mods gave the live registry and its reader looks up; the file does not hold it.
+template <class Registry> void lendModData(const Registry&, Registry&) {}
+
+template <> void lendModData(const BuildingRegistry& live, BuildingRegistry& fresh)
+{
+    fresh.definitions = live.definitions;
+}
+
+template <class Registry> std::string rereadHistoryFile(std::string_view text)
+{
+    Registry fresh;
+    {
+        Registry& live = Registry::instance();
+        WorldReadLock guard(live.lock);
+        lendModData(live, fresh);
+    }
+    WorldWriteLock guard(fresh.lock);
+    fresh.deserialize(text);
+    return fresh.serialize();
+}
+
 template <class Registry> constexpr WorldHistoryFile historyFileOf(const char* name)
 {
-    return {name, writeHistoryFile<Registry>, readHistoryFile<Registry>, resetHistoryFile<Registry>};
+    return {name, writeHistoryFile<Registry>, readHistoryFile<Registry>, resetHistoryFile<Registry>,
+            rereadHistoryFile<Registry>};
 }
 
 } // namespace

@@ -14,6 +14,9 @@ struct WorldHistoryFile
     // A text that does not read throws SaveTextError and leaves the registry as it was.
     void (*read)(std::string_view text);
     void (*reset)();
+    // The text read into a registry of its own and written again, the live one untouched: what a load
+    // of the file followed by a save would write. Throws as read does.
+    std::string (*reread)(std::string_view text);
 };
 
 extern const std::array<WorldHistoryFile, 6> worldHistoryFiles;

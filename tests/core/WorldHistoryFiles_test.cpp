@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Kelvane/log/LogCapture.h"
 #include "components/SaveText.h"
 #include "core/WorldHistoryFiles.h"
 #include "data/history/BuildingRegistry.h"
@@ -70,6 +71,31 @@ TEST(WorldHistoryFiles, EveryRegistrySavesResetsAndLoadsBackWhole)
         EXPECT_EQ(file.write(), saved[file.name]) << file.name;
         file.reset();
     }
+}
+
+// What a reload of a saved world would write, worked out beside the live world: a file read into a
+// registry of its own gives its text back, whatever the live registry holds, and leaves that as it was.
+TEST(WorldHistoryFiles, EveryFileRereadsBesideTheLiveRegistry)
+{
+    std::map<std::string, std::string> empty;
+    for (const WorldHistoryFile& file : worldHistoryFiles) {
+        file.reset();
+        empty[file.name] = file.write();
+    }
+    fillWorldHistory();
+    for (const WorldHistoryFile& file : worldHistoryFiles) {
+        const std::string full = file.write();
+        LogCapture errors;
+        EXPECT_EQ(file.reread(full), full) << file.name;
+        EXPECT_EQ(file.reread(empty[file.name]), empty[file.name]) << file.name;
+        EXPECT_EQ(file.write(), full) << file.name << " changed by a reread";
+        // The buildings' types come from the mods, not the file: the reread knows the live ones.
+        EXPECT_EQ(errors.text(), "") << file.name;
+        EXPECT_THROW(file.reread(full.substr(0, full.size() / 2) + "x"), SaveTextError) << file.name;
+        EXPECT_EQ(file.write(), full) << file.name;
+    }
+    for (const WorldHistoryFile& file : worldHistoryFiles)
+        file.reset();
 }
 
 } // namespace

@@ -659,6 +659,11 @@ void PlayDriver::startStep(const PlayStep& next)
             checkPicture(name, masks);
             return Tick::Next;
         });
+    } else if (verb == "check" && w[0] == "history_reload") {
+        ticks.push_back([this] {
+            checkHistoryReload();
+            return Tick::Next;
+        });
     } else if (verb == "check" && w[0] != "cemetery") {
         ticks.push_back([this, &next] {
             const std::vector<std::string>& words = next.words;

@@ -71,6 +71,8 @@ class PlayDriver
     // The steps that reach into the game screen's HUD and world (PlayHudSteps.cpp).
     void startHudStep(const PlayStep& step);
     void startEndingStep(const PlayStep& step);
+    // PlayHistoryCheck.cpp: the chosen world's history files load and save again unchanged.
+    void checkHistoryReload();
     void finish(bool passed, const std::string& message);
     void savePicture(const std::string& name);
     // Throws PlayFrameUndrawn when the frame was not drawn.

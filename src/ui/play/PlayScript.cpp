@@ -183,6 +183,8 @@ void readCheckStep(PlayStepReader& reader)
         reader.number("the most health");
     } else if (kind == "log" || kind == "name") {
         reader.text("a text");
+    } else if (kind == "history_reload") {
+        return;
     } else if (kind == "cemetery") {
         reader.count("a number of records", 0);
     } else {

@@ -26,6 +26,9 @@
 //                                                   world is saved
 //   check position <x> <y> | check position noted | check health <min> <max> | check log "<text>"
 //   check name "<text>"                             the player's own name, as typed at creation
+//   check history_reload                            on the world screen: the chosen world's history files, read
+//                                                   and written again by the game, are the bytes on disk, and
+//                                                   logs/errors.log holds no error
 //   note position                                   remembers the player's tile for a later check
 //   step <key> [<key> ...]                          one tile: tries the keys in order until one moves (a turning
 //                                                   key moves nothing and leads to the next)

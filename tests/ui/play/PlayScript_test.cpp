@@ -91,6 +91,7 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"ending 27", "25 or 26"},
         {"ending", "lacks"},
         {"check cemetery -1", "whole number"},
+        {"check history_reload buildings.sav", "a word too many"},
         {"wait idle -1", "more than 0"},
         {"wait forever", "is not a step"},
         {"check health 5", "lacks"},
