@@ -38,8 +38,8 @@ endfunction()
 # One GoogleTest executable per layer: tests/<folder>/**/*_test.cpp.
 function(tolvren_layer_tests name folder)
   # SHARDS <suite>=<n>: a suite whose cases each take minutes runs as n ctest entries, gtest's shards
-  # of it, so that a parallel ctest spreads them over the cores.
-  cmake_parse_arguments(ARG "" "" "DEPS;SHARDS" ${ARGN})
+  # of it, so that a parallel ctest spreads them over the cores. ALONE <suite>...: see below.
+  cmake_parse_arguments(ARG "" "" "DEPS;SHARDS;ALONE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
@@ -49,8 +49,11 @@ function(tolvren_layer_tests name folder)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM tolvren_test_pch)
-  # One ctest entry per test suite: each process start under the sanitizers costs about a second,
-  # so a process per test case would dominate the run. A last entry runs whatever the scan missed.
+  # A process start and its exit under the sanitizers cost over half a second of processor time, more
+  # than most suites take: up to 8 suites that follow each other in the sources share a ctest entry,
+  # named after its first and last, its suites in its labels (`ctest -L Suite`). A suite named in ALONE
+  # (one of the longest: a group holding it would end a parallel run late) keeps an entry of its own,
+  # as do sharded suites and those that open a real window. A last entry runs whatever the scan missed.
   set(suites "")
   foreach(src ${sources})
     file(STRINGS ${src} lines REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
@@ -61,40 +64,63 @@ function(tolvren_layer_tests name folder)
   endforeach()
   list(REMOVE_DUPLICATES suites)
   # Tests keep their saves, settings and tutorial progress out of the player's own folder.
+  set(environment "TOLVREN_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test_user")
   set(all_filters "")
-  foreach(suite ${suites})
+  set(group "")
+  set(group_filter "")
+  foreach(suite ${suites} "")
+    set(filter "${suite}.*:*/${suite}.*:${suite}/*.*")
     set(shards 1)
     foreach(split ${ARG_SHARDS})
       if(split MATCHES "^${suite}=([0-9]+)$")
         set(shards ${CMAKE_MATCH_1})
       endif()
     endforeach()
+    set(alone OFF)
+    if(suite STREQUAL "" OR shards GREATER 1 OR suite IN_LIST ARG_ALONE OR suite MATCHES "^RealWindow")
+      set(alone ON)
+    endif()
+    list(LENGTH group grouped)
+    if(grouped GREATER 0 AND (alone OR grouped EQUAL 8))
+      list(GET group 0 first)
+      list(GET group -1 last)
+      set(entry ${name}.${first})
+      if(grouped GREATER 1)
+        set(entry ${name}.${first}..${last})
+      endif()
+      add_test(NAME ${entry} COMMAND ${name} --gtest_filter=${group_filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+      set_tests_properties(${entry} PROPERTIES ENVIRONMENT "${environment}" LABELS "${group}")
+      set(group "")
+      set(group_filter "")
+    endif()
+    if(suite STREQUAL "")
+      break()
+    endif()
+    string(APPEND all_filters ":${filter}")
     if(shards GREATER 1)
       math(EXPR last "${shards} - 1")
       foreach(shard RANGE ${last})
-        add_test(NAME ${name}.${suite}.${shard} COMMAND ${name} --gtest_filter=${suite}.*:*/${suite}.*:${suite}/*.*
+        add_test(NAME ${name}.${suite}.${shard} COMMAND ${name} --gtest_filter=${filter}
           WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-        set_tests_properties(${name}.${suite}.${shard} PROPERTIES ENVIRONMENT
-          "TOLVREN_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test_user;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+        set_tests_properties(${name}.${suite}.${shard} PROPERTIES LABELS ${suite} ENVIRONMENT
+          "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
       endforeach()
-      string(APPEND all_filters ":${suite}.*:*/${suite}.*:${suite}/*.*")
-      continue()
+    elseif(alone)
+      add_test(NAME ${name}.${suite} COMMAND ${name} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+      set_tests_properties(${name}.${suite} PROPERTIES ENVIRONMENT "${environment}" LABELS ${suite})
+      if(suite MATCHES "^RealWindow")
+        # Mesa's driver leaks at exit and is unloaded before the leak report; the fast unwinder stops
+        # inside it and leaves an unnamed frame that no suppression can match, so walk the stack fully.
+        set_property(TEST ${name}.${suite} APPEND PROPERTY ENVIRONMENT
+          "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=0:allocator_release_to_os_interval_ms=-1")
+      endif()
+    else()
+      list(APPEND group ${suite})
+      string(APPEND group_filter ":${filter}")
     endif()
-    add_test(NAME ${name}.${suite} COMMAND ${name} --gtest_filter=${suite}.*:*/${suite}.*:${suite}/*.*
-      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${name}.${suite} PROPERTIES ENVIRONMENT
-      "TOLVREN_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test_user")
-    if(suite MATCHES "^RealWindow")
-      # Mesa's driver leaks at exit and is unloaded before the leak report; the fast unwinder stops
-      # inside it and leaves an unnamed frame that no suppression can match, so walk the stack fully.
-      set_property(TEST ${name}.${suite} APPEND PROPERTY ENVIRONMENT
-        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=0")
-    endif()
-    string(APPEND all_filters ":${suite}.*:*/${suite}.*:${suite}/*.*")
   endforeach()
   string(SUBSTRING "${all_filters}" 1 -1 all_filters)
   add_test(NAME ${name}.unlisted COMMAND ${name} --gtest_filter=-${all_filters}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(${name}.unlisted PROPERTIES ENVIRONMENT
-      "TOLVREN_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test_user")
+  set_tests_properties(${name}.unlisted PROPERTIES ENVIRONMENT "${environment}")
 endfunction()

@@ -38,6 +38,10 @@ export TOLVREN_REQUIRE_DISPLAY=1
 status=0
 # Software GL draws the tests' pictures on this thread alone: its drawing threads, still about at exit,
 # now and then crashed the leak checker's stop of every thread (a failed test with nothing of ours in it).
+# The sanitiser's allocator keeps the pages it freed (giving them back flushed every core's page tables)
+# and notes 10 frames of each allocation and release rather than 30: a tenth to a quarter less processor
+# time in the longest suites. Every error and leak is still caught; a report names 10 callers deep.
+ASAN_OPTIONS="$ASAN_OPTIONS:allocator_release_to_os_interval_ms=-1:malloc_context_size=10" \
 LP_NUM_THREADS=0 xvfb-run -a -s "-screen 0 1600x900x24" \
   ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
 echo "Tests took $(( $(date +%s) - built )) s"

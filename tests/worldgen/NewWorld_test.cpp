@@ -1,6 +1,7 @@
 // The whole new-world pipeline on the core mod: a seed text gives one world, again after another world
 // of the same run, and the world can be saved under a name the save format uses as a separator.
 
+#include "worldgen/HistoryYearsTestSupport.h"
 #include "worldgen/NewWorld.h"
 
 #include <algorithm>
@@ -372,15 +373,7 @@ TEST_F(NewWorldPipeline, AFirstVisitIsTheSameInTheWorldAsMadeAndAsLoaded)
     world.seedText = "tolvren";
     generateWorld(world);
     world.historyRunner.stopped = true;
-    {
-        WorldClock& clock = WorldClock::instance();
-        HistorySimulationRunner& runner = world.historyRunner;
-        runner.targetYear = clock.year + 7;
-        runner.targetDay = clock.day;
-        runner.stopped = false;
-        while (!runner.stopped)
-            runner.update(runner.interval, clock, true);
-    }
+    runHistoryYears(world.historyRunner, 7);
     world.worldNameText = "made";
     ASSERT_TRUE(saveNewWorld(world));
     const fs::path saves = folder.root() / "saves";
@@ -419,17 +412,7 @@ TEST_F(NewWorldPipeline, AFirstVisitIsTheSameInTheWorldAsMadeAndAsLoaded)
 // screen runs it, on a pool of `workers`: the history's hash.
 std::uint64_t historyAfterYears(NewWorld& world, int years, std::size_t workers)
 {
-    generateWorld(world);
-    world.historyRunner.stopped = true;
-    Kelvane::ThreadPool pool(workers);
-    HistorySimulationRunner runner(world.historyRunner.interval, pool);
-    runner.advanceClock = true;
-    WorldClock& clock = WorldClock::instance();
-    runner.targetYear = clock.year + years;
-    runner.targetDay = clock.day;
-    runner.stopped = false;
-    while (!runner.stopped)
-        runner.update(runner.interval, clock, true);
+    generateAndRunHistory(world, years, workers);
     return historyHash();
 }
 
@@ -527,15 +510,7 @@ TEST_F(NewWorldPipeline, TenYearsOnTheFirstSettlementsMakeFoodInTheirFamiliesBui
                 first[id] = settlement.race;
     }
     ASSERT_FALSE(first.empty());
-    WorldClock& clock = WorldClock::instance();
-    HistorySimulationRunner& runner = world.historyRunner;
-    runner.targetYear = clock.year + 10;
-    runner.targetDay = clock.day;
-    runner.stopped = false;
-    while (!runner.stopped) {
-        runner.update(runner.interval, clock, true);
-        countUnemployed(clock);
-    }
+    runHistoryYears(world.historyRunner, 10, countUnemployed);
 
     const std::map<std::string, int>& foods = EntityDatabase::instance().getFoodTable();
     FactionRegistry& factions = FactionRegistry::instance();

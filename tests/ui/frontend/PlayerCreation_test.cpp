@@ -48,6 +48,7 @@
 #include "platform/SteamWrapper.h"
 #include "ui/frontend/NewCharacterWorld.h"
 #include "ui/hud/TutorialScreen.h"
+#include "worldgen/HistoryYearsTestSupport.h"
 #include "worldgen/NewWorld.h"
 #include "worldgen/WorldEntry.h"
 #include "worldgen/WorldSaving.h"
@@ -343,15 +344,7 @@ TEST_F(CharacterMaking, ACharacterStartsAlikeInTheWorldAsMadeAndAsLoaded)
 {
     world.seedText = "tolvren";
     generateWorld(world);
-    {
-        WorldClock& clock = WorldClock::instance();
-        HistorySimulationRunner& runner = world.historyRunner;
-        runner.targetYear = clock.year + 7;
-        runner.targetDay = clock.day;
-        runner.stopped = false;
-        while (!runner.stopped)
-            runner.update(runner.interval, clock, true);
-    }
+    runHistoryYears(world.historyRunner, 7);
     ASSERT_TRUE(saveNewWorld(world));
     const fs::path saves = folder.root() / "saves";
     fs::copy(saves / world.chosenWorld, saves / "loaded", fs::copy_options::recursive);

@@ -27,6 +27,7 @@
 #include "data/mods/ModLoader.h"
 #include "history/HistorySimulationRunner.h"
 #include "ui/knowledge/HistoryEventText.h"
+#include "worldgen/HistoryYearsTestSupport.h"
 #include "worldgen/NewWorld.h"
 #include "worldgen/WorldgenTestSupport.h"
 
@@ -62,21 +63,6 @@ class GeneratedHistoryText : public RecordingGpuTest
         GlobalSettings::instance().mods = savedMods;
     }
 
-    void runHistory(int years)
-    {
-        generateWorld(world);
-        world.historyRunner.stopped = true;
-        Kelvane::ThreadPool pool(1);
-        HistorySimulationRunner runner(world.historyRunner.interval, pool);
-        runner.advanceClock = true;
-        WorldClock& clock = WorldClock::instance();
-        runner.targetYear = clock.year + years;
-        runner.targetDay = clock.day;
-        runner.stopped = false;
-        while (!runner.stopped)
-            runner.update(runner.interval, clock, true);
-    }
-
     TempWorkFolder folder;
     QuietWorldLog quiet;
     AssetRegistry assets;
@@ -104,7 +90,7 @@ std::string leftOver(const std::string& sentence, const HistoryEvent& event)
 TEST_F(GeneratedHistoryText, EveryEventOfAGeneratedWorldsHistoryReadsAsASentence)
 {
     LogCapture errors;
-    runHistory(kHistoryYears);
+    generateAndRunHistory(world, kHistoryYears, 1);
 
     Manager& manager = Manager::instance();
     HistoryEventLog& log = HistoryEventLog::instance();
