@@ -158,6 +158,7 @@ class GeneratedHistory
             const auto start = BenchClock::now();
             map.update(map.interval, clock, true);
             runs.push_back(millisecondsSince(start));
+            mapRuns.push_back(runs.back());
             mapTimes.push_back(map.lastRunTimes());
         }
         return runs;
@@ -206,23 +207,57 @@ class GeneratedHistory
         reportRecords(state);
     }
 
-    // Each simulator's mean and longest time over the one-day runs on the map so far.
+    // Each simulator's mean and longest time over the one-day runs on the map so far, and where the
+    // slow days went: each simulator's and group's mean over the runs beyond the 95th percentile
+    // beside its time on the median run.
     void reportMapRuns(benchmark::State& state) const
     {
         const std::array<std::vector<std::string>, 5> names = simulatorNamesByGroup();
-        for (std::size_t group = 0; group < names.size(); ++group)
+        std::vector<std::size_t> order(mapRuns.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [this](std::size_t a, std::size_t b) { return mapRuns[a] < mapRuns[b]; });
+        const std::size_t worstFrom =
+            order.empty() ? 0 : static_cast<std::size_t>(0.95 * static_cast<double>(order.size()));
+        const std::vector<std::size_t> worst(order.begin() + static_cast<std::ptrdiff_t>(worstFrom),
+                                             order.end());
+        const auto simulatorTime = [this](std::size_t run, std::size_t group, std::size_t i) {
+            const std::vector<double>& times = mapTimes[run].simulators[group];
+            return i < times.size() ? times[i] : 0.0;
+        };
+        const std::array<const char*, 5> groupNames{"reset", "economy", "people", "war", "upkeep"};
+        for (std::size_t group = 0; group < names.size(); ++group) {
+            if (!order.empty()) {
+                double worstTotal = 0.0;
+                for (const std::size_t run : worst)
+                    worstTotal += mapTimes[run].groups[group];
+                state.counters[std::string("map_worst_group_") + groupNames[group] + "_ms"] =
+                    worstTotal / static_cast<double>(std::max<std::size_t>(1, worst.size()));
+                state.counters[std::string("map_median_group_") + groupNames[group] + "_ms"] =
+                    mapTimes[order[order.size() / 2]].groups[group];
+            }
             for (std::size_t i = 0; i < names[group].size(); ++i) {
                 double total = 0.0;
                 double longest = 0.0;
-                for (const HistorySimulationRunner::RunTimes& times : mapTimes) {
-                    const double spent = i < times.simulators[group].size() ? times.simulators[group][i] : 0.0;
+                for (std::size_t run = 0; run < mapTimes.size(); ++run) {
+                    const double spent = simulatorTime(run, group, i);
                     total += spent;
                     longest = std::max(longest, spent);
                 }
                 const double runs = std::max<double>(1.0, static_cast<double>(mapTimes.size()));
                 state.counters["map_sim_" + names[group][i] + "_ms"] = total / runs;
                 state.counters["map_sim_" + names[group][i] + "_max_ms"] = longest;
+                if (order.empty())
+                    continue;
+                double worstTotal = 0.0;
+                for (const std::size_t run : worst)
+                    worstTotal += simulatorTime(run, group, i);
+                state.counters["map_worst_sim_" + names[group][i] + "_ms"] =
+                    worstTotal / static_cast<double>(std::max<std::size_t>(1, worst.size()));
+                state.counters["map_median_sim_" + names[group][i] + "_ms"] =
+                    simulatorTime(order[order.size() / 2], group, i);
             }
+        }
     }
 
     HistorySimulationRunner& historyRunner() { return runner; }
@@ -288,6 +323,7 @@ class GeneratedHistory
     double days = 0.0;
     std::array<double, 5> groupTimes{};
     std::array<std::vector<double>, 5> simulatorTimes;
+    std::vector<double> mapRuns;
     std::vector<HistorySimulationRunner::RunTimes> mapTimes;
     HistorySimulationRunner::RunTimes worstBatch;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <vector>
 
 #include <spdlog/details/registry.h>
 #include <spdlog/pattern_formatter.h>
@@ -22,6 +24,20 @@ std::unique_ptr<spdlog::formatter> fileFormatter()
 {
     return std::make_unique<spdlog::pattern_formatter>("[%H:%M:%S] [%l] %v", spdlog::pattern_time_type::local,
                                                        "\r\n");
+}
+
+// A rolling log takes lines by the hundred thousand (the history's): they leave in large blocks, not a
+// system call every few lines. The buffer outlives each file the sink opens, being freed with the sink.
+constexpr std::size_t bulkLogBufferBytes = 256u * 1024u;
+
+spdlog::file_event_handlers bulkLogBuffering()
+{
+    auto buffer = std::make_shared<std::vector<char>>(bulkLogBufferBytes);
+    spdlog::file_event_handlers handlers;
+    handlers.after_open = [buffer](const spdlog::filename_t&, std::FILE* file) {
+        std::setvbuf(file, buffer->data(), _IOFBF, buffer->size());
+    };
+    return handlers;
 }
 
 } // namespace
@@ -136,11 +152,16 @@ void LoggerRegistry::addFileLogger(const std::string& path, std::size_t rollByte
         try {
             spdlog::sink_ptr sink;
             if (rollBytes > 0)
-                sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, rollBytes, 1, true);
+                sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, rollBytes, 1, true,
+                                                                              bulkLogBuffering());
             else
                 sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
             adopt(std::make_shared<spdlog::logger>(path, std::move(sink)), path);
             loggers.back()->set_formatter(fileFormatter());
+            // Its warnings are ordinary events of the world; its errors still reach the disk at once,
+            // and a crash flushes every log.
+            if (rollBytes > 0)
+                loggers.back()->flush_on(spdlog::level::err);
             return;
         } catch (const spdlog::spdlog_ex& e) {
             failure = e.what();

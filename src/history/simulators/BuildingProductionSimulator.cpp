@@ -142,6 +142,7 @@ void BuildingProductionSimulator::run(int days)
     FactionRegistry& factions = FactionRegistry::instance();
     WorldWriteLock factionGuard(factions.lock);
     ResourceTypes types;
+    const auto log = settlementsLog();
     for (auto& [id, statistics] : factions.settlementStatistics) {
         statistics.recentValues.push_back(0);
         if (statistics.recentValues.size() > recentValuesKept)
@@ -158,18 +159,17 @@ void BuildingProductionSimulator::run(int days)
         WorldLockSet locks{{manager.mutex, LockMode::Exclusive},
                            {regionListLock(), LockMode::Shared},
                            {BuildingRegistry::instance().lock, LockMode::Exclusive}};
-        produceForFamily(days, family, settlement->second, statistics->second, locks, types);
+        produceForFamily(days, family, settlement->second, statistics->second, locks, types, *log);
     }
 }
 
 void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Faction& settlement,
                                                    FactionStatistics& statistics, WorldLockSet& locks,
-                                                   ResourceTypes& types)
+                                                   ResourceTypes& types, spdlog::logger& log)
 {
     const EntityDatabase& database = EntityDatabase::instance();
     const std::map<std::string, int>& values = database.getValueTable();
     const std::map<std::string, int>& foods = database.getFoodTable();
-    const auto log = settlementsLog();
     const std::string familyName = loggedName(family.name);
     // A move of an idle worker lets the building lock go for a moment: each record is found afresh. The
     // faction lock stays, so the family's buildings stay as they are.
@@ -179,8 +179,8 @@ void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Fa
             continue;
         const std::string buildingName = loggedName(building->name);
         if (building->workerIds.empty()) {
-            log->info("Building [{}] {} of family [{}] {} has no workers. Nothing produced", building->id,
-                      buildingName, family.id, familyName);
+            log.info("Building [{}] {} of family [{}] {} has no workers. Nothing produced", building->id,
+                     buildingName, family.id, familyName);
             continue;
         }
         const NamedCountList& nature = regionNature(settlement.region);
@@ -204,7 +204,7 @@ void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Fa
                 }
             }
             if (candidates.empty()) {
-                log->info(
+                log.info(
                     "Producing nothing from building [{}] {} for family [{}] {} - no worthwhile products.",
                     building->id, buildingName, family.id, familyName);
                 if (building->enables.empty())
@@ -222,8 +222,8 @@ void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Fa
             const std::int64_t cost = dailyInputCost(values, settlement, entry, family.wealth, units, types);
             const std::int64_t price = std::int64_t{units} * cost / 100;
             if (family.wealth < 0 || family.wealth < price) {
-                log->warn("Produced nothing from building [{}] {} for family [{}] {} - no wealth.",
-                          building->id, buildingName, family.id, familyName);
+                log.warn("Produced nothing from building [{}] {} for family [{}] {} - no wealth.",
+                         building->id, buildingName, family.id, familyName);
                 continue;
             }
             family.wealth -= price;
@@ -236,7 +236,7 @@ void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Fa
                 family.resources[product.id] += amount;
                 if (const auto food = foods.find(product.id); food != foods.end() && amount > 0.0)
                     statistics.producedFood += static_cast<std::uint32_t>(std::trunc(food->second * amount));
-                log->info(
+                log.info(
                     "Produced {:.1f}x {} from building [{}] {} for family [{}] {} in {} days for {} wealth",
                     amount, loggedName(product.id), building->id, buildingName, family.id, familyName, units,
                     price);

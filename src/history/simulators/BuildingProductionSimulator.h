@@ -12,6 +12,8 @@
 #include <string>
 #include <unordered_map>
 
+#include <spdlog/logger.h>
+
 #include "data/history/WorldLocks.h"
 #include "data/manager/Manager.h"
 #include "history/SimulatorInterface.h"
@@ -53,7 +55,7 @@ class BuildingProductionSimulator : public SimulatorInterface
 
   private:
     void produceForFamily(int days, Faction& family, Faction& settlement, FactionStatistics& statistics,
-                          WorldLockSet& locks, ResourceTypes& types);
+                          WorldLockSet& locks, ResourceTypes& types, spdlog::logger& log);
     void reassignIdleWorker(const Faction& family, unsigned building, unsigned worker,
                             const Faction& settlement, int days, WorldLockSet& locks);
 

@@ -257,3 +257,26 @@ TEST_F(LoggerRegistryTest, ANamedLoggerLeavesTheCurrentOneAndRollsOverAtItsSize)
     auto errors = registry.peek("", 0);
     EXPECT_EQ(errors->name(), "logs/errors.log") << "no name: the errors";
 }
+
+// A rolling log's warnings wait in memory; an error takes them to the disk with it, in their order.
+TEST_F(LoggerRegistryTest, ARollingLogReachesTheDiskAtAnErrorWithEveryLineBeforeIt)
+{
+    auto history = registry.peek("history.log", 1u << 20);
+    history->info("an ordinary day");
+    history->warn("a family without wealth");
+    EXPECT_EQ(fs::file_size("logs/history.log"), 0u) << "no write per warning";
+
+    history->error("a fault");
+    const std::string text = readTestFile("logs/history.log");
+    const std::size_t day = text.find("an ordinary day");
+    const std::size_t family = text.find("a family without wealth");
+    ASSERT_NE(day, std::string::npos);
+    ASSERT_NE(family, std::string::npos);
+    EXPECT_LT(day, family);
+    EXPECT_LT(family, text.find("a fault"));
+
+    auto errors = registry.get("errors.log", true);
+    errors->warn("a warning of the errors");
+    EXPECT_NE(readTestFile("logs/errors.log").find("a warning of the errors"), std::string::npos)
+        << "the errors file still flushes at every warning";
+}
