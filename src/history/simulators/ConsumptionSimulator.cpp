@@ -402,10 +402,10 @@ void ConsumptionSimulator::companiesOrder(int days)
         if (company.members.empty() || base == factions.settlements.end() || base->second.level == 0)
             continue;
         Market market{base->second, factions.getSettlementStatistics(base->first)};
-        const std::vector<CraftableGoods> armour =
-            listCraftableGoods(manager, market.settlement, armourRecipes, days);
+        const OrderTakers takers = orderTakers(manager, market.settlement, days);
+        const std::vector<CraftableGoods> armour = listCraftableGoods(market.settlement, takers, armourRecipes);
         const std::map<int, std::vector<CraftableGoods>> byKind =
-            listCraftableGoodsByType(manager, market.settlement, weaponRecipes, days);
+            listCraftableGoodsByType(market.settlement, takers, weaponRecipes);
         if (armour.empty() && byKind.empty())
             continue;
         for (const unsigned member : company.members) {

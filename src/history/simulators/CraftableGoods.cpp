@@ -35,60 +35,28 @@ bool ingredientsArePriced(const std::string& item, const std::map<std::string, i
     return true;
 }
 
-// A crafter who may take orders, at its workplace.
-struct OrderTaker
+CraftableGoods goodsOf(const OrderTaker& taker, const std::string& recipe)
 {
-    unsigned crafter = 0;
-    unsigned workplace = 0;
-    int pendingOrders = 0;
-    int familyId = 0;
+    return CraftableGoods{recipe, taker.crafter, taker.workplace, taker.pendingOrders, {}, taker.familyId};
+}
 
-    CraftableGoods goods(const std::string& recipe) const
-    {
-        return CraftableGoods{recipe, crafter, workplace, pendingOrders, {}, familyId};
-    }
-};
-
-// Visits, for each crafter of the settlement's families who may take orders, every known recipe that the
-// index holds, in id order, with the index's number for it.
-template <class Visit>
-void forEachCraftable(const Manager& manager, const Faction& settlement, int days, const RecipeIndex& recipes,
-                      Visit&& visit)
+// Visits, for each order taker, every known recipe that the index holds, in id order, with the index's
+// number for it.
+template <class Visit> void forEachCraftable(const OrderTakers& takers, const RecipeIndex& recipes, Visit&& visit)
 {
     if (recipes.empty())
         return;
-    const FactionRegistry& factions = FactionRegistry::instance();
-    const BuildingRegistry& buildings = BuildingRegistry::instance();
-    for (const int familyId : settlement.childIds) {
-        const auto family = factions.families.find(familyId);
-        if (family == factions.families.end())
-            continue;
-        for (const unsigned member : family->second.members) {
-            const int entity = static_cast<int>(member);
-            if (!manager.has<Crafter>(entity) || !manager.has<Member>(entity))
-                continue;
-            const Crafter& crafter = manager.getComponent<Crafter>(entity);
-            if (crafter.knownRecipes.empty())
-                continue;
-            const Member& work = manager.getComponent<Member>(entity);
-            // An order must have a workplace to be made at.
-            if (work.workplace == Member::noneId || buildings.buildings.count(work.workplace) == 0)
-                continue;
-            const int pending = buildings.countOrders(work.workplace, member);
-            if (pending > days)
-                continue;
-            const OrderTaker taker{member, work.workplace, pending, work.family};
-            auto known = crafter.knownRecipes.begin();
-            auto indexed = recipes.begin();
-            while (known != crafter.knownRecipes.end() && indexed != recipes.end()) {
-                const int order = known->compare(indexed->first);
-                if (order == 0)
-                    visit(*known, taker, indexed->second);
-                if (order <= 0)
-                    ++known;
-                if (order >= 0)
-                    ++indexed;
-            }
+    for (const OrderTaker& taker : takers) {
+        auto known = taker.recipes->begin();
+        auto indexed = recipes.begin();
+        while (known != taker.recipes->end() && indexed != recipes.end()) {
+            const int order = known->compare(indexed->first);
+            if (order == 0)
+                visit(*known, taker, indexed->second);
+            if (order <= 0)
+                ++known;
+            if (order >= 0)
+                ++indexed;
         }
     }
 }
@@ -125,30 +93,65 @@ RecipeIndex weaponRecipesByKind()
     return recipes;
 }
 
+OrderTakers orderTakers(const Manager& manager, const Faction& settlement, int days)
+{
+    OrderTakers takers;
+    const FactionRegistry& factions = FactionRegistry::instance();
+    const BuildingRegistry& buildings = BuildingRegistry::instance();
+    for (const int familyId : settlement.childIds) {
+        const auto family = factions.families.find(familyId);
+        if (family == factions.families.end())
+            continue;
+        for (const unsigned member : family->second.members) {
+            const int entity = static_cast<int>(member);
+            if (!manager.has<Crafter>(entity) || !manager.has<Member>(entity))
+                continue;
+            const Crafter& crafter = manager.getComponent<Crafter>(entity);
+            if (crafter.knownRecipes.empty())
+                continue;
+            const Member& work = manager.getComponent<Member>(entity);
+            // An order must have a workplace to be made at.
+            if (work.workplace == Member::noneId || buildings.buildings.count(work.workplace) == 0)
+                continue;
+            const int pending = buildings.countOrders(work.workplace, member);
+            if (pending > days)
+                continue;
+            takers.push_back({member, work.workplace, pending, work.family, &crafter.knownRecipes});
+        }
+    }
+    return takers;
+}
+
 std::vector<CraftableGoods> listCraftableGoods(const Manager& manager, const Faction& settlement,
                                                const RecipeIndex& recipes, int days)
 {
+    if (recipes.empty())
+        return {};
+    return listCraftableGoods(settlement, orderTakers(manager, settlement, days), recipes);
+}
+
+std::vector<CraftableGoods> listCraftableGoods(const Faction& settlement, const OrderTakers& takers,
+                                               const RecipeIndex& recipes)
+{
     std::vector<CraftableGoods> found;
-    forEachCraftable(manager, settlement, days, recipes,
-                     [&](const std::string& recipe, const OrderTaker& taker, int) {
-                         CraftableGoods goods = taker.goods(recipe);
-                         if (supplied(settlement, goods))
-                             found.push_back(std::move(goods));
-                     });
+    forEachCraftable(takers, recipes, [&](const std::string& recipe, const OrderTaker& taker, int) {
+        CraftableGoods goods = goodsOf(taker, recipe);
+        if (supplied(settlement, goods))
+            found.push_back(std::move(goods));
+    });
     return found;
 }
 
-std::map<int, std::vector<CraftableGoods>> listCraftableGoodsByType(const Manager& manager,
-                                                                    const Faction& settlement,
-                                                                    const RecipeIndex& weapons, int days)
+std::map<int, std::vector<CraftableGoods>> listCraftableGoodsByType(const Faction& settlement,
+                                                                    const OrderTakers& takers,
+                                                                    const RecipeIndex& weapons)
 {
     std::map<int, std::vector<CraftableGoods>> found;
-    forEachCraftable(manager, settlement, days, weapons,
-                     [&](const std::string& recipe, const OrderTaker& taker, int kind) {
-                         CraftableGoods goods = taker.goods(recipe);
-                         if (supplied(settlement, goods))
-                             found[kind].push_back(std::move(goods));
-                     });
+    forEachCraftable(takers, weapons, [&](const std::string& recipe, const OrderTaker& taker, int kind) {
+        CraftableGoods goods = goodsOf(taker, recipe);
+        if (supplied(settlement, goods))
+            found[kind].push_back(std::move(goods));
+    });
     return found;
 }
 

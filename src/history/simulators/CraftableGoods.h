@@ -3,6 +3,7 @@
 // its company. Built afresh on every run, never stored.
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,16 +39,32 @@ RecipeIndex recipesOfItemTypes(const std::vector<int>& itemTypes);
 // The weapon definitions by weapon kind ("weapon" "type"), without the kind that fits any skill (9).
 RecipeIndex weaponRecipesByKind();
 
-// The recipes of the index that the crafters among the settlement's families know and its stock
-// supplies, for crafters with a workplace and no more than `days` orders waiting there. Goods with an
-// ingredient of no value are left out, told once. The caller holds the faction lock, the manager's lock
-// and the building lock, each at least shared.
+// A crafter among the settlement's families who may take orders now: with a workplace and no more
+// than `days` orders waiting there. Its recipes are its Crafter's, valid while the manager's lock is
+// held and no Crafter is added.
+struct OrderTaker
+{
+    unsigned crafter = 0;
+    unsigned workplace = 0;
+    int pendingOrders = 0;
+    int familyId = 0;
+    const std::set<std::string>* recipes = nullptr;
+};
+using OrderTakers = std::vector<OrderTaker>;
+// Walked once when several lists are made for the same settlement and the same orders. The caller
+// holds the faction lock, the manager's lock and the building lock, each at least shared.
+OrderTakers orderTakers(const Manager& manager, const Faction& settlement, int days);
+
+// The recipes of the index that the order takers know and the settlement's stock supplies. Goods with
+// an ingredient of no value are left out, told once. Locks as for orderTakers.
 std::vector<CraftableGoods> listCraftableGoods(const Manager& manager, const Faction& settlement,
                                                const RecipeIndex& recipes, int days);
+std::vector<CraftableGoods> listCraftableGoods(const Faction& settlement, const OrderTakers& takers,
+                                               const RecipeIndex& recipes);
 // The weapons they could make, by weapon kind; `weapons` is weaponRecipesByKind().
-std::map<int, std::vector<CraftableGoods>> listCraftableGoodsByType(const Manager& manager,
-                                                                    const Faction& settlement,
-                                                                    const RecipeIndex& weapons, int days);
+std::map<int, std::vector<CraftableGoods>> listCraftableGoodsByType(const Faction& settlement,
+                                                                    const OrderTakers& takers,
+                                                                    const RecipeIndex& weapons);
 
 // The ingredients of the item's recipe as the stock supplies them: each named resource held in whole
 // units, and for each resource type the first stock entry (by name) of that type holding enough. Empty
