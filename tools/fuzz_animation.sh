@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the animation definitions' libFuzzer target with clang (tools/fuzz_compile.sh) and runs it a
-# fixed number of times from a few well-formed definitions. Exits non-zero when the check or the builder
-# crashes, a sanitizer fires, or a definition the check accepted fails to build.
+# Builds the animation definitions' libFuzzer target in the sanitised test build (tools/fuzz_compile.sh)
+# and runs it a fixed number of times from a few well-formed definitions. Exits non-zero when the check
+# or the builder crashes, a sanitizer fires, or a definition the check accepted fails to build.
 # Usage: tools/fuzz_animation.sh [runs]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -12,11 +12,7 @@ if [[ -z "${CLANGXX:-}" ]] && ! command -v clang++ >/dev/null && ! command -v cl
 fi
 
 source "$root/tools/fuzz_compile.sh"
-fuzz_compile "$out" animation_fuzz "$root/tests/fuzz/animation_fuzz.cpp" \
-  "$root/src/data/animations/AnimationDefinitionCheck.cpp" "$root/src/data/animations/AnimationBuilder.cpp" \
-  "$root/src/data/animations/ParticleBuilder.cpp" "$root/src/data/animations/AnimationBuildLog.cpp" \
-  "$root/tests/fuzz/QuietLogger.cpp" "$root/src/data/json/JsonRead.cpp" \
-  "$root/src/Kelvane/map/GridShapes.cpp" "$root/src/Kelvane/util/Random.cpp"
+fuzz_build "$out" animation_fuzz
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

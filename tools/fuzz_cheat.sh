@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the cheat console's line reader as a libFuzzer target with clang (tools/fuzz_compile.sh) and
-# runs it a fixed number of times from a few typed lines. Exits non-zero when the reader crashes, a
-# sanitizer fires or a number is read outside its range. Usage: tools/fuzz_cheat.sh [runs]
+# Builds the cheat console's line reader as a libFuzzer target in the sanitised test build
+# (tools/fuzz_compile.sh) and runs it a fixed number of times from a few typed lines. Exits non-zero when
+# the reader crashes, a sanitizer fires or a number is read outside its range.
+# Usage: tools/fuzz_cheat.sh [runs]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 runs="${1:-20000}"
@@ -11,8 +12,7 @@ if [[ -z "${CLANGXX:-}" ]] && ! command -v clang++ >/dev/null && ! command -v cl
 fi
 
 source "$root/tools/fuzz_compile.sh"
-fuzz_compile "$out" cheat_fuzz "$root/tests/fuzz/cheat_fuzz.cpp" "$root/src/ui/console/CheatLine.cpp" \
-  "$root/src/Kelvane/text/Markup.cpp"
+fuzz_build "$out" cheat_fuzz
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

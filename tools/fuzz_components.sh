@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the component save-text readers' libFuzzer target with clang (tools/fuzz_compile.sh),
-# and runs it a fixed number of times from one well-formed seed per component type. Exits non-zero
-# when a reader crashes, a sanitizer fires or a written text does not read back.
+# Builds the component save-text readers' libFuzzer target in the sanitised test build
+# (tools/fuzz_compile.sh), and runs it a fixed number of times from one well-formed seed per component
+# type. Exits non-zero when a reader crashes, a sanitizer fires or a written text does not read back.
 # Installs clang (Debian package "clang") when it is missing. Usage: tools/fuzz_components.sh [runs]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -12,9 +12,7 @@ if [[ -z "${CLANGXX:-}" ]] && ! command -v clang++ >/dev/null && ! command -v cl
 fi
 
 source "$root/tools/fuzz_compile.sh"
-fuzz_compile "$out" components_fuzz "$root/tests/fuzz/components_fuzz.cpp" "$root"/src/components/*.cpp \
-  "$root/src/Kelvane/util/TextUtils.cpp" "$root/src/Kelvane/util/GridPosition.cpp" \
-  "$root/src/Kelvane/util/Random.cpp"
+fuzz_build "$out" components_fuzz
 
 # New inputs the fuzzer finds go to a scratch folder that is removed afterwards.
 work="$(mktemp -d)"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the entity block reader's libFuzzer target with clang (tools/fuzz_compile.sh) and runs it a
-# fixed number of times from a few well-formed files. Exits non-zero when the reader crashes, a
-# sanitizer fires, an id it reports is not registered or above the counter, or written blocks do not
-# read back to the same text. Usage: tools/fuzz_entity_blocks.sh [runs]
+# Builds the entity block reader's libFuzzer target in the sanitised test build (tools/fuzz_compile.sh)
+# and runs it a fixed number of times from a few well-formed files. Exits non-zero when the reader
+# crashes, a sanitizer fires, an id it reports is not registered or above the counter, or written blocks
+# do not read back to the same text. Usage: tools/fuzz_entity_blocks.sh [runs]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 runs="${1:-20000}"
@@ -12,13 +12,7 @@ if [[ -z "${CLANGXX:-}" ]] && ! command -v clang++ >/dev/null && ! command -v cl
 fi
 
 source "$root/tools/fuzz_compile.sh"
-fuzz_compile "$out" entity_blocks_fuzz "$root/tests/fuzz/entity_blocks_fuzz.cpp" \
-  "$root/src/data/manager/EntityBlocks.cpp" "$root/src/data/manager/Manager.cpp" \
-  "$root/src/data/manager/SystemFactoryTable.cpp" "$root/src/data/manager/SystemOrder.cpp" \
-  "$root/src/data/entities/EntityTemplates.cpp" "$root/tests/fuzz/QuietLogger.cpp" \
-  "$root/src/data/json/JsonRead.cpp" "$root"/src/Kelvane/ecs/*.cpp "$root"/src/components/*.cpp \
-  "$root/src/Kelvane/util/TextUtils.cpp" "$root/src/Kelvane/util/GridPosition.cpp" \
-  "$root/src/Kelvane/util/Random.cpp"
+fuzz_build "$out" entity_blocks_fuzz
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Builds the world-history save-file readers' libFuzzer target with clang (tools/fuzz_compile.sh), and
-# runs it a fixed number of times from one well-formed seed per file. Exits non-zero when a reader
-# crashes, a sanitizer fires, a refused file changes the registry or a written text does not read back.
-# Then a day of every simulator on a small world whose history file a reader took from the input
-# (tests/fuzz/history_day_fuzz.cpp): it needs the history and the world generator, so it is a program
-# of the sanitised test build compiled by clang, found as tools/fuzz_save_folder.sh finds its own; it
-# runs the given runs or 20 seconds, whichever comes first, from the world's own files, and exits
-# non-zero on a crash or a sanitizer report.
-# Installs clang (Debian package "clang") when it is missing. Usage: tools/fuzz_history.sh [runs]
+# Builds the world-history save-file readers' libFuzzer target in the sanitised test build
+# (tools/fuzz_compile.sh), and runs it a fixed number of times from one well-formed seed per file. Exits
+# non-zero when a reader crashes, a sanitizer fires, a refused file changes the registry or a written
+# text does not read back. Then a day of every simulator on a small world whose history file a reader
+# took from the input (tests/fuzz/history_day_fuzz.cpp), a program of the same build; it runs the given
+# runs or 20 seconds, whichever comes first, from the world's own files, and exits non-zero on a crash or
+# a sanitizer report. Installs clang (Debian package "clang") when it is missing.
+# Usage: tools/fuzz_history.sh [runs]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 runs="${1:-20000}"
@@ -17,16 +16,7 @@ if [[ -z "${CLANGXX:-}" ]] && ! command -v clang++ >/dev/null && ! command -v cl
 fi
 
 source "$root/tools/fuzz_compile.sh"
-fuzz_compile "$out" history_fuzz "$root/tests/fuzz/history_fuzz.cpp" \
-  "$root/src/data/history/FactionRegistry.cpp" "$root/src/data/history/FactionSaveText.cpp" \
-  "$root/src/data/history/CompanyRegistry.cpp" "$root/src/data/history/CompanySaveText.cpp" \
-  "$root/src/data/history/CaravanRegistry.cpp" "$root/src/data/history/HistoryEventLog.cpp" \
-  "$root/src/data/history/BuildingRegistry.cpp" "$root/src/data/history/BuildingSaveText.cpp" \
-  "$root/src/data/history/BuildingOrders.cpp" "$root/src/data/locations/BuildingMap.cpp" \
-  "$root/src/data/history/RoadSaveText.cpp" \
-  "$root/src/Kelvane/util/Random.cpp" "$root/tests/fuzz/QuietLogger.cpp" \
-  "$root/src/components/SaveText.cpp" "$root/src/Kelvane/util/TextUtils.cpp" \
-  "$root/src/Kelvane/util/GridPosition.cpp" "$root/src/Kelvane/util/RankedSharedMutex.cpp"
+fuzz_build "$out" history_fuzz
 
 # New inputs the fuzzer finds go to a scratch folder that is removed afterwards.
 work="$(mktemp -d)"
@@ -44,22 +34,12 @@ cd "$work"
 fuzz_run "$out/history_fuzz" history "$work/seeds" "$runs" -max_len=4096 -artifact_prefix="$out/"
 
 # A day of every simulator. Its finds are kept apart from the readers' corpus: they are whole files.
-has_target() { [[ -f "$1/build.ninja" ]] && cmake --build "$1" --target help 2>/dev/null | grep -q '^history_day_fuzz:'; }
-build="${TOLVREN_FUZZ_TEST_BUILD:-}"
-if [[ -z "$build" ]]; then
-  build="$(dirname "$(dirname "$out")")"
-  has_target "$build" || build="$out/build"
-fi
-if ! has_target "$build"; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$(clang_cxx)" \
-    -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=OFF -DTOLVREN_SANITIZE=ON >/dev/null
-fi
-cmake --build "$build" -j "${TOLVREN_JOBS:-$(nproc)}" --target history_day_fuzz
+fuzz_build "$out" history_day_fuzz
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir "$work/day_seeds" "$work/day_found"
 budget=(-runs="$runs" -max_total_time=20 -seed=1)
 [[ -n "${TOLVREN_FUZZ_SECONDS:-}" ]] && budget=(-max_total_time="$TOLVREN_FUZZ_SECONDS")
-TOLVREN_SOURCE_DIR="$root" TOLVREN_HISTORY_SEEDS="$work/day_seeds" "$build/bin/history_day_fuzz" "${budget[@]}" \
+TOLVREN_SOURCE_DIR="$root" TOLVREN_HISTORY_SEEDS="$work/day_seeds" "$out/history_day_fuzz" "${budget[@]}" \
   -max_len=65536 -rss_limit_mb=2048 -timeout=30 -artifact_prefix="$out/day_" "$work/day_found" "$work/day_seeds"

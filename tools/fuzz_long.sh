@@ -10,9 +10,6 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 minutes="${1:-30}"
 build="${TOLVREN_FUZZ_LONG_BUILD:-$root/build-fuzz/long}"
 mkdir -p "$build"
-# Shared by the targets of this run only: an object kept from an earlier run could miss an edit.
-export TOLVREN_FUZZ_SHARED="$build/shared-objects"
-rm -rf "$TOLVREN_FUZZ_SHARED"
 
 targets=()
 for script in "$root"/tools/fuzz_*.sh; do
@@ -21,8 +18,9 @@ for script in "$root"/tools/fuzz_*.sh; do
   [[ "$target" == long || "$target" == compile ]] || targets+=("$target")
 done
 
-# Built one after another first (a single run each), so the compiling takes TOLVREN_JOBS cores, not that
-# many per target; the side-by-side runs then find every object compiled.
+# Built one after another first (a single run each) in one test build (tools/fuzz_compile.sh), so the
+# compiling takes TOLVREN_JOBS cores, not that many per target; the side-by-side runs then take the
+# programs as built and leave the build folder alone.
 status=0
 for target in "${targets[@]}"; do
   TOLVREN_FUZZ_BUILD="$build/$target" bash "$root/tools/fuzz_$target.sh" 1 >"$build/$target.log" 2>&1 ||
@@ -34,7 +32,7 @@ for target in "${targets[@]}"; do
   script="$root/tools/fuzz_$target.sh"
   rm -rf "$build/$target/found"
   mkdir -p "$build/$target/found"
-  TOLVREN_FUZZ_BUILD="$build/$target" TOLVREN_FUZZ_SECONDS=$((minutes * 60)) \
+  TOLVREN_FUZZ_BUILD="$build/$target" TOLVREN_FUZZ_SECONDS=$((minutes * 60)) TOLVREN_FUZZ_BUILT=1 \
     TOLVREN_FUZZ_FOUND="$build/$target/found" bash "$script" >"$build/$target.log" 2>&1 &
   pids+=($!)
 done

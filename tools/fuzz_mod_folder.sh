@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target over a whole mod folder with clang (tools/fuzz_compile.sh): the engine,
-# platform, component and data layers as the game compiles them, and the real mod loader reading a
-# folder of fuzzed files. Runs it a fixed number of times from a few small mods. Exits non-zero when the
-# load crashes or hangs, a sanitizer fires, something stays staged or a file outside the mod changes.
-# Usage: tools/fuzz_mod_folder.sh [runs]
+# Builds the libFuzzer target over a whole mod folder in the sanitised test build
+# (tools/fuzz_compile.sh): the real mod loader reading a folder of fuzzed files. Runs it a fixed number
+# of times from a few small mods. Exits non-zero when the load crashes or hangs, a sanitizer fires,
+# something stays staged or a file outside the mod changes. Usage: tools/fuzz_mod_folder.sh [runs]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # A run loads a whole mod through every loader, some ten times the work of another target's run: the
@@ -16,13 +15,7 @@ if [[ -z "${CLANGXX:-}" ]] && ! command -v clang++ >/dev/null && ! command -v cl
 fi
 
 source "$root/tools/fuzz_compile.sh"
-# The four layers whole (fuzz_layer_units): in a run of several targets the same units the others
-# link from, so they compile once.
-fuzz_layer_units "${TOLVREN_FUZZ_SHARED:-$out}/units"
-fuzz_layer_libraries
-FUZZ_LINK_LIBRARIES=("${FUZZ_LAYER_LIBRARIES[@]}")
-fuzz_compile "$out" mod_folder_fuzz "$root/tests/fuzz/mod_folder_fuzz.cpp" "${FUZZ_LAYER_UNITS[@]}" \
-  "$root/tests/fuzz/QuietLogger.cpp"
+fuzz_build "$out" mod_folder_fuzz
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

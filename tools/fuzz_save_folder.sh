@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Runs the whole-world-folder libFuzzer target (tests/fuzz/save_folder_fuzz.cpp): a small saved world,
-# damaged by the input's mutations, opened, played and left in-process. It needs the whole core layer,
-# so it is a program of the sanitised test build compiled by clang: the one this run's fuzz folder lies
-# in (tools/test.sh puts it at <test build>/fuzz/<name>), TOLVREN_FUZZ_TEST_BUILD, or one of its own.
+# damaged by the input's mutations, opened, played and left in-process; a program of the sanitised test
+# build (tools/fuzz_compile.sh).
 # Starts from its kept corpus (tests/fuzz/corpus/save_folder) and its seeds; stops after the given runs
 # or 40 seconds of fuzzing from seed 1, whichever comes first, or runs TOLVREN_FUZZ_SECONDS from a random
 # seed when that is set (tools/fuzz_long.sh; TOLVREN_FUZZ_FOUND then keeps the new inputs). Exits
@@ -12,22 +11,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 runs="${1:-20000}"
 out="${TOLVREN_FUZZ_BUILD:-$root/build-fuzz/save_folder}"
-mkdir -p "$out"
-
-has_target() { [[ -f "$1/build.ninja" ]] && cmake --build "$1" --target help 2>/dev/null | grep -q '^save_folder_fuzz:'; }
-build="${TOLVREN_FUZZ_TEST_BUILD:-}"
-if [[ -z "$build" ]]; then
-  build="$(dirname "$(dirname "$out")")"
-  has_target "$build" || build="$out/build"
-fi
-if ! has_target "$build"; then
-  source "$root/tools/clang_lib.sh"
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$(clang_cxx)" \
-    -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=OFF -DTOLVREN_SANITIZE=ON >/dev/null
-fi
-cmake --build "$build" -j "${TOLVREN_JOBS:-$(nproc)}" --target save_folder_fuzz
-# Where tools/fuzz_long.sh looks for every target's program.
-ln -sfn "$build/bin/save_folder_fuzz" "$out/save_folder_fuzz"
+source "$root/tools/fuzz_compile.sh"
+fuzz_build "$out" save_folder_fuzz
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
@@ -52,5 +37,5 @@ budget=(-runs="$runs" -max_total_time=40 -seed=1)
 [[ -n "${TOLVREN_FUZZ_SECONDS:-}" ]] && budget=(-max_total_time="$TOLVREN_FUZZ_SECONDS")
 folders=("$found" seeds)
 [[ -d "$root/tests/fuzz/corpus/save_folder" ]] && folders+=("$root/tests/fuzz/corpus/save_folder")
-"$build/bin/save_folder_fuzz" "${budget[@]}" -max_len=4096 -rss_limit_mb=2048 -timeout=30 \
+"$out/save_folder_fuzz" "${budget[@]}" -max_len=4096 -rss_limit_mb=2048 -timeout=30 \
   -artifact_prefix="$out/" "${folders[@]}"

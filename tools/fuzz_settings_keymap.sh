@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target over the user's settings file and key map with clang
+# Builds the libFuzzer target over the user's settings file and key map in the sanitised test build
 # (tools/fuzz_compile.sh) and runs it a fixed number of times from the game's own defaults and a few
 # hostile files. Exits non-zero when a reader crashes or hangs, a sanitizer fires, a value the game uses
 # leaves its range, or what the game writes back does not read again as it was.
@@ -13,13 +13,7 @@ if [[ -z "${CLANGXX:-}" ]] && ! command -v clang++ >/dev/null && ! command -v cl
 fi
 
 source "$root/tools/fuzz_compile.sh"
-FUZZ_LINK_LIBRARIES=(-lSDL2)
-fuzz_compile "$out" settings_keymap_fuzz "$root/tests/fuzz/settings_keymap_fuzz.cpp" \
-  "$root/src/Kelvane/settings/GlobalSettings.cpp" "$root/src/Kelvane/settings/SettingsReader.cpp" \
-  "$root/src/Kelvane/io/Files.cpp" "$root/src/Kelvane/io/Folders.cpp" "$root/src/Kelvane/io/Json.cpp" \
-  "$root/src/Kelvane/io/OutsideJson.cpp" "$root/src/Kelvane/io/ConfinedFiles.cpp" \
-  "$root/src/Kelvane/io/SafePath.cpp" "$root/src/Kelvane/io/Errors.cpp" "$root/src/Kelvane/io/UserFolders.cpp" \
-  "$root/src/systems/input/KeymapFile.cpp" "$root/src/data/json/JsonRead.cpp" "$root/tests/fuzz/QuietLogger.cpp"
+fuzz_build "$out" settings_keymap_fuzz
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

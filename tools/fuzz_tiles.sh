@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the level tile-text reader's libFuzzer target with clang (tools/fuzz_compile.sh) and runs it a
-# fixed number of times from a few well-formed levels. Exits non-zero when the reader crashes, a
-# sanitizer fires or an accepted layer does not write back the same. Usage: tools/fuzz_tiles.sh [runs]
+# Builds the level tile-text reader's libFuzzer target in the sanitised test build
+# (tools/fuzz_compile.sh) and runs it a fixed number of times from a few well-formed levels. Exits
+# non-zero when the reader crashes, a sanitizer fires or an accepted layer does not write back the same.
+# Usage: tools/fuzz_tiles.sh [runs]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 runs="${1:-20000}"
@@ -11,8 +12,7 @@ if [[ -z "${CLANGXX:-}" ]] && ! command -v clang++ >/dev/null && ! command -v cl
 fi
 
 source "$root/tools/fuzz_compile.sh"
-fuzz_compile "$out" tiles_fuzz "$root/tests/fuzz/tiles_fuzz.cpp" "$root/src/core/maps/TileText.cpp" \
-  "$root/src/components/SaveText.cpp" "$root/src/Kelvane/util/TextUtils.cpp"
+fuzz_build "$out" tiles_fuzz
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

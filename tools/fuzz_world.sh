@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the "world.sav" reader's libFuzzer target with clang (tools/fuzz_compile.sh) and runs it a fixed
-# number of times from a few well-formed worlds. Exits non-zero when the reader crashes, a sanitizer fires,
-# a refused text changes the record or an accepted one does not write back the same.
-# Usage: tools/fuzz_world.sh [runs]
+# Builds the "world.sav" reader's libFuzzer target in the sanitised test build (tools/fuzz_compile.sh)
+# and runs it a fixed number of times from a few well-formed worlds. Exits non-zero when the reader
+# crashes, a sanitizer fires, a refused text changes the record or an accepted one does not write back
+# the same. Usage: tools/fuzz_world.sh [runs]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 runs="${1:-20000}"
@@ -12,8 +12,7 @@ if [[ -z "${CLANGXX:-}" ]] && ! command -v clang++ >/dev/null && ! command -v cl
 fi
 
 source "$root/tools/fuzz_compile.sh"
-fuzz_compile "$out" world_fuzz "$root/tests/fuzz/world_fuzz.cpp" "$root/src/core/maps/WorldRegions.cpp" \
-  "$root/src/components/SaveText.cpp" "$root/src/Kelvane/util/TextUtils.cpp"
+fuzz_build "$out" world_fuzz
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -125,11 +125,10 @@ while [ "$running" -gt 0 ]; do reap; done
 echo "Play test took $(( $(date +%s) - played )) s"
 
 # A short, fixed fuzzing run over every reader of outside bytes.
+# Each target is a program of this build (tests/CMakeLists.txt), built above with the rest.
 fuzzed=$(date +%s)
-export TOLVREN_FUZZ_SHARED="$build/fuzz/shared-objects"
-rm -rf "$TOLVREN_FUZZ_SHARED"
 for fuzz in "$root"/tools/fuzz_*.sh; do
-  # The long runs and the shared compile step are no target.
+  # The long runs and the shared build step are no target.
   [[ "$fuzz" == */fuzz_long.sh || "$fuzz" == */fuzz_compile.sh ]] && continue
   TOLVREN_FUZZ_BUILD="$build/fuzz/$(basename "$fuzz" .sh)" bash "$fuzz" 20000 >"$build/$(basename "$fuzz" .sh).log" 2>&1 \
     || { echo "Fuzzing failed: $fuzz"; tail -n 40 "$build/$(basename "$fuzz" .sh).log"; status=1; }

@@ -16,10 +16,7 @@
 
 #include <unistd.h>
 
-#include <spdlog/spdlog.h>
-
 #include "Kelvane/io/Files.h"
-#include "Kelvane/log/Logger.h"
 #include "core/save/SampleWorld.h"
 #include "core/save/SaveOccasions.h"
 #include "core/save/WorldManifest.h"
@@ -220,9 +217,6 @@ FuzzWorld& fuzzWorld()
             std::error_code ignored;
             fs::remove_all(removedAtExit, ignored);
         });
-        // Many thousand damaged worlds: their log lines would take most of the time.
-        Kelvane::getLogger("errors.log");
-        spdlog::set_level(spdlog::level::off);
         SaveGameIO::instance().savesFolder = (made.root / "saves").string();
         // The world's region without levels: a level's tiles have a target of their own.
         sampleworld::buildSampleWorld(0, 0);
