@@ -54,6 +54,49 @@ const NamedCountList& regionNature(int region)
     return regions[static_cast<std::size_t>(region)].features;
 }
 
+// A product of a building as its workers make it: where it goes in the family's stock, what it feeds
+// (0 when it is no food) and its name for the log.
+struct ProductStock
+{
+    double* familyStock = nullptr;
+    int nutrition = 0;
+    std::string loggedId;
+};
+
+// A production entry of one building with what its workers look up alike: gathering days follow from
+// the region alone, and the settlement's stock of its first product is where scarcity is read.
+struct EntryStock
+{
+    int gatheringDays = 0;
+    const double* settlementStock = nullptr;
+    std::vector<ProductStock> products;
+};
+
+// The stock entries stay where they are while the building's workers make things: nothing removes one.
+std::vector<EntryStock> entryStocks(const BuildingDefinition& building, Faction& family, Faction& settlement,
+                                    int days, const NamedCountList& nature, const std::map<std::string, int>& foods,
+                                    ResourceTypes& types)
+{
+    std::vector<EntryStock> entries;
+    entries.reserve(building.productions.size());
+    for (const ProductionEntry& entry : building.productions) {
+        EntryStock& stock = entries.emplace_back();
+        if (entry.inputs.empty())
+            stock.gatheringDays = productionDays(days, settlement, entry, nature, types);
+        for (const ProductOutput& product : entry.products) {
+            ProductStock& made = stock.products.emplace_back();
+            made.familyStock = &family.resources.try_emplace(product.id, 0.0).first->second;
+            const double* held = &settlement.resources.try_emplace(product.id, 0.0).first->second;
+            if (!stock.settlementStock)
+                stock.settlementStock = held;
+            if (const auto food = foods.find(product.id); food != foods.end())
+                made.nutrition = food->second;
+            made.loggedId = loggedName(product.id);
+        }
+    }
+    return entries;
+}
+
 } // namespace
 
 int ResourceTypes::of(const std::string& id)
@@ -185,20 +228,21 @@ void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Fa
         }
         const NamedCountList& nature = regionNature(settlement.region);
         // Every product has its stock entries, empty ones added once for all workers: no entry's days
-        // change by them, and nothing below removes an entry.
-        for (const ProductionEntry& entry : building->productions)
-            for (const ProductOutput& product : entry.products) {
-                family.resources.try_emplace(product.id, 0.0);
-                settlement.resources.try_emplace(product.id, 0.0);
-            }
+        // change by them.
+        const std::vector<EntryStock> stocks =
+            entryStocks(*building, family, settlement, days, nature, foods, types);
         std::vector<unsigned> idle;
+        std::vector<std::size_t> candidates;
+        std::vector<int> candidateDays;
         for (const unsigned worker : building->workerIds) {
             // Each entry that can be made, with its days.
-            std::vector<std::size_t> candidates;
-            std::vector<int> candidateDays;
+            candidates.clear();
+            candidateDays.clear();
             for (std::size_t index = 0; index < building->productions.size(); ++index) {
                 const ProductionEntry& entry = building->productions[index];
-                if (const int made = productionDays(days, settlement, entry, nature, types); made > 0) {
+                const int made = entry.inputs.empty() ? stocks[index].gatheringDays
+                                                      : productionDays(days, settlement, entry, nature, types);
+                if (made > 0) {
                     candidates.push_back(index);
                     candidateDays.push_back(made);
                 }
@@ -212,11 +256,12 @@ void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Fa
                 continue;
             }
             // What the settlement holds least of; the earlier entry on equal stocks.
-            const auto scarcest =
-                std::min_element(candidates.begin(), candidates.end(), [&](std::size_t a, std::size_t b) {
-                    return stockOf(settlement, building->productions[a].products.front().id) <
-                           stockOf(settlement, building->productions[b].products.front().id);
-                });
+            const auto heldOf = [&stocks](std::size_t index) {
+                const double* held = stocks[index].settlementStock;
+                return held ? *held : 0.0;
+            };
+            const auto scarcest = std::min_element(candidates.begin(), candidates.end(),
+                                                   [&](std::size_t a, std::size_t b) { return heldOf(a) < heldOf(b); });
             const ProductionEntry& entry = building->productions[*scarcest];
             int units = candidateDays[static_cast<std::size_t>(scarcest - candidates.begin())];
             const std::int64_t cost = dailyInputCost(values, settlement, entry, family.wealth, units, types);
@@ -231,15 +276,15 @@ void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Fa
             settlement.wealth += tax;
             statistics.wealthTaxes += static_cast<int>(tax);
             consumeInputs(foods, settlement, statistics, entry, units, types);
-            for (const ProductOutput& product : entry.products) {
-                const double amount = units * product.daily;
-                family.resources[product.id] += amount;
-                if (const auto food = foods.find(product.id); food != foods.end() && amount > 0.0)
-                    statistics.producedFood += static_cast<std::uint32_t>(std::trunc(food->second * amount));
+            const std::vector<ProductStock>& made = stocks[*scarcest].products;
+            for (std::size_t i = 0; i < entry.products.size(); ++i) {
+                const double amount = units * entry.products[i].daily;
+                *made[i].familyStock += amount;
+                if (made[i].nutrition != 0 && amount > 0.0)
+                    statistics.producedFood += static_cast<std::uint32_t>(std::trunc(made[i].nutrition * amount));
                 log.info(
                     "Produced {:.1f}x {} from building [{}] {} for family [{}] {} in {} days for {} wealth",
-                    amount, loggedName(product.id), building->id, buildingName, family.id, familyName, units,
-                    price);
+                    amount, made[i].loggedId, building->id, buildingName, family.id, familyName, units, price);
             }
         }
         for (const unsigned worker : idle)

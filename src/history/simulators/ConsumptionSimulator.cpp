@@ -81,8 +81,9 @@ bool ordersThisRun(int days)
 void feedFamily(Market& market, Faction& family, int need, const ConsumptionTables& tables,
                 spdlog::logger& log)
 {
-    std::vector<std::string> prepared;
-    std::vector<std::string> raw;
+    // Names of stock entries: nothing below adds one, so they stay put.
+    std::vector<const std::string*> prepared;
+    std::vector<const std::string*> raw;
     while (need > 0) {
         prepared.clear();
         raw.clear();
@@ -90,13 +91,13 @@ void feedFamily(Market& market, Faction& family, int need, const ConsumptionTabl
             const auto food = tables.foods.find(name);
             if (amount < 1.0 || food == tables.foods.end() || food->second < 1)
                 continue;
-            (tables.rawFoods.count(name) != 0 ? raw : prepared).push_back(name);
+            (tables.rawFoods.count(name) != 0 ? raw : prepared).push_back(&name);
         }
-        std::vector<std::string>& choice = prepared.empty() ? raw : prepared;
+        std::vector<const std::string*>& choice = prepared.empty() ? raw : prepared;
         if (choice.empty())
             return;
         foodChoice.shuffle(choice);
-        const std::string& food = choice.front();
+        const std::string& food = *choice.front();
         const int nutrition = tables.foods.at(food);
         const int wanted = static_cast<int>(std::ceil(static_cast<double>(need) / nutrition));
         double& stock = market.settlement.resources[food];
@@ -159,7 +160,7 @@ void buyFamilyFuel(Market& market, Faction& family, int days, const WorldClock& 
 const std::string* smallPurchaseIngredient(const Faction& settlement, const CraftableGoods& goods)
 {
     std::vector<const std::string*> held;
-    for (const auto& [ingredient, amount] : goods.ingredients) {
+    for (const auto& [ingredient, amount] : *goods.ingredients) {
         const auto stock = settlement.resources.find(ingredient);
         if (stock != settlement.resources.end() && stock->second >= std::max(amount, 1))
             held.push_back(&ingredient);
@@ -221,7 +222,7 @@ OrderBill billOf(const Faction& settlement, const CraftableGoods& goods, const C
 {
     OrderBill bill;
     bill.fee = valueOf(tables, goods.item) / 100;
-    for (const auto& [ingredient, amount] : goods.ingredients)
+    for (const auto& [ingredient, amount] : *goods.ingredients)
         bill.ingredients += settlement.priceOf(valueOf(tables, ingredient), amount, ingredient, 1.0) / 100;
     return bill;
 }
@@ -230,7 +231,7 @@ OrderBill billOf(const Faction& settlement, const CraftableGoods& goods, const C
 // order joins the workplace's list.
 void placeOrder(Market& market, const CraftableGoods& goods, int customer, const OrderBill& bill)
 {
-    for (const auto& [ingredient, amount] : goods.ingredients) {
+    for (const auto& [ingredient, amount] : *goods.ingredients) {
         market.settlement.consumed[ingredient] += amount;
         market.settlement.resources[ingredient] -= amount;
     }
@@ -242,7 +243,7 @@ void placeOrder(Market& market, const CraftableGoods& goods, int customer, const
     order.kind = 1;
     order.item = goods.item;
     order.quantity = 1;
-    order.ingredients = goods.ingredients;
+    order.ingredients = *goods.ingredients;
     order.customer = static_cast<unsigned>(customer);
     order.crafter = goods.crafter;
     BuildingRegistry::instance().addOrder(goods.workplace, order);
@@ -267,7 +268,7 @@ void orderForFamilyMembers(const Manager& manager, Market& market, Faction& fami
             familySmallPurchase(market, family, chosen, tables);
             continue;
         }
-        if (!stockHolds(market.settlement, chosen.ingredients))
+        if (!stockHolds(market.settlement, *chosen.ingredients))
             continue;
         const OrderBill bill = billOf(market.settlement, chosen, tables);
         // Too poor for this one: nobody else of the family orders this run.
@@ -349,25 +350,52 @@ int familyFoodNeed(const Manager& manager, const WorldClock& clock, int days, co
     return days * daily;
 }
 
+// What both passes of a run share. Its locks stay held from the families' pass through the soldiers',
+// so the settlements' crafters are walked once.
+struct ConsumptionSimulator::RunState
+{
+    WorldLockSet locks;
+    ConsumptionTables tables;
+    std::shared_ptr<spdlog::logger> log;
+    // By settlement id.
+    std::map<int, OrderTakers> crafters;
+
+    const OrderTakers& craftersOf(const Manager& manager, int id, const Faction& settlement)
+    {
+        auto [known, added] = crafters.try_emplace(id);
+        if (added)
+            known->second = settlementCrafters(manager, settlement);
+        return known->second;
+    }
+};
+
 void ConsumptionSimulator::run(int days)
 {
-    settlementsConsume(days);
-    companiesOrder(days);
+    RunState state{{{CompanyRegistry::instance().lock, LockMode::Exclusive},
+                    {FactionRegistry::instance().lock, LockMode::Exclusive},
+                    {manager.mutex, LockMode::Shared},
+                    {BuildingRegistry::instance().lock, LockMode::Exclusive}},
+                   consumptionTables(),
+                   settlementsLog(),
+                   {}};
+    settlementsConsume(days, state);
+    companiesOrder(days, state);
 }
 
-void ConsumptionSimulator::settlementsConsume(int days)
+void ConsumptionSimulator::settlementsConsume(int days, RunState& state)
 {
     FactionRegistry& factions = FactionRegistry::instance();
-    WorldLockSet locks{{factions.lock, LockMode::Exclusive},
-                       {manager.mutex, LockMode::Shared},
-                       {BuildingRegistry::instance().lock, LockMode::Exclusive}};
-    const ConsumptionTables tables = consumptionTables();
-    const auto log = settlementsLog();
+    const ConsumptionTables& tables = state.tables;
+    spdlog::logger& log = *state.log;
     const RecipeIndex familyRecipes = recipesOfItemTypes(familyItemTypes);
     for (auto& [id, settlement] : factions.settlements) {
         if (settlement.level == 0 || (settlement.race == factions.playerFactionName && settlement.level < 2))
             continue;
-        const std::vector<CraftableGoods> goods = listCraftableGoods(manager, settlement, familyRecipes, days);
+        const std::vector<CraftableGoods> goods =
+            familyRecipes.empty()
+                ? std::vector<CraftableGoods>{}
+                : listCraftableGoods(settlement, orderTakers(state.craftersOf(manager, id, settlement), days),
+                                     familyRecipes);
         for (const int familyId : factions.getSettlementFamilyIds(id)) {
             const auto found = factions.families.find(familyId);
             if (found == factions.families.end() || !isActiveFamily(factions, found->second))
@@ -377,23 +405,19 @@ void ConsumptionSimulator::settlementsConsume(int days)
             if (home == factions.settlements.end())
                 continue;
             Market market{home->second, factions.getSettlementStatistics(home->first)};
-            feedFamily(market, family, familyFoodNeed(manager, clock, days, family), tables, *log);
-            buyFamilyFuel(market, family, days, clock, tables, *log);
-            orderForFamilyMembers(manager, market, family, days, goods, tables, *log);
+            feedFamily(market, family, familyFoodNeed(manager, clock, days, family), tables, log);
+            buyFamilyFuel(market, family, days, clock, tables, log);
+            orderForFamilyMembers(manager, market, family, days, goods, tables, log);
         }
     }
 }
 
-void ConsumptionSimulator::companiesOrder(int days)
+void ConsumptionSimulator::companiesOrder(int days, RunState& state)
 {
     CompanyRegistry& companies = CompanyRegistry::instance();
     FactionRegistry& factions = FactionRegistry::instance();
-    WorldLockSet locks{{companies.lock, LockMode::Exclusive},
-                       {factions.lock, LockMode::Exclusive},
-                       {manager.mutex, LockMode::Shared},
-                       {BuildingRegistry::instance().lock, LockMode::Exclusive}};
-    const ConsumptionTables tables = consumptionTables();
-    const auto log = settlementsLog();
+    const ConsumptionTables& tables = state.tables;
+    const auto& log = state.log;
     const int player = playerEntityId;
     const RecipeIndex armourRecipes = recipesOfItemTypes(companyItemTypes);
     const RecipeIndex weaponRecipes = weaponRecipesByKind();
@@ -402,7 +426,7 @@ void ConsumptionSimulator::companiesOrder(int days)
         if (company.members.empty() || base == factions.settlements.end() || base->second.level == 0)
             continue;
         Market market{base->second, factions.getSettlementStatistics(base->first)};
-        const OrderTakers takers = orderTakers(manager, market.settlement, days);
+        const OrderTakers takers = orderTakers(state.craftersOf(manager, base->first, market.settlement), days);
         const std::vector<CraftableGoods> armour = listCraftableGoods(market.settlement, takers, armourRecipes);
         const std::map<int, std::vector<CraftableGoods>> byKind =
             listCraftableGoodsByType(market.settlement, takers, weaponRecipes);
@@ -419,7 +443,7 @@ void ConsumptionSimulator::companiesOrder(int days)
                 companySmallPurchase(market, company, *chosen, tables);
                 continue;
             }
-            if (!stockHolds(market.settlement, chosen->ingredients))
+            if (!stockHolds(market.settlement, *chosen->ingredients))
                 continue;
             const OrderBill bill = billOf(market.settlement, *chosen, tables);
             if (company.wealth < bill.total())

@@ -28,8 +28,9 @@ class ConsumptionSimulator : public SimulatorInterface
     void run(int days) override;
 
   private:
-    void settlementsConsume(int days);
-    void companiesOrder(int days);
+    struct RunState;
+    void settlementsConsume(int days, RunState& state);
+    void companiesOrder(int days, RunState& state);
 
     Manager& manager;
     const WorldClock& clock;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "components/Crafter.h"
 #include "components/Equipment.h"
@@ -61,11 +62,30 @@ template <class Visit> void forEachCraftable(const OrderTakers& takers, const Re
     }
 }
 
-bool supplied(const Faction& settlement, CraftableGoods& goods)
+// What the stock supplies for each recipe, worked out once per listing: the crafters of a settlement
+// know many of the same recipes, and the stock stays as it is while the list is made.
+class SuppliedRecipes
 {
-    goods.ingredients = ingredientsFromStock(settlement, goods.item);
-    return !goods.ingredients.empty() && ingredientsArePriced(goods.item, goods.ingredients);
-}
+  public:
+    explicit SuppliedRecipes(const Faction& settlement) : settlement(settlement) {}
+
+    bool supply(CraftableGoods& goods)
+    {
+        auto [known, added] = ingredientsOf.try_emplace(goods.item);
+        if (added) {
+            std::map<std::string, int> ingredients = ingredientsFromStock(settlement, goods.item);
+            if (!ingredients.empty() && ingredientsArePriced(goods.item, ingredients))
+                known->second = std::make_shared<const std::map<std::string, int>>(std::move(ingredients));
+        }
+        goods.ingredients = known->second;
+        return goods.ingredients != nullptr;
+    }
+
+  private:
+    const Faction& settlement;
+    // None for a recipe the stock does not supply.
+    std::unordered_map<std::string, std::shared_ptr<const std::map<std::string, int>>> ingredientsOf;
+};
 
 } // namespace
 
@@ -95,7 +115,26 @@ RecipeIndex weaponRecipesByKind()
 
 OrderTakers orderTakers(const Manager& manager, const Faction& settlement, int days)
 {
+    return orderTakers(settlementCrafters(manager, settlement), days);
+}
+
+OrderTakers orderTakers(const OrderTakers& crafters, int days)
+{
+    const BuildingRegistry& buildings = BuildingRegistry::instance();
     OrderTakers takers;
+    for (const OrderTaker& crafter : crafters) {
+        const int pending = buildings.countOrders(crafter.workplace, crafter.crafter);
+        if (pending > days)
+            continue;
+        takers.push_back(crafter);
+        takers.back().pendingOrders = pending;
+    }
+    return takers;
+}
+
+OrderTakers settlementCrafters(const Manager& manager, const Faction& settlement)
+{
+    OrderTakers crafters;
     const FactionRegistry& factions = FactionRegistry::instance();
     const BuildingRegistry& buildings = BuildingRegistry::instance();
     for (const int familyId : settlement.childIds) {
@@ -113,13 +152,10 @@ OrderTakers orderTakers(const Manager& manager, const Faction& settlement, int d
             // An order must have a workplace to be made at.
             if (work.workplace == Member::noneId || buildings.buildings.count(work.workplace) == 0)
                 continue;
-            const int pending = buildings.countOrders(work.workplace, member);
-            if (pending > days)
-                continue;
-            takers.push_back({member, work.workplace, pending, work.family, &crafter.knownRecipes});
+            crafters.push_back({member, work.workplace, 0, work.family, &crafter.knownRecipes});
         }
     }
-    return takers;
+    return crafters;
 }
 
 std::vector<CraftableGoods> listCraftableGoods(const Manager& manager, const Faction& settlement,
@@ -134,9 +170,10 @@ std::vector<CraftableGoods> listCraftableGoods(const Faction& settlement, const 
                                                const RecipeIndex& recipes)
 {
     std::vector<CraftableGoods> found;
+    SuppliedRecipes supplied(settlement);
     forEachCraftable(takers, recipes, [&](const std::string& recipe, const OrderTaker& taker, int) {
         CraftableGoods goods = goodsOf(taker, recipe);
-        if (supplied(settlement, goods))
+        if (supplied.supply(goods))
             found.push_back(std::move(goods));
     });
     return found;
@@ -147,9 +184,10 @@ std::map<int, std::vector<CraftableGoods>> listCraftableGoodsByType(const Factio
                                                                     const RecipeIndex& weapons)
 {
     std::map<int, std::vector<CraftableGoods>> found;
+    SuppliedRecipes supplied(settlement);
     forEachCraftable(takers, weapons, [&](const std::string& recipe, const OrderTaker& taker, int kind) {
         CraftableGoods goods = goodsOf(taker, recipe);
-        if (supplied(settlement, goods))
+        if (supplied.supply(goods))
             found[kind].push_back(std::move(goods));
     });
     return found;

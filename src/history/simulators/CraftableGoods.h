@@ -3,6 +3,7 @@
 // its company. Built afresh on every run, never stored.
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -20,8 +21,8 @@ struct CraftableGoods
     unsigned workplace = 0;
     // Orders already waiting for this crafter at that workplace.
     int pendingOrders = 0;
-    // What making it takes from the settlement's stock.
-    std::map<std::string, int> ingredients;
+    // What making it takes from the settlement's stock; shared by the goods of one recipe in one list.
+    std::shared_ptr<const std::map<std::string, int>> ingredients;
     int familyId = 0;
 };
 
@@ -54,6 +55,11 @@ using OrderTakers = std::vector<OrderTaker>;
 // Walked once when several lists are made for the same settlement and the same orders. The caller
 // holds the faction lock, the manager's lock and the building lock, each at least shared.
 OrderTakers orderTakers(const Manager& manager, const Faction& settlement, int days);
+// Every crafter of the settlement's families with recipes and a workplace, orders not yet counted:
+// while the same locks stay held, only the orders waiting change, so one walk serves a whole run.
+OrderTakers settlementCrafters(const Manager& manager, const Faction& settlement);
+// Those of the crafters with no more than `days` orders waiting now. Locks as for orderTakers.
+OrderTakers orderTakers(const OrderTakers& crafters, int days);
 
 // The recipes of the index that the order takers know and the settlement's stock supplies. Goods with
 // an ingredient of no value are left out, told once. Locks as for orderTakers.

@@ -3,6 +3,8 @@
 
 #include "history/simulators/ConsumptionSimulator.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "Kelvane/log/LogCapture.h"
@@ -305,6 +307,40 @@ TEST_F(Consumption, FamiliesAreOfferedEveryKnownRecipeOfTheirItemTypesAndNothing
     EXPECT_GT(ordered["boots"], 0);
     EXPECT_GT(ordered["cap"], 0);
     EXPECT_EQ(ordered["boots"] + ordered["cap"], static_cast<int>(buyers.size()));
+}
+
+// Two crafters of the town know the same recipes: each is offered, with what the stock supplies. A
+// recipe asking for a resource type takes the first stock entry of that type, by name, holding enough.
+TEST_F(Consumption, CraftersOfOneRecipeAreEachOfferedWhatTheStockSupplies)
+{
+    nlohmann::json mitts = historytest::orderedItemDefinition("mitts", 11, 600, {});
+    mitts["craftable"]["resource_types"] = nlohmann::json::array({{{"id", clothType}, {"amount", 2}}});
+    addDefinitions({{"mitts", mitts},
+                    {"burlap", historytest::resourceDefinition("burlap", clothType, 100)},
+                    {"cloth", historytest::resourceDefinition("cloth", clothType, 200)},
+                    {"cap", historytest::orderedItemDefinition("cap", 2, 500, {{"cloth", 1}})},
+                    {"kin_tailor", historytest::craftingPersonDefinition("kin_tailor", "kin")}});
+    const int first = crafter(family(town, 0), {"cap", "mitts"});
+    const int second = crafter(family(town, 0), {"cap", "mitts"});
+    const int home = family(town, 100000);
+    const std::vector<int> buyers = customers(home, 20);
+    // Too little burlap for a pair: the cloth after it is taken.
+    stock(town, {{"burlap", 1.0}, {"cloth", 100.0}}, {{"cloth", 100}});
+
+    ConsumptionSimulator().run(25);
+
+    const std::map<std::string, std::map<std::string, int>> ingredients{{"cap", {{"cloth", 1}}},
+                                                                        {"mitts", {{"cloth", 2}}}};
+    std::map<unsigned, std::set<std::string>> madeBy;
+    for (const CraftingOrder& order : orders()) {
+        ASSERT_EQ(ingredients.count(order.item), 1u) << order.item;
+        EXPECT_EQ(order.ingredients, ingredients.at(order.item)) << order.item;
+        madeBy[order.crafter].insert(order.item);
+    }
+    EXPECT_EQ(orders().size(), buyers.size());
+    EXPECT_EQ(madeBy.size(), 2u);
+    EXPECT_EQ(madeBy.count(static_cast<unsigned>(first)) + madeBy.count(static_cast<unsigned>(second)), 2u);
+    EXPECT_EQ(settlementRecord(town).resources.at("burlap"), 1.0);
 }
 
 TEST_F(Consumption, AFamilyThatCannotPayStopsOrderingForAllItsMembers)
