@@ -1,10 +1,16 @@
 // The light and visibility reset that runs before every sight computation.
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "Kelvane/map/TileDirections.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "core/WorldClock.h"
+#include "core/maps/RegionLight.h"
 #include "core/maps/RegionMap.h"
 
 namespace {
@@ -32,19 +38,21 @@ float ambientLight(int phase)
 
 // Written only where it changes: most layers are hidden already, and a clean cache line needs no
 // writing back.
-void hideLayers(LayerStack& stack, bool keepFade)
+void hideLevel(LocalMap& level, bool keepFade)
 {
-    for (TileLayer& layer : stack) {
-        if (layer.visible)
-            layer.visible = false;
-        if (!keepFade && layer.fade != 0)
-            layer.fade = 0;
-    }
+    for (std::vector<LayerStack>& column : level.tiles)
+        for (LayerStack& stack : column)
+            for (TileLayer& layer : stack) {
+                if (layer.visible)
+                    layer.visible = false;
+                if (!keepFade && layer.fade != 0)
+                    layer.fade = 0;
+            }
 }
 
 // Tiles x outer, y inner, written in place: a covered tile sees the new light of the tiles before it
-// and the old light of those after it. Each tile's layers are hidden on the same walk.
-void lightLevel(LocalMap& level, float ambient, bool keepFade)
+// and the old light of those after it.
+void lightLevel(LocalMap& level, float ambient)
 {
     const int w = level.width();
     const int h = level.height();
@@ -53,7 +61,6 @@ void lightLevel(LocalMap& level, float ambient, bool keepFade)
     };
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y) {
-            hideLayers(level.tiles[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)], keepFade);
             const std::size_t here = at(x, y);
             if (!level.covered[here]) {
                 level.light[here] = ambient;
@@ -85,16 +92,79 @@ void lightLevel(LocalMap& level, float ambient, bool keepFade)
         }
 }
 
+// The daylight of a level follows from its light before, its cover and the clock's phase alone: each
+// slot keeps the last of these with the light they gave, so a level nothing changed on (most of them,
+// each turn) takes that light back instead of walking its tiles again. Every input is compared, so a
+// memo never answers for another level than the one it saw.
+struct LightMemo
+{
+    float ambient = -1.0f;
+    int width = 0;
+    std::vector<float> before;
+    std::vector<float> after;
+    std::vector<bool> covered;
+};
+
+using LightMemos = std::array<LightMemo, RegionMap::kSlotCount>;
+
+// By map, beside it, as the maps' own layout is shared by nearly every part of the game. A level may
+// be set from a loading thread, hence the lock.
+std::map<const RegionMap*, LightMemos>& lightMemos()
+{
+    static std::map<const RegionMap*, LightMemos> memos;
+    return memos;
+}
+
+std::mutex& lightMemoLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+bool sameLight(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
+
 } // namespace
+
+void forgetLevelLight(const RegionMap& map, int slot)
+{
+    std::lock_guard guard(lightMemoLock());
+    auto found = lightMemos().find(&map);
+    if (found == lightMemos().end())
+        return;
+    if (slot < 0)
+        lightMemos().erase(found);
+    else
+        found->second[static_cast<std::size_t>(slot)] = LightMemo{};
+}
 
 void RegionMap::resetLightAndVisibility()
 {
+    std::lock_guard guard(lightMemoLock());
+    LightMemos& memos = lightMemos()[this];
     const float ambient = ambientLight(WorldClock::instance().phase);
     const bool keepFade = GlobalSettings::instance().moveFade;
     for (int slot = 0; slot < kSlotCount; ++slot) {
         LocalMap* level = levelInSlot(slot);
-        if (!level)
+        LightMemo& memo = memos[static_cast<std::size_t>(slot)];
+        if (!level) {
+            memo = LightMemo{};
             continue;
-        lightLevel(*level, ambient, keepFade);
+        }
+        hideLevel(*level, keepFade);
+        if (memo.ambient == ambient && memo.width == level->width() && sameLight(memo.before, level->light) &&
+            memo.covered == level->covered) {
+            if (!sameLight(memo.after, level->light))
+                level->light = memo.after;
+            continue;
+        }
+        memo.ambient = ambient;
+        memo.width = level->width();
+        memo.before = level->light;
+        memo.covered = level->covered;
+        lightLevel(*level, ambient);
+        memo.after = level->light;
     }
 }
