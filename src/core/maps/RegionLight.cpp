@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "Kelvane/map/TileDirections.h"
@@ -126,6 +127,26 @@ bool sameLight(const std::vector<float>& a, const std::vector<float>& b)
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
+// Word by word where the library shows its words: bit by bit, the comparison cost about what it spares.
+bool sameCover(const std::vector<bool>& a, const std::vector<bool>& b)
+{
+    if (a.size() != b.size())
+        return false;
+#ifdef __GLIBCXX__
+    using Word = std::remove_cv_t<std::remove_pointer_t<decltype(a.begin()._M_p)>>;
+    constexpr std::size_t kBits = sizeof(Word) * 8;
+    const std::size_t words = a.size() / kBits;
+    if (words != 0 && std::memcmp(a.begin()._M_p, b.begin()._M_p, words * sizeof(Word)) != 0)
+        return false;
+    for (std::size_t i = words * kBits; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+#else
+    return a == b;
+#endif
+}
+
 } // namespace
 
 void forgetLevelLight(const RegionMap& map, int slot)
@@ -155,7 +176,7 @@ void RegionMap::resetLightAndVisibility()
         }
         hideLevel(*level, keepFade);
         if (memo.ambient == ambient && memo.width == level->width() && sameLight(memo.before, level->light) &&
-            memo.covered == level->covered) {
+            sameCover(memo.covered, level->covered)) {
             if (!sameLight(memo.after, level->light))
                 level->light = memo.after;
             continue;
