@@ -124,7 +124,8 @@ std::mutex& lightMemoLock()
 
 bool sameLight(const std::vector<float>& a, const std::vector<float>& b)
 {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
 // Word by word where the library shows its words: bit by bit, the comparison cost about what it spares.

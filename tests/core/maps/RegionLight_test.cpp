@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -67,8 +68,10 @@ TEST_F(RegionMapTest, RelightingTurnAfterTurnMatchesLightingFromScratch)
         const auto tile = [&] { return static_cast<std::size_t>(pick(level.width() * level.height())); };
         switch (pick(6)) {
         case 0: // a lit source brightens a few tiles, as the sight pass does after the reset
-            for (int i = 0; i < 4; ++i)
-                level.light[tile()] = std::min(1.0f, level.light[tile()] + 0.3f * static_cast<float>(pick(4)));
+            for (int i = 0; i < 4; ++i) {
+                float& light = level.light[tile()];
+                light = std::min(1.0f, light + 0.3f * static_cast<float>(pick(4)));
+            }
             break;
         case 1: {
             const std::size_t at = tile();
