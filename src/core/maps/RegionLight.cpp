@@ -1,10 +1,7 @@
 // The light and visibility reset that runs before every sight computation.
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <type_traits>
 #include <vector>
 
@@ -93,35 +90,6 @@ void lightLevel(LocalMap& level, float ambient)
         }
 }
 
-// The daylight of a level follows from its light before, its cover and the clock's phase alone: each
-// slot keeps the last of these with the light they gave, so a level nothing changed on (most of them,
-// each turn) takes that light back instead of walking its tiles again. Every input is compared, so a
-// memo never answers for another level than the one it saw.
-struct LightMemo
-{
-    float ambient = -1.0f;
-    int width = 0;
-    std::vector<float> before;
-    std::vector<float> after;
-    std::vector<bool> covered;
-};
-
-using LightMemos = std::array<LightMemo, RegionMap::kSlotCount>;
-
-// By map, beside it, as the maps' own layout is shared by nearly every part of the game. A level may
-// be set from a loading thread, hence the lock.
-std::map<const RegionMap*, LightMemos>& lightMemos()
-{
-    static std::map<const RegionMap*, LightMemos> memos;
-    return memos;
-}
-
-std::mutex& lightMemoLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
 bool sameLight(const std::vector<float>& a, const std::vector<float>& b)
 {
     return a.size() == b.size() &&
@@ -150,29 +118,15 @@ bool sameCover(const std::vector<bool>& a, const std::vector<bool>& b)
 
 } // namespace
 
-void forgetLevelLight(const RegionMap& map, int slot)
-{
-    std::lock_guard guard(lightMemoLock());
-    auto found = lightMemos().find(&map);
-    if (found == lightMemos().end())
-        return;
-    if (slot < 0)
-        lightMemos().erase(found);
-    else
-        found->second[static_cast<std::size_t>(slot)] = LightMemo{};
-}
-
 void RegionMap::resetLightAndVisibility()
 {
-    std::lock_guard guard(lightMemoLock());
-    LightMemos& memos = lightMemos()[this];
     const float ambient = ambientLight(WorldClock::instance().phase);
     const bool keepFade = GlobalSettings::instance().moveFade;
     for (int slot = 0; slot < kSlotCount; ++slot) {
         LocalMap* level = levelInSlot(slot);
-        LightMemo& memo = memos[static_cast<std::size_t>(slot)];
+        LevelLightMemo& memo = levelLight_[static_cast<std::size_t>(slot)];
         if (!level) {
-            memo = LightMemo{};
+            memo = LevelLightMemo{};
             continue;
         }
         hideLevel(*level, keepFade);

@@ -10,7 +10,6 @@
 #include "components/Actor.h"
 #include "components/Background.h"
 #include "core/maps/PassWalkTiles.h"
-#include "core/maps/RegionLight.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/history/WorldLocks.h"
@@ -64,7 +63,7 @@ void RegionMap::setLevelMap(LocalMap level, const Kelvane::GridPosition& key)
             continue;
         keys_[slot] = key;
         levels_[slot] = std::make_unique<LocalMap>(std::move(level));
-        forgetLevelLight(*this, static_cast<int>(slot));
+        levelLight_[slot] = LevelLightMemo{};
         rebuildLevelIndex();
         return;
     }
@@ -75,7 +74,7 @@ void RegionMap::clearLevelMaps()
     keys_.fill(Kelvane::noPosition);
     for (std::unique_ptr<LocalMap>& level : levels_)
         level.reset();
-    forgetLevelLight(*this, -1);
+    levelLight_.fill(LevelLightMemo{});
     rebuildLevelIndex();
 }
 
