@@ -1,10 +1,14 @@
 // The light and visibility reset that runs before every sight computation.
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
+#include <vector>
 
 #include "Kelvane/map/TileDirections.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "core/WorldClock.h"
+#include "core/maps/RegionLight.h"
 #include "core/maps/RegionMap.h"
 
 namespace {
@@ -32,19 +36,21 @@ float ambientLight(int phase)
 
 // Written only where it changes: most layers are hidden already, and a clean cache line needs no
 // writing back.
-void hideLayers(LayerStack& stack, bool keepFade)
+void hideLevel(LocalMap& level, bool keepFade)
 {
-    for (TileLayer& layer : stack) {
-        if (layer.visible)
-            layer.visible = false;
-        if (!keepFade && layer.fade != 0)
-            layer.fade = 0;
-    }
+    for (std::vector<LayerStack>& column : level.tiles)
+        for (LayerStack& stack : column)
+            for (TileLayer& layer : stack) {
+                if (layer.visible)
+                    layer.visible = false;
+                if (!keepFade && layer.fade != 0)
+                    layer.fade = 0;
+            }
 }
 
 // Tiles x outer, y inner, written in place: a covered tile sees the new light of the tiles before it
-// and the old light of those after it. Each tile's layers are hidden on the same walk.
-void lightLevel(LocalMap& level, float ambient, bool keepFade)
+// and the old light of those after it.
+void lightLevel(LocalMap& level, float ambient)
 {
     const int w = level.width();
     const int h = level.height();
@@ -53,7 +59,6 @@ void lightLevel(LocalMap& level, float ambient, bool keepFade)
     };
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y) {
-            hideLayers(level.tiles[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)], keepFade);
             const std::size_t here = at(x, y);
             if (!level.covered[here]) {
                 level.light[here] = ambient;
@@ -85,6 +90,32 @@ void lightLevel(LocalMap& level, float ambient, bool keepFade)
         }
 }
 
+bool sameLight(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
+
+// Word by word where the library shows its words: bit by bit, the comparison cost about what it spares.
+bool sameCover(const std::vector<bool>& a, const std::vector<bool>& b)
+{
+    if (a.size() != b.size())
+        return false;
+#ifdef __GLIBCXX__
+    using Word = std::remove_cv_t<std::remove_pointer_t<decltype(a.begin()._M_p)>>;
+    constexpr std::size_t kBits = sizeof(Word) * 8;
+    const std::size_t words = a.size() / kBits;
+    if (words != 0 && std::memcmp(a.begin()._M_p, b.begin()._M_p, words * sizeof(Word)) != 0)
+        return false;
+    for (std::size_t i = words * kBits; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+#else
+    return a == b;
+#endif
+}
+
 } // namespace
 
 void RegionMap::resetLightAndVisibility()
@@ -93,8 +124,23 @@ void RegionMap::resetLightAndVisibility()
     const bool keepFade = GlobalSettings::instance().moveFade;
     for (int slot = 0; slot < kSlotCount; ++slot) {
         LocalMap* level = levelInSlot(slot);
-        if (!level)
+        LevelLightMemo& memo = levelLight_[static_cast<std::size_t>(slot)];
+        if (!level) {
+            memo = LevelLightMemo{};
             continue;
-        lightLevel(*level, ambient, keepFade);
+        }
+        hideLevel(*level, keepFade);
+        if (memo.ambient == ambient && memo.width == level->width() && sameLight(memo.before, level->light) &&
+            sameCover(memo.covered, level->covered)) {
+            if (!sameLight(memo.after, level->light))
+                level->light = memo.after;
+            continue;
+        }
+        memo.ambient = ambient;
+        memo.width = level->width();
+        memo.before = level->light;
+        memo.covered = level->covered;
+        lightLevel(*level, ambient);
+        memo.after = level->light;
     }
 }

@@ -63,6 +63,7 @@ void RegionMap::setLevelMap(LocalMap level, const Kelvane::GridPosition& key)
             continue;
         keys_[slot] = key;
         levels_[slot] = std::make_unique<LocalMap>(std::move(level));
+        levelLight_[slot] = LevelLightMemo{};
         rebuildLevelIndex();
         return;
     }
@@ -73,6 +74,7 @@ void RegionMap::clearLevelMaps()
     keys_.fill(Kelvane::noPosition);
     for (std::unique_ptr<LocalMap>& level : levels_)
         level.reset();
+    levelLight_.fill(LevelLightMemo{});
     rebuildLevelIndex();
 }
 

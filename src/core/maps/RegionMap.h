@@ -21,6 +21,7 @@
 #include "Kelvane/render/Color.h"
 #include "Kelvane/util/GridPosition.h"
 #include "core/maps/LocalMap.h"
+#include "core/maps/RegionLight.h"
 #include "core/maps/WorldChanges.h"
 #include "core/maps/WorldRegions.h"
 
@@ -206,6 +207,8 @@ class RegionMap : public Kelvane::BaseMap
 
     std::array<Kelvane::GridPosition, kSlotCount> keys_;
     std::array<std::unique_ptr<LocalMap>, kSlotCount> levels_;
+    // Dropped with the slot's level.
+    std::array<LevelLightMemo, kSlotCount> levelLight_;
     // Slots by z - lowestZ_ (-1: none) while the stored z lie close together; otherwise (z, slot)
     // pairs sorted by z.
     int lowestZ_ = 0;

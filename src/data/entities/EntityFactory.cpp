@@ -49,7 +49,10 @@ void addComponents(SpawnContext& c)
 {
     const nlohmann::json& components = readArray(c.definition, "components");
     for (std::size_t i = 0; i < components.size(); ++i) {
-        const std::string key = jsonText(components[i], "components[" + std::to_string(i) + "]");
+        // The entry's place is spelt out only for the error: spawns are many.
+        const nlohmann::json& entry = components[i];
+        const std::string key = entry.is_string() ? entry.get<std::string>()
+                                                  : jsonText(entry, "components[" + std::to_string(i) + "]");
         ComponentBuilder build = findComponentBuilder(key);
         if (!build)
             continue;

@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -141,7 +142,7 @@ void addHumanoid(SpawnContext& c)
             }
         }
     }
-    c.add(humanoid);
+    c.add(std::move(humanoid));
 }
 
 void addPersona(SpawnContext& c)
@@ -152,7 +153,7 @@ void addPersona(SpawnContext& c)
         persona.occupation = readId(*named, "occupation");
     persona.birthDay = Kelvane::randomInt(1, 99);
     persona.birthYear = c.services().worldTime().year - Kelvane::randomInt(18, 50);
-    c.add(persona);
+    c.add(std::move(persona));
 }
 
 void addFighter(SpawnContext& c)
@@ -161,7 +162,7 @@ void addFighter(SpawnContext& c)
     const json* d = findMember(c.definition, "fighter");
     if (const json* names = d ? findMember(*d, "attackNames") : nullptr; names && names->is_array())
         fighter.attackNames = readTextList(*d, "attackNames");
-    c.add(fighter);
+    c.add(std::move(fighter));
 }
 
 void addUsable(SpawnContext& c)
@@ -265,7 +266,7 @@ void addTags(SpawnContext& c)
     tags.tags = readIdList(c.definition, "tags");
     if (CharacterDatabase::instance().anyTagHasOption(tags.tags, kUniqueEntityTagOption))
         c.services().addUniqueEntity(c.definitionId);
-    c.add(tags);
+    c.add(std::move(tags));
 }
 
 void addOpenable(SpawnContext& c)
@@ -277,7 +278,7 @@ void addOpenable(SpawnContext& c)
     openable.blockLight = readBool(d, "block_light");
     openable.collidable = readBool(d, "collidable");
     openable.description = readText(d, "description");
-    c.add(openable);
+    c.add(std::move(openable));
 }
 
 void addTemporary(SpawnContext& c)
@@ -359,7 +360,7 @@ void addTool(SpawnContext& c)
     if (c.has<Tool>())
         c.get<Tool>() = std::move(tool);
     else
-        c.add(tool);
+        c.add(std::move(tool));
 }
 
 template <int Kind, const char* Key> void addToolKind(SpawnContext& c)
@@ -371,7 +372,7 @@ template <int Kind, const char* Key> void addToolKind(SpawnContext& c)
     }
     Tool tool;
     tool.qualities[Kind] = quality;
-    c.add(tool);
+    c.add(std::move(tool));
 }
 
 constexpr char kAnvil[] = "anvil";
@@ -400,7 +401,7 @@ void addRandomResource(SpawnContext& c)
         spot.lastSpawnDay = now.day;
         spot.lastSpawnYear = now.year;
     }
-    c.add(spot);
+    c.add(std::move(spot));
 }
 
 void addGlyph(SpawnContext& c)
@@ -410,7 +411,7 @@ void addGlyph(SpawnContext& c)
     const json* d = findMember(c.definition, "glyph");
     if (const json* top = d ? findMember(*d, "random_top") : nullptr)
         readGlyphTop(c.manager, c.entity, *top);
-    c.add(glyph);
+    c.add(std::move(glyph));
 }
 
 void addStatistics(SpawnContext& c)

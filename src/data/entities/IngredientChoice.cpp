@@ -50,7 +50,6 @@ bool isDefined(const std::string& id)
 
 void addMagicIngredients(int difficulty, int magicSlots, IngredientMap& ingredients)
 {
-    const QualityPools pools = buildQualityPools(kMagicIngredientType);
     if (magicSlots <= 0 || difficulty < 3)
         return;
     if (difficulty > kHighestLevel) {
@@ -58,6 +57,8 @@ void addMagicIngredients(int difficulty, int magicSlots, IngredientMap& ingredie
             Kelvane::randomDouble();
         return;
     }
+    // Most regions draw no magic ingredient: the pools are gathered only for those that do.
+    const QualityPools pools = buildQualityPools(kMagicIngredientType);
     const auto row = static_cast<std::size_t>(difficulty - 3);
     const int count = Kelvane::randomInt(0, std::min(magicSlots, kMagicCountCaps[row]));
     for (int unit = 0; unit < count; ++unit) {

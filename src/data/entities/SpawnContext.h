@@ -3,6 +3,8 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +28,12 @@ struct SpawnContext
     template <class T> bool has() const { return manager.hasComponent(entity, Kelvane::componentTypeId<T>); }
     template <class T> T& get() const { return manager.getComponent<T>(entity); }
     template <class T> void add(const T& component) const { manager.addComponent(entity, component); }
+    // Components built for this spawn alone move into the storage instead of being copied.
+    template <class T>
+    requires(!std::is_lvalue_reference_v<T>) void add(T&& component) const
+    {
+        manager.addComponent(entity, std::move(component));
+    }
 };
 
 using ComponentBuilder = void (*)(SpawnContext&);

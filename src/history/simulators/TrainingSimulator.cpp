@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "Kelvane/util/Random.h"
@@ -59,8 +60,9 @@ void TrainingSimulator::run(int days)
         const SkillsTemplate* record;
         std::vector<SkillKey> skills;
     };
-    std::map<std::string, Trained, std::less<>> byDefinition;
-    std::map<std::string, double, std::less<>> chanceByRace;
+    // Hashed: definition ids share long prefixes, which an ordered lookup compares again and again.
+    std::unordered_map<std::string, Trained> byDefinition;
+    std::unordered_map<std::string, double> chanceByRace;
     for (const int entity : trainees) {
         const std::string& definition = manager.getComponent<Name>(entity).definitionId;
         auto known = byDefinition.find(definition);

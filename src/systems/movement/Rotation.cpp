@@ -50,19 +50,19 @@ void Rotation::turnOne(int entity, float elapsedMs, int player)
 {
     if (manager->has<AbilityUser>(entity) && manager->getComponent<AbilityUser>(entity).inUse())
         return;
-    if (manager->getComponent<Sight>(entity).keepFacing)
-        return;
-    queueTurnBeforeMove(entity);
+    // Looked up once: this runs for every actor on every frame.
     Sight& sight = manager->getComponent<Sight>(entity);
+    if (sight.keepFacing)
+        return;
     Actor& actor = manager->getComponent<Actor>(entity);
     const Kelvane::GridPosition own = manager->getComponent<Position2D>(entity).grid();
-    Kelvane::GridPosition nextStep = Kelvane::noPosition;
-    if (manager->has<Moveable>(entity))
-        nextStep = manager->getComponent<Moveable>(entity).grid();
+    queueTurnBeforeMove(actor, sight, own);
+    Moveable* moveable = manager->has<Moveable>(entity) ? &manager->getComponent<Moveable>(entity) : nullptr;
+    Kelvane::GridPosition nextStep = moveable ? moveable->grid() : Kelvane::noPosition;
     const bool isPlayer = entity == player;
     if (sight.turnDirection != 0)
         sight.turnTimer += isPlayer ? elapsedMs * 3.0f : elapsedMs;
-    if (manager->has<Moveable>(entity) && nextStep == own) {
+    if (moveable && nextStep == own) {
         stopMove(entity);
         nextStep = Kelvane::noPosition;
     }
@@ -78,15 +78,19 @@ void Rotation::turnOne(int entity, float elapsedMs, int player)
 
 void Rotation::queueTurnBeforeMove(int entity)
 {
-    Actor& actor = manager->getComponent<Actor>(entity);
-    const Sight& sight = manager->getComponent<Sight>(entity);
+    queueTurnBeforeMove(manager->getComponent<Actor>(entity), manager->getComponent<Sight>(entity),
+                        manager->getComponent<Position2D>(entity).grid());
+}
+
+void Rotation::queueTurnBeforeMove(Actor& actor, const Sight& sight, const Kelvane::GridPosition& own)
+{
     if (actor.actionQueue.empty() || sight.turnDirection != 0 || !sight.turnBeforeMove)
         return;
     const Action& front = actor.actionQueue.front();
     if (front.type != ActionType::Moving || front.path.empty())
         return;
     const Kelvane::GridPosition next = front.path.back();
-    const Kelvane::GridPosition d = next - manager->getComponent<Position2D>(entity).grid();
+    const Kelvane::GridPosition d = next - own;
     if (d == Kelvane::GridPosition{0, 0, 0} || glm::ivec2(d.x, d.y) == sight.facing)
         return;
     actor.actionQueue.emplace_front(ActionType::Rotating, "Rotate", 0, next);

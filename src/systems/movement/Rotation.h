@@ -18,6 +18,7 @@ class Rotation : public System
     int update(float elapsedMs) override;
 
     void queueTurnBeforeMove(int entity);
+    void queueTurnBeforeMove(Actor& actor, const Sight& sight, const Kelvane::GridPosition& own);
     Kelvane::GridPosition chooseTarget(int entity, Sight& sight, Actor& actor,
                                        const Kelvane::GridPosition& nextStep);
     void stepDesiredFacing(int entity, Sight& sight, Actor& actor, const Kelvane::GridPosition& target);

@@ -1,0 +1,119 @@
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Kelvane/settings/GlobalSettings.h"
+#include "core/WorldClock.h"
+#include "core/maps/RegionMapTestSupport.h"
+
+namespace {
+
+using Kelvane::GridPosition;
+
+// Rooms of roof over a level of `w` × `h`: covered blocks with open gaps, so both the edge and the
+// deep-inside rules apply.
+LocalMap roofedLevel(int w, int h, int seed)
+{
+    LocalMap level({w, h});
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            level.covered[static_cast<std::size_t>(x + y * w)] = (x + seed) % 7 != 0 && (y + seed) % 5 != 0;
+            TileLayer floor;
+            floor.name = "floor";
+            level.pushLayer(floor, {x, y, 0});
+        }
+    return level;
+}
+
+// What a map that never lit these levels gives for them as they stand now.
+std::vector<std::vector<float>> lightFromScratch(const RegionMap& map, const std::vector<int>& heights)
+{
+    RegionMap fresh;
+    for (int z : heights)
+        fresh.setLevelMap(*map.levelAt(z), {0, 0, z});
+    fresh.resetLightAndVisibility();
+    std::vector<std::vector<float>> light;
+    for (int z : heights)
+        light.push_back(fresh.levelAt(z)->light);
+    return light;
+}
+
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// Turn after turn the map relights its levels with sources coming and going, roofs built and torn
+// down, the day passing and a level replaced by one of another shape: each time its light must be
+// exactly what lighting the same levels from scratch gives, and nothing may stay visible.
+TEST_F(RegionMapTest, RelightingTurnAfterTurnMatchesLightingFromScratch)
+{
+    WorldClock& clock = WorldClock::instance();
+    const int savedPhase = clock.phase;
+    const bool savedFade = GlobalSettings::instance().moveFade;
+    const std::vector<int> heights{-1, 0, 1};
+    map.clearLevelMaps();
+    for (int z : heights)
+        map.setLevelMap(roofedLevel(12, 9, z + 2), {0, 0, z});
+
+    std::mt19937 random(41);
+    auto pick = [&random](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+    for (int turn = 0; turn < 160; ++turn) {
+        SCOPED_TRACE(turn);
+        const int z = heights[static_cast<std::size_t>(pick(3))];
+        LocalMap& level = *map.levelAt(z);
+        const auto tile = [&] { return static_cast<std::size_t>(pick(level.width() * level.height())); };
+        switch (pick(6)) {
+        case 0: // a lit source brightens a few tiles, as the sight pass does after the reset
+            for (int i = 0; i < 4; ++i) {
+                float& light = level.light[tile()];
+                light = std::min(1.0f, light + 0.3f * static_cast<float>(pick(4)));
+            }
+            break;
+        case 1: {
+            const std::size_t at = tile();
+            level.covered[at] = !level.covered[at];
+            break;
+        }
+        case 2:
+            clock.phase = pick(12);
+            break;
+        case 3: { // the same slot, the same number of tiles, another shape
+            const bool wide = level.width() == 12;
+            map.setLevelMap(roofedLevel(wide ? 9 : 12, wide ? 12 : 9, turn), {0, 0, z});
+            break;
+        }
+        case 4:
+            GlobalSettings::instance().moveFade = pick(2) == 0;
+            break;
+        default: // nothing changed since the last turn
+            break;
+        }
+        for (int height : heights) {
+            LocalMap& shown = *map.levelAt(height);
+            TileLayer& layer = shown.stackAt({pick(shown.width()), pick(shown.height()), 0}).front();
+            layer.visible = true;
+            layer.fade = 1000;
+        }
+
+        const std::vector<std::vector<float>> expected = lightFromScratch(map, heights);
+        map.resetLightAndVisibility();
+        for (std::size_t i = 0; i < heights.size(); ++i) {
+            const LocalMap& lit = *map.levelAt(heights[i]);
+            ASSERT_TRUE(sameBits(lit.light, expected[i])) << "level " << heights[i];
+            for (const std::vector<LayerStack>& column : lit.tiles)
+                for (const LayerStack& stack : column)
+                    for (const TileLayer& layer : stack) {
+                        ASSERT_FALSE(layer.visible);
+                        ASSERT_EQ(layer.fade, GlobalSettings::instance().moveFade ? layer.fade : 0);
+                    }
+        }
+    }
+    clock.phase = savedPhase;
+    GlobalSettings::instance().moveFade = savedFade;
+}
+
+} // namespace
