@@ -41,6 +41,12 @@ std::string generateSeedText()
     return text;
 }
 
+int historyTargetDay(std::uint64_t worldSeed, int daysPerYear)
+{
+    std::mt19937_64 engine(worldSeed);
+    return Kelvane::randomInt(engine, 0, std::max(1, daysPerYear) - 1);
+}
+
 float worldMapScale(int power)
 {
     if (power <= 4)

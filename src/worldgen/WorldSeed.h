@@ -19,6 +19,10 @@ std::int64_t seedFromText(const std::string& text);
 // comes from the global engine.
 std::string generateSeedText();
 
+// The day of the year a new world's first history run ends on: drawn from an engine of the world's
+// own seed, so the history that is saved with the world follows from its seed alone.
+int historyTargetDay(std::uint64_t worldSeed, int daysPerYear);
+
 // The world map's drawing scale for a world of 2^power + 1 regions a side.
 float worldMapScale(int power);
 

@@ -1,5 +1,7 @@
 #include "worldgen/WorldSeed.h"
 
+#include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Kelvane/input/InputManager.h"
+#include "Kelvane/util/Random.h"
 
 namespace {
 
@@ -40,6 +43,25 @@ TEST(GenerateSeedText, GivesFourToEightCharactersOfTheAlphabet)
         EXPECT_LE(text.size(), 8u);
         EXPECT_EQ(text.find_first_not_of(alphabet), std::string::npos) << text;
     }
+}
+
+TEST(HistoryTargetDay, FollowsFromTheWorldSeedAloneAndFallsInTheYear)
+{
+    constexpr int daysPerYear = 100;
+    std::set<int> days;
+    for (const std::string text : {"tolvren", "a", "Lonely", "zA09", "999999999", "bbbbbbbbb", "Brannock"}) {
+        const auto seed = static_cast<std::uint64_t>(seedFromText(text));
+        const int day = historyTargetDay(seed, daysPerYear);
+        EXPECT_GE(day, 0) << text;
+        EXPECT_LT(day, daysPerYear) << text;
+        // Whatever the game drew from its shared engine meanwhile.
+        Kelvane::seedRandom(static_cast<std::uint64_t>(day) + 7);
+        Kelvane::randomInt(0, 1000);
+        EXPECT_EQ(historyTargetDay(seed, daysPerYear), day) << text;
+        days.insert(day);
+    }
+    EXPECT_GT(days.size(), 3u) << "the day is drawn, not one day for every world";
+    EXPECT_EQ(historyTargetDay(5, 1), 0);
 }
 
 TEST(WorldMapScale, ShrinksAsTheWorldGrows)

@@ -136,6 +136,35 @@ struct LevelPass
         }
         return *sheet;
     }
+
+    // An entity-less layer is drawn from its definition, found by name; neighbouring tiles mostly
+    // share one, so the last one found is kept.
+    const std::string* definitionName = nullptr;
+    const Glyph* definitionGlyph = nullptr;
+    const Background* definitionBackground = nullptr;
+
+    void findDefinition(const TileLayer& layer)
+    {
+        if (definitionName != nullptr && *definitionName == layer.name)
+            return;
+        definitionGlyph = &entities.getGlyph(layer, manager);
+        definitionBackground = &entities.getBackground(layer, manager);
+        definitionName = &layer.name;
+    }
+    const Glyph& glyphOf(const TileLayer& layer)
+    {
+        if (layer.entityId != 0)
+            return entities.getGlyph(layer, manager);
+        findDefinition(layer);
+        return *definitionGlyph;
+    }
+    const Background& backgroundOf(const TileLayer& layer)
+    {
+        if (layer.entityId != 0)
+            return entities.getBackground(layer, manager);
+        findDefinition(layer);
+        return *definitionBackground;
+    }
 };
 
 // The index of the layer whose glyph shows when only one does.
@@ -145,7 +174,7 @@ std::size_t topGlyphLayer(LevelPass& pass, const LayerStack& stack)
         const TileLayer& layer = stack[i];
         if (!layer.visible && !layer.rememberable)
             continue;
-        const GlyphFrame* frame = frameToDraw(pass.entities.getGlyph(layer, pass.manager), layer);
+        const GlyphFrame* frame = frameToDraw(pass.glyphOf(layer), layer);
         if (frame != nullptr && frame->color.a != 0)
             return i;
     }
@@ -252,8 +281,8 @@ void drawLayer(LevelPass& pass, const LayerStack& stack, std::size_t index, bool
     const TileLayer& layer = stack[index];
     const float light = lightAt(pass.level, x, y);
     const float fade = static_cast<float>(layer.fade) / 1000.0f;
-    const Glyph& glyph = pass.entities.getGlyph(layer, pass.manager);
-    const Background& background = pass.entities.getBackground(layer, pass.manager);
+    const Glyph& glyph = pass.glyphOf(layer);
+    const Background& background = pass.backgroundOf(layer);
     const GlyphFrame* frame = frameToDraw(glyph, layer);
     const bool hasFloor = background.color.a != 0;
     if (frame != nullptr && frame->color.a == 0 && !hasFloor) {

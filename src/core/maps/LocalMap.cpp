@@ -20,6 +20,7 @@ void LocalMap::resize(std::pair<int, int> dimensions)
     const std::size_t count = index(width_) * index(height_);
     light.resize(count, 0.0f);
     covered.resize(count, false);
+    watch.reset(count);
 }
 
 void LocalMap::forget(const TileLayer& layer)
@@ -173,6 +174,7 @@ void LocalMap::clear()
         for (LayerStack& stack : column)
             stack.clear();
     entities.clear();
+    watch.markAll();
     const std::size_t count = index(width_) * index(height_);
     light.assign(count, 0.0f);
     covered.assign(count, false);

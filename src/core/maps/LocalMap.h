@@ -16,6 +16,7 @@
 #include "Kelvane/map/BaseMap.h"
 #include "Kelvane/util/GridPosition.h"
 #include "core/maps/LayerStack.h"
+#include "core/maps/LocalMapWatch.h"
 #include "data/entities/TileLayer.h"
 
 namespace Kelvane {
@@ -54,8 +55,10 @@ class LocalMap final : public Kelvane::BaseMap
     // Existing tiles are kept, surplus ones dropped, new ones empty; light and cover follow the size.
     void resize(std::pair<int, int> dimensions);
 
+    // A write may wake the tile's animation, so the tile is marked for it.
     LayerStack& stackAt(const Kelvane::GridPosition& position)
     {
+        watch.mark(index(position.x) * index(height_) + index(position.y));
         return tiles[index(position.x)][index(position.y)];
     }
     const LayerStack& stackAt(const Kelvane::GridPosition& position) const
@@ -130,11 +133,13 @@ class LocalMap final : public Kelvane::BaseMap
     bool changed = false;
     // Milliseconds towards the next animation step.
     float animationClock = 0.0f;
-    // [x][y], each stack bottom first.
+    // [x][y], each stack bottom first. Written through stackAt, or the animation may miss the change.
     std::vector<std::vector<LayerStack>> tiles;
 
   private:
     static std::size_t index(int coordinate) { return static_cast<std::size_t>(coordinate); }
     void forget(const TileLayer& layer);
     void noteBlocking(const TileLayer& layer);
+
+    TileWatch watch;
 };

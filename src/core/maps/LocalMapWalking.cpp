@@ -231,6 +231,50 @@ void LocalMap::revealTile(Kelvane::Manager& manager, const Kelvane::GridPosition
     }
 }
 
+namespace {
+
+// One fixed step of one tile's layers; says whether anything on the tile may still move on a later step.
+struct AnimationStep
+{
+    int step;
+    int fadeStep;
+    int player;
+    const Kelvane::EntitySparseSet& actors;
+    Kelvane::ECStorage<Glyph>& glyphs;
+
+    bool operator()(LayerStack& stack) const
+    {
+        bool stirring = false;
+        for (TileLayer& layer : stack) {
+            const int entity = layer.entityId;
+            if (entity != 0 && (layer.remembered || layer.visible || entity == player) &&
+                (layer.animated || actors.contains(entity)) && glyphs.contains(entity)) {
+                try {
+                    glyphs.components[static_cast<std::size_t>(glyphs.indexOf(entity))].advanceAnimation(step);
+                } catch (const std::exception& failure) {
+                    Kelvane::getLogger("errors.log")
+                        ->error("Unable to progress glyph for entity {}. Cause {}", entity, failure.what());
+                }
+            }
+            if (layer.fade != (layer.visible ? kFullFade : 0))
+                layer.fade = moveTowards(layer.fade, layer.visible ? kFullFade : 0, fadeStep);
+            if (layer.pulse.duration != 0) {
+                layer.pulse.remaining -= step;
+                if (layer.pulse.remaining <= 0)
+                    layer.pulse = TilePulse{};
+            }
+            // What makes an entity's layer animate may change without a write to its tile (it comes
+            // into memory, or its glyph), but not its being animated or an actor. The light's reset
+            // hides a layer in view by a write to every tile that marks none.
+            stirring = stirring || layer.visible || layer.fade != 0 || layer.pulse.duration != 0 ||
+                       (entity != 0 && (layer.animated || actors.contains(entity)));
+        }
+        return stirring;
+    }
+};
+
+} // namespace
+
 void LocalMap::updateAnimations(Kelvane::Manager& manager, float milliseconds)
 {
     animationClock += milliseconds;
@@ -239,34 +283,21 @@ void LocalMap::updateAnimations(Kelvane::Manager& manager, float milliseconds)
     const int steps = static_cast<int>(animationClock / kAnimationStepMs);
     animationClock -= static_cast<float>(steps) * kAnimationStepMs;
     const int step = 50 * steps;
-    const int fadeStep = kFadePerMs * step;
-    const int player = EntityDatabase::instance().services().playerEntity();
-    const Kelvane::EntitySparseSet& actors = manager.getStorage<Actor>();
-    Kelvane::ECStorage<Glyph>& glyphs = manager.getStorage<Glyph>();
-    for (std::vector<LayerStack>& column : tiles)
-        for (std::size_t y = 0; y < column.size(); ++y) {
-            if (y + kPrefetchAhead < column.size())
-                prefetchStack(column[y + kPrefetchAhead]);
-            for (TileLayer& layer : column[y]) {
-                const int entity = layer.entityId;
-                if (entity != 0 && (layer.remembered || layer.visible || entity == player) &&
-                    (layer.animated || actors.contains(entity)) && glyphs.contains(entity)) {
-                    try {
-                        glyphs.components[static_cast<std::size_t>(glyphs.indexOf(entity))].advanceAnimation(
-                            step);
-                    } catch (const std::exception& failure) {
-                        Kelvane::getLogger("errors.log")
-                            ->error("Unable to progress glyph for entity {}. Cause {}", entity,
-                                    failure.what());
-                    }
-                }
-                if (layer.fade != (layer.visible ? kFullFade : 0))
-                    layer.fade = moveTowards(layer.fade, layer.visible ? kFullFade : 0, fadeStep);
-                if (layer.pulse.duration != 0) {
-                    layer.pulse.remaining -= step;
-                    if (layer.pulse.remaining <= 0)
-                        layer.pulse = TilePulse{};
-                }
+    const AnimationStep animate{step, kFadePerMs * step, EntityDatabase::instance().services().playerEntity(),
+                                manager.getStorage<Actor>(), manager.getStorage<Glyph>()};
+    const std::size_t height = index(height_);
+    if (watch.wholeLevel()) {
+        watch.beginWholeLevel();
+        for (std::size_t x = 0; x < tiles.size(); ++x) {
+            std::vector<LayerStack>& column = tiles[x];
+            for (std::size_t y = 0; y < column.size(); ++y) {
+                if (y + kPrefetchAhead < column.size())
+                    prefetchStack(column[y + kPrefetchAhead]);
+                watch.settle(static_cast<std::uint32_t>(x * height + y), animate(column[y]));
             }
         }
+        return;
+    }
+    for (const std::uint32_t tile : watch.tilesToVisit())
+        watch.settle(tile, animate(tiles[tile / height][tile % height]));
 }

@@ -13,7 +13,6 @@
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/text/Markup.h"
-#include "Kelvane/util/Random.h"
 #include "Kelvane/util/SafeFormat.h"
 #include "Kelvane/util/TextUtils.h"
 #include "core/WorldClock.h"
@@ -303,7 +302,7 @@ void WorldGenerationScreen::buttonCreate()
         world.showMessage(nameWithoutLettersMessage, "");
     } else if (saveNewWorld(world)) {
         WorldClock& clock = WorldClock::instance();
-        world.historyRunner.targetDay = Kelvane::randomInt(0, clock.daysPerYear - 1);
+        world.historyRunner.targetDay = historyTargetDay(RegionMap::instance().worldSeed, clock.daysPerYear);
         world.historyRunner.targetYear = GlobalSettings::instance().debugShort ? 300 : 100;
         if (clock.lastSimulatedYear < world.historyRunner.targetYear ||
             (clock.lastSimulatedYear == world.historyRunner.targetYear &&

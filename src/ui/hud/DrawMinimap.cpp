@@ -72,10 +72,21 @@ constexpr SideButton kMinimapSideButtons[] = {{62, 381, 354, 0, "minimap_leave"}
                                               {78, 687, 688, 73, "minimap_level_up"},
                                               {79, 689, 690, 74, "minimap_level_down"}};
 
-// What the draw needs of the player's region, copied under the world's locks.
+// What the draw needs of the player's region, copied under the world's locks: the fields only, as a
+// whole region's copy (its feature lists and transitions) each frame cost more than the minimap's draw.
+struct RegionFacts
+{
+    std::int32_t biome = 0;
+    std::int32_t settlementId = 0;
+    std::int32_t siteTile = -1;
+    std::string specialLocation;
+    std::int32_t specialLocationState = 0;
+    LocationRect specialLocationRect;
+};
+
 struct RegionView
 {
-    WorldRegion region;
+    RegionFacts region;
     std::string settlementName;
     bool valid = false;
 };
@@ -89,7 +100,9 @@ RegionView viewRegion(int index)
     const WorldRegions& regions = RegionMap::instance().worldRegions;
     if (index < 0 || index >= regions.regionCount())
         return view;
-    view.region = regions.getRegion(index);
+    const WorldRegion& region = regions.getRegion(index);
+    view.region = RegionFacts{region.biome,           region.settlementId,         region.siteTile,
+                              region.specialLocation, region.specialLocationState, region.specialLocationRect};
     view.valid = true;
     if (view.region.settlementId > 0)
         view.settlementName = std::as_const(factions).getSettlement(view.region.settlementId).name;
@@ -98,7 +111,7 @@ RegionView viewRegion(int index)
 
 std::string captionName(const RegionView& view)
 {
-    const WorldRegion& region = view.region;
+    const RegionFacts& region = view.region;
     if (region.settlementId > 0)
         return cardText(view.settlementName);
     if (!region.specialLocation.empty()) {
@@ -205,7 +218,7 @@ void DrawMinimap::refresh(const Kelvane::GridPosition& centre)
     buildingName.clear();
     if (!view.valid)
         return;
-    const WorldRegion& region = view.region;
+    const RegionFacts& region = view.region;
     if (!region.specialLocation.empty()) {
         const LocationRect& area = region.specialLocationRect;
         Kelvane::GridPosition target{area.x0 + area.width / 2, area.y0 + area.height / 2, 0};
@@ -312,7 +325,7 @@ void DrawMinimap::drawUI(Kelvane::Renderer& renderer)
     const float half = std::floor(10.0f * s) / 2.0f;
     const float edge = std::floor(10.0f * std::ceil(s / 2.0f)) / 2.0f;
     if (view.valid && !view.region.specialLocation.empty()) {
-        const WorldRegion& region = view.region;
+        const RegionFacts& region = view.region;
         if (locationTarget && region.specialLocationState != kMinimapCompletedLocation && at.z == 0) {
             const SpecialLocation& location =
                 LocationDatabase::instance().getSpecialLocation(region.specialLocation);

@@ -444,34 +444,7 @@ void PlayDriver::startStep(const PlayStep& next)
             return Tick::Next;
         });
     } else if (verb == "type") {
-        for (char c : w[0]) {
-            const bool upper = std::isupper(static_cast<unsigned char>(c)) != 0;
-            const auto key = static_cast<std::uint32_t>(std::tolower(static_cast<unsigned char>(c)));
-            if (upper)
-                ticks.push_back([this] {
-                    pushKey(playLeftShift, true);
-                    return Tick::Next;
-                });
-            // The window sends the character as text along with its key.
-            ticks.push_back([this, key, c] {
-                pushKey(key, true);
-                SDL_Event text{};
-                text.type = SDL_TEXTINPUT;
-                text.text.text[0] = c;
-                if (SDL_PushEvent(&text) < 0)
-                    playFail(fmt::format("an event could not be queued: {}", SDL_GetError()));
-                return Tick::Next;
-            });
-            ticks.push_back([this, key] {
-                pushKey(key, false);
-                return Tick::Next;
-            });
-            if (upper)
-                ticks.push_back([this] {
-                    pushKey(playLeftShift, false);
-                    return Tick::Next;
-                });
-        }
+        addTyping(w[0]);
     } else if (verb == "move") {
         const glm::vec2 at(next.numbers[0], next.numbers[1]);
         ticks.push_back([this, at] {
@@ -548,6 +521,8 @@ void PlayDriver::startStep(const PlayStep& next)
                 playFail("the crafting tab no longer shows the recipe " + recipe);
             return glm::vec2(at->x, static_cast<float>(game.window.height) - at->y);
         });
+    } else if (verb == "click_row" && w[0] == "partner") {
+        addPartnerLookUp();
     } else if (verb == "click_row") {
         const int row = static_cast<int>(next.numbers[0]);
         addWait([row] { return playKnowledgeRowPoint(row).has_value(); });
@@ -980,6 +955,38 @@ bool PlayDriver::logHolds(const std::string& text) const
     const std::vector<Kelvane::TextLabel>& lines = MessageLog::instance().lines;
     return std::any_of(lines.begin(), lines.end(),
                        [&](const Kelvane::TextLabel& line) { return line.text.find(text) != std::string::npos; });
+}
+
+void PlayDriver::addTyping(const std::string& typed)
+{
+    for (char c : typed) {
+        const bool upper = std::isupper(static_cast<unsigned char>(c)) != 0;
+        const auto key = static_cast<std::uint32_t>(std::tolower(static_cast<unsigned char>(c)));
+        if (upper)
+            ticks.push_back([this] {
+                pushKey(playLeftShift, true);
+                return Tick::Next;
+            });
+        // The window sends the character as text along with its key.
+        ticks.push_back([this, key, c] {
+            pushKey(key, true);
+            SDL_Event text{};
+            text.type = SDL_TEXTINPUT;
+            text.text.text[0] = c;
+            if (SDL_PushEvent(&text) < 0)
+                playFail(fmt::format("an event could not be queued: {}", SDL_GetError()));
+            return Tick::Next;
+        });
+        ticks.push_back([this, key] {
+            pushKey(key, false);
+            return Tick::Next;
+        });
+        if (upper)
+            ticks.push_back([this] {
+                pushKey(playLeftShift, false);
+                return Tick::Next;
+            });
+    }
 }
 
 const PlayDriver::DrawnText* PlayDriver::findText(const std::string& caption) const

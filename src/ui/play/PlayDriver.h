@@ -124,8 +124,12 @@ class PlayDriver
     // `again`: the first key is tried a second time, after it opened a door.
     void addStep(const PlayStep& step, const std::vector<std::uint32_t>& keys, bool again = false);
     void addFightTurn(int turn, int turns);
+    // One key press per character, capitals with the shift key held.
+    void addTyping(const std::string& typed);
     // Walks beside the nearest creature offering trade and clicks it until the conversation opens.
     void addTalk();
+    // In the knowledge tab: the last talk partner's name typed into the search box and its row clicked.
+    void addPartnerLookUp();
     // Presses the world map's travel button, opening the map again, until the player has left the region.
     void addLeaveRegion();
     // Clicks the free region `distance` regions off over land (PlayMenuSteps).
@@ -175,6 +179,8 @@ class PlayDriver
     float spawnedHealth = 0.0f;
     // Lower case, as the log lines are compared.
     std::string spawnedName;
+    // The full name of the one the last talk step walked to.
+    std::string talkPartner;
     float playerHealth = 0.0f;
     std::size_t logLines = 0;
     // From the fight's start to the placed creature's answer.

@@ -141,6 +141,25 @@ std::optional<glm::vec2> playKnowledgeRowPoint(int row)
     return knowledge->drawnRows[static_cast<std::size_t>(row)].center();
 }
 
+std::optional<glm::vec2> playKnowledgeSearchPoint()
+{
+    KnowledgeScreen* knowledge = playShownKnowledge();
+    if (!knowledge || knowledge->searchRect.width <= 0.0f)
+        return std::nullopt;
+    return knowledge->searchRect.center();
+}
+
+std::optional<glm::vec2> playKnowledgeRowAround(glm::vec2 point)
+{
+    KnowledgeScreen* knowledge = playShownKnowledge();
+    if (!knowledge)
+        return std::nullopt;
+    for (const Kelvane::Rect& row : knowledge->drawnRows)
+        if (row.contains(point))
+            return row.center();
+    return std::nullopt;
+}
+
 std::optional<glm::vec2> playKnowledgeLinkPoint()
 {
     KnowledgeScreen* knowledge = playShownKnowledge();

@@ -22,3 +22,7 @@ std::optional<glm::vec2> playRecipeCellPoint(const std::string& name);
 std::optional<glm::vec2> playKnowledgeLinkPoint();
 // The middle of the knowledge tab's list row n (0 the top one shown).
 std::optional<glm::vec2> playKnowledgeRowPoint(int row);
+// The middle of the knowledge tab's search box while it is shown.
+std::optional<glm::vec2> playKnowledgeSearchPoint();
+// The middle of the knowledge tab's list row drawn around `point`; nothing when no row holds it.
+std::optional<glm::vec2> playKnowledgeRowAround(glm::vec2 point);

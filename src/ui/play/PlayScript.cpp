@@ -237,7 +237,10 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
         reader.text("a recipe's name");
     } else if (verb == "click_link") {
     } else if (verb == "click_row") {
-        reader.count("a row number", 0);
+        if (reader.peek() == "partner")
+            reader.word("a row");
+        else
+            reader.count("a row number", 0);
     } else if (verb == "click_text") {
         reader.text("a caption");
         if (reader.more()) {

@@ -13,6 +13,8 @@
 //                                                   player's (y up), where the open map shows it
 //   click_link                                      the first link the knowledge tab drew (a being's place)
 //   click_row <n>                                   the knowledge tab's list row n, 0 the top one shown
+//   click_row partner                               the row of the last talk step's partner, looked up
+//                                                   by its name in the tab's search box
 //   click_map_button <key>                          a world map button: 0 zoom in, 1 zoom out, 2 centre,
 //                                                   3 settlement window, 4 travel
 //   point_tile <dx> <dy>                            the pointer to the middle of the tile that many tiles

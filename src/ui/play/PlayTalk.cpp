@@ -20,6 +20,7 @@
 #include "data/social/ConversationDatabase.h"
 #include "ui/play/PlayDriver.h"
 #include "ui/play/PlayFailure.h"
+#include "ui/play/PlayMenuSteps.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ void PlayDriver::addTalk()
         if (best == 0)
             playFail("no creature offering trade can be reached from the player");
         *partner = best;
+        talkPartner = manager.getComponent<Name>(best).getFullName();
         const Kelvane::GridPosition at = manager.getComponent<Position2D>(best).grid();
         std::printf("play: talking to %s at (%d, %d), %d tiles away\n",
                     manager.getComponent<Name>(best).getFullName().c_str(), at.x, at.y, bestReach);
@@ -136,5 +138,36 @@ void PlayDriver::addTalk()
         }
         ++retry->phase;
         return Tick::Again;
+    });
+}
+
+void PlayDriver::addPartnerLookUp()
+{
+    if (talkPartner.empty())
+        playFail("no talk step has named a partner to look up");
+    const std::string name = talkPartner;
+    const auto onWindow = [this](glm::vec2 at) { return glm::vec2(at.x, static_cast<float>(game.window.height) - at.y); };
+    addWait([] { return playKnowledgeSearchPoint().has_value(); });
+    addClick([onWindow] {
+        const std::optional<glm::vec2> at = playKnowledgeSearchPoint();
+        if (!at)
+            playFail("the knowledge tab no longer shows its search box");
+        return onWindow(*at);
+    });
+    addTyping(name);
+    // Only the list's own row of that name, not the name in a page's text.
+    const auto row = [this, name]() -> std::optional<glm::vec2> {
+        for (const DrawnText& text : drawn)
+            if (text.text == name)
+                if (const std::optional<glm::vec2> at = playKnowledgeRowAround(text.area.center()))
+                    return at;
+        return std::nullopt;
+    };
+    addWait([row] { return row().has_value(); });
+    addClick([row, onWindow, name] {
+        const std::optional<glm::vec2> at = row();
+        if (!at)
+            playFail(fmt::format("the knowledge tab no longer lists \"{}\"", name));
+        return onWindow(*at);
     });
 }

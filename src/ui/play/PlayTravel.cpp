@@ -186,15 +186,21 @@ void PlayDriver::addLeaveRegion()
         case 0: {
             if (!playerIdle() || frame - leave->acted < kPlayLeaveSettleFrames)
                 return Tick::Again;
+            const Kelvane::GridPosition at = playerTile();
             if (++leave->attempts > kPlayLeaveAttempts)
-                playFail(fmt::format("the player was still in the region after {} presses of the travel button",
-                                     kPlayLeaveAttempts));
+                playFail(fmt::format("the player was still in region {} at ({}, {}, {}) after {} presses of the "
+                                     "travel button: {}",
+                                     RegionMap::instance().regionIndex, at.x, at.y, at.z, kPlayLeaveAttempts,
+                                     describeNeighbours(at)));
             const std::optional<glm::vec2> button = playWorldMapButtonPoint(kPlayTravelButton);
             if (!button) {
                 pushKey(SDLK_m, true);
                 leave->phase = 1;
                 return Tick::Again;
             }
+            std::printf("play: the travel button pressed with the player in region %d at (%d, %d, %d)\n",
+                        RegionMap::instance().regionIndex, at.x, at.y, at.z);
+            std::fflush(stdout);
             // The menu lays itself out with y upward from the window's bottom.
             leave->at = glm::vec2(button->x, static_cast<float>(game.window.height) - button->y);
             pushPointer(leave->at, 0);

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <map>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include "core/drawing/RevealAllTiles.h"
 #include "core/maps/LocalMap.h"
 #include "data/assets/AssetRegistry.h"
+#include "data/entities/EntityDatabase.h"
 #include "data/manager/Manager.h"
 
 namespace {
@@ -220,6 +223,38 @@ TEST_F(LevelDrawing, NothingOutsideTheCameraIsQueued)
         EXPECT_LT(quad.destination.y(), 120.0f);
     }
     EXPECT_EQ(quadsOf(floorTexture).size(), 4u) << "the 2 x 2 tiles in view";
+}
+
+TEST_F(LevelDrawing, EachFloorOfADefinitionShowsItsOwnColour)
+{
+    EntityDatabase& database = EntityDatabase::instance();
+    const std::map<std::string, nlohmann::json> saved = database.definitions();
+    auto floor = [](const char* id, int red) {
+        return nlohmann::json{{"id", id},
+                              {"name", id},
+                              {"description", ""},
+                              {"components", {"name", "background"}},
+                              {"background", {{"color", {red, 0, 0, 255}}}}};
+    };
+    database.loadDefinitions({{"zz_sand", floor("zz_sand", 200)}, {"zz_moss", floor("zz_moss", 100)}});
+    // Runs of one floor and single tiles between them, as neighbouring tiles are drawn.
+    const std::vector<const char*> row{"zz_sand", "zz_sand", "zz_moss", "zz_sand", "zz_moss", "zz_moss"};
+    for (std::size_t y = 0; y < row.size(); ++y) {
+        TileLayer layer = database.makeTileEntry(row[y]);
+        ASSERT_EQ(layer.name, row[y]) << "a floor of its own definition, without an entity";
+        layer.visible = true;
+        layer.fade = 1000;
+        level.pushLayer(layer, {1, static_cast<int>(y), 0});
+    }
+    draw();
+    std::vector<Kelvane::QueuedQuad> floors = quadsOf(floorTexture);
+    std::sort(floors.begin(), floors.end(), [](const Kelvane::QueuedQuad& a, const Kelvane::QueuedQuad& b) {
+        return a.destination.y() < b.destination.y();
+    });
+    ASSERT_EQ(floors.size(), row.size());
+    for (std::size_t y = 0; y < row.size(); ++y)
+        EXPECT_EQ(floors[y].color.r, std::string(row[y]) == "zz_sand" ? 200 : 100) << "tile " << y;
+    database.loadDefinitions(saved);
 }
 
 } // namespace

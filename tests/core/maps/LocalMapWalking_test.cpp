@@ -1,3 +1,7 @@
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "Kelvane/settings/GlobalSettings.h"
@@ -219,6 +223,102 @@ TEST_F(LocalMapWalking, AnimationAdvancesInWholeFiftyMillisecondSteps)
         map.updateAnimations(manager, 50.0f);
         EXPECT_EQ(layer.fade, expected);
     }
+}
+
+// The animation visits only the tiles with something to move; a tile that stirs after the level has
+// settled must be visited from then on, whichever way it was changed.
+TEST_F(LocalMapWalking, TilesThatStirAfterTheLevelSettledAnimate)
+{
+    GlobalSettings& settings = GlobalSettings::instance();
+    const bool fading = settings.moveFade;
+    settings.moveFade = true;
+    const Glyph flicker({GlyphFrame{1, {}, 1000}, GlyphFrame{2, {}, 1000}}, false);
+    TileLayer torch = entityLayer(false, flicker);
+    torch.animated = true;
+    torch.remembered = true;
+    const int torchEntity = torch.entityId;
+    auto glyphClock = [&] { return manager.getComponent<Glyph>(torchEntity).clock; };
+    const Kelvane::GridPosition spot{1, 2, 0};
+    auto settled = [&] {
+        LocalMap map({3, 4});
+        for (int x = 0; x < 3; ++x)
+            for (int y = 0; y < 4; ++y)
+                map.pushLayer(ground(), {x, y, 0});
+        // The first step visits the whole level and leaves only still tiles behind it.
+        map.updateAnimations(manager, 50.0f);
+        return map;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(LocalMap&)> change;
+        int glyphClock, fade, pulseRemaining;
+    };
+    const std::vector<Case> cases{
+        {"nothing changed", [](LocalMap&) {}, 0, 0, 0},
+        {"an animated entity placed", [&](LocalMap& map) { map.pushLayer(torch, spot); }, 50, 0, 0},
+        {"an animated entity put under the top layer",
+         [&](LocalMap& map) { map.insertBottomLayer(torch, spot); }, 50, 0, 0},
+        {"a layer replaced by an animated entity",
+         [&](LocalMap& map) { map.replaceGroundLayer(torch, spot); }, 50, 0, 0},
+        {"the tile revealed",
+         [&](LocalMap& map) { map.revealTile(manager, spot); }, 0, 450, 0},
+        {"a pulse handed to the ground",
+         [&](LocalMap& map) { map.stackAt(spot).front().pulse = TilePulse{3, 40, 50, 120, 200}; }, 0, 0, 70},
+    };
+    for (const Case& c : cases) {
+        manager.getComponent<Glyph>(torchEntity).clock = 0;
+        LocalMap map = settled();
+        c.change(map);
+        map.updateAnimations(manager, 50.0f);
+        EXPECT_EQ(glyphClock(), c.glyphClock) << c.what;
+        const TileLayer& floor = map.stackAt(spot).front();
+        EXPECT_EQ(floor.entityId == 0 ? floor.fade : 0, c.fade) << c.what;
+        EXPECT_EQ(floor.pulse.remaining, c.pulseRemaining) << c.what;
+    }
+    settings.moveFade = fading;
+}
+
+TEST_F(LocalMapWalking, AnimationGoesOnUntilTheTileIsStillAgain)
+{
+    GlobalSettings& settings = GlobalSettings::instance();
+    const bool fading = settings.moveFade;
+    settings.moveFade = true;
+    TileLayer torch = entityLayer(false, Glyph({GlyphFrame{1, {}, 1000}, GlyphFrame{2, {}, 1000}}, false));
+    torch.animated = true;
+    const Kelvane::GridPosition lit{0, 0, 0};
+    const Kelvane::GridPosition seen{2, 1, 0};
+    LocalMap map({3, 2});
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 2; ++y)
+            map.pushLayer(ground(), {x, y, 0});
+    map.updateAnimations(manager, 50.0f);
+    map.pushLayer(torch, lit);
+    const Glyph& glyph = manager.getComponent<Glyph>(torch.entityId);
+    map.updateAnimations(manager, 50.0f);
+    EXPECT_EQ(glyph.clock, 0) << "never seen, the torch is not drawn burning";
+    // Entering a region marks its layers remembered in place, without a mark.
+    map.tiles[0][0].back().remembered = true;
+    map.revealTile(manager, seen);
+    const TileLayer& floor = std::as_const(map).stackAt(seen).front();
+
+    // Steps with no write between them: the torch keeps burning, the seen tile fades in and stays.
+    for (int expected : {450, 900, 1000, 1000}) {
+        map.updateAnimations(manager, 50.0f);
+        EXPECT_EQ(floor.fade, expected);
+    }
+    EXPECT_EQ(glyph.clock, 200);
+    // The light's reset hides every tile by writing to the level's tiles in place, without a mark.
+    map.tiles[2][1].front().visible = false;
+    for (int expected : {550, 100, 0, 0}) {
+        map.updateAnimations(manager, 50.0f);
+        EXPECT_EQ(floor.fade, expected);
+    }
+    map.removeEntityAt(torch.entityId, lit);
+    map.updateAnimations(manager, 50.0f);
+    EXPECT_EQ(glyph.clock, 400) << "the torch taken away no longer burns";
+    settings.moveFade = fading;
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "SourceTree.h"
 #include "core/Game.h"
 #include "core/ScreenId.h"
+#include "core/WorldClock.h"
 #include "core/WorldReset.h"
 #include "core/WorldTaskGate.h"
 #include "core/maps/RegionMap.h"
@@ -29,6 +30,7 @@
 #include "data/mods/ModLoader.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/frontend/PageLayout.h"
+#include "worldgen/WorldSeed.h"
 #include "worldgen/WorldgenTestSupport.h"
 
 namespace {
@@ -472,6 +474,10 @@ TEST_F(WorldScreenOnCoreMod, ANewWorldIsSavedOnceAfterItsRunsLastTaskAndThenPlay
     ASSERT_TRUE(fs::exists(general));
     EXPECT_EQ(screen->world.chosenWorld, "ab");
     ASSERT_FALSE(screen->world.historyRunner.stopped);
+    EXPECT_EQ(screen->world.historyRunner.targetYear, 100);
+    EXPECT_EQ(screen->world.historyRunner.targetDay,
+              historyTargetDay(RegionMap::instance().worldSeed, WorldClock::instance().daysPerYear))
+        << "the day the history runs to is the world's own";
     fs::remove(general);
     {
         // Held, the gate keeps every history task of the run waiting.

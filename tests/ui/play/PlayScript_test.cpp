@@ -46,9 +46,11 @@ TEST(PlayScript, TheMenuStepsNameATabAndARegion)
 {
     const PlayScript script = parsePlayScript(
         "menu_tab 0\nclick_region -1 2\nwheel -3\nclick_map_button 4\ngold 500\nwait region 20\nclick_link\n"
-        "click_row 2\nsetting debug.hidden_d true\nleave_region\nclick_free_region 2\n",
+        "click_row 2\nsetting debug.hidden_d true\nleave_region\nclick_free_region 2\nclick_row partner\n",
         "map.play");
-    ASSERT_EQ(script.steps.size(), 11u);
+    ASSERT_EQ(script.steps.size(), 12u);
+    EXPECT_EQ(script.steps[11].words, std::vector<std::string>{"partner"});
+    EXPECT_TRUE(script.steps[11].numbers.empty());
     EXPECT_EQ(script.steps[9].verb, "leave_region");
     EXPECT_EQ(script.steps[10].numbers, std::vector<double>{2.0});
     EXPECT_EQ(script.steps[6].verb, "click_link");
@@ -114,6 +116,8 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"click_map_button", "lacks"},
         {"click_link now", "a word too many"},
         {"click_row", "lacks"},
+        {"click_row friend", "is not a number"},
+        {"click_row partner 2", "a word too many"},
         {"gold -1", "whole number"},
         {"setting debug.hidden true", "no setting"},
         {"setting debug.enabled yes", "\"true\" or \"false\""},
