@@ -14,6 +14,7 @@
 #include "Kelvane/settings/GlobalSettings.h"
 #include "components/Glyph.h"
 #include "components/GlyphTop.h"
+#include "components/Player.h"
 #include "components/Position2D.h"
 #include "core/Game.h"
 #include "core/GameScreen.h"
@@ -218,6 +219,11 @@ double playStandingShare(const PlayDriver::FrameView& frame, int left, int top, 
 
 bool PlayDriver::playerDrawn(const Frame& frame, std::string& why) const
 {
+    // A player looking at another level (the minimap's level buttons, "+" and "-") sees that level,
+    // not the tile it stands on.
+    Manager& manager = Manager::instance();
+    if (manager.has<Player>(player()) && manager.getComponent<Player>(player()).viewedLevelOffset != 0)
+        return true;
     const Kelvane::GridPosition at = playerTile();
     const glm::vec2 centre = tileOnWindow(at);
     const glm::vec2 step = tileOnWindow({at.x + 1, at.y + 1, at.z}) - centre;
