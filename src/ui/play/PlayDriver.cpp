@@ -254,6 +254,11 @@ void PlayDriver::finish(bool passed, const std::string& message)
             std::printf("play: the player's state is %d with %d actions queued, on screen %d, dealing with %d, "
                         "highlighting %d\n",
                         state.state, queued, currentScreen(), state.interactionTarget, state.highlightedEntity);
+            if (manager.has<MoveAnimation>(p)) {
+                const MoveAnimation& move = manager.getComponent<MoveAnimation>(p);
+                std::printf("play: the player's move animation is of kind %d, %.2f through %.0f ms\n", move.kind,
+                            move.progress, move.duration);
+            }
         }
         if (fighting)
             std::printf("play: the fight's messages:\n%s", fightStory().c_str());
