@@ -1,4 +1,5 @@
 #include "history/simulators/CraftableGoods.h"
+#include "history/simulators/SettlementMembers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,24 +138,19 @@ OrderTakers settlementCrafters(const Manager& manager, const Faction& settlement
     OrderTakers crafters;
     const FactionRegistry& factions = FactionRegistry::instance();
     const BuildingRegistry& buildings = BuildingRegistry::instance();
-    for (const int familyId : settlement.childIds) {
-        const auto family = factions.families.find(familyId);
-        if (family == factions.families.end())
-            continue;
-        for (const unsigned member : family->second.members) {
-            const int entity = static_cast<int>(member);
-            if (!manager.has<Crafter>(entity) || !manager.has<Member>(entity))
-                continue;
-            const Crafter& crafter = manager.getComponent<Crafter>(entity);
-            if (crafter.knownRecipes.empty())
-                continue;
-            const Member& work = manager.getComponent<Member>(entity);
-            // An order must have a workplace to be made at.
-            if (work.workplace == Member::noneId || buildings.buildings.count(work.workplace) == 0)
-                continue;
-            crafters.push_back({member, work.workplace, 0, work.family, &crafter.knownRecipes});
-        }
-    }
+    forEachSettlementMember(factions, settlement, [&](unsigned member) {
+        const int entity = static_cast<int>(member);
+        if (!manager.has<Crafter>(entity) || !manager.has<Member>(entity))
+            return;
+        const Crafter& crafter = manager.getComponent<Crafter>(entity);
+        if (crafter.knownRecipes.empty())
+            return;
+        const Member& work = manager.getComponent<Member>(entity);
+        // An order must have a workplace to be made at.
+        if (work.workplace == Member::noneId || buildings.buildings.count(work.workplace) == 0)
+            return;
+        crafters.push_back({member, work.workplace, 0, work.family, &crafter.knownRecipes});
+    });
     return crafters;
 }
 

@@ -20,6 +20,7 @@
 #include "data/history/HistoryLog.h"
 #include "data/history/SettlementQueries.h"
 #include "history/HistoryContent.h"
+#include "history/simulators/SettlementMembers.h"
 
 namespace {
 
@@ -75,29 +76,24 @@ AgeCounts countAges(const Manager& manager, const FactionRegistry& factions, con
                     int year)
 {
     AgeCounts counts;
-    for (const int familyId : settlement.childIds) {
-        const auto family = factions.families.find(familyId);
-        if (family == factions.families.end())
-            continue;
-        for (const unsigned member : family->second.members) {
-            const int entity = static_cast<int>(member);
-            if (!manager.has<Persona>(entity) || !manager.has<Humanoid>(entity))
-                continue;
-            const std::string& race = manager.getComponent<Humanoid>(entity).race;
-            const int age = year - manager.getComponent<Persona>(entity).birthYear;
-            const std::optional<int> child = raceAge(race, childAgeStage);
-            if (!child)
-                continue;
-            if (age < *child) {
-                ++counts.kids;
-                continue;
-            }
-            const std::optional<int> adult = raceAge(race, adultAgeStage);
-            if (!adult)
-                continue;
-            ++(age < *adult ? counts.adults : counts.elders);
+    forEachSettlementMember(factions, settlement, [&](unsigned member) {
+        const int entity = static_cast<int>(member);
+        if (!manager.has<Persona>(entity) || !manager.has<Humanoid>(entity))
+            return;
+        const std::string& race = manager.getComponent<Humanoid>(entity).race;
+        const int age = year - manager.getComponent<Persona>(entity).birthYear;
+        const std::optional<int> child = raceAge(race, childAgeStage);
+        if (!child)
+            return;
+        if (age < *child) {
+            ++counts.kids;
+            return;
         }
-    }
+        const std::optional<int> adult = raceAge(race, adultAgeStage);
+        if (!adult)
+            return;
+        ++(age < *adult ? counts.adults : counts.elders);
+    });
     return counts;
 }
 
