@@ -19,6 +19,7 @@
 #include "Kelvane/map/PathFinding.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/text/Markup.h"
+#include "components/AbilityUser.h"
 #include "components/Actor.h"
 #include "components/ArtificialIntelligence.h"
 #include "components/Health.h"
@@ -56,6 +57,10 @@ constexpr int playStepSettleFrames = 30;
 constexpr int playTurnSettleFrames = 10;
 // Path search nodes for a tile a few steps away.
 constexpr int playSpawnPathLimit = 1000;
+// Creatures placed again when others felled the one to fight before it answered.
+constexpr int playRespawns = 3;
+// The last lines of the message log a failure shows when no fight is on.
+constexpr std::size_t playFailureMessages = 12;
 // Only the frames a picture is taken of are drawn, and one in this many for whoever watches the window:
 // drawing the rest cost a software renderer most of a run's time.
 constexpr int playShownEvery = 30;
@@ -259,9 +264,14 @@ void PlayDriver::finish(bool passed, const std::string& message)
                 std::printf("play: the player's move animation is of kind %d, %.2f through %.0f ms\n", move.kind,
                             move.progress, move.duration);
             }
+            if (manager.has<AbilityUser>(p) && manager.getComponent<AbilityUser>(p).inUse())
+                std::printf("play: the player is using an ability\n");
+            std::printf("play: %zu animations wait their turn\n", manager.animationQueue.size());
         }
         if (fighting)
-            std::printf("play: the fight's messages:\n%s", fightStory().c_str());
+            std::printf("play: the fight's messages:\n%s", messagesSince(logLines).c_str());
+        else
+            std::printf("play: the last messages:\n%s", messagesSince(std::numeric_limits<std::size_t>::max()).c_str());
         std::fputs((message + "\n").c_str(), stderr);
         std::fflush(stderr);
     }
@@ -693,47 +703,10 @@ void PlayDriver::startStep(const PlayStep& next)
         const std::string definition = w[0];
         const int distance = static_cast<int>(next.numbers[0]);
         ticks.push_back([this, definition, distance] {
-            Manager& manager = Manager::instance();
-            RegionMap& map = RegionMap::instance();
-            const Kelvane::GridPosition from = playerTile();
-            // Where the player reaches it soonest, so the fight is not spent walking round walls or
-            // opening doors; row by row among equals, so the same map gives the same tile.
-            Kelvane::GridPosition best = Kelvane::noPosition;
-            std::size_t bestSteps = std::numeric_limits<std::size_t>::max();
-            for (int y = from.y - distance; y <= from.y + distance; ++y)
-                for (int x = from.x - distance; x <= from.x + distance; ++x) {
-                    const Kelvane::GridPosition at{x, y, from.z};
-                    if (playChebyshev(at, from) != distance || !map.isInBounds(at) ||
-                        !map.isPassable(manager, at, true, false) || !map.isReachable(from, at))
-                        continue;
-                    const std::vector<Kelvane::GridPosition> path =
-                        map.findPath(manager, from, at, playSpawnPathLimit, false, true, octileDistance, false);
-                    if (path.empty())
-                        continue;
-                    // Opening a door costs a turn of its own.
-                    std::size_t steps = path.size();
-                    for (const Kelvane::GridPosition& tile : path)
-                        steps += closedDoorsAround(tile, 0).size();
-                    if (steps < bestSteps) {
-                        best = at;
-                        bestSteps = steps;
-                    }
-                }
-            if (best == Kelvane::noPosition)
-                playFail(fmt::format("no free tile lies {} tiles from the player", distance));
-            spawned = EntityDatabase::instance().createEntity(definition, best, manager, 0, map.regionIndex);
-            if (spawned == 0)
-                playFail(fmt::format("\"{}\" could not be made", definition));
-            // The factory makes the creature; standing on the map is the placer's part.
-            map.pushLayer(makeTileEntry(manager, spawned), best);
-            std::printf("play: the creature stands at (%d, %d), %zu steps away\n", best.x, best.y, bestSteps);
-            if (!isHostileTo(manager, spawned, player()))
-                playFail(fmt::format("\"{}\" is not hostile to the player", definition));
-            spawnedHealth = healthOf(spawned);
-            spawnedName =
-                manager.has<Name>(spawned) ? playLower(manager.getComponent<Name>(spawned).getFullName()) : "";
-            std::printf("play: hostile to the player near (%d, %d):%s\n", from.x, from.y,
-                        describeHostiles(from).c_str());
+            spawnedDefinition = definition;
+            spawnedDistance = distance;
+            respawns = 0;
+            spawnHostile();
             return Tick::Next;
         });
     } else if (verb == "talk") {
@@ -852,6 +825,53 @@ void PlayDriver::addStep(const PlayStep& next, const std::vector<std::uint32_t>&
     });
 }
 
+void PlayDriver::spawnHostile()
+{
+    const std::string& definition = spawnedDefinition;
+    const int distance = spawnedDistance;
+    Manager& manager = Manager::instance();
+    RegionMap& map = RegionMap::instance();
+    const Kelvane::GridPosition from = playerTile();
+    // Where the player reaches it soonest, so the fight is not spent walking round walls or
+    // opening doors; row by row among equals, so the same map gives the same tile.
+    Kelvane::GridPosition best = Kelvane::noPosition;
+    std::size_t bestSteps = std::numeric_limits<std::size_t>::max();
+    for (int y = from.y - distance; y <= from.y + distance; ++y)
+        for (int x = from.x - distance; x <= from.x + distance; ++x) {
+            const Kelvane::GridPosition at{x, y, from.z};
+            if (playChebyshev(at, from) != distance || !map.isInBounds(at) ||
+                !map.isPassable(manager, at, true, false) || !map.isReachable(from, at))
+                continue;
+            const std::vector<Kelvane::GridPosition> path =
+                map.findPath(manager, from, at, playSpawnPathLimit, false, true, octileDistance, false);
+            if (path.empty())
+                continue;
+            // Opening a door costs a turn of its own.
+            std::size_t steps = path.size();
+            for (const Kelvane::GridPosition& tile : path)
+                steps += closedDoorsAround(tile, 0).size();
+            if (steps < bestSteps) {
+                best = at;
+                bestSteps = steps;
+            }
+        }
+    if (best == Kelvane::noPosition)
+        playFail(fmt::format("no free tile lies {} tiles from the player", distance));
+    spawned = EntityDatabase::instance().createEntity(definition, best, manager, 0, map.regionIndex);
+    if (spawned == 0)
+        playFail(fmt::format("\"{}\" could not be made", definition));
+    // The factory makes the creature; standing on the map is the placer's part.
+    map.pushLayer(makeTileEntry(manager, spawned), best);
+    std::printf("play: the creature stands at (%d, %d), %zu steps away\n", best.x, best.y, bestSteps);
+    if (!isHostileTo(manager, spawned, player()))
+        playFail(fmt::format("\"{}\" is not hostile to the player", definition));
+    spawnedHealth = healthOf(spawned);
+    spawnedName =
+        manager.has<Name>(spawned) ? playLower(manager.getComponent<Name>(spawned).getFullName()) : "";
+    std::printf("play: hostile to the player near (%d, %d):%s\n", from.x, from.y,
+                describeHostiles(from).c_str());
+}
+
 void PlayDriver::addFightTurn(int turn, int turns)
 {
     auto clicked = std::make_shared<int>(0);
@@ -901,8 +921,15 @@ void PlayDriver::addFightTurn(int turn, int turns)
             fighting = false;
             return Tick::Next;
         }
-        if (creature <= 0.0f)
-            playFail("the creature fell before it answered");
+        if (creature <= 0.0f) {
+            // The settlement's guards fight what comes near, and may fell it first: another one then.
+            if (++respawns > playRespawns)
+                playFail("the creature fell before it answered");
+            std::printf("play: the creature fell before it answered; another is placed\n");
+            spawnHostile();
+            logLines = MessageLog::instance().lines.size();
+            playerHealth = health;
+        }
         if (turn >= turns)
             playFail(fmt::format("after {} turns the creature has {} of {} health and the player {} of {}", turn,
                                  creature, spawnedHealth, health, playerHealth));
@@ -1143,11 +1170,13 @@ std::string PlayDriver::describeDeath() const
 }
 
 // The message log's lines since the fight began, one "play: |" line each.
-std::string PlayDriver::fightStory() const
+std::string PlayDriver::messagesSince(std::size_t first) const
 {
     const std::vector<Kelvane::TextLabel>& lines = MessageLog::instance().lines;
     std::string story;
-    for (std::size_t i = std::min(logLines, lines.size()); i < lines.size(); ++i) {
+    if (first >= lines.size())
+        first = lines.size() < playFailureMessages ? 0 : lines.size() - playFailureMessages;
+    for (std::size_t i = first; i < lines.size(); ++i) {
         std::string line = lines[i].text;
         Kelvane::ColorRanges colours;
         std::vector<Kelvane::TextLink> links;

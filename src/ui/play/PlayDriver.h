@@ -124,6 +124,8 @@ class PlayDriver
     // `again`: the first key is tried a second time, after it opened a door.
     void addStep(const PlayStep& step, const std::vector<std::uint32_t>& keys, bool again = false);
     void addFightTurn(int turn, int turns);
+    // Places the creature of the last spawn step at its distance from the player.
+    void spawnHostile();
     // One key press per character, capitals with the shift key held.
     void addTyping(const std::string& typed);
     // Walks beside the nearest creature offering trade and clicks it until the conversation opens.
@@ -154,7 +156,8 @@ class PlayDriver
     std::string describeTileDrawing(const Kelvane::GridPosition& at) const;
     std::string describeHostiles(const Kelvane::GridPosition& around) const;
     std::string describeDeath() const;
-    std::string fightStory() const;
+    // The message log's lines from `first` on; past its end, its last few lines.
+    std::string messagesSince(std::size_t first) const;
     std::vector<int> closedDoorsAround(const Kelvane::GridPosition& at, int reach = 1) const;
 
     Game& game;
@@ -179,6 +182,9 @@ class PlayDriver
     float spawnedHealth = 0.0f;
     // Lower case, as the log lines are compared.
     std::string spawnedName;
+    std::string spawnedDefinition;
+    int spawnedDistance = 0;
+    int respawns = 0;
     // The full name of the one the last talk step walked to.
     std::string talkPartner;
     float playerHealth = 0.0f;
