@@ -33,7 +33,9 @@ namespace {
 
 constexpr int kPlayTravelButton = 4;
 constexpr int kPlayLeaveSettleFrames = 30;
-constexpr int kPlayLeaveAttempts = 6;
+// A hostile on the way to the edge turns the walk into a fight, one blow a press, as a player who
+// keeps pressing the button meets it; a marsh's toads can take a dozen.
+constexpr int kPlayLeaveAttempts = 20;
 
 // A walk over an edge: clicks along a way found to the edge, each on a tile of the way that shows on
 // the map and takes a plain walk (no door, person or thing to act on), as far along as one shows.
