@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include "components/Crafter.h"
 #include "components/Durability.h"
@@ -46,15 +45,19 @@ void OrderCraftingSimulator::run(int days)
     {
         WorldLockSet locks{{manager.mutex, LockMode::Exclusive}, {buildings.lock, LockMode::Exclusive}};
         Account account;
-        // Crafters whose task is done wait for its completion before taking up anything else.
-        std::unordered_set<unsigned> waiting;
-        // Order ids are unique over all workplaces.
+        // Order ids are unique over all workplaces. Gathered only when a crafter's task was not met
+        // first in the walk, which its own workplace's list, oldest first, hardly ever makes happen.
         std::vector<int> open;
-        for (const auto& [workplace, orders] : buildings.orders)
-            for (const CraftingOrder& order : orders)
-                if (!order.done)
-                    open.push_back(order.id);
-        std::sort(open.begin(), open.end());
+        const auto isOpen = [&open, &buildings](int orderId) {
+            if (open.empty()) {
+                for (const auto& [workplace, orders] : buildings.orders)
+                    for (const CraftingOrder& order : orders)
+                        if (!order.done)
+                            open.push_back(order.id);
+                std::sort(open.begin(), open.end());
+            }
+            return std::binary_search(open.begin(), open.end(), orderId);
+        };
         for (auto& [workplace, orders] : buildings.orders) {
             for (CraftingOrder& order : orders) {
                 if (order.done)
@@ -64,8 +67,8 @@ void OrderCraftingSimulator::run(int days)
                     order.crafter = 0;
                     continue;
                 }
-                account.try_emplace(order.crafter, 0);
-                if (waiting.count(order.crafter) != 0)
+                CrafterRun& state = account[order.crafter];
+                if (state.waiting)
                     continue;
                 Crafter& crafter = manager.getComponent<Crafter>(crafterId);
                 // A task is worked on under its own order only, so no order is credited with another's time.
@@ -73,7 +76,8 @@ void OrderCraftingSimulator::run(int days)
                     // A loaded crafter no longer knows its order: it resumes the first one for its item.
                     if (crafter.orderId == 0 && crafter.plannedItem == order.item)
                         crafter.orderId = order.id;
-                    else if (std::binary_search(open.begin(), open.end(), crafter.orderId))
+                    else if ((state.openTask != 0 && state.openTask == crafter.orderId) ||
+                             isOpen(crafter.orderId))
                         continue;
                     else
                         freeCrafter(crafter);
@@ -85,13 +89,15 @@ void OrderCraftingSimulator::run(int days)
                     crafter.ingredients = order.ingredients;
                     order.started = true;
                 }
-                if (progressTask(crafter, account, budget, order, workplace, finished))
-                    waiting.insert(order.crafter);
+                // No order turns done during the walk: met here, the task's order is open for the rest of it.
+                state.openTask = order.id;
+                state.waiting = progressTask(crafter, state.spent, budget, order, workplace, finished);
             }
         }
     }
+    const auto log = settlementsLog();
     for (const FinishedTask& task : finished)
-        completeOrder(task);
+        completeOrder(task, *log);
     WorldWriteLock guard(buildings.lock);
     const auto player = static_cast<unsigned>(playerEntityId.load());
     for (auto& [workplace, orders] : buildings.orders)
@@ -100,7 +106,7 @@ void OrderCraftingSimulator::run(int days)
         });
 }
 
-bool OrderCraftingSimulator::progressTask(Crafter& crafter, Account& account, std::int64_t budget,
+bool OrderCraftingSimulator::progressTask(Crafter& crafter, std::int64_t& spent, std::int64_t budget,
                                           const CraftingOrder& order, unsigned workplace,
                                           std::vector<FinishedTask>& finished)
 {
@@ -111,7 +117,6 @@ bool OrderCraftingSimulator::progressTask(Crafter& crafter, Account& account, st
         total = craftingTime(manager.getComponent<Name>(static_cast<int>(order.result)).definitionId);
     const auto remaining = std::max<std::int64_t>(
         0, static_cast<std::int64_t>(std::ceil((100.0 - crafter.progress) * total / 100.0)));
-    std::int64_t& spent = account[order.crafter];
     if (spent >= budget)
         return false;
     const std::int64_t step = std::min(budget - spent, remaining);
@@ -124,7 +129,7 @@ bool OrderCraftingSimulator::progressTask(Crafter& crafter, Account& account, st
     return true;
 }
 
-void OrderCraftingSimulator::completeOrder(const FinishedTask& task)
+void OrderCraftingSimulator::completeOrder(const FinishedTask& task, spdlog::logger& log)
 {
     BuildingRegistry& buildings = BuildingRegistry::instance();
     const int crafter = static_cast<int>(task.crafter);
@@ -140,8 +145,7 @@ void OrderCraftingSimulator::completeOrder(const FinishedTask& task)
         }
     }
     // An upgrade makes nothing here.
-    if (task.item.empty() ||
-        !isKnownDefinition(task.item, "item of a crafting order"))
+    if (task.item.empty() || !isKnownDefinition(task.item, "item of a crafting order"))
         return;
     const int item = EntityDatabase::instance().createEntity(task.item, Kelvane::noPosition, manager);
     if (item == 0)
@@ -167,8 +171,8 @@ void OrderCraftingSimulator::completeOrder(const FinishedTask& task)
         manager.getComponent<Stackable>(item).count = order->quantity;
     const std::string name =
         manager.has<Name>(item) ? manager.getComponent<Name>(item).getFullName() : task.item;
-    settlementsLog()->info("OrderCraftingSimulator: Finished creating [{}] {} in order {}.", item,
-                           loggedName(name), order->id);
+    log.info("OrderCraftingSimulator: Finished creating [{}] {} in order {}.", item, loggedName(name),
+             order->id);
     order->done = true;
     order->result = static_cast<unsigned>(item);
     freeCrafter(manager.getComponent<Crafter>(crafter));

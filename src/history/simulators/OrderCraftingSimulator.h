@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <spdlog/logger.h>
+
 #include "core/WorldClock.h"
 #include "data/manager/Manager.h"
 #include "history/SimulatorInterface.h"
@@ -38,13 +40,21 @@ class OrderCraftingSimulator : public SimulatorInterface
     void run(int days) override;
 
   private:
-    using Account = std::unordered_map<unsigned, std::int64_t>;
+    // A crafter's part of the run's budget spent so far, whether its task is done (it then waits for
+    // the task's completion before taking up anything else), and the order its task was last met under.
+    struct CrafterRun
+    {
+        std::int64_t spent = 0;
+        bool waiting = false;
+        int openTask = 0;
+    };
+    using Account = std::unordered_map<unsigned, CrafterRun>;
 
     // Spends what is left of the crafter's budget on its task; true, with the task listed as finished,
     // when it is done.
-    bool progressTask(Crafter& crafter, Account& account, std::int64_t budget, const CraftingOrder& order,
+    bool progressTask(Crafter& crafter, std::int64_t& spent, std::int64_t budget, const CraftingOrder& order,
                       unsigned workplace, std::vector<FinishedTask>& finished);
-    void completeOrder(const FinishedTask& task);
+    void completeOrder(const FinishedTask& task, spdlog::logger& log);
     void deliver(int item, const CraftingOrder& order, int crafter);
     void carry(int item, Equipment& equipment);
 

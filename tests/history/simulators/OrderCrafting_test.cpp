@@ -71,7 +71,8 @@ class OrderCrafting : public historytest::HistoryWorld
         HistoryWorld::TearDown();
     }
 
-    int order(const std::string& item, int quantity = 1, int who = 0, unsigned workplace = 7)
+    int order(const std::string& item, int quantity = 1, int who = 0, unsigned workplace = 7,
+              int by = 0)
     {
         WorldWriteLock guard(BuildingRegistry::instance().lock);
         CraftingOrder made;
@@ -80,7 +81,7 @@ class OrderCrafting : public historytest::HistoryWorld
         made.quantity = quantity;
         made.ingredients = {{"bone", 2}};
         made.customer = static_cast<unsigned>(who == 0 ? customer : who);
-        made.crafter = static_cast<unsigned>(crafter);
+        made.crafter = static_cast<unsigned>(by == 0 ? crafter : by);
         return BuildingRegistry::instance().addOrder(workplace, made);
     }
 
@@ -277,6 +278,94 @@ TEST_F(OrderCrafting, AnOrderIsCreditedOnlyWithTheTimeOfItsOwnTask)
     run();
     EXPECT_EQ(made("tunic").size(), 1u);
     EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+}
+
+TEST_F(OrderCrafting, ACrafterGoesOnWithItsTaskWhereverItsOrderIsListed)
+{
+    // The crafter's task, two cloaks, needs 500 minutes: more than a day's 360. A tunic is ordered
+    // from it as well.
+    enum class Task
+    {
+        EarlierWorkplace,
+        LaterInTheList,
+        Gone,
+        DoneForThePlayer,
+        LoadedOfAnItemNoneOrders,
+        LoadedListedFirst,
+    };
+    struct Case
+    {
+        const char* name;
+        Task task;
+        bool goesOn;
+    };
+    for (const Case& c : {
+             Case{"its order at an earlier workplace", Task::EarlierWorkplace, true},
+             Case{"its order listed after the tunic", Task::LaterInTheList, true},
+             Case{"its order gone", Task::Gone, false},
+             Case{"its order done and kept for the player", Task::DoneForThePlayer, false},
+             Case{"loaded, of an item no order asks for", Task::LoadedOfAnItemNoneOrders, false},
+             Case{"loaded, its item's order listed first", Task::LoadedListedFirst, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // A second crafter of the workplace, its banner listed first, spends its own 360 minutes.
+        const int neighbour = person(home, 3, 30);
+        {
+            WorldWriteLock guard(manager.mutex);
+            manager.getOrAdd<Crafter>(neighbour);
+        }
+        order("banner", 1, 0, 7, neighbour);
+        int taskOrder = 0;
+        switch (c.task) {
+        case Task::EarlierWorkplace:
+            taskOrder = order("cloak", 2, 0, 5);
+            order("tunic");
+            break;
+        case Task::LaterInTheList:
+        case Task::Gone:
+        case Task::LoadedOfAnItemNoneOrders:
+            order("tunic");
+            taskOrder = order("cloak", 2);
+            break;
+        case Task::DoneForThePlayer:
+        case Task::LoadedListedFirst:
+            taskOrder = order("cloak", 2);
+            order("tunic");
+            break;
+        }
+        if (c.task == Task::DoneForThePlayer) {
+            playerEntityId = customer;
+            WorldWriteLock guard(BuildingRegistry::instance().lock);
+            CraftingOrder* kept = BuildingRegistry::instance().findOrder(7, taskOrder);
+            kept->done = true;
+            kept->result = static_cast<unsigned>(neighbour);
+        }
+        const bool loaded = c.task == Task::LoadedOfAnItemNoneOrders || c.task == Task::LoadedListedFirst;
+        {
+            WorldWriteLock guard(manager.mutex);
+            Crafter& busy = manager.getComponent<Crafter>(crafter);
+            busy.plannedItem = c.task == Task::LoadedOfAnItemNoneOrders ? "spear" : "cloak";
+            busy.batchCount = 2;
+            busy.orderId = loaded ? 0 : c.task == Task::Gone ? taskOrder + 100 : taskOrder;
+        }
+        HistoryInvariants invariants;
+        run();
+        const Crafter after = component<Crafter>(crafter);
+        if (c.goesOn) {
+            EXPECT_EQ(after.plannedItem, "cloak");
+            EXPECT_FLOAT_EQ(after.progress, 72.0f);
+            EXPECT_TRUE(made("tunic").empty()) << "the tunic waits for the cloaks";
+        } else {
+            EXPECT_TRUE(after.plannedItem.empty());
+            EXPECT_EQ(made("tunic").size(), 1u) << "the dropped task gives way to the tunic";
+        }
+        EXPECT_TRUE(made("cloak").empty());
+        EXPECT_TRUE(made("spear").empty());
+        EXPECT_FLOAT_EQ(component<Crafter>(neighbour).progress, 50.0f) << "360 of the banner's 720 minutes";
+        EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+    }
 }
 
 TEST_F(OrderCrafting, ACrafterWhoseTaskLostItsOrderTakesUpTheNextOne)
