@@ -1087,11 +1087,13 @@ BENCHMARK(BM_HistoryOfAGeneratedWorld)
 // the hash held here; its first four years give the world generation test's.
 void BM_HistoryHashOfASeed(benchmark::State& state)
 {
+    // On more workers the groups meet the registries in the order the workers happen to take.
+    constexpr std::size_t workers = 1;
     std::uint64_t first = 0;
     for (auto _ : state) {
         std::array<std::uint64_t, 2> runs{};
         for (std::uint64_t& hash : runs) {
-            GeneratedHistory history(hashSeedText, smallWorldPower, 1);
+            GeneratedHistory history(hashSeedText, smallWorldPower, workers);
             WorldClock& clock = WorldClock::instance();
             const int start = clock.year;
             history.runToYear(start + 4);
@@ -1106,7 +1108,7 @@ void BM_HistoryHashOfASeed(benchmark::State& state)
         else if (first != chronicleAfterTwentyYears)
             state.SkipWithError(fmt::format("twenty years hash to {:#x}", first).c_str());
     }
-    state.SetLabel(fmt::format("hash {:#x}", first));
+    state.SetLabel(fmt::format("hash {:#x} on {} worker", first, workers));
 }
 BENCHMARK(BM_HistoryHashOfASeed)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -199,13 +199,14 @@ void HistorySimulationRunner::run(WorldClock& clock, bool wait)
         }
         runTimes.groups[0] = millisecondsSince(start);
     }
-    pendingTasks.push_back(pool.push([this, days] {
-        // A reset or a save waits until the batch is through.
-        WorldReadLock gate(WorldTaskGate::instance().lock);
-        std::size_t index = 1;
-        for (const Group* group : {&groups.economy, &groups.people, &groups.war, &groups.upkeep})
-            runGroup(*group, index++, days);
-    }));
+    const std::array<const Group*, 4> pooled{&groups.economy, &groups.people, &groups.war, &groups.upkeep};
+    for (std::size_t i = 0; i < pooled.size(); ++i) {
+        pendingTasks.push_back(pool.push([this, group = pooled[i], index = i + 1, days] {
+            // A reset or a save waits until the group is through.
+            WorldReadLock gate(WorldTaskGate::instance().lock);
+            runGroup(*group, index, days);
+        }));
+    }
 
     if (wait) {
         collect(true);

@@ -1,9 +1,10 @@
 #pragma once
 // Brings the world history up to the clock: every `interval` ms it simulates the whole days since the
-// last simulated date, the reset group on the calling thread and the four other groups one after
-// another in one task on the thread pool. Groups side by side would reach the registries and the
-// shared random engine in whatever order the workers happened to take, so one seed would give another
-// history on every run and machine. Used from the main thread only.
+// last simulated date, the reset group on the calling thread and the four other groups side by side as
+// tasks on the thread pool, each behind the registries' own locks. Which group reaches a registry or
+// the shared random engine first is up to the workers, so a seed gives one history only on a pool of
+// one worker, which takes the tasks in the order pushed (economy, people, war, upkeep). Used from the
+// main thread only.
 //
 // A run is skipped while a task of the previous one is unfinished. `finished()` holds only when the
 // runner is stopped and no task of it is pending, so a save, a world entry or a reset waits for it;
@@ -43,8 +44,9 @@ class HistorySimulationRunner
     HistorySimulationRunner& operator=(const HistorySimulationRunner&) = delete;
 
     // What each part of the last batch took, in wall-clock milliseconds, for the history benchmark:
-    // per group (reset, economy, people, war, upkeep) and per simulator in its group's order. Written
-    // by the batch's task; read it only while no task is pending (after a waited run, or finished()).
+    // per group (reset, economy, people, war, upkeep) and per simulator in its group's order. Each
+    // group's task writes its own entries; read them only while no task is pending (after a waited
+    // run, or finished()).
     struct RunTimes
     {
         std::array<double, 5> groups{};

@@ -1,6 +1,9 @@
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <future>
+#include <map>
 #include <mutex>
 #include <numeric>
 #include <set>
@@ -260,11 +263,11 @@ TEST(HistorySimulationRunner, AFailingSimulatorEndsOnlyItsOwnGroupAndIsLoggedOnc
     EXPECT_EQ(all.find(line, first + 1), std::string::npos);
 }
 
-// However many workers the pool has, the groups of a batch take their turns in the table's order, so
-// that what they draw and the order they reach the registries follow from the seed alone.
-TEST(HistorySimulationRunner, TheGroupsOfABatchRunOneAfterAnotherOnAPoolOfManyWorkers)
+// On a pool of one worker the groups of a batch take their turns in the table's order, so that what
+// they draw and the order they reach the registries follow from the seed alone.
+TEST(HistorySimulationRunner, OnOneWorkerTheGroupsOfABatchRunInTheTablesOrder)
 {
-    Kelvane::ThreadPool pool(4);
+    Kelvane::ThreadPool pool(1);
     RunRecord record;
     HistorySimulationRunner runner(10.0f, recordingGroups(record), pool);
     WorldClock clock = clockAt(1, 1, 1, 1);
@@ -280,8 +283,59 @@ TEST(HistorySimulationRunner, TheGroupsOfABatchRunOneAfterAnotherOnAPoolOfManyWo
     EXPECT_EQ(record.seen(), expected);
 }
 
-// A save takes the world-task gate whole: one started while the batch copies a backup (the upkeep
-// group runs last) waits until the batch is through.
+// Where the groups meet: each arrives, then waits until every group has arrived or the wait ends.
+struct Meeting
+{
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int count = 0;
+    int expected = 0;
+    std::map<std::string, bool> metAll;
+};
+
+class MeetingSimulator : public SimulatorInterface
+{
+  public:
+    MeetingSimulator(Meeting& meeting, std::string name) : meeting(meeting), name(std::move(name)) {}
+    void run(int) override
+    {
+        std::unique_lock guard(meeting.mutex);
+        ++meeting.count;
+        meeting.arrived.notify_all();
+        meeting.metAll[name] = meeting.arrived.wait_for(guard, std::chrono::seconds(10),
+                                                        [this] { return meeting.count >= meeting.expected; });
+    }
+
+  private:
+    Meeting& meeting;
+    std::string name;
+};
+
+// On a pool of as many workers as groups, the four groups of a batch run at the same time: each of
+// them is under way while the others are. Groups taking turns would leave the first waiting alone.
+TEST(HistorySimulationRunner, OnManyWorkersTheGroupsOfABatchRunSideBySide)
+{
+    Kelvane::ThreadPool pool(4);
+    Meeting meeting;
+    meeting.expected = 4;
+    HistorySimulationRunner::Groups groups;
+    for (auto [group, name] : {std::pair{&groups.economy, "economy"}, std::pair{&groups.people, "people"},
+                               std::pair{&groups.war, "war"}, std::pair{&groups.upkeep, "upkeep"}})
+        group->push_back(std::make_unique<MeetingSimulator>(meeting, name));
+    HistorySimulationRunner runner(10.0f, std::move(groups), pool);
+    WorldClock clock = clockAt(1, 5, 1, 1);
+    runner.targetYear = 1;
+    runner.targetDay = 5;
+    runner.stopped = false;
+    runner.update(10.0f, clock, true);
+    EXPECT_TRUE(runner.finished());
+    std::lock_guard guard(meeting.mutex);
+    EXPECT_EQ(meeting.metAll, (std::map<std::string, bool>{
+                                  {"economy", true}, {"people", true}, {"upkeep", true}, {"war", true}}));
+}
+
+// A save takes the world-task gate whole: one started while the upkeep group copies a backup, the
+// other groups done, waits until that group is through.
 TEST(HistorySimulationRunner, ASaveStartedDuringTheBatchWaitsForItsUpkeep)
 {
     Kelvane::ThreadPool pool(2);
