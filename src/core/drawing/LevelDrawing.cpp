@@ -163,9 +163,9 @@ struct LevelPass
             return newer;
         }
         Definition& older = definitions[1];
-        if (older.name != nullptr && *older.name == layer.name)
+        if (older.name != nullptr && *older.name == layer.name) {
             std::swap(newer, older);
-        else {
+        } else {
             older = newer;
             newer.glyph = &entities.getGlyph(layer, manager);
             newer.background = &entities.getBackground(layer, manager);
