@@ -1,6 +1,9 @@
 #include "core/drawing/LevelDrawing.h"
 
+#include <array>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "Kelvane/render/Camera2D.h"
 #include "Kelvane/render/Renderer.h"
@@ -137,33 +140,51 @@ struct LevelPass
         return *sheet;
     }
 
-    // An entity-less layer is drawn from its definition, found by name; neighbouring tiles mostly
-    // share one, so the last one found is kept.
-    const std::string* definitionName = nullptr;
-    const Glyph* definitionGlyph = nullptr;
-    const Background* definitionBackground = nullptr;
-
-    void findDefinition(const TileLayer& layer)
+    // An entity-less layer is drawn from its definition, found by name. Neighbouring tiles mostly share
+    // their ground and what stands on it, so the last two found are kept, the newer first; a layer is
+    // asked about up to three times in a row (the glyph that shows, its glyph, its floor), so the layer
+    // last asked about is known without comparing names.
+    struct Definition
     {
-        if (definitionName != nullptr && *definitionName == layer.name)
-            return;
-        definitionGlyph = &entities.getGlyph(layer, manager);
-        definitionBackground = &entities.getBackground(layer, manager);
-        definitionName = &layer.name;
+        const TileLayer* layer = nullptr;
+        const std::string* name = nullptr;
+        const Glyph* glyph = nullptr;
+        const Background* background = nullptr;
+    };
+    std::array<Definition, 2> definitions{};
+
+    const Definition& findDefinition(const TileLayer& layer)
+    {
+        Definition& newer = definitions[0];
+        if (newer.layer == &layer)
+            return newer;
+        if (newer.name != nullptr && *newer.name == layer.name) {
+            newer.layer = &layer;
+            return newer;
+        }
+        Definition& older = definitions[1];
+        if (older.name != nullptr && *older.name == layer.name) {
+            std::swap(newer, older);
+        } else {
+            older = newer;
+            newer.glyph = &entities.getGlyph(layer, manager);
+            newer.background = &entities.getBackground(layer, manager);
+            newer.name = &layer.name;
+        }
+        newer.layer = &layer;
+        return newer;
     }
     const Glyph& glyphOf(const TileLayer& layer)
     {
         if (layer.entityId != 0)
             return entities.getGlyph(layer, manager);
-        findDefinition(layer);
-        return *definitionGlyph;
+        return *findDefinition(layer).glyph;
     }
     const Background& backgroundOf(const TileLayer& layer)
     {
         if (layer.entityId != 0)
             return entities.getBackground(layer, manager);
-        findDefinition(layer);
-        return *definitionBackground;
+        return *findDefinition(layer).background;
     }
 };
 

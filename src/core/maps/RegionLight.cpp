@@ -35,17 +35,26 @@ float ambientLight(int phase)
 }
 
 // Written only where it changes: most layers are hidden already, and a clean cache line needs no
-// writing back.
+// writing back. Walked by plain pointers with bare tiles passed over before their layers are asked
+// for: in the checked build each iterator step and layer lookup was a call of its own, and whole
+// levels above the ground are bare.
 void hideLevel(LocalMap& level, bool keepFade)
 {
-    for (std::vector<LayerStack>& column : level.tiles)
-        for (LayerStack& stack : column)
-            for (TileLayer& layer : stack) {
-                if (layer.visible)
-                    layer.visible = false;
-                if (!keepFade && layer.fade != 0)
-                    layer.fade = 0;
+    for (std::vector<LayerStack>& column : level.tiles) {
+        LayerStack* stack = column.data();
+        for (LayerStack* const stacksEnd = stack + column.size(); stack != stacksEnd; ++stack) {
+            const std::size_t count = stack->size();
+            if (count == 0)
+                continue;
+            TileLayer* layer = stack->data();
+            for (TileLayer* const layersEnd = layer + count; layer != layersEnd; ++layer) {
+                if (layer->visible)
+                    layer->visible = false;
+                if (!keepFade && layer->fade != 0)
+                    layer->fade = 0;
             }
+        }
+    }
 }
 
 // Tiles x outer, y inner, written in place: a covered tile sees the new light of the tiles before it

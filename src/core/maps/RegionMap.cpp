@@ -295,15 +295,19 @@ float RegionMap::lightAt(const Kelvane::GridPosition& position) const
 
 Kelvane::Color RegionMap::minimapColorAt(const Kelvane::GridPosition& position) const
 {
+    const TileLayer* layer = minimapLayerAt(position);
+    if (layer == nullptr)
+        return Kelvane::Color(0, 0, 0, 0);
+    return EntityTemplates::instance().storedMinimapColor(layer->name).value_or(Kelvane::Color(0, 0, 0, 0));
+}
+
+const TileLayer* RegionMap::minimapLayerAt(const Kelvane::GridPosition& position) const
+{
     const LayerStack& stack = tileAt(position);
-    for (auto layer = stack.rbegin(); layer != stack.rend(); ++layer) {
-        if (!layer->remembered || layer->hidden)
-            continue;
-        return EntityTemplates::instance()
-            .storedMinimapColor(layer->name)
-            .value_or(Kelvane::Color(0, 0, 0, 0));
-    }
-    return Kelvane::Color(0, 0, 0, 0);
+    for (auto layer = stack.rbegin(); layer != stack.rend(); ++layer)
+        if (layer->remembered && !layer->hidden)
+            return &*layer;
+    return nullptr;
 }
 
 bool RegionMap::isReachable(const Kelvane::GridPosition& from, const Kelvane::GridPosition& to) const

@@ -89,6 +89,8 @@ class RegionMap : public Kelvane::BaseMap
     int tileHeight(Kelvane::Manager& manager, const Kelvane::GridPosition& position, bool anyElevation) const;
     float lightAt(const Kelvane::GridPosition& position) const;
     Kelvane::Color minimapColorAt(const Kelvane::GridPosition& position) const;
+    // The layer whose colour the minimap shows: the topmost remembered one not hidden; null for none.
+    const TileLayer* minimapLayerAt(const Kelvane::GridPosition& position) const;
     // Both on one stored level and in one walkable area of it.
     bool isReachable(const Kelvane::GridPosition& from, const Kelvane::GridPosition& to) const;
 

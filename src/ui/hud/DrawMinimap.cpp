@@ -20,6 +20,7 @@
 #include "core/WorldClock.h"
 #include "core/maps/RegionMap.h"
 #include "data/assets/AssetRegistry.h"
+#include "data/entities/EntityTemplates.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/WorldLocks.h"
@@ -57,6 +58,12 @@ constexpr int kMinimapCompletedLocation = 3;
 constexpr int kMinimapEquipmentTab = 1;
 const Kelvane::Color kMinimapOpaqueBlack(0, 0, 0, 255);
 const Kelvane::Rect kMinimapWhole(0.0f, 0.0f, 1.0f, 1.0f);
+
+// A tile with nothing remembered, or a layer without a colour, shows as night, not as a hole.
+Kelvane::Color shownColour(Kelvane::Color colour)
+{
+    return colour.a == 0 ? kMinimapOpaqueBlack : colour;
+}
 
 struct SideButton
 {
@@ -188,21 +195,37 @@ int DrawMinimap::update(float elapsedMs)
 
 Kelvane::Color DrawMinimap::tileColour(const Kelvane::GridPosition& tile)
 {
-    const Kelvane::Color colour = RegionMap::instance().minimapColorAt(tile);
-    // A tile with nothing remembered, or a layer without a colour, shows as night, not as a hole.
-    return colour.a == 0 ? kMinimapOpaqueBlack : colour;
+    return shownColour(RegionMap::instance().minimapColorAt(tile));
 }
 
 void DrawMinimap::refresh(const Kelvane::GridPosition& centre)
 {
     pixels.clear();
+    const RegionMap& map = RegionMap::instance();
+    const EntityTemplates& templates = EntityTemplates::instance();
+    // Neighbouring tiles mostly show the same ground: the colour of the last name looked up is kept
+    // rather than searched for again in every tile.
+    std::string lastName;
+    Kelvane::Color lastColour;
+    bool named = false;
     for (int row = kSide; row >= 1; --row)
         for (int column = 0; column < kSide; ++column) {
-            if (row == kMinimapHalfSide && column == kMinimapHalfSide)
+            if (row == kMinimapHalfSide && column == kMinimapHalfSide) {
                 pixels.push_back(Kelvane::WHITE);
-            else
-                pixels.push_back(tileColour(
-                    {centre.x - kMinimapHalfSide + column, centre.y - kMinimapHalfSide + row, centre.z}));
+                continue;
+            }
+            const TileLayer* layer =
+                map.minimapLayerAt({centre.x - kMinimapHalfSide + column, centre.y - kMinimapHalfSide + row, centre.z});
+            if (layer == nullptr) {
+                pixels.push_back(shownColour(Kelvane::Color(0, 0, 0, 0)));
+                continue;
+            }
+            if (!named || layer->name != lastName) {
+                lastName = layer->name;
+                lastColour = templates.storedMinimapColor(lastName).value_or(Kelvane::Color(0, 0, 0, 0));
+                named = true;
+            }
+            pixels.push_back(shownColour(lastColour));
         }
     Kelvane::updateTextureFromColors(pixels, kSide, kSide, texture);
     ++refreshes;

@@ -257,4 +257,41 @@ TEST_F(LevelDrawing, EachFloorOfADefinitionShowsItsOwnColour)
     database.loadDefinitions(saved);
 }
 
+TEST_F(LevelDrawing, StackedFloorsOfThreeDefinitionsEachShowTheirOwnColour)
+{
+    EntityDatabase& database = EntityDatabase::instance();
+    const std::map<std::string, nlohmann::json> saved = database.definitions();
+    auto floor = [](const char* id, int red) {
+        return nlohmann::json{{"id", id},
+                              {"name", id},
+                              {"description", ""},
+                              {"components", {"name", "background"}},
+                              {"background", {{"color", {red, 0, 0, 255}}}}};
+    };
+    database.loadDefinitions(
+        {{"zz_sand", floor("zz_sand", 200)}, {"zz_moss", floor("zz_moss", 100)}, {"zz_clay", floor("zz_clay", 50)}});
+    const std::map<std::string, int> red{{"zz_sand", 200}, {"zz_moss", 100}, {"zz_clay", 50}};
+    // Bottom first, tile after tile down one column: a floor under another, the same pair again, pairs
+    // swapped and a third name, as the stacks of neighbouring tiles meet the drawing.
+    const std::vector<std::vector<const char*>> column{
+        {"zz_sand", "zz_moss"}, {"zz_sand", "zz_moss"}, {"zz_moss", "zz_sand"}, {"zz_clay"},
+        {"zz_sand", "zz_clay"}, {"zz_moss"},            {"zz_clay", "zz_moss"}, {"zz_clay", "zz_clay"},
+    };
+    std::vector<int> expected;
+    for (std::size_t y = 0; y < column.size(); ++y)
+        for (const char* id : column[y]) {
+            TileLayer layer = database.makeTileEntry(id);
+            layer.visible = true;
+            layer.fade = 1000;
+            level.pushLayer(layer, {2, static_cast<int>(y), 0});
+            expected.push_back(red.at(id));
+        }
+    draw();
+    const std::vector<Kelvane::QueuedQuad> floors = quadsOf(floorTexture);
+    ASSERT_EQ(floors.size(), expected.size());
+    for (std::size_t i = 0; i < floors.size(); ++i)
+        EXPECT_EQ(floors[i].color.r, expected[i]) << "floor " << i << " in drawing order";
+    database.loadDefinitions(saved);
+}
+
 } // namespace

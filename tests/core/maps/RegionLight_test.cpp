@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -113,6 +115,49 @@ TEST_F(RegionMapTest, RelightingTurnAfterTurnMatchesLightingFromScratch)
         }
     }
     clock.phase = savedPhase;
+    GlobalSettings::instance().moveFade = savedFade;
+}
+
+// Every layer of every level is hidden, whatever its place in its stack: a bare tile between full ones,
+// the one layer a tile holds in itself and the layers of a tall stack kept apart from it, on levels
+// of another shape too. Fades go only where the moves do not fade.
+TEST_F(RegionMapTest, HidingReachesEveryLayerOfEveryStackOnEveryLevel)
+{
+    const bool savedFade = GlobalSettings::instance().moveFade;
+    map.clearLevelMaps();
+    const std::vector<std::pair<int, std::pair<int, int>>> levels{{-2, {5, 3}}, {0, {4, 6}}, {3, {1, 1}}};
+    for (const auto& [z, size] : levels) {
+        LocalMap level({size.first, size.second});
+        for (int x = 0; x < size.first; ++x)
+            for (int y = 0; y < size.second; ++y) {
+                // Bare, one layer, two and five layers, by turns.
+                const int layers = std::array<int, 4>{0, 1, 2, 5}[static_cast<std::size_t>((x + 2 * y + z) & 3)];
+                for (int i = 0; i < layers; ++i) {
+                    TileLayer layer = floorLayer();
+                    layer.visible = true;
+                    layer.fade = 400 + i;
+                    level.pushLayer(layer, {x, y, 0});
+                }
+            }
+        map.setLevelMap(std::move(level), {0, 0, z});
+    }
+    for (const bool fades : {true, false}) {
+        SCOPED_TRACE(fades);
+        GlobalSettings::instance().moveFade = fades;
+        map.resetLightAndVisibility();
+        for (const auto& [z, size] : levels) {
+            const LocalMap& level = *map.levelAt(z);
+            for (int x = 0; x < size.first; ++x)
+                for (int y = 0; y < size.second; ++y) {
+                    const LayerStack& stack = level.stackAt({x, y, 0});
+                    for (std::size_t i = 0; i < stack.size(); ++i) {
+                        EXPECT_FALSE(stack[i].visible) << z << ": " << x << ", " << y << " layer " << i;
+                        EXPECT_EQ(stack[i].fade, fades ? 400 + static_cast<int>(i) : 0)
+                            << z << ": " << x << ", " << y << " layer " << i;
+                    }
+                }
+        }
+    }
     GlobalSettings::instance().moveFade = savedFade;
 }
 

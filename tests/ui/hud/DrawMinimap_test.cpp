@@ -18,6 +18,7 @@
 namespace {
 
 const Kelvane::Color kMoss(20, 140, 60, 255);
+const Kelvane::Color kSand(200, 180, 90, 255);
 
 // At interface scale 3 on 1920 x 1080 the picture is 234 pixels square, three to a tile.
 class DrawMinimapTest : public ActionBarTest
@@ -32,6 +33,7 @@ class DrawMinimapTest : public ActionBarTest
         for (int sheet : {3, 47, 54})
             assets.tileSheets[sheet] = Kelvane::TileSheet(namedTexture(hudSheet(sheet), 64, 64), 4, 4);
         EntityTemplates::instance().setMinimapColor("minimap_test_moss", kMoss);
+        EntityTemplates::instance().setMinimapColor("minimap_test_sand", kSand);
         savedRegions = regions();
         regions().assign(2, WorldRegion{});
         regions()[0].biome = 9;
@@ -64,10 +66,10 @@ class DrawMinimapTest : public ActionBarTest
         minimap().drawUI(renderer);
     }
 
-    static TileLayer coloured(bool remembered)
+    static TileLayer coloured(bool remembered, const char* name = "minimap_test_moss")
     {
         TileLayer layer = floorLayer();
-        layer.name = "minimap_test_moss";
+        layer.name = name;
         layer.remembered = remembered;
         return layer;
     }
@@ -93,6 +95,13 @@ TEST_F(DrawMinimapTest, ThePlayerIsTheWhiteCentreAndUnknownGroundIsBlack)
     unnamed.name = "minimap_test_nothing";
     map.pushLayer(coloured(true), {14, 10, 0});
     map.pushLayer(unnamed, {14, 10, 0});
+    // A row of changing grounds, each tile beside one of another name.
+    map.pushLayer(coloured(true, "minimap_test_sand"), {15, 10, 0});
+    map.pushLayer(coloured(true), {16, 10, 0});
+    map.pushLayer(coloured(true, "minimap_test_nothing"), {17, 10, 0});
+    map.pushLayer(coloured(true, "minimap_test_sand"), {18, 10, 0});
+    map.pushLayer(coloured(true, "minimap_test_sand"), {19, 10, 0});
+    map.pushLayer(coloured(false, "minimap_test_moss"), {19, 10, 0});
     drawFrame();
     ASSERT_EQ(minimap().pixels.size(), 78u * 78u);
     struct PixelCase
@@ -108,6 +117,11 @@ TEST_F(DrawMinimapTest, ThePlayerIsTheWhiteCentreAndUnknownGroundIsBlack)
              {"a hidden layer gives way to the one below", 41, 39, kMoss},
              {"a tile never remembered", 42, 39, black},
              {"a top layer without a colour", 43, 39, black},
+             {"sand after a layer without a colour", 44, 39, kSand},
+             {"moss after sand", 45, 39, kMoss},
+             {"no colour after moss", 46, 39, black},
+             {"sand after no colour", 47, 39, kSand},
+             {"sand under moss never remembered", 48, 39, kSand},
              {"outside the region", 0, 0, black},
          }) {
         const Kelvane::Color shown = pixelAt(pixel.column, pixel.row);
