@@ -293,16 +293,17 @@ PlayDriver::Frame PlayDriver::readFrame() const
     if (!Kelvane::Renderer::sendingPasses())
         throw PlayFrameUndrawn{};
     pixelsRead = true;
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    const std::size_t row = static_cast<std::size_t>(width) * 3;
+    Frame frame{width, height, std::vector<unsigned char>(row * static_cast<std::size_t>(height))};
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    // The frame is read bottom row first.
-    Frame frame{width, height, std::vector<unsigned char>(pixels.size())};
-    const std::size_t row = static_cast<std::size_t>(width) * 3;
-    for (int y = 0; y < height; ++y)
-        std::copy_n(pixels.data() + static_cast<std::size_t>(height - 1 - y) * row, row,
-                    frame.pixels.data() + static_cast<std::size_t>(y) * row);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, frame.pixels.data());
+    // The frame is read bottom row first; turned over in place, as the wanderer reads one every action.
+    unsigned char* pixels = frame.pixels.data();
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        unsigned char* upper = pixels + static_cast<std::size_t>(top) * row;
+        std::swap_ranges(upper, upper + row, pixels + static_cast<std::size_t>(bottom) * row);
+    }
     return frame;
 }
 
