@@ -123,6 +123,16 @@ WorldClock clockAt(int year, int day, int lastYear, int lastDay)
     return clock;
 }
 
+// One batch of the four days since day 1 of year 1, waited for or not.
+void runFourDays(HistorySimulationRunner& runner, bool wait)
+{
+    WorldClock clock = clockAt(1, 5, 1, 1);
+    runner.targetYear = 1;
+    runner.targetDay = 5;
+    runner.stopped = false;
+    runner.update(10.0f, clock, wait);
+}
+
 TEST(HistorySimulationRunner, SimulatesTheWholeDaysSinceTheLastRunOnce)
 {
     struct DaysCase
@@ -243,11 +253,7 @@ TEST(HistorySimulationRunner, AFailingSimulatorEndsOnlyItsOwnGroupAndIsLoggedOnc
     const std::string message = "people group failure 4d1f";
     groups.people.insert(groups.people.begin(), std::make_unique<ThrowingSimulator>(message));
     HistorySimulationRunner runner(10.0f, std::move(groups), pool);
-    WorldClock clock = clockAt(1, 5, 1, 1);
-    runner.targetYear = 1;
-    runner.targetDay = 5;
-    runner.stopped = false;
-    runner.update(10.0f, clock, true);
+    runFourDays(runner, true);
 
     auto seen = record.seen();
     std::sort(seen.begin(), seen.end());
@@ -323,11 +329,7 @@ TEST(HistorySimulationRunner, OnManyWorkersTheGroupsOfABatchRunSideBySide)
                                std::pair{&groups.war, "war"}, std::pair{&groups.upkeep, "upkeep"}})
         group->push_back(std::make_unique<MeetingSimulator>(meeting, name));
     HistorySimulationRunner runner(10.0f, std::move(groups), pool);
-    WorldClock clock = clockAt(1, 5, 1, 1);
-    runner.targetYear = 1;
-    runner.targetDay = 5;
-    runner.stopped = false;
-    runner.update(10.0f, clock, true);
+    runFourDays(runner, true);
     EXPECT_TRUE(runner.finished());
     std::lock_guard guard(meeting.mutex);
     EXPECT_EQ(meeting.metAll, (std::map<std::string, bool>{
@@ -344,11 +346,7 @@ TEST(HistorySimulationRunner, ASaveStartedDuringTheBatchWaitsForItsUpkeep)
     auto groups = recordingGroups(record);
     groups.upkeep.push_back(std::make_unique<LatchedSimulator>(release.get_future().share()));
     HistorySimulationRunner runner(10.0f, std::move(groups), pool);
-    WorldClock clock = clockAt(1, 5, 1, 1);
-    runner.targetYear = 1;
-    runner.targetDay = 5;
-    runner.stopped = false;
-    runner.update(10.0f, clock, false);
+    runFourDays(runner, false);
     while (record.seen().size() < 5)
         std::this_thread::yield();
     auto save = std::async(std::launch::async, [] { WorldWriteLock gate(WorldTaskGate::instance().lock); });

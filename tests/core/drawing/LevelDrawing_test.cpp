@@ -225,18 +225,22 @@ TEST_F(LevelDrawing, NothingOutsideTheCameraIsQueued)
     EXPECT_EQ(quadsOf(floorTexture).size(), 4u) << "the 2 x 2 tiles in view";
 }
 
+// A floor definition of that red, drawn without an entity.
+nlohmann::json floorDefinition(const char* id, int red)
+{
+    return nlohmann::json{{"id", id},
+                          {"name", id},
+                          {"description", ""},
+                          {"components", {"name", "background"}},
+                          {"background", {{"color", {red, 0, 0, 255}}}}};
+}
+
 TEST_F(LevelDrawing, EachFloorOfADefinitionShowsItsOwnColour)
 {
     EntityDatabase& database = EntityDatabase::instance();
     const std::map<std::string, nlohmann::json> saved = database.definitions();
-    auto floor = [](const char* id, int red) {
-        return nlohmann::json{{"id", id},
-                              {"name", id},
-                              {"description", ""},
-                              {"components", {"name", "background"}},
-                              {"background", {{"color", {red, 0, 0, 255}}}}};
-    };
-    database.loadDefinitions({{"zz_sand", floor("zz_sand", 200)}, {"zz_moss", floor("zz_moss", 100)}});
+    database.loadDefinitions(
+        {{"zz_sand", floorDefinition("zz_sand", 200)}, {"zz_moss", floorDefinition("zz_moss", 100)}});
     // Runs of one floor and single tiles between them, as neighbouring tiles are drawn.
     const std::vector<const char*> row{"zz_sand", "zz_sand", "zz_moss", "zz_sand", "zz_moss", "zz_moss"};
     for (std::size_t y = 0; y < row.size(); ++y) {
@@ -261,15 +265,10 @@ TEST_F(LevelDrawing, StackedFloorsOfThreeDefinitionsEachShowTheirOwnColour)
 {
     EntityDatabase& database = EntityDatabase::instance();
     const std::map<std::string, nlohmann::json> saved = database.definitions();
-    auto floor = [](const char* id, int red) {
-        return nlohmann::json{{"id", id},
-                              {"name", id},
-                              {"description", ""},
-                              {"components", {"name", "background"}},
-                              {"background", {{"color", {red, 0, 0, 255}}}}};
-    };
     database.loadDefinitions(
-        {{"zz_sand", floor("zz_sand", 200)}, {"zz_moss", floor("zz_moss", 100)}, {"zz_clay", floor("zz_clay", 50)}});
+        {{"zz_sand", floorDefinition("zz_sand", 200)},
+         {"zz_moss", floorDefinition("zz_moss", 100)},
+         {"zz_clay", floorDefinition("zz_clay", 50)}});
     const std::map<std::string, int> red{{"zz_sand", 200}, {"zz_moss", 100}, {"zz_clay", 50}};
     // Bottom first, tile after tile down one column: a floor under another, the same pair again, pairs
     // swapped and a third name, as the stacks of neighbouring tiles meet the drawing.
