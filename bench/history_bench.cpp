@@ -1162,13 +1162,13 @@ std::string missingWarStep()
     return {};
 }
 
-// The medium world's history to year 300, as the world generation screen's longer target makes it, on
-// two workers: the records it leaves, each event kind among them, and how near its states came to war.
-// Its states must go to war, fight and make peace within those years.
+// The medium world's history to year 300, as the world generation screen's longer target makes it: the
+// records it leaves, each event kind among them, and how near its states came to war. Its states must go
+// to war, fight and make peace within those years; on one worker, the one history its seed gives.
 void BM_HistoryOfAMediumWorldTo300(benchmark::State& state)
 {
     for (auto _ : state) {
-        GeneratedHistory history("tolvren history", mediumWorldPower, 2);
+        GeneratedHistory history("tolvren history", mediumWorldPower, 1);
         history.runToYear(smallHistoryEndYear);
         history.report(state);
         reportWarReadiness(state);
