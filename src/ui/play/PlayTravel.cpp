@@ -36,6 +36,8 @@ constexpr int kPlayLeaveSettleFrames = 30;
 // A hostile on the way to the edge turns the walk into a fight, one blow a press, as a player who
 // keeps pressing the button meets it; a marsh's toads can take a dozen.
 constexpr int kPlayLeaveAttempts = 20;
+// Frames the world map is given to show after its key.
+constexpr int kPlayMapOpenFrames = 60;
 
 // A walk over an edge: clicks along a way found to the edge, each on a tile of the way that shows on
 // the map and takes a plain walk (no door, person or thing to act on), as far along as one shows.
@@ -212,11 +214,25 @@ void PlayDriver::addLeaveRegion()
         case 1:
             pushKey(SDLK_m, false);
             leave->phase = 2;
+            leave->acted = frame;
             return Tick::Again;
         case 2:
-            // The menu shows its map from the next frame on.
-            if (!playWorldMapButtonPoint(kPlayTravelButton).has_value())
+            // The menu shows its map from the next frame on; a press the game did not take counts as
+            // one of the attempts, told rather than waited on to the step's end.
+            if (!playWorldMapButtonPoint(kPlayTravelButton).has_value()) {
+                if (frame - leave->acted < kPlayMapOpenFrames)
+                    return Tick::Again;
+                const int p = playerEntityId;
+                std::printf("play: the world map did not open with \"m\" (the player's state %d, screen %d); "
+                            "pressing it again\n",
+                            Manager::instance().has<Player>(p) ? Manager::instance().getComponent<Player>(p).state
+                                                               : -1,
+                            currentScreen());
+                std::fflush(stdout);
+                leave->phase = 0;
+                leave->acted = frame - kPlayLeaveSettleFrames;
                 return Tick::Again;
+            }
             leave->phase = 0;
             leave->acted = frame - kPlayLeaveSettleFrames;
             --leave->attempts;
