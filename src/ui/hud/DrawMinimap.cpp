@@ -214,8 +214,8 @@ void DrawMinimap::refresh(const Kelvane::GridPosition& centre)
                 pixels.push_back(Kelvane::WHITE);
                 continue;
             }
-            const TileLayer* layer =
-                map.minimapLayerAt({centre.x - kMinimapHalfSide + column, centre.y - kMinimapHalfSide + row, centre.z});
+            const TileLayer* layer = map.minimapLayerAt(
+                {centre.x - kMinimapHalfSide + column, centre.y - kMinimapHalfSide + row, centre.z});
             if (layer == nullptr) {
                 pixels.push_back(shownColour(Kelvane::Color(0, 0, 0, 0)));
                 continue;

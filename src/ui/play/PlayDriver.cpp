@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "Kelvane/app/IGameScreen.h"
+#include "Kelvane/io/UserFolders.h"
 #include "Kelvane/map/PathFinding.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/text/Markup.h"
@@ -34,7 +35,6 @@
 #include "core/ScreenId.h"
 #include "core/WorldClock.h"
 #include "core/maps/RegionMap.h"
-#include "Kelvane/io/UserFolders.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
@@ -271,7 +271,8 @@ void PlayDriver::finish(bool passed, const std::string& message)
         if (fighting)
             std::printf("play: the fight's messages:\n%s", messagesSince(logLines).c_str());
         else
-            std::printf("play: the last messages:\n%s", messagesSince(std::numeric_limits<std::size_t>::max()).c_str());
+            std::printf("play: the last messages:\n%s",
+                        messagesSince(std::numeric_limits<std::size_t>::max()).c_str());
         std::fputs((message + "\n").c_str(), stderr);
         std::fflush(stderr);
     }

@@ -225,8 +225,9 @@ void PlayDriver::addLeaveRegion()
                 const int p = playerEntityId;
                 std::printf("play: the world map did not open with \"m\" (the player's state %d, screen %d); "
                             "pressing it again\n",
-                            Manager::instance().has<Player>(p) ? Manager::instance().getComponent<Player>(p).state
-                                                               : -1,
+                            Manager::instance().has<Player>(p)
+                                ? Manager::instance().getComponent<Player>(p).state
+                                : -1,
                             currentScreen());
                 std::fflush(stdout);
                 leave->phase = 0;

@@ -265,16 +265,17 @@ TEST_F(LevelDrawing, StackedFloorsOfThreeDefinitionsEachShowTheirOwnColour)
 {
     EntityDatabase& database = EntityDatabase::instance();
     const std::map<std::string, nlohmann::json> saved = database.definitions();
-    database.loadDefinitions(
-        {{"zz_sand", floorDefinition("zz_sand", 200)},
-         {"zz_moss", floorDefinition("zz_moss", 100)},
-         {"zz_clay", floorDefinition("zz_clay", 50)}});
+    database.loadDefinitions({{"zz_sand", floorDefinition("zz_sand", 200)},
+                              {"zz_moss", floorDefinition("zz_moss", 100)},
+                              {"zz_clay", floorDefinition("zz_clay", 50)}});
     const std::map<std::string, int> red{{"zz_sand", 200}, {"zz_moss", 100}, {"zz_clay", 50}};
     // Bottom first, tile after tile down one column: a floor under another, the same pair again, pairs
     // swapped and a third name, as the stacks of neighbouring tiles meet the drawing.
     const std::vector<std::vector<const char*>> column{
-        {"zz_sand", "zz_moss"}, {"zz_sand", "zz_moss"}, {"zz_moss", "zz_sand"}, {"zz_clay"},
-        {"zz_sand", "zz_clay"}, {"zz_moss"},            {"zz_clay", "zz_moss"}, {"zz_clay", "zz_clay"},
+        {"zz_sand", "zz_moss"}, {"zz_sand", "zz_moss"},
+        {"zz_moss", "zz_sand"}, {"zz_clay"},
+        {"zz_sand", "zz_clay"}, {"zz_moss"},
+        {"zz_clay", "zz_moss"}, {"zz_clay", "zz_clay"},
     };
     std::vector<int> expected;
     for (std::size_t y = 0; y < column.size(); ++y)

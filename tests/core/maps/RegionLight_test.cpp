@@ -131,7 +131,8 @@ TEST_F(RegionMapTest, HidingReachesEveryLayerOfEveryStackOnEveryLevel)
         for (int x = 0; x < size.first; ++x)
             for (int y = 0; y < size.second; ++y) {
                 // Bare, one layer, two and five layers, by turns.
-                const int layers = std::array<int, 4>{0, 1, 2, 5}[static_cast<std::size_t>((x + 2 * y + z) & 3)];
+                const int layers =
+                    std::array<int, 4>{0, 1, 2, 5}[static_cast<std::size_t>((x + 2 * y + z) & 3)];
                 for (int i = 0; i < layers; ++i) {
                     TileLayer layer = floorLayer();
                     layer.visible = true;

@@ -71,8 +71,7 @@ class OrderCrafting : public historytest::HistoryWorld
         HistoryWorld::TearDown();
     }
 
-    int order(const std::string& item, int quantity = 1, int who = 0, unsigned workplace = 7,
-              int by = 0)
+    int order(const std::string& item, int quantity = 1, int who = 0, unsigned workplace = 7, int by = 0)
     {
         WorldWriteLock guard(BuildingRegistry::instance().lock);
         CraftingOrder made;
@@ -284,8 +283,7 @@ TEST_F(OrderCrafting, ACrafterGoesOnWithItsTaskWhereverItsOrderIsListed)
 {
     // The crafter's task, two cloaks, needs 500 minutes: more than a day's 360. A tunic is ordered
     // from it as well.
-    enum class Task
-    {
+    enum class Task {
         EarlierWorkplace,
         LaterInTheList,
         Gone,
