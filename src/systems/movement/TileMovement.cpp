@@ -200,11 +200,16 @@ TileMovement::Outcome TileMovement::moveActor(int actor, int player)
         return Outcome::Continue;
     if (!checkStamina(actor, stepStaminaCost(actor))) {
         logInfo(logging, "TileMovement: Not enough stamina to move");
+        // A step given up keeps no facing: turning skips a walker that keeps it, so a turn asked for
+        // next would wait on the step for ever.
+        if (manager->getComponent<Moveable>(actor).grid() == Kelvane::noPosition)
+            sight.keepFacing = false;
         return Outcome::Continue;
     }
     if (actor == player && manager->has<Equipment>(actor)) {
         const float capacity = ItemHelper::carryCapacity(*manager, actor, getCarryAttribute(*manager, actor));
         if (manager->getComponent<Equipment>(actor).carriedWeight > capacity) {
+            sight.keepFacing = false;
             manager->getComponent<Actor>(actor).actionQueue.clear();
             ItemHelper::postMessage(kOverloadedMessage);
             return Outcome::Continue;

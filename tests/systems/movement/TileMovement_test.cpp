@@ -231,6 +231,31 @@ TEST_F(TileMovementTest, AnExhaustedPlayerIsToldSoUnlessRestingHelps)
     }
 }
 
+// A step by key keeps the walker's facing, and turning passes over a walker that keeps it. Given up
+// for want of stamina, the step must not keep it: a turn asked for next would never end, and the
+// player, never idle again, would be told every frame that it is too tired.
+TEST_F(TileMovementTest, AStepGivenUpForWantOfStaminaLeavesTheWalkerFreeToTurn)
+{
+    Rotation turning{manager};
+    const int walker = makePlayer({5, 5, 0});
+    Stamina& stamina = give<Stamina>(walker);
+    stamina.stamina = stamina.maxStamina = stamina.fatigue = 100.0f;
+    sightOf(walker).keepFacing = true;
+    walk(walker, {6, 5, 0});
+    frame();
+    EXPECT_FALSE(sightOf(walker).keepFacing);
+
+    sightOf(walker).facing = sightOf(walker).desiredFacing = glm::ivec2(1, 0);
+    actorOf(walker).actionQueue.emplace_back(ActionType::Rotating, "Rotate", 0,
+                                             Kelvane::GridPosition{5, 6, 0});
+    for (int update = 0; update < 20 && !actorOf(walker).actionQueue.empty(); ++update) {
+        turning.update(50.0f);
+        frame();
+    }
+    EXPECT_TRUE(actorOf(walker).actionQueue.empty());
+    EXPECT_EQ(sightOf(walker).facing, glm::ivec2(0, 1));
+}
+
 TEST_F(TileMovementTest, StepsGoOneTileAcrossOrStraightUpOrDown)
 {
     RegionMap::instance().pushLayer(floorLayer(), {5, 5, 1});
