@@ -136,8 +136,13 @@ class GeneratedHistory
                 worstBatch = runner.lastRunTimes();
             batches.push_back(spent);
             addRunTimes();
+            noteRecordedKinds();
         }
     }
+
+    // Every kind of event the history recorded so far, with those clean-up has since removed: a
+    // long history forgets the dead, and the events of their lives with them.
+    const std::map<int, int>& recordedKinds() const { return kindsRecorded; }
 
     // One-day runs as the world map makes them while the player travels: the clock a day on, then
     // one waited update; the time of each.
@@ -280,6 +285,19 @@ class GeneratedHistory
         }
     }
 
+    // Events are appended in id order, so the new ones since the last look are at the end.
+    void noteRecordedKinds()
+    {
+        HistoryEventLog& log = HistoryEventLog::instance();
+        WorldReadLock guard(log.lock);
+        unsigned newest = lastNotedEvent;
+        for (auto event = log.events.rbegin(); event != log.events.rend() && event->id > lastNotedEvent; ++event) {
+            ++kindsRecorded[event->kind];
+            newest = std::max(newest, event->id);
+        }
+        lastNotedEvent = newest;
+    }
+
     static void reportRecords(benchmark::State& state)
     {
         {
@@ -326,6 +344,8 @@ class GeneratedHistory
     std::vector<double> mapRuns;
     std::vector<HistorySimulationRunner::RunTimes> mapTimes;
     HistorySimulationRunner::RunTimes worstBatch;
+    std::map<int, int> kindsRecorded;
+    unsigned lastNotedEvent = 0;
 };
 
 } // namespace historybench

@@ -1162,9 +1162,20 @@ std::string missingWarStep()
     return {};
 }
 
+// The first kind of event a full history records that these years never did; 0 when all were.
+// Kind 6 is no event of the log's.
+int kindNeverRecorded(const std::map<int, int>& recorded)
+{
+    for (const int kind : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12})
+        if (!recorded.contains(kind))
+            return kind;
+    return 0;
+}
+
 // The medium world's history to year 300, as the world generation screen's longer target makes it: the
 // records it leaves, each event kind among them, and how near its states came to war. Its states must go
-// to war, fight and make peace within those years; on one worker, the one history its seed gives.
+// to war, fight and make peace within those years, and the years must record every kind of event; on one
+// worker, the one history its seed gives.
 void BM_HistoryOfAMediumWorldTo300(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -1172,8 +1183,13 @@ void BM_HistoryOfAMediumWorldTo300(benchmark::State& state)
         history.runToYear(smallHistoryEndYear);
         history.report(state);
         reportWarReadiness(state);
+        for (const auto& [kind, count] : history.recordedKinds())
+            state.counters["recorded_event_kind_" + std::to_string(kind)] = count;
         if (const std::string missing = missingWarStep(); !missing.empty())
             state.SkipWithError(("the medium world's history has " + missing).c_str());
+        else if (const int kind = kindNeverRecorded(history.recordedKinds()); kind != 0)
+            state.SkipWithError(("the medium world's history never recorded an event of kind " +
+                                 std::to_string(kind)).c_str());
     }
 }
 BENCHMARK(BM_HistoryOfAMediumWorldTo300)->Iterations(1)->Unit(benchmark::kSecond);
