@@ -414,6 +414,7 @@ void ConsumptionSimulator::run(int days)
                     {BuildingRegistry::instance().lock, LockMode::Exclusive}},
                    consumptionTables(),
                    settlementsLog(),
+                   {},
                    {}};
     settlementsConsume(days, state);
     companiesOrder(days, state);
