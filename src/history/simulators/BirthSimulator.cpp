@@ -132,24 +132,28 @@ void BirthSimulator::run(int days)
 {
     CompanyRegistry& companies = CompanyRegistry::instance();
     FactionRegistry& factions = FactionRegistry::instance();
-    WorldLockSet locks{{companies.lock, LockMode::Shared},
-                       {factions.lock, LockMode::Exclusive},
-                       {manager.mutex, LockMode::Exclusive}};
+    WorldLockSet registries{{companies.lock, LockMode::Shared}, {factions.lock, LockMode::Exclusive}};
     const auto log = settlementsLog();
     const int player = playerEntityId;
     const int year = clock.year;
     const int cap = (days + 9) / 10;
     std::vector<BirthRecord> records;
     std::map<int, int> birthsBySettlement;
+    // Women whose company is gone: they leave it once the walk is over.
+    std::vector<int> companyGone;
 
+    // The walk only reads the people, beside the other groups' readers; what it marks on a woman is
+    // written after it, and no woman is met twice.
+    WorldReadLock people(manager.mutex);
+    const Manager& walked = manager;
     // The rules of each race met in this run, looked up once.
     std::map<std::string, FertileAges, std::less<>> ages;
-    for (const int woman : manager.view<Persona, Humanoid, Relations>()) {
-        const Humanoid& body = manager.getComponent<Humanoid>(woman);
+    for (const int woman : walked.view<Persona, Humanoid, Relations>()) {
+        const Humanoid& body = walked.getComponent<Humanoid>(woman);
         if (woman == player || body.gender != 2)
             continue;
-        Persona& persona = manager.getComponent<Persona>(woman);
-        if (persona.dead || year < persona.value4 + yearsBetweenBirths || !manager.has<Member>(woman))
+        const Persona& persona = walked.getComponent<Persona>(woman);
+        if (persona.dead || year < persona.value4 + yearsBetweenBirths || !walked.has<Member>(woman))
             continue;
         auto rules = ages.find(body.race);
         if (rules == ages.end())
@@ -157,18 +161,18 @@ void BirthSimulator::run(int days)
         if (!rules->second.known)
             continue;
         const int age = year - persona.birthYear;
-        Member& member = manager.getComponent<Member>(woman);
+        const Member& member = walked.getComponent<Member>(woman);
         if (age < rules->second.child || age > rules->second.adult) {
             log->info("Birth from woman {} [family {}], discarded due to age {}.", woman, member.family, age);
             continue;
         }
-        const int spouse = livingSpouse(manager, manager.getComponent<Relations>(woman));
+        const int spouse = livingSpouse(walked, walked.getComponent<Relations>(woman));
         if (spouse == 0)
             continue;
         if (member.company != 0) {
             const auto company = companies.companies.find(member.company);
             if (company == companies.companies.end()) {
-                member.company = 0;
+                companyGone.push_back(woman);
                 continue;
             }
             if (companyRegion(company->second, factions) != factions.getSettlement(company->second.settlementId).region) {
@@ -211,10 +215,19 @@ void BirthSimulator::run(int days)
             continue;
         }
         records.push_back({family.id, settlementId, recentDate(clock, days), {woman, spouse}, odds.chance});
-        persona.value4 = year;
         ++statistics.children;
         ++birthsBySettlement[settlementId];
     }
+    people.unlock();
+
+    WorldLockSet locks{{manager.mutex, LockMode::Exclusive}};
+    for (const int woman : companyGone)
+        if (manager.has<Member>(woman))
+            manager.getComponent<Member>(woman).company = 0;
+    // The mother's last birth year, whatever becomes of the child.
+    for (const BirthRecord& record : records)
+        if (manager.has<Persona>(record.parents.front()))
+            manager.getComponent<Persona>(record.parents.front()).value4 = year;
 
     for (const BirthRecord& record : records) {
         const int gender = Kelvane::randomDouble() > 0.5 ? 1 : 2;

@@ -199,97 +199,115 @@ void BuildingProductionSimulator::run(int days)
         const auto statistics = factions.settlementStatistics.find(family.parentId);
         if (settlement == factions.settlements.end() || statistics == factions.settlementStatistics.end())
             continue;
-        WorldLockSet locks{{manager.mutex, LockMode::Exclusive},
-                           {regionListLock(), LockMode::Shared},
-                           {BuildingRegistry::instance().lock, LockMode::Exclusive}};
-        produceForFamily(days, family, settlement->second, statistics->second, locks, types, *log);
+        produceForFamily(days, family, settlement->second, statistics->second, types, *log);
     }
 }
 
 void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Faction& settlement,
-                                                   FactionStatistics& statistics, WorldLockSet& locks,
-                                                   ResourceTypes& types, spdlog::logger& log)
+                                                   FactionStatistics& statistics, ResourceTypes& types,
+                                                   spdlog::logger& log)
+{
+    BuildingRegistry& buildings = BuildingRegistry::instance();
+    const std::string familyName = loggedName(family.name);
+    // Making things only reads the buildings and touches no entity: the entity registry is taken only
+    // when an idle worker moves, so the people's simulators need not wait for the whole production. The
+    // faction lock stays, so the family's buildings stay as they are; each record is found afresh.
+    for (const unsigned buildingId : family.buildings) {
+        std::vector<unsigned> idle;
+        {
+            WorldLockSet locks{{regionListLock(), LockMode::Shared}, {buildings.lock, LockMode::Shared}};
+            const BuildingDefinition* building = ownedBuildingRecord(buildingId, "family", family.id);
+            if (!building)
+                continue;
+            idle = produceInBuilding(days, *building, familyName, family, settlement, statistics, types, log);
+        }
+        if (idle.empty())
+            continue;
+        WorldLockSet locks{{manager.mutex, LockMode::Exclusive},
+                           {regionListLock(), LockMode::Shared},
+                           {buildings.lock, LockMode::Exclusive}};
+        for (const unsigned worker : idle)
+            reassignIdleWorker(family, buildingId, worker, settlement, days, locks);
+    }
+}
+
+std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(int days, const BuildingDefinition& building,
+                                                                     const std::string& familyName,
+                                                                     Faction& family, Faction& settlement,
+                                                                     FactionStatistics& statistics,
+                                                                     ResourceTypes& types, spdlog::logger& log)
 {
     const EntityDatabase& database = EntityDatabase::instance();
     const std::map<std::string, int>& values = database.getValueTable();
     const std::map<std::string, int>& foods = database.getFoodTable();
-    const std::string familyName = loggedName(family.name);
-    // A move of an idle worker lets the building lock go for a moment: each record is found afresh. The
-    // faction lock stays, so the family's buildings stay as they are.
-    for (const unsigned buildingId : family.buildings) {
-        const BuildingDefinition* building = ownedBuildingRecord(buildingId, "family", family.id);
-        if (!building)
-            continue;
-        const std::string buildingName = loggedName(building->name);
-        if (building->workerIds.empty()) {
-            log.info("Building [{}] {} of family [{}] {} has no workers. Nothing produced", building->id,
-                     buildingName, family.id, familyName);
-            continue;
-        }
-        const NamedCountList& nature = regionNature(settlement.region);
-        // Every product has its stock entries, empty ones added once for all workers: no entry's days
-        // change by them.
-        const std::vector<EntryStock> stocks =
-            entryStocks(*building, family, settlement, days, nature, foods, types);
-        std::vector<unsigned> idle;
-        std::vector<std::size_t> candidates;
-        std::vector<int> candidateDays;
-        for (const unsigned worker : building->workerIds) {
-            // Each entry that can be made, with its days.
-            candidates.clear();
-            candidateDays.clear();
-            for (std::size_t index = 0; index < building->productions.size(); ++index) {
-                const ProductionEntry& entry = building->productions[index];
-                const int made = entry.inputs.empty() ? stocks[index].gatheringDays
-                                                      : productionDays(days, settlement, entry, nature, types);
-                if (made > 0) {
-                    candidates.push_back(index);
-                    candidateDays.push_back(made);
-                }
-            }
-            if (candidates.empty()) {
-                log.info(
-                    "Producing nothing from building [{}] {} for family [{}] {} - no worthwhile products.",
-                    building->id, buildingName, family.id, familyName);
-                if (building->enables.empty())
-                    idle.push_back(worker);
-                continue;
-            }
-            // What the settlement holds least of; the earlier entry on equal stocks.
-            const auto heldOf = [&stocks](std::size_t index) {
-                const double* held = stocks[index].settlementStock;
-                return held ? *held : 0.0;
-            };
-            const auto scarcest = std::min_element(candidates.begin(), candidates.end(),
-                                                   [&](std::size_t a, std::size_t b) { return heldOf(a) < heldOf(b); });
-            const ProductionEntry& entry = building->productions[*scarcest];
-            int units = candidateDays[static_cast<std::size_t>(scarcest - candidates.begin())];
-            const std::int64_t cost = dailyInputCost(values, settlement, entry, family.wealth, units, types);
-            const std::int64_t price = std::int64_t{units} * cost / 100;
-            if (family.wealth < 0 || family.wealth < price) {
-                log.warn("Produced nothing from building [{}] {} for family [{}] {} - no wealth.",
-                         building->id, buildingName, family.id, familyName);
-                continue;
-            }
-            family.wealth -= price;
-            const std::int64_t tax = price / 10;
-            settlement.wealth += tax;
-            statistics.wealthTaxes += static_cast<int>(tax);
-            consumeInputs(foods, settlement, statistics, entry, units, types);
-            const std::vector<ProductStock>& made = stocks[*scarcest].products;
-            for (std::size_t i = 0; i < entry.products.size(); ++i) {
-                const double amount = units * entry.products[i].daily;
-                *made[i].familyStock += amount;
-                if (made[i].nutrition != 0 && amount > 0.0)
-                    statistics.producedFood += static_cast<std::uint32_t>(std::trunc(made[i].nutrition * amount));
-                log.info(
-                    "Produced {:.1f}x {} from building [{}] {} for family [{}] {} in {} days for {} wealth",
-                    amount, made[i].loggedId, building->id, buildingName, family.id, familyName, units, price);
-            }
-        }
-        for (const unsigned worker : idle)
-            reassignIdleWorker(family, buildingId, worker, settlement, days, locks);
+    std::vector<unsigned> idle;
+    const std::string buildingName = loggedName(building.name);
+    if (building.workerIds.empty()) {
+        log.info("Building [{}] {} of family [{}] {} has no workers. Nothing produced", building.id,
+                 buildingName, family.id, familyName);
+        return idle;
     }
+    const NamedCountList& nature = regionNature(settlement.region);
+    // Every product has its stock entries, empty ones added once for all workers: no entry's days
+    // change by them.
+    const std::vector<EntryStock> stocks =
+        entryStocks(building, family, settlement, days, nature, foods, types);
+    std::vector<std::size_t> candidates;
+    std::vector<int> candidateDays;
+    for (const unsigned worker : building.workerIds) {
+        // Each entry that can be made, with its days.
+        candidates.clear();
+        candidateDays.clear();
+        for (std::size_t index = 0; index < building.productions.size(); ++index) {
+            const ProductionEntry& entry = building.productions[index];
+            const int made = entry.inputs.empty() ? stocks[index].gatheringDays
+                                                  : productionDays(days, settlement, entry, nature, types);
+            if (made > 0) {
+                candidates.push_back(index);
+                candidateDays.push_back(made);
+            }
+        }
+        if (candidates.empty()) {
+            log.info(
+                "Producing nothing from building [{}] {} for family [{}] {} - no worthwhile products.",
+                building.id, buildingName, family.id, familyName);
+            if (building.enables.empty())
+                idle.push_back(worker);
+            continue;
+        }
+        // What the settlement holds least of; the earlier entry on equal stocks.
+        const auto heldOf = [&stocks](std::size_t index) {
+            const double* held = stocks[index].settlementStock;
+            return held ? *held : 0.0;
+        };
+        const auto scarcest = std::min_element(candidates.begin(), candidates.end(),
+                                               [&](std::size_t a, std::size_t b) { return heldOf(a) < heldOf(b); });
+        const ProductionEntry& entry = building.productions[*scarcest];
+        int units = candidateDays[static_cast<std::size_t>(scarcest - candidates.begin())];
+        const std::int64_t cost = dailyInputCost(values, settlement, entry, family.wealth, units, types);
+        const std::int64_t price = std::int64_t{units} * cost / 100;
+        if (family.wealth < 0 || family.wealth < price) {
+            log.warn("Produced nothing from building [{}] {} for family [{}] {} - no wealth.",
+                     building.id, buildingName, family.id, familyName);
+            continue;
+        }
+        family.wealth -= price;
+        const std::int64_t tax = price / 10;
+        settlement.wealth += tax;
+        statistics.wealthTaxes += static_cast<int>(tax);
+        consumeInputs(foods, settlement, statistics, entry, units, types);
+        const std::vector<ProductStock>& made = stocks[*scarcest].products;
+        for (std::size_t i = 0; i < entry.products.size(); ++i) {
+            const double amount = units * entry.products[i].daily;
+            *made[i].familyStock += amount;
+            if (made[i].nutrition != 0 && amount > 0.0)
+                statistics.producedFood += static_cast<std::uint32_t>(std::trunc(made[i].nutrition * amount));
+            log.info(
+                "Produced {:.1f}x {} from building [{}] {} for family [{}] {} in {} days for {} wealth",
+                amount, made[i].loggedId, building.id, buildingName, family.id, familyName, units, price);
+        }
+    }
+    return idle;
 }
 
 void BuildingProductionSimulator::reassignIdleWorker(const Faction& family, unsigned building,

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <spdlog/logger.h>
 
@@ -55,7 +56,12 @@ class BuildingProductionSimulator : public SimulatorInterface
 
   private:
     void produceForFamily(int days, Faction& family, Faction& settlement, FactionStatistics& statistics,
-                          WorldLockSet& locks, ResourceTypes& types, spdlog::logger& log);
+                          ResourceTypes& types, spdlog::logger& log);
+    // What the building's workers make; the workers who found nothing to make and may go elsewhere.
+    std::vector<unsigned> produceInBuilding(int days, const BuildingDefinition& building,
+                                            const std::string& familyName, Faction& family, Faction& settlement,
+                                            FactionStatistics& statistics, ResourceTypes& types,
+                                            spdlog::logger& log);
     void reassignIdleWorker(const Faction& family, unsigned building, unsigned worker,
                             const Faction& settlement, int days, WorldLockSet& locks);
 

@@ -42,14 +42,29 @@ bool isLivingLeader(const Manager& manager, int leader)
            !(manager.has<Persona>(leader) && manager.getComponent<Persona>(leader).dead);
 }
 
+// A settlement of a people with a living leader and no army yet.
+bool needsArmy(const CompanyRegistry& companies, const FactionRegistry& factions, const Manager& manager, int id,
+               const Faction& settlement)
+{
+    return isLivingLeader(manager, static_cast<int>(settlement.leader)) && !companies.hasCompanyOfSettlement(id) &&
+           !settlement.race.empty() && settlement.race != factions.playerFactionName && settlement.level != 0;
+}
+
+// Whether the settlement's soldiers leave room for more.
+bool givesRecruits(const FactionRegistry& factions, int settlementId)
+{
+    const auto counted = factions.settlementStatistics.find(settlementId);
+    return counted != factions.settlementStatistics.end() &&
+           !(counted->second.military > mostSoldiersPerPerson * counted->second.population);
+}
+
 void raiseCompanies(CompanyRegistry& companies, FactionRegistry& factions, Manager& manager)
 {
     WorldLockSet locks{{factions.lock, LockMode::Shared}, {manager.mutex, LockMode::Exclusive}};
     const auto log = settlementsLog();
     for (const auto& [id, settlement] : factions.settlements) {
         const int leader = static_cast<int>(settlement.leader);
-        if (!isLivingLeader(manager, leader) || companies.hasCompanyOfSettlement(id) || settlement.race.empty() ||
-            settlement.race == factions.playerFactionName || settlement.level == 0)
+        if (!needsArmy(companies, factions, manager, id, settlement))
             continue;
         const std::string name = HistoryNameParts::instance().companyName();
         Member& member = manager.getOrAdd<Member>(leader);
@@ -104,9 +119,7 @@ class Recruitment
         WorldLockSet locks{{factions.lock, LockMode::Exclusive},
                            {manager.mutex, LockMode::Exclusive},
                            {BuildingRegistry::instance().lock, LockMode::Exclusive}};
-        const auto counted = factions.settlementStatistics.find(company.settlementId);
-        if (counted == factions.settlementStatistics.end() ||
-            counted->second.military > mostSoldiersPerPerson * counted->second.population)
+        if (!givesRecruits(factions, company.settlementId))
             return;
         for (const int familyId : factions.getSettlementFamilyIds(company.settlementId)) {
             if (company.members.size() >= limit)
@@ -176,6 +189,24 @@ class Recruitment
     int year;
 };
 
+// Whether a run would raise an army or look for recruits. Most one-day runs do neither: they find it
+// out beside the other readers and do not hold the companies while they wait for the settlements.
+bool hasWork(CompanyRegistry& companies, FactionRegistry& factions, Manager& manager)
+{
+    WorldLockSet locks{{companies.lock, LockMode::Shared},
+                       {factions.lock, LockMode::Shared},
+                       {manager.mutex, LockMode::Shared}};
+    for (const auto& [id, settlement] : factions.settlements)
+        if (needsArmy(companies, factions, manager, id, settlement))
+            return true;
+    for (const auto& [id, company] : companies.companies) {
+        std::size_t limit = 0;
+        if (wantsRecruits(company, limit) && givesRecruits(factions, company.settlementId))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void CompanyCreationSimulator::applyRaceRole(int entity, int role)
@@ -198,6 +229,8 @@ void CompanyCreationSimulator::run(int days)
     CompanyRegistry& companies = CompanyRegistry::instance();
     FactionRegistry& factions = FactionRegistry::instance();
     Manager& manager = Manager::instance();
+    if (!hasWork(companies, factions, manager))
+        return;
     WorldWriteLock guard(companies.lock);
     raiseCompanies(companies, factions, manager);
     for (auto& [id, company] : companies.companies) {

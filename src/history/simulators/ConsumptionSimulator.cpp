@@ -51,11 +51,50 @@ ConsumptionTables consumptionTables()
     return tables;
 }
 
+// The foods and fuels of a settlement's stock, in stock order, with the tables read for them once a run.
+// Buying only ever adds stock entries, never removes one: a stock that grew is read again.
+struct StockKinds
+{
+    struct Entry
+    {
+        const std::string* name = nullptr;
+        const double* amount = nullptr;
+        // A raw food; a fuel with a value and a burning time.
+        bool flag = false;
+    };
+
+    std::size_t entries = 0;
+    std::vector<Entry> foods;
+    std::vector<Entry> fuels;
+
+    void read(const Faction& settlement, const ConsumptionTables& tables)
+    {
+        entries = settlement.resources.size();
+        foods.clear();
+        fuels.clear();
+        for (const auto& [name, amount] : settlement.resources) {
+            if (const auto food = tables.foods.find(name); food != tables.foods.end() && food->second >= 1)
+                foods.push_back({&name, &amount, tables.rawFoods.count(name) != 0});
+            if (const auto fuel = tables.fuels.find(name); fuel != tables.fuels.end())
+                fuels.push_back({&name, &amount, fuel->second > 0 && tables.values.count(name) != 0});
+        }
+    }
+};
+
 // The settlement bought from, with its statistics.
 struct Market
 {
     Faction& settlement;
     FactionStatistics& statistics;
+    StockKinds& kinds;
+    const ConsumptionTables& tables;
+
+    const StockKinds& stock()
+    {
+        if (kinds.entries != settlement.resources.size())
+            kinds.read(settlement, tables);
+        return kinds;
+    }
 };
 
 void earn(Market& market, std::int64_t income)
@@ -87,12 +126,9 @@ void feedFamily(Market& market, Faction& family, int need, const ConsumptionTabl
     while (need > 0) {
         prepared.clear();
         raw.clear();
-        for (const auto& [name, amount] : market.settlement.resources) {
-            const auto food = tables.foods.find(name);
-            if (amount < 1.0 || food == tables.foods.end() || food->second < 1)
-                continue;
-            (tables.rawFoods.count(name) != 0 ? raw : prepared).push_back(&name);
-        }
+        for (const StockKinds::Entry& food : market.stock().foods)
+            if (*food.amount >= 1.0)
+                (food.flag ? raw : prepared).push_back(food.name);
         std::vector<const std::string*>& choice = prepared.empty() ? raw : prepared;
         if (choice.empty())
             return;
@@ -121,11 +157,11 @@ void buyFamilyFuel(Market& market, Faction& family, int days, const WorldClock& 
                    const ConsumptionTables& tables, spdlog::logger& log)
 {
     std::vector<std::string> candidates;
-    for (const auto& [name, amount] : market.settlement.resources) {
-        const auto fuel = tables.fuels.find(name);
-        if (amount < 1.0 || fuel == tables.fuels.end())
+    for (const StockKinds::Entry& fuel : market.stock().fuels) {
+        if (*fuel.amount < 1.0)
             continue;
-        if (fuel->second <= 0 || tables.values.count(name) == 0) {
+        const std::string& name = *fuel.name;
+        if (!fuel.flag) {
             reportHistoryGap("fuel " + name, "Fuel \"" + name +
                                                  "\" has no value or no burning time: families burn "
                                                  "something else");
@@ -359,6 +395,7 @@ struct ConsumptionSimulator::RunState
     std::shared_ptr<spdlog::logger> log;
     // By settlement id.
     std::map<int, OrderTakers> crafters;
+    std::map<int, StockKinds> stocks;
 
     const OrderTakers& craftersOf(const Manager& manager, int id, const Faction& settlement)
     {
@@ -377,6 +414,7 @@ void ConsumptionSimulator::run(int days)
                     {BuildingRegistry::instance().lock, LockMode::Exclusive}},
                    consumptionTables(),
                    settlementsLog(),
+                   {},
                    {}};
     settlementsConsume(days, state);
     companiesOrder(days, state);
@@ -404,7 +442,8 @@ void ConsumptionSimulator::settlementsConsume(int days, RunState& state)
             const auto home = factions.settlements.find(family.parentId);
             if (home == factions.settlements.end())
                 continue;
-            Market market{home->second, factions.getSettlementStatistics(home->first)};
+            Market market{home->second, factions.getSettlementStatistics(home->first), state.stocks[home->first],
+                          tables};
             feedFamily(market, family, familyFoodNeed(manager, clock, days, family), tables, log);
             buyFamilyFuel(market, family, days, clock, tables, log);
             orderForFamilyMembers(manager, market, family, days, goods, tables, log);
@@ -425,7 +464,8 @@ void ConsumptionSimulator::companiesOrder(int days, RunState& state)
         const auto base = factions.settlements.find(company.settlementId);
         if (company.members.empty() || base == factions.settlements.end() || base->second.level == 0)
             continue;
-        Market market{base->second, factions.getSettlementStatistics(base->first)};
+        Market market{base->second, factions.getSettlementStatistics(base->first), state.stocks[base->first],
+                      tables};
         const OrderTakers takers = orderTakers(state.craftersOf(manager, base->first, market.settlement), days);
         const std::vector<CraftableGoods> armour = listCraftableGoods(market.settlement, takers, armourRecipes);
         const std::map<int, std::vector<CraftableGoods>> byKind =

@@ -35,6 +35,13 @@ void DebugSettlementSimulator::run(int /*days*/)
     std::optional<SettlementDump> dump;
     const int year = clock.year;
     {
+        // Most runs fall inside a closed year: they need not wait for the other registries.
+        WorldReadLock guard(factions.lock);
+        const int closed = factions.closedStatisticsYear;
+        if (closed != FactionRegistry::unknownClosedYear && closed >= year)
+            return;
+    }
+    {
         WorldLockSet locks{{CompanyRegistry::instance().lock, LockMode::Shared},
                            {factions.lock, LockMode::Exclusive},
                            {manager.mutex, LockMode::Shared},

@@ -3,6 +3,9 @@
 
 #include "history/simulators/BuildingProductionSimulator.h"
 
+#include <chrono>
+#include <future>
+
 #include <gtest/gtest.h>
 
 #include "history/simulators/BuildingWorld.h"
@@ -243,6 +246,39 @@ TEST_F(BuildingProduction, AWorkerWithNothingWorthMakingMovesToABuildingWhoseGoo
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0].text, "bush");
     EXPECT_EQ(moves[0].family, home);
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+}
+
+// Making goods needs no person: a holder of the entities elsewhere holds up only the move of an idle
+// worker.
+TEST_F(BuildingProduction, OnlyAWorkersMoveWaitsForTheEntities)
+{
+    nature(1, {"berry"});
+    const int town = settlement(1);
+    const int home = family(town);
+    const int gatherer = person(home, 1, 30);
+    producer(home, "field", 1, {gatherer}, {gathering({"berry"}, 2.0)});
+    HistoryInvariants invariants;
+    {
+        WorldWriteLock entities(manager.mutex);
+        auto production = std::async(std::launch::async, [this] { run(10); });
+        EXPECT_EQ(production.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    }
+    EXPECT_DOUBLE_EQ(held(familyRecord(home), "berry"), 20.0);
+
+    const int worker = person(home, 1, 30);
+    const unsigned pit = producer(home, "pit", 2, {worker}, {making("ingot", 1.0, {{"ore", -1, 1}})});
+    const unsigned bush = producer(home, "bush", 2, {}, {gathering({"berry"}, 1.0)});
+    std::future<void> production;
+    {
+        WorldWriteLock entities(manager.mutex);
+        production = std::async(std::launch::async, [this] { run(10); });
+        EXPECT_EQ(production.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+        EXPECT_EQ(manager.getComponent<Member>(worker).workplace, pit);
+    }
+    production.get();
+    EXPECT_EQ(component<Member>(worker).workplace, bush);
+    EXPECT_DOUBLE_EQ(held(familyRecord(home), "berry"), 50.0) << "the field's 20 again, and the bush's 10";
     EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 

@@ -4,6 +4,9 @@
 #include "history/simulators/CompanyMovementSimulator.h"
 #include "history/simulators/BirthSimulator.h"
 
+#include <chrono>
+#include <future>
+
 #include <gtest/gtest.h>
 
 #include "Kelvane/log/LogCapture.h"
@@ -212,6 +215,32 @@ TEST_F(Companies, AnArmyAtHomeTakesIdleGrownMembersWhileFamiliesKeepFour)
         }
         EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
     }
+}
+
+// A run with nobody to raise or recruit only reads: it does not wait for the readers of the companies.
+TEST_F(Companies, ARunWithNothingToDoLeavesTheCompaniesToTheirReaders)
+{
+    const unsigned army = company(home, 1, {armyHome}, 0, 2);
+    idleFamily(home, 5);
+    changeFactions([&](FactionRegistry& factions) { factions.getSettlementStatistics(home).military = 31; });
+    HistoryInvariants invariants;
+    {
+        WorldReadLock reading(CompanyRegistry::instance().lock);
+        auto run = std::async(std::launch::async, [] { CompanyCreationSimulator().run(2); });
+        EXPECT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    }
+    EXPECT_EQ(companies().at(army).members.size(), 1u);
+
+    changeFactions([&](FactionRegistry& factions) { factions.getSettlementStatistics(home).military = 0; });
+    std::future<void> run;
+    {
+        WorldReadLock reading(CompanyRegistry::instance().lock);
+        run = std::async(std::launch::async, [] { CompanyCreationSimulator().run(2); });
+        EXPECT_EQ(run.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    }
+    run.get();
+    EXPECT_EQ(companies().at(army).members.size(), 3u) << "the family of five gives two";
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 
 TEST_F(Companies, ACompanyMarchesFromTheEndOfItsPathToItsDestinationARegionADay)

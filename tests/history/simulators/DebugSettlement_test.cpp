@@ -3,8 +3,10 @@
 
 #include "history/simulators/DebugSettlementSimulator.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "Kelvane/settings/GlobalSettings.h"
 #include "core/maps/RegionMap.h"
 #include "core/save/WorldFolderCheck.h"
+#include "data/history/CompanyRegistry.h"
 #include "history/HistoryTestSupport.h"
 
 namespace {
@@ -104,6 +107,31 @@ TEST_F(YearClose, WithoutTheDebugSettingTheYearIsClosedOnceAndNothingIsLogged)
     for (const WorldFileDamage& damage : checkWorldFolder(saved->world.string()))
         ADD_FAILURE() << damage.file << ": " << damage.reason;
     EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+}
+
+// A run inside a closed year waits for no holder of the companies or the entities; the run that closes
+// the next year does.
+TEST_F(YearClose, OnlyTheRunThatClosesAYearWaitsForTheOtherRegistries)
+{
+    close();
+    spendAgain();
+    {
+        WorldWriteLock companies(CompanyRegistry::instance().lock);
+        WorldWriteLock entities(manager.mutex);
+        auto run = std::async(std::launch::async, [this] { close(); });
+        EXPECT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    }
+    EXPECT_EQ(statistics().consumedFood, 5u);
+    clock.year = 101;
+    std::future<void> run;
+    {
+        WorldWriteLock entities(manager.mutex);
+        run = std::async(std::launch::async, [this] { close(); });
+        EXPECT_EQ(run.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    }
+    run.get();
+    EXPECT_TRUE(countersAreReset());
+    EXPECT_EQ(historytest::readWholeFile(yearFile()), "101");
 }
 
 TEST_F(YearClose, TheYearFileDecidesWhetherTheYearIsClosedYetAndAMalformedOneIsTheYearBefore)
