@@ -112,10 +112,18 @@ int UseAbility::update(float elapsedMs)
     const int player = playerEntityId;
     if (usePaused(*manager, player))
         return 0;
-    for (const int entity : manager->getEntities(Kelvane::componentTypeId<AbilityUser>)) {
-        if (manager->has<AbilityUser>(entity))
-            useOne(entity, player);
-    }
+    // Only the player's chosen slot or an actor's queued use starts anything: most frames neither is
+    // there, and the walk over every ability user is skipped.
+    const std::vector<Actor>& actors = manager->getStorage<Actor>().components;
+    const bool playerUses = manager->has<AbilityUser>(player) && manager->getComponent<AbilityUser>(player).usedSlot >= 0;
+    const bool queued = std::any_of(actors.begin(), actors.end(), [](const Actor& actor) {
+        return !actor.actionQueue.empty() && actor.actionQueue.front().type == ActionType::UseAbility;
+    });
+    if (playerUses || queued)
+        for (const int entity : manager->getEntities(Kelvane::componentTypeId<AbilityUser>)) {
+            if (manager->has<AbilityUser>(entity))
+                useOne(entity, player);
+        }
     if (manager->has<AbilityUser>(player)) {
         float& timer = manager->getComponent<AbilityUser>(player).barAnimationTime;
         timer += elapsedMs;

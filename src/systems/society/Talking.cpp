@@ -237,6 +237,11 @@ int Talking::update(float elapsedMs)
         }
         ++i;
     }
+    // Most frames nobody has heard anything: one look over the talkers' lists instead of a walk
+    // that looks each talker up.
+    const std::vector<Dialogue>& talkers = manager->getStorage<Dialogue>().components;
+    if (std::all_of(talkers.begin(), talkers.end(), [](const Dialogue& d) { return d.pending.empty(); }))
+        return 0;
     const int player = playerEntityId;
     const DialogueDatabase& database = DialogueDatabase::instance();
     for (int entity : manager->view<Dialogue, Position2D>()) {

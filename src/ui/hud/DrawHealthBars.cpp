@@ -64,13 +64,15 @@ void DrawHealthBars::drawCreatures(Kelvane::Renderer& renderer)
     RegionMap& map = RegionMap::instance();
     const int player = playerEntityId;
     const float now = WorldClock::instance().minute;
-    const std::vector<int> wounded = manager->getEntities(Kelvane::componentTypeId<Health>);
-    for (auto it = wounded.rbegin(); it != wounded.rend(); ++it) {
-        const int entity = *it;
+    // The wounded picked from the healths themselves, in the storage's order backwards: the whole
+    // world's creatures are held, few of them hurt, and looking each one up cost every frame.
+    const Kelvane::ECStorage<Health>& healths = manager->getStorage<Health>();
+    std::vector<int> wounded;
+    for (std::size_t i = healths.components.size(); i-- > 0;)
+        if (healths.components[i].current < healths.components[i].maximum)
+            wounded.push_back(healths.direct[i]);
+    for (const int entity : wounded) {
         if (!manager->has<Position2D>(entity) || manager->has<MoveAnimation>(entity))
-            continue;
-        const Health& health = manager->getComponent<Health>(entity);
-        if (health.current >= health.maximum)
             continue;
         const Kelvane::GridPosition at = manager->getComponent<Position2D>(entity).grid();
         const TileLayer* layer = map.findLayer(entity, at);

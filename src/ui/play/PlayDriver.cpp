@@ -285,7 +285,7 @@ void PlayDriver::savePicture(const std::string& name)
     savePicture(name, readFrame());
 }
 
-PlayDriver::Frame PlayDriver::readFrame() const
+const PlayDriver::Frame& PlayDriver::readFrame() const
 {
     const int width = game.window.width;
     const int height = game.window.height;
@@ -295,7 +295,10 @@ PlayDriver::Frame PlayDriver::readFrame() const
         throw PlayFrameUndrawn{};
     pixelsRead = true;
     const std::size_t row = static_cast<std::size_t>(width) * 3;
-    Frame frame{width, height, std::vector<unsigned char>(row * static_cast<std::size_t>(height))};
+    Frame& frame = readBack;
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.resize(row * static_cast<std::size_t>(height));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, frame.pixels.data());
@@ -312,14 +315,12 @@ std::string PlayDriver::savePicture(const std::string& name, const Frame& frame)
 {
     std::error_code error;
     std::filesystem::create_directories(pictureFolder, error);
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, frame.width, frame.height, 24, SDL_PIXELFORMAT_RGB24);
+    // The surface writes straight from the frame's rows: no cleared copy of a whole window per picture.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(frame.pixels.data()),
+                                                              frame.width, frame.height, 24, frame.width * 3,
+                                                              SDL_PIXELFORMAT_RGB24);
     if (!surface)
         playFail(fmt::format("no picture surface: {}", SDL_GetError()));
-    const std::size_t row = static_cast<std::size_t>(frame.width) * 3;
-    for (int y = 0; y < frame.height; ++y)
-        std::copy_n(frame.pixels.data() + static_cast<std::size_t>(y) * row, row,
-                    static_cast<unsigned char*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch);
     const std::string path = fmt::format("{}/{:02}-{}.png", pictureFolder, ++pictures, name);
     const int saved = IMG_SavePNG(surface, path.c_str());
     SDL_FreeSurface(surface);

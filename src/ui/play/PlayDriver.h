@@ -76,7 +76,8 @@ class PlayDriver
     void finish(bool passed, const std::string& message);
     void savePicture(const std::string& name);
     // Throws PlayFrameUndrawn when the frame was not drawn.
-    Frame readFrame() const;
+    // The last frame read; the next read writes over it.
+    const Frame& readFrame() const;
     std::string savePicture(const std::string& name, const Frame& frame);
     // Where the next run of the program goes on after a restart; -1 without one.
     void resumeAfterRestart();
@@ -196,4 +197,6 @@ class PlayDriver
     // The next frame is drawn: a tick is about to read its pixels.
     bool drawNext = false;
     mutable bool pixelsRead = false;
+    // Kept between reads: a window's worth of bytes is neither allocated nor cleared each time.
+    mutable Frame readBack;
 };

@@ -87,7 +87,7 @@ void PlayDriver::checkPicture(const std::string& name, const std::vector<std::st
         SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB24, 0), SDL_FreeSurface);
     if (!earlier)
         playFail(fmt::format("the picture {} cannot be read: {}", path, SDL_GetError()));
-    const Frame now = readFrame();
+    const Frame& now = readFrame();
     if (earlier->w != now.width || earlier->h != now.height)
         playFail(fmt::format("the window is {} x {}, the picture \"{}\" {} x {}", now.width, now.height, name,
                              earlier->w, earlier->h));

@@ -614,7 +614,7 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
                             wanderFail(*wander, fmt::format("the player standing at ({}, {}, {}) has a layer at ({}, {}) too",
                                                             at.x, at.y, at.z, x, y));
                     }
-            const Frame shown = readFrame();
+            const Frame& shown = readFrame();
             bool plain = true;
             for (std::size_t i = 3; i < shown.pixels.size() && plain; ++i)
                 plain = shown.pixels[i] == shown.pixels[i % 3];
