@@ -3,9 +3,11 @@
 // looks for a woman of his race in another family of the settlement, at most two years older than he.
 // She joins his family and name. Widowed people under forty are free to marry again from the next run.
 
+#include <unordered_map>
 #include <vector>
 
 #include "core/WorldClock.h"
+#include "data/history/Faction.h"
 #include "data/history/WorldLocks.h"
 #include "data/manager/Manager.h"
 #include "history/SimulatorInterface.h"
@@ -24,8 +26,21 @@ class FamilyMarriageSimulator : public SimulatorInterface
     void run(int days) override;
 
   private:
+    // A woman of the settlement who could marry when the run first looked there, and her family, in
+    // the order the settlement's families and their members are walked. Nothing in a run makes a
+    // woman marriageable who was not, so only these are looked at again.
+    struct Prospect
+    {
+        int woman;
+        int family;
+    };
+    using Prospects = std::unordered_map<int, std::vector<Prospect>>;
+
     std::vector<int> collectGrooms();
-    void marry(int groom, int days, WorldLockSet& locks);
+    void marry(int groom, int days, WorldLockSet& locks, Prospects& prospects);
+    // Whatever the groom: alive, of age, a woman, in no company and unmarried.
+    bool marriageable(int woman) const;
+    const std::vector<Prospect>& settlementProspects(const Faction& town, Prospects& prospects) const;
 
     Manager& manager;
     const WorldClock& clock;

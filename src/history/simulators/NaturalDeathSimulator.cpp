@@ -1,6 +1,10 @@
 #include "history/simulators/NaturalDeathSimulator.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Kelvane/util/Random.h"
@@ -42,6 +46,9 @@ void NaturalDeathSimulator::run(int days)
     const auto log = settlementsLog();
     const int player = playerEntityId;
     std::vector<int> dying;
+    // Looked up once per race met in the run: the people are many, their races few.
+    using Ages = std::pair<std::optional<int>, std::optional<int>>;
+    std::unordered_map<std::string, Ages> agesByRace;
     {
         WorldLockSet locks{{manager.mutex, LockMode::Shared}};
         // The people of the world's families and companies: a person just made, not yet one of them,
@@ -50,8 +57,10 @@ void NaturalDeathSimulator::run(int days)
             if (entity == player || manager.has<Party>(entity) || manager.getComponent<Persona>(entity).dead)
                 continue;
             const std::string& race = manager.getComponent<Humanoid>(entity).race;
-            const std::optional<int> adult = raceAge(race, adultAgeStage);
-            const std::optional<int> elder = raceAge(race, elderAgeStage);
+            auto ages = agesByRace.find(race);
+            if (ages == agesByRace.end())
+                ages = agesByRace.emplace(race, Ages{raceAge(race, adultAgeStage), raceAge(race, elderAgeStage)}).first;
+            const auto& [adult, elder] = ages->second;
             if (!adult || !elder)
                 continue;
             const int age = clock.year - manager.getComponent<Persona>(entity).birthYear;
