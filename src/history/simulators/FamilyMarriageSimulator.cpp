@@ -110,22 +110,34 @@ bool FamilyMarriageSimulator::marriageable(int woman) const
     return !manager.has<Relations>(woman) || !hasSpouseEntry(manager.getComponent<Relations>(woman));
 }
 
-const std::vector<FamilyMarriageSimulator::Prospect>&
-FamilyMarriageSimulator::settlementProspects(const Faction& town, Prospects& prospects) const
+bool FamilyMarriageSimulator::walkOn(const Faction& town, TownWalk& walk) const
 {
-    const auto [known, added] = prospects.try_emplace(town.id);
-    if (!added)
-        return known->second;
+    if (!walk.started) {
+        walk.family = town.childIds.begin();
+        walk.started = true;
+    }
     const FactionRegistry& factions = FactionRegistry::instance();
-    for (const int familyId : town.childIds) {
+    while (true) {
+        if (walk.members) {
+            while (walk.member != walk.members->end()) {
+                const int woman = static_cast<int>(*walk.member++);
+                if (marriageable(woman)) {
+                    walk.found.push_back({woman, walk.membersOf});
+                    return true;
+                }
+            }
+            walk.members = nullptr;
+        }
+        if (walk.family == town.childIds.end())
+            return false;
+        const int familyId = *walk.family++;
         const auto family = factions.families.find(familyId);
         if (family == factions.families.end())
             continue;
-        for (const unsigned id : family->second.members)
-            if (marriageable(static_cast<int>(id)))
-                known->second.push_back({static_cast<int>(id), familyId});
+        walk.members = &family->second.members;
+        walk.membersOf = familyId;
+        walk.member = walk.members->begin();
     }
-    return known->second;
 }
 
 void FamilyMarriageSimulator::marry(int groom, int days, WorldLockSet& locks, Prospects& prospects)
@@ -158,7 +170,9 @@ void FamilyMarriageSimulator::marry(int groom, int days, WorldLockSet& locks, Pr
     const std::string race = manager.getComponent<Humanoid>(groom).race;
     int bride = 0;
     int brideFamily = 0;
-    for (const Prospect& prospect : settlementProspects(town->second, prospects)) {
+    TownWalk& walk = prospects[town->first];
+    for (std::size_t at = 0; at < walk.found.size() || walkOn(town->second, walk); ++at) {
+        const Prospect prospect = walk.found[at];
         if (prospect.family == family.id || !marriageable(prospect.woman))
             continue;
         const int woman = prospect.woman;
