@@ -46,7 +46,21 @@ std::vector<int> FamilyMarriageSimulator::collectGrooms()
     WorldLockSet locks{{manager.mutex, LockMode::Exclusive}};
     const int player = playerEntityId;
     std::vector<int> candidates;
-    for (const int entity : manager.view<Persona, Relations, Humanoid>()) {
+    const auto view = manager.view<Persona, Relations, Humanoid>();
+    const std::vector<int> people(view.begin(), view.end());
+    // Everyone's records lie apart: asked for a few people ahead, they are at hand when needed.
+    constexpr std::size_t lookAhead = 8;
+    for (std::size_t at = 0; at < people.size(); ++at) {
+        if (at + lookAhead < people.size()) {
+            __builtin_prefetch(&manager.getComponent<Persona>(people[at + lookAhead]));
+            __builtin_prefetch(&manager.getComponent<Relations>(people[at + lookAhead]));
+        }
+        if (at + lookAhead / 2 < people.size()) {
+            const Relations& later = manager.getComponent<Relations>(people[at + lookAhead / 2]);
+            if (!later.relations.empty())
+                __builtin_prefetch(&*later.relations.begin());
+        }
+        const int entity = people[at];
         if (entity == player || manager.has<Party>(entity))
             continue;
         const Persona& persona = manager.getComponent<Persona>(entity);
