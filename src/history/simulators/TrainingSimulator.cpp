@@ -86,7 +86,17 @@ void TrainingSimulator::run(int days)
     // Neighbours in the walk are mostly alike: the last ones found are tried before any lookup.
     auto known = byDefinition.end();
     auto chance = chanceByRace.end();
-    for (const int entity : trainees) {
+    constexpr std::size_t lookAhead = 8;
+    for (std::size_t at = 0; at < trainees.size(); ++at) {
+        if (at + lookAhead < trainees.size()) {
+            __builtin_prefetch(&manager.getComponent<Name>(trainees[at + lookAhead]));
+            __builtin_prefetch(&manager.getComponent<Humanoid>(trainees[at + lookAhead]));
+        }
+        if (at + lookAhead / 2 < trainees.size()) {
+            __builtin_prefetch(manager.getComponent<Name>(trainees[at + lookAhead / 2]).definitionId.data());
+            __builtin_prefetch(manager.getComponent<Humanoid>(trainees[at + lookAhead / 2]).race.data());
+        }
+        const int entity = trainees[at];
         const std::string& definition = manager.getComponent<Name>(entity).definitionId;
         if (known == byDefinition.end() || known->first != definition)
             known = byDefinition.find(definition);
@@ -113,7 +123,6 @@ void TrainingSimulator::run(int days)
         for (std::size_t at = first; at < std::min(learning.size(), first + drawnPerHold); ++at)
             learning[at].points = trainedDays(engine, days, learning[at].chance);
     }
-    constexpr std::size_t lookAhead = 4;
     for (std::size_t at = 0; at < learning.size(); ++at) {
         if (at + lookAhead < learning.size() && manager.has<Skills>(learning[at + lookAhead].entity))
             __builtin_prefetch(&manager.getComponent<Skills>(learning[at + lookAhead].entity));
