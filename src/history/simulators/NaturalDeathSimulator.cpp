@@ -70,7 +70,9 @@ void NaturalDeathSimulator::run(int days)
             if (ages == agesByRace.end() || ages->first != race)
                 ages = agesByRace.find(race);
             if (ages == agesByRace.end())
-                ages = agesByRace.emplace(race, Ages{raceAge(race, adultAgeStage), raceAge(race, elderAgeStage)}).first;
+                ages =
+                    agesByRace.emplace(race, Ages{raceAge(race, adultAgeStage), raceAge(race, elderAgeStage)})
+                        .first;
             const auto& [adult, elder] = ages->second;
             if (!adult || !elder)
                 continue;

@@ -126,7 +126,8 @@ void TrainingSimulator::run(int days)
     for (std::size_t at = 0; at < learning.size(); ++at) {
         if (at + lookAhead < learning.size() && manager.has<Skills>(learning[at + lookAhead].entity))
             __builtin_prefetch(&manager.getComponent<Skills>(learning[at + lookAhead].entity));
-        if (at + lookAhead / 2 < learning.size() && manager.has<Skills>(learning[at + lookAhead / 2].entity)) {
+        if (at + lookAhead / 2 < learning.size() &&
+            manager.has<Skills>(learning[at + lookAhead / 2].entity)) {
             const Trainee& next = learning[at + lookAhead / 2];
             prefetchSkillEntries(manager.getComponent<Skills>(next.entity), next.trained->second.skills);
         }
