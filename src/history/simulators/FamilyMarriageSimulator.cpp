@@ -46,7 +46,21 @@ std::vector<int> FamilyMarriageSimulator::collectGrooms()
     WorldLockSet locks{{manager.mutex, LockMode::Exclusive}};
     const int player = playerEntityId;
     std::vector<int> candidates;
-    for (const int entity : manager.view<Persona, Relations, Humanoid>()) {
+    const auto view = manager.view<Persona, Relations, Humanoid>();
+    const std::vector<int> people(view.begin(), view.end());
+    // Everyone's records lie apart: asked for a few people ahead, they are at hand when needed.
+    constexpr std::size_t lookAhead = 8;
+    for (std::size_t at = 0; at < people.size(); ++at) {
+        if (at + lookAhead < people.size()) {
+            __builtin_prefetch(&manager.getComponent<Persona>(people[at + lookAhead]));
+            __builtin_prefetch(&manager.getComponent<Relations>(people[at + lookAhead]));
+        }
+        if (at + lookAhead / 2 < people.size()) {
+            const Relations& later = manager.getComponent<Relations>(people[at + lookAhead / 2]);
+            if (!later.relations.empty())
+                __builtin_prefetch(&*later.relations.begin());
+        }
+        const int entity = people[at];
         if (entity == player || manager.has<Party>(entity))
             continue;
         const Persona& persona = manager.getComponent<Persona>(entity);
@@ -54,8 +68,10 @@ std::vector<int> FamilyMarriageSimulator::collectGrooms()
         if (persona.dead || age < marryingAge)
             continue;
         Relations& relations = manager.getComponent<Relations>(entity);
-        if (!hasSpouseEntry(relations)) {
-            relations.relations.erase(RelationKind::spouse);
+        const auto spouses = relations.relations.find(RelationKind::spouse);
+        if (spouses == relations.relations.end() || spouses->second.empty()) {
+            if (spouses != relations.relations.end())
+                relations.relations.erase(spouses);
             // A man without a place cannot be looked at for a wedding: he is not asked at all.
             if (manager.getComponent<Humanoid>(entity).gender != 2 && manager.has<Position2D>(entity))
                 candidates.push_back(entity);
@@ -63,7 +79,7 @@ std::vector<int> FamilyMarriageSimulator::collectGrooms()
         }
         if (age >= widowhoodAge)
             continue;
-        const int spouse = relations.relations[RelationKind::spouse].front();
+        const int spouse = spouses->second.front();
         if (manager.has<Persona>(spouse) && !manager.getComponent<Persona>(spouse).dead)
             continue;
         if (manager.has<Persona>(spouse))
@@ -84,18 +100,61 @@ void FamilyMarriageSimulator::run(int days)
                        {FactionRegistry::instance().lock, LockMode::Exclusive},
                        {manager.mutex, LockMode::Exclusive},
                        {BuildingRegistry::instance().lock, LockMode::Exclusive}};
+    Prospects prospects;
     std::size_t attempts = 0;
     while (!candidates.empty()) {
         const int groom = candidates.back();
         candidates.pop_back();
-        marry(groom, days, locks);
+        marry(groom, days, locks, prospects);
         ++attempts;
         if (attempts >= candidates.size() / 2)
             break;
     }
 }
 
-void FamilyMarriageSimulator::marry(int groom, int days, WorldLockSet& locks)
+bool FamilyMarriageSimulator::marriageable(int woman) const
+{
+    if (woman == playerEntityId || woman == 0 || !manager.has<Name>(woman) || !manager.has<Humanoid>(woman) ||
+        manager.has<Party>(woman) || !manager.has<Persona>(woman) || !manager.has<Member>(woman))
+        return false;
+    const Persona& persona = manager.getComponent<Persona>(woman);
+    if (persona.dead || clock.year - persona.birthYear < marryingAge ||
+        manager.getComponent<Humanoid>(woman).gender != 2 || manager.getComponent<Member>(woman).company != 0)
+        return false;
+    return !manager.has<Relations>(woman) || !hasSpouseEntry(manager.getComponent<Relations>(woman));
+}
+
+bool FamilyMarriageSimulator::walkOn(const Faction& town, TownWalk& walk) const
+{
+    if (!walk.started) {
+        walk.family = town.childIds.begin();
+        walk.started = true;
+    }
+    const FactionRegistry& factions = FactionRegistry::instance();
+    while (true) {
+        if (walk.members) {
+            while (walk.member != walk.members->end()) {
+                const int woman = static_cast<int>(*walk.member++);
+                if (marriageable(woman)) {
+                    walk.found.push_back({woman, walk.membersOf});
+                    return true;
+                }
+            }
+            walk.members = nullptr;
+        }
+        if (walk.family == town.childIds.end())
+            return false;
+        const int familyId = *walk.family++;
+        const auto family = factions.families.find(familyId);
+        if (family == factions.families.end())
+            continue;
+        walk.members = &family->second.members;
+        walk.membersOf = familyId;
+        walk.member = walk.members->begin();
+    }
+}
+
+void FamilyMarriageSimulator::marry(int groom, int days, WorldLockSet& locks, Prospects& prospects)
 {
     CompanyRegistry& companies = CompanyRegistry::instance();
     FactionRegistry& factions = FactionRegistry::instance();
@@ -121,34 +180,22 @@ void FamilyMarriageSimulator::marry(int groom, int days, WorldLockSet& locks)
     const auto town = factions.settlements.find(family.parentId);
     if (town == factions.settlements.end())
         return;
-    const int player = playerEntityId;
     const int groomAge = clock.year - manager.getComponent<Persona>(groom).birthYear;
     const std::string race = manager.getComponent<Humanoid>(groom).race;
     int bride = 0;
     int brideFamily = 0;
-    for (const int otherId : town->second.childIds) {
-        if (otherId == family.id || bride != 0)
+    TownWalk& walk = prospects[town->first];
+    for (std::size_t at = 0; at < walk.found.size() || walkOn(town->second, walk); ++at) {
+        const Prospect prospect = walk.found[at];
+        if (prospect.family == family.id || !marriageable(prospect.woman))
             continue;
-        const auto other = factions.families.find(otherId);
-        if (other == factions.families.end())
+        const int woman = prospect.woman;
+        if (clock.year - manager.getComponent<Persona>(woman).birthYear > groomAge + olderBrideYears ||
+            manager.getComponent<Humanoid>(woman).race != race)
             continue;
-        for (const unsigned id : other->second.members) {
-            const int woman = static_cast<int>(id);
-            if (woman == player || woman == 0 || !manager.has<Name>(woman) || !manager.has<Humanoid>(woman) ||
-                manager.has<Party>(woman) || !manager.has<Persona>(woman) || !manager.has<Member>(woman))
-                continue;
-            const Persona& persona = manager.getComponent<Persona>(woman);
-            const Humanoid& body = manager.getComponent<Humanoid>(woman);
-            const int age = clock.year - persona.birthYear;
-            if (persona.dead || age < marryingAge || age > groomAge + olderBrideYears || body.gender != 2 ||
-                body.race != race || manager.getComponent<Member>(woman).company != 0)
-                continue;
-            if (manager.has<Relations>(woman) && hasSpouseEntry(manager.getComponent<Relations>(woman)))
-                continue;
-            bride = woman;
-            brideFamily = otherId;
-            break;
-        }
+        bride = woman;
+        brideFamily = prospect.family;
+        break;
     }
     if (bride == 0)
         return;

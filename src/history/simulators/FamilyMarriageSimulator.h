@@ -3,9 +3,12 @@
 // looks for a woman of his race in another family of the settlement, at most two years older than he.
 // She joins his family and name. Widowed people under forty are free to marry again from the next run.
 
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "core/WorldClock.h"
+#include "data/history/Faction.h"
 #include "data/history/WorldLocks.h"
 #include "data/manager/Manager.h"
 #include "history/SimulatorInterface.h"
@@ -24,8 +27,32 @@ class FamilyMarriageSimulator : public SimulatorInterface
     void run(int days) override;
 
   private:
+    // The women of a settlement who could marry when the run first came to them, with their families,
+    // in the order the settlement's families and their members are walked; the walk goes on from
+    // where it stopped when a groom finds none of them. Nothing in a run makes a woman marriageable
+    // who was not, so only these are looked at again.
+    struct Prospect
+    {
+        int woman;
+        int family;
+    };
+    struct TownWalk
+    {
+        std::vector<Prospect> found;
+        bool started = false;
+        std::set<int>::const_iterator family;
+        const std::set<unsigned>* members = nullptr;
+        int membersOf = 0;
+        std::set<unsigned>::const_iterator member;
+    };
+    using Prospects = std::unordered_map<int, TownWalk>;
+
     std::vector<int> collectGrooms();
-    void marry(int groom, int days, WorldLockSet& locks);
+    void marry(int groom, int days, WorldLockSet& locks, Prospects& prospects);
+    // Whatever the groom: alive, of age, a woman, in no company and unmarried.
+    bool marriageable(int woman) const;
+    // Walks on to the town's next marriageable woman and adds her; false when none is left.
+    bool walkOn(const Faction& town, TownWalk& walk) const;
 
     Manager& manager;
     const WorldClock& clock;

@@ -1,6 +1,10 @@
 #include "history/simulators/NaturalDeathSimulator.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Kelvane/util/Random.h"
@@ -42,6 +46,19 @@ void NaturalDeathSimulator::run(int days)
     const auto log = settlementsLog();
     const int player = playerEntityId;
     std::vector<int> dying;
+    // Looked up once per race met in the run: the people are many, their races few, and neighbours in
+    // the walk mostly alike.
+    using Ages = std::pair<std::optional<int>, std::optional<int>>;
+    std::unordered_map<std::string, Ages> agesByRace;
+    auto ages = agesByRace.end();
+    struct Aging
+    {
+        int entity;
+        int age;
+        double chance;
+        bool dies = false;
+    };
+    std::vector<Aging> aging;
     {
         WorldLockSet locks{{manager.mutex, LockMode::Shared}};
         // The people of the world's families and companies: a person just made, not yet one of them,
@@ -50,17 +67,33 @@ void NaturalDeathSimulator::run(int days)
             if (entity == player || manager.has<Party>(entity) || manager.getComponent<Persona>(entity).dead)
                 continue;
             const std::string& race = manager.getComponent<Humanoid>(entity).race;
-            const std::optional<int> adult = raceAge(race, adultAgeStage);
-            const std::optional<int> elder = raceAge(race, elderAgeStage);
+            if (ages == agesByRace.end() || ages->first != race)
+                ages = agesByRace.find(race);
+            if (ages == agesByRace.end())
+                ages =
+                    agesByRace.emplace(race, Ages{raceAge(race, adultAgeStage), raceAge(race, elderAgeStage)})
+                        .first;
+            const auto& [adult, elder] = ages->second;
             if (!adult || !elder)
                 continue;
             const int age = clock.year - manager.getComponent<Persona>(entity).birthYear;
-            const double chance = naturalDeathChance(days, clock.daysPerYear, *adult, *elder, age);
-            if (chance > Kelvane::randomDouble()) {
-                dying.push_back(entity);
-                log->info("Entity {} died of natural causes at the age of {}, chance {}", entity, age, chance);
-            }
+            aging.push_back({entity, age, naturalDeathChance(days, clock.daysPerYear, *adult, *elder, age)});
         }
+    }
+    // One draw each, in the walk's order; the engine is let go now and then, for the other groups draw
+    // from it too.
+    constexpr std::size_t drawnPerHold = 256;
+    for (std::size_t first = 0; first < aging.size(); first += drawnPerHold) {
+        auto engine = Kelvane::globalRandomEngine.hold();
+        for (std::size_t at = first; at < std::min(aging.size(), first + drawnPerHold); ++at)
+            aging[at].dies = aging[at].chance > Kelvane::randomDouble(engine);
+    }
+    for (const Aging& person : aging) {
+        if (!person.dies)
+            continue;
+        dying.push_back(person.entity);
+        log->info("Entity {} died of natural causes at the age of {}, chance {}", person.entity, person.age,
+                  person.chance);
     }
     if (dying.empty())
         return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Kelvane/util/Random.h"
@@ -21,14 +22,24 @@ namespace {
 
 constexpr double baseTrainingChance = 0.3;
 
-// How many of the days bring a point, each drawn under one hold of the engine.
-int trainedDays(int days, double chance)
+// How many of the days bring a point.
+int trainedDays(Kelvane::GlobalRandomEngine::Hold& engine, int days, double chance)
 {
     int trained = 0;
-    auto engine = Kelvane::globalRandomEngine.hold();
     for (int day = 0; day < days; ++day)
         trained += chance >= Kelvane::randomDouble(engine) ? 1 : 0;
     return trained;
+}
+
+// A person's skill entries lie in three blocks of their own, apart from everyone else's: asked for a
+// few people ahead, they are at hand when that person's turn comes.
+void prefetchSkillEntries(Skills& held, const std::vector<SkillKey>& keys)
+{
+    for (const SkillKey& key : keys) {
+        __builtin_prefetch(held.levels.find(key));
+        __builtin_prefetch(held.maxLevels.find(key));
+        __builtin_prefetch(held.experience.find(key));
+    }
 }
 
 } // namespace
@@ -63,28 +74,70 @@ void TrainingSimulator::run(int days)
     // Hashed: definition ids share long prefixes, which an ordered lookup compares again and again.
     std::unordered_map<std::string, Trained> byDefinition;
     std::unordered_map<std::string, double> chanceByRace;
-    for (const int entity : trainees) {
+    struct Trainee
+    {
+        int entity;
+        const std::pair<const std::string, Trained>* trained;
+        double chance;
+        int points = 0;
+    };
+    std::vector<Trainee> learning;
+    learning.reserve(trainees.size());
+    // Neighbours in the walk are mostly alike: the last ones found are tried before any lookup.
+    auto known = byDefinition.end();
+    auto chance = chanceByRace.end();
+    constexpr std::size_t lookAhead = 8;
+    for (std::size_t at = 0; at < trainees.size(); ++at) {
+        if (at + lookAhead < trainees.size()) {
+            __builtin_prefetch(&manager.getComponent<Name>(trainees[at + lookAhead]));
+            __builtin_prefetch(&manager.getComponent<Humanoid>(trainees[at + lookAhead]));
+        }
+        if (at + lookAhead / 2 < trainees.size()) {
+            __builtin_prefetch(manager.getComponent<Name>(trainees[at + lookAhead / 2]).definitionId.data());
+            __builtin_prefetch(manager.getComponent<Humanoid>(trainees[at + lookAhead / 2]).race.data());
+        }
+        const int entity = trainees[at];
         const std::string& definition = manager.getComponent<Name>(entity).definitionId;
-        auto known = byDefinition.find(definition);
+        if (known == byDefinition.end() || known->first != definition)
+            known = byDefinition.find(definition);
         if (known == byDefinition.end()) {
             Trained trained{&templates.getSkills(definition), {}};
             for (const std::string& skill : trained.record->skills)
                 trained.skills.push_back(Skills::keyOf(skill));
             known = byDefinition.emplace(definition, std::move(trained)).first;
         }
-        const SkillsTemplate& record = *known->second.record;
-        if (record.skills.empty())
+        if (known->second.record->skills.empty())
             continue;
         const std::string& race = manager.getComponent<Humanoid>(entity).race;
-        auto chance = chanceByRace.find(race);
+        if (chance == chanceByRace.end() || chance->first != race)
+            chance = chanceByRace.find(race);
         if (chance == chanceByRace.end())
             chance = chanceByRace.emplace(race, trainingChance(race)).first;
-        const int points = trainedDays(days, chance->second);
+        learning.push_back({entity, &*known, chance->second});
+    }
+    // Drawn in the people's order, as one person's gains draw nothing; the engine is let go now and
+    // then, for the other groups draw from it too.
+    constexpr std::size_t drawnPerHold = 256;
+    for (std::size_t first = 0; first < learning.size(); first += drawnPerHold) {
+        auto engine = Kelvane::globalRandomEngine.hold();
+        for (std::size_t at = first; at < std::min(learning.size(), first + drawnPerHold); ++at)
+            learning[at].points = trainedDays(engine, days, learning[at].chance);
+    }
+    for (std::size_t at = 0; at < learning.size(); ++at) {
+        if (at + lookAhead < learning.size() && manager.has<Skills>(learning[at + lookAhead].entity))
+            __builtin_prefetch(&manager.getComponent<Skills>(learning[at + lookAhead].entity));
+        if (at + lookAhead / 2 < learning.size() &&
+            manager.has<Skills>(learning[at + lookAhead / 2].entity)) {
+            const Trainee& next = learning[at + lookAhead / 2];
+            prefetchSkillEntries(manager.getComponent<Skills>(next.entity), next.trained->second.skills);
+        }
+        const Trainee& trainee = learning[at];
+        const auto& [definition, trained] = *trainee.trained;
         bool grown = false;
-        for (const SkillKey& skill : known->second.skills)
-            grown = skills.addExperience(manager, entity, points, skill, -1) || grown;
+        for (const SkillKey& skill : trained.skills)
+            grown = skills.addExperience(manager, trainee.entity, trainee.points, skill, -1) || grown;
         if (grown)
-            grantMilestones(entity, known->first, record.milestones);
+            grantMilestones(trainee.entity, definition, trained.record->milestones);
     }
 }
 

@@ -167,6 +167,37 @@ TEST_F(Marriages, OnlyHalfTheGroomsAreTriedAndOneWithoutAPlaceIsDropped)
     EXPECT_TRUE(eventsOfKind(3).empty());
 }
 
+// Several grooms of one town in one run: each takes the first woman still free, in the order of the
+// town's families and their members, and none is taken twice.
+TEST_F(Marriages, TheGroomsOfOneRunShareTheTownsWomenInTurn)
+{
+    const int home = settlement();
+    const int bachelors = family(home);
+    for (int i = 0; i < 10; ++i)
+        person(bachelors, 1, 30);
+    const int first = family(home);
+    const int second = family(home);
+    const int tooOld = person(first, 2, 40);
+    const int a = person(first, 2, 25);
+    const int b = person(second, 2, 25);
+    const int c = person(second, 2, 25);
+    const int left = person(second, 2, 25);
+
+    // Ten grooms: three are tried.
+    FamilyMarriageSimulator().run(10);
+
+    std::vector<int> brides;
+    for (const HistoryEvent& wedding : eventsOfKind(3))
+        brides.push_back(static_cast<int>(wedding.related));
+    EXPECT_EQ(brides, (std::vector<int>{a, b, c}));
+    for (const int bride : {a, b, c}) {
+        EXPECT_EQ(component<Member>(bride).family, bachelors);
+        EXPECT_EQ(relations(bride, RelationKind::spouse).size(), 1u);
+    }
+    EXPECT_TRUE(relations(tooOld, RelationKind::spouse).empty());
+    EXPECT_TRUE(relations(left, RelationKind::spouse).empty());
+}
+
 TEST_F(Marriages, AYoungWidowIsFreeToMarryAgainAnOlderOneKeepsHerTie)
 {
     for (const int age : {39, 40}) {

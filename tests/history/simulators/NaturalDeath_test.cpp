@@ -84,6 +84,21 @@ TEST_F(NaturalDeath, ARaceWithoutAnElderAgeIsPassedOverAndToldOnce)
     EXPECT_EQ(told.find("has no \"elder\" age"), told.rfind("has no \"elder\" age")) << told;
 }
 
+// The ages are looked up once per race in a run: each person still goes by the ages of their own race.
+TEST_F(NaturalDeath, EachPersonGoesByTheAgesOfTheirOwnRace)
+{
+    Race ageless = CharacterDatabase::instance().races.at("grub");
+    ageless.ages.erase(3);
+    CharacterDatabase::instance().setRace(ageless);
+    const int firstKin = person(family(settlement(1)), 1, 200);
+    const int grub = person(family(settlement(2, "grub"), 100, "grub"), 1, 200);
+    const int secondKin = person(family(settlement(3)), 1, 200);
+    NaturalDeathSimulator().run(400);
+    EXPECT_TRUE(component<Persona>(firstKin).dead);
+    EXPECT_FALSE(component<Persona>(grub).dead);
+    EXPECT_TRUE(component<Persona>(secondKin).dead);
+}
+
 class Inheritance : public historytest::HistoryWorld
 {
   protected:
