@@ -36,7 +36,7 @@ void shiftUnlessEndless(float& time, float folded)
 template <typename T> TimeShift shiftEvery(void (*shift)(T&, float))
 {
     return [shift](Kelvane::Manager& manager, float folded) {
-        std::vector<T>& components = manager.getStorage<T>().components;
+        auto& components = manager.getStorage<T>().components;
         for (std::size_t n = components.size(); n > 0; --n)
             shift(components[n - 1], folded);
     };

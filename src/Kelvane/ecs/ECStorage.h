@@ -1,12 +1,13 @@
 #pragma once
-// All components of one type, by value, in a list parallel to the set's `direct` ids.
+// All components of one type, by value, in a list parallel to the set's `direct` ids. The list is kept
+// in blocks, so a component stays where it is while the list grows.
 
 #include <cstddef>
-#include <iterator>
 #include <span>
 #include <utility>
 #include <vector>
 
+#include "Kelvane/ecs/BlockList.h"
 #include "Kelvane/ecs/EntitySparseSet.h"
 
 namespace Kelvane {
@@ -56,7 +57,7 @@ template <typename T> class ECStorage final : public EntitySparseSet
             components.pop_back();
             throw;
         }
-        return components.back();
+        return component;
     }
 
     void reserve(std::size_t n) override
@@ -65,11 +66,7 @@ template <typename T> class ECStorage final : public EntitySparseSet
         components.reserve(n);
     }
 
-    std::span<std::byte> unusedRoom() override
-    {
-        const std::size_t used = components.size();
-        return {reinterpret_cast<std::byte*>(components.data() + used), (components.capacity() - used) * sizeof(T)};
-    }
+    std::vector<std::span<std::byte>> unusedRoom() override { return components.unusedRoom(); }
 
     void shrink() override
     {
@@ -84,7 +81,7 @@ template <typename T> class ECStorage final : public EntitySparseSet
             return;
         const auto& source = dynamic_cast<const ECStorage<T>&>(other);
         // Everything that can fail (copies, pages, room) happens before either list changes.
-        std::vector<T> incoming = source.components;
+        BlockList<T> incoming = source.components;
         for (int id : source.direct)
             ensurePage(pageOf(id));
         components.reserve(components.size() + incoming.size());
@@ -96,7 +93,8 @@ template <typename T> class ECStorage final : public EntitySparseSet
             }
         }
         EntitySparseSet::merge(source);
-        std::move(incoming.begin(), incoming.end(), std::back_inserter(components));
+        for (T& component : incoming)
+            components.push_back(std::move(component));
     }
 
     // An absent id is ignored: taking its position unchecked would read a missing page or -1.
@@ -127,7 +125,7 @@ template <typename T> class ECStorage final : public EntitySparseSet
     }
 
     // components[i] belongs to the entity at direct[i].
-    std::vector<T> components;
+    BlockList<T> components;
 };
 
 } // namespace Kelvane

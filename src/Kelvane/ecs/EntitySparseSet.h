@@ -52,8 +52,9 @@ class EntitySparseSet
 
     virtual void reserve(std::size_t n);
     virtual std::size_t capacity() const;
-    // The component list's reserved bytes past its last component; none for a set of bare ids.
-    virtual std::span<std::byte> unusedRoom() { return {}; }
+    // The component list's reserved bytes past its last component, one span per block they lie in;
+    // none for a set of bare ids.
+    virtual std::vector<std::span<std::byte>> unusedRoom() { return {}; }
     virtual void shrink();
     virtual void merge(const EntitySparseSet& other);
     virtual void remove(int id);

@@ -51,7 +51,10 @@ class Manager
     virtual void reserveComponentStorage(int typeId, int n);
     virtual void shrinkComponentStorage(int typeId);
     // What the storage has reserved past its last component (EntitySparseSet::unusedRoom).
-    std::span<std::byte> unusedComponentRoom(int typeId) { return storageAt(typeId).unusedRoom(); }
+    std::vector<std::span<std::byte>> unusedComponentRoom(int typeId)
+    {
+        return storageAt(typeId).unusedRoom();
+    }
 
     // Puts a new, empty storage for T at T's type id. Slots below it that no type has taken stay
     // empty; a taken slot throws std::logic_error (register after construction or reset only).

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <exception>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "Kelvane/app/ThreadPool.h"
 #include "Kelvane/util/MemoryPages.h"
@@ -21,13 +23,18 @@ void makeComponentRooms(EntityBlockReader& reader, Kelvane::Manager& manager,
     for (int type = 1; type <= kComponentTypeCount; ++type) {
         if (counts[static_cast<std::size_t>(type)] == 0)
             continue;
-        const std::span<std::byte> room = manager.unusedComponentRoom(type);
-        if (room.size() < componentRoomWorthMapping)
+        std::vector<std::span<std::byte>> rooms = manager.unusedComponentRoom(type);
+        std::size_t bytes = 0;
+        for (const std::span<std::byte>& room : rooms)
+            bytes += room.size();
+        if (bytes < componentRoomWorthMapping)
             continue;
         try {
-            // Only the addresses go along: should the room move or go, the request changes no content.
-            Kelvane::globalThreadPool().push(
-                [begin = room.data(), bytes = room.size()] { Kelvane::prefaultForWriting(begin, bytes); });
+            // Only the addresses go along: should a room go, the request changes no content.
+            Kelvane::globalThreadPool().push([rooms = std::move(rooms)] {
+                for (const std::span<std::byte>& room : rooms)
+                    Kelvane::prefaultForWriting(room.data(), room.size());
+            });
         } catch (const std::exception&) {
             // A pool that stopped: the reader takes the faults itself.
             return;

@@ -270,7 +270,7 @@ void OnDeath::applyWorldChanges(const std::set<std::string>& destroyNames,
     destroyEntitiesGlobally(*manager, destroyNames);
     changeEntitiesGlobally(*manager, changeMap);
     if (durabilityLoss > 0) {
-        std::vector<Durability>& worn = manager->getStorage<Durability>().components;
+        auto& worn = manager->getStorage<Durability>().components;
         for (std::size_t n = worn.size(); n > 0; --n) {
             Durability& durability = worn[n - 1];
             if (durability.unchangeableMaximum)

@@ -1,6 +1,8 @@
 #include "Kelvane/ecs/ECStorage.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <random>
 #include <span>
 #include <stdexcept>
@@ -164,9 +166,13 @@ TEST(ECStorage, ReserveShrinkAndClearKeepTheListsTogether)
 
     fill(storage, {1, 30000});
     // The room past the last component, in bytes: what a loader may have mapped ahead.
-    const std::span<std::byte> room = storage.unusedRoom();
-    EXPECT_EQ(room.data(), reinterpret_cast<std::byte*>(storage.components.data() + 2));
-    EXPECT_EQ(room.size(), (storage.components.capacity() - 2) * sizeof(Label));
+    const std::vector<std::span<std::byte>> rooms = storage.unusedRoom();
+    ASSERT_FALSE(rooms.empty());
+    EXPECT_EQ(rooms.front().data(), reinterpret_cast<std::byte*>(&storage.components[1] + 1));
+    std::size_t roomBytes = 0;
+    for (const std::span<std::byte>& room : rooms)
+        roomBytes += room.size();
+    EXPECT_EQ(roomBytes, (storage.components.capacity() - 2) * sizeof(Label));
     storage.clear();
     EXPECT_TRUE(storage.components.empty());
     EXPECT_TRUE(storage.sparse.empty());
@@ -228,6 +234,143 @@ TEST(ECStorage, MatchesAModelUnderRandomOperations)
         EcsTest::expectIndexConsistent(storage, step % 1000 == 0);
     }
     expectParallel(storage);
+}
+
+// So large that a block holds four: the cases below cross block edges.
+struct Bulky
+{
+    int owner = 0;
+    std::string text;
+    std::array<std::byte, 8192> padding{};
+};
+
+using BulkyStorage = Kelvane::ECStorage<Bulky>;
+static_assert(Kelvane::BlockList<Bulky>::kBlockSize == 4);
+
+void addBulky(BulkyStorage& storage, int first, int last, const std::string& text = "b")
+{
+    for (int id = first; id <= last; ++id)
+        storage.add(id, Bulky{id, text + std::to_string(id), {}});
+}
+
+// Each component at its owner's position, with the text it was given.
+void expectBulkyParallel(const BulkyStorage& storage)
+{
+    ASSERT_EQ(storage.components.size(), storage.direct.size());
+    for (std::size_t i = 0; i < storage.direct.size(); ++i) {
+        const int id = storage.direct[i];
+        ASSERT_EQ(storage.components[i].owner, id) << "position " << i;
+        ASSERT_EQ(static_cast<std::size_t>(storage.indexOf(id)), i);
+        ASSERT_TRUE(storage.components[i].text.ends_with(std::to_string(id))) << storage.components[i].text;
+    }
+}
+
+TEST(ECStorage, ComponentsStayPutWhileTheStorageGrows)
+{
+    BulkyStorage storage;
+    addBulky(storage, 100, 102);
+    std::vector<const Bulky*> kept;
+    for (int id = 100; id <= 102; ++id)
+        kept.push_back(&storage.components[static_cast<std::size_t>(storage.indexOf(id))]);
+    Bulky& filled = storage.emplace(103, [](Bulky& slot) { slot = Bulky{103, "b103", {}}; });
+    addBulky(storage, 104, 140);
+    for (int id = 100; id <= 102; ++id)
+        EXPECT_EQ(&storage.components[static_cast<std::size_t>(storage.indexOf(id))],
+                  kept[static_cast<std::size_t>(id - 100)]);
+    EXPECT_EQ(&storage.components[3], &filled);
+    EXPECT_EQ(filled.text, "b103");
+    expectBulkyParallel(storage);
+}
+
+TEST(ECStorage, RemovalAndSwapAcrossBlockEdges)
+{
+    // Ids 100..108: blocks [100..103] [104..107] [108].
+    struct Case
+    {
+        const char* name;
+        void (*change)(BulkyStorage&);
+        std::vector<int> ids;
+    };
+    const Case cases[] = {
+        {"last of the first block",
+         [](BulkyStorage& s) { s.remove(103); },
+         {100, 101, 102, 108, 104, 105, 106, 107}},
+        {"first of a block",
+         [](BulkyStorage& s) { s.remove(104); },
+         {100, 101, 102, 103, 108, 105, 106, 107}},
+        {"alone in the last block",
+         [](BulkyStorage& s) { s.remove(108); },
+         {100, 101, 102, 103, 104, 105, 106, 107}},
+        {"two in a row from the tail",
+         [](BulkyStorage& s) {
+             s.remove(100);
+             s.remove(101);
+         },
+         {108, 107, 102, 103, 104, 105, 106}},
+        {"swap over an edge",
+         [](BulkyStorage& s) { s.swap(3, 4); },
+         {100, 101, 102, 104, 103, 105, 106, 107, 108}},
+        {"swap first and last",
+         [](BulkyStorage& s) { s.swap(0, 8); },
+         {108, 101, 102, 103, 104, 105, 106, 107, 100}},
+        {"emptied block refilled",
+         [](BulkyStorage& s) {
+             s.remove(108);
+             s.add(109, Bulky{109, "b109", {}});
+             s.add(110, Bulky{110, "b110", {}});
+         },
+         {100, 101, 102, 103, 104, 105, 106, 107, 109, 110}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BulkyStorage storage;
+        addBulky(storage, 100, 108);
+        c.change(storage);
+        EXPECT_EQ(storage.direct, c.ids);
+        expectBulkyParallel(storage);
+    }
+}
+
+TEST(ECStorage, MergeAcrossBlocksLetsTheIncomingComponentWin)
+{
+    EcsTest::FolderLogCapture log;
+    BulkyStorage own;
+    addBulky(own, 100, 105, "own");
+    BulkyStorage other;
+    addBulky(other, 104, 110, "new");
+    own.merge(other);
+    EXPECT_EQ(own.direct, (std::vector<int>{100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110}));
+    expectBulkyParallel(own);
+    for (std::size_t i = 0; i < own.components.size(); ++i)
+        EXPECT_EQ(own.components[i].text.substr(0, 3), i < 4 ? "own" : "new") << i;
+    expectBulkyParallel(other);
+    EXPECT_EQ(other.components.size(), 7u);
+}
+
+TEST(ECStorage, ClearAndShrinkAcrossBlocks)
+{
+    BulkyStorage storage;
+    addBulky(storage, 100, 108);
+    storage.clear();
+    EXPECT_TRUE(storage.components.empty());
+    EXPECT_TRUE(storage.sparse.empty());
+    EXPECT_EQ(storage.components.capacity(), 12u);
+
+    addBulky(storage, 100, 108);
+    for (int id = 108; id > 104; --id)
+        storage.remove(id);
+    storage.shrink();
+    EXPECT_EQ(storage.components.capacity(), 8u);
+    expectBulkyParallel(storage);
+    addBulky(storage, 120, 123);
+    EXPECT_EQ(storage.components.capacity(), 12u);
+    expectBulkyParallel(storage);
+
+    for (int id : std::vector<int>(storage.direct))
+        storage.remove(id);
+    storage.shrink();
+    EXPECT_EQ(storage.components.capacity(), 0u);
+    EXPECT_TRUE(storage.sparse.empty());
 }
 
 } // namespace
