@@ -239,7 +239,7 @@ int Talking::update(float elapsedMs)
     }
     // Most frames nobody has heard anything: one look over the talkers' lists instead of a walk
     // that looks each talker up.
-    const std::vector<Dialogue>& talkers = manager->getStorage<Dialogue>().components;
+    const auto& talkers = manager->getStorage<Dialogue>().components;
     if (std::all_of(talkers.begin(), talkers.end(), [](const Dialogue& d) { return d.pending.empty(); }))
         return 0;
     const int player = playerEntityId;
