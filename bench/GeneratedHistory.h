@@ -291,7 +291,8 @@ class GeneratedHistory
         HistoryEventLog& log = HistoryEventLog::instance();
         WorldReadLock guard(log.lock);
         unsigned newest = lastNotedEvent;
-        for (auto event = log.events.rbegin(); event != log.events.rend() && event->id > lastNotedEvent; ++event) {
+        for (auto event = log.events.rbegin(); event != log.events.rend() && event->id > lastNotedEvent;
+             ++event) {
             ++kindsRecorded[event->kind];
             newest = std::max(newest, event->id);
         }

@@ -1188,8 +1188,9 @@ void BM_HistoryOfAMediumWorldTo300(benchmark::State& state)
         if (const std::string missing = missingWarStep(); !missing.empty())
             state.SkipWithError(("the medium world's history has " + missing).c_str());
         else if (const int kind = kindNeverRecorded(history.recordedKinds()); kind != 0)
-            state.SkipWithError(("the medium world's history never recorded an event of kind " +
-                                 std::to_string(kind)).c_str());
+            state.SkipWithError(
+                ("the medium world's history never recorded an event of kind " + std::to_string(kind))
+                    .c_str());
     }
 }
 BENCHMARK(BM_HistoryOfAMediumWorldTo300)->Iterations(1)->Unit(benchmark::kSecond);

@@ -231,11 +231,9 @@ void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Fa
     }
 }
 
-std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(int days, const BuildingDefinition& building,
-                                                                     const std::string& familyName,
-                                                                     Faction& family, Faction& settlement,
-                                                                     FactionStatistics& statistics,
-                                                                     ResourceTypes& types, spdlog::logger& log)
+std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
+    int days, const BuildingDefinition& building, const std::string& familyName, Faction& family,
+    Faction& settlement, FactionStatistics& statistics, ResourceTypes& types, spdlog::logger& log)
 {
     const EntityDatabase& database = EntityDatabase::instance();
     const std::map<std::string, int>& values = database.getValueTable();
@@ -268,9 +266,8 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(int days, c
             }
         }
         if (candidates.empty()) {
-            log.info(
-                "Producing nothing from building [{}] {} for family [{}] {} - no worthwhile products.",
-                building.id, buildingName, family.id, familyName);
+            log.info("Producing nothing from building [{}] {} for family [{}] {} - no worthwhile products.",
+                     building.id, buildingName, family.id, familyName);
             if (building.enables.empty())
                 idle.push_back(worker);
             continue;
@@ -280,15 +277,16 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(int days, c
             const double* held = stocks[index].settlementStock;
             return held ? *held : 0.0;
         };
-        const auto scarcest = std::min_element(candidates.begin(), candidates.end(),
-                                               [&](std::size_t a, std::size_t b) { return heldOf(a) < heldOf(b); });
+        const auto scarcest =
+            std::min_element(candidates.begin(), candidates.end(),
+                             [&](std::size_t a, std::size_t b) { return heldOf(a) < heldOf(b); });
         const ProductionEntry& entry = building.productions[*scarcest];
         int units = candidateDays[static_cast<std::size_t>(scarcest - candidates.begin())];
         const std::int64_t cost = dailyInputCost(values, settlement, entry, family.wealth, units, types);
         const std::int64_t price = std::int64_t{units} * cost / 100;
         if (family.wealth < 0 || family.wealth < price) {
-            log.warn("Produced nothing from building [{}] {} for family [{}] {} - no wealth.",
-                     building.id, buildingName, family.id, familyName);
+            log.warn("Produced nothing from building [{}] {} for family [{}] {} - no wealth.", building.id,
+                     buildingName, family.id, familyName);
             continue;
         }
         family.wealth -= price;
@@ -302,9 +300,9 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(int days, c
             *made[i].familyStock += amount;
             if (made[i].nutrition != 0 && amount > 0.0)
                 statistics.producedFood += static_cast<std::uint32_t>(std::trunc(made[i].nutrition * amount));
-            log.info(
-                "Produced {:.1f}x {} from building [{}] {} for family [{}] {} in {} days for {} wealth",
-                amount, made[i].loggedId, building.id, buildingName, family.id, familyName, units, price);
+            log.info("Produced {:.1f}x {} from building [{}] {} for family [{}] {} in {} days for {} wealth",
+                     amount, made[i].loggedId, building.id, buildingName, family.id, familyName, units,
+                     price);
         }
     }
     return idle;

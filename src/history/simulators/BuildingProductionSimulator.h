@@ -59,9 +59,9 @@ class BuildingProductionSimulator : public SimulatorInterface
                           ResourceTypes& types, spdlog::logger& log);
     // What the building's workers make; the workers who found nothing to make and may go elsewhere.
     std::vector<unsigned> produceInBuilding(int days, const BuildingDefinition& building,
-                                            const std::string& familyName, Faction& family, Faction& settlement,
-                                            FactionStatistics& statistics, ResourceTypes& types,
-                                            spdlog::logger& log);
+                                            const std::string& familyName, Faction& family,
+                                            Faction& settlement, FactionStatistics& statistics,
+                                            ResourceTypes& types, spdlog::logger& log);
     void reassignIdleWorker(const Faction& family, unsigned building, unsigned worker,
                             const Faction& settlement, int days, WorldLockSet& locks);
 

@@ -43,11 +43,12 @@ bool isLivingLeader(const Manager& manager, int leader)
 }
 
 // A settlement of a people with a living leader and no army yet.
-bool needsArmy(const CompanyRegistry& companies, const FactionRegistry& factions, const Manager& manager, int id,
-               const Faction& settlement)
+bool needsArmy(const CompanyRegistry& companies, const FactionRegistry& factions, const Manager& manager,
+               int id, const Faction& settlement)
 {
-    return isLivingLeader(manager, static_cast<int>(settlement.leader)) && !companies.hasCompanyOfSettlement(id) &&
-           !settlement.race.empty() && settlement.race != factions.playerFactionName && settlement.level != 0;
+    return isLivingLeader(manager, static_cast<int>(settlement.leader)) &&
+           !companies.hasCompanyOfSettlement(id) && !settlement.race.empty() &&
+           settlement.race != factions.playerFactionName && settlement.level != 0;
 }
 
 // Whether the settlement's soldiers leave room for more.

@@ -442,8 +442,8 @@ void ConsumptionSimulator::settlementsConsume(int days, RunState& state)
             const auto home = factions.settlements.find(family.parentId);
             if (home == factions.settlements.end())
                 continue;
-            Market market{home->second, factions.getSettlementStatistics(home->first), state.stocks[home->first],
-                          tables};
+            Market market{home->second, factions.getSettlementStatistics(home->first),
+                          state.stocks[home->first], tables};
             feedFamily(market, family, familyFoodNeed(manager, clock, days, family), tables, log);
             buyFamilyFuel(market, family, days, clock, tables, log);
             orderForFamilyMembers(manager, market, family, days, goods, tables, log);

@@ -115,7 +115,8 @@ int UseAbility::update(float elapsedMs)
     // Only the player's chosen slot or an actor's queued use starts anything: most frames neither is
     // there, and the walk over every ability user is skipped.
     const auto& actors = manager->getStorage<Actor>().components;
-    const bool playerUses = manager->has<AbilityUser>(player) && manager->getComponent<AbilityUser>(player).usedSlot >= 0;
+    const bool playerUses =
+        manager->has<AbilityUser>(player) && manager->getComponent<AbilityUser>(player).usedSlot >= 0;
     const bool queued = std::any_of(actors.begin(), actors.end(), [](const Actor& actor) {
         return !actor.actionQueue.empty() && actor.actionQueue.front().type == ActionType::UseAbility;
     });

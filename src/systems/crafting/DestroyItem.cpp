@@ -21,7 +21,8 @@ int DestroyItem::update(float)
     // Something used up is rare: one look over the equipment lists before a walk that looks each
     // holder up.
     const auto& equipment = manager->getStorage<Equipment>().components;
-    if (std::all_of(equipment.begin(), equipment.end(), [](const Equipment& e) { return e.usedUpItems.empty(); }))
+    if (std::all_of(equipment.begin(), equipment.end(),
+                    [](const Equipment& e) { return e.usedUpItems.empty(); }))
         return 1;
     for (int holder : manager->view<Equipment, Position2D>()) {
         while (true) {

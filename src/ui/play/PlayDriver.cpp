@@ -316,9 +316,9 @@ std::string PlayDriver::savePicture(const std::string& name, const Frame& frame)
     std::error_code error;
     std::filesystem::create_directories(pictureFolder, error);
     // The surface writes straight from the frame's rows: no cleared copy of a whole window per picture.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(frame.pixels.data()),
-                                                              frame.width, frame.height, 24, frame.width * 3,
-                                                              SDL_PIXELFORMAT_RGB24);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(frame.pixels.data()), frame.width,
+                                           frame.height, 24, frame.width * 3, SDL_PIXELFORMAT_RGB24);
     if (!surface)
         playFail(fmt::format("no picture surface: {}", SDL_GetError()));
     const std::string path = fmt::format("{}/{:02}-{}.png", pictureFolder, ++pictures, name);
