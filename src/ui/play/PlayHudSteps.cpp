@@ -2,6 +2,7 @@
 // it, placing things and recruiting company by the player, telling a discovery and a deadly blow.
 
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #include <SDL2/SDL.h>
@@ -38,15 +39,38 @@ Kelvane::GridPosition playFreeTile(Manager& manager, const Kelvane::GridPosition
     const auto free = [&](const Kelvane::GridPosition& at) {
         return map.isInBounds(at) && map.isPassable(manager, at, true, false);
     };
-    const Kelvane::GridPosition right{from.x + distance, from.y, from.z};
-    if (free(right))
-        return right;
-    for (int y = from.y - distance; y <= from.y + distance; ++y)
-        for (int x = from.x - distance; x <= from.x + distance; ++x) {
-            const Kelvane::GridPosition at{x, y, from.z};
-            if (std::max(std::abs(x - from.x), std::abs(y - from.y)) == distance && free(at))
-                return at;
-        }
+    // A thing stood in the player's only way out walls them in, and every later step that walks
+    // fails: a tile is taken only when another free tile beside the player stays.
+    const auto leavesAWayOut = [&](const Kelvane::GridPosition& taken) {
+        for (int y = from.y - 1; y <= from.y + 1; ++y)
+            for (int x = from.x - 1; x <= from.x + 1; ++x) {
+                const Kelvane::GridPosition at{x, y, from.z};
+                if ((x != from.x || y != from.y) && (x != taken.x || y != taken.y) && free(at))
+                    return true;
+            }
+        return false;
+    };
+    const auto onRing = [&](int ring, bool keepWayOut) -> std::optional<Kelvane::GridPosition> {
+        const auto fits = [&](const Kelvane::GridPosition& at) {
+            return free(at) && (!keepWayOut || leavesAWayOut(at));
+        };
+        const Kelvane::GridPosition right{from.x + ring, from.y, from.z};
+        if (fits(right))
+            return right;
+        for (int y = from.y - ring; y <= from.y + ring; ++y)
+            for (int x = from.x - ring; x <= from.x + ring; ++x) {
+                const Kelvane::GridPosition at{x, y, from.z};
+                if (std::max(std::abs(x - from.x), std::abs(y - from.y)) == ring && fits(at))
+                    return at;
+            }
+        return std::nullopt;
+    };
+    // A tile a step further out when every one at the distance asked would wall the player in.
+    for (int ring = distance; ring <= distance + 1; ++ring)
+        if (const auto at = onRing(ring, true))
+            return *at;
+    if (const auto at = onRing(distance, false))
+        return *at;
     throw std::runtime_error(fmt::format("no free tile lies {} tiles from the player", distance));
 }
 

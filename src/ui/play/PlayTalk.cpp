@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -43,6 +44,32 @@ bool offersTrade(Manager& manager, int entity)
     return ConversationDatabase::instance().hasBeginConversation(manager.getComponent<Name>(entity).definitionId);
 }
 
+// Why none of the region's people would do, so a failure names what stood in the way.
+std::string whyNobodyTrades(Manager& manager, int player, const Kelvane::GridPosition& from)
+{
+    const int region = manager.getComponent<Position2D>(player).region;
+    int here = 0;
+    int traders = 0;
+    int elsewhere = 0;
+    int apart = 0;
+    for (const int entity : manager.getStorage<Member>().direct) {
+        if (entity == player || !manager.has<Position2D>(entity) ||
+            manager.getComponent<Position2D>(entity).region != region)
+            continue;
+        ++here;
+        if (!offersTrade(manager, entity))
+            continue;
+        ++traders;
+        const Kelvane::GridPosition at = manager.getComponent<Position2D>(entity).grid();
+        if (at.z != from.z)
+            ++elsewhere;
+        else if (!RegionMap::instance().isReachable(from, at))
+            ++apart;
+    }
+    return fmt::format("{} people in the region, {} of them offering trade, {} on another level, {} out of reach",
+                       here, traders, elsewhere, apart);
+}
+
 } // namespace
 
 void PlayDriver::addTalk()
@@ -70,7 +97,8 @@ void PlayDriver::addTalk()
             }
         }
         if (best == 0)
-            playFail("no creature offering trade can be reached from the player");
+            playFail(fmt::format("no creature offering trade can be reached from the player ({})",
+                                 whyNobodyTrades(manager, p, from)));
         *partner = best;
         talkPartner = manager.getComponent<Name>(best).getFullName();
         const Kelvane::GridPosition at = manager.getComponent<Position2D>(best).grid();
