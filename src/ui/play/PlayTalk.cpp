@@ -66,8 +66,9 @@ std::string whyNobodyTrades(Manager& manager, int player, const Kelvane::GridPos
         else if (!RegionMap::instance().isReachable(from, at))
             ++apart;
     }
-    return fmt::format("{} people in the region, {} of them offering trade, {} on another level, {} out of reach",
-                       here, traders, elsewhere, apart);
+    return fmt::format(
+        "{} people in the region, {} of them offering trade, {} on another level, {} out of reach", here,
+        traders, elsewhere, apart);
 }
 
 } // namespace
