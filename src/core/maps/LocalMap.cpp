@@ -21,6 +21,7 @@ void LocalMap::resize(std::pair<int, int> dimensions)
     light.resize(count, 0.0f);
     covered.resize(count, false);
     watch.reset(count);
+    shown.reset(count);
 }
 
 void LocalMap::forget(const TileLayer& layer)
@@ -175,6 +176,7 @@ void LocalMap::clear()
             stack.clear();
     entities.clear();
     watch.markAll();
+    shown.markAll();
     const std::size_t count = index(width_) * index(height_);
     light.assign(count, 0.0f);
     covered.assign(count, false);

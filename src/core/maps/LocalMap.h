@@ -55,10 +55,12 @@ class LocalMap final : public Kelvane::BaseMap
     // Existing tiles are kept, surplus ones dropped, new ones empty; light and cover follow the size.
     void resize(std::pair<int, int> dimensions);
 
-    // A write may wake the tile's animation, so the tile is marked for it.
+    // A write may wake the tile's animation or show a layer, so the tile is marked for both.
     LayerStack& stackAt(const Kelvane::GridPosition& position)
     {
-        watch.mark(index(position.x) * index(height_) + index(position.y));
+        const std::size_t tile = index(position.x) * index(height_) + index(position.y);
+        watch.mark(tile);
+        shown.mark(tile);
         return tiles[index(position.x)][index(position.y)];
     }
     const LayerStack& stackAt(const Kelvane::GridPosition& position) const
@@ -116,6 +118,8 @@ class LocalMap final : public Kelvane::BaseMap
     void computeAreas(Kelvane::Manager& manager);
     bool isReachable(const Kelvane::GridPosition& from, const Kelvane::GridPosition& to) const;
     void revealTile(Kelvane::Manager& manager, const Kelvane::GridPosition& position);
+    // Every layer out of view again, and faded out too unless `keepFade`.
+    void hideAll(bool keepFade);
     void updateAnimations(Kelvane::Manager& manager, float milliseconds);
     // The transition overlays of every tile, column by column, each tile seeing the overlays already
     // renewed before it.
@@ -142,4 +146,8 @@ class LocalMap final : public Kelvane::BaseMap
     void noteBlocking(const TileLayer& layer);
 
     TileWatch watch;
+    // The tiles that may hold a layer in view or faded in: those written since the last hiding.
+    TileWatch shown;
+    // Whether the last hiding left the fades.
+    bool fadesKept = false;
 };

@@ -233,6 +233,46 @@ void LocalMap::revealTile(Kelvane::Manager& manager, const Kelvane::GridPosition
 
 namespace {
 
+// Written only where it changes: a clean cache line needs no writing back.
+void hideStack(LayerStack& stack, bool keepFade)
+{
+    for (TileLayer& layer : stack) {
+        if (layer.visible)
+            layer.visible = false;
+        if (!keepFade && layer.fade != 0)
+            layer.fade = 0;
+    }
+}
+
+} // namespace
+
+// Every layer is shown or faded in through a write to its tile, so after one walk over the whole level
+// only the tiles written since need hiding; fades left by a hiding that kept them need the whole level.
+void LocalMap::hideAll(bool keepFade)
+{
+    if (!keepFade && fadesKept)
+        shown.markAll();
+    fadesKept = keepFade;
+    if (!shown.wholeLevel()) {
+        const std::size_t height = index(height_);
+        for (const std::uint32_t tile : shown.tilesToVisit()) {
+            hideStack(tiles[tile / height][tile % height], keepFade);
+            shown.settle(tile, false);
+        }
+        return;
+    }
+    shown.beginWholeLevel();
+    std::uint32_t tile = 0;
+    for (std::vector<LayerStack>& column : tiles)
+        for (LayerStack& stack : column) {
+            if (!stack.empty())
+                hideStack(stack, keepFade);
+            shown.settle(tile++, false);
+        }
+}
+
+namespace {
+
 // One fixed step of one tile's layers; says whether anything on the tile may still move on a later step.
 struct AnimationStep
 {

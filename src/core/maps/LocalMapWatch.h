@@ -4,6 +4,7 @@
 // are such. A still tile can only stir through a write to its stack, and every such write outside the
 // level's own whole-level operations reaches the stack through LocalMap::stackAt: that marks the tile.
 // The animation then visits the tiles kept from its last step and the marked ones, in tile order.
+// The hiding before each sight pass keeps a watch of its own the same way, kept tiles being none.
 
 #include <algorithm>
 #include <cstddef>

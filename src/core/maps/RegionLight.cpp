@@ -34,29 +34,6 @@ float ambientLight(int phase)
     }
 }
 
-// Written only where it changes: most layers are hidden already, and a clean cache line needs no
-// writing back. Walked by plain pointers with bare tiles passed over before their layers are asked
-// for: in the checked build each iterator step and layer lookup was a call of its own, and whole
-// levels above the ground are bare.
-void hideLevel(LocalMap& level, bool keepFade)
-{
-    for (std::vector<LayerStack>& column : level.tiles) {
-        LayerStack* stack = column.data();
-        for (LayerStack* const stacksEnd = stack + column.size(); stack != stacksEnd; ++stack) {
-            const std::size_t count = stack->size();
-            if (count == 0)
-                continue;
-            TileLayer* layer = stack->data();
-            for (TileLayer* const layersEnd = layer + count; layer != layersEnd; ++layer) {
-                if (layer->visible)
-                    layer->visible = false;
-                if (!keepFade && layer->fade != 0)
-                    layer->fade = 0;
-            }
-        }
-    }
-}
-
 // Tiles x outer, y inner, written in place: a covered tile sees the new light of the tiles before it
 // and the old light of those after it.
 void lightLevel(LocalMap& level, float ambient)
@@ -138,7 +115,7 @@ void RegionMap::resetLightAndVisibility()
             memo = LevelLightMemo{};
             continue;
         }
-        hideLevel(*level, keepFade);
+        level->hideAll(keepFade);
         if (memo.ambient == ambient && memo.width == level->width() && sameLight(memo.before, level->light) &&
             sameCover(memo.covered, level->covered)) {
             if (!sameLight(memo.after, level->light))

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -159,6 +160,119 @@ TEST_F(RegionMapTest, HidingReachesEveryLayerOfEveryStackOnEveryLevel)
                 }
         }
     }
+    GlobalSettings::instance().moveFade = savedFade;
+}
+
+// The tiles on `heights` with a layer still in view, or faded in where moves do not fade.
+std::vector<GridPosition> shownTiles(const RegionMap& map, const std::vector<int>& heights)
+{
+    const bool keepFade = GlobalSettings::instance().moveFade;
+    std::vector<GridPosition> shown;
+    for (int z : heights) {
+        const LocalMap& level = *map.levelAt(z);
+        for (int x = 0; x < level.width(); ++x)
+            for (int y = 0; y < level.height(); ++y)
+                for (const TileLayer& layer : level.stackAt({x, y, 0}))
+                    if (layer.visible || (!keepFade && layer.fade != 0)) {
+                        shown.push_back({x, y, z});
+                        break;
+                    }
+    }
+    return shown;
+}
+
+// After the first pass only the tiles written since are looked at again: whatever way a layer came into
+// view (seen, written through the map, pushed already seen, on a level swapped in or refilled) it is
+// hidden by the next pass, and so are the tiles seen from where the player stood before.
+TEST_F(RegionMapTest, EveryLayerShownSinceTheLastPassIsHiddenByTheNext)
+{
+    const bool savedFade = GlobalSettings::instance().moveFade;
+    GlobalSettings::instance().moveFade = false;
+    const std::vector<int> heights{-1, 0};
+    auto floored = [](int side) {
+        LocalMap level({side, side});
+        for (int x = 0; x < side; ++x)
+            for (int y = 0; y < side; ++y)
+                level.pushLayer(floorLayer(), {x, y, 0});
+        return level;
+    };
+    map.clearLevelMaps();
+    for (int z : heights)
+        map.setLevelMap(floored(16), {0, 0, z});
+    const auto seeAround = [&](const GridPosition& centre) {
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -2; dy <= 2; ++dy)
+                map.revealTile(manager, centre + GridPosition{dx, dy, 0});
+    };
+    struct Showing
+    {
+        const char* what;
+        std::function<void()> show;
+    };
+    const std::vector<Showing> showings{
+        {"seen where the player stands",
+         [&] {
+             seeAround({4, 4, 0});
+         }},
+        {"seen after a step away",
+         [&] {
+             seeAround({11, 9, 0});
+         }},
+        {"seen on the level below",
+         [&] {
+             seeAround({3, 12, -1});
+         }},
+        {"written through the map",
+         [&] {
+             TileLayer* layer = map.findLayer(0, {14, 2, 0});
+             ASSERT_NE(layer, nullptr);
+             layer->visible = true;
+             layer->fade = 1000;
+         }},
+        {"pushed already seen",
+         [&] {
+             TileLayer seen = floorLayer("rug");
+             seen.visible = true;
+             seen.fade = 600;
+             map.levelAt(-1)->pushLayer(seen, {7, 1, 0});
+         }},
+        {"on a level swapped in",
+         [&] {
+             LocalMap swapped = floored(12);
+             for (int x = 0; x < 12; ++x)
+                 swapped.stackAt({x, x, 0}).front().visible = true;
+             map.setLevelMap(std::move(swapped), {0, 0, -1});
+         }},
+        {"on a level refilled",
+         [&] {
+             LocalMap& level = *map.levelAt(0);
+             level.clear();
+             TileLayer seen = floorLayer();
+             seen.visible = true;
+             seen.fade = 1000;
+             for (int x = 0; x < level.width(); ++x)
+                 level.insertBottomLayer(seen, {x, 15 - x, 0});
+         }},
+    };
+    for (const Showing& showing : showings) {
+        SCOPED_TRACE(showing.what);
+        showing.show();
+        ASSERT_FALSE(shownTiles(map, heights).empty());
+        map.resetLightAndVisibility();
+        EXPECT_EQ(shownTiles(map, heights), std::vector<GridPosition>{});
+    }
+
+    // Fades a pass kept are gone once moves stop fading, on tiles nobody wrote since.
+    GlobalSettings::instance().moveFade = true;
+    seeAround({8, 8, 0});
+    for (int dx = -2; dx <= 2; ++dx)
+        map.levelAt(0)->stackAt({8 + dx, 8, 0}).front().fade = 1000;
+    map.resetLightAndVisibility();
+    map.resetLightAndVisibility();
+    GlobalSettings::instance().moveFade = false;
+    ASSERT_FALSE(shownTiles(map, heights).empty());
+    map.resetLightAndVisibility();
+    EXPECT_EQ(shownTiles(map, heights), std::vector<GridPosition>{});
     GlobalSettings::instance().moveFade = savedFade;
 }
 
