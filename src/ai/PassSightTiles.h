@@ -16,17 +16,38 @@
 class PassSightTiles
 {
   public:
-    void beginPass() { std::fill(flags_.begin(), flags_.end(), Stored{0}); }
-    // Views from height z read this level until the next call.
+    // The levels entered in the last pass keep their room, to be cleared when first entered again;
+    // the others may be gone from the region.
+    void beginPass()
+    {
+        std::erase_if(levels_, [this](const LevelTiles& tiles) { return tiles.pass != pass_; });
+        ++pass_;
+        level_ = SightLevel();
+        flags_ = nullptr;
+        tops_ = nullptr;
+    }
+    // Views from height z read this level until the next call. Creatures of one pass stand on several
+    // levels in no order: each level keeps what was read of it, so going back to it reads nothing again.
     void enterLevel(const RegionMap& region, int z)
     {
         const SightLevel level(region, z);
-        if (level.level() == level_.level() && level.tileCount() == level_.tileCount() &&
-            level.height() == level_.height())
+        if (flags_ != nullptr && sameLevel(level, level_))
             return;
+        std::size_t found = 0;
+        while (found < levels_.size() && !sameLevel(levels_[found].level, level))
+            ++found;
+        if (found == levels_.size())
+            levels_.push_back(LevelTiles{level, {}, {}, 0});
+        LevelTiles& entered = levels_[found];
+        if (entered.pass != pass_) {
+            entered.level = level;
+            entered.flags.assign(level.tileCount(), Stored{0});
+            entered.tops.resize(level.tileCount());
+            entered.pass = pass_;
+        }
         level_ = level;
-        flags_.assign(level_.tileCount(), Stored{0});
-        tops_.assign(level_.tileCount(), 0);
+        flags_ = entered.flags.data();
+        tops_ = entered.tops.data();
     }
 
     // Reads every tile of the level now, in the order the level keeps them, which the memory prefetcher
@@ -111,10 +132,27 @@ class PassSightTiles
         return flags;
     }
 
-    SightLevel level_;
-    // Per tile: 0 until read this pass, else kRead and what was found.
     // Not a character type, so that writing one tells the compiler nothing else changed.
     enum class Stored : std::uint8_t {};
-    std::vector<Stored> flags_;
-    std::vector<int> tops_;
+    struct LevelTiles
+    {
+        SightLevel level;
+        // Per tile: 0 until read this pass, else kRead and what was found.
+        std::vector<Stored> flags;
+        std::vector<int> tops;
+        // The pass that last cleared the flags.
+        unsigned pass = 0;
+    };
+
+    static bool sameLevel(const SightLevel& a, const SightLevel& b)
+    {
+        return a.level() == b.level() && a.tileCount() == b.tileCount() && a.height() == b.height();
+    }
+
+    std::vector<LevelTiles> levels_;
+    unsigned pass_ = 1;
+    // The level entered last, and its tiles.
+    SightLevel level_;
+    Stored* flags_ = nullptr;
+    int* tops_ = nullptr;
 };

@@ -137,6 +137,41 @@ TEST_F(CreatureSightTest, EachPassSeesTheMapAsItIsNow)
     }
 }
 
+// Creatures of one pass stand on two levels in turn, each level walled where the other is open: each
+// sees its own level, whether the pass reads tiles one by one or sweeps a crowd's levels whole.
+TEST_F(CreatureSightTest, CreaturesOnTwoLevelsEachSeeTheirOwn)
+{
+    for (const int crowd : {0, 160}) {
+        makeLevel(32, {});
+        RegionMap& region = RegionMap::instance();
+        region.setLevelMap(*region.levelAt(0), {0, 0, -1});
+        TileLayer wall;
+        wall.name = "wall";
+        wall.blocksLight = true;
+        region.pushLayer(wall, {4, 2, 0});
+        region.pushLayer(wall, {4, 8, -1});
+        std::vector<std::pair<int, int>> pairs;
+        for (const int y : {2, 8})
+            for (const int z : {0, -1})
+                pairs.emplace_back(creature({2, y, z}, {"wolf"}, {"human"}), 0);
+        for (auto& [wolf, farmer] : pairs)
+            farmer = creature(manager.getComponent<Position2D>(wolf).grid() + Kelvane::GridPosition{3, 0, 0},
+                              {"human"}, {});
+        for (int i = 0; i < crowd; ++i)
+            creature({i / 2 % 32, 16 + i / 64, -(i % 2)}, {"deer"}, {});
+        for (int entity : manager.view<Sight, ArtificialIntelligence>())
+            manager.getComponent<Sight>(entity).fovDirty = true;
+        view->update(16.0f);
+        for (const auto& [wolf, farmer] : pairs) {
+            const Kelvane::GridPosition at = manager.getComponent<Position2D>(wolf).grid();
+            const bool walled = (at.y == 2) == (at.z == 0);
+            EXPECT_EQ(sees(wolf, farmer), !walled)
+                << at.x << "," << at.y << "," << at.z << " crowd " << crowd;
+            EXPECT_EQ(foe(wolf, farmer), !walled) << at.x << "," << at.y << "," << at.z << " crowd " << crowd;
+        }
+    }
+}
+
 TEST_F(CreatureSightTest, PlayerGreetedOnceThenNoticed)
 {
     moveTo(player, {4, 2, 0});
