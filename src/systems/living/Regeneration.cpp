@@ -65,12 +65,15 @@ int Regeneration::update(float elapsedMs)
 void Regeneration::regainHealth(float stepMs)
 {
     const float now = WorldClock::instance().minute;
-    const std::vector<int> bodies = manager->getStorage<Health>().direct;
-    for (std::size_t n = bodies.size(); n > 0; --n) {
-        const int entity = bodies[n - 1];
-        if (!manager->has<Actor>(entity) || !manager->has<Health>(entity))
+    // Mending reads the statistics and adds or drops no component, so every body of the list is taken
+    // in place, by its place, on every step.
+    Kelvane::ECStorage<Health>& bodies = manager->getStorage<Health>();
+    const Kelvane::EntitySparseSet& actors = manager->getStorage<Actor>();
+    for (std::size_t n = bodies.direct.size(); n > 0; --n) {
+        const int entity = bodies.direct[n - 1];
+        if (!actors.contains(entity))
             continue;
-        Health& health = manager->getComponent<Health>(entity);
+        Health& health = bodies.components[n - 1];
         health.previousCurrent = easeTowards(health.previousCurrent, health.current, health.maximum, stepMs);
         if (health.current >= health.maximum) {
             health.lastRegeneration = now;
@@ -89,15 +92,14 @@ void Regeneration::regainHealth(float stepMs)
         float amount = getHealthRegeneration(*manager, entity);
         if (amount > 0.0f)
             amount += restingBonus(*manager, entity, now);
-        Health& mended = manager->getComponent<Health>(entity);
-        mended.lastRegeneration += interval;
-        mended.current += amount;
-        if (mended.current >= mended.maximum) {
-            mended.current = mended.maximum;
-            mended.lastRegeneration = 0.0f;
+        health.lastRegeneration += interval;
+        health.current += amount;
+        if (health.current >= health.maximum) {
+            health.current = health.maximum;
+            health.lastRegeneration = 0.0f;
         }
-        mended.current = std::max(mended.current, 0.0f);
-        if (mended.current <= 0.0f)
+        health.current = std::max(health.current, 0.0f);
+        if (health.current <= 0.0f)
             manager->deathCandidates.insert(entity);
     }
 }
@@ -105,10 +107,10 @@ void Regeneration::regainHealth(float stepMs)
 void Regeneration::recoverStamina()
 {
     const float now = WorldClock::instance().minute;
-    const std::vector<int> bodies = manager->getStorage<Stamina>().direct;
-    for (std::size_t n = bodies.size(); n > 0; --n) {
-        const int entity = bodies[n - 1];
-        Stamina& stamina = manager->getComponent<Stamina>(entity);
+    Kelvane::ECStorage<Stamina>& bodies = manager->getStorage<Stamina>();
+    for (std::size_t n = bodies.direct.size(); n > 0; --n) {
+        const int entity = bodies.direct[n - 1];
+        Stamina& stamina = bodies.components[n - 1];
         if (stamina.fatigue >= stamina.stamina) {
             stamina.lastRegeneration = now;
             continue;
@@ -120,12 +122,11 @@ void Regeneration::recoverStamina()
         const float amount = getStaminaRegeneration(*manager, entity);
         if (amount <= 0.0f)
             continue;
-        Stamina& rested = manager->getComponent<Stamina>(entity);
-        rested.lastRegeneration += kStaminaStepMinutes;
-        rested.stamina -= amount;
-        if (rested.stamina < rested.fatigue) {
-            rested.stamina = rested.fatigue;
-            rested.lastRegeneration = now;
+        stamina.lastRegeneration += kStaminaStepMinutes;
+        stamina.stamina -= amount;
+        if (stamina.stamina < stamina.fatigue) {
+            stamina.stamina = stamina.fatigue;
+            stamina.lastRegeneration = now;
         }
     }
 }

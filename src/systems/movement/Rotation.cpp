@@ -56,8 +56,15 @@ void Rotation::turnOne(int entity, float elapsedMs, int player)
         return;
     Actor& actor = manager->getComponent<Actor>(entity);
     const Kelvane::GridPosition own = manager->getComponent<Position2D>(entity).grid();
-    queueTurnBeforeMove(actor, sight, own);
     Moveable* moveable = manager->has<Moveable>(entity) ? &manager->getComponent<Moveable>(entity) : nullptr;
+    // Most actors stand idle: with nothing queued and no turn under way, only a step onto their own
+    // tile is left to drop.
+    if (actor.actionQueue.empty() && sight.turnDirection == 0) {
+        if (moveable && moveable->grid() == own)
+            stopMove(entity);
+        return;
+    }
+    queueTurnBeforeMove(actor, sight, own);
     Kelvane::GridPosition nextStep = moveable ? moveable->grid() : Kelvane::noPosition;
     const bool isPlayer = entity == player;
     if (sight.turnDirection != 0)
