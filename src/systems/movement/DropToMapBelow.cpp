@@ -49,10 +49,15 @@ int DropToMapBelow::update(float)
     const float now = WorldClock::instance().minute;
     if (manager->getComponent<Player>(player).lastFallCheck >= now)
         return 1;
+    // Every entity of both walks has a position: it is read straight from the list, unchecked.
+    const Kelvane::ECStorage<Position2D>& positions = manager->getStorage<Position2D>();
+    const auto at = [&positions](int entity) {
+        return positions.components[static_cast<std::size_t>(positions.indexOf(entity))].grid();
+    };
     for (int entity : manager->view<Actor, Position2D>())
-        checkFall(entity, manager->getComponent<Position2D>(entity).grid());
+        checkFall(entity, at(entity));
     for (int entity : manager->view<Item, Position2D>())
-        checkFall(entity, manager->getComponent<Position2D>(entity).grid());
+        checkFall(entity, at(entity));
     if (manager->has<Player>(player))
         manager->getComponent<Player>(player).lastFallCheck = now;
     return 1;
