@@ -51,7 +51,7 @@ int AIFieldOfView::update(float)
 {
     if (MovementRules::inputPaused(*manager))
         return 0;
-    passTiles_.beginPass();
+    passTiles_.beginPass(RegionMap::instance());
     inPass_ = true;
     int looking = 0;
     for (int entity : manager->view<ArtificialIntelligence, Name, Position2D, Sight, Actor>())
@@ -91,7 +91,7 @@ void AIFieldOfView::castSight(int viewer, ArtificialIntelligence& ai, Actor& act
                               const Octant& octant, const std::vector<glm::ivec3>& blind, bool infravision)
 {
     if (!inPass_)
-        passTiles_.beginPass();
+        passTiles_.beginPass(RegionMap::instance());
     passTiles_.enterLevel(RegionMap::instance(), origin.z);
     if (inPass_ && sweepLevel_) {
         passTiles_.readWholeLevel();

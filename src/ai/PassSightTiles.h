@@ -16,11 +16,16 @@
 class PassSightTiles
 {
   public:
-    // The levels entered in the last pass keep their room, to be cleared when first entered again;
-    // the others may be gone from the region.
-    void beginPass()
+    // The levels the region still holds keep their room, to be cleared when first entered again:
+    // most passes see nobody look, and the next would have to find the room afresh.
+    void beginPass(const RegionMap& region)
     {
-        std::erase_if(levels_, [this](const LevelTiles& tiles) { return tiles.pass != pass_; });
+        std::erase_if(levels_, [&region](const LevelTiles& tiles) {
+            for (int slot = 0; slot < RegionMap::kSlotCount; ++slot)
+                if (tiles.level.level() != nullptr && region.levelInSlot(slot) == tiles.level.level())
+                    return false;
+            return true;
+        });
         ++pass_;
         level_ = SightLevel();
         flags_ = nullptr;
