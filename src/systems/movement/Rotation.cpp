@@ -34,6 +34,26 @@ int signOf(int value)
     return (value > 0) - (value < 0);
 }
 
+// Only a turn under way, a walk or an aimed action turns an actor (the player aims at will); most
+// actors stand, work or rest, and for them only a step onto their own tile is left to drop.
+bool mayTurn(const Actor& actor, const Sight& sight, bool isPlayer)
+{
+    if (isPlayer || sight.turnDirection != 0)
+        return true;
+    if (actor.actionQueue.empty())
+        return false;
+    switch (actor.actionQueue.front().type) {
+    case ActionType::Moving:
+    case ActionType::MeleeAttacking:
+    case ActionType::Shooting:
+    case ActionType::UseAbility:
+    case ActionType::Rotating:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 int Rotation::update(float elapsedMs)
@@ -57,9 +77,7 @@ void Rotation::turnOne(int entity, float elapsedMs, int player)
     Actor& actor = manager->getComponent<Actor>(entity);
     const Kelvane::GridPosition own = manager->getComponent<Position2D>(entity).grid();
     Moveable* moveable = manager->has<Moveable>(entity) ? &manager->getComponent<Moveable>(entity) : nullptr;
-    // Most actors stand idle: with nothing queued and no turn under way, only a step onto their own
-    // tile is left to drop.
-    if (actor.actionQueue.empty() && sight.turnDirection == 0) {
+    if (!mayTurn(actor, sight, entity == player)) {
         if (moveable && moveable->grid() == own)
             stopMove(entity);
         return;
