@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Kelvane/ecs/BlockListSearch.h"
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/text/Markup.h"
 #include "components/AbilityUser.h"
 #include "components/ActionNames.h"
 #include "components/Actor.h"
@@ -33,7 +35,6 @@
 #include "data/skills/SkillDatabase.h"
 #include "data/texts/ColorText.h"
 #include "data/texts/MessageDatabase.h"
-#include "Kelvane/text/Markup.h"
 #include "systems/abilities/AbilityFigures.h"
 #include "systems/abilities/AbilityModifiers.h"
 #include "systems/abilities/AbilityRange.h"
@@ -117,7 +118,7 @@ int UseAbility::update(float elapsedMs)
     const auto& actors = manager->getStorage<Actor>().components;
     const bool playerUses =
         manager->has<AbilityUser>(player) && manager->getComponent<AbilityUser>(player).usedSlot >= 0;
-    const bool queued = std::any_of(actors.begin(), actors.end(), [](const Actor& actor) {
+    const bool queued = Kelvane::anyEntry(actors, [](const Actor& actor) {
         return !actor.actionQueue.empty() && actor.actionQueue.front().type == ActionType::UseAbility;
     });
     if (playerUses || queued)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Kelvane/ecs/BlockListSearch.h"
 #include "components/Equipment.h"
 #include "components/Position2D.h"
 #include "components/Stackable.h"
@@ -21,8 +22,7 @@ int DestroyItem::update(float)
     // Something used up is rare: one look over the equipment lists before a walk that looks each
     // holder up.
     const auto& equipment = manager->getStorage<Equipment>().components;
-    if (std::all_of(equipment.begin(), equipment.end(),
-                    [](const Equipment& e) { return e.usedUpItems.empty(); }))
+    if (!Kelvane::anyEntry(equipment, [](const Equipment& e) { return !e.usedUpItems.empty(); }))
         return 1;
     for (int holder : manager->view<Equipment, Position2D>()) {
         while (true) {

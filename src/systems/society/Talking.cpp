@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Kelvane/ecs/BlockListSearch.h"
 #include "Kelvane/render/Camera2D.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
@@ -240,7 +241,7 @@ int Talking::update(float elapsedMs)
     // Most frames nobody has heard anything: one look over the talkers' lists instead of a walk
     // that looks each talker up.
     const auto& talkers = manager->getStorage<Dialogue>().components;
-    if (std::all_of(talkers.begin(), talkers.end(), [](const Dialogue& d) { return d.pending.empty(); }))
+    if (!Kelvane::anyEntry(talkers, [](const Dialogue& d) { return !d.pending.empty(); }))
         return 0;
     const int player = playerEntityId;
     const DialogueDatabase& database = DialogueDatabase::instance();

@@ -1,4 +1,5 @@
 #include "Kelvane/ecs/BlockList.h"
+#include "Kelvane/ecs/BlockListSearch.h"
 
 #include <algorithm>
 #include <array>
@@ -120,6 +121,27 @@ TEST(BlockList, IteratorsWalkAcrossBlocks)
     EXPECT_EQ(list.end() - list.begin(), 11);
     WideList::const_iterator fromMutable = list.begin() + 5;
     EXPECT_EQ(fromMutable[2].value, 7);
+}
+
+// The test is asked of the entries in order, up to the first that passes, and never of the room past
+// the last entry.
+TEST(BlockList, AnyEntryAsksTheEntriesInOrderAndNothingPastTheLast)
+{
+    WideList list = wideList(11);
+    list.pop_back();
+    for (const int wanted : {0, 3, 4, 8, 9, 10}) {
+        std::vector<int> asked;
+        const bool found = Kelvane::anyEntry(list, [&](const Wide& w) {
+            asked.push_back(w.value);
+            return w.value == wanted;
+        });
+        EXPECT_EQ(found, wanted < 10) << wanted;
+        std::vector<int> expected(static_cast<std::size_t>(std::min(wanted + 1, 10)));
+        std::iota(expected.begin(), expected.end(), 0);
+        EXPECT_EQ(asked, expected) << wanted;
+    }
+    list.clear();
+    EXPECT_FALSE(Kelvane::anyEntry(list, [](const Wide&) { return true; }));
 }
 
 TEST(BlockList, AValueThatFailsToBeMadeLeavesTheListAsItWas)
