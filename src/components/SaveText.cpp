@@ -192,12 +192,11 @@ void appendEscapedText(std::string& out, std::string_view text)
             table[static_cast<unsigned char>(character)] = true;
         return table;
     }();
-    if (std::none_of(text.begin(), text.end(),
-                     [](char c) { return escapable[static_cast<unsigned char>(c)]; })) {
-        out += text;
-        return;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t clean = 0;
+    while (clean < text.size() && !escapable[static_cast<unsigned char>(text[clean])])
+        ++clean;
+    out.append(text.data(), clean);
+    for (std::size_t i = clean; i < text.size(); ++i) {
         const char c = text[i];
         // A lone "%" stays as it is; only one that would read as an escape is escaped itself.
         const bool escape = c == '%' ? escapedCharacterAt(text, i) != 0 : !escapeCodeOf(c).empty();
@@ -261,17 +260,37 @@ float fromHundredths(std::int32_t hundredths)
     return static_cast<float>(hundredths) / 100.0f;
 }
 
-// format_int needs no allocation: large saves write millions of numbers.
+// Large saves write millions of numbers: each goes in with its separator as one append, its digits
+// written on the stack.
+FieldWriter& FieldWriter::addNumber(std::uint64_t magnitude, bool negative)
+{
+    std::array<char, 24> buffer;
+    char* const end = buffer.data() + buffer.size();
+    char* at = end;
+    do {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative)
+        *--at = '-';
+    if (started)
+        *--at = separator;
+    started = true;
+    text.append(at, static_cast<std::size_t>(end - at));
+    return *this;
+}
+
 FieldWriter& FieldWriter::addInt(std::int64_t value)
 {
-    const fmt::format_int digits(value);
-    return addRaw(std::string_view(digits.data(), digits.size()));
+    // Unsigned, so the lowest value has a magnitude too.
+    const bool negative = value < 0;
+    return addNumber(negative ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value),
+                     negative);
 }
 
 FieldWriter& FieldWriter::addUInt(std::uint64_t value)
 {
-    const fmt::format_int digits(value);
-    return addRaw(std::string_view(digits.data(), digits.size()));
+    return addNumber(value, false);
 }
 
 FieldWriter& FieldWriter::addFixed(double value)
@@ -312,6 +331,15 @@ FieldWriter& FieldWriter::addText(std::string_view field)
 
 FieldWriter& FieldWriter::addRaw(std::string_view field)
 {
+    // Most fields are short codes: they go in with their separator as one append.
+    std::array<char, 32> buffer;
+    if (started && field.size() < buffer.size()) {
+        buffer[0] = separator;
+        if (!field.empty())
+            std::memcpy(buffer.data() + 1, field.data(), field.size());
+        text.append(buffer.data(), field.size() + 1);
+        return *this;
+    }
     if (started)
         text += separator;
     text += field;
