@@ -39,6 +39,25 @@ char escapedCharacterAt(std::string_view text, std::size_t at)
     return 0;
 }
 
+// One bit per character that may need an escape; every such character lies below 128.
+constexpr std::array<std::uint64_t, 2> escapableBits = [] {
+    std::array<std::uint64_t, 2> bits{};
+    for (const auto& [character, code] : escapes) {
+        const auto c = static_cast<unsigned char>(character);
+        bits[c / 64] |= std::uint64_t{1} << (c % 64);
+    }
+    return bits;
+}();
+static_assert(std::all_of(escapes.begin(), escapes.end(),
+                          [](const auto& escape) { return static_cast<unsigned char>(escape.first) < 128; }));
+
+bool mayNeedEscape(unsigned char c)
+{
+    constexpr std::uint64_t low = escapableBits[0];
+    constexpr std::uint64_t high = escapableBits[1];
+    return c < 64 ? ((low >> c) & 1) != 0 : c < 128 && ((high >> (c - 64)) & 1) != 0;
+}
+
 std::string_view escapeCodeOf(char c)
 {
     for (const auto& [character, code] : escapes) {
@@ -185,15 +204,20 @@ SaveTextError::SaveTextError(std::string_view component, std::string_view field,
 
 void appendEscapedText(std::string& out, std::string_view text)
 {
-    // Nearly every text holds nothing to escape; a save writes thousands of them.
-    static constexpr std::array<bool, 256> escapable = [] {
-        std::array<bool, 256> table{};
-        for (const auto& [character, code] : escapes)
-            table[static_cast<unsigned char>(character)] = true;
-        return table;
-    }();
+    // Nearly every text holds nothing to escape, and a save writes hundreds of thousands of them: the
+    // text is looked at eight bytes at a time up to the first that may need an escape.
     std::size_t clean = 0;
-    while (clean < text.size() && !escapable[static_cast<unsigned char>(text[clean])])
+    const auto cleanWord = [&] {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + clean, sizeof word);
+        for (int byte = 0; byte < 8; ++byte)
+            if (mayNeedEscape(static_cast<unsigned char>(word >> (8 * byte))))
+                return false;
+        return true;
+    };
+    while (clean + 8 <= text.size() && cleanWord())
+        clean += 8;
+    while (clean < text.size() && !mayNeedEscape(static_cast<unsigned char>(text[clean])))
         ++clean;
     out.append(text.data(), clean);
     for (std::size_t i = clean; i < text.size(); ++i) {

@@ -383,6 +383,12 @@ TEST(SaveText, FreeTextRoundTripsWithoutSeparators)
         EXPECT_EQ(unescapeText(escaped), text) << escaped;
     }
     EXPECT_EQ(escapeText("Bob|the Great"), "Bob%7Cthe Great");
+    // A separator at each place of a longer text, among its first eight bytes, the next eight and the rest.
+    for (std::size_t at = 0; at < 19; ++at) {
+        std::string text(19, 'a');
+        text[at] = '|';
+        EXPECT_EQ(escapeText(text), text.substr(0, at) + "%7C" + text.substr(at + 1)) << at;
+    }
 
     const std::string line = FieldWriter().addText("a|b").addText("c*d").str();
     FieldReader in("Test", line);
