@@ -105,26 +105,23 @@ class SuppliedRecipes
 
 } // namespace
 
-RecipeIndex recipesOfItemTypes(const std::vector<int>& itemTypes)
+OrderRecipes orderRecipes()
 {
     const EntityTemplates& templates = EntityTemplates::instance();
-    RecipeIndex recipes;
-    for (const auto& [id, definition] : EntityDatabase::instance().definitions())
-        if (const int type = templates.getItemType(id);
-            std::find(itemTypes.begin(), itemTypes.end(), type) != itemTypes.end())
-            recipes.emplace_back(id, type);
-    return recipes;
-}
-
-RecipeIndex weaponRecipesByKind()
-{
-    const EntityTemplates& templates = EntityTemplates::instance();
-    RecipeIndex recipes;
+    const auto typed = [](const std::vector<int>& types, int type) {
+        return std::find(types.begin(), types.end(), type) != types.end();
+    };
+    OrderRecipes recipes;
     for (const auto& [id, definition] : EntityDatabase::instance().definitions()) {
+        const int type = templates.getItemType(id);
+        if (typed(familyItemTypes, type))
+            recipes.family.emplace_back(id, type);
+        if (typed(companyItemTypes, type))
+            recipes.company.emplace_back(id, type);
         if (!definition.is_object() || !definition.contains("weapon"))
             continue;
         if (const int kind = templates.getWeapon(id).weaponType; kind != kAnyWeaponType)
-            recipes.emplace_back(id, kind);
+            recipes.weapons.emplace_back(id, kind);
     }
     return recipes;
 }
