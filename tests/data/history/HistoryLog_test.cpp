@@ -22,7 +22,10 @@ TEST(HistoryLog, LoggedNamesEscapeOnlyWhatCouldBreakALine)
              {"M\xc3\xa6rin \xe5\x8c\x97", "M\xc3\xa6rin \xe5\x8c\x97"},
              {"a\\b", "a\\\\b"},
              {"two\nlines\r\tend", "two\\nlines\\r\\tend"},
-             {std::string("nul\0bell\x07" "del\x7f", 13), "nul\\x00bell\\x07del\\x7f"},
+             {std::string("nul\0bell\x07"
+                          "del\x7f",
+                          13),
+              "nul\\x00bell\\x07del\\x7f"},
          })
         EXPECT_EQ(loggedName(c.name), c.logged) << c.logged;
 }
