@@ -39,6 +39,25 @@ char escapedCharacterAt(std::string_view text, std::size_t at)
     return 0;
 }
 
+// One bit per character that may need an escape; every such character lies below 128.
+constexpr std::array<std::uint64_t, 2> escapableBits = [] {
+    std::array<std::uint64_t, 2> bits{};
+    for (const auto& [character, code] : escapes) {
+        const auto c = static_cast<unsigned char>(character);
+        bits[c / 64] |= std::uint64_t{1} << (c % 64);
+    }
+    return bits;
+}();
+static_assert(std::all_of(escapes.begin(), escapes.end(),
+                          [](const auto& escape) { return static_cast<unsigned char>(escape.first) < 128; }));
+
+bool mayNeedEscape(unsigned char c)
+{
+    constexpr std::uint64_t low = escapableBits[0];
+    constexpr std::uint64_t high = escapableBits[1];
+    return c < 64 ? ((low >> c) & 1) != 0 : c < 128 && ((high >> (c - 64)) & 1) != 0;
+}
+
 std::string_view escapeCodeOf(char c)
 {
     for (const auto& [character, code] : escapes) {
@@ -185,19 +204,23 @@ SaveTextError::SaveTextError(std::string_view component, std::string_view field,
 
 void appendEscapedText(std::string& out, std::string_view text)
 {
-    // Nearly every text holds nothing to escape; a save writes thousands of them.
-    static constexpr std::array<bool, 256> escapable = [] {
-        std::array<bool, 256> table{};
-        for (const auto& [character, code] : escapes)
-            table[static_cast<unsigned char>(character)] = true;
-        return table;
-    }();
-    if (std::none_of(text.begin(), text.end(),
-                     [](char c) { return escapable[static_cast<unsigned char>(c)]; })) {
-        out += text;
-        return;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    // Nearly every text holds nothing to escape, and a save writes hundreds of thousands of them: the
+    // text is looked at eight bytes at a time up to the first that may need an escape.
+    std::size_t clean = 0;
+    const auto cleanWord = [&] {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + clean, sizeof word);
+        for (int byte = 0; byte < 8; ++byte)
+            if (mayNeedEscape(static_cast<unsigned char>(word >> (8 * byte))))
+                return false;
+        return true;
+    };
+    while (clean + 8 <= text.size() && cleanWord())
+        clean += 8;
+    while (clean < text.size() && !mayNeedEscape(static_cast<unsigned char>(text[clean])))
+        ++clean;
+    out.append(text.data(), clean);
+    for (std::size_t i = clean; i < text.size(); ++i) {
         const char c = text[i];
         // A lone "%" stays as it is; only one that would read as an escape is escaped itself.
         const bool escape = c == '%' ? escapedCharacterAt(text, i) != 0 : !escapeCodeOf(c).empty();
@@ -261,17 +284,37 @@ float fromHundredths(std::int32_t hundredths)
     return static_cast<float>(hundredths) / 100.0f;
 }
 
-// format_int needs no allocation: large saves write millions of numbers.
+// Large saves write millions of numbers: each goes in with its separator as one append, its digits
+// written on the stack.
+FieldWriter& FieldWriter::addNumber(std::uint64_t magnitude, bool negative)
+{
+    std::array<char, 24> buffer;
+    char* const end = buffer.data() + buffer.size();
+    char* at = end;
+    do {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative)
+        *--at = '-';
+    if (started)
+        *--at = separator;
+    started = true;
+    text.append(at, static_cast<std::size_t>(end - at));
+    return *this;
+}
+
 FieldWriter& FieldWriter::addInt(std::int64_t value)
 {
-    const fmt::format_int digits(value);
-    return addRaw(std::string_view(digits.data(), digits.size()));
+    // Unsigned, so the lowest value has a magnitude too.
+    const bool negative = value < 0;
+    return addNumber(negative ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value),
+                     negative);
 }
 
 FieldWriter& FieldWriter::addUInt(std::uint64_t value)
 {
-    const fmt::format_int digits(value);
-    return addRaw(std::string_view(digits.data(), digits.size()));
+    return addNumber(value, false);
 }
 
 FieldWriter& FieldWriter::addFixed(double value)
@@ -312,6 +355,15 @@ FieldWriter& FieldWriter::addText(std::string_view field)
 
 FieldWriter& FieldWriter::addRaw(std::string_view field)
 {
+    // Most fields are short codes: they go in with their separator as one append.
+    std::array<char, 32> buffer;
+    if (started && field.size() < buffer.size()) {
+        buffer[0] = separator;
+        if (!field.empty())
+            std::memcpy(buffer.data() + 1, field.data(), field.size());
+        text.append(buffer.data(), field.size() + 1);
+        return *this;
+    }
     if (started)
         text += separator;
     text += field;

@@ -92,6 +92,8 @@ class FieldWriter
     const std::string& str() const { return text; }
 
   private:
+    FieldWriter& addNumber(std::uint64_t magnitude, bool negative);
+
     std::string text;
     char separator;
     bool started = false;

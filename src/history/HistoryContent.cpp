@@ -54,17 +54,20 @@ std::string raceBaseEntity(const std::string& raceId, MemberType type)
     const Race* race = findRace(raceId);
     if (!race)
         return {};
-    const std::string typeName(memberTypeName(static_cast<int>(type)));
     const auto entity = race->baseEntities.find(static_cast<int>(type));
+    // Asked for every idle grown person of every run: what a gap would say is written only for a gap.
+    if (entity != race->baseEntities.end() &&
+        EntityDatabase::instance().definitions().count(entity->second) != 0)
+        return entity->second;
+    const std::string typeName(memberTypeName(static_cast<int>(type)));
     if (entity == race->baseEntities.end()) {
         reportHistoryGap("race " + raceId + " base entity " + typeName,
                          "Race " + raceId + " has no base entity \"" + typeName +
                              "\": the history passes over what needs it");
         return {};
     }
-    if (!isKnownDefinition(entity->second, "base entity " + typeName + " of race " + raceId))
-        return {};
-    return entity->second;
+    isKnownDefinition(entity->second, "base entity " + typeName + " of race " + raceId);
+    return {};
 }
 
 bool isKnownDefinition(const std::string& definitionId, const std::string& what)

@@ -56,6 +56,13 @@ TEST(SaveText, WriterJoinsFieldsAndRecords)
     EXPECT_EQ(FieldWriter().addInt(-3).addUInt(4294967295u).addFlag(true).addFlag(false).str(),
               "-3|4294967295|1|0");
     EXPECT_EQ(FieldWriter().addInt(std::numeric_limits<std::int64_t>::min()).str(), "-9223372036854775808");
+    EXPECT_EQ(FieldWriter().addUInt(std::numeric_limits<std::uint64_t>::max()).addInt(0).addUInt(0).str(),
+              "18446744073709551615|0|0");
+    // Short fields go in with their separator at once, longer ones apart.
+    for (std::size_t length : {30u, 31u, 32u, 100u}) {
+        const std::string raw(length, 'x');
+        EXPECT_EQ(FieldWriter().addRaw(raw).addInt(7).addRaw(raw).str(), raw + "|7|" + raw) << length;
+    }
     EXPECT_EQ(FieldWriter().addInt(1).addRecord(FieldWriter('*').addInt(2).addInt(3)).addCount(0).str(),
               "1|2*3|0");
     EXPECT_EQ(
@@ -376,6 +383,12 @@ TEST(SaveText, FreeTextRoundTripsWithoutSeparators)
         EXPECT_EQ(unescapeText(escaped), text) << escaped;
     }
     EXPECT_EQ(escapeText("Bob|the Great"), "Bob%7Cthe Great");
+    // A separator at each place of a longer text, among its first eight bytes, the next eight and the rest.
+    for (std::size_t at = 0; at < 19; ++at) {
+        std::string text(19, 'a');
+        text[at] = '|';
+        EXPECT_EQ(escapeText(text), text.substr(0, at) + "%7C" + text.substr(at + 1)) << at;
+    }
 
     const std::string line = FieldWriter().addText("a|b").addText("c*d").str();
     FieldReader in("Test", line);

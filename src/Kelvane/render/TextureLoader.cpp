@@ -4,6 +4,7 @@
 #include "Kelvane/io/Files.h"
 #include "Kelvane/render/GpuBackend.h"
 
+#include <cstddef>
 #include <map>
 #include <stdexcept>
 
@@ -83,15 +84,14 @@ Texture updateTextureFromColors(const std::vector<Color>& colors, int width, int
         return texture;
     }
 
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(colors.size() * 4);
-    for (const Color& color : colors)
-        bytes.insert(bytes.end(), {color.r, color.g, color.b, color.a});
-
+    // A colour is its four bytes in the driver's order: the list is sent as it is, not copied byte by byte.
+    static_assert(sizeof(Color) == 4 && offsetof(Color, r) == 0 && offsetof(Color, g) == 1 &&
+                  offsetof(Color, b) == 2 && offsetof(Color, a) == 3);
     GpuBackend& gpu = gpuBackend();
     if (texture.width == 0 && texture.height == 0)
         texture.id = gpu.generateTexture();
-    gpu.uploadTexture(texture.id, width, height, bytes.data(), TextureLayout::Repeat);
+    gpu.uploadTexture(texture.id, width, height, reinterpret_cast<const std::uint8_t*>(colors.data()),
+                      TextureLayout::Repeat);
     texture.width = width;
     texture.height = height;
     return texture;

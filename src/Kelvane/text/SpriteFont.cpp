@@ -26,6 +26,8 @@ namespace Kelvane {
 namespace {
 
 constexpr int maxAtlasSide = 4096;
+// Texts whose numbers change would otherwise gather layouts without end.
+constexpr std::size_t mostLayouts = 512;
 
 std::string utf8(char32_t code)
 {
@@ -259,7 +261,7 @@ bool SpriteFont::buildAtlas(TTF_Font* font, int pointSize, BuiltAtlas& out)
     auto bufferRow = [&](int bottomUpRow) { return static_cast<std::size_t>(heightPx - 1 - bottomUpRow); };
     std::vector<CharGlyph>& glyphs = out.glyphs;
     glyphs.assign(static_cast<std::size_t>(count) + 1, CharGlyph{});
-    std::map<std::string, CharGlyph>& glyphMap = out.glyphMap;
+    auto& glyphMap = out.glyphMap;
     glyphMap.clear();
     int y = gap;
     for (const std::vector<int>& row : best.rows) {
@@ -318,6 +320,8 @@ void SpriteFont::adopt(const BuiltAtlas& built)
     heightPx = built.heightPx;
     glyphs = built.glyphs;
     glyphMap = built.glyphMap;
+    indexByteGlyphs();
+    layouts.clear();
     // A font loaded again into the same object gives up its old atlas.
     gpuBackend().deleteTexture(atlas);
     atlas = gpuBackend().generateTexture();
@@ -340,12 +344,24 @@ void SpriteFont::dispose()
     count = 0;
     glyphs.clear();
     glyphMap.clear();
+    byteGlyphs.fill(nullptr);
+    layouts.clear();
     links.clear();
     colorRanges.clear();
 }
 
-const CharGlyph* SpriteFont::glyphFor(const std::string& character) const
+void SpriteFont::indexByteGlyphs()
 {
+    for (std::size_t byte = 0; byte < byteGlyphs.size(); ++byte) {
+        const auto found = glyphMap.find(std::string_view(std::string(1, static_cast<char>(byte))));
+        byteGlyphs[byte] = found == glyphMap.end() ? nullptr : &found->second;
+    }
+}
+
+const CharGlyph* SpriteFont::glyphFor(std::string_view character) const
+{
+    if (character.size() == 1 && static_cast<unsigned char>(character[0]) < byteGlyphs.size())
+        return byteGlyphs[static_cast<unsigned char>(character[0])];
     const auto found = glyphMap.find(character);
     return found == glyphMap.end() ? nullptr : &found->second;
 }
@@ -450,26 +466,54 @@ float alignedX(float x, int alignment, float lineWidth)
 
 } // namespace
 
+const SpriteFont::Layout& SpriteFont::layoutOf(const std::string& text, Color color, int wrapWidth,
+                                               bool markup)
+{
+    auto found = layouts.find(text);
+    if (found != layouts.end() && found->second.color == color && found->second.wrapWidth == wrapWidth &&
+        found->second.markup == markup)
+        return found->second;
+    if (found == layouts.end()) {
+        if (layouts.size() >= mostLayouts)
+            layouts.clear();
+        found = layouts.try_emplace(text).first;
+    }
+    Layout& layout = found->second;
+    layout.color = color;
+    layout.wrapWidth = wrapWidth;
+    layout.markup = markup;
+    layout.text = text;
+    colorRanges.clear();
+    links.clear();
+    if (markup)
+        parseMarkup(layout.text, color);
+    if (wrapWidth > 0)
+        wrapText(layout.text, wrapWidth, color, false);
+    layout.colorRanges = colorRanges;
+    layout.links = links;
+    layout.lineStarts.assign(1, 0);
+    for (std::size_t i = 0; i < layout.text.size(); ++i)
+        if (layout.text[i] == '\n')
+            layout.lineStarts.push_back(i + 1);
+    layout.lineWidths.clear();
+    for (std::size_t line = 0; line < layout.lineStarts.size(); ++line) {
+        const std::size_t end =
+            line + 1 < layout.lineStarts.size() ? layout.lineStarts[line + 1] - 1 : layout.text.size();
+        layout.lineWidths.push_back(measureLine(layout.text, layout.lineStarts[line], end));
+    }
+    return layout;
+}
+
 Rect SpriteFont::draw(SpriteBatch& batch, const std::string& text, glm::vec2 position, float depth,
                       Color color, int alignment, int wrapWidth, float scrollOffset, float lowerLimit,
                       bool markup, const Rect& clip, glm::vec2 mouse)
 {
-    colorRanges.clear();
-    links.clear();
-    std::string copy = text;
-    if (markup)
-        parseMarkup(copy, color);
-    if (wrapWidth > 0)
-        wrapText(copy, wrapWidth, color, false);
-
-    std::vector<std::size_t> lineStarts{0};
-    for (std::size_t i = 0; i < copy.size(); ++i)
-        if (copy[i] == '\n')
-            lineStarts.push_back(i + 1);
-    auto lineWidth = [&](std::size_t line) {
-        const std::size_t end = line + 1 < lineStarts.size() ? lineStarts[line + 1] - 1 : copy.size();
-        return measureLine(copy, lineStarts[line], end);
-    };
+    const Layout& layout = layoutOf(text, color, wrapWidth, markup);
+    colorRanges = layout.colorRanges;
+    links = layout.links;
+    const std::string& copy = layout.text;
+    const std::vector<std::size_t>& lineStarts = layout.lineStarts;
+    auto lineWidth = [&](std::size_t line) { return layout.lineWidths[line]; };
     const float lineHeightF = static_cast<float>(height);
     const float textHeight = lineHeightF * static_cast<float>(lineStarts.size());
     const float wrap = wrapWidth > 0 ? static_cast<float>(wrapWidth) : 0.0f;
@@ -483,16 +527,19 @@ Rect SpriteFont::draw(SpriteBatch& batch, const std::string& text, glm::vec2 pos
         height > 0 && scrollOffset > 0.0f ? static_cast<int>(std::ceil(scrollOffset / lineHeightF)) : 0;
     const bool clipping = clip.width >= 1.0f && clip.height >= 1.0f;
     std::vector<TextQuad> quads;
+    quads.reserve(copy.size());
     Color current = color;
     auto nextRange = colorRanges.begin();
     std::size_t line = 0;
-    std::size_t at = 0;
-    for (const std::string& character : splitUtf8(copy)) {
+    const std::string_view whole(copy);
+    for (std::size_t at = 0; at < whole.size();) {
         const int index = static_cast<int>(at);
+        const std::string_view character =
+            whole.substr(at, utf8Length(static_cast<unsigned char>(whole[at])));
         at += character.size();
         for (; nextRange != colorRanges.end() && nextRange->first <= index; ++nextRange)
             current = nextRange->second;
-        if (character == "\n") {
+        if (character.size() == 1 && character[0] == '\n') {
             ++line;
             if (linesToSkip > 0) {
                 --linesToSkip;

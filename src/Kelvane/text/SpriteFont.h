@@ -6,9 +6,12 @@
 #include "Kelvane/render/Rect.h"
 #include "Kelvane/text/Markup.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -70,7 +73,7 @@ class SpriteFont
     const std::string& path() const { return fontPath; }
     int pointSize() const { return size; }
     const std::vector<CharGlyph>& glyphArray() const { return glyphs; }
-    const CharGlyph* glyphFor(const std::string& character) const;
+    const CharGlyph* glyphFor(std::string_view character) const;
 
     // The characters the atlas holds, in atlas order.
     static std::vector<std::string> characterList();
@@ -85,7 +88,7 @@ class SpriteFont
         int width = 0;
         int heightPx = 0;
         std::vector<CharGlyph> glyphs;
-        std::map<std::string, CharGlyph> glyphMap;
+        std::map<std::string, CharGlyph, std::less<>> glyphMap;
         std::vector<std::uint8_t> pixels;
     };
 
@@ -97,8 +100,28 @@ class SpriteFont
 
     void shiftPositions(int from);
 
+    // A text as it is drawn: its mark-up parsed and its lines wrapped, with the colour ranges, links
+    // and line widths that gives. Interface texts are drawn unchanged frame after frame, so each is
+    // laid out once, kept by the text itself and checked against what its layout depends on.
+    struct Layout
+    {
+        Color color;
+        int wrapWidth = 0;
+        bool markup = false;
+        std::string text;
+        ColorRanges colorRanges;
+        std::vector<TextLink> links;
+        std::vector<std::size_t> lineStarts;
+        std::vector<float> lineWidths;
+    };
+    const Layout& layoutOf(const std::string& text, Color color, int wrapWidth, bool markup);
+    std::unordered_map<std::string, Layout> layouts;
+
     std::vector<CharGlyph> glyphs; // count + 1 entries, the last one the fallback
-    std::map<std::string, CharGlyph> glyphMap;
+    std::map<std::string, CharGlyph, std::less<>> glyphMap;
+    // glyphMap's entries of the one-byte characters: a drawn text is looked up character by character.
+    std::array<const CharGlyph*, 128> byteGlyphs{};
+    void indexByteGlyphs();
     int count = 0;
     int height = 0;
     std::uint32_t atlas = 0;

@@ -60,17 +60,6 @@ constexpr std::array<std::string_view, 21> smallWords{
 
 constexpr std::string_view specialCharacters = ":;\\/?+=!@#$%^&*()<>`~{[]}|'\",.";
 
-std::size_t utf8Length(unsigned char lead)
-{
-    if ((lead & 0xE0) == 0xC0)
-        return 2;
-    if ((lead & 0xF0) == 0xE0)
-        return 3;
-    if ((lead & 0xF8) == 0xF0)
-        return 4;
-    return 1;
-}
-
 } // namespace
 
 std::vector<std::string_view> splitStringViews(std::string_view text, char separator)
@@ -204,6 +193,17 @@ void replaceFirst(std::string& text, std::string_view placeholder, std::string_v
 bool isDigits(std::string_view text)
 {
     return !text.empty() && std::all_of(text.begin(), text.end(), isDigit);
+}
+
+std::size_t utf8Length(unsigned char lead)
+{
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    if ((lead & 0xF8) == 0xF0)
+        return 4;
+    return 1;
 }
 
 std::vector<std::string> splitUtf8(std::string_view text)

@@ -48,6 +48,8 @@ bool isDigits(std::string_view text);
 // Groups of three digits split by commas: 1234567 -> "1,234,567", -1234 -> "-1,234".
 std::string formatThousands(std::int64_t value);
 
+// The bytes of the UTF-8 character a lead byte starts; 1 for a byte that starts no longer one.
+std::size_t utf8Length(unsigned char lead);
 // One element per UTF-8 character by its lead byte; a sequence cut short by the end keeps what remains.
 std::vector<std::string> splitUtf8(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include "core/drawing/LevelDrawing.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "Kelvane/render/Camera2D.h"
 #include "Kelvane/render/Renderer.h"
+#include "Kelvane/render/TextureCache.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "components/Actor.h"
 #include "components/Background.h"
@@ -123,6 +125,8 @@ struct LevelPass
     const Kelvane::TileSheet& transitionSheet;
     float depthOffset;
     int dimming;
+    // Found once rather than by its id at every floor drawn.
+    Kelvane::Texture background = Kelvane::TextureCache::findById(backgroundTexture);
     Kelvane::Color base = baseBackground();
     EntityDatabase& entities = EntityDatabase::instance();
     AssetRegistry& assets = AssetRegistry::instance();
@@ -308,7 +312,7 @@ void drawLayer(LevelPass& pass, const LayerStack& stack, std::size_t index, bool
     const bool hasFloor = background.color.a != 0;
     if (frame != nullptr && frame->color.a == 0 && !hasFloor) {
         // Invisible entities stay findable.
-        pass.renderer.drawTextureById(tile, pass.backgroundTexture, depth, kMarkerColor);
+        pass.renderer.drawTexture(tile, pass.background, depth, kMarkerColor);
         depth += kLayerDepthStep;
     }
     if (hasFloor) {
@@ -323,7 +327,7 @@ void drawLayer(LevelPass& pass, const LayerStack& stack, std::size_t index, bool
                 depth = drawRaisedTile(pass.renderer, raised, height, color, pass.visible, pass.backgroundTexture,
                                        depth, offset, pass.tileSize, pulse.heightBump);
             } else {
-                pass.renderer.drawTextureById(tile, pass.backgroundTexture, depth, color);
+                pass.renderer.drawTexture(tile, pass.background, depth, color);
                 depth += kLayerDepthStep;
             }
             if (pass.settings.transitionTiles && layer.transitionGlyph >= 0) {
@@ -344,9 +348,8 @@ void drawLayer(LevelPass& pass, const LayerStack& stack, std::size_t index, bool
     depth += kLayerDepthStep;
 }
 
-void drawStack(LevelPass& pass, int x, int y, const Kelvane::Rect& tile)
+void drawStack(LevelPass& pass, const LayerStack& stack, int x, int y, const Kelvane::Rect& tile)
 {
-    const LayerStack& stack = pass.level.tiles[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
     const Pulse pulse = pulseOf(stack);
     const std::size_t top = topGlyphLayer(pass, stack);
     float depth = 1.0f - pass.depthOffset;
@@ -366,6 +369,28 @@ bool outsideColumn(const Kelvane::Rect& visible, float left, float width)
 bool outsideRow(const Kelvane::Rect& visible, float bottom, float height)
 {
     return bottom + height <= visible.y() || bottom >= visible.y() + visible.height;
+}
+
+// The cells along one axis that may lie in the view, a cell more on each side than the division
+// gives: each is still tested, so rounding costs at most a test, never a cell.
+struct Span
+{
+    int first = 0;
+    int end = 0;
+};
+
+Span spanInView(float viewStart, float viewLength, float origin, float step, int count)
+{
+    if (!(step > 0.0f))
+        return {0, count};
+    const float from = std::floor((viewStart - origin) / step) - 1.0f;
+    const float to = std::ceil((viewStart + viewLength - origin) / step) + 1.0f;
+    if (!std::isfinite(from) || !std::isfinite(to))
+        return {0, count};
+    const auto bounded = [count](float at) {
+        return static_cast<int>(std::clamp(at, 0.0f, static_cast<float>(count)));
+    };
+    return {bounded(from), bounded(to)};
 }
 
 } // namespace
@@ -388,21 +413,25 @@ void drawLocalMapTiles(const LocalMap& level, Kelvane::Manager& manager, Kelvane
                    transitionSheet, depthOffset, dimming};
     const float tw = static_cast<float>(tileSize.x);
     const float th = static_cast<float>(tileSize.y);
-    for (int x = 0; x < level.width(); ++x) {
+    const Span columns = spanInView(pass.visible.x(), pass.visible.width, origin.x, tw, level.width());
+    const Span rows = spanInView(pass.visible.y(), pass.visible.height, origin.y, th, level.height());
+    for (int x = columns.first; x < columns.end; ++x) {
         const float left = origin.x + static_cast<float>(x) * tw;
         if (outsideColumn(pass.visible, left, tw))
             continue;
-        for (int y = 0; y < level.height(); ++y) {
+        const std::vector<LayerStack>& column = level.tiles[static_cast<std::size_t>(x)];
+        for (int y = rows.first; y < rows.end; ++y) {
             const float bottom = origin.y + static_cast<float>(y) * th;
             if (outsideRow(pass.visible, bottom, th))
                 continue;
-            if (level.tiles[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)].empty())
+            const LayerStack& stack = column[static_cast<std::size_t>(y)];
+            if (stack.empty())
                 continue;
             if (hideMask.hides(x, y))
                 continue;
             if (dimming > 0 && coveredAt(level, x, y))
                 continue;
-            drawStack(pass, x, y, Kelvane::Rect(left, bottom, tw, th));
+            drawStack(pass, stack, x, y, Kelvane::Rect(left, bottom, tw, th));
         }
     }
 }

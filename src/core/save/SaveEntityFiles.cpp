@@ -2,6 +2,8 @@
 // "factions_items.sav". Entities are read under the manager's shared lock, so several of these writers
 // can run at once during an autosave; whatever changes the manager waits for its exclusive side.
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <shared_mutex>
@@ -38,11 +40,29 @@
 
 namespace {
 
-// Room for a whole file, so that building its text never moves it.
-constexpr std::size_t regionTextReserve = 2'200'000;
-constexpr std::size_t actorsTextReserve = 2'200'000;
-constexpr std::size_t playerTextReserve = 22'000;
-constexpr std::size_t factionItemsTextReserve = 220'000;
+// Room for a whole file, so that building its text never moves it: an eighth more than the file took
+// at its last save, and at least a typical file's length. The actors file of a long game runs to
+// megabytes, and each doubling of its text copies all of it again.
+class TextRoom
+{
+  public:
+    explicit TextRoom(std::size_t typical) : typical(typical) {}
+    std::size_t wanted() const
+    {
+        const std::size_t last = lastSize.load(std::memory_order_relaxed);
+        return std::max(typical, last + last / 8);
+    }
+    void note(std::size_t size) { lastSize.store(size, std::memory_order_relaxed); }
+
+  private:
+    const std::size_t typical;
+    std::atomic<std::size_t> lastSize{0};
+};
+
+TextRoom regionTextRoom(2'200'000);
+TextRoom actorsTextRoom(2'200'000);
+TextRoom playerTextRoom(22'000);
+TextRoom factionItemsTextRoom(220'000);
 
 void saveProgress(const std::string& line)
 {
@@ -178,13 +198,14 @@ void destroyLeftEntities(Manager& manager, const std::vector<int>& marked)
         manager.shrinkComponentStorage(type);
 }
 
-std::string writeEntities(Manager& manager, const std::set<int>& ids, std::size_t reserve)
+std::string writeEntities(Manager& manager, const std::set<int>& ids, TextRoom& room)
 {
     const ComponentSaveNames names = ComponentSaveNames::fromMessages();
     std::string text;
-    text.reserve(reserve);
+    text.reserve(room.wanted());
     for (int id : ids)
         manager.serializeEntity(text, id, names);
+    room.note(text.size());
     return text;
 }
 
@@ -243,7 +264,7 @@ bool SaveGameIO::saveRegionMap(Manager& manager, const RegionMap& map, bool remo
     std::vector<int> marked;
     try {
         const ComponentSaveNames names = ComponentSaveNames::fromMessages();
-        text.reserve(regionTextReserve);
+        text.reserve(regionTextRoom.wanted());
         appendLevelBlocks(map, text);
         RegionSelection selection{names, text, {}, {}};
         std::shared_lock lock(manager.mutex);
@@ -254,6 +275,7 @@ bool SaveGameIO::saveRegionMap(Manager& manager, const RegionMap& map, bool remo
                 selectRegionEntity(manager, *it, selection);
         emptyOwnerships = std::move(selection.emptyOwnerships);
         marked = std::move(selection.marked);
+        regionTextRoom.note(text.size());
     } catch (const std::exception& e) {
         occasion.fail(fileName, e.what());
         return false;
@@ -287,7 +309,7 @@ bool SaveGameIO::savePlayer(Manager& manager, SaveTransaction& occasion)
         std::shared_lock lock(manager.mutex);
         std::set<int> ids{playerEntityId};
         addNamedItems(manager, playerEntityId, ids);
-        return writeEntities(manager, ids, playerTextReserve);
+        return writeEntities(manager, ids, playerTextRoom);
     });
     saveProgress("Saved player");
     return wrote;
@@ -306,7 +328,7 @@ bool SaveGameIO::saveActors(Manager& manager, SaveTransaction& occasion)
             for (auto it = holders.rbegin(); it != holders.rend(); ++it)
                 manager.collectEntityWithItems(ids, *it);
         }
-        return writeEntities(manager, ids, actorsTextReserve);
+        return writeEntities(manager, ids, actorsTextRoom);
     });
     saveProgress("Saved actors");
     return wrote;
@@ -328,10 +350,11 @@ bool SaveGameIO::saveFactionItems(Manager& manager, FactionRegistry& factions, S
     const bool wrote = writeEntityFile(occasion, "factions_items.sav", [&] {
         const ComponentSaveNames names = ComponentSaveNames::fromMessages();
         std::string text;
-        text.reserve(factionItemsTextReserve);
+        text.reserve(factionItemsTextRoom.wanted());
         std::shared_lock lock(manager.mutex);
         for (unsigned item : items)
             manager.serializeEntity(text, static_cast<int>(item), names);
+        factionItemsTextRoom.note(text.size());
         return text;
     });
     saveProgress("Saved faction items.");

@@ -1,5 +1,6 @@
 #include "data/history/HistoryLog.h"
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 
@@ -29,7 +30,13 @@ std::shared_ptr<spdlog::logger> settlementsLog()
 
 std::string loggedName(std::string_view name)
 {
-    return Kelvane::escapeControlCharacters(name);
+    // Nearly every name is plain and goes out as it is; the escape, a character at a time, is kept for
+    // the few that hold a backslash or a control character.
+    const bool plain = std::none_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == '\\' || byte < 0x20 || byte == 0x7f;
+    });
+    return plain ? std::string(name) : Kelvane::escapeControlCharacters(name);
 }
 
 void reportHistoryGap(const std::string& key, const std::string& line)

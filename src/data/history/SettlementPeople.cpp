@@ -11,6 +11,7 @@
 #include "data/character/CharacterDatabase.h"
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
+#include "data/history/SettlementQueries.h"
 #include "data/history/StrictLookup.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
@@ -44,46 +45,76 @@ class ChildhoodEnds
     int end = 0;
 };
 
-} // namespace
-
-int Manager::countSettlementChildren(int settlementId, int year)
+// Each member of the settlement's families, then of its company, as a child in `year` or not, while
+// `classify` asks for more; members that no longer exist leave their families all the same. A family
+// member is a child younger than its race's childhood, a company member one no older.
+template <class Classify>
+void classifySettlementPeople(Manager& manager, int settlementId, int year, Classify&& classify)
 {
     FactionRegistry& factions = FactionRegistry::instance();
     factions.lock.assertExclusive();
-    int children = 0;
     ChildhoodEnds ends;
+    bool more = true;
     for (const int familyId : factions.getSettlement(settlementId).childIds) {
         Faction& family = factions.getFamily(familyId);
         std::vector<unsigned> gone;
         for (const unsigned member : family.members) {
             const int entity = static_cast<int>(member);
-            if (member == 0 || !has<Name>(entity)) {
+            if (member == 0 || !manager.has<Name>(entity)) {
                 gone.push_back(member);
+                more = more && classify(false);
                 continue;
             }
-            if (!has<Persona>(entity) || !has<Humanoid>(entity))
+            if (!more)
                 continue;
-            const Persona& persona = getComponent<Persona>(entity);
-            const std::string& race = getComponent<Humanoid>(entity).race;
-            if (persona.dead || race.empty())
-                continue;
-            if (year - persona.birthYear < ends.of(race))
-                ++children;
+            bool child = false;
+            if (manager.has<Persona>(entity) && manager.has<Humanoid>(entity)) {
+                const Persona& persona = manager.getComponent<Persona>(entity);
+                const std::string& race = manager.getComponent<Humanoid>(entity).race;
+                child = !persona.dead && !race.empty() && year - persona.birthYear < ends.of(race);
+            }
+            more = classify(child);
         }
         for (const unsigned member : gone)
             family.members.erase(member);
     }
-    // Company members at the very age still count, unlike family members.
+    if (!more)
+        return;
     const Company& company = std::as_const(CompanyRegistry::instance()).findCompanyOfSettlement(settlementId);
     for (const unsigned member : company.members) {
         const int entity = static_cast<int>(member);
-        if (member == 0 || !has<Name>(entity) || !has<Persona>(entity) || !has<Humanoid>(entity))
-            continue;
-        const Persona& persona = getComponent<Persona>(entity);
-        if (!persona.dead && year - persona.birthYear <= ends.of(getComponent<Humanoid>(entity).race))
-            ++children;
+        bool child = false;
+        if (member != 0 && manager.has<Name>(entity) && manager.has<Persona>(entity) &&
+            manager.has<Humanoid>(entity)) {
+            const Persona& persona = manager.getComponent<Persona>(entity);
+            child = !persona.dead &&
+                    year - persona.birthYear <= ends.of(manager.getComponent<Humanoid>(entity).race);
+        }
+        if (!classify(child))
+            return;
     }
+}
+
+} // namespace
+
+int Manager::countSettlementChildren(int settlementId, int year)
+{
+    int children = 0;
+    classifySettlementPeople(*this, settlementId, year, [&children](bool child) {
+        children += child ? 1 : 0;
+        return true;
+    });
     return children;
+}
+
+bool hasPeopleBeyondChildren(Manager& manager, int settlementId, int year)
+{
+    bool beyond = false;
+    classifySettlementPeople(manager, settlementId, year, [&beyond](bool child) {
+        beyond = !child;
+        return !beyond;
+    });
+    return beyond;
 }
 
 bool Manager::isPlayerInOwnSettlement(const std::vector<WorldRegion>& regions)

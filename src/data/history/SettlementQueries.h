@@ -13,6 +13,7 @@
 #include "data/history/Faction.h"
 #include "data/world/WorldRegion.h"
 
+class Manager;
 struct Company;
 
 // Definition id -> buildings of it owned by the settlement's families, the settlement and its company.
@@ -41,3 +42,8 @@ std::string joinSettlementEntityNames(const Faction& settlement, const std::vect
 // The nutrition the owner's stock holds, whole units only, into the statistics' available food.
 void computeAvailableFood(const std::map<std::string, int>& foodTable, FactionStatistics& statistics,
                           const Faction& owner);
+
+// Whether the settlement's families and company hold anyone but children in `year`, as
+// Manager::countSettlementChildren tells them apart: a member that no longer exists counts, and leaves
+// its family as the count has it leave. The walk stops telling at the first. Locks as for the count.
+bool hasPeopleBeyondChildren(Manager& manager, int settlementId, int year);

@@ -243,7 +243,7 @@ void writeEntityBlock(std::string& text, const Kelvane::Manager& manager, int en
         text += "ENTITY:\n";
         text += std::to_string(static_cast<std::uint32_t>(entity));
         text += ';';
-        text += escapeText(manager.getComponent<Name>(entity).definitionId);
+        appendEscapedText(text, manager.getComponent<Name>(entity).definitionId);
         text += "\nSET:\n";
         for (int type : manager.entities.at(entity)) {
             // The table may name a type whose storage lost the entity behind its back.

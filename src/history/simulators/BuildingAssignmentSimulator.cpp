@@ -1,6 +1,8 @@
 #include "history/simulators/BuildingAssignmentSimulator.h"
 
+#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "components/Humanoid.h"
@@ -17,6 +19,39 @@
 #include "data/history/HistoryLog.h"
 #include "data/manager/PlayerEntity.h"
 #include "history/HistoryContent.h"
+
+// The content each idle person is held against, looked up once per race in a run, and the owners
+// whose buildings were all found full: the locks stay held, and only this run's assignments fill a
+// place, so a full owner stays full until the run ends.
+struct BuildingAssignmentSimulator::RunState
+{
+    struct RaceContent
+    {
+        std::optional<int> grownAt;
+        std::string child;
+        std::string adult;
+    };
+
+    RaceContent& of(const std::string& race)
+    {
+        auto known = races.find(race);
+        if (known == races.end())
+            known = races.emplace(race, RaceContent{raceAge(race, childAgeStage), {}, {}}).first;
+        return known->second;
+    }
+
+    const std::string& baseEntity(const std::string& race, MemberType type)
+    {
+        RaceContent& content = of(race);
+        std::string& entity = type == MemberType::Child ? content.child : content.adult;
+        if (entity.empty())
+            entity = raceBaseEntity(race, type);
+        return entity;
+    }
+
+    std::map<std::string, RaceContent, std::less<>> races;
+    std::set<std::pair<std::string, int>> fullOwners;
+};
 
 void BuildingAssignmentSimulator::run(int days)
 {
@@ -38,25 +73,29 @@ void BuildingAssignmentSimulator::run(int days)
             continue;
         idle.push_back(entity);
     }
+    RunState state;
     for (const int person : idle) {
-        const std::optional<int> grownAt =
-            raceAge(manager.getComponent<Humanoid>(person).race, childAgeStage);
+        const std::optional<int> grownAt = state.of(manager.getComponent<Humanoid>(person).race).grownAt;
         if (!grownAt || clock.year - manager.getComponent<Persona>(person).birthYear < *grownAt)
             continue;
         const Member member = manager.getComponent<Member>(person);
         if (member.family != 0 && member.company == 0)
             assignToBuilding(days, person, std::as_const(factions).getFamily(member.family).buildings,
-                             "family", member.family, locks);
+                             "family", member.family, state, locks);
         else if (member.company != 0)
             assignToBuilding(days, person, std::as_const(companies).getCompany(member.company).buildings,
-                             "company", static_cast<int>(member.company), locks);
-        growUpChild(person, locks);
+                             "company", static_cast<int>(member.company), state, locks);
+        growUpChild(person, state, locks);
     }
 }
 
 bool BuildingAssignmentSimulator::assignToBuilding(int days, int person, const std::set<unsigned>& buildings,
-                                                   const char* ownerKind, int ownerId, WorldLockSet& locks)
+                                                   const char* ownerKind, int ownerId, RunState& state,
+                                                   WorldLockSet& locks)
 {
+    std::pair<std::string, int> owner{ownerKind, ownerId};
+    if (state.fullOwners.contains(owner))
+        return false;
     // The faction and company locks stay held while the occupation is applied: the set stays as it is.
     for (const unsigned id : buildings) {
         BuildingDefinition* building = ownedBuildingRecord(id, ownerKind, ownerId);
@@ -80,24 +119,25 @@ bool BuildingAssignmentSimulator::assignToBuilding(int days, int person, const s
                                loggedName(name));
         return true;
     }
+    state.fullOwners.insert(std::move(owner));
     return false;
 }
 
-void BuildingAssignmentSimulator::growUpChild(int person, WorldLockSet& locks)
+void BuildingAssignmentSimulator::growUpChild(int person, RunState& state, WorldLockSet& locks)
 {
     if (!manager.has<Humanoid>(person) || !manager.has<Name>(person))
         return;
-    const std::string race = manager.getComponent<Humanoid>(person).race;
-    const std::string child = raceBaseEntity(race, MemberType::Child);
+    const std::string& race = manager.getComponent<Humanoid>(person).race;
+    const std::optional<int> grownAt = state.of(race).grownAt;
+    const std::string& child = state.baseEntity(race, MemberType::Child);
     if (child.empty() || manager.getComponent<Name>(person).definitionId != child)
         return;
     const Persona& persona = manager.getComponent<Persona>(person);
     // Here a birthday already passed this year counts.
     const int age = clock.year - persona.birthYear + (clock.day > persona.birthDay ? 1 : 0);
-    const std::optional<int> grownAt = raceAge(race, childAgeStage);
     if (!grownAt || age < *grownAt)
         return;
-    const std::string adult = raceBaseEntity(race, MemberType::Adult);
+    const std::string adult = state.baseEntity(race, MemberType::Adult);
     if (adult.empty())
         return;
     const auto around = locks.releasedFrom(manager.mutex);

@@ -23,10 +23,11 @@ class BuildingAssignmentSimulator : public SimulatorInterface
     void run(int days) override;
 
   private:
+    struct RunState;
     // True when the person took a place in one of the buildings, in ascending id order.
     bool assignToBuilding(int days, int person, const std::set<unsigned>& buildings, const char* ownerKind,
-                          int ownerId, WorldLockSet& locks);
-    void growUpChild(int person, WorldLockSet& locks);
+                          int ownerId, RunState& state, WorldLockSet& locks);
+    void growUpChild(int person, RunState& state, WorldLockSet& locks);
 
     Manager& manager;
     const WorldClock& clock;

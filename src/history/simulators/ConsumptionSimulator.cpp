@@ -392,6 +392,7 @@ struct ConsumptionSimulator::RunState
 {
     WorldLockSet locks;
     ConsumptionTables tables;
+    OrderRecipes recipes;
     std::shared_ptr<spdlog::logger> log;
     // By settlement id.
     std::map<int, OrderTakers> crafters;
@@ -413,6 +414,7 @@ void ConsumptionSimulator::run(int days)
                     {manager.mutex, LockMode::Shared},
                     {BuildingRegistry::instance().lock, LockMode::Exclusive}},
                    consumptionTables(),
+                   orderRecipes(),
                    settlementsLog(),
                    {},
                    {}};
@@ -425,7 +427,7 @@ void ConsumptionSimulator::settlementsConsume(int days, RunState& state)
     FactionRegistry& factions = FactionRegistry::instance();
     const ConsumptionTables& tables = state.tables;
     spdlog::logger& log = *state.log;
-    const RecipeIndex familyRecipes = recipesOfItemTypes(familyItemTypes);
+    const RecipeIndex& familyRecipes = state.recipes.family;
     for (auto& [id, settlement] : factions.settlements) {
         if (settlement.level == 0 || (settlement.race == factions.playerFactionName && settlement.level < 2))
             continue;
@@ -458,8 +460,8 @@ void ConsumptionSimulator::companiesOrder(int days, RunState& state)
     const ConsumptionTables& tables = state.tables;
     const auto& log = state.log;
     const int player = playerEntityId;
-    const RecipeIndex armourRecipes = recipesOfItemTypes(companyItemTypes);
-    const RecipeIndex weaponRecipes = weaponRecipesByKind();
+    const RecipeIndex& armourRecipes = state.recipes.company;
+    const RecipeIndex& weaponRecipes = state.recipes.weapons;
     for (auto& [id, company] : companies.companies) {
         const auto base = factions.settlements.find(company.settlementId);
         if (company.members.empty() || base == factions.settlements.end() || base->second.level == 0)

@@ -42,6 +42,24 @@ CraftableGoods goodsOf(const OrderTaker& taker, const std::string& recipe)
     return CraftableGoods{recipe, taker.crafter, taker.workplace, taker.pendingOrders, {}, taker.familyId};
 }
 
+// The first entry of the index from `from` on whose id is not below `id`. The index is searched in
+// growing steps, then halved: a crafter's recipes lie far apart in it, and the walk costs about the
+// logarithm of each gap rather than every id between.
+RecipeIndex::const_iterator firstFrom(RecipeIndex::const_iterator from, RecipeIndex::const_iterator end,
+                                      const std::string& id)
+{
+    std::ptrdiff_t step = 1;
+    while (end - from > step && (from + step)->first < id) {
+        from += step;
+        step *= 2;
+    }
+    const auto last = end - from > step ? from + step + 1 : end;
+    return std::lower_bound(from, last, id,
+                            [](const std::pair<std::string, int>& entry, const std::string& wanted) {
+                                return entry.first < wanted;
+                            });
+}
+
 // Visits, for each order taker, every known recipe that the index holds, in id order, with the index's
 // number for it.
 template <class Visit> void forEachCraftable(const OrderTakers& takers, const RecipeIndex& recipes, Visit&& visit)
@@ -49,16 +67,13 @@ template <class Visit> void forEachCraftable(const OrderTakers& takers, const Re
     if (recipes.empty())
         return;
     for (const OrderTaker& taker : takers) {
-        auto known = taker.recipes->begin();
         auto indexed = recipes.begin();
-        while (known != taker.recipes->end() && indexed != recipes.end()) {
-            const int order = known->compare(indexed->first);
-            if (order == 0)
-                visit(*known, taker, indexed->second);
-            if (order <= 0)
-                ++known;
-            if (order >= 0)
-                ++indexed;
+        for (const std::string& known : *taker.recipes) {
+            indexed = firstFrom(indexed, recipes.end(), known);
+            if (indexed == recipes.end())
+                break;
+            if (indexed->first == known)
+                visit(known, taker, indexed->second);
         }
     }
 }
@@ -90,26 +105,23 @@ class SuppliedRecipes
 
 } // namespace
 
-RecipeIndex recipesOfItemTypes(const std::vector<int>& itemTypes)
+OrderRecipes orderRecipes()
 {
     const EntityTemplates& templates = EntityTemplates::instance();
-    RecipeIndex recipes;
-    for (const auto& [id, definition] : EntityDatabase::instance().definitions())
-        if (const int type = templates.getItemType(id);
-            std::find(itemTypes.begin(), itemTypes.end(), type) != itemTypes.end())
-            recipes.emplace_back(id, type);
-    return recipes;
-}
-
-RecipeIndex weaponRecipesByKind()
-{
-    const EntityTemplates& templates = EntityTemplates::instance();
-    RecipeIndex recipes;
+    const auto typed = [](const std::vector<int>& types, int type) {
+        return std::find(types.begin(), types.end(), type) != types.end();
+    };
+    OrderRecipes recipes;
     for (const auto& [id, definition] : EntityDatabase::instance().definitions()) {
+        const int type = templates.getItemType(id);
+        if (typed(familyItemTypes, type))
+            recipes.family.emplace_back(id, type);
+        if (typed(companyItemTypes, type))
+            recipes.company.emplace_back(id, type);
         if (!definition.is_object() || !definition.contains("weapon"))
             continue;
         if (const int kind = templates.getWeapon(id).weaponType; kind != kAnyWeaponType)
-            recipes.emplace_back(id, kind);
+            recipes.weapons.emplace_back(id, kind);
     }
     return recipes;
 }

@@ -35,10 +35,16 @@ extern const std::vector<int> companyItemTypes;
 // item type (or weapon kind). Made once per run: a crafter knows many more recipes than are ordered, and
 // a walk along both sorted lists costs less than a lookup of each recipe.
 using RecipeIndex = std::vector<std::pair<std::string, int>>;
-// The definitions of those item types.
-RecipeIndex recipesOfItemTypes(const std::vector<int>& itemTypes);
-// The weapon definitions by weapon kind ("weapon" "type"), without the kind that fits any skill (9).
-RecipeIndex weaponRecipesByKind();
+// The indexes of a run's orders, made in one walk of the definitions: those of the families' item
+// types, of the companies' and the weapon definitions by weapon kind ("weapon" "type"), without the
+// kind that fits any skill (9).
+struct OrderRecipes
+{
+    RecipeIndex family;
+    RecipeIndex company;
+    RecipeIndex weapons;
+};
+OrderRecipes orderRecipes();
 
 // A crafter among the settlement's families who may take orders now: with a workplace and no more
 // than `days` orders waiting there. Its recipes are its Crafter's, valid while the manager's lock is

@@ -10,6 +10,7 @@
 #include "data/history/DeathLocks.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryLog.h"
+#include "data/history/SettlementQueries.h"
 #include "history/HistoryContent.h"
 
 namespace {
@@ -30,15 +31,8 @@ std::vector<int> SettlementRuinSimulator::deserted()
     for (const auto& [id, settlement] : factions.settlements) {
         if (settlement.level == 0 || settlement.race == factions.playerFactionName)
             continue;
-        if (!settlement.childIds.empty()) {
-            std::size_t people = std::as_const(companies).findCompanyOfSettlement(id).members.size();
-            for (const int familyId : settlement.childIds)
-                if (const auto family = factions.families.find(familyId); family != factions.families.end())
-                    people += family->second.members.size();
-            const int children = manager.countSettlementChildren(id, clock.year);
-            if (static_cast<long long>(people) - children > 0)
-                continue;
-        }
+        if (!settlement.childIds.empty() && hasPeopleBeyondChildren(manager, id, clock.year))
+            continue;
         marked.push_back(id);
     }
     return marked;

@@ -1,6 +1,8 @@
 #include "history/simulators/StateInfluenceGrowthSimulator.h"
 
+#include <map>
 #include <set>
+#include <utility>
 
 #include "Kelvane/map/GridShapes.h"
 #include "Kelvane/util/ModuleRandom.h"
@@ -28,18 +30,23 @@ void StateInfluenceGrowthSimulator::run(int)
     FactionRegistry& factions = FactionRegistry::instance();
     WorldLockSet locks{{factions.lock, LockMode::Exclusive}, {regionListLock(), LockMode::Exclusive}};
     WorldRegions& world = RegionMap::instance().worldRegions;
+    // Each state's regions in index order, from one walk of the world for all of them: a state claims
+    // only free land, so what the others own stays as it was read.
+    std::map<int, std::vector<int>> owned;
     for (const auto& [id, state] : factions.states)
-        growTerritory(id, factions.getStateSettlementIds(id), world);
+        owned[id];
+    for (int index = 0; index < world.regionCount(); ++index)
+        if (const auto owner = owned.find(world.regions[static_cast<std::size_t>(index)].value1);
+            owner != owned.end())
+            owner->second.push_back(index);
+    for (auto& [id, regions] : owned)
+        growTerritory(id, factions.getStateSettlementIds(id), world, std::move(regions));
 }
 
 void StateInfluenceGrowthSimulator::growTerritory(int state, const std::vector<int>& settlements,
-                                                  WorldRegions& world)
+                                                  WorldRegions& world, std::vector<int> owned)
 {
     const int size = world.size;
-    std::vector<int> owned;
-    for (int index = 0; index < world.regionCount(); ++index)
-        if (world.getRegion(index).value1 == state)
-            owned.push_back(index);
     const std::size_t count = settlements.size();
     if (count == 0 || size <= 0 || owned.size() >= regionsPerSettlement * count)
         return;

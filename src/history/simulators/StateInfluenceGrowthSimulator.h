@@ -16,7 +16,9 @@ class StateInfluenceGrowthSimulator : public SimulatorInterface
   public:
     void run(int days) override;
 
-    // The caller holds the faction lock and the region list exclusively.
-    static void growTerritory(int state, const std::vector<int>& settlements, WorldRegions& world);
+    // The caller holds the faction lock and the region list exclusively. `owned`: the state's regions,
+    // in index order.
+    static void growTerritory(int state, const std::vector<int>& settlements, WorldRegions& world,
+                              std::vector<int> owned);
     static void assignTerritory(int state, const std::vector<int>& settlements, WorldRegions& world);
 };

@@ -200,34 +200,45 @@ Kelvane::Color DrawMinimap::tileColour(const Kelvane::GridPosition& tile)
 
 void DrawMinimap::refresh(const Kelvane::GridPosition& centre)
 {
-    pixels.clear();
     const RegionMap& map = RegionMap::instance();
     const EntityTemplates& templates = EntityTemplates::instance();
+    // The picture is sent to the driver again only when a pixel changed: while the player stands,
+    // time passes over the same tiles.
+    constexpr std::size_t kPixelCount = static_cast<std::size_t>(kSide) * kSide;
+    bool changed = pixels.size() != kPixelCount || texture.width == 0;
+    pixels.resize(kPixelCount);
+    std::size_t at = 0;
+    const auto show = [&](Kelvane::Color colour) {
+        Kelvane::Color& pixel = pixels[at++];
+        if (pixel != colour) {
+            pixel = colour;
+            changed = true;
+        }
+    };
     // Neighbouring tiles mostly show the same ground: the colour of the last name looked up is kept
     // rather than searched for again in every tile.
-    std::string lastName;
+    const std::string* lastName = nullptr;
     Kelvane::Color lastColour;
-    bool named = false;
     for (int row = kSide; row >= 1; --row)
         for (int column = 0; column < kSide; ++column) {
             if (row == kMinimapHalfSide && column == kMinimapHalfSide) {
-                pixels.push_back(Kelvane::WHITE);
+                show(Kelvane::WHITE);
                 continue;
             }
             const TileLayer* layer = map.minimapLayerAt(
                 {centre.x - kMinimapHalfSide + column, centre.y - kMinimapHalfSide + row, centre.z});
             if (layer == nullptr) {
-                pixels.push_back(shownColour(Kelvane::Color(0, 0, 0, 0)));
+                show(shownColour(Kelvane::Color(0, 0, 0, 0)));
                 continue;
             }
-            if (!named || layer->name != lastName) {
-                lastName = layer->name;
-                lastColour = templates.storedMinimapColor(lastName).value_or(Kelvane::Color(0, 0, 0, 0));
-                named = true;
+            if (lastName == nullptr || layer->name != *lastName) {
+                lastName = &layer->name;
+                lastColour = templates.storedMinimapColor(layer->name).value_or(Kelvane::Color(0, 0, 0, 0));
             }
-            pixels.push_back(shownColour(lastColour));
+            show(shownColour(lastColour));
         }
-    Kelvane::updateTextureFromColors(pixels, kSide, kSide, texture);
+    if (changed)
+        Kelvane::updateTextureFromColors(pixels, kSide, kSide, texture);
     ++refreshes;
 
     // The markers' tiles change only with time too: the entrance search and the registry reads are

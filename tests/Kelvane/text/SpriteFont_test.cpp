@@ -281,6 +281,27 @@ TEST_F(FontDrawTest, HoveredLinkTakesHoverColour)
     EXPECT_EQ(q[2].color, Kelvane::WHITE);
 }
 
+TEST_F(FontDrawTest, ATextDrawnAgainTakesItsNewColourAndWidth)
+{
+    const std::string text = "[link=worldMap@1]ab[/link] cd";
+    for (int time = 0; time < 2; ++time) {
+        batch.begin();
+        draw(text, {0.0f, 100.0f});
+        ASSERT_EQ(font.links.size(), 1u);
+        EXPECT_EQ(font.links[0].rects.size(), 2u) << time;
+        EXPECT_EQ(quads().back().color, Kelvane::WHITE);
+    }
+
+    batch.begin();
+    draw(text, {0.0f, 100.0f}, 0, 0, 0.0f, -1e6f, Rect(), {-1.0f, -1.0f}, red);
+    EXPECT_EQ(quads().back().color, red);
+    EXPECT_EQ(quads().front().color, linkColor);
+
+    batch.begin();
+    draw(text, {0.0f, 100.0f}, 0, static_cast<int>(std::ceil(width("ab c"))));
+    EXPECT_FLOAT_EQ(quads().back().destination.y(), 100.0f - static_cast<float>(font.lineHeight()));
+}
+
 TEST_F(FontDrawTest, LinkSplitByWrappingCollectsBothLines)
 {
     const int wrap = static_cast<int>(width("go Os"));

@@ -308,6 +308,43 @@ TEST_F(SettlementPeopleWorld, ChildrenAreYoungLivingMembersAndTheGoneLeaveTheirF
         << "a race without a childhood age";
 }
 
+// The ruin's question stops at the first grown person, but the gone still leave their families.
+TEST_F(SettlementPeopleWorld, PeopleBeyondChildrenAreTheGrownTheDeadAndTheGone)
+{
+    Faction& home = family();
+    Company& company = companies.createCompany("Guard");
+    company.settlementId = settlement->id;
+    struct Case
+    {
+        const char* what;
+        std::vector<int> familyAges;
+        std::vector<int> companyAges;
+        bool goneLast;
+        bool beyond;
+    };
+    for (const Case& asked : std::vector<Case>{
+             {"children alone", {3, 15}, {}, false, false},
+             {"a soldier at the very age is a child", {3}, {16}, false, false},
+             {"a family member at that age is not", {16}, {}, false, true},
+             {"a grown soldier", {3}, {17}, false, true},
+             {"a gone member counts, and leaves", {3}, {}, true, true},
+             {"a grown member first, and the gone behind still leave", {40, 3}, {}, true, true},
+         }) {
+        home.members.clear();
+        company.members.clear();
+        for (const int age : asked.familyAges)
+            home.members.insert(person(age));
+        for (const int age : asked.companyAges)
+            company.members.insert(person(age));
+        const unsigned gone = static_cast<unsigned>(manager.createEntity());
+        if (asked.goneLast)
+            home.members.insert(gone);
+        EXPECT_EQ(hasPeopleBeyondChildren(manager, settlement->id, year), asked.beyond) << asked.what;
+        EXPECT_EQ(home.members.count(gone), 0u) << asked.what;
+        EXPECT_EQ(home.members.size(), asked.familyAges.size()) << asked.what;
+    }
+}
+
 TEST_F(SettlementPeopleWorld, ThePlayerIsAtHomeOnlyInState6InTheirOwnGrownSettlement)
 {
     Faction& own = factions.createSettlement("Home", 1, 0, factions.playerFactionName);

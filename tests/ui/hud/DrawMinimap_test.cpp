@@ -6,13 +6,14 @@
 #include <thread>
 
 #include "ActionBarTestSupport.h"
+#include "Kelvane/render/RecordingGpuBackend.h"
 #include "components/MapConnector.h"
 #include "components/Statistics.h"
-#include "data/locations/LocationDatabase.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/WorldLocks.h"
+#include "data/locations/LocationDatabase.h"
 #include "data/world/WorldRegion.h"
 
 namespace {
@@ -147,6 +148,29 @@ TEST_F(DrawMinimapTest, ThePictureIsMadeAgainOnlyWhenTimeHasPassedIntoTheSameTex
     EXPECT_EQ(minimap().texture.id, first);
     EXPECT_EQ(minimap().pixels.capacity(), capacity);
     EXPECT_FLOAT_EQ(manager.getComponent<Player>(player).minimapTime, clock.minute);
+}
+
+TEST_F(DrawMinimapTest, APictureMadeAgainIsSentToTheDriverOnlyWhenATileChanged)
+{
+    Kelvane::RecordingGpuBackend gpu;
+    Kelvane::ScopedGpuBackend scope{gpu};
+    drawFrame();
+    const int uploads = gpu.textureUploads;
+    EXPECT_GE(uploads, 1);
+    clock.minute += 1.0f;
+    drawFrame();
+    EXPECT_EQ(minimap().refreshes, 2);
+    EXPECT_EQ(gpu.textureUploads, uploads);
+
+    map.pushLayer(coloured(true), {11, 10, 0});
+    clock.minute += 1.0f;
+    drawFrame();
+    EXPECT_EQ(gpu.textureUploads, uploads + 1);
+    EXPECT_EQ(pixelAt(40, 39), kMoss);
+    const auto& sent = gpu.textures.at(minimap().texture.id).pixels;
+    const std::size_t at = (39u * 78u + 40u) * 4u;
+    ASSERT_GE(sent.size(), at + 4u);
+    EXPECT_EQ(sent[at + 1], kMoss.g);
 }
 
 TEST_F(DrawMinimapTest, AMarkerPastThePictureByAPixelGoesToItsBorderAtTheSmallerSize)
