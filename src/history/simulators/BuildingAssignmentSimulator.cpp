@@ -21,8 +21,9 @@
 #include "history/HistoryContent.h"
 
 // The content each idle person is held against, looked up once per race in a run, and the owners
-// whose buildings were all found full: the locks stay held, and only this run's assignments fill a
-// place, so a full owner stays full until the run ends.
+// whose buildings were all found full. A full owner is not tried again in the run: on one worker only
+// this run's assignments change a building, and room another group makes while the building lock is
+// let go around an occupation waits for the next run.
 struct BuildingAssignmentSimulator::RunState
 {
     struct RaceContent
