@@ -65,13 +65,21 @@ int AIMovement::update(float)
     const float now = WorldClock::instance().minute;
     for (int entity : manager->view<Actor, Moveable, Position2D, Name, Sight, ArtificialIntelligence>()) {
         Actor& actor = manager->getComponent<Actor>(entity);
-        if (actor.time + 0.1f > now || actor.actionQueue.empty())
+        const bool walking =
+            !actor.actionQueue.empty() && (actor.actionQueue.front().type == ActionType::Moving ||
+                                           actor.actionQueue.front().type == ActionType::Fleeing);
+        Moveable& moveable = manager->getComponent<Moveable>(entity);
+        // A step belongs to the walk in front. One cleared or put behind something else leaves its step
+        // here, and what comes first may carry the creature off (a recoil, a side step): the next walk
+        // would take that step from the wrong tile. The walk sets out afresh when it is in front again.
+        if (!walking) {
+            setNextStep(moveable, Kelvane::noPosition);
+            continue;
+        }
+        if (actor.time + 0.1f > now)
             continue;
         const Action& front = actor.actionQueue.front();
-        if ((front.type != ActionType::Moving && front.type != ActionType::Fleeing) || front.target == 0)
-            continue;
-        Moveable& moveable = manager->getComponent<Moveable>(entity);
-        if (nextStepOf(moveable) != Kelvane::noPosition)
+        if (front.target == 0 || nextStepOf(moveable) != Kelvane::noPosition)
             continue;
         selectEntityLog(*manager, entity);
         const Kelvane::GridPosition position = manager->getComponent<Position2D>(entity).grid();

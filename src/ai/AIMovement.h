@@ -2,7 +2,7 @@
 // Turns chases and flights into single steps: for every creature whose front action follows or runs
 // from an entity and that has no step pending, it picks the next tile and the way to turn, or drops
 // the action when the target is gone, forgotten, reached or out of reach. The walking systems take the
-// step.
+// step. A creature whose front action is no walk holds no step.
 
 #include <chrono>
 

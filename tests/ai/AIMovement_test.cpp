@@ -121,6 +121,44 @@ TEST_F(MovementTest, AWalkToAThingSearchedFromElsewhereSetsOutFromTheWalkersTile
     EXPECT_TRUE(queueOf(walker).empty());
 }
 
+// An interrupted walk leaves its step behind, and a recoil may carry the creature off before its next
+// walk: that walk sets out from where the creature landed, not with the step from the tile it left.
+TEST_F(MovementTest, AStepGoesWithTheWalkItBelongsTo)
+{
+    moveTo(player, {10, 5, 0});
+    const int wisp = creature({5, 5, 0}, {"wisp"}, {"human"});
+    aiOf(wisp).awareness[static_cast<std::uint32_t>(player)] = 10.0f;
+    queueOf(wisp).emplace_back(ActionType::Moving, "Chasing", player);
+    movement->update(16.0f);
+    ASSERT_EQ(nextStep(wisp), (Kelvane::GridPosition{6, 5, 0}));
+
+    queueOf(wisp).clear();
+    queueOf(wisp).emplace_back(ActionType::UseAbility, "Recoil");
+    movement->update(16.0f);
+    moveTo(wisp, {3, 5, 0});
+    queueOf(wisp).clear();
+    queueOf(wisp).emplace_back(ActionType::Moving, "Chasing", player);
+    movement->update(16.0f);
+    EXPECT_EQ(nextStep(wisp), (Kelvane::GridPosition{4, 5, 0}));
+
+    // Only a walk in front keeps its step, also while the creature waits for its time; a step up a
+    // climb is a walk with no one to follow.
+    const std::vector<std::pair<int, bool>> fronts = {
+        {ActionType::Moving, true},    {ActionType::Fleeing, true},   {ActionType::UseAbility, false},
+        {ActionType::Rotating, false}, {ActionType::Standing, false}, {-1, false}};
+    const int walker = creature({8, 8, 0}, {"wisp"}, {"human"});
+    manager.getComponent<Actor>(walker).time = 10.0f;
+    for (const auto& [type, kept] : fronts) {
+        queueOf(walker).clear();
+        if (type != -1)
+            queueOf(walker).emplace_back(type, "Front", type == ActionType::Fleeing ? player : 0);
+        Moveable& moveable = manager.getComponent<Moveable>(walker);
+        moveable.x = 9, moveable.y = 8, moveable.z = 0;
+        movement->update(16.0f);
+        EXPECT_EQ(nextStep(walker), (kept ? Kelvane::GridPosition{9, 8, 0} : Kelvane::noPosition)) << type;
+    }
+}
+
 TEST_F(MovementTest, ChaseDropsAForgottenTargetUnlessSummoned)
 {
     const int wolf = creature({2, 2, 0}, {"wolf"}, {"human"});

@@ -4,6 +4,7 @@
 
 #include "Kelvane/log/Logger.h"
 #include "components/Actor.h"
+#include "components/Moveable.h"
 #include "components/Position2D.h"
 #include "core/WorldClock.h"
 #include "core/maps/RegionMap.h"
@@ -56,6 +57,9 @@ void JumpDown::jump(int entity)
     map.moveEntity(from, to, entity);
     Position2D& position = manager->getComponent<Position2D>(entity);
     position.x = to.x, position.y = to.y, position.z = to.z;
+    // A step still set was chosen up there; the next walk sets out from the landing.
+    if (manager->has<Moveable>(entity))
+        manager->getComponent<Moveable>(entity).setGrid(Kelvane::noPosition);
     manager->getComponent<Actor>(entity).actionQueue.pop_front();
     MovementRules::playSound(kJumpSound);
 }

@@ -125,10 +125,13 @@ TEST_F(LevelChangesTest, AJumpLandsOnlyNextToTheJumperOnALoadedLevel)
         EXPECT_EQ(tileOf(jumper), (Kelvane::GridPosition{5, 5, 0}));
         EXPECT_TRUE(actorOf(jumper).actionQueue.empty());
     }
+    // A step left from up there (a turn the jump cut short) is no step from the landing.
+    manager.getComponent<Moveable>(jumper).setGrid({4, 5, 0});
     actorOf(jumper).actionQueue.emplace_back(ActionType::JumpingDown, "JumpDown", 0,
                                              Kelvane::GridPosition{6, 5, -1});
     jumping.update(16.0f);
     EXPECT_EQ(tileOf(jumper), (Kelvane::GridPosition{6, 5, -1}));
+    EXPECT_EQ(manager.getComponent<Moveable>(jumper).grid(), Kelvane::noPosition);
     EXPECT_NE(RegionMap::instance().findLayer(jumper, {6, 5, -1}), nullptr);
     EXPECT_FLOAT_EQ(WorldClock::instance().minute, 100.5f);
 }
