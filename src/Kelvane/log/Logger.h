@@ -19,8 +19,8 @@ std::shared_ptr<spdlog::logger> getLogger(const std::string& name, bool enabled 
 // The logger for `name` without making it the current one: for writers on other threads, whose lines
 // must land in their own file whatever another caller selected meanwhile. A file logger made here with
 // `rollBytes` above 0 starts its file over once it reaches that size, keeping the last one as a single
-// backup ("settlements.1.log"); such a log is written in large blocks and reaches the disk at an error
-// line or a flush, where other logs flush at every warning. Safe from any thread.
+// backup ("settlements.1.log"); such a log is written by a thread of its own in large blocks and reaches
+// the disk at an error line or a flush, where other logs flush at every warning. Safe from any thread.
 std::shared_ptr<spdlog::logger> getNamedLogger(const std::string& name, std::size_t rollBytes = 0);
 
 // Control characters of `text` as visible escapes ("\n", "\x1b"), so that a name from a player or a mod

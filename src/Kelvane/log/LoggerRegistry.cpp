@@ -15,6 +15,7 @@
 #include <spdlog/spdlog.h>
 
 #include "Kelvane/io/SafePath.h"
+#include "Kelvane/log/QueuedSink.h"
 
 namespace Kelvane {
 
@@ -151,9 +152,10 @@ void LoggerRegistry::addFileLogger(const std::string& path, std::size_t rollByte
     } else {
         try {
             spdlog::sink_ptr sink;
+            // Its writers hand their lines over and go on; a thread of the log writes them.
             if (rollBytes > 0)
-                sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, rollBytes, 1, true,
-                                                                              bulkLogBuffering());
+                sink = std::make_shared<QueuedSink>(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+                    path, rollBytes, 1, true, bulkLogBuffering()));
             else
                 sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
             adopt(std::make_shared<spdlog::logger>(path, std::move(sink)), path);
