@@ -3,6 +3,7 @@
 // a list of tens of thousands of large components grows without copying itself into fresh memory,
 // whose first writes cost far more than the copy.
 
+#include "Kelvane/util/Inline.h"
 #include <algorithm>
 #include <bit>
 #include <compare>
@@ -163,8 +164,11 @@ template <typename T> class BlockList
     std::size_t capacity() const { return blocks.size() << kBlockBits; }
     static constexpr std::size_t max_size() { return static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(T); }
 
-    T& operator[](std::size_t i) { return blocks[i >> kBlockBits][i & kBlockMask]; }
-    const T& operator[](std::size_t i) const { return blocks[i >> kBlockBits][i & kBlockMask]; }
+    KELVANE_ALWAYS_INLINE T& operator[](std::size_t i) { return blocks[i >> kBlockBits][i & kBlockMask]; }
+    KELVANE_ALWAYS_INLINE const T& operator[](std::size_t i) const
+    {
+        return blocks[i >> kBlockBits][i & kBlockMask];
+    }
 
     T& at(std::size_t i)
     {

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "Kelvane/util/Inline.h"
+
 namespace Kelvane {
 
 class EntitySparseSet
@@ -27,20 +29,23 @@ class EntitySparseSet
     virtual ~EntitySparseSet() = 0;
 
     // Sign extension makes a negative id land far beyond any page table, so it is never present.
-    static std::size_t pageOf(int id)
+    KELVANE_ALWAYS_INLINE static std::size_t pageOf(int id)
     {
         return static_cast<std::uint64_t>(static_cast<std::int64_t>(id)) >> kPageBits;
     }
-    static std::size_t slotOf(int id) { return static_cast<std::size_t>(id & kSlotMask); }
+    KELVANE_ALWAYS_INLINE static std::size_t slotOf(int id)
+    {
+        return static_cast<std::size_t>(id & kSlotMask);
+    }
 
-    bool contains(int id) const
+    KELVANE_ALWAYS_INLINE bool contains(int id) const
     {
         const std::size_t page = pageOf(id);
         return page < sparse.size() && sparse[page] && sparse[page][slotOf(id)] != -1;
     }
 
     // Valid only when contains(id).
-    int indexOf(int id) const { return sparse[pageOf(id)][slotOf(id)]; }
+    KELVANE_ALWAYS_INLINE int indexOf(int id) const { return sparse[pageOf(id)][slotOf(id)]; }
 
     std::size_t size() const { return direct.size(); }
     bool empty() const { return direct.empty(); }

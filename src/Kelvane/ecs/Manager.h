@@ -16,6 +16,7 @@
 #include "Kelvane/ecs/EntityTable.h"
 #include "Kelvane/ecs/System.h"
 #include "Kelvane/ecs/View.h"
+#include "Kelvane/util/Inline.h"
 #include "Kelvane/util/RankedSharedMutex.h"
 
 namespace Kelvane {
@@ -44,8 +45,14 @@ class Manager
 
     virtual void reset();
     // Inline: the per-tile and per-creature loops ask it millions of times.
-    bool hasComponent(int entity, int typeId) const { return entity != 0 && storageAt(typeId).contains(entity); }
-    template <typename T> bool has(int entity) const { return hasComponent(entity, componentTypeId<T>); }
+    KELVANE_ALWAYS_INLINE bool hasComponent(int entity, int typeId) const
+    {
+        return entity != 0 && storageAt(typeId).contains(entity);
+    }
+    template <typename T> KELVANE_ALWAYS_INLINE bool has(int entity) const
+    {
+        return hasComponent(entity, componentTypeId<T>);
+    }
     virtual std::vector<int> getEntities(int typeId) const;
     virtual std::size_t componentCount(int typeId) const;
     virtual void reserveComponentStorage(int typeId, int n);
@@ -79,8 +86,11 @@ class Manager
 
     // No range or presence test: the caller knows the entity holds a T (hasComponent, or a view or
     // storage walk that includes T). The reference lasts until T's storage next changes.
-    template <typename T> T& getComponent(int entity) { return componentOf<T>(entity); }
-    template <typename T> const T& getComponent(int entity) const { return componentOf<T>(entity); }
+    template <typename T> KELVANE_ALWAYS_INLINE T& getComponent(int entity) { return componentOf<T>(entity); }
+    template <typename T> KELVANE_ALWAYS_INLINE const T& getComponent(int entity) const
+    {
+        return componentOf<T>(entity);
+    }
 
     // Copies the component to the entity. Throws, with nothing changed, when T is not registered or
     // the entity has no entry (std::out_of_range) and when it holds a T already. Costs hardly more than
@@ -146,13 +156,13 @@ class Manager
         return *types;
     }
 
-    template <typename T> static ECStorage<T>& storageOf(EntitySparseSet& storage)
+    template <typename T> KELVANE_ALWAYS_INLINE static ECStorage<T>& storageOf(EntitySparseSet& storage)
     {
         assert(dynamic_cast<ECStorage<T>*>(&storage) != nullptr);
         return static_cast<ECStorage<T>&>(storage);
     }
 
-    template <typename T> T& componentOf(int entity) const
+    template <typename T> KELVANE_ALWAYS_INLINE T& componentOf(int entity) const
     {
         auto& storage = storageOf<T>(*storageById[static_cast<std::size_t>(componentTypeId<T>)]);
         assert(storage.contains(entity));
@@ -160,7 +170,7 @@ class Manager
     }
 
     // std::out_of_range for an id with no storage (0, negative, beyond the list or never registered).
-    EntitySparseSet& storageAt(int typeId) const
+    KELVANE_ALWAYS_INLINE EntitySparseSet& storageAt(int typeId) const
     {
         if (typeId < 0 || typeId > kMaxComponentTypeId || !storageById[static_cast<std::size_t>(typeId)])
             [[unlikely]]

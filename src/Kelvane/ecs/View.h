@@ -10,6 +10,7 @@
 
 #include "Kelvane/ecs/ECStorage.h"
 #include "Kelvane/ecs/EntitySparseSet.h"
+#include "Kelvane/util/Inline.h"
 
 namespace Kelvane {
 
@@ -54,7 +55,7 @@ template <std::size_t Others> class ViewIterator
     bool operator==(const ViewIterator& other) const { return index == other.index; }
 
   private:
-    bool matches(int id) const
+    KELVANE_ALWAYS_INLINE bool matches(int id) const
     {
         for (const EntitySparseSet* set : others) {
             if (!set->contains(id))
