@@ -33,7 +33,8 @@ namespace {
 
 // A free tile `distance` from `from`: the one that far to the right first, so a step that follows can
 // name it, then row by row.
-Kelvane::GridPosition playFreeTile(Manager& manager, const Kelvane::GridPosition& from, int distance)
+std::optional<Kelvane::GridPosition> playFreeTile(Manager& manager, const Kelvane::GridPosition& from,
+                                                  int distance)
 {
     const RegionMap& map = RegionMap::instance();
     const auto free = [&](const Kelvane::GridPosition& at) {
@@ -69,9 +70,7 @@ Kelvane::GridPosition playFreeTile(Manager& manager, const Kelvane::GridPosition
     for (int ring = distance; ring <= distance + 1; ++ring)
         if (const auto at = onRing(ring, true))
             return *at;
-    if (const auto at = onRing(distance, false))
-        return *at;
-    throw std::runtime_error(fmt::format("no free tile lies {} tiles from the player", distance));
+    return onRing(distance, false);
 }
 
 // Made by the entity factory and stood on the map, as the spawn step does.
@@ -173,7 +172,12 @@ void PlayDriver::startHudStep(const PlayStep& next)
         const bool recruit = verb == "recruit";
         ticks.push_back([this, definition, distance, recruit] {
             Manager& manager = Manager::instance();
-            const Kelvane::GridPosition at = playFreeTile(manager, playerTile(), distance);
+            const std::optional<Kelvane::GridPosition> free = playFreeTile(manager, playerTile(), distance);
+            if (!free)
+                throw std::runtime_error(
+                    fmt::format("no free tile lies {} tiles from the player; around them: {}", distance,
+                                describeNeighbours(playerTile())));
+            const Kelvane::GridPosition at = *free;
             const int entity = playMakeOnMap(manager, definition, at);
             placedTile = at;
             if (recruit) {
