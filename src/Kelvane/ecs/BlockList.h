@@ -3,7 +3,6 @@
 // a list of tens of thousands of large components grows without copying itself into fresh memory,
 // whose first writes cost far more than the copy.
 
-#include "Kelvane/util/Inline.h"
 #include <algorithm>
 #include <bit>
 #include <compare>
@@ -16,6 +15,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "Kelvane/util/Inline.h"
 
 namespace Kelvane {
 
