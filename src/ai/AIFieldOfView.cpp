@@ -53,21 +53,25 @@ int AIFieldOfView::update(float)
         return 0;
     passTiles_.beginPass(RegionMap::instance());
     inPass_ = true;
-    int looking = 0;
-    for (int entity : manager->view<ArtificialIntelligence, Name, Position2D, Sight, Actor>())
-        looking += manager->getComponent<Sight>(entity).fovDirty ? 1 : 0;
+    // Looking changes nobody's sight but the viewer's own and adds or drops no component, so the
+    // views due are found in one walk and cast in its order.
+    looking_.clear();
+    const Kelvane::ECStorage<Sight>& sights = manager->getStorage<Sight>();
+    for (int entity : manager->view<ArtificialIntelligence, Name, Position2D, Sight, Actor>()) {
+        if (sights.components[static_cast<std::size_t>(sights.indexOf(entity))].fovDirty)
+            looking_.push_back(entity);
+    }
     // A view reads some two hundred tiles; once the views together would read a level's worth, one
     // sweep in storage order is cheaper than the scattered reads.
-    sweepLevel_ = looking * kSweepViewsPerTile >= LocalMap::kLevelSide * LocalMap::kLevelSide;
+    sweepLevel_ =
+        static_cast<int>(looking_.size()) * kSweepViewsPerTile >= LocalMap::kLevelSide * LocalMap::kLevelSide;
     struct PassEnd
     {
         bool& inPass;
         ~PassEnd() { inPass = false; }
     } passEnd{inPass_};
-    for (int entity : manager->view<ArtificialIntelligence, Name, Position2D, Sight, Actor>()) {
+    for (int entity : looking_) {
         Sight& sight = manager->getComponent<Sight>(entity);
-        if (!sight.fovDirty)
-            continue;
         selectEntityLog(*manager, entity);
         const Kelvane::GridPosition origin = manager->getComponent<Position2D>(entity).grid();
         const int range = sightRange(entity, sight, origin, false);

@@ -41,6 +41,8 @@ class AIFieldOfView : public FieldOfView
     // As set.insert(id).second and set.erase(id).
     bool insertKept(IdSet& set, std::uint32_t id);
     void eraseKeeping(IdSet& set, std::uint32_t id);
+    // The creatures due to look this pass, kept for its room.
+    std::vector<int> looking_;
     bool inPass_ = false;
     // Set while the pass still owes its one sweep of the level.
     bool sweepLevel_ = false;

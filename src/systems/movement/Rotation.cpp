@@ -29,6 +29,16 @@ int ringIndexOf(const glm::ivec2& facing)
     return static_cast<int>(std::find(ring.begin(), ring.end(), facing) - ring.begin());
 }
 
+template <typename T> T& componentIn(Kelvane::ECStorage<T>& list, int entity)
+{
+    return list.components[static_cast<std::size_t>(list.indexOf(entity))];
+}
+
+template <typename T> const T& componentIn(const Kelvane::ECStorage<T>& list, int entity)
+{
+    return list.components[static_cast<std::size_t>(list.indexOf(entity))];
+}
+
 int signOf(int value)
 {
     return (value > 0) - (value < 0);
@@ -61,28 +71,37 @@ int Rotation::update(float elapsedMs)
     if (MovementRules::inputPaused(*manager))
         return 0;
     const int player = playerEntityId;
-    for (int entity : manager->view<Actor, Sight, Position2D>())
-        turnOne(entity, elapsedMs, player);
+    // Every actor is looked over on every step, and most only stand: the lists are taken once here
+    // and each actor's parts read straight from them.
+    const Kelvane::ECStorage<AbilityUser>& users = manager->getStorage<AbilityUser>();
+    Kelvane::ECStorage<Sight>& sights = manager->getStorage<Sight>();
+    Kelvane::ECStorage<Actor>& actors = manager->getStorage<Actor>();
+    const Kelvane::ECStorage<Position2D>& positions = manager->getStorage<Position2D>();
+    const Kelvane::ECStorage<Moveable>& moveables = manager->getStorage<Moveable>();
+    for (int entity : manager->view<Actor, Sight, Position2D>()) {
+        if (users.contains(entity) && componentIn(users, entity).inUse())
+            continue;
+        Sight& sight = componentIn(sights, entity);
+        if (sight.keepFacing)
+            continue;
+        Actor& actor = componentIn(actors, entity);
+        const Kelvane::GridPosition own = componentIn(positions, entity).grid();
+        const bool moves = moveables.contains(entity);
+        if (!mayTurn(actor, sight, entity == player)) {
+            if (moves && componentIn(moveables, entity).grid() == own)
+                stopMove(entity);
+            continue;
+        }
+        turnOne(entity, elapsedMs, player, actor, sight, own, moves);
+    }
     return 1;
 }
 
-void Rotation::turnOne(int entity, float elapsedMs, int player)
+void Rotation::turnOne(int entity, float elapsedMs, int player, Actor& actor, Sight& sight,
+                       const Kelvane::GridPosition& own, bool moves)
 {
-    if (manager->has<AbilityUser>(entity) && manager->getComponent<AbilityUser>(entity).inUse())
-        return;
-    // Looked up once: this runs for every actor on every frame.
-    Sight& sight = manager->getComponent<Sight>(entity);
-    if (sight.keepFacing)
-        return;
-    Actor& actor = manager->getComponent<Actor>(entity);
-    const Kelvane::GridPosition own = manager->getComponent<Position2D>(entity).grid();
-    Moveable* moveable = manager->has<Moveable>(entity) ? &manager->getComponent<Moveable>(entity) : nullptr;
-    if (!mayTurn(actor, sight, entity == player)) {
-        if (moveable && moveable->grid() == own)
-            stopMove(entity);
-        return;
-    }
     queueTurnBeforeMove(actor, sight, own);
+    Moveable* moveable = moves ? &manager->getComponent<Moveable>(entity) : nullptr;
     Kelvane::GridPosition nextStep = moveable ? moveable->grid() : Kelvane::noPosition;
     const bool isPlayer = entity == player;
     if (sight.turnDirection != 0)

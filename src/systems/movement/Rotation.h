@@ -27,5 +27,7 @@ class Rotation : public System
     void finishRotate(int entity, Actor& actor, Sight& sight, float timeAvailable);
 
   private:
-    void turnOne(int entity, float elapsedMs, int player);
+    // An actor that may turn: not using an ability, not keeping its facing, and turning, walking or aiming.
+    void turnOne(int entity, float elapsedMs, int player, Actor& actor, Sight& sight,
+                 const Kelvane::GridPosition& own, bool moves);
 };

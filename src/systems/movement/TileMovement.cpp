@@ -98,7 +98,16 @@ int TileMovement::update(float)
     dropGoneEntities();
     if (manager->holdFlag)
         return 1;
+    // Most actors stand, work or rest: their queue is read straight from the list, and only walkers
+    // and travellers go on to the movement rules.
+    const Kelvane::ECStorage<Actor>& actors = manager->getStorage<Actor>();
     for (int actor : manager->view<Actor, Moveable, Sight, Position2D>()) {
+        const std::deque<Action>& queue =
+            actors.components[static_cast<std::size_t>(actors.indexOf(actor))].actionQueue;
+        if (queue.empty() ||
+            !(queue.front().type == ActionType::Moving || queue.front().type == ActionType::Fleeing ||
+              queue.front().type == ActionType::MapConnectorTravel))
+            continue;
         if (moveActor(actor, player) == Outcome::StopAll)
             break;
     }
@@ -112,12 +121,8 @@ int TileMovement::update(float)
 
 void TileMovement::dropGoneEntities()
 {
-    for (auto entry = speedCache.begin(); entry != speedCache.end();) {
-        if (manager->has<Actor>(entry->first))
-            ++entry;
-        else
-            entry = speedCache.erase(entry);
-    }
+    const Kelvane::EntitySparseSet& actors = manager->getStorage<Actor>();
+    std::erase_if(speedCache, [&actors](const auto& entry) { return !actors.contains(entry.first); });
 }
 
 TileMovement::Outcome TileMovement::moveActor(int actor, int player)
@@ -152,13 +157,19 @@ TileMovement::Outcome TileMovement::moveActor(int actor, int player)
 
     const float available = WorldClock::instance().minute - manager->getComponent<Actor>(actor).time;
     float step = 0.0f;
-    const auto cached = speedCache.find(actor);
-    if (actor != player && cached != speedCache.end() && cached->second.first == available)
-        step = cached->second.second;
-    else
+    if (actor == player) {
         step = stepTime(actor);
-    if (actor != player) {
-        speedCache[actor] = {available, step};
+    } else {
+        const auto cached = speedCache.find(actor);
+        if (cached != speedCache.end() && cached->second.first == available) {
+            step = cached->second.second;
+        } else {
+            step = stepTime(actor);
+            if (cached != speedCache.end())
+                cached->second = {available, step};
+            else
+                speedCache.emplace(actor, std::pair{available, step});
+        }
         if (available < step)
             return Outcome::Continue;
     }

@@ -5,7 +5,7 @@
 // the consequences of the step (the dragged load follows, traps bite, ...).
 
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "Kelvane/util/GridPosition.h"
@@ -50,7 +50,7 @@ class TileMovement : public BaseMovement
 
     // Time available and step time of non-player actors, so that those waiting for time skip the
     // recomputation.
-    std::map<int, std::pair<float, float>> speedCache;
+    std::unordered_map<int, std::pair<float, float>> speedCache;
 
   private:
     enum class Outcome { Continue, Done, StopAll };
