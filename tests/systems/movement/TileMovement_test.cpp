@@ -392,6 +392,60 @@ TEST_F(TileMovementTest, OnlyThePlayerSpendsTheClockAndLeavesAtTheEdge)
     EXPECT_EQ(tileOf(other), (Kelvane::GridPosition{8, 9, 0})) << "it walked on its own time";
 }
 
+// A creature that sets out through a connector walks to its far end as a one-tile walk; one that
+// leads nowhere is given up, and one no longer a connector is left in the queue for its owner.
+TEST_F(TileMovementTest, ACreaturesJourneyThroughAConnectorBecomesAStepToItsFarEnd)
+{
+    enum class Far { Beside, Unset, NotAConnector };
+    struct Case
+    {
+        const char* name;
+        Far far;
+        Kelvane::GridPosition tile;
+        std::vector<int> queue;
+    };
+    const Case cases[] = {
+        {"far end beside", Far::Beside, {6, 5, 0}, {}},
+        {"far end never set", Far::Unset, {5, 5, 0}, {}},
+        {"no longer a connector", Far::NotAConnector, {5, 5, 0}, {ActionType::MapConnectorTravel}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        WorldClock::instance().minute = 100.0f;
+        const int traveller = creature({5, 5, 0});
+        const int stairs = spawn();
+        if (c.far != Far::NotAConnector)
+            give<MapConnector>(stairs).target =
+                c.far == Far::Beside ? Kelvane::GridPosition{6, 5, 0} : Kelvane::noPosition;
+        actorOf(traveller).actionQueue.emplace_back(ActionType::MapConnectorTravel, "", stairs);
+        // The second frame retires the walk its step finished.
+        frame();
+        frame();
+        EXPECT_EQ(tileOf(traveller), c.tile);
+        EXPECT_EQ(queueTypes(traveller), c.queue);
+    }
+}
+
+// Others step only once the clock is a whole step time ahead of them, however often they are asked
+// before, and the first frame after it has moved on lets them go.
+TEST_F(TileMovementTest, ACreatureBehindItsStepTimeWaitsUntilTheClockMovesOn)
+{
+    const int walker = creature({5, 5, 0});
+    actorOf(walker).time = 99.9f;
+    walk(walker, {6, 5, 0});
+    for (int ask = 0; ask < 3; ++ask) {
+        frame();
+        ASSERT_EQ(tileOf(walker), (Kelvane::GridPosition{5, 5, 0})) << ask;
+    }
+    const float step = movement.stepTime(walker);
+    ASSERT_GT(step, 0.1f);
+    WorldClock::instance().minute = 99.9f + step;
+    frame();
+    EXPECT_EQ(tileOf(walker), (Kelvane::GridPosition{6, 5, 0}));
+    EXPECT_FLOAT_EQ(actorOf(walker).time, 99.9f + step);
+}
+
 TEST_F(TileMovementTest, StepNoiseCarriesFifteenTiles)
 {
     struct Case
