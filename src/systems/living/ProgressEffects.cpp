@@ -92,9 +92,11 @@ int ProgressEffects::update(float)
     const float now = WorldClock::instance().minute;
     const int player = playerEntityId;
     std::vector<int> endedSummons;
-    const std::vector<int> holders = manager->getStorage<Effects>().direct;
-    for (std::size_t n = holders.size(); n > 0; --n) {
-        const int entity = holders[n - 1];
+    // A copy of the list, as an effect may end its holder; kept between frames, as every frame makes one.
+    const std::vector<int>& direct = manager->getStorage<Effects>().direct;
+    holders_.assign(direct.begin(), direct.end());
+    for (std::size_t n = holders_.size(); n > 0; --n) {
+        const int entity = holders_[n - 1];
         if (!manager->has<Effects>(entity))
             continue;
         tickDamageOverTime(entity, manager->getComponent<Effects>(entity));

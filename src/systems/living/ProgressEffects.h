@@ -5,6 +5,7 @@
 // jump is worked off a bounded step per frame.
 
 #include <string>
+#include <vector>
 
 #include "data/manager/System.h"
 
@@ -30,4 +31,7 @@ class ProgressEffects : public System
 
   private:
     void logDamageOverTime(int entity, int damage, int damageType);
+
+    // The effect holders of the frame under way.
+    std::vector<int> holders_;
 };
