@@ -63,12 +63,16 @@ int AIMovement::update(float)
     if (MovementRules::inputPaused(*manager))
         return 0;
     const float now = WorldClock::instance().minute;
+    // Every creature is looked over on every step and few set out on a step: their queue and step are
+    // read straight from the lists, taken once here.
+    Kelvane::ECStorage<Actor>& actors = manager->getStorage<Actor>();
+    Kelvane::ECStorage<Moveable>& moveables = manager->getStorage<Moveable>();
     for (int entity : manager->view<Actor, Moveable, Position2D, Name, Sight, ArtificialIntelligence>()) {
-        Actor& actor = manager->getComponent<Actor>(entity);
+        Actor& actor = actors.components[static_cast<std::size_t>(actors.indexOf(entity))];
         const bool walking =
             !actor.actionQueue.empty() && (actor.actionQueue.front().type == ActionType::Moving ||
                                            actor.actionQueue.front().type == ActionType::Fleeing);
-        Moveable& moveable = manager->getComponent<Moveable>(entity);
+        Moveable& moveable = moveables.components[static_cast<std::size_t>(moveables.indexOf(entity))];
         // A step belongs to the walk in front. One cleared or put behind something else leaves its step
         // here, and what comes first may carry the creature off (a recoil, a side step): the next walk
         // would take that step from the wrong tile. The walk sets out afresh when it is in front again.

@@ -110,14 +110,18 @@ int Rest::update(float elapsedMs)
 {
     const int player = MovementRules::player();
     WorldClock& clock = WorldClock::instance();
+    // Every actor is looked over on every step and few rest: their parts are read straight from the
+    // lists, taken once here.
+    Kelvane::ECStorage<Stamina>& staminas = manager->getStorage<Stamina>();
+    Kelvane::ECStorage<Actor>& actors = manager->getStorage<Actor>();
     for (const int entity : manager->view<Health, Stamina, Name, Actor>()) {
         if (entity == player && manager->has<Player>(player) &&
             manager->getComponent<Player>(player).state == PlayerState::DeathMessage)
             continue;
-        Stamina& stamina = manager->getComponent<Stamina>(entity);
+        Stamina& stamina = staminas.components[static_cast<std::size_t>(staminas.indexOf(entity))];
         if (entity == player || manager->has<Party>(entity))
             smoothShownStamina(stamina, elapsedMs);
-        Actor& actor = manager->getComponent<Actor>(entity);
+        Actor& actor = actors.components[static_cast<std::size_t>(actors.indexOf(entity))];
         if (actor.actionQueue.empty())
             continue;
         const int type = actor.actionQueue.front().type;
