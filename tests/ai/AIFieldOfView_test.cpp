@@ -137,6 +137,27 @@ TEST_F(CreatureSightTest, EachPassSeesTheMapAsItIsNow)
     }
 }
 
+// A creature looks again only when its sight is due, however many passes run and whoever else looks:
+// what it saw last stays until then, even where the map has changed since.
+TEST_F(CreatureSightTest, OnlyCreaturesDueToLookSeeAgain)
+{
+    makeLevel(32, {});
+    const int wolf = creature({2, 2, 0}, {"wolf"}, {"human"});
+    const int farmer = creature({5, 2, 0}, {"human"}, {});
+    look(wolf);
+    ASSERT_TRUE(sees(wolf, farmer));
+    TileLayer wall;
+    wall.name = "wall";
+    wall.blocksLight = true;
+    RegionMap::instance().pushLayer(wall, {4, 2, 0});
+    look(farmer);
+    view->update(16.0f);
+    EXPECT_TRUE(sees(wolf, farmer)) << "the wolf was not due to look";
+    EXPECT_FALSE(manager.getComponent<Sight>(farmer).fovDirty);
+    look(wolf);
+    EXPECT_FALSE(sees(wolf, farmer));
+}
+
 // Creatures of one pass stand on two levels in turn, each level walled where the other is open: each
 // sees its own level, whether the pass reads tiles one by one or sweeps a crowd's levels whole.
 TEST_F(CreatureSightTest, CreaturesOnTwoLevelsEachSeeTheirOwn)
