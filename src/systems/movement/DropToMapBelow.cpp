@@ -68,10 +68,11 @@ void DropToMapBelow::checkFall(int entity, const Kelvane::GridPosition& position
     RegionMap& map = RegionMap::instance();
     if (position == Kelvane::noPosition)
         return;
+    // Asked first: with no level below, the tile's layers need not be fetched at all.
+    if (map.levelAt(position.z - 1) == nullptr)
+        return;
     const LayerStack& stack = map.tileAt(position);
     if (stack.size() != 1 || stack.front().entityId != entity)
-        return;
-    if (map.levelAt(position.z - 1) == nullptr)
         return;
     // The deepest level searched with nothing found leaves the entity where it is, never off every map.
     for (int z = position.z - 1; z >= position.z - kDeepestSearch; --z) {
