@@ -88,15 +88,20 @@ int AIGoalActionPlanner::planTurn()
     if (manager->has<Player>(player) && planningPaused(manager->getComponent<Player>(player).state))
         return 0;
     const WorldClock& clock = WorldClock::instance();
+    // Most creatures have something to do: whether one has is read straight from the list of actors.
+    const Kelvane::ECStorage<Actor>& actors = manager->getStorage<Actor>();
+    const auto busy = [&actors](int entity) {
+        return !actors.components[static_cast<std::size_t>(actors.indexOf(entity))].actionQueue.empty();
+    };
     int planning = 0;
     for (int entity : manager->view<Name, Actor, ArtificialIntelligence>())
-        planning += manager->getComponent<Actor>(entity).actionQueue.empty() ? 1 : 0;
+        planning += busy(entity) ? 0 : 1;
     // Each creature that plans searches a path or two.
     const PassWalkTiles::Open walking(walkTiles_, *manager, planning);
     for (int entity : manager->view<Name, Actor, ArtificialIntelligence>()) {
-        Actor& actor = manager->getComponent<Actor>(entity);
-        if (!actor.actionQueue.empty())
+        if (busy(entity))
             continue;
+        Actor& actor = manager->getComponent<Actor>(entity);
         if (manager->has<Health>(entity) && manager->getComponent<Health>(entity).current <= 0.0f)
             continue;
         selectEntityLog(*manager, entity);
