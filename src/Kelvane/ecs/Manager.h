@@ -158,7 +158,8 @@ class Manager
 
     template <typename T> KELVANE_ALWAYS_INLINE static ECStorage<T>& storageOf(EntitySparseSet& storage)
     {
-        assert(dynamic_cast<ECStorage<T>*>(&storage) != nullptr);
+        // No dynamic_cast here: it ran on every component lookup, and the sanitised build's type check
+        // already refuses this cast when the storage is of another type.
         return static_cast<ECStorage<T>&>(storage);
     }
 
