@@ -17,6 +17,9 @@ xvfb_run_fail() {
 # software GL driver's too) flush its page tables, about a tenth of a play script's processor time.
 xvfb_run_environment() {
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}:allocator_release_to_os_interval_ms=-1"
+  # Ten frames of each allocation's stack, as the test suites keep (tools/test.sh), not thirty: recording
+  # them on every allocation and release was a few hundredths of a play script's processor time.
+  [[ "$ASAN_OPTIONS" == *malloc_context_size=* ]] || ASAN_OPTIONS="$ASAN_OPTIONS:malloc_context_size=10"
   export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp:print_suppressions=0}:use_tls=0"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
   export SDL_AUDIODRIVER=dummy
