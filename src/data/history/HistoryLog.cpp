@@ -49,15 +49,33 @@ void appendWhole(std::string& line, std::int64_t value)
     line.append(text.data(), text.size());
 }
 
+namespace {
+
+// Whole amounts, as stocks and made amounts nearly always are, need no float formatting; below 1e15 both
+// formats write them without an exponent.
+bool plainWhole(double amount)
+{
+    return amount >= 0.0 && !std::signbit(amount) && amount < 1e15 && amount == std::floor(amount);
+}
+
+} // namespace
+
 void appendTenths(std::string& line, double amount)
 {
-    // Whole amounts, as made amounts nearly always are, need no float formatting.
-    if (amount >= 0.0 && !std::signbit(amount) && amount < 1e15 && amount == std::floor(amount)) {
+    if (plainWhole(amount)) {
         appendWhole(line, static_cast<std::int64_t>(amount));
         line += ".0";
         return;
     }
     fmt::format_to(std::back_inserter(line), "{:.1f}", amount);
+}
+
+void appendAmount(std::string& line, double amount)
+{
+    if (plainWhole(amount))
+        appendWhole(line, static_cast<std::int64_t>(amount));
+    else
+        fmt::format_to(std::back_inserter(line), "{}", amount);
 }
 
 void writeLine(spdlog::logger& log, spdlog::level::level_enum level, std::string_view line)
