@@ -1,8 +1,12 @@
 #include "data/history/HistoryLog.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <mutex>
 #include <set>
+
+#include <fmt/format.h>
 
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/util/TextUtils.h"
@@ -37,6 +41,46 @@ std::string loggedName(std::string_view name)
         return c == '\\' || byte < 0x20 || byte == 0x7f;
     });
     return plain ? std::string(name) : Kelvane::escapeControlCharacters(name);
+}
+
+void appendWhole(std::string& line, std::int64_t value)
+{
+    const fmt::format_int text(value);
+    line.append(text.data(), text.size());
+}
+
+namespace {
+
+// Whole amounts, as stocks and made amounts nearly always are, need no float formatting; below 1e15 both
+// formats write them without an exponent.
+bool plainWhole(double amount)
+{
+    return amount >= 0.0 && !std::signbit(amount) && amount < 1e15 && amount == std::floor(amount);
+}
+
+} // namespace
+
+void appendTenths(std::string& line, double amount)
+{
+    if (plainWhole(amount)) {
+        appendWhole(line, static_cast<std::int64_t>(amount));
+        line += ".0";
+        return;
+    }
+    fmt::format_to(std::back_inserter(line), "{:.1f}", amount);
+}
+
+void appendAmount(std::string& line, double amount)
+{
+    if (plainWhole(amount))
+        appendWhole(line, static_cast<std::int64_t>(amount));
+    else
+        fmt::format_to(std::back_inserter(line), "{}", amount);
+}
+
+void writeLine(spdlog::logger& log, spdlog::level::level_enum level, std::string_view line)
+{
+    log.log(spdlog::source_loc{}, level, spdlog::string_view_t(line.data(), line.size()));
 }
 
 void reportHistoryGap(const std::string& key, const std::string& line)

@@ -12,6 +12,7 @@
 // Nothing is written through the missed lookup.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,14 @@ inline constexpr std::size_t settlementsLogRollBytes = 64u * 1024u * 1024u;
 
 std::shared_ptr<spdlog::logger> settlementsLog();
 std::string loggedName(std::string_view name);
+
+// The lines written for nearly every worker or person each day are put together by hand: reading a
+// format string for each took longer than the rest of their day. These append what "{}" of a whole
+// number, "{:.1f}" and "{}" of an amount write, and write a finished line as it is.
+void appendWhole(std::string& line, std::int64_t value);
+void appendTenths(std::string& line, double amount);
+void appendAmount(std::string& line, double amount);
+void writeLine(spdlog::logger& log, spdlog::level::level_enum level, std::string_view line);
 
 // One "errors.log" line per key and program run; the key names the gap ("race 7 ages"), the line says
 // what was skipped.

@@ -148,6 +148,7 @@ void BirthSimulator::run(int days)
     const Manager& walked = manager;
     // The rules of each race met in this run, looked up once.
     std::map<std::string, FertileAges, std::less<>> ages;
+    std::string line;
     for (const int woman : walked.view<Persona, Humanoid, Relations>()) {
         const Humanoid& body = walked.getComponent<Humanoid>(woman);
         if (woman == player || body.gender != 2)
@@ -163,7 +164,15 @@ void BirthSimulator::run(int days)
         const int age = year - persona.birthYear;
         const Member& member = walked.getComponent<Member>(woman);
         if (age < rules->second.child || age > rules->second.adult) {
-            log->info("Birth from woman {} [family {}], discarded due to age {}.", woman, member.family, age);
+            if (log->should_log(spdlog::level::info)) {
+                line.assign("Birth from woman ");
+                appendWhole(line, woman);
+                line += " [family ";
+                appendWhole(line, member.family);
+                line += "], discarded due to age ";
+                appendWhole(line, age);
+                writeLine(*log, spdlog::level::info, line += ".");
+            }
             continue;
         }
         const int spouse = livingSpouse(walked, walked.getComponent<Relations>(woman));

@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "components/Member.h"
 #include "components/Name.h"
 #include "core/maps/RegionMap.h"
@@ -250,24 +252,41 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
     // change by them.
     const std::vector<EntryStock> stocks =
         entryStocks(building, family, settlement, days, nature, foods, types);
+    // The building and family as every line of its workers names them, written once.
+    std::string where;
+    const auto workedAt = [&]() -> const std::string& {
+        if (where.empty())
+            where = fmt::format("from building [{}] {} for family [{}] {}", building.id, buildingName,
+                                family.id, familyName);
+        return where;
+    };
+    std::string line;
     std::vector<std::size_t> candidates;
     std::vector<int> candidateDays;
+    // The entries' days follow from the settlement's stock alone, which only a worker's inputs change:
+    // the next worker reads the same list until then.
+    bool stockTaken = true;
     for (const unsigned worker : building.workerIds) {
         // Each entry that can be made, with its days.
-        candidates.clear();
-        candidateDays.clear();
-        for (std::size_t index = 0; index < building.productions.size(); ++index) {
-            const ProductionEntry& entry = building.productions[index];
-            const int made = entry.inputs.empty() ? stocks[index].gatheringDays
-                                                  : productionDays(days, settlement, entry, nature, types);
-            if (made > 0) {
-                candidates.push_back(index);
-                candidateDays.push_back(made);
+        if (stockTaken) {
+            candidates.clear();
+            candidateDays.clear();
+            for (std::size_t index = 0; index < building.productions.size(); ++index) {
+                const ProductionEntry& entry = building.productions[index];
+                const int made = entry.inputs.empty()
+                                     ? stocks[index].gatheringDays
+                                     : productionDays(days, settlement, entry, nature, types);
+                if (made > 0) {
+                    candidates.push_back(index);
+                    candidateDays.push_back(made);
+                }
             }
+            stockTaken = false;
         }
         if (candidates.empty()) {
-            log.info("Producing nothing from building [{}] {} for family [{}] {} - no worthwhile products.",
-                     building.id, buildingName, family.id, familyName);
+            if (log.should_log(spdlog::level::info))
+                writeLine(log, spdlog::level::info,
+                          line.assign("Producing nothing ") + workedAt() + " - no worthwhile products.");
             if (building.enables.empty())
                 idle.push_back(worker);
             continue;
@@ -285,8 +304,9 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
         const std::int64_t cost = dailyInputCost(values, settlement, entry, family.wealth, units, types);
         const std::int64_t price = std::int64_t{units} * cost / 100;
         if (family.wealth < 0 || family.wealth < price) {
-            log.warn("Produced nothing from building [{}] {} for family [{}] {} - no wealth.", building.id,
-                     buildingName, family.id, familyName);
+            if (log.should_log(spdlog::level::warn))
+                writeLine(log, spdlog::level::warn,
+                          line.assign("Produced nothing ") + workedAt() + " - no wealth.");
             continue;
         }
         family.wealth -= price;
@@ -294,15 +314,22 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
         settlement.wealth += tax;
         statistics.wealthTaxes += static_cast<int>(tax);
         consumeInputs(foods, settlement, statistics, entry, units, types);
+        stockTaken = !entry.inputs.empty();
         const std::vector<ProductStock>& made = stocks[*scarcest].products;
         for (std::size_t i = 0; i < entry.products.size(); ++i) {
             const double amount = units * entry.products[i].daily;
             *made[i].familyStock += amount;
             if (made[i].nutrition != 0 && amount > 0.0)
                 statistics.producedFood += static_cast<std::uint32_t>(std::trunc(made[i].nutrition * amount));
-            log.info("Produced {:.1f}x {} from building [{}] {} for family [{}] {} in {} days for {} wealth",
-                     amount, made[i].loggedId, building.id, buildingName, family.id, familyName, units,
-                     price);
+            if (!log.should_log(spdlog::level::info))
+                continue;
+            line.assign("Produced ");
+            appendTenths(line, amount);
+            (line += "x ").append(made[i].loggedId).append(" ").append(workedAt()).append(" in ");
+            appendWhole(line, units);
+            line += " days for ";
+            appendWhole(line, price);
+            writeLine(log, spdlog::level::info, line += " wealth");
         }
     }
     return idle;

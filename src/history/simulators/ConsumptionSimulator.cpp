@@ -147,8 +147,18 @@ void feedFamily(Market& market, Faction& family, int need, const ConsumptionTabl
         market.statistics.consumedFood += static_cast<std::uint32_t>(eaten * nutrition);
         family.wealth = std::max<std::int64_t>(0, family.wealth - paid);
         earn(market, std::max<std::int64_t>(1, paid / 10));
-        log.info("Family [{}] {} consumed {}x {} units ({} Food per unit) and paid {}.", family.id,
-                 loggedName(family.name), eaten, loggedName(food), nutrition, paid);
+        if (log.should_log(spdlog::level::info)) {
+            // A line for nearly every family each day: put together by hand.
+            std::string line = "Family [";
+            appendWhole(line, family.id);
+            (line += "] ").append(loggedName(family.name)).append(" consumed ");
+            appendWhole(line, eaten);
+            (line += "x ").append(loggedName(food)).append(" units (");
+            appendWhole(line, nutrition);
+            line += " Food per unit) and paid ";
+            appendWhole(line, paid);
+            writeLine(log, spdlog::level::info, line += ".");
+        }
         need -= eaten * nutrition;
     }
 }

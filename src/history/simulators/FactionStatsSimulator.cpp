@@ -64,6 +64,8 @@ void FactionStatsSimulator::run(int /*days*/)
     restartSettlementCounts(manager, factions, year);
 
     const std::map<std::string, int>& foods = EntityDatabase::instance().getFoodTable();
+    // A line for every family and settlement each run: put together by hand.
+    std::string line;
     for (auto& [id, family] : factions.families) {
         const auto own = factions.familyStatistics.find(id);
         if (family.members.empty() || family.level <= 0 || own == factions.familyStatistics.end())
@@ -94,11 +96,21 @@ void FactionStatsSimulator::run(int /*days*/)
         home.population += statistics.population;
         home.unemployed += unemployed;
         computeAvailableFood(foods, statistics, family);
-        log->info("Recalculated family [{}] {} stats: population {}, unemployed {}, consumed food {}, "
-                  "available food "
-                  "{}, wealth {}",
-                  id, loggedName(family.name), statistics.population, statistics.unemployed,
-                  statistics.consumedFood, statistics.availableFood, family.wealth);
+        if (!log->should_log(spdlog::level::info))
+            continue;
+        line.assign("Recalculated family [");
+        appendWhole(line, id);
+        (line += "] ").append(loggedName(family.name)).append(" stats: population ");
+        appendWhole(line, statistics.population);
+        line += ", unemployed ";
+        appendWhole(line, statistics.unemployed);
+        line += ", consumed food ";
+        appendWhole(line, statistics.consumedFood);
+        line += ", available food ";
+        appendWhole(line, statistics.availableFood);
+        line += ", wealth ";
+        appendWhole(line, family.wealth);
+        writeLine(*log, spdlog::level::info, line);
     }
 
     for (const auto& [id, company] : companies.companies) {
@@ -112,11 +124,23 @@ void FactionStatsSimulator::run(int /*days*/)
     for (const auto& [id, settlement] : factions.settlements) {
         FactionStatistics& statistics = factions.getSettlementStatistics(id);
         computeAvailableFood(foods, statistics, settlement);
-        log->info(
-            "Recalculated settlement [{}] {} stats: population {}, unemployed {}, consumed food {}, produced "
-            "food {}, available food {}, wealth {}",
-            id, loggedName(settlement.name), statistics.population, statistics.unemployed,
-            statistics.consumedFood, statistics.producedFood, statistics.availableFood, settlement.wealth);
+        if (!log->should_log(spdlog::level::info))
+            continue;
+        line.assign("Recalculated settlement [");
+        appendWhole(line, id);
+        (line += "] ").append(loggedName(settlement.name)).append(" stats: population ");
+        appendWhole(line, statistics.population);
+        line += ", unemployed ";
+        appendWhole(line, statistics.unemployed);
+        line += ", consumed food ";
+        appendWhole(line, statistics.consumedFood);
+        line += ", produced food ";
+        appendWhole(line, statistics.producedFood);
+        line += ", available food ";
+        appendWhole(line, statistics.availableFood);
+        line += ", wealth ";
+        appendWhole(line, settlement.wealth);
+        writeLine(*log, spdlog::level::info, line);
     }
     countStateCounts(factions);
 }

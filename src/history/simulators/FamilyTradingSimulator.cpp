@@ -78,8 +78,16 @@ void sellStock(FactionRegistry& factions, Faction& family, int settlementId)
             continue;
         if (family.wealth >= choosyFromWealth && !factions.settlementWantsResource(settlementId, resource) &&
             !(foods.count(resource) && factions.settlementNeedsFood(settlementId))) {
-            log->info("Family [{}] {} didn't sell any of the {}x {} resource to settlement {}, no demand.", family.id,
-                      loggedName(family.name), amount, loggedName(resource), settlementId);
+            if (!log->should_log(spdlog::level::info))
+                continue;
+            // A line for nearly every family and good each day: put together by hand.
+            std::string line = "Family [";
+            appendWhole(line, family.id);
+            (line += "] ").append(loggedName(family.name)).append(" didn't sell any of the ");
+            appendAmount(line, amount);
+            (line += "x ").append(loggedName(resource)).append(" resource to settlement ");
+            appendWhole(line, settlementId);
+            writeLine(*log, spdlog::level::info, line += ", no demand.");
             continue;
         }
         auto sold = static_cast<int>(amount * offeredShare);

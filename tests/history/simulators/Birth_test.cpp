@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Kelvane/log/LogCapture.h"
 #include "history/HistoryTestSupport.h"
 
 namespace {
@@ -129,12 +130,14 @@ TEST_F(Births, ThoseWhoMayNotHaveChildrenHaveNone)
         bool widowed;
         bool away;
         bool born;
+        // The log tells her age kept her from it.
+        bool ageTold = false;
     };
     const std::vector<Case> cases{
         {"at the race's childhood age", 16, 0, false, false, true},
         {"at the race's adult age", 50, 0, false, false, true},
-        {"one year too young", 15, 0, false, false, false},
-        {"one year too old", 51, 0, false, false, false},
+        {"one year too young", 15, 0, false, false, false, true},
+        {"one year too old", 51, 0, false, false, false, true},
         {"a child two years ago", 25, 98, false, false, false},
         {"a child three years ago", 25, 97, false, false, true},
         {"a dead husband", 25, 0, true, false, false},
@@ -158,8 +161,14 @@ TEST_F(Births, ThoseWhoMayNotHaveChildrenHaveNone)
             company.path = {c.away ? 9 : 4};
             manager.getComponent<Member>(wife).company = company.id;
         }
+        const int home = component<Member>(wife).family;
+        LogCapture lines("settlements.log");
         BirthSimulator().run(10);
         EXPECT_EQ(eventsOfKind(1).size(), c.born ? 1u : 0u);
+        const std::string told = "[info] Birth from woman " + std::to_string(wife) + " [family " +
+                                 std::to_string(home) + "], discarded due to age " + std::to_string(c.age) +
+                                 ".\n";
+        EXPECT_EQ(lines.text().find(told) != std::string::npos, c.ageTold) << lines.text();
     }
 }
 

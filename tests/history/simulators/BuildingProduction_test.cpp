@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Kelvane/log/LogCapture.h"
 #include "history/simulators/BuildingWorld.h"
 
 namespace {
@@ -166,6 +167,72 @@ TEST_F(BuildingProduction, AWorkerPaysForItsInputsAsFarAsTheFamilysWealthGoes)
         EXPECT_DOUBLE_EQ(held(town2, "ore"), c.oreLeft);
         EXPECT_EQ(town2.consumed.at("ore"), 10 + static_cast<int>(10.0 - c.oreLeft));
         EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+    }
+}
+
+// The settlements' log tells, a line a worker, what was made, where, in how many days and for what; an
+// amount to a tenth, as the player reads it in the log.
+TEST_F(BuildingProduction, EachWorkersDayGoesToTheLogWithItsAmountToATenth)
+{
+    struct Case
+    {
+        const char* name;
+        double daily;
+        int days;
+        const char* amount;
+    };
+    for (const Case& c : {
+             Case{"whole", 2.0, 10, "20.0"},
+             Case{"a half", 1.5, 3, "4.5"},
+             Case{"0.35 is held just below itself", 0.35, 1, "0.3"},
+             Case{"three twentieths are held just above", 0.05, 3, "0.2"},
+             Case{"large", 5.0e7, 10, "500000000.0"},
+         }) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        nature(1, {"berry"});
+        const int town = settlement(1);
+        const int home = family(town, 50);
+        producer(home, "bush", 2, {person(home, 1, 30)}, {gathering({"berry"}, c.daily)});
+        const std::string where =
+            "bush] bush for family [" + std::to_string(home) + "] " + familyRecord(home).name;
+        LogCapture lines("settlements.log");
+        run(c.days);
+        EXPECT_NE(lines.text().find(std::string("[info] Produced ") + c.amount + "x berry from building [" +
+                                    where + " in " + std::to_string(c.days) + " days for 0 wealth\n"),
+                  std::string::npos)
+            << lines.text();
+    }
+
+    struct Priced
+    {
+        const char* name;
+        std::int64_t wealth;
+        double ore;
+        const char* start;
+        const char* end;
+    };
+    for (const Priced& c : {
+             Priced{"paid for", 100000, 10.0, "[info] Produced 10.0x ingot", " in 10 days for 25 wealth"},
+             Priced{"nothing paid for", 0, 10.0, "[info] Produced 0.0x ingot", " in 0 days for 0 wealth"},
+             Priced{"no inputs", 100000, 0.0, "[info] Producing nothing", " - no worthwhile products."},
+             Priced{"in debt", -5, 10.0, "[warning] Produced nothing", " - no wealth."},
+         }) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const int town = settlement(1, "kin", 100);
+        const int home = family(town, c.wealth);
+        producer(home, "forge", 1, {person(home, 1, 30)}, {making("ingot", 1.0, {{"ore", -1, 1}})});
+        stock(town, {{"ore", c.ore}}, {{"ore", 10}});
+        const std::string family = "[" + std::to_string(home) + "] " + familyRecord(home).name;
+        LogCapture lines("settlements.log");
+        run(10);
+        EXPECT_NE(lines.text().find(std::string(c.start) + " from building [forge] forge for family " +
+                                    family + c.end + "\n"),
+                  std::string::npos)
+            << lines.text();
     }
 }
 

@@ -175,12 +175,14 @@ TEST_F(Consumption, TheFamilyPaysAHundredthOfThePriceAndTheSettlementATenthOfTha
         std::int64_t wealth;
         std::int64_t paid;
         std::int64_t earned;
+        // The price the log tells, whatever the family had.
+        std::int64_t price;
     };
     // One unit in stock against a demand of one: the price is the value.
     const std::vector<Case> cases{
-        {"stew", 100, 1, 1},
-        {"roast", 100, 25, 2},
-        {"roast", 10, 10, 2},
+        {"stew", 100, 1, 1, 1},
+        {"roast", 100, 25, 2, 25},
+        {"roast", 10, 10, 2, 25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.food) + " " + std::to_string(c.wealth));
@@ -190,9 +192,15 @@ TEST_F(Consumption, TheFamilyPaysAHundredthOfThePriceAndTheSettlementATenthOfTha
         person(home, 1, 30);
         stock(town, {{c.food, 1.0}}, {{c.food, 1}});
         HistoryInvariants invariants;
+        LogCapture lines("settlements.log");
 
         ConsumptionSimulator().run(1);
 
+        EXPECT_NE(lines.text().find("[info] Family [" + std::to_string(home) + "] " +
+                                    familyRecord(home).name + " consumed 1x " + c.food +
+                                    " units (10 Food per unit) and paid " + std::to_string(c.price) + ".\n"),
+                  std::string::npos)
+            << lines.text();
         EXPECT_EQ(familyRecord(home).wealth, c.wealth - c.paid) << "a family short of money eats, down to 0";
         EXPECT_EQ(settlementRecord(town).wealth, c.earned);
         EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());

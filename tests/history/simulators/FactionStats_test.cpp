@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Kelvane/log/LogCapture.h"
 #include "history/HistoryTestSupport.h"
 
 namespace {
@@ -109,11 +110,30 @@ TEST_F(FactionStats, ASettlementCountsItsLivingFamiliesAsPeopleAndItsCompanyAsSo
         factions.getFamily(*settled.childIds.begin()).members.clear();
     });
     company(fort, {guard});
+    changeFactions([&](FactionRegistry& factions) {
+        factions.getFamily(home).wealth = -7;
+        factions.getSettlement(town).wealth = 12345678901;
+        factions.getSettlementStatistics(town).consumedFood = 4000000000u;
+        factions.getSettlementStatistics(town).producedFood = 17;
+    });
     HistoryInvariants invariants;
+    LogCapture lines("settlements.log");
 
     FactionStatsSimulator().run(1);
 
     const FactionStatistics counted = settlementStatistics(town);
+    EXPECT_NE(lines.text().find(
+                  "[info] Recalculated family [" + std::to_string(home) + "] " + familyRecord(home).name +
+                  " stats: population 3, unemployed 2, consumed food 0, available food 0, wealth -7\n"),
+              std::string::npos)
+        << lines.text();
+    EXPECT_NE(
+        lines.text().find("[info] Recalculated settlement [" + std::to_string(town) + "] " +
+                          settlementRecord(town).name +
+                          " stats: population 3, unemployed 2, consumed food 4000000000, produced food 17, "
+                          "available food 0, wealth 12345678901\n"),
+        std::string::npos)
+        << lines.text();
     EXPECT_EQ(counted.population, 3);
     EXPECT_EQ(counted.unemployed, 2) << "father and son, not the child";
     EXPECT_EQ(counted.military, 1);

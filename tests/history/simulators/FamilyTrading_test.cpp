@@ -68,8 +68,9 @@ TEST_F(FamilyTrading, AFamilySellsMostOfEachSizeableStockKeepingFive)
         int sold;
     };
     // Wealth 20 and more asks whether the settlement wants the good; a poorer family sells anyway.
-    const std::vector<Case> cases{{4.9, 100, true, 0}, {10.0, 100, true, 4}, {100.0, 100, true, 90},
-                                  {5.5, 100, true, 0}, {100.0, 19, false, 90}, {100.0, 20, false, 0}};
+    const std::vector<Case> cases{{4.9, 100, true, 0}, {10.0, 100, true, 4},   {100.0, 100, true, 90},
+                                  {5.5, 100, true, 0}, {100.0, 19, false, 90}, {100.0, 20, false, 0},
+                                  {12.5, 20, false, 0}};
     landWorld(20);
     std::vector<std::pair<int, int>> placed;
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -101,6 +102,10 @@ TEST_F(FamilyTrading, AFamilySellsMostOfEachSizeableStockKeepingFive)
         }
     }
     EXPECT_NE(lines.text().find("didn't sell any of the 100x fur resource to settlement"), std::string::npos);
+    EXPECT_NE(lines.text().find("didn't sell any of the 12.5x fur resource to settlement " +
+                                std::to_string(placed.back().first) + ", no demand.\n"),
+              std::string::npos)
+        << lines.text();
     EXPECT_TRUE(caravans().empty()) << "nobody was out of work";
     EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
