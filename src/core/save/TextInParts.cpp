@@ -42,7 +42,7 @@ bool writePartOnce(Parts& parts, std::size_t index, Run run, std::size_t room, c
     if (parts.claimed[index].exchange(true, std::memory_order_acq_rel))
         return false;
     try {
-        parts.texts[index].reserve(room);
+        parts.texts[index].reserve(index == 0 ? room * parts.texts.size() : room);
         writePart(run.begin, run.end, parts.texts[index]);
     } catch (const std::exception& e) {
         parts.failures[index] = e.what();
@@ -88,17 +88,16 @@ std::string writeInParts(std::size_t itemCount, std::size_t partCount, std::size
     for (const std::optional<std::string>& failure : parts->failures)
         if (failure)
             throw std::runtime_error(*failure);
-    if (count == 1)
-        return std::move(parts->texts[0]);
+    // The first part has room for the whole: the others join it without a text of its length again.
     std::size_t total = 0;
     for (const std::string& text : parts->texts)
         total += text.size();
-    std::string whole;
+    std::string whole = std::move(parts->texts[0]);
     whole.reserve(total);
     // Freed here rather than with the last task that still holds the parts.
-    for (std::string& text : parts->texts) {
-        whole += text;
-        std::string().swap(text);
+    for (std::size_t i = 1; i < count; ++i) {
+        whole += parts->texts[i];
+        std::string().swap(parts->texts[i]);
     }
     return whole;
 }
