@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstddef>
 #include <future>
 #include <stdexcept>
@@ -23,6 +24,18 @@ std::string inOnePass(std::size_t count)
     std::string text;
     writeItems(0, count, text);
     return text;
+}
+
+TEST(TextInPartsTest, EveryRunIsRunOnceWhoeverTakesIt)
+{
+    Kelvane::ThreadPool pool(2);
+    for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{13}, std::size_t{200}}) {
+        SCOPED_TRACE(count);
+        std::vector<std::atomic<int>> runs(count);
+        runSharedWithPool(count, pool, [&](std::size_t i) { ++runs[i]; });
+        for (const std::atomic<int>& run : runs)
+            EXPECT_EQ(run.load(), 1);
+    }
 }
 
 TEST(TextInPartsTest, PartsJoinToTheTextOfOnePass)
