@@ -28,10 +28,15 @@ Ability abilityDefinitionCopy(const std::string& id)
 FieldWriter writeAbilityCopy(const Ability& ability)
 {
     FieldWriter copy('*');
+    writeAbilityCopyFields(copy, ability);
+    return copy;
+}
+
+void writeAbilityCopyFields(FieldWriter& copy, const Ability& ability)
+{
     copy.addText(ability.id).addInt(ability.itemEntity).addCount(ability.amplifiers.size());
     for (const std::string& amplifier : ability.amplifiers)
         copy.addText(amplifier);
-    return copy;
 }
 
 Ability readAbilityCopy(FieldReader& in, std::string_view field)

@@ -20,5 +20,7 @@ void setAbilityDefinitionSource(AbilityDefinitionSource source);
 Ability abilityDefinitionCopy(const std::string& id);
 
 FieldWriter writeAbilityCopy(const Ability& ability);
+// The same fields into a record writer of separator "*".
+void writeAbilityCopyFields(FieldWriter& copy, const Ability& ability);
 // Reads the next field of `in` as an ability copy.
 Ability readAbilityCopy(FieldReader& in, std::string_view field);

@@ -45,23 +45,28 @@ void AbilityUser::clearUse()
 
 std::string AbilityUser::serialize() const
 {
-    FieldWriter out;
+    return fieldTextOf(*this);
+}
+
+void AbilityUser::writeFields(FieldWriter& out) const
+{
     out.addCount(slots.size());
     for (int slot : slots)
         out.addInt(slot);
     out.addCount(abilities.size());
-    for (const Ability& ability : abilities)
-        out.addRecord(writeAbilityCopy(ability));
+    for (const Ability& ability : abilities) {
+        FieldWriter copy = out.record('*');
+        writeAbilityCopyFields(copy, ability);
+    }
     out.addCount(queued.size());
     for (int value : queued)
         out.addInt(value);
     out.addCount(lastUse.size());
     for (const auto& [id, minute] : lastUse)
-        out.addRecord(FieldWriter('*').addText(id).addExact(minute));
+        out.record('*').addText(id).addExact(minute);
     out.addCount(knownAmplifiers.size());
     for (const std::string& id : knownAmplifiers)
         out.addText(id);
-    return out.str();
 }
 
 void AbilityUser::deserialize(std::string_view text)

@@ -15,6 +15,8 @@
 #include "components/AbilityAnimation.h"
 #include "components/Component.h"
 
+class FieldWriter;
+
 inline constexpr std::size_t kActionBarSlotCount = 24;
 inline constexpr std::size_t kSlotsPerBar = 12;
 inline constexpr std::size_t kRevengeValueCount = 5;
@@ -43,6 +45,8 @@ struct AbilityUser : Component
     void clearUse();
 
     std::string serialize() const override;
+    // The fields of serialize(), into a file's writer.
+    void writeFields(FieldWriter& out) const;
     // Abilities, lastUse entries and amplifiers of the text are added to those held.
     void deserialize(std::string_view text) override;
     bool operator==(const AbilityUser&) const = default;

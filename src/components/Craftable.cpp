@@ -4,11 +4,15 @@
 
 std::string Craftable::serialize() const
 {
-    FieldWriter out;
+    return fieldTextOf(*this);
+}
+
+void Craftable::writeFields(FieldWriter& out) const
+{
     out.addCount(ingredients.size());
     for (const auto& [name, amount] : ingredients)
-        out.addRecord(FieldWriter('*').addText(name).addInt(amount));
-    return out.addUInt(crafter).str();
+        out.record('*').addText(name).addInt(amount);
+    out.addUInt(crafter);
 }
 
 void Craftable::deserialize(std::string_view text)

@@ -7,9 +7,13 @@
 
 #include "components/Component.h"
 
+class FieldWriter;
+
 struct Craftable : Component
 {
     std::string serialize() const override;
+    // The fields of serialize(), into a file's writer.
+    void writeFields(FieldWriter& out) const;
     void deserialize(std::string_view text) override;
     bool operator==(const Craftable&) const = default;
 

@@ -59,7 +59,11 @@ std::vector<int> slotsOfItemType(int itemType)
 
 std::string Equipment::serialize() const
 {
-    FieldWriter out;
+    return fieldTextOf(*this);
+}
+
+void Equipment::writeFields(FieldWriter& out) const
+{
     out.addCount(kWornSlotCount);
     for (std::size_t i = 0; i < kWornSlotCount; ++i)
         out.addUInt(slots[i]);
@@ -78,10 +82,10 @@ std::string Equipment::serialize() const
         .addInt(activeWeaponSet);
     out.addCount(extraWeaponSlots.size());
     for (const auto& [slotNumber, passive] : extraWeaponSlots)
-        out.addRecord(FieldWriter('*').addInt(slotNumber).addText(passive));
+        out.record('*').addInt(slotNumber).addText(passive);
     addQueue(out, dropQueue);
-    out.addUInt(slots[index(EquipmentSlot::AltExtraWeapon1)]).addUInt(slots[index(EquipmentSlot::AltExtraWeapon2)]);
-    return out.str();
+    out.addUInt(slots[index(EquipmentSlot::AltExtraWeapon1)])
+        .addUInt(slots[index(EquipmentSlot::AltExtraWeapon2)]);
 }
 
 void Equipment::deserialize(std::string_view text)

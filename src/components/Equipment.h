@@ -11,6 +11,8 @@
 
 #include "components/Component.h"
 
+class FieldWriter;
+
 enum class EquipmentSlot : int {
     HeadArmor = 0,
     HeadCloth,
@@ -77,6 +79,8 @@ class ItemQueue
 struct Equipment : Component
 {
     std::string serialize() const override;
+    // The fields of serialize(), into a file's writer.
+    void writeFields(FieldWriter& out) const;
     void deserialize(std::string_view text) override;
     bool operator==(const Equipment&) const = default;
 

@@ -44,17 +44,20 @@ Glyph::Glyph(std::vector<GlyphFrame> frames, bool randomStart)
 // Alpha is not saved: portrait layers are always opaque.
 std::string Glyph::serialize() const
 {
-    FieldWriter out;
+    return fieldTextOf(*this);
+}
+
+void Glyph::writeFields(FieldWriter& out) const
+{
     out.addCount(layers.size());
     for (const PortraitLayer& layer : layers) {
-        out.addRecord(FieldWriter('*')
-                          .addText(layer.partName)
-                          .addInt(layer.color.r)
-                          .addInt(layer.color.g)
-                          .addInt(layer.color.b)
-                          .addInt(layer.partType));
+        out.record('*')
+            .addText(layer.partName)
+            .addInt(layer.color.r)
+            .addInt(layer.color.g)
+            .addInt(layer.color.b)
+            .addInt(layer.partType);
     }
-    return out.str();
 }
 
 void Glyph::deserialize(std::string_view text)

@@ -11,6 +11,8 @@
 #include "Kelvane/render/Color.h"
 #include "components/Component.h"
 
+class FieldWriter;
+
 struct GlyphFrame
 {
     // Selects the picture in the tile sheet.
@@ -43,6 +45,8 @@ struct Glyph : Component
     Glyph(std::vector<GlyphFrame> frames, bool randomStart);
 
     std::string serialize() const override;
+    // The fields of serialize(), into a file's writer.
+    void writeFields(FieldWriter& out) const;
     // Replaces the layers; frames and animation state are left alone.
     void deserialize(std::string_view text) override;
     bool operator==(const Glyph&) const = default;

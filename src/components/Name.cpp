@@ -57,13 +57,16 @@ std::string Name::getFullName() const
 
 std::string Name::serialize() const
 {
-    return FieldWriter()
-        .addText(definitionId)
+    return fieldTextOf(*this);
+}
+
+void Name::writeFields(FieldWriter& out) const
+{
+    out.addText(definitionId)
         .addText(name)
-        .addText(hasCustomName ? customName : std::string())
+        .addText(hasCustomName ? std::string_view(customName) : std::string_view())
         .addText(prefix)
-        .addText(suffix)
-        .str();
+        .addText(suffix);
 }
 
 void Name::deserialize(std::string_view text)

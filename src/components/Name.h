@@ -7,6 +7,8 @@
 
 #include "components/Component.h"
 
+class FieldWriter;
+
 struct Name : Component
 {
     // Installed by the registries once they are loaded, before any world is read. Until then a
@@ -31,6 +33,8 @@ struct Name : Component
     std::string getFullName() const;
 
     std::string serialize() const override;
+    // The fields of serialize(), into a file's writer.
+    void writeFields(FieldWriter& out) const;
     void deserialize(std::string_view text) override;
     bool operator==(const Name&) const = default;
 

@@ -4,15 +4,13 @@
 
 std::string Position2D::serialize() const
 {
-    return FieldWriter()
-        .addTruncated(savedX)
-        .addTruncated(savedY)
-        .addInt(x)
-        .addInt(y)
-        .addInt(z)
-        .addInt(region)
-        .addInt(lastValue)
-        .str();
+    return fieldTextOf(*this);
+}
+
+void Position2D::writeFields(FieldWriter& out) const
+{
+    out.addTruncated(savedX).addTruncated(savedY).addInt(x).addInt(y).addInt(z).addInt(region).addInt(
+        lastValue);
 }
 
 void Position2D::deserialize(std::string_view text)

@@ -4,6 +4,8 @@
 #include "Kelvane/util/GridPosition.h"
 #include "components/Component.h"
 
+class FieldWriter;
+
 struct Position2D : Component
 {
     Position2D() = default;
@@ -13,6 +15,8 @@ struct Position2D : Component
     }
 
     std::string serialize() const override;
+    // The fields of serialize(), into a file's writer.
+    void writeFields(FieldWriter& out) const;
     void deserialize(std::string_view text) override;
     bool operator==(const Position2D&) const = default;
 

@@ -8,20 +8,22 @@
 // Kinds without entities are left out, and there is no count.
 std::string Relations::serialize() const
 {
+    return fieldTextOf(*this);
+}
+
+void Relations::writeFields(FieldWriter& out) const
+{
     std::vector<int> kinds;
     for (const auto& [kind, ids] : relations) {
         if (!ids.empty())
             kinds.push_back(kind);
     }
     std::sort(kinds.begin(), kinds.end());
-    FieldWriter out;
     for (int kind : kinds) {
-        FieldWriter ids('+');
+        FieldWriter ids = out.record('*').addInt(kind).record('+');
         for (int id : relations.at(kind))
             ids.addInt(id);
-        out.addRecord(FieldWriter('*').addInt(kind).addRecord(ids));
     }
-    return out.str();
 }
 
 void Relations::deserialize(std::string_view text)

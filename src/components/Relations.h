@@ -7,6 +7,8 @@
 
 #include "components/Component.h"
 
+class FieldWriter;
+
 // The relation kinds the world keeps between people.
 namespace RelationKind {
 // The first entry is the spouse.
@@ -20,6 +22,8 @@ inline constexpr int siblings = 5;
 struct Relations : Component
 {
     std::string serialize() const override;
+    // The fields of serialize(), into a file's writer.
+    void writeFields(FieldWriter& out) const;
     void deserialize(std::string_view text) override;
     bool operator==(const Relations&) const = default;
 

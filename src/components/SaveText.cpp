@@ -300,7 +300,7 @@ FieldWriter& FieldWriter::addNumber(std::uint64_t magnitude, bool negative)
     if (started)
         *--at = separator;
     started = true;
-    text.append(at, static_cast<std::size_t>(end - at));
+    written().append(at, static_cast<std::size_t>(end - at));
     return *this;
 }
 
@@ -346,9 +346,10 @@ FieldWriter& FieldWriter::addExact(float value)
 
 FieldWriter& FieldWriter::addText(std::string_view field)
 {
+    std::string& out = written();
     if (started)
-        text += separator;
-    appendEscapedText(text, field);
+        out += separator;
+    appendEscapedText(out, field);
     started = true;
     return *this;
 }
@@ -356,17 +357,18 @@ FieldWriter& FieldWriter::addText(std::string_view field)
 FieldWriter& FieldWriter::addRaw(std::string_view field)
 {
     // Most fields are short codes: they go in with their separator as one append.
+    std::string& out = written();
     std::array<char, 32> buffer;
     if (started && field.size() < buffer.size()) {
         buffer[0] = separator;
         if (!field.empty())
             std::memcpy(buffer.data() + 1, field.data(), field.size());
-        text.append(buffer.data(), field.size() + 1);
+        out.append(buffer.data(), field.size() + 1);
         return *this;
     }
     if (started)
-        text += separator;
-    text += field;
+        out += separator;
+    out += field;
     started = true;
     return *this;
 }

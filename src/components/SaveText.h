@@ -71,6 +71,9 @@ class FieldWriter
 {
   public:
     explicit FieldWriter(char separator = '|') : separator(separator) {}
+    // Appends to `target`, after what it already holds, rather than to a text of its own: a file's
+    // writer puts every component straight into the file's text.
+    explicit FieldWriter(std::string& target, char separator = '|') : target(&target), separator(separator) {}
 
     FieldWriter& addInt(std::int64_t value);
     FieldWriter& addUInt(std::uint64_t value);
@@ -87,17 +90,39 @@ class FieldWriter
     FieldWriter& addText(std::string_view text);
     // Written as given: placeholders, fixed codes, and records built with a deeper separator.
     FieldWriter& addRaw(std::string_view text);
-    FieldWriter& addRecord(const FieldWriter& record) { return addRaw(record.text); }
+    FieldWriter& addRecord(const FieldWriter& record) { return addRaw(record.str()); }
+    // A record written in place: the same text as addRecord, without a text of its own to copy. This
+    // writer takes nothing else until the record is complete.
+    FieldWriter record(char recordSeparator)
+    {
+        std::string& out = written();
+        if (started)
+            out += separator;
+        started = true;
+        return FieldWriter(out, recordSeparator);
+    }
 
-    const std::string& str() const { return text; }
+    // The text appended to, all of it when it is another's.
+    const std::string& str() const { return target ? *target : text; }
 
   private:
     FieldWriter& addNumber(std::uint64_t magnitude, bool negative);
+    std::string& written() { return target ? *target : text; }
 
     std::string text;
+    std::string* target = nullptr;
     char separator;
     bool started = false;
 };
+
+// The save text of a component that writes its fields into a writer (`void writeFields(FieldWriter&) const`).
+template <typename Component> std::string fieldTextOf(const Component& component)
+{
+    std::string text;
+    FieldWriter out(text);
+    component.writeFields(out);
+    return text;
+}
 
 class FieldReader
 {

@@ -67,35 +67,44 @@ Skills::Skills()
 
 std::string Skills::serialize() const
 {
-    std::vector<FieldWriter> touched;
+    return fieldTextOf(*this);
+}
+
+void Skills::writeFields(FieldWriter& out) const
+{
+    struct Touched
+    {
+        const std::string* id;
+        int level;
+        int maximum;
+        int gained;
+    };
+    std::vector<Touched> touched;
+    touched.reserve(levels.size());
     for (const auto& [id, level] : levels) {
         const int maximum = valueOrZero(maxLevels, id);
         const int gained = valueOrZero(experience, id);
         if (!isUntouched(level, maximum, gained))
-            touched.push_back(FieldWriter('*').addText(id).addInt(level).addInt(maximum).addInt(gained));
+            touched.push_back({&id, level, maximum, gained});
     }
-    FieldWriter out;
     out.addCount(touched.size());
-    for (const FieldWriter& skill : touched)
-        out.addRecord(skill);
+    for (const Touched& skill : touched)
+        out.record('*').addText(*skill.id).addInt(skill.level).addInt(skill.maximum).addInt(skill.gained);
 
-    FieldWriter unlocked('*');
+    FieldWriter unlocked = out.record('*');
     for (const std::string& id : unlockedMilestones)
         unlocked.addText(id);
-    out.addRecord(unlocked);
 
     out.addCount(milestoneEntries.size());
     for (const auto& [id, entries] : milestoneEntries) {
-        FieldWriter list('*');
+        FieldWriter list = out.record('*');
         list.addText(id);
         if (entries.empty())
             list.addRaw("");
         for (const SkillMilestoneEntry& entry : entries)
-            list.addRecord(FieldWriter('&').addInt(entry.value1).addInt(entry.value2).addFlag(entry.flag));
-        out.addRecord(list);
+            list.record('&').addInt(entry.value1).addInt(entry.value2).addFlag(entry.flag);
     }
     out.addText(note);
-    return out.str();
 }
 
 void Skills::deserialize(std::string_view text)

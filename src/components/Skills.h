@@ -10,6 +10,8 @@
 #include "components/Component.h"
 #include "components/SkillTable.h"
 
+class FieldWriter;
+
 struct SkillMilestoneEntry
 {
     int value1 = 0;
@@ -33,6 +35,8 @@ struct Skills : Component
     Skills();
 
     std::string serialize() const override;
+    // The fields of serialize(), into a file's writer.
+    void writeFields(FieldWriter& out) const;
     void deserialize(std::string_view text) override;
     bool operator==(const Skills&) const = default;
 

@@ -71,6 +71,51 @@ TEST(SaveText, WriterJoinsFieldsAndRecords)
     EXPECT_EQ(FieldWriter().addTruncated(3e9f).addCeiling(-3e9f).str(), "2147483647|-2147483648");
 }
 
+// A file's writer puts the fields after what its text already holds; records written in place come
+// out as records built apart and added.
+template <typename Fill> void addRecordOf(FieldWriter& out, bool inPlace, char separator, Fill fill)
+{
+    if (inPlace) {
+        FieldWriter in = out.record(separator);
+        fill(in);
+    } else {
+        FieldWriter apart(separator);
+        fill(apart);
+        out.addRecord(apart);
+    }
+}
+
+TEST(SaveText, WritersIntoAnotherTextWriteTheSameFields)
+{
+    using Fill = void (*)(FieldWriter&, bool inPlace);
+    const std::vector<Fill> fills{
+        [](FieldWriter& out, bool) { out.addInt(4).addText("a|b").addRaw(""); },
+        [](FieldWriter& out, bool inPlace) {
+            out.addInt(1);
+            addRecordOf(out, inPlace, '*', [](FieldWriter& in) { in.addInt(2).addInt(3); });
+            out.addCount(0);
+        },
+        [](FieldWriter& out, bool inPlace) {
+            addRecordOf(out, inPlace, '*', [](FieldWriter&) {});
+            addRecordOf(out, inPlace, '*', [inPlace](FieldWriter& in) {
+                in.addText("x");
+                addRecordOf(in, inPlace, '+', [](FieldWriter& deeper) { deeper.addInt(-1).addInt(2); });
+                addRecordOf(in, inPlace, '+', [](FieldWriter&) {});
+            });
+        },
+    };
+    for (std::size_t i = 0; i < fills.size(); ++i) {
+        SCOPED_TRACE(i);
+        FieldWriter apart;
+        fills[i](apart, false);
+        std::string file = "head;";
+        FieldWriter into(file);
+        fills[i](into, true);
+        EXPECT_EQ(file, "head;" + apart.str());
+        EXPECT_EQ(into.str(), file);
+    }
+}
+
 TEST(SaveText, ExactFloatsReadBackUnchanged)
 {
     for (float value : {0.0f, 0.1f, -1234.75f, 3.4028235e38f, 1e-40f, 100.0f}) {

@@ -1,7 +1,6 @@
 #include "core/save/Preserver.h"
 
 #include <functional>
-#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "core/WorldTaskGate.h"
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveGameIO.h"
+#include "core/save/TextInParts.h"
 #include "data/history/FactionRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
@@ -77,23 +77,23 @@ int Preserver::update(float)
 bool Preserver::saveAllGroups(SaveGameIO& io)
 {
     SaveTransaction occasion(io.worldFolderPath(RegionMap::instance().worldFolderName));
-    Kelvane::ThreadPool& pool = Kelvane::globalThreadPool();
     const std::vector<AutosaveGroup> groups = autosaveGroups(io, *manager);
-    std::vector<std::future<std::optional<std::string>>> results;
-    for (const AutosaveGroup& group : groups)
-        results.push_back(pool.push([&group, &occasion]() -> std::optional<std::string> {
-            // Caught here: an exception handed between threads is freed behind the thread checker's back.
-            try {
-                if (group.write(occasion))
-                    return std::nullopt;
-                return std::string("unable to write the ") + group.name + " files";
-            } catch (const std::exception& e) {
-                return std::string(e.what());
-            }
-        }));
+    std::vector<std::optional<std::string>> failures(groups.size());
+    // This thread writes every group no worker has begun rather than only waiting.
+    runSharedWithPool(groups.size(), Kelvane::globalThreadPool(), [&](std::size_t i) {
+        // Caught here: an exception handed between threads is freed behind the thread checker's back.
+        try {
+            if (!groups[i].write(occasion))
+                failures[i] = std::string("unable to write the ") + groups[i].name + " files";
+        } catch (const std::exception& e) {
+            failures[i] = std::string(e.what());
+        } catch (...) {
+            failures[i] = std::string("unknown error in the ") + groups[i].name + " files";
+        }
+    });
     bool whole = true;
-    for (auto& result : results)
-        if (std::optional<std::string> failure = result.get()) {
+    for (const std::optional<std::string>& failure : failures)
+        if (failure) {
             Kelvane::getLogger("errors.log")->critical("Error during saving: {}", *failure);
             whole = false;
         }

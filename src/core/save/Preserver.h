@@ -1,6 +1,7 @@
 #pragma once
 // The autosave: once the clock has gone more than 100 minutes past the last one, in normal play and
-// with the pool idle, every file group of the world is written on the pool as one save occasion.
+// with the pool idle, every file group of the world is written as one save occasion, on the pool and
+// on the main thread, which takes the groups no worker has begun.
 
 #include "data/manager/System.h"
 

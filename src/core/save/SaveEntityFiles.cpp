@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "Kelvane/app/ThreadPool.h"
 #include "Kelvane/log/Logger.h"
 #include "components/Actor.h"
 #include "components/Armor.h"
@@ -33,6 +34,7 @@
 #include "components/Temporary.h"
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveGameIO.h"
+#include "core/save/TextInParts.h"
 #include "data/history/FactionRegistry.h"
 #include "data/manager/EntityBlocks.h"
 #include "data/manager/Manager.h"
@@ -58,6 +60,10 @@ class TextRoom
     const std::size_t typical;
     std::atomic<std::size_t> lastSize{0};
 };
+
+// Fewer entities than this are not worth a part of their own.
+constexpr std::size_t entitiesPerPart = 1000;
+constexpr std::size_t mostActorParts = 4;
 
 TextRoom regionTextRoom(2'200'000);
 TextRoom actorsTextRoom(2'200'000);
@@ -328,7 +334,21 @@ bool SaveGameIO::saveActors(Manager& manager, SaveTransaction& occasion)
             for (auto it = holders.rbegin(); it != holders.rend(); ++it)
                 manager.collectEntityWithItems(ids, *it);
         }
-        return writeEntities(manager, ids, actorsTextRoom);
+        // The longest file of an autosave, which waits for it: written in parts on the pool. The parts
+        // take no lock of their own but read under this one, which a writer waiting for the exclusive
+        // side would keep them from taking.
+        const std::vector<int> ordered(ids.begin(), ids.end());
+        const ComponentSaveNames names = ComponentSaveNames::fromMessages();
+        const std::size_t parts =
+            std::clamp<std::size_t>(ordered.size() / entitiesPerPart, 1, mostActorParts);
+        std::string text =
+            writeInParts(ordered.size(), parts, actorsTextRoom.wanted(), Kelvane::globalThreadPool(),
+                         [&](std::size_t begin, std::size_t end, std::string& part) {
+                             for (std::size_t i = begin; i < end; ++i)
+                                 manager.serializeEntity(part, ordered[i], names);
+                         });
+        actorsTextRoom.note(text.size());
+        return text;
     });
     saveProgress("Saved actors");
     return wrote;

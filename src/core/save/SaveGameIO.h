@@ -5,7 +5,7 @@
 // then fails at commit); with world writes suppressed they touch nothing and return true.
 //
 // The world-level files are those of the world holders (WorldReset.h) that name one. Writers run on the
-// main thread or, during an autosave, on pool tasks while the main thread waits.
+// main thread or, during an autosave, on pool tasks and the main thread at once.
 
 #include <atomic>
 #include <cstdint>

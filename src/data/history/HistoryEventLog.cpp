@@ -37,14 +37,12 @@ namespace {
 
 constexpr const char* historyEventsFile = "history_events.sav";
 
-FieldWriter writeHistoryEvent(const HistoryEvent& event)
+void writeHistoryEvent(FieldWriter out, const HistoryEvent& event)
 {
-    FieldWriter out('*');
     out.addUInt(event.id).addInt(event.year).addInt(event.day).addInt(event.kind).addUInt(event.subject);
     out.addUInt(event.related).addInt(event.relatedFamily).addInt(event.family).addInt(event.settlementId);
     out.addInt(event.targetSettlementId).addInt(event.stateId).addText(event.text).addInt(event.spare1);
     out.addInt(event.spare2).addUInt(event.companyId);
-    return out;
 }
 
 HistoryEvent readHistoryEvent(FieldReader& in)
@@ -75,11 +73,15 @@ HistoryEvent readHistoryEvent(FieldReader& in)
 std::string HistoryEventLog::serialize() const
 {
     lock.assertHeld();
-    FieldWriter out('|');
+    // Every record straight into the one text: a long history holds hundreds of thousands of events.
+    constexpr std::size_t usualEventLength = 64;
+    std::string text;
+    text.reserve(16 + events.size() * usualEventLength);
+    FieldWriter out(text, '|');
     out.addUInt(eventCounter).addCount(events.size());
     for (const HistoryEvent& event : events)
-        out.addRecord(writeHistoryEvent(event));
-    return out.str();
+        writeHistoryEvent(out.record('*'), event);
+    return text;
 }
 
 void HistoryEventLog::deserialize(std::string_view text)

@@ -145,11 +145,18 @@ void applyLineAs(Kelvane::Manager& manager, int entity, const std::string& defin
 
 using BlockLineApplier = void (*)(Kelvane::Manager&, int, const std::string&, std::string_view,
                                   const EntityTemplates&);
-using BlockComponentWriter = std::string (*)(const Kelvane::Manager&, int);
+using BlockComponentWriter = void (*)(std::string&, const Kelvane::Manager&, int);
 
-template <class T> std::string writeComponentAs(const Kelvane::Manager& manager, int entity)
+// Straight into the file's text where the type writes its fields into a writer: no text of its own.
+template <class T> void writeComponentAs(std::string& text, const Kelvane::Manager& manager, int entity)
 {
-    return manager.getComponent<T>(entity).serialize();
+    const T& component = manager.getComponent<T>(entity);
+    if constexpr (requires(FieldWriter & out) { component.writeFields(out); }) {
+        FieldWriter out(text);
+        component.writeFields(out);
+    } else {
+        text += component.serialize();
+    }
 }
 
 // Index = type id; RegisteredComponents lists the types in id order from 1.
@@ -241,7 +248,7 @@ void writeEntityBlock(std::string& text, const Kelvane::Manager& manager, int en
     const std::size_t blockBegin = text.size();
     try {
         text += "ENTITY:\n";
-        text += std::to_string(static_cast<std::uint32_t>(entity));
+        FieldWriter(text).addUInt(static_cast<std::uint32_t>(entity));
         text += ';';
         appendEscapedText(text, manager.getComponent<Name>(entity).definitionId);
         text += "\nSET:\n";
@@ -251,7 +258,7 @@ void writeEntityBlock(std::string& text, const Kelvane::Manager& manager, int en
                 continue;
             text += names.nameOf(type);
             text += ';';
-            text += componentWriters[static_cast<std::size_t>(type)](manager, entity);
+            componentWriters[static_cast<std::size_t>(type)](text, manager, entity);
             text += '\n';
         }
     } catch (...) {

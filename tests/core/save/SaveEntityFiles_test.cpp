@@ -307,6 +307,36 @@ TEST_F(EntityFilesTest, ActorsAndFactionItemsAreWrittenByTheirOwnRules)
     EXPECT_EQ(blockIds(readTestFile(world / "factions_items.sav")), (std::vector<int>{cup, cup}));
 }
 
+// Enough persons for the file to be written in several parts.
+TEST_F(EntityFilesTest, AnActorsFileOfThousandsIsEveryBlockOnceInIdOrder)
+{
+    std::set<int> expected;
+    for (int i = 0; i < 4500; ++i) {
+        const int person = named("person");
+        if (i % 3 == 0)
+            manager.addComponent(person, Party{});
+        else
+            manager.addComponent(person, Persona{});
+        expected.insert(person);
+        if (i % 5 == 0)
+            expected.insert(carrying(person, "knife"));
+    }
+    std::string inOnePass;
+    for (int id : expected)
+        manager.serializeEntity(inOnePass, id);
+    SaveTransaction occasion(io.worldFolderPath("Vale"));
+    EXPECT_TRUE(io.saveActors(manager, occasion));
+    ASSERT_TRUE(occasion.commit());
+    EXPECT_EQ(readTestFile(world / "actors.sav"), inOnePass);
+
+    MessageDatabase::instance().componentTypeNames.erase(Kelvane::componentTypeId<Equipment>);
+    SaveTransaction failing(io.worldFolderPath("Vale"));
+    EXPECT_FALSE(io.saveActors(manager, failing));
+    EXPECT_FALSE(failing.commit());
+    std::unique_lock lock(manager.mutex, std::try_to_lock);
+    EXPECT_TRUE(lock.owns_lock());
+}
+
 TEST_F(EntityFilesTest, ABlockThatCannotBeWrittenFailsTheOccasionAndFreesTheManager)
 {
     const int smith = named("smith");
