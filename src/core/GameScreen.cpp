@@ -166,12 +166,8 @@ void GameScreen::update(float milliseconds)
 
 void GameScreen::draw()
 {
-    if (SDL_GL_GetCurrentContext() != nullptr) {
-        const glm::u8vec4 base = GlobalSettings::instance().baseBackground;
-        glClearColor(base.r / 255.0f, base.g / 255.0f, base.b / 255.0f, 1.0f);
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    const glm::u8vec4 base = GlobalSettings::instance().baseBackground;
+    clearFrame(glm::vec3(base.r / 255.0f, base.g / 255.0f, base.b / 255.0f));
     beginWith(worldRenderer, worldCamera);
     Manager::instance().drawWorldSystems(worldRenderer, worldCamera);
     worldRenderer.end();

@@ -35,9 +35,16 @@ void pollStore(float milliseconds)
 
 void clearFrame()
 {
-    if (SDL_GL_GetCurrentContext() == nullptr)
+    clearFrame(glm::vec3(0.01f));
+}
+
+void clearFrame(const glm::vec3& colour)
+{
+    // A frame that is not shown keeps the window's last picture; the software driver of the play runs
+    // filled the whole window for it on every frame.
+    if (SDL_GL_GetCurrentContext() == nullptr || !Kelvane::Renderer::sendingPasses())
         return;
-    glClearColor(0.01f, 0.01f, 0.01f, 1.0f);
+    glClearColor(colour.r, colour.g, colour.b, 1.0f);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }

@@ -2,6 +2,8 @@
 // Small duties every screen shares: the store's callback pump, the frame clear, and handing SDL's
 // pending events to the game.
 
+#include <glm/vec3.hpp>
+
 namespace Kelvane {
 class IMainGame;
 class Renderer;
@@ -11,8 +13,10 @@ class Renderer;
 // 1000 ms of steps.
 void pollStore(float milliseconds);
 
-// Clears colour and depth to the front end's near-black; does nothing without a current OpenGL context.
+// Clears colour and depth to the front end's near-black, or to `colour`; does nothing without a current
+// OpenGL context or on a frame whose passes are not sent.
 void clearFrame();
+void clearFrame(const glm::vec3& colour);
 
 // Hands every pending SDL event to the game. False when one of them ended the running game.
 bool pollEvents(Kelvane::IMainGame& game);

@@ -149,6 +149,10 @@ void DrawGlyph::drawWorld(Kelvane::Renderer& renderer, Kelvane::Camera2D& camera
                        static_cast<float>(at.y * tile.y) + static_cast<float>(tile.y) / 2.0f});
     }
     camera.updateMatrix();
+    // The levels' tiles are only quads, and a frame the window never shows (the play runs' frames
+    // between pictures) drops its quads: they were most of such a frame's drawing.
+    if (!Kelvane::Renderer::sendingPasses())
+        return;
 
     const AssetRegistry& assets = AssetRegistry::instance();
     const Kelvane::Texture& backgroundImage = assets.getUiImage(kLevelBackgroundImage);

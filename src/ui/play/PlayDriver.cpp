@@ -61,9 +61,10 @@ constexpr int playSpawnPathLimit = 1000;
 constexpr int playRespawns = 3;
 // The last lines of the message log a failure shows when no fight is on.
 constexpr std::size_t playFailureMessages = 12;
-// Only the frames a picture is taken of are drawn, and one in this many for whoever watches the window:
-// drawing the rest cost a software renderer most of a run's time.
-constexpr int playShownEvery = 30;
+// Only the frames a picture is taken of are drawn, and one a second of the real clock for whoever watches
+// the window: drawing the rest cost a software renderer most of a run's time, and one in thirty frames
+// still a fifth of a wanderer's.
+constexpr std::uint32_t playShownMilliseconds = 1000;
 
 int playChebyshev(const Kelvane::GridPosition& a, const Kelvane::GridPosition& b)
 {
@@ -177,7 +178,11 @@ void PlayDriver::onFrame()
     pixelsRead = false;
     if (!done)
         takeTick();
-    Kelvane::Renderer::sendPasses(done || drawNext || frame % playShownEvery == 0);
+    const std::uint32_t now = SDL_GetTicks();
+    const bool shown = done || drawNext || now - lastShown >= playShownMilliseconds;
+    if (shown)
+        lastShown = now;
+    Kelvane::Renderer::sendPasses(shown);
     drawNext = false;
 }
 

@@ -196,6 +196,8 @@ class PlayDriver
     bool failure = false;
     // The next frame is drawn: a tick is about to read its pixels.
     bool drawNext = false;
+    // When the last frame was sent to the window, by the real clock.
+    std::uint32_t lastShown = 0;
     mutable bool pixelsRead = false;
     // Kept between reads: a window's worth of bytes is neither allocated nor cleared each time.
     mutable Frame readBack;

@@ -99,6 +99,7 @@ struct PlayDriver::Wander
     int misses = 0;
     glm::ivec2 heading{0, 0};
     std::uint32_t actionStarted = 0;
+    int actionFrame = 0;
     // Frames the player's tile has shown only the ground since the last action ended.
     int hiddenFrames = 0;
 };
@@ -112,6 +113,7 @@ void PlayDriver::addWander(int actions, std::uint64_t seed)
         wander->errorOffset = offset;
         wander->worldName = RegionMap::instance().worldRegions.name;
         wander->actionStarted = SDL_GetTicks();
+        wander->actionFrame = frame;
         Manager& manager = Manager::instance();
         const int player = playerEntityId;
         const std::string name =
@@ -646,10 +648,11 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
             wander->action += fmt::format(", into region {}", region);
         wander->checkedRegion = region;
         const std::uint32_t now = SDL_GetTicks();
-        std::printf("play: action %d, %s, took %.1f s\n", wander->done, wander->action.c_str(),
-                    static_cast<double>(now - wander->actionStarted) / 1000.0);
+        std::printf("play: action %d, %s, took %.1f s, %d frames\n", wander->done, wander->action.c_str(),
+                    static_cast<double>(now - wander->actionStarted) / 1000.0, frame - wander->actionFrame);
         std::fflush(stdout);
         wander->actionStarted = now;
+        wander->actionFrame = frame;
         wander->recent.push_back(fmt::format("{}: {}", wander->done, wander->action));
         while (wander->recent.size() > wanderRecentActions)
             wander->recent.pop_front();
