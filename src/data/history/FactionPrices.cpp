@@ -87,8 +87,23 @@ std::int64_t FactionRegistry::sellToSettlement(int settlementId, const std::stri
     const std::int64_t price = settlement.priceOf(unitPrice, amount, resource, 1.1) / 100;
     double& stock = settlement.resources[resource];
     stock += amount;
-    priceLog()->info("Settlement [{}] {} purchased {}x {} for {} gold. Now has {} of this resource",
-                     settlementId, loggedName(settlement.name), amount, loggedName(resource), price, stock);
+    const auto log = priceLog();
+    if (!log->should_log(spdlog::level::info))
+        return price;
+    // A line for nearly every family's sale each day: put together by hand.
+    std::string line = "Settlement [";
+    appendWhole(line, settlementId);
+    line += "] ";
+    appendLoggedName(line, settlement.name);
+    line += " purchased ";
+    appendWhole(line, amount);
+    line += "x ";
+    appendLoggedName(line, resource);
+    line += " for ";
+    appendWhole(line, price);
+    line += " gold. Now has ";
+    appendAmount(line, stock);
+    writeLine(*log, spdlog::level::info, line += " of this resource");
     return price;
 }
 

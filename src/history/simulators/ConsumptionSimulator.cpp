@@ -151,9 +151,13 @@ void feedFamily(Market& market, Faction& family, int need, const ConsumptionTabl
             // A line for nearly every family each day: put together by hand.
             std::string line = "Family [";
             appendWhole(line, family.id);
-            (line += "] ").append(loggedName(family.name)).append(" consumed ");
+            line += "] ";
+            appendLoggedName(line, family.name);
+            line += " consumed ";
             appendWhole(line, eaten);
-            (line += "x ").append(loggedName(food)).append(" units (");
+            line += "x ";
+            appendLoggedName(line, food);
+            line += " units (";
             appendWhole(line, nutrition);
             line += " Food per unit) and paid ";
             appendWhole(line, paid);
@@ -198,8 +202,17 @@ void buyFamilyFuel(Market& market, Faction& family, int days, const WorldClock& 
     stock -= static_cast<double>(units);
     family.wealth -= paid;
     earn(market, paid / 10);
-    log.info("Family [{}] {} purchased {} and paid {} for fuel consumption.", family.id,
-             loggedName(family.name), loggedName(fuel), paid);
+    if (!log.should_log(spdlog::level::info))
+        return;
+    std::string line = "Family [";
+    appendWhole(line, family.id);
+    line += "] ";
+    appendLoggedName(line, family.name);
+    line += " purchased ";
+    appendLoggedName(line, fuel);
+    line += " and paid ";
+    appendWhole(line, paid);
+    writeLine(log, spdlog::level::info, line += " for fuel consumption.");
 }
 
 // The ingredients the stock holds in their amount; one of them, at random, for a small purchase.

@@ -83,9 +83,13 @@ void sellStock(FactionRegistry& factions, Faction& family, int settlementId)
             // A line for nearly every family and good each day: put together by hand.
             std::string line = "Family [";
             appendWhole(line, family.id);
-            (line += "] ").append(loggedName(family.name)).append(" didn't sell any of the ");
+            line += "] ";
+            appendLoggedName(line, family.name);
+            line += " didn't sell any of the ";
             appendAmount(line, amount);
-            (line += "x ").append(loggedName(resource)).append(" resource to settlement ");
+            line += "x ";
+            appendLoggedName(line, resource);
+            line += " resource to settlement ";
             appendWhole(line, settlementId);
             writeLine(*log, spdlog::level::info, line += ", no demand.");
             continue;
@@ -96,9 +100,25 @@ void sellStock(FactionRegistry& factions, Faction& family, int settlementId)
         if (sold <= 0)
             continue;
         const std::int64_t price = factions.sellToSettlement(settlementId, resource, sold, value->second);
-        log->info("Family [{}] {} sold {}x resource {} to settlement [{}] {} for {} wealth. Had {} units.", family.id,
-                  loggedName(family.name), sold, loggedName(resource), settlementId,
-                  loggedName(factions.getSettlement(settlementId).name), price, amount);
+        if (log->should_log(spdlog::level::info)) {
+            std::string line = "Family [";
+            appendWhole(line, family.id);
+            line += "] ";
+            appendLoggedName(line, family.name);
+            line += " sold ";
+            appendWhole(line, sold);
+            line += "x resource ";
+            appendLoggedName(line, resource);
+            line += " to settlement [";
+            appendWhole(line, settlementId);
+            line += "] ";
+            appendLoggedName(line, factions.getSettlement(settlementId).name);
+            line += " for ";
+            appendWhole(line, price);
+            line += " wealth. Had ";
+            appendAmount(line, amount);
+            writeLine(*log, spdlog::level::info, line += " units.");
+        }
         amount -= sold;
         family.consumed[resource] -= sold;
         family.wealth += price;
