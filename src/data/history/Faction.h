@@ -11,6 +11,16 @@ struct ProductionEntry;
 
 enum class FactionKind : int { Family = 1, Settlement = 2, State = 3 };
 
+// What a resource's definition does to its price: goods of item type 18 go at their value, and food
+// costs more where food is short. Read once, it serves every price of the resource in a run.
+struct PriceTraits
+{
+    bool atValue = false;
+    bool food = false;
+
+    static PriceTraits of(const std::string& resource);
+};
+
 struct Faction
 {
     int id = 0;
@@ -42,6 +52,8 @@ struct Faction
     // In hundredths of a gold piece: what this settlement asks for `amount` of `resource`.
     std::int64_t priceOf(std::int64_t unitPrice, std::int64_t amount, const std::string& resource,
                          double markup) const;
+    std::int64_t priceOf(std::int64_t unitPrice, std::int64_t amount, const std::string& resource,
+                         double markup, const PriceTraits& traits) const;
     // Whether the stock (or `extraInputs`) holds one input of the entry: an entity for `days` of it,
     // more than needed, or anything at all of a resource type.
     bool hasInputFor(int days, const std::vector<std::string>& extraInputs, const ProductionEntry& entry) const;

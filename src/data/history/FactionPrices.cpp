@@ -38,16 +38,30 @@ auto priceLog()
 
 } // namespace
 
+PriceTraits PriceTraits::of(const std::string& resource)
+{
+    const nlohmann::json& definition = EntityDatabase::instance().getDefinitionJson(resource);
+    PriceTraits traits;
+    if (const nlohmann::json* item = findMember(definition, "item")) {
+        const nlohmann::json* type = findMember(*item, "type");
+        traits.atValue = type && type->is_number_integer() && type->get<std::int64_t>() == 18;
+    }
+    traits.food = findMember(definition, "food") != nullptr;
+    return traits;
+}
+
 std::int64_t Faction::priceOf(std::int64_t unitPrice, std::int64_t amount, const std::string& resource,
                               double markup) const
 {
+    return priceOf(unitPrice, amount, resource, markup, PriceTraits::of(resource));
+}
+
+std::int64_t Faction::priceOf(std::int64_t unitPrice, std::int64_t amount, const std::string& resource,
+                              double markup, const PriceTraits& traits) const
+{
     const std::int64_t total = unitPrice * amount;
-    const nlohmann::json& definition = EntityDatabase::instance().getDefinitionJson(resource);
-    if (const nlohmann::json* item = findMember(definition, "item")) {
-        const nlohmann::json* type = findMember(*item, "type");
-        if (type && type->is_number_integer() && type->get<std::int64_t>() == 18)
-            return total;
-    }
+    if (traits.atValue)
+        return total;
     double demand = 1.0;
     if (const auto it = consumed.find(resource); it != consumed.end() && it->second > 0)
         demand = it->second;
@@ -57,7 +71,7 @@ std::int64_t Faction::priceOf(std::int64_t unitPrice, std::int64_t amount, const
     const FactionStatistics& statistics =
         std::as_const(FactionRegistry::instance()).getSettlementStatistics(id);
     if (static_cast<std::int64_t>(statistics.availableFood) < std::int64_t{statistics.population} * 100 &&
-        findMember(definition, "food"))
+        traits.food)
         markup += 0.5;
 
     const double ratio = stock / demand;
@@ -87,8 +101,23 @@ std::int64_t FactionRegistry::sellToSettlement(int settlementId, const std::stri
     const std::int64_t price = settlement.priceOf(unitPrice, amount, resource, 1.1) / 100;
     double& stock = settlement.resources[resource];
     stock += amount;
-    priceLog()->info("Settlement [{}] {} purchased {}x {} for {} gold. Now has {} of this resource",
-                     settlementId, loggedName(settlement.name), amount, loggedName(resource), price, stock);
+    const auto log = priceLog();
+    if (!log->should_log(spdlog::level::info))
+        return price;
+    // A line for nearly every family's sale each day: put together by hand.
+    std::string line = "Settlement [";
+    appendWhole(line, settlementId);
+    line += "] ";
+    appendLoggedName(line, settlement.name);
+    line += " purchased ";
+    appendWhole(line, amount);
+    line += "x ";
+    appendLoggedName(line, resource);
+    line += " for ";
+    appendWhole(line, price);
+    line += " gold. Now has ";
+    appendAmount(line, stock);
+    writeLine(*log, spdlog::level::info, line += " of this resource");
     return price;
 }
 

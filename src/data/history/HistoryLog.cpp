@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "Kelvane/log/Logger.h"
@@ -32,15 +33,31 @@ std::shared_ptr<spdlog::logger> settlementsLog()
     return Kelvane::getNamedLogger("settlements.log", settlementsLogRollBytes);
 }
 
-std::string loggedName(std::string_view name)
+namespace {
+
+// Nearly every name is plain and goes out as it is; the escape, a character at a time, is kept for the
+// few that hold a backslash or a control character.
+bool plainName(std::string_view name)
 {
-    // Nearly every name is plain and goes out as it is; the escape, a character at a time, is kept for
-    // the few that hold a backslash or a control character.
-    const bool plain = std::none_of(name.begin(), name.end(), [](char c) {
+    return std::none_of(name.begin(), name.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return c == '\\' || byte < 0x20 || byte == 0x7f;
     });
-    return plain ? std::string(name) : Kelvane::escapeControlCharacters(name);
+}
+
+} // namespace
+
+std::string loggedName(std::string_view name)
+{
+    return plainName(name) ? std::string(name) : Kelvane::escapeControlCharacters(name);
+}
+
+void appendLoggedName(std::string& line, std::string_view name)
+{
+    if (plainName(name))
+        line.append(name);
+    else
+        line += Kelvane::escapeControlCharacters(name);
 }
 
 void appendWhole(std::string& line, std::int64_t value)
@@ -68,6 +85,11 @@ void appendTenths(std::string& line, double amount)
         return;
     }
     fmt::format_to(std::back_inserter(line), "{:.1f}", amount);
+}
+
+void appendHundredths(std::string& line, double amount)
+{
+    fmt::format_to(std::back_inserter(line), FMT_COMPILE("{:.2f}"), amount);
 }
 
 void appendAmount(std::string& line, double amount)

@@ -26,10 +26,13 @@ std::string loggedName(std::string_view name);
 
 // The lines written for nearly every worker or person each day are put together by hand: reading a
 // format string for each took longer than the rest of their day. These append what "{}" of a whole
-// number, "{:.1f}" and "{}" of an amount write, and write a finished line as it is.
+// number, "{:.1f}", "{:.2f}" and "{}" of an amount write, and write a finished line as it is.
 void appendWhole(std::string& line, std::int64_t value);
 void appendTenths(std::string& line, double amount);
+void appendHundredths(std::string& line, double amount);
 void appendAmount(std::string& line, double amount);
+// What loggedName gives, appended without a text of its own.
+void appendLoggedName(std::string& line, std::string_view name);
 void writeLine(spdlog::logger& log, spdlog::level::level_enum level, std::string_view line);
 
 // One "errors.log" line per key and program run; the key names the gap ("race 7 ages"), the line says

@@ -200,27 +200,64 @@ void BirthSimulator::run(int days)
             continue;
         FactionStatistics& statistics = factions.getSettlementStatistics(settlementId);
         const BirthOdds odds = birthOdds(age, statistics, family.wealth);
+        // A line for nearly every woman each day: put together by hand.
+        const auto familyLine = [&](const char* opening) -> std::string& {
+            line.assign(opening);
+            appendWhole(line, family.id);
+            line += "] ";
+            appendLoggedName(line, family.name);
+            return line;
+        };
+        const bool logged = log->should_log(spdlog::level::info);
         switch (odds.refusal) {
         case BirthRefusal::LowWealth:
-            log->info("Birth in family [{}] {} discarded due to low wealth {}, required {}.", family.id,
-                      loggedName(family.name), family.wealth, wealthForMoreChildren);
+            if (logged) {
+                familyLine("Birth in family [") += " discarded due to low wealth ";
+                appendWhole(line, family.wealth);
+                line += ", required ";
+                appendWhole(line, wealthForMoreChildren);
+                writeLine(*log, spdlog::level::info, line += ".");
+            }
             continue;
         case BirthRefusal::LowFood:
-            log->info("No birth in family [{}] {} at age {}. Not enough food production {}/{} in settlement {}. "
-                      "Kids {}",
-                      family.id, loggedName(family.name), age, statistics.producedFood, statistics.consumedFood,
-                      settlementId, statistics.children);
+            if (logged) {
+                familyLine("No birth in family [") += " at age ";
+                appendWhole(line, age);
+                line += ". Not enough food production ";
+                appendWhole(line, statistics.producedFood);
+                line += "/";
+                appendWhole(line, statistics.consumedFood);
+                line += " in settlement ";
+                appendWhole(line, settlementId);
+                line += ". Kids ";
+                appendWhole(line, statistics.children);
+                writeLine(*log, spdlog::level::info, line);
+            }
             continue;
         case BirthRefusal::TooManyChildren:
-            log->info("No birth in family [{}] {}. Too many kids in settlement {}. Kids {}, Population {}", family.id,
-                      loggedName(family.name), settlementId, statistics.children, statistics.population);
+            if (logged) {
+                familyLine("No birth in family [") += ". Too many kids in settlement ";
+                appendWhole(line, settlementId);
+                line += ". Kids ";
+                appendWhole(line, statistics.children);
+                line += ", Population ";
+                appendWhole(line, statistics.population);
+                writeLine(*log, spdlog::level::info, line);
+            }
             continue;
         case BirthRefusal::None:
             break;
         }
         if (Kelvane::randomDouble() > odds.chance) {
-            log->info("No birth in family [{}] {}, settlement {} at age {}. Chance {:.2f}", family.id,
-                      loggedName(family.name), settlementId, age, odds.chance);
+            if (logged) {
+                familyLine("No birth in family [") += ", settlement ";
+                appendWhole(line, settlementId);
+                line += " at age ";
+                appendWhole(line, age);
+                line += ". Chance ";
+                appendHundredths(line, odds.chance);
+                writeLine(*log, spdlog::level::info, line);
+            }
             continue;
         }
         records.push_back({family.id, settlementId, recentDate(clock, days), {woman, spouse}, odds.chance});

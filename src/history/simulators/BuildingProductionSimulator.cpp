@@ -6,8 +6,6 @@
 #include <set>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "components/Member.h"
 #include "components/Name.h"
 #include "core/maps/RegionMap.h"
@@ -56,13 +54,12 @@ const NamedCountList& regionNature(int region)
     return regions[static_cast<std::size_t>(region)].features;
 }
 
-// A product of a building as its workers make it: where it goes in the family's stock, what it feeds
-// (0 when it is no food) and its name for the log.
+// A product of a building as its workers make it: where it goes in the family's stock and what it feeds
+// (0 when it is no food).
 struct ProductStock
 {
     double* familyStock = nullptr;
     int nutrition = 0;
-    std::string loggedId;
 };
 
 // A production entry of one building with what its workers look up alike: gathering days follow from
@@ -93,7 +90,6 @@ std::vector<EntryStock> entryStocks(const BuildingDefinition& building, Faction&
                 stock.settlementStock = held;
             if (const auto food = foods.find(product.id); food != foods.end())
                 made.nutrition = food->second;
-            made.loggedId = loggedName(product.id);
         }
     }
     return entries;
@@ -241,10 +237,16 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
     const std::map<std::string, int>& values = database.getValueTable();
     const std::map<std::string, int>& foods = database.getFoodTable();
     std::vector<unsigned> idle;
-    const std::string buildingName = loggedName(building.name);
+    std::string line;
     if (building.workerIds.empty()) {
-        log.info("Building [{}] {} of family [{}] {} has no workers. Nothing produced", building.id,
-                 buildingName, family.id, familyName);
+        if (log.should_log(spdlog::level::info)) {
+            (line.assign("Building [") += building.id) += "] ";
+            appendLoggedName(line, building.name);
+            line += " of family [";
+            appendWhole(line, family.id);
+            (line += "] ").append(familyName).append(" has no workers. Nothing produced");
+            writeLine(log, spdlog::level::info, line);
+        }
         return idle;
     }
     const NamedCountList& nature = regionNature(settlement.region);
@@ -255,12 +257,15 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
     // The building and family as every line of its workers names them, written once.
     std::string where;
     const auto workedAt = [&]() -> const std::string& {
-        if (where.empty())
-            where = fmt::format("from building [{}] {} for family [{}] {}", building.id, buildingName,
-                                family.id, familyName);
+        if (where.empty()) {
+            (where.assign("from building [") += building.id) += "] ";
+            appendLoggedName(where, building.name);
+            where += " for family [";
+            appendWhole(where, family.id);
+            (where += "] ").append(familyName);
+        }
         return where;
     };
-    std::string line;
     std::vector<std::size_t> candidates;
     std::vector<int> candidateDays;
     // The entries' days follow from the settlement's stock alone, which only a worker's inputs change:
@@ -325,7 +330,9 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
                 continue;
             line.assign("Produced ");
             appendTenths(line, amount);
-            (line += "x ").append(made[i].loggedId).append(" ").append(workedAt()).append(" in ");
+            line += "x ";
+            appendLoggedName(line, entry.products[i].id);
+            (line += " ").append(workedAt()).append(" in ");
             appendWhole(line, units);
             line += " days for ";
             appendWhole(line, price);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "Kelvane/util/ModuleRandom.h"
@@ -36,12 +37,16 @@ struct ConsumptionTables
     const std::map<std::string, int>& foods;
     const std::map<std::string, int>& fuels;
     std::set<std::string> rawFoods;
+    // Each resource's price traits, read at its first price of the run: every family and soldier buys
+    // from the same few.
+    mutable std::unordered_map<std::string, PriceTraits> priceTraits;
 };
 
 ConsumptionTables consumptionTables()
 {
     const EntityDatabase& database = EntityDatabase::instance();
-    ConsumptionTables tables{database.getValueTable(), database.getFoodTable(), database.getFuelTable(), {}};
+    ConsumptionTables tables{
+        database.getValueTable(), database.getFoodTable(), database.getFuelTable(), {}, {}};
     for (const auto& [food, nutrition] : tables.foods) {
         const nlohmann::json* entry = findMember(database.getDefinitionJson(food), "food");
         const nlohmann::json* raw = entry ? findMember(*entry, "raw") : nullptr;
@@ -110,6 +115,16 @@ std::int64_t valueOf(const ConsumptionTables& tables, const std::string& id)
     return value == tables.values.end() ? 0 : std::max(0, value->second);
 }
 
+// What the settlement asks for `amount` of `id` at its value.
+std::int64_t priceFor(const Faction& settlement, const ConsumptionTables& tables, const std::string& id,
+                      std::int64_t amount, double markup)
+{
+    auto traits = tables.priceTraits.find(id);
+    if (traits == tables.priceTraits.end())
+        traits = tables.priceTraits.emplace(id, PriceTraits::of(id)).first;
+    return settlement.priceOf(valueOf(tables, id), amount, id, markup, traits->second);
+}
+
 // Each member orders in a run of 25 days and more; in a shorter one with a chance of 4 in 100 a day.
 bool ordersThisRun(int days)
 {
@@ -140,7 +155,7 @@ void feedFamily(Market& market, Faction& family, int need, const ConsumptionTabl
         const int eaten = std::min(wanted, static_cast<int>(stock));
         if (eaten < 1)
             return;
-        const std::int64_t paid = market.settlement.priceOf(valueOf(tables, food), eaten, food, 0.9) / 100;
+        const std::int64_t paid = priceFor(market.settlement, tables, food, eaten, 0.9) / 100;
         // The demand is what was wanted, whatever the stock held.
         market.settlement.consumed[food] += wanted;
         stock -= eaten;
@@ -151,9 +166,13 @@ void feedFamily(Market& market, Faction& family, int need, const ConsumptionTabl
             // A line for nearly every family each day: put together by hand.
             std::string line = "Family [";
             appendWhole(line, family.id);
-            (line += "] ").append(loggedName(family.name)).append(" consumed ");
+            line += "] ";
+            appendLoggedName(line, family.name);
+            line += " consumed ";
             appendWhole(line, eaten);
-            (line += "x ").append(loggedName(food)).append(" units (");
+            line += "x ";
+            appendLoggedName(line, food);
+            line += " units (";
             appendWhole(line, nutrition);
             line += " Food per unit) and paid ";
             appendWhole(line, paid);
@@ -191,15 +210,24 @@ void buyFamilyFuel(Market& market, Faction& family, int days, const WorldClock& 
     const auto wanted =
         static_cast<std::int64_t>(std::ceil(static_cast<double>(burnt) / tables.fuels.at(fuel)));
     const std::int64_t units = std::min(static_cast<std::int64_t>(stock), wanted);
-    const std::int64_t paid = market.settlement.priceOf(valueOf(tables, fuel), units, fuel, 0.9) / 100;
+    const std::int64_t paid = priceFor(market.settlement, tables, fuel, units, 0.9) / 100;
     if (family.wealth < paid)
         return;
     market.settlement.consumed[fuel] += static_cast<int>(units);
     stock -= static_cast<double>(units);
     family.wealth -= paid;
     earn(market, paid / 10);
-    log.info("Family [{}] {} purchased {} and paid {} for fuel consumption.", family.id,
-             loggedName(family.name), loggedName(fuel), paid);
+    if (!log.should_log(spdlog::level::info))
+        return;
+    std::string line = "Family [";
+    appendWhole(line, family.id);
+    line += "] ";
+    appendLoggedName(line, family.name);
+    line += " purchased ";
+    appendLoggedName(line, fuel);
+    line += " and paid ";
+    appendWhole(line, paid);
+    writeLine(log, spdlog::level::info, line += " for fuel consumption.");
 }
 
 // The ingredients the stock holds in their amount; one of them, at random, for a small purchase.
@@ -230,8 +258,7 @@ void familySmallPurchase(Market& market, Faction& family, const CraftableGoods& 
     const std::string* ingredient = smallPurchaseIngredient(market.settlement, goods);
     if (!ingredient)
         return;
-    const std::int64_t unit =
-        market.settlement.priceOf(valueOf(tables, *ingredient), 1, *ingredient, 1.0) / 100;
+    const std::int64_t unit = priceFor(market.settlement, tables, *ingredient, 1, 1.0) / 100;
     if (family.wealth < 2 * unit + 3)
         return;
     family.wealth -= 2 * unit + 3;
@@ -245,8 +272,7 @@ void companySmallPurchase(Market& market, Company& company, const CraftableGoods
     const std::string* ingredient = smallPurchaseIngredient(market.settlement, goods);
     if (!ingredient)
         return;
-    const std::int64_t unit =
-        market.settlement.priceOf(valueOf(tables, *ingredient), 1, *ingredient, 1.0) / 100;
+    const std::int64_t unit = priceFor(market.settlement, tables, *ingredient, 1, 1.0) / 100;
     if (company.wealth < unit + 3)
         return;
     market.settlement.consumed[*ingredient] += 1;
@@ -269,7 +295,7 @@ OrderBill billOf(const Faction& settlement, const CraftableGoods& goods, const C
     OrderBill bill;
     bill.fee = valueOf(tables, goods.item) / 100;
     for (const auto& [ingredient, amount] : *goods.ingredients)
-        bill.ingredients += settlement.priceOf(valueOf(tables, ingredient), amount, ingredient, 1.0) / 100;
+        bill.ingredients += priceFor(settlement, tables, ingredient, amount, 1.0) / 100;
     return bill;
 }
 

@@ -100,7 +100,9 @@ void FactionStatsSimulator::run(int /*days*/)
             continue;
         line.assign("Recalculated family [");
         appendWhole(line, id);
-        (line += "] ").append(loggedName(family.name)).append(" stats: population ");
+        line += "] ";
+        appendLoggedName(line, family.name);
+        line += " stats: population ";
         appendWhole(line, statistics.population);
         line += ", unemployed ";
         appendWhole(line, statistics.unemployed);
@@ -128,7 +130,9 @@ void FactionStatsSimulator::run(int /*days*/)
             continue;
         line.assign("Recalculated settlement [");
         appendWhole(line, id);
-        (line += "] ").append(loggedName(settlement.name)).append(" stats: population ");
+        line += "] ";
+        appendLoggedName(line, settlement.name);
+        line += " stats: population ";
         appendWhole(line, statistics.population);
         line += ", unemployed ";
         appendWhole(line, statistics.unemployed);

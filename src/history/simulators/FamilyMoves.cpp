@@ -54,9 +54,24 @@ void Manager::moveEntityToBuilding(int entity, const Faction& settlement, int ow
     from.workerIds.erase(worker);
     const WorldDate date = recentDate(WorldClock::instance(), daysBack);
     HistoryEventLog::instance().recordEvent(HistoryEvent(date.year, date.day, worker, to.id, owner));
-    settlementsLog()->info("Moving entity {} from [{}] {} to [{}] {} in settlement [{}] {}.", entity,
-                           loggedName(from.id), loggedName(from.name), loggedName(to.id), loggedName(to.name),
-                           settlement.id, loggedName(settlement.name));
+    if (const auto log = settlementsLog(); log->should_log(spdlog::level::info)) {
+        // A line for every worker who moves: put together by hand.
+        std::string line = "Moving entity ";
+        appendWhole(line, entity);
+        line += " from [";
+        appendLoggedName(line, from.id);
+        line += "] ";
+        appendLoggedName(line, from.name);
+        line += " to [";
+        appendLoggedName(line, to.id);
+        line += "] ";
+        appendLoggedName(line, to.name);
+        line += " in settlement [";
+        appendWhole(line, settlement.id);
+        line += "] ";
+        appendLoggedName(line, settlement.name);
+        writeLine(*log, spdlog::level::info, line += ".");
+    }
     const std::string occupation = to.occupation;
     if (!isKnownDefinition(occupation, "occupation of building " + to.id))
         return;

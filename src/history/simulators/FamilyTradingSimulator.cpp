@@ -67,27 +67,30 @@ RangeGrid rangeGrid()
     return {world.size, world.settings.horizontalWrap, world.settings.verticalWrap};
 }
 
-void sellStock(FactionRegistry& factions, Faction& family, int settlementId)
+void sellStock(FactionRegistry& factions, Faction& family, int settlementId, spdlog::logger& log)
 {
     const std::map<std::string, int>& values = EntityDatabase::instance().getValueTable();
     const std::map<std::string, int>& foods = EntityDatabase::instance().getFoodTable();
-    const auto log = settlementsLog();
     for (auto& [resource, amount] : family.resources) {
         const auto value = values.find(resource);
         if (amount < leastSoldStock || value == values.end())
             continue;
         if (family.wealth >= choosyFromWealth && !factions.settlementWantsResource(settlementId, resource) &&
             !(foods.count(resource) && factions.settlementNeedsFood(settlementId))) {
-            if (!log->should_log(spdlog::level::info))
+            if (!log.should_log(spdlog::level::info))
                 continue;
             // A line for nearly every family and good each day: put together by hand.
             std::string line = "Family [";
             appendWhole(line, family.id);
-            (line += "] ").append(loggedName(family.name)).append(" didn't sell any of the ");
+            line += "] ";
+            appendLoggedName(line, family.name);
+            line += " didn't sell any of the ";
             appendAmount(line, amount);
-            (line += "x ").append(loggedName(resource)).append(" resource to settlement ");
+            line += "x ";
+            appendLoggedName(line, resource);
+            line += " resource to settlement ";
             appendWhole(line, settlementId);
-            writeLine(*log, spdlog::level::info, line += ", no demand.");
+            writeLine(log, spdlog::level::info, line += ", no demand.");
             continue;
         }
         auto sold = static_cast<int>(amount * offeredShare);
@@ -96,9 +99,25 @@ void sellStock(FactionRegistry& factions, Faction& family, int settlementId)
         if (sold <= 0)
             continue;
         const std::int64_t price = factions.sellToSettlement(settlementId, resource, sold, value->second);
-        log->info("Family [{}] {} sold {}x resource {} to settlement [{}] {} for {} wealth. Had {} units.", family.id,
-                  loggedName(family.name), sold, loggedName(resource), settlementId,
-                  loggedName(factions.getSettlement(settlementId).name), price, amount);
+        if (log.should_log(spdlog::level::info)) {
+            std::string line = "Family [";
+            appendWhole(line, family.id);
+            line += "] ";
+            appendLoggedName(line, family.name);
+            line += " sold ";
+            appendWhole(line, sold);
+            line += "x resource ";
+            appendLoggedName(line, resource);
+            line += " to settlement [";
+            appendWhole(line, settlementId);
+            line += "] ";
+            appendLoggedName(line, factions.getSettlement(settlementId).name);
+            line += " for ";
+            appendWhole(line, price);
+            line += " wealth. Had ";
+            appendAmount(line, amount);
+            writeLine(log, spdlog::level::info, line += " units.");
+        }
         amount -= sold;
         family.consumed[resource] -= sold;
         family.wealth += price;
@@ -246,8 +265,17 @@ bool FamilyTradingSimulator::hasCaravanGoods(const Faction& family) const
         if (total >= caravanGoodsNeeded)
             return true;
     }
-    settlementsLog()->info("Caravan for family [{}] {} could not be created, no resource count above {}.", family.id,
-                           loggedName(family.name), caravanGoodsNeeded);
+    const auto log = runLog();
+    if (!log->should_log(spdlog::level::info))
+        return false;
+    // A line for most families each day: put together by hand.
+    std::string line = "Caravan for family [";
+    appendWhole(line, family.id);
+    line += "] ";
+    appendLoggedName(line, family.name);
+    line += " could not be created, no resource count above ";
+    appendWhole(line, caravanGoodsNeeded);
+    writeLine(*log, spdlog::level::info, line += ".");
     return false;
 }
 
@@ -256,7 +284,7 @@ void FamilyTradingSimulator::createFamilyCaravan(Faction& family, int days)
     FactionRegistry& factions = FactionRegistry::instance();
     CaravanRegistry& caravans = CaravanRegistry::instance();
     Manager& manager = Manager::instance();
-    const auto log = settlementsLog();
+    const auto log = runLog();
     Caravan& caravan = caravans.createCaravan();
     caravan.originRegion = family.region;
     caravan.homeRegion = family.region;
@@ -309,15 +337,22 @@ void FamilyTradingSimulator::run(int days)
                        {CaravanRegistry::instance().lock, LockMode::Exclusive}};
     routeSearches_ = 0;
     grid_ = rangeGrid();
+    log_ = settlementsLog();
     for (auto& [id, family] : factions.families) {
         const int settlementId = factions.getFamilySettlementId(id);
         if (!isActiveFamily(factions, family) || factions.settlements.count(settlementId) == 0 ||
             factions.settlementStatistics.count(settlementId) == 0)
             continue;
-        sellStock(factions, family, settlementId);
+        sellStock(factions, family, settlementId, *log_);
         if (hasCaravanGoods(family))
             createFamilyCaravan(family, days);
     }
     if (routeSearches_ > 0)
-        settlementsLog()->info("Family caravans searched {} roads.", routeSearches_);
+        log_->info("Family caravans searched {} roads.", routeSearches_);
+    log_.reset();
+}
+
+std::shared_ptr<spdlog::logger> FamilyTradingSimulator::runLog() const
+{
+    return log_ ? log_ : settlementsLog();
 }

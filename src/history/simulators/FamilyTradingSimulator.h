@@ -3,9 +3,14 @@
 // grown member and goods enough sends a caravan with up to four kinds of them to a rich settlement within
 // reach along the roads; the caravan's journey is the caravan simulator's.
 
+#include <memory>
+
 #include "history/SimulatorInterface.h"
 
 struct Faction;
+namespace spdlog {
+class logger;
+}
 
 // The world map's grid as a caravan's range measures it.
 struct RangeGrid
@@ -33,7 +38,11 @@ class FamilyTradingSimulator : public SimulatorInterface
     int routeSearches() const { return routeSearches_; }
 
   private:
+    // The log of the run under way, fetched once for all its families; outside a run, fetched anew.
+    std::shared_ptr<spdlog::logger> runLog() const;
+
     int routeSearches_ = 0;
+    std::shared_ptr<spdlog::logger> log_;
     // The world's grid as the run found it.
     RangeGrid grid_;
 };

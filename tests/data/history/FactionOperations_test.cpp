@@ -87,6 +87,10 @@ TEST_F(FactionOperationsTest, PriceFollowsStockAgainstTheYearsDemand)
         statistics.population = c.hungry ? 3 : 0;
         EXPECT_EQ(settlement.priceOf(c.unitPrice, c.amount, c.resource, c.markup), c.price)
             << c.resource << " stock " << c.stock << " demand " << c.consumed;
+        EXPECT_EQ(
+            settlement.priceOf(c.unitPrice, c.amount, c.resource, c.markup, PriceTraits::of(c.resource)),
+            c.price)
+            << c.resource << " with its traits read once for the run";
     }
 }
 

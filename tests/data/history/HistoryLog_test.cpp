@@ -2,9 +2,12 @@
 
 #include "data/history/HistoryLog.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,8 +29,37 @@ TEST(HistoryLog, LoggedNamesEscapeOnlyWhatCouldBreakALine)
                           "del\x7f",
                           13),
               "nul\\x00bell\\x07del\\x7f"},
-         })
+         }) {
         EXPECT_EQ(loggedName(c.name), c.logged) << c.logged;
+        std::string line = "Family [3] ";
+        appendLoggedName(line, c.name);
+        EXPECT_EQ(line, "Family [3] " + c.logged) << "appended after what the line holds";
+    }
+}
+
+// Lines put together by hand read as the format strings they replaced wrote them.
+TEST(HistoryLog, HandBuiltNumbersReadAsTheirFormats)
+{
+    for (const std::int64_t whole : {std::int64_t{0}, std::int64_t{-7}, std::int64_t{1234567},
+                                     std::numeric_limits<std::int64_t>::min()}) {
+        std::string line = "x";
+        appendWhole(line, whole);
+        EXPECT_EQ(line, fmt::format("x{}", whole));
+    }
+    // Halves of a hundredth and of a tenth, as halved chances land on, round as the format rounds them.
+    for (const double amount :
+         {0.0, -0.0, 0.125, 0.375, 0.005, 2.675, 0.25, 0.05, 0.15, 1e-7, 1e-5, 0.999, 99.995, 12.0, -3.25,
+          1e15, 1e16, 123456789.125, std::numeric_limits<double>::infinity()}) {
+        std::string tenths = "x";
+        appendTenths(tenths, amount);
+        EXPECT_EQ(tenths, fmt::format("x{:.1f}", amount)) << amount;
+        std::string hundredths = "x";
+        appendHundredths(hundredths, amount);
+        EXPECT_EQ(hundredths, fmt::format("x{:.2f}", amount)) << amount;
+        std::string plain = "x";
+        appendAmount(plain, amount);
+        EXPECT_EQ(plain, fmt::format("x{}", amount)) << amount;
+    }
 }
 
 } // namespace
