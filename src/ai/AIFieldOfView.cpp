@@ -242,7 +242,7 @@ void AIFieldOfView::bountyCheck(int viewer, int seen, ArtificialIntelligence& ai
                      [&](const BountyEntry& entry) { return entry.settlement == settlement; }))
         return;
     int range = kBountyRecognitionRange;
-    const Passive passive =
+    const Passive& passive =
         SkillDatabase::instance().findPassiveWithEffect(*manager, seen, PassivePropertyKind::HideIdentity, 9);
     for (const PassiveProperty& property : passive.properties)
         if (property.kind == PassivePropertyKind::HideIdentity) {

@@ -303,7 +303,11 @@ Kelvane::Color RegionMap::minimapColorAt(const Kelvane::GridPosition& position) 
 
 const TileLayer* RegionMap::minimapLayerAt(const Kelvane::GridPosition& position) const
 {
-    const LayerStack& stack = tileAt(position);
+    return minimapLayerOf(tileAt(position));
+}
+
+const TileLayer* RegionMap::minimapLayerOf(const LayerStack& stack)
+{
     for (auto layer = stack.rbegin(); layer != stack.rend(); ++layer)
         if (layer->remembered && !layer->hidden)
             return &*layer;

@@ -91,6 +91,8 @@ class RegionMap : public Kelvane::BaseMap
     Kelvane::Color minimapColorAt(const Kelvane::GridPosition& position) const;
     // The layer whose colour the minimap shows: the topmost remembered one not hidden; null for none.
     const TileLayer* minimapLayerAt(const Kelvane::GridPosition& position) const;
+    // The same of one stack.
+    static const TileLayer* minimapLayerOf(const LayerStack& stack);
     // Both on one stored level and in one walkable area of it.
     bool isReachable(const Kelvane::GridPosition& from, const Kelvane::GridPosition& to) const;
 

@@ -173,8 +173,8 @@ void FieldOfView::lookBehind(int entity, const Sight& sight, const Kelvane::Grid
 {
     if (blind.empty())
         return;
-    const Passive passive =
-        SkillDatabase::instance().findPassiveWithEffect(*manager, entity, PassivePropertyKind::SightBehind, 9);
+    const Passive& passive = SkillDatabase::instance().findPassiveWithEffect(
+        *manager, entity, PassivePropertyKind::SightBehind, 9);
     int factor = 0;
     bool found = false;
     for (const PassiveProperty& property : passive.properties)
