@@ -262,6 +262,17 @@ TileLayer* RegionMap::findLayer(int entity, const Kelvane::GridPosition& positio
     if (!level)
         return nullptr;
     LayerStack& stack = level->stackAt(position);
+    return const_cast<TileLayer*>(layerOfEntity(stack, entity));
+}
+
+const TileLayer* RegionMap::findLayer(int entity, const Kelvane::GridPosition& position) const
+{
+    const LocalMap* level = levelHolding(position);
+    return level ? layerOfEntity(level->stackAt(position), entity) : nullptr;
+}
+
+const TileLayer* RegionMap::layerOfEntity(const LayerStack& stack, int entity)
+{
     const auto found = std::find_if(stack.begin(), stack.end(),
                                     [entity](const TileLayer& layer) { return layer.entityId == entity; });
     return found == stack.end() ? nullptr : &*found;
