@@ -76,14 +76,14 @@ int AIFieldOfView::update(float)
         const Kelvane::GridPosition origin = manager->getComponent<Position2D>(entity).grid();
         const int range = sightRange(entity, sight, origin, false);
         aiInfo("AIFieldOfView: Calculating FoV range {}.", range);
-        const std::vector<glm::ivec3> blind = blindSpots(entity, sight);
+        blindSpots(entity, sight, blind_);
         ArtificialIntelligence& ai = manager->getComponent<ArtificialIntelligence>(entity);
         emptyKeeping(ai.visible);
         emptyKeeping(ai.visibleEnemies);
         emptyKeeping(ai.visibleFriends);
         Actor& actor = manager->getComponent<Actor>(entity);
         for (const Octant& octant : kOctants)
-            castSight(entity, ai, actor, origin, range, 1, 1.0f, 0.0f, octant, blind, sight.infravision);
+            castSight(entity, ai, actor, origin, range, 1, 1.0f, 0.0f, octant, blind_, sight.infravision);
         aiInfo("AIFieldOfView: FoV updated.");
         manager->getComponent<Sight>(entity).fovDirty = false;
     }
@@ -242,7 +242,7 @@ void AIFieldOfView::bountyCheck(int viewer, int seen, ArtificialIntelligence& ai
                      [&](const BountyEntry& entry) { return entry.settlement == settlement; }))
         return;
     int range = kBountyRecognitionRange;
-    const Passive passive =
+    const Passive& passive =
         SkillDatabase::instance().findPassiveWithEffect(*manager, seen, PassivePropertyKind::HideIdentity, 9);
     for (const PassiveProperty& property : passive.properties)
         if (property.kind == PassivePropertyKind::HideIdentity) {

@@ -43,6 +43,8 @@ class AIFieldOfView : public FieldOfView
     void eraseKeeping(IdSet& set, std::uint32_t id);
     // The creatures due to look this pass, kept for its room.
     std::vector<int> looking_;
+    // The blind spots of the creature looking, kept for their room.
+    std::vector<glm::ivec3> blind_;
     bool inPass_ = false;
     // Set while the pass still owes its one sweep of the level.
     bool sweepLevel_ = false;

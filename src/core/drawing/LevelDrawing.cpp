@@ -154,10 +154,12 @@ struct LevelPass
         const std::string* name = nullptr;
         const Glyph* glyph = nullptr;
         const Background* background = nullptr;
+        // Found when first drawn.
+        const Kelvane::TileSheet* sheet = nullptr;
     };
     std::array<Definition, 2> definitions{};
 
-    const Definition& findDefinition(const TileLayer& layer)
+    Definition& findDefinition(const TileLayer& layer)
     {
         Definition& newer = definitions[0];
         if (newer.layer == &layer)
@@ -173,6 +175,7 @@ struct LevelPass
             older = newer;
             newer.glyph = &entities.getGlyph(layer, manager);
             newer.background = &entities.getBackground(layer, manager);
+            newer.sheet = nullptr;
             newer.name = &layer.name;
         }
         newer.layer = &layer;
@@ -189,6 +192,17 @@ struct LevelPass
         if (layer.entityId != 0)
             return entities.getBackground(layer, manager);
         return *findDefinition(layer).background;
+    }
+    // The sheet of the layer's glyph: an entity-less layer's is kept with its definition, sparing the
+    // name comparisons of glyphSheet.
+    const Kelvane::TileSheet& sheetOf(const TileLayer& layer)
+    {
+        if (layer.entityId != 0)
+            return glyphSheet(layer.name);
+        Definition& definition = findDefinition(layer);
+        if (definition.sheet == nullptr)
+            definition.sheet = &assets.getGlyphTileSheet(layer.name);
+        return *definition.sheet;
     }
 };
 
@@ -277,7 +291,7 @@ void drawLayerGlyph(LevelPass& pass, const TileLayer& layer, const Glyph& glyph,
     if (alpha == 0)
         return;
     const Kelvane::Color color = blendOverBase(frame.color, pass.base, static_cast<float>(alpha) / 255.0f);
-    const Kelvane::TileSheet& sheet = pass.glyphSheet(layer.name);
+    const Kelvane::TileSheet& sheet = pass.sheetOf(layer);
     if (!hasFloor && layer.elevation > 0) {
         if (!coveredBelow)
             depth = drawGlyphTile(pass.renderer, tile, layer.elevation, color, viewPlace(pass.visible, tile), sheet,

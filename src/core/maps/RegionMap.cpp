@@ -262,6 +262,17 @@ TileLayer* RegionMap::findLayer(int entity, const Kelvane::GridPosition& positio
     if (!level)
         return nullptr;
     LayerStack& stack = level->stackAt(position);
+    return const_cast<TileLayer*>(layerOfEntity(stack, entity));
+}
+
+const TileLayer* RegionMap::findLayer(int entity, const Kelvane::GridPosition& position) const
+{
+    const LocalMap* level = levelHolding(position);
+    return level ? layerOfEntity(level->stackAt(position), entity) : nullptr;
+}
+
+const TileLayer* RegionMap::layerOfEntity(const LayerStack& stack, int entity)
+{
     const auto found = std::find_if(stack.begin(), stack.end(),
                                     [entity](const TileLayer& layer) { return layer.entityId == entity; });
     return found == stack.end() ? nullptr : &*found;
@@ -303,7 +314,11 @@ Kelvane::Color RegionMap::minimapColorAt(const Kelvane::GridPosition& position) 
 
 const TileLayer* RegionMap::minimapLayerAt(const Kelvane::GridPosition& position) const
 {
-    const LayerStack& stack = tileAt(position);
+    return minimapLayerOf(tileAt(position));
+}
+
+const TileLayer* RegionMap::minimapLayerOf(const LayerStack& stack)
+{
     for (auto layer = stack.rbegin(); layer != stack.rend(); ++layer)
         if (layer->remembered && !layer->hidden)
             return &*layer;

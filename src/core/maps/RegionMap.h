@@ -84,6 +84,8 @@ class RegionMap : public Kelvane::BaseMap
     // The lowest layer of the entity on the tile, for callers that change it in place; null when the
     // entity has none there or the position is outside, so nobody writes into a default.
     TileLayer* findLayer(int entity, const Kelvane::GridPosition& position);
+    // For reading: the tile is not marked as written.
+    const TileLayer* findLayer(int entity, const Kelvane::GridPosition& position) const;
     // The entity of the lowest construction site on the tile; 0 when none.
     int usableEntityAt(const Kelvane::GridPosition& position) const;
     int tileHeight(Kelvane::Manager& manager, const Kelvane::GridPosition& position, bool anyElevation) const;
@@ -91,6 +93,8 @@ class RegionMap : public Kelvane::BaseMap
     Kelvane::Color minimapColorAt(const Kelvane::GridPosition& position) const;
     // The layer whose colour the minimap shows: the topmost remembered one not hidden; null for none.
     const TileLayer* minimapLayerAt(const Kelvane::GridPosition& position) const;
+    // The same of one stack.
+    static const TileLayer* minimapLayerOf(const LayerStack& stack);
     // Both on one stored level and in one walkable area of it.
     bool isReachable(const Kelvane::GridPosition& from, const Kelvane::GridPosition& to) const;
 
@@ -181,6 +185,7 @@ class RegionMap : public Kelvane::BaseMap
         return slotByZ_[static_cast<std::size_t>(offset)];
     }
     int sortedSlotOfZ(int z) const;
+    static const TileLayer* layerOfEntity(const LayerStack& stack, int entity);
     const LocalMap* levelOf(const Kelvane::GridPosition& position) const;
     LocalMap* levelOf(const Kelvane::GridPosition& position);
     // The level when the position lies on it, else null.

@@ -12,49 +12,54 @@ void SkillDatabase::forEachPassiveInForce(Kelvane::Manager& manager, int entity,
 {
     if (!manager.hasComponent(entity, Kelvane::componentTypeId<Skills>))
         return;
-    std::vector<std::string> candidates;
+    const bool inParty = manager.hasComponent(entity, Kelvane::componentTypeId<Party>);
+    const Tags* tags = manager.hasComponent(entity, Kelvane::componentTypeId<Tags>)
+                           ? &manager.getComponent<Tags>(entity)
+                           : nullptr;
+    // Asked for every moving or looking creature: the ids are offered where they lie, never gathered
+    // into a list first, and the property (which most passives lack) is asked before the tags. False
+    // once the visit wants no more.
+    const auto offer = [&](const std::string& id) {
+        const auto found = passives_.find(id);
+        if (found == passives_.end())
+            return true;
+        const Passive& passive = found->second;
+        if (!passive.hasProperty(kind))
+            return true;
+        if (!passive.restrictWeaponTypes.empty() && !passive.restrictWeaponTypes.contains(weaponType))
+            return true;
+        if (passive.onlyParty && !inParty)
+            return true;
+        if (!passive.restrictTags.empty() && (!tags || !sharesTag(tags->tags, passive.restrictTags)))
+            return true;
+        return visit(passive);
+    };
     for (const std::string& id : manager.getComponent<Skills>(entity).unlockedMilestones) {
         for (const MilestoneReward& reward : getMilestone(id).rewards) {
-            if (!reward.passive.empty())
-                candidates.push_back(reward.passive);
+            if (!reward.passive.empty() && !offer(reward.passive))
+                return;
         }
     }
     if (manager.hasComponent(entity, Kelvane::componentTypeId<Humanoid>) && services_.racePassives) {
         const std::string& race = manager.getComponent<Humanoid>(entity).race;
         if (!race.empty()) {
-            for (std::string& id : services_.racePassives(race))
-                candidates.push_back(std::move(id));
+            for (const std::string& id : services_.racePassives(race)) {
+                if (!offer(id))
+                    return;
+            }
         }
-    }
-    const bool inParty = manager.hasComponent(entity, Kelvane::componentTypeId<Party>);
-    const Tags* tags = manager.hasComponent(entity, Kelvane::componentTypeId<Tags>)
-                           ? &manager.getComponent<Tags>(entity)
-                           : nullptr;
-    for (const std::string& id : candidates) {
-        const auto found = passives_.find(id);
-        if (found == passives_.end())
-            continue;
-        const Passive& passive = found->second;
-        if (!passive.restrictWeaponTypes.empty() && !passive.restrictWeaponTypes.contains(weaponType))
-            continue;
-        if (passive.onlyParty && !inParty)
-            continue;
-        if (!passive.restrictTags.empty() && (!tags || !sharesTag(tags->tags, passive.restrictTags)))
-            continue;
-        if (passive.hasProperty(kind) && !visit(passive))
-            return;
     }
 }
 
-Passive SkillDatabase::findPassiveWithEffect(Kelvane::Manager& manager, int entity, PassivePropertyKind kind,
-                                             int weaponType) const
+const Passive& SkillDatabase::findPassiveWithEffect(Kelvane::Manager& manager, int entity,
+                                                    PassivePropertyKind kind, int weaponType) const
 {
-    Passive first = defaultPassive_;
+    const Passive* first = &defaultPassive_;
     forEachPassiveInForce(manager, entity, kind, weaponType, [&first](const Passive& passive) {
-        first = passive;
+        first = &passive;
         return false;
     });
-    return first;
+    return *first;
 }
 
 std::vector<Passive> SkillDatabase::collectPassivesWithEffect(Kelvane::Manager& manager, int entity,

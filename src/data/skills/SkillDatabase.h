@@ -87,9 +87,10 @@ class SkillDatabase
     void applyPartyMilestones(Kelvane::Manager& manager);
 
     // Passives in force for an entity (PassiveQueries.cpp): from its unlocked milestones, then its
-    // race; the default passive / an empty list when none has a property of the kind.
-    Passive findPassiveWithEffect(Kelvane::Manager& manager, int entity, PassivePropertyKind kind,
-                                  int weaponType) const;
+    // race; the default passive / an empty list when none has a property of the kind. The passive
+    // found lasts until the definitions next change.
+    const Passive& findPassiveWithEffect(Kelvane::Manager& manager, int entity, PassivePropertyKind kind,
+                                         int weaponType) const;
     std::vector<Passive> collectPassivesWithEffect(Kelvane::Manager& manager, int entity,
                                                    PassivePropertyKind kind, int weaponType) const;
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <utility>
 
 #include "Kelvane/log/Logger.h"
 #include "components/ActionNames.h"
@@ -64,7 +65,8 @@ bool restLayerVisible(Manager& manager, int entity)
 {
     if (!manager.has<Position2D>(entity))
         return false;
-    const TileLayer* layer = RegionMap::instance().findLayer(entity, manager.getComponent<Position2D>(entity).grid());
+    const TileLayer* layer = std::as_const(RegionMap::instance())
+                                 .findLayer(entity, manager.getComponent<Position2D>(entity).grid());
     return layer != nullptr && layer->visible;
 }
 

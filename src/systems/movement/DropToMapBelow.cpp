@@ -113,8 +113,8 @@ void DropToMapBelow::fall(int entity, const Kelvane::GridPosition& position, Kel
     const std::string name = manager->has<Name>(entity) ? manager->getComponent<Name>(entity).getFullName() : "";
     if (manager->has<Health>(entity)) {
         float damage = static_cast<float>(position.z - landing.z) * (hit ? 12.5f : 25.0f);
-        const Passive passive =
-            SkillDatabase::instance().findPassiveWithEffect(*manager, entity, PassivePropertyKind::FallDamage, 9);
+        const Passive& passive = SkillDatabase::instance().findPassiveWithEffect(
+            *manager, entity, PassivePropertyKind::FallDamage, 9);
         for (const PassiveProperty& property : passive.properties) {
             if (property.kind == PassivePropertyKind::FallDamage)
                 damage *= property.value.asFloat();

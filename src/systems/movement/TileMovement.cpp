@@ -291,8 +291,8 @@ float TileMovement::stepStaminaCost(int actor)
         }
     }
     float cost = 5.0f / static_cast<float>(std::max(1, getEndurance(*manager, actor))) + drag;
-    const Passive passive =
-        SkillDatabase::instance().findPassiveWithEffect(*manager, actor, PassivePropertyKind::MovementStamina, 9);
+    const Passive& passive = SkillDatabase::instance().findPassiveWithEffect(
+        *manager, actor, PassivePropertyKind::MovementStamina, 9);
     for (const PassiveProperty& property : passive.properties) {
         if (property.kind == PassivePropertyKind::MovementStamina)
             cost += cost * property.value.asFloat();

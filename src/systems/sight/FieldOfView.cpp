@@ -77,7 +77,8 @@ void FieldOfView::computeFor(int entity)
     RegionMap& region = RegionMap::instance();
     const Kelvane::GridPosition origin = manager->getComponent<Position2D>(entity).grid();
     region.resetLightAndVisibility();
-    const std::vector<glm::ivec3> blind = blindSpots(entity, sight);
+    std::vector<glm::ivec3> blind;
+    blindSpots(entity, sight, blind);
     region.revealTile(*manager, origin);
     const Kelvane::GridPosition previousLevel = region.currentLevel;
     region.currentLevel = {0, 0, origin.z};
@@ -105,24 +106,25 @@ void FieldOfView::computeFor(int entity)
     sight.fovDirty = false;
 }
 
-std::vector<glm::ivec3> FieldOfView::blindSpots(int entity, const Sight& sight) const
+void FieldOfView::blindSpots(int entity, const Sight& sight, std::vector<glm::ivec3>& blind) const
 {
+    blind.clear();
     if (sight.threesixty)
-        return {};
+        return;
     // Race passives are among the passives in force, so one lookup answers for both.
     if (SkillDatabase::instance().findPassiveWithEffect(*manager, entity, PassivePropertyKind::FullSight, 9)
             .hasProperty(PassivePropertyKind::FullSight))
-        return {};
+        return;
     if (manager->has<Effects>(entity) && fullVisionEffect(manager->getComponent<Effects>(entity)))
-        return {};
+        return;
     const auto& ring = TileDirections::ring3;
     const glm::ivec3 facing{sight.desiredFacing.x, sight.desiredFacing.y, 0};
     const auto found = std::find(ring.begin(), ring.end(), facing);
     if (found == ring.end())
-        return {};
+        return;
     const int i = static_cast<int>(found - ring.begin());
-    return {ring[static_cast<std::size_t>((i + 3) % 8)], ring[static_cast<std::size_t>((i + 4) % 8)],
-            ring[static_cast<std::size_t>((i + 5) % 8)]};
+    for (int behind = 3; behind <= 5; ++behind)
+        blind.push_back(ring[static_cast<std::size_t>((i + behind) % 8)]);
 }
 
 void FieldOfView::castLight(const Kelvane::GridPosition& origin, int radius, int row, float start, float end,
@@ -173,8 +175,8 @@ void FieldOfView::lookBehind(int entity, const Sight& sight, const Kelvane::Grid
 {
     if (blind.empty())
         return;
-    const Passive passive =
-        SkillDatabase::instance().findPassiveWithEffect(*manager, entity, PassivePropertyKind::SightBehind, 9);
+    const Passive& passive = SkillDatabase::instance().findPassiveWithEffect(
+        *manager, entity, PassivePropertyKind::SightBehind, 9);
     int factor = 0;
     bool found = false;
     for (const PassiveProperty& property : passive.properties)

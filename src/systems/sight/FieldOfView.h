@@ -21,8 +21,9 @@ class FieldOfView : public System
     int update(float elapsedMs) override;
 
     void computeFor(int entity);
-    // The three directions behind the entity; empty for one that sees all around.
-    std::vector<glm::ivec3> blindSpots(int entity, const Sight& sight) const;
+    // The three directions behind the entity, in place of what `blind` held; none for one that sees
+    // all around. Filled rather than returned, so that a creature's every look allocates nothing.
+    void blindSpots(int entity, const Sight& sight, std::vector<glm::ivec3>& blind) const;
     void castLight(const Kelvane::GridPosition& origin, int radius, int row, float start, float end,
                    const Octant& octant, const std::vector<glm::ivec3>& blind, bool lightMode, bool seeAll);
     // The tile the light shines from: its own, or its carrier's; the no-position value when neither.

@@ -1,6 +1,7 @@
 #include "ui/hud/DrawGlyph.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include <SDL2/SDL_keycode.h>
@@ -53,6 +54,16 @@ void setFrameAlphas(Glyph& glyph, std::uint8_t alpha)
 {
     for (GlyphFrame& frame : glyph.frames)
         frame.color.a = alpha;
+}
+
+// Whether the entity's layer on the tile is hidden; nothing when it has no layer there.
+std::optional<bool> layerHidden(const RegionMap& map, int entity, const Kelvane::GridPosition& at)
+{
+    for (const TileLayer& layer : map.tileAt(at)) {
+        if (layer.entityId == entity)
+            return layer.hidden;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -111,7 +122,8 @@ int DrawGlyph::update(float elapsedMs)
 
     const int player = playerEntityId;
     const float now = WorldClock::instance().minute;
-    const std::vector<int> actors = manager->getEntities(Kelvane::componentTypeId<Effects>);
+    // Nothing here adds or removes a component: the list is walked where it lies, not copied.
+    const std::vector<int>& actors = manager->getStorage<Effects>().direct;
     for (auto it = actors.rbegin(); it != actors.rend(); ++it) {
         const int entity = *it;
         if (!manager->has<Actor>(entity))
@@ -127,8 +139,11 @@ int DrawGlyph::update(float elapsedMs)
         if (entity == player) {
             if (manager->has<Glyph>(entity))
                 setFrameAlphas(manager->getComponent<Glyph>(entity), hiding ? kHiddenPlayerAlpha : 255);
-        } else if (TileLayer* layer = map.findLayer(entity, at)) {
-            layer->hidden = hiding;
+        } else if (const std::optional<bool> hidden = layerHidden(map, entity, at);
+                   hidden && *hidden != hiding) {
+            // Taken for writing only when it changes: a write marks the tile for the next animation
+            // and hiding passes.
+            map.findLayer(entity, at)->hidden = hiding;
         }
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "ui/hud/DrawHealthBars.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "Kelvane/render/Renderer.h"
@@ -75,7 +76,7 @@ void DrawHealthBars::drawCreatures(Kelvane::Renderer& renderer)
         if (!manager->has<Position2D>(entity) || manager->has<MoveAnimation>(entity))
             continue;
         const Kelvane::GridPosition at = manager->getComponent<Position2D>(entity).grid();
-        const TileLayer* layer = map.findLayer(entity, at);
+        const TileLayer* layer = std::as_const(map).findLayer(entity, at);
         if (layer == nullptr || !layer->visible || map.topLayerAt(at).entityId != entity)
             continue;
         if (entity != player && manager->has<Effects>(entity) &&
@@ -124,7 +125,7 @@ void DrawHealthBars::drawConstructions(Kelvane::Renderer& renderer)
         const Kelvane::GridPosition at = manager->getComponent<Position2D>(entity).grid();
         if (at.z != viewedZ)
             continue;
-        const TileLayer* layer = map.findLayer(entity, at);
+        const TileLayer* layer = std::as_const(map).findLayer(entity, at);
         if (layer == nullptr || !layer->visible) {
             if (ownSettlement < 0)
                 ownSettlement = inOwnSettlement() ? 1 : 0;

@@ -1,6 +1,7 @@
 #include "ui/hud/DrawMinimap.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -215,28 +216,46 @@ void DrawMinimap::refresh(const Kelvane::GridPosition& centre)
             changed = true;
         }
     };
-    // Neighbouring tiles mostly show the same ground: the colour of the last name looked up is kept
-    // rather than searched for again in every tile.
-    const std::string* lastName = nullptr;
-    Kelvane::Color lastColour;
-    for (int row = kSide; row >= 1; --row)
+    // Neighbouring tiles mostly show one of a few grounds: the colours of the last names looked up are
+    // kept rather than searched for again in every tile, the one last shown asked first.
+    struct Known
+    {
+        const std::string* name = nullptr;
+        Kelvane::Color colour;
+    };
+    std::array<Known, 4> known{};
+    std::size_t last = 0;
+    std::size_t oldest = 0;
+    const auto colourOf = [&](const std::string& name) {
+        for (std::size_t k = 0; k < known.size(); ++k) {
+            const std::size_t i = (last + k) % known.size();
+            if (known[i].name != nullptr && (known[i].name == &name || *known[i].name == name)) {
+                last = i;
+                return known[i].colour;
+            }
+        }
+        last = oldest;
+        oldest = (oldest + 1) % known.size();
+        known[last] = {&name, templates.storedMinimapColor(name).value_or(Kelvane::Color(0, 0, 0, 0))};
+        return known[last].colour;
+    };
+    // Every tile shown lies on the player's level: it is found once, not for each tile.
+    const LocalMap* level = map.levelAt(centre.z);
+    for (int row = kSide; row >= 1; --row) {
+        const int y = centre.y - kMinimapHalfSide + row;
         for (int column = 0; column < kSide; ++column) {
             if (row == kMinimapHalfSide && column == kMinimapHalfSide) {
                 show(Kelvane::WHITE);
                 continue;
             }
-            const TileLayer* layer = map.minimapLayerAt(
-                {centre.x - kMinimapHalfSide + column, centre.y - kMinimapHalfSide + row, centre.z});
-            if (layer == nullptr) {
-                show(shownColour(Kelvane::Color(0, 0, 0, 0)));
-                continue;
-            }
-            if (lastName == nullptr || layer->name != *lastName) {
-                lastName = &layer->name;
-                lastColour = templates.storedMinimapColor(layer->name).value_or(Kelvane::Color(0, 0, 0, 0));
-            }
-            show(shownColour(lastColour));
+            const int x = centre.x - kMinimapHalfSide + column;
+            const TileLayer* layer = nullptr;
+            if (level != nullptr && x >= 0 && y >= 0 && x < level->width() && y < level->height())
+                layer = RegionMap::minimapLayerOf(
+                    level->tiles[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)]);
+            show(shownColour(layer == nullptr ? Kelvane::Color(0, 0, 0, 0) : colourOf(layer->name)));
         }
+    }
     if (changed)
         Kelvane::updateTextureFromColors(pixels, kSide, kSide, texture);
     ++refreshes;

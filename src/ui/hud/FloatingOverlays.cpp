@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "Kelvane/render/Camera2D.h"
 #include "Kelvane/render/Renderer.h"
@@ -72,7 +73,7 @@ void DrawAnimatedDirectionMark::drawWorld(Kelvane::Renderer& renderer, Kelvane::
     RegionMap& map = RegionMap::instance();
     for (int entity : manager->view<Actor, Sight, Position2D>()) {
         const Kelvane::GridPosition at = manager->getComponent<Position2D>(entity).grid();
-        const TileLayer* layer = map.findLayer(entity, at);
+        const TileLayer* layer = std::as_const(map).findLayer(entity, at);
         if (!layer || !layer->visible || layer->hidden || manager->has<MoveAnimation>(entity))
             continue;
         const Kelvane::Color colour = entityMarkerColour(*manager, entity);

@@ -133,6 +133,36 @@ TEST_F(DrawMinimapTest, ThePlayerIsTheWhiteCentreAndUnknownGroundIsBlack)
     EXPECT_TRUE(rectNear(minimap().picture, 1596.0f + 39.0f, minimap().frame.y() + 15.0f, 234.0f, 234.0f));
 }
 
+TEST_F(DrawMinimapTest, ManyGroundsInTurnEachKeepTheirOwnColour)
+{
+    // More grounds than the picture keeps colours for, met in turn and then backwards, so that a
+    // colour found again after others pushed it out is never another ground's.
+    const std::vector<std::string> names{"minimap_test_g0", "minimap_test_g1", "minimap_test_g2",
+                                         "minimap_test_g3", "minimap_test_g4", "minimap_test_g5"};
+    std::vector<Kelvane::Color> colours;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        colours.emplace_back(static_cast<std::uint8_t>(30 + 30 * i), 90,
+                             static_cast<std::uint8_t>(200 - 25 * i), 255);
+        EntityTemplates::instance().setMinimapColor(names[i], colours.back());
+    }
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < 2 * names.size(); ++i)
+        order.push_back(i % names.size());
+    for (std::size_t i = names.size(); i-- > 0;)
+        order.push_back(i);
+    order.push_back(5);
+    order.push_back(0);
+    for (std::size_t x = 0; x < order.size(); ++x)
+        map.pushLayer(coloured(true, names[order[x]].c_str()), {static_cast<int>(x), 12, 0});
+    drawFrame();
+    for (std::size_t x = 0; x < order.size(); ++x) {
+        const Kelvane::Color shown = pixelAt(static_cast<int>(x) + 29, 37);
+        const Kelvane::Color& wanted = colours[order[x]];
+        EXPECT_TRUE(shown.r == wanted.r && shown.g == wanted.g && shown.b == wanted.b && shown.a == wanted.a)
+            << "tile " << x << ", " << names[order[x]];
+    }
+}
+
 TEST_F(DrawMinimapTest, ThePictureIsMadeAgainOnlyWhenTimeHasPassedIntoTheSameTexture)
 {
     drawFrame();
