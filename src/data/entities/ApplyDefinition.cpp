@@ -25,6 +25,36 @@ template <class T> void replaceWith(Kelvane::Manager& manager, int entity, const
 
 } // namespace
 
+std::shared_ptr<const nlohmann::json> EntityDatabase::equipmentOf(const std::string& id,
+                                                                  const nlohmann::json& definition)
+{
+    std::uint64_t version = 0;
+    {
+        std::lock_guard guard(equipmentMutex_);
+        if (auto found = equipmentCopies_.find(id); found != equipmentCopies_.end())
+            return found->second;
+        version = definitionsVersion_;
+    }
+    auto equipment = std::make_shared<nlohmann::json>(
+        nlohmann::json{{"components", nlohmann::json::array({"equipment"})}});
+    if (const nlohmann::json* slots = findMember(definition, "equipment"))
+        (*equipment)["equipment"] = *slots;
+    std::lock_guard guard(equipmentMutex_);
+    if (version == definitionsVersion_)
+        equipmentCopies_.emplace(id, equipment);
+    return equipment;
+}
+
+void EntityDatabase::dropEquipmentCopies(const std::string* id)
+{
+    std::lock_guard guard(equipmentMutex_);
+    ++definitionsVersion_;
+    if (id != nullptr)
+        equipmentCopies_.erase(*id);
+    else
+        equipmentCopies_.clear();
+}
+
 void EntityDatabase::applyDefinition(Kelvane::Manager& manager, int entity, const std::string& definitionId)
 {
     ManagerLock lock(manager.mutex);
@@ -54,10 +84,8 @@ void EntityDatabase::applyDefinition(Kelvane::Manager& manager, int entity, cons
         if (listsComponent(stored, "equipment")) {
             // The nested item spawns release the lock, and the editor may store definitions meanwhile:
             // they read a copy of the equipment alone, not of the whole definition.
-            nlohmann::json equipment{{"components", nlohmann::json::array({"equipment"})}};
-            if (const nlohmann::json* slots = findMember(stored, "equipment"))
-                equipment["equipment"] = *slots;
-            withContext("equipment", [&] { readEquipment(manager, lock, equipment, entity, region); });
+            const std::shared_ptr<const nlohmann::json> equipment = equipmentOf(definitionId, stored);
+            withContext("equipment", [&] { readEquipment(manager, lock, *equipment, entity, region); });
             found = definitions_.find(definitionId);
             if (found == definitions_.end())
                 return;

@@ -64,6 +64,7 @@ void EntityDatabase::loadDefinitions(std::map<std::string, nlohmann::json> defin
 {
     definitions_ = std::move(definitions);
     origins_ = std::move(origins);
+    dropEquipmentCopies(nullptr);
     {
         std::lock_guard guard(reportedMutex_);
         reportedFailures_.clear();

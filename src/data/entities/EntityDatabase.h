@@ -13,7 +13,9 @@
 // error naming it and the key; a spawn that hits a bad value logs the same way (once per definition
 // and load) and spawns nothing.
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <shared_mutex>
@@ -168,6 +170,12 @@ class EntityDatabase
     void rebuildCachedTables();
     const EntityDefinition* findLayerDefinition(const std::string& id) const;
     void reportSpawnFailure(const std::string& definitionId, const std::string& reason);
+    // The equipment alone of a stored definition, as a definition of its own: re-defining a person reads it
+    // while the nested item spawns let the editor store definitions.
+    std::shared_ptr<const nlohmann::json> equipmentOf(const std::string& id,
+                                                      const nlohmann::json& definition);
+    // Every stored definition may have changed: no copy made before is handed out again.
+    void dropEquipmentCopies(const std::string* id);
 
     EntityServices services_;
     const nlohmann::json emptyDefinition_;
@@ -186,6 +194,12 @@ class EntityDatabase
     // Definitions whose bad data was logged during this load; guarded, since tasks spawn too.
     std::mutex reportedMutex_;
     std::set<std::string> reportedFailures_;
+    // Made once per definition rather than for every person the history re-defines (a tenth of its work
+    // went to copying them). The version counts the definitions stored, so that a copy read from a
+    // definition stored over meanwhile is never kept.
+    std::mutex equipmentMutex_;
+    std::uint64_t definitionsVersion_ = 0;
+    std::map<std::string, std::shared_ptr<const nlohmann::json>> equipmentCopies_;
 };
 
 // The layer of a tile that carries `entity` (held by `manager`).

@@ -218,6 +218,22 @@ TEST_F(DefinitionReadersTest, RedefinedPersonKeepsWhatItHasAndTakesTheNewRole)
     EXPECT_NE(errors.text().find("no_such_role"), std::string::npos);
 }
 
+// The editor may store a definition over between two people re-defined to it.
+TEST_F(DefinitionReadersTest, RedefinedPersonTakesTheEquipmentStoredLast)
+{
+    const int first = spawn("rd_recruit", {1, 2, 0}, 5);
+    database().applyDefinition(manager, first, "rd_guard");
+    ASSERT_NE(get<Equipment>(first).slot(EquipmentSlot::RightHand), 0u);
+
+    nlohmann::json guard = database().getDefinitionJson("rd_guard");
+    guard["equipment"].erase("right_hand");
+    database().putDefinition(guard);
+    const int second = spawn("rd_recruit", {2, 2, 0}, 5);
+    database().applyDefinition(manager, second, "rd_guard");
+    EXPECT_EQ(get<Equipment>(second).slot(EquipmentSlot::RightHand), 0u);
+    EXPECT_NE(get<Equipment>(second).slot(EquipmentSlot::Boots), 0u);
+}
+
 TEST_F(DefinitionReadersTest, PlayerIsNotRedefined)
 {
     const int player = spawn("rd_recruit");
