@@ -105,10 +105,8 @@ std::int64_t FactionRegistry::sellToSettlement(int settlementId, const std::stri
     if (!log->should_log(spdlog::level::info))
         return price;
     // A line for nearly every family's sale each day: put together by hand.
-    std::string line = "Settlement [";
-    appendWhole(line, settlementId);
-    line += "] ";
-    appendLoggedName(line, settlement.name);
+    std::string line = "Settlement ";
+    appendNamed(line, settlementId, settlement.name);
     line += " purchased ";
     appendWhole(line, amount);
     line += "x ";

@@ -60,6 +60,14 @@ void appendLoggedName(std::string& line, std::string_view name)
         line += Kelvane::escapeControlCharacters(name);
 }
 
+void appendNamed(std::string& line, std::int64_t id, std::string_view name)
+{
+    line += '[';
+    appendWhole(line, id);
+    line += "] ";
+    appendLoggedName(line, name);
+}
+
 void appendWhole(std::string& line, std::int64_t value)
 {
     const fmt::format_int text(value);

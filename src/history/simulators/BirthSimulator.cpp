@@ -203,16 +203,14 @@ void BirthSimulator::run(int days)
         // A line for nearly every woman each day: put together by hand.
         const auto familyLine = [&](const char* opening) -> std::string& {
             line.assign(opening);
-            appendWhole(line, family.id);
-            line += "] ";
-            appendLoggedName(line, family.name);
+            appendNamed(line, family.id, family.name);
             return line;
         };
         const bool logged = log->should_log(spdlog::level::info);
         switch (odds.refusal) {
         case BirthRefusal::LowWealth:
             if (logged) {
-                familyLine("Birth in family [") += " discarded due to low wealth ";
+                familyLine("Birth in family ") += " discarded due to low wealth ";
                 appendWhole(line, family.wealth);
                 line += ", required ";
                 appendWhole(line, wealthForMoreChildren);
@@ -221,7 +219,7 @@ void BirthSimulator::run(int days)
             continue;
         case BirthRefusal::LowFood:
             if (logged) {
-                familyLine("No birth in family [") += " at age ";
+                familyLine("No birth in family ") += " at age ";
                 appendWhole(line, age);
                 line += ". Not enough food production ";
                 appendWhole(line, statistics.producedFood);
@@ -236,7 +234,7 @@ void BirthSimulator::run(int days)
             continue;
         case BirthRefusal::TooManyChildren:
             if (logged) {
-                familyLine("No birth in family [") += ". Too many kids in settlement ";
+                familyLine("No birth in family ") += ". Too many kids in settlement ";
                 appendWhole(line, settlementId);
                 line += ". Kids ";
                 appendWhole(line, statistics.children);
@@ -250,7 +248,7 @@ void BirthSimulator::run(int days)
         }
         if (Kelvane::randomDouble() > odds.chance) {
             if (logged) {
-                familyLine("No birth in family [") += ", settlement ";
+                familyLine("No birth in family ") += ", settlement ";
                 appendWhole(line, settlementId);
                 line += " at age ";
                 appendWhole(line, age);

@@ -164,10 +164,8 @@ void feedFamily(Market& market, Faction& family, int need, const ConsumptionTabl
         earn(market, std::max<std::int64_t>(1, paid / 10));
         if (log.should_log(spdlog::level::info)) {
             // A line for nearly every family each day: put together by hand.
-            std::string line = "Family [";
-            appendWhole(line, family.id);
-            line += "] ";
-            appendLoggedName(line, family.name);
+            std::string line = "Family ";
+            appendNamed(line, family.id, family.name);
             line += " consumed ";
             appendWhole(line, eaten);
             line += "x ";
@@ -219,10 +217,8 @@ void buyFamilyFuel(Market& market, Faction& family, int days, const WorldClock& 
     earn(market, paid / 10);
     if (!log.should_log(spdlog::level::info))
         return;
-    std::string line = "Family [";
-    appendWhole(line, family.id);
-    line += "] ";
-    appendLoggedName(line, family.name);
+    std::string line = "Family ";
+    appendNamed(line, family.id, family.name);
     line += " purchased ";
     appendLoggedName(line, fuel);
     line += " and paid ";

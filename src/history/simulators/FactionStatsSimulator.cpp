@@ -98,10 +98,8 @@ void FactionStatsSimulator::run(int /*days*/)
         computeAvailableFood(foods, statistics, family);
         if (!log->should_log(spdlog::level::info))
             continue;
-        line.assign("Recalculated family [");
-        appendWhole(line, id);
-        line += "] ";
-        appendLoggedName(line, family.name);
+        line.assign("Recalculated family ");
+        appendNamed(line, id, family.name);
         line += " stats: population ";
         appendWhole(line, statistics.population);
         line += ", unemployed ";
@@ -128,10 +126,8 @@ void FactionStatsSimulator::run(int /*days*/)
         computeAvailableFood(foods, statistics, settlement);
         if (!log->should_log(spdlog::level::info))
             continue;
-        line.assign("Recalculated settlement [");
-        appendWhole(line, id);
-        line += "] ";
-        appendLoggedName(line, settlement.name);
+        line.assign("Recalculated settlement ");
+        appendNamed(line, id, settlement.name);
         line += " stats: population ";
         appendWhole(line, statistics.population);
         line += ", unemployed ";

@@ -66,10 +66,8 @@ void Manager::moveEntityToBuilding(int entity, const Faction& settlement, int ow
         appendLoggedName(line, to.id);
         line += "] ";
         appendLoggedName(line, to.name);
-        line += " in settlement [";
-        appendWhole(line, settlement.id);
-        line += "] ";
-        appendLoggedName(line, settlement.name);
+        line += " in settlement ";
+        appendNamed(line, settlement.id, settlement.name);
         writeLine(*log, spdlog::level::info, line += ".");
     }
     const std::string occupation = to.occupation;

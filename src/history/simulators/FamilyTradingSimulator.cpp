@@ -80,10 +80,8 @@ void sellStock(FactionRegistry& factions, Faction& family, int settlementId, spd
             if (!log.should_log(spdlog::level::info))
                 continue;
             // A line for nearly every family and good each day: put together by hand.
-            std::string line = "Family [";
-            appendWhole(line, family.id);
-            line += "] ";
-            appendLoggedName(line, family.name);
+            std::string line = "Family ";
+            appendNamed(line, family.id, family.name);
             line += " didn't sell any of the ";
             appendAmount(line, amount);
             line += "x ";
@@ -100,18 +98,14 @@ void sellStock(FactionRegistry& factions, Faction& family, int settlementId, spd
             continue;
         const std::int64_t price = factions.sellToSettlement(settlementId, resource, sold, value->second);
         if (log.should_log(spdlog::level::info)) {
-            std::string line = "Family [";
-            appendWhole(line, family.id);
-            line += "] ";
-            appendLoggedName(line, family.name);
+            std::string line = "Family ";
+            appendNamed(line, family.id, family.name);
             line += " sold ";
             appendWhole(line, sold);
             line += "x resource ";
             appendLoggedName(line, resource);
-            line += " to settlement [";
-            appendWhole(line, settlementId);
-            line += "] ";
-            appendLoggedName(line, factions.getSettlement(settlementId).name);
+            line += " to settlement ";
+            appendNamed(line, settlementId, factions.getSettlement(settlementId).name);
             line += " for ";
             appendWhole(line, price);
             line += " wealth. Had ";
@@ -269,10 +263,8 @@ bool FamilyTradingSimulator::hasCaravanGoods(const Faction& family) const
     if (!log->should_log(spdlog::level::info))
         return false;
     // A line for most families each day: put together by hand.
-    std::string line = "Caravan for family [";
-    appendWhole(line, family.id);
-    line += "] ";
-    appendLoggedName(line, family.name);
+    std::string line = "Caravan for family ";
+    appendNamed(line, family.id, family.name);
     line += " could not be created, no resource count above ";
     appendWhole(line, caravanGoodsNeeded);
     writeLine(*log, spdlog::level::info, line += ".");

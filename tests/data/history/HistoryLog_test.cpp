@@ -34,6 +34,9 @@ TEST(HistoryLog, LoggedNamesEscapeOnlyWhatCouldBreakALine)
         std::string line = "Family [3] ";
         appendLoggedName(line, c.name);
         EXPECT_EQ(line, "Family [3] " + c.logged) << "appended after what the line holds";
+        std::string named = "Family ";
+        appendNamed(named, 3, c.name);
+        EXPECT_EQ(named, line) << "named by id and name";
     }
 }
 
