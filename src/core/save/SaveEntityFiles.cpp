@@ -37,6 +37,7 @@
 #include "core/save/TextInParts.h"
 #include "data/history/FactionRegistry.h"
 #include "data/manager/EntityBlocks.h"
+#include "data/manager/EntityTextCache.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 
@@ -69,6 +70,10 @@ TextRoom regionTextRoom(2'200'000);
 TextRoom actorsTextRoom(2'200'000);
 TextRoom playerTextRoom(22'000);
 TextRoom factionItemsTextRoom(220'000);
+
+// The actors file's blocks as last written; one actors file is written at a time.
+std::mutex actorsTextLock;
+EntityTextCache actorsText;
 
 void saveProgress(const std::string& line)
 {
@@ -338,14 +343,15 @@ bool SaveGameIO::saveActors(Manager& manager, SaveTransaction& occasion)
         // take no lock of their own but read under this one, which a writer waiting for the exclusive
         // side would keep them from taking.
         const std::vector<int> ordered(ids.begin(), ids.end());
-        const ComponentSaveNames names = ComponentSaveNames::fromMessages();
+        std::lock_guard cacheGuard(actorsTextLock);
+        actorsText.prepare(ordered, ComponentSaveNames::fromMessages());
         const std::size_t parts =
             std::clamp<std::size_t>(ordered.size() / entitiesPerPart, 1, mostActorParts);
         std::string text =
             writeInParts(ordered.size(), parts, actorsTextRoom.wanted(), Kelvane::globalThreadPool(),
                          [&](std::size_t begin, std::size_t end, std::string& part) {
                              for (std::size_t i = begin; i < end; ++i)
-                                 manager.serializeEntity(part, ordered[i], names);
+                                 actorsText.write(part, manager, i);
                          });
         actorsTextRoom.note(text.size());
         return text;

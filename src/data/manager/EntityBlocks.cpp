@@ -240,6 +240,30 @@ int ComponentSaveNames::typeOf(std::string_view saveName) const
     return 0;
 }
 
+bool writesComponentLine(const Kelvane::Manager& manager, int entity, int type)
+{
+    // The table may name a type whose storage lost the entity behind its back.
+    return type != mouseOveredType && manager.hasComponent(entity, type);
+}
+
+void writeEntityBlockHeader(std::string& text, const Kelvane::Manager& manager, int entity)
+{
+    text += "ENTITY:\n";
+    FieldWriter(text).addUInt(static_cast<std::uint32_t>(entity));
+    text += ';';
+    appendEscapedText(text, manager.getComponent<Name>(entity).definitionId);
+    text += "\nSET:\n";
+}
+
+void writeComponentLine(std::string& text, const Kelvane::Manager& manager, int entity, int type,
+                        const ComponentSaveNames& names)
+{
+    text += names.nameOf(type);
+    text += ';';
+    componentWriters[static_cast<std::size_t>(type)](text, manager, entity);
+    text += '\n';
+}
+
 void writeEntityBlock(std::string& text, const Kelvane::Manager& manager, int entity,
                       const ComponentSaveNames& names)
 {
@@ -247,20 +271,10 @@ void writeEntityBlock(std::string& text, const Kelvane::Manager& manager, int en
         return;
     const std::size_t blockBegin = text.size();
     try {
-        text += "ENTITY:\n";
-        FieldWriter(text).addUInt(static_cast<std::uint32_t>(entity));
-        text += ';';
-        appendEscapedText(text, manager.getComponent<Name>(entity).definitionId);
-        text += "\nSET:\n";
-        for (int type : manager.entities.at(entity)) {
-            // The table may name a type whose storage lost the entity behind its back.
-            if (type == mouseOveredType || !manager.hasComponent(entity, type))
-                continue;
-            text += names.nameOf(type);
-            text += ';';
-            componentWriters[static_cast<std::size_t>(type)](text, manager, entity);
-            text += '\n';
-        }
+        writeEntityBlockHeader(text, manager, entity);
+        for (int type : manager.entities.at(entity))
+            if (writesComponentLine(manager, entity, type))
+                writeComponentLine(text, manager, entity, type, names);
     } catch (...) {
         text.resize(blockBegin);
         throw;

@@ -41,6 +41,8 @@ class ComponentSaveNames
     void set(int typeId, std::string name);
     // Throws std::out_of_range for a type without a save name: its lines could not be read back.
     const std::string& nameOf(int typeId) const;
+    bool operator==(const ComponentSaveNames& other) const { return names == other.names; }
+
     // The first type whose name it is, in the order the reader compares them; 0 for none. The
     // minimap pixel, the move animation and the shake are never read back, so their names find 0.
     int typeOf(std::string_view saveName) const;
@@ -60,6 +62,17 @@ class ComponentSaveNames
     };
     std::vector<LookupEntry> lookup;
 };
+
+// The pieces of a block, for a writer that puts some of its lines together from text kept from an
+// earlier save. The header names the entity and its definition; the entity must have a Name.
+void writeEntityBlockHeader(std::string& text, const Kelvane::Manager& manager, int entity);
+// Whether the entity's block has a line for that type of its entity table: every type it holds but the
+// mouse-over marker.
+bool writesComponentLine(const Kelvane::Manager& manager, int entity, int type);
+// The line of one type the entity holds; throws std::out_of_range, having appended nothing, for a type
+// without a save name.
+void writeComponentLine(std::string& text, const Kelvane::Manager& manager, int entity, int type,
+                        const ComponentSaveNames& names);
 
 // Appends the entity's block to `text`; nothing for entity 0 or an entity without a Name. The mouse-over
 // marker is never written. A type without a save name throws std::out_of_range and appends nothing of

@@ -1,5 +1,6 @@
 #include "data/manager/EntityBlocks.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "Kelvane/log/LogCapture.h"
 #include "data/entities/EntityTemplates.h"
+#include "data/manager/EntityTextCache.h"
 #include "data/manager/Manager.h"
 #include "data/manager/RegisteredComponents.h"
 #include "data/texts/MessageDatabase.h"
@@ -75,6 +77,24 @@ void addRandomComponents(Manager& manager, int entity, bool everyType, std::mt19
         [&] {
             if (everyType || random() % 2 == 0)
                 manager.addComponent(entity, randomComponentValue<T>(random));
+        }(),
+        ...);
+}
+
+// One component of a type picked at random given a new random value, or taken away.
+template <class... T>
+void changeOneComponent(Manager& manager, int entity, std::mt19937& random, ComponentTypeList<T...>)
+{
+    const std::size_t picked = random() % sizeof...(T);
+    std::size_t at = 0;
+    (
+        [&] {
+            if (at++ != picked)
+                return;
+            if (manager.has<T>(entity) && random() % 4 == 0)
+                manager.removeComponent(entity, Kelvane::componentTypeId<T>);
+            else
+                manager.getOrAdd<T>(entity) = randomComponentValue<T>(random);
         }(),
         ...);
 }
@@ -373,6 +393,57 @@ TEST_F(EntityBlocks, ListsEachEntityOnceInTheOrderOfItsFirstBlock)
         EXPECT_EQ(into.readEntityBlocks(text, "actors.sav"), listed);
         for (int id : listed)
             EXPECT_EQ(into.getComponent<Height>(id).value, id);
+    }
+}
+
+TEST_F(EntityBlocks, KeptBlocksAreWhatTheWriterWritesAfterEveryChange)
+{
+    std::mt19937 random(20261218);
+    std::vector<int> entities;
+    for (int i = 0; i < 30; ++i) {
+        const int entity = manager.createEntity();
+        addRandomComponents(manager, entity, i == 0, random, RegisteredComponents{});
+        manager.getOrAdd<Name>(entity).definitionId = fmt::format("core_2_Thing{}", i);
+        entities.push_back(entity);
+    }
+    EntityTextCache cache;
+    const auto kept = [&](const std::vector<int>& listed) {
+        cache.prepare(listed, names);
+        std::string text;
+        for (std::size_t slot = 0; slot < listed.size(); ++slot)
+            cache.write(text, manager, slot);
+        return text;
+    };
+    const auto written = [&](const std::vector<int>& listed) {
+        std::string text;
+        for (int entity : listed)
+            writeEntityBlock(text, manager, entity, names);
+        return text;
+    };
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(kept(entities), written(entities));
+        // Between two saves: values changed, components added and taken away, the marker of the mouse.
+        for (int change = 0; change < 6; ++change)
+            changeOneComponent(manager, entities[random() % entities.size()], random, RegisteredComponents{});
+        manager.getOrAdd<MouseOvered>(entities[random() % entities.size()]);
+        if (round == 3) {
+            // An entity gone from the world, and one that lost its name, which writes nothing.
+            manager.destroyEntity(entities.back());
+            entities.pop_back();
+            manager.removeComponent(entities.front(), Kelvane::componentTypeId<Name>);
+        }
+        if (round == 5)
+            names.set(42, "Called");
+        if (round == 7) {
+            // A type that cannot be written fails the save; the next one writes what the entities hold.
+            names.set(42, "");
+            EXPECT_THROW(kept(entities), std::out_of_range);
+            names.set(42, blockSaveName(42));
+            manager.getOrAdd<Name>(entities[1]).definitionId = "core_2_Renamed";
+        }
+        if (round == 9)
+            std::reverse(entities.begin(), entities.end());
     }
 }
 

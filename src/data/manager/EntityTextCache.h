@@ -1,0 +1,70 @@
+#pragma once
+// The blocks an entity file was last written with, each line kept with a copy of the component it was
+// written from. A line whose component still equals its copy is written again from the kept text: most
+// of the world's people, and what they carry, do not change between two autosaves, and putting their
+// numbers into words again was most of each autosave's work. A component's line depends on nothing but
+// its own value, so an equal copy means the same bytes (but for a zero that changed its sign, which
+// reads back as the same number).
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Kelvane/ecs/ComponentTypeSet.h"
+#include "Kelvane/ecs/Manager.h"
+#include "data/manager/EntityBlocks.h"
+
+class EntityTextCache
+{
+  public:
+    EntityTextCache();
+    ~EntityTextCache();
+    EntityTextCache(const EntityTextCache&) = delete;
+    EntityTextCache& operator=(const EntityTextCache&) = delete;
+
+    // Readies one slot per entity, in the order given, for blocks written with `names`, and forgets the
+    // entities not listed. Alone, before any write.
+    void prepare(const std::vector<int>& entities, const ComponentSaveNames& names);
+    // Appends the block of the slot's entity exactly as writeEntityBlock would. Writes of different
+    // slots may run at once, as the manager's readers do.
+    void write(std::string& text, const Kelvane::Manager& manager, std::size_t slot);
+    // Forgets every block, as when the world they belong to is left.
+    void clear();
+
+    class ComponentCopy;
+
+  private:
+    // One type of the entity's table as last written: a copy of the component its line was written
+    // from, none for a type without a line, and where the line lies in the block's text.
+    struct Line
+    {
+        std::unique_ptr<ComponentCopy> copy;
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+    struct Block
+    {
+        // The entity's component types when the text was written, one line each in that order.
+        Kelvane::ComponentTypeSet types;
+        std::vector<Line> lines;
+        std::string text;
+        bool kept = false;
+    };
+    struct Slot
+    {
+        int entity = 0;
+        Block* block = nullptr;
+    };
+
+    // The first line whose component no longer equals its copy; the number of lines when none.
+    static std::size_t firstChangedLine(const Block& block, const Kelvane::Manager& manager, int entity);
+    // Writes the block anew, reusing the text of each line whose component still equals its copy.
+    void rewrite(std::string& text, Block& block, const Kelvane::Manager& manager, int entity,
+                 std::size_t firstChanged);
+
+    std::unordered_map<int, Block> blocks_;
+    std::vector<Slot> slots_;
+    ComponentSaveNames names_;
+};
