@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "systems/sight/ShadowCast.h"
@@ -46,7 +47,9 @@ class PassSightTiles
         LevelTiles& entered = levels_[found];
         if (entered.pass != pass_) {
             entered.level = level;
-            entered.flags.assign(level.tileCount(), Stored{0});
+            // Cleared as bytes: a fill of the enumeration went tile by tile, every pass.
+            entered.flags.resize(level.tileCount());
+            std::memset(entered.flags.data(), 0, entered.flags.size());
             entered.tops.resize(level.tileCount());
             entered.pass = pass_;
         }

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "components/SaveText.h"
@@ -59,17 +60,23 @@ void forEachTileText(
 void appendLayerText(std::string& out, const TileLayer& layer)
 {
     appendEscapedText(out, layer.name);
-    out += '|';
-    out += std::to_string(static_cast<unsigned>(layer.entityId));
-    out += layer.remembered ? "|1" : "|0";
-    if (layer.transitionGlyph == -1)
-        return;
-    out += '|';
-    out += std::to_string(layer.transitionGlyph);
-    for (std::uint8_t channel : {layer.transitionColor.r, layer.transitionColor.g, layer.transitionColor.b}) {
-        out += '|';
-        out += std::to_string(channel);
+    // A region file holds tens of thousands of layers: the numbers go in as one append.
+    std::array<char, 64> buffer;
+    char* at = buffer.data();
+    char* const end = buffer.data() + buffer.size();
+    const auto field = [&](auto number) {
+        *at++ = '|';
+        at = std::to_chars(at, end, number).ptr;
+    };
+    field(static_cast<unsigned>(layer.entityId));
+    field(layer.remembered ? 1 : 0);
+    if (layer.transitionGlyph != -1) {
+        field(layer.transitionGlyph);
+        for (std::uint8_t channel :
+             {layer.transitionColor.r, layer.transitionColor.g, layer.transitionColor.b})
+            field(static_cast<unsigned>(channel));
     }
+    out.append(buffer.data(), static_cast<std::size_t>(at - buffer.data()));
 }
 
 std::optional<LayerText> parseLayerText(std::string_view text, std::string& error)
