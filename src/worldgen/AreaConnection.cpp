@@ -27,12 +27,28 @@ bool namedIn(const std::vector<std::string>& names, const std::string& name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool enterable(Manager& manager, const LocalMap& level, int x, int y, int z)
+// Whether each tile of a level can be entered, creatures and doors allowed: read once for a whole walk
+// over the level rather than once per neighbour test, which looked the component storages up each time.
+class EnterableTiles
 {
-    return level.canEnter(manager, {x, y, z}, false, true);
-}
+  public:
+    EnterableTiles(Manager& manager, const LocalMap& level) : height(static_cast<std::size_t>(level.height()))
+    {
+        level.walkAnswers(manager, answers);
+    }
 
-CellList floodWalkableArea(Manager& manager, const LocalMap& level, int x, int y, int z,
+    bool operator()(int x, int y) const
+    {
+        return (answers[static_cast<std::size_t>(x) * height + static_cast<std::size_t>(y)] &
+                LocalMap::walkAnswerBit(false, true)) != 0;
+    }
+
+  private:
+    std::size_t height;
+    std::vector<std::uint8_t> answers;
+};
+
+CellList floodWalkableArea(const EnterableTiles& enterable, const LocalMap& level, int x, int y,
                            std::vector<std::vector<bool>>& visited)
 {
     CellList area;
@@ -47,8 +63,7 @@ CellList floodWalkableArea(Manager& manager, const LocalMap& level, int x, int y
             const int ny = cy + step.y;
             if (nx < 0 || ny < 0 || nx >= level.width() || ny >= level.height())
                 continue;
-            if (visited[static_cast<std::size_t>(nx)][static_cast<std::size_t>(ny)] ||
-                !enterable(manager, level, nx, ny, z))
+            if (visited[static_cast<std::size_t>(nx)][static_cast<std::size_t>(ny)] || !enterable(nx, ny))
                 continue;
             visited[static_cast<std::size_t>(nx)][static_cast<std::size_t>(ny)] = true;
             queue.emplace_back(nx, ny);
@@ -118,6 +133,38 @@ void joinRooms(std::mt19937_64& engine, Manager& manager, const ProceduralMapSet
     carvePassage(engine, manager, settings, z, pair.from, pair.to, carvables, nonCarvables);
 }
 
+std::vector<CellList> walkableAreas(const EnterableTiles& enterable, const LocalMap& level)
+{
+    ++areaRecomputations();
+    std::vector<CellList> areas;
+    std::vector<std::vector<bool>> visited(
+        static_cast<std::size_t>(level.width()),
+        std::vector<bool>(static_cast<std::size_t>(level.height()), false));
+    for (int x = 0; x < level.width(); ++x)
+        for (int y = 0; y < level.height(); ++y)
+            if (!visited[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] && enterable(x, y))
+                areas.push_back(floodWalkableArea(enterable, level, x, y, visited));
+    return areas;
+}
+
+// Tiles of the area with a neighbour inside the level that cannot be entered, each once, in area order.
+CellList areaEdgeTiles(const EnterableTiles& enterable, const LocalMap& level, const CellList& area)
+{
+    CellList edges;
+    for (const auto& [x, y] : area)
+        for (const glm::ivec2& step : TileDirections::four2D) {
+            const int nx = x + step.x;
+            const int ny = y + step.y;
+            if (nx < 0 || ny < 0 || nx >= level.width() || ny >= level.height())
+                continue;
+            if (!enterable(nx, ny)) {
+                edges.emplace_back(x, y);
+                break;
+            }
+        }
+    return edges;
+}
+
 } // namespace
 
 std::uint64_t& areaRecomputations()
@@ -128,39 +175,12 @@ std::uint64_t& areaRecomputations()
 
 std::vector<CellList> findWalkableAreas(Manager& manager, int z)
 {
-    ++areaRecomputations();
-    std::vector<CellList> areas;
     const LocalMap* level = RegionMap::instance().levelAt(z);
-    if (level == nullptr)
-        return areas;
-    std::vector<std::vector<bool>> visited(static_cast<std::size_t>(level->width()),
-                                           std::vector<bool>(static_cast<std::size_t>(level->height()), false));
-    for (int x = 0; x < level->width(); ++x)
-        for (int y = 0; y < level->height(); ++y)
-            if (!visited[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] &&
-                enterable(manager, *level, x, y, z))
-                areas.push_back(floodWalkableArea(manager, *level, x, y, z, visited));
-    return areas;
-}
-
-CellList areaEdgeTiles(Manager& manager, const CellList& area, int z)
-{
-    CellList edges;
-    const LocalMap* level = RegionMap::instance().levelAt(z);
-    if (level == nullptr)
-        return edges;
-    for (const auto& [x, y] : area)
-        for (const glm::ivec2& step : TileDirections::four2D) {
-            const int nx = x + step.x;
-            const int ny = y + step.y;
-            if (nx < 0 || ny < 0 || nx >= level->width() || ny >= level->height())
-                continue;
-            if (!enterable(manager, *level, nx, ny, z)) {
-                edges.emplace_back(x, y);
-                break;
-            }
-        }
-    return edges;
+    if (level == nullptr) {
+        ++areaRecomputations();
+        return {};
+    }
+    return walkableAreas(EnterableTiles(manager, *level), *level);
 }
 
 void connectLevelAreas(std::mt19937_64& engine, Manager& manager, const ProceduralMapSettings& settings, int z,
@@ -172,12 +192,14 @@ void connectLevelAreas(std::mt19937_64& engine, Manager& manager, const Procedur
     if (level == nullptr)
         return;
     RoomList rooms;
-    for (CellList& area : findWalkableAreas(manager, z)) {
+    // Walling up a pocket changes its own tiles only, which no other area has for a neighbour.
+    const EnterableTiles enterable(manager, *level);
+    for (CellList& area : walkableAreas(enterable, *level)) {
         if (fillPockets && isFillablePocket(*level, area, settings.background)) {
             fillPocket(manager, map, settings, area, z, regionIndex);
             continue;
         }
-        const CellList edges = areaEdgeTiles(manager, area, z);
+        const CellList edges = areaEdgeTiles(enterable, *level, area);
         rooms.push_back(std::make_unique<RoomCave>(std::move(area), edges));
     }
     if (rooms.size() < 2)
