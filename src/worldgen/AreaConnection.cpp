@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "Kelvane/map/GridShapes.h"
 #include "Kelvane/map/MapForCarving.h"
@@ -103,6 +105,71 @@ void fillPocket(Manager& manager, RegionMap& map, const ProceduralMapSettings& s
     }
 }
 
+// Which cells a passage may be dug through. Kept for a whole round of joins on one level and mended
+// where a passage was dug, rather than read again from every tile for each passage.
+class CarvingGrid
+{
+  public:
+    CarvingGrid(Manager& manager, LocalMap& level, const ProceduralMapSettings& settings,
+                const std::vector<std::string>& carvables, const std::vector<std::string>& nonCarvables)
+        : manager(manager), level(level), settings(settings), carvables(carvables),
+          nonCarvables(nonCarvables), search(level.width(), level.height())
+    {
+        for (int x = 0; x < level.width(); ++x)
+            for (int y = 0; y < level.height(); ++y)
+                mend(x, y);
+    }
+
+    void mend(int x, int y)
+    {
+        const LayerStack& stack = std::as_const(level).stackAt({x, y, 0});
+        if (stack.empty() || namedIn(nonCarvables, stack.back().name)) {
+            search.setCarved(x, y, false);
+            return;
+        }
+        const TileLayer& top = stack.back();
+        search.setCarved(x, y,
+                         !top.blocksMovement || top.name == settings.hill_wall ||
+                             top.name == settings.underground_wall || namedIn(carvables, top.name) ||
+                             (top.entityId != 0 && manager.has<Openable>(top.entityId)));
+    }
+
+    Manager& manager;
+    LocalMap& level;
+    const ProceduralMapSettings& settings;
+    const std::vector<std::string>& carvables;
+    const std::vector<std::string>& nonCarvables;
+    Kelvane::MapForCarving search;
+};
+
+// Digs along the path the grid allows from `from` to `to`, mending the grid where it dug.
+void digPassage(std::mt19937_64& engine, CarvingGrid& grid, int z, std::pair<int, int> from,
+                std::pair<int, int> to)
+{
+    LocalMap& level = grid.level;
+    const ProceduralMapSettings& settings = grid.settings;
+    std::vector<Kelvane::GridPosition> path;
+    Kelvane::findPath(Kelvane::PathGraph{}, path, nullptr, grid.search, {from.first, from.second, 0},
+                      {to.first, to.second, 0}, kPassageSearchLimit, false);
+    for (const Kelvane::GridPosition& step : path) {
+        const int radius = Kelvane::randomInt(engine, 0, kPassageMaxRadius);
+        for (const Kelvane::GridPosition& cell : Kelvane::discPositions({step.x, step.y, z}, radius)) {
+            if (cell.x < 0 || cell.y < 0 || cell.x >= level.width() || cell.y >= level.height())
+                continue;
+            const Kelvane::GridPosition at{cell.x, cell.y, z};
+            const LayerStack& stack = level.stackAt(at);
+            if (stack.empty() || namedIn(grid.nonCarvables, stack.back().name))
+                continue;
+            const std::string& top = stack.back().name;
+            if (top == settings.hill_wall || top == settings.underground_wall ||
+                namedIn(grid.carvables, top)) {
+                removeEntitiesDestroying(grid.manager, level, at);
+                grid.mend(cell.x, cell.y);
+            }
+        }
+    }
+}
+
 struct RoomPair
 {
     Room* source = nullptr;
@@ -124,13 +191,12 @@ void closerPair(Room& source, Room& target, RoomPair& best)
         }
 }
 
-void joinRooms(std::mt19937_64& engine, Manager& manager, const ProceduralMapSettings& settings, int z,
-               const RoomPair& pair, const std::vector<std::string>& carvables,
-               const std::vector<std::string>& nonCarvables)
+void joinRooms(std::mt19937_64& engine, CarvingGrid* grid, int z, const RoomPair& pair)
 {
     pair.source->connect(*pair.target);
     pair.target->connect(*pair.source);
-    carvePassage(engine, manager, settings, z, pair.from, pair.to, carvables, nonCarvables);
+    if (grid != nullptr)
+        digPassage(engine, *grid, z, pair.from, pair.to);
 }
 
 std::vector<CellList> walkableAreas(const EnterableTiles& enterable, const LocalMap& level)
@@ -215,6 +281,11 @@ void connectClosestRooms(std::mt19937_64& engine, Manager& manager, const Proced
                          RoomList& rooms, const std::vector<std::string>& carvables,
                          const std::vector<std::string>& nonCarvables)
 {
+    LocalMap* level = RegionMap::instance().levelAt(z);
+    std::optional<CarvingGrid> grid;
+    if (level != nullptr)
+        grid.emplace(manager, *level, settings, carvables, nonCarvables);
+    CarvingGrid* dig = grid ? &*grid : nullptr;
     for (auto& source : rooms) {
         if (!source->connectedRooms.empty())
             continue;
@@ -223,7 +294,7 @@ void connectClosestRooms(std::mt19937_64& engine, Manager& manager, const Proced
             if (target.get() != source.get() && !source->isConnected(*target))
                 closerPair(*source, *target, best);
         if (best.source != nullptr)
-            joinRooms(engine, manager, settings, z, best, carvables, nonCarvables);
+            joinRooms(engine, dig, z, best);
     }
     while (true) {
         RoomPair best;
@@ -236,7 +307,7 @@ void connectClosestRooms(std::mt19937_64& engine, Manager& manager, const Proced
         }
         if (best.source == nullptr)
             return;
-        joinRooms(engine, manager, settings, z, best, carvables, nonCarvables);
+        joinRooms(engine, dig, z, best);
     }
 }
 
@@ -248,33 +319,6 @@ void carvePassage(std::mt19937_64& engine, Manager& manager, const ProceduralMap
     if (level == nullptr)
         return;
     // The search runs on a private grid so the level stays untouched until the passage is known.
-    Kelvane::MapForCarving search(level->width(), level->height());
-    for (int x = 0; x < level->width(); ++x)
-        for (int y = 0; y < level->height(); ++y) {
-            const LayerStack& stack = level->tiles[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
-            if (stack.empty() || namedIn(nonCarvables, stack.back().name))
-                continue;
-            const TileLayer& top = stack.back();
-            const bool open = !top.blocksMovement || top.name == settings.hill_wall ||
-                              top.name == settings.underground_wall || namedIn(carvables, top.name) ||
-                              (top.entityId != 0 && manager.has<Openable>(top.entityId));
-            search.setCarved(x, y, open);
-        }
-    std::vector<Kelvane::GridPosition> path;
-    Kelvane::findPath(Kelvane::PathGraph{}, path, nullptr, search, {from.first, from.second, 0},
-                      {to.first, to.second, 0}, kPassageSearchLimit, false);
-    for (const Kelvane::GridPosition& step : path) {
-        const int radius = Kelvane::randomInt(engine, 0, kPassageMaxRadius);
-        for (const Kelvane::GridPosition& cell : Kelvane::discPositions({step.x, step.y, z}, radius)) {
-            if (cell.x < 0 || cell.y < 0 || cell.x >= level->width() || cell.y >= level->height())
-                continue;
-            const Kelvane::GridPosition at{cell.x, cell.y, z};
-            const LayerStack& stack = level->stackAt(at);
-            if (stack.empty() || namedIn(nonCarvables, stack.back().name))
-                continue;
-            const std::string& top = stack.back().name;
-            if (top == settings.hill_wall || top == settings.underground_wall || namedIn(carvables, top))
-                removeEntitiesDestroying(manager, *level, at);
-        }
-    }
+    CarvingGrid grid(manager, *level, settings, carvables, nonCarvables);
+    digPassage(engine, grid, z, from, to);
 }
