@@ -37,6 +37,7 @@ struct SpawnPlan
     std::exception_ptr failure;
     std::vector<Step> steps;
 
+    // Read once for the builders of "name", "height" and "glyph".
     Name name;
     int height = 0;
     const nlohmann::json* glyphTop = nullptr;
