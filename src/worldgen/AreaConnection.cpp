@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "Kelvane/map/GridShapes.h"
 #include "Kelvane/map/MapForCarving.h"
@@ -27,12 +29,28 @@ bool namedIn(const std::vector<std::string>& names, const std::string& name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool enterable(Manager& manager, const LocalMap& level, int x, int y, int z)
+// Whether each tile of a level can be entered, creatures and doors allowed: read once for a whole walk
+// over the level rather than once per neighbour test, which looked the component storages up each time.
+class EnterableTiles
 {
-    return level.canEnter(manager, {x, y, z}, false, true);
-}
+  public:
+    EnterableTiles(Manager& manager, const LocalMap& level) : height(static_cast<std::size_t>(level.height()))
+    {
+        level.walkAnswers(manager, answers);
+    }
 
-CellList floodWalkableArea(Manager& manager, const LocalMap& level, int x, int y, int z,
+    bool operator()(int x, int y) const
+    {
+        return (answers[static_cast<std::size_t>(x) * height + static_cast<std::size_t>(y)] &
+                LocalMap::walkAnswerBit(false, true)) != 0;
+    }
+
+  private:
+    std::size_t height;
+    std::vector<std::uint8_t> answers;
+};
+
+CellList floodWalkableArea(const EnterableTiles& enterable, const LocalMap& level, int x, int y,
                            std::vector<std::vector<bool>>& visited)
 {
     CellList area;
@@ -47,8 +65,7 @@ CellList floodWalkableArea(Manager& manager, const LocalMap& level, int x, int y
             const int ny = cy + step.y;
             if (nx < 0 || ny < 0 || nx >= level.width() || ny >= level.height())
                 continue;
-            if (visited[static_cast<std::size_t>(nx)][static_cast<std::size_t>(ny)] ||
-                !enterable(manager, level, nx, ny, z))
+            if (visited[static_cast<std::size_t>(nx)][static_cast<std::size_t>(ny)] || !enterable(nx, ny))
                 continue;
             visited[static_cast<std::size_t>(nx)][static_cast<std::size_t>(ny)] = true;
             queue.emplace_back(nx, ny);
@@ -88,6 +105,71 @@ void fillPocket(Manager& manager, RegionMap& map, const ProceduralMapSettings& s
     }
 }
 
+// Which cells a passage may be dug through. Kept for a whole round of joins on one level and mended
+// where a passage was dug, rather than read again from every tile for each passage.
+class CarvingGrid
+{
+  public:
+    CarvingGrid(Manager& manager, LocalMap& level, const ProceduralMapSettings& settings,
+                const std::vector<std::string>& carvables, const std::vector<std::string>& nonCarvables)
+        : manager(manager), level(level), settings(settings), carvables(carvables),
+          nonCarvables(nonCarvables), search(level.width(), level.height())
+    {
+        for (int x = 0; x < level.width(); ++x)
+            for (int y = 0; y < level.height(); ++y)
+                mend(x, y);
+    }
+
+    void mend(int x, int y)
+    {
+        const LayerStack& stack = std::as_const(level).stackAt({x, y, 0});
+        if (stack.empty() || namedIn(nonCarvables, stack.back().name)) {
+            search.setCarved(x, y, false);
+            return;
+        }
+        const TileLayer& top = stack.back();
+        search.setCarved(x, y,
+                         !top.blocksMovement || top.name == settings.hill_wall ||
+                             top.name == settings.underground_wall || namedIn(carvables, top.name) ||
+                             (top.entityId != 0 && manager.has<Openable>(top.entityId)));
+    }
+
+    Manager& manager;
+    LocalMap& level;
+    const ProceduralMapSettings& settings;
+    const std::vector<std::string>& carvables;
+    const std::vector<std::string>& nonCarvables;
+    Kelvane::MapForCarving search;
+};
+
+// Digs along the path the grid allows from `from` to `to`, mending the grid where it dug.
+void digPassage(std::mt19937_64& engine, CarvingGrid& grid, int z, std::pair<int, int> from,
+                std::pair<int, int> to)
+{
+    LocalMap& level = grid.level;
+    const ProceduralMapSettings& settings = grid.settings;
+    std::vector<Kelvane::GridPosition> path;
+    Kelvane::findPath(Kelvane::PathGraph{}, path, nullptr, grid.search, {from.first, from.second, 0},
+                      {to.first, to.second, 0}, kPassageSearchLimit, false);
+    for (const Kelvane::GridPosition& step : path) {
+        const int radius = Kelvane::randomInt(engine, 0, kPassageMaxRadius);
+        for (const Kelvane::GridPosition& cell : Kelvane::discPositions({step.x, step.y, z}, radius)) {
+            if (cell.x < 0 || cell.y < 0 || cell.x >= level.width() || cell.y >= level.height())
+                continue;
+            const Kelvane::GridPosition at{cell.x, cell.y, z};
+            const LayerStack& stack = level.stackAt(at);
+            if (stack.empty() || namedIn(grid.nonCarvables, stack.back().name))
+                continue;
+            const std::string& top = stack.back().name;
+            if (top == settings.hill_wall || top == settings.underground_wall ||
+                namedIn(grid.carvables, top)) {
+                removeEntitiesDestroying(grid.manager, level, at);
+                grid.mend(cell.x, cell.y);
+            }
+        }
+    }
+}
+
 struct RoomPair
 {
     Room* source = nullptr;
@@ -109,13 +191,44 @@ void closerPair(Room& source, Room& target, RoomPair& best)
         }
 }
 
-void joinRooms(std::mt19937_64& engine, Manager& manager, const ProceduralMapSettings& settings, int z,
-               const RoomPair& pair, const std::vector<std::string>& carvables,
-               const std::vector<std::string>& nonCarvables)
+void joinRooms(std::mt19937_64& engine, CarvingGrid* grid, int z, const RoomPair& pair)
 {
     pair.source->connect(*pair.target);
     pair.target->connect(*pair.source);
-    carvePassage(engine, manager, settings, z, pair.from, pair.to, carvables, nonCarvables);
+    if (grid != nullptr)
+        digPassage(engine, *grid, z, pair.from, pair.to);
+}
+
+std::vector<CellList> walkableAreas(const EnterableTiles& enterable, const LocalMap& level)
+{
+    ++areaRecomputations();
+    std::vector<CellList> areas;
+    std::vector<std::vector<bool>> visited(
+        static_cast<std::size_t>(level.width()),
+        std::vector<bool>(static_cast<std::size_t>(level.height()), false));
+    for (int x = 0; x < level.width(); ++x)
+        for (int y = 0; y < level.height(); ++y)
+            if (!visited[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] && enterable(x, y))
+                areas.push_back(floodWalkableArea(enterable, level, x, y, visited));
+    return areas;
+}
+
+// Tiles of the area with a neighbour inside the level that cannot be entered, each once, in area order.
+CellList areaEdgeTiles(const EnterableTiles& enterable, const LocalMap& level, const CellList& area)
+{
+    CellList edges;
+    for (const auto& [x, y] : area)
+        for (const glm::ivec2& step : TileDirections::four2D) {
+            const int nx = x + step.x;
+            const int ny = y + step.y;
+            if (nx < 0 || ny < 0 || nx >= level.width() || ny >= level.height())
+                continue;
+            if (!enterable(nx, ny)) {
+                edges.emplace_back(x, y);
+                break;
+            }
+        }
+    return edges;
 }
 
 } // namespace
@@ -128,39 +241,12 @@ std::uint64_t& areaRecomputations()
 
 std::vector<CellList> findWalkableAreas(Manager& manager, int z)
 {
-    ++areaRecomputations();
-    std::vector<CellList> areas;
     const LocalMap* level = RegionMap::instance().levelAt(z);
-    if (level == nullptr)
-        return areas;
-    std::vector<std::vector<bool>> visited(static_cast<std::size_t>(level->width()),
-                                           std::vector<bool>(static_cast<std::size_t>(level->height()), false));
-    for (int x = 0; x < level->width(); ++x)
-        for (int y = 0; y < level->height(); ++y)
-            if (!visited[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] &&
-                enterable(manager, *level, x, y, z))
-                areas.push_back(floodWalkableArea(manager, *level, x, y, z, visited));
-    return areas;
-}
-
-CellList areaEdgeTiles(Manager& manager, const CellList& area, int z)
-{
-    CellList edges;
-    const LocalMap* level = RegionMap::instance().levelAt(z);
-    if (level == nullptr)
-        return edges;
-    for (const auto& [x, y] : area)
-        for (const glm::ivec2& step : TileDirections::four2D) {
-            const int nx = x + step.x;
-            const int ny = y + step.y;
-            if (nx < 0 || ny < 0 || nx >= level->width() || ny >= level->height())
-                continue;
-            if (!enterable(manager, *level, nx, ny, z)) {
-                edges.emplace_back(x, y);
-                break;
-            }
-        }
-    return edges;
+    if (level == nullptr) {
+        ++areaRecomputations();
+        return {};
+    }
+    return walkableAreas(EnterableTiles(manager, *level), *level);
 }
 
 void connectLevelAreas(std::mt19937_64& engine, Manager& manager, const ProceduralMapSettings& settings, int z,
@@ -172,12 +258,14 @@ void connectLevelAreas(std::mt19937_64& engine, Manager& manager, const Procedur
     if (level == nullptr)
         return;
     RoomList rooms;
-    for (CellList& area : findWalkableAreas(manager, z)) {
+    // Walling up a pocket changes its own tiles only, which no other area has for a neighbour.
+    const EnterableTiles enterable(manager, *level);
+    for (CellList& area : walkableAreas(enterable, *level)) {
         if (fillPockets && isFillablePocket(*level, area, settings.background)) {
             fillPocket(manager, map, settings, area, z, regionIndex);
             continue;
         }
-        const CellList edges = areaEdgeTiles(manager, area, z);
+        const CellList edges = areaEdgeTiles(enterable, *level, area);
         rooms.push_back(std::make_unique<RoomCave>(std::move(area), edges));
     }
     if (rooms.size() < 2)
@@ -193,6 +281,11 @@ void connectClosestRooms(std::mt19937_64& engine, Manager& manager, const Proced
                          RoomList& rooms, const std::vector<std::string>& carvables,
                          const std::vector<std::string>& nonCarvables)
 {
+    LocalMap* level = RegionMap::instance().levelAt(z);
+    std::optional<CarvingGrid> grid;
+    if (level != nullptr)
+        grid.emplace(manager, *level, settings, carvables, nonCarvables);
+    CarvingGrid* dig = grid ? &*grid : nullptr;
     for (auto& source : rooms) {
         if (!source->connectedRooms.empty())
             continue;
@@ -201,7 +294,7 @@ void connectClosestRooms(std::mt19937_64& engine, Manager& manager, const Proced
             if (target.get() != source.get() && !source->isConnected(*target))
                 closerPair(*source, *target, best);
         if (best.source != nullptr)
-            joinRooms(engine, manager, settings, z, best, carvables, nonCarvables);
+            joinRooms(engine, dig, z, best);
     }
     while (true) {
         RoomPair best;
@@ -214,7 +307,7 @@ void connectClosestRooms(std::mt19937_64& engine, Manager& manager, const Proced
         }
         if (best.source == nullptr)
             return;
-        joinRooms(engine, manager, settings, z, best, carvables, nonCarvables);
+        joinRooms(engine, dig, z, best);
     }
 }
 
@@ -226,33 +319,6 @@ void carvePassage(std::mt19937_64& engine, Manager& manager, const ProceduralMap
     if (level == nullptr)
         return;
     // The search runs on a private grid so the level stays untouched until the passage is known.
-    Kelvane::MapForCarving search(level->width(), level->height());
-    for (int x = 0; x < level->width(); ++x)
-        for (int y = 0; y < level->height(); ++y) {
-            const LayerStack& stack = level->tiles[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
-            if (stack.empty() || namedIn(nonCarvables, stack.back().name))
-                continue;
-            const TileLayer& top = stack.back();
-            const bool open = !top.blocksMovement || top.name == settings.hill_wall ||
-                              top.name == settings.underground_wall || namedIn(carvables, top.name) ||
-                              (top.entityId != 0 && manager.has<Openable>(top.entityId));
-            search.setCarved(x, y, open);
-        }
-    std::vector<Kelvane::GridPosition> path;
-    Kelvane::findPath(Kelvane::PathGraph{}, path, nullptr, search, {from.first, from.second, 0},
-                      {to.first, to.second, 0}, kPassageSearchLimit, false);
-    for (const Kelvane::GridPosition& step : path) {
-        const int radius = Kelvane::randomInt(engine, 0, kPassageMaxRadius);
-        for (const Kelvane::GridPosition& cell : Kelvane::discPositions({step.x, step.y, z}, radius)) {
-            if (cell.x < 0 || cell.y < 0 || cell.x >= level->width() || cell.y >= level->height())
-                continue;
-            const Kelvane::GridPosition at{cell.x, cell.y, z};
-            const LayerStack& stack = level->stackAt(at);
-            if (stack.empty() || namedIn(nonCarvables, stack.back().name))
-                continue;
-            const std::string& top = stack.back().name;
-            if (top == settings.hill_wall || top == settings.underground_wall || namedIn(carvables, top))
-                removeEntitiesDestroying(manager, *level, at);
-        }
-    }
+    CarvingGrid grid(manager, *level, settings, carvables, nonCarvables);
+    digPassage(engine, grid, z, from, to);
 }

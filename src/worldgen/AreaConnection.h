@@ -19,8 +19,6 @@ std::uint64_t& areaRecomputations();
 // 4-connected groups of tiles one can enter (creatures and doors allowed), x outer and y inner; the
 // tiles of each in the order the fill reached them.
 std::vector<CellList> findWalkableAreas(Manager& manager, int z);
-// Tiles of the area with a neighbour inside the level that cannot be entered, each once, in area order.
-CellList areaEdgeTiles(Manager& manager, const CellList& area, int z);
 
 void connectLevelAreas(std::mt19937_64& engine, Manager& manager, const ProceduralMapSettings& settings, int z,
                        int regionIndex, const std::vector<std::string>& carvables,

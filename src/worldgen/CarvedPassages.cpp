@@ -333,7 +333,7 @@ void carvePassages(std::mt19937_64& engine, Manager& manager, const RaceSettleme
             engine, manager, centre, rects.empty() ? BuildingMapRect{} : rects.back(), grids, z);
         if (start == Kelvane::noPosition)
             continue;
-        const LocalMap* level = RegionMap::instance().levelAt(z);
+        LocalMap* level = RegionMap::instance().levelAt(z);
         for (const auto& [id, instance] : instances) {
             if (instance.position.z != z || instance.position.x == Kelvane::noPosition.x || level == nullptr)
                 continue;
@@ -353,7 +353,8 @@ void carvePassages(std::mt19937_64& engine, Manager& manager, const RaceSettleme
                 openDoorway(manager, door);
                 carveCorridor(manager, grid, door, start, settings, algorithm.background, algorithm.wall,
                               regionIndex);
-                recomputeLevelAreas(manager);
+                // A corridor changes its own level alone; the others' areas stand.
+                recomputeAreas(manager, *level);
             }
         }
     }

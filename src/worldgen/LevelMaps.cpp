@@ -1,5 +1,7 @@
 #include "worldgen/LevelMaps.h"
 
+#include <utility>
+
 #include "core/maps/RegionMap.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/manager/Manager.h"
@@ -31,5 +33,5 @@ void createLevelMap(Manager& manager, const ProceduralMapSettings& settings, int
             for (int y = 0; y < old->height(); ++y)
                 clearTileDestroying(manager, *old, {x, y, z});
     std::lock_guard<std::mutex> guard(map.levelLock);
-    map.setLevelMap(level, {0, 0, z});
+    map.setLevelMap(std::move(level), {0, 0, z});
 }

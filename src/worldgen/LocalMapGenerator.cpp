@@ -1,5 +1,6 @@
 #include "worldgen/LocalMapGenerator.h"
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 
@@ -82,7 +83,8 @@ std::string pickEdgeLetters(std::mt19937_64& engine, std::vector<std::string> ch
 // stands on its levels or was placed in its region goes; the history tasks may make people meanwhile.
 void discardRun(Manager& manager, int regionIndex, int lastEntityBefore, const std::set<unsigned>& buildingsBefore)
 {
-    std::set<int> doomed;
+    // Gathered in a list and put in order once: a level of walls is tens of thousands of entities.
+    std::vector<int> doomed;
     RegionMap& map = RegionMap::instance();
     for (int slot = 0; slot < RegionMap::kSlotCount; ++slot)
         if (const LocalMap* level = map.levelInSlot(slot))
@@ -90,11 +92,13 @@ void discardRun(Manager& manager, int regionIndex, int lastEntityBefore, const s
                 for (const LayerStack& stack : column)
                     for (const TileLayer& layer : stack)
                         if (layer.entityId != 0)
-                            doomed.insert(layer.entityId);
+                            doomed.push_back(layer.entityId);
     for (int id = lastEntityBefore + 1; id <= manager.entityCounter; ++id)
         if (manager.entities.contains(id) && manager.has<Position2D>(id) &&
             manager.getComponent<Position2D>(id).region == regionIndex)
-            doomed.insert(id);
+            doomed.push_back(id);
+    std::sort(doomed.begin(), doomed.end());
+    doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
     for (int id : doomed)
         if (manager.entities.contains(id))
             manager.destroyEntity(id);

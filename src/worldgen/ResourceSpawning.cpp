@@ -106,6 +106,8 @@ RandomResourceRule readRandomResourceRule(const nlohmann::json& block)
 
 const RandomResourceRule* ResourceRules::find(const std::string& name)
 {
+    if (last_ != rules_.end() && last_->first == name)
+        return last_->second ? &*last_->second : nullptr;
     auto found = rules_.find(name);
     if (found == rules_.end()) {
         std::optional<RandomResourceRule> rule;
@@ -124,6 +126,7 @@ const RandomResourceRule* ResourceRules::find(const std::string& name)
         }
         found = rules_.emplace(name, std::move(rule)).first;
     }
+    last_ = found;
     return found->second ? &*found->second : nullptr;
 }
 
@@ -191,7 +194,12 @@ void spawnRandomResources(std::mt19937_64& engine, Manager& manager, LocalMap& l
 {
     for (int x = 0; x < level.width(); ++x)
         for (int y = 0; y < level.height(); ++y) {
-            const LayerStack sources = level.stackAt({x, y, levelKey.z});
+            const LayerStack& stack = level.stackAt({x, y, levelKey.z});
+            if (std::none_of(stack.begin(), stack.end(),
+                             [&](const TileLayer& layer) { return rules.find(layer.name) != nullptr; }))
+                continue;
+            // A copy: the rolls may change this very tile.
+            const LayerStack sources = stack;
             for (const TileLayer& layer : sources) {
                 const RandomResourceRule* rule = rules.find(layer.name);
                 if (rule == nullptr)

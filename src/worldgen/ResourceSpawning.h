@@ -34,10 +34,18 @@ struct RandomResourceRule
 class ResourceRules
 {
   public:
+    ResourceRules() = default;
+    // The remembered entry points into this object's own table.
+    ResourceRules(const ResourceRules&) = delete;
+    ResourceRules& operator=(const ResourceRules&) = delete;
+
     const RandomResourceRule* find(const std::string& name);
 
   private:
-    std::map<std::string, std::optional<RandomResourceRule>> rules_;
+    using Rules = std::map<std::string, std::optional<RandomResourceRule>>;
+    Rules rules_;
+    // Neighbouring tiles mostly ask for the same name.
+    Rules::const_iterator last_ = rules_.end();
 };
 
 // Throws DataReadError naming the key for a missing or mistyped one, or distances in the wrong order.

@@ -158,15 +158,19 @@ bool survivesRoad(Manager& manager, const TileLayer& layer)
 
 } // namespace
 
+void recomputeAreas(Manager& manager, LocalMap& level)
+{
+    level.changed = true;
+    level.computeAreas(manager);
+    ++areaRecomputations();
+}
+
 void recomputeLevelAreas(Manager& manager)
 {
     RegionMap& map = RegionMap::instance();
     for (int slot = 0; slot < RegionMap::kSlotCount; ++slot)
-        if (LocalMap* level = map.levelInSlot(slot)) {
-            level->changed = true;
-            level->computeAreas(manager);
-            ++areaRecomputations();
-        }
+        if (LocalMap* level = map.levelInSlot(slot))
+            recomputeAreas(manager, *level);
 }
 
 void scatterEntities(std::mt19937_64& engine, Manager& manager, const ProceduralMapSettings& settings, int side,

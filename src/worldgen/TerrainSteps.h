@@ -8,6 +8,7 @@
 
 #include "Kelvane/util/GridPosition.h"
 
+class LocalMap;
 class Manager;
 struct ProceduralMapSettings;
 
@@ -40,3 +41,5 @@ std::vector<Kelvane::GridPosition> edgePointsAlongX(Manager& manager, const Kelv
 
 // Every stored level recomputes its walkable areas, whether or not it thinks it changed.
 void recomputeLevelAreas(Manager& manager);
+// The same for one level.
+void recomputeAreas(Manager& manager, LocalMap& level);

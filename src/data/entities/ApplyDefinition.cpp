@@ -30,7 +30,7 @@ std::shared_ptr<const nlohmann::json> EntityDatabase::equipmentOf(const std::str
 {
     std::uint64_t version = 0;
     {
-        std::lock_guard guard(equipmentMutex_);
+        std::lock_guard guard(copiesMutex_);
         if (auto found = equipmentCopies_.find(id); found != equipmentCopies_.end())
             return found->second;
         version = definitionsVersion_;
@@ -39,20 +39,23 @@ std::shared_ptr<const nlohmann::json> EntityDatabase::equipmentOf(const std::str
         nlohmann::json{{"components", nlohmann::json::array({"equipment"})}});
     if (const nlohmann::json* slots = findMember(definition, "equipment"))
         (*equipment)["equipment"] = *slots;
-    std::lock_guard guard(equipmentMutex_);
+    std::lock_guard guard(copiesMutex_);
     if (version == definitionsVersion_)
         equipmentCopies_.emplace(id, equipment);
     return equipment;
 }
 
-void EntityDatabase::dropEquipmentCopies(const std::string* id)
+void EntityDatabase::dropDefinitionCopies(const std::string* id)
 {
-    std::lock_guard guard(equipmentMutex_);
+    std::lock_guard guard(copiesMutex_);
     ++definitionsVersion_;
-    if (id != nullptr)
+    if (id != nullptr) {
         equipmentCopies_.erase(*id);
-    else
+        spawnPlans_.erase(*id);
+    } else {
         equipmentCopies_.clear();
+        spawnPlans_.clear();
+    }
 }
 
 void EntityDatabase::applyDefinition(Kelvane::Manager& manager, int entity, const std::string& definitionId)

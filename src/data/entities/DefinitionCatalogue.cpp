@@ -344,7 +344,7 @@ void EntityDatabase::putDefinition(const nlohmann::json& definition)
 {
     const std::string id = readId(definition, "id");
     definitions_[id] = definition;
-    dropEquipmentCopies(&id);
+    dropDefinitionCopies(&id);
     if (const json* producer = findMember(definition, "producer")) {
         try {
             EntityTemplates::instance().setProducts(id, *producer);

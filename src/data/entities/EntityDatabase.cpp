@@ -64,7 +64,7 @@ void EntityDatabase::loadDefinitions(std::map<std::string, nlohmann::json> defin
 {
     definitions_ = std::move(definitions);
     origins_ = std::move(origins);
-    dropEquipmentCopies(nullptr);
+    dropDefinitionCopies(nullptr);
     {
         std::lock_guard guard(reportedMutex_);
         reportedFailures_.clear();
@@ -101,12 +101,11 @@ int EntityDatabase::createEntity(const std::string& definitionId, const Kelvane:
                                  Kelvane::Manager& manager, int entity, int region, int gender,
                                  const IngredientMap& ingredientOverride)
 {
-    auto found = definitions_.find(definitionId);
-    if (found == definitions_.end())
+    const std::shared_ptr<const SpawnPlan> plan = spawnPlanOf(definitionId);
+    if (!plan)
         return 0;
     try {
-        return spawnFromDefinition(manager, found->second, position, region, entity, gender,
-                                   ingredientOverride);
+        return spawnFromPlan(manager, *plan, position, region, entity, gender, ingredientOverride);
     } catch (const DataReadError& error) {
         reportSpawnFailure(definitionId, error.what());
         return 0;

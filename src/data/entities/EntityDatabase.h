@@ -35,6 +35,7 @@
 
 struct CraftingRecipe;
 struct Equipment;
+struct SpawnPlan;
 
 // Resource definition id to count: the ingredients of a craftable.
 using IngredientMap = std::map<std::string, int>;
@@ -167,6 +168,10 @@ class EntityDatabase
 
     int spawnNestedItem(Kelvane::Manager& manager, ManagerLock& lock, const std::string& definitionId,
                         int region);
+    int spawnFromPlan(Kelvane::Manager& manager, const SpawnPlan& plan, const Kelvane::GridPosition& position,
+                      int region, int entity, int gender, const IngredientMap& ingredientOverride);
+    // The plan of a stored definition, made once per definition as stored; null for an unknown id.
+    std::shared_ptr<const SpawnPlan> spawnPlanOf(const std::string& id);
     void rebuildCachedTables();
     const EntityDefinition* findLayerDefinition(const std::string& id) const;
     void reportSpawnFailure(const std::string& definitionId, const std::string& reason);
@@ -174,8 +179,9 @@ class EntityDatabase
     // while the nested item spawns let the editor store definitions.
     std::shared_ptr<const nlohmann::json> equipmentOf(const std::string& id,
                                                       const nlohmann::json& definition);
-    // Every stored definition may have changed: no copy made before is handed out again.
-    void dropEquipmentCopies(const std::string* id);
+    // Every stored definition may have changed (the one of `id`, or all for null): no copy or plan made
+    // before is handed out again.
+    void dropDefinitionCopies(const std::string* id);
 
     EntityServices services_;
     const nlohmann::json emptyDefinition_;
@@ -195,11 +201,12 @@ class EntityDatabase
     std::mutex reportedMutex_;
     std::set<std::string> reportedFailures_;
     // Made once per definition rather than for every person the history re-defines (a tenth of its work
-    // went to copying them). The version counts the definitions stored, so that a copy read from a
-    // definition stored over meanwhile is never kept.
-    std::mutex equipmentMutex_;
+    // went to copying them) or every entity spawned. The version counts the definitions stored, so that
+    // a copy or plan read from a definition stored over meanwhile is never kept.
+    std::mutex copiesMutex_;
     std::uint64_t definitionsVersion_ = 0;
     std::map<std::string, std::shared_ptr<const nlohmann::json>> equipmentCopies_;
+    std::unordered_map<std::string, std::shared_ptr<const SpawnPlan>> spawnPlans_;
 };
 
 // The layer of a tile that carries `entity` (held by `manager`).

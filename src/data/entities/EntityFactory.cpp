@@ -14,27 +14,42 @@
 #include "components/Stackable.h"
 #include "data/artifacts/ArtifactGenerator.h"
 #include "data/entities/SpawnContext.h"
+#include "data/entities/SpawnPlan.h"
 #include "data/json/JsonRead.h"
 #include "data/manager/Manager.h"
 
 namespace {
 
 // Ids come from the global registry's counter whatever the target, so they are unique across the
-// game's and the editors' managers. The two locks are never held together.
-int allocateEntityId(Kelvane::Manager& target)
+// game's and the editors' managers. The two locks are never held together: the id is taken under the
+// global one, then registered under the target's.
+struct TakenId
 {
-    Manager& global = Manager::instance();
     int id = 0;
     int counter = 0;
-    {
-        std::unique_lock lock(global.mutex);
-        id = global.createEntity();
-        counter = global.entityCounter;
-    }
+};
+
+TakenId takeEntityId()
+{
+    Manager& global = Manager::instance();
+    std::unique_lock lock(global.mutex);
+    const int id = global.createEntity();
+    return {id, global.entityCounter};
+}
+
+// The caller holds the target's lock.
+void registerTakenId(Kelvane::Manager& target, TakenId taken)
+{
+    target.registerEntity(taken.id);
+    target.entityCounter = std::max(target.entityCounter, taken.counter);
+}
+
+int allocateEntityId(Kelvane::Manager& target)
+{
+    const TakenId taken = takeEntityId();
     std::unique_lock lock(target.mutex);
-    target.registerEntity(id);
-    target.entityCounter = std::max(target.entityCounter, counter);
-    return id;
+    registerTakenId(target, taken);
+    return taken.id;
 }
 
 // Errors of top-level values name their key already; the others get it in front.
@@ -45,26 +60,55 @@ std::string underKey(const std::string& key, const std::string& message)
     return named ? message : key + "." + message;
 }
 
+// What building or reading a key threw, as the spawn throws it.
+template <class Work> void underComponentKey(const std::string& key, Work&& work)
+{
+    try {
+        work();
+    } catch (const DataReadError& error) {
+        throw DataReadError(underKey(key, error.what()));
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& error) {
+        // The ECS refusing a second component of a type, a JSON error and the like.
+        throw DataReadError(key + ": " + error.what());
+    }
+}
+
 void addComponents(SpawnContext& c)
 {
-    const nlohmann::json& components = readArray(c.definition, "components");
+    for (const SpawnPlan::Step& step : c.plan.steps) {
+        if (step.failure)
+            std::rethrow_exception(step.failure);
+        if (step.build)
+            underComponentKey(step.key, [&] { step.build(c); });
+    }
+}
+
+// The steps of the component list; a key that does not read ends them with its failure.
+void planSteps(SpawnPlan& plan, const nlohmann::json& components)
+{
     for (std::size_t i = 0; i < components.size(); ++i) {
-        // The entry's place is spelt out only for the error: spawns are many.
+        SpawnPlan::Step& step = plan.steps.emplace_back();
         const nlohmann::json& entry = components[i];
-        const std::string key = entry.is_string() ? entry.get<std::string>()
-                                                  : jsonText(entry, "components[" + std::to_string(i) + "]");
-        ComponentBuilder build = findComponentBuilder(key);
-        if (!build)
-            continue;
         try {
-            build(c);
-        } catch (const DataReadError& error) {
-            throw DataReadError(underKey(key, error.what()));
+            step.key = jsonText(entry, "components[" + std::to_string(i) + "]");
         } catch (const std::bad_alloc&) {
             throw;
-        } catch (const std::exception& error) {
-            // The ECS refusing a second component of a type, a JSON error and the like.
-            throw DataReadError(key + ": " + error.what());
+        } catch (...) {
+            step.failure = std::current_exception();
+            return;
+        }
+        step.build = findComponentBuilder(step.key);
+        const ComponentPreparer prepare = step.build ? findComponentPreparer(step.key) : nullptr;
+        if (!prepare)
+            continue;
+        try {
+            underComponentKey(step.key, [&] { prepare(plan); });
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (...) {
+            step.failure = std::current_exception();
         }
     }
 }
@@ -171,29 +215,75 @@ void discard(Kelvane::Manager& manager, int entity, bool newHere)
 
 } // namespace
 
+SpawnPlan makeSpawnPlan(const nlohmann::json& definition)
+{
+    SpawnPlan plan;
+    plan.definition = &definition;
+    const nlohmann::json* idValue = findMember(definition, "id");
+    plan.shownId = !idValue               ? "(no id)"
+                   : idValue->is_string() ? idValue->get<std::string>()
+                                          : idValue->dump();
+    try {
+        plan.definitionId = readId(definition, "id");
+        plan.name = Name(plan.definitionId, readText(definition, "name"), "", "", "");
+        planSteps(plan, readArray(definition, "components"));
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        plan.failure = std::current_exception();
+    }
+    return plan;
+}
+
+std::shared_ptr<const SpawnPlan> EntityDatabase::spawnPlanOf(const std::string& id)
+{
+    std::uint64_t version = 0;
+    {
+        std::lock_guard guard(copiesMutex_);
+        if (auto found = spawnPlans_.find(id); found != spawnPlans_.end())
+            return found->second;
+        version = definitionsVersion_;
+    }
+    auto found = definitions_.find(id);
+    if (found == definitions_.end())
+        return nullptr;
+    auto plan = std::make_shared<const SpawnPlan>(makeSpawnPlan(found->second));
+    std::lock_guard guard(copiesMutex_);
+    if (version == definitionsVersion_)
+        spawnPlans_.emplace(id, plan);
+    return plan;
+}
+
 int EntityDatabase::spawnFromDefinition(Kelvane::Manager& manager, const nlohmann::json& definition,
                                         const Kelvane::GridPosition& position, int region, int entity,
                                         int gender, const IngredientMap& ingredientOverride)
 {
+    return spawnFromPlan(manager, makeSpawnPlan(definition), position, region, entity, gender,
+                         ingredientOverride);
+}
+
+int EntityDatabase::spawnFromPlan(Kelvane::Manager& manager, const SpawnPlan& plan,
+                                  const Kelvane::GridPosition& position, int region, int entity, int gender,
+                                  const IngredientMap& ingredientOverride)
+{
     const bool newHere = entity == 0;
-    const int id = newHere ? allocateEntityId(manager) : entity;
-    const nlohmann::json* idValue = findMember(definition, "id");
-    const std::string shownId = !idValue               ? "(no id)"
-                                : idValue->is_string() ? idValue->get<std::string>()
-                                                       : idValue->dump();
+    const TakenId taken = newHere ? takeEntityId() : TakenId{entity, 0};
+    const int id = taken.id;
     ManagerLock lock(manager.mutex);
+    if (newHere)
+        registerTakenId(manager, taken);
     try {
-        const std::string definitionId = readId(definition, "id");
-        readText(definition, "name");
-        SpawnContext context{*this,    manager, lock, definition, definitionId,
-                             position, region,  id,   gender,     ingredientOverride};
+        if (plan.failure)
+            std::rethrow_exception(plan.failure);
+        SpawnContext context{*this,    manager, lock, plan,   *plan.definition,  plan.definitionId,
+                             position, region,  id,   gender, ingredientOverride};
         addComponents(context);
         complete(context);
     } catch (const DataReadError& error) {
         if (!lock.owns_lock())
             lock.lock();
         discard(manager, id, newHere);
-        throw DataReadError("entity definition " + shownId + ": " + error.what());
+        throw DataReadError("entity definition " + plan.shownId + ": " + error.what());
     } catch (...) {
         if (!lock.owns_lock())
             lock.lock();

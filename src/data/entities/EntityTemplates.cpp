@@ -6,11 +6,17 @@
 
 namespace {
 
+template <class Table> const typename Table::mapped_type* findIn(const Table& table, const std::string& id)
+{
+    auto found = table.find(id);
+    return found == table.end() ? nullptr : &found->second;
+}
+
 template <class Table, class Value>
 const Value& findOr(const Table& table, const std::string& id, const Value& fallback)
 {
-    auto found = table.find(id);
-    return found == table.end() ? fallback : found->second;
+    const Value* found = findIn(table, id);
+    return found ? *found : fallback;
 }
 
 ProductEntry readProductEntry(const nlohmann::json& entry)
@@ -164,6 +170,11 @@ const Glyph& EntityTemplates::getGlyph(const std::string& id) const
     return findOr(glyphs_, id, defaultGlyph_);
 }
 
+const Glyph* EntityTemplates::findGlyph(const std::string& id) const
+{
+    return findIn(glyphs_, id);
+}
+
 void EntityTemplates::setBackground(const std::string& id, const Background& background)
 {
     backgrounds_[id] = background;
@@ -172,6 +183,11 @@ void EntityTemplates::setBackground(const std::string& id, const Background& bac
 const Background& EntityTemplates::getBackground(const std::string& id) const
 {
     return findOr(backgrounds_, id, defaultBackground_);
+}
+
+const Background* EntityTemplates::findBackground(const std::string& id) const
+{
+    return findIn(backgrounds_, id);
 }
 
 void EntityTemplates::setCraftable(const std::string& id, const CraftingRecipe& recipe)

@@ -122,8 +122,13 @@ class EntityTemplates
     std::optional<Kelvane::Color> storedMinimapColor(const std::string& id) const;
     void setGlyph(const std::string& id, const Glyph& glyph);
     const Glyph& getGlyph(const std::string& id) const;
+    // The stored entry itself, null for an id without one. It stays where it is while the program runs:
+    // storing the id again changes it in place.
+    const Glyph* findGlyph(const std::string& id) const;
     void setBackground(const std::string& id, const Background& background);
     const Background& getBackground(const std::string& id) const;
+    // As findGlyph.
+    const Background* findBackground(const std::string& id) const;
     void setCraftable(const std::string& id, const CraftingRecipe& recipe);
     const CraftingRecipe& getCraftable(const std::string& id) const;
     // Recipe id to its name text. Throws std::out_of_range for a recipe without a name text.

@@ -50,6 +50,7 @@
 #include "data/entities/DefinitionReaders.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/entities/SpawnContext.h"
+#include "data/entities/SpawnPlan.h"
 #include "data/json/JsonRead.h"
 
 namespace {
@@ -96,7 +97,7 @@ void addActor(SpawnContext& c)
 
 void addName(SpawnContext& c)
 {
-    c.add(Name(c.definitionId, readText(c.definition, "name"), "", "", ""));
+    c.add(c.plan.name);
 }
 
 void addPosition(SpawnContext& c)
@@ -104,10 +105,15 @@ void addPosition(SpawnContext& c)
     c.add(Position2D(c.position, c.region));
 }
 
+void prepareHeight(SpawnPlan& plan)
+{
+    plan.height = readInt(*plan.definition, "height");
+}
+
 void addHeight(SpawnContext& c)
 {
     Height height;
-    height.value = readInt(c.definition, "height");
+    height.value = c.plan.height;
     c.add(height);
 }
 
@@ -404,14 +410,30 @@ void addRandomResource(SpawnContext& c)
     c.add(std::move(spot));
 }
 
+void prepareGlyph(SpawnPlan& plan)
+{
+    const json* d = findMember(*plan.definition, "glyph");
+    plan.glyphTop = d ? findMember(*d, "random_top") : nullptr;
+    plan.glyph = templates().findGlyph(plan.definitionId);
+}
+
 void addGlyph(SpawnContext& c)
 {
-    Glyph glyph = templates().getGlyph(c.definitionId);
+    Glyph glyph = c.plan.glyph ? *c.plan.glyph : templates().getGlyph(c.definitionId);
     glyph.pickStartFrame();
-    const json* d = findMember(c.definition, "glyph");
-    if (const json* top = d ? findMember(*d, "random_top") : nullptr)
-        readGlyphTop(c.manager, c.entity, *top);
+    if (c.plan.glyphTop)
+        readGlyphTop(c.manager, c.entity, *c.plan.glyphTop);
     c.add(std::move(glyph));
+}
+
+void prepareBackground(SpawnPlan& plan)
+{
+    plan.background = templates().findBackground(plan.definitionId);
+}
+
+void addBackground(SpawnContext& c)
+{
+    c.add(c.plan.background ? *c.plan.background : templates().getBackground(c.definitionId));
 }
 
 void addStatistics(SpawnContext& c)
@@ -462,7 +484,7 @@ const std::unordered_map<std::string_view, ComponentBuilder>& builders()
         {"crafter", addCrafter},
         {"stackable", addStackable},
         {"actor", addActor},
-        {"background", [](SpawnContext& c) { copyTemplate(c, templates().getBackground(c.definitionId)); }},
+        {"background", addBackground},
         {"armor", [](SpawnContext& c) { copyTemplate(c, templates().getArmor(c.definitionId)); }},
         {"weapon", [](SpawnContext& c) { copyTemplate(c, templates().getWeapon(c.definitionId)); }},
         {"artificial_intelligence",
@@ -530,6 +552,17 @@ const std::unordered_map<std::string_view, ComponentBuilder>& builders()
 ComponentBuilder findComponentBuilder(std::string_view key)
 {
     const auto& table = builders();
+    auto found = table.find(key);
+    return found == table.end() ? nullptr : found->second;
+}
+
+ComponentPreparer findComponentPreparer(std::string_view key)
+{
+    static const std::unordered_map<std::string_view, ComponentPreparer> table{
+        {"height", prepareHeight},
+        {"glyph", prepareGlyph},
+        {"background", prepareBackground},
+    };
     auto found = table.find(key);
     return found == table.end() ? nullptr : found->second;
 }

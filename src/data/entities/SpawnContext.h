@@ -10,12 +10,15 @@
 
 #include "data/entities/EntityDatabase.h"
 
+struct SpawnPlan;
+
 struct SpawnContext
 {
     EntityDatabase& database;
     Kelvane::Manager& manager;
     // Held while components are added; the equipment reader releases it around nested spawns.
     ManagerLock& lock;
+    const SpawnPlan& plan;
     const nlohmann::json& definition;
     const std::string& definitionId;
     Kelvane::GridPosition position;
@@ -38,7 +41,13 @@ struct SpawnContext
 
 using ComponentBuilder = void (*)(SpawnContext&);
 
+// Reads into the plan, once per definition, what the key's builder takes from there. Throws as the
+// builder would.
+using ComponentPreparer = void (*)(SpawnPlan&);
+
 // The builder of a component key; null for keys that give no component.
 ComponentBuilder findComponentBuilder(std::string_view key);
+// Null for keys whose builders read nothing from the plan.
+ComponentPreparer findComponentPreparer(std::string_view key);
 // The "craftable" key: the ingredient map of a spawned craftable.
 void buildCraftable(SpawnContext& context);
