@@ -65,6 +65,9 @@ void appendLayerText(std::string& out, const TileLayer& layer)
     char* at = buffer.data();
     char* const end = buffer.data() + buffer.size();
     const auto field = [&](auto number) {
+        // Never full: the longest layer's numbers take 37 characters.
+        if (at == end)
+            return;
         *at++ = '|';
         at = std::to_chars(at, end, number).ptr;
     };
