@@ -68,6 +68,14 @@ void appendNamed(std::string& line, std::int64_t id, std::string_view name)
     appendLoggedName(line, name);
 }
 
+void appendNamed(std::string& line, std::string_view id, std::string_view name)
+{
+    line += '[';
+    appendLoggedName(line, id);
+    line += "] ";
+    appendLoggedName(line, name);
+}
+
 void appendWhole(std::string& line, std::int64_t value)
 {
     const fmt::format_int text(value);

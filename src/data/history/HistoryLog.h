@@ -35,6 +35,8 @@ void appendAmount(std::string& line, double amount);
 void appendLoggedName(std::string& line, std::string_view name);
 // "[id] name", as the log names a family or settlement.
 void appendNamed(std::string& line, std::int64_t id, std::string_view name);
+// The same for a record whose id is a text, as a building's.
+void appendNamed(std::string& line, std::string_view id, std::string_view name);
 void writeLine(spdlog::logger& log, spdlog::level::level_enum level, std::string_view line);
 
 // One "errors.log" line per key and program run; the key names the gap ("race 7 ages"), the line says

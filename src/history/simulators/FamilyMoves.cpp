@@ -58,14 +58,10 @@ void Manager::moveEntityToBuilding(int entity, const Faction& settlement, int ow
         // A line for every worker who moves: put together by hand.
         std::string line = "Moving entity ";
         appendWhole(line, entity);
-        line += " from [";
-        appendLoggedName(line, from.id);
-        line += "] ";
-        appendLoggedName(line, from.name);
-        line += " to [";
-        appendLoggedName(line, to.id);
-        line += "] ";
-        appendLoggedName(line, to.name);
+        line += " from ";
+        appendNamed(line, from.id, from.name);
+        line += " to ";
+        appendNamed(line, to.id, to.name);
         line += " in settlement ";
         appendNamed(line, settlement.id, settlement.name);
         writeLine(*log, spdlog::level::info, line += ".");

@@ -37,6 +37,9 @@ TEST(HistoryLog, LoggedNamesEscapeOnlyWhatCouldBreakALine)
         std::string named = "Family ";
         appendNamed(named, 3, c.name);
         EXPECT_EQ(named, line) << "named by id and name";
+        std::string byText = "Family ";
+        appendNamed(byText, std::string_view("3"), c.name);
+        EXPECT_EQ(byText, line) << "named by a text id and name";
     }
 }
 
