@@ -578,8 +578,11 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
             pushKey(SDLK_ESCAPE, true);
             *escapeDown = frame;
         }
+        // A click on a bed puts the player to sleep as the sleep action does.
+        const bool asleep = p != 0 && m.has<Actor>(p) && !m.getComponent<Actor>(p).actionQueue.empty() &&
+                            m.getComponent<Actor>(p).actionQueue.front().type == ActionType::Sleeping;
         const int limit = wander->action.starts_with("save") || wander->action.starts_with("walk towards") ||
-                                  wander->action.starts_with("sleep")
+                                  wander->action.starts_with("sleep") || asleep
                               ? wanderLongFrames
                               : wanderSettleFrames;
         if (frame - *settled > limit) {
