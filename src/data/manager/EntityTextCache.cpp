@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "components/Stamina.h"
 #include "data/manager/RegisteredComponents.h"
 
 class EntityTextCache::ComponentCopy
@@ -17,13 +18,29 @@ class EntityTextCache::ComponentCopy
 
 namespace {
 
+// Whether two values write the same line.
+template <class T> bool writesSameLine(const T& value, const T& copy)
+{
+    return value == copy;
+}
+
+// The recovery clock runs for every person of the world between two autosaves, and the line carries
+// neither it nor the stamina copied on reading.
+bool writesSameLine(const Stamina& value, const Stamina& copy)
+{
+    Stamina unsaved = copy;
+    unsaved.lastRegeneration = value.lastRegeneration;
+    unsaved.previousStamina = value.previousStamina;
+    return value == unsaved;
+}
+
 template <class T> class ComponentCopyOf final : public EntityTextCache::ComponentCopy
 {
   public:
     explicit ComponentCopyOf(const T& value) : value(value) {}
     bool matches(const Kelvane::Manager& manager, int entity) const override
     {
-        return manager.has<T>(entity) && manager.getComponent<T>(entity) == value;
+        return manager.has<T>(entity) && writesSameLine(manager.getComponent<T>(entity), value);
     }
     void update(const Kelvane::Manager& manager, int entity) override
     {

@@ -427,6 +427,13 @@ TEST_F(EntityBlocks, KeptBlocksAreWhatTheWriterWritesAfterEveryChange)
         for (int change = 0; change < 6; ++change)
             changeOneComponent(manager, entities[random() % entities.size()], random, RegisteredComponents{});
         manager.getOrAdd<MouseOvered>(entities[random() % entities.size()]);
+        // Every person's recovery clock runs, which no line carries; one's stamina, which its line does.
+        for (Stamina& stamina : manager.getStorage<Stamina>().components) {
+            stamina.lastRegeneration += 10.0f;
+            stamina.previousStamina += 1.0f;
+        }
+        if (manager.has<Stamina>(entities[round % entities.size()]))
+            manager.getComponent<Stamina>(entities[round % entities.size()]).stamina += 1.0f;
         if (round == 3) {
             // An entity gone from the world, and one that lost its name, which writes nothing.
             manager.destroyEntity(entities.back());
