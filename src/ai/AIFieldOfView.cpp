@@ -35,7 +35,7 @@ namespace {
 
 // The tutorial page about being noticed by a fighter.
 constexpr int kNoticedTutorialSubject = 8;
-// One view in this many tiles of a level makes a sweep of the whole level pay.
+// One view in this many tiles around the crowd looking makes a sweep of those tiles pay.
 constexpr int kSweepViewsPerTile = 256;
 // How near a wanted entity must come before a guard knows it, unless a passive says otherwise.
 constexpr int kBountyRecognitionRange = 10;
@@ -57,14 +57,19 @@ int AIFieldOfView::update(float)
     // views due are found in one walk and cast in its order.
     looking_.clear();
     const Kelvane::ECStorage<Sight>& sights = manager->getStorage<Sight>();
+    sweepBox_ = {};
     for (int entity : manager->view<ArtificialIntelligence, Name, Position2D, Sight, Actor>()) {
-        if (sights.components[static_cast<std::size_t>(sights.indexOf(entity))].fovDirty)
-            looking_.push_back(entity);
+        const Sight& sight = sights.components[static_cast<std::size_t>(sights.indexOf(entity))];
+        if (!sight.fovDirty)
+            continue;
+        looking_.push_back(entity);
+        sweepBox_.take(manager->getComponent<Position2D>(entity).grid(), sight.range);
     }
-    // A view reads some two hundred tiles; once the views together would read a level's worth, one
-    // sweep in storage order is cheaper than the scattered reads.
-    sweepLevel_ =
-        static_cast<int>(looking_.size()) * kSweepViewsPerTile >= LocalMap::kLevelSide * LocalMap::kLevelSide;
+    // A view reads some two hundred tiles; once the views together would read as many as lie around
+    // them all (a settlement's crowd stands close), one sweep of those tiles in storage order is
+    // cheaper than the scattered reads.
+    const long long crowdTiles = std::min<long long>(sweepBox_.tileCount(), LocalMap::kLevelSide * LocalMap::kLevelSide);
+    sweep_ = !looking_.empty() && static_cast<long long>(looking_.size()) * kSweepViewsPerTile >= crowdTiles;
     struct PassEnd
     {
         bool& inPass;
@@ -97,9 +102,9 @@ void AIFieldOfView::castSight(int viewer, ArtificialIntelligence& ai, Actor& act
     if (!inPass_)
         passTiles_.beginPass(RegionMap::instance());
     passTiles_.enterLevel(RegionMap::instance(), origin.z);
-    if (inPass_ && sweepLevel_) {
-        passTiles_.readWholeLevel();
-        sweepLevel_ = false;
+    if (inPass_ && sweep_) {
+        passTiles_.readBox(sweepBox_);
+        sweep_ = false;
     }
     // Whether a tile within the radius shows what stands on it.
     const auto shows = [infravision](int x, int y, std::uint8_t flags) {

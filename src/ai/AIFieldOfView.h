@@ -46,8 +46,9 @@ class AIFieldOfView : public FieldOfView
     // The blind spots of the creature looking, kept for their room.
     std::vector<glm::ivec3> blind_;
     bool inPass_ = false;
-    // Set while the pass still owes its one sweep of the level.
-    bool sweepLevel_ = false;
+    // Set while the pass still owes its one sweep of the tiles around the crowd looking.
+    bool sweep_ = false;
+    PassSightTiles::Box sweepBox_;
     // `seen` is the entity on top of the tile looked at, 0 for none.
     void lookAt(int viewer, ArtificialIntelligence& ai, Actor& actor, int seen);
 };

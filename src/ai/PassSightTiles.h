@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "systems/sight/ShadowCast.h"
 #include "systems/sight/SightLevel.h"
 
@@ -58,16 +60,40 @@ class PassSightTiles
         tops_ = entered.tops.data();
     }
 
-    // Reads every tile of the level now, in the order the level keeps them, which the memory prefetcher
-    // follows far better than the scattered order of the views; worth it when many creatures look.
-    void readWholeLevel()
+    // The tiles from `low` to `high` along both axes; none before the first tile is taken in.
+    struct Box
+    {
+        glm::ivec2 low{0, 0};
+        glm::ivec2 high{-1, -1};
+
+        // Takes in the square of `reach` tiles around `centre`.
+        void take(const Kelvane::GridPosition& centre, int reach)
+        {
+            const glm::ivec2 from{centre.x - reach, centre.y - reach};
+            const glm::ivec2 to{centre.x + reach, centre.y + reach};
+            const bool empty = high.x < low.x;
+            low = empty ? from : glm::min(low, from);
+            high = empty ? to : glm::max(high, to);
+        }
+        long long tileCount() const
+        {
+            return high.x < low.x ? 0 : static_cast<long long>(high.x - low.x + 1) * (high.y - low.y + 1);
+        }
+    };
+
+    // Reads the box's tiles of the level now, in the order the level keeps them, which the memory
+    // prefetcher follows far better than the scattered order of the views; worth it when many
+    // creatures look.
+    void readBox(const Box& box)
     {
         const LocalMap* level = level_.level();
         if (!level)
             return;
-        for (int x = 0; x < level->width(); ++x) {
+        const int lowY = std::max(box.low.y, 0);
+        const int highY = std::min(box.high.y, level->height() - 1);
+        for (int x = std::max(box.low.x, 0); x <= std::min(box.high.x, level->width() - 1); ++x) {
             const std::vector<LayerStack>& column = level->tiles[static_cast<std::size_t>(x)];
-            for (int y = 0; y < level->height(); ++y) {
+            for (int y = lowY; y <= highY; ++y) {
                 if (static_cast<std::size_t>(y) + kSweepAhead < column.size())
                     prefetchStack(column[static_cast<std::size_t>(y) + kSweepAhead]);
                 const std::size_t index = indexOf({x, y, 0});
