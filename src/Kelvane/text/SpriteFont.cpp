@@ -447,14 +447,6 @@ void SpriteFont::wrapText(std::string& text, int wrapWidth, Color defaultColor, 
 
 namespace {
 
-struct TextQuad
-{
-    Rect destination;
-    Rect uv;
-    Color color;
-    int position = 0;
-};
-
 float alignedX(float x, int alignment, float lineWidth)
 {
     if (alignment == 1)
@@ -526,7 +518,9 @@ Rect SpriteFont::draw(SpriteBatch& batch, const std::string& text, glm::vec2 pos
     int linesToSkip =
         height > 0 && scrollOffset > 0.0f ? static_cast<int>(std::ceil(scrollOffset / lineHeightF)) : 0;
     const bool clipping = clip.width >= 1.0f && clip.height >= 1.0f;
-    std::vector<TextQuad> quads;
+    // Kept from draw to draw: the interface draws a hundred texts a frame.
+    std::vector<TextQuad>& quads = quads_;
+    quads.clear();
     quads.reserve(copy.size());
     Color current = color;
     auto nextRange = colorRanges.begin();

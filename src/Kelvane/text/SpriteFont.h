@@ -116,6 +116,15 @@ class SpriteFont
     };
     const Layout& layoutOf(const std::string& text, Color color, int wrapWidth, bool markup);
     std::unordered_map<std::string, Layout> layouts;
+    // One character of a text being drawn, until the links' colours are known.
+    struct TextQuad
+    {
+        Rect destination;
+        Rect uv;
+        Color color;
+        int position = 0;
+    };
+    std::vector<TextQuad> quads_;
 
     std::vector<CharGlyph> glyphs; // count + 1 entries, the last one the fallback
     std::map<std::string, CharGlyph, std::less<>> glyphMap;
