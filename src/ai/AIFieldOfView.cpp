@@ -68,7 +68,8 @@ int AIFieldOfView::update(float)
     // A view reads some two hundred tiles; once the views together would read as many as lie around
     // them all (a settlement's crowd stands close), one sweep of those tiles in storage order is
     // cheaper than the scattered reads.
-    const long long crowdTiles = std::min<long long>(sweepBox_.tileCount(), LocalMap::kLevelSide * LocalMap::kLevelSide);
+    const long long crowdTiles =
+        std::min<long long>(sweepBox_.tileCount(), LocalMap::kLevelSide * LocalMap::kLevelSide);
     sweep_ = !looking_.empty() && static_cast<long long>(looking_.size()) * kSweepViewsPerTile >= crowdTiles;
     struct PassEnd
     {

@@ -269,7 +269,10 @@ TEST_F(EnteringRegion, AKnowerOfTheLandFindsTheSurfaceRemembered)
     skills.setPassive(maps);
     const SkillServices savedServices = skills.services();
     SkillServices services = savedServices;
-    services.racePassives = [&maps](const std::string&) { return std::vector<std::string>{maps.id}; };
+    // Lent by the service: kept past the test, as a failed check leaves before the services are put back.
+    static std::vector<std::string> racePassives;
+    racePassives = {maps.id};
+    services.racePassives = [](const std::string&) -> const std::vector<std::string>& { return racePassives; };
     skills.setServices(services);
     Humanoid humanoid;
     humanoid.race = "cartographers";

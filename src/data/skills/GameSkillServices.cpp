@@ -44,7 +44,7 @@ SkillServices gameSkillServices()
     SkillServices services;
     services.difficulty = [] { return gameDifficulty.load(); };
     services.announceLevelUp = announceLevelUp;
-    services.racePassives = [](const std::string& raceId) {
+    services.racePassives = [](const std::string& raceId) -> const std::vector<std::string>& {
         return CharacterDatabase::instance().getRaceById(raceId).passives;
     };
     services.maxSkillPotential = [] { return CharacterDatabase::instance().maxPotential; };

@@ -25,8 +25,9 @@ struct SkillServices
     std::function<void(Kelvane::Manager&, int entity)> updateBackpackSize;
     std::function<void(Kelvane::Manager&, int entity)> updateMaxHealth;
     std::function<void(Kelvane::Manager&, int entity)> updateMaxStamina;
-    // The passive ids a race lists, in list order.
-    std::function<std::vector<std::string>(const std::string& raceId)> racePassives;
+    // The passive ids a race lists, in list order. Asked for every moving or looking creature, so the
+    // list is lent, not copied: it must outlive the call.
+    std::function<const std::vector<std::string>&(const std::string& raceId)> racePassives;
     // The character data's maximum skill potential.
     std::function<int()> maxSkillPotential;
     // The player's age beyond its race's first age threshold.

@@ -110,8 +110,8 @@ class SkillWorld : public ::testing::Test
         };
         services.updateMaxHealth = [this](Kelvane::Manager&, int) { calls.recomputed.push_back("health"); };
         services.updateMaxStamina = [this](Kelvane::Manager&, int) { calls.recomputed.push_back("stamina"); };
-        services.racePassives = [this](const std::string& race) {
-            return race == "elf" ? elfPassives : std::vector<std::string>{};
+        services.racePassives = [this](const std::string& race) -> const std::vector<std::string>& {
+            return race == "elf" ? elfPassives : noPassives;
         };
         services.maxSkillPotential = [] { return 100; };
         services.ageBeyondThreshold = [](Kelvane::Manager&, int) { return 3; };
@@ -147,4 +147,5 @@ class SkillWorld : public ::testing::Test
     int other = 0;
     int difficulty = 1;
     std::vector<std::string> elfPassives;
+    const std::vector<std::string> noPassives{};
 };

@@ -62,7 +62,7 @@ class StatsWorld : public ::testing::Test
         manager.registerComponents();
         SkillServices skillServices;
         skillServices.playerEntity = [this] { return player; };
-        skillServices.racePassives = [](const std::string& race) {
+        skillServices.racePassives = [](const std::string& race) -> const std::vector<std::string>& {
             return CharacterDatabase::instance().getRaceById(race).passives;
         };
         skills.setServices(std::move(skillServices));

@@ -57,7 +57,10 @@ class RegionPanelTest : public MenuTest
         skills.setPassive(explorer);
         savedServices = skills.services();
         SkillServices services = savedServices;
-        services.racePassives = [](const std::string&) { return std::vector<std::string>{"region_panel_explorer"}; };
+        services.racePassives = [](const std::string&) -> const std::vector<std::string>& {
+            static const std::vector<std::string> passives{"region_panel_explorer"};
+            return passives;
+        };
         skills.setServices(services);
         Humanoid humanoid;
         humanoid.race = "wanderers";
