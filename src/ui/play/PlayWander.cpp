@@ -613,7 +613,7 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
             if (const LocalMap* level = map.levelAt(at.z))
                 for (int x = 0; x < level->width(); ++x)
                     for (int y = 0; y < level->height(); ++y) {
-                        const LayerStack& other = map.tileAt({x, y, at.z});
+                        const LayerStack& other = level->tiles[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
                         if ((x != at.x || y != at.y) &&
                             std::any_of(other.begin(), other.end(), [p](const TileLayer& l) { return l.entityId == p; }))
                             wanderFail(*wander, fmt::format("the player standing at ({}, {}, {}) has a layer at ({}, {}) too",
