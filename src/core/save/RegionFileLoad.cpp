@@ -339,11 +339,17 @@ void settleRegionActors(Manager& manager, RegionMap& map)
         const Kelvane::GridPosition saved = position.grid();
         if (entity != playerEntityId)
             moveOffTheRim(manager, map, position);
-        if (position.grid() != saved)
+        if (position.grid() != saved) {
             manager.planAgainFromHere(entity);
+            // The layer read from the file still lies on the rim.
+            map.removeEntityAt(entity, saved);
+        }
         manager.getComponent<Actor>(entity).time = now;
-        if (map.topLayerAt(position.grid()).entityId != entity)
+        if (map.topLayerAt(position.grid()).entityId != entity) {
+            // Moved to the top rather than pushed again: a second layer would stay behind at its first step.
+            map.removeEntityAt(entity, position.grid());
             map.pushLayer(makeTileEntry(manager, entity), position.grid());
+        }
     }
 }
 

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -317,6 +319,18 @@ TEST_F(SaveGameLoadTest, CreaturesOnTheRimButThePlayerMoveInsideAndCatchUpWithTh
     const int inside = sampleworld::namedEntity(manager, "sw_bandit", "Inside");
     manager.addComponent(inside, Position2D({1, 40, 0}, sampleworld::kRegion));
     manager.addComponent(inside, Actor{});
+    // Each stands on its tile; something came to lie on top of the one inside.
+    for (const auto& [entity, at] : {std::pair{onRim, Kelvane::GridPosition{0, 40, 0}},
+                                     std::pair{inside, Kelvane::GridPosition{1, 40, 0}}}) {
+        TileLayer body;
+        body.name = "sw_bandit";
+        body.entityId = entity;
+        body.blocksMovement = true;
+        map.pushLayer(body, at);
+    }
+    TileLayer leaves;
+    leaves.name = "sw_leaves";
+    map.pushLayer(leaves, {1, 40, 0});
     // The player may stand on an edge it could not cross; it comes back there.
     const int player = playerEntityId;
     Position2D& playerPosition = manager.getComponent<Position2D>(player);
@@ -336,6 +350,19 @@ TEST_F(SaveGameLoadTest, CreaturesOnTheRimButThePlayerMoveInsideAndCatchUpWithTh
     EXPECT_LE(moved.x, LocalMap::kLevelSide - 2);
     EXPECT_EQ(manager.getComponent<Position2D>(inside).grid(), (Kelvane::GridPosition{1, 40, 0}));
     EXPECT_EQ(map.topLayerAt(moved.grid()).entityId, onRim);
+    EXPECT_EQ(map.topLayerAt({1, 40, 0}).entityId, inside);
+    // One layer each: a second one stays behind at the creature's first step.
+    const auto layersOf = [&map](int entity) {
+        int found = 0;
+        for (const std::vector<LayerStack>& column : map.levelAt(0)->tiles)
+            for (const LayerStack& stack : column)
+                found += static_cast<int>(std::count_if(stack.begin(), stack.end(), [entity](const TileLayer& layer) {
+                    return layer.entityId == entity;
+                }));
+        return found;
+    };
+    EXPECT_EQ(layersOf(onRim), 1) << "its layer read from the file stays on the rim";
+    EXPECT_EQ(layersOf(inside), 1) << "a layer under what lies on top";
     EXPECT_EQ(manager.getComponent<Actor>(inside).time, WorldClock::instance().minute);
 }
 
