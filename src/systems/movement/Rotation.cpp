@@ -82,9 +82,17 @@ int Rotation::update(float elapsedMs)
         if (users.contains(entity) && componentIn(users, entity).inUse())
             continue;
         Sight& sight = componentIn(sights, entity);
-        if (sight.keepFacing)
-            continue;
         Actor& actor = componentIn(actors, entity);
+        if (sight.keepFacing) {
+            // Kept for the keyed step at the front of the queue. A step cleared away before it was made (a
+            // blow knocks the player off balance and empties the queue) is given up here, or every turn
+            // asked for after it would wait on it for ever.
+            if (!actor.actionQueue.empty() && actor.actionQueue.front().type == ActionType::Moving)
+                continue;
+            sight.keepFacing = false;
+            if (moveables.contains(entity))
+                manager->getComponent<Moveable>(entity).setGrid(Kelvane::noPosition);
+        }
         const Kelvane::GridPosition own = componentIn(positions, entity).grid();
         const bool moves = moveables.contains(entity);
         if (!mayTurn(actor, sight, entity == player)) {

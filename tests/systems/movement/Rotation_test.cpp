@@ -106,12 +106,28 @@ TEST_F(RotationTest, AnAttackOnAGoneTargetWithoutAPlaceDropsEveryAction)
 
 TEST_F(RotationTest, AStepByKeyKeepsTheFacingAndATargetOnTheOwnTileEndsTheTurn)
 {
+    // A step back by key, with the player's aim behind it: the facing stays while the step waits.
     const int walker = makePlayer({5, 5, 0});
     sightOf(walker).keepFacing = true;
-    actorOf(walker).actionQueue.emplace_back(ActionType::Rotating, "Rotate", 0, Kelvane::GridPosition{2, 5, 0});
+    manager.getComponent<Moveable>(walker).setGrid({4, 5, 0});
+    actorOf(walker).actionQueue.push_back(moveAlong({{4, 5, 0}}));
+    manager.getComponent<Player>(walker).aimEntity = creature({2, 5, 0});
     for (int update = 0; update < 10; ++update)
         rotation.update(50.0f);
     EXPECT_EQ(sightOf(walker).facing, glm::ivec2(1, 0));
+    EXPECT_TRUE(sightOf(walker).keepFacing);
+    manager.getComponent<Player>(walker).aimEntity = 0;
+
+    // A blow empties the queue before the step is made; a turn asked for next is carried out, and the
+    // step given up is not made later.
+    actorOf(walker).actionQueue.clear();
+    actorOf(walker).actionQueue.emplace_back(ActionType::Rotating, "Rotate", 0, Kelvane::GridPosition{2, 5, 0});
+    for (int update = 0; update < 20 && !actorOf(walker).actionQueue.empty(); ++update)
+        rotation.update(50.0f);
+    EXPECT_TRUE(actorOf(walker).actionQueue.empty()) << "the turn waits on a step no longer queued";
+    EXPECT_EQ(sightOf(walker).facing, glm::ivec2(-1, 0));
+    EXPECT_FALSE(sightOf(walker).keepFacing);
+    EXPECT_EQ(manager.getComponent<Moveable>(walker).grid(), Kelvane::noPosition);
 
     const int other = creature({9, 9, 0});
     sightOf(other).turnDirection = 1;
