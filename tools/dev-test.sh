@@ -7,7 +7,8 @@ build="$root/${1:?build folder name}"
 exe="${2:?test executable}"
 shift 2
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
-export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
+# As the test command: no walk over thread-local storage (see tools/test.sh).
+export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0:use_tls=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export TOLVREN_SOURCE_DIR="$root"

@@ -30,7 +30,11 @@ built=$(date +%s)
 echo "Build took $((built - start)) s"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
-export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
+# Thread-local storage is not scanned for pointers, in the test suites as in the play runs
+# (tools/xvfb_run_lib.sh): the walk over it at exit now and then crashes on a stale entry the GL drivers'
+# libraries leave behind, failing a suite that passed. Fewer places to find pointers can only add leak
+# reports, never hide one.
+export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0:use_tls=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export TOLVREN_REQUIRE_DISPLAY=1
