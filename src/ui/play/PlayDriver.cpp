@@ -21,6 +21,7 @@
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/text/Markup.h"
 #include "components/AbilityUser.h"
+#include "components/ActionNames.h"
 #include "components/Actor.h"
 #include "components/ArtificialIntelligence.h"
 #include "components/Health.h"
@@ -980,6 +981,19 @@ bool PlayDriver::playerIdle() const
     if (manager.has<Actor>(p) && !manager.getComponent<Actor>(p).actionQueue.empty())
         return false;
     return !manager.has<MoveAnimation>(p) || manager.getComponent<MoveAnimation>(p).kind == 0;
+}
+
+bool PlayDriver::playerAsleep() const
+{
+    Manager& manager = Manager::instance();
+    // Asked while the game is left and loaded again too, when there may be no player.
+    const int p = playerEntityId;
+    if (p == 0 || !manager.entities.contains(p) || !manager.has<Actor>(p) ||
+        manager.getComponent<Actor>(p).actionQueue.empty())
+        return false;
+    const int type = manager.getComponent<Actor>(p).actionQueue.front().type;
+    return type == ActionType::Sleeping || type == ActionType::SleepingUntilDusk ||
+           type == ActionType::SleepingUntilDawn;
 }
 
 float PlayDriver::healthOf(int entity) const

@@ -145,6 +145,8 @@ class PlayDriver
     int player() const;
     Kelvane::GridPosition playerTile() const;
     bool playerIdle() const;
+    // The player's first action is a sleep.
+    bool playerAsleep() const;
     float healthOf(int entity) const;
     bool logHolds(const std::string& text) const;
     const DrawnText* findText(const std::string& caption) const;

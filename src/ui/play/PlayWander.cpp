@@ -34,8 +34,11 @@ namespace {
 
 // Frames the game has after an action to take the player's input again.
 constexpr int wanderSettleFrames = 300;
-// Frames a walk of several tiles, a reload or a sleep may take before it is judged.
+// Frames a walk of several tiles or a reload may take before it is judged.
 constexpr int wanderLongFrames = 1800;
+// Frames a sleep may take: from deep fatigue, on the ground and with little willpower, one runs past a
+// walk's limit while its bar still fills. A sleep a walk's click began counts by this limit too.
+constexpr int wanderSleepFrames = 7200;
 // Frames the wanderer waits on its work before it walks away from it.
 constexpr int wanderWorkFrames = 100;
 constexpr int wanderRecentActions = 10;
@@ -544,12 +547,18 @@ void PlayDriver::addWanderWait(const std::shared_ptr<Wander>& wander, const std:
                                std::function<bool()> until)
 {
     auto started = std::make_shared<int>(-1);
-    addWait([this, wander, what, frames, until = std::move(until), started] {
+    auto slept = std::make_shared<int>(0);
+    addWait([this, wander, what, frames, until = std::move(until), started, slept] {
         if (*started < 0)
             *started = frame;
         if (until())
             return true;
-        if (frame - *started > frames)
+        // A click on a bed puts the player to sleep: the sleep's frames are judged by the sleep's limit.
+        if (playerAsleep() && *slept < wanderSleepFrames) {
+            ++*slept;
+            return false;
+        }
+        if (frame - *started - *slept > frames)
             wanderFail(*wander, fmt::format("waited {} frames for {}", frames, what));
         return false;
     });
@@ -579,10 +588,8 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
             *escapeDown = frame;
         }
         // A click on a bed puts the player to sleep as the sleep action does.
-        const bool asleep = p != 0 && m.has<Actor>(p) && !m.getComponent<Actor>(p).actionQueue.empty() &&
-                            m.getComponent<Actor>(p).actionQueue.front().type == ActionType::Sleeping;
-        const int limit = wander->action.starts_with("save") || wander->action.starts_with("walk towards") ||
-                                  wander->action.starts_with("sleep") || asleep
+        const int limit = wander->action.starts_with("sleep") || playerAsleep() ? wanderSleepFrames
+                          : wander->action.starts_with("save") || wander->action.starts_with("walk towards")
                               ? wanderLongFrames
                               : wanderSettleFrames;
         if (frame - *settled > limit) {
