@@ -56,6 +56,12 @@ inline constexpr int PassWall = 46;
 inline constexpr int Tracking = 47;
 inline constexpr int Tame = 48;
 inline constexpr int Pet = 49;
+
+// A sleep of any kind: till rested, till dusk or till dawn.
+inline constexpr bool isSleep(int type)
+{
+    return type == Sleeping || type == SleepingUntilDusk || type == SleepingUntilDawn;
+}
 } // namespace ActionType
 
 namespace AIGoal {

@@ -33,12 +33,6 @@ constexpr int kPressingNeedStage = 9;
 constexpr float kTooTiredToWake = 90.0f;
 constexpr float kPlainRestingPlace = 100.0f;
 
-bool isSleepType(int type)
-{
-    return type == ActionType::Sleeping || type == ActionType::SleepingUntilDusk ||
-           type == ActionType::SleepingUntilDawn;
-}
-
 // Sleep till evening ends from late evening to the small hours, sleep till early morning from early
 // morning to evening.
 bool sleepConditionMet(int type, const Stamina& stamina, int phase)
@@ -58,7 +52,7 @@ int Sleeping::update(float elapsedMs)
     const float now = WorldClock::instance().minute;
     for (const int entity : manager->view<Actor, Stamina, Name>()) {
         Actor& actor = manager->getComponent<Actor>(entity);
-        if (actor.actionQueue.empty() || !isSleepType(actor.actionQueue.front().type))
+        if (actor.actionQueue.empty() || !ActionType::isSleep(actor.actionQueue.front().type))
             continue;
         if (entity != player && now - actor.time < 1.0f)
             continue;

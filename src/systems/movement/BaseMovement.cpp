@@ -50,16 +50,10 @@ constexpr int kWokenMessage = 151;
 constexpr int kAreaTarget = 8;
 constexpr int kAreaTargetAround = 9;
 
-bool isSleepingAction(int type)
-{
-    return type == ActionType::Sleeping || type == ActionType::SleepingUntilDusk ||
-           type == ActionType::SleepingUntilDawn;
-}
-
 // Sleeping, creating and production: long work a noise can break off.
 bool isWakeableAction(int type)
 {
-    return isSleepingAction(type) || type == ActionType::Creating || type == ActionType::Production;
+    return ActionType::isSleep(type) || type == ActionType::Creating || type == ActionType::Production;
 }
 
 // Hearers that belong to a family only hear a player who wronged that family.
@@ -153,7 +147,7 @@ void BaseMovement::playerStepHeard(const Kelvane::GridPosition& target, int play
             continue;
         Actor& actor = manager->getComponent<Actor>(hearer);
         int hearing = getHearing(*manager, hearer) + Kelvane::randomInt(1, 10) + intensity;
-        if (!actor.actionQueue.empty() && isSleepingAction(actor.actionQueue.front().type))
+        if (!actor.actionQueue.empty() && ActionType::isSleep(actor.actionQueue.front().type))
             hearing /= 2;
         if (noticingOff)
             hearing = 0;

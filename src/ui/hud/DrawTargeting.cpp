@@ -58,12 +58,6 @@ bool targetingInputBlocked(int state)
 
 bool targetingDrawBlocked(int state) { return targetingStateIn(state, {6, 7, 10, 17, 18, 31, 32, 33, 35, 36, 37}); }
 
-bool targetingSleepType(int type)
-{
-    return type == ActionType::Sleeping || type == ActionType::SleepingUntilDusk ||
-           type == ActionType::SleepingUntilDawn;
-}
-
 Kelvane::GridPosition targetingSign(const Kelvane::GridPosition& v)
 {
     auto sign = [](int value) { return (value > 0) - (value < 0); };
@@ -267,12 +261,12 @@ void DrawTargeting::handleClickToMove()
             if (path.size() > 1) {
                 if (!targetingFromAfar(chosen)) {
                     Kelvane::PositionList walk = path;
-                    if (!targetingSleepType(chosen.type))
+                    if (!ActionType::isSleep(chosen.type))
                         walk.erase(walk.begin());
                     pushMoveAction(queue, ActionType::Moving, moveTarget, walk.front()).path = walk;
                 }
             } else {
-                if (targetingSleepType(chosen.type) || chosen.type == ActionType::MeleeAttacking)
+                if (ActionType::isSleep(chosen.type) || chosen.type == ActionType::MeleeAttacking)
                     pushMoveAction(queue, ActionType::Moving, moveTarget, path.front()).path = path;
                 const Kelvane::GridPosition at = manager->getComponent<Position2D>(acting).grid();
                 queue.emplace_back(ActionType::Rotating, "Rotate", 0, at + targetingSign(path.front() - at), 0.0f);

@@ -991,9 +991,7 @@ bool PlayDriver::playerAsleep() const
     if (p == 0 || !manager.entities.contains(p) || !manager.has<Actor>(p) ||
         manager.getComponent<Actor>(p).actionQueue.empty())
         return false;
-    const int type = manager.getComponent<Actor>(p).actionQueue.front().type;
-    return type == ActionType::Sleeping || type == ActionType::SleepingUntilDusk ||
-           type == ActionType::SleepingUntilDawn;
+    return ActionType::isSleep(manager.getComponent<Actor>(p).actionQueue.front().type);
 }
 
 float PlayDriver::healthOf(int entity) const
