@@ -112,6 +112,9 @@ void Camera2D::advanceMove(float elapsedMs)
     view = placed(view, std::round(static_cast<float>(point.x) - view.width / 2.0f),
                   std::round(static_cast<float>(point.y) - view.height / 2.0f));
     focus = glm::vec2(point);
+    // The follower plans no new glide while this one runs, so only this step can tell the matrix the
+    // view moved: without it the world stayed drawn where the glide began while clicks went by the view.
+    needsMatrixUpdate = true;
 
     if (moveProgress == 1.0f) {
         moveProgress = 0.0f;

@@ -132,6 +132,23 @@ TEST(Camera2D, GlideSlowsTowardsItsEndAndFinishesOnTheTarget)
     EXPECT_EQ(camera.view.center(), glm::vec2(740, 360));
 }
 
+// The glyph drawing system rebuilds the matrix every frame but plans no new glide while one runs: the
+// drawn world must follow the glide's steps to its end, not stay where it began.
+TEST(Camera2D, MatrixFollowsTheGlideToItsEnd)
+{
+    Camera2D camera;
+    camera.init(Rect(0, 0, 1280, 720));
+    camera.moveTo({740, 488});
+    camera.updateMatrix();
+    ASSERT_TRUE(mapsTo(camera.cameraMatrix, {640, 360}, {0, 0}));
+    while (!camera.movePath.empty()) {
+        camera.update(16.666666f);
+        camera.updateMatrix();
+        EXPECT_TRUE(mapsTo(camera.cameraMatrix, camera.view.center(), {0, 0}));
+    }
+    EXPECT_TRUE(mapsTo(camera.cameraMatrix, {740, 488}, {0, 0}));
+}
+
 TEST(Camera2D, IdleUpdateAndZeroStrengthShakeChangeNothing)
 {
     Camera2D camera;
