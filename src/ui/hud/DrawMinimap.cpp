@@ -201,6 +201,14 @@ Kelvane::Color DrawMinimap::tileColour(const Kelvane::GridPosition& tile)
 
 void DrawMinimap::refresh(const Kelvane::GridPosition& centre)
 {
+    picturePending = !Kelvane::Renderer::sendingPasses() && texture.width != 0;
+    if (!picturePending)
+        makePicture(centre);
+    findMarkers(centre);
+}
+
+void DrawMinimap::makePicture(const Kelvane::GridPosition& centre)
+{
     const RegionMap& map = RegionMap::instance();
     const EntityTemplates& templates = EntityTemplates::instance();
     // The picture is sent to the driver again only when a pixel changed: while the player stands,
@@ -259,9 +267,12 @@ void DrawMinimap::refresh(const Kelvane::GridPosition& centre)
     if (changed)
         Kelvane::updateTextureFromColors(pixels, kSide, kSide, texture);
     ++refreshes;
+}
 
-    // The markers' tiles change only with time too: the entrance search and the registry reads are
-    // made here rather than every frame.
+// The markers' tiles change only with time too: the entrance search and the registry reads are made
+// here rather than every frame.
+void DrawMinimap::findMarkers(const Kelvane::GridPosition& centre)
+{
     const int player = playerEntityId;
     Player& state = manager->getComponent<Player>(player);
     const RegionView view = viewRegion(manager->getComponent<Position2D>(player).region);
@@ -370,6 +381,9 @@ void DrawMinimap::drawUI(Kelvane::Renderer& renderer)
     if (WorldClock::instance().minute > state.minimapTime || texture.width == 0) {
         refresh(at);
         state.minimapTime = WorldClock::instance().minute;
+    } else if (picturePending && Kelvane::Renderer::sendingPasses()) {
+        makePicture(at);
+        picturePending = false;
     }
     renderer.drawTexture(picture, texture, 5.2f, Kelvane::WHITE, kMinimapWhole, s);
 

@@ -27,8 +27,11 @@ class DrawMinimap : public System
     int update(float elapsedMs) override;
     void drawUI(Kelvane::Renderer& renderer) override;
 
-    // Makes the picture of the tiles around `centre` and uploads it, and finds the markers' tiles.
+    // Makes the picture of the tiles around `centre` and uploads it, and finds the markers' tiles. A
+    // frame the window never shows finds the markers only; its picture waits for a shown frame.
     void refresh(const Kelvane::GridPosition& centre);
+    void makePicture(const Kelvane::GridPosition& centre);
+    void findMarkers(const Kelvane::GridPosition& centre);
     // The colour the picture shows for a tile: its remembered top layer's, else opaque black.
     static Kelvane::Color tileColour(const Kelvane::GridPosition& tile);
 
@@ -38,6 +41,8 @@ class DrawMinimap : public System
     std::vector<Kelvane::Color> pixels;
     // How many times the picture was made; the benchmark and tests read it.
     int refreshes = 0;
+    // Time passed while the frames went unshown (play runs): the picture is made at the next shown one.
+    bool picturePending = false;
     // Found at the last refresh.
     std::optional<Kelvane::GridPosition> locationTarget;
     std::vector<Kelvane::GridPosition> objectives;

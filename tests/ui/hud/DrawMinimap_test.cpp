@@ -203,6 +203,30 @@ TEST_F(DrawMinimapTest, APictureMadeAgainIsSentToTheDriverOnlyWhenATileChanged)
     EXPECT_EQ(sent[at + 1], kMoss.g);
 }
 
+// Play runs leave most frames unshown: the picture of such a frame waits for the next shown one, which
+// makes it of the tiles as they are by then.
+TEST_F(DrawMinimapTest, AFrameTheWindowNeverShowsLeavesThePictureToTheNextShownOne)
+{
+    struct Shown
+    {
+        ~Shown() { Kelvane::Renderer::sendPasses(true); }
+    } restore;
+    drawFrame();
+    ASSERT_EQ(minimap().refreshes, 1);
+    Kelvane::Renderer::sendPasses(false);
+    clock.minute += 1.0f;
+    drawFrame();
+    map.pushLayer(coloured(true), {11, 10, 0});
+    drawFrame();
+    EXPECT_EQ(minimap().refreshes, 1);
+    Kelvane::Renderer::sendPasses(true);
+    drawFrame();
+    EXPECT_EQ(minimap().refreshes, 2);
+    EXPECT_EQ(pixelAt(40, 39), kMoss);
+    drawFrame();
+    EXPECT_EQ(minimap().refreshes, 2);
+}
+
 TEST_F(DrawMinimapTest, AMarkerPastThePictureByAPixelGoesToItsBorderAtTheSmallerSize)
 {
     const Kelvane::Rect picture(0.0f, 0.0f, 78.0f, 78.0f);
