@@ -55,3 +55,14 @@ std::optional<Kelvane::Rect> publishedHudArea(const std::string& name)
         return std::nullopt;
     return found->second.first;
 }
+
+std::vector<std::pair<std::string, Kelvane::Rect>> publishedHudAreas(const std::string& prefix)
+{
+    std::vector<std::pair<std::string, Kelvane::Rect>> found;
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = publishedAreas().lower_bound(prefix); it != publishedAreas().end() && it->first.starts_with(prefix);
+         ++it)
+        if (now - it->second.second <= kPublishedAreaLife)
+            found.emplace_back(it->first, it->second.first);
+    return found;
+}

@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Kelvane/render/Rect.h"
 
@@ -25,3 +27,5 @@ void coverInterfaceArea(const Manager& manager, const Kelvane::Rect& area);
 void publishHudArea(const std::string& name, const Kelvane::Rect& area);
 // The element published under the name within the last quarter second; none otherwise.
 std::optional<Kelvane::Rect> publishedHudArea(const std::string& name);
+// The elements published within the last quarter second whose names begin so, by name.
+std::vector<std::pair<std::string, Kelvane::Rect>> publishedHudAreas(const std::string& prefix);

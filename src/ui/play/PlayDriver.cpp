@@ -434,6 +434,14 @@ void PlayDriver::addWait(std::function<bool()> until)
     ticks.push_back([until = std::move(until)] { return until() ? Tick::Next : Tick::Again; });
 }
 
+void PlayDriver::addAhead(const std::function<void()>& add)
+{
+    std::deque<TickFn> rest;
+    rest.swap(ticks);
+    add();
+    ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+}
+
 void PlayDriver::startStep(const PlayStep& next)
 {
     step = &next;
@@ -819,13 +827,12 @@ void PlayDriver::addStep(const PlayStep& next, const std::vector<std::uint32_t>&
             const bool opened = !again && closedDoorsAround(at) != *closedDoors;
             if (keys.size() == 1 && !opened)
                 playFail("no key of the step moved the player from " + describeNeighbours(at));
-            std::deque<TickFn> rest;
-            rest.swap(ticks);
-            if (opened)
-                addStep(next, keys, true);
-            else
-                addStep(next, std::vector<std::uint32_t>(keys.begin() + 1, keys.end()));
-            ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+            addAhead([&] {
+                if (opened)
+                    addStep(next, keys, true);
+                else
+                    addStep(next, std::vector<std::uint32_t>(keys.begin() + 1, keys.end()));
+            });
             return Tick::Next;
         }
         if (playChebyshev(at, *from) != 1)
@@ -942,10 +949,7 @@ void PlayDriver::addFightTurn(int turn, int turns)
         if (turn >= turns)
             playFail(fmt::format("after {} turns the creature has {} of {} health and the player {} of {}", turn,
                                  creature, spawnedHealth, health, playerHealth));
-        std::deque<TickFn> rest;
-        rest.swap(ticks);
-        addFightTurn(turn + 1, turns);
-        ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        addAhead([&] { addFightTurn(turn + 1, turns); });
         return Tick::Next;
     });
 }

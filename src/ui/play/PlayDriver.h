@@ -21,6 +21,10 @@
 #include "ui/play/PlayScript.h"
 
 class Game;
+class Manager;
+
+// A creature of a family the world knows, and who begins conversations: one a player can trade with.
+bool playOffersTrade(Manager& manager, int entity);
 
 class PlayDriver
 {
@@ -96,7 +100,24 @@ class PlayDriver
     void addWanderToEdge(const std::shared_ptr<Wander>& wander, glm::ivec2 heading);
     void addWanderHop(const std::shared_ptr<Wander>& wander);
     void addWanderClick(const std::shared_ptr<Wander>& wander);
-    void addWanderTalk(const std::shared_ptr<Wander>& wander);
+    // `trade`: the row that opens the trading overlay rather than one picked at random.
+    void addWanderTalk(const std::shared_ptr<Wander>& wander, bool trade);
+    void addWanderTalkClick(const std::shared_ptr<Wander>& wander, int other, int clicks);
+    // The rows the conversation drew last frame; `trade`: only those that open the trading overlay.
+    std::vector<const DrawnText*> conversationRows(bool trade) const;
+    // PlayWanderScreens.cpp: a screen of the game opened, clicked about in and closed again; a
+    // journey over the world map into a neighbouring region; the trading overlay's clicks.
+    void addWanderScreen(const std::shared_ptr<Wander>& wander);
+    void addWanderTravel(const std::shared_ptr<Wander>& wander);
+    void addWanderTrading(const std::shared_ptr<Wander>& wander, std::uint64_t choice);
+    void addWanderLeave(const std::shared_ptr<Wander>& wander);
+    void addWanderJourney(const std::shared_ptr<Wander>& wander);
+    void addWanderEnterRegion(const std::shared_ptr<Wander>& wander);
+    // Escape pressed until the menus and overlays over the game are shut, as a player leaves them;
+    // `pressed` of its presses are made.
+    void addWanderEscape(const std::shared_ptr<Wander>& wander, const std::string& what, int pressed);
+    // Work a click began that takes long (crafting, a site, a field) left, as a player walks away.
+    void addWanderWalkAway(const std::shared_ptr<Wander>& wander);
     void addWanderProduce(const std::shared_ptr<Wander>& wander);
     void addWanderAttack(const std::shared_ptr<Wander>& wander);
     void addWanderMenu(const std::shared_ptr<Wander>& wander);
@@ -122,6 +143,8 @@ class PlayDriver
     // both ends are found as the drag begins.
     void addDrag(const std::function<glm::vec2()>& from, const std::function<glm::vec2()>& to);
     void addWait(std::function<bool()> until);
+    // What `add` lays out runs ahead of the ticks still waiting.
+    void addAhead(const std::function<void()>& add);
     // `again`: the first key is tried a second time, after it opened a door.
     void addStep(const PlayStep& step, const std::vector<std::uint32_t>& keys, bool again = false);
     void addFightTurn(int turn, int turns);

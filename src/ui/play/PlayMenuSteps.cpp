@@ -31,6 +31,32 @@ std::optional<glm::vec2> playMenuTabPoint(int tab)
     return menu->tabSlot(tab).center();
 }
 
+std::optional<int> playShownMenuTab()
+{
+    GameMenuSystem* menu = playShownMenu();
+    if (!menu)
+        return std::nullopt;
+    return menu->currentTab;
+}
+
+std::optional<Kelvane::Rect> playMenuClickArea()
+{
+    GameMenuSystem* menu = playShownMenu();
+    if (!menu)
+        return std::nullopt;
+    if (menu->currentTab == static_cast<int>(GameMenuTab::WorldMap))
+        return menu->worldMap().mapViewport;
+    return menu->contentRect;
+}
+
+WorldMapScreen* playShownWorldMap()
+{
+    GameMenuSystem* menu = playShownMenu();
+    if (!menu || menu->currentTab != static_cast<int>(GameMenuTab::WorldMap))
+        return nullptr;
+    return &menu->worldMap();
+}
+
 std::optional<glm::vec2> playWorldMapRegionPoint(int dx, int dy)
 {
     GameMenuSystem* menu = playShownMenu();

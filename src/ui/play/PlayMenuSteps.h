@@ -7,6 +7,10 @@
 
 #include <glm/vec2.hpp>
 
+#include "Kelvane/render/Rect.h"
+
+class WorldMapScreen;
+
 // The middle of a tab's slot in the tab strip.
 std::optional<glm::vec2> playMenuTabPoint(int tab);
 // The middle of the world map tile of the region that many columns and rows from the player's.
@@ -26,3 +30,11 @@ std::optional<glm::vec2> playKnowledgeRowPoint(int row);
 std::optional<glm::vec2> playKnowledgeSearchPoint();
 // The middle of the knowledge tab's list row drawn around `point`; nothing when no row holds it.
 std::optional<glm::vec2> playKnowledgeRowAround(glm::vec2 point);
+
+// The tab the in-game menu shows; nothing while it is closed.
+std::optional<int> playShownMenuTab();
+// Where a player may click about in the shown tab: the world map's viewport, else the tab's content
+// panel. Nothing while the menu is closed.
+std::optional<Kelvane::Rect> playMenuClickArea();
+// The world map while the menu shows it; null otherwise.
+WorldMapScreen* playShownWorldMap();

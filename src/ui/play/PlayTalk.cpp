@@ -23,10 +23,7 @@
 #include "ui/play/PlayFailure.h"
 #include "ui/play/PlayMenuSteps.h"
 
-namespace {
-
-// A creature of a family the world knows, and who begins conversations, has trade to offer.
-bool offersTrade(Manager& manager, int entity)
+bool playOffersTrade(Manager& manager, int entity)
 {
     if (!manager.has<Member>(entity) || !manager.has<Position2D>(entity) || !manager.has<Name>(entity) ||
         !manager.has<ArtificialIntelligence>(entity) ||
@@ -44,6 +41,8 @@ bool offersTrade(Manager& manager, int entity)
     return ConversationDatabase::instance().hasBeginConversation(manager.getComponent<Name>(entity).definitionId);
 }
 
+namespace {
+
 // Why none of the region's people would do, so a failure names what stood in the way.
 std::string whyNobodyTrades(Manager& manager, int player, const Kelvane::GridPosition& from)
 {
@@ -57,7 +56,7 @@ std::string whyNobodyTrades(Manager& manager, int player, const Kelvane::GridPos
             manager.getComponent<Position2D>(entity).region != region)
             continue;
         ++here;
-        if (!offersTrade(manager, entity))
+        if (!playOffersTrade(manager, entity))
             continue;
         ++traders;
         const Kelvane::GridPosition at = manager.getComponent<Position2D>(entity).grid();
@@ -86,7 +85,7 @@ void PlayDriver::addTalk()
         int best = 0;
         int bestReach = std::numeric_limits<int>::max();
         for (const int entity : manager.getStorage<Member>().direct) {
-            if (entity == p || passedOver->contains(entity) || !offersTrade(manager, entity))
+            if (entity == p || passedOver->contains(entity) || !playOffersTrade(manager, entity))
                 continue;
             const Kelvane::GridPosition at = manager.getComponent<Position2D>(entity).grid();
             const int reach = std::max(std::abs(at.x - from.x), std::abs(at.y - from.y));

@@ -26,19 +26,15 @@
 #include "core/maps/RegionMap.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
+#include "data/social/Conversation.h"
+#include "data/social/ConversationDatabase.h"
 #include "ui/conversation/Conversing.h"
 #include "ui/play/PlayDriver.h"
 #include "ui/play/PlayFailure.h"
+#include "ui/play/PlayWander.h"
 
 namespace {
 
-// Frames the game has after an action to take the player's input again.
-constexpr int wanderSettleFrames = 300;
-// Frames a walk of several tiles or a reload may take before it is judged.
-constexpr int wanderLongFrames = 1800;
-// Frames a sleep may take: from deep fatigue, on the ground and with little willpower, one runs past a
-// walk's limit while its bar still fills. A sleep a walk's click began counts by this limit too.
-constexpr int wanderSleepFrames = 7200;
 // Frames the wanderer waits on its work before it walks away from it.
 constexpr int wanderWorkFrames = 100;
 constexpr int wanderRecentActions = 10;
@@ -50,13 +46,26 @@ constexpr int wanderHop = 14;
 // Enough hops to cross a whole region from its far side: a walk to the edge that stops short of it
 // would never take the wanderer into the next region.
 constexpr int wanderHops = (LocalMap::kLevelSide + wanderHop - 1) / wanderHop;
-constexpr int wanderNear = 8;
 // A walk to the edge that a wall or a crowd stops tries this many clicks further to each side in turn,
 // this many tiles apart, before it gives up.
 constexpr int wanderEdgeTries = 6;
 constexpr int wanderSideStep = 3;
+// Clicks on somebody to talk to before the wanderer turns away: a partner going about their day can
+// take a few.
+constexpr int wanderTalkClicks = 5;
+// Frames an overlay may stay open after an action before the wanderer closes it, and how often.
+constexpr int wanderOverlayFrames = 10;
+constexpr int wanderTidies = 3;
 
-enum class WanderKind { Walk, ToEdge, Click, Talk, Produce, Rest, Sleep, Attack, Menu };
+// A menu or overlay over the game that takes the player's input: the in-game menu, the building menu,
+// the trading overlay.
+bool wanderOverlayOpen()
+{
+    const int state = wanderPlayerState();
+    return state == PlayerState::WorldMapView || state == PlayerState::BuildingMenu || state == PlayerState::Trading;
+}
+
+enum class WanderKind { Walk, ToEdge, Travel, Click, Talk, Trade, Produce, Rest, Sleep, Attack, Menu, Screen };
 
 struct WanderWeight
 {
@@ -64,48 +73,28 @@ struct WanderWeight
     int weight;
 };
 
-// Walking comes most often; the rest are the things a player does now and then.
+// Walking comes most often; the rest are the things a player does now and then. A journey over the
+// world map costs as much as two walks over an edge, so it comes seldom.
 constexpr WanderWeight wanderWeights[] = {
-    {WanderKind::Walk, 30}, {WanderKind::ToEdge, 6}, {WanderKind::Click, 14},
-    {WanderKind::Talk, 10}, {WanderKind::Produce, 12}, {WanderKind::Rest, 8},
-    {WanderKind::Sleep, 4}, {WanderKind::Attack, 8}, {WanderKind::Menu, 8},
+    {WanderKind::Walk, 28},  {WanderKind::ToEdge, 4}, {WanderKind::Travel, 2},   {WanderKind::Click, 12},
+    {WanderKind::Talk, 8},   {WanderKind::Trade, 4},  {WanderKind::Produce, 10}, {WanderKind::Rest, 7},
+    {WanderKind::Sleep, 4},  {WanderKind::Attack, 8}, {WanderKind::Menu, 3},     {WanderKind::Screen, 10},
 };
+
+} // namespace
 
 std::uint32_t wanderKey(const char* name)
 {
     return static_cast<std::uint32_t>(SDL_GetKeyFromName(name));
 }
 
-} // namespace
-
-struct PlayDriver::Wander
+int wanderPlayerState()
 {
-    Wander(int actions, std::uint64_t seed) : engine(seed), seed(seed), total(actions) {}
-
-    std::mt19937_64 engine;
-    std::uint64_t seed;
-    int total;
-    // Actions finished.
-    int done = 0;
-    std::string action;
-    std::deque<std::string> recent;
-    std::size_t errorOffset = 0;
-    std::string worldName;
-    // Frame counters of the waits under way.
-    int waitedFrom = 0;
-    int region = -1;
-    // The region the last check found the player in, so the log tells each crossing.
-    int checkedRegion = -1;
-    Kelvane::GridPosition from = Kelvane::noPosition;
-    int hops = 0;
-    // Clicks in a row that took the player nowhere.
-    int misses = 0;
-    glm::ivec2 heading{0, 0};
-    std::uint32_t actionStarted = 0;
-    int actionFrame = 0;
-    // Frames the player's tile has shown only the ground since the last action ended.
-    int hiddenFrames = 0;
-};
+    const int p = playerEntityId;
+    Manager& manager = Manager::instance();
+    return p != 0 && manager.entities.contains(p) && manager.has<Player>(p) ? manager.getComponent<Player>(p).state
+                                                                             : -1;
+}
 
 void PlayDriver::addWander(int actions, std::uint64_t seed)
 {
@@ -139,6 +128,8 @@ void PlayDriver::addWanderAction(const std::shared_ptr<Wander>& wander)
         });
         return;
     }
+    wander->settleLimit = wanderSettleFrames;
+    wander->tidies = 0;
     if ((wander->done + 1) % wanderReloadEvery == 0) {
         addWanderReload(wander);
     } else {
@@ -167,7 +158,16 @@ void PlayDriver::addWanderAction(const std::shared_ptr<Wander>& wander)
             addWanderClick(wander);
             break;
         case WanderKind::Talk:
-            addWanderTalk(wander);
+            addWanderTalk(wander, false);
+            break;
+        case WanderKind::Trade:
+            addWanderTalk(wander, true);
+            break;
+        case WanderKind::Travel:
+            addWanderTravel(wander);
+            break;
+        case WanderKind::Screen:
+            addWanderScreen(wander);
             break;
         case WanderKind::Produce:
             addWanderProduce(wander);
@@ -178,6 +178,7 @@ void PlayDriver::addWanderAction(const std::shared_ptr<Wander>& wander)
             break;
         case WanderKind::Sleep:
             wander->action = "sleep";
+            wander->settleLimit = wanderSleepFrames;
             ticks.push_back([this] {
                 pushKey(SDLK_LSHIFT, true);
                 return Tick::Next;
@@ -244,6 +245,7 @@ void PlayDriver::addWanderToEdge(const std::shared_ptr<Wander>& wander, glm::ive
     wander->hops = 0;
     wander->misses = 0;
     wander->action = fmt::format("walk towards the edge ({}, {})", wander->heading.x, wander->heading.y);
+    wander->settleLimit = wanderLongFrames;
     ticks.push_back([wander] {
         wander->region = RegionMap::instance().regionIndex;
         return Tick::Next;
@@ -276,14 +278,13 @@ void PlayDriver::addWanderHop(const std::shared_ptr<Wander>& wander)
                                            at.z};
         wander->from = at;
         ++wander->hops;
-        std::deque<TickFn> rest;
-        rest.swap(ticks);
-        addClick([this, target] { return tileOnWindow(target); });
-        // Until the walk is under way; a slow frame may take a while to start it.
-        auto clicked = std::make_shared<int>(frame);
-        addWait([this, clicked] { return (frame - *clicked >= 5 && !playerIdle()) || frame - *clicked >= 30; });
-        addWanderHop(wander);
-        ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        addAhead([&] {
+            addClick([this, target] { return tileOnWindow(target); });
+            // Until the walk is under way; a slow frame may take a while to start it.
+            auto clicked = std::make_shared<int>(frame);
+            addWait([this, clicked] { return (frame - *clicked >= 5 && !playerIdle()) || frame - *clicked >= 30; });
+            addWanderHop(wander);
+        });
         return Tick::Next;
     });
 }
@@ -303,99 +304,145 @@ void PlayDriver::addWanderClick(const std::shared_ptr<Wander>& wander)
 void PlayDriver::addWanderLeaveConversation()
 {
     auto clicked = std::make_shared<int>(-1);
-    const auto talking = [] {
-        const int p = playerEntityId;
-        Manager& m = Manager::instance();
-        return p != 0 && m.has<Player>(p) && m.getComponent<Player>(p).state == PlayerState::Conversation;
-    };
+    const auto talking = [] { return wanderPlayerState() == PlayerState::Conversation; };
     addWait([this, clicked, talking] {
         if (*clicked < 0)
             *clicked = frame;
         return talking() || (playerIdle() && frame - *clicked > 20) || frame - *clicked > wanderLongFrames;
     });
     ticks.push_back([this, talking] {
-        if (talking()) {
-            std::deque<TickFn> rest;
-            rest.swap(ticks);
-            addKeyPress(SDLK_ESCAPE);
-            ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
-        }
+        if (talking())
+            addAhead([this] { addKeyPress(SDLK_ESCAPE); });
         return Tick::Next;
     });
 }
 
-// To the nearest one who talks, a row of the conversation picked at random, and away again.
-void PlayDriver::addWanderTalk(const std::shared_ptr<Wander>& wander)
+// To the nearest one who talks, a row of the conversation picked at random (or the one that opens the
+// trading overlay), and away again.
+void PlayDriver::addWanderTalk(const std::shared_ptr<Wander>& wander, bool trade)
 {
     const std::uint64_t choice = wander->engine();
-    wander->action = "talk";
-    ticks.push_back([this, wander, choice] {
-        const std::vector<int> talkers = creaturesNear(wanderNear, true);
-        std::deque<TickFn> rest;
-        rest.swap(ticks);
+    const char* verb = trade ? "trade" : "talk";
+    wander->action = verb;
+    ticks.push_back([this, wander, choice, trade, verb] {
+        // Those who would answer: a click on anyone else only picks them out.
+        std::vector<int> talkers = creaturesNear(wanderNear, true);
+        std::erase_if(talkers, [trade](int e) {
+            Manager& m = Manager::instance();
+            return trade ? !playOffersTrade(m, e)
+                         : !m.has<Name>(e) ||
+                               !ConversationDatabase::instance().hasBeginConversation(m.getComponent<Name>(e).definitionId);
+        });
         if (talkers.empty()) {
-            wander->action = "talk, but nobody is near";
-        } else {
-            const int other = talkers[choice % talkers.size()];
-            Manager& manager = Manager::instance();
-            wander->action = fmt::format("talk to {}",
-                                         manager.has<Name>(other) ? manager.getComponent<Name>(other).getFullName() : "?");
-            addClick([this, other] { return tileOnWindow(Manager::instance().getComponent<Position2D>(other).grid()); });
-            auto started = std::make_shared<int>(frame);
-            addWait([this, started] {
-                const int p = playerEntityId;
-                Manager& m = Manager::instance();
-                const bool talking = p != 0 && m.has<Player>(p) && m.getComponent<Player>(p).state == PlayerState::Conversation;
-                return talking || (playerIdle() && frame - *started > 20) || frame - *started > wanderLongFrames;
-            });
-            ticks.push_back([this, wander, choice] {
-                const int p = playerEntityId;
-                Manager& m = Manager::instance();
-                if (p == 0 || !m.has<Player>(p) || m.getComponent<Player>(p).state != PlayerState::Conversation)
+            wander->action = fmt::format("{}, but nobody is near", verb);
+            return Tick::Next;
+        }
+        const int other = talkers[choice % talkers.size()];
+        Manager& manager = Manager::instance();
+        wander->action = fmt::format("{} with {}", verb,
+                                     manager.has<Name>(other) ? manager.getComponent<Name>(other).getFullName() : "?");
+        addAhead([&] {
+            addWanderTalkClick(wander, other, 0);
+            ticks.push_back([this, wander, choice, trade] {
+                if (wanderPlayerState() != PlayerState::Conversation) {
+                    wander->action += ", who did not talk";
                     return Tick::Next;
-                Kelvane::Rect area;
-                for (const auto& system : m.systems)
-                    if (const auto* talk = dynamic_cast<const Conversing*>(system.get()))
-                        area = talk->optionsArea;
-                std::vector<const DrawnText*> rows;
-                for (const DrawnText& text : drawn) {
-                    const float x = text.area.x() + text.area.width / 2.0f;
-                    const float y = text.area.y() + text.area.height / 2.0f;
-                    if (x >= area.x() && x <= area.x() + area.width && y >= area.y() && y <= area.y() + area.height)
-                        rows.push_back(&text);
                 }
-                std::deque<TickFn> after;
-                after.swap(ticks);
-                if (!rows.empty()) {
-                    const DrawnText row = *rows[(choice >> 8) % rows.size()];
-                    wander->action += fmt::format(", row \"{}\"", row.text.substr(0, 40));
-                    addClick([this, row] {
-                        return glm::vec2(row.area.x() + row.area.width / 2.0f,
-                                         static_cast<float>(game.window.height) - (row.area.y() + row.area.height / 2.0f));
-                    });
-                    auto clicked = std::make_shared<int>(frame);
-                    addWait([this, clicked] { return frame - *clicked >= 10; });
-                }
-                // Away again, as a player leaves a conversation.
-                ticks.push_back([this] {
-                    const int q = playerEntityId;
-                    Manager& n = Manager::instance();
-                    if (q != 0 && n.has<Player>(q) && n.getComponent<Player>(q).state == PlayerState::Conversation) {
-                        std::deque<TickFn> later;
-                        later.swap(ticks);
-                        addKeyPress(SDLK_ESCAPE);
-                        ticks.insert(ticks.end(), std::make_move_iterator(later.begin()),
-                                     std::make_move_iterator(later.end()));
+                const std::vector<const DrawnText*> rows = conversationRows(trade);
+                addAhead([&] {
+                    if (rows.empty()) {
+                        wander->action += trade ? ", who offers no trade" : ", who offers nothing to say";
+                    } else {
+                        const DrawnText row = *rows[(choice >> 8) % rows.size()];
+                        wander->action += fmt::format(", row \"{}\"", row.text.substr(0, 40));
+                        // On the row's first words: its text area is as wide as the panel, the
+                        // words that take the click are not.
+                        addClick([this, row] {
+                            return glm::vec2(row.area.x() + std::min(row.area.width / 2.0f, 12.0f),
+                                             static_cast<float>(game.window.height) -
+                                                 (row.area.y() + row.area.height / 2.0f));
+                        });
+                        auto clicked = std::make_shared<int>(frame);
+                        addWait([this, clicked] {
+                            return frame - *clicked >= 10 || wanderPlayerState() == PlayerState::Trading;
+                        });
+                        if (trade)
+                            addWanderTrading(wander, choice >> 16);
+                        // Whatever the row opened (a trade, the map for a passage, a task's tab) is
+                        // closed again.
+                        addWanderEscape(wander, fmt::format("what the row \"{}\" opened", row.text.substr(0, 40)), 0);
                     }
-                    return Tick::Next;
+                    // Away again, as a player leaves a conversation.
+                    ticks.push_back([this] {
+                        if (wanderPlayerState() == PlayerState::Conversation)
+                            addAhead([this] { addKeyPress(SDLK_ESCAPE); });
+                        return Tick::Next;
+                    });
                 });
-                ticks.insert(ticks.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
                 return Tick::Next;
             });
-        }
-        ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        });
         return Tick::Next;
     });
+}
+
+// The first click picks the partner out, the next walks there and begins the talk; each is aimed where
+// they stand by then, and a partner who walked on is clicked again, as a player follows them.
+void PlayDriver::addWanderTalkClick(const std::shared_ptr<Wander>& wander, int other, int clicks)
+{
+    addWanderWait(wander, "the player to stand still", wanderLongFrames,
+                  [this] { return playerIdle() || currentScreen() != ScreenId::Game; });
+    addClick([this, other] {
+        Manager& m = Manager::instance();
+        if (!m.entities.contains(other) || !m.has<Position2D>(other))
+            return tileOnWindow(playerTile());
+        return tileOnWindow(m.getComponent<Position2D>(other).grid());
+    });
+    // Counted from the click on: the walk there keeps the player busy until the talk begins.
+    auto started = std::make_shared<int>(-1);
+    addWait([this, started] {
+        if (*started < 0)
+            *started = frame;
+        return wanderPlayerState() == PlayerState::Conversation || (playerIdle() && frame - *started > 10) ||
+               frame - *started > wanderLongFrames;
+    });
+    ticks.push_back([this, wander, other, clicks] {
+        Manager& m = Manager::instance();
+        if (wanderPlayerState() == PlayerState::Normal && clicks + 1 < wanderTalkClicks && m.entities.contains(other))
+            addAhead([&] { addWanderTalkClick(wander, other, clicks + 1); });
+        return Tick::Next;
+    });
+}
+
+std::vector<const PlayDriver::DrawnText*> PlayDriver::conversationRows(bool trade) const
+{
+    Manager& manager = Manager::instance();
+    const Conversing* talk = nullptr;
+    for (const auto& system : manager.systems)
+        if (const auto* found = dynamic_cast<const Conversing*>(system.get()))
+            talk = found;
+    std::vector<const DrawnText*> rows;
+    if (talk == nullptr)
+        return rows;
+    // The rows of the conversation's current step that open the trading overlay, by their texts.
+    std::vector<std::string> tradeTexts;
+    if (trade && talk->current != nullptr) {
+        const ConversationDatabase& conversations = ConversationDatabase::instance();
+        for (const std::string& id : talk->current->options)
+            if (const auto found = conversations.byId.find(id);
+                found != conversations.byId.end() && found->second->type == static_cast<int>(ConversationType::Trade))
+                tradeTexts.push_back(found->second->text);
+    }
+    const Kelvane::Rect& area = talk->optionsArea;
+    for (const DrawnText& text : drawn) {
+        const float x = text.area.x() + text.area.width / 2.0f;
+        const float y = text.area.y() + text.area.height / 2.0f;
+        if (x < area.x() || x > area.x() + area.width || y < area.y() || y > area.y() + area.height)
+            continue;
+        if (!trade || std::find(tradeTexts.begin(), tradeTexts.end(), text.text) != tradeTexts.end())
+            rows.push_back(&text);
+    }
+    return rows;
 }
 
 // A production key, then a target beside the player: a producer when one stands there.
@@ -433,16 +480,17 @@ void PlayDriver::addWanderProduce(const std::shared_ptr<Wander>& wander)
         const int p = playerEntityId;
         Manager& manager = Manager::instance();
         if (p != 0 && manager.has<Player>(p) && manager.getComponent<Player>(p).state != PlayerState::Normal &&
-            manager.getComponent<Player>(p).state != PlayerState::Conversation) {
-            std::deque<TickFn> rest;
-            rest.swap(ticks);
-            addKeyPress(SDLK_ESCAPE);
-            ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
-        }
+            manager.getComponent<Player>(p).state != PlayerState::Conversation)
+            addAhead([this] { addKeyPress(SDLK_ESCAPE); });
         return Tick::Next;
     });
-    // Work can take hours of the game's time (a child felling a tree near wolves, a minute of it a
-    // frame): a player who does not want to wait for it walks away, which stops it.
+    addWanderWalkAway(wander);
+}
+
+// Work can take hours of the game's time (a child felling a tree near wolves, a minute of it a frame):
+// a player who does not want to wait for it walks away, which stops it.
+void PlayDriver::addWanderWalkAway(const std::shared_ptr<Wander>& wander)
+{
     auto started = std::make_shared<int>(-1);
     addWait([this, started] {
         if (*started < 0)
@@ -459,10 +507,7 @@ void PlayDriver::addWanderProduce(const std::shared_ptr<Wander>& wander)
                          [](const Action& action) { return action.type == ActionType::Production; }))
             return Tick::Next;
         wander->action += ", walked away from the long work";
-        std::deque<TickFn> rest;
-        rest.swap(ticks);
-        addKeyPress(wanderKey("s"));
-        ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        addAhead([this] { addKeyPress(wanderKey("s")); });
         return Tick::Next;
     });
 }
@@ -473,15 +518,15 @@ void PlayDriver::addWanderAttack(const std::shared_ptr<Wander>& wander)
     wander->action = "attack";
     ticks.push_back([this, wander, choice] {
         const std::vector<int> creatures = creaturesNear(wanderNear, false);
-        std::deque<TickFn> rest;
-        rest.swap(ticks);
         if (creatures.empty()) {
             wander->action = "attack, but nothing is near";
-        } else {
-            const int target = creatures[choice % creatures.size()];
-            Manager& manager = Manager::instance();
-            wander->action = fmt::format(
-                "attack {}", manager.has<Name>(target) ? manager.getComponent<Name>(target).getFullName() : "?");
+            return Tick::Next;
+        }
+        const int target = creatures[choice % creatures.size()];
+        Manager& manager = Manager::instance();
+        wander->action = fmt::format(
+            "attack {}", manager.has<Name>(target) ? manager.getComponent<Name>(target).getFullName() : "?");
+        addAhead([this, target] {
             addClick([this, target] {
                 Manager& m = Manager::instance();
                 if (!m.entities.contains(target) || !m.has<Position2D>(target))
@@ -489,8 +534,7 @@ void PlayDriver::addWanderAttack(const std::shared_ptr<Wander>& wander)
                 return tileOnWindow(m.getComponent<Position2D>(target).grid());
             });
             addWanderLeaveConversation();
-        }
-        ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        });
         return Tick::Next;
     });
 }
@@ -513,6 +557,7 @@ void PlayDriver::addWanderMenu(const std::shared_ptr<Wander>& wander)
 void PlayDriver::addWanderReload(const std::shared_ptr<Wander>& wander)
 {
     wander->action = "save, leave for the main menu and load again";
+    wander->settleLimit = wanderLongFrames;
     const auto clickCaption = [this](const std::string& caption) {
         addClick([this, caption] {
             const DrawnText* text = findText(caption);
@@ -575,11 +620,13 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
         const auto* screen = dynamic_cast<const GameScreen*>(game.getScreenList().getScreen(ScreenId::Game));
         if (takesPlayerInput() && screen != nullptr && screen->worldCamera.movePath.empty())
             return true;
+        // A menu or overlay the action opened by the way (a click that landed on a button of the
+        // interface) is closed next, as a player closes it.
+        if (wanderOverlayOpen() && frame - *settled >= wanderOverlayFrames)
+            return true;
         // A talk that began after the action's own wait (a walk to someone clicked ended late) is left
         // as a player leaves it.
-        const int p = playerEntityId;
-        Manager& m = Manager::instance();
-        const bool talking = p != 0 && m.has<Player>(p) && m.getComponent<Player>(p).state == PlayerState::Conversation;
+        const bool talking = wanderPlayerState() == PlayerState::Conversation;
         if (*escapeDown >= 0 && frame - *escapeDown >= 2) {
             pushKey(SDLK_ESCAPE, false);
             *escapeDown = -1;
@@ -588,10 +635,7 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
             *escapeDown = frame;
         }
         // A click on a bed puts the player to sleep as the sleep action does.
-        const int limit = wander->action.starts_with("sleep") || playerAsleep() ? wanderSleepFrames
-                          : wander->action.starts_with("save") || wander->action.starts_with("walk towards")
-                              ? wanderLongFrames
-                              : wanderSettleFrames;
+        const int limit = playerAsleep() ? std::max(wander->settleLimit, wanderSleepFrames) : wander->settleLimit;
         if (frame - *settled > limit) {
             const int p = playerEntityId;
             Manager& manager = Manager::instance();
@@ -603,6 +647,22 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
         return false;
     });
     ticks.push_back([this, wander] {
+        if (wanderOverlayOpen()) {
+            if (++wander->tidies > wanderTidies)
+                wanderFail(*wander, fmt::format("the player's state stayed {} after closing what was open {} times",
+                                                wanderPlayerState(), wanderTidies));
+            addAhead([&] {
+                if (RegionMap::instance().regionIndex == -1) {
+                    wander->action += ", out of the region";
+                    addWanderEnterRegion(wander);
+                } else {
+                    wander->action += fmt::format(", closing what was open (state {})", wanderPlayerState());
+                    addWanderEscape(wander, "what the action opened", 0);
+                }
+                addWanderCheck(wander);
+            });
+            return Tick::Next;
+        }
         try {
             Manager& manager = Manager::instance();
             const RegionMap& map = RegionMap::instance();
@@ -666,10 +726,7 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
         wander->recent.push_back(fmt::format("{}: {}", wander->done, wander->action));
         while (wander->recent.size() > wanderRecentActions)
             wander->recent.pop_front();
-        std::deque<TickFn> rest;
-        rest.swap(ticks);
-        addWanderAction(wander);
-        ticks.insert(ticks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        addAhead([this, wander] { addWanderAction(wander); });
         return Tick::Next;
     });
 }
