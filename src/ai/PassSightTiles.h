@@ -2,8 +2,11 @@
 // The tiles the creatures' views read in one pass of their sight. Neighbouring views overlap and a
 // tile's layers lie scattered over the heap, so what a view asks of a tile (does it stop sight, is it
 // lit, who stands on top) is read once a pass into a byte per tile, small enough to stay in the
-// nearest caches while a thousand views read it. Nothing on the map changes while the creatures look;
-// a new pass forgets everything.
+// nearest caches while a thousand views read it. Nothing on the map changes while the creatures look.
+// What a tile's layers answer is kept from one pass to the next and read again only where the level
+// says a tile was written since (LocalMap::takeSightWrites): a crowd looks several times a frame at a
+// settlement that hardly changes. The light changes with every step of the player and is read anew
+// each pass.
 
 #include <algorithm>
 #include <cstddef>
@@ -32,11 +35,12 @@ class PassSightTiles
         ++pass_;
         level_ = SightLevel();
         flags_ = nullptr;
+        kept_ = nullptr;
         tops_ = nullptr;
     }
     // Views from height z read this level until the next call. Creatures of one pass stand on several
     // levels in no order: each level keeps what was read of it, so going back to it reads nothing again.
-    void enterLevel(const RegionMap& region, int z)
+    void enterLevel(RegionMap& region, int z)
     {
         const SightLevel level(region, z);
         if (flags_ != nullptr && sameLevel(level, level_))
@@ -44,19 +48,22 @@ class PassSightTiles
         std::size_t found = 0;
         while (found < levels_.size() && !sameLevel(levels_[found].level, level))
             ++found;
-        if (found == levels_.size())
-            levels_.push_back(LevelTiles{level, {}, {}, 0});
+        const bool fresh = found == levels_.size();
+        if (fresh)
+            levels_.push_back(LevelTiles{level, {}, {}, {}, 0});
         LevelTiles& entered = levels_[found];
         if (entered.pass != pass_) {
             entered.level = level;
             // Cleared as bytes: a fill of the enumeration went tile by tile, every pass.
             entered.flags.resize(level.tileCount());
             std::memset(entered.flags.data(), 0, entered.flags.size());
-            entered.tops.resize(level.tileCount());
+            if (LocalMap* held = region.levelAt(z))
+                forgetWritten(*held, entered, fresh);
             entered.pass = pass_;
         }
         level_ = level;
         flags_ = entered.flags.data();
+        kept_ = entered.kept.data();
         tops_ = entered.tops.data();
     }
 
@@ -94,11 +101,12 @@ class PassSightTiles
         for (int x = std::max(box.low.x, 0); x <= std::min(box.high.x, level->width() - 1); ++x) {
             const std::vector<LayerStack>& column = level->tiles[static_cast<std::size_t>(x)];
             for (int y = lowY; y <= highY; ++y) {
-                if (static_cast<std::size_t>(y) + kSweepAhead < column.size())
-                    prefetchStack(column[static_cast<std::size_t>(y) + kSweepAhead]);
                 const std::size_t index = indexOf({x, y, 0});
+                if (static_cast<std::size_t>(y) + kSweepAhead < column.size() &&
+                    kept_[index + kSweepAhead] == Stored{0})
+                    prefetchStack(column[static_cast<std::size_t>(y) + kSweepAhead]);
                 if (flags_[index] == Stored{0})
-                    fill(column[static_cast<std::size_t>(y)], {x, y, 0}, index);
+                    fill(&column[static_cast<std::size_t>(y)], {x, y, 0}, index);
             }
         }
     }
@@ -151,17 +159,22 @@ class PassSightTiles
     // A tile not read yet this pass: kept apart, so that the views' loops stay small.
     [[gnu::noinline]] std::uint8_t readAt(int x, int y, std::size_t index)
     {
-        const Kelvane::GridPosition tile{x, y, 0};
-        return fill(level_.level()->stackAt(tile), tile, index);
+        return fill(nullptr, {x, y, 0}, index);
     }
 
-    std::uint8_t fill(const LayerStack& stack, const Kelvane::GridPosition& tile, std::size_t index)
+    // The tile's layers are read only when nothing is kept of them; `stack`, when given, is the tile's.
+    std::uint8_t fill(const LayerStack* stack, const Kelvane::GridPosition& tile, std::size_t index)
     {
-        const int top = stack.empty() ? 0 : stack.back().entityId;
-        tops_[index] = top;
-        const auto flags = static_cast<std::uint8_t>(kRead | (stackBlocksLine(stack) ? kBlocks : 0) |
-                                                     (level_.lightAt(tile) > kSeeingLight ? kBright : 0) |
-                                                     (top != 0 ? kTop : 0));
+        auto layers = static_cast<std::uint8_t>(kept_[index]);
+        if (layers == 0) {
+            const LayerStack& read = stack != nullptr ? *stack : level_.level()->stackAt(tile);
+            const int top = read.empty() ? 0 : read.back().entityId;
+            tops_[index] = top;
+            layers = static_cast<std::uint8_t>(kRead | (stackBlocksLine(read) ? kBlocks : 0) | (top != 0 ? kTop : 0));
+            kept_[index] = Stored{layers};
+        }
+        const auto flags =
+            static_cast<std::uint8_t>(layers | (level_.lightAt(tile) > kSeeingLight ? kBright : 0));
         flags_[index] = Stored{flags};
         return flags;
     }
@@ -173,10 +186,29 @@ class PassSightTiles
         SightLevel level;
         // Per tile: 0 until read this pass, else kRead and what was found.
         std::vector<Stored> flags;
+        // Per tile: 0 until its layers were read, else kRead and what they answer (kBlocks, kTop),
+        // kept over passes until the tile is written.
+        std::vector<Stored> kept;
         std::vector<int> tops;
         // The pass that last cleared the flags.
         unsigned pass = 0;
     };
+
+    // What is kept of the tiles written since the last pass is forgotten; a level met for the first
+    // time, or read anew whole, keeps nothing.
+    void forgetWritten(LocalMap& level, LevelTiles& tiles, bool fresh)
+    {
+        const bool whole = level.takeSightWrites(written_);
+        const std::size_t count = tiles.flags.size();
+        if (fresh || whole || tiles.kept.size() != count) {
+            tiles.kept.assign(count, Stored{0});
+            tiles.tops.assign(count, 0);
+            return;
+        }
+        for (const std::uint32_t tile : written_)
+            if (tile < count)
+                tiles.kept[tile] = Stored{0};
+    }
 
     static bool sameLevel(const SightLevel& a, const SightLevel& b)
     {
@@ -184,9 +216,11 @@ class PassSightTiles
     }
 
     std::vector<LevelTiles> levels_;
+    std::vector<std::uint32_t> written_;
     unsigned pass_ = 1;
     // The level entered last, and its tiles.
     SightLevel level_;
     Stored* flags_ = nullptr;
+    Stored* kept_ = nullptr;
     int* tops_ = nullptr;
 };

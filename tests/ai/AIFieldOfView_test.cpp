@@ -1,5 +1,6 @@
 // What a creature's sight records and how it judges what it sees.
 
+#include <functional>
 #include <mutex>
 
 #include <gtest/gtest.h>
@@ -135,6 +136,75 @@ TEST_F(CreatureSightTest, EachPassSeesTheMapAsItIsNow)
         lookAll();
         EXPECT_TRUE(foe(wolf, farmer)) << "stepped out from behind it, crowd " << crowd;
     }
+}
+
+// The pass keeps what it read of a tile's layers until the tile is written: every way the map takes to
+// build a wall, take it down or take a creature away is seen by the next pass, whether it reads tiles
+// one by one or sweeps a crowd's.
+TEST_F(CreatureSightTest, APassSeesEveryWayATileChangedSinceTheLast)
+{
+    TileLayer wall;
+    wall.name = "wall";
+    wall.blocksLight = true;
+    const Kelvane::GridPosition between{4, 2, 0};
+    struct Way
+    {
+        const char* name;
+        std::function<void(RegionMap&)> build;
+        std::function<void(LocalMap&)> takeDown;
+    };
+    const Way ways[] = {
+        {"a layer pushed, taken off by its place in the stack",
+         [&](RegionMap& region) { region.pushLayer(wall, between); },
+         [&](LocalMap& level) { level.removeLayer(between.x, between.y, 1); }},
+        {"a layer pushed, taken off by its name",
+         [&](RegionMap& region) { region.pushLayer(wall, between); },
+         [&](LocalMap& level) { level.removeLayersByName("wall", between); }},
+        {"the level loaded again with a wall, the tile cleared",
+         [&](RegionMap& region) {
+             LocalMap again = *region.levelAt(0);
+             again.pushLayer(wall, between);
+             region.setLevelMap(std::move(again), {0, 0, 0});
+         },
+         [&](LocalMap& level) {
+             level.clearTile(between);
+             TileLayer floor;
+             floor.name = "floor";
+             level.pushLayer(floor, between);
+         }},
+        {"a wall moved under the floor and taken off",
+         [&](RegionMap& region) { region.pushLayer(wall, between); },
+         [&](LocalMap& level) {
+             level.moveLayer(between.x, between.y, 1, -1);
+             level.removeLayer(between.x, between.y, 0);
+         }},
+    };
+    for (const int crowd : {0, 160})
+        for (const Way& way : ways) {
+            makeLevel(32, {});
+            const int wolf = creature({2, 2, 0}, {"wolf"}, {"human"});
+            const int farmer = creature({5, 2, 0}, {"human"}, {});
+            for (int i = 0; i < crowd; ++i)
+                creature({i % 32, 16 + i / 32, 0}, {"deer"}, {});
+            auto lookAll = [this] {
+                for (int entity : manager.view<Sight, ArtificialIntelligence>())
+                    manager.getComponent<Sight>(entity).fovDirty = true;
+                view->update(16.0f);
+            };
+            lookAll();
+            ASSERT_TRUE(sees(wolf, farmer)) << way.name << ", crowd " << crowd;
+            RegionMap& region = RegionMap::instance();
+            way.build(region);
+            lookAll();
+            EXPECT_FALSE(sees(wolf, farmer)) << way.name << ", crowd " << crowd;
+            way.takeDown(*region.levelAt(0));
+            lookAll();
+            EXPECT_TRUE(sees(wolf, farmer)) << way.name << ", crowd " << crowd;
+            // Taken off the map by a search of the whole level: nobody stands there to be seen.
+            region.levelAt(0)->removeEntity(farmer);
+            lookAll();
+            EXPECT_FALSE(sees(wolf, farmer)) << way.name << ", crowd " << crowd;
+        }
 }
 
 // A creature looks again only when its sight is due, however many passes run and whoever else looks:

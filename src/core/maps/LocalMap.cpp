@@ -22,6 +22,7 @@ void LocalMap::resize(std::pair<int, int> dimensions)
     covered.resize(count, false);
     watch.reset(count);
     shown.reset(count);
+    sighted.reset(count);
 }
 
 void LocalMap::forget(const TileLayer& layer)
@@ -99,6 +100,7 @@ void LocalMap::removeEntity(int entity)
             for (std::size_t i = 0; i < stack.size(); ++i) {
                 if (stack[i].entityId != entity)
                     continue;
+                markWritten(index(x) * index(height_) + index(y));
                 noteBlocking(stack[i]);
                 Kelvane::getLogger("")->debug("Removed entity {} from local map at {},{},{}", entity, x, y,
                                               i);
@@ -133,7 +135,7 @@ void LocalMap::removeLayersByName(std::string_view layerName, const Kelvane::Gri
 
 void LocalMap::removeLayer(int x, int y, int layerIndex)
 {
-    LayerStack& stack = tiles[index(x)][index(y)];
+    LayerStack& stack = stackAt({x, y, 0});
     const auto at = stack.begin() + layerIndex;
     noteBlocking(*at);
     forget(*at);
@@ -160,7 +162,7 @@ void LocalMap::clearTile(const Kelvane::GridPosition& position)
 
 void LocalMap::moveLayer(int x, int y, int layerIndex, int delta)
 {
-    LayerStack& stack = tiles[index(x)][index(y)];
+    LayerStack& stack = stackAt({x, y, 0});
     const auto from = stack.begin() + layerIndex;
     const auto to = from + delta;
     if (delta > 0)
@@ -175,8 +177,7 @@ void LocalMap::clear()
         for (LayerStack& stack : column)
             stack.clear();
     entities.clear();
-    watch.markAll();
-    shown.markAll();
+    markAllWritten();
     const std::size_t count = index(width_) * index(height_);
     light.assign(count, 0.0f);
     covered.assign(count, false);

@@ -58,9 +58,7 @@ class LocalMap final : public Kelvane::BaseMap
     // A write may wake the tile's animation or show a layer, so the tile is marked for both.
     LayerStack& stackAt(const Kelvane::GridPosition& position)
     {
-        const std::size_t tile = index(position.x) * index(height_) + index(position.y);
-        watch.mark(tile);
-        shown.mark(tile);
+        markWritten(index(position.x) * index(height_) + index(position.y));
         return tiles[index(position.x)][index(position.y)];
     }
     const LayerStack& stackAt(const Kelvane::GridPosition& position) const
@@ -116,6 +114,10 @@ class LocalMap final : public Kelvane::BaseMap
     }
     // Only while "changed" is set; clears it.
     void computeAreas(Kelvane::Manager& manager);
+    // The tiles written since the last call, numbered x × height + y, for the creatures' sight, which
+    // keeps what it read of every other tile from one pass to the next; true instead when the whole
+    // level is to be read again.
+    bool takeSightWrites(std::vector<std::uint32_t>& written) { return sighted.take(written); }
     bool isReachable(const Kelvane::GridPosition& from, const Kelvane::GridPosition& to) const;
     void revealTile(Kelvane::Manager& manager, const Kelvane::GridPosition& position);
     // Every layer out of view again, and faded out too unless `keepFade`.
@@ -144,10 +146,24 @@ class LocalMap final : public Kelvane::BaseMap
     static std::size_t index(int coordinate) { return static_cast<std::size_t>(coordinate); }
     void forget(const TileLayer& layer);
     void noteBlocking(const TileLayer& layer);
+    void markWritten(std::size_t tile)
+    {
+        watch.mark(tile);
+        shown.mark(tile);
+        sighted.mark(tile);
+    }
+    void markAllWritten()
+    {
+        watch.markAll();
+        shown.markAll();
+        sighted.markAll();
+    }
 
     TileWatch watch;
     // The tiles that may hold a layer in view or faded in: those written since the last hiding.
     TileWatch shown;
+    // The tiles written since the creatures' last sight pass.
+    TileWatch sighted;
     // Whether the last hiding left the fades.
     bool fadesKept = false;
 };

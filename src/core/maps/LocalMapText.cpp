@@ -185,8 +185,7 @@ std::size_t LocalMap::applyTiles(ParsedTiles&& parsed, Kelvane::Manager& manager
     }
     const int width = std::min(width_, parsed.width);
     const int height = std::min(height_, parsed.height);
-    watch.markAll();
-    shown.markAll();
+    markAllWritten();
     // Column by column, as the tiles lie in memory; the text runs row by row.
     for (int x = 0; x < width; ++x)
         for (int y = 0; y < height; ++y) {

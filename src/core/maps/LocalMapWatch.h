@@ -4,17 +4,45 @@
 // are such. A still tile can only stir through a write to its stack, and every such write outside the
 // level's own whole-level operations reaches the stack through LocalMap::stackAt: that marks the tile.
 // The animation then visits the tiles kept from its last step and the marked ones, in tile order.
-// The hiding before each sight pass keeps a watch of its own the same way, kept tiles being none.
+// The hiding before each sight pass keeps a watch of its own the same way, kept tiles being none, and
+// so does the creatures' sight, which reads again only the tiles written since its last pass.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 class TileWatch
 {
   public:
+    TileWatch() = default;
+    // A copy watches another level, or the same one anew: what was marked for the original tells its
+    // watcher nothing about the copy, so every tile is to be looked at again.
+    TileWatch(const TileWatch& other) : listed(other.listed.size(), 0) {}
+    TileWatch(TileWatch&& other) noexcept : listed(std::move(other.listed))
+    {
+        std::fill(listed.begin(), listed.end(), std::uint8_t{0});
+    }
+    TileWatch& operator=(const TileWatch& other)
+    {
+        if (this != &other)
+            reset(other.listed.size());
+        return *this;
+    }
+    TileWatch& operator=(TileWatch&& other) noexcept
+    {
+        if (this != &other) {
+            listed = std::move(other.listed);
+            std::fill(listed.begin(), listed.end(), std::uint8_t{0});
+            kept.clear();
+            marked.clear();
+            whole = true;
+        }
+        return *this;
+    }
+
     // Every tile to be looked at again, as after a whole level was read or made.
     void reset(std::size_t tileCount)
     {
@@ -52,6 +80,24 @@ class TileWatch
         marked.clear();
         kept.clear();
         whole = false;
+    }
+    // For a watcher that keeps no tiles of its own: the tiles marked since the last take, in no order,
+    // unless the whole level is to be looked at again, which it answers with true. Starts afresh.
+    bool take(std::vector<std::uint32_t>& into)
+    {
+        into.clear();
+        const bool all = whole;
+        if (all) {
+            std::fill(listed.begin(), listed.end(), std::uint8_t{0});
+            marked.clear();
+        } else {
+            for (const std::uint32_t tile : marked)
+                listed[tile] = 0;
+            into.swap(marked);
+        }
+        kept.clear();
+        whole = false;
+        return all;
     }
     // Each visited tile after the step has moved it: kept while it still has something to animate.
     void settle(std::uint32_t tile, bool stirring)
