@@ -503,12 +503,14 @@ void PlayDriver::startStep(const PlayStep& next)
             });
     } else if (verb == "point_tile") {
         const Kelvane::GridPosition offset{static_cast<int>(next.numbers[0]), static_cast<int>(next.numbers[1]), 0};
+        addCameraSettle();
         ticks.push_back([this, offset] {
             pushPointer(tileOnWindow(playerTile() + offset), 0);
             return Tick::Next;
         });
     } else if (verb == "click_tile") {
         const Kelvane::GridPosition offset{static_cast<int>(next.numbers[0]), static_cast<int>(next.numbers[1]), 0};
+        addCameraSettle();
         addClick([this, offset] { return tileOnWindow(playerTile() + offset); },
                  w.size() > 2 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
     } else if (verb == "drag_tile") {
@@ -516,6 +518,7 @@ void PlayDriver::startStep(const PlayStep& next)
         const Kelvane::GridPosition to{static_cast<int>(next.numbers[2]), static_cast<int>(next.numbers[3]), 0};
         // Both ends from where the player stood as the drag began.
         auto origin = std::make_shared<Kelvane::GridPosition>();
+        addCameraSettle();
         addDrag(
             [this, origin, from] {
                 *origin = playerTile();
@@ -985,6 +988,22 @@ bool PlayDriver::playerIdle() const
     if (manager.has<Actor>(p) && !manager.getComponent<Actor>(p).actionQueue.empty())
         return false;
     return !manager.has<MoveAnimation>(p) || manager.getComponent<MoveAnimation>(p).kind == 0;
+}
+
+bool PlayDriver::cameraStill() const
+{
+    const auto* screen = dynamic_cast<const GameScreen*>(game.getScreenList().getScreen(ScreenId::Game));
+    return screen != nullptr && screen->worldCamera.movePath.empty();
+}
+
+void PlayDriver::addCameraSettle()
+{
+    auto started = std::make_shared<int>(-1);
+    addWait([this, started] {
+        if (*started < 0)
+            *started = frame;
+        return cameraStill() || frame - *started >= 60;
+    });
 }
 
 bool PlayDriver::playerAsleep() const

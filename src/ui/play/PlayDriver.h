@@ -170,6 +170,11 @@ class PlayDriver
     bool playerIdle() const;
     // The player's first action is a sleep.
     bool playerAsleep() const;
+    // The map's camera has no glide under way: a tile is where the picture shows it.
+    bool cameraStill() const;
+    // Before a click on a tile: the camera's glide ended, as a player aims at a still picture, or 60
+    // frames went by.
+    void addCameraSettle();
     float healthOf(int entity) const;
     bool logHolds(const std::string& text) const;
     const DrawnText* findText(const std::string& caption) const;

@@ -51,9 +51,15 @@ std::optional<Kelvane::GridPosition> playFreeTile(Manager& manager, const Kelvan
             }
         return false;
     };
-    const auto onRing = [&](int ring, bool keepWayOut) -> std::optional<Kelvane::GridPosition> {
+    // A tile behind the player lies in its blind sector: what is laid there cannot be seen, nor acted
+    // on, until the player turns.
+    const auto seen = [&](const Kelvane::GridPosition& at) {
+        const LayerStack& stack = map.tileAt(at);
+        return !stack.empty() && stack.back().visible;
+    };
+    const auto onRing = [&](int ring, bool keepWayOut, bool inView) -> std::optional<Kelvane::GridPosition> {
         const auto fits = [&](const Kelvane::GridPosition& at) {
-            return free(at) && (!keepWayOut || leavesAWayOut(at));
+            return free(at) && (!keepWayOut || leavesAWayOut(at)) && (!inView || seen(at));
         };
         const Kelvane::GridPosition right{from.x + ring, from.y, from.z};
         if (fits(right))
@@ -66,11 +72,13 @@ std::optional<Kelvane::GridPosition> playFreeTile(Manager& manager, const Kelvan
             }
         return std::nullopt;
     };
-    // A tile a step further out when every one at the distance asked would wall the player in.
-    for (int ring = distance; ring <= distance + 1; ++ring)
-        if (const auto at = onRing(ring, true))
-            return *at;
-    return onRing(distance, false);
+    // A tile a step further out when every one at the distance asked would wall the player in, or lie
+    // out of sight.
+    for (const bool inView : {true, false})
+        for (int ring = distance; ring <= distance + 1; ++ring)
+            if (const auto at = onRing(ring, true, inView))
+                return *at;
+    return onRing(distance, false, false);
 }
 
 // Made by the entity factory and stood on the map, as the spawn step does.
@@ -146,6 +154,7 @@ void PlayDriver::startHudStep(const PlayStep& next)
     const std::string& verb = next.verb;
     if (verb == "click_placed" || (verb == "click_hud" && w[0] == "placed")) {
         // The tile the last place step chose, wherever the map let it lie.
+        addCameraSettle();
         addClick(
             [this] {
                 if (placedTile == Kelvane::noPosition)

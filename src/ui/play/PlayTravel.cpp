@@ -17,7 +17,6 @@
 #include "components/ActionNames.h"
 #include "components/Player.h"
 #include "core/Game.h"
-#include "core/GameScreen.h"
 #include "core/RegionTravel.h"
 #include "core/ScreenId.h"
 #include "core/maps/RegionMap.h"
@@ -290,13 +289,6 @@ void PlayDriver::addCross(glm::ivec2 heading, bool back)
                        : -1;
         }
 
-        bool cameraStill() const
-        {
-            const auto* screen =
-                dynamic_cast<const GameScreen*>(d.game.getScreenList().getScreen(ScreenId::Game));
-            return screen != nullptr && screen->worldCamera.movePath.empty();
-        }
-
         // Inside the window and under no panel of the interface, with a tile's width to spare.
         bool clickable(const Kelvane::GridPosition& tile) const
         {
@@ -321,7 +313,7 @@ void PlayDriver::addCross(glm::ivec2 heading, bool back)
             d.addWait([c = *this, what, started] {
                 if (*started < 0)
                     *started = c.d.frame;
-                if (c.d.currentScreen() == ScreenId::Game && c.d.playerIdle() && c.cameraStill())
+                if (c.d.currentScreen() == ScreenId::Game && c.d.playerIdle() && c.d.cameraStill())
                     return true;
                 if (c.d.frame - *started > kCrossWalkFrames)
                     c.fail(fmt::format("waited {} frames for {} (screen {}, player state {})", kCrossWalkFrames,

@@ -21,7 +21,6 @@
 #include "components/Position2D.h"
 #include "components/Producer.h"
 #include "core/Game.h"
-#include "core/GameScreen.h"
 #include "core/ScreenId.h"
 #include "core/maps/RegionMap.h"
 #include "data/manager/Manager.h"
@@ -617,8 +616,7 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
         if (*settled < 0)
             *settled = frame;
         // The camera glides after the player, and back after a bump, for some frames more.
-        const auto* screen = dynamic_cast<const GameScreen*>(game.getScreenList().getScreen(ScreenId::Game));
-        if (takesPlayerInput() && screen != nullptr && screen->worldCamera.movePath.empty())
+        if (takesPlayerInput() && cameraStill())
             return true;
         // A menu or overlay the action opened by the way (a click that landed on a button of the
         // interface) is closed next, as a player closes it.
