@@ -32,6 +32,18 @@ class CreatureSightTest : public AIWorld
         manager.getComponent<Sight>(viewer).fovDirty = true;
         view->update(16.0f);
     }
+    void lookAll()
+    {
+        for (int entity : manager.view<Sight, ArtificialIntelligence>())
+            manager.getComponent<Sight>(entity).fovDirty = true;
+        view->update(16.0f);
+    }
+    // Deer in rows from y 16 up: enough of them make the pass read the level whole at once.
+    void addCrowd(int deer)
+    {
+        for (int i = 0; i < deer; ++i)
+            creature({i % 32, 16 + i / 32, 0}, {"deer"}, {});
+    }
 
     bool sees(int viewer, int seen) { return aiOf(viewer).visible.count(static_cast<std::uint32_t>(seen)) != 0; }
     bool foe(int viewer, int seen)
@@ -117,13 +129,7 @@ TEST_F(CreatureSightTest, EachPassSeesTheMapAsItIsNow)
         makeLevel(32, {});
         const int wolf = creature({2, 2, 0}, {"wolf"}, {"human"});
         const int farmer = creature({5, 2, 0}, {"human"}, {});
-        for (int i = 0; i < crowd; ++i)
-            creature({i % 32, 16 + i / 32, 0}, {"deer"}, {});
-        auto lookAll = [this] {
-            for (int entity : manager.view<Sight, ArtificialIntelligence>())
-                manager.getComponent<Sight>(entity).fovDirty = true;
-            view->update(16.0f);
-        };
+        addCrowd(crowd);
         lookAll();
         EXPECT_TRUE(foe(wolf, farmer)) << crowd;
         TileLayer wall;
@@ -184,13 +190,7 @@ TEST_F(CreatureSightTest, APassSeesEveryWayATileChangedSinceTheLast)
             makeLevel(32, {});
             const int wolf = creature({2, 2, 0}, {"wolf"}, {"human"});
             const int farmer = creature({5, 2, 0}, {"human"}, {});
-            for (int i = 0; i < crowd; ++i)
-                creature({i % 32, 16 + i / 32, 0}, {"deer"}, {});
-            auto lookAll = [this] {
-                for (int entity : manager.view<Sight, ArtificialIntelligence>())
-                    manager.getComponent<Sight>(entity).fovDirty = true;
-                view->update(16.0f);
-            };
+            addCrowd(crowd);
             lookAll();
             ASSERT_TRUE(sees(wolf, farmer)) << way.name << ", crowd " << crowd;
             RegionMap& region = RegionMap::instance();
@@ -250,9 +250,7 @@ TEST_F(CreatureSightTest, CreaturesOnTwoLevelsEachSeeTheirOwn)
                               {"human"}, {});
         for (int i = 0; i < crowd; ++i)
             creature({i / 2 % 32, 16 + i / 64, -(i % 2)}, {"deer"}, {});
-        for (int entity : manager.view<Sight, ArtificialIntelligence>())
-            manager.getComponent<Sight>(entity).fovDirty = true;
-        view->update(16.0f);
+        lookAll();
         for (const auto& [wolf, farmer] : pairs) {
             const Kelvane::GridPosition at = manager.getComponent<Position2D>(wolf).grid();
             const bool walled = (at.y == 2) == (at.z == 0);
