@@ -37,6 +37,7 @@ class PassSightTiles
         flags_ = nullptr;
         kept_ = nullptr;
         tops_ = nullptr;
+        entered_ = static_cast<std::size_t>(-1);
     }
     // Views from height z read this level until the next call. Creatures of one pass stand on several
     // levels in no order: each level keeps what was read of it, so going back to it reads nothing again.
@@ -50,7 +51,7 @@ class PassSightTiles
             ++found;
         const bool fresh = found == levels_.size();
         if (fresh)
-            levels_.push_back(LevelTiles{level, {}, {}, {}, 0});
+            levels_.push_back(LevelTiles{level, {}, {}, {}, 0, false});
         LevelTiles& entered = levels_[found];
         if (entered.pass != pass_) {
             entered.level = level;
@@ -65,6 +66,7 @@ class PassSightTiles
         flags_ = entered.flags.data();
         kept_ = entered.kept.data();
         tops_ = entered.tops.data();
+        entered_ = found;
     }
 
     // The tiles from `low` to `high` along both axes; none before the first tile is taken in.
@@ -90,12 +92,14 @@ class PassSightTiles
 
     // Reads the box's tiles of the level now, in the order the level keeps them, which the memory
     // prefetcher follows far better than the scattered order of the views; worth it when many
-    // creatures look.
+    // creatures look at a level nothing is kept of. Once a sweep has read it, the views read only the
+    // tiles they meet, most of them kept.
     void readBox(const Box& box)
     {
         const LocalMap* level = level_.level();
-        if (!level)
+        if (!level || entered_ >= levels_.size() || levels_[entered_].swept)
             return;
+        levels_[entered_].swept = true;
         const int lowY = std::max(box.low.y, 0);
         const int highY = std::min(box.high.y, level->height() - 1);
         for (int x = std::max(box.low.x, 0); x <= std::min(box.high.x, level->width() - 1); ++x) {
@@ -192,6 +196,8 @@ class PassSightTiles
         std::vector<int> tops;
         // The pass that last cleared the flags.
         unsigned pass = 0;
+        // A sweep read the level since nothing was kept of it.
+        bool swept = false;
     };
 
     // What is kept of the tiles written since the last pass is forgotten; a level met for the first
@@ -203,6 +209,7 @@ class PassSightTiles
         if (fresh || whole || tiles.kept.size() != count) {
             tiles.kept.assign(count, Stored{0});
             tiles.tops.assign(count, 0);
+            tiles.swept = false;
             return;
         }
         for (const std::uint32_t tile : written_)
@@ -223,4 +230,6 @@ class PassSightTiles
     Stored* flags_ = nullptr;
     Stored* kept_ = nullptr;
     int* tops_ = nullptr;
+    // The place of the level entered last among levels_.
+    std::size_t entered_ = static_cast<std::size_t>(-1);
 };
