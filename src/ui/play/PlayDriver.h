@@ -113,6 +113,9 @@ class PlayDriver
     void addWanderLeave(const std::shared_ptr<Wander>& wander);
     void addWanderJourney(const std::shared_ptr<Wander>& wander);
     void addWanderEnterRegion(const std::shared_ptr<Wander>& wander);
+    // `key` pressed, again each time `shown` has not come true within a second of frames, a few times.
+    void addWanderKeyUntil(const std::shared_ptr<Wander>& wander, std::uint32_t key, const std::string& what,
+                           const std::function<bool()>& shown, int presses = 0);
     // Escape pressed until the menus and overlays over the game are shut, as a player leaves them;
     // `pressed` of its presses are made.
     void addWanderEscape(const std::shared_ptr<Wander>& wander, const std::string& what, int pressed);

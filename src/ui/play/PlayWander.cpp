@@ -64,8 +64,6 @@ bool wanderOverlayOpen()
     return state == PlayerState::WorldMapView || state == PlayerState::BuildingMenu || state == PlayerState::Trading;
 }
 
-enum class WanderKind { Walk, ToEdge, Travel, Click, Talk, Trade, Produce, Rest, Sleep, Attack, Menu, Screen };
-
 struct WanderWeight
 {
     WanderKind kind;
@@ -73,12 +71,37 @@ struct WanderWeight
 };
 
 // Walking comes most often; the rest are the things a player does now and then. A journey over the
-// world map costs as much as two walks over an edge, so it comes seldom.
+// world map costs as much as two walks over an edge, so it comes seldom. The weights are shares of a
+// wanderer's actions, dealt in an order the seed shuffles (wanderDeck).
 constexpr WanderWeight wanderWeights[] = {
     {WanderKind::Walk, 28},  {WanderKind::ToEdge, 4}, {WanderKind::Travel, 2},   {WanderKind::Click, 12},
     {WanderKind::Talk, 8},   {WanderKind::Trade, 4},  {WanderKind::Produce, 10}, {WanderKind::Rest, 7},
     {WanderKind::Sleep, 4},  {WanderKind::Attack, 8}, {WanderKind::Menu, 3},     {WanderKind::Screen, 10},
 };
+
+// The kinds of `count` actions in their shares of the weights, the largest remainders rounded up, in
+// an order the engine shuffles: every wanderer does each thing about as often as the weights say,
+// rather than a seed's luck walking it over seven edges in fifty actions, or never to the world map.
+std::vector<WanderKind> wanderDeck(std::mt19937_64& engine, int count)
+{
+    int total = 0;
+    for (const WanderWeight& entry : wanderWeights)
+        total += entry.weight;
+    std::vector<std::pair<int, std::size_t>> remainders;
+    std::vector<WanderKind> deck;
+    for (std::size_t k = 0; k < std::size(wanderWeights); ++k) {
+        const long long share = static_cast<long long>(wanderWeights[k].weight) * count;
+        deck.insert(deck.end(), static_cast<std::size_t>(share / total), wanderWeights[k].kind);
+        remainders.emplace_back(static_cast<int>(share % total), k);
+    }
+    // The largest remainders first, the earlier kind of two equal ones.
+    std::stable_sort(remainders.begin(), remainders.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t r = 0; deck.size() < static_cast<std::size_t>(count); ++r)
+        deck.push_back(wanderWeights[remainders[r % remainders.size()].second].kind);
+    Kelvane::shuffleList(engine, deck);
+    return deck;
+}
 
 } // namespace
 
@@ -132,18 +155,9 @@ void PlayDriver::addWanderAction(const std::shared_ptr<Wander>& wander)
     if ((wander->done + 1) % wanderReloadEvery == 0) {
         addWanderReload(wander);
     } else {
-        int total = 0;
-        for (const WanderWeight& entry : wanderWeights)
-            total += entry.weight;
-        int pick = Kelvane::randomInt(wander->engine, 1, total);
-        WanderKind kind = WanderKind::Walk;
-        for (const WanderWeight& entry : wanderWeights) {
-            if (pick <= entry.weight) {
-                kind = entry.kind;
-                break;
-            }
-            pick -= entry.weight;
-        }
+        if (wander->deck.empty())
+            wander->deck = wanderDeck(wander->engine, wander->total - wander->total / wanderReloadEvery);
+        const WanderKind kind = wander->deck[wander->dealt++ % wander->deck.size()];
         switch (kind) {
         case WanderKind::Walk:
             addWanderWalk(wander);

@@ -6,6 +6,7 @@
 #include <deque>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -22,6 +23,8 @@ inline constexpr int wanderSleepFrames = 7200;
 // How far from the player the wanderer looks for somebody to talk to, trade with or strike.
 inline constexpr int wanderNear = 8;
 
+enum class WanderKind { Walk, ToEdge, Travel, Click, Talk, Trade, Produce, Rest, Sleep, Attack, Menu, Screen };
+
 struct PlayDriver::Wander
 {
     Wander(int actions, std::uint64_t seed) : engine(seed), seed(seed), total(actions) {}
@@ -32,6 +35,9 @@ struct PlayDriver::Wander
     // Actions finished.
     int done = 0;
     std::string action;
+    // The kinds of the actions to come, dealt in order (every fiftieth action is the reload instead).
+    std::vector<WanderKind> deck;
+    std::size_t dealt = 0;
     // Frames the check after the action gives the game to take the player's input again.
     int settleLimit = wanderSettleFrames;
     std::deque<std::string> recent;

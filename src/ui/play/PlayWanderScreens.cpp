@@ -55,6 +55,9 @@ constexpr int wanderEscapes = 5;
 // Walks to the region's edge set off again after a blow or a creature stopped one.
 constexpr int wanderLeaveTries = 3;
 constexpr int wanderTravelButton = 4;
+// Frames a key is given to show what it opens, and how often it is pressed.
+constexpr int wanderKeyFrames = 60;
+constexpr int wanderKeyPresses = 4;
 
 // A point inside `area` (interface pixels) drawn from `choice`.
 glm::vec2 pointIn(const Kelvane::Rect& area, std::uint64_t choice)
@@ -86,8 +89,7 @@ void PlayDriver::addWanderScreen(const std::shared_ptr<Wander>& wander)
     wander->action = fmt::format("look at {}", screen.name);
     const std::string name = screen.name;
     const int opened = settlement ? static_cast<int>(GameMenuTab::WorldMap) : screen.tab;
-    addKeyPress(wanderKey(screen.key));
-    addWanderWait(wander, name, wanderSettleFrames, [opened] { return screenShown(opened); });
+    addWanderKeyUntil(wander, wanderKey(screen.key), name, [opened] { return screenShown(opened); });
     if (settlement) {
         addClick([this, tab = screen.tab] {
             const std::optional<glm::vec2> at = playMenuTabPoint(tab);
@@ -134,6 +136,28 @@ void PlayDriver::addWanderScreen(const std::shared_ptr<Wander>& wander)
         });
     addWanderEscape(wander, name, 0);
     addWanderWalkAway(wander);
+}
+
+// A key pressed until what it opens shows, as a player presses it again when a blow or a step in
+// progress swallowed it.
+void PlayDriver::addWanderKeyUntil(const std::shared_ptr<Wander>& wander, std::uint32_t key, const std::string& what,
+                                   const std::function<bool()>& shown, int presses)
+{
+    addKeyPress(key);
+    auto pressed = std::make_shared<int>(-1);
+    ticks.push_back([this, wander, key, what, shown, presses, pressed] {
+        if (*pressed < 0)
+            *pressed = frame;
+        if (shown())
+            return Tick::Next;
+        if (frame - *pressed < wanderKeyFrames)
+            return Tick::Again;
+        if (presses + 1 >= wanderKeyPresses)
+            wanderFail(*wander, fmt::format("{} presses of its key did not show {} (the player's state {})",
+                                            wanderKeyPresses, what, wanderPlayerState()));
+        addAhead([&] { addWanderKeyUntil(wander, key, what, shown, presses + 1); });
+        return Tick::Next;
+    });
 }
 
 void PlayDriver::addWanderEscape(const std::shared_ptr<Wander>& wander, const std::string& what, int pressed)
@@ -204,9 +228,8 @@ void PlayDriver::addWanderTravel(const std::shared_ptr<Wander>& wander)
 
 void PlayDriver::addWanderLeave(const std::shared_ptr<Wander>& wander)
 {
-    addKeyPress(wanderKey("m"));
-    addWanderWait(wander, "the world map's travel button", wanderSettleFrames,
-                  [] { return playWorldMapButtonPoint(wanderTravelButton).has_value(); });
+    addWanderKeyUntil(wander, wanderKey("m"), "the world map's travel button",
+                      [] { return playWorldMapButtonPoint(wanderTravelButton).has_value(); });
     auto pressed = std::make_shared<int>(0);
     addClick([this, pressed] {
         const std::optional<glm::vec2> at = playWorldMapButtonPoint(wanderTravelButton);
