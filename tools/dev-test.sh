@@ -16,4 +16,4 @@ cd "$build"
 if [ -n "${DISPLAY:-}" ] || [ -z "${TOLVREN_XVFB:-}" ]; then
   exec "bin/$exe" "$@"
 fi
-exec xvfb-run -a -s "-screen 0 1600x900x24" "bin/$exe" "$@"
+exec xvfb-run -a -s "-screen 0 1600x900x24 -noreset" "bin/$exe" "$@"

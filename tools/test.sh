@@ -45,8 +45,10 @@ status=0
 # The sanitiser's allocator keeps the pages it freed (giving them back flushed every core's page tables)
 # and notes 10 frames of each allocation and release rather than 30: a tenth to a quarter less processor
 # time in the longest suites. Every error and leak is still caught; a report names 10 callers deep.
+# The one X server never resets: a server resets when its last client leaves, and a suite opening its
+# window in that moment was refused and fell to a driver without GLX (a window test failed on CI).
 ASAN_OPTIONS="$ASAN_OPTIONS:allocator_release_to_os_interval_ms=-1:malloc_context_size=10" \
-LP_NUM_THREADS=0 xvfb-run -a -s "-screen 0 1600x900x24" \
+LP_NUM_THREADS=0 xvfb-run -a -s "-screen 0 1600x900x24 -noreset" \
   ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
 echo "Tests took $(( $(date +%s) - built )) s"
 

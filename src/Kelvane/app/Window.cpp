@@ -110,7 +110,10 @@ void Window::create(const std::string& title, int requestedWidth, int requestedH
     }
     const GLenum glewResult = glewInit();
     if (glewResult != GLEW_OK) {
-        std::printf("GLEW Error: %s \n", reinterpret_cast<const char*>(glewGetErrorString(glewResult)));
+        // Without an X display SDL falls to a driver with no GLX; its name tells that from a driver fault.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::printf("GLEW Error: %s (video driver %s) \n",
+                    reinterpret_cast<const char*>(glewGetErrorString(glewResult)), driver ? driver : "none");
         fatalError("Could not initialize glew!");
     }
     setFixedDrawingState(window, width, height);
