@@ -434,6 +434,16 @@ void PlayDriver::addWait(std::function<bool()> until)
     ticks.push_back([until = std::move(until)] { return until() ? Tick::Next : Tick::Again; });
 }
 
+void PlayDriver::addPause(int frames)
+{
+    auto started = std::make_shared<int>(-1);
+    addWait([this, started, frames] {
+        if (*started < 0)
+            *started = frame;
+        return frame - *started >= frames;
+    });
+}
+
 void PlayDriver::addAhead(const std::function<void()>& add)
 {
     std::deque<TickFn> rest;
@@ -536,7 +546,7 @@ void PlayDriver::startStep(const PlayStep& next)
             if (!at)
                 playFail("the menu no longer shows where to click");
             // The menu lays itself out with y upward from the window's bottom.
-            return glm::vec2(at->x, static_cast<float>(game.window.height) - at->y);
+            return onWindow(*at);
         });
     } else if (verb == "click_map_button") {
         const int key = static_cast<int>(next.numbers[0]);
@@ -545,7 +555,7 @@ void PlayDriver::startStep(const PlayStep& next)
             const std::optional<glm::vec2> at = playWorldMapButtonPoint(key);
             if (!at)
                 playFail("the world map no longer shows that button");
-            return glm::vec2(at->x, static_cast<float>(game.window.height) - at->y);
+            return onWindow(*at);
         });
     } else if (verb == "click_recipe") {
         const std::string recipe = w[0];
@@ -554,7 +564,7 @@ void PlayDriver::startStep(const PlayStep& next)
             const std::optional<glm::vec2> at = playRecipeCellPoint(recipe);
             if (!at)
                 playFail("the crafting tab no longer shows the recipe " + recipe);
-            return glm::vec2(at->x, static_cast<float>(game.window.height) - at->y);
+            return onWindow(*at);
         });
     } else if (verb == "click_row" && w[0] == "partner") {
         addPartnerLookUp();
@@ -565,7 +575,7 @@ void PlayDriver::startStep(const PlayStep& next)
             const std::optional<glm::vec2> at = playKnowledgeRowPoint(row);
             if (!at)
                 playFail("the knowledge tab no longer shows that row");
-            return glm::vec2(at->x, static_cast<float>(game.window.height) - at->y);
+            return onWindow(*at);
         });
     } else if (verb == "click_link") {
         addWait([] { return playKnowledgeLinkPoint().has_value(); });
@@ -573,7 +583,7 @@ void PlayDriver::startStep(const PlayStep& next)
             const std::optional<glm::vec2> at = playKnowledgeLinkPoint();
             if (!at)
                 playFail("the knowledge tab no longer shows a link");
-            return glm::vec2(at->x, static_cast<float>(game.window.height) - at->y);
+            return onWindow(*at);
         });
     } else if (verb == "click_text") {
         const std::string caption = w[0];
@@ -586,9 +596,7 @@ void PlayDriver::startStep(const PlayStep& next)
                 playFail(fmt::format("\"{}\" is no longer drawn", caption));
             const Kelvane::Rect& area = text->area;
             // Captions are placed with y upward from the window's bottom.
-            return glm::vec2(area.x() + area.width / 2.0f,
-                             static_cast<float>(game.window.height) - (area.y() + area.height / 2.0f)) +
-                   offset;
+            return onWindow(area.center()) + offset;
         });
     } else if (verb == "wait") {
         if (w[0] == "screen") {
@@ -1105,6 +1113,11 @@ glm::vec2 PlayDriver::tileOnWindow(const Kelvane::GridPosition& tile) const
     if (!screen)
         playFail("the game screen is not there");
     return screen->windowPointOfTile(tile);
+}
+
+glm::vec2 PlayDriver::onWindow(glm::vec2 interfacePoint) const
+{
+    return {interfacePoint.x, static_cast<float>(game.window.height) - interfacePoint.y};
 }
 
 // A line for every screen entered, with what differs from run to run: the days the world's history ran

@@ -146,6 +146,8 @@ class PlayDriver
     // both ends are found as the drag begins.
     void addDrag(const std::function<glm::vec2()>& from, const std::function<glm::vec2()>& to);
     void addWait(std::function<bool()> until);
+    // `frames` frames from when the pause is reached, as a player waits to see what a press did.
+    void addPause(int frames);
     // What `add` lays out runs ahead of the ticks still waiting.
     void addAhead(const std::function<void()>& add);
     // `again`: the first key is tried a second time, after it opened a door.
@@ -182,6 +184,8 @@ class PlayDriver
     bool logHolds(const std::string& text) const;
     const DrawnText* findText(const std::string& caption) const;
     glm::vec2 tileOnWindow(const Kelvane::GridPosition& tile) const;
+    // The interface counts up from the window's foot, the window's events down from its top.
+    glm::vec2 onWindow(glm::vec2 interfacePoint) const;
     // The name of the top layer in view on the tile under the pointer; empty when there is none.
     std::string pointedLayerName() const;
     // What a failed run is judged by: printed, since it differs from run to run.

@@ -171,8 +171,7 @@ void PlayDriver::startHudStep(const PlayStep& next)
                 if (!area)
                     throw std::runtime_error(fmt::format("\"{}\" is no longer drawn", name));
                 // The panels place their elements with y upward from the window's bottom.
-                return glm::vec2(area->x() + area->width / 2.0f,
-                                 static_cast<float>(game.window.height) - (area->y() + area->height / 2.0f));
+                return onWindow(area->center());
             },
             w.size() > 1 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
     } else if (verb == "place" || verb == "recruit") {

@@ -174,9 +174,8 @@ void PlayDriver::addPartnerLookUp()
     if (talkPartner.empty())
         playFail("no talk step has named a partner to look up");
     const std::string name = talkPartner;
-    const auto onWindow = [this](glm::vec2 at) { return glm::vec2(at.x, static_cast<float>(game.window.height) - at.y); };
     addWait([] { return playKnowledgeSearchPoint().has_value(); });
-    addClick([onWindow] {
+    addClick([this] {
         const std::optional<glm::vec2> at = playKnowledgeSearchPoint();
         if (!at)
             playFail("the knowledge tab no longer shows its search box");
@@ -192,7 +191,7 @@ void PlayDriver::addPartnerLookUp()
         return std::nullopt;
     };
     addWait([row] { return row().has_value(); });
-    addClick([row, onWindow, name] {
+    addClick([this, row, name] {
         const std::optional<glm::vec2> at = row();
         if (!at)
             playFail(fmt::format("the knowledge tab no longer lists \"{}\"", name));

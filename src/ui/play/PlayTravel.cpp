@@ -205,7 +205,7 @@ void PlayDriver::addLeaveRegion()
                         RegionMap::instance().regionIndex, at.x, at.y, at.z);
             std::fflush(stdout);
             // The menu lays itself out with y upward from the window's bottom.
-            leave->at = glm::vec2(button->x, static_cast<float>(game.window.height) - button->y);
+            leave->at = onWindow(*button);
             pushPointer(leave->at, 0);
             leave->phase = 3;
             return Tick::Again;
@@ -257,7 +257,7 @@ void PlayDriver::addFreeRegionClick(int distance)
         const std::optional<glm::vec2> at = playWorldMapFreeRegionPoint(distance);
         if (!at)
             playFail("the world map no longer shows a free region that far off");
-        return glm::vec2(at->x, static_cast<float>(game.window.height) - at->y);
+        return onWindow(*at);
     });
 }
 

@@ -371,9 +371,8 @@ void PlayDriver::addWanderTalk(const std::shared_ptr<Wander>& wander, bool trade
                         // On the row's first words: its text area is as wide as the panel, the
                         // words that take the click are not.
                         addClick([this, row] {
-                            return glm::vec2(row.area.x() + std::min(row.area.width / 2.0f, 12.0f),
-                                             static_cast<float>(game.window.height) -
-                                                 (row.area.y() + row.area.height / 2.0f));
+                            return onWindow({row.area.x() + std::min(row.area.width / 2.0f, 12.0f),
+                                             row.area.center().y});
                         });
                         auto clicked = std::make_shared<int>(frame);
                         addWait([this, clicked] {
@@ -561,8 +560,7 @@ void PlayDriver::addWanderMenu(const std::shared_ptr<Wander>& wander)
         const DrawnText* resume = findText("Resume");
         if (resume == nullptr)
             playFail("\"Resume\" is no longer drawn");
-        return glm::vec2(resume->area.x() + resume->area.width / 2.0f,
-                         static_cast<float>(game.window.height) - (resume->area.y() + resume->area.height / 2.0f));
+        return onWindow(resume->area.center());
     });
 }
 
@@ -576,8 +574,7 @@ void PlayDriver::addWanderReload(const std::shared_ptr<Wander>& wander)
             const DrawnText* text = findText(caption);
             if (text == nullptr)
                 playFail(fmt::format("\"{}\" is no longer drawn", caption));
-            return glm::vec2(text->area.x() + text->area.width / 2.0f,
-                             static_cast<float>(game.window.height) - (text->area.y() + text->area.height / 2.0f));
+            return onWindow(text->area.center());
         });
     };
     const auto waitFor = [this, wander](const std::string& what, std::function<bool()> until) {

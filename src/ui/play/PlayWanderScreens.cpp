@@ -95,7 +95,7 @@ void PlayDriver::addWanderScreen(const std::shared_ptr<Wander>& wander)
             const std::optional<glm::vec2> at = playMenuTabPoint(tab);
             if (!at)
                 playFail("the menu no longer shows its tab strip");
-            return glm::vec2(at->x, static_cast<float>(game.window.height) - at->y);
+            return onWindow(*at);
         });
         addWanderWait(wander, name, wanderSettleFrames, [tab = screen.tab] { return screenShown(tab); });
     }
@@ -116,11 +116,9 @@ void PlayDriver::addWanderScreen(const std::shared_ptr<Wander>& wander)
             }
             if (!at)
                 return Tick::Next;
-            const glm::vec2 window(at->x, static_cast<float>(game.window.height) - at->y);
             addAhead([&] {
-                addClick([window] { return window; });
-                auto clicked = std::make_shared<int>(frame);
-                addWait([this, clicked] { return frame - *clicked >= wanderClickFrames; });
+                addClick([window = onWindow(*at)] { return window; });
+                addPause(wanderClickFrames);
             });
             return Tick::Next;
         });
@@ -129,8 +127,7 @@ void PlayDriver::addWanderScreen(const std::shared_ptr<Wander>& wander)
             if (screenShown(tab))
                 addAhead([&] {
                     addKeyPress(key);
-                    auto pressed = std::make_shared<int>(frame);
-                    addWait([this, pressed] { return frame - *pressed >= wanderClickFrames; });
+                    addPause(wanderClickFrames);
                 });
             return Tick::Next;
         });
@@ -171,8 +168,7 @@ void PlayDriver::addWanderEscape(const std::shared_ptr<Wander>& wander, const st
                                             what, state));
         addAhead([&] {
             addKeyPress(SDLK_ESCAPE);
-            auto at = std::make_shared<int>(frame);
-            addWait([this, at] { return frame - *at >= wanderClickFrames; });
+            addPause(wanderClickFrames);
             addWanderEscape(wander, what, pressed + 1);
         });
         return Tick::Next;
@@ -197,11 +193,10 @@ void PlayDriver::addWanderTrading(const std::shared_ptr<Wander>& wander, std::ui
                         return Tick::Next;
                     const auto& [element, area] = areas[pick % areas.size()];
                     wander->action += fmt::format(", {}", element);
-                    const glm::vec2 at(area.center().x, static_cast<float>(game.window.height) - area.center().y);
+                    const glm::vec2 at = onWindow(area.center());
                     addAhead([&] {
                         addClick([at] { return at; });
-                        auto clicked = std::make_shared<int>(frame);
-                        addWait([this, clicked] { return frame - *clicked >= wanderClickFrames; });
+                        addPause(wanderClickFrames);
                     });
                     return Tick::Next;
                 });
@@ -236,7 +231,7 @@ void PlayDriver::addWanderLeave(const std::shared_ptr<Wander>& wander)
         if (!at)
             playFail("the world map no longer shows its travel button");
         *pressed = frame;
-        return glm::vec2(at->x, static_cast<float>(game.window.height) - at->y);
+        return onWindow(*at);
     });
     // Until the player is out of the region, or the walk there stopped.
     addWanderWait(wander, "the walk to the region's edge", wanderLongFrames, [this, pressed] {
@@ -265,12 +260,10 @@ void PlayDriver::addWanderJourney(const std::shared_ptr<Wander>& wander)
             if (!free) {
                 wander->action += ", no free region beside it";
             } else {
-                const glm::vec2 at(free->x, static_cast<float>(game.window.height) - free->y);
                 // The first click shows the way, the second sets off.
                 for (int i = 0; i < 2; ++i) {
-                    addClick([at] { return at; });
-                    auto clicked = std::make_shared<int>(frame);
-                    addWait([this, clicked] { return frame - *clicked >= wanderClickFrames; });
+                    addClick([at = onWindow(*free)] { return at; });
+                    addPause(wanderClickFrames);
                 }
                 addWanderWait(wander, "the journey", wanderLongFrames, [] {
                     const WorldMapScreen* map = playShownWorldMap();
@@ -293,7 +286,7 @@ void PlayDriver::addWanderEnterRegion(const std::shared_ptr<Wander>& wander)
         const std::optional<glm::vec2> at = playWorldMapRegionPoint(0, 0);
         if (!at)
             playFail("the world map no longer shows the player's region");
-        return glm::vec2(at->x, static_cast<float>(game.window.height) - at->y);
+        return onWindow(*at);
     });
     auto chosen = std::make_shared<int>(0);
     ticks.push_back([this, chosen] {
@@ -307,7 +300,7 @@ void PlayDriver::addWanderEnterRegion(const std::shared_ptr<Wander>& wander)
         const std::optional<glm::vec2> at = playWorldMapButtonPoint(wanderTravelButton);
         if (!at)
             playFail("the world map no longer shows its travel button");
-        return glm::vec2(at->x, static_cast<float>(game.window.height) - at->y);
+        return onWindow(*at);
     });
     addWanderWait(wander, "the region to be entered", wanderLongFrames,
                   [this] { return RegionMap::instance().regionIndex != -1 && currentScreen() == ScreenId::Game; });
