@@ -64,6 +64,7 @@ constexpr int kLiquidUsedMessage = 318;
 constexpr int kLiquidMissingMessage = 351;
 constexpr int kLootSound = 60;
 constexpr int kResourceFoundMessage = 456;
+constexpr int kNothingYieldedMessage = 757;
 constexpr int kUnknownNameMessage = 100;
 constexpr int kResourceFoundSound = 57;
 constexpr int kProductionWeaponType = 9;
@@ -282,6 +283,10 @@ void Producing::finishWork(int actor, const std::string& targetName, const Produ
     if (manager->has<Position2D>(actor) &&
         RegionMap::instance().isOpenToBelow(manager->getComponent<Position2D>(actor).grid()))
         ItemHelper::postMessage(kProducingMessage, nameOfEntity(*manager, actor), production.name, targetName);
+    // Said after the finishing line, so that the log reads in the order things happened.
+    if (yieldedNothing && actor == ItemHelper::playerEntity())
+        ItemHelper::postMessage(kNothingYieldedMessage, targetName);
+    yieldedNothing = false;
     consumeRequiredLiquid(actor, production);
     if (debugLogging())
         Kelvane::getLogger("")->info("Producing: Finished processing item.");
@@ -374,6 +379,8 @@ void Producing::createProducts(int actor, int target, const ProductionAction& pr
         return;
     const int player = ItemHelper::playerEntity();
     const std::vector<std::string>& unique = RegionMap::instance().worldChanges.uniqueEntities;
+    bool rolled = false;
+    bool made = false;
     for (const ProductEntry& entry : entries->second) {
         if (std::find(unique.begin(), unique.end(), entry.id) != unique.end()) {
             const nlohmann::json& definition = EntityDatabase::instance().getDefinitionJson(entry.id);
@@ -384,22 +391,26 @@ void Producing::createProducts(int actor, int target, const ProductionAction& pr
             ItemHelper::postMessage(kUniqueExistsMessage, name);
             continue;
         }
-        const int made = createProduct(actor, target, entry, at, production);
-        if (made != 0 && manager->has<Item>(made)) {
+        rolled = true;
+        const int product = createProduct(actor, target, entry, at, production);
+        made = made || product != 0;
+        if (product != 0 && manager->has<Item>(product)) {
             const int reach = reachBetween(at, actorAt);
             if (actor != player) {
                 std::deque<Action>& queue = manager->getComponent<Actor>(actor).actionQueue;
                 if (at != Kelvane::noPosition && reach > 1)
                     queue.emplace_back(ActionType::Moving, "Move", 0, at);
-                queue.emplace_back(ActionType::PickingUp, "PickUp", made);
+                queue.emplace_back(ActionType::PickingUp, "PickUp", product);
             } else if (reach < 2 || at == Kelvane::noPosition) {
-                ItemHelper::pickUpItem(*manager, player, made);
+                ItemHelper::pickUpItem(*manager, player, product);
             }
             discoverRegionResource(entry.id);
         }
-        if (production.forceSingleItem && made != 0)
+        if (production.forceSingleItem && product != 0)
             break;
     }
+    // Every chance refused: the work was spent all the same, and the player is told.
+    yieldedNothing = actor == player && rolled && !made;
     if (actor == player || manager->has<Party>(actor)) {
         commitForbiddenAction(*manager, player, production.id, at);
         SkillDatabase::instance().awardExperience(*manager, player, ExpSourceKind::Production, kProductionWeaponType,

@@ -42,6 +42,9 @@ class Producing : public Crafting
     bool delayed(int actor, int target, const ProductionAction& production);
     void finishWork(int actor, const std::string& targetName, const ProductionAction& production);
     void playProductionSound(int actor, const ProductionAction& production);
+
+    // The player's last finished work brought nothing: every product's chance failed.
+    bool yieldedNothing = false;
 };
 
 // The largest extra chance the actor's passives give for the product's item type.

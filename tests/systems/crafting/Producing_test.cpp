@@ -15,6 +15,7 @@
 #include "data/character/CharacterDatabase.h"
 #include "data/manager/PlayerEntity.h"
 #include "systems/crafting/Producing.h"
+#include "systems/items/Pickup.h"
 
 namespace {
 
@@ -145,6 +146,73 @@ TEST_F(ProducingWork, ASingleItemActionGoesOnPastAFailedChance)
     EXPECT_EQ(iron, 0) << "one item only";
     EXPECT_EQ(feathers, 0);
     EXPECT_FALSE(manager.has<Name>(target)) << "a used-up bush on the map goes";
+}
+
+// What a finished gather leaves the player: the yield in the pack, on the ground when the pack is full,
+// or a line saying it came to nothing.
+TEST_F(ProducingWork, AFinishedGatherPutsItsYieldInThePackOrSaysWhyNot)
+{
+    enum class Said { PickedUp, NoRoom, Nothing };
+    struct Case
+    {
+        const char* name;
+        int chance;
+        bool fullPack;
+        int inPack;
+        int onGround;
+        Said said;
+    };
+    const Kelvane::GridPosition bushTile{4, 3, 0};
+    const std::vector<Case> cases{
+        {"the yield goes into the pack", 100, false, 3, 0, Said::PickedUp},
+        {"a full pack leaves it on the ground", 100, true, 0, 3, Said::NoRoom},
+        {"a failed chance is said", 0, false, 0, 0, Said::Nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        addAction("gather");
+        Equipment& pack = equipmentOf(player);
+        std::vector<int> filler;
+        for (std::size_t entry = 0; c.fullPack && entry < pack.backpack.size(); ++entry) {
+            filler.push_back(makeItem(20, 0.0f));
+            carry(player, filler.back(), entry);
+        }
+        const int target = bush({{"t_glass", 3, 3, c.chance}}, 1.0f, bushTile);
+        work(target, "gather");
+        producing.update(100.0f);
+        Pickup pickup{manager};
+        pickup.update(100.0f);
+
+        int inPack = 0;
+        for (std::uint32_t entry : equipmentOf(player).backpack)
+            if (entry != 0 && manager.getComponent<Name>(static_cast<int>(entry)).definitionId == "t_glass")
+                inPack += manager.getComponent<Stackable>(static_cast<int>(entry)).count;
+        int onGround = 0;
+        for (const TileLayer& layer : RegionMap::instance().tileAt(bushTile))
+            if (layer.entityId != 0 && manager.has<Name>(layer.entityId) &&
+                manager.getComponent<Name>(layer.entityId).definitionId == "t_glass")
+                onGround += manager.getComponent<Stackable>(layer.entityId).count;
+        EXPECT_EQ(inPack, c.inPack);
+        EXPECT_EQ(onGround, c.onGround);
+        if (c.said == Said::Nothing) {
+            EXPECT_EQ(lastMessage(), Kelvane::safeFormat(messageText(757), "Bush"));
+        } else {
+            // The pick-up, or the pack's refusal, names what was gathered.
+            EXPECT_NE(lastMessage().find("Glass"), std::string::npos) << lastMessage();
+            EXPECT_EQ(lastMessage().find("3x") != std::string::npos, c.said == Said::PickedUp) << lastMessage();
+        }
+        std::vector<int> lying;
+        for (const TileLayer& layer : RegionMap::instance().tileAt(bushTile))
+            lying.push_back(layer.entityId);
+        for (int entity : lying)
+            if (entity != 0)
+                RegionMap::instance().removeEntityAt(entity, bushTile);
+        for (std::uint32_t& entry : equipmentOf(player).backpack)
+            entry = 0;
+        queue().clear();
+        MessageLog::instance().lines.clear();
+        CharacterDatabase::instance().productionActions.clear();
+    }
 }
 
 TEST_F(ProducingWork, ADelayOfFifteenHundredMinutesEndsTheNextDay)
