@@ -148,6 +148,19 @@ def queued_action_names():
 # Founding a settlement takes over 300 units of resources of this type.
 FOUNDING_RESOURCE_TYPE = 11
 
+# The definition keys that make a thing a tool, and the tool type each serves as ("tool" lists them by id).
+TOOL_KEYS = {"anvil": 1, "cutter": 4, "fisher": 5, "hammer": 6, "miner": 9, "smelter": 10, "tailor_tool": 11,
+             "tailor_workplace": 12, "woodcutter": 13, "workbench": 14}
+
+
+def tool_types_of(definition):
+    """The tool types a definition serves as."""
+    types = {kind for key, kind in TOOL_KEYS.items() if key in definition}
+    for entry in definition.get("tool", []) if isinstance(definition.get("tool"), list) else []:
+        if isinstance(entry, dict):
+            types.add(entry.get("id"))
+    return types
+
 
 class Checker:
     def __init__(self, mod, tutorial):
@@ -291,6 +304,16 @@ class Checker:
                         self.milestone_files.append((rel, doc))
         self.milestones = self.unique("milestones", [(o, d.get("id")) for o, d in self.milestone_files], "milestone")
         self.production_actions = {p.get("id") for p in self.character.get("production_actions", [])}
+        self.production_action_records = {p.get("id"): p for p in self.character.get("production_actions", [])}
+        # Carried, worn or placed beside the worker, or a passive of the worker's own.
+        self.tools_a_player_can_have = set()
+        for _, d in self.entity_files:
+            if "item" in d or "craftable" in d:
+                self.tools_a_player_can_have |= tool_types_of(d)
+        for p in self.passives_doc:
+            for e in p.get("effects", []):
+                if e.get("effect") == "tool_type":
+                    self.tools_a_player_can_have.add(e.get("value"))
         self.tags = {t.get("id") for t in self.character.get("tags", [])}
         self.races = {r.get("id"): r for r in self.character.get("races", [])}
 
@@ -392,6 +415,8 @@ class Checker:
                 self.fail(origin, f"product group {group!r} names no production action")
             for p in products:
                 self.ref(origin, p.get("id"), E, "product")
+        if d.get("producer"):
+            self.check_producer(origin, d)
         rr = d.get("random_resource")
         if rr:
             for i in rr.get("entity", []) + rr.get("spawn_at", []):
@@ -463,6 +488,38 @@ class Checker:
         if persona and not all(c in d["components"] for c in ("humanoid", "relations", "name", "position_2d", "health",
                                                                "equipment", "skills")):
             self.fail(origin, "a person needs humanoid, relations, name, position_2d, health, equipment and skills")
+
+    def check_producer(self, origin, d):
+        """What a player works from a resource reaches the pack: an action that uses the resource up and
+        wears the tool, a tool a player can have, products that are items and can be made."""
+        producer = d["producer"]
+        creature = "actor" in d.get("components", [])
+        for group, products in producer.get("products", {}).items():
+            action = self.production_action_records.get(group)
+            if action is None:
+                continue
+            if action.get("durability", 0):
+                # A repair keeps its target and spares the tool: the resource would give for ever.
+                self.fail(origin, f"product group {group!r} names a repair action (\"durability\" "
+                                  f"{action['durability']}): the resource is never used up and no tool wears")
+            elif creature and not producer.get("delay_on_use"):
+                self.fail(origin, f"product group {group!r}: a creature without \"delay_on_use\" is destroyed "
+                                  f"by its first {action.get('name', group)!r}")
+            tool = action.get("required_tool", 0)
+            if isinstance(tool, int) and tool > 0 and tool not in self.tools_a_player_can_have:
+                self.fail(origin, f"product group {group!r}: no item or placeable thing serves as tool type "
+                                  f"{tool}, which {action.get('name', group)!r} needs")
+            for p in products:
+                made = self.defs.get(p.get("id"))
+                if made is None:
+                    continue
+                amount = p.get("amount", [0, 0])
+                if "item" not in made:
+                    self.fail(origin, f"product {p['id']!r} of {group!r} is no item: it never reaches the pack")
+                elif not (isinstance(p.get("percent_chance"), (int, float)) and p["percent_chance"] > 0) or \
+                        not (isinstance(amount, list) and amount and max(amount) >= 1):
+                    self.fail(origin, f"product {p['id']!r} of {group!r} can never be made "
+                                      f"(chance {p.get('percent_chance')!r}, amount {amount!r})")
 
     # ---- animations and abilities ----
     def check_abilities(self):

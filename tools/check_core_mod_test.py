@@ -121,6 +121,39 @@ class CoreModChecker(unittest.TestCase):
         with open(path, "w", encoding="utf-8") as f:
             json.dump(data, f)
 
+    def test_a_resource_gives_what_a_player_can_work_and_carry_off(self):
+        def chop_as_repair(c):
+            next(a for a in c["production_actions"] if a["id"] == "core_2_Chop")["durability"] = 1
+
+        def sheep_used_up(d):
+            d["producer"]["delay_on_use"] = 0
+
+        def no_pick(d):
+            d.pop("miner")
+            d["components"].remove("miner")
+
+        def flax_never_seeds(d):
+            d["producer"]["products"]["core_2_Gather"][1]["percent_chance"] = 0
+            d["producer"]["products"]["core_2_Gather"][0]["id"] = "core_2_Bedroll"
+
+        self.rewrite("character.json", chop_as_repair)
+        self.rewrite(os.path.join("entities", "Sheep.json"), sheep_used_up)
+        self.rewrite(os.path.join("entities", "Pickaxe.json"), no_pick)
+        self.rewrite(os.path.join("entities", "Shovel.json"), no_pick)
+        self.rewrite(os.path.join("entities", "Wild_Flax.json"), flax_never_seeds)
+        problems = self.problems()
+        expected = [
+            ("Oak_Tree.json: product group 'core_2_Chop' names a repair action", "never used up and no tool wears"),
+            ("Sheep.json: product group 'core_2_Shear': a creature without", "destroyed by its first 'Shear'"),
+            ("Iron_Seam.json: product group 'core_2_Mine': no item or placeable thing serves as tool type 9", "Mine"),
+            ("Wild_Flax.json: product 'core_2_Bedroll' of 'core_2_Gather' is no item", "never reaches the pack"),
+            ("Wild_Flax.json: product 'core_2_Flax_Seeds' of 'core_2_Gather' can never be made", "chance 0"),
+        ]
+        for start, end in expected:
+            self.assertTrue(any(start in p and end in p for p in problems), (start, problems))
+        # Gathering by hand needs no tool: the seams' loss of the pick names only the mining.
+        self.assertFalse(any("Lichen_Stone.json" in p and "core_2_Gather" in p for p in problems), problems)
+
     def test_fractions_where_counts_and_percentages_belong_are_refused(self):
         def fraction_density(m):
             m["entities"][0]["density"] = 0.01
