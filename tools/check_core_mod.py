@@ -63,6 +63,10 @@ NUMBER_EFFECTS = {
     "reduce_random_cooldown", "dmg_on_cooldown", "dmg_per_companion", "damage_from_thorns", "cast_heals", "frostbite",
     "stacker_count"}
 NEEDS_DAMAGE_TYPE = {"damage_bonus", "resistance", "resistance_percent"}
+# Effects that only shape the hit of a "damage" entry: without one the use strikes nothing.
+SHAPES_DAMAGE = {"damage_weapon", "magic_power_damage", "skill_level_damage", "weapon_damage_to_magic",
+                 "magic_to_weapon_damage", "damage_on_missing_health", "damage_on_missing_stamina", "distance_damage",
+                 "dmg_per_companion", "damage_from_thorns", "ability_can_crit", "damage_as_life", "revenge_counter"}
 # Passive effect names and the type numbers their "passive_effects" texts are kept under.
 PASSIVE_EFFECT_TYPES = {
     "infravision": 2, "sneaking": 4, "sight": 5, "regeneration": 7, "hit_bonus": 8, "move_speed": 11,
@@ -552,6 +556,9 @@ class Checker:
             for k in a.get("effects", {}):
                 if k not in NUMBER_EFFECTS:
                     self.fail(origin, f"unknown effect {k!r}")
+            shaping = sorted(SHAPES_DAMAGE & set(a.get("effects", {})))
+            if shaping and "damage" not in a.get("effects", {}):
+                self.fail(origin, f"{', '.join(shaping)} without \"damage\": the ability deals no damage")
             for k, v in a.get("effects_keys", {}).items():
                 if k not in NAMED_EFFECTS:
                     self.fail(origin, f"unknown named effect {k!r}")

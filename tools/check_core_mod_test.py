@@ -403,6 +403,25 @@ class CoreModChecker(unittest.TestCase):
         self.assertIn("npc/companies/companies.json: companies need suffixes", problems[3])
 
 
+    def test_an_ability_that_shapes_a_hit_it_never_deals_is_refused(self):
+        def weapon_factor_only(a):
+            del a["effects"]["damage"]
+
+        def skill_factor_on_a_heal(a):
+            a["effects"]["skill_level_damage"] = 0.5
+
+        def magic_factor_beside_damage(a):
+            a["effects"]["magic_power_damage"] = 1.0
+
+        self.rewrite(os.path.join("abilities", "core_2_Power_Strike.json"), weapon_factor_only)
+        self.rewrite(os.path.join("abilities", "core_2_Mend.json"), skill_factor_on_a_heal)
+        self.rewrite(os.path.join("abilities", "core_2_Firebolt.json"), magic_factor_beside_damage)
+        problems = [p for p in self.problems() if "not in the form the loader writes back" not in p]
+        self.assertEqual(problems, [
+            'abilities/core_2_Mend.json: skill_level_damage without "damage": the ability deals no damage',
+            'abilities/core_2_Power_Strike.json: damage_weapon without "damage": the ability deals no damage',
+        ])
+
     def test_wars_and_battles_need_names_and_soldiers_weapons_need_damage(self):
         def nameless(companies):
             companies["wars"]["1"]["beginning"] = []
