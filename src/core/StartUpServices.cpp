@@ -198,6 +198,19 @@ void startPlayerEntity()
     // and timed effects were measured against minute 0.
     setDerivedStatisticsServices({[] { return playerEntityId.load(); },
                                   [] { return WorldClock::instance().minute; }});
+    // Without the player the skills never unlocked a milestone nor told a level gained: a new
+    // character's chosen skills gave none of their first abilities.
+    SkillServices skills = SkillDatabase::instance().services();
+    skills.playerEntity = [] { return playerEntityId.load(); };
+    skills.updateMaxHealth = [](Kelvane::Manager& manager, int entity) {
+        if (auto* game = dynamic_cast<Manager*>(&manager))
+            updateMaxHealth(*game, entity);
+    };
+    skills.updateMaxStamina = [](Kelvane::Manager& manager, int entity) {
+        if (auto* game = dynamic_cast<Manager*>(&manager))
+            updateMaxStamina(*game, entity);
+    };
+    SkillDatabase::instance().setServices(skills);
 }
 
 void finishStartUpServices()

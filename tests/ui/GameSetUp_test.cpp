@@ -11,11 +11,13 @@
 #include "Kelvane/app/AppTestSupport.h"
 #include "Kelvane/io/TempWorkFolder.h"
 #include "SourceTree.h"
+#include "components/AbilityUser.h"
 #include "components/Craftable.h"
 #include "components/Glyph.h"
 #include "components/Item.h"
 #include "components/Name.h"
 #include "components/Persona.h"
+#include "components/Skills.h"
 #include "core/StartUpServices.h"
 #include "core/WorldClock.h"
 #include "core/maps/RegionMap.h"
@@ -23,6 +25,10 @@
 #include "data/character/CharacterDatabase.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/portraits/PortraitDatabase.h"
+#include "data/manager/PlayerEntity.h"
+#include "data/skills/SkillDatabase.h"
+#include "data/stats/DerivedStatistics.h"
+#include "data/texts/MessageLog.h"
 #include "data/manager/Manager.h"
 #include "data/manager/SystemFactoryTable.h"
 #include "data/mods/ModLoader.h"
@@ -269,4 +275,42 @@ TEST_F(ComposedGame, SpawningDrawsOnThePortraitsTheRegionsAndTheMaterialsOfTheWo
     EXPECT_EQ(manager.getComponent<Item>(staff).rarity, 2);
 
     map.worldRegions = savedWorld;
+}
+
+// The game as composed gives the player what its skills earn: a level gained is told in the log, and the
+// first milestone of a skill brings its abilities. Neither happened while the skills knew no player.
+TEST_F(ComposedGame, ThePlayersSkillsTellTheLevelGainedAndUnlockTheirMilestones)
+{
+    // As the registry starts: what earlier tests gave it is gone.
+    SkillDatabase::instance().setServices(gameSkillServices());
+    startPlayerEntity();
+    SystemFactoryTable table;
+    installGameSystems(table);
+    Manager manager;
+    manager.registerComponents();
+    const int player = manager.createDefaultPlayer();
+    MessageLog::instance().lines.clear();
+    SkillDatabase& skills = SkillDatabase::instance();
+    skills.buildExperienceTable();
+    {
+        Skills& own = manager.getComponent<Skills>(player);
+        own.levels["core_2_Arcana"] = 0;
+        own.maxLevels["core_2_Arcana"] = 10;
+    }
+
+    EXPECT_TRUE(skills.addExperience(manager, player, skills.experienceForLevel(1), "core_2_Arcana", -1));
+
+    std::vector<std::string> owned;
+    for (const Ability& ability : manager.getComponent<AbilityUser>(player).abilities)
+        owned.push_back(ability.id);
+    EXPECT_EQ(owned, (std::vector<std::string>{"core_2_Firebolt", "core_2_Mend"}));
+    EXPECT_TRUE(manager.getComponent<Skills>(player).unlockedMilestones.contains("core_2_Arcana_Spark"));
+    const auto& lines = MessageLog::instance().lines;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().text.find("Arcana"), std::string::npos) << lines.back().text;
+
+    MessageLog::instance().lines.clear();
+    skills.setServices(gameSkillServices());
+    setDerivedStatisticsServices({});
+    playerEntityId = 0;
 }

@@ -3,6 +3,7 @@
 #include "components/Equipment.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/manager/Manager.h"
+#include "data/skills/SkillDatabase.h"
 #include "systems/crafting/Recipes.h"
 #include "systems/items/ItemHelper.h"
 
@@ -33,4 +34,10 @@ void installItemServices()
         ItemHelper::putInContainer(*game, item, game->getComponent<Equipment>(wearer), false, true);
     };
     EntityDatabase::instance().setServices(services);
+    SkillServices skills = SkillDatabase::instance().services();
+    skills.updateBackpackSize = [](Kelvane::Manager& manager, int entity) {
+        if (auto* game = dynamic_cast<Manager*>(&manager))
+            ItemHelper::updateBackpackSize(*game, entity);
+    };
+    SkillDatabase::instance().setServices(skills);
 }
