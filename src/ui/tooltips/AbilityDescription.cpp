@@ -27,8 +27,6 @@ namespace {
 
 constexpr int kNoSummonDefinitionMessage = 100;
 constexpr int kStacksSentenceMessage = 697;
-constexpr std::size_t kMainHandSlot = 10;
-constexpr std::size_t kOffHandSlot = 9;
 
 void replaceFirstAbilityPlaceholder(std::string& text, const std::string& placeholder, const std::string& with)
 {
@@ -106,14 +104,15 @@ DamageFactors readDamageFactors(Manager& manager, int entity, const std::vector<
     return f;
 }
 
-// The weapon in the main hand, else the off hand; none (0) without one that carries a Weapon.
+// The weapon in the right hand, else the left: the one a use strikes with. None (0) without one that
+// carries a Weapon.
 int heldWeapon(Manager& manager, int entity)
 {
     if (!manager.has<Equipment>(entity))
         return 0;
     const Equipment& equipment = manager.getComponent<Equipment>(entity);
-    for (std::size_t slot : {kMainHandSlot, kOffHandSlot}) {
-        const int item = static_cast<int>(equipment.slots[slot]);
+    for (EquipmentSlot hand : {EquipmentSlot::RightHand, EquipmentSlot::LeftHand}) {
+        const int item = static_cast<int>(equipment.slot(hand));
         if (item != 0 && manager.has<Weapon>(item))
             return item;
     }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "components/Ability.h"
+#include "components/Equipment.h"
+#include "components/Weapon.h"
 #include "data/abilities/AbilityDatabase.h"
 #include "data/manager/Manager.h"
 #include "data/texts/MessageDatabase.h"
@@ -61,6 +63,42 @@ TEST_F(AbilityDescriptionText, PlaceholdersTakeTheAbilitysFigures)
         ability.description = c.description;
         ability.effects = c.modifiers;
         EXPECT_EQ(buildAbilityDescription(manager, 0, ability, false), c.text) << c.description;
+    }
+}
+
+// The weapon's share of the damage comes from the weapon in hand, the right before the left; what the
+// other slots hold strikes no blow.
+TEST_F(AbilityDescriptionText, TheWeaponShareComesFromTheWeaponInHand)
+{
+    Ability strike;
+    strike.description = "::damage";
+    strike.effects = {modifier(EffectKind::Damage, EffectValue::ofPair(0, 0)),
+                      modifier(EffectKind::DamageWeapon, EffectValue::ofFloat(1.5f))};
+    const struct
+    {
+        std::vector<EquipmentSlot> held;
+        std::string text;
+    } cases[] = {
+        // The sword's 4 - 6 and half the strength of 10, half as much again.
+        {{EquipmentSlot::RightHand}, "13 - 16"},
+        {{EquipmentSlot::LeftHand}, "13 - 16"},
+        // Bare hands: the strength alone.
+        {{EquipmentSlot::Gloves, EquipmentSlot::Ring1}, "7 - 7"},
+        {{}, "7 - 7"},
+    };
+    for (const auto& c : cases) {
+        const int holder = manager.createEntity();
+        Equipment equipment;
+        for (EquipmentSlot slot : c.held) {
+            const int sword = manager.createEntity();
+            Weapon weapon;
+            weapon.weaponType = 1;
+            weapon.damage = {WeaponDamage{4, 6, 0}};
+            manager.addComponent(sword, weapon);
+            equipment.slots[static_cast<std::size_t>(slot)] = static_cast<std::uint32_t>(sword);
+        }
+        manager.addComponent(holder, equipment);
+        EXPECT_EQ(buildAbilityDescription(manager, holder, strike, false), c.text) << c.held.size();
     }
 }
 
