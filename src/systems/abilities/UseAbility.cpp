@@ -46,9 +46,11 @@ namespace {
 
 constexpr int kUseNoAmmoMessage = 4;
 constexpr int kUseMissingItemTypeMessage = 13;
+constexpr int kUseNoTargetMessage = 20;
 constexpr int kUseTooTiredMessage = 58;
 constexpr int kUseTooHurtMessage = 59;
 constexpr int kUseMissingItemMessage = 60;
+constexpr int kUseOutOfReachMessage = 88;
 constexpr int kUseCooldownMessage = 273;
 constexpr int kUseSelfHarmMessage = 571;
 constexpr int kUseTiredSound = 69;
@@ -208,21 +210,25 @@ bool UseAbility::checkTargetRange(int entity, AbilityUser& user, Actor& actor)
     const int target = user.targetEntity;
     if (target == 0)
         return false;
-    const auto fail = [&] {
+    // The player is told why the use came to nothing: the target is gone, or out of reach.
+    const auto fail = [&](int message, const std::string& name) {
+        if (entity == playerEntityId)
+            ItemHelper::postMessage(message, name);
         user.clearUse();
         actor.actionQueue.clear();
         return true;
     };
+    const std::string name = user.currentAbility().name;
     if (!manager->has<Position2D>(target)) {
         useLog(UseLogLevel::Warn, "UseAbility: Target {} no longer available in manager.", target);
-        return fail();
+        return fail(kUseNoTargetMessage, name);
     }
     const Kelvane::GridPosition own = manager->getComponent<Position2D>(entity).grid();
     const Kelvane::GridPosition at = manager->getComponent<Position2D>(target).grid();
     if (own.z != at.z) {
         useLog(UseLogLevel::Info, "UseAbility: Target in different z-level. Caster z-level {}, target z-level {}",
                own.z, at.z);
-        return fail();
+        return fail(kUseOutOfReachMessage, name);
     }
     const Ability& ability = user.currentAbility();
     const int distance = Combat::tileDistance(own, at);
@@ -234,7 +240,7 @@ bool UseAbility::checkTargetRange(int entity, AbilityUser& user, Actor& actor)
     useLog(UseLogLevel::Info, "UseAbility: Entity {} out of range {}, aoe range {} (distance {}) of ability {}.",
            target, reach, area, distance, ability.name);
     user.animationQueued = false;
-    return fail();
+    return fail(kUseOutOfReachMessage, name);
 }
 
 bool UseAbility::refuseSelfHarm(int entity, AbilityUser& user, Actor& actor)

@@ -1,6 +1,8 @@
 // Carrying out ability uses: the tiles each target type reaches, the checks and what a refusal leaves
 // behind, lunges and charges, deflection, the second swing, and what the use costs.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "Kelvane/log/LogCapture.h"
@@ -240,6 +242,55 @@ TEST_F(UseAbilityTest, StaminaAtTheLimitPassesAndOneMoreTellsThePlayer)
         manager.destroyEntity(player);
         clearTiles({{3, 3, 0}, {5, 3, 0}});
     }
+}
+
+// A use the player aimed whose target then left its reach, its level or the world is called off with a
+// line that says why, and costs nothing.
+TEST_F(UseAbilityTest, APlayersUseWhoseTargetLeftIsCalledOffAndSaysWhy)
+{
+    MessageDatabase& messages = MessageDatabase::instance();
+    const std::vector<Kelvane::TextLabel> saved = messages.messages;
+    messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 100));
+    messages.messages[20].text = "{} needs a living target.";
+    messages.messages[88].text = "Too far away to reach.";
+    enum class Gone { Away, Below, Destroyed };
+    const struct
+    {
+        Gone how;
+        std::string line;
+    } cases[] = {
+        {Gone::Away, "Too far away to reach."},
+        {Gone::Below, "Too far away to reach."},
+        {Gone::Destroyed, "Probe needs a living target."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        MessageLog::instance().lines.clear();
+        landings.clear();
+        Ability spell = probe(static_cast<int>(UseTarget::Health), 1);
+        spell.name = "Probe";
+        spell.costStamina = 10;
+        const int target = spawnBeing({4, 3, 0});
+        playerAiming(spell, {3, 3, 0}, target);
+        give(player, Stamina{});
+        if (c.how == Gone::Away)
+            manager.getComponent<Position2D>(target).x = 6;
+        else if (c.how == Gone::Below)
+            manager.getComponent<Position2D>(target).z = -1;
+        else
+            manager.destroyEntity(target);
+
+        system.update(16.0f);
+
+        EXPECT_TRUE(landings.empty());
+        EXPECT_EQ(logLines(), std::vector<std::string>{c.line});
+        EXPECT_EQ(manager.getComponent<Stamina>(player).stamina, 0.0f);
+        EXPECT_EQ(userOf(player).usedSlot, -1);
+        manager.destroyEntity(target);
+        manager.destroyEntity(player);
+        clearTiles({{3, 3, 0}, {4, 3, 0}});
+    }
+    messages.messages = saved;
 }
 
 TEST_F(UseAbilityTest, ACooldownWithUnderATenthOfAMinuteLeftPasses)
