@@ -167,7 +167,12 @@ void DrawTargeting::cancelByState()
 {
     const int player = playerEntityId;
     Player& state = manager->getComponent<Player>(player);
-    if (targetingStateIn(state.state, {1, 2, 12, 19, 20, 21, 23}) && rightClick()) {
+    const bool aiming = targetingStateIn(state.state, {1, 2, 12, 19, 20, 21, 23});
+    const bool clicked = aiming && rightClick();
+    // The cancel key calls aiming off as the right button does, before the exit menu takes it.
+    const bool cancelKey = aiming && !clicked && manager->inputManager &&
+                           KeyBindings::instance().isPressed(kTargetingCancelKey, *manager->inputManager);
+    if (clicked || cancelKey) {
         state.state = PlayerState::Normal;
         if (manager->has<AbilityUser>(player)) {
             AbilityUser& user = manager->getComponent<AbilityUser>(player);
@@ -175,7 +180,13 @@ void DrawTargeting::cancelByState()
             user.usedSlot = -1;
             user.weapon = 0;
         }
-        consume(kTargetingRightButton);
+        if (clicked)
+            consume(kTargetingRightButton);
+    } else if (state.state == PlayerState::Normal && manager->has<AbilityUser>(player) &&
+               manager->getComponent<AbilityUser>(player).selectedSlot >= 0) {
+        // A choice left behind when another screen took the state over would turn the next press of
+        // its key into a deselection that nothing shows.
+        manager->getComponent<AbilityUser>(player).selectedSlot = -1;
     } else if (state.state == 22 && rightClick()) {
         state.state = PlayerState::Normal;
         if (manager->has<Actor>(player))

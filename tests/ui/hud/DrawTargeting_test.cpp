@@ -386,6 +386,30 @@ TEST_F(DrawTargetingTest, RightClickCallsTheAimingOff)
     EXPECT_FALSE(input.isKeyPressed(kRight));
 }
 
+// The cancel key calls the aiming off too, and takes the key, so the exit menu does not open over it.
+TEST_F(DrawTargetingTest, TheCancelKeyCallsTheAimingOffAndKeepsTheKey)
+{
+    chooseAbility(ability(14, 5));
+    DrawTargeting targeting(manager);
+    click(SDLK_ESCAPE);
+    frame(targeting);
+    EXPECT_EQ(state().state, 0);
+    EXPECT_EQ(user().selectedSlot, -1);
+    EXPECT_FALSE(input.isKeyPressed(SDLK_ESCAPE));
+}
+
+// Another screen that took the state over and gave it back leaves no choice behind: the next press of
+// the slot's key chooses it again instead of silently letting it go.
+TEST_F(DrawTargetingTest, AChoiceLeftBehindByAnotherScreenIsDropped)
+{
+    chooseAbility(ability(14, 5));
+    state().state = 0;
+    DrawTargeting targeting(manager);
+    frame(targeting);
+    EXPECT_EQ(user().selectedSlot, -1);
+    EXPECT_EQ(state().state, 0);
+}
+
 TEST_F(DrawTargetingTest, AimingIsRefusedWhileCoolingDownOrWithoutTheRightWeapon)
 {
     Ability slow = ability(14, 5);
