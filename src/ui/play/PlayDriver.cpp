@@ -737,6 +737,22 @@ void PlayDriver::startStep(const PlayStep& next)
             spawnHostile();
             return Tick::Next;
         });
+    } else if (verb == "point_spawned" || verb == "click_spawned") {
+        // At the spawned creature wherever it stands now: aiming at it, or choosing it as a target.
+        const auto at = [this] {
+            Manager& manager = Manager::instance();
+            if (spawned == 0 || !manager.entities.contains(spawned) || !manager.has<Position2D>(spawned))
+                playFail("no spawned creature stands on the map");
+            return tileOnWindow(manager.getComponent<Position2D>(spawned).grid());
+        };
+        addCameraSettle();
+        if (verb == "click_spawned")
+            addClick(at);
+        else
+            ticks.push_back([this, at] {
+                pushPointer(at(), 0);
+                return Tick::Next;
+            });
     } else if (verb == "talk") {
         addTalk();
     } else if (verb == "fight") {

@@ -271,7 +271,7 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
             reader.refuse(fmt::format("the notches must be a whole number from -100 to 100 other than 0, not {}", notches));
     } else if (verb == "fight") {
         reader.count("a number of turns", 1);
-    } else if (verb == "click_placed") {
+    } else if (verb == "click_placed" || verb == "point_spawned" || verb == "click_spawned") {
     } else if (verb == "talk") {
     } else if (verb == "click_hud") {
         reader.text("an element name");

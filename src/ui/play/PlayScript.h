@@ -54,6 +54,8 @@
 //   click_hud <name> [right]                        an element a HUD panel drew under that name; "placed" is
 //                                                   the tile of the last place or recruit step
 //   click_placed                                    a left click on what the last place step put down
+//   point_spawned, click_spawned                    the pointer to (a left click on) the creature of the last
+//                                                   spawn step, wherever it stands now
 //   place <definition id> <distance>                a thing of the player's on a free tile that far
 //   recruit <definition id> <distance>              a creature that far, joined to the player's party
 //   discover <location id>                          the location's discovery as play would tell it
