@@ -84,7 +84,11 @@ TEST_F(CoreAbilitiesTest, EachHarmfulAbilityChangesItsTargetsAndSaysSo)
         if (damage && ability.target != static_cast<int>(AbilityTarget::NonActor)) {
             EXPECT_LT(healthOf(victim), 500.0f);
             const int amount = static_cast<int>(500.0f - healthOf(victim));
-            EXPECT_TRUE(logged({"Caster", std::to_string(amount), "Victim"})) << testing::PrintToString(logLines());
+            // Armour broken strikes through on a line of its own; the blow's line then names the rest.
+            const std::vector<std::string> line =
+                breaking ? std::vector<std::string>{"Caster", "damage with " + ability.name, "Victim"}
+                         : std::vector<std::string>{"Caster", std::to_string(amount), "Victim"};
+            EXPECT_TRUE(logged(line)) << testing::PrintToString(logLines());
         }
         if (overTime) {
             EXPECT_FALSE(manager.getComponent<Effects>(victim).damageOverTime.empty());
