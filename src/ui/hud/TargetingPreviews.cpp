@@ -360,6 +360,17 @@ void DrawTargeting::previewSingleTarget(Kelvane::Renderer& renderer, Kelvane::Ca
     bool counted = false;
     bool flag = false;
     RegionMap& map = RegionMap::instance();
+    const auto matches = [&](int entity) {
+        switch (ability.target) {
+        case PreviewTarget::Any: return entity != 0;
+        case PreviewTarget::Tile: return true;
+        case PreviewTarget::Health: return manager->has<Health>(entity);
+        case PreviewTarget::Corpse: return entity != 0 && manager->isCorpseFor(entity, player);
+        case PreviewTarget::NonActor: return manager->has<Health>(entity) && !manager->has<Actor>(entity);
+        case PreviewTarget::Actor: return manager->has<Actor>(entity);
+        default: return false;
+        }
+    };
     const LayerStack& layers = map.tileAt(at);
     for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
         distance = previewDistance(caster, at);
@@ -372,23 +383,12 @@ void DrawTargeting::previewSingleTarget(Kelvane::Renderer& renderer, Kelvane::Ca
                 break;
             }
         }
-        const int entity = layer->entityId;
-        bool matches = false;
-        switch (ability.target) {
-        case PreviewTarget::Any: matches = entity != 0; break;
-        case PreviewTarget::Tile: matches = true; break;
-        case PreviewTarget::Health: matches = manager->has<Health>(entity); break;
-        case PreviewTarget::Corpse: matches = entity != 0 && manager->isCorpseFor(entity, player); break;
-        case PreviewTarget::NonActor: matches = manager->has<Health>(entity) && !manager->has<Actor>(entity); break;
-        case PreviewTarget::Actor: matches = manager->has<Actor>(entity); break;
-        default: break;
-        }
-        if (!matches || !layer->visible || distance > range || distance < ability.minRange)
+        if (!matches(layer->entityId) || !layer->visible || distance > range || distance < ability.minRange)
             continue;
         counted = true;
         flag = !layer->moving;
         if (clicked || partner != 0) {
-            user.targetEntity = entity;
+            user.targetEntity = layer->entityId;
             user.targetPositions = {at};
             if (lunge) {
                 const Kelvane::PositionList line = Kelvane::linePositions(caster, at, range);
@@ -420,6 +420,14 @@ void DrawTargeting::previewSingleTarget(Kelvane::Renderer& renderer, Kelvane::Ca
             message = kPreviewObjectMessage;
         else if (ability.target == PreviewTarget::Tile)
             message = kPreviewTileMessage;
+        // A target in sight beyond the reach is too far, not missing.
+        if (at != target && distance >= ability.minRange) {
+            const LayerStack& pointed = map.tileAt(target);
+            if (std::any_of(pointed.begin(), pointed.end(), [&](const TileLayer& l) {
+                    return l.visible && l.entityId != 0 && matches(l.entityId);
+                }))
+                message = kPreviewTooFarMessage;
+        }
         ItemHelper::postMessage(message, ability.name);
         consume(kPreviewLeftButton);
     }

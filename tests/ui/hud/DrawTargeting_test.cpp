@@ -374,6 +374,20 @@ TEST_F(DrawTargetingTest, AClickOnACreatureInRangeHandsTheAbilityOver)
     EXPECT_EQ(state().state, 0);
 }
 
+// A creature in sight beyond the ability's reach is named too far, not missing; the aiming goes on.
+TEST_F(DrawTargetingTest, AClickOnACreatureBeyondTheReachSaysItIsTooFar)
+{
+    addCreature({13, 10, 0}, 30.0f, 30.0f);
+    chooseAbility(ability(14, 1));
+    DrawTargeting targeting(manager);
+    map.mouseTile = {13, 10, 0};
+    click(kLeft);
+    frame(targeting);
+    EXPECT_EQ(lastMessage(), "Too far away.");
+    EXPECT_EQ(user().usedSlot, -1);
+    EXPECT_EQ(state().state, 2);
+}
+
 TEST_F(DrawTargetingTest, RightClickCallsTheAimingOff)
 {
     chooseAbility(ability(14, 5));
