@@ -31,6 +31,9 @@ EXP_SOURCES = {"world_travel", "location_discovery", "location_details_discovery
                "resource_discovery", "pickpocket", "rob", "production", "order", "track", "tame"}
 CONVERSATION_TYPES = {"begin_conversation", "rumour", "trade", "directions", "back_to_main", "exit", "order",
                       "special_locations", "train", "ask_trainers", "hire_to_party", "sail", "migrate"}
+# Steps whose answer the conversation shows while they are current; the others end the talk, start it
+# afresh or hand over to another screen.
+SHOWN_ANSWER_TYPES = CONVERSATION_TYPES - {"exit", "back_to_main", "trade", "order"}
 DAY_PARTS = {"midnight", "after_midnight", "small_hours", "early_morning", "morning", "noon", "afternoon",
              "late_afternoon", "evening", "late_evening", "night", "late_night"}
 PERSON_COMPONENTS = ["persona", "humanoid", "relations", "name", "position_2d", "health"]
@@ -1193,6 +1196,23 @@ class Checker:
                 self.ref(w, e, self.entities, "entity")
             for t in c.get("time", []):
                 self.ref(w, t, DAY_PARTS, "day part")
+            if c.get("type") in SHOWN_ANSWER_TYPES:
+                answers = [c.get("answer_positive", "")]
+                if c.get("type") == "migrate":
+                    answers.append(c.get("answer_negative", ""))
+                for answer in answers:
+                    if not isinstance(answer, str) or not answer.strip():
+                        self.fail(w, "says nothing when it is chosen")
+                    elif answer.rstrip().endswith(("...", "\u2026")):
+                        self.fail(w, f"its answer trails off instead of saying something: {answer!r}")
+        by_id = {c.get("id"): c for c in conv}
+        for c in conv:
+            rows = [by_id[o] for o in c.get("options", []) if o in by_id]
+            for i, a in enumerate(rows):
+                for b in rows[i + 1:]:
+                    if a.get("text") == b.get("text") and conversation_partners_meet(a, b):
+                        self.fail(f"conversations.json {c.get('id')}",
+                                  f"can show {a.get('id')} and {b.get('id')} to one partner as the same row")
         events = self.load("events.json") or {}
         for e in events.get("events", []):
             if e.get("sound") and not os.path.exists(os.path.join(ROOT, "data", e["sound"].removeprefix("data/"))):
@@ -1486,6 +1506,16 @@ KNOWLEDGE_SHEET_CELLS = {
 # The placeholders a history sentence may hold; anything else after "::" would show as written.
 HISTORY_PLACEHOLDERS = ("name", "settlement_target", "settlement", "state", "death_cause", "death_by",
                         "related_entity", "related_family", "family", "company", "building_name", "age")
+
+
+def conversation_partners_meet(a, b):
+    """Whether one partner at one hour could be offered both steps: each condition list either admits
+    everyone or the two share an entry."""
+    for key in ("entities", "time"):
+        x, y = set(a.get(key, [])), set(b.get(key, []))
+        if x and y and not x & y:
+            return False
+    return True
 
 
 def history_template_problems(text):

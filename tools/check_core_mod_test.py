@@ -583,6 +583,22 @@ class CoreModChecker(unittest.TestCase):
                      "the world map draws cells of the tile sheet 'button_enter', which is missing"):
             self.assertTrue(any(text in p for p in problems), (text, problems))
 
+    def test_a_conversation_row_that_says_nothing_or_shows_twice_is_refused(self):
+        def break_rows(d):
+            by = {c["id"]: c for c in d["conversations"]}
+            by["core_2_Rumour_Farmer"]["answer_positive"] = "Well, since you ask..."
+            by["core_2_Ask_Directions"]["answer_positive"] = ""
+            by["core_2_Rumour_Smith"]["entities"] = []
+
+        self.rewrite("conversations.json", break_rows)
+        problems = self.problems()
+        self.assertIn("conversations.json core_2_Rumour_Farmer: its answer trails off instead of saying something: "
+                      "'Well, since you ask...'", problems)
+        self.assertIn("conversations.json core_2_Ask_Directions: says nothing when it is chosen", problems)
+        self.assertIn("conversations.json core_2_Greet_Day: can show core_2_Rumour_Hunter and core_2_Rumour_Smith "
+                      "to one partner as the same row", problems)
+        self.assertFalse([p for p in problems if "core_2_Rumour_Hunter and core_2_Rumour_Fisher" in p])
+
     def test_a_centre_map_too_large_for_any_home_is_refused(self):
         side = 130
         cells = "*".join("&".join(["core_2_Rock_Floor"] * side) for _ in range(side))

@@ -21,6 +21,8 @@ bool listsText(const std::vector<std::string>& list, const std::string& text)
     return std::find(list.begin(), list.end(), text) != list.end();
 }
 
+} // namespace
+
 bool conversationFits(const Conversation& step, const std::string& entityId, int npcSex, int playerSex,
                       const std::string& playerRace, int dayPhase)
 {
@@ -29,8 +31,6 @@ bool conversationFits(const Conversation& step, const std::string& entityId, int
            (playerRace.empty() || step.playerRaces.empty() || listsText(step.playerRaces, playerRace)) &&
            (step.times.empty() || std::find(step.times.begin(), step.times.end(), dayPhase) != step.times.end());
 }
-
-} // namespace
 
 ConversationDatabase& ConversationDatabase::instance()
 {

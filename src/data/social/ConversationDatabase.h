@@ -9,6 +9,11 @@
 
 #include "data/social/Conversation.h"
 
+// Whether the step is meant for this partner, these sexes, the player's race (empty: any) and the day
+// phase: the conditions a step is picked by, and an option row is offered by.
+bool conversationFits(const Conversation& step, const std::string& entityId, int npcSex, int playerSex,
+                      const std::string& playerRace, int dayPhase);
+
 class ConversationDatabase
 {
   public:

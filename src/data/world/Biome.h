@@ -10,3 +10,8 @@ int biomeFromName(std::string_view name);
 std::string biomeTypeName(int biome);
 // The name the player sees ("Jungle", "Hills"); "None" for any other id.
 std::string biomeDisplayName(int biome);
+// Shallow ocean, ocean and deep ocean: where only ships go.
+inline bool isSeaBiome(int biome)
+{
+    return biome >= 1 && biome <= 3;
+}

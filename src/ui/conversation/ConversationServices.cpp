@@ -24,7 +24,9 @@
 #include "data/skills/SkillDatabase.h"
 #include "data/social/ConversationDatabase.h"
 #include "data/texts/MessageDatabase.h"
+#include "data/world/Biome.h"
 #include "data/world/RegionListLock.h"
+#include "data/world/WrappedGrid.h"
 #include "history/simulators/FamilyMoves.h"
 #include "systems/crimes/Crimes.h"
 
@@ -132,6 +134,23 @@ int settlementAt(Manager& manager, int entity)
     if (region < 0 || static_cast<std::size_t>(region) >= regions.size())
         return 0;
     return std::max(0, regions[static_cast<std::size_t>(region)].settlementId);
+}
+
+bool regionTouchesSea(int region)
+{
+    WorldReadLock regionGuard(regionListLock());
+    const WorldRegions& world = RegionMap::instance().worldRegions;
+    if (!world.containsRegion(region))
+        return false;
+    const WrappedGrid grid(world.size, world.settings.horizontalWrap, world.settings.verticalWrap);
+    const glm::ivec2 at = grid.position(region);
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int next = grid.index(at.x + dx, at.y + dy);
+            if ((dx != 0 || dy != 0) && world.containsRegion(next) && isSeaBiome(world.getRegion(next).biome))
+                return true;
+        }
+    return false;
 }
 
 std::string buildingDisplayName(unsigned buildingId)

@@ -45,6 +45,8 @@ bool trainSkill(Manager& manager, int player, const std::string& skillId, std::i
 // The partner joins the player's party for the price and leaves family, workplace and company.
 bool hireToParty(Manager& manager, int player, int partner);
 
+// Whether a ship can put out from the region: one of the eight regions around it is sea.
+bool regionTouchesSea(int region);
 // The settlement of the region the entity stands in; 0 for none.
 int settlementAt(Manager& manager, int entity);
 // The building's shown name: its given name, else its type's name. Empty for an unknown building;

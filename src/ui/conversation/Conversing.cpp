@@ -101,8 +101,8 @@ void Conversing::input()
             after.highlightedEntity = 0;
             after.interactionTarget = 0;
             keys->consumeKey(SDLK_ESCAPE);
-        } else if (current && !current->options.empty()) {
-            const int count = static_cast<int>(current->options.size());
+        } else if (current && !offeredOptions().empty()) {
+            const int count = static_cast<int>(offeredOptions().size());
             if (keys->isKeyPressed(SDLK_UP)) {
                 selectedOption = selectedOption - 1 < 0 ? count - 1 : selectedOption - 1;
                 keys->consumeKey(SDLK_UP);
@@ -124,13 +124,11 @@ void Conversing::startConversation()
     Player& state = manager->getComponent<Player>(player);
     if (state.markedEntity == other)
         state.markedEntity = 0;
-    const int npcSex = manager->has<Humanoid>(other) ? manager->getComponent<Humanoid>(other).gender : 0;
-    const int playerSex = manager->has<Humanoid>(player) ? manager->getComponent<Humanoid>(player).gender : 0;
-    const std::string race = manager->has<Humanoid>(player) ? manager->getComponent<Humanoid>(player).race : "";
-    const std::string definition = manager->has<Name>(other) ? manager->getComponent<Name>(other).definitionId : "";
+    const Speakers who = speakers();
     current = ConversationDatabase::instance().pickConversation(static_cast<int>(ConversationType::BeginConversation),
-                                                                definition, npcSex, playerSex, race,
-                                                                WorldClock::instance().phase);
+                                                                who.partnerDefinition, who.partnerSex, who.playerSex,
+                                                                who.playerRace, WorldClock::instance().phase);
+    offeredKnown = false;
     if (!current) {
         // Nothing to say: the overlay must not hold the input without showing anything.
         state.interactionTarget = 0;
@@ -247,6 +245,8 @@ void Conversing::chooseOption(const std::shared_ptr<Conversation>& option)
 
 void Conversing::resetView()
 {
+    // The rows shown next are those of the step now current, as things stand now.
+    offeredKnown = false;
     notice.text.clear();
     scroll.offset = scroll.range;
     if (scroll.range > 0.0f)

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Kelvane/render/Rect.h"
 #include "Kelvane/text/TextLabel.h"
@@ -32,6 +33,11 @@ class Conversing : public BaseScreen
 
     // The partner, 0 when none.
     int partner() const;
+    // Whether a row leading to the step is offered now: the step's own conditions hold for this partner,
+    // player and hour, and what the step sells can be had, so no row is shown that cannot do what it says.
+    bool offers(const Conversation& step);
+    // The current step's option rows that are offered, in order; worked out once each time a step is shown.
+    const std::vector<std::shared_ptr<Conversation>>& offeredOptions();
 
     std::shared_ptr<Conversation> current;
     Kelvane::TextLabel notice;
@@ -55,6 +61,32 @@ class Conversing : public BaseScreen
         Kelvane::Rect box;
         bool hovered = false;
     };
+
+    // Who is talking, as the steps' conditions read it.
+    struct Speakers
+    {
+        std::string partnerDefinition;
+        int partnerSex = 0;
+        int playerSex = 0;
+        std::string playerRace;
+    };
+    Speakers speakers() const;
+    struct DirectionPlace
+    {
+        unsigned id;
+        int z;
+        std::string name;
+    };
+    struct SpecialPlace
+    {
+        int index;
+        std::string label;
+    };
+    // The placed buildings of the player's region, in id order.
+    std::vector<DirectionPlace> directionPlaces();
+    // The undiscovered special locations around the player's region, labelled with their difficulty.
+    std::vector<SpecialPlace> specialPlaces();
+    bool migrationOffered();
 
     Kelvane::Rect drawPanel(Kelvane::Renderer& renderer);
     void drawPortrait(Kelvane::Renderer& renderer, const Kelvane::Rect& panel);
@@ -91,5 +123,7 @@ class Conversing : public BaseScreen
     float scale() const;
     float lineHeight = 0.0f;
     const Conversation* trainersFor = nullptr;
+    std::vector<std::shared_ptr<Conversation>> offered;
+    bool offeredKnown = false;
     std::map<std::string, TrainerEntry> trainers;
 };

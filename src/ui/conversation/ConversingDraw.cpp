@@ -39,7 +39,6 @@ constexpr float kConversingFrameDepth = 20.2f;
 constexpr float kConversingTextDepth = 20.3f;
 constexpr float kConversingPortraitDepth = 20.5f;
 constexpr float kConversingCloseDepth = 23.6f;
-constexpr int kPointsOfInterestEffect = 35;
 
 float conversingFloor(float value)
 {
@@ -228,30 +227,8 @@ void Conversing::drawOptions(Kelvane::Renderer& renderer, const Kelvane::Rect& p
     }
     // A service row may have ended the conversation or moved it on.
     if (current == step) {
-        const int player = playerEntityId;
-        const int other = partner();
-        const ConversationDatabase& conversations = ConversationDatabase::instance();
-        for (const std::string& id : step->options) {
-            const auto found = conversations.byId.find(id);
-            if (found == conversations.byId.end()) {
-                static std::set<std::string> reported;
-                if (reported.insert(id).second)
-                    Kelvane::getLogger("errors.log")->error("Conversation: option {} of {} has no record", id, step->id);
-                continue;
-            }
-            const std::shared_ptr<Conversation> option = found->second;
-            const auto type = static_cast<ConversationType>(option->type);
-            if (type == ConversationType::SpecialLocations &&
-                SkillDatabase::instance()
-                    .findPassiveWithEffect(*manager, player, static_cast<PassivePropertyKind>(kPointsOfInterestEffect), 9)
-                    .id.empty())
-                continue;
-            if (type == ConversationType::HireToParty && manager->has<Party>(other))
-                continue;
-            if (type == ConversationType::Train &&
-                (!manager->has<Skills>(other) || !manager->has<Skills>(player) ||
-                 teachableSkills(manager->getComponent<Skills>(other), manager->getComponent<Skills>(player)).empty()))
-                continue;
+        const std::vector<std::shared_ptr<Conversation>> rows = offeredOptions();
+        for (const std::shared_ptr<Conversation>& option : rows) {
             Kelvane::TextLabel label(Kelvane::escapeMarkup(option->text),
                                      conversingTableColor(10, AssetRegistry::instance().getColor(1)), 0);
             const PlacedRow placed = placeRow(frame, row, label);

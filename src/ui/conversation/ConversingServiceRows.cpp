@@ -73,6 +73,20 @@ const std::string& serviceMessage(int id)
 
 } // namespace
 
+std::vector<Conversing::DirectionPlace> Conversing::directionPlaces()
+{
+    const int player = playerEntityId;
+    std::vector<DirectionPlace> places;
+    if (!manager->has<Position2D>(player))
+        return places;
+    const BuildingRegistry& buildings = BuildingRegistry::instance();
+    WorldReadLock guard(BuildingRegistry::instance().lock);
+    for (const auto& [id, building] : buildings.getBuildingsAt(manager->getComponent<Position2D>(player).region))
+        if (building.position != Kelvane::noPosition)
+            places.push_back({id, building.position.z, buildingDisplayName(id)});
+    return places;
+}
+
 int Conversing::drawDirectionOptions(RowFrame& frame)
 {
     const int player = playerEntityId;
@@ -84,20 +98,7 @@ int Conversing::drawDirectionOptions(RowFrame& frame)
         WorldReadLock guard(factions.lock);
         own = std::as_const(factions).getFamily(manager->getComponent<Member>(player).family).buildings;
     }
-    struct Place
-    {
-        unsigned id;
-        int z;
-        std::string name;
-    };
-    std::vector<Place> places;
-    {
-        const BuildingRegistry& buildings = BuildingRegistry::instance();
-        WorldReadLock guard(BuildingRegistry::instance().lock);
-        for (const auto& [id, building] : buildings.getBuildingsAt(manager->getComponent<Position2D>(player).region))
-            if (building.position != Kelvane::noPosition)
-                places.push_back({id, building.position.z, buildingDisplayName(id)});
-    }
+    const std::vector<DirectionPlace> places = directionPlaces();
     int row = 1;
     for (const auto& [id, z, name] : places) {
         const bool ours = own.count(id) != 0;
@@ -120,50 +121,50 @@ int Conversing::drawDirectionOptions(RowFrame& frame)
     return row;
 }
 
+std::vector<Conversing::SpecialPlace> Conversing::specialPlaces()
+{
+    const int player = playerEntityId;
+    std::vector<SpecialPlace> places;
+    if (!manager->has<Position2D>(player))
+        return places;
+    const int here = manager->getComponent<Position2D>(player).region;
+    WorldReadLock guard(regionListLock());
+    const WorldRegions& world = RegionMap::instance().worldRegions;
+    const int side = world.size;
+    if (side <= 0 || here < 0 || here >= side * side)
+        return places;
+    const WrappedGrid grid(side, world.settings.horizontalWrap, world.settings.verticalWrap);
+    const int radius = std::clamp(side / 10, 1, 10);
+    for (const glm::ivec2& cell : Kelvane::discPositionsFlat({here % side, here / side}, radius)) {
+        if ((!grid.horizontalWrap && (cell.x < 0 || cell.x >= side)) ||
+            (!grid.verticalWrap && (cell.y < 0 || cell.y >= side)))
+            continue;
+        const int index = grid.index(cell);
+        if (index < 0 || index >= side * side)
+            continue;
+        const WorldRegion& region = world.getRegion(index);
+        if (region.specialLocation.empty() || region.specialLocationState == 2 || region.specialLocationState == 3)
+            continue;
+        const SpecialLocation& location = LocationDatabase::instance().getSpecialLocation(region.specialLocation);
+        if (location.difficulty == 0)
+            continue;
+        std::string difficulty = "?";
+        try {
+            difficulty = MessageDatabase::instance().getLocationDifficulty(location.difficulty);
+        } catch (const std::out_of_range&) {
+            reportRowDataOnce("a special location difficulty has no text: " + std::to_string(location.difficulty));
+        }
+        places.push_back({index, Kelvane::safeFormat("{} ({})", Kelvane::escapeMarkup(location.name),
+                                                     Kelvane::escapeMarkup(difficulty))});
+    }
+    return places;
+}
+
 int Conversing::drawSpecialLocationOptions(RowFrame& frame)
 {
     const int player = playerEntityId;
-    if (!manager->has<Position2D>(player))
-        return 1;
-    const int here = manager->getComponent<Position2D>(player).region;
     RegionMap& map = RegionMap::instance();
-    struct Place
-    {
-        int index;
-        std::string label;
-    };
-    std::vector<Place> places;
-    {
-        WorldReadLock guard(regionListLock());
-        const WorldRegions& world = map.worldRegions;
-        const int side = world.size;
-        if (side <= 0 || here < 0 || here >= side * side)
-            return 1;
-        const WrappedGrid grid(side, world.settings.horizontalWrap, world.settings.verticalWrap);
-        const int radius = std::clamp(side / 10, 1, 10);
-        for (const glm::ivec2& cell : Kelvane::discPositionsFlat({here % side, here / side}, radius)) {
-            if ((!grid.horizontalWrap && (cell.x < 0 || cell.x >= side)) ||
-                (!grid.verticalWrap && (cell.y < 0 || cell.y >= side)))
-                continue;
-            const int index = grid.index(cell);
-            if (index < 0 || index >= side * side)
-                continue;
-            const WorldRegion& region = world.getRegion(index);
-            if (region.specialLocation.empty() || region.specialLocationState == 2 || region.specialLocationState == 3)
-                continue;
-            const SpecialLocation& location = LocationDatabase::instance().getSpecialLocation(region.specialLocation);
-            if (location.difficulty == 0)
-                continue;
-            std::string difficulty = "?";
-            try {
-                difficulty = MessageDatabase::instance().getLocationDifficulty(location.difficulty);
-            } catch (const std::out_of_range&) {
-                reportRowDataOnce("a special location difficulty has no text: " + std::to_string(location.difficulty));
-            }
-            places.push_back({index, Kelvane::safeFormat("{} ({})", Kelvane::escapeMarkup(location.name),
-                                                         Kelvane::escapeMarkup(difficulty))});
-        }
-    }
+    const std::vector<SpecialPlace> places = specialPlaces();
     auto reveal = [&](const std::vector<int>& indexes) {
         {
             WorldWriteLock guard(regionListLock());
@@ -175,7 +176,7 @@ int Conversing::drawSpecialLocationOptions(RowFrame& frame)
         playClick();
     };
     int row = 1;
-    for (const Place& place : places) {
+    for (const SpecialPlace& place : places) {
         Kelvane::TextLabel label(place.label, plainRowColor(), 0);
         const PlacedRow placed = placeRow(frame, row, label);
         if (chooseRow(frame, placed, row, label, highlightRowColor())) {
@@ -193,7 +194,7 @@ int Conversing::drawSpecialLocationOptions(RowFrame& frame)
         const PlacedRow placed = placeRow(frame, row, label);
         if (placed.hovered && takeClick(placed)) {
             std::vector<int> all;
-            for (const Place& place : places)
+            for (const SpecialPlace& place : places)
                 all.push_back(place.index);
             reveal(all);
         }
@@ -354,9 +355,8 @@ int Conversing::drawSailOption(RowFrame& frame)
 
 int Conversing::drawMigrationOptions(RowFrame& frame)
 {
-    const int player = playerEntityId;
     const int other = partner();
-    if (manager->has<Party>(other) || !manager->has<Member>(other) || manager->getComponent<Member>(other).caravan != 0)
+    if (!migrationOffered())
         return 1;
     const int familyId = manager->getComponent<Member>(other).family;
     struct Home
@@ -372,7 +372,7 @@ int Conversing::drawMigrationOptions(RowFrame& frame)
         FactionRegistry& factions = FactionRegistry::instance();
         WorldReadLock guard(factions.lock);
         const FactionRegistry& view = factions;
-        if (view.getFamilySettlementId(familyId) != settlementAt(*manager, player) || view.families.count(familyId) == 0)
+        if (view.families.count(familyId) == 0)
             return 1;
         familyName = view.getFamily(familyId).name;
         for (const auto& [id, name] : view.getPlayerSettlements()) {
