@@ -8,6 +8,8 @@
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/util/SafeFormat.h"
+#include "Kelvane/widgets/ToastList.h"
 #include "components/Name.h"
 #include "core/ScreenId.h"
 #include "core/ScreenSupport.h"
@@ -30,6 +32,8 @@ constexpr int creationBackMessage = 496;
 constexpr int creationClickSound = 33;
 constexpr int creationMusic = 4;
 constexpr std::size_t creationSkillCount = 3;
+constexpr int creationSkillsMissingMessage = 741;
+constexpr int creationSettlementMissingMessage = 742;
 
 void playCreationClick()
 {
@@ -139,6 +143,15 @@ void PlayerCreationScreen::processInput()
         nextButton.disabled = locationPage.chosenSettlement < 1;
     }
     const glm::vec2 pointer = interfacePointer(input);
+    // A press on Next while it cannot go on says what is missing.
+    if (nextButton.disabled && nextButton.bounds.contains(pointer) && input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
+        input.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
+        const MessageDatabase& messages = MessageDatabase::instance();
+        Kelvane::ToastList::instance().add(
+            page == 1 ? Kelvane::safeFormat(messages.getMessage(creationSkillsMissingMessage).text,
+                                            characterPage.chosenSkills.size())
+                      : messages.getMessage(creationSettlementMissingMessage).text);
+    }
     // One click runs one button: after Next the page has changed under Back.
     for (Kelvane::Button* button : {&nextButton, &backButton}) {
         button->hovered = !button->disabled && button->bounds.contains(pointer);

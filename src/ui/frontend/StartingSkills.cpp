@@ -5,7 +5,9 @@
 
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/text/Markup.h"
 #include "Kelvane/util/SafeFormat.h"
+#include "Kelvane/widgets/ToastList.h"
 #include "components/Skills.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/entities/EntityDatabase.h"
@@ -23,6 +25,7 @@ constexpr std::size_t skillsToChoose = 3;
 constexpr int skillsExtraLevels = 5;
 constexpr int skillsExtraPotential = 10;
 constexpr int skillsTitleMessage = 446;
+constexpr int skillsFullMessage = 740;
 constexpr int skillsGearTitleMessage = 447;
 constexpr int skillsPanelImage = 143;
 constexpr int skillsBorderImage = 152;
@@ -52,8 +55,12 @@ void CharacterBasicInfoScreen::clickSkill(const std::string& skillId)
         deselectSkill(skillId);
         return;
     }
-    if (chosenSkills.size() >= skillsToChoose)
+    if (chosenSkills.size() >= skillsToChoose) {
+        Kelvane::ToastList::instance().add(
+            Kelvane::safeFormat(MessageDatabase::instance().getMessage(skillsFullMessage).text,
+                                Kelvane::escapeMarkup(SkillDatabase::instance().getSkill(skillId).name)));
         return;
+    }
     chosenSkills.insert(skillId);
     for (const auto& group : SkillDatabase::instance().getSkill(skillId).startingGear)
         if (!group.empty())

@@ -45,6 +45,7 @@ constexpr int formTextColor = 1;
 constexpr int formClickSound = 33;
 constexpr int yearsMessage = 416;
 constexpr int nameWithoutLettersMessage = 700;
+constexpr int nameMissingMessage = 743;
 const Kelvane::Color formWidgetText(200, 200, 200, 255);
 
 struct FormButtonRow
@@ -275,9 +276,9 @@ void WorldGenerationScreen::drawForm()
         buttons[key].draw(renderer, 20.4f, s, Kelvane::Rect());
 }
 
+// A name the player typed stays in its box through a new world: it names whatever world is saved next.
 void WorldGenerationScreen::buttonGenerate()
 {
-    worldNameBox.text.clear();
     newWorldFromScratch();
     playFormClick();
 }
@@ -285,7 +286,6 @@ void WorldGenerationScreen::buttonGenerate()
 void WorldGenerationScreen::buttonNewSeed()
 {
     seedBox.text = generateSeedText();
-    worldNameBox.text.clear();
     newWorldFromScratch();
     playFormClick();
 }
@@ -297,7 +297,10 @@ void WorldGenerationScreen::buttonCreate()
     syncWorldChoices();
     std::string cleaned = worldNameBox.text;
     Kelvane::removeSpecialCharacters(cleaned);
-    if (!worldNameBox.text.empty() && cleaned.empty()) {
+    const bool saved = world.chosenWorld == world.savedFolder && !world.chosenWorld.empty();
+    if (worldNameBox.text.empty() && !saved) {
+        world.showMessage(nameMissingMessage, "");
+    } else if (!worldNameBox.text.empty() && cleaned.empty()) {
         // A name of nothing but removed characters would name the saves folder itself.
         world.showMessage(nameWithoutLettersMessage, "");
     } else if (saveNewWorld(world)) {

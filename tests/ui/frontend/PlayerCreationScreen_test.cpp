@@ -10,6 +10,7 @@
 
 #include "FrontEndTestSupport.h"
 #include "Kelvane/app/AppTestSupport.h"
+#include "Kelvane/widgets/ToastList.h"
 #include "core/Game.h"
 #include "core/ScreenId.h"
 #include "data/character/GameDifficulty.h"
@@ -113,6 +114,43 @@ TEST_F(CreationPages, NextIsDisabledAtTwoSkillsAndTheThirdEnablesItInTheSameFram
     frame(centreOf(screen->nextButton.bounds), Kelvane::LEFT_MOUSE_BUTTON);
     EXPECT_EQ(screen->page, 2);
     EXPECT_EQ(screen->locationPage.chosenSettlement, first);
+}
+
+// Every step the pages refuse says why, in a notice: a fourth skill, Next before three skills, Next with
+// no settlement to start in.
+TEST_F(CreationPages, ARefusedStepSaysWhy)
+{
+    messages.messages.resize(743);
+    messages.messages[740] = Kelvane::TextLabel("Full: {}", Kelvane::WHITE, 0);
+    messages.messages[741] = Kelvane::TextLabel("Skills: {}", Kelvane::WHITE, 0);
+    messages.messages[742] = Kelvane::TextLabel("No home", Kelvane::WHITE, 0);
+    Skill fourth;
+    fourth.id = "flowD";
+    fourth.name = "Flow D";
+    SkillDatabase::instance().setSkill(fourth);
+    Kelvane::ToastList& notices = Kelvane::ToastList::instance();
+    notices.clear();
+    screen->onNext();
+    screen->characterPage.clickSkill("flowA");
+    frame(centreOf(screen->nextButton.bounds));
+    frame(centreOf(screen->nextButton.bounds), Kelvane::LEFT_MOUSE_BUTTON);
+    EXPECT_EQ(screen->page, 1);
+    EXPECT_EQ(notices.texts, (std::vector<std::string>{"Skills: 1"}));
+
+    for (const char* id : {"flowB", "flowC", "flowD"})
+        screen->characterPage.clickSkill(id);
+    EXPECT_EQ(screen->characterPage.chosenSkills.count("flowD"), 0u);
+    EXPECT_EQ(notices.texts.back(), "Full: Flow D");
+
+    frame(centreOf(screen->nextButton.bounds), Kelvane::LEFT_MOUSE_BUTTON);
+    ASSERT_EQ(screen->page, 2);
+    screen->locationPage.chosenSettlement = 0;
+    frame(centreOf(screen->nextButton.bounds));
+    frame(centreOf(screen->nextButton.bounds), Kelvane::LEFT_MOUSE_BUTTON);
+    EXPECT_EQ(screen->page, 2);
+    EXPECT_EQ(notices.texts.back(), "No home");
+    EXPECT_EQ(notices.texts.size(), 3u);
+    notices.clear();
 }
 
 TEST_F(CreationPages, BackFromTheLastPageKeepsTheChoiceAndNextChoosesTheFirstSettlementWithoutAFamilyAgain)

@@ -205,9 +205,10 @@ TEST_F(WorldScreen, TheListHoldsReadableObjectWorldsInFolderOrderAndMarksMissing
 
 TEST_F(WorldScreen, ARefusedNameShowsItsReasonUntilTheNameIsEdited)
 {
-    messages.messages.resize(701);
+    messages.messages.resize(744);
     messages.messages[422] = Kelvane::TextLabel("Taken", Kelvane::WHITE, 0);
     messages.messages[700] = Kelvane::TextLabel("No letters", Kelvane::WHITE, 0);
+    messages.messages[743] = Kelvane::TextLabel("No name", Kelvane::WHITE, 0);
     screen->layOut();
     screen->buildFormWidgets();
     writeWorld("Ash", R"({"world_name": "Ash"})");
@@ -216,7 +217,7 @@ TEST_F(WorldScreen, ARefusedNameShowsItsReasonUntilTheNameIsEdited)
         const char* typed;
         const char* error;
     };
-    const Case cases[] = {{"", ""}, {"/.\\", "No letters"}, {"A.s/h", "Taken"}};
+    const Case cases[] = {{"", "No name"}, {"/.\\", "No letters"}, {"A.s/h", "Taken"}};
     for (const Case& c : cases) {
         screen->errorLine = Kelvane::TextLabel();
         screen->worldNameBox.text = c.typed;
@@ -512,6 +513,23 @@ TEST_F(WorldScreenOnCoreMod, ANewWorldIsSavedOnceAfterItsRunsLastTaskAndThenPlay
 
     frame(away, SDLK_RETURN);
     EXPECT_EQ(game.getCurrentScreen(), recorded[ScreenId::PlayerCreation]);
+}
+
+// A name typed before asking for another world stays in its box and names the world saved next.
+TEST_F(WorldScreenOnCoreMod, ATypedNameOutlivesANewWorld)
+{
+    game.switchScreen(ScreenId::WorldGeneration);
+    ASSERT_TRUE(runFrames([&] { return !screen->runGoing(); }));
+    screen->worldNameBox.text = "Fen";
+    screen->buttonGenerate();
+    EXPECT_EQ(screen->worldNameBox.text, "Fen");
+    screen->buttonNewSeed();
+    EXPECT_EQ(screen->worldNameBox.text, "Fen");
+    ASSERT_TRUE(runFrames([&] { return !screen->runGoing(); }));
+    screen->buttonCreate();
+    EXPECT_TRUE(fs::exists(io.savesFolder + "/Fen/general.json"));
+    screen->world.historyRunner.stopped = true;
+    EXPECT_TRUE(runFrames([&] { return !screen->runGoing(); }));
 }
 
 } // namespace
