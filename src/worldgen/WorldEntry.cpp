@@ -9,6 +9,9 @@
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/util/Random.h"
+#include "Kelvane/text/Markup.h"
+#include "Kelvane/util/SafeFormat.h"
+#include "components/Name.h"
 #include "components/Persona.h"
 #include "components/Player.h"
 #include "components/Position2D.h"
@@ -26,6 +29,8 @@
 #include "data/manager/PlayerEntity.h"
 #include "data/mods/ModLoader.h"
 #include "data/skills/SkillDatabase.h"
+#include "data/texts/MessageDatabase.h"
+#include "data/texts/MessageLog.h"
 #include "data/world/WorldEventRegistry.h"
 #include "worldgen/NewWorld.h"
 #include "worldgen/WorldSeed.h"
@@ -42,6 +47,7 @@ constexpr int tutorialState = 18;
 constexpr int firstTutorialSubject = 1;
 constexpr int worldMapState = 31;
 constexpr int worldMapMusic = 4;
+constexpr int journeyResumedMessage = 744;
 
 const nlohmann::json& chosenSummary(const NewWorld& world)
 {
@@ -172,6 +178,18 @@ void enterWorld(NewWorld& world)
         tutorial.markRead(firstTutorialSubject);
     }
     enterPlayersPlace(manager, playing);
+    // The log is not saved: the loading writes where the story stands, so it never opens empty.
+    {
+        const Kelvane::TextLabel& resumed = MessageDatabase::instance().getMessage(journeyResumedMessage);
+        Kelvane::TextLabel line = resumed;
+        const WorldClock& clock = WorldClock::instance();
+        line.text = Kelvane::safeFormat(resumed.text,
+                                        Kelvane::escapeMarkup(manager.has<Name>(player)
+                                                                  ? manager.getComponent<Name>(player).getFullName()
+                                                                  : std::string()),
+                                        clock.year, clock.day);
+        MessageLog::instance().add(line);
+    }
     pruneRegistryMembers();
     countChildren(manager);
     SkillDatabase::instance().checkMilestones(manager, player);

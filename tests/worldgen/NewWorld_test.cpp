@@ -34,6 +34,7 @@
 #include "components/Relations.h"
 #include "core/ScreenId.h"
 #include "core/Tutorial.h"
+#include "data/texts/MessageLog.h"
 #include "core/WorldClock.h"
 #include "core/WorldReset.h"
 #include "core/maps/RegionMap.h"
@@ -315,6 +316,24 @@ TEST_F(NewWorldPipeline, AWorldIsEnteredOnlyOnceItsHistoryHasRunAndItsPlayerStan
     enterWorld(world);
     EXPECT_EQ(screens, (std::vector<int>{ScreenId::Game}));
     EXPECT_EQ(Manager::instance().getComponent<Player>(player).state, 31);
+}
+
+// The log is not kept with the world: entering it writes where the story stands, so the log never opens
+// empty after a load.
+TEST_F(NewWorldPipeline, AnEnteredWorldsLogTellsWhereTheStoryStands)
+{
+    generateWorld(world);
+    const int player = Manager::instance().createDefaultPlayer();
+    world.chosenWorld = "here";
+    world.worldSummaries["here"] = {{"player_name", "Player"}};
+    world.historyRunner.stopped = true;
+    Tutorial::instance().markRead(1);
+    MessageLog::instance().lines.clear();
+    enterWorld(world);
+    ASSERT_FALSE(MessageLog::instance().lines.empty());
+    const std::string& line = MessageLog::instance().lines.back().text;
+    EXPECT_NE(line.find(Manager::instance().getComponent<Name>(player).getFullName()), std::string::npos) << line;
+    EXPECT_NE(line.find(std::to_string(WorldClock::instance().year)), std::string::npos) << line;
 }
 
 // Nothing takes the player's input on the world map: a player saved there goes into the region of the
