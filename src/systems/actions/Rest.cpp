@@ -61,13 +61,15 @@ bool restIsTireless(Manager& manager, int rester)
     return false;
 }
 
+// Whether the player sees where the rester stands. The ground decides: a creature's own layer keeps the
+// seen flag it had when it walks out of view.
 bool restLayerVisible(Manager& manager, int entity)
 {
     if (!manager.has<Position2D>(entity))
         return false;
-    const TileLayer* layer = std::as_const(RegionMap::instance())
-                                 .findLayer(entity, manager.getComponent<Position2D>(entity).grid());
-    return layer != nullptr && layer->visible;
+    const Kelvane::GridPosition at = manager.getComponent<Position2D>(entity).grid();
+    const RegionMap& map = RegionMap::instance();
+    return std::as_const(map).findLayer(entity, at) != nullptr && map.isOpenToBelow(at);
 }
 
 // The line is the rester's name before the text, so the text has no placeholder.

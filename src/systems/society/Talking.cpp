@@ -291,10 +291,15 @@ void Talking::drawWorld(Kelvane::Renderer& renderer, Kelvane::Camera2D& camera)
     const glm::ivec2 tile = GlobalSettings::instance().tileDimensions;
     std::map<int, int> shown;
     RegionMap& map = RegionMap::instance();
+    const int player = playerEntityId;
     for (SpeechLine& line : lines) {
         if (line.delay > 0.0f || !manager->has<Position2D>(line.entity))
             continue;
         const Position2D& at = manager->getComponent<Position2D>(line.entity);
+        // What is said out of the player's sight is neither shown nor written: a village's shouts stay
+        // with those who see them. A line still running when its speaker comes into view is shown then.
+        if (line.entity != player && !map.isOpenToBelow(at.grid()))
+            continue;
         const int k = ++shown[line.entity];
         glm::vec2 point((static_cast<float>(at.x) + 0.5f) * static_cast<float>(tile.x),
                         (static_cast<float>(at.y) + static_cast<float>(k)) * static_cast<float>(tile.y));

@@ -85,6 +85,26 @@ TEST_F(RestAndSleep, ARestUntilHealedCollapsesIntoASleepAheadOfItAndGoesOnAfterI
     EXPECT_EQ(queueOf(rester).front().type, ActionType::RestingUntilHealed);
 }
 
+// A creature is heard resting only where the player sees its ground: its own layer may still carry the
+// seen flag from before it walked out of view.
+TEST_F(RestAndSleep, ACreatureRestingOutOfSightWritesNoLine)
+{
+    for (const bool groundSeen : {false, true}) {
+        Rest rest(manager);
+        MessageLog::instance().lines.clear();
+        const Kelvane::GridPosition tile{groundSeen ? 8 : 6, 6, 0};
+        const int rester = spawnRester(tile, 10, 20, 60.0f, 10.0f);
+        queueOf(rester).emplace_back(ActionType::Resting, "Rest");
+        manager.getComponent<Actor>(rester).time = 0.0f;
+        LayerStack& stack = RegionMap::instance().levelAt(0)->stackAt(tile);
+        stack.front().visible = groundSeen;
+        RegionMap::instance().findLayer(rester, tile)->visible = true;
+        rest.update(16.0f);
+        EXPECT_LT(staminaOf(rester).stamina, 60.0f) << "the rest itself goes on unseen";
+        EXPECT_EQ(MessageLog::instance().lines.size(), groundSeen ? 1u : 0u) << groundSeen;
+    }
+}
+
 TEST_F(RestAndSleep, ThePlayersClockStepsByTheNearestEnemy)
 {
     struct Case

@@ -62,6 +62,12 @@ class SpeechLinesTest : public HudTest
         manager.getComponent<Dialogue>(entity).pending.push_back(DialogueEntry{kind, 0, text});
     }
 
+    static bool drewText(const TextRecordingRenderer& drawn, const std::string& text)
+    {
+        return std::any_of(drawn.texts.begin(), drawn.texts.end(),
+                           [&](const auto& entry) { return entry.text == text; });
+    }
+
     static std::vector<Timing> timings(const Talking& talking)
     {
         std::vector<Timing> found;
@@ -169,6 +175,28 @@ TEST_F(SpeechLinesTest, ASpeakerWithALineQueuedLetsNewEventsGo)
     // The line runs out after its time and the next event is heard again.
     talking.update(1000.0f);
     EXPECT_TRUE(talking.lines.empty());
+}
+
+// A speaker out of the player's sight is neither drawn nor written into the logs; coming into sight
+// while its line lasts, it is both, once.
+TEST_F(SpeechLinesTest, WhatIsSaidOutOfSightIsNotWritten)
+{
+    Talking talking(manager);
+    talking.lines.push_back(SpeechLine{"Help!", speaker, 1000.0f, 0.0f, false, false});
+    talking.lines.push_back(SpeechLine{"Hm.", player, 1000.0f, 0.0f, false, false});
+    map.levelAt(0)->stackAt({14, 10, 0}).front().visible = false;
+    talking.drawWorld(renderer, camera);
+    ASSERT_EQ(MessageLog::instance().lines.size(), 1u);
+    EXPECT_EQ(MessageLog::instance().lines[0].text, "Ada: Hm.");
+    EXPECT_FALSE(drewText(renderer, "Help!"));
+
+    map.levelAt(0)->stackAt({14, 10, 0}).front().visible = true;
+    talking.drawWorld(renderer, camera);
+    talking.drawWorld(renderer, camera);
+    for (const MessageLog* log : {&MessageLog::instance(), &MessageLog::secondaryInstance()}) {
+        ASSERT_EQ(log->lines.size(), 2u);
+        EXPECT_EQ(log->lines[1].text, "Grey: Help!");
+    }
 }
 
 TEST_F(SpeechLinesTest, LinesStackOverTheSpeakerAndReachBothLogsOnceAsPlainText)
