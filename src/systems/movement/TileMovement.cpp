@@ -40,12 +40,15 @@
 #include "Kelvane/text/Markup.h"
 #include "data/texts/ColorText.h"
 #include "systems/combat/BaseAttack.h"
+#include "systems/input/KeyBindings.h"
 #include "systems/items/ItemHelper.h"
 #include "systems/movement/MovementRules.h"
 
 namespace {
 
 constexpr int kNoMapMessage = 54;
+// Move Forward, Backward, Left and Right, and the eight compass keys.
+constexpr GameplayKey kWalkingKeys[] = {1, 2, 3, 4, 55, 56, 57, 58, 59, 60, 61, 62};
 constexpr int kExhaustedMessage = 58;
 constexpr int kOverloadedMessage = 598;
 constexpr int kDoorOpenedMessage = 41;
@@ -81,6 +84,24 @@ std::string coloredName(Manager& manager, int entity, const TileLayer& layer)
         manager.has<Name>(entity) ? manager.getComponent<Name>(entity).definitionId : layer.name;
     return colorText(Kelvane::escapeMarkup(layerName(manager, layer)),
                      EntityTemplates::instance().getMinimapColor(definition).packed());
+}
+
+// A walking key held down from an earlier frame and none pressed in this one: the step asked for is a
+// repeat of the last.
+bool movementKeyRepeats(Manager& manager)
+{
+    if (manager.inputManager == nullptr)
+        return false;
+    KeyBindings& keys = KeyBindings::instance();
+    bool held = false;
+    for (GameplayKey id : kWalkingKeys) {
+        if (keys.bindings.count(id) == 0)
+            continue;
+        if (keys.isPressed(id, *manager.inputManager, true))
+            return false;
+        held = held || keys.isHeld(id, *manager.inputManager);
+    }
+    return held;
 }
 
 } // namespace
@@ -572,7 +593,12 @@ void TileMovement::collide(int actor, int blocker)
     auto deciding = std::find_if(stack.rbegin(), stack.rend(), [](const TileLayer& l) { return l.blocksMovement; });
     const TileLayer layer = deciding == stack.rend() ? stack.back() : *deciding;
     if (actor == MovementRules::player()) {
-        ItemHelper::postMessage(kBlockedMessage, coloredName(*manager, blocker, layer));
+        // A held key asks for the same step again every repeat: that is one attempt, told once.
+        const bool again = blocker == lastBumpBlocker_ && target == lastBumpTarget_ && movementKeyRepeats(*manager);
+        lastBumpBlocker_ = blocker;
+        lastBumpTarget_ = target;
+        if (!again)
+            ItemHelper::postMessage(kBlockedMessage, coloredName(*manager, blocker, layer));
         return;
     }
     std::deque<Action>& queue = manager->getComponent<Actor>(actor).actionQueue;

@@ -71,4 +71,7 @@ class TileMovement : public BaseMovement
     void dropGoneEntities();
 
     Kelvane::GridPosition teleport_ = Kelvane::noPosition;
+    // The player's last bump told in the log: what was in the way, and where.
+    int lastBumpBlocker_ = 0;
+    Kelvane::GridPosition lastBumpTarget_ = Kelvane::noPosition;
 };

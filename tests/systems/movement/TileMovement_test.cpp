@@ -18,6 +18,9 @@
 #include "systems/movement/ProcessMoveAnimation.h"
 #include "systems/movement/Rotation.h"
 #include "systems/movement/TileMovement.h"
+#include "systems/input/KeyBindings.h"
+#include "Kelvane/input/InputManager.h"
+#include "data/texts/MessageLog.h"
 
 namespace {
 
@@ -125,6 +128,41 @@ TEST_F(TileMovementTest, BumpsTurnIntoWhatTheBlockerAllows)
             EXPECT_EQ(tileOf(blocker), (Kelvane::GridPosition{5, 5, 0})) << "the two trade places";
         }
     }
+}
+
+// Holding a walking key into a wall tries the step at every repeat; the log tells the bump once per
+// press, however long the key stays down.
+TEST_F(TileMovementTest, AHeldKeyIntoAWallIsToldOncePerPress)
+{
+    Kelvane::InputManager keys;
+    manager.inputManager = &keys;
+    const int walker = makePlayer({5, 5, 0});
+    wall({6, 5, 0});
+    const std::uint32_t forward = KeyBindings::instance().bindings.at(1).keyCode;
+    auto bumps = [&] {
+        return std::count_if(MessageLog::instance().lines.begin(), MessageLog::instance().lines.end(),
+                             [](const Kelvane::TextLabel& line) { return line.text.find("in the way") != std::string::npos; });
+    };
+    auto attempt = [&](bool press) {
+        keys.beginFrame();
+        if (press)
+            keys.pressKey(forward);
+        walk(walker, {6, 5, 0});
+        frame();
+    };
+    MessageLog::instance().lines.clear();
+    for (const bool press : {true, false, false, false})
+        attempt(press);
+    EXPECT_EQ(bumps(), 1);
+    keys.releaseKey(forward);
+    attempt(true);
+    EXPECT_EQ(bumps(), 2) << "a new press is a new attempt";
+    // Walked into by a path, with no key down, every attempt is told.
+    keys.releaseKey(forward);
+    attempt(false);
+    EXPECT_EQ(bumps(), 3);
+    EXPECT_EQ(tileOf(walker), (Kelvane::GridPosition{5, 5, 0}));
+    manager.inputManager = nullptr;
 }
 
 TEST_F(TileMovementTest, ABumpedDoorCostsAMinuteAndLetsTheNextStepThrough)
