@@ -98,6 +98,16 @@ EQUIPMENT_SLOTS = {"head_armor", "head_cloth", "amulet", "cape", "ammo", "right_
 TUTORIAL_SUBJECTS = ["welcome", "welcome_demo", "movement", "looking", "pickup", "inventory", "nearby", "combat", "health",
                      "stamina", "fatigue", "sight", "building", "creating_items", "hunger", "world_map", "leveling_up",
                      "scoring", "crime", "aging"]
+# The key-bound actions each tutorial page teaches (ids of the default key table), and the production
+# actions of the core mod it names: the page must name the key each has by default.
+TUTORIAL_KEYS = {
+    "welcome": [10, 13, 12, 14, 67, 11, 15, 22], "movement": [1, 2, 3, 4, 5, 6, 57, 61, 55, 59, 63],
+    "looking": [66], "inventory": [10, 30, 35, 36, 32], "combat": [13, 65], "health": [18, 19],
+    "stamina": [18, 19], "fatigue": [20], "building": [14], "creating_items": [12, 26], "hunger": [30, 35],
+    "world_map": [11],
+}
+TUTORIAL_PRODUCTION_KEYS = {"pickup": ["core_2_Gather", "core_2_Chop"]}
+DEFAULT_KEYS_SOURCE = os.path.join("src", "systems", "input", "DefaultKeyBindings.cpp")
 # Ids the program names itself.
 FIXED_ENTITIES = ["core_2_Sea", "430"]
 FIXED_ANIMATIONS = ["16", "17", "54", "36", "120", "37", "34", "163", "core_2_Parry", "core_2_Tame_animal", "core_2_Pet"]
@@ -1443,6 +1453,21 @@ class Checker:
         for key in TUTORIAL_SUBJECTS:
             if not (isinstance(doc.get(key), dict) and doc[key].get("title") and doc[key].get("description")):
                 self.fail("tutorial.json", f"subject {key!r} needs a title and a description")
+        defaults = default_key_names()
+        production = {a.get("id"): a.get("key", "") for a in self.character.get("production_actions", [])
+                      if isinstance(a, dict)}
+        for subject, ids in TUTORIAL_KEYS.items():
+            text = doc.get(subject, {}).get("description", "") if isinstance(doc.get(subject), dict) else ""
+            for i in ids:
+                if i not in defaults:
+                    self.fail("tutorial.json", f"{subject}: key action {i} has no default key")
+                elif not names_key(text, *defaults[i]):
+                    self.fail("tutorial.json", f"{subject}: does not name {defaults[i][0]!r}, the key of action {i}")
+        for subject, actions in TUTORIAL_PRODUCTION_KEYS.items():
+            text = doc.get(subject, {}).get("description", "") if isinstance(doc.get(subject), dict) else ""
+            for action in actions:
+                if not names_key(text, production.get(action, ""), False):
+                    self.fail("tutorial.json", f"{subject}: does not name the key of {action}")
 
     def check_fixed_ids(self):
         for i in FIXED_ENTITIES:
@@ -1506,6 +1531,36 @@ KNOWLEDGE_SHEET_CELLS = {
 # The placeholders a history sentence may hold; anything else after "::" would show as written.
 HISTORY_PLACEHOLDERS = ("name", "settlement_target", "settlement", "state", "death_cause", "death_by",
                         "related_entity", "related_family", "family", "company", "building_name", "age")
+
+
+def default_key_names():
+    """Key action id -> (default key name, shift) as the program's default key table gives them."""
+    try:
+        with open(os.path.join(ROOT, DEFAULT_KEYS_SOURCE), encoding="utf-8") as f:
+            source = f.read()
+    except OSError:
+        return {}
+    found = {}
+    for m in re.finditer(r'\{(\d+), key\("[^"]*", "([^"]+)", [^)]*?(, true)?\)\}', source):
+        found[int(m.group(1))] = (m.group(2), bool(m.group(3)))
+    return found
+
+
+def names_key(text, name, shift):
+    """Whether a tutorial text names the key as players read it: a letter in capitals ("Shift and R" for a
+    shifted one), a keypad key by its digit, any other key by its name."""
+    if not name:
+        return False
+    if name.startswith("Keypad "):
+        digit = name.split()[1]
+        pattern = rf"keypad {digit}\b" if digit == "0" else rf"(?<![\w-]){digit}\b"
+        return re.search(pattern, text, re.IGNORECASE) is not None
+    if len(name) == 1 and name.isalpha():
+        letter = name.upper()
+        if shift:
+            return f"Shift and {letter}" in text
+        return re.search(rf"(?<![\w-]){letter}(?![\w-])", text) is not None
+    return name in text
 
 
 def conversation_partners_meet(a, b):

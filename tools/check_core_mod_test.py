@@ -599,6 +599,22 @@ class CoreModChecker(unittest.TestCase):
                       "to one partner as the same row", problems)
         self.assertFalse([p for p in problems if "core_2_Rumour_Hunter and core_2_Rumour_Fisher" in p])
 
+    def test_a_tutorial_page_that_leaves_out_a_key_it_teaches_is_refused(self):
+        with open(os.path.join(check_core_mod.ROOT, "data", "tutorial.json"), encoding="utf-8") as f:
+            tutorial = json.load(f)
+        tutorial["inventory"]["description"] = "Everything you carry is in your pack, opened with I. Press E to eat."
+        tutorial["fatigue"]["description"] = "Sleep with R."
+        path = os.path.join(self.folder, "tutorial.json")
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(tutorial, f)
+        problems = check_core_mod.Checker(self.mod, path).run()
+        self.assertEqual(problems, [
+            "tutorial.json: inventory: does not name 'n', the key of action 35",
+            "tutorial.json: inventory: does not name 'f', the key of action 36",
+            "tutorial.json: inventory: does not name 'd', the key of action 32",
+            "tutorial.json: fatigue: does not name 'R', the key of action 20",
+        ])
+
     def test_a_centre_map_too_large_for_any_home_is_refused(self):
         side = 130
         cells = "*".join("&".join(["core_2_Rock_Floor"] * side) for _ in range(side))
