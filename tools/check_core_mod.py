@@ -611,6 +611,7 @@ class Checker:
             self.ref(where, r, self.entities, "base recipe")
         for b in c.get("base_items", []):
             self.ref(where, b.get("index"), self.entities, "base item")
+            self.check_kit_entry(f"{where} base_items", b.get("index"), b.get("amount"))
         # A new character must be able to eat before it has found anything.
         if not any("food" in self.defs.get(b.get("index"), {}) for b in c.get("base_items", [])):
             self.fail(where, "the base items hold no food")
@@ -637,6 +638,7 @@ class Checker:
                     self.fail(w, f"base entity {key} {base!r} lacks {', '.join(missing)}")
             for i in r.get("items", []):
                 self.ref(w, i.get("id"), self.entities, "item")
+                self.check_kit_entry(w, i.get("id"), i.get("amount"))
             for i in r.get("recipes", []):
                 self.ref(w, i, self.entities, "recipe")
             for p in r.get("passives", []):
@@ -660,6 +662,18 @@ class Checker:
             # Placing a centre registers a building of its type.
             if s.get("center_id"):
                 self.ref(w, s["center_id"], self.buildings, "centre building")
+
+    def check_kit_entry(self, where, item, amount):
+        """A new character's item reaches its pack as the kit names it: an item, as many as named."""
+        d = self.defs.get(item)
+        if d is None:
+            return
+        if "item" not in d:
+            self.fail(where, f"start kit names {item!r}, which is no item: no character ever carries it")
+        elif not (isinstance(amount, int) and amount >= 1):
+            self.fail(where, f"start kit gives {item!r} an amount of {amount!r}")
+        elif amount > 1 and "stackable" not in d.get("components", []):
+            self.fail(where, f"start kit names {amount} of {item!r}, which does not stack: one is given")
 
     # ---- buildings ----
     # The history turns workers into their building's occupation: a person the simulators can find.
@@ -1161,6 +1175,7 @@ class Checker:
                 for part in ("first", "second"):
                     if part in g:
                         self.ref("skills.json", g[part].get("id"), self.entities, "starting gear")
+                        self.check_kit_entry(f"skills.json {s.get('id')}", g[part].get("id"), g[part].get("amount"))
         for origin, m in self.milestone_files:
             self.ref(origin, m.get("skill_id"), self.skills, "skill")
             for need in m.get("requirements", {}).get("milestones", []):

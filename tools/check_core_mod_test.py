@@ -154,6 +154,27 @@ class CoreModChecker(unittest.TestCase):
         # Gathering by hand needs no tool: the seams' loss of the pick names only the mining.
         self.assertFalse(any("Lichen_Stone.json" in p and "core_2_Gather" in p for p in problems), problems)
 
+    def test_a_start_kit_names_items_a_character_can_carry_in_counts_it_gets(self):
+        def bedroll_and_swords(skills):
+            survival = next(s for s in skills if s["id"] == "core_2_Survival")
+            survival["starting_gear"][1]["first"] = {"amount": 1, "id": "core_2_Bedroll"}
+            blades = next(s for s in skills if s["id"] == "core_2_Blades")
+            blades["starting_gear"][0]["first"]["amount"] = 2
+
+        def campfire_for_tarn(c):
+            next(r for r in c["races"] if r["id"] == "1")["items"].append({"id": "core_2_Campfire", "amount": 1})
+            next(b for b in c["base_items"] if b["index"] == "core_2_Torch")["amount"] = 0
+
+        self.rewrite("skills.json", bedroll_and_swords)
+        self.rewrite("character.json", campfire_for_tarn)
+        problems = self.problems()
+        for text in ("skills.json core_2_Survival: start kit names 'core_2_Bedroll', which is no item",
+                     "skills.json core_2_Blades: start kit names 2 of 'core_2_Short_Sword', which does not stack",
+                     "character.json race 1: start kit names 'core_2_Campfire', which is no item",
+                     "character.json base_items: start kit gives 'core_2_Torch' an amount of 0"):
+            self.assertTrue(any(text in p for p in problems), (text, problems))
+        self.assertEqual(len(problems), 4, problems)
+
     def test_fractions_where_counts_and_percentages_belong_are_refused(self):
         def fraction_density(m):
             m["entities"][0]["density"] = 0.01

@@ -127,6 +127,9 @@ std::vector<int> PlayerCreationScreen::giveStartingItems(int player)
     EntityDatabase& entities = EntityDatabase::instance();
     manager.getComponent<Equipment>(player).gold = characters.startingGold;
     std::vector<std::pair<std::string, int>> items = characterPage.chosenStartingItems();
+    // What the people's own start names, then what every character starts with.
+    const std::vector<std::pair<std::string, int>>& ownItems = characters.getRaceById(characterPage.raceId).items;
+    items.insert(items.end(), ownItems.begin(), ownItems.end());
     for (const auto& [id, amount] : characters.baseItems) {
         const nlohmann::json& definition = entities.getDefinitionJson(id);
         if (definition.is_object() && definition.contains("item")) {

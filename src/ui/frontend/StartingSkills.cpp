@@ -243,7 +243,8 @@ void CharacterBasicInfoScreen::drawStartingGear(Kelvane::Renderer& renderer)
                 const Kelvane::Rect button(x, bottom, width, c);
                 const std::string& item = groups[g][i].first;
                 const bool hovered = button.contains(point) && panels[2].contains(point);
-                const int tile = chosenGear[skillId].contains(item) ? 0 : (hovered ? 1 : 2);
+                // Marked as the page marks the chosen sex, so that the item shown as taken is the one given.
+                const int tile = chosenGear[skillId].contains(item) ? 2 : (hovered ? 1 : 0);
                 renderer.drawTile(button, assets.getTileSheet(skillsButtonsSheet), tile, 20.2f, s, skillsWhite);
                 drawGearChoice(renderer, skillId, g, i == 1, button);
                 if (hovered && clicked()) {

@@ -169,6 +169,47 @@ TEST_F(CharacterPageLayout, EveryChoiceLevelAndItemNameFitsItsBox)
     renderer.end();
 }
 
+// The gear panel marks as taken what the character gets: the chosen item's button wears the cell that
+// marks the chosen sex, the other item's button the cell of the sex not chosen.
+TEST_F(CharacterPageLayout, TheItemMarkedTakenIsTheItemGiven)
+{
+    struct Case
+    {
+        const char* name;
+        bool second;
+        std::pair<std::string, int> given;
+    };
+    for (const Case c : {Case{"the first item, as a skill starts", false, {"layout_bow", 1}},
+                         Case{"the second item, once clicked", true, {"layout_draught", 2}}}) {
+        SCOPED_TRACE(c.name);
+        page.chooseGear("layout_archery", 0, c.second);
+        page.sex = 1;
+        renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1366.0f, 768.0f));
+        page.layout(Kelvane::Rect(20.0f, 30.0f, 1326.0f, 680.0f), renderer);
+        page.drawNameAndSex(renderer);
+        const std::vector<Kelvane::QueuedQuad> sexes = quadsOf(renderer, layoutButtonTexture);
+        page.drawStartingGear(renderer);
+        std::vector<Kelvane::QueuedQuad> gear = quadsOf(renderer, layoutButtonTexture);
+        renderer.end();
+        ASSERT_EQ(sexes.size(), 2u);
+        gear.erase(gear.begin(), gear.begin() + 2);
+        ASSERT_EQ(gear.size(), 2u);
+        const auto byX = [](const Kelvane::QueuedQuad& a, const Kelvane::QueuedQuad& b) {
+            return a.destination.x() < b.destination.x();
+        };
+        std::vector<Kelvane::QueuedQuad> sex = sexes;
+        std::sort(sex.begin(), sex.end(), byX);
+        std::sort(gear.begin(), gear.end(), byX);
+        const Kelvane::Rect& chosenSex = sex[0].uv;
+        const Kelvane::Rect& otherSex = sex[1].uv;
+        const Kelvane::Rect& taken = gear[c.second ? 1 : 0].uv;
+        const Kelvane::Rect& left = gear[c.second ? 0 : 1].uv;
+        EXPECT_TRUE(rectNear(taken, chosenSex.x(), chosenSex.y(), chosenSex.width, chosenSex.height));
+        EXPECT_TRUE(rectNear(left, otherSex.x(), otherSex.y(), otherSex.width, otherSex.height));
+        EXPECT_EQ(page.chosenStartingItems(), (std::vector<std::pair<std::string, int>>{c.given}));
+    }
+}
+
 } // namespace
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/text/Markup.h"
 #include "SourceTree.h"
+#include "components/Durability.h"
 #include "components/Equipment.h"
 #include "components/Humanoid.h"
 #include "components/Member.h"
@@ -27,6 +29,7 @@
 #include "components/Player.h"
 #include "components/Position2D.h"
 #include "components/Relations.h"
+#include "components/Stackable.h"
 #include "components/Tags.h"
 #include "core/WorldClock.h"
 #include "core/WorldReset.h"
@@ -46,6 +49,7 @@
 #include "platform/RecordingStoreClient.h"
 #include "platform/SteamAchievements.h"
 #include "platform/SteamWrapper.h"
+#include "systems/items/Equip.h"
 #include "ui/frontend/NewCharacterWorld.h"
 #include "ui/hud/TutorialScreen.h"
 #include "worldgen/HistoryYearsTestSupport.h"
@@ -241,6 +245,73 @@ TEST_F(CharacterMaking, EdgesOfTheCreation)
             }
             EXPECT_GT(atFeet, 0);
         }
+    }
+}
+
+// A new character holds its whole kit, whole and in the counts the kit names: the gear of its three
+// skills, its people's own start and the base items, for every people and every skill of the core mod,
+// once the equip system has put on what goes on at once.
+TEST_F(CharacterMaking, EveryPeopleAndEverySkillStartsWithItsWholeKit)
+{
+    makeWorld();
+    Manager& manager = Manager::instance();
+    const CharacterDatabase& characters = CharacterDatabase::instance();
+    std::vector<std::string> skills;
+    for (const auto& [id, skill] : SkillDatabase::instance().skills())
+        if (!skill.disabled)
+            skills.push_back(id);
+    std::vector<std::string> peoples;
+    for (const auto& [id, people] : characters.races)
+        if (people.playable)
+            peoples.push_back(id);
+    ASSERT_GE(skills.size(), 3u);
+    ASSERT_FALSE(peoples.empty());
+    Equip equip{manager};
+    // Three skills a start until every skill has had its turn, the peoples in turn.
+    const std::size_t starts = std::max(peoples.size(), (skills.size() + 2) / 3);
+    for (std::size_t start = 0; start < starts; ++start) {
+        CharacterBasicInfoScreen& page = screen->characterPage;
+        page.chosenSkills.clear();
+        page.chosenGear.clear();
+        page.raceId = peoples[start % peoples.size()];
+        for (std::size_t k = 0; k < 3; ++k)
+            page.clickSkill(skills[(3 * start + k) % skills.size()]);
+        SCOPED_TRACE(page.raceId + " with " + *page.chosenSkills.begin() + " and two more");
+        std::map<std::string, int> kit;
+        for (const auto& [id, amount] : page.chosenStartingItems())
+            kit[id] += amount;
+        for (const auto& [id, amount] : characters.getRaceById(page.raceId).items)
+            kit[id] += amount;
+        for (const auto& [id, amount] : characters.baseItems)
+            kit[id] += amount;
+
+        const int player = manager.createDefaultPlayer();
+        EXPECT_TRUE(screen->giveStartingItems(player).empty()) << "every item finds a cell";
+        for (int frame = 0; frame < 40; ++frame) {
+            WorldClock::instance().advance(1.0f);
+            equip.update(100.0f);
+        }
+
+        const Equipment& equipment = manager.getComponent<Equipment>(player);
+        std::map<std::string, int> held;
+        auto count = [&](std::uint32_t entry) {
+            const auto item = static_cast<int>(entry);
+            if (item == 0)
+                return;
+            held[manager.getComponent<Name>(item).definitionId] +=
+                manager.has<Stackable>(item) ? manager.getComponent<Stackable>(item).count : 1;
+            if (manager.has<Durability>(item)) {
+                const Durability& wear = manager.getComponent<Durability>(item);
+                EXPECT_EQ(wear.current, wear.maximum) << manager.getComponent<Name>(item).definitionId;
+            }
+        };
+        for (std::uint32_t entry : equipment.slots)
+            count(entry);
+        for (std::uint32_t entry : equipment.backpack)
+            count(entry);
+        EXPECT_EQ(held, kit);
+        EXPECT_TRUE(equipment.dropQueue.empty()) << "nothing falls to the ground";
+        EXPECT_TRUE(equipment.equipQueue.empty()) << "all is put on that goes on at once";
     }
 }
 
