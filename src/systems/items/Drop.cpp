@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr int kDropsMessage = 758;
+
 // Takes the item out of wherever the actor keeps it; false when the actor does not hold it.
 bool releaseFromInventory(Equipment& equipment, std::uint32_t item)
 {
@@ -80,6 +82,9 @@ void Drop::dropQueued(int actor)
                 Kelvane::getLogger("")->info("Drop: item {} is not held, nothing dropped.", item);
             continue;
         }
+        if (actor == ItemHelper::playerEntity() && manager->has<Name>(item))
+            ItemHelper::postMessage(kDropsMessage, manager->getComponent<Name>(actor).getFullName(),
+                                    ItemHelper::countedItemName(*manager, item));
         const Position2D& at = manager->getComponent<Position2D>(actor);
         const Kelvane::GridPosition tile = at.grid();
         const int region = at.region;

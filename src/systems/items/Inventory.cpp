@@ -341,6 +341,12 @@ std::string itemDisplayName(Manager& manager, int item)
     return colorText(Kelvane::escapeMarkup(name), rarityColour(manager, item));
 }
 
+std::string countedItemName(Manager& manager, int item)
+{
+    const std::string name = itemDisplayName(manager, item);
+    return manager.has<Stackable>(item) ? std::to_string(manager.getComponent<Stackable>(item).count) + "x " + name : name;
+}
+
 std::string creatureDisplayName(Manager& manager, int entity)
 {
     if (!manager.has<Name>(entity))

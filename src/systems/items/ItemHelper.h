@@ -101,6 +101,8 @@ bool isOwnedByOther(Manager& manager, int actor, int item);
 // --- Names. Both escape the name before it goes into the colour mark-up.
 std::uint32_t rarityColour(Manager& manager, int item);
 std::string itemDisplayName(Manager& manager, int item);
+// With its count in front for a stack ("3x Arrows"), as the pick-up and drop lines name what moved.
+std::string countedItemName(Manager& manager, int item);
 // A creature's full name in its definition's minimap colour.
 std::string creatureDisplayName(Manager& manager, int entity);
 

@@ -187,9 +187,7 @@ void Pickup::takeQueued(int actor, int item)
 
 bool Pickup::takeIntoBackpack(int actor, int item, Equipment& equipment)
 {
-    std::string text = ItemHelper::itemDisplayName(*manager, item);
-    if (manager->has<Stackable>(item))
-        text = std::to_string(manager->getComponent<Stackable>(item).count) + "x " + text;
+    const std::string text = ItemHelper::countedItemName(*manager, item);
     const int itemType = ItemHelper::itemTypeOf(*manager, item);
     const bool seen = RegionMap::instance().isOpenToBelow(manager->getComponent<Position2D>(item).grid());
     if (!ItemHelper::putInContainer(*manager, item, equipment, true, true))

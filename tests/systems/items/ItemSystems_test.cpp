@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ItemsTestSupport.h"
+#include "Kelvane/util/SafeFormat.h"
 #include "components/AbilityUser.h"
 #include "components/LightSource.h"
 #include "components/Usable.h"
@@ -84,6 +85,26 @@ TEST_F(ItemSystems, DroppedStacksJoinALikeStackOnTheTile)
     EXPECT_EQ(manager.getComponent<Position2D>(other).grid(), (Kelvane::GridPosition{3, 3, 0}));
     EXPECT_EQ(freeEntries(player), 42);
     EXPECT_TRUE(equipmentOf(player).dropQueue.empty());
+}
+
+// What the player drops, by the drop key or any other way, is said, and lies at its feet; another
+// actor's drop stays out of the log.
+TEST_F(ItemSystems, ThePlayersDropIsSaidAndLiesAtItsFeet)
+{
+    const int other = spawnActor({6, 6, 0});
+    for (const int actor : {player, other}) {
+        SCOPED_TRACE(actor == player ? "the player" : "another actor");
+        MessageLog::instance().lines.clear();
+        const int stack = arrows(5, {});
+        carry(actor, stack, 0);
+        const std::string said =
+            Kelvane::safeFormat(messageText(758), "Tester", "5x " + ItemHelper::itemDisplayName(manager, stack));
+        equipmentOf(actor).dropQueue = {static_cast<std::uint32_t>(stack)};
+        drop.update(16.0f);
+        EXPECT_TRUE(onTile(stack, manager.getComponent<Position2D>(actor).grid()));
+        EXPECT_EQ(freeEntries(actor), 42);
+        EXPECT_EQ(lastMessage(), actor == player ? said : std::string());
+    }
 }
 
 TEST_F(ItemSystems, DropTakesOnlyWhatTheActorHoldsAndEachItemOnce)
