@@ -41,13 +41,16 @@ xvfb_run_prepare() {
 }
 
 # No error line in logs/errors.log and data/ as it was; then the verdict of the whole run, with the
-# last lines of the program's standard error when anything failed.
+# last lines of the program's standard error when anything failed. Each start of the program keeps the
+# errors file of the one before as errors.1.log (a full file moves on the same way): all are read.
 xvfb_run_finish() {
-  local errors="$work/game/logs/errors.log"
-  if [ -f "$errors" ] && grep -E '\[(error|critical)\]' "$errors" >"$work/error_lines"; then
+  local errors=("$work"/game/logs/errors*.log)
+  if [ -f "${errors[0]}" ] && grep -h -E '\[(error|critical)\]' "${errors[@]}" >"$work/error_lines"; then
     xvfb_run_fail "logs/errors.log holds error lines:"
     head -n 20 "$work/error_lines"
   fi
+  # What the logs came to (their files have caps, Kelvane::LogFileCaps).
+  [ ! -d "$work/game/logs" ] || echo "$xvfb_run_name: logs/ holds $(du -sk "$work/game/logs" | cut -f1) kB"
   # The scratch mods of the play tests are the one place a run may write into.
   local excluded=()
   for scratch in ${xvfb_run_scratch_mods:-}; do excluded+=(-x "$scratch"); done

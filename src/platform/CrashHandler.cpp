@@ -17,6 +17,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "Kelvane/log/Logger.h"
+
 // Everything reached from the signal handler sticks to async-signal-safe calls, except the log flush,
 // which runs after the report is on disk and under a watchdog in case a logger's lock is held.
 
@@ -201,6 +203,8 @@ void flushLogs(int signal)
     sigaction(SIGALRM, &watchdog, nullptr);
     alarm(flushWatchdogSeconds);
     try {
+        // Ours first, with the counts of repeated lines still waiting; then any other logger.
+        Kelvane::flushAllLoggers();
         spdlog::apply_all([](const std::shared_ptr<spdlog::logger>& logger) { logger->flush(); });
     } catch (...) {
     }

@@ -7,7 +7,6 @@
 
 #include <spdlog/details/registry.h>
 #include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/null_sink.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -16,6 +15,7 @@
 
 #include "Kelvane/io/SafePath.h"
 #include "Kelvane/log/QueuedSink.h"
+#include "Kelvane/log/RepeatFoldingSink.h"
 
 namespace Kelvane {
 
@@ -43,7 +43,7 @@ spdlog::file_event_handlers bulkLogBuffering()
 
 } // namespace
 
-LoggerRegistry::LoggerRegistry()
+LoggerRegistry::LoggerRegistry(LogFileCaps caps) : caps(caps)
 {
     // spdlog's registry must outlive ours: constructing it first makes it destroyed last.
     spdlog::details::registry::instance();
@@ -116,6 +116,8 @@ void LoggerRegistry::flushAll()
         return;
     for (auto& logger : loggers)
         logger->flush();
+    for (auto& folder : folders)
+        folder->writeRepeats();
 }
 
 std::size_t LoggerRegistry::count()
@@ -151,14 +153,25 @@ void LoggerRegistry::addFileLogger(const std::string& path, std::size_t rollByte
         failure = "the name leaves the log folder";
     } else {
         try {
-            spdlog::sink_ptr sink;
-            // Its writers hand their lines over and go on; a thread of the log writes them.
+            // Every file has a cap and keeps a few old ones; each run's starts empty, the last run's
+            // kept as the first old one. The folding sink before it is the one lock of its writes.
+            const bool nested = path.find('/', 5) != std::string::npos;
+            const LogFileCap cap = rollBytes > 0 ? LogFileCap{rollBytes, caps.rollingOldFiles}
+                                   : nested      ? caps.nested
+                                                 : caps.top;
+            spdlog::sink_ptr file;
             if (rollBytes > 0)
-                sink = std::make_shared<QueuedSink>(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-                    path, rollBytes, 1, true, bulkLogBuffering()));
+                file = std::make_shared<spdlog::sinks::rotating_file_sink_st>(path, cap.bytes, cap.oldFiles, true,
+                                                                              bulkLogBuffering());
             else
-                sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
+                file = std::make_shared<spdlog::sinks::rotating_file_sink_st>(path, cap.bytes, cap.oldFiles, true);
+            auto folder = std::make_shared<RepeatFoldingSink>(std::move(file));
+            // Its writers hand their lines over and go on; a thread of the log folds and writes them.
+            spdlog::sink_ptr sink = folder;
+            if (rollBytes > 0)
+                sink = std::make_shared<QueuedSink>(folder);
             adopt(std::make_shared<spdlog::logger>(path, std::move(sink)), path);
+            folders.push_back(std::move(folder));
             loggers.back()->set_formatter(fileFormatter());
             // Its warnings are ordinary events of the world; its errors still reach the disk at once,
             // and a crash flushes every log.

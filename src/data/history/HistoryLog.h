@@ -3,8 +3,8 @@
 //
 // Its decision lines go to the named logger "settlements.log", never to the process's current logger,
 // which another thread may switch at any moment. A simulator fetches it once per run and writes every
-// line of that run to it. The file starts over at 64 MB, keeping the previous one as
-// "settlements.1.log". Names of people, families and places come from players and mods: they are
+// line of that run to it. The file starts over at 16 MB, keeping the three before it
+// ("settlements.1.log" the newest). Names of people, families and places come from players and mods: they are
 // logged through loggedName, which escapes control characters.
 //
 // Content that lacks what a step needs (a race without an age stage or base entity, an id that names no
@@ -19,7 +19,7 @@
 
 #include <spdlog/logger.h>
 
-inline constexpr std::size_t settlementsLogRollBytes = 64u * 1024u * 1024u;
+inline constexpr std::size_t settlementsLogRollBytes = 16u * 1024u * 1024u;
 
 std::shared_ptr<spdlog::logger> settlementsLog();
 std::string loggedName(std::string_view name);

@@ -1,5 +1,6 @@
 #include "Kelvane/log/LoggerRegistry.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <thread>
@@ -249,8 +250,9 @@ TEST_F(LoggerRegistryTest, ANamedLoggerLeavesTheCurrentOneAndRollsOverAtItsSize)
     for (int i = 0; i < 40; ++i)
         history->warn("line {} of the history", i);
     registry.flushAll();
-    ASSERT_TRUE(fs::exists("logs/history.1.log")) << "the full file was kept once";
-    EXPECT_FALSE(fs::exists("logs/history.2.log"));
+    const std::size_t kept = Kelvane::LogFileCaps{}.rollingOldFiles;
+    ASSERT_TRUE(fs::exists("logs/history." + std::to_string(kept) + ".log")) << "the full files were kept";
+    EXPECT_FALSE(fs::exists("logs/history." + std::to_string(kept + 1) + ".log"));
     EXPECT_LE(fs::file_size("logs/history.log"), 400u);
     EXPECT_NE(readTestFile("logs/history.log").find("line 39 of the history"), std::string::npos);
 
@@ -279,4 +281,100 @@ TEST_F(LoggerRegistryTest, ARollingLogReachesTheDiskAtAnErrorWithEveryLineBefore
     errors->warn("a warning of the errors");
     EXPECT_NE(readTestFile("logs/errors.log").find("a warning of the errors"), std::string::npos)
         << "the errors file still flushes at every warning";
+}
+
+// Every log stops growing at its cap and keeps its last lines: the file it writes holds the newest ones,
+// its old files those before, in order, and no more old files than it keeps.
+TEST(LoggerRegistryCaps, WritingPastTheCapKeepsTheFilesBoundedAndTheLastLines)
+{
+    struct Case
+    {
+        const char* what;
+        // The request; a rolling log when rollBytes is above 0.
+        std::string name;
+        std::size_t rollBytes;
+        std::string file; // without ".log"
+        std::size_t capBytes;
+        std::size_t oldFiles;
+    };
+    const Kelvane::LogFileCaps caps{{2000, 3}, {700, 1}, 2};
+    for (const Case& c : {Case{"the errors", "errors.log", 0, "logs/errors", 2000, 3},
+                          Case{"an entity's", "logs/entity_7_Ann.log", 0, "logs/logs/entity_7_Ann", 700, 1},
+                          Case{"a settlement's", "settlements/4/settlements_4.log", 0,
+                               "logs/settlements/4/settlements_4", 700, 1},
+                          Case{"the history's own size", "history.log", 900, "logs/history", 900, 2}}) {
+        SCOPED_TRACE(c.what);
+        TempWorkFolder folder;
+        {
+            LoggerRegistry registry(caps);
+            auto log = c.rollBytes > 0 ? registry.peek(c.name, c.rollBytes) : registry.get(c.name, true);
+            for (int i = 0; i < 400; ++i)
+                log->warn("line {} of the run", i);
+            registry.flushAll();
+        }
+        const auto fileOf = [&c](std::size_t old) {
+            return c.file + (old == 0 ? std::string() : "." + std::to_string(old)) + ".log";
+        };
+        std::string kept;
+        for (std::size_t old = c.oldFiles; old > 0; --old) {
+            ASSERT_TRUE(fs::exists(fileOf(old))) << fileOf(old);
+            EXPECT_LE(fs::file_size(fileOf(old)), c.capBytes);
+            kept += readTestFile(fileOf(old));
+        }
+        EXPECT_FALSE(fs::exists(fileOf(c.oldFiles + 1))) << "only " << c.oldFiles << " old files";
+        EXPECT_LE(fs::file_size(fileOf(0)), c.capBytes);
+        kept += readTestFile(fileOf(0));
+        // The kept lines are the last ones, with none missing between them.
+        std::size_t at = kept.find("line ");
+        ASSERT_NE(at, std::string::npos);
+        int line = std::stoi(kept.substr(at + 5));
+        EXPECT_GT(line, 0) << "the first lines are gone";
+        for (; line < 400; ++line) {
+            const std::string text = "line " + std::to_string(line) + " of the run\r\n";
+            ASSERT_EQ(kept.compare(at, text.size(), text), 0) << "line " << line;
+            at = kept.find("line ", at + text.size());
+            if (at == std::string::npos)
+                break;
+        }
+        EXPECT_EQ(line, 399);
+    }
+}
+
+// A run starts each file empty and keeps the last run's as its first old file.
+TEST(LoggerRegistryCaps, ANewRunKeepsTheLastRunsFile)
+{
+    TempWorkFolder folder;
+    for (const char* run : {"first", "second", "third"}) {
+        LoggerRegistry registry;
+        registry.get("errors.log", true)->error("the {} run", run);
+    }
+    EXPECT_NE(readTestFile("logs/errors.log").find("the third run"), std::string::npos);
+    EXPECT_NE(readTestFile("logs/errors.1.log").find("the second run"), std::string::npos);
+    EXPECT_NE(readTestFile("logs/errors.2.log").find("the first run"), std::string::npos);
+}
+
+// A warning a screen logs every frame takes one line and a count, however long it goes on; the count
+// reaches the file at a flush of every log (a crash, a fatal error) and when the run ends.
+TEST(LoggerRegistryCaps, ALineRepeatedInARowIsWrittenOnceWithItsCount)
+{
+    TempWorkFolder folder;
+    {
+        LoggerRegistry registry;
+        auto errors = registry.get("errors.log", true);
+        for (int frame = 0; frame < 20000; ++frame)
+            errors->warn("Unable to draw glyph of recipe {}", "bread");
+        const std::string written = readTestFile("logs/errors.log");
+        EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << "one line while the run goes on";
+        registry.flushAll();
+        EXPECT_NE(readTestFile("logs/errors.log").find("[warning] (the line above came 19999 more times)\r\n"),
+                  std::string::npos);
+
+        auto history = registry.peek("history.log", 1u << 20);
+        for (int day = 0; day < 1000; ++day)
+            history->info("A family has no food");
+    }
+    const std::string history = readTestFile("logs/history.log");
+    EXPECT_NE(history.find("[info] A family has no food\r\n"), std::string::npos);
+    EXPECT_NE(history.find("[info] (the line above came 999 more times)\r\n"), std::string::npos) << history;
+    EXPECT_LT(history.size(), 200u);
 }
