@@ -41,7 +41,9 @@
 namespace {
 
 constexpr int kWorkFishingBehaviour = 13;
-const char* const kWorkFishingAction = "4";
+// A string, as every use takes one: assigned from a pointer, GCC 12 at -O2 saw an overlapping copy of
+// an unbounded size in the string's replace and warned (-Wstringop-overflow).
+const std::string kWorkFishingAction = "4";
 const char* const kWorkFishProduct = "4";
 // A catch weighs about this much: no fishing without room for it.
 constexpr float kWorkCatchWeight = 4.0f;
