@@ -65,6 +65,7 @@ constexpr int kLiquidMissingMessage = 351;
 constexpr int kLootSound = 60;
 constexpr int kResourceFoundMessage = 456;
 constexpr int kNothingYieldedMessage = 757;
+constexpr int kTooFarMessage = 88;
 constexpr int kUnknownNameMessage = 100;
 constexpr int kResourceFoundSound = 57;
 constexpr int kProductionWeaponType = 9;
@@ -222,6 +223,8 @@ bool Producing::mayWork(int actor, int target, const ProductionAction& productio
         if (logging)
             Kelvane::getLogger("")->error("Producing: Distance to target {} is {}, too far - clearing action.", target,
                                           reach);
+        if (isPlayer)
+            ItemHelper::postMessage(kTooFarMessage);
         queue.clear();
         return false;
     }

@@ -120,6 +120,7 @@ TEST_F(ProducingWork, ReachDecidesUnlessRanged)
     producing.update(100.0f);
     EXPECT_TRUE(queue().empty()) << "two tiles away diagonally";
     EXPECT_EQ(manager.getComponent<Producer>(far).progress.count("gather"), 0u);
+    EXPECT_EQ(lastMessage(), messageText(88)) << "the player is told why nothing was worked";
 
     CharacterDatabase::instance().productionActions.front().ranged = true;
     work(far, "gather");
