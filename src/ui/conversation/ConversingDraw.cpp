@@ -309,8 +309,10 @@ void Conversing::drawPrice(RowFrame& frame, const PlacedRow& row, std::int64_t p
     Kelvane::TextLabel label(Kelvane::safeFormat("{}", price), assets.getColor(payable ? 3 : 4), 0);
     const float x = row.box.x() + row.box.width + conversingFloor(2 * s);
     const float y = row.box.y() + row.box.height - lineHeight;
-    const Kelvane::Rect drawn = frame.renderer->drawTextAt(label, {x, y}, frame.area, kConversingTextDepth);
+    frame.renderer->drawTextAt(label, {x, y}, frame.area, kConversingTextDepth);
+    // After the price as it reads: an unwrapped label's drawn box has no width.
+    const float width = frame.renderer->measureText(label).x;
     const float side = conversingFloor(std::ceil(s / 2.0f) * 10.0f);
-    const Kelvane::Rect coin(x + drawn.width + conversingFloor(2 * s), y + (lineHeight - side) * 0.5f, side, side);
+    const Kelvane::Rect coin(x + width + conversingFloor(2 * s), y + (lineHeight - side) * 0.5f, side, side);
     frame.renderer->drawTile(coin, assets.getTileSheet(25), 2, 20.7f, s, Kelvane::Color(255, 255, 255, 255));
 }

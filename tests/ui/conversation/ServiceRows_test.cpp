@@ -71,6 +71,27 @@ TEST_F(ServiceRowsTest, APassageNeedsAHundredGoldAndOpensTheWorldMap)
     }
 }
 
+// The coin follows the price: it never covers the figure the player has to read.
+TEST_F(ServiceRowsTest, APriceIsWrittenClearOfItsCoin)
+{
+    gold() = 500;
+    Conversing screen(manager);
+    talkAt(screen, ConversationType::Sail);
+    screen.drawUI(conversationRenderer);
+    const auto price = std::find_if(conversationRenderer.texts.begin(), conversationRenderer.texts.end(),
+                                    [](const auto& drawn) { return drawn.text == "100"; });
+    ASSERT_NE(price, conversationRenderer.texts.end());
+    Kelvane::TextLabel figure("100", Kelvane::WHITE, 0);
+    const float end = price->position.x + conversationRenderer.measureText(figure).x;
+    int coins = 0;
+    for (const Kelvane::QueuedQuad& quad : conversationRenderer.queuedQuads())
+        if (quad.depth == 20.7f) {
+            ++coins;
+            EXPECT_GE(quad.destination.x(), end);
+        }
+    EXPECT_EQ(coins, 1);
+}
+
 TEST_F(ServiceRowsTest, TheKeysTrainNoFurtherThanTheCapAllows)
 {
     // One skill in the game: its potential alone makes the sum, and it starts at the cap.
