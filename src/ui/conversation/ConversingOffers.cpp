@@ -56,9 +56,13 @@ bool Conversing::migrationOffered()
     FactionRegistry& factions = FactionRegistry::instance();
     WorldReadLock guard(factions.lock);
     const FactionRegistry& view = factions;
-    // A family is asked to move only to a village of the player's, from the one it lives in.
-    return view.families.count(family) != 0 && here != 0 && view.getFamilySettlementId(family) == here &&
-           !view.getPlayerSettlements().empty();
+    // A family is asked to move only from the village it lives in, to another that is the player's.
+    if (view.families.count(family) == 0 || here == 0 || view.getFamilySettlementId(family) != here)
+        return false;
+    for (const auto& [id, name] : view.getPlayerSettlements())
+        if (id != here)
+            return true;
+    return false;
 }
 
 bool Conversing::offers(const Conversation& step)

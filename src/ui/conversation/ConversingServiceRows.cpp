@@ -375,7 +375,10 @@ int Conversing::drawMigrationOptions(RowFrame& frame)
         if (view.families.count(familyId) == 0)
             return 1;
         familyName = view.getFamily(familyId).name;
+        const int home = view.getFamilySettlementId(familyId);
         for (const auto& [id, name] : view.getPlayerSettlements()) {
+            if (id == home)
+                continue;
             const FactionStatistics& statistics = view.getSettlementStatistics(id);
             homes.push_back({id, name, statistics.producedFood < statistics.consumedFood,
                              view.getSettlement(id).level < 2});

@@ -98,9 +98,10 @@ class ConversationOffersTest : public SocietyWorld
         manager.getOrAdd<Skills>(player);
     }
 
-    // The partner's family lives in this region's village; the player has founded one of its own elsewhere
-    // when asked.
-    void familyHere(bool playerVillage)
+    enum class Villages { None, ThisOne, Another };
+    // The partner's family lives in this region's village; the player owns it, or has founded another
+    // village, or neither.
+    void familyHere(Villages ours)
     {
         const int settlement = settleHere();
         WorldWriteLock lock(FactionRegistry::instance().lock);
@@ -108,7 +109,9 @@ class ConversationOffersTest : public SocietyWorld
         Member member;
         member.family = factions.createFamily({}, settlement, 0, "elf").id;
         give(partner, member);
-        if (playerVillage)
+        if (ours == Villages::ThisOne)
+            factions.getSettlement(settlement).playerFounded = true;
+        if (ours == Villages::Another)
             factions.createSettlement("Ours", 0, 0, "elf").playerFounded = true;
     }
 
@@ -130,7 +133,7 @@ class ConversationOffersTest : public SocietyWorld
 
 // Each row is shown exactly when what it leads to can be done: a trade with one who has goods, the way
 // to a building that stands here, a hireling when the party has room, a passage from a fisher by the
-// sea, a family's move when the player has a village for it. Orders have nowhere to be placed yet.
+// sea, a family's move when the player has another village for it. Orders have nowhere to be placed yet.
 TEST_F(ConversationOffersTest, ARowIsOfferedOnlyWhenItCanDoWhatItSays)
 {
     struct Case
@@ -153,8 +156,10 @@ TEST_F(ConversationOffersTest, ARowIsOfferedOnlyWhenItCanDoWhatItSays)
              worldOfNine(true);
              manager.getComponent<Name>(partner).definitionId = "fisher";
          }, {"sail", "bye"}},
-        {"a family here and no village of the player's", [&] { familyHere(false); }, {"trade", "bye"}},
-        {"a family here and a village of the player's", [&] { familyHere(true); }, {"trade", "migrate", "bye"}},
+        {"a family here and no village of the player's", [&] { familyHere(Villages::None); }, {"trade", "bye"}},
+        {"a family in the player's own village", [&] { familyHere(Villages::ThisOne); }, {"trade", "bye"}},
+        {"a family here and another village of the player's", [&] { familyHere(Villages::Another); },
+         {"trade", "migrate", "bye"}},
     };
     for (const Case& c : cases) {
         restart();

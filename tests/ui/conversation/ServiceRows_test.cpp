@@ -1,4 +1,7 @@
 #include "components/Equipment.h"
+#include "components/Member.h"
+#include "core/maps/RegionMap.h"
+#include "data/history/FactionRegistry.h"
 #include "components/Party.h"
 #include "components/Skills.h"
 #include "data/character/CharacterDatabase.h"
@@ -126,6 +129,39 @@ TEST_F(ServiceRowsTest, AFullPartyShowsWhyAndHiresNobody)
     EXPECT_EQ(gold(), 1000);
     EXPECT_TRUE(drew("Join me"));
     EXPECT_TRUE(drew("(party full)"));
+}
+
+// A family asked to move is offered the player's other villages, never the one it already lives in.
+TEST_F(ServiceRowsTest, AFamilyIsOfferedOnlyVillagesItDoesNotLiveIn)
+{
+    WorldRegions& world = RegionMap::instance().worldRegions;
+    world.regions.resize(1);
+    world.size = 1;
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldWriteLock lock(factions.lock);
+        factions.reset();
+        Faction& home = factions.createSettlement("Ashford", 0, 0, "elf");
+        home.playerFounded = true;
+        home.level = 3;
+        Faction& other = factions.createSettlement("Brindle", 0, 0, "elf");
+        other.playerFounded = true;
+        other.level = 3;
+        world.getRegion(0).settlementId = home.id;
+        Member member;
+        member.family = factions.createFamily({}, home.id, 0, "elf").id;
+        manager.addComponent(partner, member);
+    }
+    Conversing screen(manager);
+    talkAt(screen, ConversationType::Migrate);
+    screen.drawUI(conversationRenderer);
+    EXPECT_TRUE(drew("Brindle"));
+    EXPECT_FALSE(drew("Ashford"));
+    {
+        WorldWriteLock lock(FactionRegistry::instance().lock);
+        FactionRegistry::instance().reset();
+    }
+    world.clear();
 }
 
 } // namespace
