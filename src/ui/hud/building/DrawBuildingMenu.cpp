@@ -198,6 +198,9 @@ void DrawBuildingMenu::refreshCatalogue(bool keepSelection)
 
 void DrawBuildingMenu::resetSearchBox()
 {
+    // A box left while typed in ends its typing: the game's keys are not text once the menu is gone.
+    if (searchBox.focused && manager->inputManager != nullptr)
+        manager->inputManager->textEntryActive = false;
     searchBox.text.clear();
     searchBox.focused = false;
     searchBox.caret = -1;

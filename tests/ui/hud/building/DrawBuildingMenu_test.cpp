@@ -174,6 +174,22 @@ TEST_F(BuildingMenu, TheKeyOpensTheCatalogueOfKnownBuildingsAndClosesFromAnyOthe
     }
 }
 
+TEST_F(BuildingMenu, AMenuClosedWhileItsSearchIsTypedInLeavesTheKeysToTheGame)
+{
+    pressBuildingKey();
+    ASSERT_EQ(state(), 6);
+    // The search box clicked, as its focus leaves it: typing.
+    menu->searchBox.setInputManager(&input);
+    menu->searchBox.focused = true;
+    input.textEntryActive = true;
+    state() = 0;
+    input.beginFrame();
+    menu->input();
+    EXPECT_FALSE(menu->searchBox.focused);
+    EXPECT_FALSE(input.textEntryActive);
+    EXPECT_FALSE(input.keyboardCaptured);
+}
+
 TEST_F(BuildingMenu, TheCatalogueIsSearchedAgainOnlyWhenTheTextOrTheRecipesChange)
 {
     pressBuildingKey();
