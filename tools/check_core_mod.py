@@ -16,6 +16,7 @@ import sys
 
 sys.dont_write_bytecode = True  # keep the tools folder free of caches
 from core_animations import animation_loops, animation_problems  # noqa: E402
+from core_looks import creature_look_problems, people_colour_problems  # noqa: E402
 from core_messages import ability_outcome_problems, main_message_problems  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -1281,6 +1282,13 @@ class Checker:
         with open(self.path("portraits/restrictions.json"), encoding="utf-8") as f:
             if f.read() != json.dumps(restr, indent=4, sort_keys=True, ensure_ascii=False) + "\n":
                 self.fail("portraits/restrictions.json", "not in the form the loader writes back")
+        named = restr.get("restrictions") or {}
+        found = creature_look_problems(self.entity_files, [l.get("name") for l in layers], named)
+        found += people_colour_problems(self.character.get("races", []), self.entity_files,
+                                        [(l.get("name"), PORTRAIT_GROUPS.get(l.get("group"), 32)) for l in layers],
+                                        named, restr.get("colors") or {})
+        for where, text in found:
+            self.fail(where, text)
 
     # ---- pictures: every cell the data names must exist in its sheet ----
     def check_sheet_cells(self):

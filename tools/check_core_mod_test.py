@@ -645,6 +645,68 @@ class CoreModChecker(unittest.TestCase):
         self.assertEqual(len(problems), 1, problems)
         self.assertIn("building_maps/Tarn_Center_0.smap: 130 x 130 cells: a settlement's centre", problems[0])
 
+class CreatureLooks(unittest.TestCase):
+    """A creature is drawn as its definition says: of no people by its own glyph, of a people in the colour
+    its description names."""
+
+    def problems_after(self, relative, change):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        mod = os.path.join(folder, "core_2")
+        core = os.path.join(check_core_mod.ROOT, "data", "mods", "core_2")
+        shutil.copytree(core, mod, ignore=shutil.ignore_patterns("assets"))
+        shutil.copy(os.path.join(core, "assets.json"), mod)
+        path = os.path.join(mod, relative)
+        with open(path, encoding="utf-8") as f:
+            data = json.load(f)
+        change(data)
+        with open(path, "w", encoding="utf-8") as f:
+            # In the loader's own form, so that only the change is judged.
+            f.write(json.dumps(data, indent=4, sort_keys=True, ensure_ascii=False) + "\n")
+        return check_core_mod.Checker(mod, None).run()
+
+    def test_a_creature_is_drawn_with_its_glyph_and_a_people_in_its_described_colour(self):
+        restrictions = os.path.join("portraits", "restrictions.json")
+        bear = os.path.join("entities", "Brown_Bear.json")
+        mudfolk = os.path.join("entities", "Grask_Mudfolk.json")
+
+        def restrict(part, entries):
+            return lambda r: r["restrictions"].__setitem__(part, entries)
+
+        def bear_frames(frames):
+            return lambda d: d["glyph"].__setitem__("frames", frames)
+
+        cases = [
+            (restrictions, restrict("face_round", [{"colors": "skin", "entities": ["core_2_Brown_Bear"]}]),
+             "portraits/restrictions.json: part 'face_round' is listed for core_2_Brown_Bear"),
+            (restrictions, restrict("background_dusk", []),
+             "portraits/restrictions.json: part 'background_dusk' fits creatures of no people"),
+            (restrictions, restrict("eyes_round", [{"colors": "eyes", "ages": ["adult"]}]),
+             "portraits/restrictions.json: part 'eyes_round' fits creatures of no people"),
+            # Creatures of no people have no sex: a part for one sex never fits them.
+            (restrictions, restrict("brows_heavy", [{"colors": "hair", "sex": 1}]), None),
+            (bear, bear_frames([]), "entities/Brown_Bear.json: a creature of no people is drawn by its glyph"),
+            (bear, bear_frames([{"color": [130, 90, 60], "delay": 0, "index": "B"}]),
+             "entities/Brown_Bear.json: glyph frame 0 names no cell"),
+            (bear, bear_frames([{"color": [130, 90], "delay": 0, "index": 66}]),
+             "entities/Brown_Bear.json: glyph frame 0 needs a colour"),
+            (restrictions, lambda r: r["colors"].__setitem__("grask_skin", [[150, 140, 120], [241, 204, 170]]),
+             "portraits/restrictions.json: race 3 (Grask) is described as grey, but part 'body_broad' gives it the "
+             "skin colour [241, 204, 170]"),
+            (mudfolk, lambda d: d["glyph"]["frames"][0].__setitem__("color", [170, 200, 90]),
+             "entities/Grask_Mudfolk.json: race 3 (Grask) is described as grey, but its glyph is coloured"),
+        ]
+        for relative, change, expected in cases:
+            with self.subTest(expected=expected):
+                problems = self.problems_after(relative, change)
+                if expected is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertTrue(problems, expected)
+                    self.assertTrue(all(p.startswith(expected.split(":")[0]) for p in problems), problems)
+                    self.assertTrue(any(p.startswith(expected) for p in problems), (expected, problems))
+
+
 SOUND = {"id": "hit", "volume": 60}
 
 

@@ -1,6 +1,7 @@
 #include "ui/GameSetUp.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 #include "components/AbilityUser.h"
 #include "components/Craftable.h"
 #include "components/Glyph.h"
+#include "components/Humanoid.h"
 #include "components/Item.h"
 #include "components/Name.h"
 #include "components/Persona.h"
@@ -51,6 +53,8 @@
 #include "ui/hud/building/DrawBuildingMenu.h"
 #include "systems/movement/InputRangedAttack.h"
 #include "ui/frontend/FrontEndTestSupport.h"
+#include "ui/hud/DrawGlyph.h"
+#include "ui/hud/HudTestSupport.h"
 #include "worldgen/WorldgenTestSupport.h"
 
 // The game as main composes it: once a mod load has finished, the key bindings carry the production
@@ -313,4 +317,92 @@ TEST_F(ComposedGame, ThePlayersSkillsTellTheLevelGainedAndUnlockTheirMilestones)
     skills.setServices(gameSkillServices());
     setDerivedStatisticsServices({});
     playerEntityId = 0;
+}
+
+// Every creature of the core mod is drawn on the map as its definition says: one of no people by its own
+// glyph, the cell and colour its definition names, from the glyph sheet and with no portrait over it; one
+// of a people by a portrait of its people's parts.
+TEST_F(ComposedGame, EveryCreatureIsDrawnOnTheMapAsItsDefinitionSays)
+{
+    startPortraits();
+    const glm::ivec2 savedTiles = settings.tileDimensions;
+    settings.tileDimensions = {32, 32};
+    HudWorld world;
+    world.buildHudWorld();
+    // The factory takes its ids from the game's manager.
+    Manager& global = Manager::instance();
+    global.entityCounter = std::max(global.entityCounter, world.manager.entityCounter);
+    EntityDatabase& entities = EntityDatabase::instance();
+    struct Placed
+    {
+        std::string id;
+        Kelvane::GridPosition at;
+        bool ofAPeople;
+    };
+    std::vector<Placed> placed;
+    for (const auto& [id, definition] : entities.definitions()) {
+        const nlohmann::json components = definition.value("components", nlohmann::json::array());
+        if (std::find(components.begin(), components.end(), "actor") == components.end())
+            continue;
+        const int n = static_cast<int>(placed.size());
+        const Kelvane::GridPosition at{2 + 2 * (n % 30), 14 + 2 * (n / 30), 0};
+        const int entity = entities.createEntity(id, at, world.manager, 0, -1);
+        ASSERT_NE(entity, 0) << id;
+        TileLayer layer = makeTileEntry(world.manager, entity);
+        layer.visible = true;
+        layer.fade = 1000;
+        world.map.pushLayer(layer, at);
+        placed.push_back({id, at, world.manager.has<Humanoid>(entity) &&
+                                      !world.manager.getComponent<Humanoid>(entity).race.empty()});
+    }
+    ASSERT_GT(placed.size(), 40u);
+
+    TextRecordingRenderer renderer;
+    renderer.initShaders();
+    renderer.initSpriteBatch();
+    renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 4096.0f, 4096.0f));
+    // Wide enough to show the whole level round the player, whom the drawing centres.
+    Kelvane::Camera2D camera;
+    camera.init(Kelvane::Rect(0.0f, 0.0f, 4096.0f, 4096.0f));
+    camera.centerOn({10 * 32 + 16, 10 * 32 + 16});
+    DrawGlyph(world.manager).drawWorld(renderer, camera);
+    const std::vector<Kelvane::QueuedQuad> quads = renderer.queuedQuads();
+
+    const auto same = [](const Kelvane::Rect& a, const Kelvane::Rect& b) {
+        return std::abs(a.x() - b.x()) < 1e-4f && std::abs(a.y() - b.y()) < 1e-4f &&
+               std::abs(a.width - b.width) < 1e-4f && std::abs(a.height - b.height) < 1e-4f;
+    };
+    const std::uint32_t portraits = assets.getTileSheet(39).texture.id;
+    int peoples = 0;
+    for (const Placed& creature : placed) {
+        SCOPED_TRACE(creature.id);
+        const Kelvane::Rect tile(static_cast<float>(creature.at.x * 32), static_cast<float>(creature.at.y * 32), 32.0f,
+                                 32.0f);
+        std::vector<Kelvane::QueuedQuad> drawn;
+        for (const Kelvane::QueuedQuad& quad : quads)
+            if (same(quad.destination, tile))
+                drawn.push_back(quad);
+        const bool portrait = std::any_of(drawn.begin(), drawn.end(),
+                                          [portraits](const auto& quad) { return quad.texture == portraits; });
+        if (creature.ofAPeople) {
+            ++peoples;
+            EXPECT_TRUE(portrait) << "a person wears its portrait";
+            continue;
+        }
+        EXPECT_FALSE(portrait) << "a creature of no people wears no face";
+        const Kelvane::TileSheet& glyphs = assets.getGlyphTileSheet(creature.id);
+        const nlohmann::json& frames = entities.definitions().at(creature.id).at("glyph").at("frames");
+        const bool ownGlyph = std::any_of(drawn.begin(), drawn.end(), [&](const Kelvane::QueuedQuad& quad) {
+            return std::any_of(frames.begin(), frames.end(), [&](const nlohmann::json& frame) {
+                const nlohmann::json& c = frame.at("color");
+                return quad.texture == glyphs.texture.id && same(quad.uv, glyphs.tileUv(frame.at("index").get<int>())) &&
+                       quad.color == Kelvane::Color(c[0].get<int>(), c[1].get<int>(), c[2].get<int>(), 255);
+            });
+        });
+        EXPECT_TRUE(ownGlyph) << "drawn by its own glyph, cell and colour";
+    }
+    EXPECT_GT(peoples, 20);
+    renderer.end();
+    world.clearHudWorld();
+    settings.tileDimensions = savedTiles;
 }

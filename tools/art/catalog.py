@@ -352,5 +352,5 @@ PORTRAIT_PARTS = [
     ("clothes_cloak", "21_Clothes_top", "any"), ("clothes_pauldrons", "21_Clothes_top", "any"),
     ("earrings", "20_Accessories", "any"), ("necklace", "20_Accessories", "any"),
     ("wrinkles", "10_Wrinkles", "elder"), ("scar_cheek", "18_Scars", "any"), ("tattoo_lines", "12_Tattoos", "any"),
-    ("freckles", "14_Face_Features", "any"), ("horns_curled", "29_Horns", "any"), ("circlet", "30_Head_Accessories", "any"),
+    ("freckles", "14_Face_Features", "any"), ("horns_curled", "29_Horns", "any"), ("circlet", "20_Accessories", "any"),
 ]

@@ -95,6 +95,19 @@ float drawGlyphLayers(Kelvane::Renderer& renderer, const Glyph& glyph, const Kel
     return depth;
 }
 
+float drawCreaturePicture(Kelvane::Renderer& renderer, const Glyph& glyph, const std::string& definitionId,
+                          const Kelvane::Rect& frame, float depth, Kelvane::Color border, bool plain)
+{
+    if (!glyph.layers.empty())
+        return drawGlyphLayers(renderer, glyph, frame, depth, border, Kelvane::Rect(), plain);
+    if (glyph.frames.empty())
+        return depth;
+    const GlyphFrame& shown = glyph.getCurrentFrame();
+    renderer.drawTile(frame, AssetRegistry::instance().getGlyphTileSheet(definitionId), shown.cell,
+                      depth + kGlyphBias, 1.0f, shown.color);
+    return depth + 0.01f;
+}
+
 Kelvane::Color entityMarkerColour(const Kelvane::Manager& manager, int entity)
 {
     const int player = playerEntityId;

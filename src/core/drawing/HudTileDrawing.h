@@ -2,6 +2,7 @@
 // Drawing routines shared by the map, the animations, the HUD and the screens: portraits, entity
 // marks, tile overlays and the small widget helpers. They keep no state between calls.
 
+#include <string>
 #include <vector>
 
 #include <glm/ext/vector_int2.hpp>
@@ -31,6 +32,12 @@ void drawTransitionOverlay(Kelvane::Renderer& renderer, const Kelvane::TileSheet
 // after the last quad, without the 1.1.
 float drawGlyphLayers(Kelvane::Renderer& renderer, const Glyph& glyph, const Kelvane::Rect& tile, float depth,
                       Kelvane::Color border, const Kelvane::Rect& crop = Kelvane::Rect(), bool plain = false);
+
+// A creature's picture in an interface frame: its portrait as drawGlyphLayers draws it, or, for one
+// without a portrait (a creature of no people), the current frame of its glyph from its definition's
+// sheet, in its colour.
+float drawCreaturePicture(Kelvane::Renderer& renderer, const Glyph& glyph, const std::string& definitionId,
+                          const Kelvane::Rect& frame, float depth, Kelvane::Color border, bool plain = false);
 
 // The portrait border by how the entity stands to the player: the player, a follower, a foe or
 // anyone else.

@@ -264,8 +264,8 @@ void DataTableScreen::drawEnemyTable()
         if (tableMember(row, "glyph")) {
             const auto glyph = enemyGlyphs.find(id);
             if (glyph != enemyGlyphs.end())
-                drawGlyphLayers(*renderer, glyph->second, Kelvane::Rect(std::floor(15.0f * s), bottom, g, g), 3.0f,
-                                Kelvane::WHITE);
+                drawCreaturePicture(*renderer, glyph->second, id, Kelvane::Rect(std::floor(15.0f * s), bottom, g, g),
+                                    3.0f, Kelvane::WHITE);
         }
         const float y = std::floor(bottom + g / 2.0f - line / 2.0f);
         for (int k = 0; k < EnemyItems; ++k) {

@@ -139,8 +139,8 @@ void DrawParty::drawUI(Kelvane::Renderer& renderer)
         // keep their numbers.
         if (std::min(border.y(), std::floor(last.y() - s) - h) < 0.0f)
             break;
-        drawGlyphLayers(renderer, manager->getComponent<Glyph>(member), portrait, 5.0f, Kelvane::WHITE,
-                        Kelvane::Rect(), true);
+        drawCreaturePicture(renderer, manager->getComponent<Glyph>(member),
+                            manager->getComponent<Name>(member).definitionId, portrait, 5.0f, Kelvane::WHITE, true);
 
         const bool hovered = border.contains(pointer);
         if (hovered) {

@@ -17,6 +17,7 @@
 #include "Kelvane/render/QueuedQuad.h"
 #include "core/Game.h"
 #include "core/ScreenId.h"
+#include "data/assets/AssetRegistry.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/portraits/PortraitDatabase.h"
@@ -357,6 +358,31 @@ TEST_F(ItemAndCreatureTables, CreatureGlyphsAreTheirTemplatesWithTheirPortraits)
         EXPECT_EQ(screen->enemyGlyphs.at(id), expected);
     }
     portraits.partsByType = savedParts;
+}
+
+// A creature of no people wears no portrait: its row shows its glyph, the cell and colour of its
+// definition, where the portrait would stand.
+TEST_F(ItemAndCreatureTables, ACreatureOfNoPeopleShowsItsGlyph)
+{
+    ASSERT_NE(screen, nullptr);
+    const std::string boar = "core_2_Wild_Boar";
+    show(EnemyTable);
+    ASSERT_TRUE(screen->enemyGlyphs.count(boar));
+    ASSERT_TRUE(screen->enemyGlyphs.at(boar).layers.empty());
+    drawFrame();
+    const json& frame = EntityDatabase::instance().getDefinitionJson(boar).at("glyph").at("frames").at(0);
+    const Kelvane::TileSheet& sheet = AssetRegistry::instance().getGlyphTileSheet(boar);
+    const Kelvane::Rect cell = sheet.tileUv(frame.at("index").get<int>());
+    const json& c = frame.at("color");
+    const Kelvane::Color colour(c[0].get<int>(), c[1].get<int>(), c[2].get<int>(), 255);
+    const float g = std::floor(std::ceil(s() / 3.0f) * 52.0f);
+    const auto quads = screen->renderer->queuedQuads();
+    EXPECT_TRUE(std::any_of(quads.begin(), quads.end(), [&](const Kelvane::QueuedQuad& quad) {
+        const bool onCell = std::abs(quad.uv.x() - cell.x()) < 1e-4f && std::abs(quad.uv.y() - cell.y()) < 1e-4f &&
+                            std::abs(quad.uv.width - cell.width) < 1e-4f;
+        return quad.texture == sheet.texture.id && onCell && quad.color == colour &&
+               quad.destination.x() == std::floor(15.0f * s()) && quad.destination.width == g;
+    }));
 }
 
 TEST_F(ItemAndCreatureTables, ResourceValuableAndFoodRowsShowWhatUsesAndYieldsThem)

@@ -110,6 +110,29 @@ TEST_F(DrawPartyTest, EachMemberHasAPortraitAndBarsAndOnlyThoseWithStaminaAStami
     EXPECT_TRUE(input.isCovered({200.0f, firstBox - 15.0f}));
 }
 
+// A tamed animal has no portrait: its slot shows its glyph, in its colour, from its definition's sheet,
+// where a villager's shows its portrait.
+TEST_F(DrawPartyTest, AMemberWithoutAPortraitShowsItsGlyph)
+{
+    const int villager = addMember("Ila", false);
+    manager.getComponent<Glyph>(villager).layers = {PortraitLayer{0, "head", {200, 180, 160, 255}, 0}};
+    const int hound = addMember("Hound", false);
+    manager.getComponent<Name>(hound).definitionId = "creature";
+    manager.getComponent<Glyph>(hound).frames = {GlyphFrame{3, Kelvane::Color(160, 120, 80, 255), 0}};
+    nextFrame();
+    panel.drawUI(renderer);
+
+    const auto heads = quadsOf(renderer, kIconTexture);
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_TRUE(rectNear(heads[0].destination, 21.0f, portraitBottom(1), 52.0f, 52.0f));
+    const auto glyphs = quadsOf(renderer, kCreatureTexture);
+    ASSERT_EQ(glyphs.size(), 1u);
+    EXPECT_TRUE(rectNear(glyphs[0].destination, 21.0f, portraitBottom(2), 52.0f, 52.0f));
+    const Kelvane::Rect cell = assets.glyphTileSheets.at("creature").tileUv(3);
+    EXPECT_TRUE(rectNear(glyphs[0].uv, cell.x(), cell.y(), cell.width, cell.height));
+    EXPECT_EQ(glyphs[0].color, Kelvane::Color(160, 120, 80, 255));
+}
+
 TEST_F(DrawPartyTest, AltAndANumberOrdersThatMemberAndAgainNoOne)
 {
     const int first = addMember("Tarn", true);
