@@ -7,6 +7,9 @@
 #include "ai/AITestSupport.h"
 #include "components/Equipment.h"
 #include "components/LightSource.h"
+#include "components/MoveAnimation.h"
+#include "systems/movement/BaseMovement.h"
+#include "systems/movement/ProcessMoveAnimation.h"
 
 namespace {
 
@@ -50,18 +53,54 @@ TEST_F(SightTest, PlayerSeesAheadButNotBehindWallsOrItsBack)
     placePlayer({5, 5, 0}, 5, false);
     FieldOfView view(manager);
     view.update(16.0f);
+    // Facing +x: the three tiles at its back are shown, nothing further behind.
     EXPECT_EQ(seenMap(11, {5, 5, 0}), "xxxxxxxxxxx\n"
                                       "xxxxx...xxx\n"
                                       "xxxxx....xx\n"
                                       "xxxxx....xx\n"
-                                      "xxxxx..#xxx\n"
-                                      "xxxxx@.#xxx\n"
-                                      "xxxxx..#xxx\n"
+                                      "xxxx...#xxx\n"
+                                      "xxxx.@.#xxx\n"
+                                      "xxxx...#xxx\n"
                                       "xxxxx....xx\n"
                                       "xxxxx....xx\n"
                                       "xxxxx...xxx\n"
                                       "xxxxxxxxxxx\n");
     EXPECT_FALSE(manager.getComponent<Sight>(player).fovDirty);
+}
+
+// A boar that gores the player from behind is drawn where it stands, whether it stood there when the
+// player last looked or stepped there since; one a tile further back stays unseen.
+TEST_F(SightTest, AnAttackerAtThePlayersBackIsShownWhereItStands)
+{
+    makeLevel(11, {});
+    WorldClock::instance().phase = 5;
+    placePlayer({5, 5, 0}, 5, false);
+    const int behind = creature({4, 6, 0}, {"boar"}, {"human"});
+    const int further = creature({3, 5, 0}, {"boar"}, {"human"});
+    const int stepping = creature({3, 4, 0}, {"boar"}, {"human"});
+    FieldOfView view(manager);
+    view.update(16.0f);
+    RegionMap& region = RegionMap::instance();
+    const auto shown = [&region, this](int entity) {
+        const TileLayer* layer = region.findLayer(entity, manager.getComponent<Position2D>(entity).grid());
+        return layer != nullptr && layer->visible && !layer->hidden;
+    };
+    EXPECT_TRUE(shown(behind));
+    EXPECT_FALSE(shown(further));
+    EXPECT_FALSE(shown(stepping));
+
+    // The third steps to the player's back while the player stands still.
+    moveTo(stepping, {4, 4, 0});
+    MoveAnimation step;
+    step.kind = BaseMovement::kStep;
+    step.start = {3, 4, 0};
+    step.end = {4, 4, 0};
+    step.duration = 100.0f;
+    manager.addComponent(stepping, step);
+    ProcessMoveAnimation glide(manager);
+    glide.update(200.0f);
+    EXPECT_FALSE(manager.has<MoveAnimation>(stepping));
+    EXPECT_TRUE(shown(stepping));
 }
 
 TEST_F(SightTest, CarriedTorchLightsTheNight)

@@ -102,6 +102,10 @@ void FieldOfView::computeFor(int entity)
     for (const Octant& octant : kOctants)
         castLight(origin, range, 1, 1.0f, 0.0f, octant, blind, false, sight.infravision);
     lookBehind(entity, sight, origin, blind, range);
+    // The tiles at the viewer's back are blind to its eyes, not to its elbows: whatever stands close
+    // enough to strike it is shown.
+    for (const glm::ivec3& step : blind)
+        region.revealTile(*manager, {origin.x + step.x, origin.y + step.y, origin.z});
     region.currentLevel = previousLevel;
     sight.fovDirty = false;
 }
