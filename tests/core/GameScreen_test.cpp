@@ -115,8 +115,9 @@ class GameScreenTest : public FrontEndTest
         TileLayer layer;
         layer.entityId = creature;
         layer.name = "wolf";
-        layer.visible = visible;
         map.pushLayer(layer, at);
+        // Laid on a tile in view it is seen; one out of sight is not yet shown there.
+        map.findLayer(creature, at)->visible = visible;
         return creature;
     }
 

@@ -5,6 +5,19 @@
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/settings/GlobalSettings.h"
 
+namespace {
+
+// What is laid on a tile in view is seen there at once, not only when the view is next worked out: a
+// creature called up or set down where the player looks is drawn there.
+TileLayer seenOn(const LayerStack& stack, TileLayer layer)
+{
+    if (!stack.empty() && stack.front().visible)
+        layer.visible = true;
+    return layer;
+}
+
+} // namespace
+
 LocalMap::LocalMap(std::pair<int, int> dimensions)
 {
     resize(dimensions);
@@ -39,7 +52,8 @@ void LocalMap::noteBlocking(const TileLayer& layer)
 
 void LocalMap::pushLayer(const TileLayer& layer, const Kelvane::GridPosition& position)
 {
-    stackAt(position).push_back(layer);
+    LayerStack& stack = stackAt(position);
+    stack.push_back(seenOn(stack, layer));
     if (layer.entityId != 0)
         entities.insert(layer.entityId);
     noteBlocking(layer);
@@ -51,9 +65,9 @@ void LocalMap::insertLayer(const TileLayer& layer, const Kelvane::GridPosition& 
         entities.insert(layer.entityId);
     LayerStack& stack = stackAt(position);
     if (stack.empty() || (stack.size() == 1 && stack.front().entityId == 0))
-        stack.push_back(layer);
+        stack.push_back(seenOn(stack, layer));
     else
-        stack.insert(stack.end() - 1, layer);
+        stack.insert(stack.end() - 1, seenOn(stack, layer));
     noteBlocking(layer);
 }
 

@@ -1,5 +1,6 @@
 #include "core/maps/LocalMap.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -163,6 +164,48 @@ TEST(LocalMap, LayerOperationsKeepStackEntitiesAndChangedFlagInStep)
         EXPECT_EQ(map.entities, c.expectedEntities);
         EXPECT_EQ(map.changed, c.expectedChanged);
     }
+}
+
+// A creature laid on a tile the player sees is seen there at once, above or beneath what lies on it; on
+// a tile out of view it waits for the view.
+TEST(LocalMap, WhatIsLaidOnATileInViewIsInView)
+{
+    struct Case
+    {
+        const char* what;
+        bool groundSeen;
+        std::vector<TileLayer> under;
+        bool insert;
+    };
+    const Case cases[] = {
+        {"pushed onto seen ground", true, {}, false},
+        {"inserted beneath a seen tile's top", true, {layerOf(3)}, true},
+        {"inserted onto seen bare ground", true, {}, true},
+        {"pushed onto unseen ground", false, {}, false},
+        {"inserted beneath an unseen tile's top", false, {layerOf(3)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalMap map({3, 3});
+        TileLayer ground = layerOf(0);
+        ground.visible = c.groundSeen;
+        map.pushLayer(ground, kTile);
+        for (TileLayer layer : c.under) {
+            layer.visible = c.groundSeen;
+            map.pushLayer(layer, kTile);
+        }
+        if (c.insert)
+            map.insertLayer(layerOf(9, true), kTile);
+        else
+            map.pushLayer(layerOf(9, true), kTile);
+        const LayerStack& stack = map.stackAt(kTile);
+        const auto laid = std::find_if(stack.begin(), stack.end(), [](const TileLayer& l) { return l.entityId == 9; });
+        ASSERT_NE(laid, stack.end());
+        EXPECT_EQ(laid->visible, c.groundSeen);
+    }
+    LocalMap empty({1, 1});
+    empty.pushLayer(layerOf(9), {0, 0, 0});
+    EXPECT_FALSE(empty.stackAt({0, 0, 0}).front().visible) << "nothing says an empty tile is seen";
 }
 
 TEST(LocalMap, RemovingAnEntityTakesOnlyItsFirstLayerInColumnOrder)

@@ -73,9 +73,10 @@ class TileTooltipTest : public HudTest
         TileLayer layer;
         layer.entityId = entity;
         layer.name = "thing";
-        layer.visible = how.visible;
         layer.moving = how.moving;
         map.pushLayer(layer, at);
+        // Whatever is laid on a tile in view is seen; a thing out of view is made so afterwards.
+        map.findLayer(entity, at)->visible = how.visible;
         return entity;
     }
 
