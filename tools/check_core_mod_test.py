@@ -690,6 +690,10 @@ class CreatureLooks(unittest.TestCase):
              "entities/Brown_Bear.json: glyph frame 0 names no cell"),
             (bear, bear_frames([{"color": [130, 90], "delay": 0, "index": 66}]),
              "entities/Brown_Bear.json: glyph frame 0 needs a colour"),
+            # A bear in the brown of bridges and plank floors is not seen on them.
+            (bear, bear_frames([{"color": [130, 90, 60], "delay": 0, "index": 66}]),
+             "entities/Brown_Bear.json: glyph frame 0 is coloured [130, 90, 60], too near the ground "
+             "core_2_Timber_Bridge"),
             (restrictions, lambda r: r["colors"].__setitem__("grask_skin", [[150, 140, 120], [241, 204, 170]]),
              "portraits/restrictions.json: race 3 (Grask) is described as grey, but part 'body_broad' gives it the "
              "skin colour [241, 204, 170]"),

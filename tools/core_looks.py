@@ -2,13 +2,18 @@
 people's parts compose; a creature without one is drawn by its own glyph, but only while no portrait part
 fits it: the game composes a face for it from every part that fits a creature of no people, sex 0 and an
 adult's life stage. A part listed for an entity replaces that entity's whole portrait with the part alone.
-A people whose description names a colour is drawn in it: its skin palettes and its creatures' glyphs."""
+A glyph is a thin mark on the colour of the ground beneath it: in a ground's own colour it is not seen
+there. A people whose description names a colour is drawn in it: its skin palettes and its creatures'
+glyphs."""
 import colorsys
+import math
 import re
 
 LIFE_STAGES = {"kid": 0, "adult": 1, "middle_aged": 2, "elder": 3}
 # Body, face, ears and nose: the palettes that give a portrait its skin.
 SKIN_TYPES = {6, 9, 12, 23}
+# How far, in red, green and blue together, a glyph's colour stands from a ground's to be seen on it.
+GLYPH_CONTRAST = 40
 
 
 def _hsv(rgb):
@@ -68,6 +73,15 @@ def _colour(frame):
     return None
 
 
+def _ground(definition):
+    """The colour of a ground a creature may stand on; None for anything else."""
+    components = definition.get("components", [])
+    background = definition.get("background")
+    if "background" not in components or "collidable" in components or not isinstance(background, dict):
+        return None
+    return _colour(background)
+
+
 def creature_look_problems(entity_files, part_names, restrictions):
     """(file, text) for every creature that would not be drawn as its definition says."""
     problems = []
@@ -88,10 +102,16 @@ def creature_look_problems(entity_files, part_names, restrictions):
                 problems.append(("portraits/restrictions.json",
                                  f"part {name!r} fits creatures of no people: {peopleless[0]} and "
                                  f"{len(peopleless) - 1} more would wear a face of it instead of their glyphs"))
+    grounds = [(d.get("id"), _ground(d)) for _, d in entity_files if _ground(d) is not None]
     for origin, d in creatures:
         if race_of(d):
             continue
         frames = _frames(d)
+        for i, colour in enumerate(map(_colour, frames)):
+            near = [(math.dist(colour, g), name) for name, g in grounds] if colour is not None else []
+            if near and min(near)[0] < GLYPH_CONTRAST:
+                problems.append((origin, f"glyph frame {i} is coloured {colour}, too near the ground {min(near)[1]} "
+                                         f"({min(near)[0]:.0f} < {GLYPH_CONTRAST}): it is not seen standing there"))
         if "glyph" not in d.get("components", []) or not frames:
             problems.append((origin, "a creature of no people is drawn by its glyph, but it has no glyph frame"))
         for i, frame in enumerate(frames):
