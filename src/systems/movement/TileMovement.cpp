@@ -49,6 +49,8 @@ namespace {
 constexpr int kNoMapMessage = 54;
 // Move Forward, Backward, Left and Right, and the eight compass keys.
 constexpr GameplayKey kWalkingKeys[] = {1, 2, 3, 4, 55, 56, 57, 58, 59, 60, 61, 62};
+// Longer than two repeats of a held walking key.
+constexpr float kBumpRepeatMs = 500.0f;
 constexpr int kExhaustedMessage = 58;
 constexpr int kOverloadedMessage = 598;
 constexpr int kDoorOpenedMessage = 41;
@@ -86,22 +88,15 @@ std::string coloredName(Manager& manager, int entity, const TileLayer& layer)
                      EntityTemplates::instance().getMinimapColor(definition).packed());
 }
 
-// A walking key held down from an earlier frame and none pressed in this one: the step asked for is a
-// repeat of the last.
-bool movementKeyRepeats(Manager& manager)
+// A walking key went down in this frame: a new attempt, whatever the last one met.
+bool walkingKeyPressed(Manager& manager)
 {
     if (manager.inputManager == nullptr)
         return false;
     KeyBindings& keys = KeyBindings::instance();
-    bool held = false;
-    for (GameplayKey id : kWalkingKeys) {
-        if (keys.bindings.count(id) == 0)
-            continue;
-        if (keys.isPressed(id, *manager.inputManager, true))
-            return false;
-        held = held || keys.isHeld(id, *manager.inputManager);
-    }
-    return held;
+    return std::any_of(std::begin(kWalkingKeys), std::end(kWalkingKeys), [&](GameplayKey id) {
+        return keys.bindings.count(id) != 0 && keys.isPressed(id, *manager.inputManager, true);
+    });
 }
 
 } // namespace
@@ -112,8 +107,9 @@ TileMovement::TileMovement(Manager& manager) : BaseMovement(manager)
     changeMap = [&manager](const Kelvane::GridPosition& to) { ChangeMap(manager, to); };
 }
 
-int TileMovement::update(float)
+int TileMovement::update(float elapsedMs)
 {
+    sinceLastBumpMs_ += elapsedMs;
     const int player = MovementRules::player();
     teleport_ = Kelvane::noPosition;
     dropGoneEntities();
@@ -593,10 +589,13 @@ void TileMovement::collide(int actor, int blocker)
     auto deciding = std::find_if(stack.rbegin(), stack.rend(), [](const TileLayer& l) { return l.blocksMovement; });
     const TileLayer layer = deciding == stack.rend() ? stack.back() : *deciding;
     if (actor == MovementRules::player()) {
-        // A held key asks for the same step again every repeat: that is one attempt, told once.
-        const bool again = blocker == lastBumpBlocker_ && target == lastBumpTarget_ && movementKeyRepeats(*manager);
+        // A held key asks for the same step again at every repeat, and one more may follow its release:
+        // that is one attempt, told once. A new press, or the same bump a moment later, is told again.
+        const bool again = blocker == lastBumpBlocker_ && target == lastBumpTarget_ &&
+                           sinceLastBumpMs_ < kBumpRepeatMs && !walkingKeyPressed(*manager);
         lastBumpBlocker_ = blocker;
         lastBumpTarget_ = target;
+        sinceLastBumpMs_ = 0.0f;
         if (!again)
             ItemHelper::postMessage(kBlockedMessage, coloredName(*manager, blocker, layer));
         return;

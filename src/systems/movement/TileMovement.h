@@ -74,4 +74,5 @@ class TileMovement : public BaseMovement
     // The player's last bump told in the log: what was in the way, and where.
     int lastBumpBlocker_ = 0;
     Kelvane::GridPosition lastBumpTarget_ = Kelvane::noPosition;
+    float sinceLastBumpMs_ = 0.0f;
 };

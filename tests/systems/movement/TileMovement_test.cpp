@@ -130,8 +130,8 @@ TEST_F(TileMovementTest, BumpsTurnIntoWhatTheBlockerAllows)
     }
 }
 
-// Holding a walking key into a wall tries the step at every repeat; the log tells the bump once per
-// press, however long the key stays down.
+// Holding a walking key into a wall tries the step at every repeat, and one more may come just after the
+// release; the log tells the bump once per press, however long the key stays down.
 TEST_F(TileMovementTest, AHeldKeyIntoAWallIsToldOncePerPress)
 {
     Kelvane::InputManager keys;
@@ -153,12 +153,14 @@ TEST_F(TileMovementTest, AHeldKeyIntoAWallIsToldOncePerPress)
     MessageLog::instance().lines.clear();
     for (const bool press : {true, false, false, false})
         attempt(press);
-    EXPECT_EQ(bumps(), 1);
     keys.releaseKey(forward);
+    attempt(false);
+    EXPECT_EQ(bumps(), 1);
     attempt(true);
     EXPECT_EQ(bumps(), 2) << "a new press is a new attempt";
-    // Walked into by a path, with no key down, every attempt is told.
+    // A while later, walked into by a path with no key down, it is told again.
     keys.releaseKey(forward);
+    movement.update(1000.0f);
     attempt(false);
     EXPECT_EQ(bumps(), 3);
     EXPECT_EQ(tileOf(walker), (Kelvane::GridPosition{5, 5, 0}));
