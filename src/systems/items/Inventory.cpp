@@ -165,8 +165,9 @@ void layItemAt(Manager& manager, int item, const Kelvane::GridPosition& at)
     place.z = at.z;
     // Laid on this region's map, it is saved with this region, whatever it was made for.
     place.region = RegionMap::instance().regionIndex;
+    // Beneath whoever stands there: a tile shows its top layer only, and the one handed the item stays seen.
     if (RegionMap::instance().levelAt(at.z) != nullptr)
-        RegionMap::instance().pushLayer(makeTileEntry(manager, item), at);
+        RegionMap::instance().insertLayer(makeTileEntry(manager, item), at);
 }
 
 bool putInContainer(Manager& manager, int item, Equipment& equipment, bool takeOff, bool allowStack)

@@ -210,6 +210,24 @@ TEST_F(Inventory, ABackpackThatShrinksDropsItsSurplusOnce)
     EXPECT_EQ(equipment.backpack.size(), 47u) << "the surplus waits for the Drop system";
 }
 
+// What is laid at the player's feet (a trade or a cancelled order with a full pack) lies under the
+// player, who stays the tile's top layer and so is still drawn there.
+TEST_F(Inventory, AnItemLaidWhereSomeoneStandsLiesBeneathThem)
+{
+    const Kelvane::GridPosition tile{4, 4, 0};
+    RegionMap& map = RegionMap::instance();
+    TileLayer ground;
+    ground.name = "t_floor";
+    map.pushLayer(ground, tile);
+    const int actor = spawnActor(tile);
+    map.pushLayer(makeTileEntry(manager, actor), tile);
+    const int item = makeItem(1);
+    ItemHelper::layItemAt(manager, item, tile);
+    EXPECT_TRUE(onTile(item, tile));
+    EXPECT_EQ(map.topLayerAt(tile).entityId, actor);
+    EXPECT_EQ(manager.getComponent<Position2D>(item).grid(), tile);
+}
+
 TEST_F(Inventory, ABackpackItemGrowsTheBackpack)
 {
     const int actor = spawnActor();
