@@ -224,7 +224,9 @@ int BaseAttack::processAmmo(Manager& manager, int attacker, int item, Equipment&
         }
         AssetRegistry::instance().playSoundAtVolume(
             kBreakSound, std::clamp(GlobalSettings::instance().getEffectsVolume(), 0, 128), 0);
-        ItemHelper::postMessage(kBreakMessage, fullName);
+        // A villager's hunt out of sight is not the player's news: only a break the player makes or sees.
+        if (attacker == playerEntityId.load() || RegionMap::instance().isOpenToBelow(shooterTile))
+            ItemHelper::postMessage(kBreakMessage, fullName);
         return 0;
     }
 

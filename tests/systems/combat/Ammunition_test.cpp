@@ -65,6 +65,27 @@ TEST_F(AmmunitionTest, AThousandSeededShotsLoseNoArrow)
     EXPECT_LT(broken, 150);
 }
 
+// Another archer's arrows break where the player may not see: only a break in sight is written.
+TEST_F(AmmunitionTest, AnArcherOutOfSightBreaksArrowsUnwritten)
+{
+    archer(1);
+    for (const bool seen : {false, true}) {
+        const Kelvane::GridPosition stands{seen ? 14 : 12, 12, 0};
+        RegionMap::instance().levelAt(0)->stackAt(stands).front().visible = seen;
+        const int hunter = spawnBeing(stands);
+        Equipment& gear = give<Equipment>(hunter);
+        const int longbow = makeWeapon(Combat::kBow, {{1, 3, 0}}, 2, 8);
+        gear.slot(EquipmentSlot::RightHand) = static_cast<std::uint32_t>(longbow);
+        gear.slot(EquipmentSlot::Ammo) = static_cast<std::uint32_t>(arrows(200));
+        Kelvane::seedRandom(7);
+        MessageLog::instance().lines.clear();
+        for (int shot = 0; shot < 200; ++shot)
+            BaseAttack::processAmmo(manager, hunter, longbow, gear, manager.getComponent<Weapon>(longbow), stands,
+                                    Action(10, "Shoot", 0, {stands.x, 2, 0}, 0.0f));
+        EXPECT_EQ(MessageLog::instance().lines.empty(), !seen) << seen;
+    }
+}
+
 TEST_F(AmmunitionTest, ALandedArrowIsANewStackOwnedByTheShooter)
 {
     Equipment& equipment = archer(50);
