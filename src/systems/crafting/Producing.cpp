@@ -460,6 +460,10 @@ int Producing::createProduct(int actor, int target, const ProductEntry& entry, c
     if (carriedBy(manager->getComponent<Equipment>(actor), target) || at == actorAt) {
         placed = actorAt;
         RegionMap::instance().insertLayer(makeTileEntry(*manager, product), actorAt);
+    } else if (const LayerStack& stack = RegionMap::instance().tileAt(at);
+               !stack.empty() && manager->has<Actor>(stack.back().entityId)) {
+        // Beneath a creature standing on the resource: a tile shows its top layer only.
+        RegionMap::instance().insertLayer(makeTileEntry(*manager, product), at);
     } else {
         RegionMap::instance().pushLayer(makeTileEntry(*manager, product), at);
     }

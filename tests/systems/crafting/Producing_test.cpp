@@ -1,5 +1,7 @@
 // Producing: the work counted per minute, products, repairs, loot, liquids and the target's delay.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "../items/ItemsTestSupport.h"
@@ -214,6 +216,27 @@ TEST_F(ProducingWork, AFinishedGatherPutsItsYieldInThePackOrSaysWhyNot)
         MessageLog::instance().lines.clear();
         CharacterDatabase::instance().productionActions.clear();
     }
+}
+
+// A creature standing on the resource stays on top of its tile, seen, with the yield beneath it.
+TEST_F(ProducingWork, TheYieldLiesBeneathACreatureOnTheResource)
+{
+    addAction("gather");
+    const Kelvane::GridPosition tile{4, 3, 0};
+    const int target = bush({{"t_glass", 2, 2, 100}}, 1.0f, tile);
+    manager.getComponent<Producer>(target).delayOnUse = 60.0f;
+    const int deer = spawnActor(tile);
+    RegionMap::instance().pushLayer(makeTileEntry(manager, deer), tile);
+    work(target, "gather");
+    producing.update(100.0f);
+
+    const LayerStack& stack = RegionMap::instance().tileAt(tile);
+    ASSERT_FALSE(stack.empty());
+    EXPECT_EQ(stack.back().entityId, deer);
+    const bool yieldThere = std::any_of(stack.begin(), stack.end(), [&](const TileLayer& layer) {
+        return manager.has<Name>(layer.entityId) && manager.getComponent<Name>(layer.entityId).definitionId == "t_glass";
+    });
+    EXPECT_TRUE(yieldThere);
 }
 
 TEST_F(ProducingWork, ADelayOfFifteenHundredMinutesEndsTheNextDay)
