@@ -13,6 +13,7 @@
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/world/WorldDatabase.h"
+#include "worldgen/RegionEntry.h"
 
 namespace {
 
@@ -25,6 +26,23 @@ bool standsOnTheMap(Manager& manager, int player, int regionIndex)
     const LayerStack& stack = map.tileAt(at);
     return map.isInBounds(at) &&
            std::any_of(stack.begin(), stack.end(), [player](const TileLayer& layer) { return layer.entityId == player; });
+}
+
+// Where a step onto the edge tile (edgeX, edgeY) arrives in the region beyond, by the rule that picks
+// that region: just inside its facing edge, at the matching place along it, kept off the corners.
+EdgeArrival arrivalBeyond(const RegionMap& map, int edgeX, int edgeY)
+{
+    const int w = map.width();
+    const int h = map.height();
+    const int alongX = std::clamp(edgeX, 1, w - 2);
+    const int alongY = std::clamp(edgeY, 1, h - 2);
+    if (edgeX == 0)
+        return {{w - 2, alongY, 0}, {1, 0}};
+    if (edgeX == w - 1)
+        return {{1, alongY, 0}, {-1, 0}};
+    if (edgeY == 0)
+        return {{alongX, h - 2, 0}, {0, 1}};
+    return {{alongX, 1, 0}, {0, -1}};
 }
 
 // Back in the region left, on the tile the player stepped onto, and saved so.
@@ -78,14 +96,15 @@ bool crossIntoNeighbour(Manager& manager, int edgeX, int edgeY)
             ->warn("The player stays in region {} at {},{},{}: {}", from, stoodOn.x, stoodOn.y, stoodOn.z, refusal);
         return false;
     }
+    const EdgeArrival arrival = arrivalBeyond(map, edgeX, edgeY);
     if (!manager.leaveRegionToWorldMap(edgeX, edgeY))
         return false;
     // The step's glide ran between tiles of the map left behind.
     if (manager.has<MoveAnimation>(player))
         manager.removeComponent(player, Kelvane::componentTypeId<MoveAnimation>);
-    // Arriving from the region left, on the side that faces it.
+    // Arriving from the region left, across the edge it was left over.
     manager.getComponent<Position2D>(player).lastValue = from;
-    manager.enterRegion(beyond);
+    enterRegionOverEdge(manager, beyond, arrival);
     if (standsOnTheMap(manager, player, beyond))
         return true;
     Kelvane::getLogger("errors.log")

@@ -1,7 +1,8 @@
 #pragma once
-// Walking off a region's edge: an ordinary walk goes straight on into the region beyond it, arriving on
-// the side it came from; a walk the world map's travel button began leaves for the world map, where the
-// player chooses a way. Main thread, game screen current.
+// Walking off a region's edge: an ordinary walk goes straight on into the region beyond it, arriving
+// across the edge it walked over at the matching place along it (so a walk back returns there too); a
+// walk the world map's travel button began leaves for the world map, where the player chooses a way.
+// Main thread, game screen current.
 
 #include <string>
 

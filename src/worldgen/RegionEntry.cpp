@@ -42,6 +42,7 @@
 #include "data/world/WeatherDatabase.h"
 #include "data/world/WorldDatabase.h"
 #include "worldgen/LocalMapGenerator.h"
+#include "worldgen/RegionEntry.h"
 #include "worldgen/RegionActors.h"
 
 namespace {
@@ -193,6 +194,61 @@ Kelvane::GridPosition settlementPlacement(Manager& manager, const RegionMap& map
     return Kelvane::noPosition;
 }
 
+// Where a walk over an edge puts the player: the arrival tile, or where nobody can stand there the
+// nearest tile off the border that can be stood on and from which the edge walked in over can be
+// walked to again; failing that, the nearest such tile at all. Off the border, a step along the
+// arrival edge does not cross again at once. The no-position value when the surface has none.
+Kelvane::GridPosition crossingPlacement(Manager& manager, const RegionMap& map, const EdgeArrival& arrival)
+{
+    const LocalMap* surface = map.levelAt(0);
+    if (surface == nullptr)
+        return Kelvane::noPosition;
+    const int w = surface->width();
+    const int h = surface->height();
+    const auto standable = [&](int x, int y) { return !map.isBlocked(manager, {x, y, 0}, true, true); };
+    const Kelvane::GridPosition& wanted = arrival.tile;
+    if (wanted.x > 0 && wanted.y > 0 && wanted.x < w - 1 && wanted.y < h - 1 && standable(wanted.x, wanted.y))
+        return {wanted.x, wanted.y, 0};
+    const auto areaOf = [&](int x, int y) {
+        return surface->areas.empty() ? 0
+                                      : surface->areas[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+    };
+    std::set<int> alongTheEdge;
+    if (arrival.edge.x != 0) {
+        const int x = arrival.edge.x > 0 ? w - 1 : 0;
+        for (int y = 0; y < h; ++y)
+            alongTheEdge.insert(areaOf(x, y));
+    } else {
+        const int y = arrival.edge.y > 0 ? h - 1 : 0;
+        for (int x = 0; x < w; ++x)
+            alongTheEdge.insert(areaOf(x, y));
+    }
+    alongTheEdge.erase(0);
+    Kelvane::GridPosition back = Kelvane::noPosition;
+    Kelvane::GridPosition any = Kelvane::noPosition;
+    long long backDistance = std::numeric_limits<long long>::max();
+    long long anyDistance = backDistance;
+    for (int x = 1; x < w - 1; ++x)
+        for (int y = 1; y < h - 1; ++y) {
+            const long long dx = x - wanted.x;
+            const long long dy = y - wanted.y;
+            const long long distance = dx * dx + dy * dy;
+            if (distance >= anyDistance && (distance >= backDistance || !alongTheEdge.contains(areaOf(x, y))))
+                continue;
+            if (!standable(x, y))
+                continue;
+            if (distance < anyDistance) {
+                anyDistance = distance;
+                any = {x, y, 0};
+            }
+            if (distance < backDistance && alongTheEdge.contains(areaOf(x, y))) {
+                backDistance = distance;
+                back = {x, y, 0};
+            }
+        }
+    return back != Kelvane::noPosition ? back : any;
+}
+
 void markRemembered(Manager& manager, LocalMap& level)
 {
     for (std::vector<LayerStack>& column : level.tiles)
@@ -206,13 +262,16 @@ void markRemembered(Manager& manager, LocalMap& level)
 
 } // namespace
 
-void Manager::enterRegion(int a)
+namespace {
+
+// Manager::enterRegion; over a neighbour's edge when `over` is given.
+void enterRegionWith(Manager& self, int a, const EdgeArrival* over)
 {
     revealAllTiles = false;
     RegionMap& map = RegionMap::instance();
     WorldDatabase& worlds = WorldDatabase::instance();
     const int player = playerEntityId;
-    if (player == 0 || !has<Position2D>(player) || a < 0 ||
+    if (player == 0 || !self.has<Position2D>(player) || a < 0 ||
         a >= static_cast<int>(map.worldRegions.regions.size())) {
         Kelvane::getLogger("")->error("Cannot enter region {}: no player or no such region", a);
         return;
@@ -224,7 +283,7 @@ void Manager::enterRegion(int a)
 
     std::optional<LocalMapGenerator> generator;
     std::optional<Kelvane::ScopedRandomEngine> firstVisitDraws;
-    const int lastEntityBefore = entityCounter;
+    const int lastEntityBefore = self.entityCounter;
     if (firstVisit) {
         if (choices.empty()) {
             const std::map<int, std::string>& biomes = MessageDatabase::instance().biomes;
@@ -243,13 +302,13 @@ void Manager::enterRegion(int a)
         const ProceduralMapSettings settings =
             choices[static_cast<std::size_t>(Kelvane::randomUpTo(generator->engine, choices.size() - 1))];
         region.proceduralSettingsId = settings.id;
-        generator->generateRegion(*this, a, region, settings);
+        generator->generateRegion(self, a, region, settings);
     } else {
         map.regionIndex = a;
-        SaveGameIO::instance().loadRegionMap(*this, map);
+        SaveGameIO::instance().loadRegionMap(self, map);
     }
 
-    Position2D& position = getComponent<Position2D>(player);
+    Position2D& position = self.getComponent<Position2D>(player);
     const int worldTile = position.lastValue;
     const int W = std::max(map.worldRegions.size, 1);
     const glm::ivec2 target{a % W, a / W};
@@ -257,26 +316,29 @@ void Manager::enterRegion(int a)
     glm::ivec2 arrival{signOf(origin.x - target.x), signOf(origin.y - target.y)};
     if (arrival == glm::ivec2{0, 0})
         arrival = {1, 0};
+    // Over an edge the side is the one walked in over, also where the world wraps round.
+    if (over != nullptr)
+        arrival = over->edge;
 
     // A surface nobody can stand on would leave the player on no tile, and saved so.
-    if (nearestEnterableTile(*this, map, arrival) == Kelvane::noPosition) {
+    if (nearestEnterableTile(self, map, arrival) == Kelvane::noPosition) {
         Kelvane::getLogger("")->error("Cannot enter region {}: no tile of its surface can be entered", a);
         // What the refused first visit made for the map goes with it: nothing would ever show or save it.
         if (firstVisit)
-            for (int id = lastEntityBefore + 1; id <= entityCounter; ++id)
-                if (entities.contains(id) && has<Position2D>(id) && getComponent<Position2D>(id).region == a)
-                    destroyEntity(id);
+            for (int id = lastEntityBefore + 1; id <= self.entityCounter; ++id)
+                if (self.entities.contains(id) && self.has<Position2D>(id) && self.getComponent<Position2D>(id).region == a)
+                    self.destroyEntity(id);
         map.clearLevelMaps();
         map.regionIndex = -1;
-        if (has<Player>(player))
-            getComponent<Player>(player).state = PlayerState::WorldMapView;
+        if (self.has<Player>(player))
+            self.getComponent<Player>(player).state = PlayerState::WorldMapView;
         return;
     }
 
     if (firstVisit) {
-        saveOccasion(*this, SaveOccasion::NewRegion);
+        saveOccasion(self, SaveOccasion::NewRegion);
         map.savedRegionIndices.push_back(a);
-        placeRegionActors(*this, map);
+        placeRegionActors(self, map);
     } else {
         ProceduralMapSettings settings;
         if (region.proceduralSettingsId > 0) {
@@ -285,34 +347,36 @@ void Manager::enterRegion(int a)
             settings = choices[static_cast<std::size_t>(Kelvane::randomUpTo(choices.size() - 1))];
             region.proceduralSettingsId = settings.id;
         }
-        refreshRegionSettlement(a, region, settings);
+        self.refreshRegionSettlement(a, region, settings);
     }
 
     const Passive reveal =
-        SkillDatabase::instance().findPassiveWithEffect(*this, player, PassivePropertyKind::AreaMaps, kNoWeaponType);
+        SkillDatabase::instance().findPassiveWithEffect(self, player, PassivePropertyKind::AreaMaps, kNoWeaponType);
     for (const PassiveProperty& property : reveal.properties)
         if (property.kind == PassivePropertyKind::AreaMaps) {
-            revealRegion(map, false);
+            self.revealRegion(map, false);
             addLogMessage(kRevealMessage);
         }
-    getOrAdd<Achievements>(player).discoveredRegions.insert(a);
-    getOrAdd<Actor>(player);
-    if (has<Consumer>(player)) {
-        Consumer& consumer = getComponent<Consumer>(player);
+    self.getOrAdd<Achievements>(player).discoveredRegions.insert(a);
+    self.getOrAdd<Actor>(player);
+    if (self.has<Consumer>(player)) {
+        Consumer& consumer = self.getComponent<Consumer>(player);
         consumer.lastFoodStep = WorldClock::instance().minute;
         consumer.lastWaterStep = WorldClock::instance().minute;
     }
-    recomputeAllAreas(*this, map);
+    recomputeAllAreas(self, map);
     position.region = a;
     map.regionIndex = a;
     map.currentLevel = {0, 0, 0};
 
-    const std::set<int> wanted = settlementsWithPlayerBounty(*this);
+    const std::set<int> wanted = settlementsWithPlayerBounty(self);
     Kelvane::GridPosition placed = Kelvane::noPosition;
-    if (region.settlementId > 0 && !wanted.contains(region.settlementId))
-        placed = settlementPlacement(*this, map, region.settlementId, worldTile, a);
+    if (over != nullptr)
+        placed = crossingPlacement(self, map, *over);
+    else if (region.settlementId > 0 && !wanted.contains(region.settlementId))
+        placed = settlementPlacement(self, map, region.settlementId, worldTile, a);
     if (placed == Kelvane::noPosition)
-        placed = edgePlacement(*this, map, arrival, worldTile, a);
+        placed = edgePlacement(self, map, arrival, worldTile, a);
     position.x = placed.x;
     position.y = placed.y;
     position.z = placed.z;
@@ -321,15 +385,16 @@ void Manager::enterRegion(int a)
 
     // A player that kept acting (waking after a fall) was put back where it stood by the region's reading.
     map.removeEntityEverywhere(player);
-    map.pushLayer(makeTileEntry(*this, player), placed);
+    map.pushLayer(makeTileEntry(self, player), placed);
     map.currentLevel = {0, 0, placed.z};
-    placeParty(a, placed);
-    if (has<Player>(player))
-        getComponent<Player>(player).state = 0;
+    self.placeParty(a, placed);
+    if (self.has<Player>(player))
+        self.getComponent<Player>(player).state = 0;
 
-    if (has<Sight>(player)) {
-        Sight& sight = getComponent<Sight>(player);
-        glm::ivec2 facing{signOf(target.x - origin.x), signOf(target.y - origin.y)};
+    if (self.has<Sight>(player)) {
+        Sight& sight = self.getComponent<Sight>(player);
+        glm::ivec2 facing = over != nullptr ? -over->edge
+                                            : glm::ivec2{signOf(target.x - origin.x), signOf(target.y - origin.y)};
         if (facing == glm::ivec2{0, 0})
             facing = {placed.x <= 40 ? 1 : -1, placed.y <= 40 ? 1 : -1};
         sight.value1 = facing.x;
@@ -342,8 +407,8 @@ void Manager::enterRegion(int a)
         sight.turnDirection = 0;
         sight.fovDirty = true;
     }
-    for (int entity : getEntities(Kelvane::componentTypeId<ArtificialIntelligence>)) {
-        ArtificialIntelligence& ai = getComponent<ArtificialIntelligence>(entity);
+    for (int entity : self.getEntities(Kelvane::componentTypeId<ArtificialIntelligence>)) {
+        ArtificialIntelligence& ai = self.getComponent<ArtificialIntelligence>(entity);
         ai.awareness.clear();
         ai.hostile.clear();
         ai.visible.clear();
@@ -356,8 +421,20 @@ void Manager::enterRegion(int a)
         !weather.definitions[static_cast<std::size_t>(weather.currentWeather)].biomes.contains(region.biome))
         weather.currentWeather = -1;
     map.computeCoveredTiles();
-    recomputeAllAreas(*this, map);
-    saveOccasion(*this, SaveOccasion::EnteredRegion);
+    recomputeAllAreas(self, map);
+    saveOccasion(self, SaveOccasion::EnteredRegion);
+}
+
+} // namespace
+
+void Manager::enterRegion(int a)
+{
+    enterRegionWith(*this, a, nullptr);
+}
+
+void enterRegionOverEdge(Manager& manager, int regionIndex, const EdgeArrival& arrival)
+{
+    enterRegionWith(manager, regionIndex, &arrival);
 }
 
 void Manager::placeParty(int regionIndex, const Kelvane::GridPosition& playerPosition)

@@ -3,11 +3,14 @@
 // walkable tile of a drawn level, and saving and loading return there. A crossing that cannot be made
 // leaves the player where it stood and saves nothing of it.
 
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -118,6 +121,47 @@ class RegionCrossing : public HomeWorld
 
     std::deque<Action>& playerQueue() { return manager.getComponent<Actor>(playerEntityId).actionQueue; }
 
+    // Walks off at the edge tile nearest `wanted` and expects the player across that edge in `region`,
+    // at the matching place along it: on the very tile when it was free, else on a tile near it from
+    // which that edge can be walked to again.
+    void crossAndExpectMatchingPlace(Kelvane::GridPosition wanted, int region)
+    {
+        const int last = LocalMap::kLevelSide - 1;
+        const bool column = wanted.x == 0 || wanted.x == last;
+        const Kelvane::GridPosition left = placePlayer(wanted, column);
+        ASSERT_TRUE(walkOffRegionEdge(manager, left.x, left.y));
+        expectStandingIn(region, "after the crossing");
+        const int alongX = std::clamp(left.x, 1, last - 1);
+        const int alongY = std::clamp(left.y, 1, last - 1);
+        Kelvane::GridPosition matching{alongX, alongY, 0};
+        Kelvane::GridPosition edge{alongX, alongY, 0};
+        if (left.x == 0 || left.x == last) {
+            matching.x = left.x == 0 ? last - 1 : 1;
+            edge.x = left.x == 0 ? last : 0;
+        } else {
+            matching.y = left.y == 0 ? last - 1 : 1;
+            edge.y = left.y == 0 ? last : 0;
+        }
+        const Kelvane::GridPosition at = playerAt();
+        if (at != matching) {
+            EXPECT_TRUE(map.isBlocked(manager, matching, true, true))
+                << "left at (" << left.x << ", " << left.y << "), arrived at (" << at.x << ", " << at.y
+                << ") though (" << matching.x << ", " << matching.y << ") was free";
+            EXPECT_LE(std::max(std::abs(at.x - matching.x), std::abs(at.y - matching.y)), 8)
+                << "arrived at (" << at.x << ", " << at.y << "), far from (" << matching.x << ", " << matching.y
+                << ")";
+        }
+        LocalMap& surface = *map.levelAt(0);
+        surface.computeAreas(manager);
+        bool back = false;
+        for (int along = 0; along <= last && !back; ++along) {
+            Kelvane::GridPosition tile = edge;
+            (edge.x == 0 || edge.x == last ? tile.y : tile.x) = along;
+            back = surface.canEnter(manager, tile, false, true) && surface.isReachable(at, tile);
+        }
+        EXPECT_TRUE(back) << "no way back to the edge crossed from (" << at.x << ", " << at.y << ")";
+    }
+
     // The travel button's walk from a few tiles inside the home region's west edge; where it ends.
     Kelvane::GridPosition sendToWorldMap()
     {
@@ -196,6 +240,57 @@ TEST_F(RegionCrossing, EveryEdgeAndCornerLeadsOntoAWalkableTileAndALoadReturnsTh
     expectStandingIn(0, "another settlement's region");
     saveAndLoad();
     expectStandingIn(0, "another settlement's region, loaded");
+}
+
+// Never the settlement's middle nor the middle of the edge: into wild land and into a settlement's
+// region, on a first visit and a return, over corners, and after a load.
+TEST_F(RegionCrossing, AWalkOverAnEdgeArrivesAcrossItAtTheMatchingPlace)
+{
+    makeWorld();
+    manager.enterRegion(kHomeRegion);
+    const int last = LocalMap::kLevelSide - 1;
+    struct Crossing
+    {
+        const char* what;
+        Kelvane::GridPosition out;
+        int region;
+        bool thenLoad;
+    };
+    const Crossing crossings[] = {
+        {"west into wild grass, its first visit", {0, 40, 0}, 3, false},
+        {"east back into the home village", {last, 40, 0}, kHomeRegion, false},
+        {"west into the grass again", {0, 150, 0}, 3, true},
+        {"east home after a load", {last, 150, 0}, kHomeRegion, true},
+        {"east onto a coast", {last, 70, 0}, 5, false},
+        {"west home from the coast", {0, 70, 0}, kHomeRegion, false},
+        {"over the south-west corner", {0, 0, 0}, 3, false},
+        {"south into another people's village", {20, 0, 0}, 0, true},
+        {"north out of that village", {20, last, 0}, 3, false},
+        {"over the north-east corner home", {last, last, 0}, kHomeRegion, false},
+    };
+    for (const Crossing& c : crossings) {
+        SCOPED_TRACE(c.what);
+        crossAndExpectMatchingPlace(c.out, c.region);
+        if (c.thenLoad) {
+            const Kelvane::GridPosition arrived = playerAt();
+            saveAndLoad();
+            EXPECT_EQ(playerAt(), arrived);
+        }
+    }
+
+    // Home again over a row whose tile beside the west edge is taken: the nearest free one.
+    std::set<int> takenRows;
+    for (int y = 10; y < last - 10; ++y)
+        if (map.isBlocked(manager, {1, y, 0}, false, true))
+            takenRows.insert(y);
+    ASSERT_FALSE(takenRows.empty()) << "nothing stands beside the home region's west edge";
+    crossAndExpectMatchingPlace({0, 40, 0}, 3);
+    const auto open = std::find_if(takenRows.begin(), takenRows.end(), [&](int y) {
+        return map.levelAt(0)->canEnter(manager, {last, y, 0}, true, true);
+    });
+    ASSERT_NE(open, takenRows.end()) << "the grass region's east edge is closed on every such row";
+    crossAndExpectMatchingPlace({last, *open, 0}, kHomeRegion);
+    EXPECT_NE(playerAt(), (Kelvane::GridPosition{1, *open, 0}));
 }
 
 TEST_F(RegionCrossing, ACrossingThatCannotBeMadeLeavesThePlayerWhereItStood)
