@@ -68,18 +68,46 @@ void InputMovement::input()
     const int player = MovementRules::player();
     if (player == 0 || !manager->has<Player>(player) || !manager->has<Actor>(player) ||
         !takesMovementInput(manager->getComponent<Player>(player).state) || manager->inputManager == nullptr ||
-        !manager->has<Sight>(player) || !manager->has<Moveable>(player) || !manager->has<Position2D>(player))
+        !manager->has<Sight>(player) || !manager->has<Moveable>(player) || !manager->has<Position2D>(player)) {
+        kept_ = 0;
         return;
+    }
+    // A press made during a step is taken after it, once; until then the keys below see nothing to do.
+    const bool delayOver = repeatDelay <= 0.0f;
+    keepPressDuringDelay();
     // The compass keys walk as the key map names them in either style; the facing style adds its own.
     if (GlobalSettings::instance().movementStyle != 1)
         handleRelativeKeys(player);
     handleDirectionKeys(player);
+    if (delayOver)
+        kept_ = 0;
     handleMapConnector(player);
     if (isFearBlocked(player)) {
         manager->getComponent<Moveable>(player).setGrid(Kelvane::noPosition);
         manager->getComponent<Actor>(player).actionQueue.clear();
         ItemHelper::postMessage(kAfraidMessage);
     }
+}
+
+void InputMovement::keepPressDuringDelay()
+{
+    if (repeatDelay <= 0.0f)
+        return;
+    KeyBindings& keys = bindings ? *bindings : KeyBindings::instance();
+    Kelvane::InputManager& input = *manager->inputManager;
+    const bool relative = GlobalSettings::instance().movementStyle != 1;
+    for (const GameplayKey id : {kMoveForward, kMoveBackward, kMoveLeft, kMoveRight})
+        if (relative && keys.isPressed(id, input, true))
+            kept_ = id;
+    for (const auto& [id, offset] : kDirectionKeys)
+        if (keys.isPressed(id, input, true))
+            kept_ = id;
+}
+
+bool InputMovement::isDown(GameplayKey id) const
+{
+    const KeyBindings& keys = bindings ? *bindings : KeyBindings::instance();
+    return kept_ == id || keys.isHeld(id, *manager->inputManager);
 }
 
 void InputMovement::clearHighlight(int player)
@@ -104,22 +132,24 @@ void InputMovement::handleRelativeKeys(int player)
         queue.clear();
         queue.emplace_back(ActionType::Rotating, "Rotate", 0, Kelvane::noPosition);
         clearHighlight(player);
+        // Walking resumes with the next movement key, not one pressed before the turn.
+        kept_ = 0;
     }
     if (repeatDelay > 0.0f)
         return;
     const Kelvane::GridPosition at = manager->getComponent<Position2D>(player).grid();
     const Kelvane::GridPosition facing{sight.facing.x, sight.facing.y, 0};
-    if (keys.isHeld(kMoveForward, input)) {
+    if (isDown(kMoveForward)) {
         queueStep(player, at + facing, false);
-    } else if (keys.isHeld(kMoveBackward, input)) {
+    } else if (isDown(kMoveBackward)) {
         queueStep(player, at - facing, false);
-    } else if (keys.isHeld(kMoveLeft, input) || keys.isHeld(kMoveRight, input)) {
+    } else if (isDown(kMoveLeft) || isDown(kMoveRight)) {
         const auto& ring = TileDirections::eight2D;
         const auto index = static_cast<int>(std::find(ring.begin(), ring.end(), sight.facing) - ring.begin());
         // Facing nowhere on the ring, the step goes where the last one was meant to.
         Kelvane::GridPosition target = manager->getComponent<Moveable>(player).grid();
         if (index < 8) {
-            const int side = keys.isHeld(kMoveLeft, input) ? index - 2 : index + 2;
+            const int side = isDown(kMoveLeft) ? index - 2 : index + 2;
             const glm::ivec2 offset = ring[static_cast<std::size_t>((side + 8) % 8)];
             target = at + Kelvane::GridPosition{offset.x, offset.y, 0};
         }
@@ -152,7 +182,7 @@ void InputMovement::handleDirectionKeys(int player)
     KeyBindings& keys = bindings ? *bindings : KeyBindings::instance();
     const Kelvane::InputManager& input = *manager->inputManager;
     const auto held = std::find_if(kDirectionKeys.begin(), kDirectionKeys.end(),
-                                   [&](const auto& key) { return keys.isHeld(key.first, input); });
+                                   [&](const auto& key) { return isDown(key.first); });
     if (held == kDirectionKeys.end())
         return;
     const glm::ivec2 offset = held->second;

@@ -5,6 +5,7 @@
 
 #include "Kelvane/util/GridPosition.h"
 #include "data/manager/System.h"
+#include "systems/input/KeyBinding.h"
 
 class KeyBindings;
 
@@ -32,6 +33,12 @@ class InputMovement : public System
   private:
     void queueStep(int player, const Kelvane::GridPosition& target, bool sideStep);
     void clearHighlight(int player);
+    // While the delay runs, a movement key pressed now waits for its end rather than being lost.
+    void keepPressDuringDelay();
+    // The key as if held: held now, or the press kept from the delay.
+    bool isDown(GameplayKey id) const;
 
     int connector_ = 0;
+    // The movement key last pressed during the delay; 0 when none waits.
+    GameplayKey kept_ = 0;
 };

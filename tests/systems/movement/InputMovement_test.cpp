@@ -84,6 +84,63 @@ TEST_F(InputMovementTest, AQuickTapWalksOneTile)
     EXPECT_EQ(queuedStep(), Kelvane::noPosition) << "one tap, one tile";
 }
 
+// A tap while the last step's delay runs is taken once the delay is over: one tap, one tile, in
+// either style.
+TEST_F(InputMovementTest, ATapDuringAStepWalksOnceAfterIt)
+{
+    struct Case
+    {
+        int style;
+        std::uint32_t key;
+    };
+    for (const Case& c : {Case{1, SDLK_KP_6}, Case{0, SDLK_KP_6}, Case{0, 'w'}}) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << ", key " << c.key);
+        GlobalSettings::instance().movementStyle = c.style;
+        keysInput.update(200.0f);
+        const auto tap = [&] {
+            input.beginFrame();
+            input.pressKey(c.key);
+            input.releaseKey(c.key);
+            keysInput.input();
+        };
+        tap();
+        EXPECT_EQ(queuedStep(), (Kelvane::GridPosition{6, 5, 0})) << "the first tap";
+        // The step is under way.
+        actorOf(walker).actionQueue.clear();
+        keysInput.update(60.0f);
+        tap();
+        EXPECT_EQ(queuedStep(), Kelvane::noPosition) << "no step before the last one's delay is over";
+        keysInput.update(140.0f);
+        input.beginFrame();
+        keysInput.input();
+        EXPECT_EQ(queuedStep(), (Kelvane::GridPosition{6, 5, 0})) << "the tap made during the step";
+        actorOf(walker).actionQueue.clear();
+        keysInput.update(200.0f);
+        input.beginFrame();
+        keysInput.input();
+        EXPECT_EQ(queuedStep(), Kelvane::noPosition) << "the kept tap walked twice";
+    }
+}
+
+// A key held through a step and let go before its delay is over leaves no step behind.
+TEST_F(InputMovementTest, AKeyLetGoDuringAStepTakesNoFurtherStep)
+{
+    GlobalSettings::instance().movementStyle = 1;
+    input.pressKey(SDLK_KP_6);
+    keysInput.input();
+    EXPECT_EQ(queuedStep(), (Kelvane::GridPosition{6, 5, 0}));
+    actorOf(walker).actionQueue.clear();
+    keysInput.update(100.0f);
+    input.beginFrame();
+    input.pressKey(SDLK_KP_6);
+    keysInput.input();
+    input.releaseKey(SDLK_KP_6);
+    keysInput.update(100.0f);
+    input.beginFrame();
+    keysInput.input();
+    EXPECT_EQ(queuedStep(), Kelvane::noPosition);
+}
+
 TEST_F(InputMovementTest, RelativeKeysStepSidewaysAndTurnOnTheSpot)
 {
     input.pressKey('a');
