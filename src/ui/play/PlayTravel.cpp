@@ -50,6 +50,8 @@ constexpr int kCrossGoals = 8;
 constexpr int kCrossPathLimit = 10000;
 // A player hidden for a blink after an arrival is no fault a player would see.
 constexpr int kCrossHiddenFrames = 30;
+// How far from the matching place across the edge an arrival may stand, where that tile is taken.
+constexpr int kCrossArrivalSlack = 8;
 
 struct CrossWalk
 {
@@ -59,6 +61,8 @@ struct CrossWalk
     // Where the leg began, and the region beyond the edge it walks to.
     int region = -1;
     int beyond = -1;
+    // The player's last tile seen in the region left, a step short of the edge.
+    Kelvane::GridPosition lastSeen = Kelvane::noPosition;
     Kelvane::GridPosition from = Kelvane::noPosition;
     int clicks = 0;
     int misses = 0;
@@ -313,6 +317,8 @@ void PlayDriver::addCross(glm::ivec2 heading, bool back)
             d.addWait([c = *this, what, started] {
                 if (*started < 0)
                     *started = c.d.frame;
+                if (RegionMap::instance().regionIndex == c.walk->region)
+                    c.walk->lastSeen = c.d.playerTile();
                 if (c.d.currentScreen() == ScreenId::Game && c.d.playerIdle() && c.d.cameraStill())
                     return true;
                 if (c.d.frame - *started > kCrossWalkFrames)
@@ -329,6 +335,7 @@ void PlayDriver::addCross(glm::ivec2 heading, bool back)
                 RegionMap& map = RegionMap::instance();
                 w.leg = leg;
                 w.region = map.regionIndex;
+                w.lastSeen = Kelvane::noPosition;
                 w.clicks = 0;
                 w.misses = 0;
                 w.reach = INT_MAX;
@@ -389,7 +396,9 @@ void PlayDriver::addCross(glm::ivec2 heading, bool back)
                 c.d.addClick([d = &c.d, target] { return d->tileOnWindow(target); });
                 // Until the walk is under way; a slow frame may take a while to start it.
                 auto clicked = std::make_shared<int>(c.d.frame);
-                c.d.addWait([d = &c.d, clicked] {
+                c.d.addWait([d = &c.d, clicked, walk = c.walk] {
+                    if (RegionMap::instance().regionIndex == walk->region)
+                        walk->lastSeen = d->playerTile();
                     return (d->frame - *clicked >= 5 && !d->playerIdle()) || d->frame - *clicked >= 30;
                 });
                 c.addHop();
@@ -436,11 +445,25 @@ void PlayDriver::addCross(glm::ivec2 heading, bool back)
                                        c.d.describeNeighbours(at)));
                 }
                 w.hiddenFrames = 0;
+                // Across the edge walked over, where the walk reached it: never the settlement's
+                // middle nor that of the edge.
+                const glm::ivec2 heading = w.legs[w.leg];
+                const int last = heading.x != 0 ? map.width() - 1 : map.height() - 1;
+                const int inside = heading.x < 0 || heading.y < 0 ? last - 1 : 1;
+                const int across = heading.x != 0 ? at.x : at.y;
+                const int along = heading.x != 0 ? at.y : at.x;
+                const int leftAlong = heading.x != 0 ? w.lastSeen.y : w.lastSeen.x;
+                if (w.lastSeen != Kelvane::noPosition &&
+                    (std::abs(across - inside) > kCrossArrivalSlack || std::abs(along - leftAlong) > kCrossArrivalSlack))
+                    c.fail(fmt::format("the walk left region {} a step from its edge at ({}, {}) and arrived in "
+                                       "region {} at ({}, {}), not across that edge at the matching place",
+                                       w.region, w.lastSeen.x, w.lastSeen.y, region, at.x, at.y));
                 const std::string errors = c.d.newErrorLines(w.errorOffset);
                 if (!errors.empty())
                     c.fail("logs/errors.log holds error lines:\n" + errors);
-                std::printf("play: over the edge from region %d into region %d in %d clicks, now at (%d, %d)\n",
-                            w.region, region, w.clicks, at.x, at.y);
+                std::printf("play: over the edge from region %d at (%d, %d) into region %d in %d clicks, now at "
+                            "(%d, %d)\n",
+                            w.region, w.lastSeen.x, w.lastSeen.y, region, w.clicks, at.x, at.y);
                 std::fflush(stdout);
                 return Tick::Next;
             });
