@@ -111,7 +111,7 @@ void InputManager::beginFrame()
 {
     for (auto& [key, waiting] : presses) {
         if (!waiting.consumed)
-            waiting.count = 0;
+            waiting.count = pressesHeld ? std::min(waiting.count, 1) : 0;
         waiting.consumed = false;
     }
     typedText.clear();

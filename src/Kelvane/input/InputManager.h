@@ -39,8 +39,12 @@ class InputManager
     // Window pixels, origin top-left, y downward.
     glm::vec2 pointer{0.0f, 0.0f};
     bool keyboardCaptured = false;
+    // Set, with the capture, while the game holds still for something that must play out: the presses
+    // made meanwhile wait, one per key, and are reported on the first frame the hold is off.
+    bool pressesHeld = false;
 
-    // Start of a frame: presses nobody took are dropped; those waiting behind a consumed one stay.
+    // Start of a frame: presses nobody took are dropped, unless the presses are held; those waiting
+    // behind a consumed one stay.
     void beginFrame();
     // One wheel event: a positive amount is a step up, a negative one a step down, 0 nothing.
     void scrollWheel(int32_t amount);

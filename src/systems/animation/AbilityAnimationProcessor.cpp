@@ -23,10 +23,14 @@ AbilityAnimationProcessor::AbilityAnimationProcessor(Manager& manager, RegionMap
 int AbilityAnimationProcessor::update(float elapsedMs)
 {
     const int playerEntity = EntityDatabase::instance().services().playerEntity();
-    if (playerEntity != 0 && manager->has<Player>(playerEntity) &&
-        manager->getComponent<Player>(playerEntity).state == kWorldMapView)
-        return 0;
     Kelvane::InputManager* input = manager->inputManager;
+    if (playerEntity != 0 && manager->has<Player>(playerEntity) &&
+        manager->getComponent<Player>(playerEntity).state == kWorldMapView) {
+        // The world map takes its own input; nothing waits for the paused animation there.
+        if (input != nullptr)
+            input->pressesHeld = false;
+        return 0;
+    }
     if (input != nullptr && player.blockingTime >= 0.0f)
         input->keyboardCaptured = true;
     player.update(*manager, elapsedMs);
@@ -35,6 +39,9 @@ int AbilityAnimationProcessor::update(float elapsedMs)
     // A text field that took the keyboard keeps it.
     if (input != nullptr && player.blockingTime <= 0.0f && !input->textEntryActive)
         input->keyboardCaptured = false;
+    // What the player presses or clicks while the animation plays is taken after it, not lost.
+    if (input != nullptr)
+        input->pressesHeld = player.blockingTime > 0.0f;
     return 1;
 }
 

@@ -350,6 +350,41 @@ TEST(InputManager, CaptureHidesTheKeyboardFromQueries)
     EXPECT_FALSE(input.isKeyDown('<', true));
 }
 
+// While the game holds still, a click and a tap are not lost: they wait, once each, for the first frame
+// after the hold, and are gone the frame after that. Under a plain capture presses go as before.
+TEST(InputManager, HeldPressesWaitForTheFrameAfterTheHold)
+{
+    InputManager input;
+    input.keyboardCaptured = true;
+    input.pressesHeld = true;
+    input.pressKey(LEFT_MOUSE);
+    input.releaseKey(LEFT_MOUSE);
+    input.pressKey('w');
+    input.releaseKey('w');
+    input.pressKey('w');
+    input.releaseKey('w');
+    EXPECT_FALSE(input.isKeyPressed(LEFT_MOUSE));
+    input.beginFrame();
+    EXPECT_FALSE(input.isKeyPressed(LEFT_MOUSE)) << "still held";
+
+    input.beginFrame();
+    input.keyboardCaptured = false;
+    input.pressesHeld = false;
+    EXPECT_TRUE(input.isKeyPressed(LEFT_MOUSE));
+    EXPECT_TRUE(input.isKeyDown('w')) << "a tap made during the hold walks once after it";
+    input.consumeKey('w');
+    input.beginFrame();
+    EXPECT_FALSE(input.isKeyPressed(LEFT_MOUSE));
+    EXPECT_FALSE(input.isKeyPressed('w')) << "two taps during the hold count once";
+
+    input.keyboardCaptured = true;
+    input.pressKey('a');
+    input.releaseKey('a');
+    input.beginFrame();
+    input.keyboardCaptured = false;
+    EXPECT_FALSE(input.isKeyPressed('a')) << "a text box's capture lets presses go";
+}
+
 TEST(InputManager, EscapeEndsTheCaptureAndCountsAsPressed)
 {
     InputManager input;

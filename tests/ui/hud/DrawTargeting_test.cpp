@@ -6,16 +6,22 @@
 
 #include "Kelvane/map/GridShapes.h"
 #include "components/AbilityUser.h"
+#include "components/AbilityAnimation.h"
 #include "components/ActionNames.h"
 #include "components/Equipment.h"
 #include "components/Item.h"
+#include "components/LightSource.h"
 #include "components/Moveable.h"
 #include "components/Name.h"
 #include "components/Sight.h"
 #include "components/Weapon.h"
 #include "components/Stamina.h"
 #include "systems/actions/PlayerActionInput.h"
+#include "systems/animation/AbilityAnimationProcessor.h"
 #include "systems/combat/Throw.h"
+#include "systems/movement/ProcessMoveAnimation.h"
+#include "systems/movement/Rotation.h"
+#include "systems/movement/TileMovement.h"
 #include "ui/hud/DrawTargeting.h"
 #include "core/drawing/HighlightMarker.h"
 #include "ui/hud/HudTestSupport.h"
@@ -301,6 +307,92 @@ TEST_F(DrawTargetingTest, AWalkerThatMovedGetsAPathFromItsNewTile)
     EXPECT_EQ(queue().front().path.back(), (Kelvane::GridPosition{14, 10, 0})) << "the first step is beside the player";
     EXPECT_EQ(queue().front().path.front(), (Kelvane::GridPosition{15, 10, 0}));
     EXPECT_EQ(queue().back().target, target);
+}
+
+// What the path shows, a click walks: frame by frame as the game screen runs them (the frame begins, the
+// world updates, then the input is read), the player ends on the clicked tile, also when the click
+// came while a creature's blocking animation held the game.
+TEST_F(DrawTargetingTest, AClickedWayIsWalkedToItsEnd)
+{
+    const auto thing = [this](Kelvane::GridPosition at, const char* name, bool blocks) {
+        const int entity = manager.createEntity();
+        manager.addComponent(entity, Position2D(at, 0));
+        manager.addComponent(entity, Name("t_thing", name, "", "", ""));
+        TileLayer layer;
+        layer.entityId = entity;
+        layer.name = "floor";
+        layer.visible = true;
+        layer.blocksMovement = blocks;
+        map.pushLayer(layer, at);
+        return entity;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Kelvane::GridPosition> walls;
+        std::vector<Kelvane::GridPosition> fires;
+        bool duringAnimation;
+        Kelvane::GridPosition goal;
+    } cases[] = {
+        {"a first step between two walls", {{11, 10, 0}, {10, 11, 0}}, {}, false, {11, 15, 0}},
+        {"over a campfire between walls", {{11, 9, 0}, {11, 11, 0}}, {{11, 10, 0}}, false, {14, 10, 0}},
+        {"clicked while an animation plays", {}, {}, true, {14, 13, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        map.removeEntityEverywhere(player);
+        manager.getComponent<Position2D>(player) = Position2D({10, 10, 0}, 0);
+        TileLayer own;
+        own.entityId = player;
+        own.name = "creature";
+        own.visible = true;
+        map.pushLayer(own, {10, 10, 0});
+        std::vector<int> placed;
+        for (const Kelvane::GridPosition& wall : c.walls)
+            placed.push_back(thing(wall, "Wall", true));
+        for (const Kelvane::GridPosition& fire : c.fires) {
+            placed.push_back(thing(fire, "Campfire", false));
+            manager.addComponent(placed.back(), LightSource{});
+        }
+        queue().clear();
+        input = Kelvane::InputManager{};
+        DrawTargeting targeting(manager);
+        AbilityAnimationProcessor animations(manager, map);
+        Rotation turning(manager);
+        TileMovement walking(manager);
+        ProcessMoveAnimation gliding(manager);
+        const auto frame = [&](bool clicking) {
+            input.beginFrame();
+            animations.update(16.0f);
+            turning.update(16.0f);
+            walking.update(16.0f);
+            gliding.update(16.0f);
+            if (clicking) {
+                input.pressKey(kLeft);
+                input.releaseKey(kLeft);
+            }
+            targeting.input();
+        };
+        if (c.duringAnimation) {
+            AbilityAnimation spell;
+            spell.blocking = true;
+            spell.totalDuration = 300.0f;
+            manager.animationQueue.push_back(spell);
+        }
+        map.mouseTile = c.goal;
+        frame(false);
+        ASSERT_FALSE(targeting.path.empty());
+        ASSERT_EQ(targeting.path.front(), c.goal) << "the path is drawn";
+        frame(true);
+        for (int i = 0; i < 600 && manager.getComponent<Position2D>(player).grid() != c.goal; ++i)
+            frame(false);
+        EXPECT_EQ(manager.getComponent<Position2D>(player).grid(), c.goal) << lastMessage();
+        manager.animationQueue.clear();
+        for (int entity : placed) {
+            map.removeEntityEverywhere(entity);
+            manager.destroyEntity(entity);
+        }
+    }
 }
 
 TEST_F(DrawTargetingTest, AnOrderedEntityTakesTheClickAndControlReturnsToThePlayer)
