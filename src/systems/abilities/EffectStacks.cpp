@@ -129,8 +129,13 @@ bool applyStacker(EffectUse& use)
         count = own->value.asInt();
     count = std::max(count, 1);
     for (const int entity : collectActorTargets(manager, use.caster, use.target, use.targetPositions, use.ability)) {
-        for (const std::string& stacker : stackers)
+        for (const std::string& stacker : stackers) {
             manager.addStackerStacks(stacker, entity, use.castTime, count);
+            // Stacks change nothing to be seen until they are spent: the line is all the player gets.
+            const AbilityStacker definition = AbilityDatabase::instance().getEffect(stacker);
+            logEffectOutcome(EffectKind::Stacker, true, coloredName(manager, entity), definition.name,
+                             manager.getComponent<Effects>(entity).stacks[stacker], definition.maxStacks);
+        }
     }
     return true;
 }

@@ -59,12 +59,17 @@ TEST_F(EffectStacksTest, StacksCapAndStartAgainAfterTheyLapse)
     Ability stacking = abilityWith({modifier(EffectKind::StackerCount, 2)});
     stacking.namedEffects.push_back({EffectKind::Stacker, "rage"});
     EXPECT_FALSE(use(caster, abilityWith({modifier(EffectKind::StackerCount, 2)}), target)) << "no stacker named";
+    MessageLog::instance().lines.clear();
     use(caster, stacking, target);
     use(caster, stacking, target);
     EXPECT_EQ(effectsOf(target).stacks.at("rage"), 3);
+    // Nothing else shows the stacks: each use says where they stand.
+    ASSERT_EQ(logLines().size(), 2u);
+    EXPECT_NE(logLines()[1].find("Rage (3 of 3)"), std::string::npos) << logLines()[1];
     WorldClock::instance().minute = 111.0f;
     use(caster, stacking, target);
     EXPECT_EQ(effectsOf(target).stacks.at("rage"), 2);
+    EXPECT_NE(logLines().back().find("Rage (2 of 3)"), std::string::npos) << logLines().back();
     EXPECT_FLOAT_EQ(effectsOf(target).stackEndTimes.at("rage"), 121.0f);
 }
 
