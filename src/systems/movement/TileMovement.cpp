@@ -110,6 +110,9 @@ TileMovement::TileMovement(Manager& manager) : BaseMovement(manager)
 int TileMovement::update(float elapsedMs)
 {
     sinceLastBumpMs_ += elapsedMs;
+    // A press can come while the last step's delay still runs; the step it asks for is tried later.
+    if (walkingKeyPressed(*manager))
+        pressedSinceBump_ = true;
     const int player = MovementRules::player();
     teleport_ = Kelvane::noPosition;
     dropGoneEntities();
@@ -592,10 +595,11 @@ void TileMovement::collide(int actor, int blocker)
         // A held key asks for the same step again at every repeat, and one more may follow its release:
         // that is one attempt, told once. A new press, or the same bump a moment later, is told again.
         const bool again = blocker == lastBumpBlocker_ && target == lastBumpTarget_ &&
-                           sinceLastBumpMs_ < kBumpRepeatMs && !walkingKeyPressed(*manager);
+                           sinceLastBumpMs_ < kBumpRepeatMs && !pressedSinceBump_;
         lastBumpBlocker_ = blocker;
         lastBumpTarget_ = target;
         sinceLastBumpMs_ = 0.0f;
+        pressedSinceBump_ = false;
         if (!again)
             ItemHelper::postMessage(kBlockedMessage, coloredName(*manager, blocker, layer));
         return;

@@ -158,11 +158,21 @@ TEST_F(TileMovementTest, AHeldKeyIntoAWallIsToldOncePerPress)
     EXPECT_EQ(bumps(), 1);
     attempt(true);
     EXPECT_EQ(bumps(), 2) << "a new press is a new attempt";
+    // Pressed again while the last step's delay runs: the step it asks for comes a frame later, the key
+    // only held by then.
+    keys.releaseKey(forward);
+    keys.beginFrame();
+    keys.pressKey(forward);
+    frame();
+    attempt(false);
+    EXPECT_EQ(bumps(), 3) << "a press made while no step was tried is a new attempt";
+    attempt(false);
+    EXPECT_EQ(bumps(), 3) << "the repeats of that press";
     // A while later, walked into by a path with no key down, it is told again.
     keys.releaseKey(forward);
     movement.update(1000.0f);
     attempt(false);
-    EXPECT_EQ(bumps(), 3);
+    EXPECT_EQ(bumps(), 4);
     EXPECT_EQ(tileOf(walker), (Kelvane::GridPosition{5, 5, 0}));
     manager.inputManager = nullptr;
 }
