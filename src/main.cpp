@@ -61,9 +61,9 @@ int main(int argc, char** argv)
     (void)argv;
 #endif
     enterProgramFolder();
-    // Under a debugger faults should stop there, not in our handler.
-    if (!platform::isDebuggerPresent())
-        platform::installCrashHandler(Kelvane::readVersionText("version.txt"));
+    // Armed under a tracer too: a debugger stops at each signal before the handler sees it, and a
+    // tracer that is none (strace, a sandbox) would otherwise leave a crash without its report.
+    platform::installCrashHandler(Kelvane::readVersionText("version.txt"));
     std::ios::sync_with_stdio(false);
 
     composeProgram(game, SystemFactoryTable::instance());

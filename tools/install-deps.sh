@@ -9,7 +9,7 @@ packages=(
   libfmt-dev libspdlog-dev nlohmann-json3-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri x11-apps imagemagick python3
-  clang lld libclang-rt-14-dev fonts-dejavu-core
+  clang lld libclang-rt-14-dev fonts-dejavu-core strace
 )
 
 missing=()

@@ -20,37 +20,19 @@ screen="${TOLVREN_SMOKE_SCREEN:-1600x900}"
 
 xvfb_run_environment
 xvfb_run_prepare "$program"
+xvfb_run_menu_starter
 
 # Runs inside the X server: start, wait for the menu, let it draw, take the picture, ask it to quit.
 cat >"$work/run.sh" <<'INNER'
 #!/usr/bin/env bash
 set -u
 work="$1"; wait_seconds="$2"
-start=$(date +%s%N)
-"$work/game/tolvren2" >"$work/stdout.log" 2>"$work/stderr.log" &
-pid=$!
-deadline=$(( $(date +%s) + wait_seconds ))
-until grep -q "^Main menu entered" "$work/stdout.log" 2>/dev/null; do
-  if ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid"; echo "exit $?" >"$work/status"; exit 0
-  fi
-  if [ "$(date +%s)" -ge "$deadline" ]; then
-    kill -9 "$pid"; echo "timeout" >"$work/status"; exit 0
-  fi
-  sleep 0.05
-done
+source "$work/start_at_menu.sh"
 echo $(( ($(date +%s%N) - start) / 1000000 )) >"$work/menu_ms"
 # A few frames of the menu, so the picture is not the first one drawn.
 sleep 2
 xwd -root -silent | convert xwd:- "$work/shot.png"
-kill -TERM "$pid"
-for _ in $(seq 1 600); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-if kill -0 "$pid" 2>/dev/null; then
-  kill -9 "$pid"; echo "hung at exit" >"$work/status"; exit 0
-fi
+end_program TERM "$pid" || { echo "hung at exit" >"$work/status"; exit 0; }
 wait "$pid"
 echo "exit $?" >"$work/status"
 INNER

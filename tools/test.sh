@@ -62,6 +62,12 @@ smoked=$(date +%s)
 bash "$root/tools/smoke_test.sh" "$build/bin/tolvren2" || status=1
 echo "Smoke test took $(( $(date +%s) - smoked )) s"
 
+# A fatal signal at the main menu leaves its crash report beside the program, also when a tool traces
+# the process (tools/crash_report_test.sh <program> all tries every signal, e.g. on the optimised build).
+crashed=$(date +%s)
+bash "$root/tools/crash_report_test.sh" "$build/bin/tolvren2" || status=1
+echo "Crash report test took $(( $(date +%s) - crashed )) s"
+
 # The real program played from the main menu through a new world, a walk and a fight to saving and
 # loading again, driven by its play script. It keeps its world for every script of tests/play/ that names
 # one (the reload's picture, a wanderer of each people of the core mod, ...); a script that names none

@@ -40,6 +40,39 @@ xvfb_run_prepare() {
   export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share"
 }
 
+# Writes $work/start_at_menu.sh, which a script run inside the X server sources with `work`,
+# `wait_seconds` and, when the program is to run under one, `tracer` set: it starts the program, sets `pid`
+# and `start` (nanoseconds) and returns once the main menu is entered; when the program ends first or the
+# time runs out it writes "exit <status>" or "timeout" to $work/status and exits. It also defines
+# `end_program <signal> <pid>`: sends the signal and waits up to 30 s for the process to end; false, the
+# process killed, when it did not.
+xvfb_run_menu_starter() {
+  cat >"$work/start_at_menu.sh" <<'INNER'
+end_program() {
+  kill -"$1" "$2"
+  for _ in $(seq 1 600); do
+    kill -0 "$2" 2>/dev/null || return 0
+    sleep 0.05
+  done
+  kill -9 "$2"
+  return 1
+}
+start=$(date +%s%N)
+${tracer:-} "$work/game/tolvren2" >"$work/stdout.log" 2>"$work/stderr.log" &
+pid=$!
+deadline=$(( $(date +%s) + wait_seconds ))
+until grep -q "^Main menu entered" "$work/stdout.log" 2>/dev/null; do
+  if ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid"; echo "exit $?" >"$work/status"; exit 0
+  fi
+  if [ "$(date +%s)" -ge "$deadline" ]; then
+    kill -9 "$pid"; echo "timeout" >"$work/status"; exit 0
+  fi
+  sleep 0.05
+done
+INNER
+}
+
 # No error line in logs/errors.log and data/ as it was; then the verdict of the whole run, with the
 # last lines of the program's standard error when anything failed. Each start of the program keeps the
 # errors file of the one before as errors.1.log (a full file moves on the same way): all are read.

@@ -13,11 +13,13 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <spdlog/spdlog.h>
 
 #include "Kelvane/log/Logger.h"
+#include "platform/CrashSymbols.h"
 
 // Everything reached from the signal handler sticks to async-signal-safe calls, except the log flush,
 // which runs after the report is on disk and under a watchdog in case a logger's lock is held.
@@ -28,10 +30,18 @@ namespace {
 constexpr int fatalSignals[] = {SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGBUS};
 constexpr int fatalSignalCount = sizeof(fatalSignals) / sizeof(fatalSignals[0]);
 constexpr unsigned flushWatchdogSeconds = 3;
+constexpr int largestFrameCount = 64;
+// What of the game's log goes into a report: its end, cut back to whole lines.
+constexpr std::size_t logTailBytes = 6 * 1024;
 
 struct sigaction previousActions[fatalSignalCount];
 std::atomic<bool> armed{false};
 char versionText[256];
+// Absolute, taken when the handlers are armed: a report lands beside the program whatever folder the
+// process is in when it ends.
+char logsFolder[4096];
+char gameLogPath[4096];
+long mainThread = 0;
 
 // Set by the paths that end in SIGABRT on purpose, so the report says why.
 char reason[1024];
@@ -134,11 +144,12 @@ void copyText(char* target, size_t capacity, const char* first, const char* seco
     _exit(128 + signal);
 }
 
-// Opens "logs/crash_<time>.txt"; an earlier report of the same second is kept by adding the process id.
+// Opens "<logs>/crash_<time>.txt"; an earlier report of the same second is kept by adding the process id.
 int openReportFile(long long now, ReportText& path)
 {
-    mkdir("logs", 0755);
-    path.add("logs/crash_");
+    mkdir(logsFolder, 0755);
+    path.add(logsFolder);
+    path.add("/crash_");
     path.addNumber(static_cast<unsigned long long>(now));
     ReportText unique = path;
     path.add(".txt");
@@ -152,7 +163,39 @@ int openReportFile(long long now, ReportText& path)
     return open(path.terminated(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
 
-void writeReport(int signal, const siginfo_t* info)
+// Frames in the program are named from its symbol table; the libraries' from their exported names.
+void writeBacktrace(int fd)
+{
+    static void* frames[largestFrameCount];
+    static FrameName names[largestFrameCount];
+    const int frameCount = backtrace(frames, largestFrameCount);
+    nameFrames(frames, frameCount, names);
+    for (int i = 0; i < frameCount; ++i) {
+        ReportText line;
+        line.add("#");
+        line.addNumber(static_cast<unsigned long long>(i));
+        line.add(" ");
+        if (!names[i].inProgram) {
+            writeAll(fd, line.data(), line.size());
+            backtrace_symbols_fd(&frames[i], 1, fd);
+            continue;
+        }
+        if (names[i].name[0] != '\0') {
+            line.add(names[i].name);
+            line.add("+");
+            line.addNumber(names[i].symbolOffset, 16);
+            line.add(" ");
+        }
+        line.add("(program+");
+        line.addNumber(names[i].programOffset, 16);
+        line.add(")\n");
+        writeAll(fd, line.data(), line.size());
+    }
+}
+
+// Writes the report; `path` receives its name, left empty when it could not be made (the report then
+// goes to standard error).
+void writeReport(int signal, const siginfo_t* info, ReportText& path)
 {
     long long now = static_cast<long long>(time(nullptr));
     ReportText text;
@@ -168,23 +211,57 @@ void writeReport(int signal, const siginfo_t* info)
     }
     text.add("\nReason: ");
     text.add(reason[0] != '\0' ? reason : signalName(signal));
+    const long thread = syscall(SYS_gettid);
+    text.add("\nThread: ");
+    text.addNumber(static_cast<unsigned long long>(thread));
+    text.add(thread == mainThread ? " (the main thread)" : " (not the main thread)");
     text.add("\nBacktrace:\n");
 
-    ReportText path;
     int fd = openReportFile(now, path);
+    if (fd < 0)
+        path = ReportText();
     int target = fd >= 0 ? fd : STDERR_FILENO;
     writeAll(target, text.data(), text.size());
-    void* frames[64];
-    int frameCount = backtrace(frames, 64);
-    backtrace_symbols_fd(frames, frameCount, target);
-    if (fd >= 0) {
+    writeBacktrace(target);
+    if (fd >= 0)
         close(fd);
-        ReportText notice;
-        notice.add("Tolvren 2 crashed; crash report written to ");
-        notice.add(path.terminated());
-        notice.add("\n");
-        writeAll(STDERR_FILENO, notice.data(), notice.size());
+}
+
+// The end of the game's log, once it is flushed, from the first whole line on.
+void appendLogTail(const ReportText& path)
+{
+    if (gameLogPath[0] == '\0')
+        return;
+    ReportText name = path;
+    const int report = path.size() > 0 ? open(name.terminated(), O_WRONLY | O_APPEND | O_CLOEXEC) : STDERR_FILENO;
+    const int log = open(gameLogPath, O_RDONLY | O_CLOEXEC);
+    ReportText title;
+    title.add("\nLast lines of ");
+    title.add(gameLogPath);
+    title.add(":\n");
+    if (report >= 0 && log >= 0) {
+        static char tail[logTailBytes];
+        struct stat status
+        {
+        };
+        const off_t size = fstat(log, &status) == 0 ? status.st_size : 0;
+        const off_t start = size > static_cast<off_t>(logTailBytes) ? size - static_cast<off_t>(logTailBytes) : 0;
+        ssize_t got = pread(log, tail, logTailBytes, start);
+        const char* from = tail;
+        if (got > 0 && start > 0) {
+            const void* lineEnd = std::memchr(tail, '\n', static_cast<size_t>(got));
+            const char* next = lineEnd != nullptr ? static_cast<const char*>(lineEnd) + 1 : tail + got;
+            got -= next - tail;
+            from = next;
+        }
+        writeAll(report, title.data(), title.size());
+        if (got > 0)
+            writeAll(report, from, static_cast<size_t>(got));
     }
+    if (log >= 0)
+        close(log);
+    if (report >= 0 && report != STDERR_FILENO)
+        close(report);
 }
 
 void onWatchdog(int)
@@ -252,8 +329,17 @@ void onFatalSignal(int signal, siginfo_t* info, void* context)
         dieBySignal(signal); // faulted while reporting
     claimCrash();
     reporting = true;
-    writeReport(signal, info);
+    static ReportText path;
+    writeReport(signal, info, path);
     flushLogs(signal);
+    appendLogTail(path);
+    if (path.size() > 0) {
+        ReportText notice;
+        notice.add("Tolvren 2 crashed; crash report written to ");
+        notice.add(path.terminated());
+        notice.add("\n");
+        writeAll(STDERR_FILENO, notice.data(), notice.size());
+    }
     passOn(signal, info, context);
 }
 
@@ -298,11 +384,20 @@ void ensureAlternateStack()
 
 } // namespace
 
-void installCrashHandler(const std::string& versionTextToReport)
+void installCrashHandler(const std::string& versionTextToReport, const std::string& gameLog)
 {
     copyText(versionText, sizeof(versionText), versionTextToReport.c_str());
+    char folder[4096];
+    const bool known = getcwd(folder, sizeof(folder)) != nullptr;
+    copyText(logsFolder, sizeof(logsFolder), known ? folder : ".", "/logs");
+    gameLogPath[0] = '\0';
+    if (!gameLog.empty())
+        copyText(gameLogPath, sizeof(gameLogPath), gameLog.front() == '/' || !known ? "" : folder,
+                 gameLog.front() == '/' || !known ? gameLog.c_str() : ("/" + gameLog).c_str());
     if (armed.exchange(true))
         return;
+    mainThread = syscall(SYS_gettid);
+    noteProgramImage();
 
     // The first backtrace() loads the unwinder, which allocates: do it now, not inside the handler.
     void* warmUp[1];

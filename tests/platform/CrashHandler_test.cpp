@@ -1,17 +1,22 @@
 #include "platform/CrashHandler.h"
 
+#include <cassert>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <new>
+#include <vector>
 #include <stdexcept>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
 #include <unistd.h>
+
+#include "Kelvane/app/ThreadPool.h"
 
 namespace fs = std::filesystem;
 
@@ -79,22 +84,56 @@ void terminateWithException()
     }
 }
 
+void throwWorkerFault()
+{
+    throw std::runtime_error("worker fault");
+}
+
+// A task that lets an exception out ends the process on the worker's thread.
+void failOnPoolWorker()
+{
+    Kelvane::ThreadPool pool(1);
+    pool.push([]() noexcept { throwWorkerFault(); }).wait();
+}
+
+void failAssertion()
+{
+    volatile int value = 1;
+    assert(value == 0);
+    (void)value;
+    std::abort(); // a build without assertions
+}
+
+// Named in the report from the program's symbol table.
+[[gnu::noinline]] void crashInNamedFrame()
+{
+    platform::forceCrash();
+}
+
 struct CrashCase
 {
     const char* name;
     std::function<void()> crash;
-    const char* reason;
+    std::vector<const char*> lines;
 };
 
 TEST_F(CrashHandlerTest, EveryFatalPathWritesReportAndEndsBySignal)
 {
     const CrashCase cases[] = {
-        {"forceCrash", [] { platform::forceCrash(); }, "Reason: forced crash"},
-        {"abort", [] { std::abort(); }, "Reason: SIGABRT"},
-        {"uncaught exception", terminateWithException,
-         "Reason: uncaught exception: Invoked crash on purpose."},
-        {"terminate without exception", [] { std::terminate(); }, "without an active exception"},
-        {"allocation failure", [] { std::get_new_handler()(); }, "Reason: allocation failure"},
+        {"forceCrash", crashInNamedFrame,
+         {"Reason: forced crash", "(the main thread)", "crashInNamedFrame", "(program+0x"}},
+        {"abort", [] { std::abort(); }, {"Reason: SIGABRT", "(the main thread)"}},
+        {"uncaught exception", terminateWithException, {"Reason: uncaught exception: Invoked crash on purpose."}},
+        {"terminate without exception", [] { std::terminate(); }, {"without an active exception"}},
+        {"allocation failure", [] { std::get_new_handler()(); }, {"Reason: allocation failure"}},
+        {"exception on a pool worker", failOnPoolWorker,
+         {"Reason: uncaught exception: worker fault", "(not the main thread)", "failOnPoolWorker"}},
+        {"exception on a thread of its own",
+         [] { std::thread([] { throwWorkerFault(); }).join(); },
+         {"Reason: uncaught exception: worker fault", "(not the main thread)"}},
+#ifndef NDEBUG
+        {"failed assertion", failAssertion, {"Reason: SIGABRT", "failAssertion"}},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,13 +142,13 @@ TEST_F(CrashHandlerTest, EveryFatalPathWritesReportAndEndsBySignal)
                 platform::installCrashHandler("2.17-full");
                 c.crash();
             },
-            ::testing::KilledBySignal(SIGABRT), "crash report written to logs/crash_");
+            ::testing::KilledBySignal(SIGABRT), "crash report written to /.*/logs/crash_");
         std::string report = onlyReport();
         EXPECT_NE(report.find("Version: 2.17-full"), std::string::npos) << report;
         EXPECT_NE(report.find("Signal: SIGABRT"), std::string::npos) << report;
-        EXPECT_NE(report.find(c.reason), std::string::npos) << report;
-        EXPECT_NE(report.find("Backtrace:\n"), std::string::npos) << report;
-        EXPECT_NE(report.find("[0x"), std::string::npos) << "no frames in:\n" << report;
+        EXPECT_NE(report.find("Backtrace:\n#0 "), std::string::npos) << report;
+        for (const char* line : c.lines)
+            EXPECT_NE(report.find(line), std::string::npos) << line << " not in:\n" << report;
         fs::remove_all("logs");
     }
 }
@@ -149,19 +188,33 @@ TEST_F(CrashHandlerTest, InvalidMemoryAccessReportsFaultAddress)
     EXPECT_NE(report.find("Address: 0x10\n"), std::string::npos) << report;
 }
 
-TEST_F(CrashHandlerTest, FlushesBufferedLogLinesBeforeEnding)
+// The log's lines still in its buffer reach the file and the report's end, from a whole line on.
+TEST_F(CrashHandlerTest, FlushesTheGameLogAndEndsTheReportWithItsLastLines)
 {
     EXPECT_EXIT(
         {
             auto logger = spdlog::basic_logger_mt("crash_flush_test", "logs/test.log", true);
+            logger->set_pattern("%v");
+            for (int line = 0; line < 2000; ++line)
+                logger->info("line {} of the run", line);
             logger->error("last words");
-            platform::installCrashHandler("2.3-full");
+            platform::installCrashHandler("2.3-full", "logs/test.log");
+            // The folder the process ends in is not where its logs are.
+            fs::current_path("/");
             platform::forceCrash();
         },
         ::testing::KilledBySignal(SIGABRT), "");
     std::ifstream log("logs/test.log");
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("last words"), std::string::npos);
+
+    const std::string report = onlyReport();
+    const std::size_t tail = report.find("Last lines of " + (fs::current_path() / "logs/test.log").string() + ":\n");
+    ASSERT_NE(tail, std::string::npos) << report;
+    const std::string lines = report.substr(report.find(":\n", tail) + 2);
+    EXPECT_EQ(lines.rfind("line ", 0), 0u) << "cut inside a line:\n" << lines.substr(0, 80);
+    EXPECT_NE(lines.find("line 1999 of the run\nlast words\n"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("line 0 of the run"), std::string::npos);
 }
 
 TEST_F(CrashHandlerTest, KeepsEarlierReportsAndLatestVersionText)

@@ -145,7 +145,7 @@ TEST_F(CheatConsoleTest, CrashEndsTheProgramWithAReportOnlyWhileDebugging)
             platform::installCrashHandler("2.17-full");
             console->execute("crash");
         },
-        ::testing::KilledBySignal(SIGABRT), "crash report written to logs/crash_");
+        ::testing::KilledBySignal(SIGABRT), "crash report written to /.*/logs/crash_");
     std::string report;
     for (const fs::directory_entry& entry : fs::directory_iterator("logs"))
         if (entry.path().filename().string().rfind("crash_", 0) == 0) {
