@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "Kelvane/io/ConfinedFiles.h"
 #include "Kelvane/io/Files.h"
 #include "Kelvane/io/SafePath.h"
 #include "Kelvane/log/Logger.h"
@@ -47,16 +48,19 @@ std::string newWorldFolder(NewWorld& world)
     }
     std::string folder = typed;
     Kelvane::removeSpecialCharacters(folder);
-    const auto path = SaveGameIO::instance().worldFolderPath(folder);
-    if (!path) {
+    SaveGameIO& io = SaveGameIO::instance();
+    const auto path = io.worldFolderPath(folder);
+    // A link in a world folder's place takes its name as a folder does: the list shows it as damaged.
+    const bool link = !path && Kelvane::confinedFileStatus(io.savesRoot(), folder).status == Kelvane::ConfinedStatus::Link;
+    if (!path && !link) {
         refuseWorldSave(typed, "the name makes no folder name");
         return {};
     }
     std::error_code error;
-    if (std::filesystem::exists(*path, error) || error) {
+    if (link || std::filesystem::exists(*path, error) || error) {
         if (world.showMessage)
             world.showMessage(worldNameTakenMessage, "");
-        refuseWorldSave(typed, fmt::format("{} exists already", *path));
+        refuseWorldSave(typed, fmt::format("{} exists already", folder));
         return {};
     }
     RegionMap::instance().worldRegions.name = typed;

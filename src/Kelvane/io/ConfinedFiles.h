@@ -2,8 +2,11 @@
 // Files below a base folder, reached by an untrusted relative name that is walked one part at a time
 // and never through a symbolic link: a link met on the way or at the end is refused, as is a name
 // that could leave the base (confinedPath's rules) or a part too long for the file system. The base
-// itself is taken as the caller gives it. No routine throws; each says what it met, and the reason
-// names the path for the log. Writers put a synced temporary beside the target and rename it in place.
+// itself is taken as the caller gives it, links and all, so a base that comes from outside is the
+// caller's to check first: the saves never take a world's folder that is itself a link as a base, so
+// nothing of a world is reached through a link. No routine throws; each says what it met, and the
+// reason names the path for the log. Writers put a synced temporary beside the target and rename it in
+// place.
 
 #include <cstddef>
 #include <cstdint>

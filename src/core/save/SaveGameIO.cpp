@@ -110,9 +110,18 @@ SaveGameIO& SaveGameIO::instance()
 
 std::optional<std::string> SaveGameIO::worldFolderPath(const std::string& worldFolderName) const
 {
-    auto path = singleFolderPath(savesRoot(), worldFolderName);
-    if (!path)
+    const std::string saves = savesRoot();
+    auto path = singleFolderPath(saves, worldFolderName);
+    if (!path) {
         Kelvane::logError(fmt::format("Refusing the world folder name {:?}", worldFolderName));
+        return path;
+    }
+    if (Kelvane::confinedFileStatus(saves, worldFolderName).status == Kelvane::ConfinedStatus::Link) {
+        Kelvane::logError(fmt::format("The world folder {} is a symbolic link: nothing of the world is read or "
+                                      "written through it",
+                                      *path));
+        return std::nullopt;
+    }
     return path;
 }
 
@@ -301,7 +310,7 @@ bool SaveGameIO::removeRegionFile(const RegionMap& map, int regionIndex)
 bool SaveGameIO::removeWorldFolders(const std::string& worldFolderName)
 {
     const std::string saves = savesRoot();
-    if (worldDamaged) {
+    if (worldDamaged && worldFolderName == RegionMap::instance().worldFolderName) {
         Kelvane::logError(fmt::format("Not deleting the damaged world {:?}: it is left for a backup", worldFolderName));
         return false;
     }

@@ -48,12 +48,15 @@ std::size_t summaryTextLength(const std::string& text)
     return characters;
 }
 
-std::optional<nlohmann::json> readWorldSummary(const std::string& worldFolder, std::string& problem)
+std::optional<nlohmann::json> readWorldSummary(const std::string& worldFolder, std::string& problem,
+                                               Kelvane::ConfinedStatus* readStatus)
 {
     std::string text;
-    if (const Kelvane::ConfinedResult read =
-            Kelvane::readConfinedFile(worldFolder, worldSummaryName, text, largestSummaryBytes);
-        !read) {
+    const Kelvane::ConfinedResult read =
+        Kelvane::readConfinedFile(worldFolder, worldSummaryName, text, largestSummaryBytes);
+    if (readStatus)
+        *readStatus = read.status;
+    if (!read) {
         problem = read.reason;
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -17,6 +18,7 @@
 #include "core/WorldReset.h"
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveGameIO.h"
+#include "core/save/SavedWorldList.h"
 #include "core/save/WorldSummary.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/mods/ModLoader.h"
@@ -48,7 +50,28 @@ constexpr int worldListYearMessage = 425;
 constexpr int worldListNoCharacterMessage = 426;
 constexpr int worldListNewWorldMessage = 557;
 constexpr int worldListMissingModsMessage = 589;
+constexpr int worldListDamagedMessage = 763;
+constexpr int worldListDamagedHintMessage = 764;
 constexpr int worldListClickSound = 33;
+
+// What is wrong with a damaged world, in the player's words; the file's name fills the message's "{}".
+constexpr std::pair<WorldFolderDamage, int> worldDamageMessages[] = {
+    {WorldFolderDamage::FolderIsLink, 765},      {WorldFolderDamage::FolderUnreadable, 766},
+    {WorldFolderDamage::FileMissing, 767},       {WorldFolderDamage::SummaryUnreadable, 768},
+    {WorldFolderDamage::FileTooLarge, 769},      {WorldFolderDamage::FileIsLink, 770},
+    {WorldFolderDamage::FileNotAFile, 771},      {WorldFolderDamage::FileUnreadable, 772},
+};
+
+std::string damageText(const SavedWorld& damaged)
+{
+    for (const auto& [damage, message] : worldDamageMessages) {
+        if (damage != damaged.damage)
+            continue;
+        const std::string& text = MessageDatabase::instance().getMessage(message).text;
+        return damaged.file.empty() ? text : Kelvane::safeFormat(text, damaged.file);
+    }
+    return {};
+}
 
 std::string summaryText(const nlohmann::json& summary, const char* key)
 {
@@ -86,20 +109,23 @@ void WorldGenerationScreen::loadWorldList()
 {
     world.worldSummaries.clear();
     missingMods.clear();
-    const std::string saves = SaveGameIO::instance().savesRoot();
-    std::vector<Kelvane::ConfinedEntry> entries;
-    Kelvane::listConfinedFolder(saves, "", entries);
-    for (const Kelvane::ConfinedEntry& entry : entries) {
-        const std::string& folder = entry.name;
-        std::string problem;
-        std::optional<nlohmann::json> read = readWorldSummary(saves + "/" + folder, problem);
-        if (!read) {
-            Kelvane::getLogger("errors.log")
-                ->error("Unable to load save {}. Could be corrupted general.json file. More info: {}", folder,
-                        problem);
+    damagedWorlds.clear();
+    listedFolders.clear();
+    for (SavedWorld& listed : listSavedWorlds(SaveGameIO::instance().savesRoot())) {
+        const std::string& folder = listed.folder;
+        listedFolders.push_back(folder);
+        if (listed.damage != WorldFolderDamage::None) {
+            if (listed.file == worldSummaryName)
+                Kelvane::getLogger("errors.log")
+                    ->error("Unable to load save {}. Could be corrupted general.json file. More info: {}",
+                            folder, listed.detail);
+            else
+                Kelvane::getLogger("errors.log")
+                    ->error("The world {} is damaged and cannot be played: {}", folder, listed.detail);
+            damagedWorlds[folder] = {std::move(listed.summary), damageText(listed)};
             continue;
         }
-        nlohmann::json summary = std::move(*read);
+        nlohmann::json summary = std::move(listed.summary);
         if (!summary.contains("required_mods"))
             summary["required_mods"] = nlohmann::json::array({coreModName});
         if (world.chosenWorld.empty())
@@ -111,7 +137,7 @@ void WorldGenerationScreen::loadWorldList()
 
 void WorldGenerationScreen::deleteWorld(const std::string& folder)
 {
-    if (!world.worldSummaries.contains(folder))
+    if (!world.worldSummaries.contains(folder) && !damagedWorlds.contains(folder))
         return;
     const bool wasChosen = folder == world.chosenWorld;
     // A chosen world whose load failed is dropped first, so its folder can go.
@@ -155,7 +181,7 @@ void WorldGenerationScreen::drawWorldList()
     const float iconSide = std::floor(std::max(3.0f, s) * 7.0f);
     const int fitting = static_cast<int>((listPanel.height - 13.0f * s) / (entryHeight + 2.0f * s));
     const float maximum =
-        static_cast<float>(std::max(0, static_cast<int>(world.worldSummaries.size()) - fitting));
+        static_cast<float>(std::max(0, static_cast<int>(listedFolders.size()) - fitting));
     if (maximum != listScroll.range) {
         const bool atEnd = listScroll.offset == listScroll.range;
         listScroll.range = maximum;
@@ -177,10 +203,17 @@ void WorldGenerationScreen::drawWorldList()
     const MessageDatabase& messages = MessageDatabase::instance();
 
     int k = 0;
-    for (const auto& [folder, summary] : world.worldSummaries) {
+    for (const std::string& folder : listedFolders) {
         const int row = k++;
         if (row < first)
             continue;
+        const auto readable = world.worldSummaries.find(folder);
+        const auto damaged = damagedWorlds.find(folder);
+        if (readable == world.worldSummaries.end() && damaged == damagedWorlds.end())
+            continue;
+        const nlohmann::json& summary =
+            readable != world.worldSummaries.end() ? readable->second : damaged->second.summary;
+        const bool isDamaged = damaged != damagedWorlds.end();
         const Kelvane::Rect entry(
             std::floor(5.0f * s + listPanel.x()),
             std::floor(top - 15.0f * s - static_cast<float>(row - first + 1) * entryHeight), entryWidth,
@@ -189,25 +222,31 @@ void WorldGenerationScreen::drawWorldList()
         const Kelvane::Rect icon(std::floor(entry.x() + entry.width - 1.6f * iconSide),
                                  std::floor(entryTop - iconSide - 6.0f * s), iconSide, iconSide);
         const std::vector<std::string>& missing = missingModsOf(folder);
+        const bool playable = missing.empty() && !isDamaged;
         const bool hovered = entry.contains(pointer) && pointerInClip && !busy;
         const bool chosen = folder == world.chosenWorld;
-        const int tile = !missing.empty() ? worldEntryMissingTile
-                         : chosen          ? worldEntryChosenTile
-                         : hovered         ? worldEntryHoveredTile
-                                           : worldEntryTile;
+        const int tile = !playable ? worldEntryMissingTile
+                         : chosen  ? worldEntryChosenTile
+                         : hovered ? worldEntryHoveredTile
+                                   : worldEntryTile;
         renderer.drawTile(entry, entries, tile, 20.2f, s, Kelvane::WHITE, clip);
 
-        const std::string name = Kelvane::escapeMarkup(summaryText(summary, "world_name"));
+        // A damaged world whose summary does not read is known by its folder alone.
+        const std::string shownName = summaryText(summary, "world_name");
         const auto year = summary.find("year");
         Kelvane::TextLabel firstLine(
-            fmt::format("{}, {} {}", name, messages.getMessage(worldListYearMessage).text,
-                        year != summary.end() && year->is_number_integer() ? year->get<long long>() : 0),
+            shownName.empty() && isDamaged
+                ? Kelvane::escapeMarkup(folder)
+                : fmt::format("{}, {} {}", Kelvane::escapeMarkup(shownName),
+                              messages.getMessage(worldListYearMessage).text,
+                              year != summary.end() && year->is_number_integer() ? year->get<long long>() : 0),
             textColor, 0);
         const std::string player = summaryText(summary, "player_name");
         Kelvane::TextLabel secondLine =
-            player.empty() ? Kelvane::TextLabel(messages.getMessage(worldListNoCharacterMessage).text,
-                                                assets.getColor(worldListNoCharacterColor), 0)
-                           : Kelvane::TextLabel(Kelvane::escapeMarkup(player), textColor, 0);
+            isDamaged        ? messages.getMessage(worldListDamagedMessage)
+            : player.empty() ? Kelvane::TextLabel(messages.getMessage(worldListNoCharacterMessage).text,
+                                                  assets.getColor(worldListNoCharacterColor), 0)
+                             : Kelvane::TextLabel(Kelvane::escapeMarkup(player), textColor, 0);
         const glm::vec2 textAt(std::round(entry.x() + 5.0f * s),
                                std::round(entryTop - fontHeight - 2.0f * s));
         renderer.drawText(firstLine, textAt, 20.3f, 0.0f, 0.0f, pointer, clip);
@@ -215,7 +254,11 @@ void WorldGenerationScreen::drawWorldList()
 
         const bool onIcon = icon.contains(pointer);
         renderer.drawTile(icon, icons, busy ? 1 : onIcon ? 3 : 0, 20.3f, s, Kelvane::WHITE, clip);
-        if (!missing.empty() && entry.contains(pointer) && pointerInClip) {
+        if (isDamaged && entry.contains(pointer) && pointerInClip) {
+            drawTooltipBox(renderer, entry,
+                           fmt::format("{}\n{}", Kelvane::escapeMarkup(damaged->second.reason),
+                                       messages.getMessage(worldListDamagedHintMessage).text));
+        } else if (!missing.empty() && entry.contains(pointer) && pointerInClip) {
             std::string names;
             for (const std::string& mod : missing)
                 names += (names.empty() ? "" : "\n") + Kelvane::escapeMarkup(mod);
@@ -231,7 +274,7 @@ void WorldGenerationScreen::drawWorldList()
             deleteWorld(std::string(folder));
             break;
         }
-        if (hovered && missing.empty() && !chosen) {
+        if (hovered && playable && !chosen) {
             input->consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
             world.chosenWorld = folder;
             startWorld(world);
@@ -250,7 +293,7 @@ void WorldGenerationScreen::drawWorldListHeader()
     const float s = GlobalSettings::instance().getUiScale();
     const MessageDatabase& messages = MessageDatabase::instance();
     Kelvane::TextLabel title(
-        messages.getMessage(world.worldSummaries.empty() ? worldListEmptyMessage : worldListTitleMessage)
+        messages.getMessage(listedFolders.empty() ? worldListEmptyMessage : worldListTitleMessage)
             .text,
         assets.getColor(worldListTextColor), 0);
     renderer.setCurrentFont(1);

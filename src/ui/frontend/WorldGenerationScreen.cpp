@@ -158,6 +158,8 @@ void WorldGenerationScreen::onExit()
     exited = true;
     world.worldSummaries.clear();
     missingMods.clear();
+    damagedWorlds.clear();
+    listedFolders.clear();
 }
 
 void WorldGenerationScreen::syncWorldChoices()

@@ -47,9 +47,11 @@ class WorldGenerationScreen : public Kelvane::IGameScreen
     void drawScreen();
     void layOut();
 
+    // Every world folder of the saves folder: the readable ones into the world's summaries, the damaged
+    // ones into damagedWorlds; nothing is written.
     void loadWorldList();
-    // Deletes the saves, backups and settlement logs of one listed world; a name that is not a single
-    // folder name deletes nothing.
+    // Deletes the saves, backups and settlement logs of one listed world, damaged or not; a name that
+    // is not a single folder name deletes nothing.
     void deleteWorld(const std::string& folder);
     void drawWorldList();
     void drawWorldListHeader();
@@ -86,6 +88,16 @@ class WorldGenerationScreen : public Kelvane::IGameScreen
     // The list (worldSummaries), the selection (chosenWorld) and the typed texts live here.
     NewWorld world;
     std::map<std::string, std::vector<std::string>> missingMods;
+    // A world of the list that cannot be played: what of its summary read, and why, in the player's
+    // words. It is shown and can be deleted, never chosen.
+    struct DamagedWorld
+    {
+        nlohmann::json summary;
+        std::string reason;
+    };
+    std::map<std::string, DamagedWorld> damagedWorlds;
+    // Every folder of the list, readable and damaged, in folder order.
+    std::vector<std::string> listedFolders;
     Kelvane::Scroll listScroll;
     Kelvane::SelectBox worldSizeBox;
     Kelvane::SelectBox civilizationsBox;

@@ -241,6 +241,37 @@ TEST_F(SaveGameIOTest, AWorldFolderNameOutsideTheSaveAreaWritesAndDeletesNothing
     EXPECT_TRUE(fs::exists(temp.root() / "backups" / "Vale"));
 }
 
+// Nothing of a world is reached through a link, its folder included: a world whose folder is a link
+// is damaged on opening, no save goes through it, and deleting it takes the link, not what it points to.
+TEST_F(SaveGameIOTest, AWorldFolderThatIsALinkIsNeitherReadNorWrittenThrough)
+{
+    const fs::path elsewhere = temp.root() / "elsewhere";
+    writeTestFile(elsewhere / "cycle.sav", "kept");
+    fs::create_directory_symlink(elsewhere, temp.root() / "saves" / "Linked");
+    RegionMap::instance().worldFolderName = "Linked";
+
+    EXPECT_FALSE(io.worldFolderPath("Linked"));
+    EXPECT_FALSE(io.loadWorld());
+    EXPECT_TRUE(io.worldDamaged);
+    io.worldDamaged = false;
+    io.worldWritesSuppressed = false;
+    SaveTransaction occasion(io.worldFolderPath("Linked"));
+    EXPECT_FALSE(io.saveCycle(occasion));
+    EXPECT_FALSE(occasion.commit());
+    EXPECT_FALSE(io.removeRegionFile(RegionMap::instance(), 57));
+    EXPECT_EQ(readTestFile(elsewhere / "cycle.sav"), "kept");
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1) << "nothing added";
+
+    // The world open is damaged: it stays for a backup, and another world can still be deleted.
+    RegionMap::instance().worldFolderName = "Vale";
+    io.worldDamaged = true;
+    EXPECT_FALSE(io.removeWorldFolders("Vale"));
+    EXPECT_TRUE(fs::exists(world));
+    EXPECT_TRUE(io.removeWorldFolders("Linked"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp.root() / "saves" / "Linked")));
+    EXPECT_EQ(readTestFile(elsewhere / "cycle.sav"), "kept");
+}
+
 TEST_F(SaveGameIOTest, RemovingAWorldEmptiesItsSaveAndBackupFoldersOnly)
 {
     writeTestFile(world / "regions" / "region_57.sav", "x");

@@ -27,6 +27,7 @@
 #include "core/WorldTaskGate.h"
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveGameIO.h"
+#include "core/save/SavedWorldList.h"
 #include "data/mods/ModLoader.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/frontend/PageLayout.h"
@@ -95,11 +96,15 @@ class WorldScreen : public FrontEndTest
         screen->layOut();
     }
 
+    // The summary and, beside it, every other file a save writes (no summary: none of them).
     void writeWorld(const std::string& name, const std::string& general)
     {
-        fs::create_directories(fs::path(io.savesFolder) / name / "regions");
-        if (!general.empty())
-            Kelvane::writeFile(general, (fs::path(io.savesFolder) / name / "general.json").string());
+        const fs::path world = fs::path(io.savesFolder) / name;
+        fs::create_directories(world / "regions");
+        if (general.empty())
+            return;
+        for (const std::string& file : requiredWorldFiles())
+            Kelvane::writeFile(file == "general.json" ? general : "", (world / file).string());
     }
 
     // One frame at the interface point, with the key pressed this frame (0: none).
@@ -190,17 +195,99 @@ TEST_F(WorldScreen, TheListHoldsReadableObjectWorldsInFolderOrderAndMarksMissing
     screen->renderer.spriteBatch->begin();
     frame(away);
     screen->drawWorldList();
+    // The damaged worlds have their rows too: a_good, b_good, corrupt, listed, modded, and no_file below
+    // the list's fold.
     std::vector<Kelvane::Rect> tiles = entryTiles();
-    ASSERT_EQ(tiles.size(), 3u);
+    ASSERT_EQ(tiles.size(), 5u);
     EXPECT_TRUE(rectNear(tiles[0], chosenTile.x(), chosenTile.y(), chosenTile.width, chosenTile.height));
-    EXPECT_TRUE(rectNear(tiles[2], missingTile.x(), missingTile.y(), missingTile.width, missingTile.height));
+    for (int row : {2, 3})
+        EXPECT_TRUE(rectNear(tiles[row], missingTile.x(), missingTile.y(), missingTile.width, missingTile.height))
+            << "the damaged row " << row;
+    // Cut by the list's bottom edge: the same face, less of it.
+    EXPECT_FLOAT_EQ(tiles[4].x(), missingTile.x());
+    EXPECT_FLOAT_EQ(tiles[4].width, missingTile.width);
     EXPECT_TRUE(quadsOf(screen->renderer, 1015).empty());
 
     screen->renderer.spriteBatch->begin();
     frame({screen->listPanel.x() + 40.0f, screen->listPanel.y() + screen->listPanel.height - 15.0f * 2 -
-                                              2.5f * (screen->renderer.getFontHeight() * 2 + 8)});
+                                              4.5f * (screen->renderer.getFontHeight() * 2 + 8)});
     screen->drawWorldList();
     EXPECT_EQ(quadsOf(screen->renderer, 1015).size(), 1u) << "the missing mods' card";
+}
+
+// A damaged world keeps its row: named with what is wrong, never chosen, refusing its name to a new
+// world, deleted by its icon (a link goes, not what it points to), and nothing of it written till then.
+TEST_F(WorldScreen, ADamagedWorldIsShownAndDeletableButNeverChosenOrWritten)
+{
+    messages.messages.resize(773);
+    messages.messages[422] = Kelvane::TextLabel("Taken", Kelvane::WHITE, 0);
+    messages.messages[763] = Kelvane::TextLabel("Damaged", Kelvane::WHITE, 0);
+    messages.messages[765] = Kelvane::TextLabel("folder is a link", Kelvane::WHITE, 0);
+    messages.messages[767] = Kelvane::TextLabel("{} missing", Kelvane::WHITE, 0);
+    messages.messages[768] = Kelvane::TextLabel("{} garbled", Kelvane::WHITE, 0);
+    writeWorld("Brannock", R"({"world_name": "Brannock", "year": 12})");
+    Kelvane::writeFile(R"({"world_name": "Bra)", io.savesFolder + "/Brannock/general.json");
+    writeWorld("Holt", R"({"world_name": "Holt", "year": 3, "player_name": "Ysolde"})");
+    fs::remove(io.savesFolder + "/Holt/world.sav");
+    const fs::path outside = folder.root() / "elsewhere";
+    writeWorld("../elsewhere", R"({"world_name": "Far", "year": 1})");
+    fs::create_directory_symlink(outside, fs::path(io.savesFolder) / "Linked");
+    writeWorld("good", R"({"world_name": "Good", "year": 2})");
+    const auto tree = [&] {
+        std::map<std::string, std::string> seen;
+        for (const fs::path& root : {fs::path(io.savesFolder), outside})
+            for (const auto& entry : fs::recursive_directory_iterator(root))
+                seen[entry.path().string()] =
+                    fs::is_regular_file(entry.symlink_status())
+                        ? std::to_string(entry.file_size()) + " " +
+                              std::to_string(entry.last_write_time().time_since_epoch().count())
+                        : std::to_string(static_cast<int>(entry.symlink_status().type()));
+        return seen;
+    };
+    const auto before = tree();
+    const std::string placeBefore = RegionMap::instance().worldFolderName;
+
+    screen->loadWorldList();
+    EXPECT_EQ(screen->listedFolders, (std::vector<std::string>{"Brannock", "Holt", "Linked", "good"}));
+    EXPECT_EQ(screen->world.chosenWorld, "good") << "the first playable world, not the first listed";
+    std::map<std::string, std::string> reasons;
+    for (const auto& [name, damaged] : screen->damagedWorlds)
+        reasons[name] = damaged.reason;
+    EXPECT_EQ(reasons, (std::map<std::string, std::string>{
+                           {"Brannock", "general.json garbled"}, {"Holt", "world.sav missing"}, {"Linked", "folder is a link"}}));
+
+    prepareWithoutEntering();
+    const auto rowPoint = [&](float row) {
+        return glm::vec2(screen->listPanel.x() + 40.0f, screen->listPanel.y() + screen->listPanel.height - 15.0f * 2 -
+                                                            (row + 0.5f) * (screen->renderer.getFontHeight() * 2 + 8));
+    };
+    for (float row : {0.0f, 1.0f, 2.0f}) {
+        SCOPED_TRACE(row);
+        screen->renderer.spriteBatch->begin();
+        frame(rowPoint(row));
+        screen->drawWorldList();
+        EXPECT_EQ(quadsOf(screen->renderer, 1015).size(), 1u) << "the card with what is wrong";
+        screen->renderer.spriteBatch->begin();
+        frame(rowPoint(row), Kelvane::LEFT_MOUSE_BUTTON);
+        screen->drawWorldList();
+        EXPECT_EQ(screen->world.chosenWorld, "good");
+        EXPECT_EQ(RegionMap::instance().worldFolderName, placeBefore) << "no damaged world is opened";
+    }
+    screen->buildFormWidgets();
+    for (const char* taken : {"Brannock", "Linked"}) {
+        screen->errorLine = Kelvane::TextLabel();
+        screen->worldNameBox.text = taken;
+        screen->buttonCreate();
+        EXPECT_EQ(screen->errorLine.text, "Taken") << taken;
+    }
+    EXPECT_EQ(tree(), before) << "nothing of a damaged world is written";
+
+    screen->deleteWorld("Linked");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(io.savesFolder) / "Linked")));
+    EXPECT_TRUE(fs::exists(outside / "world.sav")) << "what the link points to stays";
+    screen->deleteWorld("Brannock");
+    EXPECT_FALSE(fs::exists(fs::path(io.savesFolder) / "Brannock"));
+    EXPECT_EQ(screen->listedFolders, (std::vector<std::string>{"Holt", "good"}));
 }
 
 TEST_F(WorldScreen, ARefusedNameShowsItsReasonUntilTheNameIsEdited)
