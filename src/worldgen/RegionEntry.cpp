@@ -265,7 +265,7 @@ void markRemembered(Manager& manager, LocalMap& level)
 namespace {
 
 // Manager::enterRegion; over a neighbour's edge when `over` is given.
-void enterRegionWith(Manager& self, int a, const EdgeArrival* over)
+Manager::RegionEntry enterRegionWith(Manager& self, int a, const EdgeArrival* over)
 {
     revealAllTiles = false;
     RegionMap& map = RegionMap::instance();
@@ -274,7 +274,7 @@ void enterRegionWith(Manager& self, int a, const EdgeArrival* over)
     if (player == 0 || !self.has<Position2D>(player) || a < 0 ||
         a >= static_cast<int>(map.worldRegions.regions.size())) {
         Kelvane::getLogger("")->error("Cannot enter region {}: no player or no such region", a);
-        return;
+        return Manager::RegionEntry::NoSuchRegion;
     }
     WorldRegion& region = map.worldRegions.getRegion(a);
     const std::vector<ProceduralMapSettings>& choices = worlds.getBiomeMapSettings(region.biome);
@@ -290,7 +290,7 @@ void enterRegionWith(Manager& self, int a, const EdgeArrival* over)
             const auto name = biomes.find(region.biome);
             Kelvane::getLogger("")->error("Unable to load settings for biome {}",
                                           name != biomes.end() ? name->second : std::to_string(region.biome));
-            return;
+            return Manager::RegionEntry::NoMapForItsLand;
         }
         map.regionIndex = a;
         // The pick draws from the generator's engine too, so the region's map follows from the seed.
@@ -332,7 +332,7 @@ void enterRegionWith(Manager& self, int a, const EdgeArrival* over)
         map.regionIndex = -1;
         if (self.has<Player>(player))
             self.getComponent<Player>(player).state = PlayerState::WorldMapView;
-        return;
+        return Manager::RegionEntry::NowhereToStand;
     }
 
     if (firstVisit) {
@@ -423,13 +423,14 @@ void enterRegionWith(Manager& self, int a, const EdgeArrival* over)
     map.computeCoveredTiles();
     recomputeAllAreas(self, map);
     saveOccasion(self, SaveOccasion::EnteredRegion);
+    return Manager::RegionEntry::Entered;
 }
 
 } // namespace
 
-void Manager::enterRegion(int a)
+Manager::RegionEntry Manager::enterRegion(int a)
 {
-    enterRegionWith(*this, a, nullptr);
+    return enterRegionWith(*this, a, nullptr);
 }
 
 void enterRegionOverEdge(Manager& manager, int regionIndex, const EdgeArrival& arrival)

@@ -3,6 +3,7 @@
 // the player back to normal play. The states whose screens the game does not have yet (trading, the
 // settings) are never entered.
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
@@ -22,6 +23,8 @@
 #include "ui/GameSetUp.h"
 #include "ui/conversation/ConversationTestSupport.h"
 #include "ui/hud/DrawExitMenu.h"
+#include "ui/hud/TutorialScreen.h"
+#include "ui/menu/GameMenuSystem.h"
 
 namespace {
 
@@ -168,4 +171,53 @@ TEST_F(PlayerStates, EscapeLeavesEveryStateARowAKeyOrTheMenuCanSet)
     // tutorial at least.
     for (int state : {PlayerState::Conversation, 7, PlayerState::WorldMapView, static_cast<int>(InputState::TutorialShown)})
         EXPECT_TRUE(reached.contains(state)) << state;
+}
+
+// Off every region the world map is where the player is. Every key pressed there twice (opening and
+// closing what it opens over the map: a tab, the tutorial, the console), Escape after it, and the
+// tutorial's window closed by its button leave the player on the map, never in a local view that holds
+// no region and no player and that no key leaves.
+TEST_F(PlayerStates, OffEveryRegionKeysEscapeAndAClosedDialogLeaveThePlayerOnTheWorldMap)
+{
+    map.regionIndex = -1;
+    const GameMenuSystem& menu = composed<GameMenuSystem>();
+    const auto fromTheMap = [&] {
+        playerState() = Player{};
+        playerState().state = PlayerState::WorldMapView;
+        frame();
+        ASSERT_TRUE(menu.menuOpen);
+    };
+    const auto onTheMap = [&](const std::string& after) {
+        frame();
+        EXPECT_EQ(playerState().state, PlayerState::WorldMapView) << after;
+        EXPECT_TRUE(menu.menuOpen) << after;
+    };
+    for (const auto& [id, binding] : KeyBindings::instance().bindings) {
+        SCOPED_TRACE("the key " + binding.label);
+        fromTheMap();
+        const std::uint32_t key = Kelvane::recordedKeyCode(binding.keyCode, binding.shift);
+        tap(key, binding.shift);
+        EXPECT_NE(playerState().state, PlayerState::Normal) << "once";
+        tap(key, binding.shift);
+        onTheMap("twice");
+        tap(key, binding.shift);
+        tap(SDLK_ESCAPE);
+        tap(SDLK_ESCAPE);
+        onTheMap("then Escape");
+    }
+
+    fromTheMap();
+    const TutorialScreen& tutorial = composed<TutorialScreen>();
+    tap(Kelvane::recordedKeyCode(KeyBindings::instance().bindings.at(15).keyCode, false));
+    ASSERT_EQ(playerState().state, static_cast<int>(InputState::TutorialShown));
+    const float s = settings.getUiScale();
+    const float side = std::floor(16.0f * std::ceil(s / 1.5f));
+    const glm::vec2 close(tutorial.window.x() + tutorial.window.width - 4.0f * s - side / 2.0f,
+                          tutorial.window.y() + tutorial.window.height - 4.0f * s - side / 2.0f);
+    frame([&] {
+        input.pointer = {close.x, 1080.0f - close.y};
+        input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
+        input.releaseKey(Kelvane::LEFT_MOUSE_BUTTON);
+    });
+    onTheMap("the tutorial closed by its button");
 }

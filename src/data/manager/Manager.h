@@ -134,8 +134,9 @@ class Manager : public Kelvane::Manager
     // Takes the player from the world map into region `regionIndex`: its map loaded, or made and saved
     // on the first visit; the player at the settlement or on the arrival edge, the party around it;
     // then the world is saved. Nothing changes when the region's biome has no map settings or no tile
-    // of its surface can be entered.
-    void enterRegion(int regionIndex);
+    // of its surface can be entered; the answer says which.
+    enum class RegionEntry { Entered, NoSuchRegion, NoMapForItsLand, NowhereToStand };
+    RegionEntry enterRegion(int regionIndex);
     // A creature put on another tile by anything but its own step drops the walk and the step it had
     // planned: both start from its old tile and would take it across the map at once.
     void planAgainFromHere(int entity);

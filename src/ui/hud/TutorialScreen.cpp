@@ -13,6 +13,7 @@
 #include "components/Player.h"
 #include "core/Tutorial.h"
 #include "core/drawing/HudTileDrawing.h"
+#include "core/maps/RegionMap.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/character/CharacterDatabase.h"
 #include "data/manager/Manager.h"
@@ -128,7 +129,7 @@ void TutorialScreen::input()
         keys.isPressed(tutorialExitKey, *input);
         playTutorialSound(tutorialCloseSound);
         rewindScrolls();
-        BaseScreen::close();
+        backToPlay();
         return;
     }
     if (open) {
@@ -147,7 +148,15 @@ void TutorialScreen::close()
 {
     playTutorialSound(tutorialCloseSound);
     rewindScrolls();
+    backToPlay();
+}
+
+void TutorialScreen::backToPlay()
+{
     BaseScreen::close();
+    // Opened over the world map off every region, the window gives the player back to the map.
+    if (RegionMap::instance().regionIndex < 0 && playerState() == PlayerState::Normal)
+        setPlayerState(PlayerState::WorldMapView);
 }
 
 void TutorialScreen::drawUI(Kelvane::Renderer& renderer)

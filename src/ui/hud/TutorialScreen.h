@@ -34,4 +34,6 @@ class TutorialScreen : public BaseScreen
     int playerState() const;
     void setPlayerState(int state);
     void rewindScrolls();
+    // Hands the input back to play: normal play in a region, the world map off every region.
+    void backToPlay();
 };

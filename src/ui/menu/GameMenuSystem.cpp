@@ -218,6 +218,11 @@ void GameMenuSystem::input()
         return;
     if (player->state == PlayerState::DeathMessage || player->state == PlayerState::CheatConsole)
         return;
+    // Off every region the world map is where the player is: whatever handed it back to normal play
+    // there (a dialog closed, a key, a click that entered nothing) shows the map again, never a local
+    // view with no region and no player in it, which no key would leave.
+    if (!insideRegion() && player->state == PlayerState::Normal)
+        player->state = PlayerState::WorldMapView;
     if (player->worldMapMode >= 0) {
         if (player->worldMapMode < kGameMenuTabCount)
             currentTab = player->worldMapMode;

@@ -9,6 +9,7 @@
 #include "Kelvane/map/PathFinding.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/widgets/ToastList.h"
 #include "components/Consumer.h"
 #include "components/Equipment.h"
 #include "components/Health.h"
@@ -48,6 +49,9 @@ constexpr int kTravelLabelFont = 2;
 constexpr int kTravelToMessage = 379;
 constexpr int kTravelEnterMessage = 380;
 constexpr int kTravelLeaveMessage = 381;
+constexpr int kTravelNoMapMessage = 773;
+constexpr int kTravelNowhereToStandMessage = 774;
+constexpr int kTravelNoEntryMessage = 775;
 constexpr int kTravelSearchAny = 2;
 const Kelvane::Color kTravelLabelColour(83, 79, 93, 255);
 
@@ -298,7 +302,14 @@ void WorldMapScreen::onTravelButton()
     }
     playMenuSound(kTravelClickSound);
     if (selectedRegion >= 0 && selectedRegion == playerRegion()) {
-        manager->enterRegion(selectedRegion);
+        // Entered, or still on the map and told why: never a region half entered.
+        const Manager::RegionEntry entry = manager->enterRegion(selectedRegion);
+        const int refusal = entry == Manager::RegionEntry::NoMapForItsLand  ? kTravelNoMapMessage
+                            : entry == Manager::RegionEntry::NowhereToStand ? kTravelNowhereToStandMessage
+                            : entry == Manager::RegionEntry::NoSuchRegion   ? kTravelNoEntryMessage
+                                                                            : -1;
+        if (refusal >= 0)
+            Kelvane::ToastList::instance().add(MessageDatabase::instance().getMessage(refusal).text);
         return;
     }
     planRoute(true, true);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Kelvane/log/LogCapture.h"
+#include "Kelvane/widgets/ToastList.h"
 #include "components/Actor.h"
 #include "core/drawing/RevealAllTiles.h"
 #include "data/manager/SystemFactoryTable.h"
@@ -209,6 +210,50 @@ TEST_F(GameMenuTest, AFailingTabIsLoggedOnceAndTheMenuStillCloses)
     EXPECT_FALSE(quadsIn(hudImage(142), 20.1f, 20.1f).empty()) << "the frame is drawn all the same";
     pressInFrame('v');
     EXPECT_FALSE(menu->menuOpen);
+}
+
+// Off every region the map's "Enter the region" enters or keeps the player on the map, saying why; and
+// whatever hands the player back to normal play there shows the map again, never an empty local view.
+TEST_F(GameMenuTest, OffEveryRegionTheMapEntersOrStaysAndSaysWhy)
+{
+    messages.messages.resize(776);
+    messages.messages[773] = Kelvane::TextLabel("No map for its land", Kelvane::WHITE, 0);
+    Kelvane::ToastList::instance().clear();
+    map.regionIndex = -1;
+    menu->menuOpen = true;
+    playerState().state = 31;
+    nextFrame();
+    frame();
+    WorldMapScreen& worldMap = menu->worldMap();
+    worldMap.selectedRegion = kPlayerRegion;
+    nextFrame();
+    frame();
+    ASSERT_TRUE(drewText("Enter the region"));
+    // A land no map settings are known for: the entry is refused.
+    {
+        WorldWriteLock guard(regionListLock());
+        map.worldRegions.getRegion(kPlayerRegion).biome = 99;
+    }
+    LogCapture log;
+    nextFrame();
+    pointAt(worldMap.buttons[4].bounds.center());
+    input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
+    frame();
+    input.releaseKey(Kelvane::LEFT_MOUSE_BUTTON);
+    EXPECT_EQ(map.regionIndex, -1);
+    EXPECT_EQ(playerState().state, 31);
+    EXPECT_TRUE(menu->menuOpen);
+    EXPECT_EQ(Kelvane::ToastList::instance().texts, std::vector<std::string>{"No map for its land"});
+
+    // A dialog over the map closed, or a click that changed nothing, hands back normal play.
+    playerState().state = 0;
+    menu->closeMenu();
+    nextFrame();
+    frame();
+    EXPECT_EQ(playerState().state, 31);
+    EXPECT_TRUE(menu->menuOpen);
+    EXPECT_TRUE(drewText("Enter the region"));
+    Kelvane::ToastList::instance().clear();
 }
 
 TEST_F(GameMenuTest, TheGameRegistersTheMenu)
