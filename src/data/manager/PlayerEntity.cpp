@@ -9,6 +9,7 @@
 #include "data/character/CharacterDatabase.h"
 #include "data/manager/Manager.h"
 #include "data/manager/RegisteredComponents.h"
+#include "data/stats/DerivedStatistics.h"
 
 namespace {
 
@@ -87,6 +88,10 @@ int Manager::createPlayerEntity(const Kelvane::GridPosition& position, const Nam
     addComponent(entity, crafter);
     addComponent(entity, abilityUser);
 
+    // The limits follow from endurance and passives (50 + 5 per endurance point), not from the health
+    // handed in. The backpack and its weight are as the equipment came.
+    updateMaxHealth(*this, entity);
+    updateMaxStamina(*this, entity);
     Health& made = getComponent<Health>(entity);
     made.current = made.maximum;
     return entity;

@@ -11,6 +11,7 @@
 #include "data/character/CharacterTypes.h"
 #include "data/manager/Manager.h"
 #include "data/manager/RegisteredComponents.h"
+#include "data/stats/DerivedStatistics.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ class PlayerCreation : public ::testing::Test
         folk.id = "0";
         folk.tags = {"folk", "lowlanders"};
         characters.races["0"] = folk;
+        setDerivedStatisticsServices({[] { return playerEntityId.load(); }, [] { return 0.0f; }});
     }
 
     ~PlayerCreation() override
@@ -32,6 +34,7 @@ class PlayerCreation : public ::testing::Test
         characters.races = savedRaces;
         characters.tagOptions = savedTagOptions;
         playerEntityId = 0;
+        setDerivedStatisticsServices({});
     }
 
     CharacterDatabase& characters = CharacterDatabase::instance();
@@ -47,8 +50,9 @@ TEST_F(PlayerCreation, TheDefaultPlayerStandsAtTheOriginWithFullHealthAndTheGame
     EXPECT_EQ(playerEntityId, player);
     EXPECT_EQ(manager.getComponent<Position2D>(player).grid(), Kelvane::GridPosition(0, 0, 0));
     EXPECT_EQ(manager.getComponent<Name>(player).getFullName(), "Player");
+    // Health from endurance 10: 50 + 5 x 10, whatever the 50 handed in.
     const Health& health = manager.getComponent<Health>(player);
-    EXPECT_EQ(health.current, 50.0f);
+    EXPECT_EQ(health.maximum, 100.0f);
     EXPECT_EQ(health.current, health.maximum);
     EXPECT_EQ(manager.getComponent<Statistics>(player).willpower, 10);
     EXPECT_EQ(manager.getComponent<Tags>(player).tags,
