@@ -29,6 +29,9 @@ namespace {
 constexpr int kSleptEnoughMessage = 64;
 constexpr int kWokenByNeedsMessage = 148;
 constexpr int kWokeUpMessage = 149;
+// A sleep that ends must say why: rested from the start, or cut short before the fatigue was gone.
+constexpr int kNotTiredMessage = 776;
+constexpr int kStillTiredMessage = 777;
 constexpr int kPressingNeedStage = 9;
 constexpr float kTooTiredToWake = 90.0f;
 constexpr float kPlainRestingPlace = 100.0f;
@@ -83,9 +86,10 @@ bool Sleeping::sleepStep(int sleeper, float elapsedMs, Actor& actor, Stamina& st
         }
     }
     WorldClock& clock = WorldClock::instance();
-    if (sleepConditionMet(actor.actionQueue.front().type, stamina, clock.phase)) {
+    const int type = actor.actionQueue.front().type;
+    if (sleepConditionMet(type, stamina, clock.phase)) {
         if (isPlayer)
-            ItemHelper::postMessage(kWokeUpMessage);
+            ItemHelper::postMessage(type == ActionType::Sleeping ? kNotTiredMessage : kWokeUpMessage);
         return true;
     }
     if (!isPlayer) {
@@ -122,7 +126,7 @@ bool Sleeping::reduceFatigue(int sleeper, Actor& actor, Stamina& stamina, float 
     // player either, and the clock would run for ever.
     if (stamina.fatigue == 0.0f || WorldClock::instance().minute >= sleep.timeLimit || reduction <= 0.0f) {
         if (sleeper == MovementRules::player())
-            ItemHelper::postMessage(kSleptEnoughMessage);
+            ItemHelper::postMessage(stamina.fatigue == 0.0f ? kSleptEnoughMessage : kStillTiredMessage);
         return true;
     }
     return false;

@@ -195,7 +195,8 @@ TEST_F(RestAndSleep, TheWakeTestsComeBeforeAnyStep)
         {ActionType::SleepingUntilDusk, 10, 50.0f, 0, 1, true, 149},
         {ActionType::SleepingUntilDusk, 4, 50.0f, 0, 1, false, 0},
         {ActionType::SleepingUntilDawn, 4, 50.0f, 0, 1, true, 149},
-        {ActionType::Sleeping, 4, 0.0f, 0, 1, true, 149},
+        // Not tired at all: the line says so, and how to let the hours pass instead.
+        {ActionType::Sleeping, 4, 0.0f, 0, 1, true, 776},
         {ActionType::Sleeping, 4, 50.0f, 10, 1, true, 148},
         // On the easiest difficulty hunger does not wake the player.
         {ActionType::Sleeping, 4, 50.0f, 10, 0, false, 0},
@@ -249,7 +250,35 @@ TEST_F(RestAndSleep, ASleepThatRemovesNoFatigueEndsWithinOneClockStep)
         EXPECT_TRUE(queueOf(player).empty()) << c.bedValue << " " << c.restingBonus;
         EXPECT_FLOAT_EQ(WorldClock::instance().minute, 110.0f);
         EXPECT_FLOAT_EQ(staminaOf(player).fatigue, 50.0f) << "never more tired for sleeping";
-        EXPECT_EQ(lastMessage(), messageText(64));
+        EXPECT_EQ(lastMessage(), messageText(777)) << "the player is told it is still tired";
+    }
+}
+
+TEST_F(RestAndSleep, ASleepThatEndsSaysWhetherTheFatigueIsGone)
+{
+    struct Case
+    {
+        const char* name;
+        float fatigue;
+        float limit;
+        int message;
+    };
+    // A collapse's limit falls within the first clock step, long before 60 fatigue is slept off.
+    const Case cases[] = {
+        {"the last of the fatigue slept off", 1.5f, FLT_MAX, 64},
+        {"a collapse's time is up with fatigue left", 60.0f, 105.0f, 777},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        Sleeping sleeping(manager);
+        staminaOf(player).fatigue = c.fatigue;
+        staminaOf(player).stamina = c.fatigue;
+        queueOf(player).push_back(sleepAction(ActionType::Sleeping, c.limit));
+        for (int step = 0; step < 10 && !queueOf(player).empty(); ++step)
+            sleeping.update(100.0f);
+        EXPECT_TRUE(queueOf(player).empty());
+        EXPECT_EQ(lastMessage(), messageText(c.message));
     }
 }
 
