@@ -18,6 +18,7 @@ sys.dont_write_bytecode = True  # keep the tools folder free of caches
 from core_animations import animation_loops, animation_problems  # noqa: E402
 from core_looks import creature_look_problems, people_colour_problems  # noqa: E402
 from core_messages import ability_outcome_problems, main_message_problems  # noqa: E402
+from core_scales import entity_scale_problems, production_problems, race_healing_problems  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LEVEL_TILES = 192 * 192  # the tiles of one local map level
@@ -253,6 +254,7 @@ class Checker:
         self.check_fixed_ids()
         self.check_sheet_cells()
         self.check_editor_assets()
+        self.check_scales()
         return self.problems
 
     def run_added(self):
@@ -675,6 +677,14 @@ class Checker:
             self.fail(where, f"start kit gives {item!r} an amount of {amount!r}")
         elif amount > 1 and "stackable" not in d.get("components", []):
             self.fail(where, f"start kit names {amount} of {item!r}, which does not stack: one is given")
+
+    # Tool qualities, resting places, work speeds and healing, each read on the rules' own scale.
+    def check_scales(self):
+        problems = [p for origin, d in self.entity_files for p in entity_scale_problems(origin, d)]
+        problems += production_problems(self.character.get("production_actions", []))
+        problems += race_healing_problems(self.races)
+        for where, text in problems:
+            self.fail(where, text)
 
     # ---- buildings ----
     # The history turns workers into their building's occupation: a person the simulators can find.

@@ -194,6 +194,34 @@ class CoreModChecker(unittest.TestCase):
         self.assertIn("07_08_Grasslands.json: density of core_2_Oak_Tree must be a whole count", problems[1])
         self.assertIn("08_09_Forest.json: hill_size must hold 0 <= min <= max", problems[2])
 
+    def test_tools_beds_work_speeds_and_healing_off_the_rules_scales_are_refused(self):
+        def axe_of_one(d):
+            d["woodcutter"]["quality"] = 1
+
+        def bedroll_below_the_ground(d):
+            d["resting_place"] = 1
+
+        def boar_ticking_each_minute(d):
+            d["statistics"]["health_regen_tick"] = 60.0
+
+        def gathering_by_no_attribute_and_slow_healing(c):
+            gather = next(p for p in c["production_actions"] if p["id"] == "core_2_Gather")
+            gather["time_statistic_scale"] = 5
+            c["races"][0]["statistics"]["health_regen_tick"] = 60.0
+
+        self.rewrite(os.path.join("entities", "Hand_Axe.json"), axe_of_one)
+        self.rewrite(os.path.join("entities", "Bedroll.json"), bedroll_below_the_ground)
+        self.rewrite(os.path.join("entities", "Wild_Boar.json"), boar_ticking_each_minute)
+        self.rewrite("character.json", gathering_by_no_attribute_and_slow_healing)
+        problems = self.problems()
+        self.assertEqual(len(problems), 5, problems)
+        self.assertIn("Bedroll.json: resting_place 1 is a percent of the bare ground's 100", problems[0])
+        self.assertIn("Hand_Axe.json: woodcutter quality 1 is a percent of a plain tool's 100", problems[1])
+        self.assertIn("Wild_Boar.json: statistics health_regen_tick 60.0 is the share of the tick", problems[2])
+        self.assertIn("production action core_2_Gather: time_statistic_multiplier 1.0 beside time_statistic_scale 5",
+                      problems[3])
+        self.assertIn("character.json race 0: a new character heals 29 health a day", problems[4])
+
     def test_an_item_or_weapon_type_without_a_name_is_refused(self):
         def unnamed_weapon_type(d):
             d["weapon"]["type"] = 12
