@@ -22,6 +22,7 @@ from core_scales import entity_scale_problems, production_problems, race_healing
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LEVEL_TILES = 192 * 192  # the tiles of one local map level
+DRINKABLE_LIQUIDS = {1, 2, 3, 7, 8}  # water, wine, ale, milk, nectar
 
 BIOMES = {"shallow_ocean": 1, "ocean": 2, "deep_ocean": 3, "desert": 4, "savanna": 6, "tropical_rainforest": 7,
           "grasslands": 8, "forest": 9, "swamp": 10, "low_mountain": 12, "mountain": 13, "high_mountain": 14, "peak": 15,
@@ -255,6 +256,7 @@ class Checker:
         self.check_sheet_cells()
         self.check_editor_assets()
         self.check_scales()
+        self.check_home_water()
         return self.problems
 
     def run_added(self):
@@ -677,6 +679,18 @@ class Checker:
             self.fail(where, f"start kit gives {item!r} an amount of {amount!r}")
         elif amount > 1 and "stackable" not in d.get("components", []):
             self.fail(where, f"start kit names {amount} of {item!r}, which does not stack: one is given")
+
+    # A people's home must let its people drink: its centre map places a source of a drinkable liquid.
+    def check_home_water(self):
+        drinkable = {i for i, d in self.defs.items()
+                     if isinstance(d.get("liquid_source"), dict) and d["liquid_source"].get("limit", 0) != 0
+                     and d["liquid_source"].get("type") in DRINKABLE_LIQUIDS}
+        for rid, race in self.races.items():
+            centre = race.get("settlement", {}).get("center_id")
+            maps = [m for m in self.maps.values() if centre and m["type"] == centre]
+            for m in maps:
+                if not m["names"] & drinkable:
+                    self.fail(m["file"], f"the centre of race {rid} places no water its people can drink")
 
     # Tool qualities, resting places, work speeds and healing, each read on the rules' own scale.
     def check_scales(self):

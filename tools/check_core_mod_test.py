@@ -222,6 +222,15 @@ class CoreModChecker(unittest.TestCase):
                       problems[3])
         self.assertIn("character.json race 0: a new character heals 29 health a day", problems[4])
 
+    def test_a_peoples_centre_without_water_to_drink_is_refused(self):
+        path = os.path.join(self.mod, "building_maps", "Grask_Center_0.smap")
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text.replace("core_2_Mud,core_2_Well", "core_2_Mud"))
+        self.assertEqual(self.problems(),
+                         ["building_maps/Grask_Center_0.smap: the centre of race 3 places no water its people can drink"])
+
     def test_an_item_or_weapon_type_without_a_name_is_refused(self):
         def unnamed_weapon_type(d):
             d["weapon"]["type"] = 12
@@ -667,6 +676,7 @@ class CoreModChecker(unittest.TestCase):
     def test_a_centre_map_too_large_for_any_home_is_refused(self):
         side = 130
         cells = "*".join("&".join(["core_2_Rock_Floor"] * side) for _ in range(side))
+        cells = cells.replace("core_2_Rock_Floor", "core_2_Rock_Floor,core_2_Well", 1)
         with open(os.path.join(self.mod, "building_maps", "Tarn_Center_0.smap"), "w", encoding="utf-8") as f:
             f.write(f"Tarn_Center_0|Tarn Hall|core_2_Tarn_Center|64|64|0|0|{side - 1}|{side - 1}|1|0|{cells}\n")
         problems = self.problems()
