@@ -56,6 +56,7 @@
 #include "worldgen/NewWorld.h"
 #include "worldgen/WorldEntry.h"
 #include "worldgen/WorldSaving.h"
+#include "worldgen/CoreModFolder.h"
 #include "worldgen/WorldgenTestSupport.h"
 
 namespace {
@@ -67,30 +68,13 @@ class CharacterMaking : public RecordingGpuTest
   protected:
     CharacterMaking()
     {
-        fs::create_directories("data/mods");
-        fs::create_directory_symlink(sourceRoot() / "data" / "mods" / "core_2", "data/mods/core_2");
-        fs::create_directory_symlink(sourceRoot() / "data" / "Assets", "Assets");
-        assets.setCursorLoader([](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
-        ModLoader::instance().setAssetRegistry(assets);
-        savedMods = GlobalSettings::instance().mods;
-        GlobalSettings::instance().mods = {"core_2"};
-        SaveGameIO::instance().savesFolder = (folder.root() / "saves").string();
-        SaveGameIO::instance().backupsFolder = (folder.root() / "backups").string();
         world.seedText = "abcdefghi";
         world.worldPower = 5;
         world.settlementAmount = 1;
         world.worldNameText = "kin";
     }
 
-    ~CharacterMaking() override
-    {
-        resetWorldState();
-        ModLoader::instance().setAssetRegistry(AssetRegistry::instance());
-        GlobalSettings::instance().mods = savedMods;
-        SaveGameIO::instance().savesFolder.clear();
-        SaveGameIO::instance().backupsFolder.clear();
-        gameDifficulty = 1;
-    }
+    ~CharacterMaking() override { gameDifficulty = 1; }
 
     // A saved world, and the pages filled in for the race of its first settlement.
     void makeWorld()
@@ -119,11 +103,11 @@ class CharacterMaking : public RecordingGpuTest
     TempWorkFolder folder;
     QuietWorldLog quiet;
     LogCapture errors;
-    AssetRegistry assets;
-    std::vector<std::string> savedMods;
     NewWorld world;
     std::unique_ptr<PlayerCreationScreen> screen = std::make_unique<PlayerCreationScreen>();
     std::string race;
+    // Last: its world is reset before the screen and the world above go.
+    CoreModFolder core{folder};
 };
 
 TEST_F(CharacterMaking, ATypedNameIsSavedAndReadBackAsTypedAndThePlayerStandsInItsHomeRegion)
