@@ -20,7 +20,8 @@ min_colours="${TOLVREN_PLAY_MIN_COLOURS:-200}"
 # Each start of the program, as a last guard; each step has its own time-out inside the program.
 wait_seconds="${TOLVREN_PLAY_TIMEOUT:-900}"
 build="$(dirname "$(dirname "$program")")"
-name="$(basename "$script" .play)"
+# TOLVREN_PLAY_NAME names the run's pictures folder, so runs of one script side by side keep apart.
+name="${TOLVREN_PLAY_NAME:-$(basename "$script" .play)}"
 pictures="$build/play/$name"
 worlds="$build/play-worlds"
 xvfb_run_name="play test $name"
@@ -30,6 +31,10 @@ xvfb_run_name="play test $name"
 
 xvfb_run_environment
 xvfb_run_prepare "$program"
+# TOLVREN_PLAY_LOGS keeps the run's logs/ (crash reports among them) in that folder when the run ends.
+if [ -n "${TOLVREN_PLAY_LOGS:-}" ]; then
+  trap 'mkdir -p "$TOLVREN_PLAY_LOGS"; cp -r "$work/game/logs/." "$TOLVREN_PLAY_LOGS/" 2>/dev/null || true; rm -rf "$work"' EXIT
+fi
 # The editors' scratch mod: what a script saves goes there, and is read back by the loader.
 xvfb_run_scratch_mods="play_edits"
 cp -r "$root/tests/play/mods/play_edits" "$work/game/data/mods/play_edits"
