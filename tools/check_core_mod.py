@@ -737,6 +737,7 @@ class Checker:
             for r in b.get("required_entities", []):
                 for e in r.get("entities", []):
                     self.ref(origin, e, self.entities, "required entity")
+            self.check_gathered_together(origin, b)
             if not any(m["type"] == b.get("id") for m in self.maps.values()):
                 self.fail(origin, "no building map of this type")
         for map_id, m in self.maps.items():
@@ -748,6 +749,32 @@ class Checker:
         for rule in names.get("building_names", []):
             if not rule.get("formats"):
                 self.fail("building_names.json", f"{rule.get('id')}: formats must not be empty")
+
+    def check_gathered_together(self, origin, b):
+        """A production without inputs gathers from nature only where the region holds every one of its
+        products, so products that no biome (with its river and the people's own land) holds together are
+        never made: the building's families stay idle with nothing to sell."""
+        nature = self.load("natural_resources.json", required=False) or {}
+
+        def offered(table):
+            ids = set()
+            for group in (table or {}).values():
+                for e in (group or {}).get("entities", []) if isinstance(group, dict) else []:
+                    ids.add(e.get("id"))
+                    ids.update(e.get("extra_ids", []))
+            return ids
+
+        river = offered(nature.get("river"))
+        own = {n.get("entity") for s in self.locations.get("settlements", [])
+               if str(s.get("culture")) == str(b.get("race")) for n in s.get("natural_resources", [])}
+        regions = [offered(t) | river | own for biome, t in nature.items() if biome != "river"] or [river | own]
+        for p in b.get("produces", []):
+            if p.get("takes"):
+                continue
+            products = {e.get("id") for e in p.get("entities", [])}
+            if products and not any(products <= region for region in regions):
+                self.fail(origin, f"products {sorted(products)} are gathered together, which no region holds: "
+                                  "give each its own production entry")
 
     # ---- world ----
     def check_random_resource(self, origin, rr):

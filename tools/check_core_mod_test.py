@@ -553,6 +553,30 @@ class CoreModChecker(unittest.TestCase):
                       "'low_mountain' what its land may lack", problems)
         self.assertEqual(len(problems), 7, problems)
 
+    def test_a_building_gathers_together_only_what_one_region_holds(self):
+        def oak_and_pine_at_once(b):
+            b["produces"] = [{"entities": [{"id": "core_2_Oak_Log", "daily": 4.0},
+                                           {"id": "core_2_Pine_Log", "daily": 2.0}]}]
+
+        def hides_with_the_catch(b):
+            b["produces"] = [{"entities": [{"id": "core_2_Raw_Venison", "daily": 4.0},
+                                           {"id": "core_2_Raw_Hide", "daily": 2.0}]}]
+
+        def smithy_of_both(b):
+            b["produces"][0]["entities"] = [{"id": "core_2_Oak_Log", "daily": 1.0},
+                                            {"id": "core_2_Pine_Log", "daily": 1.0}]
+
+        # Oak grows in the lowlands and pine in the mountains and deserts: no region holds both, so such
+        # a camp never cuts a log. A deer's hide comes with it; what a building makes from inputs is
+        # not gathered and may be anything.
+        self.rewrite(os.path.join("buildings", "Tarn_Lumber_Camp.json"), oak_and_pine_at_once)
+        self.rewrite(os.path.join("buildings", "Vireni_Lodge.json"), hides_with_the_catch)
+        self.rewrite(os.path.join("buildings", "Hearthfolk_Smithy.json"), smithy_of_both)
+        self.assertEqual(self.problems(), [
+            "buildings/Tarn_Lumber_Camp.json: products ['core_2_Oak_Log', 'core_2_Pine_Log'] are gathered "
+            "together, which no region holds: give each its own production entry",
+        ])
+
     def test_a_resource_a_settlement_draws_by_chance_feeds_no_food_building(self):
         def lichen_by_chance(loc):
             for s in loc["settlements"]:
