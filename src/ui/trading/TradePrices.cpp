@@ -78,6 +78,16 @@ double sellingPrice(Manager& manager, int item, const TradeBuyer& buyer, int fam
     return std::min(askingPrice(buyer, familyId, settlement, definition, value, amount), market);
 }
 
+double wholeAskingPrice(double gold)
+{
+    return std::isfinite(gold) ? std::ceil(gold) : gold;
+}
+
+double wholeSellingPrice(double gold)
+{
+    return std::isfinite(gold) ? std::round(gold) : gold;
+}
+
 std::int64_t saturatedGold(double gold)
 {
     // 2^63 as a double; anything at or past it stays at the bound.

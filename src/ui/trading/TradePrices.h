@@ -43,5 +43,10 @@ double askingPrice(const TradeBuyer& buyer, int familyId, const Faction& settlem
 double sellingPrice(Manager& manager, int item, const TradeBuyer& buyer, int familyId, const Faction& settlement,
                     std::int64_t amount);
 
+// Gold changes hands whole, so every price the lists and the deal show is the whole gold that moves: a
+// trader asks the next whole gold (nothing is given away for less than one) and pays the nearest.
+double wholeAskingPrice(double gold);
+double wholeSellingPrice(double gold);
+
 // Whole gold of a price or total; beyond what 64 bits hold it stays at the bound.
 std::int64_t saturatedGold(double gold);

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr Kelvane::Color kDealLineTint(152, 138, 122, 255);
 constexpr Kelvane::Color kDealBoxText(200, 200, 200, 255);
 // Totals past this are not gold any purse holds: such a deal is refused rather than rounded.
 constexpr double kLargestDealGold = 4.0e18;
@@ -61,8 +60,9 @@ std::vector<TradingScreen::DealLine> TradingScreen::priceDeal(const Trader& trad
         if (alive(item) && manager->has<Value>(item)) {
             line.definition = manager->has<Name>(item) ? manager->getComponent<Name>(item).definitionId : "";
             if (line.amount >= 1)
-                line.price = askingPrice(buyer, trader.familyId, trader.settlement, line.definition,
-                                         manager->getComponent<Value>(item).price, line.amount);
+                line.price = wholeAskingPrice(askingPrice(buyer, trader.familyId, trader.settlement,
+                                                          line.definition, manager->getComponent<Value>(item).price,
+                                                          line.amount));
             if (manager->has<Weight>(item))
                 line.weight = static_cast<float>(line.amount) * manager->getComponent<Weight>(item).weight;
         }
@@ -72,8 +72,8 @@ std::vector<TradingScreen::DealLine> TradingScreen::priceDeal(const Trader& trad
         DealLine line{DealLine::Kind::TraderGood, 0, 0, definition, box.getValue(), 0.0, 0.0f};
         const nlohmann::json& data = EntityDatabase::instance().getDefinitionJson(definition);
         if (line.amount >= 1)
-            line.price = askingPrice(buyer, trader.familyId, trader.settlement, definition, definitionValue(data),
-                                     line.amount);
+            line.price = wholeAskingPrice(askingPrice(buyer, trader.familyId, trader.settlement, definition,
+                                                      definitionValue(data), line.amount));
         line.weight = static_cast<float>(line.amount) * definitionWeight(data);
         lines.push_back(std::move(line));
     }
@@ -82,7 +82,8 @@ std::vector<TradingScreen::DealLine> TradingScreen::priceDeal(const Trader& trad
         if (alive(item)) {
             line.definition = manager->has<Name>(item) ? manager->getComponent<Name>(item).definitionId : "";
             if (line.amount >= 1)
-                line.price = sellingPrice(*manager, item, buyer, trader.familyId, trader.settlement, line.amount);
+                line.price = wholeSellingPrice(
+                    sellingPrice(*manager, item, buyer, trader.familyId, trader.settlement, line.amount));
             // Goods of the party leave the player's own load alone.
             if (kind == DealLine::Kind::PlayerItem && manager->has<Weight>(item))
                 line.weight = -static_cast<float>(line.amount) * manager->getComponent<Weight>(item).weight;
@@ -170,9 +171,9 @@ void TradingScreen::drawDeal(Kelvane::Renderer& renderer, const Kelvane::Rect& m
             boxRect = Kelvane::Rect(std::floor(slot.x() + g + 2.0f * s), slot.y(), boxWidth, g);
             remove = Kelvane::Rect(std::floor(rowRight - 12.0f * s), std::floor(centreY - 5.0f * s),
                                    std::floor(10.0f * s), std::floor(10.0f * s));
-            drawTradePriceLabel(renderer, {rowRight - 14.0f * s, row.y()}, row, list, line.price, true, 2);
+            drawTradePriceLabel(renderer, {rowRight - 14.0f * s, row.y()}, row, list, line.price, false, 2);
         } else {
-            renderer.drawTexture(row, assets.getUiImage(kTradeStripeImage), 23.1f, kDealLineTint,
+            renderer.drawTexture(row, assets.getUiImage(kTradeStripeImage), 23.1f, kTradeRowTint,
                                  Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s, list);
             const float arrowX = std::floor(rowRight - 6.0f * s);
             renderer.drawTile(Kelvane::Rect(arrowX, std::floor(row.y() + r / 2.0f - 3.5f * s), arrowW, arrowH), arrows, 2,
@@ -181,7 +182,7 @@ void TradingScreen::drawDeal(Kelvane::Renderer& renderer, const Kelvane::Rect& m
             boxRect = Kelvane::Rect(std::floor(slot.x() - boxWidth - 2.0f * s), slot.y(), boxWidth, g);
             remove = Kelvane::Rect(std::floor(header.x + 2.0f * s), std::floor(row.y() + r / 2.0f - 5.0f * s),
                                    std::floor(10.0f * s), std::floor(10.0f * s));
-            drawTradePriceLabel(renderer, {header.x + 14.0f * s, row.y()}, row, list, line.price, true, 0);
+            drawTradePriceLabel(renderer, {header.x + 14.0f * s, row.y()}, row, list, line.price, false, 0);
         }
         const bool hovered = slot.contains(pointer) && list.contains(pointer);
         if (line.kind == DealLine::Kind::TraderGood) {

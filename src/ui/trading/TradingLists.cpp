@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr Kelvane::Color kTradeStripeTint(152, 138, 122, 255);
-
 // The owners whose backpacks the player's list shows: the player, then the party in storage order.
 std::vector<int> tradeOwners(Manager& manager)
 {
@@ -109,7 +107,7 @@ std::vector<TradingScreen::ListRow> TradingScreen::playerRows(const Trader& trad
             }
             row.remaining = row.total - taken;
             row.name = manager->has<Name>(item) ? manager->getComponent<Name>(item).getFullName() : std::string();
-            row.price = sellingPrice(*manager, item, buyer, trader.familyId, trader.settlement, 1);
+            row.price = wholeSellingPrice(sellingPrice(*manager, item, buyer, trader.familyId, trader.settlement, 1));
             row.baseValue = manager->getComponent<Value>(item).price / 100.0;
             rows.push_back(std::move(row));
         }
@@ -132,7 +130,8 @@ std::vector<TradingScreen::ListRow> TradingScreen::traderObjectRows(const Trader
         row.definitionId = manager->has<Name>(item) ? manager->getComponent<Name>(item).definitionId : std::string();
         row.name = manager->has<Name>(item) ? manager->getComponent<Name>(item).getFullName() : std::string();
         const std::int64_t value = manager->getComponent<Value>(item).price;
-        row.price = askingPrice(buyer, trader.familyId, trader.settlement, row.definitionId, value, 1);
+        row.price =
+            wholeAskingPrice(askingPrice(buyer, trader.familyId, trader.settlement, row.definitionId, value, 1));
         row.baseValue = static_cast<double>(value) / 100.0;
         rows.push_back(std::move(row));
     }
@@ -162,7 +161,7 @@ std::vector<TradingScreen::ListRow> TradingScreen::traderGoodRows(const Trader& 
         row.name = name != definition.end() && name->is_string() ? name->get<std::string>() : key;
         const std::int64_t base = value->is_number_integer() ? value->get<std::int64_t>()
                                                              : static_cast<std::int64_t>(value->get<double>());
-        row.price = askingPrice(buyer, trader.familyId, trader.settlement, key, base, 1);
+        row.price = wholeAskingPrice(askingPrice(buyer, trader.familyId, trader.settlement, key, base, 1));
         row.baseValue = static_cast<double>(base) / 100.0;
         rows.push_back(std::move(row));
     }
@@ -188,7 +187,7 @@ void TradingScreen::drawPlayerList(Kelvane::Renderer& renderer, const Kelvane::R
                                  std::floor(panel.width - 10.0f * s), geometry.r);
         const float rowRight = rect.x() + rect.width;
         if (n % 2 == 1)
-            renderer.drawTexture(rect, assets.getUiImage(kTradeStripeImage), 23.0f, kTradeStripeTint,
+            renderer.drawTexture(rect, assets.getUiImage(kTradeStripeImage), 23.0f, kTradeRowTint,
                                  Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, geometry.area);
         const float iconY = std::floor(rect.y() + s + 2.0f * geometry.q);
         drawListItemIcon(*manager, renderer, 23.1f, pointer, geometry.area, row.item,
@@ -205,7 +204,7 @@ void TradingScreen::drawPlayerList(Kelvane::Renderer& renderer, const Kelvane::R
         renderer.drawTextAt(amount, {std::floor(rowRight + std::floor(-k - 36.0f * s) - amountWidth / 2.0f), rect.y() + geometry.t},
                             geometry.area, 23.1f);
         const float coinX = std::floor(rowRight - k);
-        drawTradePriceLabel(renderer, {coinX + std::floor(10.0f * s), rect.y()}, rect, geometry.area, row.price, true, 2);
+        drawTradePriceLabel(renderer, {coinX + std::floor(10.0f * s), rect.y()}, rect, geometry.area, row.price, false, 2);
         drawTradePercentage(renderer, row.price, row.baseValue, false, std::floor(coinX + std::floor(10.0f * s) + s),
                             rect.y() + geometry.t, geometry.area, 23.1f);
 
@@ -257,7 +256,7 @@ void TradingScreen::drawTraderList(Kelvane::Renderer& renderer, const Kelvane::R
                                  std::floor(panel.width - 10.0f * s), geometry.r);
         const float rowRight = rect.x() + rect.width;
         if (c % 2 == 1)
-            renderer.drawTexture(rect, assets.getUiImage(kTradeStripeImage), 23.1f, kTradeStripeTint,
+            renderer.drawTexture(rect, assets.getUiImage(kTradeStripeImage), 23.1f, kTradeRowTint,
                                  Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, geometry.area);
         const float iconY = std::floor(rect.y() + s + 2.0f * geometry.q);
         const Kelvane::Rect icon(std::floor(rect.x() + b + 3.0f * s), iconY, geometry.g, geometry.g);
@@ -286,7 +285,7 @@ void TradingScreen::drawTraderList(Kelvane::Renderer& renderer, const Kelvane::R
         renderer.drawTextAt(amount, {std::floor(rowRight + std::floor(-k - 37.0f * s) - amountWidth / 2.0f), rect.y() + geometry.t},
                             geometry.area, 23.2f);
         const float coinX = std::floor(rowRight - k);
-        drawTradePriceLabel(renderer, {coinX + std::floor(10.0f * s), rect.y()}, rect, geometry.area, row.price, true, 2);
+        drawTradePriceLabel(renderer, {coinX + std::floor(10.0f * s), rect.y()}, rect, geometry.area, row.price, false, 2);
         drawTradePercentage(renderer, row.price, row.baseValue, true, std::floor(coinX + std::floor(10.0f * s) + s),
                             rect.y() + geometry.t, geometry.area, 23.2f);
 
@@ -294,6 +293,8 @@ void TradingScreen::drawTraderList(Kelvane::Renderer& renderer, const Kelvane::R
         const bool enabled = row.remaining >= 1;
         const Kelvane::Rect one(std::floor(rect.x() + s), iconY, geometry.g, geometry.g);
         const float oneArrow[1] = {std::floor(one.x() + geometry.g / 2.0f - 2.0f * s)};
+        if (!row.definitionId.empty())
+            publishHudArea("trade_buy_" + row.definitionId, one);
         int adding = 0;
         if (drawTradeArrowButton(renderer, keys, pointer, one, enabled, kBuyArrows, oneArrow, 1, geometry.area, 23.4f))
             adding = 1;

@@ -1,6 +1,9 @@
 #include "ui/trading/TradingScreen.h"
 
+#include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include <SDL2/SDL_keycode.h>
@@ -14,6 +17,9 @@
 #include "ui/trading/TradePrices.h"
 #include "ui/trading/TradingDrawing.h"
 #include "ui/trading/TradingTestSupport.h"
+#include "ui/LayoutCheck.h"
+#include "SourceTree.h"
+#include "data/assets/AssetFile.h"
 
 namespace {
 
@@ -96,6 +102,105 @@ TEST_F(TradingTest, TheLargestValueOfTheLargestLineStaysFinite)
     EXPECT_EQ(saturatedGold(1e30), std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(saturatedGold(-1e30), std::numeric_limits<std::int64_t>::min());
     EXPECT_EQ(saturatedGold(std::nan("")), 0);
+}
+
+// What one unit's row says it fetches or costs: the number drawn just before the row's percentage, on
+// the line of its name, on the player's side (left) or the trader's (right).
+std::string shownUnitPrice(const std::vector<ShownText>& shown, const std::string& name, bool playerSide)
+{
+    const ShownText* row = nullptr;
+    for (const ShownText& text : shown)
+        if (text.text == name &&
+            (row == nullptr || (playerSide ? text.area.x() < row->area.x() : text.area.x() > row->area.x())))
+            row = &text;
+    if (row == nullptr)
+        return "no row of " + name;
+    const auto onRow = [&](const ShownText& text) {
+        return text.area.y() == row->area.y() && text.area.x() > row->area.x() && !text.text.empty();
+    };
+    const ShownText* percentage = nullptr;
+    for (const ShownText& text : shown)
+        if (onRow(text) && text.text.front() == '(' && (percentage == nullptr || text.area.x() < percentage->area.x()))
+            percentage = &text;
+    const ShownText* price = nullptr;
+    for (const ShownText& text : shown)
+        if (onRow(text) && percentage != nullptr && text.area.x() < percentage->area.x() &&
+            (price == nullptr || text.area.x() > price->area.x()))
+            price = &text;
+    return price == nullptr ? "no price of " + name : price->text;
+}
+
+TEST_F(TradingTest, ThePriceAUnitIsShownAtIsTheGoldThatMoves)
+{
+    struct Case
+    {
+        std::string good;
+        std::string name;
+        bool selling;
+    };
+    // A made staff sells at its market share, a biscuit at the raw share; both come to part of a gold.
+    for (const Case& c : {Case{"tr_staff", "Staff", true}, Case{"tr_biscuit", "Biscuit", true},
+                          Case{"tr_biscuit", "Biscuit", false}}) {
+        SCOPED_TRACE(c.good + (c.selling ? " sold" : " bought"));
+        TradingScreen screen(manager);
+        const int item = c.selling ? carry(c.good) : 0;
+        if (c.selling) {
+            WorldReadLock guard(FactionRegistry::instance().lock);
+            const double exact = sellingPrice(manager, item, TradeBuyer{}, kFamily, settlement(), 1);
+            ASSERT_NE(exact, std::floor(exact)) << "the market price of one unit holds part of a gold";
+        }
+        MeasuringRenderer measuring;
+        measuring.loadFont(0, dejaVuPath, 12);
+        measuring.initShaders();
+        measuring.initSpriteBatch();
+        const glm::vec2 window = settings.resolutionSize();
+        measuring.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
+        drawFrame(screen, &measuring);
+        const std::string shown = shownUnitPrice(measuring.shown, c.name, c.selling);
+        // Amounts of gold stand alone; the load box's weights have their fractions.
+        for (const ShownText& text : measuring.shown)
+            if (!text.text.empty() && text.text.find_first_not_of("0123456789.,") == std::string::npos)
+                EXPECT_EQ(text.text.find_first_of(".,"), std::string::npos)
+                    << "\"" << text.text << "\": gold moves whole, and so is shown";
+
+        if (c.selling)
+            screen.addPlayerOffer(item, 1, 1);
+        else
+            screen.addResourceRequest(c.good, 1, 20);
+        drawFrame(screen);
+        const std::int64_t gold = playerEquipment().gold;
+        ASSERT_EQ(screen.commitDeal(), TradingScreen::CommitResult::Done);
+        const std::int64_t moved = c.selling ? playerEquipment().gold - gold : gold - playerEquipment().gold;
+        EXPECT_EQ(shown, std::to_string(moved));
+        EXPECT_GT(moved, 0);
+        syncIds();
+    }
+}
+
+// Relative luminance and contrast as the readability guidelines for text reckon them.
+double luminance(const Kelvane::Color& colour)
+{
+    const auto linear = [](std::uint8_t channel) {
+        const double c = channel / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.r) + 0.7152 * linear(colour.g) + 0.0722 * linear(colour.b);
+}
+
+TEST(TradingRows, EveryTextOfTheCoreColoursReadsOnTheRowStripe)
+{
+    const std::filesystem::path folder = sourceRoot() / "data/mods/core_2";
+    std::ifstream in(folder / "assets.json");
+    const AssetFile assets = readAssetFile(nlohmann::json::parse(in), folder.string(), "assets.json");
+    const double stripe = luminance(kTradeRowTint);
+    for (const int type : {kTradeBasicColour, kTradeGoodColour, kTradeBadColour}) {
+        const auto colour = std::find_if(assets.guiColors.begin(), assets.guiColors.end(),
+                                         [&](const auto& entry) { return entry.first == type; });
+        ASSERT_NE(colour, assets.guiColors.end()) << "colour type " << type;
+        const double text = luminance(colour->second);
+        const double contrast = (std::max(text, stripe) + 0.05) / (std::min(text, stripe) + 0.05);
+        EXPECT_GE(contrast, 4.5) << "colour type " << type;
+    }
 }
 
 // ---- Totals and amount boxes ------------------------------------------------------------------------

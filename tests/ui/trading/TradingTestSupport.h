@@ -54,6 +54,7 @@ class TradingTest : public ItemScreenTest
         good("tr_arrow", "Arrow", 15, 10, true, true, 0.1);
         good("tr_sword", "Sword", 13, 5000, false, true, 3.0);
         good("tr_anvil", "Anvil", 16, 1, false, false, 100000.0);
+        good("tr_staff", "Staff", 13, 500, false, true, 1.5);
         std::map<std::string, nlohmann::json> all = savedDefinitions;
         all.insert(fixtureGoods.begin(), fixtureGoods.end());
         // Loaded, not merely put, so spawned goods take their value and weight from them.
@@ -171,13 +172,13 @@ class TradingTest : public ItemScreenTest
     Player& playerState() { return manager.getComponent<Player>(player); }
 
     // One frame of the overlay drawn, so the deal is priced as the player sees it.
-    void drawFrame(TradingScreen& screen)
+    void drawFrame(TradingScreen& screen, Kelvane::Renderer* on = nullptr)
     {
         Kelvane::InputManager input;
         Kelvane::InputManager* saved = manager.inputManager;
         if (saved == nullptr)
             manager.inputManager = &input;
-        screen.drawUI(renderer);
+        screen.drawUI(on != nullptr ? *on : renderer);
         manager.inputManager = saved;
     }
 
