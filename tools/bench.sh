@@ -6,8 +6,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-bench"
 
 bash "$root/tools/install-deps.sh"
+source "$root/tools/jobs_lib.sh"
+build_jobs
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVREN_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)"
+build_or_advise "bash tools/bench.sh" "$build" -j "$jobs"
 for bench in "$build"/bin/*_bench; do
   echo "== $(basename "$bench")"
   "$bench" "$@"

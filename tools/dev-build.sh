@@ -15,4 +15,6 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug ${cxx:+-DCMAKE_CXX_COMPILER="$cxx"} \
     -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=OFF -DTOLVREN_SANITIZE=ON >/dev/null
 fi
-cmake --build "$build" -j "${TOLVREN_JOBS:-4}" ${1:+--target "$@"}
+source "$root/tools/jobs_lib.sh"
+build_jobs
+build_or_advise "bash tools/dev-build.sh ${build#"$root/"} $*" "$build" -j "$jobs" ${1:+--target "$@"}

@@ -9,6 +9,7 @@
 # fuzz_run then runs the target as the test command does (see there).
 
 source "$(dirname "${BASH_SOURCE[0]}")/clang_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/jobs_lib.sh"
 
 fuzz_has_target() {
   [[ -f "$1/build.ninja" ]] && cmake --build "$1" --target help 2>/dev/null | grep -q "^$2:"
@@ -26,7 +27,8 @@ fuzz_build() {
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$(clang_cxx)" \
       -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=OFF -DTOLVREN_SANITIZE=ON >/dev/null
   fi
-  cmake --build "$build" -j "${TOLVREN_JOBS:-$(nproc)}" --target "$name"
+  build_jobs
+  build_or_advise "bash tools/fuzz_${name%_fuzz}.sh" "$build" -j "$jobs" --target "$name"
   # Where tools/fuzz_long.sh looks for every target's program.
   ln -sfn "$build/bin/$name" "$out/$name"
 }

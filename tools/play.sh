@@ -5,6 +5,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
 
 bash "$root/tools/install-deps.sh"
+source "$root/tools/jobs_lib.sh"
+build_jobs
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)"
+build_or_advise "bash tools/play.sh" "$build" -j "$jobs"
 exec "$build/bin/tolvren2" "$@"

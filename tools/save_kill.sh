@@ -6,7 +6,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TOLVREN_KILL_BUILD:-$root/build-kill}"
 
+source "$root/tools/jobs_lib.sh"
+build_jobs
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVREN_TESTS=ON >/dev/null
-cmake --build "$build" -j "${TOLVREN_JOBS:-$(nproc)}" --target save_kill
+build_or_advise "bash tools/save_kill.sh" "$build" -j "$jobs" --target save_kill
 "$build/bin/save_kill" --random 100 --steps all "$@"
 "$build/bin/save_kill" --mode cemetery --random 100 "$@"

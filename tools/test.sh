@@ -4,9 +4,11 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TOLVREN_TEST_BUILD:-$root/build-test}"
-jobs="${TOLVREN_JOBS:-$(nproc)}"
 
 bash "$root/tools/install-deps.sh"
+# The compile jobs and the test processes at once: as many as the cores and the memory carry.
+source "$root/tools/jobs_lib.sh"
+build_jobs
 
 # Let a cache from an earlier build in another folder serve this one.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
@@ -25,7 +27,7 @@ fi
 start=$(date +%s)
 cmake "${fresh[@]}" -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$cxx" \
   -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=ON -DTOLVREN_SANITIZE=ON >/dev/null
-cmake --build "$build" -j "$jobs"
+build_or_advise "bash tools/test.sh" "$build" -j "$jobs"
 built=$(date +%s)
 echo "Build took $((built - start)) s"
 

@@ -11,7 +11,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${1:-${TOLVREN_TSAN_BUILD:-$root/build-tsan}}"
-jobs="${TOLVREN_JOBS:-$(nproc)}"
+source "$root/tools/jobs_lib.sh"
+build_jobs
 cxx="$(command -v "${CXX:-g++}")"
 
 if [[ ! -f "$out/build.ninja" ]]; then
@@ -19,7 +20,7 @@ if [[ ! -f "$out/build.ninja" ]]; then
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=OFF \
     -DTOLVREN_TSAN=ON >/dev/null
 fi
-cmake --build "$out" -j "$jobs" --target history_tests worldgen_thread_tests systems_thread_tests
+build_or_advise "bash tools/tsan.sh" "$out" -j "$jobs" --target history_tests worldgen_thread_tests systems_thread_tests
 
 cd "$out"
 # Death tests fork a child with threads, which ThreadSanitizer does not follow. Saves and logs stay
