@@ -26,7 +26,7 @@ fi
 
 start=$(date +%s)
 cmake "${fresh[@]}" -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$cxx" \
-  -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=ON -DTOLVREN_SANITIZE=ON >/dev/null
+  -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=ON -DTOLVREN_SANITIZE=ON -DTOLVREN_WERROR="${CI:+ON}" >/dev/null
 build_or_advise "bash tools/test.sh" "$build" -j "$jobs"
 built=$(date +%s)
 echo "Build took $((built - start)) s"

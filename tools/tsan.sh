@@ -18,7 +18,7 @@ cxx="$(command -v "${CXX:-g++}")"
 if [[ ! -f "$out/build.ninja" ]]; then
   cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=OFF \
-    -DTOLVREN_TSAN=ON >/dev/null
+    -DTOLVREN_TSAN=ON -DTOLVREN_WERROR="${CI:+ON}" >/dev/null
 fi
 build_or_advise "bash tools/tsan.sh" "$out" -j "$jobs" --target history_tests worldgen_thread_tests systems_thread_tests
 

@@ -119,8 +119,9 @@ TEST_F(SpecialLocationsNear, ABiomeWithoutTheDrawnDifficultyIsPassedOver)
     EXPECT_GT(sown, 0u);
     WorldReadLock guard(regionListLock());
     for (const WorldRegion& region : RegionMap::instance().worldRegions.regions)
-        if (!region.specialLocation.empty())
+        if (!region.specialLocation.empty()) {
             EXPECT_EQ(region.specialLocation, "den_1");
+        }
 }
 
 TEST_F(SpecialLocationsNear, AnEdgeTheWorldDoesNotWrapAtEndsTheSearch)

@@ -52,8 +52,9 @@ TEST_F(BirthResourcePriority, AWorkerGoesToTheBonePitOfARacePayingInBones)
 
         EXPECT_EQ(workplaceOf(digger), c.moves ? pit : hut);
         EXPECT_EQ(workplaceOf(picker), pit);
-        if (c.moves)
+        if (c.moves) {
             EXPECT_EQ(component<Name>(digger).definitionId, "grub_digger");
+        }
         EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
     }
 }

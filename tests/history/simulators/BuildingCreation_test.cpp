@@ -215,8 +215,9 @@ TEST_F(BuildingCreation, ARichCompanyWithoutPlacesBuildsWhatItsWealthPays)
         EXPECT_EQ(after.buildings.size(), c.built ? 1u : 0u);
         EXPECT_EQ(after.wealth, c.wealthAfter);
         EXPECT_DOUBLE_EQ(held(settlementRecord(town), "ingot"), c.built ? 0.0 : c.ingots);
-        if (c.built)
+        if (c.built) {
             EXPECT_EQ(record(*after.buildings.begin()).id, "camp");
+        }
         EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
     }
 }

@@ -124,8 +124,9 @@ TEST_F(BuildingPurchase, AnEmptyBuildingIsSoldForAThirdOfItsPriceOnlyWhenNoOneLa
         EXPECT_EQ(buyer.wealth, c.townWealth - (c.sold ? 66 : 0));
         EXPECT_EQ(settlementStatistics(town).wealthSales, c.sold ? 10 - 66 : 10);
         EXPECT_EQ(seller.wealth, 0) << "the family gets nothing";
-        if (c.sold)
+        if (c.sold) {
             EXPECT_TRUE(record(empty).givenName.empty());
+        }
         EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
     }
 }
@@ -172,8 +173,9 @@ TEST_F(BuildingPurchase, AFamilyInNeedTakesASettlementBuildingAsItsWealthAllows)
         EXPECT_EQ(settlementRecord(town).buildings.count(offered), c.taken ? 0u : 1u);
         EXPECT_EQ(taker.wealth, c.wealthAfter);
         EXPECT_EQ(settlementRecord(town).wealth, 0) << "the price goes to nobody";
-        if (c.taken)
+        if (c.taken) {
             EXPECT_FALSE(record(offered).givenName.empty());
+        }
         EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
     }
 }

@@ -122,8 +122,9 @@ TEST_F(CaravanJourneys, ACaravanMovesARegionADayAndTradingAndTurningAtItsTargetT
         EXPECT_EQ(after->goods.at("fur"), c.traded ? 0 : 10);
         EXPECT_EQ(after->coins > 0, c.traded);
         EXPECT_EQ(after->targetRegion, c.traded ? caravanHome : caravanMarket) << "it turns home after trading";
-        if (c.traded)
+        if (c.traded) {
             EXPECT_EQ(after->path, (std::vector<int>{44, 45, 46, 47}));
+        }
         EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
     }
 }

@@ -97,8 +97,9 @@ TEST_F(CleanupEntities, TheDeadAreForgottenUnlessASpouseChildOrParentLives)
             kill(kin);
         CleanupEntitiesSimulator().run(1);
         EXPECT_EQ(exists(dead), !c.forgotten) << c.what;
-        if (c.kinAlive && c.related)
+        if (c.kinAlive && c.related) {
             EXPECT_EQ(relations(kin, RelationKind::siblings).empty(), c.forgotten) << c.what;
+        }
         EXPECT_THAT(invariants.faults(), testing::IsEmpty()) << c.what;
     }
 }

@@ -129,8 +129,9 @@ TEST_F(Companies, NoArmyWithoutALivingLeaderOfAWorldSettlementThatHasNone)
         EXPECT_EQ(companies().size(), before);
         EXPECT_EQ(component<Member>(chief).company, 0u);
         // A settlement led by the dead is the one state the world may not be left in; it starts there.
-        if (!c.dead)
+        if (!c.dead) {
             EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+        }
     }
 }
 

@@ -126,8 +126,9 @@ TEST_F(RegionRemoval, WhatIsNeededStaysAndACompletedLocationGoesWithItsMap)
         EXPECT_EQ(std::filesystem::exists(regionFile()), !c.forgotten);
         const WorldRegion after = region();
         EXPECT_EQ(after.specialLocation.empty(), c.forgotten || c.state == 0);
-        if (c.forgotten)
+        if (c.forgotten) {
             EXPECT_EQ(after.siteTile, -1);
+        }
     }
 }
 

@@ -92,8 +92,9 @@ TEST_F(SettlementProduction, OtherwiseEachUnitIsDrawnFromWhatTheRegionOffers)
             total += amount;
         }
         EXPECT_DOUBLE_EQ(total, 30.0);
-        if (c.resources.size() > 1)
+        if (c.resources.size() > 1) {
             EXPECT_EQ(after.resources.size(), 3u) << "120 draws reach every name";
+        }
         const auto units = [&](const char* name) {
             const auto found = after.resources.find(name);
             return found == after.resources.end() ? 0u : static_cast<std::uint32_t>(found->second * 4);

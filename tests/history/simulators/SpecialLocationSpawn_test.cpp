@@ -72,8 +72,9 @@ TEST_F(SpecialLocationSpawn, AFewLocationsInALargeWorldMakeASpawnCertain)
     SpecialLocationSpawnSimulator().run(50);
     ASSERT_EQ(placed(), 1);
     for (const WorldRegion& region : regions())
-        if (region.specialLocation.rfind("cave_", 0) == 0)
+        if (region.specialLocation.rfind("cave_", 0) == 0) {
             EXPECT_EQ(region.siteTile, 10 + region.specialLocation.back() - '0') << "the unknown picture";
+        }
 }
 
 TEST_F(SpecialLocationSpawn, HalfAYearGivesEvenChances)

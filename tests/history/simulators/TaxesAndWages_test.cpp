@@ -133,8 +133,9 @@ TEST_F(TaxesAndWages, AnArmyIsPaidOneADayASoldierChargedThriceToTheRich)
         EXPECT_EQ(companyWealth(guard), c.paid);
         EXPECT_EQ(settlementRecord(town).wealth, c.coffers - c.charged);
         EXPECT_EQ(statistics(town).wealthWages, -c.charged);
-        if (c.paid > 0)
+        if (c.paid > 0) {
             EXPECT_NE(lines.text().find("paid " + std::to_string(c.paid) + " gold wages"), std::string::npos);
+        }
         EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
     }
 }

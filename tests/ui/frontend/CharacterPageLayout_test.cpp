@@ -179,7 +179,7 @@ TEST_F(CharacterPageLayout, TheItemMarkedTakenIsTheItemGiven)
         bool second;
         std::pair<std::string, int> given;
     };
-    for (const Case c : {Case{"the first item, as a skill starts", false, {"layout_bow", 1}},
+    for (const Case& c : {Case{"the first item, as a skill starts", false, {"layout_bow", 1}},
                          Case{"the second item, once clicked", true, {"layout_draught", 2}}}) {
         SCOPED_TRACE(c.name);
         page.chooseGear("layout_archery", 0, c.second);
