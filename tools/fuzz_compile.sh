@@ -4,7 +4,7 @@
 # again. The test build is the one the target's folder lies in (tools/test.sh puts it at
 # <test build>/fuzz/<name>), TOLVREN_FUZZ_TEST_BUILD, or one configured for the purpose in
 # build-fuzz/build. With TOLVREN_FUZZ_BUILT set, a program built before is taken as it is
-# (tools/fuzz_long.sh, whose targets then run side by side, each outside the build folder).
+# (tools/fuzz_long.sh and the test command, whose targets then run side by side).
 # Usage: fuzz_build <out folder> <target name>; the program is then at <out folder>/<target name>.
 # fuzz_run then runs the target as the test command does (see there).
 
@@ -17,7 +17,17 @@ fuzz_has_target() {
 
 fuzz_build() {
   local out="$1" name="$2" build="${TOLVREN_FUZZ_TEST_BUILD:-}"
-  [[ -n "${TOLVREN_FUZZ_BUILT:-}" && -x "$out/$name" ]] && return
+  if [[ -n "${TOLVREN_FUZZ_BUILT:-}" ]]; then
+    [[ -x "$out/$name" ]] && return
+    # The test command built every target before it runs these scripts side by side: each takes the
+    # test build's program, as two builds in one folder at once would trip over each other.
+    local built="${build:-$(dirname "$(dirname "$out")")}/bin/$name"
+    if [[ -x "$built" ]]; then
+      mkdir -p "$out"
+      ln -sfn "$built" "$out/$name"
+      return
+    fi
+  fi
   mkdir -p "$out"
   if [[ -z "$build" ]]; then
     build="$(dirname "$(dirname "$out")")"

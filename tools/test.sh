@@ -73,10 +73,11 @@ echo "Crash report test took $(( $(date +%s) - crashed )) s"
 # The real program played from the main menu through a new world, a walk and a fight to saving and
 # loading again, driven by its play script. It keeps its world for every script of tests/play/ that names
 # one (the reload's picture, a wanderer of each people of the core mod, ...); a script that names none
-# plays beside it. The rest run two at a time (TOLVREN_PLAY_LANES); each prints its time and the
-# processor time it took, which tells how many more a machine's cores would carry.
+# plays beside it. The rest run as many at a time as the build ran jobs (TOLVREN_PLAY_LANES chooses):
+# a play process takes about a core and as much memory as a compile job. Each prints its time and the
+# processor time it took.
 played=$(date +%s)
-lanes="${TOLVREN_PLAY_LANES:-2}"
+lanes="${TOLVREN_PLAY_LANES:-$jobs}"
 mkdir -p "$build/play-logs"
 play_script() {
   local script="$1" name started cpu
@@ -138,16 +139,41 @@ done
 while [ "$running" -gt 0 ]; do reap; done
 echo "Play test took $(( $(date +%s) - played )) s"
 
-# A short, fixed fuzzing run over every reader of outside bytes.
-# Each target is a program of this build (tests/CMakeLists.txt), built above with the rest.
+# A short, fixed fuzzing run over every reader of outside bytes. Each target is a program of this build
+# (tests/CMakeLists.txt), built above with the rest. A fuzzer keeps one core busy: those with a fixed
+# number of runs go as many at once as the build ran jobs. Those given a time (the history's days, the
+# world folders) do as many runs as their time allows, and the history's days use the history's
+# workers: they run alone afterwards, or they would run less.
 fuzzed=$(date +%s)
+fuzz_script() {
+  local name
+  name="$(basename "$1" .sh)"
+  if TOLVREN_FUZZ_BUILT=1 TOLVREN_FUZZ_BUILD="$build/fuzz/$name" bash "$1" 20000 >"$build/$name.log" 2>&1; then
+    grep -h "^Done [0-9]* runs" "$build/$name.log" | sed "s|^|$name: |" || true
+  else
+    echo "Fuzzing failed: $1"
+    tail -n 40 "$build/$name.log"
+    return 1
+  fi
+}
+timed=()
+running=0
 for fuzz in "$root"/tools/fuzz_*.sh; do
   # The long runs and the shared build step are no target.
   [[ "$fuzz" == */fuzz_long.sh || "$fuzz" == */fuzz_compile.sh ]] && continue
-  TOLVREN_FUZZ_BUILD="$build/fuzz/$(basename "$fuzz" .sh)" bash "$fuzz" 20000 >"$build/$(basename "$fuzz" .sh).log" 2>&1 \
-    || { echo "Fuzzing failed: $fuzz"; tail -n 40 "$build/$(basename "$fuzz" .sh).log"; status=1; }
-  grep -h "^Done [0-9]* runs" "$build/$(basename "$fuzz" .sh).log" | sed "s|^|$(basename "$fuzz" .sh): |" || true
+  if grep -q 'max_total_time=[0-9]' "$fuzz"; then
+    timed+=("$fuzz")
+    continue
+  fi
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  fuzz_script "$fuzz" &
+  running=$((running + 1))
 done
+for _ in $(seq "$running"); do wait -n || status=1; done
+for fuzz in "${timed[@]}"; do fuzz_script "$fuzz" || status=1; done
 echo "Fuzzing took $(( $(date +%s) - fuzzed )) s"
 
 # The world history's threads under ThreadSanitizer.
