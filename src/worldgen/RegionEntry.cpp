@@ -385,6 +385,8 @@ Manager::RegionEntry enterRegionWith(Manager& self, int a, const EdgeArrival* ov
 
     // A player that kept acting (waking after a fall) was put back where it stood by the region's reading.
     map.removeEntityEverywhere(player);
+    // Its walk and the step it was about to take lead over the map it left, or from where it fell.
+    self.planAgainFromHere(player);
     map.pushLayer(makeTileEntry(self, player), placed);
     map.currentLevel = {0, 0, placed.z};
     self.placeParty(a, placed);

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "components/Party.h"
 #include "core/TravelTestSupport.h"
 #include "worldgen/LocalMapTestSupport.h"
+#include "worldgen/RegionEntry.h"
 #include "core/save/SaveOccasions.h"
 #include "Kelvane/util/Random.h"
 #include "data/history/BuildingRegistry.h"
@@ -222,6 +225,44 @@ TEST_F(EnteringSettlement, APlayerWakingInTheRegionItFellInStandsOnlyWhereItWake
                 if (layer.entityId == player)
                     layers.push_back({x, y, 0});
     EXPECT_EQ(layers, std::vector<Kelvane::GridPosition>{at});
+}
+
+// However the player comes in, the walk it was on and the step it was about to take were planned on
+// the map it left, or where it fell: kept, its next move was a leap across the map from where it now
+// stands (a player killed at a region's west edge woke at home and set off for the edge's tile).
+TEST_F(EnteringSettlement, ThePlayerComesInWithNoWalkOrStepFromBefore)
+{
+    const auto leaveMidWalk = [&](const Kelvane::GridPosition& at) {
+        if (map.regionIndex >= 0) {
+            map.removeEntityEverywhere(player);
+            Position2D& position = manager.getComponent<Position2D>(player);
+            position.x = at.x, position.y = at.y, position.z = at.z;
+            map.pushLayer(makeTileEntry(manager, player), at);
+            saveOccasion(manager, SaveOccasion::LeftRegion);
+            map.clearLevelMaps();
+            map.regionIndex = -1;
+        }
+        Actor& actor = manager.getOrAdd<Actor>(player);
+        actor.actionQueue.clear();
+        Action walk(7, "Move");
+        walk.path = {{0, at.y, 0}, {at.x - 1, at.y, 0}};
+        actor.actionQueue.push_back(walk);
+        manager.getOrAdd<Moveable>(player).setGrid({at.x - 1, at.y, 0});
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> ways{
+        {"from the world map", [&] { manager.enterRegion(kRegion); }},
+        {"waking at home after a fall there", [&] { manager.enterRegion(kRegion); }},
+        {"over an edge", [&] { enterRegionOverEdge(manager, kRegion, EdgeArrival{{1, 9, 0}, {-1, 0}}); }},
+    };
+    for (const auto& [way, enter] : ways) {
+        SCOPED_TRACE(way);
+        leaveMidWalk({2, 9, 0});
+        enter();
+        ASSERT_EQ(map.regionIndex, kRegion);
+        EXPECT_NE(positionOf(player), (Kelvane::GridPosition{2, 9, 0}));
+        EXPECT_TRUE(manager.getComponent<Actor>(player).actionQueue.empty());
+        EXPECT_EQ(manager.getComponent<Moveable>(player).grid(), Kelvane::noPosition);
+    }
 }
 
 TEST_F(EnteringSettlement, AWantedPlayerComesInOverTheEdgeAndIsWarned)

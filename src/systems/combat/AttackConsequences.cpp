@@ -243,6 +243,9 @@ void BaseAttack::wakeDefender(Manager& manager, int defender, Actor& defenderAct
         Kelvane::getLogger("")->info("BaseAttack: Waking up {}, last action {}. Clearing defender actions",
                                      defender, lastAction);
         defenderActor.actionQueue.clear();
+        // The step it was about to take goes with the walk: kept, it would be the first step of
+        // whatever walk comes next, wherever that leads, or a step across the map once it is elsewhere.
+        manager.planAgainFromHere(defender);
         if (defender == player)
             ItemHelper::postMessage(kInterruptedMessage);
     } else {

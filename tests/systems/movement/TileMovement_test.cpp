@@ -14,6 +14,7 @@
 #include "components/OnEnter.h"
 #include "components/Temporary.h"
 #include "components/Stamina.h"
+#include "systems/combat/BaseAttack.h"
 #include "systems/movement/OpenEntity.h"
 #include "systems/movement/ProcessMoveAnimation.h"
 #include "systems/movement/Rotation.h"
@@ -304,6 +305,27 @@ TEST_F(TileMovementTest, AStepGivenUpForWantOfStaminaLeavesTheWalkerFreeToTurn)
     }
     EXPECT_TRUE(actorOf(walker).actionQueue.empty());
     EXPECT_EQ(sightOf(walker).facing, glm::ivec2(0, 1));
+}
+
+// A blow that breaks off a walk paused for breath takes the step it was about to make with it: the
+// next walk goes where it leads, not first onto the tile the old one was heading for.
+TEST_F(TileMovementTest, AWalkBrokenOffByABlowLeavesNoStepBehind)
+{
+    const int walker = makePlayer({5, 5, 0});
+    Stamina& stamina = give<Stamina>(walker);
+    stamina.maxStamina = 100.0f;
+    stamina.stamina = 99.9f;
+    stamina.fatigue = 50.0f;
+    walk(walker, {6, 5, 0});
+    frame();
+    ASSERT_EQ(queueTypes(walker), (std::vector<int>{ActionType::Resting, ActionType::Moving}));
+
+    BaseAttack::wakeDefender(manager, walker, actorOf(walker), 0);
+    ASSERT_TRUE(actorOf(walker).actionQueue.empty());
+    stamina.stamina = 0.0f;
+    walk(walker, {4, 5, 0});
+    frame();
+    EXPECT_EQ(tileOf(walker), (Kelvane::GridPosition{4, 5, 0}));
 }
 
 TEST_F(TileMovementTest, StepsGoOneTileAcrossOrStraightUpOrDown)
