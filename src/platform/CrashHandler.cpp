@@ -38,8 +38,9 @@ struct sigaction previousActions[fatalSignalCount];
 std::atomic<bool> armed{false};
 char versionText[256];
 // Absolute, taken when the handlers are armed: a report lands beside the program whatever folder the
-// process is in when it ends.
-char logsFolder[4096];
+// process is in when it ends. Room for the longest working folder getcwd gives and "/logs", which a
+// deep folder would otherwise have cut to another.
+char logsFolder[4096 + sizeof("/logs")];
 char gameLogPath[4096];
 long mainThread = 0;
 
