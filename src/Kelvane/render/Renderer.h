@@ -108,6 +108,9 @@ class Renderer
     glm::vec2 caretPosition(const TextLabel& label, int index) const;
     // From an index into the wrapped text to one into the label's own text.
     int unwrappedIndex(const TextLabel& label, int index) const;
+    // Back again: the place in the wrapped text of an index into the label's own text, after any line
+    // break the wrapping put there.
+    int wrappedIndex(const TextLabel& label, int index) const;
 
     // A font that does not open leaves the slot's font in place, or else takes the fallback font.
     void loadFont(int index, const std::string& fileName, int pointSize);

@@ -143,23 +143,47 @@ glm::vec2 Renderer::caretPosition(const TextLabel& label, int index) const
     return caret;
 }
 
+namespace {
+
+// Whether the wrapped text's byte at j is a line break the wrapping inserted, given `inserted` such
+// breaks before it; a space the wrapping turned into a break stands for the space.
+bool insertedByWrap(const std::string& wrapped, const std::string& original, int j, int inserted)
+{
+    const int k = j - inserted;
+    if (k < 0 || k >= static_cast<int>(original.size()))
+        return true;
+    const char w = wrapped[static_cast<std::size_t>(j)];
+    const char o = original[static_cast<std::size_t>(k)];
+    return !(w == o || (w == '\n' && o == ' ') || (w == ' ' && o == '\n'));
+}
+
+} // namespace
+
 int Renderer::unwrappedIndex(const TextLabel& label, int index) const
 {
     const std::string wrapped = wrappedText(label);
-    const std::string& original = label.text;
     const int end = std::clamp(index, 0, static_cast<int>(wrapped.size()));
     int inserted = 0;
-    for (int j = 0; j < end; ++j) {
-        const int k = j - inserted;
-        const char w = wrapped[static_cast<std::size_t>(j)];
-        if (k >= 0 && k < static_cast<int>(original.size())) {
-            const char o = original[static_cast<std::size_t>(k)];
-            if (w == o || (w == '\n' && o == ' ') || (w == ' ' && o == '\n'))
-                continue;
-        }
-        ++inserted;
-    }
+    for (int j = 0; j < end; ++j)
+        if (insertedByWrap(wrapped, label.text, j, inserted))
+            ++inserted;
     return end - inserted;
+}
+
+int Renderer::wrappedIndex(const TextLabel& label, int index) const
+{
+    const std::string wrapped = wrappedText(label);
+    const int target = std::clamp(index, 0, static_cast<int>(label.text.size()));
+    int inserted = 0;
+    for (int j = 0; j < static_cast<int>(wrapped.size()); ++j) {
+        if (insertedByWrap(wrapped, label.text, j, inserted)) {
+            ++inserted;
+            continue;
+        }
+        if (j - inserted == target)
+            return j;
+    }
+    return static_cast<int>(wrapped.size());
 }
 
 namespace {

@@ -120,19 +120,7 @@ void InputBox::handleInput(glm::vec2 pointer, const TextCallback& onText)
     handlePaste(onText);
     scroll.handleInput(input, pointer, [] {});
 
-    if (input.isKeyPressed(SDLK_BACKSPACE) && !text.empty()) {
-        if (textIndex >= 1 && textIndex <= static_cast<int>(text.size())) {
-            text.erase(static_cast<std::size_t>(textIndex - 1), 1);
-            --caret;
-            --textIndex;
-        }
-        input.consumeKey(SDLK_BACKSPACE);
-        onText(text);
-    }
-    if (input.isKeyPressed(SDLK_LEFT) && textIndex > 0)
-        --caret;
-    else if (input.isKeyPressed(SDLK_RIGHT) && textIndex < static_cast<int>(text.size()))
-        ++caret;
+    handleCaretKeys(onText);
     handleDelete(onText);
 
     typeText(input.takeTypedText(), onText);
@@ -158,6 +146,51 @@ void InputBox::handleInput(glm::vec2 pointer, const TextCallback& onText)
     endEdit();
 }
 
+namespace {
+
+// The start of the character before `at`, stepping back over UTF-8 continuation bytes.
+int previousCharacter(const std::string& text, int at)
+{
+    int before = std::clamp(at, 0, static_cast<int>(text.size())) - 1;
+    while (before > 0 && (static_cast<unsigned char>(text[static_cast<std::size_t>(before)]) & 0xC0) == 0x80)
+        --before;
+    return std::max(before, 0);
+}
+
+} // namespace
+
+void InputBox::moveTextIndex(int to)
+{
+    textIndex = std::clamp(to, 0, static_cast<int>(text.size()));
+    caretFollowsText = true;
+}
+
+// Edits and moves work on the text itself, never on its wrapped form: a line break the wrapping inserts
+// moves with every letter typed, so a step counted in the wrapped text lands elsewhere once it wraps
+// anew, and a byte step could split a letter of another alphabet.
+void InputBox::handleCaretKeys(const TextCallback& onText)
+{
+    InputManager& input = *inputManager;
+    const int length = static_cast<int>(text.size());
+    if (input.isKeyPressed(SDLK_BACKSPACE) && !text.empty()) {
+        if (textIndex >= 1 && textIndex <= length) {
+            const int start = previousCharacter(text, textIndex);
+            text.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(textIndex - start));
+            moveTextIndex(start);
+        }
+        input.consumeKey(SDLK_BACKSPACE);
+        onText(text);
+    }
+    if (input.isKeyPressed(SDLK_LEFT) && textIndex > 0)
+        moveTextIndex(previousCharacter(text, textIndex));
+    else if (input.isKeyPressed(SDLK_RIGHT) && textIndex >= 0 && textIndex < static_cast<int>(text.size()))
+        moveTextIndex(textIndex + static_cast<int>(utf8SequenceLength(text, static_cast<std::size_t>(textIndex))));
+    if (input.isKeyPressed(SDLK_HOME))
+        moveTextIndex(0);
+    else if (input.isKeyPressed(SDLK_END))
+        moveTextIndex(static_cast<int>(text.size()));
+}
+
 void InputBox::typeText(const std::string& typed, const TextCallback& onText)
 {
     std::size_t at = 0;
@@ -178,8 +211,7 @@ void InputBox::typeText(const std::string& typed, const TextCallback& onText)
         if (caret < 0)
             caret = 0;
         text.insert(static_cast<std::size_t>(textIndex), character);
-        caret += static_cast<int>(character.size());
-        textIndex += static_cast<int>(character.size());
+        moveTextIndex(textIndex + static_cast<int>(character.size()));
         if (character == "\n")
             textChanged = true;
         onText(text);
@@ -192,6 +224,7 @@ void InputBox::endEdit()
     clickPosition = noClick;
     caret = -1;
     textIndex = 0;
+    caretFollowsText = false;
     if (inputManager)
         inputManager->textEntryActive = false;
 }
@@ -222,6 +255,7 @@ void InputBox::handlePaste(const TextCallback& onText)
     truncateText(text, maxLength);
     // Wrapping only adds line breaks, so the text's own length is a safe bound until the next draw.
     clampCaret(static_cast<int>(text.size()));
+    moveTextIndex(textIndex);
     onText(text);
 }
 
@@ -234,6 +268,7 @@ void InputBox::handleDelete(const TextCallback& onText)
     onText(text);
     caret = 0;
     textIndex = 0;
+    caretFollowsText = false;
     input.consumeKey(SDLK_DELETE);
 }
 
@@ -257,6 +292,7 @@ void InputBox::placeClickedCaret(Renderer& renderer, TextLabel label, float scal
     const glm::vec2 point(std::floor(clickPosition.x - 2.0f * scale - bounds.x()),
                           std::floor(std::floor(offset) + bounds.corners[0].y - scale - clickPosition.y));
     caret = static_cast<int>(renderer.hitTestText(label, point).z);
+    caretFollowsText = false;
     clickPosition = noClick;
 }
 
@@ -298,6 +334,18 @@ void InputBox::drawFrame(Renderer& renderer, float depth, float scale, const Rec
     renderer.drawTexture(bounds, frameTexture, depth, tint, Rect(0.0f, 0.0f, 1.0f, 1.0f), scale, clip);
 }
 
+// A full box says so while edited: its length over its limit at its right end, where typing stopped
+// silently before.
+void InputBox::drawLengthLimit(Renderer& renderer, glm::vec2 textPosition, float depth, float scale, const Rect& clip)
+{
+    if (maxLength <= 0 || text.size() < static_cast<std::size_t>(maxLength))
+        return;
+    TextLabel full(std::to_string(text.size()) + "/" + std::to_string(maxLength), Color(255, 140, 90, 255), 2);
+    full.parseMarkup = false;
+    renderer.drawTextAt(full, {std::round(bounds.x() + bounds.width - 3.0f * scale), textPosition.y}, clip,
+                        depth + 0.09f);
+}
+
 void InputBox::draw(Renderer& renderer, float depth, float scale, const Color& color, const Rect& clip)
 {
     const float fontHeight = static_cast<float>(renderer.getFontHeight());
@@ -331,9 +379,15 @@ void InputBox::draw(Renderer& renderer, float depth, float scale, const Color& c
         scroll.draw(renderer, depth + 0.1f, scale, color, clip);
     }
 
+    if (focused)
+        drawLengthLimit(renderer, textPosition, depth, scale, clip);
     if (caret < 0)
         return;
-    textIndex = renderer.unwrappedIndex(label, caret);
+    if (caretFollowsText)
+        caret = renderer.wrappedIndex(label, textIndex);
+    else
+        textIndex = renderer.unwrappedIndex(label, caret);
+    caretFollowsText = false;
     const int hiddenLines = fontHeight > 0.0f ? static_cast<int>(std::ceil(offset / fontHeight)) : 0;
     const glm::vec2 at = renderer.caretPosition(label, caret);
     renderer.drawTextAt(cursorLabel,

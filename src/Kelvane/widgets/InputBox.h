@@ -46,6 +46,8 @@ class InputBox : public Entity2D
     // same place in `text` itself, re-mapped from the caret at every draw.
     int caret = -1;
     int textIndex = 0;
+    // An edit moved textIndex: the next draw places the caret from it, as the text may wrap anew.
+    bool caretFollowsText = false;
     TextLabel cursorLabel;
 
     InputBox();
@@ -79,6 +81,10 @@ class InputBox : public Entity2D
     bool takeFocus(glm::vec2 pointer);
     // Inserts the text typed this frame at the caret, character by character, up to maxLength.
     void typeText(const std::string& typed, const TextCallback& onText);
+    // Backspace, the arrows, Home and End, each stepping over whole characters.
+    void handleCaretKeys(const TextCallback& onText);
+    void moveTextIndex(int to);
+    void drawLengthLimit(Renderer& renderer, glm::vec2 textPosition, float depth, float scale, const Rect& clip);
     void placeClickedCaret(Renderer& renderer, TextLabel label, float scale);
     void fitHeight(const Renderer& renderer, float scale);
     void updateScrollRange(Renderer& renderer, const TextLabel& label, float scale);

@@ -414,3 +414,105 @@ TEST_F(InputBoxTest, IntegerBoxCommitsWhenTheEditEnds)
     EXPECT_FALSE(box.focused);
     EXPECT_EQ(box.text, "1");
 }
+
+// As in the game, the box is drawn between every two keys, so the caret is placed from the wrapped
+// text each time: where the wrapping puts a new line break in the middle of a word, a caret counted in
+// the wrapped text sent the next letter in before the last one.
+TEST_F(InputBoxTest, TextTypedAcrossItsWrapStaysAsTyped)
+{
+    const std::string texts[] = {
+        "abcdefghijklmnopqrstuvwxyz0123456789",
+        "the quick brown fox jumps over the lazy dog",
+        "\xc3\x89ire \xc3\xa9t\xc3\xa9 na\xc3\xafve caf\xc3\xa9 r\xc3\xa9sum\xc3\xa9",
+    };
+    for (bool singleLine : {true, false}) {
+        for (float boxWidth : {40.0f, 75.0f, 400.0f}) {
+            for (const std::string& typed : texts) {
+                SCOPED_TRACE(typed + (singleLine ? " in a single line " : " in a text area ") +
+                             std::to_string(boxWidth));
+                input = Kelvane::InputManager();
+                InputBox box(Rect(10, 10, boxWidth, 30), picture(150), white);
+                box.singleLine = singleLine;
+                box.setScroll(Kelvane::Scroll(Rect(10 + boxWidth, 10, 8, 30), true));
+                focus(box);
+                std::size_t at = 0;
+                while (at < typed.size()) {
+                    const std::size_t length = (static_cast<unsigned char>(typed[at]) & 0xE0) == 0xC0 ? 2 : 1;
+                    frame();
+                    input.typeText(typed.substr(at, length));
+                    handle(box);
+                    draw(box);
+                    at += length;
+                }
+                EXPECT_EQ(box.text, typed);
+                EXPECT_EQ(box.textIndex, static_cast<int>(typed.size()));
+            }
+        }
+    }
+}
+
+TEST_F(InputBoxTest, CaretKeysStepOverWholeLettersWrappedOrNot)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::vector<std::uint32_t> keys;
+        std::string after; // once "X" is typed
+    };
+    const Case cases[] = {
+        {"End goes to the end", "abc", {SDLK_HOME, SDLK_END}, "abcX"},
+        {"Home goes to the start", "abc", {SDLK_HOME}, "Xabc"},
+        {"left over a two-byte letter", "a\xc3\x89" "b", {SDLK_LEFT, SDLK_LEFT}, "aX\xc3\x89" "b"},
+        {"right over a two-byte letter", "a\xc3\x89" "b", {SDLK_HOME, SDLK_RIGHT, SDLK_RIGHT}, "a\xc3\x89X" "b"},
+        {"backspace takes the whole letter", "a\xc3\x89", {SDLK_BACKSPACE}, "aX"},
+        {"left inside a wrapped word", "abcdefghijklmnopqrstuvwxyz", {SDLK_LEFT, SDLK_LEFT, SDLK_LEFT},
+         "abcdefghijklmnopqrstuvwXxyz"},
+        {"backspace across the wrap", "abcdefghijklmnopqrstuvwxyz", {SDLK_LEFT, SDLK_LEFT, SDLK_BACKSPACE, SDLK_BACKSPACE},
+         "abcdefghijklmnopqrstuvXyz"},
+    };
+    for (float boxWidth : {45.0f, 400.0f}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(boxWidth));
+            input = Kelvane::InputManager();
+            InputBox box = singleLineBox(boxWidth);
+            focus(box);
+            frame();
+            input.typeText(c.text);
+            handle(box);
+            draw(box);
+            for (std::uint32_t code : c.keys) {
+                key(box, code);
+                draw(box);
+            }
+            frame();
+            input.typeText("X");
+            handle(box);
+            draw(box);
+            EXPECT_EQ(box.text, c.after);
+        }
+    }
+}
+
+TEST_F(InputBoxTest, AFullBoxShowsItsLimitWhileEdited)
+{
+    const auto limitGlyphs = [this] {
+        std::size_t count = 0;
+        for (const auto& q : glyphQuads())
+            count += std::fabs(q.depth - 1.09f) < 1e-4f ? 1 : 0;
+        return count;
+    };
+    InputBox box = singleLineBox();
+    box.maxLength = 5;
+    focus(box);
+    type(box, "abcd");
+    draw(box);
+    EXPECT_EQ(limitGlyphs(), 0u);
+    type(box, "ef");
+    draw(box);
+    EXPECT_EQ(box.text, "abcde");
+    EXPECT_EQ(limitGlyphs(), 3u); // "5/5"
+    key(box, SDLK_ESCAPE);
+    draw(box);
+    EXPECT_EQ(limitGlyphs(), 0u);
+}
