@@ -124,6 +124,22 @@ unsigned buildRandomCandidate(const std::vector<std::string>& candidates, Factio
     return building;
 }
 
+namespace {
+
+// Only what the purchase hands to families counts. It never hands out a military building, so a
+// settlement holding just its barracks left every new family of it without a building for good.
+bool ownsBuildingForFamilies(const Faction& settlement, const BuildingRegistry& buildings)
+{
+    constexpr int military = static_cast<int>(BuildingKind::Military);
+    for (const unsigned id : settlement.buildings)
+        if (const auto record = buildings.buildings.find(id);
+            record != buildings.buildings.end() && record->second.kinds.count(military) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void BuildingCreationSimulator::run(int days)
 {
     buildForFamilies(days);
@@ -146,7 +162,7 @@ void BuildingCreationSimulator::buildForFamilies(int days)
         const auto found = factions.settlements.find(family.parentId);
         // A settlement's own buildings go to its families by purchase instead.
         if (found == factions.settlements.end() || found->second.level == 0 ||
-            !found->second.buildings.empty() || found->second.race == factions.playerFactionName)
+            ownsBuildingForFamilies(found->second, buildings) || found->second.race == factions.playerFactionName)
             continue;
         Faction& settlement = found->second;
         std::unordered_map<std::string, int> counts;

@@ -168,6 +168,23 @@ TEST_F(BuildingCreation, NoBuildingRisesWhereTheTownCannotOrNeedNot)
     }
 }
 
+TEST_F(BuildingCreation, ASettlementHoldingOnlyItsBarracksLeavesItsFamiliesToBuild)
+{
+    // The purchase never hands a military building to a family, so it must not stand in for one.
+    const Town town = townInNeed();
+    const int other = family(town.id);
+    const unsigned barracks = building(other, "camp", 2);
+    changeFactions([&](FactionRegistry& factions) {
+        factions.getFamily(other).buildings.erase(barracks);
+        factions.getSettlement(town.id).buildings.insert(barracks);
+    });
+    HistoryInvariants invariants;
+    run();
+    EXPECT_EQ(builtTypes(familyRecord(town.family)), std::vector<std::string>{"shop"});
+    EXPECT_EQ(settlementRecord(town.id).buildings, std::set<unsigned>{barracks});
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+}
+
 TEST_F(BuildingCreation, ARichCompanyWithoutPlacesBuildsWhatItsWealthPays)
 {
     struct Case
