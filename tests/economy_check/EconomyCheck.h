@@ -1,0 +1,124 @@
+#pragma once
+// What a player meets in each settlement of a world's history, people by people: families with goods
+// to sell, a market (the settlement's own stock to trade with) and a building its people can build
+// from the settlement's stock.
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/character/CharacterDatabase.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/history/FactionRegistry.h"
+#include "data/history/WorldLocks.h"
+
+struct PeopleEconomy
+{
+    int settlements = 0;
+    int withSellingFamilies = 0;
+    int withMarket = 0;
+    int withBuildable = 0;
+    int families = 0;
+    int sellingFamilies = 0;
+    // Of the families with nothing to sell: those without a building, and those whose buildings have
+    // no worker.
+    int idleWithoutBuilding = 0;
+    int idleWithoutWorkers = 0;
+};
+
+struct EconomyReport
+{
+    // By the people's name.
+    std::map<std::string, PeopleEconomy> peoples;
+    // One line per settlement that lacks something.
+    std::vector<std::string> gaps;
+
+    std::string counts() const
+    {
+        std::ostringstream out;
+        for (const auto& [people, e] : peoples)
+            out << people << ": " << e.settlements << " settlements, " << e.withSellingFamilies
+                << " with families selling (" << e.sellingFamilies << " of " << e.families << " families), "
+                << e.withMarket << " with a market, " << e.withBuildable << " with a building to build; of the "
+                << e.families - e.sellingFamilies << " families with nothing to sell " << e.idleWithoutBuilding
+                << " have no building, " << e.idleWithoutWorkers << " no one at work in theirs\n";
+        return out.str();
+    }
+};
+
+// Whether the stock holds a unit of anything the trading lists show.
+inline bool holdsTradeGoods(const Faction& holder, const std::set<std::string>& tradeGoods)
+{
+    if (!holder.items.empty())
+        return true;
+    for (const auto& [id, amount] : holder.resources)
+        if (amount >= 1.0 && tradeGoods.contains(id))
+            return true;
+    return false;
+}
+
+// Every living settlement of the peoples of the world (the player's own are left out).
+inline EconomyReport economyReport()
+{
+    std::set<std::string> tradeGoods;
+    for (const nlohmann::json& definition : EntityDatabase::instance().tradeGoods())
+        if (definition.contains("id") && definition["id"].is_string())
+            tradeGoods.insert(definition["id"].get<std::string>());
+    FactionRegistry& factions = FactionRegistry::instance();
+    BuildingRegistry& buildings = BuildingRegistry::instance();
+    WorldLockSet locks{{factions.lock, LockMode::Shared}, {buildings.lock, LockMode::Shared}};
+    EconomyReport report;
+    for (const auto& [id, settlement] : factions.settlements) {
+        if (settlement.level <= 0 || settlement.playerFounded || settlement.race == factions.playerFactionName)
+            continue;
+        const std::string people = CharacterDatabase::instance().getRaceById(settlement.race).name;
+        PeopleEconomy& economy = report.peoples[people.empty() ? "race " + settlement.race : people];
+        ++economy.settlements;
+        int families = 0;
+        int selling = 0;
+        for (const int familyId : settlement.childIds) {
+            const auto family = factions.families.find(familyId);
+            if (family == factions.families.end() || family->second.members.empty() || family->second.level <= 0)
+                continue;
+            ++families;
+            if (holdsTradeGoods(family->second, tradeGoods)) {
+                ++selling;
+                continue;
+            }
+            bool working = false;
+            for (const unsigned building : family->second.buildings)
+                if (const auto record = buildings.buildings.find(building);
+                    record != buildings.buildings.end() && !record->second.workerIds.empty())
+                    working = true;
+            economy.idleWithoutBuilding += family->second.buildings.empty() ? 1 : 0;
+            economy.idleWithoutWorkers += !family->second.buildings.empty() && !working ? 1 : 0;
+        }
+        economy.families += families;
+        economy.sellingFamilies += selling;
+        const bool market = holdsTradeGoods(settlement, tradeGoods);
+        // A building whose map the settlement's stock pays for, as the history builds them.
+        bool buildable = false;
+        for (const auto& [definitionId, definition] : buildings.definitions)
+            if (definition.race == settlement.race && definition.tier <= settlement.level &&
+                !definition.productions.empty() &&
+                !buildings.affordableBuildingMaps(definitionId, settlement.resources).empty())
+                buildable = true;
+        economy.withSellingFamilies += selling > 0 ? 1 : 0;
+        economy.withMarket += market ? 1 : 0;
+        economy.withBuildable += buildable ? 1 : 0;
+        std::string lacks;
+        if (selling == 0)
+            lacks += ", no family with goods to sell (of " + std::to_string(families) + ")";
+        if (!market)
+            lacks += ", nothing at its market";
+        if (!buildable)
+            lacks += ", no building its people can build";
+        if (!lacks.empty())
+            report.gaps.push_back(settlement.name + " (" + people + ", level " + std::to_string(settlement.level) +
+                                  ")" + lacks);
+    }
+    return report;
+}
