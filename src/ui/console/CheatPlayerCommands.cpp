@@ -253,8 +253,8 @@ CheatResult cheatFind(const CheatCall& call)
 {
     if (call.words() < 2)
         return CheatResult::Failed;
-    if (!isCheatDigits(call.word(1)) ||
-        EntityDatabase::instance().getDefinitionJson(call.word(1)).is_null()) {
+    // Any id a loaded mod defines, named ids as the content writes them as well as numbers.
+    if (EntityDatabase::instance().getDefinitionJson(call.word(1)).is_null()) {
         cheatReport("Cheat: Unable to find, missing or invalid entity id");
         return CheatResult::Failed;
     }

@@ -33,6 +33,8 @@ class CheatConsoleTest : public MenuTest
     static constexpr const char* kCraftable = "9101";
     static constexpr const char* kPlain = "9102";
     static constexpr const char* kStackable = "9103";
+    // Ids as the game's own content names them.
+    static constexpr const char* kNamed = "cc_grey_stone";
     static constexpr const char* kInvalid = "Cheat: Invalid command. Example commands are: heal, exp, "
                                             "skill_p, teleport, spawn, set_stat, recipe, "
                                             "thirst, hunger, time. Check the modding documentation at "
@@ -82,6 +84,10 @@ class CheatConsoleTest : public MenuTest
                              {"time", 5},
                              {"tools", nlohmann::json::array()}}}};
         all[kPlain] = {{"id", kPlain},
+                       {"name", "Grey stone"},
+                       {"description", ""},
+                       {"components", {"name", "position_2d"}}};
+        all[kNamed] = {{"id", kNamed},
                        {"name", "Grey stone"},
                        {"description", ""},
                        {"components", {"name", "position_2d"}}};

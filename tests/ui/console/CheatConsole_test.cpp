@@ -212,6 +212,16 @@ TEST_F(CheatConsoleCommandsTest, EachLineChangesWhatItNamesAndReportsIt)
         {"exp -4 cc_sword", false, {"Cheat: Unable to add exp -4 to cc_sword."}, nothing, nothing},
         {"find 9102", true, {"Cheat: Couldn't find entity 9102"}, nothing, nothing},
         {"find stone", false, {"Cheat: Unable to find, missing or invalid entity id"}, nothing, nothing},
+        {"find cc_grey_stone", true, {"Cheat: Couldn't find entity cc_grey_stone"}, nothing, nothing},
+        {"find cc_grey_stone",
+         true,
+         {"Cheat: Found entity cc_grey_stone at 10,10,0"},
+         [](T& t) {
+             if (!t.manager.has<Name>(t.player))
+                 t.manager.addComponent(t.player, Name{});
+             t.part<Name>().definitionId = kNamed;
+         },
+         nothing},
         {"settlebump", true, {"Cheat: No settlement in current region."}, nothing, nothing},
         {"crash",
          false,
