@@ -16,6 +16,7 @@ import sys
 
 sys.dont_write_bytecode = True  # keep the tools folder free of caches
 from core_animations import animation_loops, animation_problems  # noqa: E402
+from core_crafts import first_craft_problems  # noqa: E402
 from core_looks import creature_look_problems, people_colour_problems  # noqa: E402
 from core_messages import ability_outcome_problems, main_message_problems  # noqa: E402
 from core_scales import entity_scale_problems, production_problems, race_healing_problems  # noqa: E402
@@ -821,6 +822,9 @@ class Checker:
                 self.fail("procedural_maps", f"no map for biome {name}")
         self.check_settlement_wildlife(maps)
         self.check_settlement_room()
+        for problem in first_craft_problems(self.character, self.defs, self.locations, [m for _, m in maps],
+                                            tool_types_of, BIOMES):
+            self.fail("character.json", problem)
         res = self.load("natural_resources.json") or {}
         if "river" not in res:
             self.fail("natural_resources.json", "no river table")

@@ -175,6 +175,38 @@ class CoreModChecker(unittest.TestCase):
             self.assertTrue(any(text in p for p in problems), (text, problems))
         self.assertEqual(len(problems), 4, problems)
 
+    def test_a_people_whose_new_characters_can_make_none_of_their_recipes_is_named(self):
+        def no_branches(d):
+            d["producer"]["products"]["core_2_Gather"] = [
+                p for p in d["producer"]["products"]["core_2_Gather"] if p["id"] != "core_2_Dry_Branch"]
+
+        def grask_know_only_a_bench(c):
+            next(r for r in c["races"] if r["id"] == "3")["recipes"] = ["core_2_Workbench"]
+
+        # The Grask live in swamp and tundra: without the branches of their dead trees and willows nothing
+        # they know can be made; the bench they know is a building, not a recipe they craft.
+        self.rewrite(os.path.join("entities", "Dead_Tree.json"), no_branches)
+        self.rewrite(os.path.join("entities", "Marsh_Willow.json"), no_branches)
+        self.rewrite("character.json", grask_know_only_a_bench)
+        problems = self.problems()
+        self.assertEqual(len(problems), 1, problems)
+        self.assertIn("character.json: race 3: a new Grask can make none of the recipes it knows", problems[0])
+        self.assertIn("(swamp, tundra): core_2_Torch lacks resource type 11", problems[0])
+        self.assertNotIn("core_2_Workbench", problems[0])
+
+        def torch_needs_a_bench(d):
+            d["craftable"]["tools"] = [14]
+
+        # With branches back, a tool the kit lacks stops the one recipe left to each people.
+        shutil.copy(os.path.join(check_core_mod.ROOT, "data", "mods", "core_2", "entities", "Dead_Tree.json"),
+                    os.path.join(self.mod, "entities"))
+        for name in ("Knotted_Club", "Walking_Staff", "Torch"):
+            self.rewrite(os.path.join("entities", f"{name}.json"), torch_needs_a_bench)
+        problems = self.problems()
+        self.assertEqual(len(problems), 4, problems)
+        self.assertIn("race 3: a new Grask", problems[3])
+        self.assertIn("core_2_Torch lacks tool type 14", problems[3])
+
     def test_fractions_where_counts_and_percentages_belong_are_refused(self):
         def fraction_density(m):
             m["entities"][0]["density"] = 0.01
