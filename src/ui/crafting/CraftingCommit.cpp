@@ -7,10 +7,15 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Kelvane/input/InputManager.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/util/SafeFormat.h"
+#include "Kelvane/util/TextUtils.h"
 #include "components/ActionNames.h"
 #include "components/Actor.h"
 #include "components/Crafter.h"
@@ -20,6 +25,7 @@
 #include "components/Stackable.h"
 #include "core/WorldClock.h"
 #include "data/assets/AssetRegistry.h"
+#include "data/entities/EntityDatabase.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/json/JsonRead.h"
@@ -42,6 +48,7 @@ constexpr int kOwnCraftCaption = 106;
 constexpr int kOwnImproveCaption = 501;
 constexpr int kCannotActTooltip = 564;
 constexpr int kMissingTooltip = 549;
+constexpr int kStillNeededTooltip = 778;
 constexpr int kCoolingDownTooltip = 627;
 constexpr int kUnknownRecipeTooltip = 502;
 constexpr int kOrderSound = 58;
@@ -151,6 +158,41 @@ CraftingScreen::CraftChecks CraftingScreen::craftChecks(int who)
         while (!checks.missingTools.empty() && findToolInWorkplace(*manager, who, checks.missingTools.back()).entity != 0)
             checks.missingTools.pop_back();
     return checks;
+}
+
+std::string CraftingScreen::missingForCraft(const CraftChecks& checks) const
+{
+    if (getSelectedRecipe().is_null())
+        return {};
+    const CraftingSlotNeeds needs = currentSlotNeeds();
+    const MessageDatabase& messages = MessageDatabase::instance();
+    // Names in slot order, each once with how many of its slots are empty.
+    std::vector<std::pair<std::string, int>> lacking;
+    const auto note = [&lacking](const std::string& name) {
+        const auto known = std::find_if(lacking.begin(), lacking.end(), [&](const auto& e) { return e.first == name; });
+        if (known == lacking.end())
+            lacking.emplace_back(name, 1);
+        else
+            ++known->second;
+    };
+    const int named = static_cast<int>(needs.definitions.size());
+    for (int slot = 0; slot < needs.ingredientSlots() && slot < static_cast<int>(kCraftingSlotCount); ++slot) {
+        if (slots.ingredients[static_cast<std::size_t>(slot)] != 0)
+            continue;
+        if (slot < named) {
+            const std::string& id = needs.definitions[static_cast<std::size_t>(slot)];
+            const nlohmann::json& name = memberOrNull(EntityDatabase::instance().getDefinitionJson(id), "name");
+            note(name.is_string() ? name.get<std::string>() : id);
+        } else {
+            note(messages.getResourceType(needs.types[static_cast<std::size_t>(slot - named)]));
+        }
+    }
+    for (int tool : checks.missingTools)
+        note(messages.getToolType(tool));
+    std::vector<std::string> parts;
+    for (const auto& [name, count] : lacking)
+        parts.push_back(count > 1 ? Kelvane::safeFormat("{} x{}", name, count) : name);
+    return Kelvane::joinStrings(parts, ", ");
 }
 
 bool CraftingScreen::placeOrder(int who, CraftingOrder order, std::int64_t fee, int times)
@@ -310,8 +352,13 @@ void CraftingScreen::drawCraftButton(Kelvane::Renderer& renderer, glm::vec2 poin
     const MessageDatabase& messages = MessageDatabase::instance();
     if (!hasActor)
         drawTooltipBox(renderer, button, messages.getMessage(kCannotActTooltip).text);
-    else if (!enabled && (checks.blocked || !checks.missingTools.empty()))
-        drawTooltipBox(renderer, button, messages.getMessage(kMissingTooltip).text);
+    else if (!enabled && (checks.blocked || !checks.missingTools.empty())) {
+        // Naming what is lacking, where the one line for all left the player to guess.
+        const std::string missing = missingForCraft(checks);
+        drawTooltipBox(renderer, button,
+                       missing.empty() ? messages.getMessage(kMissingTooltip).text
+                                       : Kelvane::safeFormat(messages.getMessage(kStillNeededTooltip).text, missing));
+    }
     else if (checks.coolingDown)
         drawTooltipBox(renderer, button, messages.getMessage(kCoolingDownTooltip).text);
 }

@@ -95,6 +95,9 @@ class CraftingScreen : public MenuTabScreen
         std::vector<int> missingTools;
     };
     CraftChecks craftChecks(int who);
+    // What the selected recipe still lacks, by name: each empty slot's ingredient or kind of material,
+    // then each missing tool; empty when nothing is.
+    std::string missingForCraft(const CraftChecks& checks) const;
     // How many one press makes: the slider's amount, but one while an ingredient that does not stack is
     // placed (a single piece is never used for several).
     int batchAmount() const;

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "components/ActionNames.h"
@@ -306,6 +307,56 @@ TEST_F(CraftingOrdersTest, TheCraftButtonRefusesACooldownAndForgetsItOnceRunOut)
     clock.minute = 131.0f;
     EXPECT_FALSE(tab->craftChecks(player).coolingDown);
     EXPECT_FALSE(playerCrafter().cooldowns.contains("ct_club")) << "the entry goes once run out";
+}
+
+// The craft button's tooltip names what is lacking: each empty slot's ingredient or kind of material,
+// then the missing tools, where one line for every case left the player to guess.
+TEST_F(CraftingOrdersTest, TheCraftButtonNamesWhatTheRecipeStillLacks)
+{
+    messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 779));
+    messages.messages[778] = Kelvane::TextLabel("Still needed: {}.", Kelvane::Color(200, 200, 200, 255), 0);
+    const auto savedTypes = std::make_pair(messages.resourceTypes, messages.toolTypes);
+    messages.resourceTypes[3] = "Ore";
+    messages.toolTypes[5] = "Fishing Tool";
+    const int logs = carry(addIngredient("ct_log", 3));
+    const int ore = carry(addIngredient("ct_ore", 2));
+    struct Case
+    {
+        const char* recipe;
+        std::vector<int> placed;
+        const char* lacking;
+    };
+    const std::vector<Case> cases{
+        {"ct_club", {}, "Ash Log x2, Ore"},
+        {"ct_club", {logs}, "Ash Log, Ore"},
+        {"ct_club", {logs, logs, ore}, ""},
+        {"ct_ring", {}, "Copper Ore, Ash Log, Fishing Tool"},
+        {"ct_ring", {ore, logs}, "Fishing Tool"},
+        {"ct_apfel", {}, ""},
+    };
+    for (const Case& c : cases) {
+        select(c.recipe);
+        tab->slots = CraftingSlots{};
+        for (std::size_t i = 0; i < c.placed.size(); ++i)
+            tab->slots.ingredients[i] = c.placed[i];
+        EXPECT_EQ(tab->missingForCraft(tab->craftChecks(player)), c.lacking) << c.recipe << " with " << c.placed.size();
+    }
+
+    spawnAfterFixtureEntities();
+    ItemScreenInput driver(manager, renderer, {1920.0f, 1080.0f});
+    driver.run(*host);
+    select("ct_ring");
+    tab->slots = CraftingSlots{};
+    tab->slots.ingredients[0] = ore;
+    driver.frame();
+    const Kelvane::Rect button = tab->craftButton(renderer);
+    driver.moveTo({button.x() + button.width / 2.0f, button.y() + button.height / 2.0f});
+    renderer.texts.clear();
+    driver.frame();
+    EXPECT_TRUE(std::any_of(renderer.texts.begin(), renderer.texts.end(), [](const auto& text) {
+        return text.text == "Still needed: Ash Log, Fishing Tool.";
+    })) << "the tooltip over the button";
+    std::tie(messages.resourceTypes, messages.toolTypes) = savedTypes;
 }
 
 TEST_F(CraftingOrdersTest, TheButtonFaceShowsWhetherAPressWouldBeTaken)
