@@ -6,6 +6,7 @@
 #include "components/Crafter.h"
 #include "components/Equipment.h"
 #include "components/Member.h"
+#include "data/entities/EntityDatabase.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/WorldLocks.h"
@@ -55,4 +56,18 @@ OrderRefusal placeCraftingOrder(Manager& manager, int customer, int crafter, Cra
     payee.wealth = payee.wealth > std::numeric_limits<std::int64_t>::max() - fee ? std::numeric_limits<std::int64_t>::max()
                                                                                  : payee.wealth + fee;
     return OrderRefusal::None;
+}
+
+bool takesOrders(Manager& manager, int entity)
+{
+    if (entity == 0 || !manager.entities.contains(entity) || !manager.has<Crafter>(entity) ||
+        !manager.has<Member>(entity) || manager.getComponent<Member>(entity).workplace == Member::noneId)
+        return false;
+    const EntityDatabase& definitions = EntityDatabase::instance();
+    for (const std::string& recipe : manager.getComponent<Crafter>(entity).knownRecipes) {
+        const nlohmann::json& definition = definitions.getDefinitionJson(recipe);
+        if (definition.is_object() && definition.contains("item"))
+            return true;
+    }
+    return false;
 }

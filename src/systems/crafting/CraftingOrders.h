@@ -17,3 +17,7 @@ enum class OrderRefusal { None, NotACrafter, NoWorkplace, NoFamily, GoldTooLow }
 // hands the ingredients (and an item to improve) over only once the order is placed.
 OrderRefusal placeCraftingOrder(Manager& manager, int customer, int crafter, CraftingOrder& order, std::int64_t fee,
                                 FactionRegistry& factions, BuildingRegistry& buildings);
+
+// A person the player can order from: a crafter who knows a recipe of an item and works at a building,
+// under which the orders wait.
+bool takesOrders(Manager& manager, int entity);

@@ -28,10 +28,12 @@
 #include "data/social/ConversationDatabase.h"
 #include "data/texts/MessageDatabase.h"
 #include "components/ActionNames.h"
+#include "systems/crafting/CraftingOrders.h"
 #include "systems/crafting/Recipes.h"
 #include "systems/items/ItemHelper.h"
 #include "systems/movement/MovementRules.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/menu/GameMenuTab.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ constexpr int kConversingClickSound = 33;
 constexpr int kConversingHandOverSound = 29;
 // A partner of no family has nothing to trade; the world map view has no screen yet.
 constexpr int kNoTradingMessage = 701;
-constexpr int kNoOrderMapMessage = 702;
+constexpr int kTakesNoOrdersMessage = 702;
 
 std::string conversingFullName(Manager& manager, int entity)
 {
@@ -233,9 +235,16 @@ void Conversing::chooseOption(const std::shared_ptr<Conversation>& option)
         state.state = PlayerState::Normal;
         break;
     case ConversationType::Order:
-        // Orders are placed on the world map, which has no screen yet.
-        setNotice(MessageDatabase::instance().getMessage(kNoOrderMapMessage).text);
-        return;
+        // The order is made out on the crafting tab, with the partner's recipes and fees.
+        if (!takesOrders(*manager, state.interactionTarget)) {
+            setNotice(MessageDatabase::instance().getMessage(kTakesNoOrdersMessage).text);
+            return;
+        }
+        state.orderPartner = state.interactionTarget;
+        state.state = PlayerState::WorldMapView;
+        state.worldMapMode = static_cast<int>(GameMenuTab::Crafting);
+        current = option;
+        break;
     default:
         current = option;
         break;

@@ -18,6 +18,7 @@
 #include "data/manager/PlayerEntity.h"
 #include "data/skills/SkillDatabase.h"
 #include "data/social/ConversationDatabase.h"
+#include "systems/crafting/CraftingOrders.h"
 #include "ui/conversation/Conversing.h"
 
 namespace {
@@ -91,8 +92,7 @@ bool Conversing::offers(const Conversation& step)
     case ConversationType::HireToParty:
         return manager->has<Equipment>(player) && isFreeToHire(*manager, other) && !partyIsFull(*manager, player);
     case ConversationType::Order:
-        // Orders are placed on the world map, which has no screen for them yet.
-        return false;
+        return takesOrders(*manager, other);
     case ConversationType::Sail:
         return manager->has<Equipment>(player) && isFreeToHire(*manager, other) && manager->has<Position2D>(other) &&
                regionTouchesSea(manager->getComponent<Position2D>(other).region);

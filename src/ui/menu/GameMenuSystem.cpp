@@ -18,6 +18,7 @@
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/texts/MessageDatabase.h"
+#include "systems/crafting/CraftingOrders.h"
 #include "systems/input/KeyBindings.h"
 #include "ui/crafting/CraftingScreen.h"
 #include "ui/equipment/EquipmentScreen.h"
@@ -255,6 +256,10 @@ void GameMenuSystem::handleTabKeys()
             playMenuSound(info.closeSound);
             closeMenu();
         } else {
+            // Crafting opened in a talk with a crafter is ordering from it, as its conversation row is.
+            if (k == static_cast<int>(GameMenuTab::Crafting) && player.state == PlayerState::Conversation &&
+                takesOrders(*manager, player.interactionTarget))
+                player.orderPartner = player.interactionTarget;
             menuOpen = true;
             currentTab = k;
             player.state = PlayerState::WorldMapView;

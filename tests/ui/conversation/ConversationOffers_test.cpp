@@ -1,10 +1,12 @@
 #include <functional>
 #include <set>
 
+#include "components/Crafter.h"
 #include "components/Member.h"
 #include "components/Party.h"
 #include "components/Player.h"
 #include "components/Skills.h"
+#include "data/entities/EntityDatabase.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/social/ConversationDatabase.h"
 #include "systems/society/SocietyTestSupport.h"
@@ -20,6 +22,7 @@ class ConversationOffersTest : public SocietyWorld
     void SetUp() override
     {
         SocietyWorld::SetUp();
+        savedDefinitions = EntityDatabase::instance().definitions();
         savedById = conversations.byId;
         savedByType = conversations.byType;
         conversations.byId.clear();
@@ -42,6 +45,7 @@ class ConversationOffersTest : public SocietyWorld
     {
         conversations.byId = savedById;
         conversations.byType = savedByType;
+        EntityDatabase::instance().loadDefinitions(savedDefinitions);
         {
             WorldWriteLock lock(BuildingRegistry::instance().lock);
             BuildingRegistry::instance().instances.clear();
@@ -115,6 +119,22 @@ class ConversationOffersTest : public SocietyWorld
             factions.createSettlement("Ours", 0, 0, "elf").playerFounded = true;
     }
 
+    // The partner knows one recipe: a sword (an item) or a hut (a building); it works somewhere or not.
+    void crafter(bool ofAnItem, bool working)
+    {
+        std::map<std::string, nlohmann::json> definitions = savedDefinitions;
+        definitions["sword"] = {{"id", "sword"}, {"name", "Sword"}, {"description", ""}, {"components", nlohmann::json::array({"name", "item"})},
+                             {"item", {{"type", 13}, {"image", 0}}}};
+        definitions["hut"] = {{"id", "hut"}, {"name", "Hut"}, {"description", ""}, {"components", nlohmann::json::array({"name"})}};
+        EntityDatabase::instance().loadDefinitions(definitions);
+        Member member;
+        member.workplace = working ? 7 : Member::noneId;
+        give(partner, member);
+        Crafter skills;
+        skills.knownRecipes = {ofAnItem ? "sword" : "hut"};
+        give(partner, skills);
+    }
+
     void buildingHere()
     {
         BuildingInstance placed;
@@ -128,12 +148,14 @@ class ConversationOffersTest : public SocietyWorld
     ConversationDatabase& conversations = ConversationDatabase::instance();
     std::map<std::string, std::shared_ptr<Conversation>> savedById;
     std::map<int, std::vector<std::shared_ptr<Conversation>>> savedByType;
+    std::map<std::string, nlohmann::json> savedDefinitions;
     int partner = 0;
 };
 
 // Each row is shown exactly when what it leads to can be done: a trade with one who has goods, the way
 // to a building that stands here, a hireling when the party has room, a passage from a fisher by the
-// sea, a family's move when the player has another village for it. Orders have nowhere to be placed yet.
+// sea, a family's move when the player has another village for it, an order from one who crafts items at a
+// workplace, where the order waits.
 TEST_F(ConversationOffersTest, ARowIsOfferedOnlyWhenItCanDoWhatItSays)
 {
     struct Case
@@ -160,6 +182,9 @@ TEST_F(ConversationOffersTest, ARowIsOfferedOnlyWhenItCanDoWhatItSays)
         {"a family in the player's own village", [&] { familyHere(Villages::ThisOne); }, {"trade", "bye"}},
         {"a family here and another village of the player's", [&] { familyHere(Villages::Another); },
          {"trade", "migrate", "bye"}},
+        {"a crafter of items at a workplace", [&] { crafter(true, true); }, {"trade", "order", "bye"}},
+        {"a crafter of items with no workplace", [&] { crafter(true, false); }, {"trade", "bye"}},
+        {"a builder of huts at a workplace", [&] { crafter(false, true); }, {"trade", "bye"}},
     };
     for (const Case& c : cases) {
         restart();

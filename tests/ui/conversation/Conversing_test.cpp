@@ -7,7 +7,9 @@
 #include "components/KnownByPlayer.h"
 #include "components/Member.h"
 #include "components/Ownership.h"
+#include "data/entities/EntityDatabase.h"
 #include "data/history/BuildingRegistry.h"
+#include "ui/menu/GameMenuTab.h"
 #include "ui/conversation/ConversationTestSupport.h"
 
 namespace {
@@ -125,8 +127,9 @@ TEST_F(ConversingTest, TheAnswerFillsEachPlaceholderOnceAndNamesStayPlainText)
     }
 }
 
-// Giving orders on the world map has no screen yet: its row keeps the conversation open and says so. The
-// trade row hands the partner over to the trading overlay.
+// The order row opens the crafting tab with a crafter of items at a workplace as the one who makes what is
+// ordered; with anyone else it keeps the conversation open and says so. The trade row hands the partner
+// over to the trading overlay.
 TEST_F(ConversingTest, TakingARowActsByItsType)
 {
     auto order = addStep("order", ConversationType::Order, {}, "Order", "", {});
@@ -158,6 +161,25 @@ TEST_F(ConversingTest, TakingARowActsByItsType)
         EXPECT_EQ(playerState().orderPartner, 0) << c.row->id;
         EXPECT_EQ(screen.notice.text, c.notice) << c.row->id;
     }
+
+    const std::map<std::string, nlohmann::json> savedDefinitions = EntityDatabase::instance().definitions();
+    std::map<std::string, nlohmann::json> definitions = savedDefinitions;
+    definitions["sword"] = {{"id", "sword"}, {"name", "Sword"}, {"description", ""}, {"components", nlohmann::json::array({"name", "item"})},
+                             {"item", {{"type", 13}, {"image", 0}}}};
+    EntityDatabase::instance().loadDefinitions(definitions);
+    manager.getComponent<Member>(partner).workplace = 7;
+    Crafter smith;
+    smith.knownRecipes = {"sword"};
+    manager.addComponent(partner, smith);
+    Conversing screen(manager);
+    ask(screen, partner);
+    screen.chooseOption(order);
+    EXPECT_EQ(playerState().state, PlayerState::WorldMapView);
+    EXPECT_EQ(playerState().worldMapMode, static_cast<int>(GameMenuTab::Crafting));
+    EXPECT_EQ(playerState().orderPartner, partner);
+    EXPECT_EQ(screen.current ? screen.current->id : "", "order");
+    EXPECT_EQ(screen.notice.text, "");
+    EntityDatabase::instance().loadDefinitions(savedDefinitions);
 }
 
 TEST_F(ConversingTest, EnterTakesTheHighlightedRowAndEscapeLeaves)

@@ -6,6 +6,9 @@
 #include "Kelvane/log/LogCapture.h"
 #include "Kelvane/widgets/ToastList.h"
 #include "components/Actor.h"
+#include "components/Crafter.h"
+#include "components/Member.h"
+#include "data/entities/EntityDatabase.h"
 #include "core/drawing/RevealAllTiles.h"
 #include "data/manager/SystemFactoryTable.h"
 #include "ui/menu/MenuSystems.h"
@@ -89,6 +92,53 @@ TEST_F(GameMenuTest, TabKeysOpenSwitchAndCloseTheMenu)
         EXPECT_EQ(manager.getComponent<Actor>(player).actionQueue.empty(), c.queueEmptied);
         EXPECT_FALSE(revealAllTiles && !c.heard.empty()) << "a handled key hides the revealed tiles";
     }
+}
+
+// Crafting opened during a talk with a crafter of items at a workplace orders from that crafter; in any
+// other talk, or outside one, the player crafts.
+TEST_F(GameMenuTest, CraftingOpenedInATalkWithACrafterOrdersFromIt)
+{
+    const std::map<std::string, nlohmann::json> savedDefinitions = EntityDatabase::instance().definitions();
+    std::map<std::string, nlohmann::json> definitions = savedDefinitions;
+    definitions["sword"] = {{"id", "sword"}, {"name", "Sword"}, {"description", ""}, {"components", nlohmann::json::array({"name", "item"})},
+                             {"item", {{"type", 13}, {"image", 0}}}};
+    EntityDatabase::instance().loadDefinitions(definitions);
+    const int smith = manager.createEntity();
+    Member member;
+    member.workplace = 7;
+    manager.addComponent(smith, member);
+    Crafter craft;
+    craft.knownRecipes = {"sword"};
+    manager.addComponent(smith, craft);
+    const int stranger = manager.createEntity();
+    struct Case
+    {
+        const char* name;
+        int state;
+        int partner;
+        int orderPartner;
+    };
+    const Case cases[] = {
+        {"talking with the smith", PlayerState::Conversation, smith, smith},
+        {"talking with a stranger", PlayerState::Conversation, stranger, 0},
+        {"the smith singled out but not talked to", PlayerState::Normal, smith, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        menu = std::make_unique<GameMenuSystem>(manager);
+        map.regionIndex = kPlayerRegion;
+        playerState() = Player{};
+        playerState().state = c.state;
+        playerState().interactionTarget = c.partner;
+        nextFrame();
+        input.pressKey('c');
+        menu->input();
+        input.releaseKey('c');
+        EXPECT_TRUE(menu->menuOpen);
+        EXPECT_EQ(menu->currentTab, 3);
+        EXPECT_EQ(playerState().orderPartner, c.orderPartner);
+    }
+    EntityDatabase::instance().loadDefinitions(savedDefinitions);
 }
 
 TEST_F(GameMenuTest, ARequestedTabOpensOnTheNextInputPass)
