@@ -317,6 +317,7 @@ Kelvane::Rect CraftingScreen::craftButton(Kelvane::Renderer& renderer) const
 
 void CraftingScreen::drawWorkButton(Kelvane::Renderer& renderer, const Kelvane::Rect& button, int tile, int caption)
 {
+    shownWorkButton = button;
     const float s = GlobalSettings::instance().getUiScale();
     const AssetRegistry& assets = AssetRegistry::instance();
     renderer.drawTile(button, assets.getTileSheet(kWorkButtonSheet), tile, 20.3f, s, Kelvane::WHITE);

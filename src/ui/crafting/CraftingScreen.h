@@ -110,6 +110,8 @@ class CraftingScreen : public MenuTabScreen
     // The player's orders as the building registry holds them now.
     void refreshOrders();
     Kelvane::Rect craftButton(Kelvane::Renderer& renderer) const;
+    // Where the craft (order, improve) button was last drawn; empty before.
+    Kelvane::Rect shownWorkButton{};
     Kelvane::Rect resumeButton(Kelvane::Renderer& renderer) const;
     Kelvane::Rect resultButton(Kelvane::Renderer& renderer) const;
     Kelvane::Rect workSlot() const;

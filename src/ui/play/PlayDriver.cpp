@@ -566,6 +566,23 @@ void PlayDriver::startStep(const PlayStep& next)
                 playFail("the crafting tab no longer shows the recipe " + recipe);
             return onWindow(*at);
         });
+    } else if (verb == "click_picker") {
+        const std::string definition = w[0];
+        addWait([definition] { return playPickerCellPoint(definition).has_value(); });
+        addClick([this, definition] {
+            const std::optional<glm::vec2> at = playPickerCellPoint(definition);
+            if (!at)
+                playFail("the ingredient picker no longer offers " + definition);
+            return onWindow(*at);
+        });
+    } else if (verb == "click_craft") {
+        addWait([] { return playCraftButtonPoint().has_value(); });
+        addClick([this] {
+            const std::optional<glm::vec2> at = playCraftButtonPoint();
+            if (!at)
+                playFail("the crafting tab no longer shows its craft button");
+            return onWindow(*at);
+        });
     } else if (verb == "click_row" && w[0] == "partner") {
         addPartnerLookUp();
     } else if (verb == "click_row") {
@@ -754,7 +771,7 @@ void PlayDriver::startStep(const PlayStep& next)
                 return Tick::Next;
             });
     } else if (verb == "talk") {
-        addTalk();
+        addTalk(!w.empty() && w[0] == "crafter");
     } else if (verb == "fight") {
         ticks.push_back([this] {
             if (spawned == 0)

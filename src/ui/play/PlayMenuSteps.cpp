@@ -147,6 +147,37 @@ std::optional<glm::vec2> playRecipeCellPoint(const std::string& name)
     return std::nullopt;
 }
 
+std::optional<glm::vec2> playPickerCellPoint(const std::string& definition)
+{
+    GameMenuSystem* menu = playShownMenu();
+    if (!menu || menu->currentTab != static_cast<int>(GameMenuTab::Crafting))
+        return std::nullopt;
+    auto* crafting = dynamic_cast<CraftingScreen*>(&menu->tab(menu->currentTab));
+    if (!crafting)
+        return std::nullopt;
+    const std::vector<PickerEntry> entries = crafting->pickerEntries();
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        if (entries[k].definition != definition)
+            continue;
+        const Kelvane::Rect cell = crafting->pickerCell(static_cast<int>(k));
+        if (!crafting->pickerClip.contains(cell.center()))
+            return std::nullopt;
+        return cell.center();
+    }
+    return std::nullopt;
+}
+
+std::optional<glm::vec2> playCraftButtonPoint()
+{
+    GameMenuSystem* menu = playShownMenu();
+    if (!menu || menu->currentTab != static_cast<int>(GameMenuTab::Crafting))
+        return std::nullopt;
+    auto* crafting = dynamic_cast<CraftingScreen*>(&menu->tab(menu->currentTab));
+    if (!crafting || crafting->shownWorkButton.width <= 0.0f)
+        return std::nullopt;
+    return crafting->shownWorkButton.center();
+}
+
 namespace {
 
 KnowledgeScreen* playShownKnowledge()

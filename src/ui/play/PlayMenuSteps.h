@@ -22,6 +22,10 @@ std::optional<glm::vec2> playWorldMapFreeRegionPoint(int distance);
 std::optional<glm::vec2> playWorldMapButtonPoint(int key);
 // The middle of the crafting tab's recipe cell of the recipe with that name, while it is shown.
 std::optional<glm::vec2> playRecipeCellPoint(const std::string& name);
+// The middle of the crafting tab's ingredient picker cell offering that definition, while it is shown.
+std::optional<glm::vec2> playPickerCellPoint(const std::string& definition);
+// The middle of the crafting tab's craft (order, improve) button, once drawn.
+std::optional<glm::vec2> playCraftButtonPoint();
 // The middle of the first link the knowledge tab drew in its last frame (a being's place).
 std::optional<glm::vec2> playKnowledgeLinkPoint();
 // The middle of the knowledge tab's list row n (0 the top one shown).

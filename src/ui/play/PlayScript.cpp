@@ -235,6 +235,9 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
             reader.refuse(fmt::format("a setting is switched \"true\" or \"false\", not \"{}\"", value));
     } else if (verb == "click_recipe") {
         reader.text("a recipe's name");
+    } else if (verb == "click_picker") {
+        reader.text("a definition id");
+    } else if (verb == "click_craft") {
     } else if (verb == "click_link") {
     } else if (verb == "click_row") {
         if (reader.peek() == "partner")
@@ -273,6 +276,8 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
         reader.count("a number of turns", 1);
     } else if (verb == "click_placed" || verb == "point_spawned" || verb == "click_spawned") {
     } else if (verb == "talk") {
+        if (reader.more() && reader.word("whom to talk to") != "crafter")
+            reader.refuse("the only partner named is \"crafter\"");
     } else if (verb == "click_hud") {
         reader.text("an element name");
         if (reader.more() && reader.word("a mouse button") != "right")

@@ -11,6 +11,8 @@
 //   menu_tab <n>                                    the in-game menu's tab n (0 the world map) in its strip
 //   click_region <dx> <dy>                          the world map region that many regions from the
 //                                                   player's (y up), where the open map shows it
+//   click_picker <definition id>                    the crafting tab's ingredient picker cell offering it
+//   click_craft                                     the crafting tab's craft (order, improve) button
 //   click_link                                      the first link the knowledge tab drew (a being's place)
 //   click_row <n>                                   the knowledge tab's list row n, 0 the top one shown
 //   click_row partner                               the row of the last talk step's partner, looked up
@@ -36,8 +38,9 @@
 //                                                   key moves nothing and leads to the next)
 //   spawn <definition id> <distance>                a creature that many tiles from the player
 //   fight <turns>                                   clicks the spawned creature until both sides took harm
-//   talk                                            walks beside the nearest creature offering trade and
-//                                                   clicks it until the conversation opens
+//   talk [crafter]                                  walks beside the nearest creature offering trade (one
+//                                                   who takes crafting orders) and clicks it until the
+//                                                   conversation opens
 //   shot <name>                                     the frame as "play/NN-<name>.png"
 //   check picture <name> [<mask> ...]               the frame shows what the picture <name> showed, apart from
 //                                                   the masked parts: "messages" (the message log) and

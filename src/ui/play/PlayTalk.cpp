@@ -1,5 +1,5 @@
-// The "talk" step: the player walks beside the nearest creature that offers trade and talks to it, as
-// a player clicks it twice (the first click picks it, the second walks there and starts the talk).
+// The "talk" step: the player walks beside the nearest creature that offers trade (or takes crafting
+// orders) and talks to it, as a player clicks it twice (the first click picks it, the second walks there and starts the talk).
 
 #include <cstdio>
 #include <limits>
@@ -19,6 +19,7 @@
 #include "data/history/FactionRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/social/ConversationDatabase.h"
+#include "systems/crafting/CraftingOrders.h"
 #include "ui/play/PlayDriver.h"
 #include "ui/play/PlayFailure.h"
 #include "ui/play/PlayMenuSteps.h"
@@ -44,7 +45,7 @@ bool playOffersTrade(Manager& manager, int entity)
 namespace {
 
 // Why none of the region's people would do, so a failure names what stood in the way.
-std::string whyNobodyTrades(Manager& manager, int player, const Kelvane::GridPosition& from)
+std::string whyNobodyTrades(Manager& manager, int player, const Kelvane::GridPosition& from, bool crafterOnly)
 {
     const int region = manager.getComponent<Position2D>(player).region;
     int here = 0;
@@ -56,7 +57,7 @@ std::string whyNobodyTrades(Manager& manager, int player, const Kelvane::GridPos
             manager.getComponent<Position2D>(entity).region != region)
             continue;
         ++here;
-        if (!playOffersTrade(manager, entity))
+        if (!playOffersTrade(manager, entity) || (crafterOnly && !takesOrders(manager, entity)))
             continue;
         ++traders;
         const Kelvane::GridPosition at = manager.getComponent<Position2D>(entity).grid();
@@ -66,26 +67,27 @@ std::string whyNobodyTrades(Manager& manager, int player, const Kelvane::GridPos
             ++apart;
     }
     return fmt::format(
-        "{} people in the region, {} of them offering trade, {} on another level, {} out of reach", here,
-        traders, elsewhere, apart);
+        "{} people in the region, {} of them offering trade{}, {} on another level, {} out of reach", here,
+        traders, crafterOnly ? " and taking orders" : "", elsewhere, apart);
 }
 
 } // namespace
 
-void PlayDriver::addTalk()
+void PlayDriver::addTalk(bool crafterOnly)
 {
     auto partner = std::make_shared<int>(0);
     // Those who would not talk: a partner caught up in a fight or a task is passed over for the next
     // nearest, as a player would turn to someone else.
     auto passedOver = std::make_shared<std::set<int>>();
-    const auto pick = [this, partner, passedOver] {
+    const auto pick = [this, partner, passedOver, crafterOnly] {
         Manager& manager = Manager::instance();
         const int p = player();
         const Kelvane::GridPosition from = playerTile();
         int best = 0;
         int bestReach = std::numeric_limits<int>::max();
         for (const int entity : manager.getStorage<Member>().direct) {
-            if (entity == p || passedOver->contains(entity) || !playOffersTrade(manager, entity))
+            if (entity == p || passedOver->contains(entity) || !playOffersTrade(manager, entity) ||
+                (crafterOnly && !takesOrders(manager, entity)))
                 continue;
             const Kelvane::GridPosition at = manager.getComponent<Position2D>(entity).grid();
             const int reach = std::max(std::abs(at.x - from.x), std::abs(at.y - from.y));
@@ -97,8 +99,8 @@ void PlayDriver::addTalk()
             }
         }
         if (best == 0)
-            playFail(fmt::format("no creature offering trade can be reached from the player ({})",
-                                 whyNobodyTrades(manager, p, from)));
+            playFail(fmt::format("no creature offering trade{} can be reached from the player ({})",
+                                 crafterOnly ? " and taking orders" : "", whyNobodyTrades(manager, p, from, crafterOnly)));
         *partner = best;
         talkPartner = manager.getComponent<Name>(best).getFullName();
         const Kelvane::GridPosition at = manager.getComponent<Position2D>(best).grid();
