@@ -176,6 +176,10 @@ IGameScreen* IMainGame::switchScreen(int index)
     current = next;
     // What opened this screen was meant for the one before.
     input.holdBackDownKeys();
+    // A text box of the screen left can no longer give the keyboard back; one of the new screen that
+    // is being edited takes it again at its next input.
+    input.keyboardCaptured = false;
+    input.textEntryActive = false;
     current->onEntry();
     current->setState(ScreenState::Running);
     return current;

@@ -113,6 +113,19 @@ TEST_F(FrameLoop, SwitchInsideAStepSendsTheRemainingStepsToTheNewScreen)
     EXPECT_EQ(game.getScreenList().getCurrentIndex(), 1);
 }
 
+// A screen left while one of its text boxes held the keyboard (a search box open as the game went to
+// the main menu and loaded) must not leave every key of the next screen swallowed.
+TEST_F(FrameLoop, ASwitchGivesTheKeyboardBackFromTheScreenLeft)
+{
+    game.input.keyboardCaptured = true;
+    game.input.textEntryActive = true;
+    game.switchScreen(1);
+    EXPECT_FALSE(game.input.keyboardCaptured);
+    EXPECT_FALSE(game.input.textEntryActive);
+    game.input.pressKey(SDLK_w);
+    EXPECT_TRUE(game.input.isKeyPressed(SDLK_w));
+}
+
 TEST_F(FrameLoop, ExitRequestEndsTheGameAndIdleScreenIsSkipped)
 {
     clock.now = 1000;
