@@ -1187,11 +1187,12 @@ class Checker:
                             self.fail(f"character.json race {cult}",
                                       f"{role} {base!r} holds weapon {held.get('id')!r} without damage entries "
                                       "(dmg_min <= dmg_max)")
-        self.check_army_buildings_payable(founding)
+        self.check_buildings_payable(founding)
 
-    def check_army_buildings_payable(self, founding):
-        """An army raises its barracks from its settlement's stock, and a stock holds only what buildings
-        make and land grows: a material nothing yields leaves every army at its first five soldiers."""
+    def check_buildings_payable(self, founding):
+        """A family raises its farm or camp, and an army its barracks, from its settlement's stock, and a
+        stock holds only what buildings make and land grows: a material nothing yields leaves every new
+        family without work or goods, and every army at its first five soldiers."""
         # The player's own workshops fill no settlement's stock.
         yielded = {e.get("id") for _, b in self.building_files if b.get("race") != "player"
                    for p in b.get("produces", []) for e in p.get("entities", [])}
@@ -1204,7 +1205,7 @@ class Checker:
             yielded.update(n.get("entity") for n in s.get("natural_resources", []))
         types = {self.defs.get(e, {}).get("resource", {}).get("type") for e in yielded}
         for _, b in self.building_files:
-            if b.get("type") != "military" or b.get("race") not in founding:
+            if b.get("race") not in founding:
                 continue
             lacking = {}
             for m in (m for m in self.maps.values() if m["type"] == b.get("id")):
@@ -1217,8 +1218,8 @@ class Checker:
                 lacking[m["file"]] = missing
             if lacking and all(lacking.values()):
                 first = sorted(lacking)[0]
-                self.fail(first, f"military building {b.get('id')!r} costs what no building makes and no land "
-                          f"grows: {', '.join(sorted(lacking[first]))}")
+                self.fail(first, f"{b.get('type')} building {b.get('id')!r} costs what no building makes and no "
+                          f"land grows: {', '.join(sorted(lacking[first]))}")
 
     def check_skills(self):
         for s in self.skills_doc:

@@ -545,7 +545,7 @@ class CoreModChecker(unittest.TestCase):
 
         self.rewrite(os.path.join("entities", "Wall_Torch.json"), torch_in_bracket)
         self.rewrite(os.path.join("entities", "Plank_Floor.json"), boards_of_planks)
-        problems = [p for p in self.problems() if "not in the form the loader writes back" not in p]
+        problems = [p for p in self.problems() if "military building" in p]
         # Only the player's workshop saws planks; the war pit has neither torch nor boards.
         self.assertEqual(problems, [
             "building_maps/Hearthfolk_Barracks_0.smap: military building 'core_2_Hearthfolk_Barracks' costs what "
@@ -555,6 +555,26 @@ class CoreModChecker(unittest.TestCase):
             "building_maps/Vireni_Barracks_0.smap: military building 'core_2_Vireni_Barracks' costs what no "
             "building makes and no land grows: core_2_Torch",
         ])
+
+    def test_every_building_of_a_people_needs_materials_that_settlements_can_hold(self):
+        def no_wild_seeds(loc):
+            for s in loc["settlements"]:
+                s["natural_resources"] = [r for r in s.get("natural_resources", [])
+                                          if not r["entity"].endswith("_Seeds")]
+
+        def bedroll_of_cloth(d):
+            d["craftable"]["resource_types"] = [{"amount": 1, "id": 5}]
+
+        # A farm's fields are sown and a camp's bedroll is sewn from what a settlement's stock holds; no
+        # building weaves cloth and no land grows seed, so a family would never raise either.
+        self.rewrite("locations.json", no_wild_seeds)
+        self.rewrite(os.path.join("entities", "Bedroll.json"), bedroll_of_cloth)
+        problems = self.problems()
+        self.assertIn("building_maps/Hearthfolk_Farm_0.smap: food building 'core_2_Hearthfolk_Farm' costs what no "
+                      "building makes and no land grows: core_2_Barley_Seeds, core_2_Turnip_Seeds", problems)
+        self.assertIn("building_maps/Tarn_Lumber_Camp_0.smap: wealth building 'core_2_Tarn_Lumber_Camp' costs what "
+                      "no building makes and no land grows: resource type 5", problems)
+        self.assertFalse([p for p in problems if "Barracks" in p], problems)
 
     def test_buildings_need_land_that_feeds_them_people_to_work_them_and_inputs_that_exist(self):
         def farm_of_turnips(b):

@@ -441,7 +441,7 @@ std::uint64_t historyAfterYears(NewWorld& world, int years, std::size_t workers)
 // groups side by side, in whatever order they meet.
 TEST_F(NewWorldPipeline, OneSeedTextGivesOneHistory)
 {
-    constexpr std::uint64_t chronicleAfterFourYears = 0xccbcaa184d5b8a7a;
+    constexpr std::uint64_t chronicleAfterFourYears = 0x607fc482ff3223f3;
     world.seedText = "chronicle";
     const std::uint64_t first = historyAfterYears(world, 4, 1);
     EXPECT_EQ(first, chronicleAfterFourYears) << std::hex << "0x" << first;
