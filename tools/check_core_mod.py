@@ -18,6 +18,7 @@ sys.dont_write_bytecode = True  # keep the tools folder free of caches
 from core_animations import animation_loops, animation_problems  # noqa: E402
 from core_crafts import first_craft_problems  # noqa: E402
 from core_looks import creature_look_problems, people_colour_problems  # noqa: E402
+from core_map_pockets import pocket_problems  # noqa: E402
 from core_messages import ability_outcome_problems, main_message_problems  # noqa: E402
 from core_scales import entity_scale_problems, production_problems, race_healing_problems  # noqa: E402
 
@@ -258,6 +259,7 @@ class Checker:
         self.check_editor_assets()
         self.check_scales()
         self.check_home_water()
+        self.check_map_pockets()
         return self.problems
 
     def run_added(self):
@@ -692,6 +694,12 @@ class Checker:
             for m in maps:
                 if not m["names"] & drinkable:
                     self.fail(m["file"], f"the centre of race {rid} places no water its people can drink")
+
+    # A map's free floor that the world's making would wall up, with the wells and doors beside it.
+    def check_map_pockets(self):
+        procedural = [m for _, m in self.load_folder("procedural_maps")]
+        for where, text in pocket_problems(self.maps, self.defs, procedural):
+            self.fail(where, text)
 
     # Tool qualities, resting places, work speeds and healing, each read on the rules' own scale.
     def check_scales(self):

@@ -263,6 +263,32 @@ class CoreModChecker(unittest.TestCase):
         self.assertEqual(self.problems(),
                          ["building_maps/Grask_Center_0.smap: the centre of race 3 places no water its people can drink"])
 
+    def test_a_shut_in_pocket_of_plain_ground_in_a_map_is_refused(self):
+        def column(*cells):
+            return "&".join(f"{floor},core_2_{c}" if c else floor for c in cells)
+
+        path = os.path.join(self.mod, "building_maps", "Tarn_Center_0.smap")
+        walled = "building_maps/Tarn_Center_0.smap: level 0: the bare core_2_Rock_Floor at (1, 0), (1, 1), (1, 2), " \
+                 "(1, 3) is shut in and is walled up where it is a region's plain ground"
+        cases = [
+            # four free cells between a well's row and a wall, the map's edge shutting the ends
+            ("core_2_Rock_Floor", ("Well", "Stone_Wall", "Stone_Wall", "Stone_Wall", "Stone_Wall"),
+             ("", "", "", "", "Stone_Wall"), [walled]),
+            ("core_2_Rock_Floor", ("Well", "Stone_Wall", "Stone_Wall", "Stone_Wall", "Stone_Wall"),
+             ("", "", "", "", ""), []),  # five are left open
+            ("core_2_Rock_Floor", ("Well", "Stone_Wall", "Iron_Door", "Stone_Wall", "Stone_Wall"),
+             ("", "", "", "", "Stone_Wall"), []),  # a door leads on
+            ("core_2_Flagstone_Floor", ("Well", "Stone_Wall", "Stone_Wall", "Stone_Wall", "Stone_Wall"),
+             ("", "", "", "", "Stone_Wall"), []),  # no region's plain ground
+        ]
+        for floor, first, second, expected in cases:
+            with self.subTest(floor=floor, first=first, second=second):
+                wall = ("Stone_Wall",) * 5
+                cells = "*".join((column(*first), column(*second), column(*wall)))
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(f"Tarn_Center_0|Tarn Hall|core_2_Tarn_Center|64|64|0|0|2|4|1|0|{cells}\n")
+                self.assertEqual(self.problems(), expected)
+
     def test_an_item_or_weapon_type_without_a_name_is_refused(self):
         def unnamed_weapon_type(d):
             d["weapon"]["type"] = 12

@@ -348,9 +348,10 @@ class NewCharacterDay : public RecordingGpuTest, public testing::WithParamInterf
                 return !liquid.open && liquid.amount != 0 &&
                        (type == 1 || type == 2 || type == 3 || type == 7 || type == 8);
             });
+            // A home's wells are its people's water: one walled in from every side is a fault of the home.
             if (source == 0) {
-                std::printf("%-10s finds no water it can walk up to (%zu walled in)\n", people.name.c_str(),
-                            unreachable.size());
+                ADD_FAILURE() << people.name << " finds no water it can walk up to (" << unreachable.size()
+                              << " walled in)";
                 return;
             }
             const Kelvane::GridPosition water = where(source);
