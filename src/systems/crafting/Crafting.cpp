@@ -38,7 +38,10 @@ bool Crafting::useStamina(int entity, float cost, const TiredLines& lines)
         ItemHelper::postMessage(kTooTiredMessage);
     std::deque<Action>& queue = manager->getComponent<Actor>(entity).actionQueue;
     const bool logging = debugLogging();
-    if (stamina.fatigue < kWornOutFatigue) {
+    // Rest restores no stamina below the fatigue: when even that leaves no room for the step, resting
+    // and trying again would go on for ever, the line above written each time.
+    const bool restHelps = stamina.fatigue + std::max(1.0f, cost) <= stamina.maxStamina;
+    if (stamina.fatigue < kWornOutFatigue && restHelps) {
         queue.emplace_front(ActionType::Resting, "Rest");
         if (logging)
             Kelvane::getLogger("")->info("{}", lines.rest);

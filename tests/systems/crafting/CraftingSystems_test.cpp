@@ -126,19 +126,22 @@ TEST_F(CraftingSystems, OthersWorkAsTheClockPasses)
     EXPECT_EQ(manager.getComponent<Stackable>(made).count, 5);
 }
 
-TEST_F(CraftingSystems, OutOfStaminaRestsUnlessWornOut)
+TEST_F(CraftingSystems, OutOfStaminaRestsUnlessWornOutOrRestCannotMakeRoom)
 {
     struct Case
     {
+        float limit;
         float fatigue;
         bool keepsWorking;
     };
     give<Stamina>(player);
-    for (const Case c : {Case{79.9f, true}, Case{80.0f, false}}) {
+    // A limit lowered to the fatigue leaves rest nothing to restore: resting and trying again never ends.
+    for (const Case c : {Case{100.0f, 79.9f, true}, Case{100.0f, 80.0f, false}, Case{80.0f, 79.5f, false}}) {
         queueOf(player).clear();
         Stamina& stamina = manager.getComponent<Stamina>(player);
-        stamina.maxStamina = 10.0f;
-        stamina.stamina = 9.5f;
+        stamina.maxStamina = c.limit;
+        stamina.maxFatigue = c.limit;
+        stamina.stamina = c.limit - 0.5f;
         stamina.fatigue = c.fatigue;
         orderArrows(player);
         create.update(100.0f);
@@ -148,9 +151,9 @@ TEST_F(CraftingSystems, OutOfStaminaRestsUnlessWornOut)
             EXPECT_EQ(queue.front().type, ActionType::Resting);
             EXPECT_EQ(queue.back().type, ActionType::Creating);
         } else {
-            EXPECT_TRUE(queue.empty()) << "fatigue " << c.fatigue;
+            EXPECT_TRUE(queue.empty()) << "limit " << c.limit << ", fatigue " << c.fatigue;
         }
-        EXPECT_FLOAT_EQ(manager.getComponent<Stamina>(player).stamina, 9.5f);
+        EXPECT_FLOAT_EQ(manager.getComponent<Stamina>(player).stamina, c.limit - 0.5f);
         EXPECT_EQ(lastMessage(), messageText(58));
     }
     Stamina& rested = manager.getComponent<Stamina>(player);
