@@ -649,6 +649,8 @@ class Checker:
                 self.check_kit_entry(w, i.get("id"), i.get("amount"))
             for i in r.get("recipes", []):
                 self.ref(w, i, self.entities, "recipe")
+            if r.get("playable", True):
+                self.check_first_buildings(w, c.get("base_recipes", []) + r.get("recipes", []))
             for p in r.get("passives", []):
                 self.ref(w, p, self.passives, "passive")
             for t in r.get("tags", []):
@@ -1105,6 +1107,27 @@ class Checker:
                 self.fail(origin, f"building recipe asks for unknown resource type {r.get('id')!r}")
         if "biomes" in craft and not isinstance(craft["biomes"], list):
             self.fail(origin, "a building recipe's 'biomes' must be a list")
+
+    def check_first_buildings(self, where, recipes):
+        """A new character's building menu lists the buildings it knows: with none it is an empty grid,
+        and without a storage chest among them the stash of a settlement it founds is never reached.
+        A building that works only beside a workplace needs that workplace among them too."""
+        structures = [self.defs[r] for r in recipes if "craftable" in self.defs.get(r, {}).get("components", [])
+                      and "item" not in self.defs[r]]
+        if not structures:
+            self.fail(where, "a new character knows no building to place")
+            return
+        if not any(s.get("container", {}).get("type") == 3 for s in structures):
+            self.fail(where, "a new character knows no storage chest (container type 3) to reach a stash with")
+        served = set()
+        for d in self.defs.values():
+            if "item" in d or d in structures:
+                served |= tool_types_of(d)
+        for s in structures:
+            for tool in s.get("craftable", {}).get("tools", []):
+                if tool not in served:
+                    self.fail(where, f"first building {s.get('id')!r} needs tool type {tool}, which no item "
+                                     "and no building the character knows serves as")
 
     # ---- crafters of the settlements ----
     def recipe_ingredients_priced(self, origin, recipe):

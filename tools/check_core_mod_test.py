@@ -362,6 +362,26 @@ class CoreModChecker(unittest.TestCase):
         for text in expected:
             self.assertIn(text, problems)
 
+    def test_a_new_character_knows_a_storage_chest_and_the_workplaces_its_buildings_need(self):
+        # Hearthfolk know their loaf alone; Tarn the chest without the workbench it is made at; Vireni
+        # both; Grask a campfire and a workbench but no chest.
+        base = ["core_2_Torch", "core_2_Storage_Chest"]
+
+        def first_buildings(c):
+            c["base_recipes"] = []
+            for r in c["races"]:
+                r["recipes"] = {"0": ["core_2_Barley_Loaf"], "1": base, "2": base + ["core_2_Workbench"],
+                                "3": ["core_2_Campfire", "core_2_Workbench"]}[r["id"]]
+
+        self.rewrite("character.json", first_buildings)
+        problems = self.problems()
+        expected = ["character.json race 0: a new character knows no building to place",
+                    "character.json race 1: first building 'core_2_Storage_Chest' needs tool type 14, which no item "
+                    "and no building the character knows serves as",
+                    "character.json race 3: a new character knows no storage chest (container type 3) to reach "
+                    "a stash with"]
+        self.assertEqual(sorted(p for p in problems if p.startswith("character.json race")), expected)
+
     def test_the_cells_and_action_names_the_item_screens_draw_are_required(self):
         def item_screen_sheets(a):
             sheets = a["graphics"]["tilesheets"]
