@@ -139,7 +139,8 @@ void DrawBuildingMenu::drawCategoryBar(Kelvane::Renderer& renderer)
     zonePanelRect = Kelvane::Rect();
     zoneEntries.clear();
     const PlayerRegionFacts facts = playerRegionFacts(*manager, playerEntityId);
-    if (!facts.ownSettlement || facts.settlementLevel <= 1)
+    // A new hamlet lays out its first buildings too: its level-1 buildings (tier 0) open at once.
+    if (!facts.ownSettlement || facts.settlementLevel < 1)
         return;
     const AreaScale k = areaScale();
     const glm::vec2 window = GlobalSettings::instance().resolutionSize();

@@ -53,8 +53,8 @@ constexpr int kButtonHoverImage = 13;
 constexpr int kButtonFrameImage = 4;
 constexpr int kCostColour = 2;
 constexpr int kCostTooHighColour = 4;
-constexpr int kWorkMessage = 109;
-constexpr int kWorkNextMessage = 427;
+constexpr int kWorkModeMessage = 745;
+constexpr int kSearchFieldTextColour = 1;
 constexpr int kDigMessage = 693;
 constexpr const char* kDigMilestone = "core_2_deconstruct";
 constexpr double kPurchaseMarkupShown = kPurchaseMarkup;
@@ -216,7 +216,7 @@ void DrawBuildingMenu::drawSearchBox(Kelvane::Renderer& renderer)
     const int cell = searchBox.focused ? 0 : (buildingPointIn(searchRect, pointer) ? 1 : 2);
     renderer.drawTile(searchRect, AssetRegistry::instance().getTileSheet(kSearchSheet), cell, 20.2f, k.h,
                       Kelvane::WHITE);
-    searchBox.draw(renderer, 20.4f, k.h, Kelvane::WHITE, Kelvane::Rect());
+    searchBox.draw(renderer, 20.4f, k.h, AssetRegistry::instance().getColor(kSearchFieldTextColour), Kelvane::Rect());
     publishHudArea("building_search", searchRect);
 }
 
@@ -463,9 +463,7 @@ void DrawBuildingMenu::drawModeButtons(Kelvane::Renderer& renderer)
         if (hovered)
             drawTooltipBox(renderer, frame, tip);
     };
-    button(workButton, kWorkCell, workMode,
-           fmt::format("{} {}", messages.getMessage(kWorkMessage).text, messages.getMessage(kWorkNextMessage).text),
-           "building_work");
+    button(workButton, kWorkCell, workMode, messages.getMessage(kWorkModeMessage).text, "building_work");
     if (digButtonShown)
         button(digButton, kDigCell, digMode, messages.getMessage(kDigMessage).text, "building_dig");
 }

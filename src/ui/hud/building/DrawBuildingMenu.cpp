@@ -47,6 +47,7 @@ constexpr int kDugSound = 52;
 constexpr int kWorkSound = 59;
 constexpr int kSearchBoxImage = 1;
 constexpr int kSearchTextColour = 1;
+constexpr Kelvane::Color kBuildingSearchTint(30, 28, 36, 160);
 constexpr int kScrollTrackImage = 81;
 constexpr int kBuildingMenuScrollHandleImage = 82;
 constexpr int kBuildingMenuScrollHoverImage = 83;
@@ -159,6 +160,8 @@ DrawBuildingMenu::DrawBuildingMenu(Manager& manager)
     catalogueScroll.setPosition({catalogueScroll.bounds.x(), catalogueScroll.bounds.y()});
     catalogueScroll.wheelArea = panelRect;
     searchBox.frameTexture = assets.getUiImage(kSearchBoxImage);
+    // The plain picture is white: tinted dark, as the other search fields are, the light text reads on it.
+    searchBox.frameColor = kBuildingSearchTint;
     searchBox.cursorLabel.color = assets.getColor(kSearchTextColour);
     searchBox.singleLine = true;
     choices.clear();

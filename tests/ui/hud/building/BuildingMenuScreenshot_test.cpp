@@ -3,6 +3,12 @@
 // with its firewood and stone slots filled from the backpack, and the stone slot's choices open, the
 // settlement's stock among them with its price.
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "components/Crafter.h"
@@ -97,4 +103,42 @@ TEST_F(BuildingMenuScreenshot, TheCampfirePickedWithItsStoneChoicesOpenThroughTh
         EXPECT_TRUE(drawn(option.square)) << "choice " << option.item << option.purchase;
     for (const Kelvane::Rect& slot : menu.slotRects)
         EXPECT_TRUE(drawn(slot));
+}
+
+// What is typed into the search field reads against the field: the field's own colour and the
+// brightest or darkest of its text lie far apart.
+TEST_F(BuildingMenuScreenshot, TheTypedSearchReadsAgainstItsField)
+{
+    REQUIRE_DISPLAY_OR_SKIP();
+    if (!openCoreShot())
+        return;
+    Crafter crafter;
+    crafter.knownRecipes = {"core_2_Timber_Wall", "core_2_Wooden_Door"};
+    manager.addComponent(player, crafter);
+    manager.addComponent(player, Equipment{});
+    manager.getComponent<Player>(player).state = PlayerState::BuildingMenu;
+    DrawBuildingMenu menu(manager);
+    menu.searchBox.text = "WWWWW";
+    menu.update(16.6f);
+    shoot("building_search.png", [&](Kelvane::Renderer& renderer, float) { menu.drawUI(renderer); });
+    const Kelvane::Rect box = menu.searchRect;
+    ASSERT_GT(box.width, 0.0f);
+    const auto lightness = [](Kelvane::Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; };
+    // The field is the colour most of its pixels have.
+    std::map<std::tuple<int, int, int>, int> counts;
+    std::vector<Kelvane::Color> seen;
+    for (int y = static_cast<int>(box.y()) + 2; y < static_cast<int>(box.y() + box.height) - 2; ++y)
+        for (int x = static_cast<int>(box.x()) + 2; x < static_cast<int>(box.x() + box.width) - 2; ++x) {
+            const Kelvane::Color c = gl->pixel(x, y);
+            ++counts[{c.r, c.g, c.b}];
+            seen.push_back(c);
+        }
+    ASSERT_FALSE(seen.empty());
+    const auto field = std::max_element(counts.begin(), counts.end(),
+                                        [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+    const float fieldLightness = lightness(Kelvane::Color(std::get<0>(field), std::get<1>(field), std::get<2>(field), 255));
+    float farthest = 0.0f;
+    for (const Kelvane::Color& c : seen)
+        farthest = std::max(farthest, std::abs(lightness(c) - fieldLightness));
+    EXPECT_GE(farthest, 100.0f) << "the field's lightness is " << fieldLightness;
 }

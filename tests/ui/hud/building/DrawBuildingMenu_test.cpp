@@ -307,6 +307,37 @@ TEST_F(BuildingMenu, ABuildingOfAnotherLandIsRefusedWithItsLandsNamed)
 
 // Stairs down finished by the player reach a level made as the region's caves are: from the settings
 // the region was made with, walls of its rock over its cave floor, the wall on the stair's tile gone.
+// The button that sends the player to work tells so in one sentence of its own, not two words glued
+// from other texts.
+TEST_F(BuildingMenu, TheWorkButtonsTooltipSaysWhatAClickDoes)
+{
+    pressBuildingKey();
+    Kelvane::RecordingGpuBackend gpu;
+    Kelvane::ScopedGpuBackend scope{gpu};
+    const auto drawFrame = [&] {
+        MeasuringRenderer measuring;
+        measuring.loadFont(0, dejaVuPath, 12);
+        measuring.initSpriteBatch();
+        const glm::vec2 window(GlobalSettings::instance().resolutionSize());
+        measuring.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
+        menu->drawUI(measuring);
+        measuring.end();
+        return measuring.shown;
+    };
+    drawFrame();
+    ASSERT_GT(menu->workButton.width, 0.0f);
+    input.beginFrame();
+    const glm::vec2 over = menu->workButton.center();
+    input.pointer = {over.x, GlobalSettings::instance().resolutionSize().y - over.y};
+    menu->input();
+    const std::string wanted = MessageDatabase::instance().getMessage(745).text;
+    ASSERT_FALSE(wanted.empty());
+    std::vector<std::string> texts;
+    for (const ShownText& shown : drawFrame())
+        texts.push_back(shown.text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), wanted), texts.end()) << testing::PrintToString(texts);
+}
+
 TEST_F(BuildingMenu, StairsDownMakeTheLevelBelowFromTheRegionsOwnSettings)
 {
     std::vector<WorldRegion>& regions = RegionMap::instance().worldRegions.regions;
@@ -552,6 +583,52 @@ TEST_F(BuildingMenuAreas, TheSettlementsItemsOfTheNamedResourceAreChoicesAndPayF
     EXPECT_EQ(manager.getComponent<Stackable>(theirs).count, 1);
     EXPECT_EQ(manager.getComponent<Stackable>(carried).count, 5) << "nothing carried was taken";
     EXPECT_EQ(menu->choices.slotSettlementItems[0], 0) << "one left cannot pay for two";
+}
+
+// A hamlet just founded (level 1) lays out its first buildings: the category bar is there and a
+// building of its level is picked from it to mark an area with.
+TEST_F(BuildingMenuAreas, ANewHamletPicksItsFirstBuildingFromTheCategoryBar)
+{
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldWriteLock guard(factions.lock);
+        factions.getSettlement(settlement).level = 1;
+    }
+    {
+        BuildingRegistry& registry = BuildingRegistry::instance();
+        WorldWriteLock guard(registry.lock);
+        // The group of the homes a settlement is laid out with first.
+        BuildingGroup base;
+        base.id = "base";
+        base.name = "Homes";
+        registry.groups[base.id] = base;
+        registry.definitions.at("d_yard").group = "base";
+    }
+    menu->zoneCategory = "base";
+    menu->zoneBuilding.clear();
+    Kelvane::RecordingGpuBackend gpu;
+    Kelvane::ScopedGpuBackend scope{gpu};
+    MeasuringRenderer measuring;
+    measuring.loadFont(0, dejaVuPath, 12);
+    measuring.initSpriteBatch();
+    const glm::vec2 window(GlobalSettings::instance().resolutionSize());
+    measuring.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
+    menu->drawUI(measuring);
+    measuring.end();
+    ASSERT_GT(menu->categoryBarRect.width, 0.0f);
+    const auto yard = std::find_if(menu->zoneEntries.begin(), menu->zoneEntries.end(),
+                                   [](const DrawBuildingMenu::ZoneEntry& e) { return e.id == "d_yard"; });
+    ASSERT_NE(yard, menu->zoneEntries.end());
+    EXPECT_FALSE(yard->locked);
+    input.beginFrame();
+    const glm::vec2 at = yard->icon.center();
+    input.pointer = {at.x, window.y - at.y};
+    input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
+    menu->input();
+    input.releaseKey(Kelvane::LEFT_MOUSE_BUTTON);
+    EXPECT_EQ(menu->zoneBuilding, "d_yard");
+    drag({{2, 2, 0}, {3, 3, 0}, {3, 3, 0}});
+    EXPECT_EQ(areas().size(), 1u);
 }
 
 // The menu with a building picked and its slot's choices open, the category bar, the types of a
