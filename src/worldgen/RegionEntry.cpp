@@ -159,6 +159,10 @@ Kelvane::GridPosition settlementPlacement(Manager& manager, const RegionMap& map
         WorldReadLock factionGuard(factions.lock);
         WorldReadLock buildingGuard(buildings.lock);
         const Faction& settlement = std::as_const(factions).getSettlement(settlementId);
+        // A settlement the player founded has no hall until one is built: its founder comes in over the
+        // edge as into open land.
+        if (settlement.playerFounded && settlement.centreBuilding == 0)
+            return Kelvane::noPosition;
         race = settlement.race;
         const auto centre = buildings.instances.find(settlement.centreBuilding);
         if (centre != buildings.instances.end()) {

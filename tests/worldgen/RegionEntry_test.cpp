@@ -15,6 +15,7 @@
 #include "components/Moveable.h"
 #include "components/Skills.h"
 #include "components/Party.h"
+#include "Kelvane/log/LogCapture.h"
 #include "core/TravelTestSupport.h"
 #include "worldgen/LocalMapTestSupport.h"
 #include "worldgen/RegionEntry.h"
@@ -166,6 +167,23 @@ TEST_F(EnteringSettlement, ThePlayerArrivesAtTheCentreBuilding)
     const Kelvane::GridPosition at = positionOf(player);
     EXPECT_TRUE(at.x >= 50 && at.x <= 53 && at.y >= 60 && at.y <= 63) << at.x << "," << at.y;
     EXPECT_FALSE(logHas(550));
+}
+
+// A hamlet the player founded has no hall yet: its founder comes in over the arrival edge, and that is
+// no error of the world's.
+TEST_F(EnteringRegion, ThePlayersNewHamletIsEnteredOverTheEdgeWithoutAnError)
+{
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldWriteLock guard(factions.lock);
+        Faction& hamlet = factions.foundPlayerSettlement("Vale", kRegion, static_cast<unsigned>(player));
+        map.worldRegions.getRegion(kRegion).settlementId = hamlet.id;
+    }
+    LogCapture errors;
+    manager.enterRegion(kRegion);
+    EXPECT_EQ(map.regionIndex, kRegion);
+    EXPECT_EQ(positionOf(player), (Kelvane::GridPosition{1, 96, 0})) << "on the edge crossed, from the west";
+    EXPECT_EQ(errors.text().find("Cannot enter"), std::string::npos) << errors.text();
 }
 
 // The centre building's free tiles: three pockets walled in all round and one with a way out; every

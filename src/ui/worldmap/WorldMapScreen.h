@@ -64,8 +64,14 @@ class WorldMapScreen : public MenuTabScreen
     // sets off at once, retarget moves the selection to the end of a shortened route.
     void planRoute(bool start, bool retarget);
     // Trims a route in search order (destination first) to the supplies; strict: a passage or a sea
-    // route, dropped whole rather than cut short when it crosses the sea.
+    // route, dropped whole rather than cut short when it crosses the sea. `supplyShortfall` tells why
+    // it was cut, or none.
     void limitRouteBySupplies(std::vector<int>& found, bool strict);
+    enum class SupplyShortfall { None, Starving, Parched, Food, Water };
+    SupplyShortfall supplyShortfall = SupplyShortfall::None;
+    // A toast naming the need that cut the journey to `reached` of the `wanted` regions, or that
+    // refused it; nothing when the supplies sufficed.
+    void tellSupplyShortfall(int reached, int wanted) const;
     // Every 25 ms of real time is 108 minutes of the calendar and 0.15 of a region.
     void advanceTravel(float elapsedMs);
     // The journey ends at the region ahead (a right click, starvation); standing on a region, at once.

@@ -9,7 +9,9 @@
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/util/SafeFormat.h"
 #include "Kelvane/util/TextUtils.h"
+#include "Kelvane/widgets/ToastList.h"
 #include "components/Equipment.h"
 #include "core/PlayerSettlement.h"
 #include "core/maps/RegionMap.h"
@@ -42,6 +44,8 @@ constexpr int kFoundLabel = 262;
 constexpr int kWindowBasicColour = 1;
 constexpr int kWindowGoodColour = 3;
 constexpr int kWindowErrorColour = 4;
+constexpr int kFoundingCostMessage = 746;
+constexpr int kFoundingNameMessage = 747;
 
 void drawWindowTile(Kelvane::Renderer& renderer, const Kelvane::Rect& rect, int sheetId, int tile, float depth)
 {
@@ -137,8 +141,14 @@ void WorldMapScreen::drawSettlementWindow(Kelvane::Renderer& renderer)
         costLabel.color = basic;
         renderer.drawText(costLabel, {box.x() - 30.0f * s, costY}, 200.3f);
         const bool free = settlementId <= 0;
-        if ((clicked || entered) && purse != nullptr && gold >= cost && free &&
-            isAcceptableSettlementName(settlementNameBox.text)) {
+        if ((clicked || entered) && purse != nullptr && free &&
+            (gold < cost || !isAcceptableSettlementName(settlementNameBox.text))) {
+            // Refused: the window stays open for the player to put right what the notice names.
+            consumePress();
+            Kelvane::ToastList::instance().add(
+                gold < cost ? Kelvane::safeFormat(messages.getMessage(kFoundingCostMessage).text, cost, gold)
+                            : messages.getMessage(kFoundingNameMessage).text);
+        } else if ((clicked || entered) && purse != nullptr && gold >= cost && free) {
             playMenuSound(kWindowClickSound);
             consumePress();
             try {

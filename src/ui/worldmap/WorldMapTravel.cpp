@@ -9,6 +9,7 @@
 #include "Kelvane/map/PathFinding.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
+#include "Kelvane/util/SafeFormat.h"
 #include "Kelvane/widgets/ToastList.h"
 #include "components/Consumer.h"
 #include "components/Equipment.h"
@@ -53,6 +54,10 @@ constexpr int kTravelNoMapMessage = 773;
 constexpr int kTravelNowhereToStandMessage = 774;
 constexpr int kTravelNoEntryMessage = 775;
 constexpr int kTravelSearchAny = 2;
+constexpr int kTravelStarvingMessage = 748;
+constexpr int kTravelParchedMessage = 749;
+constexpr int kTravelFoodMessage = 750;
+constexpr int kTravelWaterMessage = 751;
 const Kelvane::Color kTravelLabelColour(83, 79, 93, 255);
 
 bool isOceanRegion(const WorldRegions& world, int region)
@@ -92,10 +97,13 @@ bool WorldMapScreen::needsLimitTravel() const
 
 void WorldMapScreen::limitRouteBySupplies(std::vector<int>& found, bool strict)
 {
+    supplyShortfall = SupplyShortfall::None;
     if (playerEntityId == 0 || !manager->has<Consumer>(playerEntityId) || !needsLimitTravel())
         return;
     const Consumer& needs = manager->getComponent<Consumer>(playerEntityId);
     if (needs.hungerStage == kTravelStarving || needs.thirstStage == kTravelStarving) {
+        supplyShortfall =
+            needs.hungerStage == kTravelStarving ? SupplyShortfall::Starving : SupplyShortfall::Parched;
         found.clear();
         return;
     }
@@ -121,6 +129,7 @@ void WorldMapScreen::limitRouteBySupplies(std::vector<int>& found, bool strict)
     predict();
     if (left >= 0 || predicted <= limit)
         return;
+    supplyShortfall = foodLimits ? SupplyShortfall::Food : SupplyShortfall::Water;
     const WorldRegions& world = RegionMap::instance().worldRegions;
     while (predicted > limit) {
         --steps;
@@ -170,7 +179,14 @@ void WorldMapScreen::planRoute(bool start, bool retarget)
         } else {
             routeProgress -= std::floor(routeProgress);
         }
+        const int wanted = static_cast<int>(found.size()) - 1;
         limitRouteBySupplies(found, mode != Kelvane::kLandCellsOnly);
+        if (start)
+            tellSupplyShortfall(static_cast<int>(found.size()) - 1, wanted);
+        // A route of the region the player stands on alone is no journey: set off on it, the player would wait
+        // on the map for an arrival that never comes, refusing every other plan.
+        if (found.size() < 2)
+            found.clear();
         route.assign(found.rbegin(), found.rend());
         if (!route.empty() && !hired && retarget)
             selectedRegion = route.back();
@@ -199,6 +215,29 @@ void WorldMapScreen::planRoute(bool start, bool retarget)
     if (map.regionIndex != -1)
         manager->leaveRegionToWorldMap(position.x, position.y);
     playMenuSound(kSeaPassageSound);
+}
+
+void WorldMapScreen::tellSupplyShortfall(int reached, int wanted) const
+{
+    const MessageDatabase& messages = MessageDatabase::instance();
+    std::string text;
+    switch (supplyShortfall) {
+    case SupplyShortfall::None:
+        return;
+    case SupplyShortfall::Starving:
+        text = messages.getMessage(kTravelStarvingMessage).text;
+        break;
+    case SupplyShortfall::Parched:
+        text = messages.getMessage(kTravelParchedMessage).text;
+        break;
+    case SupplyShortfall::Food:
+    case SupplyShortfall::Water:
+        text = Kelvane::safeFormat(
+            messages.getMessage(supplyShortfall == SupplyShortfall::Food ? kTravelFoodMessage : kTravelWaterMessage).text,
+            std::max(reached, 0), wanted);
+        break;
+    }
+    Kelvane::ToastList::instance().add(text);
 }
 
 void WorldMapScreen::stopTravelAhead()

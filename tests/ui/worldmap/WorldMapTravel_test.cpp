@@ -8,6 +8,7 @@
 #include "components/Consumer.h"
 #include "components/Equipment.h"
 #include "data/character/GameDifficulty.h"
+#include "Kelvane/widgets/ToastList.h"
 #include "data/world/WorldDatabase.h"
 #include "ui/menu/MenuTestSupport.h"
 
@@ -133,6 +134,64 @@ TEST_F(WorldTravelTest, SuppliesShortenOrDropARoute)
         } else {
             EXPECT_EQ(found.size(), static_cast<std::size_t>(c.left));
         }
+    }
+}
+
+// Setting off with too little in the pack says which need cut the journey short or refused it; a
+// journey the supplies leave no step of is no journey, so the next plan is free to set off.
+TEST_F(WorldTravelTest, ASetOffCutOrRefusedByTheSuppliesNamesTheNeed)
+{
+    messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 752));
+    const std::pair<int, const char*> texts[] = {
+        {748, "Starving."}, {749, "Parched."}, {750, "Food for {} of {}."}, {751, "Water for {} of {}."}};
+    for (const auto& [id, text] : texts)
+        messages.messages[static_cast<std::size_t>(id)] = Kelvane::TextLabel(text, Kelvane::WHITE, 0);
+    struct NeedCase
+    {
+        const char* name;
+        int hunger;
+        int thirst;
+        // Nothing is carried: a hungry or thirsty player lives on what is in them, which goes in a region.
+        bool travelling;
+        std::vector<std::string> told;
+    };
+    const NeedCase cases[] = {
+        {"fed and watered", 0, 0, true, {}},
+        {"starving", 8, 0, false, {"Starving."}},
+        {"parched", 0, 8, false, {"Parched."}},
+        {"hungry with nothing to eat", 4, 0, false, {"Food for 0 of 4."}},
+        {"thirsty with nothing to drink", 0, 4, false, {"Water for 0 of 4."}},
+    };
+    for (const NeedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Kelvane::ToastList::instance().clear();
+        manager.getComponent<Position2D>(player).region = 40;
+        needs().hungerStage = c.hunger;
+        needs().thirstStage = c.thirst;
+        needs().food = c.hunger > 0 ? 0.0f : 100.0f;
+        needs().water = c.thirst > 0 ? 0.0f : 100.0f;
+        needs().foodInterval = c.hunger > 0 ? 1.0f : 15.6f;
+        needs().waterInterval = c.thirst > 0 ? 1.0f : 15.6f;
+        screen().selectedRegion = 44;
+        screen().planRoute(true, true);
+        EXPECT_EQ(screen().travelling, c.travelling);
+        EXPECT_EQ(Kelvane::ToastList::instance().texts, c.told);
+        if (!c.travelling) {
+            EXPECT_TRUE(screen().route.empty()) << "no route to the region the player stands on";
+            const double before = clockMinutes();
+            screen().advanceTravel(100.0f);
+            EXPECT_EQ(clockMinutes(), before) << "the calendar does not run for a journey that never set off";
+        }
+        screen().travelling = false;
+        screen().route.clear();
+        screen().routeProgress = 0.0f;
+        screen().selectedRegion = 44;
+        needs() = Consumer{};
+        screen().planRoute(true, true);
+        EXPECT_TRUE(screen().travelling) << "fed again, the player sets off";
+        screen().travelling = false;
+        screen().route.clear();
+        screen().routeProgress = 0.0f;
     }
 }
 
@@ -386,10 +445,18 @@ TEST_F(SettlementWindowTest, FoundingCostsItsGoldAndMarksTheRegion)
         std::string name;
         std::int64_t gold;
         bool founded;
+        // The notice a refusal leaves; empty for none.
+        std::string told;
     };
-    const FoundCase cases[] = {{"Newholm", 299, false}, {"New{}holm", 300, false}, {"a|b*c", 300, true}};
+    messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 748));
+    messages.messages[746] = Kelvane::TextLabel("It costs {} gold; you have {}.", Kelvane::WHITE, 0);
+    messages.messages[747] = Kelvane::TextLabel("No braces in a name.", Kelvane::WHITE, 0);
+    const FoundCase cases[] = {{"Newholm", 299, false, "It costs 300 gold; you have 299."},
+                               {"New{}holm", 300, false, "No braces in a name."},
+                               {"a|b*c", 300, true, ""}};
     for (const FoundCase& c : cases) {
         SCOPED_TRACE(c.name);
+        Kelvane::ToastList::instance().clear();
         screen().settlementWindowOpen = true;
         screen().settlementNameBox.text = c.name;
         gold() = c.gold;
@@ -397,6 +464,9 @@ TEST_F(SettlementWindowTest, FoundingCostsItsGoldAndMarksTheRegion)
         const WorldRegion& region = map.worldRegions.getRegion(50);
         EXPECT_EQ(region.settlementId > 0, c.founded);
         EXPECT_EQ(gold(), c.founded ? 0 : c.gold);
+        EXPECT_EQ(Kelvane::ToastList::instance().texts,
+                  c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told});
+        EXPECT_EQ(screen().settlementWindowOpen, !c.founded) << "a refusal leaves the window open to put it right";
         if (c.gold < 300)
             EXPECT_EQ(quadsIn(hudSheet(31), 200.25f, 200.35f).back().uv.x(), assets.getTileSheet(31).tileUv(4).x());
         if (!c.founded)
