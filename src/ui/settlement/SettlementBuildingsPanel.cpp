@@ -25,6 +25,7 @@ namespace {
 constexpr int kBuildingsClickSound = 33;
 constexpr int kBuildingPictureSheet = 23;
 constexpr int kBuildingBorderSheet = 24;
+constexpr int kNoBuildingMessage = 753;
 
 } // namespace
 
@@ -94,6 +95,8 @@ void SettlementScreen::drawBuildingsPanel(Kelvane::Renderer& renderer)
             ->warn("SettlementScreen: settlement {} lists building {}, which has no record; it is not shown", shown, id);
     if (vanished.count(selectedBuilding) != 0)
         selectedBuilding = 0;
+    if (drawn == 0)
+        drawPanelNote(renderer, SettlementPanelId::Buildings, kNoBuildingMessage);
 
     const float range = std::floor(static_cast<float>(drawn) / static_cast<float>(columns) + 1.0f) * pitch -
                         std::floor(inner.height - 4.0f * s);

@@ -47,6 +47,7 @@ constexpr int kCaravanCoinTile = 2;
 constexpr int kCaravanGoodsSlots = 4;
 constexpr int kCaravanGoodLimit = 100;
 constexpr int kDaysWordMessage = 591;
+constexpr int kNoLeaderMessage = 755;
 constexpr int kDestinationMessage = 660;
 constexpr int kTravelMessage = 661;
 constexpr int kCarriedValueMessage = 662;
@@ -447,6 +448,9 @@ void SettlementScreen::drawCaravans(Kelvane::Renderer& renderer)
             sendRoute = SendRoute{};
         }
     }
+    // Under the caravan being put together: none can leave without someone of the settlement to lead it.
+    if (world.settlement.childIds.empty())
+        drawPanelNote(renderer, SettlementPanelId::Caravans, kNoLeaderMessage, true);
     const float s = pass.s;
     const float n = static_cast<float>(row);
     const float lh = pass.fh;

@@ -47,6 +47,7 @@ constexpr int kFamilyNameFont = 1;
 constexpr int kIdleHeadingFont = 3;
 constexpr int kHandBuildingMessage = 656;
 constexpr int kIdleAdultsMessage = 675;
+constexpr int kNoFamilyMessage = 752;
 const Kelvane::Color kFamilyTextColour(0x5d, 0x4f, 0x53, 255);
 const Kelvane::Color kFamilyHeaderFill(0x28, 0x28, 0x28, 0x28);
 
@@ -330,13 +331,18 @@ void FamiliesPass::drawFamily(const FactionRegistry& factions, const BuildingReg
 void SettlementScreen::drawFamiliesPanel(Kelvane::Renderer& renderer)
 {
     FamiliesPass pass(*this, *manager, renderer);
+    bool none = true;
     {
         FactionRegistry& factions = FactionRegistry::instance();
         BuildingRegistry& registry = BuildingRegistry::instance();
         WorldLockSet locks{{factions.lock, LockMode::Shared}, {registry.lock, LockMode::Shared}};
-        for (const int familyId : std::as_const(factions).getSettlementFamilyIds(shownSettlement()))
+        for (const int familyId : std::as_const(factions).getSettlementFamilyIds(shownSettlement())) {
             pass.drawFamily(std::as_const(factions), std::as_const(registry), familyId);
+            none = false;
+        }
     }
+    if (none)
+        drawPanelNote(renderer, SettlementPanelId::Families, kNoFamilyMessage);
     for (const auto& edit : pass.edits)
         edit();
     if (pickedPerson != 0 && pass.live && pass.pressed(kSettlementRightButton)) {

@@ -33,6 +33,8 @@ constexpr int kPanelHandleImage = 156;
 constexpr int kPanelHoverImage = 157;
 constexpr int kSettlementBuildingSheet = 23;
 constexpr int kSettlementTitleFont = 2;
+// "item_description": the muted colour of a text that explains.
+constexpr int kPanelNoteColour = 13;
 const Kelvane::Color kSelectorTextColour(200, 200, 200, 255);
 
 // Panel -> its title's message; the companies title adds the company's name.
@@ -208,6 +210,18 @@ void SettlementScreen::drawPanelTitle(Kelvane::Renderer& renderer, SettlementPan
     Kelvane::TextLabel label(title, AssetRegistry::instance().getColor(1), 0);
     renderer.drawText(label, {std::floor(outer.x() + 7.0f * s), std::floor(outer.y() + outer.height - 10.0f * s)}, 20.3f);
     renderer.setCurrentFont(previousFont);
+}
+
+void SettlementScreen::drawPanelNote(Kelvane::Renderer& renderer, SettlementPanelId id, int message, bool atBottom)
+{
+    const float s = GlobalSettings::instance().getUiScale();
+    const Kelvane::Rect& inner = panel(id).inner;
+    Kelvane::TextLabel note(settlementMessage(message), AssetRegistry::instance().getColor(kPanelNoteColour), 0);
+    note.wrapWidth = static_cast<int>(std::floor(inner.width - 12.0f * s));
+    const float line = static_cast<float>(renderer.getFontHeight());
+    const float height = renderer.measureText(note).y;
+    const float top = atBottom ? inner.y() + 6.0f * s + height : inner.y() + inner.height - 6.0f * s;
+    renderer.drawText(note, {std::floor(inner.x() + 6.0f * s), std::floor(top - line)}, 20.4f);
 }
 
 void SettlementScreen::drawPanelFrames(Kelvane::Renderer& renderer)

@@ -106,5 +106,8 @@ class SettlementScreen : public MenuTabScreen
 
   private:
     void drawPanelTitle(Kelvane::Renderer& renderer, SettlementPanelId id, const std::string& title);
+    // What an empty panel lacks and how the settlement gets it, wrapped in the panel: under its top
+    // edge, or above its bottom one where the panel's first row stands at the top.
+    void drawPanelNote(Kelvane::Renderer& renderer, SettlementPanelId id, int message, bool atBottom = false);
     void placePanels(const Kelvane::Rect& area);
 };

@@ -32,6 +32,7 @@ constexpr int kStockPickImage = 1;
 constexpr int kStockPickColour = 18;
 constexpr int kStockDearerThereColour = 2;
 constexpr int kStockCheaperThereColour = 4;
+constexpr int kEmptyStockMessage = 754;
 const Kelvane::Color kStockPickFallback(66, 95, 56, 100);
 
 // The price box's colour: green where the destination pays more, red where it pays less.
@@ -89,6 +90,8 @@ void SettlementScreen::drawStock(Kelvane::Renderer& renderer)
                                hasDestination ? (caravanPriceAt(destination->second, good, 1) + 99) / 100 : here});
         }
     }
+    if (entries.empty())
+        drawPanelNote(renderer, SettlementPanelId::Stock, kEmptyStockMessage);
     EntityDatabase& entities = EntityDatabase::instance();
     int k = 0;
     for (const StockEntry& entry : entries) {

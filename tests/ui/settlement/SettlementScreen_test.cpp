@@ -315,6 +315,52 @@ TEST_F(SettlementScreenTest, AnEditWaitsForAReaderOfTheRegistry)
     EXPECT_EQ(buildingsOf(&FactionRegistry::getFamily, coopers), std::set<unsigned>{kMill});
 }
 
+// A panel with nothing to show tells how the settlement gets it, inside the panel; one with something
+// shows it alone.
+TEST_F(SettlementScreenTest, EachEmptyPanelSaysHowTheSettlementGetsWhatItLacks)
+{
+    const std::pair<int, const char*> notes[] = {
+        {752, "No family yet."}, {753, "No building yet."}, {754, "No stock yet."}, {755, "No one to lead."}};
+    messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 756));
+    for (const auto& [id, text] : notes)
+        messages.messages[static_cast<std::size_t>(id)] = Kelvane::TextLabel(text, Kelvane::WHITE, 0);
+    int hamlet = 0;
+    {
+        WorldWriteLock guard(FactionRegistry::instance().lock);
+        hamlet = FactionRegistry::instance().foundPlayerSettlement("Vale", 3, static_cast<unsigned>(player)).id;
+    }
+    struct NoteCase
+    {
+        const char* what;
+        bool newHamlet;
+        // The notes shown, with the panel each stands in.
+        std::vector<std::pair<std::string, SettlementPanelId>> shown;
+    };
+    const NoteCase cases[] = {
+        {"families, buildings and people to lead, but no stock", false, {{"No stock yet.", SettlementPanelId::Stock}}},
+        {"a hamlet just founded",
+         true,
+         {{"No family yet.", SettlementPanelId::Families},
+          {"No building yet.", SettlementPanelId::Buildings},
+          {"No one to lead.", SettlementPanelId::Caravans},
+          {"No stock yet.", SettlementPanelId::Stock}}},
+    };
+    for (const NoteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        frameAt({0.0f, 0.0f});
+        screen().settlementSelector.selectById(c.newHamlet ? hamlet : settlementId);
+        ASSERT_EQ(screen().shownSettlement(), c.newHamlet ? hamlet : settlementId);
+        std::vector<std::pair<std::string, SettlementPanelId>> found;
+        for (const ShownText& text : measuredFrame())
+            for (const auto& [id, note] : notes)
+                if (text.text == note)
+                    for (int panel = 0; panel < 5; ++panel)
+                        if (layoutInside(text.glyphs, screen().panel(static_cast<SettlementPanelId>(panel)).inner))
+                            found.emplace_back(note, static_cast<SettlementPanelId>(panel));
+        EXPECT_EQ(found, c.shown);
+    }
+}
+
 TEST_F(SettlementScreenTest, EveryWindowSizeKeepsTheTabInsideItsPanels)
 {
     for (const auto& [id, size] : settings.resolutions) {
