@@ -390,11 +390,12 @@ int Conversing::drawMigrationOptions(RowFrame& frame)
                                  home.foodShort || home.levelLow ? blockedRowColor() : plainRowColor(), 0);
         const PlacedRow placed = placeRow(frame, row, label);
         if (placed.hovered) {
-            if (home.foodShort)
+            if (home.foodShort) {
                 drawTooltipBox(*frame.renderer, placed.box, serviceMessage(684));
-            else if (home.levelLow)
-                drawTooltipBox(*frame.renderer, placed.box, serviceMessage(685));
-            else {
+            } else {
+                // A hamlet takes a family as the keys always let it: the tooltip tells what moving there means.
+                if (home.levelLow)
+                    drawTooltipBox(*frame.renderer, placed.box, serviceMessage(685));
                 selectedOption = row - 1;
                 if (takeClick(placed))
                     frame.confirm = true;

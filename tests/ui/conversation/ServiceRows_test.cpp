@@ -1,3 +1,6 @@
+#include <algorithm>
+
+#include "Kelvane/settings/GlobalSettings.h"
 #include "components/Equipment.h"
 #include "components/Member.h"
 #include "core/maps/RegionMap.h"
@@ -157,6 +160,53 @@ TEST_F(ServiceRowsTest, AFamilyIsOfferedOnlyVillagesItDoesNotLiveIn)
     screen.drawUI(conversationRenderer);
     EXPECT_TRUE(drew("Brindle"));
     EXPECT_FALSE(drew("Ashford"));
+    {
+        WorldWriteLock lock(FactionRegistry::instance().lock);
+        FactionRegistry::instance().reset();
+    }
+    world.clear();
+}
+
+// A hamlet the player just founded takes a family in at a click on its row, as the keys always did,
+// the family then living there.
+TEST_F(ServiceRowsTest, AHamletJustFoundedTakesAFamilyInAtAClickOnItsRow)
+{
+    WorldRegions& world = RegionMap::instance().worldRegions;
+    world.regions.resize(2);
+    world.size = 1;
+    int family = 0;
+    int hamlet = 0;
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldWriteLock lock(factions.lock);
+        factions.reset();
+        Faction& home = factions.createSettlement("Ashford", 0, 0, "elf");
+        world.getRegion(0).settlementId = home.id;
+        hamlet = factions.foundPlayerSettlement("Vale", 1, static_cast<unsigned>(player)).id;
+        world.getRegion(1).settlementId = hamlet;
+        Member member;
+        member.family = factions.createFamily({}, home.id, 0, "elf").id;
+        family = member.family;
+        manager.addComponent(partner, member);
+    }
+    Conversing screen(manager);
+    talkAt(screen, ConversationType::Migrate);
+    screen.drawUI(conversationRenderer);
+    const auto row = std::find_if(conversationRenderer.texts.begin(), conversationRenderer.texts.end(),
+                                  [](const auto& drawn) { return drawn.text == "Vale"; });
+    ASSERT_NE(row, conversationRenderer.texts.end());
+    const float windowHeight = GlobalSettings::instance().resolutionSize().y;
+    input.beginFrame();
+    input.pointer = {row->position.x + 2.0f, windowHeight - (row->position.y + 4.0f)};
+    input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
+    screen.input();
+    screen.drawUI(conversationRenderer);
+    input.releaseKey(Kelvane::LEFT_MOUSE_BUTTON);
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldReadLock lock(factions.lock);
+        EXPECT_EQ(std::as_const(factions).getFamilySettlementId(family), hamlet);
+    }
     {
         WorldWriteLock lock(FactionRegistry::instance().lock);
         FactionRegistry::instance().reset();
