@@ -44,8 +44,10 @@
 #include "ui/frontend/WorldGenerationScreen.h"
 #include "ui/hud/DrawMinimap.h"
 #include "ui/hud/FloatingOverlays.h"
+#include "ui/hud/InterfaceClick.h"
 #include "ui/play/PlayFailure.h"
 #include "ui/play/PlayMenuSteps.h"
+#include "ui/play/PlayWorldChecks.h"
 #include "worldgen/WorldEntry.h"
 
 namespace {
@@ -537,9 +539,14 @@ void PlayDriver::startStep(const PlayStep& next)
             [this, origin, to] { return tileOnWindow(*origin + to); });
     } else if (verb == "menu_tab" || verb == "click_region") {
         const bool tab = verb == "menu_tab";
-        const int a = static_cast<int>(next.numbers[0]);
-        const int b = tab ? 0 : static_cast<int>(next.numbers[1]);
-        const auto where = [tab, a, b] { return tab ? playMenuTabPoint(a) : playWorldMapRegionPoint(a, b); };
+        const bool noted = !tab && w[0] == "noted";
+        const int a = noted ? 0 : static_cast<int>(next.numbers[0]);
+        const int b = tab || noted ? 0 : static_cast<int>(next.numbers[1]);
+        const auto where = [this, tab, noted, a, b] {
+            if (noted)
+                return playWorldMapRegionPoint(notedRegion);
+            return tab ? playMenuTabPoint(a) : playWorldMapRegionPoint(a, b);
+        };
         addWait([where] { return where().has_value(); });
         addClick([this, where] {
             const std::optional<glm::vec2> at = where();
@@ -699,6 +706,12 @@ void PlayDriver::startStep(const PlayStep& next)
             checkHistoryReload();
             return Tick::Next;
         });
+    } else if (verb == "check" && isPlayWorldCheck(w[0])) {
+        ticks.push_back([this, &next] {
+            if (const std::optional<std::string> failure = playWorldCheckFailure(Manager::instance(), player(), next))
+                playFail(*failure);
+            return Tick::Next;
+        });
     } else if (verb == "check" && w[0] != "cemetery") {
         ticks.push_back([this, &next] {
             const std::vector<std::string>& words = next.words;
@@ -734,7 +747,16 @@ void PlayDriver::startStep(const PlayStep& next)
             return Tick::Next;
         });
     } else if (verb == "note") {
-        ticks.push_back([this] {
+        const bool region = w[0] == "region";
+        ticks.push_back([this, region] {
+            if (region) {
+                Manager& manager = Manager::instance();
+                notedRegion = player() != 0 && manager.has<Position2D>(player())
+                                  ? manager.getComponent<Position2D>(player()).region
+                                  : -1;
+                std::printf("play: the player is in region %d\n", notedRegion);
+                return Tick::Next;
+            }
             noted = playerTile();
             std::printf("play: the player stands at (%d, %d, %d)\n", noted.x, noted.y, noted.z);
             return Tick::Next;
@@ -782,6 +804,17 @@ void PlayDriver::startStep(const PlayStep& next)
             return Tick::Next;
         });
         addFightTurn(1, static_cast<int>(next.numbers[0]));
+    } else if (verb == "drag_hud") {
+        // The panels place their elements with y upward from the window's bottom.
+        const auto centreOf = [this](const std::string& name) {
+            const std::optional<Kelvane::Rect> area = publishedHudArea(name);
+            if (!area)
+                throw std::runtime_error(fmt::format("\"{}\" is no longer drawn", name));
+            return onWindow(area->center());
+        };
+        const std::string from = w[0], to = w[1];
+        addWait([from, to] { return publishedHudArea(from).has_value() && publishedHudArea(to).has_value(); });
+        addDrag([centreOf, from] { return centreOf(from); }, [centreOf, to] { return centreOf(to); });
     } else if (verb == "click_hud" || verb == "place" || verb == "recruit" || verb == "discover" ||
                verb == "hurt" || verb == "learn" || verb == "give" || verb == "own" || verb == "gold" ||
                verb == "unlock" || verb == "click_placed" || verb == "setting") {

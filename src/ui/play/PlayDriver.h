@@ -214,6 +214,7 @@ class PlayDriver
     std::vector<DrawnText> drawing;
     std::vector<DrawnText> drawn;
     Kelvane::GridPosition noted = Kelvane::noPosition;
+    int notedRegion = -1;
     // Where the last place step laid its thing; "click_hud placed" clicks it.
     Kelvane::GridPosition placedTile = Kelvane::noPosition;
     int spawned = 0;

@@ -62,16 +62,25 @@ std::optional<glm::vec2> playWorldMapRegionPoint(int dx, int dy)
     GameMenuSystem* menu = playShownMenu();
     if (!menu || menu->currentTab != static_cast<int>(GameMenuTab::WorldMap))
         return std::nullopt;
-    WorldMapScreen& map = menu->worldMap();
     const int side = RegionMap::instance().worldRegions.size;
-    const int from = map.playerRegion();
+    const int from = menu->worldMap().playerRegion();
     if (side <= 0 || from < 0)
         return std::nullopt;
     const int column = from % side + dx;
     const int row = from / side + dy;
     if (column < 0 || row < 0 || column >= side || row >= side)
         return std::nullopt;
-    const Kelvane::Rect tile = map.regionTile(row * side + column);
+    return playWorldMapRegionPoint(row * side + column);
+}
+
+std::optional<glm::vec2> playWorldMapRegionPoint(int region)
+{
+    GameMenuSystem* menu = playShownMenu();
+    if (!menu || menu->currentTab != static_cast<int>(GameMenuTab::WorldMap) ||
+        !RegionMap::instance().worldRegions.containsRegion(region))
+        return std::nullopt;
+    WorldMapScreen& map = menu->worldMap();
+    const Kelvane::Rect tile = map.regionTile(region);
     if (!map.mapViewport.contains(tile.center()))
         return std::nullopt;
     return tile.center();

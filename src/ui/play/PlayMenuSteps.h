@@ -15,6 +15,8 @@ class WorldMapScreen;
 std::optional<glm::vec2> playMenuTabPoint(int tab);
 // The middle of the world map tile of the region that many columns and rows from the player's.
 std::optional<glm::vec2> playWorldMapRegionPoint(int dx, int dy);
+// The middle of the region's tile on the world map shown; none while it is out of view.
+std::optional<glm::vec2> playWorldMapRegionPoint(int region);
 // The middle of the world map tile of the first region (row by row from the bottom left) that a walk
 // of exactly `distance` regions over land reaches and that holds no settlement or special location.
 std::optional<glm::vec2> playWorldMapFreeRegionPoint(int distance);

@@ -187,6 +187,11 @@ void readCheckStep(PlayStepReader& reader)
         return;
     } else if (kind == "cemetery") {
         reader.count("a number of records", 0);
+    } else if (kind == "gold") {
+        reader.count("an amount of gold", 0);
+    } else if (kind == "carries" || kind == "built" || kind == "area" || kind == "stash") {
+        reader.text(kind == "stash" ? "a definition id or \"gold\"" : "a definition id");
+        reader.count("a count", 0);
     } else {
         reader.refuse(fmt::format("\"check {}\" is not a step", kind));
     }
@@ -216,11 +221,14 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
         if (reader.count("a tab number", 0) > 6)
             reader.refuse("the menu's tabs are 0 to 6");
     } else if (verb == "click_region") {
-        for (const char* what : {"an x offset in regions", "a y offset in regions"}) {
-            const double value = reader.number(what);
-            if (value != static_cast<double>(static_cast<int>(value)))
-                reader.refuse(fmt::format("{} must be a whole number, not {}", what, value));
-        }
+        if (reader.peek() == "noted")
+            reader.word("a region");
+        else
+            for (const char* what : {"an x offset in regions", "a y offset in regions"}) {
+                const double value = reader.number(what);
+                if (value != static_cast<double>(static_cast<int>(value)))
+                    reader.refuse(fmt::format("{} must be a whole number, not {}", what, value));
+            }
     } else if (verb == "click_map_button") {
         if (reader.count("a button key", 0) > 4)
             reader.refuse("the world map's buttons are 0 to 4");
@@ -255,8 +263,8 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
     } else if (verb == "check") {
         readCheckStep(reader);
     } else if (verb == "note") {
-        if (reader.word("what to note") != "position")
-            reader.refuse("only a position can be noted");
+        if (const std::string& what = reader.word("what to note"); what != "position" && what != "region")
+            reader.refuse("only a position or a region can be noted");
     } else if (verb == "keep") {
         if (reader.word("what to keep") != "world")
             reader.refuse("only the world can be kept");
@@ -282,6 +290,9 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
         reader.text("an element name");
         if (reader.more() && reader.word("a mouse button") != "right")
             reader.refuse("the only other button is \"right\"");
+    } else if (verb == "drag_hud") {
+        reader.text("the element dragged from");
+        reader.text("the element dragged to");
     } else if (verb == "place" || verb == "recruit") {
         reader.text("a definition id");
         reader.count("a distance", 1);

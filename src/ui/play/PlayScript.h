@@ -9,8 +9,9 @@
 //                                                   moved over 200 ms
 //   click_text "<caption>" [<dx> <dy>]              the middle of a caption drawn in the last frame
 //   menu_tab <n>                                    the in-game menu's tab n (0 the world map) in its strip
-//   click_region <dx> <dy>                          the world map region that many regions from the
-//                                                   player's (y up), where the open map shows it
+//   click_region <dx> <dy> | click_region noted     the world map region that many regions from the
+//                                                   player's (y up), or the one noted, where the open map
+//                                                   shows it
 //   click_picker <definition id>                    the crafting tab's ingredient picker cell offering it
 //   click_craft                                     the crafting tab's craft (order, improve) button
 //   click_link                                      the first link the knowledge tab drew (a being's place)
@@ -30,10 +31,16 @@
 //                                                   world is saved
 //   check position <x> <y> | check position noted | check health <min> <max> | check log "<text>"
 //   check name "<text>"                             the player's own name, as typed at creation
+//   check gold <n> | check carries <definition id> <n>
+//                                                   the player's gold; the units of a definition in its pack
+//   check built <definition id> <n>                 things of the definition standing finished in the region
+//   check area <building id> <n>                    building areas of the definition marked out in the region
+//   check stash <definition id | gold> <n>          what the stash of the region's settlement holds
 //   check history_reload                            on the world screen: the chosen world's history files, read
 //                                                   and written again by the game, are the bytes on disk, and
 //                                                   logs/errors.log holds no error
-//   note position                                   remembers the player's tile for a later check
+//   note position | note region                     remembers the player's tile for a later check, or its
+//                                                   region for a later click on the world map
 //   step <key> [<key> ...]                          one tile: tries the keys in order until one moves (a turning
 //                                                   key moves nothing and leads to the next)
 //   spawn <definition id> <distance>                a creature that many tiles from the player
@@ -56,6 +63,8 @@
 //                                                   with the next step in a new start of the program
 //   click_hud <name> [right]                        an element a HUD panel drew under that name; "placed" is
 //                                                   the tile of the last place or recruit step
+//   drag_hud <name> <name>                          the left button pressed on the first element drawn under
+//                                                   that name, moved to the second and released
 //   click_placed                                    a left click on what the last place step put down
 //   point_spawned, click_spawned                    the pointer to (a left click on) the creature of the last
 //                                                   spawn step, wherever it stands now

@@ -250,6 +250,10 @@ void StashingScreen::drawExchangePopup(Kelvane::Renderer& renderer)
     goldSlider.draw(renderer,
                     {std::floor(popup.x() + qw / 2.0f - goldSlider.track.width / 2.0f), std::floor(popup.y() + 36.0f * s)},
                     200.3f, s, Kelvane::Rect());
+    // A play script drags the knob by these: to the track's right end, all the gold goes to the stash.
+    publishHudArea("stash_gold_knob", goldSlider.knob);
+    publishHudArea("stash_gold_all", Kelvane::Rect(goldSlider.track.x() + goldSlider.track.width - 1.0f,
+                                                   goldSlider.knob.y(), 1.0f, goldSlider.knob.height));
 
     PopupButton confirm;
     confirm.rect = Kelvane::Rect(std::floor(popup.x() + qw / 2.0f - std::floor(82.0f * s) / 2.0f),

@@ -74,6 +74,25 @@ TEST(PlayScript, APositionToCheckIsATileOrTheNotedOne)
     EXPECT_THROW(parsePlayScript("check position 12\n", "road.play"), PlayScriptError);
 }
 
+// What a loop's script checks in the world, and the region it comes back to.
+TEST(PlayScript, TheWorldChecksNameWhatTheyCountAndARegionIsNotedForTheWayBack)
+{
+    const PlayScript script = parsePlayScript("check gold 40\ncheck carries core_2_Pine_Log 2\ncheck stash gold 100\n"
+                                              "check built core_2_Storage_Chest 1\nnote region\nclick_region noted\n"
+                                              "drag_hud stash_gold_knob stash_gold_all\n",
+                                              "loop.play");
+    ASSERT_EQ(script.steps.size(), 7u);
+    EXPECT_EQ(script.steps[0].numbers, std::vector<double>{40.0});
+    EXPECT_EQ(script.steps[1].words, (std::vector<std::string>{"carries", "core_2_Pine_Log", "2"}));
+    EXPECT_EQ(script.steps[1].numbers, std::vector<double>{2.0});
+    EXPECT_EQ(script.steps[2].words[1], "gold");
+    EXPECT_EQ(script.steps[3].numbers, std::vector<double>{1.0});
+    EXPECT_EQ(script.steps[4].words, std::vector<std::string>{"region"});
+    EXPECT_EQ(script.steps[5].words, std::vector<std::string>{"noted"});
+    EXPECT_TRUE(script.steps[5].numbers.empty());
+    EXPECT_EQ(script.steps[6].words, (std::vector<std::string>{"stash_gold_knob", "stash_gold_all"}));
+}
+
 // Every refusal names the file and the line, so a broken script is found before a long run.
 TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
 {
@@ -98,6 +117,11 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"wait forever", "is not a step"},
         {"check health 5", "lacks"},
         {"check mood 3", "is not a step"},
+        {"check gold", "lacks"},
+        {"check carries core_2_Pine_Log -1", "whole number"},
+        {"check stash gold", "lacks"},
+        {"drag_hud stash_gold_knob", "lacks"},
+        {"click_region noted 2", "a word too many"},
         {"shot ../escape", "picture name"},
         {"spawn wolf three", "is not a number"},
         {"fight 0", "whole number"},

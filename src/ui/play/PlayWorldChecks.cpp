@@ -1,0 +1,138 @@
+#include "ui/play/PlayWorldChecks.h"
+
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "components/Equipment.h"
+#include "components/InProgress.h"
+#include "components/Name.h"
+#include "components/Position2D.h"
+#include "components/Stackable.h"
+#include "core/maps/RegionMap.h"
+#include "data/history/BuildingRegistry.h"
+#include "data/history/FactionRegistry.h"
+#include "data/history/WorldLocks.h"
+#include "data/manager/Manager.h"
+#include "data/world/RegionListLock.h"
+
+namespace {
+
+bool isOf(Manager& manager, int entity, const std::string& definition)
+{
+    return entity != 0 && manager.entities.contains(entity) && manager.has<Name>(entity) &&
+           manager.getComponent<Name>(entity).definitionId == definition;
+}
+
+long long unitsOf(Manager& manager, int item)
+{
+    return manager.has<Stackable>(item) ? manager.getComponent<Stackable>(item).count : 1;
+}
+
+int regionOf(Manager& manager, int player)
+{
+    return player != 0 && manager.has<Position2D>(player) ? manager.getComponent<Position2D>(player).region : -1;
+}
+
+int settlementOfRegion(int region)
+{
+    WorldReadLock guard(regionListLock());
+    const WorldRegions& world = RegionMap::instance().worldRegions;
+    return world.containsRegion(region) ? world.getRegion(region).settlementId : 0;
+}
+
+long long carried(Manager& manager, int player, const std::string& definition)
+{
+    long long units = 0;
+    if (player == 0 || !manager.has<Equipment>(player))
+        return units;
+    for (const std::uint32_t item : manager.getComponent<Equipment>(player).backpack)
+        if (isOf(manager, static_cast<int>(item), definition))
+            units += unitsOf(manager, static_cast<int>(item));
+    return units;
+}
+
+// Finished things of the definition standing on the region's map: a construction still worked on
+// is not yet one.
+long long built(Manager& manager, int region, const std::string& definition)
+{
+    long long count = 0;
+    for (const int entity : manager.getEntities(Kelvane::componentTypeId<Position2D>)) {
+        if (!isOf(manager, entity, definition) || manager.has<InProgress>(entity))
+            continue;
+        const Position2D& at = manager.getComponent<Position2D>(entity);
+        if (at.region == region && at.grid() != Kelvane::noPosition)
+            ++count;
+    }
+    return count;
+}
+
+long long areas(int region, const std::string& definition)
+{
+    BuildingRegistry& registry = BuildingRegistry::instance();
+    WorldReadLock guard(registry.lock);
+    long long count = 0;
+    for (const auto& [id, building] : registry.getBuildingsAt(region))
+        if (building.definitionId == definition)
+            ++count;
+    return count;
+}
+
+// The stash of the settlement: its gold, or its stock of the definition with the items it holds whole.
+std::optional<long long> stashed(Manager& manager, int settlementId, const std::string& what)
+{
+    FactionRegistry& factions = FactionRegistry::instance();
+    WorldReadLock guard(factions.lock);
+    const auto found = factions.settlements.find(settlementId);
+    if (found == factions.settlements.end())
+        return std::nullopt;
+    const Faction& settlement = found->second;
+    if (what == "gold")
+        return settlement.wealth;
+    long long units = 0;
+    if (const auto stock = settlement.resources.find(what); stock != settlement.resources.end())
+        units += static_cast<long long>(std::floor(stock->second));
+    for (const unsigned item : settlement.items)
+        if (isOf(manager, static_cast<int>(item), what))
+            units += unitsOf(manager, static_cast<int>(item));
+    return units;
+}
+
+} // namespace
+
+bool isPlayWorldCheck(const std::string& kind)
+{
+    return kind == "gold" || kind == "carries" || kind == "built" || kind == "area" || kind == "stash";
+}
+
+std::optional<std::string> playWorldCheckFailure(Manager& manager, int player, const PlayStep& step)
+{
+    const std::string& kind = step.words.at(0);
+    const auto wanted = static_cast<long long>(step.numbers.back());
+    const auto differs = [wanted](long long found, const std::string& what) -> std::optional<std::string> {
+        if (found == wanted)
+            return std::nullopt;
+        return fmt::format("{} {}, not {}", what, found, wanted);
+    };
+    if (kind == "gold") {
+        if (player == 0 || !manager.has<Equipment>(player))
+            return "the player has no purse";
+        return differs(manager.getComponent<Equipment>(player).gold, "the player's gold is");
+    }
+    const std::string& definition = step.words.at(1);
+    const int region = regionOf(manager, player);
+    if (kind == "carries")
+        return differs(carried(manager, player, definition), fmt::format("the player's pack holds of {}", definition));
+    if (kind == "built")
+        return differs(built(manager, region, definition),
+                       fmt::format("finished in region {}, the things of {} are", region, definition));
+    if (kind == "area")
+        return differs(areas(region, definition), fmt::format("the areas of {} in region {} are", definition, region));
+    const int settlementId = settlementOfRegion(region);
+    const std::optional<long long> held = stashed(manager, settlementId, definition);
+    if (!held)
+        return fmt::format("region {} has no settlement to hold a stash", region);
+    return differs(*held, fmt::format("the stash of settlement {} holds of {}", settlementId, definition));
+}
