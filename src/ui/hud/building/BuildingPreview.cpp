@@ -32,6 +32,8 @@ constexpr int kPreviewUnknownMessage = 100;
 constexpr int kPreviewToolMessage = 293;
 constexpr int kPreviewBiomeMessage = 593;
 constexpr int kPreviewGroundMessage = 594;
+constexpr int kPreviewNoRoomMessage = 756;
+constexpr int kPreviewInsideMessage = 759;
 
 bool previewListsComponent(const nlohmann::json& definition, const char* name)
 {
@@ -142,8 +144,12 @@ PlacementCheck checkPlacement(Manager& manager, const PlacementAsk& ask, const P
     RegionMap& map = RegionMap::instance();
     const LocalMap* level = map.levelAt(at.z);
     if (previewListsComponent(definition, "collidable") &&
-        (level == nullptr || !map.isInBounds(at) || !level->canEnter(manager, at, true, true)))
+        (level == nullptr || !map.isInBounds(at) || !level->canEnter(manager, at, true, true))) {
+        // A click on the map is told why nothing was placed; the pointer over the menu is no click there.
+        if (level != nullptr && map.isInBounds(at) && !ask.overMenu)
+            check.refusal = kPreviewNoRoomMessage;
         return check;
+    }
     if (previewListsComponent(definition, "artificial_intelligence")) {
         const std::size_t members = manager.getStorage<Party>().size();
         if (members >= passiveCompanionBonus(manager, ask.player)) {
@@ -158,8 +164,10 @@ PlacementCheck checkPlacement(Manager& manager, const PlacementAsk& ask, const P
         return check;
     if (hasLayers) {
         for (const TileLayer& layer : map.tileAt(at))
-            if (layer.inProgress)
+            if (layer.inProgress) {
+                check.refusal = kPreviewNoRoomMessage;
                 return check;
+            }
         if (!recipe.backgrounds.empty() && std::find(recipe.backgrounds.begin(), recipe.backgrounds.end(),
                                                      map.bottomLayerAt(at).name) == recipe.backgrounds.end()) {
             check.refusal = kPreviewGroundMessage;
@@ -179,7 +187,9 @@ PlacementCheck checkPlacement(Manager& manager, const PlacementAsk& ask, const P
     check.shown = true;
     check.at = at;
     check.terrain = database.isLayerDefinition(ask.building);
-    check.allowed = (facts.ownSettlement || !previewInsideBuilding(facts.region, at)) && level != nullptr &&
-                    map.isInBounds(at);
+    const bool othersBuilding = !facts.ownSettlement && previewInsideBuilding(facts.region, at);
+    check.allowed = !othersBuilding && level != nullptr && map.isInBounds(at);
+    if (othersBuilding)
+        check.refusal = kPreviewInsideMessage;
     return check;
 }

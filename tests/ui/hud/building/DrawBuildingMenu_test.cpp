@@ -516,6 +516,50 @@ TEST_F(BuildingMenuAreas, ADragMarksAnAreaAndAResizeKeepsItsIdWhileOverlapsAndCl
     EXPECT_EQ(menu->selectedZone, 0u);
 }
 
+// A click that places nothing says why, and pays nothing: a tile something stands on (a wall, a
+// construction under way) or, once the settlement is no longer the player's, a tile inside one of its
+// buildings.
+TEST_F(BuildingMenuAreas, AClickThatPlacesNothingSaysWhy)
+{
+    drag({{6, 6, 0}, {8, 8, 0}, {8, 8, 0}});
+    ASSERT_EQ(areas().size(), 1u);
+    const int stack = stones(9, 0);
+    menu->pickBuilding(definition("m_wall"));
+    ASSERT_EQ(menu->choices.slotItems[0], stack);
+    clickTile({4, 4, 0});
+    ASSERT_NE(RegionMap::instance().usableEntityAt({4, 4, 0}), 0) << "a construction under way";
+    const int wall = EntityDatabase::instance().createEntity("m_wall", {5, 5, 0}, manager, 0, 0);
+    RegionMap::instance().pushLayer(makeTileEntry(manager, wall), {5, 5, 0});
+
+    struct Case
+    {
+        const char* what;
+        Kelvane::GridPosition tile;
+        bool ownSettlement;
+        int message;
+    };
+    const Case cases[] = {
+        {"a tile a wall stands on", {5, 5, 0}, true, 756},
+        {"a construction under way", {4, 4, 0}, true, 756},
+        {"inside a building of a settlement not the player's", {7, 7, 0}, false, 759},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            FactionRegistry& factions = FactionRegistry::instance();
+            WorldWriteLock guard(factions.lock);
+            factions.settlements.at(settlement).race = c.ownSettlement ? factions.playerFactionName : "r_other";
+        }
+        MessageLog::instance().lines.clear();
+        const std::size_t before = RegionMap::instance().tileAt(c.tile).size();
+        clickTile(c.tile);
+        EXPECT_EQ(RegionMap::instance().tileAt(c.tile).size(), before);
+        EXPECT_EQ(manager.getComponent<Stackable>(stack).count, 7);
+        EXPECT_EQ(lastMessage(), messageText(c.message));
+        EXPECT_FALSE(messageText(c.message).empty());
+    }
+}
+
 // A slot that names a resource also offers what the settlement holds of it as items; chosen, the
 // placement takes it from the settlement and nothing from the player.
 TEST_F(BuildingMenuAreas, TheSettlementsItemsOfTheNamedResourceAreChoicesAndPayForThePlacement)
