@@ -108,6 +108,15 @@ WanderPlan wanderPlan(const PlayStep& step)
     return plan;
 }
 
+// The offset turned into the player's level, whose size the region's map gives.
+Kelvane::GridPosition inwardOf(const Kelvane::GridPosition& at, const Kelvane::GridPosition& offset)
+{
+    const LocalMap* level = RegionMap::instance().levelAt(at.z);
+    if (level == nullptr)
+        playFail("the player stands on no level");
+    return playInwardOffset(at, offset, level->dimensions());
+}
+
 } // namespace
 
 PlayDriver::PlayDriver(Game& game, PlayScript script, std::string pictureFolder)
@@ -515,28 +524,38 @@ void PlayDriver::startStep(const PlayStep& next)
             });
     } else if (verb == "point_tile") {
         const Kelvane::GridPosition offset{static_cast<int>(next.numbers[0]), static_cast<int>(next.numbers[1]), 0};
+        const bool inward = w[0] == "inward";
         addCameraSettle();
-        ticks.push_back([this, offset] {
-            pushPointer(tileOnWindow(playerTile() + offset), 0);
+        ticks.push_back([this, offset, inward] {
+            const Kelvane::GridPosition at = playerTile();
+            pushPointer(tileOnWindow(at + (inward ? inwardOf(at, offset) : offset)), 0);
             return Tick::Next;
         });
     } else if (verb == "click_tile") {
         const Kelvane::GridPosition offset{static_cast<int>(next.numbers[0]), static_cast<int>(next.numbers[1]), 0};
+        const bool inward = w[0] == "inward";
         addCameraSettle();
-        addClick([this, offset] { return tileOnWindow(playerTile() + offset); },
-                 w.size() > 2 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+        addClick(
+            [this, offset, inward] {
+                const Kelvane::GridPosition at = playerTile();
+                return tileOnWindow(at + (inward ? inwardOf(at, offset) : offset));
+            },
+            w.back() == "right" ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
     } else if (verb == "drag_tile") {
         const Kelvane::GridPosition from{static_cast<int>(next.numbers[0]), static_cast<int>(next.numbers[1]), 0};
         const Kelvane::GridPosition to{static_cast<int>(next.numbers[2]), static_cast<int>(next.numbers[3]), 0};
+        const bool inward = w[0] == "inward";
         // Both ends from where the player stood as the drag began.
         auto origin = std::make_shared<Kelvane::GridPosition>();
         addCameraSettle();
         addDrag(
-            [this, origin, from] {
+            [this, origin, from, inward] {
                 *origin = playerTile();
-                return tileOnWindow(*origin + from);
+                return tileOnWindow(*origin + (inward ? inwardOf(*origin, from) : from));
             },
-            [this, origin, to] { return tileOnWindow(*origin + to); });
+            [this, origin, to, inward] {
+                return tileOnWindow(*origin + (inward ? inwardOf(*origin, to) : to));
+            });
     } else if (verb == "menu_tab" || verb == "click_region") {
         const bool tab = verb == "menu_tab";
         const bool noted = !tab && w[0] == "noted";

@@ -210,6 +210,8 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
         for (const char* what : {"a starting x", "a starting y", "an ending x", "an ending y"})
             reader.number(what);
     } else if (verb == "point_tile" || verb == "click_tile") {
+        if (reader.peek() == "inward")
+            reader.word("a side");
         for (const char* what : {"an x offset in tiles", "a y offset in tiles"}) {
             const double value = reader.number(what);
             if (value != static_cast<double>(static_cast<int>(value)))
@@ -299,6 +301,8 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
     } else if (verb == "discover") {
         reader.text("a location id");
     } else if (verb == "drag_tile") {
+        if (reader.peek() == "inward")
+            reader.word("a side");
         for (const char* what : {"an x offset in tiles", "a y offset in tiles", "an x offset in tiles",
                                  "a y offset in tiles"}) {
             const double value = reader.number(what);

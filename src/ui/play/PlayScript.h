@@ -20,8 +20,10 @@
 //                                                   by its name in the tab's search box
 //   click_map_button <key>                          a world map button: 0 zoom in, 1 zoom out, 2 centre,
 //                                                   3 settlement window, 4 travel
-//   point_tile <dx> <dy>                            the pointer to the middle of the tile that many tiles
-//                                                   from the player's (y up), as the game camera shows it
+//   point_tile [inward] <dx> <dy>                   the pointer to the middle of the tile that many tiles
+//                                                   from the player's (y up), as the game camera shows it;
+//                                                   "inward" (here, in click_tile and drag_tile) turns each
+//                                                   offset to point into the level from the player's half
 //   wait screen <name> [<seconds>] | wait frames <n> | wait idle [<seconds>] | wait text "<caption>" [<seconds>]
 //   wait gone [<seconds>]                           until the spawned creature is dead or gone
 //   wait layer_name [<seconds>]                     until the name of the pointed tile's top layer in view

@@ -136,3 +136,14 @@ std::optional<std::string> playWorldCheckFailure(Manager& manager, int player, c
         return fmt::format("region {} has no settlement to hold a stash", region);
     return differs(*held, fmt::format("the stash of settlement {} holds of {}", settlementId, definition));
 }
+
+Kelvane::GridPosition playInwardOffset(const Kelvane::GridPosition& at, const Kelvane::GridPosition& offset,
+                                       std::pair<int, int> level)
+{
+    Kelvane::GridPosition inward = offset;
+    if (2 * at.x >= level.first)
+        inward.x = -offset.x;
+    if (2 * at.y >= level.second)
+        inward.y = -offset.y;
+    return inward;
+}

@@ -1,11 +1,13 @@
 #pragma once
 // The checks of a play script that read the world rather than the screen: the player's gold and what
 // its pack holds, what stands finished in the region, the building areas marked out there and what the
-// stash of the region's settlement holds.
+// stash of the region's settlement holds; and tile offsets turned to point into the level.
 
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "Kelvane/util/GridPosition.h"
 #include "ui/play/PlayScript.h"
 
 class Manager;
@@ -15,3 +17,9 @@ bool isPlayWorldCheck(const std::string& kind);
 
 // What the world shows against what the check step asks, or nothing when they agree.
 std::optional<std::string> playWorldCheckFailure(Manager& manager, int player, const PlayStep& step);
+
+// An offset from the player taken "inward": mirrored on each axis where the player stands in the far
+// half of a level of that many columns and rows, so that from whichever edge the player came in it
+// points into the level.
+Kelvane::GridPosition playInwardOffset(const Kelvane::GridPosition& at, const Kelvane::GridPosition& offset,
+                                       std::pair<int, int> level);

@@ -8,6 +8,7 @@
 #include "SourceTree.h"
 #include "core/ScreenId.h"
 #include "ui/play/PlayScript.h"
+#include "ui/play/PlayWorldChecks.h"
 
 namespace {
 
@@ -91,6 +92,38 @@ TEST(PlayScript, TheWorldChecksNameWhatTheyCountAndARegionIsNotedForTheWayBack)
     EXPECT_EQ(script.steps[5].words, std::vector<std::string>{"noted"});
     EXPECT_TRUE(script.steps[5].numbers.empty());
     EXPECT_EQ(script.steps[6].words, (std::vector<std::string>{"stash_gold_knob", "stash_gold_all"}));
+}
+
+// A script arriving over an edge it cannot know in advance builds into the region: "inward" offsets
+// point away from whichever edge the player stands at, and keep their numbers as read.
+TEST(PlayScript, InwardOffsetsPointIntoTheLevelFromEitherHalf)
+{
+    const PlayScript script = parsePlayScript("click_tile inward 1 0 right\ndrag_tile inward 1 2 6 6\n", "in.play");
+    ASSERT_EQ(script.steps.size(), 2u);
+    EXPECT_EQ(script.steps[0].words.front(), "inward");
+    EXPECT_EQ(script.steps[0].words.back(), "right");
+    EXPECT_EQ(script.steps[0].numbers, (std::vector<double>{1.0, 0.0}));
+    EXPECT_EQ(script.steps[1].numbers, (std::vector<double>{1.0, 2.0, 6.0, 6.0}));
+
+    struct Case
+    {
+        const char* where;
+        Kelvane::GridPosition at;
+        Kelvane::GridPosition wanted;
+    };
+    const Case cases[] = {
+        {"at the west edge, low", {1, 10, 0}, {3, 2, 0}},
+        {"at the east edge, low", {199, 10, 0}, {-3, 2, 0}},
+        {"at the north-east corner", {199, 119, 0}, {-3, -2, 0}},
+        {"on the middle column", {100, 10, 0}, {-3, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const Kelvane::GridPosition turned = playInwardOffset(c.at, {3, 2, 0}, {200, 120});
+        EXPECT_EQ(turned, c.wanted);
+        const Kelvane::GridPosition target = c.at + turned;
+        EXPECT_TRUE(target.x >= 0 && target.x < 200 && target.y >= 0 && target.y < 120);
+    }
 }
 
 // Every refusal names the file and the line, so a broken script is found before a long run.
