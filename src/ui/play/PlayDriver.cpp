@@ -765,7 +765,7 @@ void PlayDriver::startStep(const PlayStep& next)
             }
             return Tick::Next;
         });
-    } else if (verb == "note") {
+    } else if (verb == "note" && w[0] != "free") {
         const bool region = w[0] == "region";
         ticks.push_back([this, region] {
             if (region) {
@@ -836,7 +836,7 @@ void PlayDriver::startStep(const PlayStep& next)
         addDrag([centreOf, from] { return centreOf(from); }, [centreOf, to] { return centreOf(to); });
     } else if (verb == "click_hud" || verb == "place" || verb == "recruit" || verb == "discover" ||
                verb == "hurt" || verb == "learn" || verb == "give" || verb == "own" || verb == "gold" ||
-               verb == "unlock" || verb == "click_placed" || verb == "setting") {
+               verb == "unlock" || verb == "click_placed" || verb == "setting" || verb == "note") {
         startHudStep(next);
     } else if (verb == "ending" || (verb == "check" && w[0] == "cemetery")) {
         startEndingStep(next);

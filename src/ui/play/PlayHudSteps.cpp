@@ -174,6 +174,17 @@ void PlayDriver::startHudStep(const PlayStep& next)
                 return onWindow(area->center());
             },
             w.size() > 1 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+    } else if (verb == "note") {
+        // A tile for the building menu to place on: whatever the region put beside the player.
+        ticks.push_back([this] {
+            const std::optional<Kelvane::GridPosition> free = playFreeTile(Manager::instance(), playerTile(), 1);
+            if (!free)
+                throw std::runtime_error(
+                    fmt::format("no free tile lies beside the player; around them: {}", describeNeighbours(playerTile())));
+            placedTile = *free;
+            std::printf("play: a free tile at (%d, %d)\n", free->x, free->y);
+            return Tick::Next;
+        });
     } else if (verb == "place" || verb == "recruit") {
         const std::string definition = w[0];
         const int distance = static_cast<int>(next.numbers[0]);

@@ -265,8 +265,9 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
     } else if (verb == "check") {
         readCheckStep(reader);
     } else if (verb == "note") {
-        if (const std::string& what = reader.word("what to note"); what != "position" && what != "region")
-            reader.refuse("only a position or a region can be noted");
+        if (const std::string& what = reader.word("what to note");
+            what != "position" && what != "region" && what != "free")
+            reader.refuse("only a position, a region or a free tile can be noted");
     } else if (verb == "keep") {
         if (reader.word("what to keep") != "world")
             reader.refuse("only the world can be kept");

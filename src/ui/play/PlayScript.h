@@ -43,6 +43,8 @@
 //                                                   logs/errors.log holds no error
 //   note position | note region                     remembers the player's tile for a later check, or its
 //                                                   region for a later click on the world map
+//   note free                                       a free tile beside the player, as place chooses one,
+//                                                   becomes the tile click_placed clicks
 //   step <key> [<key> ...]                          one tile: tries the keys in order until one moves (a turning
 //                                                   key moves nothing and leads to the next)
 //   spawn <definition id> <distance>                a creature that many tiles from the player

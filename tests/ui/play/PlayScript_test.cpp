@@ -95,11 +95,14 @@ TEST(PlayScript, TheWorldChecksNameWhatTheyCountAndARegionIsNotedForTheWayBack)
 }
 
 // A script arriving over an edge it cannot know in advance builds into the region: "inward" offsets
-// point away from whichever edge the player stands at, and keep their numbers as read.
+// point away from whichever edge the player stands at, and keep their numbers as read; a free tile
+// beside the player can be noted to build on.
 TEST(PlayScript, InwardOffsetsPointIntoTheLevelFromEitherHalf)
 {
-    const PlayScript script = parsePlayScript("click_tile inward 1 0 right\ndrag_tile inward 1 2 6 6\n", "in.play");
-    ASSERT_EQ(script.steps.size(), 2u);
+    const PlayScript script =
+        parsePlayScript("click_tile inward 1 0 right\ndrag_tile inward 1 2 6 6\nnote free\n", "in.play");
+    ASSERT_EQ(script.steps.size(), 3u);
+    EXPECT_EQ(script.steps[2].words, std::vector<std::string>{"free"});
     EXPECT_EQ(script.steps[0].words.front(), "inward");
     EXPECT_EQ(script.steps[0].words.back(), "right");
     EXPECT_EQ(script.steps[0].numbers, (std::vector<double>{1.0, 0.0}));
