@@ -83,6 +83,10 @@ void generateWorld(NewWorld& world)
     WorldClock::instance().year = worldStartYear;
     Kelvane::getLogger("mapgen.txt", true);
 
+    // An empty box would give seed 1 and leave nothing to record.
+    if (world.seedText.empty())
+        world.seedText = generateSeedText();
+    world.worldSeedText = world.seedText;
     Kelvane::seedRandom(static_cast<std::uint64_t>(seedFromText(world.seedText)));
     Kelvane::reseedModuleEngines();
     world.generator.run(world.worldPower, WorldDatabase::instance().settings, 0);

@@ -4,8 +4,9 @@
 //
 // generateWorld builds the whole world in memory (map, regions, features, seaports, first settlements,
 // states and families) and arms the history runner 25 days ahead; nothing is saved until saveNewWorld.
-// Every draw follows from the seed text: the global engine is seeded from it and the module engines
-// are put back to their start, so a seed text gives one world, also as the second world of a run.
+// Every draw follows from the seed text (a fresh one is drawn into an empty box): the global engine is
+// seeded from it and the module engines are put back to their start, so a seed text gives one world,
+// also as the second world of a run.
 
 #include <functional>
 #include <map>
@@ -27,6 +28,10 @@ struct NewWorld
 
     // The seed box, the world-name box and the two choices.
     std::string seedText;
+    // The seed text the world in memory was made from (the box's, or the one drawn for an empty box),
+    // which its "general.json" records so that the world can be made again; empty for a world loaded
+    // from its folder, whose "general.json" keeps its own.
+    std::string worldSeedText;
     std::string worldNameText;
     int worldPower = 6;
     int settlementAmount = 1;

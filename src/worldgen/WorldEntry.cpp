@@ -143,6 +143,8 @@ void startWorld(NewWorld& world)
     ModLoader::instance().loadMods(requiredMods(chosenSummary(world)));
     RegionMap::instance().worldFolderName = world.chosenWorld;
     RegionMap::instance().worldSeed = savedWorldSeed(chosenSummary(world));
+    // Its own "general.json" keeps the seed it was made from.
+    world.worldSeedText.clear();
     WorldEventRegistry::instance().events.clear();
     SaveGameIO::instance().loadWorld();
 }

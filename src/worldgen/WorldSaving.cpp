@@ -82,7 +82,7 @@ bool writeWorldFiles(NewWorld& world, const std::string& path)
     Manager& manager = Manager::instance();
     const RegionMap& map = RegionMap::instance();
     SaveTransaction occasion(path);
-    bool ok = io.saveWorldFiles(manager, map, WorldClock::instance(), FactionRegistry::instance(), world.seedText,
+    bool ok = io.saveWorldFiles(manager, map, WorldClock::instance(), FactionRegistry::instance(), world.worldSeedText,
                                 occasion);
     ok = io.saveRegionMap(manager, map, false, occasion) && ok;
     ok = io.saveActors(manager, occasion) && ok;

@@ -52,7 +52,8 @@ class SaveNewWorld : public ::testing::Test
         io.savesFolder = saves.string();
         io.backupsFolder = (folder.root() / "backups").string();
         world.showMessage = [this](int id, const std::string&) { shown.push_back(id); };
-        world.seedText = "seed";
+        // As if made from the seed "seed".
+        world.worldSeedText = "seed";
     }
 
     ~SaveNewWorld() override

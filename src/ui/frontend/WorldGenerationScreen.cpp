@@ -175,6 +175,8 @@ void WorldGenerationScreen::newWorldFromScratch()
 {
     syncWorldChoices();
     generateWorld(world);
+    // The seed drawn for an empty box is shown, to be copied and typed again.
+    seedBox.text = world.seedText;
     zoom = world.mapScale;
 }
 

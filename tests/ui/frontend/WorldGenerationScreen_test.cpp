@@ -619,6 +619,40 @@ TEST_F(WorldScreenOnCoreMod, ATypedNameOutlivesANewWorld)
     EXPECT_TRUE(runFrames([&] { return !screen->runGoing(); }));
 }
 
+// A world is made again from its seed: its "general.json" records the seed it was made from, the one
+// drawn for an empty box too, whatever the box holds by the time the world is saved.
+TEST_F(WorldScreenOnCoreMod, AWorldsGeneralJsonRecordsTheSeedItWasMadeFrom)
+{
+    game.switchScreen(ScreenId::WorldGeneration);
+    ASSERT_TRUE(runFrames([&] { return !screen->runGoing(); }));
+    for (const std::string boxWhenSaved : {"", "typedlater"}) {
+        SCOPED_TRACE(boxWhenSaved);
+        screen->seedBox.text.clear();
+        screen->buttonGenerate();
+        const std::string drawn = screen->seedBox.text;
+        EXPECT_FALSE(drawn.empty()) << "the box shows the seed drawn for it";
+        const std::string made = RegionMap::instance().worldRegions.serialize();
+        ASSERT_TRUE(runFrames([&] { return !screen->runGoing(); }));
+
+        const std::string name = "Fen" + std::to_string(boxWhenSaved.size());
+        screen->seedBox.text = boxWhenSaved;
+        screen->worldNameBox.text = name;
+        screen->buttonCreate();
+        screen->world.historyRunner.stopped = true;
+        ASSERT_TRUE(runFrames([&] { return !screen->runGoing(); }));
+        std::string text;
+        ASSERT_TRUE(Kelvane::readFile(io.savesFolder + "/" + name + "/general.json", text));
+        const nlohmann::json general = nlohmann::json::parse(text);
+        ASSERT_TRUE(general.contains("seed"));
+        EXPECT_EQ(general["seed"], drawn);
+
+        screen->seedBox.text = general["seed"].get<std::string>();
+        screen->buttonGenerate();
+        EXPECT_TRUE(RegionMap::instance().worldRegions.serialize() == made) << "the recorded seed makes another world";
+        ASSERT_TRUE(runFrames([&] { return !screen->runGoing(); }));
+    }
+}
+
 } // namespace
 
 namespace {
