@@ -1005,8 +1005,8 @@ BENCHMARK(BM_HistoryWarGroupOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMil
 
 // The seed text and hashes the world generation test holds: four years, and the twenty years here.
 constexpr const char* hashSeedText = "chronicle";
-constexpr std::uint64_t chronicleAfterFourYears = 0x46414c320382609bull;
-constexpr std::uint64_t chronicleAfterTwentyYears = 0xc21b12f7e1ae17edull;
+constexpr std::uint64_t chronicleAfterFourYears = 0x48daa7c7af82b6ceull;
+constexpr std::uint64_t chronicleAfterTwentyYears = 0xace2d367250a9693ull;
 
 std::size_t eventCount()
 {
@@ -1083,32 +1083,31 @@ BENCHMARK(BM_HistoryOfAGeneratedWorld)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
-// One seed, one history: twenty years of the small world on one worker, twice in this process, give
-// the hash held here; its first four years give the world generation test's.
+// One seed, one history: twenty years of the small world, on one worker and again on four in this
+// process, give the hash held here; its first four years give the world generation test's.
 void BM_HistoryHashOfASeed(benchmark::State& state)
 {
-    // On more workers the groups meet the registries in the order the workers happen to take.
-    constexpr std::size_t workers = 1;
+    constexpr std::array<std::size_t, 2> workers{1, 4};
     std::uint64_t first = 0;
     for (auto _ : state) {
         std::array<std::uint64_t, 2> runs{};
-        for (std::uint64_t& hash : runs) {
-            GeneratedHistory history(hashSeedText, smallWorldPower, workers);
+        for (std::size_t run = 0; run < runs.size(); ++run) {
+            GeneratedHistory history(hashSeedText, smallWorldPower, workers[run]);
             WorldClock& clock = WorldClock::instance();
             const int start = clock.year;
             history.runToYear(start + 4);
             if (historyHash() != chronicleAfterFourYears)
                 state.SkipWithError(fmt::format("four years hash to {:#x}, not as the test holds", historyHash()).c_str());
             history.runToYear(start + 20);
-            hash = historyHash();
+            runs[run] = historyHash();
         }
         first = runs[0];
         if (runs[0] != runs[1])
-            state.SkipWithError(fmt::format("two runs hash to {:#x} and {:#x}", runs[0], runs[1]).c_str());
+            state.SkipWithError(fmt::format("one and four workers hash to {:#x} and {:#x}", runs[0], runs[1]).c_str());
         else if (first != chronicleAfterTwentyYears)
             state.SkipWithError(fmt::format("twenty years hash to {:#x}", first).c_str());
     }
-    state.SetLabel(fmt::format("hash {:#x} on {} worker", first, workers));
+    state.SetLabel(fmt::format("hash {:#x} on 1 and 4 workers", first));
 }
 BENCHMARK(BM_HistoryHashOfASeed)->Iterations(1)->Unit(benchmark::kSecond);
 

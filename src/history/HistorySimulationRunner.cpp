@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <exception>
+#include <random>
 
 #include "Kelvane/log/Logger.h"
+#include "Kelvane/util/Random.h"
+#include "core/maps/RegionMap.h"
 #include "core/WorldTaskGate.h"
 #include "data/history/CaravanRegistry.h"
 #include "history/SimulatorTable.h"
@@ -54,6 +58,13 @@ using RunClock = std::chrono::steady_clock;
 double millisecondsSince(RunClock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(RunClock::now() - start).count();
+}
+
+// The seed of a run's engines: the world's seed and the last day the run simulates.
+std::uint64_t historyDateSeed(std::uint64_t worldSeed, const WorldClock& clock)
+{
+    const std::int64_t day = static_cast<std::int64_t>(clock.lastSimulatedYear) * clock.daysPerYear + clock.lastSimulatedDay;
+    return Kelvane::mixSeeds(worldSeed, static_cast<std::uint64_t>(day));
 }
 
 bool dateBefore(int year, int day, int otherYear, int otherDay)
@@ -114,8 +125,13 @@ void HistorySimulationRunner::collect(bool block)
     std::erase_if(pendingTasks, [](const std::future<void>& task) { return !task.valid(); });
 }
 
-void HistorySimulationRunner::runGroup(const Group& group, std::size_t index, int days)
+void HistorySimulationRunner::runGroup(const Group& group, std::size_t index, int days, std::uint64_t seed)
 {
+    // Every draw of the group, in the simulators and whatever they call (the entity factory, a module's
+    // shuffle), comes from an engine of its own: what the main thread or another group draws meanwhile
+    // never shows in it.
+    std::mt19937_64 engine(seed);
+    Kelvane::ScopedRandomEngine drawsFromItsOwn(engine);
     const RunClock::time_point groupStart = RunClock::now();
     std::vector<double>& times = runTimes.simulators[index];
     // A simulator the group never reached after a failure took no time.
@@ -199,14 +215,18 @@ void HistorySimulationRunner::run(WorldClock& clock, bool wait)
         }
         runTimes.groups[0] = millisecondsSince(start);
     }
-    const std::array<const Group*, 4> pooled{&groups.economy, &groups.people, &groups.war, &groups.upkeep};
-    for (std::size_t i = 0; i < pooled.size(); ++i) {
-        pendingTasks.push_back(pool.push([this, group = pooled[i], index = i + 1, days] {
-            // A reset or a save waits until the group is through.
-            WorldReadLock gate(WorldTaskGate::instance().lock);
-            runGroup(*group, index, days);
-        }));
-    }
+    // The groups read and write the same registries and the same entities (a birth, a death, a battle
+    // all take the next entity, faction or event id): side by side, what each finds would depend on the
+    // workers' timing. One after another in the order the tasks were pushed (economy, people, war,
+    // upkeep), as a pool of one worker takes them, each group sees what the groups before it left.
+    const std::uint64_t date = historyDateSeed(RegionMap::instance().worldSeed, clock);
+    pendingTasks.push_back(pool.push([this, days, date] {
+        // A reset or a save waits until the groups are through.
+        WorldReadLock gate(WorldTaskGate::instance().lock);
+        const std::array<const Group*, 4> pooled{&groups.economy, &groups.people, &groups.war, &groups.upkeep};
+        for (std::size_t i = 0; i < pooled.size(); ++i)
+            runGroup(*pooled[i], i + 1, days, Kelvane::mixSeeds(date, i + 1));
+    }));
 
     if (wait) {
         collect(true);

@@ -1,9 +1,9 @@
 #pragma once
 // Brings the world history up to the clock: every `interval` ms it simulates the whole days since the
-// last simulated date, the reset group on the calling thread and the four other groups side by side as
-// tasks on the thread pool, each behind the registries' own locks. Which group reaches a registry or
-// the shared random engine first is up to the workers, so a seed gives one history only on a pool of
-// one worker, which takes the tasks in the order pushed (economy, people, war, upkeep). Used from the
+// last simulated date, the reset group on the calling thread, then the four other groups in one task on
+// the thread pool, one after another (economy, people, war, upkeep), behind the registries' own locks.
+// Each group draws from an engine of its own, seeded from the world's seed, the day and the group, so a
+// seed gives one history in every process, whatever else the program draws meanwhile. Used from the
 // main thread only.
 //
 // A run is skipped while a task of the previous one is unfinished. `finished()` holds only when the
@@ -11,6 +11,7 @@
 // the destructor waits for its tasks.
 
 #include <array>
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <vector>
@@ -45,7 +46,7 @@ class HistorySimulationRunner
 
     // What each part of the last batch took, in wall-clock milliseconds, for the history benchmark:
     // per group (reset, economy, people, war, upkeep) and per simulator in its group's order. Each
-    // group's task writes its own entries; read them only while no task is pending (after a waited
+    // group writes its own entries; read them only while no task is pending (after a waited
     // run, or finished()).
     struct RunTimes
     {
@@ -75,7 +76,7 @@ class HistorySimulationRunner
     bool anyTaskUnfinished() const;
     // Takes every task's outcome, logging failures; waits for each when `block` is set.
     void collect(bool block);
-    void runGroup(const Group& group, std::size_t index, int days);
+    void runGroup(const Group& group, std::size_t index, int days, std::uint64_t seed);
 
     std::vector<std::future<void>> pendingTasks;
     Groups groups;

@@ -170,11 +170,7 @@ SettlementPlan prepareSettlement(std::mt19937_64& engine, const std::string& rac
 
 std::uint64_t localMapSeed(std::uint64_t worldSeed, int regionIndex)
 {
-    // SplitMix64 finish over the pair, so neighbouring regions get unrelated engines.
-    std::uint64_t z = worldSeed * 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(regionIndex) + 1;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
+    return Kelvane::mixSeeds(worldSeed, static_cast<std::uint64_t>(regionIndex));
 }
 
 void resetLocalMap()

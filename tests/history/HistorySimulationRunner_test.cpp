@@ -1,6 +1,8 @@
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <fstream>
 #include <future>
 #include <map>
@@ -8,11 +10,15 @@
 #include <numeric>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <typeindex>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Kelvane/log/Logger.h"
+#include "Kelvane/util/Random.h"
+#include "core/maps/RegionMap.h"
 #include "core/WorldTaskGate.h"
 #include "data/history/FactionRegistry.h"
 #include "history/HistorySimulationRunner.h"
@@ -269,71 +275,108 @@ TEST(HistorySimulationRunner, AFailingSimulatorEndsOnlyItsOwnGroupAndIsLoggedOnc
     EXPECT_EQ(all.find(line, first + 1), std::string::npos);
 }
 
-// On a pool of one worker the groups of a batch take their turns in the table's order, so that what
-// they draw and the order they reach the registries follow from the seed alone.
-TEST(HistorySimulationRunner, OnOneWorkerTheGroupsOfABatchRunInTheTablesOrder)
-{
-    Kelvane::ThreadPool pool(1);
-    RunRecord record;
-    HistorySimulationRunner runner(10.0f, recordingGroups(record), pool);
-    WorldClock clock = clockAt(1, 1, 1, 1);
-    runner.targetYear = 2;
-    runner.targetDay = 1;
-    runner.stopped = false;
-    std::vector<std::string> expected;
-    for (int batch = 0; batch < 20; ++batch) {
-        clock.day += 1;
-        runner.update(10.0f, clock, true);
-        expected.insert(expected.end(), {"reset", "economy", "people", "war", "upkeep"});
-    }
-    EXPECT_EQ(record.seen(), expected);
-}
-
-// Where the groups meet: each arrives, then waits until every group has arrived or the wait ends.
-struct Meeting
-{
-    std::mutex mutex;
-    std::condition_variable arrived;
-    int count = 0;
-    int expected = 0;
-    std::map<std::string, bool> metAll;
-};
-
-class MeetingSimulator : public SimulatorInterface
+// Notes its start and, a little later, its end: groups side by side would start before the one ahead
+// of them has ended.
+class SlowNamedSimulator : public SimulatorInterface
 {
   public:
-    MeetingSimulator(Meeting& meeting, std::string name) : meeting(meeting), name(std::move(name)) {}
-    void run(int) override
+    SlowNamedSimulator(RunRecord& record, std::string name) : record(record), name(std::move(name)) {}
+    void run(int days) override
     {
-        std::unique_lock guard(meeting.mutex);
-        ++meeting.count;
-        meeting.arrived.notify_all();
-        meeting.metAll[name] = meeting.arrived.wait_for(guard, std::chrono::seconds(10),
-                                                        [this] { return meeting.count >= meeting.expected; });
+        record.add(name, days);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        record.add(name + " done", days);
     }
 
   private:
-    Meeting& meeting;
+    RunRecord& record;
     std::string name;
 };
 
-// On a pool of as many workers as groups, the four groups of a batch run at the same time: each of
-// them is under way while the others are. Groups taking turns would leave the first waiting alone.
-TEST(HistorySimulationRunner, OnManyWorkersTheGroupsOfABatchRunSideBySide)
+// The groups of a batch read and write the same registries: on any number of workers they take their
+// turns in the table's order, each through before the next starts, so that what each finds follows from
+// the seed alone.
+TEST(HistorySimulationRunner, OnAnyNumberOfWorkersTheGroupsOfABatchTakeTurnsInTheTablesOrder)
 {
-    Kelvane::ThreadPool pool(4);
-    Meeting meeting;
-    meeting.expected = 4;
+    for (const std::size_t workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        Kelvane::ThreadPool pool(workers);
+        RunRecord record;
+        HistorySimulationRunner::Groups groups;
+        groups.reset.push_back(std::make_unique<NamedSimulator>(record, "reset"));
+        for (auto [group, name] : {std::pair{&groups.economy, "economy"}, std::pair{&groups.people, "people"},
+                                   std::pair{&groups.war, "war"}, std::pair{&groups.upkeep, "upkeep"}})
+            group->push_back(std::make_unique<SlowNamedSimulator>(record, name));
+        HistorySimulationRunner runner(10.0f, std::move(groups), pool);
+        WorldClock clock = clockAt(1, 1, 1, 1);
+        runner.targetYear = 2;
+        runner.targetDay = 1;
+        runner.stopped = false;
+        std::vector<std::string> expected;
+        for (int batch = 0; batch < 5; ++batch) {
+            clock.day += 1;
+            runner.update(10.0f, clock, true);
+            expected.insert(expected.end(), {"reset", "economy", "economy done", "people", "people done", "war",
+                                             "war done", "upkeep", "upkeep done"});
+        }
+        EXPECT_EQ(record.seen(), expected);
+    }
+}
+
+// Draws a few numbers from the engine every draw of the history goes to, and keeps them.
+class DrawingSimulator : public SimulatorInterface
+{
+  public:
+    explicit DrawingSimulator(std::vector<std::uint64_t>& draws) : draws(draws) {}
+    void run(int) override
+    {
+        for (int i = 0; i < 4; ++i)
+            draws.push_back(Kelvane::randomUpTo(1'000'000'000));
+    }
+
+  private:
+    std::vector<std::uint64_t>& draws;
+};
+
+// Each group's draws in one batch of a world of `worldSeed`, from the last simulated day 1 of year 1 to
+// `day`, on four workers, after the shared engine was seeded with `sharedSeed` and while the main
+// thread draws from it.
+std::array<std::vector<std::uint64_t>, 4> groupDraws(std::uint64_t worldSeed, int day, std::uint64_t sharedSeed)
+{
+    RegionMap::instance().worldSeed = worldSeed;
+    Kelvane::seedRandom(sharedSeed);
+    std::array<std::vector<std::uint64_t>, 4> draws;
     HistorySimulationRunner::Groups groups;
-    for (auto [group, name] : {std::pair{&groups.economy, "economy"}, std::pair{&groups.people, "people"},
-                               std::pair{&groups.war, "war"}, std::pair{&groups.upkeep, "upkeep"}})
-        group->push_back(std::make_unique<MeetingSimulator>(meeting, name));
+    groups.economy.push_back(std::make_unique<DrawingSimulator>(draws[0]));
+    groups.people.push_back(std::make_unique<DrawingSimulator>(draws[1]));
+    groups.war.push_back(std::make_unique<DrawingSimulator>(draws[2]));
+    groups.upkeep.push_back(std::make_unique<DrawingSimulator>(draws[3]));
+    Kelvane::ThreadPool pool(4);
     HistorySimulationRunner runner(10.0f, std::move(groups), pool);
-    runFourDays(runner, true);
-    EXPECT_TRUE(runner.finished());
-    std::lock_guard guard(meeting.mutex);
-    EXPECT_EQ(meeting.metAll, (std::map<std::string, bool>{
-                                  {"economy", true}, {"people", true}, {"upkeep", true}, {"war", true}}));
+    WorldClock clock = clockAt(1, day, 1, 1);
+    runner.targetYear = 1;
+    runner.targetDay = day;
+    runner.stopped = false;
+    runner.update(10.0f, clock, false);
+    while (!runner.finished())
+        Kelvane::randomInt(0, 99);
+    RegionMap::instance().worldSeed = 1;
+    return draws;
+}
+
+// What a group draws follows from the world's seed, the day and the group alone: never from the shared
+// engine, which the main thread draws from meanwhile and which entering a world seeds from the clock.
+TEST(HistorySimulationRunner, EachGroupDrawsFromAnEngineOfTheWorldsSeedTheDayAndTheGroup)
+{
+    const auto draws = groupDraws(77, 5, 1);
+    for (std::size_t group = 0; group < draws.size(); ++group) {
+        ASSERT_EQ(draws[group].size(), 4u) << group;
+        for (std::size_t other = 0; other < group; ++other)
+            EXPECT_NE(draws[group], draws[other]) << "groups " << other << " and " << group << " draw alike";
+    }
+    EXPECT_EQ(groupDraws(77, 5, 4242), draws) << "the shared engine's seed shows in the history";
+    EXPECT_NE(groupDraws(77, 6, 1), draws) << "another day draws alike";
+    EXPECT_NE(groupDraws(78, 5, 1), draws) << "another world draws alike";
 }
 
 // A save takes the world-task gate whole: one started while the upkeep group copies a backup, the

@@ -2,6 +2,7 @@
 // of the same run, and the world can be saved under a name the save format uses as a separator.
 
 #include "worldgen/HistoryYearsTestSupport.h"
+#include "worldgen/NewWorldPipeline.h"
 #include "worldgen/NewWorld.h"
 
 #include <algorithm>
@@ -101,57 +102,6 @@ std::map<std::string, std::size_t> newWorldHash()
     parts["people"] = hashOf(text);
     return parts;
 }
-
-class NewWorldPipeline : public RecordingGpuTest
-{
-  protected:
-    NewWorldPipeline()
-    {
-        fs::create_directories("data/mods");
-        fs::create_directory_symlink(sourceRoot() / "data" / "mods" / "core_2", "data/mods/core_2");
-        fs::create_directory_symlink(sourceRoot() / "tests" / "fixtures" / "mods" / "newworld" / "marshfolk",
-                                     "data/mods/marshfolk");
-        fs::create_directory_symlink(sourceRoot() / "data" / "Assets", "Assets");
-        assets.setCursorLoader([](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
-        ModLoader::instance().setAssetRegistry(assets);
-        savedMods = GlobalSettings::instance().mods;
-        GlobalSettings::instance().mods = {"core_2"};
-        SaveGameIO::instance().savesFolder = (folder.root() / "saves").string();
-        SaveGameIO::instance().backupsFolder = (folder.root() / "backups").string();
-        steam.start(false);
-        store.answers.stats["worlds"] = 0;
-        world.achievements = &achievements;
-        world.seedText = "abcdefghi";
-        world.worldPower = 5;
-        world.settlementAmount = 1;
-    }
-
-    ~NewWorldPipeline() override
-    {
-        resetWorldState();
-        ModLoader::instance().setAssetRegistry(AssetRegistry::instance());
-        ModLoader::instance().setCoreAssetLoader({});
-        GlobalSettings::instance().mods = savedMods;
-        SaveGameIO::instance().savesFolder.clear();
-        SaveGameIO::instance().backupsFolder.clear();
-    }
-
-    int countedWorlds() const
-    {
-        return static_cast<int>(std::count_if(store.calls().begin(), store.calls().end(), [](const std::string& call) {
-            return call.rfind("setStat(worlds", 0) == 0;
-        }));
-    }
-
-    TempWorkFolder folder;
-    QuietWorldLog quiet;
-    AssetRegistry assets;
-    std::vector<std::string> savedMods;
-    platform::RecordingStoreClient store;
-    Kelvane::SteamWrapper steam{store};
-    Kelvane::SteamAchievements achievements{store, steam};
-    NewWorld world;
-};
 
 TEST_F(NewWorldPipeline, OneSeedTextGivesOneWorldAlsoAfterAnotherWorld)
 {
@@ -436,16 +386,15 @@ std::uint64_t historyAfterYears(NewWorld& world, int years, std::size_t workers)
     return historyHash();
 }
 
-// On a pool of one worker the history follows from the seed alone, in another run of the process and
-// the other build: the hash is held fixed as the generator's world hash is. More workers run the
-// groups side by side, in whatever order they meet.
+// The history follows from the seed alone, on any number of workers, in another run of the process and
+// the other build: the hash is held fixed as the generator's world hash is.
 TEST_F(NewWorldPipeline, OneSeedTextGivesOneHistory)
 {
-    constexpr std::uint64_t chronicleAfterFourYears = 0x607fc482ff3223f3;
+    constexpr std::uint64_t chronicleAfterFourYears = 0x48daa7c7af82b6ce;
     world.seedText = "chronicle";
     const std::uint64_t first = historyAfterYears(world, 4, 1);
     EXPECT_EQ(first, chronicleAfterFourYears) << std::hex << "0x" << first;
-    EXPECT_EQ(historyAfterYears(world, 4, 1), first);
+    EXPECT_EQ(historyAfterYears(world, 4, 4), first);
 }
 
 // Five years of a tiny world's history on a pool of four workers, frame by frame as the world

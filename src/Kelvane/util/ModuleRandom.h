@@ -39,6 +39,14 @@ class ModuleRandom
         std::lock_guard guard(mutex);
         return randomUpTo(engine, n);
     }
+    // In [0, 1], as randomDouble.
+    double unit()
+    {
+        if (std::mt19937_64* scoped = scopedRandomEngine())
+            return randomDouble(*scoped);
+        std::lock_guard guard(mutex);
+        return randomDouble(engine);
+    }
     void reseed();
 
   private:

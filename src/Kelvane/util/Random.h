@@ -20,9 +20,9 @@ template <class Engine>
 concept RandomBits64 = std::uniform_random_bit_generator<Engine> &&(Engine::min() == 0) &&
                        (Engine::max() == std::numeric_limits<std::uint64_t>::max());
 
-// The shared MT19937-64. The history tasks on the thread pool draw from it alongside the main
-// thread, so every draw and reseed is taken under a lock; one thread's sequence after a seed is
-// exactly that of std::mt19937_64.
+// The shared MT19937-64. Tasks on the thread pool may draw from it alongside the main thread, so
+// every draw and reseed is taken under a lock; one thread's sequence after a seed is exactly that of
+// std::mt19937_64. The history's tasks draw from engines of their own (ScopedRandomEngine).
 class GlobalRandomEngine
 {
   public:
@@ -146,6 +146,16 @@ template <RandomBits64 Engine, class T> void shuffleList(Engine& engine, std::ve
         const auto j = static_cast<std::size_t>(randomUpTo(engine, i - 1));
         std::swap(list[i - 1], list[j]);
     }
+}
+
+// A seed for an engine of its own from two numbers (a world's seed and a region, a day, a task): a
+// SplitMix64 finish over the pair, so neighbouring pairs get unrelated engines.
+constexpr std::uint64_t mixSeeds(std::uint64_t seed, std::uint64_t with)
+{
+    std::uint64_t z = seed * 0x9E3779B97F4A7C15ull + with + 1;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
 }
 
 // The same draws on the global engine.

@@ -274,9 +274,9 @@ std::vector<PortraitLayer> PortraitDatabase::randomPortrait(const std::string& e
             composer.skin(*combination);
     }
     if (selections[static_cast<std::size_t>(currentSelection)].size(PortraitSelection::accessories) > 0) {
-        bool passed = sex == 2 && Kelvane::randomDouble(accessoryEngine) < 0.5;
+        bool passed = sex == 2 && accessoryEngine.unit() < 0.5;
         if (!passed)
-            passed = Kelvane::randomDouble(accessoryEngine) < 0.05;
+            passed = accessoryEngine.unit() < 0.05;
         if (passed) {
             if (auto accessories = composer.choose(PortraitSelection::accessories))
                 composer.own(*accessories);

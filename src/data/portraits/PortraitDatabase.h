@@ -7,11 +7,11 @@
 
 #include <cstdint>
 #include <map>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Kelvane/util/ModuleRandom.h"
 #include "components/Glyph.h"
 #include "data/portraits/PortraitPart.h"
 #include "data/portraits/PortraitSelection.h"
@@ -64,6 +64,8 @@ class PortraitDatabase
     std::string keySubrace;
     int keySex = 0;
     int keyValid = 0;
-    // The accessory chance has always drawn from an engine of its own.
-    std::mt19937_64 accessoryEngine{1};
+    // The accessory chance has always drawn from an engine of its own; a new world puts it back to its
+    // start, and the history's groups and a region's first visit draw from their own instead, so what
+    // people a world's making gives them never hangs on the portraits made before it in the process.
+    Kelvane::ModuleRandom accessoryEngine;
 };

@@ -116,7 +116,7 @@ void TrainingSimulator::run(int days)
         learning.push_back({entity, &*known, chance->second});
     }
     // Drawn in the people's order, as one person's gains draw nothing; the engine is let go now and
-    // then, for the other groups draw from it too.
+    // then, for whoever else draws from it (in a run of the history it is the group's own).
     constexpr std::size_t drawnPerHold = 256;
     for (std::size_t first = 0; first < learning.size(); first += drawnPerHold) {
         auto engine = Kelvane::globalRandomEngine.hold();
