@@ -260,6 +260,9 @@ void AssetRegistry::reset()
     musicNames.clear();
     music.combatMusic.clear();
     uiImages.clear();
+    // The mods' colours go with them: they come back with the mods loaded again, and a colour of a mod
+    // no longer loaded, or one a modder changed since, is never kept.
+    colors.clear();
     fonts.clear();
     firstFont.clear();
     reportedMissingImages.clear();

@@ -156,6 +156,20 @@ TEST_F(AssetFileTest, LaterModsAddReplaceOrLeaveEntriesAsEachTableSays)
     EXPECT_EQ(registry.getTileSheet(6).columns, 2);
 }
 
+// The mods are cleared before every load of them, as the mod loader does when the list changes: what a
+// mod gave must not outlive it, or a mod taken out (or a test's mod) would colour every later screen.
+TEST_F(AssetFileTest, ClearingTheModsTakesTheirColoursAway)
+{
+    loadMod("sample_core", true);
+    loadMod("sample_addon", false);
+    ASSERT_EQ(registry.getColor(19), (Color{5, 6, 7, 8}));
+    registry.clear();
+    EXPECT_EQ(registry.getColor(19), (Color{200, 200, 200, 255}));
+    loadMod("sample_core", true);
+    EXPECT_EQ(registry.getColor(1), (Color{10, 20, 30, 255}));
+    EXPECT_EQ(registry.getColor(19), (Color{10, 20, 30, 255})) << "the addon is no longer loaded: the basic colour";
+}
+
 TEST_F(AssetFileTest, MalformedEntriesAreSkippedAndTheRestIsRead)
 {
     loadDocument(json::parse(R"({
