@@ -275,9 +275,10 @@ def menu_tabs_icons():
 
 
 def map_button_icons():
-    # settlement window, zoom in, zoom out, centre on the player, travel
-    return _icon_row("map_button_icons", [("\u2302", PARCHMENT), ("+", PARCHMENT), ("\u2212", PARCHMENT),
-                                          ("\u25ce", PARCHMENT), ("\u21e8", PARCHMENT)])
+    # in the order the world map's buttons name their tiles: zoom out, zoom in, centre on the player, the
+    # settlement window, and the settlement window over a settlement of the player's own
+    return _icon_row("map_button_icons", [("\u2212", PARCHMENT), ("+", PARCHMENT), ("\u25ce", PARCHMENT),
+                                          ("\u2302", PARCHMENT), ("\u2302", (210, 170, 120))])
 
 
 def editor_icons():

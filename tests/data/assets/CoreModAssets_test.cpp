@@ -3,6 +3,7 @@
 
 #include "data/assets/AssetRegistry.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +157,71 @@ TEST(CoreModAssetFiles, ThePortraitMaskIsOpaqueInside)
     for (std::uint32_t y = h / 8; y < h - h / 8; ++y)
         for (std::uint32_t x = w / 8; x < w - w / 8; ++x)
             ASSERT_EQ(image.pixels[(y * w + x) * 4 + 3], 255) << x << "," << y;
+}
+
+namespace {
+
+// How wide the ink of one cell of a row of square icons runs, row by row.
+struct IconShape
+{
+    std::vector<int> inkedRows; // the widths of the rows holding any ink, top first
+};
+
+IconShape iconShape(const Kelvane::PngImage& image, std::uint32_t cell)
+{
+    const std::uint32_t side = image.height;
+    IconShape shape;
+    for (std::uint32_t y = 0; y < side; ++y) {
+        int first = -1, last = -1;
+        for (std::uint32_t x = 0; x < side; ++x) {
+            const bool inked = image.pixels[(y * image.width + cell * side + x) * 4 + 3] > 128;
+            if (inked) {
+                last = static_cast<int>(x);
+                if (first < 0)
+                    first = static_cast<int>(x);
+            }
+        }
+        if (first >= 0)
+            shape.inkedRows.push_back(last - first + 1);
+    }
+    return shape;
+}
+
+} // namespace
+
+TEST(CoreModAssetFiles, WorldMapButtonIconsShowWhatTheirButtonsDo)
+{
+    // the world map's buttons draw these cells by number (zoom out 0, zoom in 1, centre 2, the settlement
+    // window 3, and 4 over the player's own settlement): a picture in the wrong cell puts a house on the
+    // zoom button and a target on the one that founds a settlement
+    const Kelvane::PngImage image = decodeFile(sourceRoot() / "data/mods/core_2/assets/gfx/sheets/map_button_icons.png");
+    ASSERT_EQ(image.error, Kelvane::PngOk);
+    ASSERT_EQ(image.width, 5 * image.height);
+    const IconShape zoomOut = iconShape(image, 0);
+    const IconShape zoomIn = iconShape(image, 1);
+    const IconShape centre = iconShape(image, 2);
+    ASSERT_FALSE(zoomOut.inkedRows.empty());
+    ASSERT_FALSE(centre.inkedRows.empty());
+
+    const int barWidth = *std::max_element(zoomOut.inkedRows.begin(), zoomOut.inkedRows.end());
+    EXPECT_LE(3 * static_cast<int>(zoomOut.inkedRows.size()), barWidth) << "zoom out is not a flat minus bar";
+    ASSERT_FALSE(zoomIn.inkedRows.empty());
+    const int crossWidth = *std::max_element(zoomIn.inkedRows.begin(), zoomIn.inkedRows.end());
+    EXPECT_NEAR(crossWidth, barWidth, 1) << "zoom in is not the minus bar crossed";
+    EXPECT_LT(zoomIn.inkedRows.front(), crossWidth / 2) << "zoom in has no upright stroke";
+    EXPECT_GE(zoomIn.inkedRows.size(), 2 * zoomOut.inkedRows.size()) << "zoom in has no upright stroke";
+
+    const int middle = centre.inkedRows[centre.inkedRows.size() / 2];
+    EXPECT_LT(centre.inkedRows.front(), middle) << "the centre mark is not round";
+    EXPECT_LT(centre.inkedRows.back(), middle) << "the centre mark is not round";
+
+    for (std::uint32_t cell : {3u, 4u}) {
+        const IconShape house = iconShape(image, cell);
+        ASSERT_FALSE(house.inkedRows.empty()) << cell;
+        const int widest = *std::max_element(house.inkedRows.begin(), house.inkedRows.end());
+        EXPECT_LT(house.inkedRows.front(), widest) << "cell " << cell << " has no roof";
+        EXPECT_EQ(house.inkedRows.back(), widest) << "cell " << cell << " does not stand on a wide floor";
+    }
 }
 
 TEST(CoreModAssetFiles, PortraitPictureMatchesThePortraitLayerList)
