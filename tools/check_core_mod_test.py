@@ -113,6 +113,21 @@ class CoreModChecker(unittest.TestCase):
         self.assertEqual(len(problems), 1, problems)
         self.assertTrue(problems[0].startswith("messages.json: main 88:"), problems[0])
 
+    def test_a_message_may_not_end_in_a_bare_value_after_its_sentence(self):
+        cases = [
+            ("You are too hungry or thirsty to explore. {}", True),
+            ("Explore the region for resources!  {:d} ", True),
+            ("Searching takes {} minutes.", False),
+            ("Unspent attribute points: {}", False),
+        ]
+        for text, refused in cases:
+            with self.subTest(text=text):
+                self.rewrite("messages.json", lambda m: m["main"][101].update(format=text))
+                problems = self.problems()
+                self.assertEqual(len(problems), 1 if refused else 0, problems)
+                if refused:
+                    self.assertTrue(problems[0].startswith("messages.json: main 101:"), problems[0])
+
     def rewrite(self, relative, change):
         path = os.path.join(self.mod, relative)
         with open(path, encoding="utf-8") as f:

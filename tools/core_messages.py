@@ -4,6 +4,7 @@ Every id below is shown by the game; its text may hold at most that many replace
 more fields than values cannot be formatted: the game then shows it unformatted, "{}" and all, and logs a
 format error. An id the table does not name is not checked.
 """
+import re
 
 # Message id -> how many values the game passes when it formats the text (0: shown as written).
 MAIN_ARGUMENTS = {
@@ -119,6 +120,10 @@ def replacement_fields(text):
     return count
 
 
+# A value set after the sentence has ended ("... to explore. 250"): the player reads a bare number.
+TRAILING_BARE_VALUE = re.compile(r"[.!?]\s+\{[^{}]*\}\s*$")
+
+
 def main_message_problems(main):
     """Problems of the "main" section (a list indexed by id), one text each."""
     problems = []
@@ -134,4 +139,7 @@ def main_message_problems(main):
         elif fields > allowed:
             problems.append(f"main {mid}: {text!r} has {fields} placeholder(s), "
                             f"but the game passes {allowed} value(s)")
+        elif TRAILING_BARE_VALUE.search(text):
+            problems.append(f"main {mid}: {text!r} ends in a value after a finished sentence, "
+                            f"with no words saying what it counts")
     return problems
