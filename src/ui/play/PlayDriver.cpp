@@ -609,6 +609,15 @@ void PlayDriver::startStep(const PlayStep& next)
                 playFail("the crafting tab no longer shows its craft button");
             return onWindow(*at);
         });
+    } else if (verb == "click_cancel_order") {
+        const int row = static_cast<int>(next.numbers[0]);
+        addWait([row] { return playOrderCancelPoint(row).has_value(); });
+        addClick([this, row] {
+            const std::optional<glm::vec2> at = playOrderCancelPoint(row);
+            if (!at)
+                playFail("the crafting tab no longer shows that order's cancel button");
+            return onWindow(*at);
+        });
     } else if (verb == "click_row" && w[0] == "partner") {
         addPartnerLookUp();
     } else if (verb == "click_row") {

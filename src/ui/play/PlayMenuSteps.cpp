@@ -187,6 +187,20 @@ std::optional<glm::vec2> playCraftButtonPoint()
     return crafting->shownWorkButton.center();
 }
 
+std::optional<glm::vec2> playOrderCancelPoint(int row)
+{
+    GameMenuSystem* menu = playShownMenu();
+    if (!menu || menu->currentTab != static_cast<int>(GameMenuTab::Crafting))
+        return std::nullopt;
+    auto* crafting = dynamic_cast<CraftingScreen*>(&menu->tab(menu->currentTab));
+    if (!crafting || row < 1 || static_cast<std::size_t>(row) > crafting->playerOrders.size())
+        return std::nullopt;
+    const Kelvane::Rect cancel = crafting->orderCancelButton(row - 1);
+    if (!crafting->ordersClip.contains(cancel.center()))
+        return std::nullopt;
+    return cancel.center();
+}
+
 namespace {
 
 KnowledgeScreen* playShownKnowledge()

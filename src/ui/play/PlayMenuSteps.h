@@ -28,6 +28,8 @@ std::optional<glm::vec2> playRecipeCellPoint(const std::string& name);
 std::optional<glm::vec2> playPickerCellPoint(const std::string& definition);
 // The middle of the crafting tab's craft (order, improve) button, once drawn.
 std::optional<glm::vec2> playCraftButtonPoint();
+// The middle of the cancel button of the crafting tab's order row n (1 the first), while it is shown.
+std::optional<glm::vec2> playOrderCancelPoint(int row);
 // The middle of the first link the knowledge tab drew in its last frame (a being's place).
 std::optional<glm::vec2> playKnowledgeLinkPoint();
 // The middle of the knowledge tab's list row n (0 the top one shown).

@@ -248,6 +248,8 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
     } else if (verb == "click_picker") {
         reader.text("a definition id");
     } else if (verb == "click_craft") {
+    } else if (verb == "click_cancel_order") {
+        reader.count("an order's row", 1);
     } else if (verb == "click_link") {
     } else if (verb == "click_row") {
         if (reader.peek() == "partner")

@@ -14,6 +14,8 @@
 //                                                   shows it
 //   click_picker <definition id>                    the crafting tab's ingredient picker cell offering it
 //   click_craft                                     the crafting tab's craft (order, improve) button
+//   click_cancel_order <n>                          the cancel button of the crafting tab's order row n
+//                                                   (1 the first)
 //   click_link                                      the first link the knowledge tab drew (a being's place)
 //   click_row <n>                                   the knowledge tab's list row n, 0 the top one shown
 //   click_row partner                               the row of the last talk step's partner, looked up
@@ -50,7 +52,8 @@
 //   spawn <definition id> <distance>                a creature that many tiles from the player
 //   fight <turns>                                   clicks the spawned creature until both sides took harm
 //   talk [crafter]                                  walks beside the nearest creature offering trade (one
-//                                                   who takes crafting orders) and clicks it until the
+//                                                   who takes crafting orders; the crafter of the player's
+//                                                   latest order while it has one) and clicks it until the
 //                                                   conversation opens
 //   shot <name>                                     the frame as "play/NN-<name>.png"
 //   check picture <name> [<mask> ...]               the frame shows what the picture <name> showed, apart from

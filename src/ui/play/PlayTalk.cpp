@@ -1,9 +1,11 @@
 // The "talk" step: the player walks beside the nearest creature that offers trade (or takes crafting
 // orders) and talks to it, as a player clicks it twice (the first click picks it, the second walks there and starts the talk).
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "components/Player.h"
 #include "components/Position2D.h"
 #include "core/maps/RegionMap.h"
+#include "data/history/BuildingRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/social/ConversationDatabase.h"
@@ -44,6 +47,26 @@ bool playOffersTrade(Manager& manager, int entity)
 
 namespace {
 
+// The crafter of the player's latest order, 0 with none: a talk with "the crafter" goes back to it.
+int crafterOfLatestOrder(int player)
+{
+    BuildingRegistry& buildings = BuildingRegistry::instance();
+    std::shared_lock guard(buildings.lock);
+    const std::vector<CraftingOrder> orders = buildings.getPlayerOrders(static_cast<unsigned>(player));
+    const auto latest = std::max_element(orders.begin(), orders.end(),
+                                         [](const CraftingOrder& a, const CraftingOrder& b) { return a.id < b.id; });
+    return latest == orders.end() ? 0 : static_cast<int>(latest->crafter);
+}
+
+bool wantedPartner(Manager& manager, int entity, bool crafterOnly, int ordered)
+{
+    if (!playOffersTrade(manager, entity))
+        return false;
+    if (!crafterOnly)
+        return true;
+    return ordered != 0 ? entity == ordered : takesOrders(manager, entity);
+}
+
 // Why none of the region's people would do, so a failure names what stood in the way.
 std::string whyNobodyTrades(Manager& manager, int player, const Kelvane::GridPosition& from, bool crafterOnly)
 {
@@ -57,7 +80,7 @@ std::string whyNobodyTrades(Manager& manager, int player, const Kelvane::GridPos
             manager.getComponent<Position2D>(entity).region != region)
             continue;
         ++here;
-        if (!playOffersTrade(manager, entity) || (crafterOnly && !takesOrders(manager, entity)))
+        if (!wantedPartner(manager, entity, crafterOnly, crafterOnly ? crafterOfLatestOrder(player) : 0))
             continue;
         ++traders;
         const Kelvane::GridPosition at = manager.getComponent<Position2D>(entity).grid();
@@ -85,9 +108,9 @@ void PlayDriver::addTalk(bool crafterOnly)
         const Kelvane::GridPosition from = playerTile();
         int best = 0;
         int bestReach = std::numeric_limits<int>::max();
+        const int ordered = crafterOnly ? crafterOfLatestOrder(p) : 0;
         for (const int entity : manager.getStorage<Member>().direct) {
-            if (entity == p || passedOver->contains(entity) || !playOffersTrade(manager, entity) ||
-                (crafterOnly && !takesOrders(manager, entity)))
+            if (entity == p || passedOver->contains(entity) || !wantedPartner(manager, entity, crafterOnly, ordered))
                 continue;
             const Kelvane::GridPosition at = manager.getComponent<Position2D>(entity).grid();
             const int reach = std::max(std::abs(at.x - from.x), std::abs(at.y - from.y));

@@ -172,6 +172,7 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"talk crafter now", "a word too many"},
         {"click_picker", "lacks"},
         {"click_craft twice", "a word too many"},
+        {"click_cancel_order 0", "whole number"},
         {"click_tile 1 0 right right", "a word too many"},
         {"menu_tab 7", "0 to 6"},
         {"click_region 1", "lacks"},
