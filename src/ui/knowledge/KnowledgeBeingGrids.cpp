@@ -33,6 +33,7 @@ namespace {
 
 constexpr int kGridFrameSheet = 30;
 constexpr int kGridHeadingColourMessage = 382;
+constexpr int kNoRecipesMessage = 779;
 // Relation kinds in the order shown, with their headings: spouse, children, parents, siblings, late
 // spouses.
 constexpr std::array<std::pair<int, int>, 5> kRelationHeadings{
@@ -235,6 +236,12 @@ void KnowledgeScreen::drawRecipes(Kelvane::Renderer& renderer, glm::vec2 origin)
                                  1.0f, clip);
         }
         settleScrollRange(subPageScroll, static_cast<float>(i / n + 1) * q + 6.0f * s - area.height);
+        // A crafter of no item says so: the bare grid read as a page that failed to show.
+        if (i == 0) {
+            Kelvane::TextLabel none = MessageDatabase::instance().getMessage(kNoRecipesMessage);
+            const float F = static_cast<float>(renderer.getFontHeight());
+            renderer.drawText(none, {area.x() + 4.0f * s, std::floor(area.y() + area.height - 4.0f * s - F)}, 20.4f);
+        }
     }
     drawGridFrame(renderer, area, gridComponentName(15));
 }

@@ -5,6 +5,7 @@
 #include "ui/knowledge/KnowledgeScreen.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -338,23 +339,36 @@ TEST_F(KnowledgeScreenTest, RelationsAreGroupedByKindInTheirOrderAndAClickOpensT
     EXPECT_EQ(screen().selectedBeing, static_cast<unsigned>(cid));
 }
 
+// Only recipes of items take a cell; a crafter who knows none says so in the box, which stood empty.
 TEST_F(KnowledgeScreenTest, OnlyRecipesOfItemsTakeACell)
 {
+    messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 780));
+    messages.messages[779] = Kelvane::TextLabel("Knows no recipe.", Kelvane::Color(200, 200, 200, 255), 0);
     EntityDatabase& entities = EntityDatabase::instance();
     entities.putDefinition({{"id", "kn_sword"}, {"name", "Sword"}, {"item", {{"image", 0}}}, {"craftable", {{"time", 30}}}});
     entities.putDefinition({{"id", "kn_plan"}, {"name", "Plan"}});
-    const int ada = knownBeing("Ada");
-    Crafter crafter;
-    crafter.knownRecipes = {"kn_plan", "kn_sword"};
-    manager.addComponent(ada, crafter);
-    screen().selectBeing(static_cast<unsigned>(ada));
-    screen().subTab = static_cast<int>(KnowledgeSubTab::Recipes);
-    frameAt({0.0f, 0.0f});
-    std::size_t cells = 0;
-    for (const Kelvane::QueuedQuad& quad : renderer.queuedQuads())
-        if (quad.texture == hudImage(6) && quad.depth > 20.39f && quad.depth < 20.41f)
-            ++cells;
-    EXPECT_EQ(cells, 1u);
+    struct Case
+    {
+        std::set<std::string> known;
+        std::size_t cells;
+        bool saysNone;
+    };
+    const Case cases[] = {{{"kn_plan", "kn_sword"}, 1, false}, {{"kn_plan"}, 0, true}, {{}, 0, true}};
+    for (const Case& c : cases) {
+        const int ada = knownBeing("Ada");
+        Crafter crafter;
+        crafter.knownRecipes = c.known;
+        manager.addComponent(ada, crafter);
+        screen().selectBeing(static_cast<unsigned>(ada));
+        screen().subTab = static_cast<int>(KnowledgeSubTab::Recipes);
+        frameAt({0.0f, 0.0f});
+        std::size_t cells = 0;
+        for (const Kelvane::QueuedQuad& quad : renderer.queuedQuads())
+            if (quad.texture == hudImage(6) && quad.depth > 20.39f && quad.depth < 20.41f)
+                ++cells;
+        EXPECT_EQ(cells, c.cells) << c.known.size();
+        EXPECT_EQ(shownWith("Knows no recipe.").size(), c.saysNone ? 1u : 0u) << c.known.size();
+    }
 }
 
 TEST_F(KnowledgeScreenTest, TheHistoryLeavesOutEventsOfNamelessBeings)
