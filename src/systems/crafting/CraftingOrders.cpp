@@ -11,6 +11,7 @@
 #include "data/history/FactionRegistry.h"
 #include "data/history/WorldLocks.h"
 #include "data/manager/Manager.h"
+#include "systems/crafting/Recipes.h"
 
 OrderRefusal placeCraftingOrder(Manager& manager, int customer, int crafter, CraftingOrder& order, std::int64_t fee,
                                 FactionRegistry& factions, BuildingRegistry& buildings)
@@ -58,16 +59,20 @@ OrderRefusal placeCraftingOrder(Manager& manager, int customer, int crafter, Cra
     return OrderRefusal::None;
 }
 
+bool canMakeForOrder(Manager& manager, int crafter, const std::string& recipe)
+{
+    const nlohmann::json& definition = EntityDatabase::instance().getDefinitionJson(recipe);
+    return definition.is_object() && definition.contains("item") &&
+           findMissingToolsWithWorkplace(manager, crafter, definition).empty();
+}
+
 bool takesOrders(Manager& manager, int entity)
 {
     if (entity == 0 || !manager.entities.contains(entity) || !manager.has<Crafter>(entity) ||
         !manager.has<Member>(entity) || manager.getComponent<Member>(entity).workplace == Member::noneId)
         return false;
-    const EntityDatabase& definitions = EntityDatabase::instance();
-    for (const std::string& recipe : manager.getComponent<Crafter>(entity).knownRecipes) {
-        const nlohmann::json& definition = definitions.getDefinitionJson(recipe);
-        if (definition.is_object() && definition.contains("item"))
+    for (const std::string& recipe : manager.getComponent<Crafter>(entity).knownRecipes)
+        if (canMakeForOrder(manager, entity, recipe))
             return true;
-    }
     return false;
 }

@@ -4,6 +4,7 @@
 // building records are shared with the world's history tasks, so both are written under their locks.
 
 #include <cstdint>
+#include <string>
 
 #include "data/history/BuildingInstance.h"
 
@@ -18,6 +19,8 @@ enum class OrderRefusal { None, NotACrafter, NoWorkplace, NoFamily, GoldTooLow }
 OrderRefusal placeCraftingOrder(Manager& manager, int customer, int crafter, CraftingOrder& order, std::int64_t fee,
                                 FactionRegistry& factions, BuildingRegistry& buildings);
 
-// A person the player can order from: a crafter who knows a recipe of an item and works at a building,
-// under which the orders wait.
+// The crafter knows how to make that item and has every tool it needs, carried or at its workplace.
+bool canMakeForOrder(Manager& manager, int crafter, const std::string& recipe);
+// A person the player can order from: a crafter who works at a building, under which the orders wait,
+// and can make an item it knows there.
 bool takesOrders(Manager& manager, int entity);

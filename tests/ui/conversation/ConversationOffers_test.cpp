@@ -120,9 +120,13 @@ class ConversationOffersTest : public SocietyWorld
     }
 
     // The partner knows one recipe: a sword (an item) or a hut (a building); it works somewhere or not.
-    void crafter(bool ofAnItem, bool working)
+    void crafter(bool ofAnItem, bool working, const char* recipe = nullptr)
     {
         std::map<std::string, nlohmann::json> definitions = savedDefinitions;
+        // Needs an anvil the crafter neither carries nor finds at work.
+        definitions["helm"] = {{"id", "helm"}, {"name", "Helm"}, {"description", ""},
+                               {"components", nlohmann::json::array({"name", "item", "craftable"})},
+                               {"item", {{"type", 1}, {"image", 0}}}, {"craftable", {{"tools", {1}}, {"resources", nlohmann::json::array()}, {"resource_types", nlohmann::json::array()}, {"time", 10}, {"magic_slots", 0}}}};
         definitions["sword"] = {{"id", "sword"}, {"name", "Sword"}, {"description", ""}, {"components", nlohmann::json::array({"name", "item"})},
                              {"item", {{"type", 13}, {"image", 0}}}};
         definitions["hut"] = {{"id", "hut"}, {"name", "Hut"}, {"description", ""}, {"components", nlohmann::json::array({"name"})}};
@@ -131,7 +135,7 @@ class ConversationOffersTest : public SocietyWorld
         member.workplace = working ? 7 : Member::noneId;
         give(partner, member);
         Crafter skills;
-        skills.knownRecipes = {ofAnItem ? "sword" : "hut"};
+        skills.knownRecipes = {recipe != nullptr ? recipe : ofAnItem ? "sword" : "hut"};
         give(partner, skills);
     }
 
@@ -154,8 +158,8 @@ class ConversationOffersTest : public SocietyWorld
 
 // Each row is shown exactly when what it leads to can be done: a trade with one who has goods, the way
 // to a building that stands here, a hireling when the party has room, a passage from a fisher by the
-// sea, a family's move when the player has another village for it, an order from one who crafts items at a
-// workplace, where the order waits.
+// sea, a family's move when the player has another village for it, an order from one who can craft an item
+// at its workplace, where the order waits.
 TEST_F(ConversationOffersTest, ARowIsOfferedOnlyWhenItCanDoWhatItSays)
 {
     struct Case
@@ -185,6 +189,8 @@ TEST_F(ConversationOffersTest, ARowIsOfferedOnlyWhenItCanDoWhatItSays)
         {"a crafter of items at a workplace", [&] { crafter(true, true); }, {"trade", "order", "bye"}},
         {"a crafter of items with no workplace", [&] { crafter(true, false); }, {"trade", "bye"}},
         {"a builder of huts at a workplace", [&] { crafter(false, true); }, {"trade", "bye"}},
+        {"a smith at a workplace without the anvil its helm needs", [&] { crafter(true, true, "helm"); },
+         {"trade", "bye"}},
     };
     for (const Case& c : cases) {
         restart();
