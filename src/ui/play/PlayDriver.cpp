@@ -821,7 +821,7 @@ void PlayDriver::startStep(const PlayStep& next)
                 return Tick::Next;
             });
     } else if (verb == "talk") {
-        addTalk(!w.empty() && w[0] == "crafter");
+        addTalk(!w.empty() && w[0] == "crafter", w.size() > 1 ? w[1] : std::string());
     } else if (verb == "fight") {
         ticks.push_back([this] {
             if (spawned == 0)

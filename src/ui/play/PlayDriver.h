@@ -158,7 +158,7 @@ class PlayDriver
     // One key press per character, capitals with the shift key held.
     void addTyping(const std::string& typed);
     // Walks beside the nearest creature offering trade and clicks it until the conversation opens.
-    void addTalk(bool crafterOnly);
+    void addTalk(bool crafterOnly, const std::string& recipe);
     // In the knowledge tab: the last talk partner's name typed into the search box and its row clicked.
     void addPartnerLookUp();
     // Presses the world map's travel button, opening the map again, until the player has left the region.

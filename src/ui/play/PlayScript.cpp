@@ -291,6 +291,8 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
     } else if (verb == "talk") {
         if (reader.more() && reader.word("whom to talk to") != "crafter")
             reader.refuse("the only partner named is \"crafter\"");
+        if (reader.more())
+            reader.text("a recipe id");
     } else if (verb == "click_hud") {
         reader.text("an element name");
         if (reader.more() && reader.word("a mouse button") != "right")

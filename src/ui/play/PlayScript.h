@@ -51,10 +51,10 @@
 //                                                   key moves nothing and leads to the next)
 //   spawn <definition id> <distance>                a creature that many tiles from the player
 //   fight <turns>                                   clicks the spawned creature until both sides took harm
-//   talk [crafter]                                  walks beside the nearest creature offering trade (one
-//                                                   who takes crafting orders; the crafter of the player's
-//                                                   latest order while it has one) and clicks it until the
-//                                                   conversation opens
+//   talk [crafter [<recipe id>]]                    walks beside the nearest creature offering trade (one
+//                                                   who takes crafting orders, and can make that recipe; the
+//                                                   crafter of the player's latest order while it has one)
+//                                                   and clicks it until the conversation opens
 //   shot <name>                                     the frame as "play/NN-<name>.png"
 //   check picture <name> [<mask> ...]               the frame shows what the picture <name> showed, apart from
 //                                                   the masked parts: "messages" (the message log) and

@@ -58,17 +58,20 @@ int crafterOfLatestOrder(int player)
     return latest == orders.end() ? 0 : static_cast<int>(latest->crafter);
 }
 
-bool wantedPartner(Manager& manager, int entity, bool crafterOnly, int ordered)
+bool wantedPartner(Manager& manager, int entity, bool crafterOnly, int ordered, const std::string& recipe)
 {
     if (!playOffersTrade(manager, entity))
         return false;
     if (!crafterOnly)
         return true;
-    return ordered != 0 ? entity == ordered : takesOrders(manager, entity);
+    if (ordered != 0)
+        return entity == ordered;
+    return takesOrders(manager, entity) && (recipe.empty() || canMakeForOrder(manager, entity, recipe));
 }
 
 // Why none of the region's people would do, so a failure names what stood in the way.
-std::string whyNobodyTrades(Manager& manager, int player, const Kelvane::GridPosition& from, bool crafterOnly)
+std::string whyNobodyTrades(Manager& manager, int player, const Kelvane::GridPosition& from, bool crafterOnly,
+                            const std::string& recipe)
 {
     const int region = manager.getComponent<Position2D>(player).region;
     int here = 0;
@@ -80,7 +83,7 @@ std::string whyNobodyTrades(Manager& manager, int player, const Kelvane::GridPos
             manager.getComponent<Position2D>(entity).region != region)
             continue;
         ++here;
-        if (!wantedPartner(manager, entity, crafterOnly, crafterOnly ? crafterOfLatestOrder(player) : 0))
+        if (!wantedPartner(manager, entity, crafterOnly, crafterOnly ? crafterOfLatestOrder(player) : 0, recipe))
             continue;
         ++traders;
         const Kelvane::GridPosition at = manager.getComponent<Position2D>(entity).grid();
@@ -96,13 +99,13 @@ std::string whyNobodyTrades(Manager& manager, int player, const Kelvane::GridPos
 
 } // namespace
 
-void PlayDriver::addTalk(bool crafterOnly)
+void PlayDriver::addTalk(bool crafterOnly, const std::string& recipe)
 {
     auto partner = std::make_shared<int>(0);
     // Those who would not talk: a partner caught up in a fight or a task is passed over for the next
     // nearest, as a player would turn to someone else.
     auto passedOver = std::make_shared<std::set<int>>();
-    const auto pick = [this, partner, passedOver, crafterOnly] {
+    const auto pick = [this, partner, passedOver, crafterOnly, recipe] {
         Manager& manager = Manager::instance();
         const int p = player();
         const Kelvane::GridPosition from = playerTile();
@@ -110,7 +113,7 @@ void PlayDriver::addTalk(bool crafterOnly)
         int bestReach = std::numeric_limits<int>::max();
         const int ordered = crafterOnly ? crafterOfLatestOrder(p) : 0;
         for (const int entity : manager.getStorage<Member>().direct) {
-            if (entity == p || passedOver->contains(entity) || !wantedPartner(manager, entity, crafterOnly, ordered))
+            if (entity == p || passedOver->contains(entity) || !wantedPartner(manager, entity, crafterOnly, ordered, recipe))
                 continue;
             const Kelvane::GridPosition at = manager.getComponent<Position2D>(entity).grid();
             const int reach = std::max(std::abs(at.x - from.x), std::abs(at.y - from.y));
@@ -123,7 +126,7 @@ void PlayDriver::addTalk(bool crafterOnly)
         }
         if (best == 0)
             playFail(fmt::format("no creature offering trade{} can be reached from the player ({})",
-                                 crafterOnly ? " and taking orders" : "", whyNobodyTrades(manager, p, from, crafterOnly)));
+                                 crafterOnly ? " and taking orders" : "", whyNobodyTrades(manager, p, from, crafterOnly, recipe)));
         *partner = best;
         talkPartner = manager.getComponent<Name>(best).getFullName();
         const Kelvane::GridPosition at = manager.getComponent<Position2D>(best).grid();

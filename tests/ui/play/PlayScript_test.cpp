@@ -169,7 +169,7 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"click_tile 1 0 middle", "\"right\""},
         {"click_tile 0 0.5", "whole number"},
         {"talk smith", "\"crafter\""},
-        {"talk crafter now", "a word too many"},
+        {"talk crafter core_2_Iron_Bar now", "a word too many"},
         {"click_picker", "lacks"},
         {"click_craft twice", "a word too many"},
         {"click_cancel_order 0", "whole number"},
