@@ -58,6 +58,8 @@ constexpr int kTravelStarvingMessage = 748;
 constexpr int kTravelParchedMessage = 749;
 constexpr int kTravelFoodMessage = 750;
 constexpr int kTravelWaterMessage = 751;
+constexpr int kTravelNoSeaWayMessage = 650;
+constexpr int kTravelNoLandWayMessage = 651;
 const Kelvane::Color kTravelLabelColour(83, 79, 93, 255);
 
 bool isOceanRegion(const WorldRegions& world, int region)
@@ -194,6 +196,10 @@ void WorldMapScreen::planRoute(bool start, bool retarget)
             position.lastValue = route.size() >= 2 ? route[route.size() - 2] : position.region;
             travelling = start;
         }
+    } else if (start) {
+        // The search stopped short of the region: setting off, the player is told so rather than left waiting.
+        Kelvane::ToastList::instance().add(
+            MessageDatabase::instance().getMessage(hired ? kTravelNoSeaWayMessage : kTravelNoLandWayMessage).text);
     }
     if (!start || !hired || route.empty() || route.back() != selectedRegion)
         return;

@@ -225,6 +225,46 @@ TEST_F(WorldTravelTest, APassageCrossesTheSeaOnlyWhilePaidFor)
     input.keyboardCaptured = false;
 }
 
+// Setting off for a region no way reaches says so: on foot with the sea between, or on a paid passage to
+// a region no water of the ship's sea touches. Only showing the way (a first click) says nothing.
+TEST_F(WorldTravelTest, ARegionNoWayReachesIsToldOnSettingOff)
+{
+    messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 652));
+    messages.messages[650] = Kelvane::TextLabel("No sea way.", Kelvane::WHITE, 0);
+    messages.messages[651] = Kelvane::TextLabel("No land way.", Kelvane::WHITE, 0);
+    seaWall();
+    manager.getComponent<Equipment>(player).gold = 500;
+    struct Case
+    {
+        const char* what;
+        bool sailing;
+        int target;
+        bool start;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"on foot across the sea", false, 42, true, {"No land way."}},
+        {"shown the way only", false, 42, false, {}},
+        {"sailing to a region inland", true, 38, true, {"No sea way."}},
+        {"sailing across to the far coast", true, 42, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Kelvane::ToastList::instance().clear();
+        screen().route.clear();
+        screen().travelling = false;
+        screen().routeProgress = 0.0f;
+        manager.getComponent<Position2D>(player).region = 40;
+        playerState().sailing = c.sailing;
+        screen().selectedRegion = c.target;
+        screen().planRoute(c.start, false);
+        EXPECT_EQ(Kelvane::ToastList::instance().texts, c.told);
+        EXPECT_EQ(screen().travelling, c.told.empty() && c.start);
+    }
+    screen().travelling = false;
+    input.keyboardCaptured = false;
+}
+
 // On the map a click shows the way to a region and a second click on it sets off: over the sea only on a
 // paid passage. The region the player stands on never sets off: a journey of one region would run the
 // calendar without ever arriving.
