@@ -22,6 +22,7 @@
 
 class Game;
 class Manager;
+struct Ability;
 
 // A creature of a family the world knows, and who begins conversations: one a player can trade with.
 bool playOffersTrade(Manager& manager, int entity);
@@ -92,17 +93,51 @@ class PlayDriver
     std::vector<Kelvane::Rect> maskRects(const std::vector<std::string>& masks) const;
     // Whether the player's tile shows the player and not the ground under it.
     bool playerDrawn(const Frame& frame, std::string& why) const;
+    // Whether the tile shows something standing on it, `cover` of it at least further than `contrast`
+    // from the ground's colour; `who` names it in `why`.
+    bool tileDrawn(const Frame& frame, const Kelvane::GridPosition& at, const std::string& who, double cover,
+                   int contrast, std::string& why) const;
 
     // PlayWander.cpp.
     void addWander(int actions, std::uint64_t seed);
     void addWanderAction(const std::shared_ptr<Wander>& wander);
+    // PlayWanderMoves.cpp: walks by the movement keys and the keypad, by clicks and over an edge of
+    // the region and back.
     void addWanderWalk(const std::shared_ptr<Wander>& wander);
+    void addWanderKeypad(const std::shared_ptr<Wander>& wander);
     void addWanderToEdge(const std::shared_ptr<Wander>& wander, glm::ivec2 heading);
+    // `leg` 0 over the edge, 1 back again.
+    void addWanderLeg(const std::shared_ptr<Wander>& wander, int leg);
     void addWanderHop(const std::shared_ptr<Wander>& wander);
     void addWanderClick(const std::shared_ptr<Wander>& wander);
+    // Walks beside the creature when it stands further than `reach`, as a player closes in.
+    void addWanderCloseIn(const std::shared_ptr<Wander>& wander, int creature, int reach);
+    // The same for the tile `where` gives as the walk begins: to the free tile beside it nearest the
+    // player that a plain walk reaches.
+    void addWanderBeside(const std::shared_ptr<Wander>& wander, const std::function<Kelvane::GridPosition()>& where,
+                         int reach);
+    // A click on `to` that walks there.
+    void addWanderWalkTo(const std::shared_ptr<Wander>& wander, const Kelvane::GridPosition& to);
+    // Towards the tile `where` gives, further off than the window shows: clicks along a way there, each
+    // on its farthest tile the window shows that a plain walk answers, until the player is within
+    // `near` of it or `hops` clicks were made.
+    void addWanderApproach(const std::shared_ptr<Wander>& wander, const std::function<Kelvane::GridPosition()>& where,
+                           int near, int hops);
+    // One of `creatures` by `choice`, or the nearest; 0 for none.
+    int wanderPick(const std::vector<int>& creatures, std::uint64_t choice, bool nearest) const;
+    // The creature `pick` chooses among those on the window (`pick(false)`); with none, the nearest of
+    // those further (`pick(true)`) is walked towards first and the choice made again. `then` lays out
+    // what is done with the one chosen; with none the action is told `nobody`.
+    void addWanderSeek(const std::shared_ptr<Wander>& wander, const std::function<int(bool)>& pick,
+                       const std::function<void(int)>& then, const std::string& nobody, bool approached = false);
+    // Whether a tile of the map is on the window and under no panel of the interface, with a tile's
+    // width to spare: one a player can click.
+    bool tileClickable(const Kelvane::GridPosition& tile) const;
+    // PlayWanderTalk.cpp.
     // `trade`: the row that opens the trading overlay rather than one picked at random.
     void addWanderTalk(const std::shared_ptr<Wander>& wander, bool trade);
     void addWanderTalkClick(const std::shared_ptr<Wander>& wander, int other, int clicks);
+    void addWanderRow(const std::shared_ptr<Wander>& wander, bool trade, std::uint64_t choice);
     // The rows the conversation drew last frame; `trade`: only those that open the trading overlay.
     std::vector<const DrawnText*> conversationRows(bool trade) const;
     // PlayWanderScreens.cpp: a screen of the game opened, clicked about in and closed again; a
@@ -119,22 +154,75 @@ class PlayDriver
     // Escape pressed until the menus and overlays over the game are shut, as a player leaves them;
     // `pressed` of its presses are made.
     void addWanderEscape(const std::shared_ptr<Wander>& wander, const std::string& what, int pressed);
+    // PlayWanderDeeds.cpp: work, and leaving what is under way.
     // Work a click began that takes long (crafting, a site, a field) left, as a player walks away.
     void addWanderWalkAway(const std::shared_ptr<Wander>& wander);
+    void addWanderStopWork(const std::shared_ptr<Wander>& wander);
+    // The player's action under way cancelled with Escape, and the exit menu the key opens shut again.
+    void addWanderCancel(const std::shared_ptr<Wander>& wander);
     void addWanderProduce(const std::shared_ptr<Wander>& wander);
+    // The key's work at the producer beside the player, judged by its yield.
+    void addWanderWork(const std::shared_ptr<Wander>& wander, const std::string& key, int producer,
+                       const Kelvane::GridPosition& tile, const std::string& work);
+    // PlayWanderFights.cpp: fights and abilities.
     void addWanderAttack(const std::shared_ptr<Wander>& wander);
+    // The action ring opened on the tile with a right click and the first of `types` it offers chosen;
+    // `offered` is the name of the one chosen, empty when it offered none (the ring is shut again).
+    void addWanderRing(const std::shared_ptr<Wander>& wander, const std::function<Kelvane::GridPosition()>& tile,
+                       const std::vector<int>& types, const std::shared_ptr<std::string>& offered);
+    // A click on the icon the ring offered; `offered` is emptied when the ring takes no click on it.
+    void addWanderRingChoice(const std::shared_ptr<Wander>& wander, const std::shared_ptr<std::string>& offered,
+                             int tries);
+    void addWanderRingStrike(const std::shared_ptr<Wander>& wander, int target);
+    // The strike carried out, judged by its line; `health` is the target's before it.
+    void addWanderFight(const std::shared_ptr<Wander>& wander, int target, const std::shared_ptr<float>& health,
+                        const std::shared_ptr<std::string>& offered);
+    void addWanderAbility(const std::shared_ptr<Wander>& wander);
+    // The ability of the bar's column used on the creature, closed in on to its reach first.
+    void addWanderUse(const std::shared_ptr<Wander>& wander, int column, const Ability& ability, int target);
+    // An ability of the player's dragged from the skills tab onto the action bar's first slot.
+    void addWanderBarAbility(const std::shared_ptr<Wander>& wander);
+    // PlayWanderNeeds.cpp.
+    // The backpack's entry chosen in the equipment tab and the key pressed on it.
+    void addWanderFromPack(const std::shared_ptr<Wander>& wander, int entry, const char* key);
+    // Empty when eating (`food`) or drinking met the need or the log said why not.
+    std::string wanderNeedJudged(const Wander& wander, bool food, const std::string& what) const;
+    void addWanderEat(const std::shared_ptr<Wander>& wander);
+    void addWanderDrink(const std::shared_ptr<Wander>& wander);
+    void addWanderRest(const std::shared_ptr<Wander>& wander);
+    void addWanderSleep(const std::shared_ptr<Wander>& wander);
+    // The player's next action after this one is judged against the player now.
+    void addWanderSnapshot(const std::shared_ptr<Wander>& wander);
     void addWanderMenu(const std::shared_ptr<Wander>& wander);
     // A click on somebody who talks opens a conversation, which a player leaves again.
     void addWanderLeaveConversation();
     void addStillMarks();
     void addWanderReload(const std::shared_ptr<Wander>& wander);
     void addWanderCheck(const std::shared_ptr<Wander>& wander);
-    // Fails the wanderer when `until` has not come true after `frames` frames.
+    // Until no animation or text box holds the keyboard, as a player waits for a blow's picture to end
+    // before the next key; then the key pressed.
+    void addWanderKeyFree(const std::shared_ptr<Wander>& wander);
+    void addWanderPress(const std::shared_ptr<Wander>& wander, std::uint32_t key);
+    // Fails the wanderer when `until` has not come true after `frames` frames; notes where the player
+    // stands each frame, for the crossings.
     void addWanderWait(const std::shared_ptr<Wander>& wander, const std::string& what, int frames,
                        std::function<bool()> until);
     [[noreturn]] void wanderFail(const Wander& wander, const std::string& what);
+    // PlayWanderJudge.cpp. An action that did not do what it is for: the wanderer fails, or with
+    // TOLVREN_WANDER_GO_ON set tells it, keeps a picture and goes on.
+    void wanderPurposeFailed(Wander& wander, const std::string& what);
+    // Notes where the player stands; a walk into another region is kept as a crossing.
+    void wanderNoteTile(Wander& wander) const;
+    // Each crossing noted since the last check placed the player on the far side of the edge it
+    // crossed; empty when it did, else what went wrong.
+    std::string wanderJudgeCrossings(Wander& wander) const;
+    // Every creature on a tile the player sees is drawn there, with its own glyph; so is any that just
+    // struck the player. Again while one shows only the ground for a blink.
+    Tick wanderCheckCreatures(Wander& wander, const Frame& shown);
     std::string newErrorLines(std::size_t& offset) const;
-    std::vector<int> creaturesNear(int reach, bool talkers) const;
+    // Living creatures (`talkers`: those who talk) within `reach` that a walk reaches, on the window
+    // unless `anywhere`; by id.
+    std::vector<int> creaturesNear(int reach, bool talkers, bool anywhere = false) const;
     bool takesPlayerInput() const;
 
     void pushKey(std::uint32_t key, bool down);

@@ -6,7 +6,12 @@
 #include "data/manager/Manager.h"
 #include "data/history/WorldLocks.h"
 #include "data/world/RegionListLock.h"
+#include "Kelvane/settings/GlobalSettings.h"
 #include "ui/crafting/CraftingScreen.h"
+#include "ui/equipment/EquipmentScreen.h"
+#include "ui/hud/ActionBarSlots.h"
+#include "ui/items/EquipmentSlotFigure.h"
+#include "ui/skills/SkillsScreen.h"
 #include "ui/knowledge/KnowledgeScreen.h"
 #include "ui/menu/GameMenuSystem.h"
 #include "ui/worldmap/WorldMapScreen.h"
@@ -47,6 +52,35 @@ std::optional<Kelvane::Rect> playMenuClickArea()
     if (menu->currentTab == static_cast<int>(GameMenuTab::WorldMap))
         return menu->worldMap().mapViewport;
     return menu->contentRect;
+}
+
+std::optional<glm::vec2> playBackpackCellPoint(int index)
+{
+    GameMenuSystem* menu = playShownMenu();
+    if (!menu || menu->currentTab != static_cast<int>(GameMenuTab::Equipment))
+        return std::nullopt;
+    auto* tab = dynamic_cast<EquipmentScreen*>(&menu->tab(static_cast<int>(GameMenuTab::Equipment)));
+    if (tab == nullptr || index < 0 || tab->cellSize.x <= 0.0f)
+        return std::nullopt;
+    // As the tab places its cells: row by row, moved by the scroll.
+    const Kelvane::Rect placed = inventoryCellRect(tab->cellSize, index, tab->backpackPanelRect);
+    const glm::vec2 centre{placed.center().x, placed.center().y + tab->backpackScroll.getOffset()};
+    if (!tab->backpackContentRect.contains(centre))
+        return std::nullopt;
+    return centre;
+}
+
+std::optional<glm::vec2> playSkillsBarSlotPoint(int column)
+{
+    GameMenuSystem* menu = playShownMenu();
+    if (!menu || menu->currentTab != static_cast<int>(GameMenuTab::Skills))
+        return std::nullopt;
+    auto* tab = dynamic_cast<SkillsScreen*>(&menu->tab(static_cast<int>(GameMenuTab::Skills)));
+    if (tab == nullptr || tab->actionBarRect.width <= 0.0f)
+        return std::nullopt;
+    // The tab draws its bar at a third less than the interface's scale.
+    const float t = GlobalSettings::instance().getUiScale() / 1.5f;
+    return actionBarSlotSquares(tab->actionBarRect, t, column).inner.center();
 }
 
 WorldMapScreen* playShownWorldMap()

@@ -39,6 +39,11 @@ std::optional<glm::vec2> playKnowledgeSearchPoint();
 // The middle of the knowledge tab's list row drawn around `point`; nothing when no row holds it.
 std::optional<glm::vec2> playKnowledgeRowAround(glm::vec2 point);
 
+// The middle of the equipment tab's backpack cell `index` while the tab shows it, scrolled into view.
+std::optional<glm::vec2> playBackpackCellPoint(int index);
+// The middle of the skills tab's action bar slot in `column` of the page shown, while the tab shows.
+std::optional<glm::vec2> playSkillsBarSlotPoint(int column);
+
 // The tab the in-game menu shows; nothing while it is closed.
 std::optional<int> playShownMenuTab();
 // Where a player may click about in the shown tab: the world map's viewport, else the tab's content

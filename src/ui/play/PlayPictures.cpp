@@ -189,7 +189,7 @@ namespace {
 
 // The share of the w x h block at (left, top) that stands out from the ground its ring of pixels shows
 // most; -1 when the block is not on the frame.
-double playStandingShare(const PlayDriver::FrameView& frame, int left, int top, int w, int h)
+double playStandingShare(const PlayDriver::FrameView& frame, int left, int top, int w, int h, int contrast)
 {
     if (left < 0 || top < 0 || left + w > frame.width || top + h > frame.height)
         return -1.0;
@@ -211,7 +211,7 @@ double playStandingShare(const PlayDriver::FrameView& frame, int left, int top, 
     int standing = 0;
     for (int y = top; y < top + h; ++y)
         for (int x = left; x < left + w; ++x)
-            standing += pixelDistance(pixel(x, y), groundPixel) > playPlayerContrast ? 1 : 0;
+            standing += pixelDistance(pixel(x, y), groundPixel) > contrast ? 1 : 0;
     return static_cast<double>(standing) / static_cast<double>(w * h);
 }
 
@@ -224,7 +224,12 @@ bool PlayDriver::playerDrawn(const Frame& frame, std::string& why) const
     Manager& manager = Manager::instance();
     if (manager.has<Player>(player()) && manager.getComponent<Player>(player()).viewedLevelOffset != 0)
         return true;
-    const Kelvane::GridPosition at = playerTile();
+    return tileDrawn(frame, playerTile(), "player", playPlayerCover, playPlayerContrast, why);
+}
+
+bool PlayDriver::tileDrawn(const Frame& frame, const Kelvane::GridPosition& at, const std::string& who, double cover,
+                           int contrast, std::string& why) const
+{
     const glm::vec2 centre = tileOnWindow(at);
     const glm::vec2 step = tileOnWindow({at.x + 1, at.y + 1, at.z}) - centre;
     const int w = static_cast<int>(std::abs(step.x));
@@ -232,7 +237,7 @@ bool PlayDriver::playerDrawn(const Frame& frame, std::string& why) const
     const int left = static_cast<int>(centre.x) - w / 2;
     const int top = static_cast<int>(centre.y) - h / 2;
     if (w < 4 || h < 4) {
-        why = fmt::format("the player's tile ({}, {}, {}) is not on the window", at.x, at.y, at.z);
+        why = fmt::format("the {}'s tile ({}, {}, {}) is not on the window", who, at.x, at.y, at.z);
         return false;
     }
     // A level with levels above it is drawn a little aside, so the tile is looked for up to half a tile
@@ -241,11 +246,11 @@ bool PlayDriver::playerDrawn(const Frame& frame, std::string& why) const
     double best = -1.0;
     for (int dy = -h / 2; dy <= h / 2; dy += std::max(1, h / 8))
         for (int dx = -w / 2; dx <= w / 2; dx += std::max(1, w / 8))
-            best = std::max(best, playStandingShare(view, left + dx, top + dy, w, h));
-    if (best >= playPlayerCover)
+            best = std::max(best, playStandingShare(view, left + dx, top + dy, w, h, contrast));
+    if (best >= cover)
         return true;
-    why = fmt::format("the player's tile ({}, {}, {}) near ({}, {}) shows the ground: at most {:.0f} % of it stands "
+    why = fmt::format("the {}'s tile ({}, {}, {}) near ({}, {}) shows the ground: at most {:.0f} % of it stands "
                       "out",
-                      at.x, at.y, at.z, left, top, best * 100.0);
+                      who, at.x, at.y, at.z, left, top, best * 100.0);
     return false;
 }

@@ -171,6 +171,21 @@ CrossPlan planCrossClick(Manager& manager, RegionMap& map, int player, const Kel
 
 } // namespace
 
+bool PlayDriver::tileClickable(const Kelvane::GridPosition& tile) const
+{
+    const glm::vec2 at = tileOnWindow(tile);
+    const glm::vec2 window = GlobalSettings::instance().resolutionSize();
+    const float margin = GlobalSettings::instance().tileDimensions.x;
+    if (at.x < margin || at.y < margin || at.x > window.x - margin || at.y > window.y - margin)
+        return false;
+    for (const glm::vec2 offset : {glm::vec2(0.0f), glm::vec2(-margin / 2.0f, -margin / 2.0f),
+                                   glm::vec2(margin / 2.0f, margin / 2.0f), glm::vec2(-margin / 2.0f, margin / 2.0f),
+                                   glm::vec2(margin / 2.0f, -margin / 2.0f)})
+        if (game.input.isCovered({at.x + offset.x, window.y - (at.y + offset.y)}))
+            return false;
+    return true;
+}
+
 void PlayDriver::addLeaveRegion()
 {
     struct Leave
@@ -293,22 +308,7 @@ void PlayDriver::addCross(glm::ivec2 heading, bool back)
                        : -1;
         }
 
-        // Inside the window and under no panel of the interface, with a tile's width to spare.
-        bool clickable(const Kelvane::GridPosition& tile) const
-        {
-            const glm::vec2 at = d.tileOnWindow(tile);
-            const glm::vec2 window = GlobalSettings::instance().resolutionSize();
-            const float margin = GlobalSettings::instance().tileDimensions.x;
-            if (at.x < margin || at.y < margin || at.x > window.x - margin || at.y > window.y - margin)
-                return false;
-            for (const glm::vec2 offset : {glm::vec2(0.0f), glm::vec2(-margin / 2.0f, -margin / 2.0f),
-                                           glm::vec2(margin / 2.0f, margin / 2.0f),
-                                           glm::vec2(-margin / 2.0f, margin / 2.0f),
-                                           glm::vec2(margin / 2.0f, -margin / 2.0f)})
-                if (d.game.input.isCovered({at.x + offset.x, window.y - (at.y + offset.y)}))
-                    return false;
-            return true;
-        }
+        bool clickable(const Kelvane::GridPosition& tile) const { return d.tileClickable(tile); }
 
         // Until the player stands still on the game screen, the view no longer gliding after it.
         void addSettle(const std::string& what) const

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include <SDL2/SDL.h>
@@ -27,6 +28,9 @@
 #include "data/manager/PlayerEntity.h"
 #include "data/social/Conversation.h"
 #include "data/social/ConversationDatabase.h"
+#include "data/texts/MessageLog.h"
+#include "systems/actions/PlayerInputStates.h"
+#include "systems/animation/AbilityAnimationProcessor.h"
 #include "ui/conversation/Conversing.h"
 #include "ui/play/PlayDriver.h"
 #include "ui/play/PlayFailure.h"
@@ -34,35 +38,14 @@
 
 namespace {
 
-// Frames the wanderer waits on its work before it walks away from it.
-constexpr int wanderWorkFrames = 100;
 constexpr int wanderRecentActions = 10;
 // A player hidden for a blink (a frame drawn between two states) is no fault a player would see; one
 // hidden this long is.
 constexpr int wanderHiddenFrames = 30;
 constexpr int wanderReloadEvery = 50;
-constexpr int wanderHop = 14;
-// Enough hops to cross a whole region from its far side: a walk to the edge that stops short of it
-// would never take the wanderer into the next region.
-constexpr int wanderHops = (LocalMap::kLevelSide + wanderHop - 1) / wanderHop;
-// A walk to the edge that a wall or a crowd stops tries this many clicks further to each side in turn,
-// this many tiles apart, before it gives up.
-constexpr int wanderEdgeTries = 6;
-constexpr int wanderSideStep = 3;
-// Clicks on somebody to talk to before the wanderer turns away: a partner going about their day can
-// take a few.
-constexpr int wanderTalkClicks = 5;
 // Frames an overlay may stay open after an action before the wanderer closes it, and how often.
 constexpr int wanderOverlayFrames = 10;
 constexpr int wanderTidies = 3;
-
-// A menu or overlay over the game that takes the player's input: the in-game menu, the building menu,
-// the trading overlay.
-bool wanderOverlayOpen()
-{
-    const int state = wanderPlayerState();
-    return state == PlayerState::WorldMapView || state == PlayerState::BuildingMenu || state == PlayerState::Trading;
-}
 
 struct WanderWeight
 {
@@ -74,9 +57,10 @@ struct WanderWeight
 // world map costs as much as two walks over an edge, so it comes seldom. The weights are shares of a
 // wanderer's actions, dealt in an order the seed shuffles (wanderDeck).
 constexpr WanderWeight wanderWeights[] = {
-    {WanderKind::Walk, 28},  {WanderKind::ToEdge, 4}, {WanderKind::Travel, 2},   {WanderKind::Click, 12},
-    {WanderKind::Talk, 8},   {WanderKind::Trade, 4},  {WanderKind::Produce, 10}, {WanderKind::Rest, 7},
-    {WanderKind::Sleep, 4},  {WanderKind::Attack, 8}, {WanderKind::Menu, 3},     {WanderKind::Screen, 10},
+    {WanderKind::Walk, 26}, {WanderKind::ToEdge, 4}, {WanderKind::Travel, 2},   {WanderKind::Click, 12},
+    {WanderKind::Talk, 8},  {WanderKind::Trade, 3},  {WanderKind::Produce, 10}, {WanderKind::Rest, 5},
+    {WanderKind::Sleep, 4}, {WanderKind::Attack, 7}, {WanderKind::Ability, 6},  {WanderKind::Eat, 3},
+    {WanderKind::Drink, 3}, {WanderKind::Menu, 2},   {WanderKind::Screen, 8},
 };
 
 // The kinds of `count` actions in their shares of the weights, the largest remainders rounded up, in
@@ -110,12 +94,22 @@ std::uint32_t wanderKey(const char* name)
     return static_cast<std::uint32_t>(SDL_GetKeyFromName(name));
 }
 
+bool wanderOverlayOpen()
+{
+    const int state = wanderPlayerState();
+    return state == PlayerState::WorldMapView || state == PlayerState::BuildingMenu ||
+           state == PlayerState::Trading || state == PlayerState::Settings || state == wanderTutorialState ||
+           state == wanderChoosingSlotTarget || state == InputState::ChoosingProductionTarget ||
+           state == wanderPickupState;
+}
+
 int wanderPlayerState()
 {
     const int p = playerEntityId;
     Manager& manager = Manager::instance();
-    return p != 0 && manager.entities.contains(p) && manager.has<Player>(p) ? manager.getComponent<Player>(p).state
-                                                                             : -1;
+    return p != 0 && manager.entities.contains(p) && manager.has<Player>(p)
+               ? manager.getComponent<Player>(p).state
+               : -1;
 }
 
 void PlayDriver::addWander(int actions, std::uint64_t seed)
@@ -132,8 +126,9 @@ void PlayDriver::addWander(int actions, std::uint64_t seed)
         const int player = playerEntityId;
         const std::string name =
             player != 0 && manager.has<Name>(player) ? manager.getComponent<Name>(player).getFullName() : "?";
-        std::printf("play: the wanderer %s sets out from region %d with seed %llu for %d actions\n", name.c_str(),
-                    RegionMap::instance().regionIndex, static_cast<unsigned long long>(wander->seed), wander->total);
+        std::printf("play: the wanderer %s sets out from region %d with seed %llu for %d actions\n",
+                    name.c_str(), RegionMap::instance().regionIndex,
+                    static_cast<unsigned long long>(wander->seed), wander->total);
         std::fflush(stdout);
         return Tick::Next;
     });
@@ -152,6 +147,11 @@ void PlayDriver::addWanderAction(const std::shared_ptr<Wander>& wander)
     }
     wander->settleLimit = wanderSettleFrames;
     wander->tidies = 0;
+    wander->purpose = nullptr;
+    wander->slept = false;
+    // Each action is judged against the player as it stands when the action begins; an action that
+    // judges its own steps takes its own picture of the player before each.
+    addWanderSnapshot(wander);
     if ((wander->done + 1) % wanderReloadEvery == 0) {
         addWanderReload(wander);
     } else {
@@ -160,7 +160,11 @@ void PlayDriver::addWanderAction(const std::shared_ptr<Wander>& wander)
         const WanderKind kind = wander->deck[wander->dealt++ % wander->deck.size()];
         switch (kind) {
         case WanderKind::Walk:
-            addWanderWalk(wander);
+            // The keypad's taps as often as the movement keys' steps.
+            if ((wander->engine() & 1) != 0)
+                addWanderKeypad(wander);
+            else
+                addWanderWalk(wander);
             break;
         case WanderKind::ToEdge: {
             static const glm::ivec2 headings[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
@@ -186,24 +190,22 @@ void PlayDriver::addWanderAction(const std::shared_ptr<Wander>& wander)
             addWanderProduce(wander);
             break;
         case WanderKind::Rest:
-            wander->action = "rest";
-            addKeyPress(wanderKey("r"));
+            addWanderRest(wander);
             break;
         case WanderKind::Sleep:
-            wander->action = "sleep";
-            wander->settleLimit = wanderSleepFrames;
-            ticks.push_back([this] {
-                pushKey(SDLK_LSHIFT, true);
-                return Tick::Next;
-            });
-            addKeyPress(wanderKey("r"));
-            ticks.push_back([this] {
-                pushKey(SDLK_LSHIFT, false);
-                return Tick::Next;
-            });
+            addWanderSleep(wander);
             break;
         case WanderKind::Attack:
             addWanderAttack(wander);
+            break;
+        case WanderKind::Ability:
+            addWanderAbility(wander);
+            break;
+        case WanderKind::Eat:
+            addWanderEat(wander);
+            break;
+        case WanderKind::Drink:
+            addWanderDrink(wander);
             break;
         case WanderKind::Menu:
             addWanderMenu(wander);
@@ -211,107 +213,6 @@ void PlayDriver::addWanderAction(const std::shared_ptr<Wander>& wander)
         }
     }
     addWanderCheck(wander);
-}
-
-// A few steps one way with the movement keys, a turn first now and then; a step onto the region's edge
-// crosses into the next region.
-void PlayDriver::addWanderWalk(const std::shared_ptr<Wander>& wander)
-{
-    static const char* const moves[] = {"w", "a", "s", "d"};
-    const char* key = moves[Kelvane::randomUpTo(wander->engine, 3)];
-    const int turns = Kelvane::randomInt(wander->engine, 0, 3);
-    const int steps = Kelvane::randomInt(wander->engine, 1, 4);
-    wander->action = fmt::format("walk {} x{} after {} turns", key, steps, turns);
-    for (int t = 0; t < turns; ++t)
-        addKeyPress(wanderKey("e"));
-    const std::uint32_t code = wanderKey(key);
-    for (int i = 0; i < steps; ++i) {
-        auto pressed = std::make_shared<int>(0);
-        addWanderWait(wander, "the player to stand still", wanderLongFrames,
-                      [this] { return playerIdle() || currentScreen() != ScreenId::Game; });
-        ticks.push_back([this, wander, code, pressed] {
-            wander->from = playerTile();
-            wander->region = RegionMap::instance().regionIndex;
-            pushKey(code, true);
-            *pressed = frame;
-            return Tick::Next;
-        });
-        // Held until the step is under way, as a player holds it.
-        addWait([this, wander, pressed] {
-            Manager& manager = Manager::instance();
-            const int p = playerEntityId;
-            const bool acting = p != 0 && manager.has<Actor>(p) && !manager.getComponent<Actor>(p).actionQueue.empty();
-            return RegionMap::instance().regionIndex != wander->region || playerTile() != wander->from || acting ||
-                   frame - *pressed >= 30;
-        });
-        ticks.push_back([this, code] {
-            pushKey(code, false);
-            return Tick::Next;
-        });
-    }
-}
-
-// Straight for one edge of the region, a dozen tiles a click, until the walk crosses it or stops.
-void PlayDriver::addWanderToEdge(const std::shared_ptr<Wander>& wander, glm::ivec2 heading)
-{
-    wander->heading = heading;
-    wander->hops = 0;
-    wander->misses = 0;
-    wander->action = fmt::format("walk towards the edge ({}, {})", wander->heading.x, wander->heading.y);
-    wander->settleLimit = wanderLongFrames;
-    ticks.push_back([wander] {
-        wander->region = RegionMap::instance().regionIndex;
-        return Tick::Next;
-    });
-    addWanderHop(wander);
-}
-
-void PlayDriver::addWanderHop(const std::shared_ptr<Wander>& wander)
-{
-    addWanderWait(wander, "the walk to end", wanderLongFrames,
-                  [this] { return playerIdle() || currentScreen() != ScreenId::Game; });
-    ticks.push_back([this, wander] {
-        if (currentScreen() != ScreenId::Game || RegionMap::instance().regionIndex != wander->region ||
-            wander->hops >= wanderHops + wanderEdgeTries)
-            return Tick::Next;
-        const Kelvane::GridPosition at = playerTile();
-        if (wander->hops > 0 && at == wander->from) {
-            // The last click took the player nowhere: a tile further to one side, then the other.
-            if (wander->misses >= wanderEdgeTries)
-                return Tick::Next;
-            ++wander->misses;
-        } else {
-            wander->misses = 0;
-        }
-        const int side = (wander->misses + 1) / 2 * (wander->misses % 2 == 1 ? 1 : -1) * wanderSideStep;
-        const glm::ivec2 across{wander->heading.y, wander->heading.x};
-        const int last = RegionMap::instance().width() - 1;
-        const Kelvane::GridPosition target{std::clamp(at.x + wander->heading.x * wanderHop + across.x * side, 0, last),
-                                           std::clamp(at.y + wander->heading.y * wanderHop + across.y * side, 0, last),
-                                           at.z};
-        wander->from = at;
-        ++wander->hops;
-        addAhead([&] {
-            addClick([this, target] { return tileOnWindow(target); });
-            // Until the walk is under way; a slow frame may take a while to start it.
-            auto clicked = std::make_shared<int>(frame);
-            addWait([this, clicked] { return (frame - *clicked >= 5 && !playerIdle()) || frame - *clicked >= 30; });
-            addWanderHop(wander);
-        });
-        return Tick::Next;
-    });
-}
-
-void PlayDriver::addWanderClick(const std::shared_ptr<Wander>& wander)
-{
-    const int dx = Kelvane::randomInt(wander->engine, -wanderNear, wanderNear);
-    const int dy = Kelvane::randomInt(wander->engine, -wanderNear, wanderNear);
-    wander->action = fmt::format("click the tile {} {} from the player", dx, dy);
-    addClick([this, dx, dy] {
-        const Kelvane::GridPosition at = playerTile();
-        return tileOnWindow({at.x + dx, at.y + dy, at.z});
-    });
-    addWanderLeaveConversation();
 }
 
 void PlayDriver::addWanderLeaveConversation()
@@ -330,232 +231,12 @@ void PlayDriver::addWanderLeaveConversation()
     });
 }
 
-// To the nearest one who talks, a row of the conversation picked at random (or the one that opens the
-// trading overlay), and away again.
-void PlayDriver::addWanderTalk(const std::shared_ptr<Wander>& wander, bool trade)
-{
-    const std::uint64_t choice = wander->engine();
-    const char* verb = trade ? "trade" : "talk";
-    wander->action = verb;
-    ticks.push_back([this, wander, choice, trade, verb] {
-        // Those who would answer: a click on anyone else only picks them out.
-        std::vector<int> talkers = creaturesNear(wanderNear, true);
-        std::erase_if(talkers, [trade](int e) {
-            Manager& m = Manager::instance();
-            return trade ? !playOffersTrade(m, e)
-                         : !m.has<Name>(e) ||
-                               !ConversationDatabase::instance().hasBeginConversation(m.getComponent<Name>(e).definitionId);
-        });
-        if (talkers.empty()) {
-            wander->action = fmt::format("{}, but nobody is near", verb);
-            return Tick::Next;
-        }
-        const int other = talkers[choice % talkers.size()];
-        Manager& manager = Manager::instance();
-        wander->action = fmt::format("{} with {}", verb,
-                                     manager.has<Name>(other) ? manager.getComponent<Name>(other).getFullName() : "?");
-        addAhead([&] {
-            addWanderTalkClick(wander, other, 0);
-            ticks.push_back([this, wander, choice, trade] {
-                if (wanderPlayerState() != PlayerState::Conversation) {
-                    wander->action += ", who did not talk";
-                    return Tick::Next;
-                }
-                const std::vector<const DrawnText*> rows = conversationRows(trade);
-                addAhead([&] {
-                    if (rows.empty()) {
-                        wander->action += trade ? ", who offers no trade" : ", who offers nothing to say";
-                    } else {
-                        const DrawnText row = *rows[(choice >> 8) % rows.size()];
-                        wander->action += fmt::format(", row \"{}\"", row.text.substr(0, 40));
-                        // On the row's first words: its text area is as wide as the panel, the
-                        // words that take the click are not.
-                        addClick([this, row] {
-                            return onWindow({row.area.x() + std::min(row.area.width / 2.0f, 12.0f),
-                                             row.area.center().y});
-                        });
-                        auto clicked = std::make_shared<int>(frame);
-                        addWait([this, clicked] {
-                            return frame - *clicked >= 10 || wanderPlayerState() == PlayerState::Trading;
-                        });
-                        if (trade)
-                            addWanderTrading(wander, choice >> 16);
-                        // Whatever the row opened (a trade, the map for a passage, a task's tab) is
-                        // closed again.
-                        addWanderEscape(wander, fmt::format("what the row \"{}\" opened", row.text.substr(0, 40)), 0);
-                    }
-                    // Away again, as a player leaves a conversation.
-                    ticks.push_back([this] {
-                        if (wanderPlayerState() == PlayerState::Conversation)
-                            addAhead([this] { addKeyPress(SDLK_ESCAPE); });
-                        return Tick::Next;
-                    });
-                });
-                return Tick::Next;
-            });
-        });
-        return Tick::Next;
-    });
-}
-
-// The first click picks the partner out, the next walks there and begins the talk; each is aimed where
-// they stand by then, and a partner who walked on is clicked again, as a player follows them.
-void PlayDriver::addWanderTalkClick(const std::shared_ptr<Wander>& wander, int other, int clicks)
-{
-    addWanderWait(wander, "the player to stand still", wanderLongFrames,
-                  [this] { return playerIdle() || currentScreen() != ScreenId::Game; });
-    addClick([this, other] {
-        Manager& m = Manager::instance();
-        if (!m.entities.contains(other) || !m.has<Position2D>(other))
-            return tileOnWindow(playerTile());
-        return tileOnWindow(m.getComponent<Position2D>(other).grid());
-    });
-    // Counted from the click on: the walk there keeps the player busy until the talk begins.
-    auto started = std::make_shared<int>(-1);
-    addWait([this, started] {
-        if (*started < 0)
-            *started = frame;
-        return wanderPlayerState() == PlayerState::Conversation || (playerIdle() && frame - *started > 10) ||
-               frame - *started > wanderLongFrames;
-    });
-    ticks.push_back([this, wander, other, clicks] {
-        Manager& m = Manager::instance();
-        if (wanderPlayerState() == PlayerState::Normal && clicks + 1 < wanderTalkClicks && m.entities.contains(other))
-            addAhead([&] { addWanderTalkClick(wander, other, clicks + 1); });
-        return Tick::Next;
-    });
-}
-
-std::vector<const PlayDriver::DrawnText*> PlayDriver::conversationRows(bool trade) const
-{
-    Manager& manager = Manager::instance();
-    const Conversing* talk = nullptr;
-    for (const auto& system : manager.systems)
-        if (const auto* found = dynamic_cast<const Conversing*>(system.get()))
-            talk = found;
-    std::vector<const DrawnText*> rows;
-    if (talk == nullptr)
-        return rows;
-    // The rows of the conversation's current step that open the trading overlay, by their texts.
-    std::vector<std::string> tradeTexts;
-    if (trade && talk->current != nullptr) {
-        const ConversationDatabase& conversations = ConversationDatabase::instance();
-        for (const std::string& id : talk->current->options)
-            if (const auto found = conversations.byId.find(id);
-                found != conversations.byId.end() && found->second->type == static_cast<int>(ConversationType::Trade))
-                tradeTexts.push_back(found->second->text);
-    }
-    const Kelvane::Rect& area = talk->optionsArea;
-    for (const DrawnText& text : drawn) {
-        const float x = text.area.x() + text.area.width / 2.0f;
-        const float y = text.area.y() + text.area.height / 2.0f;
-        if (x < area.x() || x > area.x() + area.width || y < area.y() || y > area.y() + area.height)
-            continue;
-        if (!trade || std::find(tradeTexts.begin(), tradeTexts.end(), text.text) != tradeTexts.end())
-            rows.push_back(&text);
-    }
-    return rows;
-}
-
-// A production key, then a target beside the player: a producer when one stands there.
-void PlayDriver::addWanderProduce(const std::shared_ptr<Wander>& wander)
-{
-    static const char* const keys[] = {"f", "t", "b"};
-    const char* key = keys[Kelvane::randomUpTo(wander->engine, 2)];
-    const std::uint64_t choice = wander->engine();
-    wander->action = fmt::format("produce with {}", key);
-    addKeyPress(wanderKey(key));
-    auto pressed = std::make_shared<int>(0);
-    ticks.push_back([this, pressed] {
-        *pressed = frame;
-        return Tick::Next;
-    });
-    addWait([this, pressed] { return frame - *pressed >= 3; });
-    addClick([this, choice] {
-        const Kelvane::GridPosition at = playerTile();
-        Manager& manager = Manager::instance();
-        const RegionMap& map = RegionMap::instance();
-        std::vector<Kelvane::GridPosition> producers;
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (const TileLayer& layer : map.tileAt({at.x + dx, at.y + dy, at.z}))
-                    if (layer.entityId != 0 && manager.has<Producer>(layer.entityId))
-                        producers.push_back({at.x + dx, at.y + dy, at.z});
-        if (!producers.empty())
-            return tileOnWindow(producers[choice % producers.size()]);
-        return tileOnWindow({at.x + static_cast<int>(choice % 3) - 1, at.y + static_cast<int>((choice >> 4) % 3) - 1,
-                             at.z});
-    });
-    // A key that offered no target to choose leaves the click to do whatever a click does; a choice
-    // still open is given up as a player would.
-    ticks.push_back([this] {
-        const int p = playerEntityId;
-        Manager& manager = Manager::instance();
-        if (p != 0 && manager.has<Player>(p) && manager.getComponent<Player>(p).state != PlayerState::Normal &&
-            manager.getComponent<Player>(p).state != PlayerState::Conversation)
-            addAhead([this] { addKeyPress(SDLK_ESCAPE); });
-        return Tick::Next;
-    });
-    addWanderWalkAway(wander);
-}
-
-// Work can take hours of the game's time (a child felling a tree near wolves, a minute of it a frame):
-// a player who does not want to wait for it walks away, which stops it.
-void PlayDriver::addWanderWalkAway(const std::shared_ptr<Wander>& wander)
-{
-    auto started = std::make_shared<int>(-1);
-    addWait([this, started] {
-        if (*started < 0)
-            *started = frame;
-        return takesPlayerInput() || frame - *started >= wanderWorkFrames;
-    });
-    ticks.push_back([this, wander] {
-        const int p = playerEntityId;
-        Manager& manager = Manager::instance();
-        if (p == 0 || !manager.has<Actor>(p))
-            return Tick::Next;
-        const std::deque<Action>& queue = manager.getComponent<Actor>(p).actionQueue;
-        if (std::none_of(queue.begin(), queue.end(),
-                         [](const Action& action) { return action.type == ActionType::Production; }))
-            return Tick::Next;
-        wander->action += ", walked away from the long work";
-        addAhead([this] { addKeyPress(wanderKey("s")); });
-        return Tick::Next;
-    });
-}
-
-void PlayDriver::addWanderAttack(const std::shared_ptr<Wander>& wander)
-{
-    const std::uint64_t choice = wander->engine();
-    wander->action = "attack";
-    ticks.push_back([this, wander, choice] {
-        const std::vector<int> creatures = creaturesNear(wanderNear, false);
-        if (creatures.empty()) {
-            wander->action = "attack, but nothing is near";
-            return Tick::Next;
-        }
-        const int target = creatures[choice % creatures.size()];
-        Manager& manager = Manager::instance();
-        wander->action = fmt::format(
-            "attack {}", manager.has<Name>(target) ? manager.getComponent<Name>(target).getFullName() : "?");
-        addAhead([this, target] {
-            addClick([this, target] {
-                Manager& m = Manager::instance();
-                if (!m.entities.contains(target) || !m.has<Position2D>(target))
-                    return tileOnWindow(playerTile());
-                return tileOnWindow(m.getComponent<Position2D>(target).grid());
-            });
-            addWanderLeaveConversation();
-        });
-        return Tick::Next;
-    });
-}
-
 void PlayDriver::addWanderMenu(const std::shared_ptr<Wander>& wander)
 {
     wander->action = "open and close the exit menu";
     addKeyPress(SDLK_ESCAPE);
-    addWanderWait(wander, "the exit menu", wanderSettleFrames, [this] { return findText("Resume") != nullptr; });
+    addWanderWait(wander, "the exit menu", wanderSettleFrames,
+                  [this] { return findText("Resume") != nullptr; });
     addClick([this] {
         const DrawnText* resume = findText("Resume");
         if (resume == nullptr)
@@ -596,6 +277,59 @@ void PlayDriver::addWanderReload(const std::shared_ptr<Wander>& wander)
     addWait([this, listed] { return frame - *listed >= 10; });
     addKeyPress(SDLK_RETURN);
     waitFor("the game", [this] { return currentScreen() == ScreenId::Game; });
+    // The game loaded is the one saved: the player where it stood, with what it carried, and the log
+    // of what happened before.
+    ticks.push_back([wander] {
+        wander->purpose = [wander] {
+            const WanderSnapshot& was = wander->before;
+            const WanderSnapshot now = wanderSnapshot();
+            std::string wrong;
+            if (now.region != was.region || now.tile != was.tile)
+                wrong += fmt::format(
+                    "the player stands in region {} at ({}, {}, {}), not in region {} at ({}, {}, {}) "
+                    "where it was saved; ",
+                    now.region, now.tile.x, now.tile.y, now.tile.z, was.region, was.tile.x, was.tile.y,
+                    was.tile.z);
+            if (now.pack != was.pack) {
+                std::string differs;
+                std::set<std::string> ids;
+                for (const auto& [id, count] : was.pack)
+                    ids.insert(id);
+                for (const auto& [id, count] : now.pack)
+                    ids.insert(id);
+                for (const std::string& id : ids) {
+                    const auto before = was.pack.find(id);
+                    const auto after = now.pack.find(id);
+                    const int had = before == was.pack.end() ? 0 : before->second;
+                    const int has = after == now.pack.end() ? 0 : after->second;
+                    if (had != has)
+                        differs += fmt::format("{}{} {} saved, {} loaded", differs.empty() ? "" : ", ", id, had, has);
+                }
+                wrong += "the pack holds other things than it held when saved (" + differs + "); ";
+            }
+            if (MessageLog::instance().lines.empty())
+                wrong += "the message log is empty; ";
+            if (wrong.empty())
+                return wrong;
+            return "expected the game loaded to be the one saved, but " + wrong.substr(0, wrong.size() - 2);
+        };
+        return Tick::Next;
+    });
+}
+
+void PlayDriver::addWanderKeyFree(const std::shared_ptr<Wander>& wander)
+{
+    // An ability's animation holds the keys while it plays, as a text box holds them while it is typed in.
+    addWanderWait(wander, "the keyboard, held by an animation or a text box", wanderLongFrames, [this] {
+        return !game.input.keyboardCaptured || currentScreen() != ScreenId::Game ||
+               wanderPlayerState() != PlayerState::Normal;
+    });
+}
+
+void PlayDriver::addWanderPress(const std::shared_ptr<Wander>& wander, std::uint32_t key)
+{
+    addWanderKeyFree(wander);
+    addKeyPress(key);
 }
 
 void PlayDriver::addWanderWait(const std::shared_ptr<Wander>& wander, const std::string& what, int frames,
@@ -606,6 +340,8 @@ void PlayDriver::addWanderWait(const std::shared_ptr<Wander>& wander, const std:
     addWait([this, wander, what, frames, until = std::move(until), started, slept] {
         if (*started < 0)
             *started = frame;
+        wanderNoteTile(*wander);
+        wander->slept = wander->slept || playerAsleep();
         if (until())
             return true;
         // A click on a bed puts the player to sleep: the sleep's frames are judged by the sleep's limit.
@@ -626,6 +362,8 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
     addWait([this, wander, settled, escapeDown] {
         if (*settled < 0)
             *settled = frame;
+        wanderNoteTile(*wander);
+        wander->slept = wander->slept || playerAsleep();
         // The camera glides after the player, and back after a bump, for some frames more.
         if (takesPlayerInput() && cameraStill())
             return true;
@@ -644,7 +382,8 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
             *escapeDown = frame;
         }
         // A click on a bed puts the player to sleep as the sleep action does.
-        const int limit = playerAsleep() ? std::max(wander->settleLimit, wanderSleepFrames) : wander->settleLimit;
+        const int limit =
+            playerAsleep() ? std::max(wander->settleLimit, wanderSleepFrames) : wander->settleLimit;
         if (frame - *settled > limit) {
             const int p = playerEntityId;
             Manager& manager = Manager::instance();
@@ -658,8 +397,9 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
     ticks.push_back([this, wander] {
         if (wanderOverlayOpen()) {
             if (++wander->tidies > wanderTidies)
-                wanderFail(*wander, fmt::format("the player's state stayed {} after closing what was open {} times",
-                                                wanderPlayerState(), wanderTidies));
+                wanderFail(*wander,
+                           fmt::format("the player's state stayed {} after closing what was open {} times",
+                                       wanderPlayerState(), wanderTidies));
             addAhead([&] {
                 if (RegionMap::instance().regionIndex == -1) {
                     wander->action += ", out of the region";
@@ -678,22 +418,29 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
             const int p = player();
             const Kelvane::GridPosition at = playerTile();
             if (map.levelAt(at.z) == nullptr || !map.isInBounds(at))
-                wanderFail(*wander, fmt::format("the player stands at ({}, {}, {}) on no loaded level", at.x, at.y, at.z));
+                wanderFail(*wander, fmt::format("the player stands at ({}, {}, {}) on no loaded level", at.x,
+                                                at.y, at.z));
             if (map.isBlocked(manager, at, false, true))
                 wanderFail(*wander, fmt::format("the player stands on a tile nobody can stand on: {}",
                                                 describeNeighbours(at)));
             const LayerStack& stack = map.tileAt(at);
-            if (std::none_of(stack.begin(), stack.end(), [p](const TileLayer& layer) { return layer.entityId == p; }))
-                wanderFail(*wander, fmt::format("the player has no layer on its tile ({}, {}, {})", at.x, at.y, at.z));
+            if (std::none_of(stack.begin(), stack.end(),
+                             [p](const TileLayer& layer) { return layer.entityId == p; }))
+                wanderFail(*wander,
+                           fmt::format("the player has no layer on its tile ({}, {}, {})", at.x, at.y, at.z));
             // A second layer elsewhere is drawn and bumped into as the player.
             if (const LocalMap* level = map.levelAt(at.z))
                 for (int x = 0; x < level->width(); ++x)
                     for (int y = 0; y < level->height(); ++y) {
-                        const LayerStack& other = level->tiles[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+                        const LayerStack& other =
+                            level->tiles[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
                         if ((x != at.x || y != at.y) &&
-                            std::any_of(other.begin(), other.end(), [p](const TileLayer& l) { return l.entityId == p; }))
-                            wanderFail(*wander, fmt::format("the player standing at ({}, {}, {}) has a layer at ({}, {}) too",
-                                                            at.x, at.y, at.z, x, y));
+                            std::any_of(other.begin(), other.end(),
+                                        [p](const TileLayer& l) { return l.entityId == p; }))
+                            wanderFail(
+                                *wander,
+                                fmt::format("the player standing at ({}, {}, {}) has a layer at ({}, {}) too",
+                                            at.x, at.y, at.z, x, y));
                     }
             const Frame& shown = readFrame();
             bool plain = true;
@@ -713,9 +460,20 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
                 std::printf("play: the player's tile showed only the ground for %d frames\n",
                             wander->hiddenFrames);
             wander->hiddenFrames = 0;
+            if (wanderCheckCreatures(*wander, shown) == Tick::Again)
+                return Tick::Again;
             const std::string errors = newErrorLines(wander->errorOffset);
             if (!errors.empty())
                 wanderFail(*wander, "logs/errors.log holds error lines:\n" + errors);
+            // What the action was for.
+            if (const std::string wrong = wanderJudgeCrossings(*wander); !wrong.empty())
+                wanderPurposeFailed(*wander, wrong);
+            if (wander->purpose) {
+                const std::function<std::string()> purpose = std::move(wander->purpose);
+                wander->purpose = nullptr;
+                if (const std::string wrong = purpose(); !wrong.empty())
+                    wanderPurposeFailed(*wander, wrong);
+            }
         } catch (const PlayFailure&) {
             throw;
         } catch (const std::exception& e) {
@@ -753,6 +511,16 @@ void PlayDriver::wanderFail(const Wander& wander, const std::string& what)
         for (const Action& action : queue)
             recent += fmt::format(" \"{}\" (type {})", action.name, action.type);
     }
+    if (game.input.keyboardCaptured || game.input.textEntryActive) {
+        float blocking = 0.0f;
+        for (const auto& system : manager.systems)
+            if (const auto* animations = dynamic_cast<const AbilityAnimationProcessor*>(system.get()))
+                blocking = animations->player.blockingTime;
+        recent +=
+            fmt::format("\nthe keyboard is held{}{}", game.input.textEntryActive ? ", text being typed" : "",
+                        blocking > 0.0f ? fmt::format(", an animation blocking for {:.0f} ms more", blocking)
+                                        : ", by no animation");
+    }
     playFail(fmt::format("the wanderer with seed {} failed at action {} of {} ({}): {}\nits last actions:{}",
                          wander.seed, wander.done + 1, wander.total, wander.action, what, recent));
 }
@@ -776,7 +544,7 @@ std::string PlayDriver::newErrorLines(std::size_t& offset) const
     return found;
 }
 
-std::vector<int> PlayDriver::creaturesNear(int reach, bool talkers) const
+std::vector<int> PlayDriver::creaturesNear(int reach, bool talkers, bool anywhere) const
 {
     Manager& manager = Manager::instance();
     const int p = player();
@@ -787,8 +555,9 @@ std::vector<int> PlayDriver::creaturesNear(int reach, bool talkers) const
             (talkers && !manager.has<Dialogue>(e)) || (!talkers && !manager.has<ArtificialIntelligence>(e)))
             continue;
         const Kelvane::GridPosition there = manager.getComponent<Position2D>(e).grid();
+        // On the window, where a player sees and clicks them.
         if (there.z == at.z && std::max(std::abs(there.x - at.x), std::abs(there.y - at.y)) <= reach &&
-            RegionMap::instance().isReachable(at, there))
+            RegionMap::instance().isReachable(at, there) && (anywhere || tileClickable(there)))
             found.push_back(e);
     }
     std::sort(found.begin(), found.end());

@@ -1,10 +1,17 @@
 #pragma once
 // The wanderer's state between its ticks and the limits its waits share (PlayWander.cpp for the play
-// itself, PlayWanderScreens.cpp for the screens it opens).
+// itself, PlayWanderMoves.cpp for its walks, PlayWanderDeeds.cpp for its work, PlayWanderFights.cpp for
+// its fights and abilities, PlayWanderNeeds.cpp for eating, drinking, rest and sleep, PlayWanderTalk.cpp
+// for its talks, PlayWanderScreens.cpp for the screens it opens and PlayWanderJudge.cpp for how it
+// judges what an action did).
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <initializer_list>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,10 +27,72 @@ inline constexpr int wanderLongFrames = 1800;
 // Frames a sleep may take: from deep fatigue, on the ground and with little willpower, one runs past a
 // walk's limit while its bar still fills. A sleep a walk's click began counts by this limit too.
 inline constexpr int wanderSleepFrames = 7200;
-// How far from the player the wanderer looks for somebody to talk to, trade with or strike.
+// How far from the player the wanderer clicks about.
 inline constexpr int wanderNear = 8;
+// How far it looks for somebody to talk to, trade with or strike, work or water, walking there first:
+// about as far as the window shows.
+inline constexpr int wanderFar = 20;
 
-enum class WanderKind { Walk, ToEdge, Travel, Click, Talk, Trade, Produce, Rest, Sleep, Attack, Menu, Screen };
+// The player's states of the help pages, which their own key closes, and of an ability chosen on the
+// bar waiting for its target.
+inline constexpr int wanderTutorialState = 18;
+inline constexpr int wanderChoosingSlotTarget = 2;
+// The player's state while the window of the things lying on a tile is open.
+inline constexpr int wanderPickupState = 35;
+
+enum class WanderKind {
+    Walk,
+    ToEdge,
+    Travel,
+    Click,
+    Talk,
+    Trade,
+    Produce,
+    Rest,
+    Sleep,
+    Attack,
+    Ability,
+    Eat,
+    Drink,
+    Menu,
+    Screen
+};
+
+// Where the message log stood: its length and its last lines, found again after the log was cut short.
+struct WanderLogMark
+{
+    std::size_t size = 0;
+    std::vector<std::string> tail;
+};
+
+// What the player had and where it stood before an action, to judge the action by.
+struct WanderSnapshot
+{
+    Kelvane::GridPosition tile = Kelvane::noPosition;
+    int region = -1;
+    int state = -1;
+    float health = 0.0f;
+    float stamina = 0.0f;
+    float fatigue = 0.0f;
+    float food = 0.0f;
+    float water = 0.0f;
+    int hungerStage = 0;
+    int thirstStage = 0;
+    float minute = 0.0f;
+    // What the backpack and the worn slots hold: definition id -> count.
+    std::map<std::string, int> pack;
+    WanderLogMark log;
+};
+
+// The last tile the player was seen on in a region, and where it was first seen after it crossed into
+// another by walking over an edge.
+struct WanderCrossing
+{
+    int fromRegion = -1;
+    Kelvane::GridPosition from = Kelvane::noPosition;
+    int toRegion = -1;
+    Kelvane::GridPosition arrival = Kelvane::noPosition;
+};
 
 struct PlayDriver::Wander
 {
@@ -55,11 +124,50 @@ struct PlayDriver::Wander
     int actionFrame = 0;
     // Frames the player's tile has shown only the ground since the last action ended.
     int hiddenFrames = 0;
+    // Frames a creature in sight has shown only the ground, by creature.
+    std::map<int, int> hiddenCreatures;
     // Times the check after the action closed what the action left open.
     int tidies = 0;
+
+    // The player before the action (or the step of it being judged).
+    WanderSnapshot before;
+    // What the check after the action asks of its result: empty when the action did what it is for,
+    // else what was expected and what happened. Unset for an action judged on its way.
+    std::function<std::string()> purpose;
+    // Where the player was last seen, to tell which edge a walk crossed.
+    int seenRegion = -1;
+    Kelvane::GridPosition seenTile = Kelvane::noPosition;
+    std::vector<WanderCrossing> crossings;
+    // Set by a sleep seen under way during the action.
+    bool slept = false;
+    // The creature struck stood beside the player when the strike was chosen.
+    bool beside = false;
+    // Purposes failed so far, with TOLVREN_WANDER_GO_ON set.
+    int failedPurposes = 0;
 };
 
 // SDL's key code of a key's name ("m", "Escape").
 std::uint32_t wanderKey(const char* name);
 // The player's state (PlayerState); -1 while there is no player.
 int wanderPlayerState();
+// A menu, overlay or choice over the game that takes the player's input: the in-game menu, the building
+// menu, the trading overlay, the exit menu, the help pages, a target waited for.
+bool wanderOverlayOpen();
+WanderLogMark wanderLogMark();
+// The message log's lines added since the mark, their mark-up taken out.
+std::vector<std::string> wanderLinesSince(const WanderLogMark& mark);
+// The lines, quoted and joined for a report; "no line" for none.
+std::string wanderQuoted(const std::vector<std::string>& lines);
+// Whether a line is the message of that format, its "{}" standing for any text.
+bool wanderLineIs(const std::string& line, const std::string& format);
+WanderSnapshot wanderSnapshot();
+// The tile is one the player would walk to on a plain click: no door, person or thing to act on, and
+// a way leads there from where the player stands.
+bool wanderPlainWalk(int player, const Kelvane::GridPosition& from, const Kelvane::GridPosition& to);
+int wanderChebyshev(const Kelvane::GridPosition& a, const Kelvane::GridPosition& b);
+// The lines that are not the deed's own report of itself (the messages of those ids, as the log words
+// them, with or without a name before): those tell why the deed went as it did.
+std::vector<std::string> wanderReasons(const std::vector<std::string>& lines,
+                                       std::initializer_list<int> reports);
+// The full name of an entity, "?" for none.
+std::string wanderName(int entity);

@@ -79,8 +79,10 @@ bool screenShown(int tab)
 
 void PlayDriver::addWanderScreen(const std::shared_ptr<Wander>& wander)
 {
-    const WanderScreen screen = wanderScreens[Kelvane::randomUpTo(wander->engine, std::size(wanderScreens) - 1)];
-    std::vector<std::uint64_t> clicks(static_cast<std::size_t>(Kelvane::randomInt(wander->engine, 0, wanderScreenClicks)));
+    const WanderScreen screen =
+        wanderScreens[Kelvane::randomUpTo(wander->engine, std::size(wanderScreens) - 1)];
+    std::vector<std::uint64_t> clicks(
+        static_cast<std::size_t>(Kelvane::randomInt(wander->engine, 0, wanderScreenClicks)));
     for (std::uint64_t& click : clicks)
         click = wander->engine();
     const bool settlement = screen.tab == static_cast<int>(GameMenuTab::Settlement);
@@ -123,10 +125,10 @@ void PlayDriver::addWanderScreen(const std::shared_ptr<Wander>& wander)
             return Tick::Next;
         });
     if (byKey)
-        ticks.push_back([this, key = wanderKey(screen.key), tab = screen.tab] {
+        ticks.push_back([this, wander, key = wanderKey(screen.key), tab = screen.tab] {
             if (screenShown(tab))
                 addAhead([&] {
-                    addKeyPress(key);
+                    addWanderPress(wander, key);
                     addPause(wanderClickFrames);
                 });
             return Tick::Next;
@@ -137,10 +139,10 @@ void PlayDriver::addWanderScreen(const std::shared_ptr<Wander>& wander)
 
 // A key pressed until what it opens shows, as a player presses it again when a blow or a step in
 // progress swallowed it.
-void PlayDriver::addWanderKeyUntil(const std::shared_ptr<Wander>& wander, std::uint32_t key, const std::string& what,
-                                   const std::function<bool()>& shown, int presses)
+void PlayDriver::addWanderKeyUntil(const std::shared_ptr<Wander>& wander, std::uint32_t key,
+                                   const std::string& what, const std::function<bool()>& shown, int presses)
 {
-    addKeyPress(key);
+    addWanderPress(wander, key);
     auto pressed = std::make_shared<int>(-1);
     ticks.push_back([this, wander, key, what, shown, presses, pressed] {
         if (*pressed < 0)
@@ -164,10 +166,11 @@ void PlayDriver::addWanderEscape(const std::shared_ptr<Wander>& wander, const st
         if (state == PlayerState::Normal || state < 0 || currentScreen() != ScreenId::Game)
             return Tick::Next;
         if (pressed == wanderEscapes)
-            wanderFail(*wander, fmt::format("{} presses of Escape did not close {} (the player's state {})", pressed,
-                                            what, state));
+            wanderFail(*wander, fmt::format("{} presses of Escape did not close {} (the player's state {})",
+                                            pressed, what, state));
         addAhead([&] {
-            addKeyPress(SDLK_ESCAPE);
+            // The help pages close by their own key.
+            addKeyPress(state == wanderTutorialState ? wanderKey("j") : SDLK_ESCAPE);
             addPause(wanderClickFrames);
             addWanderEscape(wander, what, pressed + 1);
         });
@@ -302,7 +305,8 @@ void PlayDriver::addWanderEnterRegion(const std::shared_ptr<Wander>& wander)
             playFail("the world map no longer shows its travel button");
         return onWindow(*at);
     });
-    addWanderWait(wander, "the region to be entered", wanderLongFrames,
-                  [this] { return RegionMap::instance().regionIndex != -1 && currentScreen() == ScreenId::Game; });
+    addWanderWait(wander, "the region to be entered", wanderLongFrames, [this] {
+        return RegionMap::instance().regionIndex != -1 && currentScreen() == ScreenId::Game;
+    });
     addWanderEscape(wander, "the world map", 0);
 }

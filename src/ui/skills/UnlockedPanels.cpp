@@ -11,6 +11,7 @@
 #include "data/manager/PlayerEntity.h"
 #include "data/skills/SkillDatabase.h"
 #include "ui/hud/AmplifierSlotMarks.h"
+#include "ui/hud/InterfaceClick.h"
 #include "ui/skills/MilestoneCells.h"
 #include "ui/skills/SkillsFrame.h"
 #include "ui/tooltips/AbilityTooltip.h"
@@ -145,6 +146,8 @@ void SkillsScreen::drawAbilities(Kelvane::Renderer& renderer, const Frame& frame
                               Kelvane::WHITE, visible);
             drawAmplifierSlotMarks(renderer, ability, at.icon, visible);
             const bool hovered = at.square.contains(frame.pointer) && visible.contains(frame.pointer);
+            if (visible.contains(at.square.center()))
+                publishHudArea("skills_ability_" + ability.id, at.square);
             if (hovered) {
                 drawAbilityTooltip(*manager, playerEntityId, renderer, &ability, at.square);
                 if (frame.leftPressed()) {

@@ -1,0 +1,238 @@
+// The wanderer's needs: eating and drinking from the pack in the equipment tab, drinking water the map
+// offers, rest and sleep. Eating and drinking are judged by the need they meet: the bar rose (or was
+// full), else the log says why not.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <SDL2/SDL.h>
+#include <fmt/format.h>
+
+#include "components/ActionNames.h"
+#include "components/Actor.h"
+#include "components/Consumer.h"
+#include "components/Equipment.h"
+#include "components/Food.h"
+#include "components/LiquidSource.h"
+#include "components/Player.h"
+#include "core/ScreenId.h"
+#include "core/WorldClock.h"
+#include "core/maps/RegionMap.h"
+#include "data/manager/Manager.h"
+#include "data/manager/PlayerEntity.h"
+#include "data/texts/MessageDatabase.h"
+#include "ui/menu/GameMenuTab.h"
+#include "ui/play/PlayDriver.h"
+#include "ui/play/PlayFailure.h"
+#include "ui/play/PlayMenuSteps.h"
+#include "ui/play/PlayWander.h"
+
+namespace {
+
+constexpr int wanderTabFrames = 5;
+// A sleep this long in the game's minutes lasted, whatever woke the sleeper.
+constexpr float wanderSleepMinutes = 60.0f;
+// The messages a need's deed reports itself with, which tell no reason it went wrong.
+constexpr int wanderEatsMessage = 98;
+constexpr int wanderDrinksMessage = 172;
+constexpr int wanderDrinksDeepMessage = 174;
+constexpr int wanderWater = 1;
+
+// The first backpack entry that holds something the test takes; -1 none.
+int wanderPackEntry(const std::function<bool(Manager&, int)>& wanted)
+{
+    Manager& manager = Manager::instance();
+    const int p = playerEntityId;
+    if (p == 0 || !manager.has<Equipment>(p))
+        return -1;
+    const std::vector<std::uint32_t>& pack = manager.getComponent<Equipment>(p).backpack;
+    for (std::size_t k = 0; k < pack.size(); ++k) {
+        const int item = static_cast<int>(pack[k]);
+        if (item != 0 && manager.entities.contains(item) && wanted(manager, item))
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
+} // namespace
+
+// Something from the pack eaten or drunk in the equipment tab: its cell chosen, its key pressed.
+void PlayDriver::addWanderFromPack(const std::shared_ptr<Wander>& wander, int entry, const char* key)
+{
+    const std::string opened = "the equipment tab";
+    addWanderSnapshot(wander);
+    addWanderKeyUntil(wander, wanderKey("i"), opened,
+                      [] { return playShownMenuTab() == static_cast<int>(GameMenuTab::Equipment); });
+    addPause(wanderTabFrames);
+    addClick([this, entry] {
+        const std::optional<glm::vec2> cell = playBackpackCellPoint(entry);
+        if (!cell)
+            playFail(fmt::format("the equipment tab does not show its backpack cell {}", entry));
+        return onWindow(*cell);
+    });
+    addPause(wanderTabFrames);
+    addWanderPress(wander, wanderKey(key));
+    addPause(wanderTabFrames);
+    addWanderEscape(wander, opened, 0);
+}
+
+// The needs judged after eating or drinking: the bar rose, or it was full, or the log says why not.
+std::string PlayDriver::wanderNeedJudged(const Wander& wander, bool food, const std::string& what) const
+{
+    const WanderSnapshot& was = wander.before;
+    const WanderSnapshot now = wanderSnapshot();
+    Manager& manager = Manager::instance();
+    const int p = playerEntityId;
+    if (p == 0 || !manager.has<Consumer>(p) || now.region != was.region)
+        return {};
+    const Consumer& needs = manager.getComponent<Consumer>(p);
+    const float before = food ? was.food : was.water;
+    const float after = food ? now.food : now.water;
+    const int stageBefore = food ? was.hungerStage : was.thirstStage;
+    const int stageAfter = food ? now.hungerStage : now.thirstStage;
+    const bool full = before >= (food ? needs.maxFood : needs.maxWater) && stageBefore == 0;
+    const std::vector<std::string> lines = wanderLinesSince(was.log);
+    const std::vector<std::string> why =
+        food ? wanderReasons(lines, {wanderEatsMessage})
+             : wanderReasons(lines, {wanderDrinksMessage, wanderDrinksDeepMessage});
+    if (after > before || stageAfter < stageBefore || full || !why.empty())
+        return {};
+    return fmt::format(
+        "expected {} to raise the player's {} or the log to say why not, but it stayed {} (stage {}) "
+        "and the log has {}",
+        what, food ? "food" : "water", after, stageAfter, wanderQuoted(lines));
+}
+
+void PlayDriver::addWanderEat(const std::shared_ptr<Wander>& wander)
+{
+    wander->action = "eat";
+    ticks.push_back([this, wander] {
+        const int entry = wanderPackEntry([](Manager& m, int item) { return m.has<Food>(item); });
+        if (entry < 0) {
+            wander->action = "eat, but the pack holds no food";
+            return Tick::Next;
+        }
+        const int item = static_cast<int>(
+            Manager::instance().getComponent<Equipment>(player()).backpack[static_cast<std::size_t>(entry)]);
+        const std::string what = fmt::format("eating {}", wanderName(item));
+        wander->action = what;
+        addAhead([&] {
+            addWanderFromPack(wander, entry, "e");
+            ticks.push_back([this, wander, what] {
+                wander->purpose = [this, wander, what] { return wanderNeedJudged(*wander, true, what); };
+                return Tick::Next;
+            });
+        });
+        return Tick::Next;
+    });
+}
+
+// Water drunk where the map offers it near, walked to and chosen in the action ring; else from a flask
+// in the pack.
+void PlayDriver::addWanderDrink(const std::shared_ptr<Wander>& wander)
+{
+    wander->action = "drink";
+    ticks.push_back([this, wander] {
+        Manager& manager = Manager::instance();
+        const RegionMap& map = RegionMap::instance();
+        const Kelvane::GridPosition at = playerTile();
+        std::optional<Kelvane::GridPosition> water;
+        int best = 1 << 30;
+        for (int dx = -wanderFar; dx <= wanderFar; ++dx)
+            for (int dy = -wanderFar; dy <= wanderFar; ++dy) {
+                const Kelvane::GridPosition tile{at.x + dx, at.y + dy, at.z};
+                if (!map.isInBounds(tile) || wanderChebyshev(at, tile) >= best || !tileClickable(tile))
+                    continue;
+                const LayerStack& stack = map.tileAt(tile);
+                if (stack.empty() || stack.back().entityId == 0 ||
+                    !manager.has<LiquidSource>(stack.back().entityId) ||
+                    manager.getComponent<LiquidSource>(stack.back().entityId).liquidType != wanderWater)
+                    continue;
+                best = wanderChebyshev(at, tile);
+                water = tile;
+            }
+        if (water) {
+            const std::string what =
+                fmt::format("drinking from the {} at ({}, {})",
+                            wanderName(map.tileAt(*water).back().entityId), water->x, water->y);
+            wander->action = what;
+            auto offered = std::make_shared<std::string>();
+            addAhead([&] {
+                addWanderBeside(
+                    wander, [to = *water] { return to; }, 1);
+                addWanderSnapshot(wander);
+                addWanderRing(
+                    wander, [to = *water] { return to; }, {ActionType::DrinkingFromMap}, offered);
+                ticks.push_back([this, wander, what, offered] {
+                    if (offered->empty())
+                        wander->action += ", but the ring offered no drink";
+                    else
+                        wander->purpose = [this, wander, what] {
+                            return wanderNeedJudged(*wander, false, what);
+                        };
+                    return Tick::Next;
+                });
+            });
+            return Tick::Next;
+        }
+        const int entry = wanderPackEntry([](Manager& m, int item) {
+            return m.has<LiquidSource>(item) && m.getComponent<LiquidSource>(item).amount != 0;
+        });
+        if (entry < 0) {
+            wander->action = "drink, but no water is near and the pack holds none";
+            return Tick::Next;
+        }
+        const int item = static_cast<int>(
+            manager.getComponent<Equipment>(player()).backpack[static_cast<std::size_t>(entry)]);
+        const std::string what = fmt::format("drinking from {}", wanderName(item));
+        wander->action = what;
+        addAhead([&] {
+            addWanderFromPack(wander, entry, "n");
+            ticks.push_back([this, wander, what] {
+                wander->purpose = [this, wander, what] { return wanderNeedJudged(*wander, false, what); };
+                return Tick::Next;
+            });
+        });
+        return Tick::Next;
+    });
+}
+
+void PlayDriver::addWanderRest(const std::shared_ptr<Wander>& wander)
+{
+    wander->action = "rest";
+    addWanderPress(wander, wanderKey("r"));
+}
+
+// A sleep, got up from after an hour.
+void PlayDriver::addWanderSleep(const std::shared_ptr<Wander>& wander)
+{
+    wander->action = "sleep";
+    wander->settleLimit = wanderSleepFrames;
+    addWanderSnapshot(wander);
+    addWanderKeyFree(wander);
+    ticks.push_back([this, wander] {
+        wander->slept = false;
+        pushKey(SDLK_LSHIFT, true);
+        return Tick::Next;
+    });
+    addKeyPress(wanderKey("r"));
+    ticks.push_back([this] {
+        pushKey(SDLK_LSHIFT, false);
+        return Tick::Next;
+    });
+    // An hour of it is a sleep that lasted: the player gets up then, as one who only wants to rest a
+    // while, rather than sleep the world through the night frame by frame.
+    auto began = std::make_shared<int>(-1);
+    addWanderWait(wander, "the sleep to last an hour or end", wanderSleepFrames, [this, wander, began] {
+        if (*began < 0)
+            *began = frame;
+        if (frame - *began < wanderTabFrames)
+            return false;
+        return !playerAsleep() || WorldClock::instance().minute - wander->before.minute >= wanderSleepMinutes;
+    });
+    ticks.push_back([this, wander] {
+        if (playerAsleep())
+            addAhead([&] { addWanderCancel(wander); });
+        return Tick::Next;
+    });
+}

@@ -1,0 +1,101 @@
+// What the wanderer reads of the message log to judge an action: the lines added since a mark, found
+// again when the log dropped its oldest lines or repeats a line, and whether a line is a message of a
+// given format.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/texts/MessageLog.h"
+#include "ui/play/PlayWander.h"
+
+namespace {
+
+class WanderLog : public ::testing::Test
+{
+  protected:
+    void SetUp() override { MessageLog::instance().lines.clear(); }
+    void TearDown() override { MessageLog::instance().lines.clear(); }
+
+    static void add(const std::string& text)
+    {
+        MessageLog::instance().add(Kelvane::TextLabel(text, Kelvane::Color(), 0));
+    }
+};
+
+TEST_F(WanderLog, TheLinesSinceAMarkAreFoundWhereverTheLogKeptThem)
+{
+    struct Case
+    {
+        const char* what;
+        std::size_t before;
+        std::size_t added;
+    };
+    const Case cases[] = {
+        {"an empty log", 0, 3},
+        {"a log that grows within its room", 10, 4},
+        {"nothing added", 10, 0},
+        {"a full log that drops its oldest lines", MessageLog::maxLines, 7},
+        {"more added than the log keeps after the mark", 20, MessageLog::maxLines + 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageLog::instance().lines.clear();
+        for (std::size_t i = 0; i < c.before; ++i)
+            add("old " + std::to_string(i));
+        const WanderLogMark mark = wanderLogMark();
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < c.added; ++i) {
+            add("new " + std::to_string(i));
+            expected.push_back("new " + std::to_string(i));
+        }
+        // What the log no longer holds cannot be read: the newest it kept.
+        const std::size_t kept = MessageLog::instance().lines.size();
+        if (expected.size() > kept)
+            expected.erase(expected.begin(), expected.end() - static_cast<std::ptrdiff_t>(kept));
+        EXPECT_EQ(wanderLinesSince(mark), expected);
+    }
+}
+
+TEST_F(WanderLog, ALineRepeatedAtTheMarkIsNotTakenForANewOne)
+{
+    for (std::size_t i = 0; i < MessageLog::maxLines; ++i)
+        add(i % 2 == 0 ? "Notice Board is in the way." : "rests for a moment.");
+    const WanderLogMark mark = wanderLogMark();
+    add("Notice Board is in the way.");
+    add("You wake up.");
+    EXPECT_EQ(wanderLinesSince(mark),
+              (std::vector<std::string>{"Notice Board is in the way.", "You wake up."}));
+}
+
+TEST_F(WanderLog, TheMarkUpOfALineIsLeftOut)
+{
+    const WanderLogMark mark = wanderLogMark();
+    add("[color=230,190,90,255]You are too tired for that.[/color]");
+    EXPECT_EQ(wanderLinesSince(mark), std::vector<std::string>{"You are too tired for that."});
+}
+
+TEST(WanderLine, IsTheMessageOfAFormatWhateverFillsItsHoles)
+{
+    struct Case
+    {
+        const char* line;
+        const char* format;
+        bool is;
+    };
+    const Case cases[] = {
+        {"Wend finishes Gather at Marsh Willow.", "{} finishes {} at {}.", true},
+        {"Wend gathers 2 Bitterroot at Marsh Willow.", "{} finishes {} at {}.", false},
+        {"The Marsh Willow yields nothing.", "{} finishes {} at {}.", false},
+        {"You wake up.", "You wake up.", true},
+        {"You wake up late.", "You wake up.", false},
+        {"Wend eats Hard Biscuit.", "{} eats {}.", true},
+        {"Wend drinks deeply: Water from Well.", "{} drinks {} from {}.", true},
+        {"Wend drinks Water.", "{} drinks {} from {}.", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wanderLineIs(c.line, c.format), c.is) << c.line << " / " << c.format;
+}
+
+} // namespace
