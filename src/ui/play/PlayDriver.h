@@ -195,7 +195,7 @@ class PlayDriver
     void addWanderSnapshot(const std::shared_ptr<Wander>& wander);
     void addWanderMenu(const std::shared_ptr<Wander>& wander);
     // A click on somebody who talks opens a conversation, which a player leaves again.
-    void addWanderLeaveConversation();
+    void addWanderLeaveConversation(const std::shared_ptr<Wander>& wander);
     void addStillMarks();
     void addWanderReload(const std::shared_ptr<Wander>& wander);
     void addWanderCheck(const std::shared_ptr<Wander>& wander);
@@ -210,7 +210,10 @@ class PlayDriver
     [[noreturn]] void wanderFail(const Wander& wander, const std::string& what);
     // PlayWanderJudge.cpp. An action that did not do what it is for: the wanderer fails, or with
     // TOLVREN_WANDER_GO_ON set tells it, keeps a picture and goes on.
-    void wanderPurposeFailed(Wander& wander, const std::string& what);
+    // `check` names the kind of check, as the failure tells it.
+    void wanderPurposeFailed(Wander& wander, const std::string& check, const std::string& what);
+    // The picture of a failed purpose, "purpose-<action>".
+    void wanderPicture(Wander& wander);
     // Notes where the player stands; a walk into another region is kept as a crossing.
     void wanderNoteTile(Wander& wander) const;
     // Each crossing noted since the last check placed the player on the far side of the edge it

@@ -34,8 +34,9 @@ namespace {
 // dithered, but a sum of blended layers may round either way.
 constexpr int playPictureTolerance = 6;
 // Of the player's tile, the share that must stand out from the ground under it: a portrait fills most
-// of the tile, a bare marker ring a fifth at most.
-constexpr double playPlayerCover = 0.35;
+// of the tile (a dark face on dark ground at night a quarter of it or more), a bare marker ring a fifth
+// at most.
+constexpr double playPlayerCover = 0.25;
 constexpr int playPlayerContrast = 40;
 // Tiles around the player that may animate on the window.
 constexpr int playAnimatedReach = 40;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <set>
@@ -39,6 +40,7 @@
 namespace {
 
 constexpr int wanderRecentActions = 10;
+constexpr std::size_t wanderFailLogLines = 12;
 // A player hidden for a blink (a frame drawn between two states) is no fault a player would see; one
 // hidden this long is.
 constexpr int wanderHiddenFrames = 30;
@@ -215,13 +217,15 @@ void PlayDriver::addWanderAction(const std::shared_ptr<Wander>& wander)
     addWanderCheck(wander);
 }
 
-void PlayDriver::addWanderLeaveConversation()
+void PlayDriver::addWanderLeaveConversation(const std::shared_ptr<Wander>& wander)
 {
     auto clicked = std::make_shared<int>(-1);
     const auto talking = [] { return wanderPlayerState() == PlayerState::Conversation; };
-    addWait([this, clicked, talking] {
+    addWait([this, wander, clicked, talking] {
         if (*clicked < 0)
             *clicked = frame;
+        // A walk's crossing of an edge is noted where it arrives, not a few clicks on.
+        wanderNoteTile(*wander);
         return talking() || (playerIdle() && frame - *clicked > 20) || frame - *clicked > wanderLongFrames;
     });
     ticks.push_back([this, talking] {
@@ -263,6 +267,8 @@ void PlayDriver::addWanderReload(const std::shared_ptr<Wander>& wander)
     };
     addKeyPress(SDLK_ESCAPE);
     waitFor("the exit menu", [this] { return findText("Main Menu") != nullptr; });
+    // The game as it is saved: what the player ate or dropped on its way to the menu is in it.
+    addWanderSnapshot(wander);
     clickCaption("Main Menu");
     waitFor("the main menu", [this] { return currentScreen() == ScreenId::MainMenu; });
     waitFor("\"To Adventure!\"", [this] { return findText("To Adventure!") != nullptr; });
@@ -280,6 +286,7 @@ void PlayDriver::addWanderReload(const std::shared_ptr<Wander>& wander)
     // The game loaded is the one saved: the player where it stood, with what it carried, and the log
     // of what happened before.
     ticks.push_back([wander] {
+        wander->purposeCheck = "reload";
         wander->purpose = [wander] {
             const WanderSnapshot& was = wander->before;
             const WanderSnapshot now = wanderSnapshot();
@@ -311,6 +318,9 @@ void PlayDriver::addWanderReload(const std::shared_ptr<Wander>& wander)
                 wrong += "the message log is empty; ";
             if (wrong.empty())
                 return wrong;
+            // The pack alone differing is a fault of its own.
+            if (now.region == was.region && now.tile == was.tile && !MessageLog::instance().lines.empty())
+                wander->purposeCheck = "reload pack";
             return "expected the game loaded to be the one saved, but " + wrong.substr(0, wrong.size() - 2);
         };
         return Tick::Next;
@@ -443,6 +453,8 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
                                             at.x, at.y, at.z, x, y));
                     }
             const Frame& shown = readFrame();
+            if (wander->pictureDue)
+                wanderPicture(*wander);
             bool plain = true;
             for (std::size_t i = 3; i < shown.pixels.size() && plain; ++i)
                 plain = shown.pixels[i] == shown.pixels[i % 3];
@@ -467,12 +479,12 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
                 wanderFail(*wander, "logs/errors.log holds error lines:\n" + errors);
             // What the action was for.
             if (const std::string wrong = wanderJudgeCrossings(*wander); !wrong.empty())
-                wanderPurposeFailed(*wander, wrong);
+                wanderPurposeFailed(*wander, "crossing", wrong);
             if (wander->purpose) {
                 const std::function<std::string()> purpose = std::move(wander->purpose);
                 wander->purpose = nullptr;
                 if (const std::string wrong = purpose(); !wrong.empty())
-                    wanderPurposeFailed(*wander, wrong);
+                    wanderPurposeFailed(*wander, wander->purposeCheck, wrong);
             }
         } catch (const PlayFailure&) {
             throw;
@@ -520,6 +532,37 @@ void PlayDriver::wanderFail(const Wander& wander, const std::string& what)
             fmt::format("\nthe keyboard is held{}{}", game.input.textEntryActive ? ", text being typed" : "",
                         blocking > 0.0f ? fmt::format(", an animation blocking for {:.0f} ms more", blocking)
                                         : ", by no animation");
+    }
+    // Where the player stands and what it has, before the action and now, and the log's last lines.
+    const auto described = [](const WanderSnapshot& s) {
+        return fmt::format("region {} at ({}, {}, {}) facing ({}, {}), health {:.1f}, stamina spent {:.1f}, "
+                           "fatigue {:.1f}, day {} minute {:.0f}, state {}",
+                           s.region, s.tile.x, s.tile.y, s.tile.z, s.facing.x, s.facing.y, s.health, s.stamina,
+                           s.fatigue, s.day, s.minute, s.state);
+    };
+    recent += "\nthe player before the action: " + described(wander.before);
+    recent += "\nthe player now: " + described(wanderSnapshot());
+    const std::vector<std::string> lines = wanderLinesSince({});
+    recent += "\nthe message log's last lines:";
+    for (std::size_t i = lines.size() - std::min(lines.size(), wanderFailLogLines); i < lines.size(); ++i)
+        recent += "\n  " + lines[i];
+    // The entities an error line names ("Entity 16441 ..."), as they stand now.
+    for (std::size_t at = what.find("Entity "); at != std::string::npos; at = what.find("Entity ", at + 7)) {
+        const int e = std::atoi(what.c_str() + at + 7);
+        if (e == 0 || recent.find(fmt::format("\nentity {}:", e)) != std::string::npos)
+            continue;
+        if (!manager.entities.contains(e)) {
+            recent += fmt::format("\nentity {}: gone", e);
+            continue;
+        }
+        const std::string definition = manager.has<Name>(e) ? manager.getComponent<Name>(e).definitionId : "?";
+        const Kelvane::GridPosition there =
+            manager.has<Position2D>(e) ? manager.getComponent<Position2D>(e).grid() : Kelvane::noPosition;
+        recent += fmt::format("\nentity {}: {} ({}){} at ({}, {}, {}), health {:.1f}", e, wanderName(e), definition,
+                              e == p ? ", the player" : "", there.x, there.y, there.z, healthOf(e));
+        if (manager.has<Actor>(e))
+            for (const Action& action : manager.getComponent<Actor>(e).actionQueue)
+                recent += fmt::format(" \"{}\" (type {})", action.name, action.type);
     }
     playFail(fmt::format("the wanderer with seed {} failed at action {} of {} ({}): {}\nits last actions:{}",
                          wander.seed, wander.done + 1, wander.total, wander.action, what, recent));

@@ -79,6 +79,10 @@ struct WanderSnapshot
     int hungerStage = 0;
     int thirstStage = 0;
     float minute = 0.0f;
+    int day = 0;
+    int year = 0;
+    // The way the player faces, or turns to face.
+    glm::ivec2 facing{0, 0};
     // What the backpack and the worn slots hold: definition id -> count.
     std::map<std::string, int> pack;
     WanderLogMark log;
@@ -92,6 +96,8 @@ struct WanderCrossing
     Kelvane::GridPosition from = Kelvane::noPosition;
     int toRegion = -1;
     Kelvane::GridPosition arrival = Kelvane::noPosition;
+    // Frames the arrival read the tile left.
+    int frames = 0;
 };
 
 struct PlayDriver::Wander
@@ -134,6 +140,8 @@ struct PlayDriver::Wander
     // What the check after the action asks of its result: empty when the action did what it is for,
     // else what was expected and what happened. Unset for an action judged on its way.
     std::function<std::string()> purpose;
+    // The check `purpose` makes, as failures name it.
+    std::string purposeCheck;
     // Where the player was last seen, to tell which edge a walk crossed.
     int seenRegion = -1;
     Kelvane::GridPosition seenTile = Kelvane::noPosition;
@@ -142,8 +150,10 @@ struct PlayDriver::Wander
     bool slept = false;
     // The creature struck stood beside the player when the strike was chosen.
     bool beside = false;
-    // Purposes failed so far, with TOLVREN_WANDER_GO_ON set.
+    // Purposes failed so far, with TOLVREN_WANDER_GO_ON set, and whether the last one's picture is
+    // still to be taken.
     int failedPurposes = 0;
+    bool pictureDue = false;
 };
 
 // SDL's key code of a key's name ("m", "Escape").
@@ -171,3 +181,13 @@ std::vector<std::string> wanderReasons(const std::vector<std::string>& lines,
                                        std::initializer_list<int> reports);
 // The full name of an entity, "?" for none.
 std::string wanderName(int entity);
+// The game's minutes since the snapshot was taken.
+float wanderMinutesSince(const WanderSnapshot& was);
+// A walk judged: it moved the player, or the log says why not; empty when it did, else
+// what was expected and what happened. `what` names the walk.
+// A turn counts only when `turning` (a key's first press in a new direction turns the player).
+std::string wanderStepJudged(const WanderSnapshot& was, const std::string& what, bool turning);
+// The things lying on the tiles within a step of any of `around`: definition id -> count.
+std::map<std::string, int> wanderGroundNear(const std::vector<Kelvane::GridPosition>& around);
+// What `after` holds more of than `before`, as "2 core_2_Acorn, 1 ..."; empty when nothing.
+std::string wanderGained(const std::map<std::string, int>& before, const std::map<std::string, int>& after);

@@ -62,19 +62,6 @@ bool wanderQueued(int type)
     return std::any_of(queue.begin(), queue.end(), [type](const Action& a) { return a.type == type; });
 }
 
-// What a pack gained: the definitions it holds more of.
-std::string wanderGained(const std::map<std::string, int>& before, const std::map<std::string, int>& after)
-{
-    std::string text;
-    for (const auto& [id, count] : after) {
-        const auto was = before.find(id);
-        const int more = count - (was == before.end() ? 0 : was->second);
-        if (more > 0)
-            text += fmt::format("{}{} {}", text.empty() ? "" : ", ", more, id);
-    }
-    return text;
-}
-
 // The production actions of a key that the player may take: its tool at hand, its race allowed.
 std::vector<const ProductionAction*> wanderProductionsOfKey(std::uint32_t key)
 {
@@ -183,14 +170,17 @@ void PlayDriver::addWanderWork(const std::shared_ptr<Wander>& wander, const std:
         bool started = false;
         bool walkedAway = false;
         int began = -1;
+        // What lay about the player and the producer before: a yield the pack cannot hold is dropped.
+        std::map<std::string, int> ground;
     };
     auto state = std::make_shared<Work>();
     const bool byHand = key == "f";
-    ticks.push_back([this, wander, tile] {
+    ticks.push_back([this, wander, tile, state] {
         // Too far still (the walk beside it was stopped): not this time.
         if (wanderChebyshev(playerTile(), tile) > 1 || currentScreen() != ScreenId::Game)
             return Tick::Next;
         wander->before = wanderSnapshot();
+        state->ground = wanderGroundNear({playerTile(), tile});
         return Tick::Next;
     });
     addWanderPress(wander, wanderKey(key.c_str()));
@@ -218,14 +208,14 @@ void PlayDriver::addWanderWork(const std::shared_ptr<Wander>& wander, const std:
         }
         return Tick::Next;
     });
-    ticks.push_back([this, wander, state, producer, work] {
+    ticks.push_back([this, wander, state, producer, tile, work] {
         if (!state->chosen || state->walkedAway || wander->before.region != RegionMap::instance().regionIndex)
             return Tick::Next;
         const std::vector<std::string> lines = wanderLinesSince(wander->before.log);
         const std::vector<std::string> why = wanderReasons(lines, {wanderFinishMessage});
         if (!state->started) {
             if (lines.empty())
-                wanderPurposeFailed(*wander,
+                wanderPurposeFailed(*wander, "work",
                                     fmt::format("expected the click on {} with {} chosen to start the work "
                                                 "or the log to say why not, but nothing began and the log "
                                                 "gained no line",
@@ -233,13 +223,17 @@ void PlayDriver::addWanderWork(const std::shared_ptr<Wander>& wander, const std:
             return Tick::Next;
         }
         const std::string got = wanderGained(wander->before.pack, wanderSnapshot().pack);
-        if (got.empty() && why.empty())
+        const std::string dropped = wanderGained(state->ground, wanderGroundNear({playerTile(), tile}));
+        if (got.empty() && dropped.empty() && why.empty())
             wanderPurposeFailed(
-                *wander, fmt::format("expected {} at {} to add its yield to the pack or the log to say "
-                                     "why not, but the pack gained nothing and the log has {}",
-                                     work, wanderName(producer), wanderQuoted(lines)));
-        else if (!got.empty())
+                *wander, "work",
+                fmt::format("expected {} at {} to add its yield to the pack or the ground or the log to say "
+                            "why not, but neither gained anything and the log has {}",
+                            work, wanderName(producer), wanderQuoted(lines)));
+        if (!got.empty())
             wander->action += fmt::format(", gained {}", got);
+        if (!dropped.empty())
+            wander->action += fmt::format(", dropped {}", dropped);
         return Tick::Next;
     });
 }

@@ -50,6 +50,8 @@ constexpr int wanderFightFrames = 400;
 constexpr int wanderRingFrames = 60;
 constexpr int wanderRingTries = 2;
 constexpr int wanderFightPressFrames = 5;
+// The share of an ability's stamina cost a use must show spent.
+constexpr float wanderCostShare = 0.5f;
 constexpr const char* wanderHotkeys[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "="};
 
 float wanderHealthOf(int entity)
@@ -74,6 +76,42 @@ std::vector<int> wanderFoes(const std::vector<int>& near)
             beasts.push_back(e);
     }
     return foes.empty() ? beasts : foes;
+}
+
+// An ability used fired: its cost spent, its line written, the game's time gone on; or it did not and the
+// log says why not. Empty when so, else what was expected and what happened.
+std::string wanderAbilityJudged(const WanderSnapshot& was, const Ability& ability, float lastUse,
+                                const std::string& target, float targetBefore, float targetNow)
+{
+    const WanderSnapshot now = wanderSnapshot();
+    const AbilityUser& user = Manager::instance().getComponent<AbilityUser>(playerEntityId);
+    const auto last = user.lastUse.find(ability.id);
+    const bool fired = last != user.lastUse.end() && last->second != lastUse;
+    const std::vector<std::string> lines = wanderLinesSince(was.log);
+    const float spent = now.stamina - was.stamina;
+    const float minutes = wanderMinutesSince(was);
+    const std::string seen =
+        fmt::format("stamina spent {:.1f} before, {:.1f} now; {} {:.1f} health before, {:.1f} now; {:.1f} "
+                    "minutes passed; the log has {}",
+                    was.stamina, now.stamina, target, targetBefore, targetNow, minutes, wanderQuoted(lines));
+    if (!fired)
+        return lines.empty() ? fmt::format("expected {} used on {} to fire or the log to say why not, but it "
+                                           "did not fire ({})",
+                                           ability.name, target, seen)
+                             : std::string();
+    std::string missing;
+    // Regeneration over the use's minutes may give back a little of the cost.
+    if (ability.costStamina > 0 && spent < static_cast<float>(ability.costStamina) * wanderCostShare)
+        missing += fmt::format("{}its cost of {} stamina spent", missing.empty() ? "" : ", ", ability.costStamina);
+    if (lines.empty())
+        missing += fmt::format("{}its line written", missing.empty() ? "" : ", ");
+    // A use with a cast time (its own, or its weapon's at -1) takes the game's time.
+    if ((ability.castTime > 0.0f || ability.castTime <= -1.0f) && minutes <= 0.0f)
+        missing += fmt::format("{}the game's time gone on", missing.empty() ? "" : ", ");
+    if (missing.empty())
+        return {};
+    return fmt::format("expected {} used on {} to fire with {}, but it fired without ({})", ability.name, target,
+                       missing, seen);
 }
 
 } // namespace
@@ -219,13 +257,13 @@ void PlayDriver::addWanderFight(const std::shared_ptr<Wander>& wander, int targe
         });
         const float now = wanderHealthOf(target);
         if (lines.empty() && wander->beside)
-            wanderPurposeFailed(*wander,
+            wanderPurposeFailed(*wander, "attack",
                                 fmt::format("expected the attack on {} beside the player to land or miss with "
                                             "its line, or the log to say why not, but the log gained no line ({} "
                                             "health {} before, {} now)",
                                             name, name, *health, now));
         else if (now < *health && !named)
-            wanderPurposeFailed(*wander,
+            wanderPurposeFailed(*wander, "attack",
                                 fmt::format("expected the blow that took {} from {} to {} health to have its "
                                             "line, but the log has {}",
                                             name, *health, now, wanderQuoted(lines)));
@@ -298,17 +336,36 @@ void PlayDriver::addWanderUse(const std::shared_ptr<Wander>& wander, int column,
     addWanderCloseIn(wander, target, std::max(1, ability.range));
     addWanderWait(wander, "the player to stand still", wanderLongFrames,
                   [this] { return playerIdle() || currentScreen() != ScreenId::Game; });
-    addWanderSnapshot(wander);
-    addWanderPress(wander, wanderKey(wanderHotkeys[column]));
+    struct Use
+    {
+        // When the ability was last used before the key, -1 never.
+        float lastUse = -1.0f;
+        float targetHealth = 0.0f;
+        // The target was gone or out of the window when the ability asked for it: left unjudged.
+        bool left = false;
+    };
+    auto use = std::make_shared<Use>();
+    addWanderKeyFree(wander);
+    ticks.push_back([this, wander, use, target, id = ability.id] {
+        wander->before = wanderSnapshot();
+        const AbilityUser& user = Manager::instance().getComponent<AbilityUser>(player());
+        const auto last = user.lastUse.find(id);
+        use->lastUse = last == user.lastUse.end() ? -1.0f : last->second;
+        use->targetHealth = wanderHealthOf(target);
+        return Tick::Next;
+    });
+    addKeyPress(wanderKey(wanderHotkeys[column]));
     addPause(wanderFightPressFrames);
-    ticks.push_back([this, target] {
+    ticks.push_back([this, target, use] {
         if (wanderPlayerState() != wanderChoosingSlotTarget)
             return Tick::Next;
         Manager& m = Manager::instance();
         // Gone, or walked off where the window shows it: the choice is left.
         if (!m.entities.contains(target) || !m.has<Position2D>(target) ||
-            !tileClickable(m.getComponent<Position2D>(target).grid()))
+            !tileClickable(m.getComponent<Position2D>(target).grid())) {
+            use->left = true;
             return Tick::Next;
+        }
         const Kelvane::GridPosition there = m.getComponent<Position2D>(target).grid();
         addAhead([&] {
             addClick([this, there] { return tileOnWindow(there); });
@@ -324,16 +381,26 @@ void PlayDriver::addWanderUse(const std::shared_ptr<Wander>& wander, int column,
         return (frame - *started > 10 && playerIdle() && wanderPlayerState() != wanderChoosingSlotTarget) ||
                frame - *started >= wanderFightFrames;
     });
-    ticks.push_back([this, wander] {
+    const std::string targetName = wanderName(target);
+    ticks.push_back([this, wander, use, ability, target, targetName] {
         if (wander->before.region != RegionMap::instance().regionIndex || currentScreen() != ScreenId::Game)
             return Tick::Next;
         // Left as a player leaves it, so that the next action is not swallowed.
-        if (wanderPlayerState() == wanderChoosingSlotTarget)
+        if (wanderPlayerState() == wanderChoosingSlotTarget) {
             addAhead([this] { addKeyPress(SDLK_ESCAPE); });
-        else if (!playerIdle()) {
+            return Tick::Next;
+        }
+        if (!playerIdle()) {
             wander->action += ", gave up the chase";
             addAhead([&] { addWanderCancel(wander); });
+            return Tick::Next;
         }
+        if (use->left)
+            return Tick::Next;
+        if (const std::string wrong = wanderAbilityJudged(wander->before, ability, use->lastUse, targetName,
+                                                          use->targetHealth, wanderHealthOf(target));
+            !wrong.empty())
+            wanderPurposeFailed(*wander, "ability", wrong);
         return Tick::Next;
     });
 }
@@ -349,7 +416,7 @@ void PlayDriver::addWanderBarAbility(const std::shared_ptr<Wander>& wander)
         const std::optional<glm::vec2> slot = playSkillsBarSlotPoint(0);
         if (cells.empty() || !slot) {
             wanderPurposeFailed(
-                *wander,
+                *wander, "ability",
                 fmt::format("expected the skills tab to show the player's {} abilities to drag "
                             "onto the bar, but it shows none",
                             Manager::instance().getComponent<AbilityUser>(player()).abilities.size()));
@@ -366,7 +433,7 @@ void PlayDriver::addWanderBarAbility(const std::shared_ptr<Wander>& wander)
                 const AbilityUser& user = Manager::instance().getComponent<AbilityUser>(player());
                 if (user.slots[0] < 0 || static_cast<std::size_t>(user.slots[0]) >= user.abilities.size())
                     wanderPurposeFailed(
-                        *wander, "expected the ability dragged onto the bar's first slot to lie there, "
+                        *wander, "ability", "expected the ability dragged onto the bar's first slot to lie there, "
                                  "but the slot is empty");
                 return Tick::Next;
             });

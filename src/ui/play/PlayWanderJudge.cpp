@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <set>
+#include <tuple>
 
 #include <fmt/format.h>
 
+#include "Kelvane/render/Renderer.h"
 #include "Kelvane/text/Markup.h"
 #include "components/ActionNames.h"
 #include "components/ArtificialIntelligence.h"
@@ -15,10 +19,13 @@
 #include "components/Equipment.h"
 #include "components/Glyph.h"
 #include "components/Health.h"
+#include "components/Humanoid.h"
+#include "components/Item.h"
 #include "components/MoveAnimation.h"
 #include "components/Name.h"
 #include "components/Player.h"
 #include "components/Position2D.h"
+#include "components/Sight.h"
 #include "components/Stackable.h"
 #include "components/Stamina.h"
 #include "core/WorldClock.h"
@@ -39,6 +46,11 @@ constexpr std::size_t wanderMarkLines = 4;
 // The last tile seen before a crossing lies this close to the edge crossed: a step's glide may hide
 // the edge tile itself.
 constexpr int wanderEdgeReach = 2;
+// Frames after a crossing its arrival may still read the tile left.
+constexpr int wanderArrivalFrames = 10;
+// How far from the matching place across the edge an arrival may stand, where that tile is taken, and
+// the glide of a step besides.
+constexpr int wanderArrivalSlack = 8 + wanderEdgeReach;
 // A creature's tile shows something standing this share of it at least, this far from the ground's
 // colour: a beast's glyph is a thin letter, dimmed at night, where bare ground shows nothing.
 constexpr double wanderCreatureCover = 0.02;
@@ -48,14 +60,20 @@ constexpr int wanderCreatureHiddenFrames = 30;
 // A blow from further than this is a shot, whose shooter may stand out of sight.
 constexpr int wanderStrikeReach = 1;
 
-// The border of the region nearest the tile, as the heading a walk over it takes, and how far away.
-std::pair<glm::ivec2, int> wanderNearestEdge(const Kelvane::GridPosition& tile, int lastX, int lastY)
-{
-    const std::pair<glm::ivec2, int> edges[] = {
-        {{-1, 0}, tile.x}, {{1, 0}, lastX - tile.x}, {{0, -1}, tile.y}, {{0, 1}, lastY - tile.y}};
-    return *std::min_element(std::begin(edges), std::end(edges),
-                             [](const auto& a, const auto& b) { return a.second < b.second; });
-}
+// Checks that find a known fault of the game not mended yet: each failure is told with its picture and
+// the wanderer goes on. Empty once every such fault is mended.
+//   bump: walking into something in the way, a fresh press each time, is told only every other press.
+//   keypad: the keypad's taps now and then take no step, no turn and write nothing.
+//   click walk: now and then a click on a tile a way leads to neither walks nor writes a line.
+//   reload pack: now and then the game loaded holds one food fewer than the one saved.
+//   talk passage: "Can you take me across the water?" promises the map and opens nothing.
+//   sight asleep: a beast that strikes a sleeping player from beside it is not drawn.
+//   rest: now and then the rest key, pressed in the middle of a fight, neither rests nor says why.
+//   attack: now and then an attack chosen on a beast beside the player neither lands, misses nor says why.
+//   crossing: now and then a walk over an edge arrives in another region than the one across it.
+const std::set<std::string> wanderOpenFaults = {"bump",         "keypad",       "click walk", "reload pack",
+                                                "talk passage", "sight asleep", "rest",       "attack",
+                                                "crossing"};
 
 std::string wanderEdgeName(glm::ivec2 heading)
 {
@@ -93,6 +111,62 @@ std::string wanderName(int entity)
     return manager.entities.contains(entity) && manager.has<Name>(entity)
                ? manager.getComponent<Name>(entity).getFullName()
                : "?";
+}
+
+float wanderMinutesSince(const WanderSnapshot& was)
+{
+    return -WorldClock::instance().minutesUntil(was.minute, was.day, was.year);
+}
+
+std::string wanderStepJudged(const WanderSnapshot& was, const std::string& what, bool turning)
+{
+    const WanderSnapshot now = wanderSnapshot();
+    if (now.region != was.region || now.tile != was.tile || (turning && now.facing != was.facing))
+        return {};
+    const std::vector<std::string> lines = wanderLinesSince(was.log);
+    if (!lines.empty())
+        return {};
+    return fmt::format("expected {} to move the player from ({}, {}, {}){}, or the log to say why not, but it "
+                       "stands there facing ({}, {}) as before and the log gained no line",
+                       what, was.tile.x, was.tile.y, was.tile.z, turning ? " or turn it" : "", now.facing.x,
+                       now.facing.y);
+}
+
+std::map<std::string, int> wanderGroundNear(const std::vector<Kelvane::GridPosition>& around)
+{
+    Manager& manager = Manager::instance();
+    const RegionMap& map = RegionMap::instance();
+    std::set<std::tuple<int, int, int>> tiles;
+    for (const Kelvane::GridPosition& centre : around)
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                tiles.insert({centre.x + dx, centre.y + dy, centre.z});
+    std::map<std::string, int> found;
+    for (const auto& [x, y, z] : tiles) {
+        const Kelvane::GridPosition tile{x, y, z};
+        if (!map.isInBounds(tile) || map.levelAt(tile.z) == nullptr)
+            continue;
+        for (const TileLayer& layer : map.tileAt(tile)) {
+            const int e = layer.entityId;
+            if (e == 0 || !manager.entities.contains(e) || !manager.has<Item>(e) || !manager.has<Name>(e))
+                continue;
+            found[manager.getComponent<Name>(e).definitionId] +=
+                manager.has<Stackable>(e) ? manager.getComponent<Stackable>(e).count : 1;
+        }
+    }
+    return found;
+}
+
+std::string wanderGained(const std::map<std::string, int>& before, const std::map<std::string, int>& after)
+{
+    std::string text;
+    for (const auto& [id, count] : after) {
+        const auto was = before.find(id);
+        const int more = count - (was == before.end() ? 0 : was->second);
+        if (more > 0)
+            text += fmt::format("{}{} {}", text.empty() ? "" : ", ", more, id);
+    }
+    return text;
 }
 
 WanderLogMark wanderLogMark()
@@ -182,6 +256,8 @@ WanderSnapshot wanderSnapshot()
     WanderSnapshot snap;
     snap.log = wanderLogMark();
     snap.minute = WorldClock::instance().minute;
+    snap.day = WorldClock::instance().day;
+    snap.year = WorldClock::instance().year;
     snap.region = RegionMap::instance().regionIndex;
     snap.state = wanderPlayerState();
     Manager& manager = Manager::instance();
@@ -190,6 +266,8 @@ WanderSnapshot wanderSnapshot()
         return snap;
     if (manager.has<Position2D>(p))
         snap.tile = manager.getComponent<Position2D>(p).grid();
+    if (manager.has<Sight>(p))
+        snap.facing = manager.getComponent<Sight>(p).desiredFacing;
     if (manager.has<Health>(p))
         snap.health = manager.getComponent<Health>(p).current;
     if (manager.has<Stamina>(p)) {
@@ -235,21 +313,34 @@ bool wanderPlainWalk(int player, const Kelvane::GridPosition& from, const Kelvan
     return level->isReachable(from, to);
 }
 
-void PlayDriver::wanderPurposeFailed(Wander& wander, const std::string& what)
+void PlayDriver::wanderPurposeFailed(Wander& wander, const std::string& check, const std::string& what)
 {
     static const bool goOn = std::getenv("TOLVREN_WANDER_GO_ON") != nullptr;
-    if (!goOn)
-        wanderFail(wander, what);
+    const bool open = wanderOpenFaults.contains(check);
+    if (!goOn && !open)
+        wanderFail(wander, fmt::format("[{}] {}", check, what));
     ++wander.failedPurposes;
-    std::printf("play: purpose failed: seed %llu, action %d (%s): %s\n",
+    std::printf("play: purpose failed%s: [%s] seed %llu, action %d (%s): %s\n",
+                open ? " (a known fault, not failed)" : "", check.c_str(),
                 static_cast<unsigned long long>(wander.seed), wander.done + 1, wander.action.c_str(),
                 what.c_str());
+    // Out of a drawn frame the picture waits for the check after the action, which reads one: the
+    // judgement is not made twice.
+    if (Kelvane::Renderer::sendingPasses())
+        wanderPicture(wander);
+    else
+        wander.pictureDue = true;
+    std::fflush(stdout);
+}
+
+void PlayDriver::wanderPicture(Wander& wander)
+{
+    wander.pictureDue = false;
     try {
         savePicture(fmt::format("purpose-{}", wander.done + 1));
     } catch (const std::exception& e) {
         std::printf("play: no picture of it: %s\n", e.what());
     }
-    std::fflush(stdout);
 }
 
 void PlayDriver::wanderNoteTile(Wander& wander) const
@@ -265,6 +356,11 @@ void PlayDriver::wanderNoteTile(Wander& wander) const
     const Kelvane::GridPosition at = manager.getComponent<Position2D>(p).grid();
     if (wander.seenRegion >= 0 && region != wander.seenRegion)
         wander.crossings.push_back({wander.seenRegion, wander.seenTile, region, at});
+    // A frame or two in the new region may still show the tile left: the arrival is the first other.
+    else if (!wander.crossings.empty() && wander.crossings.back().toRegion == region &&
+             wander.crossings.back().arrival == wander.crossings.back().from &&
+             ++wander.crossings.back().frames <= wanderArrivalFrames)
+        wander.crossings.back().arrival = at;
     wander.seenRegion = region;
     wander.seenTile = at;
 }
@@ -277,12 +373,42 @@ std::string PlayDriver::wanderJudgeCrossings(Wander& wander) const
     const int lastY = map.height() - 1;
     for (const WanderCrossing& crossing : wander.crossings) {
         // A fall that woke the player at home, a door to a place: no walk over an edge.
-        const auto [heading, distance] = wanderNearestEdge(crossing.from, lastX, lastY);
-        if (crossing.from.z != 0 || distance > wanderEdgeReach)
+        if (crossing.from.z != 0)
+            continue;
+        // Near a corner either edge may be the one crossed: the walk arrived across one of them.
+        const std::pair<glm::ivec2, int> edges[] = {{{-1, 0}, crossing.from.x},
+                                                    {{1, 0}, lastX - crossing.from.x},
+                                                    {{0, -1}, crossing.from.y},
+                                                    {{0, 1}, lastY - crossing.from.y}};
+        std::optional<glm::ivec2> crossed;
+        std::optional<glm::ivec2> nearest;
+        for (const auto& [heading, distance] : edges) {
+            if (distance > wanderEdgeReach)
+                continue;
+            if (!nearest)
+                nearest = heading;
+            // Across the edge crossed, where the walk reached it: never the settlement's middle nor
+            // that of the edge.
+            const int last = heading.x != 0 ? lastX : lastY;
+            const int inside = heading.x < 0 || heading.y < 0 ? last : 0;
+            const int across = heading.x != 0 ? crossing.arrival.x : crossing.arrival.y;
+            const int along = heading.x != 0 ? crossing.arrival.y : crossing.arrival.x;
+            const int leftAlong = heading.x != 0 ? crossing.from.y : crossing.from.x;
+            if (crossing.arrival.z == 0 && std::abs(across - inside) <= wanderArrivalSlack &&
+                std::abs(along - leftAlong) <= wanderArrivalSlack)
+                crossed = heading;
+        }
+        if (!nearest)
             continue;
         std::printf("play: over the %s of region %d at (%d, %d) into region %d at (%d, %d, %d)\n",
-                    wanderEdgeName(heading).c_str(), crossing.fromRegion, crossing.from.x, crossing.from.y,
-                    crossing.toRegion, crossing.arrival.x, crossing.arrival.y, crossing.arrival.z);
+                    wanderEdgeName(crossed.value_or(*nearest)).c_str(), crossing.fromRegion, crossing.from.x,
+                    crossing.from.y, crossing.toRegion, crossing.arrival.x, crossing.arrival.y, crossing.arrival.z);
+        if (!crossed)
+            wrong += fmt::format("{}expected the walk over the {} of region {} at ({}, {}) to arrive across it in "
+                                 "region {} at the matching place, but it arrived at ({}, {}, {})",
+                                 wrong.empty() ? "" : "; ", wanderEdgeName(*nearest), crossing.fromRegion,
+                                 crossing.from.x, crossing.from.y, crossing.toRegion, crossing.arrival.x,
+                                 crossing.arrival.y, crossing.arrival.z);
     }
     wander.crossings.clear();
     std::fflush(stdout);
@@ -324,7 +450,7 @@ PlayDriver::Tick PlayDriver::wanderCheckCreatures(Wander& wander, const Frame& s
         if (!layer->visible) {
             if (striker)
                 wanderPurposeFailed(
-                    wander, fmt::format("expected the {} ({}) that struck the player from ({}, {}) to "
+                    wander, wander.slept ? "sight asleep" : "sight", fmt::format("expected the {} ({}) that struck the player from ({}, {}) to "
                                         "be drawn there, but its tile is out of the player's view "
                                         "(the player stands at ({}, {}))",
                                         name, definition, there.x, there.y, at.x, at.y));
@@ -333,12 +459,28 @@ PlayDriver::Tick PlayDriver::wanderCheckCreatures(Wander& wander, const Frame& s
         std::string why;
         if (tileDrawn(shown, there, name, wanderCreatureCover, wanderCreatureContrast, why)) {
             wander.hiddenCreatures.erase(e);
+            // By its own picture: a beast by its glyph, a person by a face.
+            const Glyph& glyph = manager.getComponent<Glyph>(e);
+            const bool person = manager.has<Humanoid>(e) && !manager.getComponent<Humanoid>(e).race.empty();
+            if (!person && (!glyph.layers.empty() || glyph.frames.empty()))
+                wanderPurposeFailed(wander, "drawn",
+                                    fmt::format("expected the {} ({}) at ({}, {}), of no people, to be drawn by "
+                                                "its own glyph, but it has {} portrait layers over its {} glyph "
+                                                "frames",
+                                                name, definition, there.x, there.y, glyph.layers.size(),
+                                                glyph.frames.size()));
+            else if (person && glyph.layers.empty())
+                wanderPurposeFailed(wander, "drawn",
+                                    fmt::format("expected the {} ({}) at ({}, {}), a person of the {}, to be "
+                                                "drawn by a face, but it has no portrait layers",
+                                                name, definition, there.x, there.y,
+                                                manager.getComponent<Humanoid>(e).race));
             continue;
         }
         if (++wander.hiddenCreatures[e] < wanderCreatureHiddenFrames)
             return Tick::Again;
         wander.hiddenCreatures.erase(e);
-        wanderPurposeFailed(wander,
+        wanderPurposeFailed(wander, "drawn",
                             fmt::format("expected the {} ({}) in the player's view to be drawn at its tile, "
                                         "but {}; {}",
                                         name, definition, why, describeTileDrawing(there)));

@@ -7,16 +7,19 @@
 #include <fmt/format.h>
 
 #include "Kelvane/map/PathFinding.h"
+#include "Kelvane/map/TileDirections.h"
 #include "Kelvane/util/Random.h"
 #include "components/Actor.h"
 #include "components/MoveAnimation.h"
 #include "components/Position2D.h"
+#include "components/Sight.h"
 #include "core/ScreenId.h"
 #include "core/maps/LocalMap.h"
 #include "core/maps/RegionMap.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 #include "systems/actions/ActionSelector.h"
+#include "systems/actions/PlayerInputStates.h"
 #include "ui/play/PlayDriver.h"
 #include "ui/play/PlayWander.h"
 
@@ -36,6 +39,29 @@ constexpr int wanderEdgeTries = 6;
 constexpr int wanderSideStep = 3;
 // Frames a press is given to start its step: a tap while a step is under way begins once it ends.
 constexpr int wanderStepFrames = 60;
+// Frames a tap holds its key down: a finger's tap lasts a few frames at the game's pace.
+constexpr int wanderTapFrames = 3;
+
+// The tile a movement key steps onto from where the player stands is one nobody can stand on.
+bool wanderPressBlocked(const char* key)
+{
+    Manager& manager = Manager::instance();
+    const int p = playerEntityId;
+    if (p == 0 || !manager.has<Sight>(p) || !manager.has<Position2D>(p))
+        return false;
+    const glm::ivec2 facing = manager.getComponent<Sight>(p).facing;
+    const auto& ring = TileDirections::eight2D;
+    const auto index = static_cast<int>(std::find(ring.begin(), ring.end(), facing) - ring.begin());
+    glm::ivec2 offset = facing;
+    if (key[0] == 's')
+        offset = -facing;
+    else if ((key[0] == 'a' || key[0] == 'd') && index < 8)
+        offset = ring[static_cast<std::size_t>((index + (key[0] == 'a' ? -2 : 2) + 8) % 8)];
+    const Kelvane::GridPosition at = manager.getComponent<Position2D>(p).grid();
+    const Kelvane::GridPosition to{at.x + offset.x, at.y + offset.y, at.z};
+    const RegionMap& map = RegionMap::instance();
+    return map.isInBounds(to) && map.isBlocked(manager, to, true, false);
+}
 
 bool wanderActing()
 {
@@ -68,13 +94,16 @@ void PlayDriver::addWanderWalk(const std::shared_ptr<Wander>& wander)
     const std::uint32_t code = wanderKey(key);
     for (int i = 0; i < steps; ++i) {
         auto pressed = std::make_shared<int>(0);
+        // The tile the press steps onto is in the way: its press is told as a bump.
+        auto bump = std::make_shared<bool>(false);
         addWanderWait(wander, "the player to stand still", wanderLongFrames,
                       [this] { return playerIdle() || currentScreen() != ScreenId::Game; });
         addWanderKeyFree(wander);
-        ticks.push_back([this, wander, code, pressed] {
+        ticks.push_back([this, wander, code, pressed, bump, key] {
             if (currentScreen() != ScreenId::Game)
                 return Tick::Next;
             wander->before = wanderSnapshot();
+            *bump = wanderPressBlocked(key);
             pushKey(code, true);
             *pressed = frame;
             return Tick::Next;
@@ -92,6 +121,17 @@ void PlayDriver::addWanderWalk(const std::shared_ptr<Wander>& wander)
         });
         addWanderWait(wander, "the step to end", wanderLongFrames,
                       [this] { return playerIdle() || currentScreen() != ScreenId::Game; });
+        // Every press is a step, a turn, or the log says why not.
+        ticks.push_back([this, wander, key, i, bump] {
+            if (currentScreen() != ScreenId::Game || wander->before.region != RegionMap::instance().regionIndex)
+                return Tick::Next;
+            if (const std::string wrong = wanderStepJudged(
+                    wander->before,
+                    fmt::format("the press {} of {}{}", i + 1, key, *bump ? " into something in the way" : ""), true);
+                !wrong.empty())
+                wanderPurposeFailed(*wander, *bump ? "bump" : "walk", wrong);
+            return Tick::Next;
+        });
     }
 }
 
@@ -132,7 +172,7 @@ void PlayDriver::addWanderKeypad(const std::shared_ptr<Wander>& wander)
             pushKey(code, true);
             return Tick::Next;
         });
-        addPause(1);
+        addPause(wanderTapFrames);
         ticks.push_back([this, code] {
             pushKey(code, false);
             return Tick::Next;
@@ -152,6 +192,27 @@ void PlayDriver::addWanderKeypad(const std::shared_ptr<Wander>& wander)
     addWanderWait(wander, "the taps' steps to end", wanderLongFrames, [this, counting] {
         counting();
         return playerIdle() || currentScreen() != ScreenId::Game;
+    });
+    // Every tap is a step, but the first in a new direction, which only turns the player; else the log
+    // says why not.
+    ticks.push_back([this, wander, count, key, taps] {
+        const WanderSnapshot now = wanderSnapshot();
+        if (currentScreen() != ScreenId::Game || now.region != wander->before.region)
+            return Tick::Next;
+        const bool turned = now.facing != wander->before.facing;
+        const int expected = taps - (turned ? 1 : 0);
+        const std::vector<std::string> lines = wanderLinesSince(wander->before.log);
+        wander->action += fmt::format(", {} steps", count->steps);
+        if (count->steps < expected && lines.empty())
+            wanderPurposeFailed(*wander, "keypad",
+                                fmt::format("expected {} taps of {} from ({}, {}, {}) facing ({}, {}) to take {} "
+                                            "steps, or the log to say why not, but they took {} to ({}, {}, {}) "
+                                            "facing ({}, {}) and the log gained no line",
+                                            taps, key, wander->before.tile.x, wander->before.tile.y,
+                                            wander->before.tile.z, wander->before.facing.x,
+                                            wander->before.facing.y, expected, count->steps, now.tile.x,
+                                            now.tile.y, now.tile.z, now.facing.x, now.facing.y));
+        return Tick::Next;
     });
 }
 
@@ -247,7 +308,7 @@ void PlayDriver::addWanderClick(const std::shared_ptr<Wander>& wander)
         }
         addAhead([&] {
             addClick([this, to] { return tileOnWindow(to); });
-            addWanderLeaveConversation();
+            addWanderLeaveConversation(wander);
         });
         return Tick::Next;
     });
@@ -255,12 +316,27 @@ void PlayDriver::addWanderClick(const std::shared_ptr<Wander>& wander)
 
 void PlayDriver::addWanderWalkTo(const std::shared_ptr<Wander>& wander, const Kelvane::GridPosition& to)
 {
-    ticks.push_back([wander] {
+    auto judged = std::make_shared<bool>(false);
+    ticks.push_back([this, wander, to, judged] {
         wander->before = wanderSnapshot();
+        // Only a tile a plain walk reaches promises a walk; a click on anything else acts on it.
+        *judged = wanderPlainWalk(player(), wander->before.tile, to);
         return Tick::Next;
     });
     addClick([this, to] { return tileOnWindow(to); });
-    addWanderLeaveConversation();
+    addWanderLeaveConversation(wander);
+    // The walk took the player on its way, or the log says why not.
+    ticks.push_back([this, wander, to, judged] {
+        if (!*judged || currentScreen() != ScreenId::Game ||
+            wander->before.region != RegionMap::instance().regionIndex ||
+            wanderPlayerState() == PlayerState::Conversation)
+            return Tick::Next;
+        if (const std::string wrong = wanderStepJudged(
+                wander->before, fmt::format("the click on ({}, {}), a way leading there,", to.x, to.y), false);
+            !wrong.empty())
+            wanderPurposeFailed(*wander, "click walk", wrong + "; " + describeNeighbours(wander->before.tile));
+        return Tick::Next;
+    });
 }
 
 void PlayDriver::addWanderApproach(const std::shared_ptr<Wander>& wander,

@@ -119,6 +119,7 @@ void PlayDriver::addWanderEat(const std::shared_ptr<Wander>& wander)
         addAhead([&] {
             addWanderFromPack(wander, entry, "e");
             ticks.push_back([this, wander, what] {
+                wander->purposeCheck = "eat";
                 wander->purpose = [this, wander, what] { return wanderNeedJudged(*wander, true, what); };
                 return Tick::Next;
             });
@@ -164,12 +165,12 @@ void PlayDriver::addWanderDrink(const std::shared_ptr<Wander>& wander)
                 addWanderRing(
                     wander, [to = *water] { return to; }, {ActionType::DrinkingFromMap}, offered);
                 ticks.push_back([this, wander, what, offered] {
-                    if (offered->empty())
+                    if (offered->empty()) {
                         wander->action += ", but the ring offered no drink";
-                    else
-                        wander->purpose = [this, wander, what] {
-                            return wanderNeedJudged(*wander, false, what);
-                        };
+                        return Tick::Next;
+                    }
+                    wander->purposeCheck = "drink";
+                    wander->purpose = [this, wander, what] { return wanderNeedJudged(*wander, false, what); };
                     return Tick::Next;
                 });
             });
@@ -189,6 +190,7 @@ void PlayDriver::addWanderDrink(const std::shared_ptr<Wander>& wander)
         addAhead([&] {
             addWanderFromPack(wander, entry, "n");
             ticks.push_back([this, wander, what] {
+                wander->purposeCheck = "drink";
                 wander->purpose = [this, wander, what] { return wanderNeedJudged(*wander, false, what); };
                 return Tick::Next;
             });
@@ -197,10 +199,28 @@ void PlayDriver::addWanderDrink(const std::shared_ptr<Wander>& wander)
     });
 }
 
+// A rest: the clock goes on while the player rests, or the log says why not.
 void PlayDriver::addWanderRest(const std::shared_ptr<Wander>& wander)
 {
     wander->action = "rest";
-    addWanderPress(wander, wanderKey("r"));
+    addWanderKeyFree(wander);
+    addWanderSnapshot(wander);
+    addKeyPress(wanderKey("r"));
+    ticks.push_back([wander] {
+        wander->purposeCheck = "rest";
+        wander->purpose = [wander] {
+            const WanderSnapshot& was = wander->before;
+            const WanderSnapshot now = wanderSnapshot();
+            if (now.region != was.region || wanderMinutesSince(was) > 0.0f || now.stamina < was.stamina ||
+                !wanderLinesSince(was.log).empty())
+                return std::string();
+            return fmt::format("expected a rest to pass time or the log to say why not, but the clock stands at "
+                               "minute {:.1f} of day {} as before (stamina spent {:.1f}, fatigue {:.1f}, health "
+                               "{:.1f}) and the log gained no line",
+                               now.minute, now.day, now.stamina, now.fatigue, now.health);
+        };
+        return Tick::Next;
+    });
 }
 
 // A sleep, got up from after an hour.
@@ -228,10 +248,25 @@ void PlayDriver::addWanderSleep(const std::shared_ptr<Wander>& wander)
             *began = frame;
         if (frame - *began < wanderTabFrames)
             return false;
-        return !playerAsleep() || WorldClock::instance().minute - wander->before.minute >= wanderSleepMinutes;
+        return !playerAsleep() || wanderMinutesSince(wander->before) >= wanderSleepMinutes;
     });
+    // Got up from after the hour, or ended before it on its own: then the log says why.
     ticks.push_back([this, wander] {
-        if (playerAsleep())
+        const bool asleep = playerAsleep();
+        const float minutes = wanderMinutesSince(wander->before);
+        const WanderSnapshot was = wander->before;
+        const std::vector<std::string> lines = wanderLinesSince(was.log);
+        wander->action += fmt::format(", {:.0f} minutes", minutes);
+        // Each way a sleep ends has its own line: rested, the hour chosen, worn out still, attacked.
+        if (!asleep && minutes < wanderSleepMinutes && lines.empty() &&
+            was.region == RegionMap::instance().regionIndex)
+            wanderPurposeFailed(*wander, "sleep",
+                                fmt::format("expected the sleep to last an hour or the log to say why it ended, "
+                                            "but it {} after {:.0f} minutes (fatigue {:.1f} before, {:.1f} now; "
+                                            "stamina spent {:.1f}) and the log has {}",
+                                            wander->slept ? "ended" : "never began", minutes, was.fatigue,
+                                            wanderSnapshot().fatigue, was.stamina, wanderQuoted(lines)));
+        if (asleep)
             addAhead([&] { addWanderCancel(wander); });
         return Tick::Next;
     });

@@ -155,7 +155,7 @@ void PlayDriver::addWanderRow(const std::shared_ptr<Wander>& wander, bool trade,
                     return Tick::Next;
                 const std::string answer = wanderShownAnswer(*talk);
                 if (wanderPlaceholder(answer)) {
-                    wanderPurposeFailed(*wander,
+                    wanderPurposeFailed(*wander, "talk",
                                         fmt::format("expected the row \"{}\" to answer in words or not to be "
                                                     "offered, but it answered \"{}\"",
                                                     said, answer));
@@ -170,7 +170,7 @@ void PlayDriver::addWanderRow(const std::shared_ptr<Wander>& wander, bool trade,
                                       wanderLinesSince(wander->before.log).empty();
                 if ((type == ConversationType::Trade || type == ConversationType::Sail) && promised)
                     wanderPurposeFailed(
-                        *wander,
+                        *wander, type == ConversationType::Trade ? "talk trade" : "talk passage",
                         fmt::format("expected the row \"{}\" to open {} or to say why not, but "
                                     "it answered \"{}\" and the talk goes on",
                                     said, type == ConversationType::Trade ? "a trade" : "a passage", answer));
@@ -179,7 +179,7 @@ void PlayDriver::addWanderRow(const std::shared_ptr<Wander>& wander, bool trade,
                     if (std::any_of(again.begin(), again.end(),
                                     [&](const DrawnText* r) { return r->text == text; }))
                         wanderPurposeFailed(
-                            *wander, fmt::format("expected the row \"{}\" to be offered no more once {} "
+                            *wander, "talk", fmt::format("expected the row \"{}\" to be offered no more once {} "
                                                  "came along, but it still is",
                                                  said, wanderName(partner)));
                 }

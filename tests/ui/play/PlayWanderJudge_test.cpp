@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/WorldClock.h"
 #include "data/texts/MessageLog.h"
 #include "ui/play/PlayWander.h"
 
@@ -99,3 +100,42 @@ TEST(WanderLine, IsTheMessageOfAFormatWhateverFillsItsHoles)
 }
 
 } // namespace
+
+// A sleep or a rest over midnight is judged by the minutes it lasted, whether or not the calendar has
+// folded the day yet: read as the minute of the day alone, a sleep from 23:30 to 00:30 lasted -1380.
+TEST(WanderClock, TheMinutesSinceASnapshotCountOverMidnight)
+{
+    struct Case
+    {
+        const char* what;
+        int yearBefore;
+        int dayBefore;
+        float minuteBefore;
+        int yearNow;
+        int dayNow;
+        float minuteNow;
+        float minutes;
+    };
+    const Case cases[] = {
+        {"within a day", 2, 4, 600.0f, 2, 4, 660.0f, 60.0f},
+        {"over midnight, the day folded", 2, 4, 1410.0f, 2, 5, 30.0f, 60.0f},
+        {"over midnight, the day not folded yet", 2, 4, 1410.0f, 2, 4, 1470.0f, 60.0f},
+        {"over the year's last midnight", 2, 100, 1410.0f, 3, 1, 30.0f, 60.0f},
+        {"no time at all", 2, 4, 1410.0f, 2, 4, 1410.0f, 0.0f},
+    };
+    WorldClock& clock = WorldClock::instance();
+    const WorldClock kept = clock;
+    clock.daysPerYear = 100;
+    clock.minutesPerDay = 1440;
+    for (const Case& c : cases) {
+        WanderSnapshot was;
+        was.year = c.yearBefore;
+        was.day = c.dayBefore;
+        was.minute = c.minuteBefore;
+        clock.year = c.yearNow;
+        clock.day = c.dayNow;
+        clock.minute = c.minuteNow;
+        EXPECT_FLOAT_EQ(wanderMinutesSince(was), c.minutes) << c.what;
+    }
+    clock = kept;
+}
