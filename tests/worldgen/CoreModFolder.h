@@ -15,6 +15,7 @@
 #include "core/save/SaveGameIO.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/mods/ModLoader.h"
+#include "data/mods/ModTraces.h"
 
 class CoreModFolder
 {
@@ -36,6 +37,7 @@ class CoreModFolder
     ~CoreModFolder()
     {
         resetWorldState();
+        unloadModsForTests();
         ModLoader::instance().setAssetRegistry(AssetRegistry::instance());
         GlobalSettings::instance().mods = savedMods;
         SaveGameIO::instance().savesFolder.clear();

@@ -36,12 +36,14 @@ class CraftingWorldTest : public CraftingTabTest
     }
 
     // The entity factory takes its ids from the game's registry: it must hand out none the fixture
-    // already gave its own entities.
+    // already gave its own entities, nor the few a test gives them after this call (whatever an
+    // earlier test left the registry's counter at).
     void spawnAfterFixtureEntities()
     {
+        constexpr int kFixtureEntitiesAhead = 1000;
         Manager& global = Manager::instance();
         std::unique_lock lock(global.mutex);
-        global.entityCounter = std::max(global.entityCounter, manager.entityCounter);
+        global.entityCounter = std::max(global.entityCounter, manager.entityCounter + kFixtureEntitiesAhead);
     }
 
     static void resetFactions()

@@ -16,6 +16,7 @@
 #include "data/assets/AssetRegistry.h"
 #include "data/mods/ModLoader.h"
 #include "data/texts/MessageDatabase.h"
+#include "data/mods/ModTraces.h"
 
 class RecordingMusicOutput : public Kelvane::MusicOutput
 {
@@ -56,16 +57,6 @@ class TextRecordingRenderer : public Kelvane::Renderer
 
     std::vector<DrawnText> texts;
 };
-
-// Empties what a test's load of a mod filled, without loading the core assets again: fonts and sheets
-// it registered name files of the test's own folder, which later tests cannot open.
-inline void unloadModsForTests()
-{
-    ModLoader& loader = ModLoader::instance();
-    loader.setCoreAssetLoader([] {});
-    loader.clearAll({});
-    loader.setCoreAssetLoader({});
-}
 
 class FrontEndTest : public RecordingGpuTest
 {

@@ -31,6 +31,7 @@
 #include "systems/input/KeyBindings.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/frontend/PlayerCreationScreen.h"
+#include "ui/FreshTutorialProgress.h"
 #include "ui/hud/TutorialScreen.h"
 #include "worldgen/NewWorld.h"
 #include "worldgen/WorldSaving.h"
@@ -66,6 +67,7 @@ TEST(PlayerCreationScreenshot, EachPageAndTheTutorialWindowOfTheNewCharacter)
     const std::filesystem::path shots = std::filesystem::current_path() / "screenshots";
     TempWorkFolder folder;
     ScopedEnv userFolder{"XDG_DATA_HOME", (folder.root() / "user").string().c_str()};
+    const FreshTutorialProgress tutorialProgress;
     std::filesystem::create_directory_symlink(sourceRoot() / "data", "data");
     std::filesystem::create_directory_symlink(sourceRoot() / "data/Assets", "Assets");
     OffscreenGl gl(creationShotWidth, creationShotHeight);

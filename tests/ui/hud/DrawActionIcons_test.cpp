@@ -2,6 +2,7 @@
 
 #include "ActionBarTestSupport.h"
 #include "core/Tutorial.h"
+#include "ui/FreshTutorialProgress.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/WorldLocks.h"
 
@@ -30,7 +31,6 @@ class DrawActionIconsTest : public ActionBarTest
         messages.inputStates[6] = {"Building", "Build with ::build_key."};
         savedPhase = clock.phase;
         clock.phase = 4;
-        tutorial.dismissAll();
         manager.getComponent<Health>(player).current = 20.0f;
         manager.getComponent<Stamina>(player).fatigue = 10.0f;
     }
@@ -38,7 +38,6 @@ class DrawActionIconsTest : public ActionBarTest
     void TearDown() override
     {
         clock.phase = savedPhase;
-        tutorial.dismissAll();
         messages.inputStates.erase(5);
         messages.inputStates.erase(6);
         for (int image : {13, 46, 93})
@@ -84,6 +83,7 @@ class DrawActionIconsTest : public ActionBarTest
         return *built;
     }
 
+    FreshTutorialProgress freshTutorial;
     Tutorial& tutorial = Tutorial::instance();
     int savedPhase = 0;
     std::optional<DrawActionIcons> built;

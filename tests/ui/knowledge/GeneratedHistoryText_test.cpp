@@ -25,6 +25,7 @@
 #include "data/history/HistoryEventLog.h"
 #include "data/manager/Manager.h"
 #include "data/mods/ModLoader.h"
+#include "data/mods/ModTraces.h"
 #include "history/HistorySimulationRunner.h"
 #include "ui/knowledge/HistoryEventText.h"
 #include "worldgen/HistoryYearsTestSupport.h"
@@ -59,6 +60,7 @@ class GeneratedHistoryText : public RecordingGpuTest
     ~GeneratedHistoryText() override
     {
         resetWorldState();
+        unloadModsForTests();
         ModLoader::instance().setAssetRegistry(AssetRegistry::instance());
         GlobalSettings::instance().mods = savedMods;
     }

@@ -58,6 +58,7 @@ class TileTooltipTest : public HudTest
         settings.debugEnabled = false;
         assets.uiImages.erase(21);
         assets.glyphTileSheets.erase("thing");
+        EntityTemplates::instance().setDescription("thing", "");
         HudTest::TearDown();
     }
 

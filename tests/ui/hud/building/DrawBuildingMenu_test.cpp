@@ -21,6 +21,7 @@
 #include "Kelvane/render/RecordingGpuBackend.h"
 #include "Kelvane/text/TextTestSupport.h"
 #include "ui/LayoutCheck.h"
+#include "data/mods/ModTraces.h"
 
 namespace {
 
@@ -70,11 +71,7 @@ class BuildingMenu : public BuildingWorld
     void restoreMessages()
     {
         MessageDatabase& messages = MessageDatabase::instance();
-        nlohmann::json emptied = nlohmann::json::object();
-        for (const auto& [key, value] : messages.document.items())
-            emptied[key] = value.is_array() ? nlohmann::json::array() : nlohmann::json::object();
-        messages.document = emptied;
-        messages.readSections(true);
+        forgetModTexts();
         messages.document = savedDocument;
         messages.messages = savedMessages;
     }
