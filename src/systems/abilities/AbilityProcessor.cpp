@@ -213,6 +213,8 @@ bool applyEffects(Manager& manager, int caster, const Ability& ability, int targ
     const std::vector<AbilityEffect> modifiers = collectAbilityModifiers(ability);
     const std::vector<NamedAbilityEffect> named = collectAbilityNamedEffects(ability);
     EffectUse use{manager, caster, ability, target, targetPositions, revengeValues, sourceText, castTime, weapon};
+    // A fight the player does not see, here or in a region left behind, fills no log.
+    const OutcomeHearing hearing(playerWitnessesUse(manager, caster, target, targetPositions));
     bool tookHold = false;
     for (int pass = 1; pass <= kPassCount; ++pass) {
         for (const AbilityEffect& modifier : modifiers) {

@@ -156,12 +156,57 @@ std::set<int> collectHealthTargets(Manager& manager, int caster, int target,
     return collectUseTargets<Health>(manager, caster, target, positions, ability);
 }
 
+bool playerWitnesses(Manager& manager, int entity)
+{
+    if (entity != 0 && entity == abilityPlayerEntity())
+        return true;
+    if (entity == 0 || !manager.has<Position2D>(entity))
+        return false;
+    const Position2D& position = manager.getComponent<Position2D>(entity);
+    const RegionMap& map = RegionMap::instance();
+    // The creatures of a region the player left still live; a tile of theirs says nothing of the map shown.
+    if (position.region >= 0 && map.regionIndex >= 0 && position.region != map.regionIndex)
+        return false;
+    return map.isOpenToBelow(position.grid());
+}
+
+bool playerWitnessesUse(Manager& manager, int caster, int target, const std::vector<Kelvane::GridPosition>& positions)
+{
+    if (playerWitnesses(manager, caster) || playerWitnesses(manager, target))
+        return true;
+    if (caster != 0 && manager.has<Position2D>(caster)) {
+        const int region = manager.getComponent<Position2D>(caster).region;
+        const int shown = RegionMap::instance().regionIndex;
+        if (region >= 0 && shown >= 0 && region != shown)
+            return false;
+    }
+    const RegionMap& map = RegionMap::instance();
+    return std::any_of(positions.begin(), positions.end(),
+                       [&map](const Kelvane::GridPosition& at) { return map.isOpenToBelow(at); });
+}
+
+namespace {
+thread_local bool outcomesHeard = true;
+} // namespace
+
+OutcomeHearing::OutcomeHearing(bool heard) : before(outcomesHeard)
+{
+    outcomesHeard = heard;
+}
+
+OutcomeHearing::~OutcomeHearing()
+{
+    outcomesHeard = before;
+}
+
+bool effectOutcomesHeard()
+{
+    return outcomesHeard;
+}
+
 void announceEffectOutcome(Manager& manager, EffectKind type, int entity, bool success)
 {
-    const bool seen = entity == abilityPlayerEntity() ||
-                      (manager.has<Position2D>(entity) &&
-                       RegionMap::instance().isOpenToBelow(manager.getComponent<Position2D>(entity).grid()));
-    if (seen)
+    if (playerWitnesses(manager, entity))
         logEffectOutcome(type, success, coloredName(manager, entity));
 }
 

@@ -37,12 +37,35 @@ std::set<int> collectActorTargets(Manager& manager, int caster, int target,
 std::set<int> collectHealthTargets(Manager& manager, int caster, int target,
                                    const std::vector<Kelvane::GridPosition>& positions, const Ability& ability);
 
-// The player, or any entity whose tile the player sees, gets the outcome line of the effect type.
+// Whether the player sees what befalls the entity: the player itself, or an entity of the player's
+// region on a tile the player sees.
+bool playerWitnesses(Manager& manager, int entity);
+// Whether a use by the caster on the target or the positions happens where the player sees it.
+bool playerWitnessesUse(Manager& manager, int caster, int target, const std::vector<Kelvane::GridPosition>& positions);
+
+// While one lives, outcome lines are written only when `heard`: a use the player does not witness
+// tells the player's log nothing. The one before comes back when it ends.
+class OutcomeHearing
+{
+  public:
+    explicit OutcomeHearing(bool heard);
+    ~OutcomeHearing();
+    OutcomeHearing(const OutcomeHearing&) = delete;
+    OutcomeHearing& operator=(const OutcomeHearing&) = delete;
+
+  private:
+    bool before;
+};
+bool effectOutcomesHeard();
+
+// The player, or any entity the player witnesses, gets the outcome line of the effect type.
 void announceEffectOutcome(Manager& manager, EffectKind type, int entity, bool success);
-// The outcome line of the type, formatted with the values, into the main log whatever is in sight.
-// A line reading "none" is left out.
+// The outcome line of the type, formatted with the values, into the main log, unless the use it belongs
+// to is out of the player's sight. A line reading "none" is left out.
 template <class... Args> void logEffectOutcome(EffectKind type, bool success, const Args&... values)
 {
+    if (!effectOutcomesHeard())
+        return;
     Kelvane::TextLabel line = MessageDatabase::instance().getAbilityEffectOutcome(static_cast<int>(type), success);
     line.text = Kelvane::safeFormat(line.text, values...);
     if (line.text != "none")

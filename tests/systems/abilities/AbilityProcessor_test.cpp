@@ -69,6 +69,56 @@ TEST_F(AbilityProcessorTest, WhatTheUseAnswers)
     }
 }
 
+// The log is the player's: a bite between two creatures is written only where the player sees it, never
+// from a region the player has left (its creatures live on), and always when the player is hit.
+TEST_F(AbilityProcessorTest, AFightOutOfThePlayersSightWritesNoLine)
+{
+    makePlayer({1, 1, 0});
+    struct Case
+    {
+        const char* what;
+        bool tileSeen;
+        int region;
+        bool onThePlayer;
+        bool written;
+    };
+    const std::vector<Case> cases{
+        {"in sight", true, 0, false, true},
+        {"on a tile the player does not see", false, 0, false, false},
+        {"in the region the player left, where a tile of this map is seen", true, 4, false, false},
+        {"on the player, unseen", false, 0, true, true},
+    };
+    const Ability bite = abilityWith({rangeModifier(EffectKind::Damage, 1, 1)});
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Kelvane::GridPosition from{10, 2 + 2 * row, 0};
+        const Kelvane::GridPosition to{11, 2 + 2 * row, 0};
+        ++row;
+        for (const Kelvane::GridPosition& at : {from, to})
+            RegionMap::instance().levelAt(0)->stackAt(at).front().visible = c.tileSeen;
+        const int toad = spawnBeing(from);
+        const int villager = c.onThePlayer ? player : spawnBeing(to);
+        for (const int entity : {toad, villager})
+            if (entity != player)
+                manager.getComponent<Position2D>(entity).region = c.region;
+        MessageLog::instance().lines.clear();
+        const float before = healthOf(villager);
+        use(toad, bite, villager, {c.onThePlayer ? manager.getComponent<Position2D>(player).grid() : to});
+        EXPECT_LT(healthOf(villager), before) << "the bite lands, seen or not";
+        EXPECT_EQ(!logLines().empty(), c.written);
+    }
+    // A use with no caster (the weather's) tells of the creatures the player sees alone.
+    const Ability soaked = abilityWith({modifier(EffectKind::MovementSpeed, 0.05f)});
+    RegionMap::instance().levelAt(0)->stackAt({14, 14, 0}).front().visible = false;
+    const int unseen = spawnBeing({14, 14, 0});
+    MessageLog::instance().lines.clear();
+    use(0, soaked, unseen);
+    EXPECT_TRUE(logLines().empty());
+    use(0, soaked, player);
+    EXPECT_EQ(logLines().size(), 1u);
+}
+
 TEST_F(AbilityProcessorTest, CastTimeAndWeaponComeFromTheCastersUse)
 {
     const int caster = spawnBeing({1, 1, 0});

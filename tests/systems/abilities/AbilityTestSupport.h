@@ -40,6 +40,21 @@ inline bool opensLink(const std::string& line)
 class AbilityWorld : public CombatWorld
 {
   protected:
+    // The battlefield lies in the player's sight, so what a use does is told in the log; a test of a use
+    // out of sight hides its tiles.
+    void SetUp() override
+    {
+        CombatWorld::SetUp();
+        revealLevel();
+    }
+
+    static void revealLevel()
+    {
+        for (int x = 0; x < kLevelSide; ++x)
+            for (int y = 0; y < kLevelSide; ++y)
+                RegionMap::instance().levelAt(0)->stackAt({x, y, 0}).front().visible = true;
+    }
+
     // Applies the ability from `caster` at the target's tile (or `tiles` when given).
     bool use(int caster, const Ability& ability, int target, std::vector<Kelvane::GridPosition> tiles = {},
              const std::string& source = {})

@@ -74,6 +74,7 @@ TEST_F(CoreAbilitiesTest, EachHarmfulAbilityChangesItsTargetsAndSaysSo)
             for (int y = 0; y < kLevelSide; ++y)
                 RegionMap::instance().pushLayer(ground(), {x, y, 0});
         }
+        revealLevel();
         MessageLog::instance().lines.clear();
         const int caster = spawnNamed({1, 1, 0}, "Caster");
         const int victim = spawnNamed({2, 2, 0}, "Victim");
