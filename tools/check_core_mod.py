@@ -588,6 +588,7 @@ class Checker:
                          "sense": self.tags}.get(k)
                 if table is not None:
                     self.ref(origin, v, table, k)
+        self.check_pace()
         for where, doc, key in (("ability_amplifiers.json", self.amps_doc, "bonuses"),
                                 ("ability_stackers.json", self.stackers_doc, "effects")):
             for entry in doc:
@@ -596,6 +597,27 @@ class Checker:
                         self.fail(where, f"{entry.get('id')}: unknown effect {b.get('effect')!r}")
                     if b.get("effect") in NEEDS_DAMAGE_TYPE and "secondary_value" not in b:
                         self.fail(where, f"{entry.get('id')}: {b['effect']} needs a damage type as secondary_value")
+
+    def check_pace(self):
+        """"movement_speed" adds minutes to every step: below 0 it hastens, above 0 it slows."""
+        paces = {}
+        for origin, a in self.ability_files:
+            pace = a.get("effects", {}).get("movement_speed")
+            if not isinstance(pace, (int, float)) or isinstance(pace, bool) or pace == 0:
+                continue
+            paces[a.get("id")] = pace
+            words = f"{a.get('name', '')} {a.get('description', '')}".lower()
+            if pace < 0 and re.search(r"\bslow", words):
+                self.fail(origin, f"movement_speed {pace} takes minutes off each step: it hastens what its "
+                                  "description slows")
+            if pace > 0 and re.search(r"\b(fast|quick|swift)", words):
+                self.fail(origin, f"movement_speed {pace} adds minutes to each step: it slows what its "
+                                  "description hastens")
+        for w in self.weather_doc:
+            for ability in w.get("ability", []):
+                if paces.get(ability, 0) < 0:
+                    self.fail("weather.json", f"{w.get('id')}: {ability!r} hastens every creature the weather "
+                                              f"touches (movement_speed {paces[ability]})")
 
     # ---- character ----
     def check_character(self):

@@ -136,6 +136,21 @@ class CoreModChecker(unittest.TestCase):
         with open(path, "w", encoding="utf-8") as f:
             json.dump(data, f)
 
+    def test_a_pace_that_hastens_what_it_says_slows_and_a_hastening_weather_are_refused(self):
+        def pace(value):
+            def change(a):
+                a["effects"]["movement_speed"] = value
+            return change
+
+        self.rewrite(os.path.join("abilities", "89.json"), pace(-0.05))
+        self.rewrite(os.path.join("abilities", "12.json"), pace(0.5))
+        self.rewrite(os.path.join("abilities", "core_2_Soaked.json"), pace(-0.05))
+        problems = self.problems()
+        self.assertEqual(len(problems), 3, problems)
+        self.assertIn("abilities/12.json: movement_speed 0.5 adds minutes to each step", problems[0])
+        self.assertIn("abilities/89.json: movement_speed -0.05 takes minutes off each step", problems[1])
+        self.assertIn("weather.json: core_2_Rain: 'core_2_Soaked' hastens", problems[2])
+
     def test_a_resource_gives_what_a_player_can_work_and_carry_off(self):
         def chop_as_repair(c):
             next(a for a in c["production_actions"] if a["id"] == "core_2_Chop")["durability"] = 1

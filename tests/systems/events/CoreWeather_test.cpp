@@ -27,6 +27,7 @@
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/mods/WeatherDefinitionReader.h"
+#include "data/stats/DerivedStatistics.h"
 #include "data/texts/MessageLog.h"
 #include "data/world/WeatherDatabase.h"
 #include "systems/abilities/AbilityProcessor.h"
@@ -217,6 +218,21 @@ TEST_F(CoreWeatherTest, EachCoreWeatherReachesTheCreaturesOutsideAndSparesThoseU
             manager.getComponent<Stamina>(entity) = Stamina{};
             manager.getComponent<Effects>(entity) = Effects{};
         }
+    }
+}
+
+// Rain soaks and snow numbs: a weather may slow the steps of whoever it reaches, never quicken them (the
+// step time is the pace plus what the effects add, so a modifier below 0 hastens).
+TEST_F(CoreWeatherTest, NoCoreWeatherQuickensTheStepsOfWhomItReaches)
+{
+    manager.getComponent<Moveable>(exposed).speed = 1.0f;
+    for (const WeatherDefinition& weather : weathers) {
+        if (weather.abilities.empty())
+            continue;
+        SCOPED_TRACE(weather.id);
+        manager.getComponent<Effects>(exposed) = Effects{};
+        runFor(weather.id, 120);
+        EXPECT_GE(getMovementSpeed(manager, exposed), 1.0f);
     }
 }
 
