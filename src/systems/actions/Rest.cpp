@@ -35,6 +35,8 @@ namespace {
 constexpr int kRestMessage = 61;
 constexpr int kHealedMessage = 63;
 constexpr int kCollapseMessage = 87;
+constexpr int kAlreadyRestedMessage = 782;
+constexpr int kOnlySleepHelpsMessage = 783;
 constexpr int kRestSound = 36;
 constexpr int kRestWithFoodSound = 53;
 constexpr int kFatigueTutorial = 11;
@@ -186,13 +188,16 @@ void Rest::smoothShownStamina(Stamina& stamina, float elapsedMs)
 void Rest::restStep(int rester, Stamina& stamina, Actor& actor)
 {
     const bool logging = debugLogging();
+    const int player = MovementRules::player();
     if (stamina.fatigue >= stamina.stamina) {
         if (logging)
             Kelvane::getLogger("")->info("Rest: Unable to rest because of fatigue.");
+        // A rest that can win nothing back says why, rather than pass for one that worked.
+        if (rester == player)
+            ItemHelper::postMessage(stamina.fatigue > 0.0f ? kOnlySleepHelpsMessage : kAlreadyRestedMessage);
         return;
     }
     const bool paysWithFood = restPaysWithFood(*manager, rester);
-    const int player = MovementRules::player();
     if (rester == player) {
         const int last = actor.actionQueue.empty() ? 0 : actor.actionQueue.back().type;
         // No rest sound in the middle of fishing or crafting.

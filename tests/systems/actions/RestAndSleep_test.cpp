@@ -60,6 +60,38 @@ TEST_F(RestAndSleep, ARestStepRegainsStaminaAndGainsFatigueByWillpowerAndEnduran
     }
 }
 
+// A rest that wins nothing back tells the player why, so it is not taken for one that worked; a rest
+// that works says nothing of the kind.
+TEST_F(RestAndSleep, APlayersRestThatCanRegainNothingSaysWhy)
+{
+    struct Case
+    {
+        const char* name;
+        float spent;
+        float fatigue;
+        int message;
+    };
+    const Case cases[] = {
+        {"fully rested", 0.0f, 0.0f, 782},
+        {"all that is spent is fatigue", 30.0f, 30.0f, 783},
+        {"stamina to regain", 60.0f, 10.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageLog::instance().lines.clear();
+        staminaOf(player).stamina = c.spent;
+        staminaOf(player).fatigue = c.fatigue;
+        Rest(manager).restStep(player, staminaOf(player), manager.getComponent<Actor>(player));
+        if (c.message != 0) {
+            EXPECT_EQ(lastMessage(), messageText(c.message));
+            EXPECT_FLOAT_EQ(staminaOf(player).stamina, c.spent);
+        } else {
+            EXPECT_TRUE(MessageLog::instance().lines.empty());
+            EXPECT_LT(staminaOf(player).stamina, c.spent);
+        }
+    }
+}
+
 TEST_F(RestAndSleep, ARestUntilHealedCollapsesIntoASleepAheadOfItAndGoesOnAfterIt)
 {
     Rest rest(manager);
