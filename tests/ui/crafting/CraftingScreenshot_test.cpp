@@ -12,6 +12,7 @@
 #include "components/Name.h"
 #include "components/Player.h"
 #include "components/Stamina.h"
+#include "data/entities/EntityDatabase.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/WorldLocks.h"
@@ -77,7 +78,12 @@ TEST_F(CraftingScreenshot, TheBaseRecipesWithTheClubChosenThroughTheRealBackend)
     const Crafter& crafter = giveBaseRecipes();
     CraftingScreen tab(manager);
     tab.update(16.6f);
-    ASSERT_EQ(tab.recipeList.size(), crafter.knownRecipes.size());
+    // The first buildings a new character knows are built, not crafted: the tab lists the items.
+    std::size_t items = 0;
+    for (const std::string& id : crafter.knownRecipes)
+        items += EntityDatabase::instance().getDefinitionJson(id).contains("item") ? 1 : 0;
+    ASSERT_GT(items, 0u);
+    ASSERT_EQ(tab.recipeList.size(), items);
     tab.selectedRecipeId = "core_2_Knotted_Club";
     // The input sets how many the slider offers: one club at a time.
     tab.input();
