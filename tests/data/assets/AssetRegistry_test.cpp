@@ -311,7 +311,8 @@ TEST(AssetRegistry, ResetEmptiesWhatTheModsFillAgainAndKeepsTheRest)
           &registry.portraitPartTileSheets})
         EXPECT_EQ(table->size(), 1u);
     EXPECT_EQ(music.biomeMusic.size(), 1u);
-    EXPECT_EQ(registry.getColor(1), (Color{1, 2, 3, 4}));
+    // The mods' colours are read again with the mods; the built-in one shows meanwhile.
+    EXPECT_EQ(registry.getColor(1), (Color{200, 200, 200, 255}));
     EXPECT_EQ(registry.rarityColors.size(), 1u);
     EXPECT_EQ(registry.validBorderColor, (Color{6, 6, 6, 6}));
     EXPECT_EQ(registry.cursors.size(), 1u);
