@@ -154,6 +154,8 @@ void WorldMapScreen::drawMap(Kelvane::Renderer& renderer)
         for (int index = 0; index < side * side; ++index)
             drawRegion(renderer, index, regionTile(index), playerAt, pointer, hoverTaken);
     }
+    // A click that fell beside every region is spent.
+    mapClicked = false;
     const float frameSide = std::floor(static_cast<float>(side) * t + 2.0f * s);
     const Kelvane::Rect border(std::floor(std::floor(origin.x) - s), std::floor(std::floor(origin.y) - s), frameSide,
                                frameSide);
@@ -212,8 +214,8 @@ void WorldMapScreen::drawRegion(Kelvane::Renderer& renderer, int index, const Ke
         hoverTaken = true;
         if (!fullWindowMap)
             queueRegionImage(renderer, tile, assets.getUiImage(kMapHoverImage), 38.0f, view);
-        Kelvane::InputManager* input = manager->inputManager;
-        if (input && input->isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON) && !settlementWindowOpen) {
+        if (mapClicked && !settlementWindowOpen) {
+            mapClicked = false;
             sidePanelScroll.offset = 0.0f;
             sidePanelScroll.updateHandle();
             // A new region shows the way there; the selected one again sets off, unless the player

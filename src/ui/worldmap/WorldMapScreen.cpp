@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/geometric.hpp>
 #include <SDL2/SDL_keycode.h>
 #include <SDL2/SDL_mouse.h>
 
@@ -38,6 +39,7 @@ constexpr int kMapScrollKeyUp = 1;
 constexpr int kMapScrollKeyDown = 2;
 constexpr int kMapScrollKeyLeft = 3;
 constexpr int kMapScrollKeyRight = 4;
+constexpr float kDragSlop = 4.0f;
 constexpr float kMapKeyScroll = 5.0f;
 constexpr float kFocusTile = 32.0f;
 constexpr int kMapClickSound = 33;
@@ -141,6 +143,8 @@ void WorldMapScreen::reset()
     dragAnchor = {0.0f, 0.0f};
     zoom = 1.0f;
     dragging = false;
+    leftPressOnMap = false;
+    mapClicked = false;
     refreshRegionButton();
     centreOnPlayerRegion();
     if (settlementNameBox.focused && manager->inputManager)
@@ -276,6 +280,12 @@ void WorldMapScreen::input()
             button.onClick();
         }
     }
+    // After the buttons, which take their own presses.
+    if (!settlementWindowOpen && !leftPressOnMap && input->isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON) &&
+        mapViewport.contains(pointer)) {
+        leftPressOnMap = true;
+        leftPressAt = pointer;
+    }
     if (settlementWindowOpen) {
         settlementNameBox.setInputManager(input);
         settlementNameBox.handleInputNoCallback(pointer);
@@ -330,11 +340,20 @@ void WorldMapScreen::handleDrag()
 {
     Kelvane::InputManager& input = *manager->inputManager;
     const glm::vec2 m = interfacePointer(input);
-    const bool held = !input.keyboardCaptured && input.isKeyDown(SDL_BUTTON_RIGHT);
+    const bool rightHeld = !input.keyboardCaptured && input.isKeyDown(SDL_BUTTON_RIGHT);
+    // Let go, or pressed afresh between two frames: the press before has ended.
+    if (leftPressOnMap &&
+        (!input.isKeyDown(Kelvane::LEFT_MOUSE_BUTTON, true) || input.isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON))) {
+        leftPressOnMap = false;
+        mapClicked = !dragging;
+    }
+    // A hand is never quite still: a press pans only once the pointer has left the spot it went down on.
+    const bool leftDrag = leftPressOnMap && glm::length(m - leftPressAt) > kDragSlop;
+    const bool held = rightHeld || (leftPressOnMap && (dragging || leftDrag));
     if (!dragging) {
-        if (held && mapViewport.contains(m)) {
+        if ((rightHeld && mapViewport.contains(m)) || leftDrag) {
             dragging = true;
-            dragAnchor = m;
+            dragAnchor = rightHeld ? m : leftPressAt;
             Kelvane::getLogger("errors.log")->info("Started dragging map");
         }
     } else if (!held) {

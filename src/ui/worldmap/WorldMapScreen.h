@@ -114,6 +114,11 @@ class WorldMapScreen : public MenuTabScreen
     bool fullWindowMap = false;
     std::unique_ptr<HistorySimulationRunner> historyRunner;
     glm::vec2 dragAnchor{0.0f};
+    // A left press on the map waits to see what it is: moved away while held it drags the map, let go
+    // near where it went down it is a click on the region under the pointer.
+    bool leftPressOnMap = false;
+    glm::vec2 leftPressAt{0.0f};
+    bool mapClicked = false;
     Kelvane::Rect contentRect;
     Kelvane::Rect mapArea;
     Kelvane::Rect mapViewport;

@@ -103,6 +103,53 @@ TEST_F(WorldMapTest, ADragStartsOnlyInsideTheViewportAndFollowsTheMouseOut)
     EXPECT_FALSE(screen().dragging);
 }
 
+// The left button pans as the right one does once the pointer moves away from where it went down; let go
+// near that spot it is a click, which selects the region under it (and only then).
+TEST_F(WorldMapTest, ALeftDragPansWithoutSelectingAndAClickStillSelects)
+{
+    struct Case
+    {
+        const char* name;
+        glm::vec2 move; // from the press to the release
+        bool pans;
+    };
+    const Case cases[] = {
+        {"held still", {0.0f, 0.0f}, false},
+        {"a shaky click", {2.0f, -2.0f}, false},
+        {"a drag to the left", {-60.0f, 0.0f}, true},
+        {"a drag down and right", {30.0f, -40.0f}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen().selectedRegion = kPlayerRegion;
+        const glm::vec2 start = screen().regionTile(kSettlementRegion).center();
+        nextFrame();
+        pointAt(start);
+        input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
+        frame();
+        // The small world fits its viewport, so drawing would pull the offset back: the moves only read input.
+        screen().viewOffset = {200.0f, 200.0f};
+        for (int step = 1; step <= 4; ++step) {
+            nextFrame();
+            pointAt(start + c.move * (static_cast<float>(step) / 4.0f));
+            screen().input();
+        }
+        EXPECT_EQ(screen().dragging, c.pans);
+        // the map follows the pointer: what lay under it at the press lies under it now
+        EXPECT_EQ(screen().viewOffset, c.pans ? glm::vec2(200.0f, 200.0f) - c.move : glm::vec2(200.0f, 200.0f));
+        nextFrame();
+        pointAt(start + c.move);
+        frame();
+        EXPECT_EQ(screen().selectedRegion, kPlayerRegion) << "nothing is selected while the button is held";
+        input.releaseKey(Kelvane::LEFT_MOUSE_BUTTON);
+        nextFrame();
+        frame();
+        EXPECT_FALSE(screen().dragging);
+        EXPECT_EQ(screen().selectedRegion, c.pans ? kPlayerRegion : kSettlementRegion) << "a drag is no click";
+        screen().route.clear();
+    }
+}
+
 TEST_F(WorldMapTest, AFocusWaitsForTheFirstLayoutAndALinkOpensTheMapOnIt)
 {
     menu = std::make_unique<GameMenuSystem>(manager);
@@ -183,6 +230,9 @@ TEST_F(WorldMapTest, AClickSelectsARegionAndTheFirstFrameSelectsThePlayers)
     nextFrame();
     pointAt(screen().regionTile(kSettlementRegion).center());
     input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
+    frame();
+    input.releaseKey(Kelvane::LEFT_MOUSE_BUTTON);
+    nextFrame();
     frame();
     EXPECT_EQ(screen().selectedRegion, kSettlementRegion);
     EXPECT_EQ(screen().selectedRegion, kSettlementRegion);

@@ -295,6 +295,8 @@ TEST_F(WorldTravelTest, ASecondClickSetsOffUnlessThePlayerStandsThere)
             input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
             frame();
             input.releaseKey(Kelvane::LEFT_MOUSE_BUTTON);
+            nextFrame();
+            frame();
         }
         EXPECT_EQ(screen().selectedRegion, c.region);
         EXPECT_EQ(screen().travelling, !c.route.empty());
