@@ -16,20 +16,14 @@
 
 #include "Kelvane/io/TempWorkFolder.h"
 #include "Kelvane/render/RenderTestSupport.h"
-#include "Kelvane/settings/GlobalSettings.h"
-#include "SourceTree.h"
 #include "core/WorldClock.h"
-#include "core/WorldReset.h"
-#include "data/assets/AssetRegistry.h"
-#include "data/mods/ModLoader.h"
 #include "economy_check/EconomyCheck.h"
+#include "worldgen/CoreModFolder.h"
 #include "worldgen/HistoryYearsTestSupport.h"
 #include "worldgen/NewWorld.h"
 #include "worldgen/WorldgenTestSupport.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct EconomyRun
 {
@@ -53,28 +47,9 @@ EconomyRun economyRun()
 class GeneratedEconomy : public RecordingGpuTest
 {
   protected:
-    GeneratedEconomy()
-    {
-        fs::create_directories("data/mods");
-        fs::create_directory_symlink(sourceRoot() / "data" / "mods" / "core_2", "data/mods/core_2");
-        fs::create_directory_symlink(sourceRoot() / "data" / "Assets", "Assets");
-        assets.setCursorLoader([](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
-        ModLoader::instance().setAssetRegistry(assets);
-        savedMods = GlobalSettings::instance().mods;
-        GlobalSettings::instance().mods = {"core_2"};
-    }
-
-    ~GeneratedEconomy() override
-    {
-        resetWorldState();
-        ModLoader::instance().setAssetRegistry(AssetRegistry::instance());
-        GlobalSettings::instance().mods = savedMods;
-    }
-
     TempWorkFolder folder;
+    CoreModFolder core{folder};
     QuietWorldLog quiet;
-    AssetRegistry assets;
-    std::vector<std::string> savedMods;
     NewWorld world;
 };
 
