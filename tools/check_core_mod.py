@@ -502,6 +502,11 @@ class Checker:
                 self.ref(origin, t.get("weather_id"), self.weather, "weather")
             for r in od.get("recipes", []):
                 self.ref(origin, r, E, "recipe")
+        light = d.get("light_source")
+        if isinstance(light, dict) and light.get("finish", -1) != -1:
+            # The game reads it as the world minute the light goes out, long past when the thing appears.
+            self.fail(origin, f"light_source finish {light.get('finish')!r} puts the light out for good the "
+                              f"moment the world clock is past it; -1 keeps it burning")
         if "food" in d and "value" not in d:
             self.fail(origin, "food without value")
         nutrition = d.get("food", {}).get("nutrition") if isinstance(d.get("food"), dict) else None

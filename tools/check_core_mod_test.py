@@ -334,6 +334,30 @@ class CoreModChecker(unittest.TestCase):
         self.assertTrue(any("Ash_Spear.json: item type 13 has no name in item_type" in p for p in problems), problems)
         self.assertFalse(any("Arrows.json" in p for p in problems), problems)
 
+    def test_a_light_that_goes_out_at_a_fixed_world_minute_is_refused(self):
+        cases = [
+            ("Campfire.json", 240.0, "entities/Campfire.json: light_source finish 240.0 puts the light out"),
+            ("Wall_Torch.json", 0, "entities/Wall_Torch.json: light_source finish 0 puts the light out"),
+            ("Torch.json", 120, "entities/Torch.json: light_source finish 120 puts the light out"),
+            ("Brazier.json", None, None),
+        ]
+        for name, finish, expected in cases:
+            with self.subTest(name=name, finish=finish):
+                def change(d):
+                    if finish is None:
+                        d["light_source"].pop("finish")
+                    else:
+                        d["light_source"]["finish"] = finish
+
+                self.rewrite(os.path.join("entities", name), change)
+                problems = self.problems()
+                if expected is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertEqual(len(problems), 1, problems)
+                    self.assertTrue(problems[0].startswith(expected), problems)
+                self.rewrite(os.path.join("entities", name), lambda d: d["light_source"].update(finish=-1))
+
     def test_texts_the_cards_of_things_name_are_required(self):
         def card_texts_missing(m):
             m["component_type"][47]["name"] = " "
