@@ -108,6 +108,7 @@ nlohmann::json cemeteryRecord(const CemeteryEntry& e, const Achievements& run, C
     record["name"] = e.name;
     record["plundered_special"] = run.plunderedSpecial;
     record["race"] = e.race;
+    record["resurrections"] = run.resurrections;
     record["races_list"] = nlohmann::json::object();
     for (const auto& [race, count] : e.races)
         record["races_list"][race] = count;
@@ -124,6 +125,27 @@ nlohmann::json cemeteryRecord(const CemeteryEntry& e, const Achievements& run, C
     record["upgraded"] = e.upgraded;
     record["victory"] = e.victory;
     return record;
+}
+
+std::map<std::string, nlohmann::json> readCemeteryRecords(const std::string& folder)
+{
+    std::map<std::string, nlohmann::json> records;
+    std::error_code error;
+    for (const auto& file : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = file.path().filename().string();
+        std::error_code ignored;
+        if (file.path().extension() != ".json" || Kelvane::isTemporaryFileName(name) || !file.is_regular_file(ignored))
+            continue;
+        nlohmann::json record = nlohmann::json::parse(Kelvane::readLines(file.path().string()), nullptr, false);
+        if (!record.is_object()) {
+            Kelvane::getLogger("errors.log")->warn("The cemetery record {} cannot be read", file.path().string());
+            continue;
+        }
+        const auto when = record.find("datetime");
+        records.emplace((when != record.end() && when->is_string() ? when->get<std::string>() : std::string()) + " " + name,
+                        std::move(record));
+    }
+    return records;
 }
 
 std::optional<std::string> writeCemeteryRecord(const std::string& folder, const CemeteryEntry& entry,

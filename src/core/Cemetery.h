@@ -59,6 +59,10 @@ std::string cemeteryNamePart(const std::string& name);
 // "2024_03_07_9_5_3_<name>_skills_<levels>" without the extension.
 std::string cemeteryFileStem(CemeteryTime when, const std::string& name, int skillLevels);
 
+// Every whole record of the folder by its "datetime" and then its file name, so that the map runs from the
+// first death to the last. A file that is no JSON object is logged and left out; no folder gives none.
+std::map<std::string, nlohmann::json> readCemeteryRecords(const std::string& folder);
+
 // Writes the record into `folder` (made when missing) under a name no record has yet ("_2", "_3", ...
 // before ".json"); temporaries a killed writer left there go first. The path written, or nullopt with
 // the path and reason logged to "errors.log".

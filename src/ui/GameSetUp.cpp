@@ -48,6 +48,7 @@
 #include "ui/play/PlayDriver.h"
 #include "ui/play/PlayScript.h"
 #include "ui/ending/EndingCredits.h"
+#include "ui/frontend/CemeteryScreen.h"
 #include "ui/frontend/CreditsScreen.h"
 #include "ui/frontend/ModsScreen.h"
 #include "ui/settings/OptionsScreen.h"
@@ -106,6 +107,7 @@ void installScreens(Game& game)
     game.setScreenFactory(ScreenId::Options, [](Game&) { return std::make_unique<OptionsScreen>(); });
     game.setScreenFactory(ScreenId::Mods, [](Game&) { return std::make_unique<ModsScreen>(); });
     game.setScreenFactory(ScreenId::Credits, [](Game&) { return std::make_unique<CreditsScreen>(); });
+    game.setScreenFactory(ScreenId::Cemetery, [](Game&) { return std::make_unique<CemeteryScreen>(); });
     game.setScreenFactory(ScreenId::MainMenu, [](Game&) { return std::make_unique<MainMenuScreen>(); });
     game.setScreenFactory(ScreenId::WorldGeneration, [](Game&) { return std::make_unique<WorldGenerationScreen>(); });
     game.setScreenFactory(ScreenId::PlayerCreation, [](Game&) { return std::make_unique<PlayerCreationScreen>(); });

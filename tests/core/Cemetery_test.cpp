@@ -18,7 +18,7 @@ const std::vector<std::string> recordKeys{
     "age", "available_regions", "civilized", "common_structure_count", "created", "created_by_rarity", "datetime",
     "day", "difficulty", "discovered_regions", "discovered_special", "earned_gold", "game_version", "hour", "killed",
     "killed_by", "known_beings", "most_common_structure", "most_upgraded", "most_upgraded_times", "name",
-    "plundered_special", "race", "races_list", "score", "skill_levels", "skill_potential", "sold_entities",
+    "plundered_special", "race", "races_list", "resurrections", "score", "skill_levels", "skill_potential", "sold_entities",
     "spent_gold", "structures", "top_item_gold", "top_item_sale", "upgraded", "victory"};
 
 std::vector<std::string> keysOf(const nlohmann::json& record)
@@ -77,6 +77,7 @@ TEST(Cemetery, RecordHoldsEveryKeyWithTheRunsTables)
     run.createdByRarity = {{2, 2}, {0, 1}};
     run.killed = {{"rat", 3}};
     run.earnedGold = 5'000'000'000;
+    run.resurrections = 2;
     CemeteryEntry entry;
     entry.name = "Ada";
     entry.killedBy = "Grol the Red\n[color=143,211,194,255]An orc.[/color]";
@@ -86,6 +87,7 @@ TEST(Cemetery, RecordHoldsEveryKeyWithTheRunsTables)
     EXPECT_EQ(record["killed"].dump(), R"({"rat":3})");
     EXPECT_EQ(record["races_list"].dump(), "{}");
     EXPECT_EQ(record["earned_gold"], 5'000'000'000);
+    EXPECT_EQ(record["resurrections"], 2) << "the one score term the record would otherwise lack";
     EXPECT_EQ(record["datetime"], "2025-12-31 23:59:59");
     EXPECT_EQ(record["game_version"], "0.83");
     EXPECT_EQ(nlohmann::json::parse(record.dump())["killed_by"], entry.killedBy);
@@ -133,6 +135,30 @@ TEST(Cemetery, LeftoverTemporariesGoAndAFolderThatIsAFileFailsQuietly)
     writeTestFile("taken", "not a folder");
     EXPECT_FALSE(writeCemeteryRecord("taken", entry, Achievements{}, yearsEnd, "").has_value());
     EXPECT_EQ(readTestFile("taken"), "not a folder");
+}
+
+TEST(Cemetery, RecordsAreReadBackFirstDeathFirstWithOldAndBrokenOnesHandled)
+{
+    TempWorkFolder work;
+    CemeteryEntry entry;
+    entry.name = "Ada";
+    entry.score = 40;
+    ASSERT_TRUE(writeCemeteryRecord("cemetery", entry, Achievements{}, yearsEnd, "0.9").has_value());
+    // Written before the record carried its resurrections, and earlier than Ada's.
+    writeTestFile("cemetery/2024_01_02_3_4_5_Bo_skills_3.json",
+                  R"({"datetime":"2024-01-02 03:04:05","name":"Bo","score":7,"victory":true})");
+    writeTestFile("cemetery/2025_01_01_0_0_0_Cy_skills_0.json", "{\"name\":\"Cy\"");
+    writeTestFile("cemetery/notes.txt", "{}");
+    writeTestFile("cemetery/rec.json.tmp77.1", "{}");
+
+    const std::map<std::string, nlohmann::json> records = readCemeteryRecords("cemetery");
+    std::vector<std::string> names;
+    for (const auto& [key, record] : records)
+        names.push_back(record.value("name", ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"Bo", "Ada"}));
+    EXPECT_EQ(records.begin()->second.value("resurrections", -1), -1);
+    EXPECT_EQ(records.rbegin()->second["resurrections"], 0);
+    EXPECT_TRUE(readCemeteryRecords("no such folder").empty());
 }
 
 } // namespace

@@ -110,6 +110,7 @@ TEST_F(ProgramComposition, EveryScreenIdHoldsItsScreen)
         {ScreenId::Options, "OptionsScreen"},
         {ScreenId::Credits, "CreditsScreen"},
         {ScreenId::Animator, "AnimatorScreen"},
+        {ScreenId::Cemetery, "CemeteryScreen"},
         {ScreenId::Mods, "ModsScreen"},
         {ScreenId::DataTable, "DataTableScreen"},
         {ScreenId::WorldGeneration, "WorldGenerationScreen"},
@@ -127,7 +128,6 @@ TEST_F(ProgramComposition, EveryScreenIdHoldsItsScreen)
         ASSERT_NE(screen, nullptr) << expected.screen;
         EXPECT_EQ(className(typeid(*screen)), expected.screen);
     }
-    EXPECT_FALSE(game.hasScreen(ScreenId::Cemetery));
 }
 
 TEST_F(ProgramComposition, EveryRowOfTheHistoryHasItsSimulator)

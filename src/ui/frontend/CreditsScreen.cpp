@@ -30,24 +30,6 @@ float creditsTop(const Kelvane::Rect& rect)
     return rect.y() + rect.height;
 }
 
-float creditsScrolled(const Kelvane::Scroll& scroll)
-{
-    return scroll.startsAtTop ? scroll.range - scroll.offset : scroll.offset;
-}
-
-void creditsFitRange(Kelvane::Scroll& scroll, float range)
-{
-    if (range == scroll.range)
-        return;
-    const bool atEnd = scroll.offset == scroll.range;
-    scroll.range = range;
-    if (scroll.startsAtTop && atEnd)
-        scroll.offset = range;
-    scroll.offset = std::min(scroll.offset, range);
-    if (range > 0.0f)
-        scroll.updateHandle();
-}
-
 // A colour of the colour table, or `fallback` where the mods define none.
 Kelvane::Color creditsColour(int type, Kelvane::Color fallback)
 {
@@ -102,7 +84,7 @@ void CreditsScreen::drawTabs()
     const float iconSide = std::floor(12.0f * s);
     const float line = static_cast<float>(renderer.getFontHeight());
     const float height = std::floor(line + 14.0f * s);
-    const float c = creditsScrolled(leftScroll);
+    const float c = columnScrolled(leftScroll);
     // Only the team's tab is offered; it is always the selected one.
     tab = Kelvane::Rect(std::floor(leftColumn.x() + 7.0f * s), std::floor(std::floor(c) + creditsTop(leftColumn) - 36.0f * s - height),
                         std::floor(leftColumn.width - 14.0f * s), height);
@@ -134,7 +116,7 @@ void CreditsScreen::drawStaffPage(glm::vec2 pointer)
     const float line = static_cast<float>(renderer.getFontHeight());
     const float step = line + 1.0f;
     const float x = std::floor(content.x() + content.width / 2.0f);
-    const float top = std::floor(std::floor(creditsScrolled(rightScroll)) + creditsTop(content) - line - 6.0f * s);
+    const float top = std::floor(std::floor(columnScrolled(rightScroll)) + creditsTop(content) - line - 6.0f * s);
     float y = top;
     Kelvane::InputManager* input = getOwner() ? &getOwner()->input : nullptr;
     const bool pressed = input != nullptr && content.contains(pointer) && input->isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON);
@@ -159,5 +141,5 @@ void CreditsScreen::drawStaffPage(glm::vec2 pointer)
         playCreditsClick();
     // The whole page scrolls, from its first line's top to its last line's bottom.
     const float pageHeight = top - y - step + line;
-    creditsFitRange(rightScroll, std::max(0.0f, std::ceil(pageHeight - std::floor(content.height - 10.0f * s))));
+    fitColumnRange(rightScroll, std::max(0.0f, std::ceil(pageHeight - std::floor(content.height - 10.0f * s))));
 }

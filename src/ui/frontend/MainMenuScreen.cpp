@@ -37,6 +37,7 @@ constexpr MenuItem menuItems[] = {
     {"Options", ScreenId::Options},
     {"Mods", ScreenId::Mods},
     {"Credits", ScreenId::Credits},
+    {"Cemetery", ScreenId::Cemetery},
     {"Quit", -1},
 };
 

@@ -66,25 +66,6 @@ float modsRight(const Kelvane::Rect& rect)
     return rect.x() + rect.width;
 }
 
-// How far a list scrolled from its start, for a scroll whose handle starts at the top.
-float modsScrolled(const Kelvane::Scroll& scroll)
-{
-    return scroll.startsAtTop ? scroll.range - scroll.offset : scroll.offset;
-}
-
-void modsFitRange(Kelvane::Scroll& scroll, float range)
-{
-    if (range == scroll.range)
-        return;
-    const bool atEnd = scroll.offset == scroll.range;
-    scroll.range = range;
-    if (scroll.startsAtTop && atEnd)
-        scroll.offset = range;
-    scroll.offset = std::min(scroll.offset, range);
-    if (range > 0.0f)
-        scroll.updateHandle();
-}
-
 Kelvane::TextLabel modsLabel(std::string text, int colorType)
 {
     Kelvane::TextLabel label(std::move(text), AssetRegistry::instance().getColor(colorType), 0);
@@ -343,8 +324,8 @@ void ModsScreen::drawModList(glm::vec2 pointer)
     const float rowHeight = std::floor(std::max(lineHeight + 14.0f * s, 2.0f * lineHeight + 6.0f * s));
     const float step = rowHeight + std::floor(2.0f * s);
     const float content = static_cast<float>(mods.entries.size()) * step;
-    modsFitRange(leftScroll, std::max(0.0f, std::ceil(content - (column.height - 20.0f * s))));
-    const float scrolled = modsScrolled(leftScroll);
+    fitColumnRange(leftScroll, std::max(0.0f, std::ceil(content - (column.height - 20.0f * s))));
+    const float scrolled = columnScrolled(leftScroll);
 
     const std::vector<std::string>& enabled = GlobalSettings::instance().mods;
     rows.clear();
@@ -477,15 +458,15 @@ void ModsScreen::drawModDetails()
                     entry.damaged() ? std::string() : modsText(entry.document, "description")),
         kModsTextColor);
     body.wrapWidth = wrap;
-    renderer.drawTextAt(body, {left, firstLine + modsScrolled(rightScroll)}, clip, 20.4f);
+    renderer.drawTextAt(body, {left, firstLine + columnScrolled(rightScroll)}, clip, 20.4f);
     float textHeight = renderer.measureText(body).y;
     if (entry.damaged()) {
         Kelvane::TextLabel damage = modsLabel(modsDamageText(entry), kModsDamageColor);
         damage.wrapWidth = wrap;
-        renderer.drawTextAt(damage, {left, firstLine - 2.0f * lineHeight + modsScrolled(rightScroll)}, clip, 20.4f);
+        renderer.drawTextAt(damage, {left, firstLine - 2.0f * lineHeight + columnScrolled(rightScroll)}, clip, 20.4f);
         textHeight += renderer.measureText(damage).y;
     }
-    modsFitRange(rightScroll, std::max(0.0f, textHeight - (column.height - 26.0f * s)));
+    fitColumnRange(rightScroll, std::max(0.0f, textHeight - (column.height - 26.0f * s)));
 
     if (!entry.damaged()) {
         Kelvane::TextLabel version = modsLabel(modsText(entry.document, "version"), kModsVersionColor);

@@ -1,5 +1,6 @@
 #include "ui/frontend/PreGameScreen.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <SDL2/SDL_keycode.h>
@@ -24,6 +25,7 @@ constexpr int preGameHandle = 156;
 constexpr int preGameHandleHover = 157;
 constexpr int preGameBackSheet = 2;
 constexpr int preGameClickSound = 33;
+constexpr float kTitleDepth = 20.25f;
 
 void playPreGameClick()
 {
@@ -76,6 +78,24 @@ void PreGameScreen::resetScrolls()
         if (scroll->range > 0.0f)
             scroll->updateHandle();
     }
+}
+
+float PreGameScreen::columnScrolled(const Kelvane::Scroll& scroll)
+{
+    return scroll.startsAtTop ? scroll.range - scroll.offset : scroll.offset;
+}
+
+void PreGameScreen::fitColumnRange(Kelvane::Scroll& scroll, float range)
+{
+    if (range == scroll.range)
+        return;
+    const bool atEnd = scroll.offset == scroll.range;
+    scroll.range = range;
+    if (scroll.startsAtTop && atEnd)
+        scroll.offset = range;
+    scroll.offset = std::min(scroll.offset, range);
+    if (range > 0.0f)
+        scroll.updateHandle();
 }
 
 void PreGameScreen::onEntry()
@@ -150,12 +170,14 @@ void PreGameScreen::drawFrame(int titleMessage)
         MenuBackground::instance().draw(renderer, camera, getOwner()->input, false);
     const float top = panel.y() + panel.height;
     drawBackButton({panel.x() + panel.width - std::floor(4.0f * s), top});
+    // The title straddles the columns' top edge: drawn at the panel's depth it was hidden under the panel
+    // and the columns' frames, so it lies over both, under the scroll bars.
     Kelvane::TextLabel title = MessageDatabase::instance().getMessage(titleMessage);
     title.alignment = 1;
     const float line = static_cast<float>(renderer.getFontHeight());
     renderer.drawText(
         title, {panel.x() + panel.width / 2.0f, top - 0.05507246f * panel.height - std::floor(line / 2.0f)},
-        20.1f);
+        kTitleDepth);
     renderer.drawTexture(panel, assets.getUiImage(preGamePanel), 20.1f, Kelvane::WHITE);
     renderer.drawTexture(leftColumn, assets.getUiImage(preGameColumn), 20.2f, Kelvane::WHITE);
     renderer.drawTexture(rightColumn, assets.getUiImage(preGameColumn), 20.2f, Kelvane::WHITE);

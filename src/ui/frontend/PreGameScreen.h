@@ -37,6 +37,10 @@ class PreGameScreen : public Kelvane::IGameScreen
     // Reacts while drawn, after the frame's input: a click leaves for the menu at the frame's end.
     void drawBackButton(glm::vec2 topRight);
     void resetScrolls();
+    // How far a column has scrolled from its start, whichever end its scroll counts from.
+    static float columnScrolled(const Kelvane::Scroll& scroll);
+    // A new range for a column's content; a scroll standing at its far end stays there.
+    static void fitColumnRange(Kelvane::Scroll& scroll, float range);
 
     Kelvane::Renderer renderer;
     Kelvane::Camera2D camera;

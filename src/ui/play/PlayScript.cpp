@@ -403,6 +403,8 @@ int playScreenId(const std::string& name)
         return ScreenId::Mods;
     if (name == "credits")
         return ScreenId::Credits;
+    if (name == "cemetery")
+        return ScreenId::Cemetery;
     return -1;
 }
 

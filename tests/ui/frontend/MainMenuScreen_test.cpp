@@ -41,6 +41,11 @@ class MainMenu : public FrontEndTest
             worldGeneration = screen.get();
             return screen;
         });
+        game.setScreenFactory(ScreenId::Cemetery, [this](Game&) {
+            auto screen = std::make_unique<RecordingScreen>();
+            cemetery = screen.get();
+            return screen;
+        });
         game.addLoadingScreen();
         game.addScreens();
         game.switchScreen(ScreenId::MainMenu);
@@ -65,6 +70,7 @@ class MainMenu : public FrontEndTest
     Game game;
     MainMenuScreen* menu = nullptr;
     RecordingScreen* worldGeneration = nullptr;
+    RecordingScreen* cemetery = nullptr;
     const glm::vec2 away{700.0f, 100.0f};
     std::uint32_t held = 0;
 };
@@ -73,11 +79,11 @@ TEST_F(MainMenu, PanelHangsFromTheTopAndItemsStackDownwardInside)
 {
     EXPECT_TRUE(rectNear(menu->panel, 80, 312, 252, 456));
     EXPECT_EQ(menu->itemLabels,
-              (std::vector<std::string>{"To Adventure!", "Options", "Mods", "Credits", "Quit"}));
+              (std::vector<std::string>{"To Adventure!", "Options", "Mods", "Credits", "Cemetery", "Quit"}));
     const float L = static_cast<float>(menu->renderer.getFontHeight());
-    const float h = std::min(std::floor(1.7f * L), 80.0f);
-    ASSERT_EQ(menu->itemRects.size(), 5u);
-    for (int i = 1; i <= 5; ++i)
+    const float h = std::min(std::floor(1.7f * L), std::floor((456.0f - 56.0f) / 6.0f));
+    ASSERT_EQ(menu->itemRects.size(), 6u);
+    for (int i = 1; i <= 6; ++i)
         EXPECT_TRUE(rectNear(menu->itemRects[static_cast<std::size_t>(i - 1)], 105,
                              std::floor(768 - 40 - (8 + h) * static_cast<float>(i)), 201, h))
             << "item " << i;
@@ -92,7 +98,7 @@ TEST_F(MainMenu, ArrowsMoveTheSelectionWithinTheItems)
         std::size_t to;
     };
     const Case cases[] = {
-        {0, SDLK_DOWN, 1}, {3, SDLK_DOWN, 4}, {4, SDLK_DOWN, 4}, {0, SDLK_UP, 0}, {3, SDLK_UP, 2}};
+        {0, SDLK_DOWN, 1}, {4, SDLK_DOWN, 5}, {5, SDLK_DOWN, 5}, {0, SDLK_UP, 0}, {3, SDLK_UP, 2}};
     for (const Case& c : cases) {
         menu->selected = c.from;
         press(static_cast<std::uint32_t>(c.key));
@@ -127,9 +133,17 @@ TEST_F(MainMenu, ChosenItemsLeadToTheirScreensOrDoNothingWhenTheScreenIsMissing)
     EXPECT_FALSE(game.input.isKeyDown(SDLK_RETURN));
 }
 
+TEST_F(MainMenu, TheCemeteryBesideTheCreditsOpensItsScreen)
+{
+    ASSERT_EQ(menu->itemLabels[4], "Cemetery");
+    frame(menu->itemRects[4].center(), Kelvane::LEFT_MOUSE_BUTTON);
+    ASSERT_NE(cemetery, nullptr);
+    EXPECT_EQ(game.getCurrentScreen(), cemetery);
+}
+
 TEST_F(MainMenu, QuitEndsTheGame)
 {
-    frame(menu->itemRects[4].center(), Kelvane::LEFT_MOUSE_BUTTON);
+    frame(menu->itemRects[5].center(), Kelvane::LEFT_MOUSE_BUTTON);
     EXPECT_EQ(game.getScreenList().size(), 0);
     EXPECT_FALSE(game.isRunning());
 }

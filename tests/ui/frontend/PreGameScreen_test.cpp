@@ -1,5 +1,6 @@
 #include "ui/frontend/PreGameScreen.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <SDL2/SDL_keycode.h>
@@ -106,6 +107,32 @@ TEST_F(PreGame, EveryEntryShowsBothColumnsFromTheirStart)
     game.switchScreen(ScreenId::Credits);
     EXPECT_EQ(screen->leftScroll.getOffset(), 0.0f);
     EXPECT_EQ(screen->rightScroll.getOffset(), 0.0f);
+}
+
+TEST_F(PreGame, TheTitleLiesOverThePanelAndTheColumnsItStraddles)
+{
+    messages.messages[5] = Kelvane::TextLabel("Credits", Kelvane::Color(200, 200, 200, 255), 0);
+    screen->renderer.begin(screen->camera.cameraMatrix, screen->camera.view);
+    screen->drawContent();
+    const std::vector<Kelvane::QueuedQuad> quads = screen->renderer.queuedQuads();
+    screen->renderer.end();
+    float frames = 0.0f;
+    std::vector<Kelvane::QueuedQuad> glyphs;
+    for (const Kelvane::QueuedQuad& quad : quads) {
+        if (quad.texture == 1142u || quad.texture == 1143u)
+            frames = std::max(frames, quad.depth);
+        else if (quad.depth < 20.3f && quad.depth >= 20.1f)
+            glyphs.push_back(quad);
+    }
+    ASSERT_GE(glyphs.size(), 7u) << "one glyph per letter";
+    const float columnsTop = screen->leftColumn.y() + screen->leftColumn.height;
+    for (const Kelvane::QueuedQuad& glyph : glyphs) {
+        EXPECT_GT(glyph.depth, frames) << "drawn under the panel or the columns' frames, the title is hidden";
+        EXPECT_LT(glyph.depth, 20.3f) << "the scroll bars stay on top";
+    }
+    EXPECT_TRUE(std::any_of(glyphs.begin(), glyphs.end(), [&](const Kelvane::QueuedQuad& glyph) {
+        return glyph.destination.y() < columnsTop;
+    })) << "the title reaches into the columns, as laid out";
 }
 
 TEST_F(PreGame, WithoutAStoreClientAnUpdateOnlyMovesTheBackdropClock)
