@@ -223,8 +223,11 @@ void drawAmplifierTooltip(Kelvane::Renderer& renderer, const Kelvane::Rect& anch
     const float u = GlobalSettings::instance().getUiScale();
     const AssetRegistry& assets = AssetRegistry::instance();
     const AbilityAmplifier& amplifier = SkillDatabase::instance().getAmplifier(amplifierName);
-    // A slot kind without a name is a broken mod: nothing is drawn rather than a card without heading.
-    const std::string typeText = MessageDatabase::instance().abilityAmplifierTypes.at(amplifier.type);
+    // A type the mods give no name is drawn without its heading: throwing here took the whole skills
+    // tab's drawing with it for as long as the pointer rested on the slot.
+    const auto& typeNames = MessageDatabase::instance().abilityAmplifierTypes;
+    const auto typeName = typeNames.find(amplifier.type);
+    const std::string typeText = typeName != typeNames.end() ? typeName->second : std::string();
     const float p7 = std::floor(7.0f * u);
     const float width = std::floor(std::max(u, 3.0f) * 150.0f);
     const int inner = static_cast<int>(width - 2.0f * p7);

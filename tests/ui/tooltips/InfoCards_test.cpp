@@ -1,5 +1,7 @@
 #include "ui/tooltips/InfoCards.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "data/character/CharacterDatabase.h"
@@ -94,6 +96,20 @@ TEST_F(InfoCardsTest, TheAmplifierCardIsLaidOutByTheScale)
     drawAmplifierTooltip(renderer, Kelvane::Rect(100.0f, 0.0f, 10.0f, 10.0f), "card_amp");
     EXPECT_EQ(cards()[0].destination.y(), 4.0f);
     messages.abilityAmplifierTypes = savedTypes;
+}
+
+TEST_F(InfoCardsTest, AnAmplifierOfATypeWithoutANameStillGetsItsCard)
+{
+    AbilityAmplifier amp;
+    amp.id = amp.name = "nameless_amp";
+    amp.type = 41;
+    amp.description = "Odd.";
+    SkillDatabase::instance().setAmplifier(amp);
+    ASSERT_EQ(messages.abilityAmplifierTypes.count(41), 0u);
+    ASSERT_NO_THROW(drawAmplifierTooltip(renderer, Kelvane::Rect(100.0f, 300.0f, 40.0f, 40.0f), "nameless_amp"));
+    EXPECT_EQ(cards().size(), 1u);
+    EXPECT_TRUE(std::any_of(renderer.texts.begin(), renderer.texts.end(),
+                            [](const auto& drawn) { return drawn.text == "nameless_amp"; }));
 }
 
 } // namespace
