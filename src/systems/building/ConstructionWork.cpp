@@ -239,6 +239,13 @@ ConstructionFrame workBuilders(Manager& manager, float elapsedMs, float& buildTi
     return frame;
 }
 
+WorkSoundChange workSoundChange(const ConstructionFrame& frame, bool playing)
+{
+    if (playing)
+        return frame.finished || !frame.stopped.empty() ? WorkSoundChange::Stop : WorkSoundChange::None;
+    return !frame.finished && !frame.working.empty() ? WorkSoundChange::Start : WorkSoundChange::None;
+}
+
 ConstructionFrame workParty(Manager& manager, const UndergroundMaker& makeUnderground)
 {
     ConstructionFrame frame;

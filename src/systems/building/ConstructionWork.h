@@ -41,6 +41,11 @@ struct ConstructionFrame
     bool finished = false;
 };
 
+// What a frame of work asks of the looping work sound. A finished construction silences it: its builder
+// is idle from then on and never counts as stopping.
+enum class WorkSoundChange { None, Stop, Start };
+WorkSoundChange workSoundChange(const ConstructionFrame& frame, bool playing);
+
 // The builders' minute: the shared timer runs while anyone works next to a construction; a minute is due
 // once every actor has caught up with the clock, or at five wait steps whatever the laggards. Each due
 // minute advances the world clock by one.

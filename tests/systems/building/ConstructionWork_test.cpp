@@ -128,6 +128,36 @@ TEST_F(ConstructionWork, TwelveMinutesOfWorkFinishAHutAndMoveTheClockTwelveMinut
     EXPECT_EQ(manager.getComponent<Achievements>(player).structures.at("b_hut"), 1);
 }
 
+TEST_F(ConstructionWork, TheWorkSoundEndsWithTheFrameThatFinishesTheSite)
+{
+    const int hut = site("b_hut", {4, 3, 0}, 3.0f);
+    ASSERT_TRUE(queueBuildingWork(manager, player, {4, 3, 0}));
+    float timer = 0.0f;
+    bool playing = false;
+    for (int frame = 0; frame < 6; ++frame) {
+        manager.getComponent<Actor>(player).time = WorldClock::instance().minute;
+        const WorkSoundChange change = workSoundChange(workBuilders(manager, step(), timer, {}), playing);
+        if (change != WorkSoundChange::None)
+            playing = change == WorkSoundChange::Start;
+        if (frame == 0)
+            EXPECT_TRUE(playing) << "work starts the sound";
+        if (frame == 2) {
+            EXPECT_FALSE(manager.has<InProgress>(hut));
+            EXPECT_FALSE(playing) << "the builder is idle from now on and never counts as stopping";
+        }
+    }
+    EXPECT_FALSE(playing);
+
+    // Walking away stops it; a frame that finishes one site while another builder works keeps it silent.
+    ConstructionFrame walkedAway;
+    walkedAway.stopped = {player};
+    EXPECT_EQ(workSoundChange(walkedAway, true), WorkSoundChange::Stop);
+    ConstructionFrame finishedBesideWork;
+    finishedBesideWork.working = {player};
+    finishedBesideWork.finished = true;
+    EXPECT_EQ(workSoundChange(finishedBesideWork, false), WorkSoundChange::None);
+}
+
 TEST_F(ConstructionWork, LaggingActorsHoldAMinuteBackAtMostFiveSteps)
 {
     const int hut = site("b_hut", {4, 3, 0}, 12.0f);

@@ -127,17 +127,23 @@ bool makeBuildingUnderground(Manager& manager, int z)
     return map.levelAt(z) != nullptr;
 }
 
-void playBuildingWorkSounds(Manager& manager, const ConstructionFrame& frame, bool loop)
+void playBuildingWorkSounds(const ConstructionFrame& frame, bool loop)
 {
     AssetRegistry& assets = AssetRegistry::instance();
-    if (!frame.stopped.empty() && assets.isSoundPlaying(kWorkSound))
+    switch (workSoundChange(frame, assets.isSoundPlaying(kWorkSound))) {
+    case WorkSoundChange::Stop:
         assets.stopSound(kWorkSound);
-    if (frame.working.empty() || assets.isSoundPlaying(kWorkSound))
         return;
-    const bool player = std::find(frame.working.begin(), frame.working.end(), playerEntityId) != frame.working.end();
-    const int volume = GlobalSettings::instance().getEffectsVolume();
-    assets.playSoundAtVolume(kWorkSound, player ? volume : volume / 3, loop ? -1 : 0);
-    (void)manager;
+    case WorkSoundChange::Start: {
+        const bool player =
+            std::find(frame.working.begin(), frame.working.end(), playerEntityId) != frame.working.end();
+        const int volume = GlobalSettings::instance().getEffectsVolume();
+        assets.playSoundAtVolume(kWorkSound, player ? volume : volume / 3, loop ? -1 : 0);
+        return;
+    }
+    case WorkSoundChange::None:
+        return;
+    }
 }
 
 } // namespace
@@ -282,8 +288,8 @@ int DrawBuildingMenu::update(float elapsedMs)
         pulseRising = true;
     }
     const UndergroundMaker maker = [this](int z) { return makeBuildingUnderground(*manager, z); };
-    playBuildingWorkSounds(*manager, workBuilders(*manager, elapsedMs, buildTimer, maker), true);
-    playBuildingWorkSounds(*manager, workParty(*manager, maker), false);
+    playBuildingWorkSounds(workBuilders(*manager, elapsedMs, buildTimer, maker), true);
+    playBuildingWorkSounds(workParty(*manager, maker), false);
     return 1;
 }
 
