@@ -19,6 +19,7 @@
 #include "core/ScreenSupport.h"
 #include "core/WorldClock.h"
 #include "core/WorldReset.h"
+#include "core/drawing/RevealAllTiles.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/history/CaravanRegistry.h"
 #include "data/manager/Manager.h"
@@ -26,6 +27,7 @@
 #include "data/texts/MessageDatabase.h"
 #include "systems/input/KeyBindings.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/hud/DrawGlyph.h"
 #include "worldgen/WorldEntry.h"
 #include "worldgen/WorldSaving.h"
 #include "worldgen/WorldSeed.h"
@@ -119,6 +121,9 @@ void WorldGenerationScreen::onEntry()
     panX = 0.0f;
     panY = 0.0f;
     world.chosenWorld.clear();
+    // A camera sent after an actor of the last world would follow whatever holds its id in the next.
+    DrawGlyph::cameraTarget() = 0;
+    revealAllTiles = false;
     zoom = 1.0f;
 
     GlobalSettings& settings = GlobalSettings::instance();

@@ -25,12 +25,14 @@
 #include "core/WorldClock.h"
 #include "core/WorldReset.h"
 #include "core/WorldTaskGate.h"
+#include "core/drawing/RevealAllTiles.h"
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveGameIO.h"
 #include "core/save/SavedWorldList.h"
 #include "data/mods/ModLoader.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/frontend/PageLayout.h"
+#include "ui/hud/DrawGlyph.h"
 #include "worldgen/WorldSeed.h"
 #include "worldgen/WorldgenTestSupport.h"
 
@@ -542,8 +544,13 @@ class WorldScreenOnCoreMod : public WorldScreen
 
 TEST_F(WorldScreenOnCoreMod, ANewWorldIsSavedOnceAfterItsRunsLastTaskAndThenPlayed)
 {
+    // Left by the debug camera of a game played before.
+    DrawGlyph::cameraTarget() = 77;
+    revealAllTiles = true;
     game.switchScreen(ScreenId::WorldGeneration);
     ASSERT_EQ(game.getCurrentScreen(), screen);
+    EXPECT_EQ(DrawGlyph::cameraTarget(), 0);
+    EXPECT_FALSE(revealAllTiles);
     EXPECT_GT(RegionMap::instance().worldRegions.size, 0);
     EXPECT_TRUE(screen->world.worldSummaries.empty());
     EXPECT_FALSE(screen->hasSelection());
