@@ -13,6 +13,7 @@
 #include "components/Name.h"
 #include "components/Player.h"
 #include "components/Stackable.h"
+#include "core/WorldClock.h"
 #include "core/drawing/HudTileDrawing.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/json/JsonRead.h"
@@ -316,8 +317,9 @@ void CraftingScreen::drawUI(Kelvane::Renderer& renderer)
     drawGold(renderer);
     drawCarriedWeight(renderer);
     drawDraggedItem(renderer, pointer);
-    if (input)
-        drawDayPhaseDial(renderer, contentRect, *input);
+    static const Kelvane::InputManager noInput;
+    const Kelvane::Rect dial = drawDayPhaseDial(renderer, contentRect, input ? *input : noInput);
+    drawMenuDate(renderer, dial, WorldClock::instance().year, WorldClock::instance().day);
 }
 
 void CraftingScreen::drawTitles(Kelvane::Renderer& renderer)

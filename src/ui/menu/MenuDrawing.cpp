@@ -8,6 +8,7 @@
 #include "core/WorldClock.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/texts/MessageDatabase.h"
+#include "Kelvane/util/SafeFormat.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/tooltips/CardTexts.h"
 #include "ui/tooltips/TooltipBox.h"
@@ -17,6 +18,9 @@ namespace {
 constexpr int kDividerImage = 145;
 constexpr int kDialFrameImage = 45;
 constexpr int kDialSheet = 17;
+constexpr int kDateMessage = 338;
+constexpr int kDateFont = 2;
+const Kelvane::Color kDateColour(83, 79, 93, 255);
 
 } // namespace
 
@@ -54,4 +58,19 @@ Kelvane::Rect drawDayPhaseDial(Kelvane::Renderer& renderer, const Kelvane::Rect&
         pointer.y <= face.y() + face.height)
         drawTooltipBox(renderer, frame, cardText(MessageDatabase::instance().getDayPart(phase).text));
     return frame;
+}
+
+Kelvane::Rect drawMenuDate(Kelvane::Renderer& renderer, const Kelvane::Rect& dial, int year, int day, float depthOffset)
+{
+    const float s = GlobalSettings::instance().getUiScale();
+    const int previousFont = renderer.currentFont;
+    renderer.setCurrentFont(kDateFont);
+    Kelvane::TextLabel label(Kelvane::safeFormat(MessageDatabase::instance().getMessage(kDateMessage).text, year, day),
+                             kDateColour, 2);
+    const float line = static_cast<float>(renderer.getFontHeight());
+    const glm::vec2 at(std::floor(dial.x() - 3.0f * s), std::floor(dial.y() + dial.height / 2.0f - line / 2.0f));
+    renderer.drawText(label, at, 20.2f + depthOffset);
+    const float width = std::floor(renderer.measureText(label).x);
+    renderer.setCurrentFont(previousFont);
+    return Kelvane::Rect(at.x - width, at.y, width, line);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Drawing routines the in-game menu's tabs share with other screens: the separator across a panel and
-// the small sun dial naming the part of the day. Both return what they drew, so callers can place
-// further items against it.
+// the small sun dial naming the part of the day with the date beside it. They return what they drew, so
+// callers can place further items against it.
 
 #include <glm/vec2.hpp>
 
@@ -21,3 +21,8 @@ Kelvane::Rect drawDivider(Kelvane::Renderer& renderer, glm::vec2 point, const Ke
 // deeper in the same corner.
 Kelvane::Rect drawDayPhaseDial(Kelvane::Renderer& renderer, const Kelvane::Rect& anchor,
                                const Kelvane::InputManager& input, float depthOffset = 0.0f);
+
+// The date (message 338 with the year and the day) in font 2, ending just left of the dial's frame and
+// centred on its height. Returns the text's rectangle.
+Kelvane::Rect drawMenuDate(Kelvane::Renderer& renderer, const Kelvane::Rect& dial, int year, int day,
+                           float depthOffset = 0.0f);

@@ -43,11 +43,8 @@ constexpr float kDragSlop = 4.0f;
 constexpr float kMapKeyScroll = 5.0f;
 constexpr float kFocusTile = 32.0f;
 constexpr int kMapClickSound = 33;
-constexpr int kDateMessage = 338;
-constexpr int kDateFont = 2;
 constexpr float kOverMapFrame = 20.3f;
 constexpr int kCatchUpBarImage = 1;
-const Kelvane::Color kDateColour(83, 79, 93, 255);
 const Kelvane::Color kCatchUpBarColour(83, 79, 93, 255);
 const Kelvane::Color kCatchUpTrackColour(83, 79, 93, 80);
 
@@ -215,23 +212,15 @@ void WorldMapScreen::drawDateLabel(Kelvane::Renderer& renderer, const Kelvane::R
     const bool catchingUp = behind > 0 && catchUpGap > 1;
     const int year = catchingUp ? clock.lastSimulatedYear : clock.year;
     const int day = catchingUp ? clock.lastSimulatedDay : clock.day;
-    const int previousFont = renderer.currentFont;
-    renderer.setCurrentFont(kDateFont);
-    Kelvane::TextLabel label(Kelvane::safeFormat(MessageDatabase::instance().getMessage(kDateMessage).text, year, day),
-                             kDateColour, 2);
-    const float line = static_cast<float>(renderer.getFontHeight());
-    const glm::vec2 at(std::floor(anchor.x() - 3.0f * s), std::floor(anchor.y() + anchor.height / 2.0f - line / 2.0f));
-    renderer.drawText(label, at, 20.2f + kOverMapFrame);
+    const Kelvane::Rect date = drawMenuDate(renderer, anchor, year, day, kOverMapFrame);
     if (catchingUp) {
-        const float width = std::floor(renderer.measureText(label).x);
         const float done = 1.0f - static_cast<float>(behind) / static_cast<float>(catchUpGap);
-        const Kelvane::Rect track(at.x - width, std::floor(at.y - 2.0f * s), width, std::floor(s));
+        const Kelvane::Rect track(date.x(), std::floor(date.y() - 2.0f * s), date.width, std::floor(s));
         const Kelvane::Texture& bar = AssetRegistry::instance().getUiImage(kCatchUpBarImage);
         renderer.drawTexture(track, bar, 20.2f + kOverMapFrame, kCatchUpTrackColour);
-        renderer.drawTexture(Kelvane::Rect(track.x(), track.y(), std::floor(width * done), track.height), bar,
+        renderer.drawTexture(Kelvane::Rect(track.x(), track.y(), std::floor(date.width * done), track.height), bar,
                              20.25f + kOverMapFrame, kCatchUpBarColour);
     }
-    renderer.setCurrentFont(previousFont);
 }
 
 void WorldMapScreen::input()

@@ -10,6 +10,7 @@
 
 #include "components/Player.h"
 #include "components/Position2D.h"
+#include "core/WorldClock.h"
 #include "ui/crafting/CraftingTestSupport.h"
 #include "ui/crafting/RecipeSlotMarks.h"
 #include "ui/menu/GameMenuSystem.h"
@@ -134,6 +135,22 @@ TEST_F(CraftingScreenTest, ACrafterWithoutRecipesGetsTheFrameAndAGridOfEmptySlot
         EXPECT_TRUE(std::any_of(renderer.texts.begin(), renderer.texts.end(),
                                 [](const auto& text) { return text.text == "Recipes"; }));
     }
+}
+
+TEST_F(CraftingScreenTest, TheDateStandsBesideTheSundial)
+{
+    messages.messages[338] = Kelvane::TextLabel("Year {}, day {}", Kelvane::WHITE, 0);
+    WorldClock& clock = WorldClock::instance();
+    const WorldClock saved = clock;
+    clock.year = 12;
+    clock.day = 34;
+    drawFrame();
+    clock = saved;
+    const auto date = std::find_if(renderer.texts.begin(), renderer.texts.end(),
+                                   [](const auto& text) { return text.text == "Year 12, day 34"; });
+    ASSERT_NE(date, renderer.texts.end()) << "the date line under the sundial";
+    EXPECT_EQ(date->alignment, 2) << "it ends beside the dial";
+    EXPECT_LT(date->position.x, tab->contentRect.x() + tab->contentRect.width);
 }
 
 TEST_F(CraftingScreenTest, ClicksSelectAndDeselectRecipesAndANewTextDropsTheSelection)
