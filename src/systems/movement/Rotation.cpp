@@ -154,8 +154,11 @@ Kelvane::GridPosition Rotation::chooseTarget(int entity, Sight& sight, Actor& ac
     if (actor.actionQueue.empty())
         return nextStep;
     const bool isPlayer = entity == playerEntityId;
-    int aim = isPlayer && manager->has<Player>(entity) ? manager->getComponent<Player>(entity).aimEntity : 0;
     const Action& front = actor.actionQueue.front();
+    // A turn towards a tile or by a side (a key, a click on the ground) goes where it was asked to, not
+    // towards whomever the player last picked out.
+    const bool ownTurn = front.type == ActionType::Rotating && front.target == 0;
+    int aim = isPlayer && !ownTurn && manager->has<Player>(entity) ? manager->getComponent<Player>(entity).aimEntity : 0;
     if (sight.turnDirection != 0 && front.type != ActionType::Rotating)
         return nextStep;
     switch (front.type) {

@@ -135,4 +135,38 @@ TEST_F(RotationTest, AStepByKeyKeepsTheFacingAndATargetOnTheOwnTileEndsTheTurn)
     EXPECT_EQ(sightOf(other).turnDirection, 0);
 }
 
+TEST_F(RotationTest, AKeyedTurnGoesWhereTheKeyPointsWhateverThePlayerAimsAt)
+{
+    // A talk or a click leaves someone picked out; a turn asked for by key still turns the asked way.
+    struct Case
+    {
+        const char* what;
+        Kelvane::GridPosition toward; // the invalid position: a turn by one side, as the facing keys ask
+        int side;
+        Kelvane::GridPosition aimAt;
+        glm::ivec2 facing;
+    };
+    for (const Case& c : {Case{"south, the aim ahead", {5, 4, 0}, 0, {6, 5, 0}, {0, -1}},
+                          Case{"north, the aim behind", {5, 6, 0}, 0, {2, 5, 0}, {0, 1}},
+                          Case{"one eighth left, the aim ahead", Kelvane::noPosition, -1, {6, 5, 0}, {1, 1}}}) {
+        SCOPED_TRACE(c.what);
+        const int walker = makePlayer({5, 5, 0});
+        const int aimed = creature(c.aimAt);
+        manager.getComponent<Player>(walker).aimEntity = aimed;
+        sightOf(walker).turnDirection = c.side;
+        actorOf(walker).actionQueue.emplace_back(ActionType::Rotating, "Rotate", 0, c.toward);
+        for (int update = 0; update < 20 && !actorOf(walker).actionQueue.empty(); ++update)
+            rotation.update(50.0f);
+        for (int update = 0; update < 10; ++update)
+            rotation.update(50.0f);
+        EXPECT_EQ(sightOf(walker).facing, c.facing);
+        EXPECT_TRUE(actorOf(walker).actionQueue.empty());
+        for (const int entity : {walker, aimed}) {
+            manager.destroyEntity(entity);
+            RegionMap::instance().removeEntityEverywhere(entity);
+        }
+        playerEntityId = 0;
+    }
+}
+
 } // namespace
