@@ -370,6 +370,70 @@ std::vector<GridPosition>& findPath(const PathGraph& graph, std::vector<GridPosi
         result, context, map, start, goal, limit, blocking);
 }
 
+bool goalWalledOff(const PathGraph& graph, Manager* context, const BaseMap& map, const GridPosition& start,
+                   const GridPosition& goal, int pocketCells, bool blocking)
+{
+    if (goal.z != start.z || pocketCells <= 0)
+        return false;
+    const bool eight = graph.eightDirections;
+    auto nextToStart = [&](int x, int y) {
+        const int dx = std::abs(x - start.x);
+        const int dy = std::abs(y - start.y);
+        return eight ? std::max(dx, dy) <= 1 : dx + dy <= 1;
+    };
+    if (nextToStart(goal.x, goal.y))
+        return false;
+    const int width = map.width();
+    const int height = map.height();
+    const bool keepOffEdges = !graph.edgeAllowed && !onEdge(goal.x, goal.y, width, height);
+    // A pocket of n cells lies within n steps of the goal: a window that wide marks the cells asked.
+    const int reach = pocketCells;
+    const int side = 2 * reach + 1;
+    std::vector<std::uint8_t> asked(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0);
+    std::vector<GridPosition> pocket;
+    pocket.reserve(static_cast<std::size_t>(pocketCells));
+    // False once the pocket proves open: too large, or touching the start.
+    auto offer = [&](int x, int y) {
+        if ((x == goal.x && y == goal.y) || x < 0 || y < 0 || x >= width || y >= height)
+            return true;
+        const int wx = x - goal.x + reach;
+        const int wy = y - goal.y + reach;
+        if (wx < 0 || wy < 0 || wx >= side || wy >= side)
+            return false;
+        std::uint8_t& seen = asked[static_cast<std::size_t>(wx + wy * side)];
+        if (seen != 0)
+            return true;
+        seen = 1;
+        if (keepOffEdges && onEdge(x, y, width, height))
+            return true;
+        const GridPosition cell{x, y, goal.z};
+        if (!map.isPassable(context, cell, blocking, true))
+            return true;
+        if (nextToStart(x, y) || pocket.size() == static_cast<std::size_t>(pocketCells))
+            return false;
+        pocket.push_back(cell);
+        return true;
+    };
+    auto offerAround = [&](const GridPosition& at) {
+        if (eight) {
+            for (const glm::ivec3& step : graph.directions.eight3D)
+                if (!offer(at.x + step.x, at.y + step.y))
+                    return false;
+        } else {
+            for (const glm::ivec3& step : graph.directions.four3D)
+                if (!offer(at.x + step.x, at.y + step.y))
+                    return false;
+        }
+        return true;
+    };
+    if (!offerAround(goal))
+        return false;
+    for (std::size_t head = 0; head < pocket.size(); ++head)
+        if (!offerAround(pocket[head]))
+            return false;
+    return true;
+}
+
 std::vector<int>& findGridPath(const GridPathGraph& graph, std::vector<int>& result, int width,
                                const CellBiome& biomes, int start, int goal, bool wrapHorizontally,
                                bool wrapVertically, int limit, int mode)

@@ -65,6 +65,13 @@ std::vector<GridPosition>& findPath(const PathGraph& graph, std::vector<GridPosi
                                     Manager* context, const BaseMap& map, const GridPosition& start,
                                     const GridPosition& goal, int limit, bool blocking);
 
+// Whether the goal lies in a pocket the start cannot enter: the passable cells joined to the goal's
+// neighbours, under the graph's steps and border rule and never through the goal, number at most
+// `pocketCells`, and neither they nor the goal lie next to the start. A search between the two would
+// then fail only after expanding all it can reach. False for a larger pocket: only a search can tell.
+bool goalWalledOff(const PathGraph& graph, Manager* context, const BaseMap& map, const GridPosition& start,
+                   const GridPosition& goal, int pocketCells, bool blocking);
+
 // Cells of a width × width grid, index = row × width + column. Mode: kLandCellsOnly, kOceanCellsOnly,
 // any other value every cell.
 std::vector<int>& findGridPath(const GridPathGraph& graph, std::vector<int>& result, int width,

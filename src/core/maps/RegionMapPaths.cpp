@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int kMaxPathPasses = 10;
+// The largest pocket round a goal that is walked before a search, to see whether it is shut.
+constexpr int kPocketCells = 24;
 
 // Segments run from their goal back to their start; the whole path is built goal first.
 void prependSegment(std::vector<Kelvane::GridPosition>& collected,
@@ -74,6 +76,10 @@ RegionMap::findPath(Kelvane::Manager& manager, const Kelvane::GridPosition& from
                 if (level == nullptr || !level->isReachable(current, to))
                     break;
             }
+            // Nor is a goal shut in by creatures, which the areas walk through: the search would flood
+            // all it can reach before failing, and a ringed goal is asked for every turn.
+            if (Kelvane::goalWalledOff(graph, &manager, *this, current, to, kPocketCells, creaturesBlock))
+                return {};
             Kelvane::findPath(graph, segment, &manager, *this, current, to, limit, creaturesBlock);
             if (segment.empty() || segment.front() != to)
                 return {};

@@ -1,6 +1,7 @@
 #include "Kelvane/map/PathFinding.h"
 
 #include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,87 @@ TEST(PathFinding, PathsKeepOffTheBorderUnlessTheGoalIsOnIt)
         EXPECT_TRUE(p.x > 0 && p.x < 7 && p.y > 0 && p.y < 7) << p.x << "," << p.y;
     const std::vector<GridPosition> toBorder = search(graph, open, {1, 1, 0}, {7, 0, 0});
     EXPECT_EQ(toBorder.front(), (GridPosition{7, 0, 0}));
+}
+
+// A sketch of rows, top row first.
+SketchMap sketch(const std::vector<std::string>& rows)
+{
+    std::vector<char> cells;
+    const int width = static_cast<int>(rows.front().size());
+    for (const std::string& row : rows)
+        cells.insert(cells.end(), row.begin(), row.end());
+    return SketchMap(width, static_cast<int>(rows.size()), cells);
+}
+
+TEST(PathFinding, AGoalShutInAPocketIsToldWithoutASearch)
+{
+    const std::vector<std::string> ringed{".......", ".......", "..###..", "..#.#..", "..###..", ".......", "......."};
+    const std::vector<std::string> room{"........", ".#####..", ".#...#..", ".##.##..", "..#D#...", "........"};
+    const std::vector<std::string> gaps{".......", "...#...", "..#.#..", "...#...", "......."};
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> rows;
+        GridPosition start, goal;
+        int pocketCells;
+        bool eight, blocking, shut;
+    };
+    const std::vector<Case> cases{
+        {"a walled tile", ringed, {0, 0, 0}, {3, 3, 0}, 24, true, true, true},
+        {"a wall round the start next to the goal", ringed, {2, 2, 0}, {3, 3, 0}, 24, true, true, false},
+        {"a room of four", room, {7, 5, 0}, {3, 2, 0}, 24, true, true, true},
+        {"its door open to the search", room, {7, 5, 0}, {3, 2, 0}, 24, true, false, false},
+        {"the start in the doorway", room, {3, 4, 0}, {3, 2, 0}, 24, true, true, false},
+        {"a room larger than the walk", room, {7, 5, 0}, {3, 2, 0}, 2, true, true, false},
+        {"the goal in the wall, the room behind it", room, {7, 5, 0}, {1, 2, 0}, 24, true, true, false},
+        {"diagonal gaps, four steps", gaps, {0, 0, 0}, {3, 2, 0}, 24, false, true, true},
+        {"diagonal gaps, eight steps", gaps, {0, 0, 0}, {3, 2, 0}, 24, true, true, false},
+        {"another level", ringed, {0, 0, 0}, {3, 3, 1}, 24, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SketchMap map = sketch(c.rows);
+        const PathGraph graph = octileGraph(c.eight);
+        EXPECT_EQ(goalWalledOff(graph, nullptr, map, c.start, c.goal, c.pocketCells, c.blocking), c.shut);
+        if (c.shut)
+            EXPECT_NE(search(graph, map, c.start, c.goal, 100000, c.blocking).front(), c.goal);
+    }
+}
+
+// Told a pocket is shut, the search fails; with a walk as large as the map, every goal the search
+// fails to reach is told.
+TEST(PathFinding, AShutPocketAgreesWithTheSearchOnRandomMaps)
+{
+    std::mt19937_64 random(8128);
+    auto roll = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    int shut = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const int width = roll(1, 14);
+        const int height = roll(1, 14);
+        const int wallChance = roll(0, 60);
+        std::vector<char> cells(static_cast<std::size_t>(width * height));
+        for (char& cell : cells) {
+            const int r = roll(0, 99);
+            cell = r < wallChance ? '#' : r < wallChance + 5 ? 'D' : '.';
+        }
+        const SketchMap map(width, height, cells);
+        PathGraph graph = octileGraph(roll(0, 1) == 1);
+        graph.edgeAllowed = roll(0, 2) != 0;
+        const GridPosition start{roll(0, width - 1), roll(0, height - 1), 0};
+        const GridPosition goal{roll(-1, width), roll(-1, height), 0};
+        const bool blocking = roll(0, 1) == 1;
+        const bool whole = roll(0, 1) == 1;
+        const int pocketCells = whole ? width * height : roll(1, 6);
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        const bool told = goalWalledOff(graph, nullptr, map, start, goal, pocketCells, blocking);
+        const bool failed = literal::findPath(graph, map, start, goal, 100000, blocking).front() != goal;
+        if (told)
+            ASSERT_TRUE(failed);
+        else if (whole && start != goal)
+            ASSERT_FALSE(failed);
+        shut += told ? 1 : 0;
+    }
+    EXPECT_GT(shut, 100) << "the maps shut too few goals in to show anything";
 }
 
 TEST(PathFinding, GridNeighboursWrapAtTheEdges)

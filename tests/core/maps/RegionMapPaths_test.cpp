@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "components/Actor.h"
+#include "components/Health.h"
 #include "components/MapConnector.h"
 #include "components/Position2D.h"
 #include "core/maps/RegionMapTestSupport.h"
@@ -128,6 +130,29 @@ TEST_F(RegionMapPaths, OnOneLevelThePathRunsFromTheGoalToTheFirstStep)
     const std::vector<GridPosition> path = pathOf({0, 0, 0}, {3, 3, 0});
     EXPECT_EQ(path, (std::vector<GridPosition>{{3, 3, 0}, {2, 2, 0}, {1, 1, 0}}));
     EXPECT_TRUE(pathOf({0, 0, 0}, {300, 3, 0}).empty()) << "a goal off the map";
+}
+
+// Creatures ringing the goal bar only the searches they block, and those without a search: the areas
+// walk through creatures and cannot tell.
+TEST_F(RegionMapPaths, AGoalRingedByCreaturesIsRefusedWithoutASearch)
+{
+    counting->setLevelMap(openLevel(), {0, 0, 0});
+    const GridPosition goal{40, 40, 0};
+    for (const glm::ivec3& step : TileDirections::ring3) {
+        TileLayer creature = entityLayer(true);
+        manager.addComponent(creature.entityId, Health{});
+        manager.addComponent(creature.entityId, Actor{});
+        counting->pushLayer(creature, goal + step);
+    }
+    auto pathAround = [&](const GridPosition& from, bool creaturesBlock) {
+        counting->asked = 0;
+        return counting->findPath(manager, from, goal, 10000, creaturesBlock, true, octileDistance, false);
+    };
+    EXPECT_TRUE(pathAround({5, 5, 0}, true).empty());
+    EXPECT_LE(counting->asked, 8) << "only the ring is asked";
+    EXPECT_EQ(pathAround({5, 5, 0}, false).front(), goal) << "creatures that do not block";
+    EXPECT_EQ(pathAround(goal + glm::ivec3(1, 1, 0), true), (std::vector<GridPosition>{goal}))
+        << "a start inside the ring";
 }
 
 } // namespace
