@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "data/character/CharacterDatabase.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTemplates.h"
+#include "data/manager/Manager.h"
 
 inline std::filesystem::path benchSourceRoot()
 {
@@ -88,4 +90,19 @@ inline bool loadCoreDefinitions(const std::vector<std::string>& required)
             return false;
     }
     return true;
+}
+
+// An entity of a scene made by hand. Spawned entities take their ids from the game's registry, whatever
+// manager they go to: one made by the manager's own counter would share an id with one of them.
+inline int newSceneEntity(Manager& manager)
+{
+    Manager& game = Manager::instance();
+    int id = 0;
+    {
+        std::unique_lock lock(game.mutex);
+        id = game.createEntity();
+    }
+    manager.registerEntity(id);
+    manager.entityCounter = std::max(manager.entityCounter, id);
+    return id;
 }

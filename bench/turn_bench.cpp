@@ -4,7 +4,7 @@
 // wolves that know of the player and close in from 5 to 60 tiles away. Rows: 1,000, 100 and 10
 // creatures; 100 with the per-creature logs written; 1,000 with the player ringed by deer, so the
 // wolves find no way to it. The frame budget of 16.7 ms is the baseline: "of_budget" is the turn's
-// share of it, and the counters give the time of sight and of path searches, and the A* expansions,
+// share of it; the ringed and the settlement turn are wanted within 12 ms ("of_target"), and the counters give the time of sight and of path searches, and the A* expansions,
 // apart. A turn is timed by the thread's processor time; every run of a row must end as the first.
 //
 // A settlement row: 300 members of 20 work buildings, each with a workbench and a bed of their own, a
@@ -85,6 +85,8 @@ namespace {
 
 constexpr int kTurnLevelSide = 192;
 constexpr double kFrameBudgetMs = 16.7;
+// What the ringed and the settlement turn may take, so that a loaded machine still holds the frame.
+constexpr double kTurnTargetMs = 12.0;
 const std::vector<std::string> kTurnCreatures{"core_2_Grey_Wolf",    "core_2_Red_Deer",
                                               "core_2_Tarn_Smith",   "core_2_Tarn_Fisher",
                                               "core_2_Tarn_Militia", "core_2_Fishing_Spot"};
@@ -149,20 +151,6 @@ void buildTurnLevel(Manager& manager)
     region.clearLevelMaps();
     region.setLevelMap(level, {0, 0, 0});
     region.currentLevel = {0, 0, 0};
-}
-
-// Spawned entities take their ids from the game's registry; the player must not collide with them.
-int newSceneEntity(Manager& manager)
-{
-    Manager& game = Manager::instance();
-    int id = 0;
-    {
-        std::unique_lock lock(game.mutex);
-        id = game.createEntity();
-    }
-    manager.registerEntity(id);
-    manager.entityCounter = std::max(manager.entityCounter, id);
-    return id;
 }
 
 int spawnCreature(Manager& manager, const std::string& id, const Kelvane::GridPosition& at)
@@ -298,6 +286,7 @@ void BM_CreatureTurnLogged(benchmark::State& state)
 void BM_CreatureTurnRinged(benchmark::State& state)
 {
     runTurns(state, {static_cast<int>(state.range(0)), true}, false);
+    state.counters["of_target"] = state.counters["turn_ms"].value / kTurnTargetMs;
 }
 
 constexpr int kSettlementBuildings = 20;
@@ -424,6 +413,7 @@ void BM_SettlementTurn(benchmark::State& state)
     const double runs = static_cast<double>(state.iterations());
     state.counters["turn_ms"] = turnMs / runs;
     state.counters["of_budget"] = turnMs / runs / kFrameBudgetMs;
+    state.counters["of_target"] = turnMs / runs / kTurnTargetMs;
     state.counters["expansions"] = expansions / runs;
     state.counters["pickup_scans"] = static_cast<double>(scans.pickUp) / runs;
     state.counters["drink_scans"] = static_cast<double>(scans.drinkFromMap) / runs;

@@ -239,13 +239,13 @@ void BM_RespawnPassOverTwoHundredSources(benchmark::State& state)
     Manager manager;
     manager.registerComponents();
     buildGrassLevel(manager);
-    const int player = manager.createEntity();
+    const int player = newSceneEntity(manager);
     manager.addComponent(player, Player{});
     playerEntityId = player;
     WorldClock& clock = WorldClock::instance();
     clock.minute = 10.0f;
     for (int i = 0; i < 200; ++i) {
-        const int source = manager.createEntity();
+        const int source = newSceneEntity(manager);
         manager.addComponent(source, Position2D(scatter(i), 0));
         RandomResource resource;
         resource.entities = {"core_2_Acorns", "core_2_Fieldstone"};
@@ -311,7 +311,7 @@ void BM_FramesUntilCaughtUpAfterRevival(benchmark::State& state)
         WorldClock::instance() = WorldClock{};
         Kelvane::seedRandom(3);
         buildGrassLevel(manager);
-        const int player = manager.createEntity();
+        const int player = newSceneEntity(manager);
         manager.addComponent(player, Name("player", "Player", "", "", ""));
         manager.addComponent(player, Position2D({64, 64, 0}, 0));
         manager.addComponent(player, Actor{});

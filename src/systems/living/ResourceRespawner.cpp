@@ -113,8 +113,7 @@ bool ResourceRespawner::tryPlaceResource(int source, const RandomResource& resou
         return false;
     if (top.name.empty())
         return false;
-    if (std::any_of(pending.begin(), pending.end(),
-                    [&position](const PendingPlacement& placed) { return placed.position == position; }))
+    if (!pendingTiles.insert({position.x, position.y, position.z}).second)
         return false;
     pending.push_back({name, position, Kelvane::randomInt(resource.minAmount, resource.maxAmount),
                        top.entityId == source && source != 0 ? top.name : std::string()});
@@ -137,6 +136,7 @@ void ResourceRespawner::flushPlacements()
     EntityDatabase& entities = EntityDatabase::instance();
     const std::vector<PendingPlacement> placements = std::move(pending);
     pending.clear();
+    pendingTiles.clear();
     for (const PendingPlacement& placement : placements) {
         if (map.worldChanges.hasUniqueEntity(placement.name))
             continue;

@@ -3,6 +3,8 @@
 // round a warren) whenever a source's respawn interval has passed on the world calendar. Placements
 // are gathered first, clusters spreading from them, and put on the map together at the end of a pass.
 
+#include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,4 +41,8 @@ class ResourceRespawner : public System
     void flushPlacements();
 
     std::vector<PendingPlacement> pending;
+
+  private:
+    // The tiles of `pending`: a pass over hundreds of sources gathers thousands of placements.
+    std::set<std::array<int, 3>> pendingTiles;
 };
