@@ -129,6 +129,11 @@ float KnowledgeScreen::drawHistoryList(Kelvane::Renderer& renderer, const Kelvan
     }
     renderer.drawTile(area, assets.getTileSheet(kHistoryFrameSheet), 0, 20.3f, s, Kelvane::WHITE);
     const float content = (top - 7.0f * s) - (cursor - scrolled);
-    settleScrollRange(scroll, std::floor(area.y() - (cursor - scrolled) + 9.0f * s));
+    // A being's life ends 9 s above the list's foot; a settlement's history scrolls on until its last
+    // entry meets the clip's lower edge.
+    if (page == KnowledgePage::Beings)
+        settleScrollRange(scroll, std::floor(area.y() - (cursor - scrolled) + 9.0f * s));
+    else
+        settleScrollRange(scroll, content - (area.height - 9.0f * s));
     return content;
 }

@@ -487,6 +487,46 @@ TEST_F(KnowledgeScreenTest, ASettlementsHistoryListsCaravansToItButNotDeathsInIt
     EXPECT_NE(screen().historyRows[0].sentence.find("A caravan left Brook"), std::string::npos);
 }
 
+std::vector<Kelvane::Rect> knowledgeQuads(const Kelvane::Renderer& renderer, std::uint32_t texture, float depth);
+
+TEST_F(KnowledgeScreenTest, ASettlementsHistoryScrollsUntilItsLastEntryMeetsTheListsFoot)
+{
+    const int other = addSettlement("Brook");
+    {
+        HistoryEventLog& log = HistoryEventLog::instance();
+        WorldWriteLock guard(log.lock);
+        for (int k = 0; k < 40; ++k) {
+            HistoryEvent caravan;
+            caravan.kind = 5;
+            caravan.settlementId = other;
+            caravan.targetSettlementId = settlementId;
+            caravan.day = k;
+            log.addEvent(caravan);
+        }
+    }
+    showSettlement(settlementId, KnowledgeSubTab::History);
+    frameAt({0.0f, 0.0f});
+    Kelvane::Scroll& bar = screen().rightScroll;
+    ASSERT_GT(bar.range, 0.0f);
+    bar.offset = bar.startsAtTop ? 0.0f : bar.range;
+    frameAt({0.0f, 0.0f});
+    const std::vector<Kelvane::Rect> frames = knowledgeQuads(renderer, hudSheet(30), 20.3f);
+    const std::vector<Kelvane::Rect> boxes = knowledgeQuads(renderer, hudImage(147), 20.4f);
+    ASSERT_FALSE(frames.empty());
+    ASSERT_FALSE(boxes.empty());
+    float lowest = boxes.front().y();
+    for (const Kelvane::Rect& box : boxes)
+        lowest = std::min(lowest, box.y());
+    // The list's own frame: the smallest one around its boxes.
+    Kelvane::Rect area = frames.front();
+    for (const Kelvane::Rect& frame : frames)
+        if (frame.x() <= boxes.front().x() && frame.x() + frame.width >= boxes.front().x() + boxes.front().width &&
+            (area.x() > boxes.front().x() || frame.height < area.height))
+            area = frame;
+    const float s = GlobalSettings::instance().getUiScale();
+    EXPECT_NEAR(lowest, area.y() + 2.0f * s, 1.0f) << "scrolled to its end, the list ends at the clip's foot";
+}
+
 class KnowledgeBountyTest : public KnowledgeScreenTest
 {
   protected:
@@ -575,6 +615,52 @@ TEST_F(KnowledgeBountyTest, ThreeColumnsOfPostersCountRowsWholeAndOthersPostersS
     // Too narrow for a poster: one column, not none.
     screen().rightPanel.width = 200.0f;
     EXPECT_FALSE(shownWith("WANTED").empty());
+}
+
+TEST_F(KnowledgeBountyTest, APosterPartlyOutOfTheListKeepsThePartOfItsPictureInside)
+{
+    constexpr std::uint32_t faceTexture = 9146;
+    assets.portraitPartTileSheets["head"] = Kelvane::TileSheet(namedTexture(faceTexture, 64, 64), 4, 4);
+    assets.uiImages[146] = namedTexture(9147, 16, 16);
+    const int outlaw = knownBeing("Outlaw");
+    Glyph face;
+    face.layers = {PortraitLayer{0, "head", {200, 180, 160, 255}, 0}};
+    manager.addComponent(outlaw, face);
+    wanted(outlaw, {{1, 10}});
+    showSettlement(settlementId, KnowledgeSubTab::Wanted);
+    const auto pictureQuads = [&] {
+        std::vector<Kelvane::Rect> found;
+        for (const Kelvane::QueuedQuad& quad : renderer.queuedQuads())
+            if (quad.texture == faceTexture)
+                found.push_back(quad.destination);
+        return found;
+    };
+    frameAt({0.0f, 0.0f});
+    const std::vector<Kelvane::Rect> whole = pictureQuads();
+    ASSERT_FALSE(whole.empty());
+    const Kelvane::Rect picture = whole.front();
+
+    // Scrolled so that the list's top edge runs through the middle of the picture.
+    const float s = GlobalSettings::instance().getUiScale();
+    Kelvane::Scroll& bar = screen().rightScroll;
+    bar.range = 1000.0f;
+    Kelvane::Rect area;
+    for (const Kelvane::Rect& frame : knowledgeQuads(renderer, hudSheet(30), 20.3f))
+        if (frame.contains(picture.center()))
+            area = frame;
+    ASSERT_GT(area.height, 0.0f);
+    const float clipTop = std::floor(area.y() + 2.0f * s) + std::floor(area.height - 4.0f * s);
+    const float lift = clipTop - (picture.y() + picture.height) + std::floor(picture.height / 2.0f);
+    bar.offset = bar.startsAtTop ? bar.range - lift : lift;
+    frameAt({0.0f, 0.0f});
+    const std::vector<Kelvane::Rect> cut = pictureQuads();
+    ASSERT_FALSE(cut.empty()) << "the picture is clipped, not left out";
+    for (const Kelvane::Rect& quad : cut) {
+        EXPECT_NEAR(quad.y(), picture.y() + lift, 0.5f) << "the bottom follows the scroll";
+        EXPECT_NEAR(quad.y() + quad.height, clipTop, 0.5f) << "the part above the list is cut off";
+    }
+    assets.portraitPartTileSheets.erase("head");
+    assets.uiImages.erase(146);
 }
 
 } // namespace
