@@ -64,12 +64,15 @@ std::string statisticTooltip(int index, const FactionStatistics& statistics)
     case 1:
         return headMessage(kCompanyTooltip);
     case 2: {
+        // "Other" is what founding colonies and upgrading cost this year: the settlement's wealth moves by
+        // every balance the year keeps, and "in all" must add up to that.
+        const std::int64_t other = static_cast<std::int64_t>(statistics.wealthColonize) + statistics.wealthUpgrade;
         const std::int64_t sum = static_cast<std::int64_t>(statistics.wealthTaxes) + statistics.wealthSales +
-                                 statistics.wealthWages + statistics.wealthColonize;
+                                 statistics.wealthWages + other;
         return headMessage(kWealthTooltip) + "\n\n" +
                Kelvane::safeFormat(headMessage(kWealthBreakdown), statistics.conversionDays,
                                    formatThousands(statistics.wealthTaxes), formatThousands(statistics.wealthSales),
-                                   formatThousands(statistics.wealthWages), formatThousands(statistics.wealthColonize),
+                                   formatThousands(statistics.wealthWages), formatThousands(other),
                                    formatThousands(sum));
     }
     default: {

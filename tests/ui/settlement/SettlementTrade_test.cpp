@@ -754,6 +754,32 @@ TEST_F(SettlementTradeTest, StatisticsGroupThousandsAndColourTheFoodByItsBalance
     }
 }
 
+TEST_F(SettlementTradeTest, TheWealthTooltipCountsColoniesAndUpgradesAsOtherAndAddsEveryBalance)
+{
+    setWealth(1234567);
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldWriteLock guard(factions.lock);
+        FactionStatistics& statistics = factions.getSettlementStatistics(settlementId);
+        statistics.conversionDays = 30;
+        statistics.wealthTaxes = 1000;
+        statistics.wealthSales = 2000;
+        statistics.wealthWages = -300;
+        statistics.wealthColonize = -40;
+        statistics.wealthUpgrade = -500;
+    }
+    glm::vec2 onWealth{-1.0f, -1.0f};
+    for (const ShownText& shown : measuredFrame())
+        if (shown.text == "1,234,567")
+            onWealth = centre(shown.area);
+    ASSERT_GE(onWealth.x, 0.0f);
+    frameAt(onWealth);
+    bool told = false;
+    for (const ShownText& shown : measuredFrame())
+        told = told || shown.text.find("30 1,000 2,000 -300 -540 2,160") != std::string::npos;
+    EXPECT_TRUE(told) << "days, taxes, resources, wages, other, in all";
+}
+
 TEST_F(SettlementTradeTest, CompanyPlacesAreStaffedSwappedAndEmptied)
 {
     const auto companyFrames = [&] {
