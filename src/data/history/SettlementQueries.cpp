@@ -38,18 +38,17 @@ template <class Counts> void countOwnedBuildings(Counts& counts, const std::set<
     }
 }
 
-// The usable test of a type that gathers: the first gathering entry whose last product the region still
-// offers. Nothing when the type gathers nothing.
+// The usable test of a type that gathers: a gathering entry every product of which the region still
+// offers, as a building claims its region's slots. Letting the last product alone decide built entries
+// that could gather nothing of the others. Nothing when the type gathers nothing.
 std::optional<bool> gatheringUsable(const BuildingDefinition& definition, const NamedCountList& resources)
 {
     std::optional<bool> usable;
     for (const ProductionEntry& entry : definition.productions) {
         if (!entry.inputs.empty())
             continue;
-        bool available = true;
-        for (const ProductOutput& product : entry.products)
-            available = resources.isAvailable(product.id);
-        if (available)
+        if (std::all_of(entry.products.begin(), entry.products.end(),
+                        [&](const ProductOutput& product) { return resources.isAvailable(product.id); }))
             return true;
         usable = false;
     }

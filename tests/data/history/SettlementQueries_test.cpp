@@ -207,6 +207,17 @@ TEST_F(SettlementQueryWorld, BuildableBuildingsPassRaceTierLimitUseAndAMapAndPre
         << "a settlement without race builds nothing";
 }
 
+TEST_F(SettlementQueryWorld, AGatheringBuildingIsUsableOnlyWhereTheRegionOffersEveryProductOfAnEntry)
+{
+    // The region offers wheat and no more fish: neither order of the two products makes a usable entry.
+    define("dock", {{{{"query_fish", 1.0}, {"query_wheat", 1.0}}, {}}});
+    define("weir", {{{{"query_wheat", 1.0}, {"query_fish", 1.0}}, {}}});
+    define("field", {{{{"query_fish", 1.0}}, {}}, queryGatherWheat});
+    define("farm", {queryGatherWheat});
+    EXPECT_EQ(listBuildableBuildings(*settlement, regions, {"dock", "weir", "field", "farm"}, 25, {}, {}),
+              (QueryIds{"field", "farm"}));
+}
+
 TEST_F(SettlementQueryWorld, TheCompanyBuildsWhatTheSettlementCanPayUnderItsLimits)
 {
     define("barracks", {}, 0, 1);
