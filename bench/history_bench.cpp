@@ -1005,8 +1005,8 @@ BENCHMARK(BM_HistoryWarGroupOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMil
 
 // The seed text and hashes the world generation test holds: four years, and the twenty years here.
 constexpr const char* hashSeedText = "chronicle";
-constexpr std::uint64_t chronicleAfterFourYears = 0x48daa7c7af82b6ceull;
-constexpr std::uint64_t chronicleAfterTwentyYears = 0xace2d367250a9693ull;
+constexpr std::uint64_t chronicleAfterFourYears = 0x9a9bdaf099c127c6ull;
+constexpr std::uint64_t chronicleAfterTwentyYears = 0x10b4e68cf079c4c1ull;
 
 std::size_t eventCount()
 {

@@ -21,3 +21,8 @@ WorldDate recentDate(const WorldClock& clock, int daysBack)
 {
     return dateDaysBefore(clock, Kelvane::randomInt(0, std::max(0, daysBack)));
 }
+
+int runDayFromStart(const WorldClock& clock, int days)
+{
+    return Kelvane::randomInt(clock.day - std::max(0, days), clock.day);
+}

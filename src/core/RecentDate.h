@@ -11,3 +11,6 @@ class WorldClock;
 WorldDate dateDaysBefore(const WorldClock& clock, int daysBack);
 // Up to `daysBack` days before the clock's date, drawn uniformly (Kelvane::randomInt from 0 to daysBack).
 WorldDate recentDate(const WorldClock& clock, int daysBack);
+// A day of a run of `days` days drawn from its first day up (Kelvane::randomInt from today - days to
+// today), as births date themselves: the same draw gives another day than recentDate's.
+int runDayFromStart(const WorldClock& clock, int days);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Kelvane/util/Random.h"
 #include "core/WorldClock.h"
 
 namespace {
@@ -46,6 +47,26 @@ TEST(RecentDate, ADrawnDateLiesInTheRun)
         EXPECT_LE(back, 250);
         EXPECT_GE(date.day, 0);
         EXPECT_LT(date.day, clock.daysPerYear);
+    }
+}
+
+TEST(RecentDate, ABirthsDayIsDrawnFromTheRunsFirstDayUp)
+{
+    WorldClock clock;
+    clock.year = 3;
+    clock.day = 50;
+    clock.daysPerYear = 100;
+    for (const std::uint64_t seed : {5u, 6u, 7u}) {
+        Kelvane::seedRandom(seed);
+        const int drawn = Kelvane::randomInt(0, 40);
+        Kelvane::seedRandom(seed);
+        EXPECT_EQ(runDayFromStart(clock, 40), 10 + drawn) << "seed " << seed;
+    }
+    clock.day = 5;
+    for (int i = 0; i < 100; ++i) {
+        const int day = runDayFromStart(clock, 20);
+        EXPECT_GE(day, -15);
+        EXPECT_LE(day, 5);
     }
 }
 

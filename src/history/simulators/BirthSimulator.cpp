@@ -258,7 +258,8 @@ void BirthSimulator::run(int days)
             }
             continue;
         }
-        records.push_back({family.id, settlementId, recentDate(clock, days), {woman, spouse}, odds.chance});
+        records.push_back({family.id, settlementId, dateDaysBefore(clock, clock.day - runDayFromStart(clock, days)),
+                           {woman, spouse}, odds.chance});
         ++statistics.children;
         ++birthsBySettlement[settlementId];
     }

@@ -62,7 +62,8 @@ void NaturalDeathSimulator::run(int days)
     {
         WorldLockSet locks{{manager.mutex, LockMode::Shared}};
         // The people of the world's families and companies: a person just made, not yet one of them,
-        // is not yet in the history.
+        // is not yet in the history. Its birth year may not be set yet either, so it would read as
+        // ancient and die before it was ever born.
         for (const int entity : manager.view<Persona, Humanoid, Member>()) {
             if (entity == player || manager.has<Party>(entity) || manager.getComponent<Persona>(entity).dead)
                 continue;

@@ -187,7 +187,7 @@ void RitualBirthSimulator::ritualBirth(Faction& settlement, Faction& family, con
                                        WorldLockSet& locks)
 {
     FactionRegistry& factions = FactionRegistry::instance();
-    const WorldDate date = recentDate(clock, days);
+    const WorldDate date = dateDaysBefore(clock, clock.day - runDayFromStart(clock, days));
     const int gender = Kelvane::randomBool() ? 1 : 2;
     const int child = makeNewborn(manager, locks, definition, settlement.race, family, date, settlement.id, gender);
     if (child == 0)

@@ -72,7 +72,9 @@ void SettlementStarvationSimulator::starveMember(int days, const Faction& settle
     }
     if (victim == 0)
         return;
-    const WorldDate date = dateDaysBefore(clock, Kelvane::randomInt(0, days) + Kelvane::randomInt(0, days));
+    // Two draws, in this order: a day of the run, then days back from it.
+    const int runDay = runDayFromStart(clock, days);
+    const WorldDate date = dateDaysBefore(clock, clock.day - runDay + Kelvane::randomInt(0, days));
     // The death may end the family's record: what the line names is taken first.
     const std::string line =
         fmt::format("Entity {} from family [{}] {} died of starvation in the city [{}] {}", victim, family.id,
