@@ -806,9 +806,14 @@ TEST_F(CraftingOrdersTest, TheWorkResultAndOrdersPanelsKeepTheirTextsInsideAtEve
             MeasuringRenderer measuring;
             measuring.loadFont(0, dejaVuPath, 12);
             screen.layout(CraftingTabHost::menuContent(), measuring, GlobalSettings::instance().getUiScale());
+            // The date beside the sundial stands in the header above the panels.
+            const Kelvane::Rect content = CraftingTabHost::menuContent();
+            const float headerBottom = screen.listPanel.y() + screen.listPanel.height;
+            const Kelvane::Rect header(content.x(), headerBottom, content.width,
+                                       content.y() + content.height - headerBottom);
             return std::vector<Kelvane::Rect>{screen.modeButton(), screen.searchFrame, screen.listPanel,
                                               screen.slotsPanel,   screen.pickerPanel, screen.ordersPanel,
-                                              screen.goldBox(),    screen.carriedWeightBox()};
+                                              screen.goldBox(),    screen.carriedWeightBox(), header};
         });
 }
 

@@ -476,8 +476,13 @@ TEST_F(CraftingScreenTest, EveryCoreRecipeAndALongCraftersNameStayInsideThePanel
             screen.layout(CraftingTabHost::menuContent(), measuring, GlobalSettings::instance().getUiScale());
             // The titles stand on their panels' top lines; the mode button, the amount box and the gold
             // and weight boxes hold theirs.
+            // The date beside the sundial stands in the header above the panels.
+            const Kelvane::Rect content = CraftingTabHost::menuContent();
+            const float headerBottom = screen.listPanel.y() + screen.listPanel.height;
+            const Kelvane::Rect header(content.x(), headerBottom, content.width,
+                                       content.y() + content.height - headerBottom);
             return std::vector<Kelvane::Rect>{screen.modeButton(), screen.searchFrame, screen.listPanel,
                                               screen.slotsPanel,   screen.pickerPanel, screen.ordersPanel,
-                                              screen.goldBox(),    screen.carriedWeightBox()};
+                                              screen.goldBox(),    screen.carriedWeightBox(), header};
         });
 }

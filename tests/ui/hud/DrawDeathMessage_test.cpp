@@ -315,7 +315,7 @@ TEST_F(DrawDeathMessageTest, TheSummaryLeavesOneWholeRecordPerDeath)
     drawFrame();
     drawFrame();
     ASSERT_EQ(records().size(), 1u) << "every frame draws the summary, one record closes the run";
-    EXPECT_EQ(records()[0].size(), 34u);
+    EXPECT_EQ(records()[0].size(), 35u);
     EXPECT_FALSE(records()[0]["victory"].get<bool>());
     EXPECT_TRUE(screen.summary.done);
 

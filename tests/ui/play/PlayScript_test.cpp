@@ -144,7 +144,7 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"click 10", "lacks"},
         {"wait frames 2.5", "whole number"},
         {"wait frames 0", "whole number"},
-        {"wait screen cemetery", "is not a screen name"},
+        {"wait screen graveyard", "is not a screen name"},
         {"ending 27", "25 or 26"},
         {"ending", "lacks"},
         {"check cemetery -1", "whole number"},
