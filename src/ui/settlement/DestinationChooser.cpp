@@ -120,7 +120,9 @@ void DestinationChooser::placeScroll(const Kelvane::Rect& window)
     scroll.setPosition({track.x(), track.y()});
     scroll.wheelArea = window;
     AssetRegistry& assets = AssetRegistry::instance();
-    scroll.setStyle(assets.getUiImage(155), assets.getUiImage(156), assets.getUiImage(157), s, 0.0f, 0.0f);
+    // The handle stops short of the rail's rounded ends, as on the tab's panel bars.
+    scroll.setStyle(assets.getUiImage(155), assets.getUiImage(156), assets.getUiImage(157), s, std::floor(2.0f * s),
+                    std::floor(3.0f * s));
     if (scroll.range > 0.0f)
         scroll.updateHandle();
 }

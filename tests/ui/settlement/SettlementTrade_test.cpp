@@ -605,6 +605,23 @@ TEST_F(SettlementTradeTest, TheChooserListsReachableSettlementsBestFirstAndRefus
     EXPECT_EQ(chooser.days, days);
 }
 
+TEST_F(SettlementTradeTest, TheChoosersHandleStopsShortOfItsRailsEnds)
+{
+    frameAt(centre(destinationButton(0)), kTradeLeftClick);
+    DestinationChooser& chooser = screen().chooser;
+    ASSERT_TRUE(chooser.open);
+    const float s = GlobalSettings::instance().getUiScale();
+    Kelvane::Scroll& bar = chooser.scroll;
+    const float railTop = bar.bounds.y() + bar.bounds.height;
+    bar.range = 100.0f;
+    bar.offset = bar.startsAtTop ? bar.range : 0.0f;
+    bar.updateHandle();
+    EXPECT_FLOAT_EQ(bar.handleRect.y() + bar.handleRect.height, railTop - std::floor(3.0f * s)) << "at the start";
+    bar.offset = bar.startsAtTop ? 0.0f : bar.range;
+    bar.updateHandle();
+    EXPECT_FLOAT_EQ(bar.handleRect.y(), bar.bounds.y() + std::floor(2.0f * s)) << "at the end";
+}
+
 TEST_F(SettlementTradeTest, ChooserProfitsAreWholeGoldCutTowardsZero)
 {
     DestinationChooser& chooser = screen().chooser;
