@@ -65,6 +65,9 @@ struct Player : Component
     float combatMusicCheckTime = 0.0f;
     // Marked by the player's input as aimed at; 0 none.
     int aimEntity = 0;
+    // A walking key went down since the last bump into something was told: the next bump is a new
+    // attempt and is told again. Set by the keys' input pass, which alone sees a press as it comes.
+    bool walkPressed = false;
     // Highlighted by the pointer or the targeting; 0 none.
     int highlightedEntity = 0;
     Kelvane::GridPosition targetPosition = Kelvane::noPosition;

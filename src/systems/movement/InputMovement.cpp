@@ -75,6 +75,8 @@ void InputMovement::input()
     // A press made during a step is taken after it, once; until then the keys below see nothing to do.
     const bool delayOver = repeatDelay <= 0.0f;
     keepPressDuringDelay();
+    if (pressedWalkingKey() != 0)
+        manager->getComponent<Player>(player).walkPressed = true;
     // The compass keys walk as the key map names them in either style; the facing style adds its own.
     if (GlobalSettings::instance().movementStyle != 1)
         handleRelativeKeys(player);
@@ -89,19 +91,28 @@ void InputMovement::input()
     }
 }
 
+// The walking key pressed this frame, the compass keys' last; 0 when none.
+GameplayKey InputMovement::pressedWalkingKey()
+{
+    KeyBindings& keys = bindings ? *bindings : KeyBindings::instance();
+    Kelvane::InputManager& input = *manager->inputManager;
+    GameplayKey pressed = 0;
+    if (GlobalSettings::instance().movementStyle != 1)
+        for (const GameplayKey id : {kMoveForward, kMoveBackward, kMoveLeft, kMoveRight})
+            if (keys.isPressed(id, input, true))
+                pressed = id;
+    for (const auto& [id, offset] : kDirectionKeys)
+        if (keys.isPressed(id, input, true))
+            pressed = id;
+    return pressed;
+}
+
 void InputMovement::keepPressDuringDelay()
 {
     if (repeatDelay <= 0.0f)
         return;
-    KeyBindings& keys = bindings ? *bindings : KeyBindings::instance();
-    Kelvane::InputManager& input = *manager->inputManager;
-    const bool relative = GlobalSettings::instance().movementStyle != 1;
-    for (const GameplayKey id : {kMoveForward, kMoveBackward, kMoveLeft, kMoveRight})
-        if (relative && keys.isPressed(id, input, true))
-            kept_ = id;
-    for (const auto& [id, offset] : kDirectionKeys)
-        if (keys.isPressed(id, input, true))
-            kept_ = id;
+    if (const GameplayKey pressed = pressedWalkingKey(); pressed != 0)
+        kept_ = pressed;
 }
 
 bool InputMovement::isDown(GameplayKey id) const

@@ -33,6 +33,7 @@ class InputMovement : public System
   private:
     void queueStep(int player, const Kelvane::GridPosition& target, bool sideStep);
     void clearHighlight(int player);
+    GameplayKey pressedWalkingKey();
     // While the delay runs, a movement key pressed now waits for its end rather than being lost.
     void keepPressDuringDelay();
     // The key as if held: held now, or the press kept from the delay.

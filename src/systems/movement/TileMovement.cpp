@@ -21,6 +21,7 @@
 #include "components/Name.h"
 #include "components/Openable.h"
 #include "components/Party.h"
+#include "components/Player.h"
 #include "components/Position2D.h"
 #include "components/Sight.h"
 #include "components/Stamina.h"
@@ -40,15 +41,12 @@
 #include "Kelvane/text/Markup.h"
 #include "data/texts/ColorText.h"
 #include "systems/combat/BaseAttack.h"
-#include "systems/input/KeyBindings.h"
 #include "systems/items/ItemHelper.h"
 #include "systems/movement/MovementRules.h"
 
 namespace {
 
 constexpr int kNoMapMessage = 54;
-// Move Forward, Backward, Left and Right, and the eight compass keys.
-constexpr GameplayKey kWalkingKeys[] = {1, 2, 3, 4, 55, 56, 57, 58, 59, 60, 61, 62};
 // Longer than two repeats of a held walking key.
 constexpr float kBumpRepeatMs = 500.0f;
 constexpr int kExhaustedMessage = 58;
@@ -88,17 +86,6 @@ std::string coloredName(Manager& manager, int entity, const TileLayer& layer)
                      EntityTemplates::instance().getMinimapColor(definition).packed());
 }
 
-// A walking key went down in this frame: a new attempt, whatever the last one met.
-bool walkingKeyPressed(Manager& manager)
-{
-    if (manager.inputManager == nullptr)
-        return false;
-    KeyBindings& keys = KeyBindings::instance();
-    return std::any_of(std::begin(kWalkingKeys), std::end(kWalkingKeys), [&](GameplayKey id) {
-        return keys.bindings.count(id) != 0 && keys.isPressed(id, *manager.inputManager, true);
-    });
-}
-
 } // namespace
 
 TileMovement::TileMovement(Manager& manager) : BaseMovement(manager)
@@ -110,9 +97,6 @@ TileMovement::TileMovement(Manager& manager) : BaseMovement(manager)
 int TileMovement::update(float elapsedMs)
 {
     sinceLastBumpMs_ += elapsedMs;
-    // A press can come while the last step's delay still runs; the step it asks for is tried later.
-    if (walkingKeyPressed(*manager))
-        pressedSinceBump_ = true;
     const int player = MovementRules::player();
     teleport_ = Kelvane::noPosition;
     dropGoneEntities();
@@ -594,12 +578,14 @@ void TileMovement::collide(int actor, int blocker)
     if (actor == MovementRules::player()) {
         // A held key asks for the same step again at every repeat, and one more may follow its release:
         // that is one attempt, told once. A new press, or the same bump a moment later, is told again.
+        Player* keys = manager->has<Player>(actor) ? &manager->getComponent<Player>(actor) : nullptr;
         const bool again = blocker == lastBumpBlocker_ && target == lastBumpTarget_ &&
-                           sinceLastBumpMs_ < kBumpRepeatMs && !pressedSinceBump_;
+                           sinceLastBumpMs_ < kBumpRepeatMs && !(keys && keys->walkPressed);
         lastBumpBlocker_ = blocker;
         lastBumpTarget_ = target;
         sinceLastBumpMs_ = 0.0f;
-        pressedSinceBump_ = false;
+        if (keys)
+            keys->walkPressed = false;
         if (!again)
             ItemHelper::postMessage(kBlockedMessage, coloredName(*manager, blocker, layer));
         return;

@@ -75,6 +75,4 @@ class TileMovement : public BaseMovement
     int lastBumpBlocker_ = 0;
     Kelvane::GridPosition lastBumpTarget_ = Kelvane::noPosition;
     float sinceLastBumpMs_ = 0.0f;
-    // A walking key went down since that bump, in any frame: the next bump is a new attempt.
-    bool pressedSinceBump_ = false;
 };

@@ -62,7 +62,6 @@ constexpr int wanderStrikeReach = 1;
 
 // Checks that find a known fault of the game not mended yet: each failure is told with its picture and
 // the wanderer goes on. Empty once every such fault is mended.
-//   bump: walking into something in the way, a fresh press each time, is told only every other press.
 //   click walk: now and then a click on a tile a way leads to neither walks nor writes a line.
 //   reload pack: now and then the game loaded holds one food fewer than the one saved.
 //   talk passage: "Can you take me across the water?" promises the map and opens nothing.
@@ -70,7 +69,7 @@ constexpr int wanderStrikeReach = 1;
 //   rest: now and then the rest key, pressed in the middle of a fight, neither rests nor says why.
 //   attack: now and then an attack chosen on a beast beside the player neither lands, misses nor says why.
 //   crossing: now and then a walk over an edge arrives in another region than the one across it.
-const std::set<std::string> wanderOpenFaults = {"bump",         "click walk",   "reload pack",
+const std::set<std::string> wanderOpenFaults = {"click walk",   "reload pack",
                                                 "talk passage", "sight asleep", "rest",       "attack",
                                                 "crossing"};
 

@@ -15,6 +15,7 @@
 #include "components/Temporary.h"
 #include "components/Stamina.h"
 #include "systems/combat/BaseAttack.h"
+#include "systems/movement/InputMovement.h"
 #include "systems/movement/OpenEntity.h"
 #include "systems/movement/ProcessMoveAnimation.h"
 #include "systems/movement/Rotation.h"
@@ -137,6 +138,7 @@ TEST_F(TileMovementTest, AHeldKeyIntoAWallIsToldOncePerPress)
 {
     Kelvane::InputManager keys;
     manager.inputManager = &keys;
+    InputMovement stepping{manager};
     const int walker = makePlayer({5, 5, 0});
     wall({6, 5, 0});
     const std::uint32_t forward = KeyBindings::instance().bindings.at(1).keyCode;
@@ -144,35 +146,46 @@ TEST_F(TileMovementTest, AHeldKeyIntoAWallIsToldOncePerPress)
         return std::count_if(MessageLog::instance().lines.begin(), MessageLog::instance().lines.end(),
                              [](const Kelvane::TextLabel& line) { return line.text.find("in the way") != std::string::npos; });
     };
-    auto attempt = [&](bool press) {
+    // A frame as the game runs it: the systems update first, then the frame's key events come in and
+    // the keys' input pass reads them. A step asked for by a press is tried in the next frame's update.
+    enum class Key { Untouched, Press, Release };
+    auto gameFrame = [&](Key key) {
         keys.beginFrame();
-        if (press)
+        stepping.update(50.0f);
+        glide.update(1000.0f);
+        movement.update(50.0f);
+        if (key == Key::Press)
             keys.pressKey(forward);
-        walk(walker, {6, 5, 0});
-        frame();
+        else if (key == Key::Release)
+            keys.releaseKey(forward);
+        stepping.input();
+    };
+    auto frames = [&](int count) {
+        for (int n = 0; n < count; ++n)
+            gameFrame(Key::Untouched);
     };
     MessageLog::instance().lines.clear();
-    for (const bool press : {true, false, false, false})
-        attempt(press);
-    keys.releaseKey(forward);
-    attempt(false);
-    EXPECT_EQ(bumps(), 1);
-    attempt(true);
-    EXPECT_EQ(bumps(), 2) << "a new press is a new attempt";
-    // Pressed again while the last step's delay runs: the step it asks for comes a frame later, the key
-    // only held by then.
-    keys.releaseKey(forward);
-    keys.beginFrame();
-    keys.pressKey(forward);
-    frame();
-    attempt(false);
-    EXPECT_EQ(bumps(), 3) << "a press made while no step was tried is a new attempt";
-    attempt(false);
+    gameFrame(Key::Press);
+    frames(10);
+    gameFrame(Key::Release);
+    frames(1);
+    EXPECT_EQ(bumps(), 1) << "a held key asks again at every repeat: one attempt";
+    gameFrame(Key::Press);
+    frames(1);
+    EXPECT_EQ(bumps(), 2) << "a new press is a new attempt, however soon";
+    // Let go and pressed again while the last step's delay runs: the step it asks for comes once the
+    // delay is over.
+    gameFrame(Key::Release);
+    gameFrame(Key::Press);
+    frames(3);
+    EXPECT_EQ(bumps(), 3) << "a press made during the delay is a new attempt";
+    frames(8);
     EXPECT_EQ(bumps(), 3) << "the repeats of that press";
     // A while later, walked into by a path with no key down, it is told again.
-    keys.releaseKey(forward);
+    gameFrame(Key::Release);
     movement.update(1000.0f);
-    attempt(false);
+    walk(walker, {6, 5, 0});
+    frames(1);
     EXPECT_EQ(bumps(), 4);
     EXPECT_EQ(tileOf(walker), (Kelvane::GridPosition{5, 5, 0}));
     manager.inputManager = nullptr;
