@@ -165,6 +165,10 @@ void enterWorld(NewWorld& world)
     Kelvane::seedRandom(fixedEntrySeed().value_or(static_cast<std::uint64_t>(std::time(nullptr))));
     manager.advanceCalendar(WorldClock::instance());
 
+    // Children are not saved: they are counted again before any screen shows a population, character
+    // creation's included.
+    pruneRegistryMembers();
+    countChildren(manager);
     const int player = playerEntityId;
     if (playerName(summary).empty() || !manager.has<Player>(player)) {
         io.repeatDamageNotice();
@@ -192,8 +196,6 @@ void enterWorld(NewWorld& world)
                                         clock.year, clock.day);
         MessageLog::instance().add(line);
     }
-    pruneRegistryMembers();
-    countChildren(manager);
     SkillDatabase::instance().checkMilestones(manager, player);
     auto errors = Kelvane::getLogger("errors.log");
     errors->warn("Game Mode: {}", gameDifficulty.load());

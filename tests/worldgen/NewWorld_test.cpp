@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -214,13 +215,27 @@ TEST_F(NewWorldPipeline, AWorldSavedUnderATypedNameComesBackWithItsPeople)
     RegionMap::instance().regionIndex = 9;
     generateWorld(world);
     world.worldNameText = "a|b";
+    // One of the settlers born this year: children are not saved, and the population character
+    // creation shows leaves them out all the same.
+    int youngOnes = -1;
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldReadLock guard(factions.lock);
+        Manager& manager = Manager::instance();
+        for (const auto& [id, family] : factions.families)
+            if (youngOnes < 0 && family.parentId > 0 && !family.members.empty() &&
+                manager.has<Persona>(static_cast<int>(*family.members.begin()))) {
+                manager.getComponent<Persona>(static_cast<int>(*family.members.begin())).birthYear = WorldClock::instance().year;
+                youngOnes = family.parentId;
+            }
+    }
+    ASSERT_GT(youngOnes, 0);
     int reloads = 0;
     world.reloadWorldList = [&reloads] { ++reloads; };
 
     ASSERT_TRUE(saveNewWorld(world));
     // The record now carries the typed name.
     const std::map<std::string, std::size_t> made = newWorldHash();
-
     EXPECT_EQ(world.chosenWorld, "ab");
     EXPECT_EQ(reloads, 1);
     const fs::path saved = folder.root() / "saves" / "ab";
@@ -244,6 +259,11 @@ TEST_F(NewWorldPipeline, AWorldSavedUnderATypedNameComesBackWithItsPeople)
 
     EXPECT_EQ(screens, (std::vector<int>{ScreenId::PlayerCreation}));
     EXPECT_EQ(newWorldHash(), made);
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldReadLock guard(factions.lock);
+        EXPECT_GE(std::as_const(factions).getSettlementStatistics(youngOnes).children, 1);
+    }
     // Entering again finds the people there and loads nothing twice.
     enterWorld(world);
     EXPECT_EQ(newWorldHash(), made);

@@ -204,6 +204,11 @@ std::string joinSettlementEntityNames(const Faction& settlement, const std::vect
     return names;
 }
 
+int settlementAdults(const FactionStatistics& statistics)
+{
+    return statistics.population + statistics.military - statistics.children;
+}
+
 void computeAvailableFood(const std::map<std::string, int>& foodTable, FactionStatistics& statistics,
                           const Faction& owner)
 {

@@ -16,6 +16,10 @@
 class Manager;
 struct Company;
 
+// The population every screen shows and a level's minimum is held against: the members of its families
+// and of its company, children not.
+int settlementAdults(const FactionStatistics& statistics);
+
 // Definition id -> buildings of it owned by the settlement's families, the settlement and its company.
 // A family building without a record is passed over; any other throws std::out_of_range.
 std::map<std::string, int> settlementBuildingCounts(const Faction& settlement);

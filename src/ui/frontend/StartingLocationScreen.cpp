@@ -461,7 +461,7 @@ void StartingLocationScreen::drawSettlementDetails(Kelvane::Renderer& renderer)
         WorldReadLock guard(factions.lock);
         const Faction& settlement = std::as_const(factions).getSettlement(chosenSettlement);
         culture = LocationDatabase::instance().getCultureName(settlement.race);
-        population = std::as_const(factions).getSettlementStatistics(chosenSettlement).population;
+        population = settlementAdults(std::as_const(factions).getSettlementStatistics(chosenSettlement));
         state = std::as_const(factions).getState(settlement.parentId).name;
         leader = settlement.leader;
         WorldReadLock regions(regionListLock());

@@ -240,7 +240,7 @@ std::string KnowledgeScreen::settlementDescription(int settlementId) const
     const std::string known =
         Kelvane::escapeMarkup(joinSettlementEntityNames(settlement, RegionMap::instance().worldRegions.regions));
     return Kelvane::safeFormat(settlementMessageText(413), title, locations.getCultureName(settlement.race),
-                               std::as_const(factions).getSettlementStatistics(settlementId).population, state, leader,
+                               settlementAdults(std::as_const(factions).getSettlementStatistics(settlementId)), state, leader,
                                known);
 }
 

@@ -19,6 +19,7 @@
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryEventLog.h"
 #include "data/history/RoadRegistry.h"
+#include "data/history/SettlementQueries.h"
 #include "data/locations/LocationDatabase.h"
 #include "data/world/RegionListLock.h"
 #include "data/manager/Manager.h"
@@ -239,11 +240,6 @@ void setCaravanRepeat(unsigned caravanId, bool repeat)
         found->second.repeat = repeat;
 }
 
-int settlementAdults(int population, int companyMembers, int children)
-{
-    return population + companyMembers - children;
-}
-
 bool upgradeSettlement(int settlementId, int picture, const std::string& companyName)
 {
     CompanyRegistry& companies = CompanyRegistry::instance();
@@ -259,7 +255,7 @@ bool upgradeSettlement(int settlementId, int picture, const std::string& company
         return false;
     const FactionStatistics& statistics = std::as_const(factions).getSettlementStatistics(settlementId);
     if (settlement.wealth < next.cost ||
-        settlementAdults(statistics.population, statistics.military, statistics.children) < next.minPopulation)
+        settlementAdults(statistics) < next.minPopulation)
         return false;
     settlement.wealth -= next.cost;
     settlement.level += 1;

@@ -45,9 +45,6 @@ unsigned sendCaravan(Manager& manager, int settlementId, const Caravan& pending,
 // one the player did not send.
 void setCaravanRepeat(unsigned caravanId, bool repeat);
 
-// The settlement's adults as the next level counts them: family members and company members, children not.
-int settlementAdults(int population, int companyMembers, int children);
-
 // Raises the settlement one level when its wealth and adults meet the next level's definition: pays the
 // cost, founds its company when it has none (named by `companyName` with the settlement's name) and gives
 // its region the next level's `picture`. False, with nothing changed, otherwise.

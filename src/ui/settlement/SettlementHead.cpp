@@ -13,6 +13,7 @@
 #include "Kelvane/util/TextUtils.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/history/FactionRegistry.h"
+#include "data/history/SettlementQueries.h"
 #include "data/locations/LocationDatabase.h"
 #include "data/manager/Manager.h"
 #include "data/texts/MessageDatabase.h"
@@ -118,7 +119,7 @@ void SettlementScreen::drawHead(Kelvane::Renderer& renderer)
     const Faction& settlement = world.settlement;
     const FactionStatistics& statistics = world.statistics;
     const Kelvane::Rect picture = upgradePictureArea();
-    const int adults = settlementAdults(statistics.population, statistics.military, statistics.children);
+    const int adults = settlementAdults(statistics);
 
     // The upgrade button, when a next level and its picture exist.
     const SettlementDefinition& next = LocationDatabase::instance().findSettlement(settlement.race, settlement.level + 1);

@@ -189,7 +189,7 @@ void WorldMapScreen::drawRegionPanel(Kelvane::Renderer& renderer)
         const Faction& settlement = std::as_const(factions).getSettlement(region.settlementId);
         const FactionStatistics& statistics = std::as_const(factions).getSettlementStatistics(region.settlementId);
         const Kelvane::Rect first =
-            drawStatisticBox(renderer, std::to_string(statistics.population + statistics.military - statistics.children), 0,
+            drawStatisticBox(renderer, std::to_string(settlementAdults(statistics)), 0,
                              clip);
         drawStatisticBox(renderer, std::to_string(statistics.military), 1, clip);
         drawStatisticBox(renderer, settlementWealthText(settlement.wealth), 2, clip);

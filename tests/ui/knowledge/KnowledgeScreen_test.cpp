@@ -454,7 +454,8 @@ TEST_F(KnowledgeScreenTest, TheDescriptionFillsGapsAndTheOwnSettlementHasItsOwnT
     showSettlement(settlementId, KnowledgeSubTab::History);
     const std::vector<ShownText> described = shownWith("|Unknown|Unclaimed|");
     ASSERT_EQ(described.size(), 1u);
-    EXPECT_NE(described[0].text.find("|12|"), std::string::npos);
+    // The population the world map and the settlement tab show: 12 family members and 2 of its company, 3 children not.
+    EXPECT_NE(described[0].text.find("|11|"), std::string::npos) << described[0].text;
     {
         FactionRegistry& factions = FactionRegistry::instance();
         WorldWriteLock guard(factions.lock);
