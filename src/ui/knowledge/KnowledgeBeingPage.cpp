@@ -209,9 +209,10 @@ void KnowledgeScreen::drawSubTabButton(Kelvane::Renderer& renderer, int tab, con
                       23.3f);
     Kelvane::InputManager* input = manager->inputManager;
     const glm::vec2 pointer = input ? interfacePointer(*input) : glm::vec2(-1.0f);
+    // The sub-page shown is the lit button, as a hovered one lights; the sheet's pressed tile is dark.
     int tile = 12;
     if (tab == subTab) {
-        tile = 10;
+        tile = 11;
     } else if (button.contains(pointer)) {
         tile = 11;
         if (input->isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {

@@ -1,7 +1,11 @@
 // The dated history sentences of the selected being or settlement. The sentences and their heights
 // are made once per selection, wrap width and log length; a frame draws only the rows in view.
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <tuple>
+#include <vector>
 
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
@@ -24,8 +28,16 @@ constexpr int kHistoryDateMessage = 338;
 constexpr int kHistoryHeadingMessage = 509;
 constexpr int kHistoryBoxImage = 147;
 constexpr int kHistoryFrameSheet = 30;
+// What happened in or to a settlement: births there, its caravans, families moving in or out, its leaders.
+constexpr int kBirthEventKind = 1;
 constexpr int kCaravanEventKind = 5;
+constexpr int kMoveEventKind = 7;
 constexpr int kLeaderEventKind = 10;
+
+bool settlementEventKind(int kind)
+{
+    return kind == kBirthEventKind || kind == kCaravanEventKind || kind == kMoveEventKind || kind == kLeaderEventKind;
+}
 
 bool namedOrNone(const Kelvane::Manager& manager, unsigned entity)
 {
@@ -61,17 +73,32 @@ void KnowledgeScreen::refreshHistoryRows(Kelvane::Renderer& renderer, float wrap
                            {buildings.lock, LockMode::Shared},
                            {log.lock, LockMode::Shared}};
         historyLogSize = log.events.size();
+        std::vector<const HistoryEvent*> shown;
+        // A family's move is written once for each of its members; the settlement tells it once.
+        std::set<std::tuple<int, int, int, int, int>> moves;
         for (const HistoryEvent& event : log.events) {
             if (!namedOrNone(*manager, event.subject) || !namedOrNone(*manager, event.related))
                 continue;
-            const bool shown =
-                beingPage ? selectedBeing != 0 && (event.subject == selectedBeing || event.related == selectedBeing)
-                          : (event.kind == kCaravanEventKind || event.kind == kLeaderEventKind) &&
-                                (event.settlementId == selectedSettlement || event.targetSettlementId == selectedSettlement);
-            if (shown)
-                historyRows.push_back({fmt::format("{}", Kelvane::safeFormat(dateFormat, event.year, event.day)),
-                                       historyEventText(event, *manager), 0.0f});
+            if (beingPage) {
+                if (selectedBeing != 0 && (event.subject == selectedBeing || event.related == selectedBeing))
+                    shown.push_back(&event);
+                continue;
+            }
+            if (!settlementEventKind(event.kind) ||
+                (event.settlementId != selectedSettlement && event.targetSettlementId != selectedSettlement))
+                continue;
+            if (event.kind == kMoveEventKind &&
+                !moves.emplace(event.family, event.year, event.day, event.settlementId, event.targetSettlementId).second)
+                continue;
+            shown.push_back(&event);
         }
+        // The log keeps the order the history's groups wrote in, which within a run is not the order of the days.
+        std::stable_sort(shown.begin(), shown.end(), [](const HistoryEvent* a, const HistoryEvent* b) {
+            return a->year != b->year ? a->year < b->year : a->day < b->day;
+        });
+        for (const HistoryEvent* event : shown)
+            historyRows.push_back({fmt::format("{}", Kelvane::safeFormat(dateFormat, event->year, event->day)),
+                                   historyEventText(*event, *manager), 0.0f});
     }
     Kelvane::TextLabel measure(std::string(), Kelvane::WHITE, 0);
     measure.wrapWidth = static_cast<int>(wrapWidth);

@@ -285,7 +285,8 @@ void KnowledgeScreen::drawPageTabs(Kelvane::Renderer& renderer)
                           20.3f);
         const bool current = static_cast<int>(page) == i;
         const bool hovered = tab.contains(pointer);
-        renderer.drawTile(tab, assets.getTileSheet(kKnowledgeTabSheet), current ? 2 : (hovered ? 1 : 0), 20.2f, s,
+        // The page shown is the lit tab, as a hovered one lights; the sheet's pressed tile is dark.
+        renderer.drawTile(tab, assets.getTileSheet(kKnowledgeTabSheet), current || hovered ? 1 : 0, 20.2f, s,
                           Kelvane::WHITE);
         if (!current && hovered && input && input->isKeyPressed(Kelvane::LEFT_MOUSE_BUTTON)) {
             switchPage(static_cast<KnowledgePage>(i));

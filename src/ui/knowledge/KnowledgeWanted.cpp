@@ -33,6 +33,7 @@ constexpr int kPosterFrameSheet = 30;
 constexpr int kGoldIconSheet = 25;
 constexpr int kGoldIconTile = 2;
 constexpr int kUnpayableShownAmount = 200;
+constexpr int kNoOneWantedMessage = 798;
 
 struct WantedPoster
 {
@@ -151,6 +152,17 @@ void KnowledgeScreen::drawWantedList(Kelvane::Renderer& renderer, const Kelvane:
             placePayBountyButton(renderer, poster.amount, card, clip);
         renderer.drawTexture(card, assets.getUiImage(kPosterImage), 20.4f, Kelvane::WHITE,
                              Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, clip);
+    }
+    // An empty panel would look unfinished: it says that no one is wanted here.
+    if (posters.empty()) {
+        Kelvane::TextLabel none = messages.getMessage(kNoOneWantedMessage);
+        none.color = assets.getColor(1);
+        none.alignment = 0;
+        none.wrapWidth = static_cast<int>(area.width - 16.0f * s);
+        renderer.drawTextAt(none,
+                            {std::floor(area.x() + 8.0f * s),
+                             std::floor(top - 9.0f * s - static_cast<float>(renderer.getFontHeight()))},
+                            clip, 20.5f);
     }
     const int rows = (n + N - 1) / N;
     settleScrollRange(rightScroll, (CH + 3.0f * s) * static_cast<float>(rows) - clip.height);

@@ -5,10 +5,15 @@
 #include "ui/knowledge/KnowledgeScreen.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include "Kelvane/widgets/LinkEventRegistry.h"
@@ -64,7 +69,8 @@ class KnowledgeScreenTest : public MenuTest
             {508, "Works at"}, {475, "Place"}, {509, "Life"}, {413, "{}|{}|{}|{}|{}|{}"}, {448, "Unclaimed"},
             {530, "Your own settlement"}, {544, "WANTED"}, {545, "for crimes"}, {546, "Crimes: {}"},
             {547, "Pay"}, {548, "Cannot be paid"}, {570, "Go there to pay"}, {550, "Wanted here"},
-            {592, "Famine"}};
+            {592, "Famine"}, {798, "No one is wanted here."}};
+        messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 799));
         for (const auto& [id, text] : texts)
             messages.messages[static_cast<std::size_t>(id)] = Kelvane::TextLabel(text, Kelvane::Color(200, 200, 200, 255), 0);
         messages.genders = {{0, "Any"}, {1, "Male"}, {2, "Female"}};
@@ -284,6 +290,65 @@ TEST_F(KnowledgeScreenTest, APlaceLinkNamesTheRegionAndIsTheOnlyLink)
     frameAt(screen().links[0].rects[0].center(), kKnowledgeClick);
     ASSERT_EQ(recordedLinks().targets.size(), before + 1);
     EXPECT_EQ(recordedLinks().targets.back(), "3,1");
+}
+
+// How light a tile of one of the core mod's button sheets looks on the screen: the mean luminance of its
+// pixels. The screen counts a sheet's rows from the bottom of its picture.
+double coreTileLightness(const std::string& file, int columns, int rows, int tile)
+{
+    const std::string path = (sourceRoot() / "data/mods/core_2/assets/gfx/sheets" / file).string();
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> loaded(IMG_Load(path.c_str()), SDL_FreeSurface);
+    EXPECT_NE(loaded, nullptr) << path;
+    if (loaded == nullptr)
+        return 0.0;
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> rgba(
+        SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
+    const int w = rgba->w / columns;
+    const int h = rgba->h / rows;
+    const int left = (tile % columns) * w;
+    const int top = (rows - 1 - tile / columns) * h;
+    double sum = 0.0;
+    int counted = 0;
+    const auto* pixels = static_cast<const std::uint8_t*>(rgba->pixels);
+    for (int y = top + h / 4; y < top + 3 * h / 4; ++y)
+        for (int x = left + w / 4; x < left + 3 * w / 4; ++x) {
+            const std::uint8_t* p = pixels + y * rgba->pitch + x * 4;
+            sum += 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+            ++counted;
+        }
+    return counted > 0 ? sum / counted : 0.0;
+}
+
+// The tiles of a fixture sheet drawn at a depth, left to right.
+std::vector<int> tilesLeftToRight(const std::vector<Kelvane::QueuedQuad>& quads, const Kelvane::TileSheet& sheet)
+{
+    std::vector<Kelvane::QueuedQuad> sorted = quads;
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.destination.x() < b.destination.x(); });
+    std::vector<int> tiles;
+    for (const Kelvane::QueuedQuad& quad : sorted)
+        for (int tile = 0; tile < 16; ++tile) {
+            const Kelvane::Rect uv = sheet.tileUv(tile);
+            if (std::abs(uv.x() - quad.uv.x()) < 1e-4f && std::abs(uv.y() - quad.uv.y()) < 1e-4f) {
+                tiles.push_back(tile);
+                break;
+            }
+        }
+    return tiles;
+}
+
+// The page tab and the sub-tab of what the screen shows are the lit ones, the others darker.
+TEST_F(KnowledgeScreenTest, TheTabsOfWhatIsShownAreLit)
+{
+    showSettlement(settlementId, KnowledgeSubTab::History);
+    frameAt({0.0f, 0.0f});
+    const std::vector<int> pages = tilesLeftToRight(quadsIn(hudSheet(31), 20.199f, 20.201f), assets.getTileSheet(31));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_GT(coreTileLightness("buttons2.png", 4, 3, pages[1]), coreTileLightness("buttons2.png", 4, 3, pages[0]))
+        << "the settlements tab " << pages[1] << ", the beings tab " << pages[0];
+    const std::vector<int> subTabs = tilesLeftToRight(quadsIn(hudSheet(30), 23.199f, 23.201f), assets.getTileSheet(30));
+    ASSERT_EQ(subTabs.size(), 2u);
+    EXPECT_GT(coreTileLightness("buttons.png", 5, 4, subTabs[0]), coreTileLightness("buttons.png", 5, 4, subTabs[1]))
+        << "the history button " << subTabs[0] << ", the wanted button " << subTabs[1];
 }
 
 TEST_F(KnowledgeScreenTest, SubTabButtonsFollowTheComponentsTheBeingHas)
@@ -528,6 +593,65 @@ TEST_F(KnowledgeScreenTest, ASettlementsHistoryScrollsUntilItsLastEntryMeetsTheL
     EXPECT_NEAR(lowest, area.y() + 2.0f * s, 1.0f) << "scrolled to its end, the list ends at the clip's foot";
 }
 
+// The history writes each run's events group by group, so a year's events reach the log out of the
+// order of their days; both lists read in date order, and a settlement's also tells its births,
+// its families moving (once a move, though the history writes it for each member) and its leaders.
+TEST_F(KnowledgeScreenTest, HistoriesReadInDateOrderAndASettlementsTellsWhatHappenedThere)
+{
+    messages.historyEvents[1] = "::name was born.";
+    messages.historyEvents[7] = "A family moved from ::settlement to ::settlement_target.";
+    messages.historyEvents[10] = "::name led ::settlement.";
+    const int other = addSettlement("Brook");
+    const int ada = knownBeing("Ada");
+    const int bo = knownBeing("Bo");
+    struct Logged
+    {
+        int kind;
+        int year;
+        int day;
+        int from;
+        int to;
+        int subject;
+    };
+    const Logged logged[] = {
+        {5, 64, 19, settlementId, other, 0}, {10, 64, 2, settlementId, -1, ada},   {1, 63, 80, settlementId, -1, bo},
+        {7, 64, 7, other, settlementId, ada}, {7, 64, 7, other, settlementId, bo}, {12, 64, 30, -1, -1, ada},
+        {2, 64, 1, -1, -1, ada},
+        {5, 65, 3, other, -1, 0},
+    };
+    {
+        HistoryEventLog& log = HistoryEventLog::instance();
+        WorldWriteLock guard(log.lock);
+        for (const Logged& entry : logged) {
+            HistoryEvent event;
+            event.kind = entry.kind;
+            event.year = entry.year;
+            event.day = entry.day;
+            event.settlementId = entry.from;
+            event.targetSettlementId = entry.to;
+            event.subject = static_cast<unsigned>(entry.subject);
+            event.related = entry.kind == 12 ? static_cast<unsigned>(bo) : 0u;
+            event.family = entry.kind == 7 ? 4 : -1;
+            log.addEvent(event);
+        }
+    }
+    const auto sentences = [&] {
+        frameAt({0.0f, 0.0f});
+        std::vector<std::string> texts;
+        for (const KnowledgeHistoryRow& row : screen().historyRows)
+            texts.push_back(row.sentence);
+        return texts;
+    };
+    showSettlement(settlementId, KnowledgeSubTab::History);
+    EXPECT_EQ(sentences(), (std::vector<std::string>{"Bo was born.", "Ada led Ashford.",
+                                                     "A family moved from Brook to Ashford.",
+                                                     "A caravan left Ashford for Brook."}));
+    screen().switchPage(KnowledgePage::Beings);
+    screen().selectBeing(static_cast<unsigned>(ada));
+    EXPECT_EQ(sentences(), (std::vector<std::string>{"Ada died.", "Ada led Ashford.",
+                                                     "A family moved from Brook to Ashford.", "Ada met Bo."}));
+}
+
 class KnowledgeBountyTest : public KnowledgeScreenTest
 {
   protected:
@@ -592,6 +716,21 @@ TEST_F(KnowledgeBountyTest, PayingTakesTheGoldOnceAndThePosterGoes)
     manager.getComponent<Equipment>(player).gold = 80;
     frameAt(spot, kKnowledgeClick);
     EXPECT_EQ(manager.getComponent<Equipment>(player).gold, 80);
+}
+
+TEST_F(KnowledgeBountyTest, AWantedListWithNoPosterSaysNoOneIsWanted)
+{
+    showSettlement(settlementId, KnowledgeSubTab::Wanted);
+    frameAt({0.0f, 0.0f});
+    const std::vector<ShownText> none = shownWith("No one is wanted here.");
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_TRUE(screen().rightPanel.contains(none[0].area.center()));
+    const int outlaw = knownBeing("Outlaw");
+    manager.addComponent(outlaw, Glyph({GlyphFrame{0, Kelvane::Color(220, 220, 220, 255), 0}}, false));
+    wanted(outlaw, {{1, 10}});
+    frameAt({0.0f, 0.0f});
+    EXPECT_TRUE(shownWith("No one is wanted here.").empty());
+    EXPECT_EQ(shownWith("WANTED").size(), 1u);
 }
 
 TEST_F(KnowledgeBountyTest, ThreeColumnsOfPostersCountRowsWholeAndOthersPostersShow)
