@@ -27,13 +27,15 @@ void Slider::handleInput(InputManager& input, glm::vec2 pointer, const std::func
     }
     if (hovered && !dragging) {
         dragging = true;
+        grabOffset = pointer.x - knob.center().x;
         if (onDragStart)
             onDragStart();
+        return;
     }
     if (!dragging)
         return;
 
-    const float centre = std::min(std::max(pointer.x + knob.width / 2.0f, trackMin), trackMax);
+    const float centre = std::min(std::max(pointer.x - grabOffset, trackMin), trackMax);
     knob = Rect(centre - std::round(knob.width / 2.0f), knob.y(), knob.width, knob.height);
 
     const std::int64_t span = static_cast<std::int64_t>(std::trunc(trackMax - trackMin));

@@ -39,13 +39,16 @@ class Slider
     Texture knobTexture;
     Texture knobHoveredTexture;
 
-    // A drag starts on the knob and goes on while the left button stays down.
+    // A drag starts on the knob and goes on while the left button stays down; the knob keeps the point
+    // it was grabbed by under the pointer, so a press that does not move changes nothing.
     void handleInput(InputManager& input, glm::vec2 pointer, const std::function<void(int)>& onChange,
                      const std::function<void()>& onDragStart);
     void draw(Renderer& renderer, glm::vec2 position, float depth, float scale, const Rect& clip);
     void setValue(int newValue);
 
   private:
+    // The pointer's distance from the knob's centre when the drag began.
+    float grabOffset = 0.0f;
     // Where the value lies between minimum and maximum, 0 when they are equal.
     float fraction() const;
 };

@@ -160,8 +160,10 @@ void StashingScreen::openExchange()
     goldStep = sum > kSliderLimit ? (sum + kSliderLimit - 1) / kSliderLimit : 1;
     goldSlider.minimum = 0;
     goldSlider.maximum = sum > 0 ? static_cast<int>((sum + goldStep - 1) / goldStep) : 0;
-    if (goldSlider.value < 0 || goldSlider.value > goldSlider.maximum)
-        goldSlider.value = 0;
+    // The knob shows the division the two boxes show, not the one a former exchange left it at:
+    // touched there, it would move that old division's gold.
+    const std::int64_t share = std::clamp(held, std::int64_t{0}, std::max(sum, std::int64_t{0}));
+    goldSlider.value = share >= sum ? goldSlider.maximum : static_cast<int>(share / goldStep);
 }
 
 void StashingScreen::onGoldSliderChanged(int value)

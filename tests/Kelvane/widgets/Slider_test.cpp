@@ -127,3 +127,26 @@ TEST_F(SliderTest, FillGrowsWithTheValue)
         EXPECT_TRUE(rectNear(fill[0].destination, 0, 0, fillWidth, 3));
     }
 }
+
+TEST_F(SliderTest, AKnobPressedAnywhereMovesOnlyAsThePointerMoves)
+{
+    for (const float grab : {-4.0f, 0.0f, 4.0f}) {
+        SCOPED_TRACE(grab);
+        Slider slider = exampleSlider(0, 100);
+        slider.setValue(30);
+        // As a screen draws it, frame after frame: the first draw lays out the track the knob runs on.
+        slider.draw(renderer, {0, 0}, 1.0f, 1.0f, noClip);
+        slider.draw(renderer, {0, 0}, 1.0f, 1.0f, noClip);
+        input = Kelvane::InputManager();
+        values.clear();
+        const glm::vec2 at(slider.knob.center().x + grab, slider.knob.center().y);
+        frame();
+        input.pressKey(leftButton);
+        const auto report = [this](int v) { values.push_back(v); };
+        slider.handleInput(input, at, report, {});
+        slider.handleInput(input, at, report, {});
+        EXPECT_EQ(slider.value, 30);
+        slider.handleInput(input, {at.x + 10.0f, at.y}, report, {});
+        EXPECT_EQ(slider.value, 40);
+    }
+}

@@ -175,6 +175,41 @@ TEST_F(StashDriven, TheDraggedSliderAndConfirmDivideTheGold)
     EXPECT_EQ(sounds.back(), 58);
 }
 
+// The popup reopened after the stash's gold changed on its own: its knob shows the division its boxes
+// show, and a press on the knob that does not move, then the confirm button, moves no gold.
+TEST_F(StashDriven, AKnobPressedWithoutAMoveKeepsTheDivisionTheBoxesShow)
+{
+    playerEquipment().gold = 120;
+    openStash();
+    ItemScreenInput driver(manager, renderer, settings.resolutionSize());
+    driver.run(*screen);
+    driver.frame();
+    const Kelvane::Rect exchange = drawnAt(hudSheet(4), 23.7f);
+    driver.click(exchange.center());
+    driver.frame();
+    const Kelvane::Rect track = drawnAt(hudImage(91), 200.3f, 0, 0.5f);
+    driver.drag(drawnAt(hudImage(100), 200.3f, 0, 0.5f).center(), {track.x() + track.width + 20.0f, track.y()});
+    driver.moveTo(drawnAt(hudSheet(31), 200.3f).center());
+    driver.tap(SDLK_RETURN);
+    ASSERT_EQ(stash().wealth, 150);
+    // The settlement sells and the player earns, away from the popup.
+    stash().wealth = 400;
+    playerEquipment().gold = 100;
+    driver.click(exchange.center());
+    driver.frame();
+    ASSERT_TRUE(screen->exchangeOpen);
+    EXPECT_EQ(screen->goldSlider.value, 400);
+    const Kelvane::Rect knob = drawnAt(hudImage(100), 200.3f, 0, 0.5f);
+    EXPECT_NEAR(knob.center().x, track.x() + track.width * 0.8f, track.width * 0.1f);
+    driver.click(knob.center());
+    EXPECT_EQ(screen->settlementGold, 400);
+    driver.moveTo(drawnAt(hudSheet(31), 200.3f).center());
+    driver.tap(SDLK_RETURN);
+    EXPECT_FALSE(screen->exchangeOpen);
+    EXPECT_EQ(playerEquipment().gold, 100);
+    EXPECT_EQ(stash().wealth, 400);
+}
+
 // ---- Texts inside their boxes ---------------------------------------------------------------------------
 
 TEST_F(StashExchange, TextsStayInTheirBoxesAtEveryResolution)
