@@ -5,6 +5,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "Kelvane/render/Color.h"
 #include "Kelvane/render/Rect.h"
 
 namespace Kelvane {
@@ -19,6 +20,10 @@ void drawPanelTitle(Kelvane::Renderer& renderer, int messageId, const Kelvane::R
 // A list panel's title in the header colour (the basic colour when the assets give none); the text is
 // drawn as given, so names in it must come escaped. The current font is kept.
 void drawPanelTitleText(Kelvane::Renderer& renderer, const std::string& text, const Kelvane::Rect& panel);
+
+// The stripe under every other row of the item lists (stash, trade): dark enough that the pale texts of
+// the lists read on it.
+inline constexpr Kelvane::Color kListRowStripeTint(36, 30, 26, 255);
 
 // An item's slot and picture in a list row, its card beside the slot while the pointer (interface
 // coordinates) is over it; a stolen item's slot shows so.

@@ -125,7 +125,7 @@ void drawStashRowTexts(Kelvane::Renderer& renderer, const StashRows& rows, int k
     renderer.drawTextAt(count, {rows.rx + std::floor(121.0f * s + rows.a), textY}, rows.content, textDepth);
     if (k % 2 == 0)
         renderer.drawTexture(Kelvane::Rect(rows.rx, y, rows.width, rows.R), assets.getUiImage(kStashStripeImage),
-                             stripeDepth, Kelvane::Color(152, 138, 122, 255), Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), 1.0f,
+                             stripeDepth, kListRowStripeTint, Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), 1.0f,
                              rows.content);
 }
 

@@ -6,6 +6,7 @@
 
 #include "Kelvane/render/Color.h"
 #include "Kelvane/render/Rect.h"
+#include "ui/items/PanelTitles.h"
 
 namespace Kelvane {
 class Renderer;
@@ -25,9 +26,8 @@ inline constexpr int kTradeBasicColour = 1;
 // The light green: the dark one does not read on the overlay's dark rows.
 inline constexpr int kTradeGoodColour = 2;
 inline constexpr int kTradeBadColour = 4;
-// The stripe under every other row of the lists and under the deal's lines: dark enough that the pale
-// texts of the lists read on it.
-inline constexpr Kelvane::Color kTradeRowTint(36, 30, 26, 255);
+// The stripe under every other row of the lists and under the deal's lines.
+inline constexpr Kelvane::Color kTradeRowTint = kListRowStripeTint;
 
 // A coin and a gold amount in a row; alignment 2 ends the text before the coin at the anchor, 0 starts
 // it at the anchor with the coin after it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include "ui/TextContrast.h"
 #include "ui/stashing/StashTestSupport.h"
 
 namespace {
@@ -137,6 +139,23 @@ TEST_F(StashLists, ShowWhatLiesAroundOnThePlayersLevelAndTheWholeUnitsOfTheStock
     EXPECT_TRUE(drawn("stash_ore"));
     EXPECT_TRUE(drawn("3"));
     EXPECT_FALSE(drawn("stash_biscuit"));
+}
+
+TEST_F(StashLists, TheRowTextsReadOnTheStripesUnderThem)
+{
+    carry(addItem("stash_biscuit", 20, 2, 4));
+    stock()["stash_ore"] = 2.0;
+    openStash();
+    screen->drawUI(renderer);
+    const std::optional<Kelvane::Color> text = coreColourOfType(1);
+    ASSERT_TRUE(text.has_value());
+    // The stripe of each list's first row: the carried list's under its texts, the stock's under its own.
+    for (const float depth : {23.0f, 23.1f}) {
+        const std::vector<Kelvane::QueuedQuad> stripes = quadsIn(hudImage(1), depth, depth);
+        ASSERT_FALSE(stripes.empty()) << depth;
+        for (const Kelvane::QueuedQuad& stripe : stripes)
+            EXPECT_GE(textContrast(*text, stripe.color), 4.5) << depth;
+    }
 }
 
 TEST_F(StashLists, AnEmptiedStackHasBothButtonsDisabledAndASingleStashedItemNoTakeAll)

@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include <SDL2/SDL_keycode.h>
@@ -18,8 +16,7 @@
 #include "ui/trading/TradingDrawing.h"
 #include "ui/trading/TradingTestSupport.h"
 #include "ui/LayoutCheck.h"
-#include "SourceTree.h"
-#include "data/assets/AssetFile.h"
+#include "ui/TextContrast.h"
 
 namespace {
 
@@ -177,29 +174,12 @@ TEST_F(TradingTest, ThePriceAUnitIsShownAtIsTheGoldThatMoves)
     }
 }
 
-// Relative luminance and contrast as the readability guidelines for text reckon them.
-double luminance(const Kelvane::Color& colour)
-{
-    const auto linear = [](std::uint8_t channel) {
-        const double c = channel / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.r) + 0.7152 * linear(colour.g) + 0.0722 * linear(colour.b);
-}
-
 TEST(TradingRows, EveryTextOfTheCoreColoursReadsOnTheRowStripe)
 {
-    const std::filesystem::path folder = sourceRoot() / "data/mods/core_2";
-    std::ifstream in(folder / "assets.json");
-    const AssetFile assets = readAssetFile(nlohmann::json::parse(in), folder.string(), "assets.json");
-    const double stripe = luminance(kTradeRowTint);
     for (const int type : {kTradeBasicColour, kTradeGoodColour, kTradeBadColour}) {
-        const auto colour = std::find_if(assets.guiColors.begin(), assets.guiColors.end(),
-                                         [&](const auto& entry) { return entry.first == type; });
-        ASSERT_NE(colour, assets.guiColors.end()) << "colour type " << type;
-        const double text = luminance(colour->second);
-        const double contrast = (std::max(text, stripe) + 0.05) / (std::min(text, stripe) + 0.05);
-        EXPECT_GE(contrast, 4.5) << "colour type " << type;
+        const std::optional<Kelvane::Color> colour = coreColourOfType(type);
+        ASSERT_TRUE(colour.has_value()) << "colour type " << type;
+        EXPECT_GE(textContrast(*colour, kTradeRowTint), 4.5) << "colour type " << type;
     }
 }
 
