@@ -57,6 +57,20 @@ int makeStashEntity(Manager& manager, WorldLockSet& locks, const std::string& de
                                                    ingredients);
 }
 
+// A stack of the definition the player carries as their own, or 0: goods out of the stock have lost
+// whatever made one stack differ from another, so they join it.
+int carriedStackOf(Manager& manager, const Equipment& equipment, const std::string& definition)
+{
+    for (const std::uint32_t entry : equipment.backpack) {
+        const int item = static_cast<int>(entry);
+        if (item != 0 && manager.has<Stackable>(item) && manager.has<Name>(item) &&
+            manager.getComponent<Name>(item).definitionId == definition &&
+            !ItemHelper::isOwnedByOther(manager, playerEntityId, item))
+            return item;
+    }
+    return 0;
+}
+
 void lowerStock(Faction& stash, const std::string& definition, double amount)
 {
     const auto found = stash.resources.find(definition);
@@ -240,6 +254,12 @@ void StashingScreen::takeStockItem(const std::string& definition, bool whole)
         const int units = stashUnitsThatFit(wanted, unitWeight, capacity, carried);
         if (units <= 0)
             return;
+        if (const int stack = carriedStackOf(*manager, manager->getComponent<Equipment>(player), definition); stack != 0) {
+            manager->getComponent<Stackable>(stack).count += units;
+            lowerStock(*stash, definition, units);
+            ItemHelper::recomputeCarriedWeight(*manager, manager->getComponent<Equipment>(player));
+            return;
+        }
         const int taken = makeStashEntity(*manager, locks, definition, region, {});
         if (taken == 0 || !manager->entities.contains(taken))
             return;

@@ -143,6 +143,23 @@ TEST_F(StashTransfers, TakingFromAStashedStackSplitsItAndMergesWithWhatIsCarried
     EXPECT_TRUE(stash().items.contains(static_cast<unsigned>(heavy)));
 }
 
+// A crafted biscuit stashes as a good and loses its ingredients; taken back, it joins the stack it came
+// from instead of lying beside it as a second stack of biscuits.
+TEST_F(StashTransfers, GoodsTakenFromTheStockJoinTheStackCarried)
+{
+    const int biscuits = carry(crafted(addItem("stash_biscuit", 20, 2, 3, 0.5f), {{"barley", 1}}));
+    openStash();
+    stashCarried(player, biscuits, false);
+    ASSERT_EQ(stock()["stash_biscuit"], 1.0);
+    stock()["stash_biscuit"] = 3.0;
+    takeStock("stash_biscuit", false);
+    takeStock("stash_biscuit", true);
+    EXPECT_EQ(stackCount(biscuits), 5);
+    EXPECT_EQ(carriedUnits("stash_biscuit"), 5);
+    EXPECT_EQ(stock().count("stash_biscuit"), 0u);
+    EXPECT_FLOAT_EQ(playerEquipment().carriedWeight, 2.5f);
+}
+
 TEST_F(StashTransfers, AFullBackpackTakesNothingAndTheStashKeepsItAll)
 {
     openStash();
