@@ -30,7 +30,7 @@ int playWholeRecords(const std::string& folder)
         if (!Kelvane::readFile(entry.path().string(), text))
             playFail(fmt::format("the cemetery record {} cannot be read", name));
         const nlohmann::json record = nlohmann::json::parse(text, nullptr, false);
-        if (!record.is_object() || !record.contains("score") || !record.contains("name") || record.size() != 34)
+        if (!record.is_object() || !record.contains("score") || !record.contains("name") || record.size() != 35)
             playFail(fmt::format("the cemetery record {} is not whole", name));
         std::printf("play: %s scored %s\n", name.c_str(), record["score"].dump().c_str());
         ++records;
