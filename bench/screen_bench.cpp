@@ -228,6 +228,9 @@ std::size_t equipmentFrame(EquipmentScene& scene, EquipmentScreen& screen)
     screen.drawUI(scene.renderer);
     const std::size_t quads = scene.renderer.spriteBatch->glyphs().size();
     scene.renderer.end();
+    // The recording backend keeps every batch drawn; only the screen's own memory is weighed.
+    scene.gpu.drawnBatches.clear();
+    scene.gpu.passes.clear();
     return quads;
 }
 
