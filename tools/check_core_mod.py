@@ -169,6 +169,8 @@ def queued_action_names():
 
 # Founding a settlement takes over 300 units of resources of this type.
 FOUNDING_RESOURCE_TYPE = 11
+# A new character, level 1 with its first gear, stands against a boar (level 3) and falls to a bear (level 5).
+HOME_HUNTER_LEVEL = 3
 
 # The definition keys that make a thing a tool, and the tool type each serves as ("tool" lists them by id).
 TOOL_KEYS = {"anvil": 1, "cutter": 4, "fisher": 5, "hammer": 6, "miner": 9, "smelter": 10, "tailor_tool": 11,
@@ -858,6 +860,7 @@ class Checker:
             if bid not in covered:
                 self.fail("procedural_maps", f"no map for biome {name}")
         self.check_settlement_wildlife(maps)
+        self.check_home_hunters(maps)
         self.check_settlement_room()
         for problem in first_craft_problems(self.character, self.defs, self.locations, [m for _, m in maps],
                                             tool_types_of, BIOMES):
@@ -922,6 +925,42 @@ class Checker:
             if not any(self.fights_back(e.get("index")) and e.get("density", 0) > 0
                        for _, m in biome_maps for e in m.get("entities", [])):
                 self.fail(biome_maps[0][0], f"{name}: no creature that fights back lives where a settlement may start")
+
+    def player_tag(self):
+        return next((t.get("id") for t in sorted(self.character.get("tags", []), key=lambda t: str(t.get("id")))
+                     if "player_tag" in t.get("options", [])), None)
+
+    def check_home_hunters(self, maps):
+        """A new character starts at its people's home with its first gear, at level 1: a creature the home's
+        land scatters that hunts it must be one it can stand against, no stronger than a boar (level 3). And a
+        wild creature that hunts one people's folk hunts every player alike, whatever its people."""
+        player = self.player_tag()
+        peoples = {t for r in self.races.values() for t in r.get("tags", [])}
+        for origin, d in self.entity_files:
+            mind = d.get("artificial_intelligence")
+            if not isinstance(mind, dict) or peoples.intersection(d.get("tags", [])):
+                continue
+            hunted = sorted(peoples.intersection(mind.get("enemies", [])))
+            if hunted and player not in mind.get("enemies", []):
+                self.fail(origin, f"hunts {', '.join(hunted)} but not the player ({player})")
+        settlements = (self.load("locations.json") or {}).get("settlements", [])
+        for culture, race in sorted(self.races.items(), key=lambda r: str(r[0])):
+            prey = set(race.get("tags", [])) | {player}
+            homes = {b for s in settlements if s.get("culture") == culture and s.get("level") == 1
+                     for b in s.get("biomes") or []}
+            for name in sorted(homes):
+                for origin, m in maps:
+                    if m.get("biome") != BIOMES.get(name):
+                        continue
+                    for e in m.get("entities", []):
+                        d = self.defs.get(e.get("index"), {})
+                        mind = d.get("artificial_intelligence")
+                        if e.get("density", 0) <= 0 or not isinstance(mind, dict):
+                            continue
+                        level = (d.get("experience_gainer") or {}).get("level", 1)
+                        if prey.intersection(mind.get("enemies", [])) and level > HOME_HUNTER_LEVEL:
+                            self.fail(origin, f"{name}: {e.get('index')} (level {level}) hunts a new "
+                                              f"{race.get('name')} at its home; at most level {HOME_HUNTER_LEVEL}")
 
     def check_settlement_room(self):
         """A culture's home must be laid out wherever it settles. Every biome has a map with ground and a hill

@@ -525,6 +525,29 @@ class CoreModChecker(unittest.TestCase):
         self.assertIn("07_08_Grasslands.json: grasslands: no creature that fights back", problems[1])
         self.assertIn("10_12_Hills.json: low_mountain: no creature that fights back", problems[2])
 
+    def test_a_strong_hunter_at_a_home_and_a_hunter_that_spares_the_player_are_named(self):
+        def bear_hunts_people(d):
+            d["artificial_intelligence"]["enemies"] = ["core_2_Folk", "core_2_Wanderer"]
+
+        def boar_spares_the_player(d):
+            d["artificial_intelligence"]["enemies"] = ["core_2_Folk"]
+
+        def bears_on_the_peak(m):
+            m["entities"].append({"index": "core_2_Brown_Bear", "density": 10})
+
+        self.rewrite(os.path.join("entities", "Brown_Bear.json"), bear_hunts_people)
+        self.rewrite(os.path.join("entities", "Wild_Boar.json"), boar_spares_the_player)
+        self.rewrite(os.path.join("procedural_maps", "13_15_Peak.json"), bears_on_the_peak)
+        problems = self.problems()
+        self.assertEqual(len(problems), 6, problems)
+        self.assertIn("Wild_Boar.json: hunts core_2_Folk but not the player (core_2_Wanderer)", problems[0])
+        # Through the player's own tag it hunts a Grask too; no people settles on a peak, where it may hunt.
+        self.assertIn("15_17_Tundra.json: tundra: core_2_Brown_Bear (level 5) hunts a new Grask at its home",
+                      problems[-1])
+        self.assertEqual(sum("14_16_Boreal_Forest.json: boreal_forest: core_2_Brown_Bear (level 5) hunts a new "
+                             "Vireni" in p for p in problems), 1, problems)
+        self.assertFalse(any("Peak" in p for p in problems), problems)
+
     def test_the_history_needs_growing_ages_whole_people_and_the_ritual_resource(self):
         def shuffled_ages(c):
             next(r for r in c["races"] if r["id"] == "1")["ages"] = {"child": 20, "adult": 120, "elder": 70}

@@ -121,11 +121,19 @@ class NewCharacterDay : public RecordingGpuTest, public testing::WithParamInterf
                 selection = found;
         ASSERT_NE(selection, nullptr);
         nextHour = absoluteMinute();
+        // On the map: the families of other regions wait off it until their region is entered.
         int hostile = 0;
-        for (const int entity : manager().view<ArtificialIntelligence, Position2D>())
-            hostile += alive(entity) && isHostileTo(manager(), entity, player) ? 1 : 0;
-        std::printf("%-10s starts in region %d with %d creatures hostile to it\n", people.name.c_str(),
-                    RegionMap::instance().regionIndex, hostile);
+        int nearestFoe = std::numeric_limits<int>::max();
+        for (const int entity : manager().view<ArtificialIntelligence, Position2D>()) {
+            if (!alive(entity) || !isHostileTo(manager(), entity, player) || where(entity).z != at().z ||
+                !RegionMap::instance().isInBounds(where(entity)))
+                continue;
+            ++hostile;
+            nearestFoe = std::min(nearestFoe, reach(at(), where(entity)));
+        }
+        std::printf("%-10s starts in region %d with %d creatures hostile to it on its level, the nearest %d tiles "
+                    "off\n",
+                    people.name.c_str(), RegionMap::instance().regionIndex, hostile, hostile > 0 ? nearestFoe : 0);
     }
 
     static double absoluteMinute()
@@ -540,10 +548,6 @@ class NewCharacterDay : public RecordingGpuTest, public testing::WithParamInterf
 
 TEST_P(NewCharacterDay, IsLivedWithoutRunningOutOfStaminaHealthFoodOrWater)
 {
-    // A known fault of the game, not of this test: take it out once mended.
-    if (people.name == "Grask")
-        GTEST_SKIP() << "known fault: a Brown Bear at the Grask home of this world kills a new Grask with a knife "
-                        "in its first hour";
     makeCharacter();
     if (!HasFatalFailure())
         liveTheDay();
