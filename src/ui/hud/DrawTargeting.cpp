@@ -1,6 +1,7 @@
 #include "ui/hud/DrawTargeting.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "Kelvane/input/InputManager.h"
@@ -27,6 +28,7 @@
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/skills/SkillDatabase.h"
+#include "data/texts/MessageDatabase.h"
 #include "systems/abilities/AbilityModifiers.h"
 #include "systems/abilities/AbilityRange.h"
 #include "systems/actions/ActionSelector.h"
@@ -42,6 +44,8 @@ constexpr GameplayKey kTargetingRotateKey = 69;
 constexpr int kTargetingPathLimit = 10000;
 constexpr int kTargetingCooldownMessage = 273;
 constexpr int kTargetingRequirementsMessage = 187;
+constexpr int kTargetingNeedsAllMessage = 799;
+constexpr int kTargetingNeedsOneOfMessage = 800;
 constexpr int kTargetingOrderKind = 9;
 constexpr int kTargetingConversationTrigger = 10;
 
@@ -414,7 +418,7 @@ void DrawTargeting::aimAbility(Kelvane::Renderer& renderer, Kelvane::Camera2D& c
     }
     if (manager->getComponent<Player>(player).state == 2 && !checkAbilityRequirements(&ability)) {
         dropSelection(user);
-        ItemHelper::postMessage(kTargetingRequirementsMessage);
+        postUnmetRequirements(ability);
         return;
     }
     manager->pickAbilityWeapon(player, user);
@@ -425,8 +429,47 @@ bool DrawTargeting::checkAbilityRequirements(const Ability* ability)
 {
     if (!ability)
         return false;
-    if (ability->requireAlways.empty() && ability->requireOneOf.empty())
-        return true;
+    const UnmetRequirements unmet = unmetAbilityRequirements(*ability);
+    return unmet.always.empty() && unmet.oneOf.empty();
+}
+
+namespace {
+
+// The requirement texts as they read inside a sentence: "an axe, a shield".
+std::string requirementList(const std::vector<int>& kinds)
+{
+    std::string list;
+    for (const int kind : kinds) {
+        std::string text = MessageDatabase::instance().getAbilityRequirement(kind);
+        if (text.empty())
+            continue;
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+        list += (list.empty() ? "" : ", ") + text;
+    }
+    return list;
+}
+
+} // namespace
+
+// The refusal names what the ability wants in hand, so the player knows what to take up.
+void DrawTargeting::postUnmetRequirements(const Ability& ability)
+{
+    const UnmetRequirements unmet = unmetAbilityRequirements(ability);
+    const std::string always = requirementList(unmet.always);
+    const std::string oneOf = requirementList(unmet.oneOf);
+    if (!always.empty())
+        ItemHelper::postMessage(kTargetingNeedsAllMessage, ability.name, always);
+    else if (!oneOf.empty())
+        ItemHelper::postMessage(kTargetingNeedsOneOfMessage, ability.name, oneOf);
+    else
+        ItemHelper::postMessage(kTargetingRequirementsMessage);
+}
+
+DrawTargeting::UnmetRequirements DrawTargeting::unmetAbilityRequirements(const Ability& ability)
+{
+    UnmetRequirements unmet;
+    if (ability.requireAlways.empty() && ability.requireOneOf.empty())
+        return unmet;
     const int player = playerEntityId;
     std::vector<int> held;
     bool ranged = false;
@@ -465,12 +508,13 @@ bool DrawTargeting::checkAbilityRequirements(const Ability* ability)
             return std::nullopt;
         return holds(found->second);
     };
-    for (int kind : ability->requireAlways) {
+    for (int kind : ability.requireAlways) {
         if (!met(kind).value_or(true))
-            return false;
+            unmet.always.push_back(kind);
     }
-    if (ability->requireOneOf.empty())
-        return true;
-    return std::any_of(ability->requireOneOf.begin(), ability->requireOneOf.end(),
-                       [&](int kind) { return met(kind).value_or(true); });
+    if (!ability.requireOneOf.empty() &&
+        std::none_of(ability.requireOneOf.begin(), ability.requireOneOf.end(),
+                     [&](int kind) { return met(kind).value_or(true); }))
+        unmet.oneOf = ability.requireOneOf;
+    return unmet;
 }

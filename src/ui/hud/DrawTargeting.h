@@ -58,6 +58,15 @@ class DrawTargeting : public BaseAttack
     void aimRangedAttack(Kelvane::Renderer& renderer, Kelvane::Camera2D& camera);
     void aimAbility(Kelvane::Renderer& renderer, Kelvane::Camera2D& camera);
     bool checkAbilityRequirements(const Ability* ability);
+    // The requirement kinds the player's hands fail: each unmet "always" kind, and the "one of" list
+    // when none of it is met.
+    struct UnmetRequirements
+    {
+        std::vector<int> always;
+        std::vector<int> oneOf;
+    };
+    UnmetRequirements unmetAbilityRequirements(const Ability& ability);
+    void postUnmetRequirements(const Ability& ability);
     // Hands the selected ability of the entity's user to use toward the targets.
     void confirmAbility(int entity, const Kelvane::GridPosition& origin, const Kelvane::PositionList& targets,
                         bool noAnimation);

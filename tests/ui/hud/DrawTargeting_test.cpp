@@ -76,6 +76,7 @@ class DrawTargetingTest : public HudTest
         HighlightMarker::instance() = marker;
         for (int sheet : {10, 52})
             assets.tileSheets.erase(sheet);
+        messages.abilityRequirements = savedRequirements;
         HudTest::TearDown();
     }
 
@@ -119,6 +120,7 @@ class DrawTargetingTest : public HudTest
     }
 
     HighlightMarker marker = HighlightMarker::instance();
+    const std::map<int, std::string> savedRequirements = MessageDatabase::instance().abilityRequirements;
 };
 
 TEST_F(DrawTargetingTest, TheMarkerCellFollowsItsBrightness)
@@ -527,12 +529,32 @@ TEST_F(DrawTargetingTest, AimingIsRefusedWhileCoolingDownOrWithoutTheRightWeapon
     EXPECT_EQ(lastMessage(), "Spark not ready");
     EXPECT_EQ(state().state, 0);
 
-    Ability bladed = ability(14, 5);
-    bladed.requireAlways = {2};
-    chooseAbility(bladed);
-    frame(targeting);
-    EXPECT_EQ(lastMessage(), "requirements unmet");
-    EXPECT_EQ(user().selectedSlot, -1);
+    // Empty hands: the refusal names what the ability wants in them.
+    messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 801));
+    messages.messages[799].text = "{} wants {}";
+    messages.messages[800].text = "{} wants one of {}";
+    messages.abilityRequirements = {{1, "An axe"}, {2, "A sword"}, {3, "A mace"}, {7, "A shield"}};
+    const struct
+    {
+        std::vector<int> always;
+        std::vector<int> oneOf;
+        std::string told;
+    } cases[] = {
+        {{2}, {}, "Spark wants a sword"},
+        {{2, 7}, {1}, "Spark wants a sword, a shield"},
+        // Empty hands are an improvised weapon's: only the choice is wanting.
+        {{8}, {1, 3}, "Spark wants one of an axe, a mace"},
+    };
+    for (const auto& [always, oneOf, told] : cases) {
+        Ability bladed = ability(14, 5);
+        bladed.requireAlways = always;
+        bladed.requireOneOf = oneOf;
+        chooseAbility(bladed);
+        frame(targeting);
+        EXPECT_EQ(lastMessage(), told);
+        EXPECT_EQ(user().selectedSlot, -1);
+        EXPECT_EQ(state().state, 0);
+    }
 }
 
 TEST_F(DrawTargetingTest, EachTargetTypeHandsOverItsOwnTargets)
