@@ -23,6 +23,7 @@
 class Game;
 class Manager;
 struct Ability;
+class WanderSleepWatch;
 
 // A creature of a family the world knows, and who begins conversations: one a player can trade with.
 bool playOffersTrade(Manager& manager, int entity);
@@ -199,6 +200,8 @@ class PlayDriver
     void addStillMarks();
     void addWanderReload(const std::shared_ptr<Wander>& wander);
     void addWanderCheck(const std::shared_ptr<Wander>& wander);
+    // Whether the player sleeps on, a frame to let pass; fails the wanderer when the sleep is stuck.
+    bool wanderSleepGoesOn(Wander& wander, WanderSleepWatch& sleep, const std::string& what);
     // Until no animation or text box holds the keyboard, as a player waits for a blow's picture to end
     // before the next key; then the key pressed.
     void addWanderKeyFree(const std::shared_ptr<Wander>& wander);

@@ -25,6 +25,7 @@
 #include "core/Game.h"
 #include "core/ScreenId.h"
 #include "core/maps/RegionMap.h"
+#include "data/entities/EntityDatabase.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/social/Conversation.h"
@@ -267,10 +268,15 @@ void PlayDriver::addWanderReload(const std::shared_ptr<Wander>& wander)
     };
     addKeyPress(SDLK_ESCAPE);
     waitFor("the exit menu", [this] { return findText("Main Menu") != nullptr; });
-    // The game as it is saved: what the player ate or dropped on its way to the menu is in it.
+    // The game as it is saved: the clock runs on under the exit menu, and what the player ate (its own
+    // meal when hungry) or dropped on the way out is in it. So the last frame of the game is taken.
     addWanderSnapshot(wander);
     clickCaption("Main Menu");
-    waitFor("the main menu", [this] { return currentScreen() == ScreenId::MainMenu; });
+    waitFor("the main menu", [this, wander] {
+        if (currentScreen() == ScreenId::Game && wanderPlayerState() != PlayerState::MainMenu)
+            wander->before = wanderSnapshot();
+        return currentScreen() == ScreenId::MainMenu;
+    });
     waitFor("\"To Adventure!\"", [this] { return findText("To Adventure!") != nullptr; });
     clickCaption("To Adventure!");
     waitFor("the world list", [this] { return currentScreen() == ScreenId::WorldGeneration; });
@@ -309,10 +315,17 @@ void PlayDriver::addWanderReload(const std::shared_ptr<Wander>& wander)
                     const auto after = now.pack.find(id);
                     const int had = before == was.pack.end() ? 0 : before->second;
                     const int has = after == now.pack.end() ? 0 : after->second;
-                    if (had != has)
+                    // The game goes on once loaded: a hungry player eats at once, and the log tells it.
+                    const nlohmann::json& definition = EntityDatabase::instance().getDefinitionJson(id);
+                    const std::string food =
+                        definition.is_object() && definition.contains("name") && definition["name"].is_string()
+                            ? definition["name"].get<std::string>()
+                            : id;
+                    if (had != has && had - has != wanderEatenSince(was.log, wanderName(playerEntityId), food))
                         differs += fmt::format("{}{} {} saved, {} loaded", differs.empty() ? "" : ", ", id, had, has);
                 }
-                wrong += "the pack holds other things than it held when saved (" + differs + "); ";
+                if (!differs.empty())
+                    wrong += "the pack holds other things than it held when saved (" + differs + "); ";
             }
             if (MessageLog::instance().lines.empty())
                 wrong += "the message log is empty; ";
@@ -347,15 +360,16 @@ void PlayDriver::addWanderWait(const std::shared_ptr<Wander>& wander, const std:
 {
     auto started = std::make_shared<int>(-1);
     auto slept = std::make_shared<int>(0);
-    addWait([this, wander, what, frames, until = std::move(until), started, slept] {
+    auto sleep = std::make_shared<WanderSleepWatch>();
+    addWait([this, wander, what, frames, until = std::move(until), started, slept, sleep] {
         if (*started < 0)
             *started = frame;
         wanderNoteTile(*wander);
         wander->slept = wander->slept || playerAsleep();
         if (until())
             return true;
-        // A click on a bed puts the player to sleep: the sleep's frames are judged by the sleep's limit.
-        if (playerAsleep() && *slept < wanderSleepFrames) {
+        // A click on a bed puts the player to sleep: the sleep is judged by its clock.
+        if (wanderSleepGoesOn(*wander, *sleep, "waited for " + what)) {
             ++*slept;
             return false;
         }
@@ -365,11 +379,25 @@ void PlayDriver::addWanderWait(const std::shared_ptr<Wander>& wander, const std:
     });
 }
 
+bool PlayDriver::wanderSleepGoesOn(Wander& wander, WanderSleepWatch& sleep, const std::string& what)
+{
+    if (!playerAsleep()) {
+        sleep.awake();
+        return false;
+    }
+    const std::string stuck = sleep.asleep(frame, wanderClockMinutes());
+    if (!stuck.empty())
+        wanderFail(wander, fmt::format("{}: {}", what, stuck));
+    return true;
+}
+
 void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
 {
     auto settled = std::make_shared<int>(-1);
     auto escapeDown = std::make_shared<int>(-1);
-    addWait([this, wander, settled, escapeDown] {
+    auto slept = std::make_shared<int>(0);
+    auto sleep = std::make_shared<WanderSleepWatch>();
+    addWait([this, wander, settled, escapeDown, slept, sleep] {
         if (*settled < 0)
             *settled = frame;
         wanderNoteTile(*wander);
@@ -391,10 +419,11 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
             pushKey(SDLK_ESCAPE, true);
             *escapeDown = frame;
         }
-        // A click on a bed puts the player to sleep as the sleep action does.
-        const int limit =
-            playerAsleep() ? std::max(wander->settleLimit, wanderSleepFrames) : wander->settleLimit;
-        if (frame - *settled > limit) {
+        // A click on a bed puts the player to sleep as the sleep action does: judged by its clock.
+        if (wanderSleepGoesOn(*wander, *sleep, "the game did not take the player's input again"))
+            ++*slept;
+        const int limit = wander->settleLimit;
+        if (frame - *settled - *slept > limit) {
             const int p = playerEntityId;
             Manager& manager = Manager::instance();
             const int state = p != 0 && manager.has<Player>(p) ? manager.getComponent<Player>(p).state : -1;

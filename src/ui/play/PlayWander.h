@@ -24,9 +24,13 @@
 inline constexpr int wanderSettleFrames = 300;
 // Frames a walk of several tiles, a journey or a reload may take before it is judged.
 inline constexpr int wanderLongFrames = 1800;
-// Frames a sleep may take: from deep fatigue, on the ground and with little willpower, one runs past a
-// walk's limit while its bar still fills. A sleep a walk's click began counts by this limit too.
+// A sleep is judged by the game's clock, not by frames: from deep fatigue, on the ground, with little
+// willpower and enemies about, it lasts until the fatigue is gone, a minute of clock a step. It goes on
+// while the clock moves; one whose clock stands still this many frames, or that outlasts a day, is stuck.
 inline constexpr int wanderSleepFrames = 7200;
+inline constexpr double wanderLongestSleepMinutes = 24.0 * 60.0;
+// "{} eats {}.": the eater and the food.
+inline constexpr int wanderEatsMessage = 98;
 // How far from the player the wanderer clicks about.
 inline constexpr int wanderNear = 8;
 // How far it looks for somebody to talk to, trade with or strike, work or water, walking there first:
@@ -183,6 +187,23 @@ std::vector<std::string> wanderReasons(const std::vector<std::string>& lines,
 std::string wanderName(int entity);
 // The game's minutes since the snapshot was taken.
 float wanderMinutesSince(const WanderSnapshot& was);
+// How many times the log told since the mark that the eater ate the food (display names).
+int wanderEatenSince(const WanderLogMark& mark, const std::string& eater, const std::string& food);
+// A sleep watched frame by frame by the game's clock (minutes since the clock's start).
+class WanderSleepWatch
+{
+  public:
+    // Called each frame the player sleeps: empty while the sleep goes on, else why it is stuck.
+    std::string asleep(int frame, double clockMinutes);
+    // The player is awake: the next sleep is a new one.
+    void awake() { began_ = -1.0; }
+
+  private:
+    double began_ = -1.0;
+    double lastMinutes_ = 0.0;
+    int movedFrame_ = 0;
+};
+double wanderClockMinutes();
 // A walk judged: it moved the player, or the log says why not; empty when it did, else
 // what was expected and what happened. `what` names the walk.
 // A turn counts only when `turning` (a key's first press in a new direction turns the player).

@@ -63,14 +63,12 @@ constexpr int wanderStrikeReach = 1;
 // Checks that find a known fault of the game not mended yet: each failure is told with its picture and
 // the wanderer goes on. Empty once every such fault is mended.
 //   click walk: now and then a click on a tile a way leads to neither walks nor writes a line.
-//   reload pack: now and then the game loaded holds one food fewer than the one saved.
 //   talk passage: "Can you take me across the water?" promises the map and opens nothing.
 //   sight asleep: a beast that strikes a sleeping player from beside it is not drawn.
 //   rest: now and then the rest key, pressed in the middle of a fight, neither rests nor says why.
 //   attack: now and then an attack chosen on a beast beside the player neither lands, misses nor says why.
 //   crossing: now and then a walk over an edge arrives in another region than the one across it.
-const std::set<std::string> wanderOpenFaults = {"click walk",   "reload pack",
-                                                "talk passage", "sight asleep", "rest",       "attack",
+const std::set<std::string> wanderOpenFaults = {"click walk", "talk passage", "sight asleep", "rest", "attack",
                                                 "crossing"};
 
 std::string wanderEdgeName(glm::ivec2 heading)
@@ -114,6 +112,36 @@ std::string wanderName(int entity)
 float wanderMinutesSince(const WanderSnapshot& was)
 {
     return -WorldClock::instance().minutesUntil(was.minute, was.day, was.year);
+}
+
+int wanderEatenSince(const WanderLogMark& mark, const std::string& eater, const std::string& food)
+{
+    const std::string told =
+        fmt::format(fmt::runtime(MessageDatabase::instance().getMessage(wanderEatsMessage).text), eater, food);
+    const std::vector<std::string> lines = wanderLinesSince(mark);
+    return static_cast<int>(std::count(lines.begin(), lines.end(), told));
+}
+
+double wanderClockMinutes()
+{
+    const WorldClock& clock = WorldClock::instance();
+    return (static_cast<double>(clock.year) * clock.daysPerYear + clock.day) * clock.minutesPerDay + clock.minute;
+}
+
+std::string WanderSleepWatch::asleep(int frame, double clockMinutes)
+{
+    if (began_ < 0.0 || clockMinutes != lastMinutes_) {
+        if (began_ < 0.0)
+            began_ = clockMinutes;
+        lastMinutes_ = clockMinutes;
+        movedFrame_ = frame;
+    }
+    if (frame - movedFrame_ > wanderSleepFrames)
+        return fmt::format("the sleep's clock stood still at minute {:.1f} for {} frames", clockMinutes,
+                           frame - movedFrame_);
+    if (clockMinutes - began_ > wanderLongestSleepMinutes)
+        return fmt::format("the sleep never ended: {:.0f} minutes of it", clockMinutes - began_);
+    return {};
 }
 
 std::string wanderStepJudged(const WanderSnapshot& was, const std::string& what, bool turning)

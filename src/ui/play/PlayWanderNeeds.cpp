@@ -32,8 +32,8 @@ namespace {
 constexpr int wanderTabFrames = 5;
 // A sleep this long in the game's minutes lasted, whatever woke the sleeper.
 constexpr float wanderSleepMinutes = 60.0f;
-// The messages a need's deed reports itself with, which tell no reason it went wrong.
-constexpr int wanderEatsMessage = 98;
+// The messages a need's deed reports itself with, which tell no reason it went wrong (and
+// wanderEatsMessage).
 constexpr int wanderDrinksMessage = 172;
 constexpr int wanderDrinksDeepMessage = 174;
 constexpr int wanderWater = 1;

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/WorldClock.h"
+#include "data/texts/MessageDatabase.h"
 #include "data/texts/MessageLog.h"
 #include "ui/play/PlayWander.h"
 
@@ -77,6 +79,25 @@ TEST_F(WanderLog, TheMarkUpOfALineIsLeftOut)
     EXPECT_EQ(wanderLinesSince(mark), std::vector<std::string>{"You are too tired for that."});
 }
 
+// A hungry player loaded again eats at once: the judge of a reload counts the meals the log told.
+TEST_F(WanderLog, TheMealsOfTheEaterSinceTheMarkAreCounted)
+{
+    MessageDatabase& messages = MessageDatabase::instance();
+    const std::vector<Kelvane::TextLabel> saved = messages.messages;
+    messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 99));
+    messages.messages[98].text = "{} eats {}.";
+    add("Wend Leafchild eats Hard Biscuit.");
+    const WanderLogMark mark = wanderLogMark();
+    for (const char* line : {"Wend Leafchild eats Hard Biscuit.", "Tam Reed eats Hard Biscuit.",
+                             "[color=255,255,255,255]Wend Leafchild[/color] eats Red Apple.",
+                             "Wend Leafchild eats Hard Biscuit."})
+        add(line);
+    EXPECT_EQ(wanderEatenSince(mark, "Wend Leafchild", "Hard Biscuit"), 2);
+    EXPECT_EQ(wanderEatenSince(mark, "Wend Leafchild", "Red Apple"), 1);
+    EXPECT_EQ(wanderEatenSince(mark, "Wend Leafchild", "Acorns"), 0);
+    messages.messages = saved;
+}
+
 TEST(WanderLine, IsTheMessageOfAFormatWhateverFillsItsHoles)
 {
     struct Case
@@ -139,3 +160,43 @@ TEST(WanderClock, TheMinutesSinceASnapshotCountOverMidnight)
     }
     clock = kept;
 }
+
+namespace {
+
+// A sleep is judged by the game's clock: a long one goes on while the clock moves, however many frames
+// it takes; one whose clock stands still, or that never ends, is stuck.
+TEST(WanderSleep, GoesOnWhileItsClockMovesAndIsStuckWhenItStandsOrNeverEnds)
+{
+    struct Case
+    {
+        const char* what;
+        int framesPerMinute;  // 0: the clock stands still
+        int frames;
+        bool stuck;
+    };
+    const Case cases[] = {
+        {"a worn-out sleep among enemies, a minute of clock every 30 frames", 30, 30000, false},
+        {"a clock standing still a little less than the limit", 0, wanderSleepFrames, false},
+        {"a clock standing still past the limit", 0, wanderSleepFrames + 2, true},
+        {"a sleep of more than a day", 2, 2 * 60 * 25, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WanderSleepWatch sleep;
+        double minutes = 500.0;
+        std::string stuck;
+        for (int frame = 0; frame < c.frames && stuck.empty(); ++frame) {
+            if (c.framesPerMinute > 0 && frame % c.framesPerMinute == 0)
+                minutes += 1.0;
+            stuck = sleep.asleep(frame, minutes);
+        }
+        EXPECT_EQ(!stuck.empty(), c.stuck) << stuck;
+    }
+    // Waking ends a sleep: the next one's day counts from its own start.
+    WanderSleepWatch sleep;
+    EXPECT_EQ(sleep.asleep(0, 0.0), "");
+    sleep.awake();
+    EXPECT_EQ(sleep.asleep(1, wanderLongestSleepMinutes + 10.0), "");
+}
+
+} // namespace
