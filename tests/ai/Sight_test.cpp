@@ -10,6 +10,7 @@
 #include "components/MoveAnimation.h"
 #include "systems/movement/BaseMovement.h"
 #include "systems/movement/ProcessMoveAnimation.h"
+#include "systems/movement/TileMovement.h"
 
 namespace {
 
@@ -101,6 +102,49 @@ TEST_F(SightTest, AnAttackerAtThePlayersBackIsShownWhereItStands)
     glide.update(200.0f);
     EXPECT_FALSE(manager.has<MoveAnimation>(stepping));
     EXPECT_TRUE(shown(stepping));
+}
+
+// By night only the tiles beside the player are seen, so whatever comes at it steps out of the dark,
+// where no glide is shown: it is drawn where it lands when the player sees that tile, before the
+// player looks again.
+TEST_F(SightTest, ACreatureSteppingOutOfTheDarkIsShownWhereItLands)
+{
+    struct Case
+    {
+        const char* what;
+        Kelvane::GridPosition from;
+        Kelvane::GridPosition to;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"to the tile in front", {7, 5, 0}, {6, 5, 0}, true},
+        {"to the tile at the back", {3, 5, 0}, {4, 5, 0}, true},
+        {"from the dark into the dark", {8, 5, 0}, {7, 5, 0}, false},
+        {"from beside the player into the dark", {6, 6, 0}, {7, 7, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeLevel(11, {});
+        WorldClock::instance().phase = 0;
+        placePlayer({5, 5, 0}, 5, false);
+        const int boar = creature(c.from, {"boar"}, {"human"});
+        FieldOfView view(manager);
+        view.update(16.0f);
+        RegionMap& region = RegionMap::instance();
+        // A step as the walking rules take it: a glide when the player sees the start, then the layer moves.
+        TileMovement steps(manager);
+        const bool glides =
+            steps.startMoveAnimation(boar, c.to, region.findLayer(boar, c.from), BaseMovement::kStep, 1.0f);
+        moveTo(boar, c.to);
+        ProcessMoveAnimation glide(manager);
+        glide.update(1000.0f);
+        EXPECT_FALSE(manager.has<MoveAnimation>(boar)) << "glides " << glides;
+        const TileLayer* layer = region.findLayer(boar, c.to);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->visible, c.shown);
+        EXPECT_FALSE(manager.getComponent<Sight>(player).fovDirty) << "the player did not look again";
+        manager.destroyEntity(boar);
+    }
 }
 
 TEST_F(SightTest, CarriedTorchLightsTheNight)

@@ -7,6 +7,7 @@
 
 #include "Kelvane/ecs/Manager.h"
 #include "Kelvane/map/TileDirections.h"
+#include "Kelvane/settings/GlobalSettings.h"
 #include "components/Actor.h"
 #include "components/Background.h"
 #include "core/maps/PassWalkTiles.h"
@@ -449,9 +450,19 @@ void RegionMap::moveEntity(const Kelvane::GridPosition& from, const Kelvane::Gri
                                     [entity](const TileLayer& layer) { return layer.entityId == entity; });
     if (found == source.end())
         return;
-    const TileLayer moved = *found;
+    TileLayer moved = *found;
     source.erase(found);
     LayerStack& target = toLevel->stackAt(to);
+    // A glide shows what it carries when it ends; without one, a thing is seen where it lands as that
+    // tile is seen, or what steps out of the dark beside the player stays unseen until the player looks
+    // again.
+    const bool seen = !target.empty() && target.front().visible;
+    if (!moved.animated && entity != EntityDatabase::instance().services().playerEntity() &&
+        moved.visible != seen) {
+        moved.visible = seen;
+        if (seen && !GlobalSettings::instance().moveFade)
+            moved.fade = 1000;
+    }
     if (target.size() >= 2 && target.back().blocksMovement && !target.back().inProgress)
         target.insert(target.end() - 1, moved);
     else
