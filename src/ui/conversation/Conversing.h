@@ -2,6 +2,7 @@
 // The conversation overlay: the partner's portrait and details, the answer of the current step, and
 // the rows the player picks from, the service rows first. It owns the input while Player::state is 32.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,10 @@
 class Conversing : public BaseScreen
 {
   public:
+    // The fare of a sea passage, asked on the row that takes ship, and that row's label.
+    static constexpr std::int64_t kSailingPrice = 100;
+    static constexpr int kSailRowMessage = 640;
+
     explicit Conversing(Manager& manager);
 
     void input() override;

@@ -39,7 +39,6 @@
 namespace {
 
 constexpr int kServiceRowPurchaseSound = 58;
-constexpr std::int64_t kSailingPrice = 100;
 
 Kelvane::Color serviceRowColor(int type, Kelvane::Color fallback)
 {
@@ -331,7 +330,7 @@ int Conversing::drawSailOption(RowFrame& frame)
     if (!isFreeToHire(*manager, other) || !manager->has<Equipment>(player))
         return 1;
     const std::int64_t gold = manager->getComponent<Equipment>(player).gold;
-    Kelvane::TextLabel label(serviceMessage(640), plainRowColor(), 0);
+    Kelvane::TextLabel label(serviceMessage(kSailRowMessage), plainRowColor(), 0);
     const PlacedRow placed = placeRow(frame, 1, label);
     if (placed.hovered) {
         selectedOption = 0;

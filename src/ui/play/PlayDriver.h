@@ -139,6 +139,8 @@ class PlayDriver
     void addWanderTalk(const std::shared_ptr<Wander>& wander, bool trade);
     void addWanderTalkClick(const std::shared_ptr<Wander>& wander, int other, int clicks);
     void addWanderRow(const std::shared_ptr<Wander>& wander, bool trade, std::uint64_t choice);
+    // After a passage's answer: the row that takes ship opens the world map when the fare is carried.
+    void addWanderPassage(const std::shared_ptr<Wander>& wander, const std::string& said);
     // The rows the conversation drew last frame; `trade`: only those that open the trading overlay.
     std::vector<const DrawnText*> conversationRows(bool trade) const;
     // PlayWanderScreens.cpp: a screen of the game opened, clicked about in and closed again; a

@@ -63,12 +63,10 @@ constexpr int wanderStrikeReach = 1;
 // Checks that find a known fault of the game not mended yet: each failure is told with its picture and
 // the wanderer goes on. Empty once every such fault is mended.
 //   click walk: now and then a click on a tile a way leads to neither walks nor writes a line.
-//   talk passage: "Can you take me across the water?" promises the map and opens nothing.
 //   rest: now and then the rest key, pressed in the middle of a fight, neither rests nor says why.
 //   attack: now and then an attack chosen on a beast beside the player neither lands, misses nor says why.
 //   crossing: now and then a walk over an edge arrives in another region than the one across it.
-const std::set<std::string> wanderOpenFaults = {"click walk", "talk passage", "rest", "attack",
-                                                "crossing"};
+const std::set<std::string> wanderOpenFaults = {"click walk", "rest", "attack", "crossing"};
 
 std::string wanderEdgeName(glm::ivec2 heading)
 {

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "Kelvane/text/Markup.h"
+#include "components/Equipment.h"
 #include "components/Name.h"
 #include "components/Party.h"
 #include "components/Player.h"
@@ -18,6 +19,7 @@
 #include "data/manager/Manager.h"
 #include "data/social/Conversation.h"
 #include "data/social/ConversationDatabase.h"
+#include "data/texts/MessageDatabase.h"
 #include "ui/conversation/Conversing.h"
 #include "ui/play/PlayDriver.h"
 #include "ui/play/PlayWander.h"
@@ -168,12 +170,15 @@ void PlayDriver::addWanderRow(const std::shared_ptr<Wander>& wander, bool trade,
                 const bool promised = talk->notice.text.empty() &&
                                       talk->current->answerPositive == step->answerPositive &&
                                       wanderLinesSince(wander->before.log).empty();
-                if ((type == ConversationType::Trade || type == ConversationType::Sail) && promised)
+                if (type == ConversationType::Trade && promised)
                     wanderPurposeFailed(
-                        *wander, type == ConversationType::Trade ? "talk trade" : "talk passage",
-                        fmt::format("expected the row \"{}\" to open {} or to say why not, but "
-                                    "it answered \"{}\" and the talk goes on",
-                                    said, type == ConversationType::Trade ? "a trade" : "a passage", answer));
+                        *wander, "talk trade",
+                        fmt::format("expected the row \"{}\" to open a trade or to say why not, "
+                                    "but it answered \"{}\" and the talk goes on",
+                                    said, answer));
+                // The fare is named in the answer and asked on the row under it, which opens the map.
+                if (type == ConversationType::Sail)
+                    addAhead([&] { addWanderPassage(wander, said); });
                 if (type == ConversationType::HireToParty && Manager::instance().has<Party>(partner)) {
                     const std::vector<const DrawnText*> again = conversationRows(false);
                     if (std::any_of(again.begin(), again.end(),
@@ -189,6 +194,59 @@ void PlayDriver::addWanderRow(const std::shared_ptr<Wander>& wander, bool trade,
                 addWanderTrading(wander, choice >> 16);
             // Whatever the row opened (a trade, the map for a passage, a task's tab) is closed again.
             addWanderEscape(wander, fmt::format("what the row \"{}\" opened", said), 0);
+        });
+        return Tick::Next;
+    });
+}
+
+void PlayDriver::addWanderPassage(const std::shared_ptr<Wander>& wander, const std::string& said)
+{
+    ticks.push_back([this, wander, said] {
+        const std::string label = MessageDatabase::instance().getMessage(Conversing::kSailRowMessage).text;
+        const std::vector<const DrawnText*> rows = conversationRows(false);
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const DrawnText* r) {
+            return r->text.find(label) != std::string::npos;
+        });
+        if (row == rows.end()) {
+            wanderPurposeFailed(
+                *wander, "talk passage",
+                fmt::format("expected the answer to \"{}\" to be followed by the row \"{}\" that "
+                            "takes ship, but no such row is offered",
+                            said, label));
+            return Tick::Next;
+        }
+        Manager& manager = Manager::instance();
+        const std::int64_t gold =
+            manager.has<Equipment>(player()) ? manager.getComponent<Equipment>(player()).gold : 0;
+        wander->action += ", then the passage row";
+        const Kelvane::Rect area = (*row)->area;
+        addAhead([&] {
+            addClick([this, area] {
+                return onWindow({area.x() + std::min(area.width / 2.0f, 12.0f), area.center().y});
+            });
+            auto clicked = std::make_shared<int>(frame);
+            addWait([this, clicked] {
+                return frame - *clicked >= wanderRowFrames ||
+                       wanderPlayerState() == PlayerState::WorldMapView;
+            });
+            ticks.push_back([this, wander, label, gold] {
+                const Manager& m = Manager::instance();
+                const bool opened = wanderPlayerState() == PlayerState::WorldMapView &&
+                                    m.has<Player>(player()) && m.getComponent<Player>(player()).sailing;
+                const bool paid = gold >= Conversing::kSailingPrice;
+                if (opened != paid)
+                    wanderPurposeFailed(
+                        *wander, "talk passage",
+                        paid ? fmt::format(
+                                   "expected the row \"{}\" to open the world map to choose where the ship "
+                                   "lands, with {} gold for the fare of {}, but it did not",
+                                   label, gold, Conversing::kSailingPrice)
+                             : fmt::format(
+                                   "expected the row \"{}\" to stay shut with {} gold, short of the fare of "
+                                   "{}, but it opened the map",
+                                   label, gold, Conversing::kSailingPrice));
+                return Tick::Next;
+            });
         });
         return Tick::Next;
     });
