@@ -14,6 +14,7 @@
 #include "data/character/GameDifficulty.h"
 #include "data/texts/MessageDatabase.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/frontend/PreGameScreen.h"
 
 namespace {
 
@@ -133,15 +134,7 @@ void DifficultySelectionScreen::draw(Kelvane::Renderer& renderer)
     renderer.drawTextAt(text, {descriptionRect.x() + 8.0f * s, panelTop - 14.0f * s - font + scrolled}, textRect,
                         20.2f);
     const float range = std::max(0.0f, renderer.measureText(text).y - (descriptionRect.height - 27.0f * s));
-    if (range != descriptionScroll.range) {
-        const bool atEnd = descriptionScroll.offset == descriptionScroll.range;
-        descriptionScroll.range = range;
-        if (descriptionScroll.startsAtTop && atEnd)
-            descriptionScroll.offset = range;
-        descriptionScroll.offset = std::min(descriptionScroll.offset, range);
-        if (range > 0.0f)
-            descriptionScroll.updateHandle();
-    }
+    PreGameScreen::fitColumnRange(descriptionScroll, range);
     descriptionScroll.setStyle(assets.getUiImage(155), assets.getUiImage(156), assets.getUiImage(157), s,
                                std::floor(2.0f * s), std::floor(3.0f * s));
     descriptionScroll.draw(renderer, 20.3f, s, difficultyWhite, Kelvane::Rect());
