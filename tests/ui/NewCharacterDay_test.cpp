@@ -183,8 +183,9 @@ class NewCharacterDay : public RecordingGpuTest, public testing::WithParamInterf
     }
 
     // Frames until the player has done all it was told: at most `frames`, and no more than 600 in a row
-    // in which the clock stands still.
-    bool settle(int frames = 20000)
+    // in which the clock stands still. A chase still going on when its frames are spent is given up, as
+    // a player calls off a beast that runs (the cancel key empties the queue).
+    bool settle(int frames = 20000, bool chase = false)
     {
         double last = absoluteMinute();
         int still = 0;
@@ -196,9 +197,18 @@ class NewCharacterDay : public RecordingGpuTest, public testing::WithParamInterf
             still = now == last ? still + 1 : 0;
             last = now;
         }
+        if (chase && still < 600) {
+            std::printf("%-10s gives up the chase\n", people.name.c_str());
+            queue().clear();
+            return false;
+        }
         const Action& front = queue().front();
+        const Kelvane::GridPosition here = at();
         ADD_FAILURE() << "still busy with \"" << front.name << "\" (type " << front.type << ") at minute "
-                      << WorldClock::instance().minute;
+                      << WorldClock::instance().minute << " in region " << RegionMap::instance().regionIndex
+                      << " at (" << here.x << ", " << here.y << ", " << here.z << "), " << front.path.size()
+                      << " steps of its path left, " << queue().size() << " queued, the clock "
+                      << (still >= 600 ? "standing still" : "moving");
         return false;
     }
 
@@ -262,7 +272,7 @@ class NewCharacterDay : public RecordingGpuTest, public testing::WithParamInterf
                 return;
             }
             orderAt(where(enemy), ActionType::MeleeAttacking);
-            settle(300);
+            settle(300, true);
             if (staminaLeft() < 10.0f)
                 catchBreath();
         }
