@@ -1005,8 +1005,8 @@ BENCHMARK(BM_HistoryWarGroupOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMil
 
 // The seed text and hashes the world generation test holds: four years, and the twenty years here.
 constexpr const char* hashSeedText = "chronicle";
-constexpr std::uint64_t chronicleAfterFourYears = 0x9a9bdaf099c127c6ull;
-constexpr std::uint64_t chronicleAfterTwentyYears = 0x10b4e68cf079c4c1ull;
+constexpr std::uint64_t chronicleAfterFourYears = 0x1b5ba6dec5a2e427ull;
+constexpr std::uint64_t chronicleAfterTwentyYears = 0x906ad533d2d6e482ull;
 
 std::size_t eventCount()
 {

@@ -17,6 +17,7 @@ import sys
 sys.dont_write_bytecode = True  # keep the tools folder free of caches
 from core_animations import animation_loops, animation_problems  # noqa: E402
 from core_crafts import first_craft_problems  # noqa: E402
+from core_economy import map_lacks, raisable_problems  # noqa: E402
 from core_looks import creature_look_problems, people_colour_problems  # noqa: E402
 from core_map_pockets import pocket_problems  # noqa: E402
 from core_messages import ability_outcome_problems, main_message_problems  # noqa: E402
@@ -1306,17 +1307,14 @@ class Checker:
                 continue
             lacking = {}
             for m in (m for m in self.maps.values() if m["type"] == b.get("id")):
-                missing = set()
-                for name in m["names"]:
-                    craft = self.defs.get(name, {}).get("craftable") or {}
-                    missing.update(r.get("id") for r in craft.get("resources", []) if r.get("id") not in yielded)
-                    missing.update(f"resource type {t.get('id')}" for t in craft.get("resource_types", [])
-                                   if t.get("id") not in types)
-                lacking[m["file"]] = missing
+                lacking[m["file"]] = map_lacks(m["names"], self.defs, yielded, types)
             if lacking and all(lacking.values()):
                 first = sorted(lacking)[0]
                 self.fail(first, f"{b.get('type')} building {b.get('id')!r} costs what no building makes and no "
                           f"land grows: {', '.join(sorted(lacking[first]))}")
+        for where, text in raisable_problems(self.locations, [b for _, b in self.building_files], self.maps,
+                                             self.defs, self.load("natural_resources.json", required=False) or {}):
+            self.fail(where, text)
 
     def check_skills(self):
         for s in self.skills_doc:

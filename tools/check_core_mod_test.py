@@ -695,9 +695,25 @@ class CoreModChecker(unittest.TestCase):
         problems = self.problems()
         self.assertIn("building_maps/Hearthfolk_Farm_0.smap: food building 'core_2_Hearthfolk_Farm' costs what no "
                       "building makes and no land grows: core_2_Barley_Seeds, core_2_Turnip_Seeds", problems)
-        self.assertIn("building_maps/Tarn_Lumber_Camp_0.smap: wealth building 'core_2_Tarn_Lumber_Camp' costs what "
+        self.assertIn("building_maps/Tarn_Fishery_0.smap: food building 'core_2_Tarn_Fishery' costs what "
                       "no building makes and no land grows: resource type 5", problems)
         self.assertFalse([p for p in problems if "Barracks" in p], problems)
+
+    def test_a_level_whose_land_and_buildings_pay_for_none_of_its_peoples_buildings_is_refused(self):
+        # Bars come only from a smithy, which a hamlet neither starts with nor can raise without bars:
+        # with an iron door on its timber camp, a Tarn hamlet raises nothing in any of its home lands,
+        # while a Tarn village starts with its smithy and builds on.
+        path = os.path.join(self.mod, "building_maps", "Tarn_Lumber_Camp_0.smap")
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text.replace("core_2_Wooden_Door", "core_2_Iron_Door"))
+        lacking = {"low_mountain": "15, resource type 4", "mountain": "15, resource type 4",
+                   "high_mountain": "15, resource type 30, resource type 4",
+                   "tundra": "15, resource type 30, resource type 4", "desert": "15, resource type 30, resource type 4"}
+        self.assertEqual([p for p in self.problems() if "can raise none" in p], [
+            "locations.json: a Hamlet (level 1) of culture '1' can raise none of its people's buildings: its land "
+            f"and buildings give no resource type {lacks} in {biome!r}" for biome, lacks in lacking.items()])
 
     def test_buildings_need_land_that_feeds_them_people_to_work_them_and_inputs_that_exist(self):
         def farm_of_turnips(b):
@@ -744,11 +760,11 @@ class CoreModChecker(unittest.TestCase):
         # Oak grows in the lowlands and pine in the mountains and deserts: no region holds both, so such
         # a camp never cuts a log. A deer's hide comes with it; what a building makes from inputs is
         # not gathered and may be anything.
-        self.rewrite(os.path.join("buildings", "Tarn_Lumber_Camp.json"), oak_and_pine_at_once)
+        self.rewrite(os.path.join("buildings", "Vireni_Lumber_Camp.json"), oak_and_pine_at_once)
         self.rewrite(os.path.join("buildings", "Vireni_Lodge.json"), hides_with_the_catch)
         self.rewrite(os.path.join("buildings", "Hearthfolk_Smithy.json"), smithy_of_both)
         self.assertEqual(self.problems(), [
-            "buildings/Tarn_Lumber_Camp.json: products ['core_2_Oak_Log', 'core_2_Pine_Log'] are gathered "
+            "buildings/Vireni_Lumber_Camp.json: products ['core_2_Oak_Log', 'core_2_Pine_Log'] are gathered "
             "together, which no region holds: give each its own production entry",
         ])
 

@@ -1,0 +1,87 @@
+"""What a people's settlements can raise. A family gets its farm or camp from the settlement's stock, and a
+young settlement's stock holds only what its own land gives and what its own buildings make: a material
+that only a higher level's buildings make, or that none of its people's buildings or lands give at all,
+leaves every settlement of that level unable to raise any building, and its new families without work.
+The wild land of a home biome counts as the settlement's land there: each home biome is judged alone."""
+
+
+def _takes_met(entry, have, types):
+    takes = entry.get("takes")
+    if not isinstance(takes, list):
+        return takes is None
+    return all((t.get("id") and t.get("id") in have) or (not t.get("id") and t.get("type") in types) for t in takes)
+
+
+def _products(building, have, types):
+    out = set()
+    for entry in building.get("produces", []):
+        if _takes_met(entry, have, types):
+            out.update(e.get("id") for e in entry.get("entities", []))
+    return out
+
+
+def map_lacks(names, defs, have, types):
+    """What of a building map's cost is out of reach: entity ids, and "resource type N"."""
+    missing = set()
+    for name in names:
+        craft = defs.get(name, {}).get("craftable") or {}
+        missing.update(r.get("id") for r in craft.get("resources", []) if r.get("id") not in have)
+        missing.update(f"resource type {t.get('id')}" for t in craft.get("resource_types", [])
+                       if t.get("id") not in types)
+    return missing
+
+
+def _wild(biome_resources, biome):
+    out = set()
+    for group in (biome_resources.get(biome) or {}).values():
+        for e in group.get("entities", []) if isinstance(group, dict) else []:
+            out.add(e.get("id"))
+            out.update(e.get("extra_ids") or [])
+    return out
+
+
+def raisable_problems(locations, buildings, maps, defs, biome_resources):
+    """(where, text) for each level and home biome of a founding people where its settlements can pay for
+    none of its people's working buildings from what their land and buildings give."""
+    problems = []
+    for s in locations.get("settlements", []):
+        for biome in s.get("biomes") or [None]:
+            problem = _unraisable(s, buildings, maps, defs, _wild(biome_resources, biome) if biome else set())
+            if problem:
+                problems.append(("locations.json", problem + (f" in {biome!r}" if biome else "")))
+    return problems
+
+
+def _unraisable(s, buildings, maps, defs, wild):
+    def types_of(ids):
+        return {defs.get(i, {}).get("resource", {}).get("type") for i in ids}
+
+    culture, level = s.get("culture"), s.get("level", 0)
+    if culture == "player" or level <= 0:
+        return None
+    own = [b for b in buildings if b.get("race") == culture and b.get("tier", 0) <= level and b.get("produces")
+           and b.get("type") != "military"]
+    if not own:
+        return None
+    maps_of = {b.get("id"): [m for m in maps.values() if m["type"] == b.get("id")] for b in own}
+    have = {n.get("entity") for n in s.get("natural_resources", [])} | wild
+    started = [b for b in buildings if b.get("id") in s.get("buildings", [])]
+    raised = set()
+    grew = True
+    while grew:
+        types = types_of(have)
+        before = (len(have), len(raised))
+        for b in started:
+            have |= _products(b, have, types)
+        for b in own:
+            if any(not map_lacks(m["names"], defs, have, types) for m in maps_of[b.get("id")]):
+                raised.add(b.get("id"))
+                have |= _products(b, have, types)
+        grew = (len(have), len(raised)) != before
+    if raised:
+        return None
+    types = types_of(have)
+    lacking = sorted(set().union(*(map_lacks(m["names"], defs, have, types)
+                                   for b in own for m in maps_of[b.get("id")])))
+    return (f"a {s.get('name')} (level {level}) of culture {culture!r} can raise none of its people's "
+            f"buildings: its land and buildings give no {', '.join(lacking)}")
