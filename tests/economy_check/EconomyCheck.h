@@ -1,8 +1,12 @@
 #pragma once
 // What a player meets in each settlement of a world's history, people by people: families with goods
 // to sell, a market (the settlement's own stock to trade with) and a building its people can build
-// from the settlement's stock.
+// from the settlement's stock. A family raises a building the day the stock pays for one, so where
+// families wait for work the stock mostly stands below the cheapest map: a building raised there in
+// the last year shows the stock paid for one as well. Where no family waits for a building (every
+// grown member at work, or a free place left), the stock is not yet called on to pay for one.
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -27,6 +31,8 @@ struct PeopleEconomy
     // no worker.
     int idleWithoutBuilding = 0;
     int idleWithoutWorkers = 0;
+    // Families with a member out of work and no free place in their buildings.
+    int waitingForBuilding = 0;
 };
 
 struct EconomyReport
@@ -44,7 +50,8 @@ struct EconomyReport
                 << " with families selling (" << e.sellingFamilies << " of " << e.families << " families), "
                 << e.withMarket << " with a market, " << e.withBuildable << " with a building to build; of the "
                 << e.families - e.sellingFamilies << " families with nothing to sell " << e.idleWithoutBuilding
-                << " have no building, " << e.idleWithoutWorkers << " no one at work in theirs\n";
+                << " have no building, " << e.idleWithoutWorkers << " no one at work in theirs; "
+                << e.waitingForBuilding << " families waiting for a building\n";
         return out.str();
     }
 };
@@ -60,8 +67,20 @@ inline bool holdsTradeGoods(const Faction& holder, const std::set<std::string>& 
     return false;
 }
 
-// Every living settlement of the peoples of the world (the player's own are left out).
-inline EconomyReport economyReport()
+// The ids of the buildings standing now, to tell later which were raised since.
+inline std::set<unsigned> standingBuildings()
+{
+    BuildingRegistry& buildings = BuildingRegistry::instance();
+    WorldLockSet locks{{buildings.lock, LockMode::Shared}};
+    std::set<unsigned> standing;
+    for (const auto& [id, record] : buildings.buildings)
+        standing.insert(id);
+    return standing;
+}
+
+// Every living settlement of the peoples of the world (the player's own are left out); `standingBefore`
+// the buildings that stood a while ago.
+inline EconomyReport economyReport(const std::set<unsigned>& standingBefore)
 {
     std::set<std::string> tradeGoods;
     for (const nlohmann::json& definition : EntityDatabase::instance().tradeGoods())
@@ -79,11 +98,23 @@ inline EconomyReport economyReport()
         ++economy.settlements;
         int families = 0;
         int selling = 0;
+        // A building to work in, raised since `standingBefore`.
+        const auto raisedHere = [&](const std::set<unsigned>& owned) {
+            return std::any_of(owned.begin(), owned.end(), [&](unsigned building) {
+                const auto record = buildings.buildings.find(building);
+                return !standingBefore.contains(building) && record != buildings.buildings.end() &&
+                       !record->second.productions.empty();
+            });
+        };
+        bool raised = raisedHere(settlement.buildings);
+        int waiting = 0;
         for (const int familyId : settlement.childIds) {
             const auto family = factions.families.find(familyId);
             if (family == factions.families.end() || family->second.members.empty() || family->second.level <= 0)
                 continue;
             ++families;
+            raised = raised || raisedHere(family->second.buildings);
+            waiting += factions.familyStatistics.contains(familyId) && familyNeedsBuilding(family->second) ? 1 : 0;
             if (holdsTradeGoods(family->second, tradeGoods)) {
                 ++selling;
                 continue;
@@ -97,10 +128,11 @@ inline EconomyReport economyReport()
             economy.idleWithoutWorkers += !family->second.buildings.empty() && !working ? 1 : 0;
         }
         economy.families += families;
+        economy.waitingForBuilding += waiting;
         economy.sellingFamilies += selling;
         const bool market = holdsTradeGoods(settlement, tradeGoods);
         // A building whose map the settlement's stock pays for, as the history builds them.
-        bool buildable = false;
+        bool buildable = raised;
         for (const auto& [definitionId, definition] : buildings.definitions)
             if (definition.race == settlement.race && definition.tier <= settlement.level &&
                 !definition.productions.empty() &&
@@ -114,8 +146,9 @@ inline EconomyReport economyReport()
             lacks += ", no family with goods to sell (of " + std::to_string(families) + ")";
         if (!market)
             lacks += ", nothing at its market";
-        if (!buildable)
-            lacks += ", no building its people can build";
+        if (!buildable && waiting > 0)
+            lacks += ", no building its people can build for the " + std::to_string(waiting) +
+                     " families waiting for one";
         if (!lacks.empty())
             report.gaps.push_back(settlement.name + " (" + people + ", level " + std::to_string(settlement.level) +
                                   ")" + lacks);

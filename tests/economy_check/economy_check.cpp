@@ -3,11 +3,13 @@
 // sell, a market and a building its people can build from its stock, or a player arriving there finds
 // nothing to trade or build. The counts per people are printed. tools/economy_check.sh runs it on a
 // Medium world (world power 6) to year 100, some thirty seconds in the sanitised build;
-// TOLVREN_ECONOMY="<seed> <world power> <year>" runs another world.
+// TOLVREN_ECONOMY="<seed> <world power> <year>" runs another world (the seed may hold spaces).
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,16 +34,58 @@ struct EconomyRun
     int year = 100;
 };
 
+// "<seed> <world power> <year>": the seed is every word before the last two, spaces and all, as a
+// seed text may hold them. Anything else leaves the default run.
+EconomyRun readEconomyRun(const std::string& text)
+{
+    const std::size_t end = text.find_last_not_of(' ');
+    const std::size_t yearAt = end == std::string::npos ? std::string::npos : text.find_last_of(' ', end);
+    const std::size_t powerEnd = yearAt == std::string::npos ? std::string::npos : text.find_last_not_of(' ', yearAt);
+    const std::size_t powerAt = powerEnd == std::string::npos ? std::string::npos : text.find_last_of(' ', powerEnd);
+    const std::size_t seedEnd = powerAt == std::string::npos ? std::string::npos : text.find_last_not_of(' ', powerAt);
+    const std::size_t seedAt = text.find_first_not_of(' ');
+    if (seedEnd == std::string::npos || seedAt > seedEnd)
+        return {};
+    EconomyRun read;
+    read.seed = text.substr(seedAt, seedEnd - seedAt + 1);
+    std::istringstream numbers(text.substr(powerAt));
+    std::string rest;
+    if (!(numbers >> read.power >> read.year) || numbers >> rest)
+        return {};
+    return read;
+}
+
 EconomyRun economyRun()
 {
-    EconomyRun run;
-    if (const char* asked = std::getenv("TOLVREN_ECONOMY")) {
-        std::istringstream in(asked);
-        EconomyRun read;
-        if (in >> read.seed >> read.power >> read.year)
-            run = read;
+    const char* asked = std::getenv("TOLVREN_ECONOMY");
+    return asked ? readEconomyRun(asked) : EconomyRun{};
+}
+
+TEST(EconomyRunText, TheSeedIsEveryWordBeforeThePowerAndTheYear)
+{
+    struct Case
+    {
+        std::string text;
+        std::string seed;
+        int power;
+        int year;
+    };
+    const Case cases[] = {
+        {"market day 6 100", "market day", 6, 100},
+        {"  old  stone road 4 30 ", "old  stone road", 4, 30},
+        {"rain 5 60", "rain", 5, 60},
+        // Not a run: the defaults stand.
+        {"market day", "market day", 6, 100},
+        {"6 100", "market day", 6, 100},
+        {"harbour six 100", "market day", 6, 100},
+        {"", "market day", 6, 100},
+    };
+    for (const Case& c : cases) {
+        const EconomyRun run = readEconomyRun(c.text);
+        EXPECT_EQ(run.seed, c.seed) << '"' << c.text << '"';
+        EXPECT_EQ(run.power, c.power) << '"' << c.text << '"';
+        EXPECT_EQ(run.year, c.year) << '"' << c.text << '"';
     }
-    return run;
 }
 
 class GeneratedEconomy : public RecordingGpuTest
@@ -64,9 +108,11 @@ TEST_F(GeneratedEconomy, EverySettlementOfEveryPeopleHasGoodsAMarketAndABuilding
     Kelvane::ThreadPool pool(2);
     HistorySimulationRunner runner(world.historyRunner.interval, pool);
     runner.advanceClock = true;
-    runHistoryYears(runner, run.year - WorldClock::instance().year);
+    runHistoryYears(runner, std::max(0, run.year - WorldClock::instance().year - 1));
+    const std::set<unsigned> standing = standingBuildings();
+    runHistoryYears(runner, 1);
 
-    const EconomyReport report = economyReport();
+    const EconomyReport report = economyReport(standing);
     std::cout << "World \"" << run.seed << "\", power " << run.power << ", year " << WorldClock::instance().year
               << ":\n"
               << report.counts();
