@@ -276,8 +276,19 @@ void EntityMakerScreen::input()
 
 void EntityMakerScreen::handleHotkeys(Kelvane::InputManager& input)
 {
+    // The Save button names Ctrl+S: it saves from any box or drop-down, so it is read past their
+    // hold on the keyboard. A box types no letter for a key pressed with Ctrl.
+    const bool captured = input.keyboardCaptured;
+    input.keyboardCaptured = false;
+    const bool ctrl = input.isKeyDown(SDLK_LCTRL) || input.isKeyDown(SDLK_RCTRL);
+    const bool save = ctrl && input.isKeyPressed(SDLK_s);
+    if (save)
+        input.consumeKey(SDLK_s);
+    input.keyboardCaptured = captured;
+    if (save)
+        saveDefinition();
     // Keys typed into a box are text, never commands.
-    if (input.keyboardCaptured || searchBox.focused)
+    if (save || input.keyboardCaptured || searchBox.focused)
         return;
     const auto take = [&input](SDL_Keycode key) {
         if (!input.isKeyPressed(static_cast<std::uint32_t>(key)))
@@ -296,18 +307,18 @@ void EntityMakerScreen::handleHotkeys(Kelvane::InputManager& input)
     } else if (input.isKeyPressed(SDLK_n)) {
         resetEditor();
     }
-    const bool ctrl = input.isKeyDown(SDLK_LCTRL) || input.isKeyDown(SDLK_RCTRL);
-    if (ctrl && input.isKeyPressed(SDLK_s))
-        saveDefinition();
 }
 
 void EntityMakerScreen::handleInput(Kelvane::InputManager& input, glm::vec2 pointer)
 {
     if (!getOwner())
         handleHotkeys(input);
+    // Boxes scrolled out of the panel area lie under the menu bar or past the window: they take no
+    // click there, which would hold the keyboard for a box nobody sees.
+    const glm::vec2 panelPointer = panelArea().contains(pointer) ? pointer : glm::vec2{-1.0f, -1.0f};
     for (const auto& panel : state.panels)
         if (state.componentEnabled[static_cast<std::size_t>(panel->componentTypeId())])
-            panel->handleInput(input, pointer);
+            panel->handleInput(input, panelPointer);
     // Tab leaves the box that holds the keyboard, so it is read past the box's capture.
     const bool captured = input.keyboardCaptured;
     input.keyboardCaptured = false;

@@ -264,6 +264,55 @@ TEST_F(EntityMakerScreenTest, TabLeavesTheBoxThatHoldsTheKeyboard)
     EXPECT_TRUE(name->nameBox.focused);
 }
 
+// The form scrolled through its whole length: the boxes scrolled up behind the menu bar take neither
+// its clicks nor the keyboard, so the bar's buttons and the wheel go on working at every step.
+TEST_F(EntityMakerScreenTest, AScrolledFormLeavesTheMenuBarItsClicks)
+{
+    settings.resolution = {1280, 720};
+    enter();
+    for (int id = 1; id <= entityComponentCount; ++id)
+        screen.state.componentEnabled[static_cast<std::size_t>(id)] = true;
+    run();
+    ASSERT_GT(screen.panelScroll.range, 0.0f);
+    const glm::vec2 over = screen.panelArea().center();
+    float scrolled = screen.panelScroll.getOffset();
+    int steps = 0;
+    while (scrolled < screen.panelScroll.range && steps < 500) {
+        ++steps;
+        press(Kelvane::WHEEL_DOWN);
+        run(over);
+        frame();
+        run(over);
+        ASSERT_GT(screen.panelScroll.getOffset(), scrolled) << "step " << steps;
+        scrolled = screen.panelScroll.getOffset();
+        // Save says why it wrote nothing: the entity has no name.
+        screen.notice.clear();
+        clickAt(screen.menuButton(0).center());
+        ASSERT_FALSE(input.keyboardCaptured) << "step " << steps;
+        ASSERT_EQ(screen.notice, registries.messages.getMessage(EntityEditorText::NeedsName).text) << "step " << steps;
+    }
+    EXPECT_EQ(scrolled, screen.panelScroll.range);
+    clickAt(screen.menuButton(1).center());
+    EXPECT_FALSE(screen.state.componentEnabled[27]) << "New entity switched the components off";
+}
+
+// The Save button names Ctrl+S: it saves while a box or a drop-down holds the keyboard, and no letter
+// reaches the box.
+TEST_F(EntityMakerScreenTest, CtrlSSavesFromTheBoxThatHoldsTheKeyboard)
+{
+    run();
+    auto* name = dynamic_cast<NameInput*>(screen.state.firstPanelOf(42));
+    ASSERT_NE(name, nullptr);
+    clickAt(name->nameBox.bounds.center());
+    typeText("Wolf");
+    run();
+    ASSERT_TRUE(input.keyboardCaptured);
+    key('s', true);
+    EXPECT_EQ(screen.notice, registries.messages.getMessage(EntityEditorText::NoMod).text);
+    EXPECT_EQ(name->nameBox.text, "Wolf");
+    EXPECT_TRUE(name->nameBox.focused);
+}
+
 TEST_F(EntityMakerScreenTest, ListDrawsOnlyTheRowsInView)
 {
     std::map<std::string, nlohmann::json> many;
