@@ -297,6 +297,29 @@ TEST_F(EntityEditing, RefusedSavesTouchNoFileAndSayWhy)
     }
 }
 
+// A file the game did not load is still the modder's: a new entity of the same name leaves it alone.
+TEST_F(EntityEditing, ANewEntityLeavesAFileOfItsNameThatWasNotLoaded)
+{
+    const std::pair<const char*, const char*> files[] = {
+        {"cut short", R"({"id": "play_edits_Wolf", "name": "Wo)"},
+        {"skipped by the loader", R"({"id": "play_edits_Wolf", "name": "Wolf", "components": ["name", "health"], "health": "x"})"},
+        {"with no id", R"({"name": "Wolf"})"},
+    };
+    for (const auto& [what, text] : files) {
+        SCOPED_TRACE(what);
+        state.resetEditor();
+        fs::create_directories(modFolder() / "entities");
+        Kelvane::writeFile(text, entityFile("Wolf").string());
+        rename("Wolf");
+        const EntitySaveOutcome outcome = state.saveDefinition();
+        EXPECT_FALSE(outcome.saved);
+        EXPECT_EQ(outcome.message, EntityEditorText::WriteFailed);
+        EXPECT_TRUE(state.editedId.empty());
+        EXPECT_EQ(entityFiles(), std::vector<std::string>{"Wolf.json"});
+        EXPECT_EQ(entityFileText(entityFile("Wolf")), text);
+    }
+}
+
 TEST_F(EntityEditing, ADamagedDefinitionOpensReadOnly)
 {
     nlohmann::json damaged = {{"id", "play_edits_Broken"}, {"name", "Broken"}, {"description", ""},

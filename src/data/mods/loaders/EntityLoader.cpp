@@ -144,9 +144,16 @@ bool ModLoader::saveEntities(std::string& id, json definition, std::string* fail
     }
     // Names that differ only in punctuation or spaces share a file name: never overwrite another
     // definition's file.
-    if (std::optional<std::string> owner = idInFile(path); owner && *owner != newId) {
+    const std::optional<std::string> owner = idInFile(path);
+    if (owner && *owner != newId) {
         log->error("Unable to save entity {}: the file {} holds entity {}.", newId, path, *owner);
         return fail(fmt::format("the file already holds entity {}", *owner));
+    }
+    // A file that cannot be read, or one the loader skipped, is a modder's work too: a new entity
+    // is never written over it.
+    if (Kelvane::fileExists(path) && (!owner || isNew)) {
+        log->error("Unable to save entity {}: the file {} is there already and was not loaded.", newId, path);
+        return fail("a file of that name is there already and the game could not load it, so it is left as it is");
     }
     // Written before the old file goes, so a failed write loses nothing; never through a link.
     const auto insideMod = [&](const std::string& full) { return full.substr(modRoot.size() + 1); };
