@@ -318,8 +318,12 @@ void MapMakerScreen::input()
         nameBox.text = cleaned;
     state->rename(nameBox.text);
     handleOptionBoxes(input, pointer);
-    if (chosenType() != listedType)
+    if (chosenType() != listedType) {
+        // A map never saved is of the type chosen last; a saved one keeps its own.
+        if (state->map.key.empty() && !chosenType().empty())
+            state->map.third = chosenType();
         refreshTypeMaps();
+    }
 
     handleEditKeys(input);
     panCamera(input);

@@ -145,6 +145,19 @@ TEST_F(MapBuildingPanels, ChoosingATypeInItsListShowsThatTypesMapsFromTheFirstRo
     EXPECT_EQ(editor->mapId, "");
     EXPECT_EQ(editor->state->map.third, key) << "the new map is of the chosen type";
     EXPECT_EQ(editor->state->map.name, "");
+
+    // A type chosen after the plus is the new map's type; a map opened from the list keeps its own.
+    const std::string other = editor->typeSelector.optionKeys.at(wanted == 1 ? 2 : 1);
+    editor->typeSelector.selectByKey(other);
+    frame(overLevel());
+    EXPECT_EQ(editor->state->map.third, other) << "a map not saved yet takes the type chosen last";
+    const std::string opened = editor->typeMaps.empty() ? registry.findBuildingMapsOfType(key).front()
+                                                        : editor->typeMaps.front();
+    const std::string ownType = registry.getBuildingMap(opened).third;
+    editor->openBuildingMap(opened);
+    editor->typeSelector.selectByKey(editor->typeSelector.optionKeys.at(0));
+    frame(overLevel());
+    EXPECT_EQ(editor->state->map.third, ownType) << "a saved map keeps its type";
 }
 
 TEST_F(MapBuildingPanels, AClickThatClosesTheOpenTypeListDoesNothingElse)
