@@ -2,6 +2,7 @@
 // back byte for byte; edits made through the panels reach the file, the loader and a spawn; names, ids
 // and damaged data that must not reach a file are refused with the file left as it was.
 #include "editors/EditorTestSupport.h"
+#include "editors/ModFolderWatch.h"
 
 #include <algorithm>
 #include <fstream>
@@ -122,6 +123,36 @@ TEST_F(EntityEditing, EveryCoreDefinitionOpenedAndSavedGivesItsFileBack)
         ++saved;
     }
     EXPECT_GT(saved, 250);
+}
+
+// A core creature saved into the mod open for editing: untouched, its copy there is its file byte for
+// byte; one field changed changes that key alone; a refused save writes nothing; and no file outside
+// the mod's folder is ever touched.
+TEST_F(EntityEditing, ACoreCreatureSavedIntoTheModTouchesOnlyItsFileThere)
+{
+    const std::string core = entityFileText(sourceRoot() / "data/mods/core_2/entities/Grey_Wolf.json");
+    const std::vector<std::string> itsFile{"data/mods/play_edits/entities/Grey_Wolf.json"};
+    ModFolderWatch watch(temp.root());
+    state.editedId = "core_2_Grey_Wolf";
+    state.loadDefinition();
+    ASSERT_FALSE(state.readOnly) << state.loadError;
+    ASSERT_TRUE(state.saveDefinition().saved);
+    EXPECT_EQ(watch.changed(), itsFile);
+    EXPECT_EQ(entityFileText(entityFile("Grey_Wolf")), core);
+
+    HealthInput& health = panelOf<HealthInput>(27);
+    drawPanel(health);
+    retype(health, health.healthBox, "41");
+    ASSERT_TRUE(state.saveDefinition().saved);
+    EXPECT_EQ(watch.changed(), itsFile);
+    const nlohmann::json written = nlohmann::json::parse(entityFileText(entityFile("Grey_Wolf")));
+    EXPECT_EQ(differingKeys(nlohmann::json::parse(core), written), std::vector<std::string>{"health"});
+    EXPECT_EQ(written["health"], 41);
+
+    watch.restart();
+    rename("");
+    EXPECT_FALSE(state.saveDefinition().saved);
+    EXPECT_TRUE(watch.changed().empty());
 }
 
 TEST_F(EntityEditing, ACreatureEditedThroughThePanelsIsReadBackAndSpawnsAsEdited)
