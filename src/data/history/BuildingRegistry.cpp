@@ -77,6 +77,12 @@ void BuildingRegistry::putBuildingMap(BuildingMap map)
     buildingMaps.insert_or_assign(std::move(key), std::move(map));
 }
 
+void BuildingRegistry::eraseBuildingMap(const std::string& id)
+{
+    std::unique_lock hold(lock);
+    buildingMaps.erase(id);
+}
+
 std::vector<BuildingGroup> BuildingRegistry::getBuildingGroups() const
 {
     std::vector<BuildingGroup> sorted;

@@ -38,6 +38,8 @@ class BuildingRegistry
     const BuildingMap& getBuildingMap(const std::string& id) const;
     // Stores the map under its key in place of an earlier one; takes the lock itself.
     void putBuildingMap(BuildingMap map);
+    // Takes the map out (the editor emptied it); takes the lock itself.
+    void eraseBuildingMap(const std::string& id);
     // Definition id -> its name, after its race's name when it has a race.
     std::map<std::string, std::string> buildingLabels() const;
     // By priority; equal priorities in id order.

@@ -66,3 +66,19 @@ BuildingMapWrite writeBuildingMapFile(const std::string& modsFolder, const std::
     }
     return {true, {}};
 }
+
+BuildingMapRemoval removeBuildingMapFile(const std::string& modsFolder, const std::string& modName,
+                                         const BuildingMap& map)
+{
+    const std::string stem = map.fileName.empty() ? buildingMapFileName(map) : map.fileName;
+    if (map.key.empty() || !buildingMapPath(modsFolder, modName, stem))
+        return {};
+    const std::string folder = modsFolder + "/" + modName + "/building_maps";
+    const std::string name = stem + ".smap";
+    if (keyInMapFile(folder, name) != std::optional<std::string>(map.key))
+        return {};
+    const std::string path = folder + "/" + name;
+    if (Kelvane::ConfinedResult removed = Kelvane::removeConfinedFile(folder, name); !removed)
+        return {false, path, removed.reason};
+    return {true, path, {}};
+}

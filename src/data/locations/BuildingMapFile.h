@@ -28,3 +28,17 @@ struct BuildingMapWrite
 // holds this map's key. A file of the same stem that holds another map is never written over.
 // On success `map.fileName` becomes the new stem.
 BuildingMapWrite writeBuildingMapFile(const std::string& modsFolder, const std::string& modName, BuildingMap& map);
+
+struct BuildingMapRemoval
+{
+    bool removed = false;
+    // The file removed, or the one that could not be.
+    std::string path;
+    // Why a file of this map is still there; empty when it went or there was none.
+    std::string reason;
+};
+
+// Removes the file of the map's stem (its last written one, else buildingMapFileName) from the mod
+// when that file holds this map's key; a file of another map, or none, is left alone.
+BuildingMapRemoval removeBuildingMapFile(const std::string& modsFolder, const std::string& modName,
+                                         const BuildingMap& map);

@@ -352,8 +352,17 @@ MapSaveOutcome MapEditState::save(const std::string& modsFolder, const std::stri
     if (!changed)
         return {};
     syncLevel(map, levelMap, level);
-    if (map.used.width == 0 && map.used.height == 0 && map.used.x() < 0)
-        return {false, MapEditorText::NothingToWrite, {}};
+    if (map.used.width == 0 && map.used.height == 0 && map.used.x() < 0) {
+        // Emptied: the map's file in this mod goes too, or its old contents would come back with it.
+        const BuildingMapRemoval removal = removeBuildingMapFile(modsFolder, modName, map);
+        if (!removal.reason.empty())
+            return {false, MapEditorText::WriteFailed, removal.path + ": " + removal.reason};
+        if (!removal.removed)
+            return {false, MapEditorText::NothingToWrite, {}};
+        changed = false;
+        BuildingRegistry::instance().eraseBuildingMap(map.key);
+        return {true, MapEditorText::FileRemoved, removal.path};
+    }
     if (map.key.empty()) {
         const std::string id = mapIdFromName(map.name);
         if (id.empty())

@@ -39,6 +39,8 @@ struct UndoStep
 // Message texts of the editor's notices.
 namespace MapEditorText {
 enum : int { NeedsName = 706, NothingToWrite = 707, WriteFailed = 708, WrongSize = 709, NoMod = 710 };
+// An emptied map's file was removed.
+constexpr int FileRemoved = 794;
 // Leaving with edits that could not be saved.
 constexpr int LeaveUnsaved = 715;
 // The last building cost row that fits, standing for the rows left out.
@@ -51,9 +53,10 @@ constexpr int AtMapEdge = 639;
 struct MapSaveOutcome
 {
     bool saved = false;
-    // The message text telling why nothing was written, -1 when saved or when nothing needed saving.
+    // The message text telling why nothing was written, -1 when saved or when nothing needed saving;
+    // FileRemoved when saving an emptied map removed its file.
     int message = -1;
-    // Its argument, for WriteFailed.
+    // Its argument, for WriteFailed and FileRemoved.
     std::string detail;
 };
 

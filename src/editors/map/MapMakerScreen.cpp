@@ -206,7 +206,8 @@ bool MapMakerScreen::saveBuildingMap()
     }
     const MapSaveOutcome outcome = state->save(kMapMakerModsFolder, mod);
     if (outcome.saved) {
-        notice.clear();
+        notice = outcome.message < 0 ? std::string()
+                                     : Kelvane::safeFormat(messages.getMessage(outcome.message).text, outcome.detail);
         refreshTypeMaps();
         return true;
     }

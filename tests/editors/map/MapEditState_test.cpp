@@ -12,6 +12,7 @@
 
 #include "Kelvane/log/LogCapture.h"
 #include "data/locations/BuildingMapFile.h"
+#include "editors/ModFolderWatch.h"
 #include "editors/map/MapEditorFixture.h"
 
 namespace {
@@ -221,13 +222,26 @@ TEST_F(MapEditing, SavingCropsToTheUsedTilesAndKeepsFilesApart)
     EXPECT_EQ(layerIds(reopened.levelMap.stackAt({12, 6, 0})), (MapTemplate::Cell{tile}));
     EXPECT_TRUE(reopened.levelMap.stackAt({9, 5, 0}).empty());
 
-    // A level added, then emptied: the map keeps its other level, and is saved with it.
+    // A level added, then the map emptied on every level: its file goes, so nothing comes back on
+    // reopening; a map emptied before it ever had a file writes none.
     state.changeLevel(1);
     EXPECT_TRUE(state.map.levels.count(1));
     EXPECT_EQ(state.level, 1);
     state.changeLevel(-1);
     state.eraseTop(used);
-    EXPECT_EQ(state.save("data/mods", kScratchMod).message, MapEditorText::NothingToWrite);
+    const MapSaveOutcome emptied = state.save("data/mods", kScratchMod);
+    EXPECT_TRUE(emptied.saved);
+    EXPECT_EQ(emptied.message, MapEditorText::FileRemoved);
+    EXPECT_EQ(emptied.detail, "data/mods/" + std::string(kScratchMod) + "/building_maps/Hall_house.smap");
+    EXPECT_FALSE(fs::exists(scratchMaps() / "Hall_house.smap"));
+    EXPECT_FALSE(BuildingRegistry::instance().hasBuildingMap("Hall"));
+    EXPECT_FALSE(state.changed);
+    MapEditState unsaved(Manager::instance());
+    unsaved.newMap("house");
+    unsaved.rename("Never");
+    unsaved.paint(used, tile);
+    unsaved.eraseTop(used);
+    EXPECT_EQ(unsaved.save("data/mods", kScratchMod).message, MapEditorText::NothingToWrite);
 
     // An all-digit id: a rename writes the new stem and removes the old file, which holds this map.
     MapEditState numbered(Manager::instance());
@@ -245,6 +259,28 @@ TEST_F(MapEditing, SavingCropsToTheUsedTilesAndKeepsFilesApart)
     // An id the file form cannot hold is never painted.
     EXPECT_FALSE(numbered.paint({{3, 3}}, tile + "," + tile));
     EXPECT_TRUE(numbered.levelMap.stackAt({3, 3, 0}).empty());
+}
+
+// A core map edited in the mod open for editing is written there and nowhere else; a refused save
+// writes nothing at all.
+TEST_F(MapEditing, ACoreMapSavedIntoTheModTouchesOnlyItsFileThere)
+{
+    const auto [tile, entity] = tileAndEntityIds();
+    const std::string id = someCoreMap();
+    ASSERT_FALSE(id.empty());
+    ModFolderWatch watch(temp.root());
+    MapEditState state(Manager::instance());
+    ASSERT_TRUE(state.openMap(BuildingRegistry::instance().getBuildingMap(id)));
+    ASSERT_TRUE(state.paint({{0, 0}}, tile));
+    ASSERT_TRUE(state.save("data/mods", kScratchMod).saved);
+    const std::vector<std::string> written = watch.changed();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0], "data/mods/" + std::string(kScratchMod) + "/building_maps/" + state.map.fileName + ".smap");
+
+    watch.restart();
+    ASSERT_TRUE(state.paint({{1, 1}}, tile));
+    EXPECT_FALSE(state.save("data/mods", "..").saved);
+    EXPECT_TRUE(watch.changed().empty());
 }
 
 TEST_F(MapEditing, AFailedWriteLeavesTheOldFileAndSaysWhy)
