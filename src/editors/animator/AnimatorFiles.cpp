@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "Kelvane/io/ConfinedFiles.h"
+#include "Kelvane/io/Files.h"
 #include "Kelvane/io/OutsideJson.h"
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/util/TextUtils.h"
@@ -136,8 +137,14 @@ DefinitionSaveOutcome saveDefinitionFile(const std::string& folder, json documen
     const std::string file = fileName + ".json";
     const std::string path = fmt::format("{}/{}", directory, file);
     // Names that differ only in punctuation or spaces share a file: never write over another's.
-    if (std::optional<std::string> owner = definitionIdInFile(directory, file); owner && *owner != id)
+    const std::optional<std::string> owner = definitionIdInFile(directory, file);
+    if (owner && *owner != id)
         return refuse(AnimatorText::FileTaken, {path}, fmt::format("the file {} holds {}", path, *owner));
+    // A file the game did not load (cut short, without an id, or skipped) is a modder's work too.
+    if ((!owner || isNew) && Kelvane::fileExists(path))
+        return refuse(AnimatorText::WriteFailed,
+                      {path, "a file of that name is there already and the game could not load it, so it is left as it is"},
+                      "a file of that name is there already and was not loaded");
 
     std::error_code ignored;
     std::filesystem::create_directories(animatorModsFolder, ignored);

@@ -2,6 +2,7 @@
 // its file back; edits reach the file, the registries and a built animation; names, ids and folders
 // that must not reach a file are refused with every file left as it was.
 #include "editors/animator/AnimatorTestSupport.h"
+#include "editors/ModFolderWatch.h"
 
 #include <algorithm>
 
@@ -61,6 +62,36 @@ TEST_F(AnimatorFiles, EveryCoreAbilityAndAnimationOpenedAndSavedGivesItsFileBack
         }
         EXPECT_GT(saved, 30) << folder;
     }
+}
+
+// A core ability saved into the mod open for editing: untouched, its copy there is its file; one field
+// changed changes that key alone; a refused save writes nothing; no file outside the mod is touched.
+TEST_F(AnimatorFiles, ACoreAbilitySavedIntoTheModTouchesOnlyItsFileThere)
+{
+    const nlohmann::json core = nlohmann::json::parse(animatorFileText(sourceRoot() / "data/mods/core_2/abilities/12.json"));
+    const std::string id = jsonId(core["id"], "id");
+    ModFolderWatch watch(temp.root());
+    abilities->loadDefinition(id);
+    ASSERT_FALSE(abilities->readOnly) << abilities->readOnlyReason;
+    ASSERT_TRUE(abilities->save().saved);
+    const std::vector<std::string> written = filesOf("abilities");
+    ASSERT_EQ(written.size(), 1u);
+    const std::vector<std::string> itsFile{"data/mods/play_edits/abilities/" + written[0]};
+    EXPECT_EQ(watch.changed(), itsFile);
+    const fs::path copy = modFolder() / "abilities" / written[0];
+    EXPECT_EQ(nlohmann::json::parse(animatorFileText(copy)), core);
+
+    abilities->loadDefinition(id);
+    abilities->input.cooldownBox.setValue(core.value("cooldown", 0.0) + 2.0f);
+    ASSERT_TRUE(abilities->save().saved);
+    EXPECT_EQ(watch.changed(), itsFile);
+    EXPECT_EQ(differingKeys(core, nlohmann::json::parse(animatorFileText(copy))), std::vector<std::string>{"cooldown"});
+
+    watch.restart();
+    abilities->loadDefinition(id);
+    abilities->input.nameBox.text.clear();
+    EXPECT_FALSE(abilities->save().saved);
+    EXPECT_TRUE(watch.changed().empty());
 }
 
 TEST_F(AnimatorFiles, WriterKeepsKeysItDoesNotKnow)
@@ -204,6 +235,29 @@ TEST_F(AnimatorFiles, RefusedSavesTouchNoFileAndSayWhy)
     animations->loadDefinition("");
     EXPECT_EQ(animations->save().message, AnimatorText::NeedsName);
     EXPECT_EQ(animations->save().message, AnimatorText::NeedsName);
+}
+
+// A file the game did not load is still the modder's: a new ability of the same name leaves it alone.
+TEST_F(AnimatorFiles, ANewAbilityLeavesAFileOfItsNameThatWasNotLoaded)
+{
+    const std::pair<const char*, const char*> files[] = {
+        {"cut short", R"({"id": "play_edits_Fire_Ball", "name": "Fi)"},
+        {"with no id", R"({"name": "Fire Ball"})"},
+        {"holding this id, not loaded", R"({"id": "play_edits_Fire_Ball", "name": "Fire Ball"})"},
+    };
+    for (const auto& [what, text] : files) {
+        SCOPED_TRACE(what);
+        fs::create_directories(modFolder() / "abilities");
+        Kelvane::writeFile(text, (modFolder() / "abilities" / "Fire_Ball.json").string());
+        startAbility("Fire Ball");
+        const DefinitionSaveOutcome outcome = abilities->save();
+        EXPECT_FALSE(outcome.saved);
+        EXPECT_EQ(outcome.message, AnimatorText::WriteFailed);
+        EXPECT_EQ(filesOf("abilities"), std::vector<std::string>{"Fire_Ball.json"});
+        std::string kept;
+        Kelvane::readFile((modFolder() / "abilities" / "Fire_Ball.json").string(), kept);
+        EXPECT_EQ(kept, text);
+    }
 }
 
 TEST_F(AnimatorFiles, AbilitiesOfRequiredModsAreFoundThereAndSavedHere)
