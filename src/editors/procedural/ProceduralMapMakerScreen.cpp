@@ -103,9 +103,10 @@ void ProceduralMapMakerScreen::onEntry()
     listScroll.setStyle(assets.getUiImage(110), assets.getUiImage(82), assets.getUiImage(83), s, 0.0f, 0.0f);
     nameBox = makeTextBox(wide, static_cast<int>(kSettingsNameLimit));
     biomeBox = makeSelectBox(Kelvane::OptionMap(options.biomes.begin(), options.biomes.end()), wide, listScroll);
-    for (Kelvane::SelectBox& box : tileBoxes) {
+    for (int tile = 0; tile < ProceduralEditState::TileCount; ++tile) {
+        Kelvane::SelectBox& box = tileBoxes[static_cast<std::size_t>(tile)];
         box = makeSelectBox({}, wide, listScroll);
-        box.setKeyedOptions(options.entities);
+        box.setKeyedOptions(tileOptions(tile));
     }
     for (std::size_t pair = 0; pair < pairBoxes.size(); ++pair) {
         for (Kelvane::IntegerInputBox& box : pairBoxes[pair]) {
@@ -161,6 +162,13 @@ void ProceduralMapMakerScreen::resetForm()
     notice.clear();
 }
 
+const std::map<std::string, std::string>& ProceduralMapMakerScreen::tileOptions(int tile) const
+{
+    // The grounds are tiles: a creature or an item there would be ground that nothing can stand on.
+    const bool ground = tile == ProceduralEditState::Background || tile == ProceduralEditState::UndergroundBackground;
+    return ground ? options.backgrounds : options.entities;
+}
+
 void ProceduralMapMakerScreen::openRecord(int id)
 {
     const ProceduralMapSettings& stored = WorldDatabase::instance().findMapSettings(id);
@@ -172,8 +180,12 @@ void ProceduralMapMakerScreen::openRecord(int id)
     biomeBox.selectById(record.biome);
     for (int tile = 0; tile < ProceduralEditState::TileCount; ++tile) {
         const auto which = static_cast<ProceduralEditState::Tile>(tile);
-        // A definition no loaded mod has stays, marked unknown, so saving does not drop it.
-        chooseKey(tileBoxes[static_cast<std::size_t>(tile)], options.entities, state.tileField(which));
+        // A definition no loaded mod has stays, marked unknown, so saving does not drop it; a known one
+        // of another kind keeps its name.
+        std::map<std::string, std::string> offered = tileOptions(tile);
+        if (const auto known = options.entities.find(state.tileField(which)); known != options.entities.end())
+            offered.insert(*known);
+        chooseKey(tileBoxes[static_cast<std::size_t>(tile)], offered, state.tileField(which));
     }
     const std::pair<int, int>* pairs[3] = {&record.hill_size, &record.hill_amount, &record.slope_amount};
     for (std::size_t pair = 0; pair < 3; ++pair) {

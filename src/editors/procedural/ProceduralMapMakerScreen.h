@@ -50,6 +50,8 @@ class ProceduralMapMakerScreen : public Kelvane::IGameScreen
     void resetForm();
     // The stored record of that id into the form; nothing is written until something changes.
     void openRecord(int id);
+    // What a tile-entity chooser offers: the tile definitions for the two grounds, every definition else.
+    const std::map<std::string, std::string>& tileOptions(int tile) const;
     // Reads the form into the record; values the record refuses stay in their boxes, marked.
     void takeFormValues();
     // Makes the preview again when the map's shape changed, and writes the record when it changed.

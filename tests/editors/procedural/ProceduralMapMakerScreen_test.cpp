@@ -1,6 +1,7 @@
 // The procedural map editor screen: what a change of the form regenerates and writes, the zoom, and
 // where its texts stand at every resolution the settings offer.
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -126,6 +127,36 @@ TEST_F(ProceduralEditorScreen, ThePreviewFollowsTheMapsShapeWhileEveryChangeIsWr
     EXPECT_EQ(editor->state.editedIndex, core);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratchSettings()), {}), 1);
     EXPECT_EQ(std::filesystem::last_write_time(scratchSettings() / (std::to_string(id) + "_Fen.json")), before);
+}
+
+// The two ground choosers offer the tile definitions, no creature or item; a stored ground of another
+// kind is kept under its own name.
+TEST_F(ProceduralEditorScreen, TheGroundChoosersOfferTilesOnly)
+{
+    ASSERT_NE(editor, nullptr);
+    const EntityDatabase& database = EntityDatabase::instance();
+    for (const auto tile : {ProceduralEditState::Background, ProceduralEditState::UndergroundBackground}) {
+        const Kelvane::SelectBox& box = editor->tileBoxes[tile];
+        std::vector<std::string> keys;
+        for (const auto& [id, key] : box.optionKeys)
+            keys.push_back(key);
+        EXPECT_NE(std::find(keys.begin(), keys.end(), "core_2_Grass"), keys.end()) << tile;
+        EXPECT_EQ(std::find(keys.begin(), keys.end(), "core_2_Grey_Wolf"), keys.end()) << tile;
+        for (const std::string& key : keys)
+            EXPECT_TRUE(database.isLayerDefinition(key)) << key;
+    }
+    EXPECT_NE(editor->tileBoxes[ProceduralEditState::SlopeUp].optionKeys.size(),
+              editor->tileBoxes[ProceduralEditState::Background].optionKeys.size())
+        << "the slopes are map connectors, no tiles";
+
+    ProceduralMapSettings odd = WorldDatabase::instance().getBiomeMapSettings(8).front();
+    odd.id = 4000;
+    odd.background = "core_2_Grey_Wolf";
+    WorldDatabase::instance().mapSettings[odd.biome].push_back(odd);
+    editor->openRecord(4000);
+    EXPECT_EQ(editor->tileBoxes[ProceduralEditState::Background].selectedKey(), "core_2_Grey_Wolf");
+    EXPECT_EQ(editor->tileBoxes[ProceduralEditState::Background].text,
+              database.getDefinitionJson("core_2_Grey_Wolf")["name"].get<std::string>());
 }
 
 // The choosers at the top right make the preview around a location of the biome, or around a

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../map/MapEditorFixture.h"
+#include "editors/ModFolderWatch.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/log/LogCapture.h"
 #include "core/maps/RegionMap.h"
@@ -205,6 +206,34 @@ TEST_F(ProceduralSettingsFiles, OpeningWritesNothingAndEveryCoreRecordSavesBackA
         }
     }
     EXPECT_GT(opened, 10);
+}
+
+// A core record changed in one value is written into the mod open for editing with that key alone
+// changed, and nowhere else; a refused save writes nothing at all.
+TEST_F(ProceduralSettingsFiles, AChangedCoreRecordTouchesOnlyItsFileInTheMod)
+{
+    const ProceduralMapSettings* found = nullptr;
+    for (const auto& [biome, list] : WorldDatabase::instance().mapSettings)
+        for (const ProceduralMapSettings& stored : list)
+            if (!found && stored.sourceMod == "core_2" && stored.hill_amount.second < state.pairLimit(SettingsPair::HillAmount))
+                found = &stored;
+    ASSERT_NE(found, nullptr);
+    const ProceduralMapSettings stored = *found;
+    const nlohmann::json core = nlohmann::json::parse(
+        readWhole(temp.root() / "data" / "mods" / "core_2" / "procedural_maps" / stored.sourceFile));
+    ModFolderWatch watch(temp.root());
+    state.open(stored);
+    state.setPair(SettingsPair::HillAmount, stored.hill_amount.first, stored.hill_amount.second + 1);
+    ASSERT_TRUE(state.save("data/mods", kScratchMod).saved);
+    const std::string file = settingsFileStem(stored.id, stored.name) + ".json";
+    EXPECT_EQ(watch.changed(), std::vector<std::string>{"data/mods/" + std::string(kScratchMod) + "/procedural_maps/" + file});
+    EXPECT_EQ(differingKeys(core, nlohmann::json::parse(readWhole(scratchSettings() / file))),
+              std::vector<std::string>{"hill_amount"});
+
+    watch.restart();
+    state.setPair(SettingsPair::HillAmount, stored.hill_amount.first, stored.hill_amount.second);
+    EXPECT_FALSE(state.save("data/mods", "../elsewhere").saved);
+    EXPECT_TRUE(watch.changed().empty());
 }
 
 TEST_F(ProceduralSettingsFiles, ASavedRecordIsReadBackAndShapesTheRegionsMadeWithIt)
