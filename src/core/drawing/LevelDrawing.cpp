@@ -542,8 +542,17 @@ void drawLocalMapPreview(const LocalMap& level, Kelvane::Manager& manager, Kelva
                     renderer.drawTextureById(tile, backgroundTexture, depth, kMarkerColor);
                     continue;
                 }
-                if (glyph.frames.empty() || !(layer.remembered || layer.visible) || layer.hidden)
+                if (!(layer.remembered || layer.visible) || layer.hidden)
                     continue;
+                // Grass and floors are a colour without a glyph: without this they would show as bare
+                // ground.
+                if (glyph.frames.empty()) {
+                    if (floor == nullptr) {
+                        floor = &layer;
+                        floorColor = background.color;
+                    }
+                    continue;
+                }
                 if (glyphs == 0 || (allGlyphs && glyphs < kPreviewGlyphs)) {
                     const GlyphFrame& frame = *frameToDraw(glyph, layer);
                     int alpha = dim;

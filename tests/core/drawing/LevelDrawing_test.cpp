@@ -294,4 +294,36 @@ TEST_F(LevelDrawing, StackedFloorsOfThreeDefinitionsEachShowTheirOwnColour)
     database.loadDefinitions(saved);
 }
 
+// The editors' preview: grass and floors are a colour without a glyph, drawn as such alone, under a
+// glyph without a colour of its own and under nothing once hidden.
+TEST_F(LevelDrawing, ThePreviewDrawsFloorsThatHaveNoGlyph)
+{
+    EntityDatabase& database = EntityDatabase::instance();
+    const std::map<std::string, nlohmann::json> saved = database.definitions();
+    database.loadDefinitions({{"zz_grass", floorDefinition("zz_grass", 120)}});
+    const auto floorAt = [&](glm::ivec2 tile, bool hidden) {
+        TileLayer layer = database.makeTileEntry("zz_grass");
+        layer.visible = true;
+        layer.hidden = hidden;
+        level.pushLayer(layer, {tile.x, tile.y, 0});
+    };
+    floorAt({1, 1}, false);
+    floorAt({2, 2}, false);
+    level.pushLayer(thing(5, 255, 0, true, 1000), {2, 2, 0});
+    floorAt({3, 3}, true);
+    revealAllTiles = true;
+    drawLocalMapPreview(level, manager, renderer, camera, {24, 24}, floorTexture, {0.0f, 0.0f}, 0);
+    std::vector<Kelvane::QueuedQuad> floors = quadsOf(floorTexture);
+    std::sort(floors.begin(), floors.end(), [](const Kelvane::QueuedQuad& a, const Kelvane::QueuedQuad& b) {
+        return a.destination.x() < b.destination.x();
+    });
+    ASSERT_EQ(floors.size(), 2u);
+    EXPECT_TRUE(rectNear(floors[0].destination, 24, 24, 24, 24));
+    EXPECT_TRUE(rectNear(floors[1].destination, 48, 48, 24, 24)) << "under the glyph";
+    for (const Kelvane::QueuedQuad& floor : floors)
+        EXPECT_EQ(floor.color, Kelvane::Color(120, 0, 0, 255));
+    EXPECT_EQ(quadsOf(kGlyphTexture).size(), 1u);
+    database.loadDefinitions(saved);
+}
+
 } // namespace
