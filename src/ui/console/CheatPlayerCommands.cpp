@@ -217,18 +217,30 @@ CheatResult cheatNeed(const CheatCall& call, bool thirst)
     const int change = static_cast<int>(std::clamp<long long>(*amount, -kCheatNeedStep, kCheatNeedStep));
     float& value = thirst ? needs->water : needs->food;
     int& stage = thirst ? needs->thirstStage : needs->hungerStage;
+    const float valueBefore = value;
+    const int stageBefore = stage;
     value += static_cast<float>(change);
-    // Each hundred over the bar eases the stage, each hundred under it worsens it.
+    // Each hundred over the bar eases the stage, each hundred under it worsens it; past the best or the
+    // worst stage the bar stays full or empty, so a change is never spent on nothing.
     while (value > 100.0f) {
+        if (stage == 0) {
+            value = 100.0f;
+            break;
+        }
         stage = std::max(stage - 2, 0);
         value -= 100.0f;
     }
     while (value < 0.0f) {
+        if (stage == 9) {
+            value = 0.0f;
+            break;
+        }
         stage = std::min(stage + 2, 9);
         value += 100.0f;
     }
-    cheatReport(thirst ? fmt::format("Cheat: thirst changed by {}", change)
-                       : fmt::format("Cheat: hunger changed by {}", change));
+    const int reported = value == valueBefore && stage == stageBefore ? 0 : change;
+    cheatReport(thirst ? fmt::format("Cheat: thirst changed by {}", reported)
+                       : fmt::format("Cheat: hunger changed by {}", reported));
     return CheatResult::Done;
 }
 

@@ -122,6 +122,26 @@ TEST_F(CheatConsoleCommandsTest, EachLineChangesWhatItNamesAndReportsIt)
              EXPECT_EQ(t.part<Consumer>().water, 80.0f);
              EXPECT_EQ(t.part<Consumer>().thirstStage, 2);
          }},
+        // Not thirsty at all: the bar fills up to full, and a full bar says nothing changed.
+        {"thirst 100",
+         true,
+         {"Cheat: thirst changed by 100"},
+         [](T& t) {
+             t.part<Consumer>().water = 50.0f;
+             t.part<Consumer>().thirstStage = 0;
+         },
+         [](T& t) {
+             EXPECT_EQ(t.part<Consumer>().water, 100.0f);
+             EXPECT_EQ(t.part<Consumer>().thirstStage, 0);
+         }},
+        {"thirst 100",
+         true,
+         {"Cheat: thirst changed by 0"},
+         [](T& t) {
+             t.part<Consumer>().water = 100.0f;
+             t.part<Consumer>().thirstStage = 0;
+         },
+         [](T& t) { EXPECT_EQ(t.part<Consumer>().water, 100.0f); }},
         {"hunger -5000",
          true,
          {"Cheat: hunger changed by -1000"},
