@@ -146,13 +146,14 @@ std::vector<int> PlayerCreationScreen::giveStartingItems(int player)
             continue;
         if (amount > 1 && manager.has<Stackable>(item))
             manager.getComponent<Stackable>(item).count = amount;
+        const bool equipsAtStart =
+            manager.has<Item>(item) && equippedAtStart(manager.getComponent<Item>(item).itemType);
         Equipment& equipment = manager.getComponent<Equipment>(player);
-        const auto cell = std::find(equipment.backpack.begin(), equipment.backpack.end(), 0u);
-        if (cell != equipment.backpack.end())
-            *cell = static_cast<std::uint32_t>(item);
-        else
+        // Kits overlap (a people's biscuits and everyone's): like a pick-up, a kind already carried
+        // gains the count instead of taking a second cell.
+        if (!ItemHelper::putInContainer(manager, item, equipment, false, true))
             unplaced.push_back(item);
-        if (manager.has<Item>(item) && equippedAtStart(manager.getComponent<Item>(item).itemType))
+        else if (equipsAtStart && manager.entities.contains(item))
             equipment.equipQueue.push_back(static_cast<std::uint32_t>(item));
     }
     ItemHelper::recomputeCarriedWeight(manager, manager.getComponent<Equipment>(player));

@@ -182,8 +182,9 @@ TEST_F(CharacterMaking, EdgesOfTheCreation)
             characters.setRace(changed);
         }
         const auto savedItems = characters.baseItems;
+        // Hand axes, which never stack, so that the kit outgrows the backpack.
         for (int i = 0; i < c.extraItems; ++i)
-            characters.addBaseItem("core_2_Torch", 1);
+            characters.addBaseItem("core_2_Hand_Axe", 1);
         if (c.withFamily)
             screen->locationPage.chosenFamily = screen->locationPage.familyIds.size() > 1 ? screen->locationPage.familyIds[1] : -1;
         screen->characterPage.nameBox.text.clear();
@@ -221,9 +222,9 @@ TEST_F(CharacterMaking, EdgesOfTheCreation)
             EXPECT_EQ(std::count(equipment.backpack.begin(), equipment.backpack.end(), 0u), 0);
             const Position2D& at = manager.getComponent<Position2D>(player);
             int atFeet = 0;
-            for (int torch : manager.getEntities(Kelvane::componentTypeId<Position2D>)) {
-                const Position2D& place = manager.getComponent<Position2D>(torch);
-                if (torch != player && manager.getComponent<Name>(torch).definitionId == "core_2_Torch" &&
+            for (int axe : manager.getEntities(Kelvane::componentTypeId<Position2D>)) {
+                const Position2D& place = manager.getComponent<Position2D>(axe);
+                if (axe != player && manager.getComponent<Name>(axe).definitionId == "core_2_Hand_Axe" &&
                     place.grid() == at.grid())
                     ++atFeet;
             }
@@ -291,9 +292,15 @@ TEST_F(CharacterMaking, EveryPeopleAndEverySkillStartsWithItsWholeKit)
         };
         for (std::uint32_t entry : equipment.slots)
             count(entry);
-        for (std::uint32_t entry : equipment.backpack)
+        std::map<std::string, int> stacks;
+        for (std::uint32_t entry : equipment.backpack) {
             count(entry);
+            if (entry != 0 && manager.has<Stackable>(static_cast<int>(entry)))
+                ++stacks[manager.getComponent<Name>(static_cast<int>(entry)).definitionId];
+        }
         EXPECT_EQ(held, kit);
+        for (const auto& [id, n] : stacks)
+            EXPECT_EQ(n, 1) << id << " lies in the backpack as " << n << " stacks";
         EXPECT_TRUE(equipment.dropQueue.empty()) << "nothing falls to the ground";
         EXPECT_TRUE(equipment.equipQueue.empty()) << "all is put on that goes on at once";
     }
