@@ -144,10 +144,14 @@ class PlayDriver
     // The rows the conversation drew last frame; `trade`: only those that open the trading overlay.
     std::vector<const DrawnText*> conversationRows(bool trade) const;
     // PlayWanderScreens.cpp: a screen of the game opened, clicked about in and closed again; a
-    // journey over the world map into a neighbouring region; the trading overlay's clicks.
+    // journey over the world map into a neighbouring region.
     void addWanderScreen(const std::shared_ptr<Wander>& wander);
     void addWanderTravel(const std::shared_ptr<Wander>& wander);
+    // PlayWanderDeals.cpp: one good traded in the overlay a trade talk opened; a known recipe crafted
+    // from the pack; something the pack pays for placed from the building menu.
     void addWanderTrading(const std::shared_ptr<Wander>& wander, std::uint64_t choice);
+    void addWanderCraft(const std::shared_ptr<Wander>& wander);
+    void addWanderBuild(const std::shared_ptr<Wander>& wander);
     void addWanderLeave(const std::shared_ptr<Wander>& wander);
     void addWanderJourney(const std::shared_ptr<Wander>& wander);
     void addWanderEnterRegion(const std::shared_ptr<Wander>& wander);

@@ -28,11 +28,8 @@
 #include "systems/items/ItemHelper.h"
 #include "ui/hud/InterfaceClick.h"
 #include "ui/play/PlayDriver.h"
+#include "ui/play/PlayWorldChecks.h"
 
-namespace {
-
-// A free tile `distance` from `from`: the one that far to the right first, so a step that follows can
-// name it, then row by row.
 std::optional<Kelvane::GridPosition> playFreeTile(Manager& manager, const Kelvane::GridPosition& from,
                                                   int distance)
 {
@@ -80,6 +77,8 @@ std::optional<Kelvane::GridPosition> playFreeTile(Manager& manager, const Kelvan
                 return *at;
     return onRing(distance, false, false);
 }
+
+namespace {
 
 // Made by the entity factory and stood on the map, as the spawn step does.
 int playMakeOnMap(Manager& manager, const std::string& definition, const Kelvane::GridPosition& at)

@@ -63,7 +63,8 @@ constexpr WanderWeight wanderWeights[] = {
     {WanderKind::Walk, 26}, {WanderKind::ToEdge, 4}, {WanderKind::Travel, 2},   {WanderKind::Click, 12},
     {WanderKind::Talk, 8},  {WanderKind::Trade, 3},  {WanderKind::Produce, 10}, {WanderKind::Rest, 5},
     {WanderKind::Sleep, 4}, {WanderKind::Attack, 7}, {WanderKind::Ability, 6},  {WanderKind::Eat, 3},
-    {WanderKind::Drink, 3}, {WanderKind::Menu, 2},   {WanderKind::Screen, 8},
+    {WanderKind::Drink, 3}, {WanderKind::Menu, 2},   {WanderKind::Screen, 8},  {WanderKind::Craft, 3},
+    {WanderKind::Build, 3},
 };
 
 // The kinds of `count` actions in their shares of the weights, the largest remainders rounded up, in
@@ -182,6 +183,12 @@ void PlayDriver::addWanderAction(const std::shared_ptr<Wander>& wander)
             break;
         case WanderKind::Trade:
             addWanderTalk(wander, true);
+            break;
+        case WanderKind::Craft:
+            addWanderCraft(wander);
+            break;
+        case WanderKind::Build:
+            addWanderBuild(wander);
             break;
         case WanderKind::Travel:
             addWanderTravel(wander);

@@ -2,8 +2,8 @@
 // The wanderer's state between its ticks and the limits its waits share (PlayWander.cpp for the play
 // itself, PlayWanderMoves.cpp for its walks, PlayWanderDeeds.cpp for its work, PlayWanderFights.cpp for
 // its fights and abilities, PlayWanderNeeds.cpp for eating, drinking, rest and sleep, PlayWanderTalk.cpp
-// for its talks, PlayWanderScreens.cpp for the screens it opens and PlayWanderJudge.cpp for how it
-// judges what an action did).
+// for its talks, PlayWanderDeals.cpp for its trades, crafts and buildings, PlayWanderScreens.cpp for the screens it
+// opens and PlayWanderJudge.cpp for how it judges what an action did).
 
 #include <cstdint>
 #include <deque>
@@ -51,6 +51,8 @@ enum class WanderKind {
     Click,
     Talk,
     Trade,
+    Craft,
+    Build,
     Produce,
     Rest,
     Sleep,

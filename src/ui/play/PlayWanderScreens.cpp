@@ -1,6 +1,5 @@
 // The screens the wanderer opens from the game: the in-game menu's tabs and the building menu, clicked
-// about in and closed again; the trading overlay of a talk; a journey over the world map into another
-// region. Each leaves the game as a player leaves it, by Escape or the key that opened it.
+// about in and closed again; a journey over the world map into another region. Each leaves the game as a player leaves it, by Escape or the key that opened it.
 
 #include <algorithm>
 #include <iterator>
@@ -173,37 +172,6 @@ void PlayDriver::addWanderEscape(const std::shared_ptr<Wander>& wander, const st
             addKeyPress(state == wanderTutorialState ? wanderKey("j") : SDLK_ESCAPE);
             addPause(wanderClickFrames);
             addWanderEscape(wander, what, pressed + 1);
-        });
-        return Tick::Next;
-    });
-}
-
-// Inside the overlay a trade talk opened: a few of its buttons clicked (an item into the deal, the
-// deal made), then Escape.
-void PlayDriver::addWanderTrading(const std::shared_ptr<Wander>& wander, std::uint64_t choice)
-{
-    ticks.push_back([this, wander, choice] {
-        if (wanderPlayerState() != PlayerState::Trading) {
-            wander->action += ", who would not trade";
-            return Tick::Next;
-        }
-        addAhead([&] {
-            const int clicks = static_cast<int>(choice % (wanderScreenClicks + 1));
-            for (int i = 0; i < clicks; ++i)
-                ticks.push_back([this, wander, pick = choice >> (8 * (i + 1))] {
-                    const auto areas = publishedHudAreas("trade_");
-                    if (wanderPlayerState() != PlayerState::Trading || areas.empty())
-                        return Tick::Next;
-                    const auto& [element, area] = areas[pick % areas.size()];
-                    wander->action += fmt::format(", {}", element);
-                    const glm::vec2 at = onWindow(area.center());
-                    addAhead([&] {
-                        addClick([at] { return at; });
-                        addPause(wanderClickFrames);
-                    });
-                    return Tick::Next;
-                });
-            addWanderEscape(wander, "the trading overlay", 0);
         });
         return Tick::Next;
     });

@@ -18,6 +18,12 @@ bool isPlayWorldCheck(const std::string& kind);
 // What the world shows against what the check step asks, or nothing when they agree.
 std::optional<std::string> playWorldCheckFailure(Manager& manager, int player, const PlayStep& step);
 
+// A free tile `distance` from `from` for a step to place something on: the one that far to the right
+// first, so a step that follows can name it, then row by row; never one that walls the player in while
+// another is free, nor one out of sight while one in sight is.
+std::optional<Kelvane::GridPosition> playFreeTile(Manager& manager, const Kelvane::GridPosition& from,
+                                                  int distance);
+
 // An offset from the player taken "inward": mirrored on each axis where the player stands in the far
 // half of a level of that many columns and rows, so that from whichever edge the player came in it
 // points into the level.
