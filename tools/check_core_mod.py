@@ -15,6 +15,7 @@ import re
 import sys
 
 sys.dont_write_bytecode = True  # keep the tools folder free of caches
+from art.catalog import WORLD_CARAVANS, WORLD_CARAVANS_FIRST  # noqa: E402
 from core_animations import animation_loops, animation_problems  # noqa: E402
 from core_crafts import first_craft_problems  # noqa: E402
 from core_economy import map_lacks, raisable_problems  # noqa: E402
@@ -1243,15 +1244,15 @@ class Checker:
         leaders carry equipment and skills as every person must.)"""
         settlements = self.locations.get("settlements", [])
         founding = {s.get("culture") for s in settlements if s.get("level") == 0 and s.get("culture") != "player"}
-        # The markers draw from the first named sheet: the portrait parts, one 52-pixel cell each.
-        size = (self.load("portraits/portrait_parts.json") or {}).get("meta", {}).get("size", {})
-        cells = (size.get("w", 0) // 52) * (size.get("h", 0) // 52)
+        # The markers are cells of the world map sheet; any other cell there is ground, a road or a river.
+        caravans = range(WORLD_CARAVANS_FIRST, WORLD_CARAVANS_FIRST + len(WORLD_CARAVANS))
         for cult in sorted(c for c in founding if c in self.races):
             race = self.races[cult]
             w = f"character.json race {cult}"
             image = race.get("settlement", {}).get("caravan_image")
-            if not isinstance(image, int) or isinstance(image, bool) or not 0 <= image < cells:
-                self.fail(w, f"caravan_image {image!r} is not a cell of the marker sheet ({cells} cells)")
+            if not isinstance(image, int) or isinstance(image, bool) or image not in caravans:
+                self.fail(w, f"caravan_image {image!r} names no caravan picture of sheet \"world_tiles\" "
+                             f"(cells {caravans.start}-{caravans.stop - 1})")
             for good in race.get("trade_restrictions", []):
                 self.ref(w, good, self.entities, "trade restriction")
         names = self.load("npc/companies/companies.json") or {}

@@ -611,10 +611,23 @@ class CoreModChecker(unittest.TestCase):
         problems = self.problems()
         self.assertEqual(len(problems), 4, problems)
         self.assertIn("entities/Tarn_Militia.json: a person needs", problems[0])
-        self.assertIn("race 1: caravan_image 999 is not a cell of the marker sheet", problems[1])
+        self.assertIn("race 1: caravan_image 999 names no caravan picture of sheet", problems[1])
         self.assertIn("race 1: unknown trade restriction 'core_2_Moonsilver'", problems[2])
         self.assertIn("npc/companies/companies.json: companies need suffixes", problems[3])
 
+
+    def test_a_caravan_image_must_name_a_caravan_cell_of_the_world_map_sheet(self):
+        # Grass, the cells beside the caravans, a number written as text, a portrait's number.
+        for image in (40, 103, 108, "104", 2):
+            with self.subTest(image=image):
+                def drawn_as(c):
+                    next(r for r in c["races"] if r["id"] == "1")["settlement"]["caravan_image"] = image
+
+                self.rewrite("character.json", drawn_as)
+                problems = self.problems()
+                self.assertEqual(len(problems), 1, problems)
+                self.assertIn(f"race 1: caravan_image {image!r} names no caravan picture of sheet \"world_tiles\" "
+                              "(cells 104-107)", problems[0])
 
     def test_an_ability_that_shapes_a_hit_it_never_deals_is_refused(self):
         def weapon_factor_only(a):

@@ -294,6 +294,9 @@ WORLD_ROAD_FIRST = 64
 WORLD_RIVER_FIRST = 80
 WORLD_EXTRAS_FIRST = 96
 WORLD_EXTRAS = ["lake", "coast sand", "farmland", "ruined land", "lava field", "oasis", "marsh pool", "glacier"]
+# Caravan markers the world maps move along the roads, one look per people (the races' "caravan_image").
+WORLD_CARAVANS_FIRST = 104
+WORLD_CARAVANS = ["covered wagon", "pack mule", "hand cart", "pack beast"]
 
 # Overlay pictures over a world map tile, sheet "world_tiles_overlay" (wider than a tile: they overhang).
 WORLD_OVERLAYS = [

@@ -89,6 +89,8 @@ def _world_section():
         tiles.append((catalog.WORLD_RIVER_FIRST + i, f'river "{d}"'))
     for i, name in enumerate(catalog.WORLD_EXTRAS):
         tiles.append((catalog.WORLD_EXTRAS_FIRST + i, name))
+    for i, name in enumerate(catalog.WORLD_CARAVANS):
+        tiles.append((catalog.WORLD_CARAVANS_FIRST + i, f"caravan: {name}"))
     return "\n".join([
         "## World map", "", _grid("world_tiles"), "",
         "Opaque ground squares, four variants per biome; road and river pieces are transparent overlays whose",

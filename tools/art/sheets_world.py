@@ -152,7 +152,72 @@ def world_tiles():
         sheet.put(catalog.WORLD_RIVER_FIRST + i, path_piece(d, WATER, 5, (34, 84, 140)))
     for i, name in enumerate(catalog.WORLD_EXTRAS):
         sheet.put(catalog.WORLD_EXTRAS_FIRST + i, world_extra(name))
+    for i, name in enumerate(catalog.WORLD_CARAVANS):
+        sheet.put(catalog.WORLD_CARAVANS_FIRST + i, caravan(name))
     return sheet.image
+
+
+def _beast(c, x, y, hide, long_ears=False, horns=False):
+    """A four-legged animal facing left, its back at height y, its rump at x."""
+    legs = shade(hide, -0.35)
+    for lx in (x - 11, x - 9, x - 3, x - 1):
+        c.rect(lx, y + 4, lx + 1.6, y + 10, legs)
+    c.ellipse(x - 6, y + 3.5, 6.5, 3.8, hide)
+    c.poly([(x - 11, y + 3), (x - 14, y - 1), (x - 17, y + 2), (x - 16, y + 4), (x - 12, y + 6)], hide)
+    c.circle(x - 16.2, y + 2.4, 0.6, INK)
+    if long_ears:
+        c.poly([(x - 13.5, y - 0.5), (x - 12, y - 5), (x - 12.5, y)], legs)
+    if horns:
+        c.line([(x - 14, y - 0.5), (x - 13, y - 3.5), (x - 11, y - 4)], (230, 222, 200), 1)
+    c.line([(x + 0.4, y + 2), (x + 1.6, y + 7)], legs, 0.8)
+
+
+def _wheel(c, x, y, r):
+    c.circle(x, y, r, INK)
+    c.circle(x, y, r - 1.1, (150, 110, 66))
+    c.circle(x, y, 0.9, INK)
+
+
+def caravan(name):
+    """A small caravan on a clear ground, drawn to be seen over any world tile: dark outline, bright load."""
+    c = Canvas(32, 32)
+    c.ellipse(16, 27, 13, 2.4, (0, 0, 0, 80))
+    if name == "covered wagon":
+        _beast(c, 12, 14, (122, 86, 56), horns=True)
+        c.line([(12, 19), (16, 19)], INK, 1)
+        c.rect(15, 15, 30, 21, (118, 80, 46))
+        c.poly([(15, 15), (16, 8), (22.5, 5.5), (29, 8), (30, 15)], (236, 226, 196))
+        c.line([(15, 15), (16, 8), (22.5, 5.5), (29, 8), (30, 15)], INK, 0.8)
+        c.line([(22.5, 6), (22.5, 15)], (196, 184, 150), 0.8)
+        _wheel(c, 18.5, 23, 3.6)
+        _wheel(c, 26.5, 23, 3.6)
+    elif name == "pack mule":
+        _beast(c, 24, 12, (140, 124, 108), long_ears=True)
+        c.rect(14, 9, 20.5, 15.5, (186, 60, 44), radius=1.2)
+        c.rect(20.5, 11, 25, 16, (214, 176, 92), radius=1)
+        c.line([(14, 12), (25, 12)], INK, 0.6)
+        c.circle(8, 18, 2.2, (90, 70, 52))
+        c.rect(6.8, 20, 9.2, 26, (70, 84, 122))
+    elif name == "hand cart":
+        c.circle(7.5, 10.5, 2.3, (214, 176, 140))
+        c.rect(5.5, 13, 9.5, 21, (58, 110, 96))
+        c.rect(5.8, 21, 7.4, 26.5, INK)
+        c.rect(7.6, 21, 9.2, 26.5, INK)
+        c.line([(9, 16), (14, 17)], INK, 1)
+        c.rect(13, 14, 28, 20, (132, 92, 54))
+        c.rect(14.5, 9.5, 20, 14, (226, 200, 120), radius=1)
+        c.rect(20.5, 10.5, 26.5, 14, (170, 196, 214), radius=1)
+        _wheel(c, 20.5, 22.5, 4.4)
+    elif name == "pack beast":
+        _beast(c, 27, 11, (92, 104, 72), horns=True)
+        c.rect(14, 7, 26, 13.5, (120, 70, 44), radius=1.5)
+        c.circle(17, 8, 2.6, (196, 170, 120))
+        c.circle(23, 8, 2.6, (176, 150, 104))
+        c.line([(14, 10.5), (26, 10.5)], INK, 0.7)
+        c.line([(20, 14), (24, 26)], (110, 80, 50), 1)
+    else:
+        raise KeyError(name)
+    return c.finish()
 
 
 # --- overlays: drawn on a 40 x 36 canvas, the tile's own square being x 4..36, y 4..36 ------------

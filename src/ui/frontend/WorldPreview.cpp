@@ -256,7 +256,9 @@ void WorldGenerationScreen::drawCaravans(int worldSize, float side, glm::vec2 of
 {
     if (worldSize <= 0 || side <= 0.0f)
         return;
-    const Kelvane::TileSheet& sheet = AssetRegistry::instance().getTileSheetByName("-1");
+    // A caravan's picture is a cell of the world map's own sheet; by a name no sheet bears, the
+    // lookup would fall back to the portraits and draw faces on the roads.
+    const Kelvane::TileSheet& sheet = AssetRegistry::instance().getTileSheet(previewGroundSheet);
     CaravanRegistry& caravans = CaravanRegistry::instance();
     WorldReadLock guard(caravans.lock);
     const int regionCount = worldSize * worldSize;

@@ -29,6 +29,7 @@
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveGameIO.h"
 #include "core/save/SavedWorldList.h"
+#include "data/history/CaravanRegistry.h"
 #include "data/mods/ModLoader.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/frontend/PageLayout.h"
@@ -499,6 +500,29 @@ TEST_F(WorldPreview, OnlyTheSquaresOverlappingTheViewportAreVisitedAndEveryOneOf
         EXPECT_EQ(drawn, expected) << "zoom " << c.zoom << " pan " << c.panX << ", " << c.panY;
         EXPECT_GT(drawn, 0u);
     }
+}
+
+TEST_F(WorldPreview, ACaravanIsDrawnFromTheWorldMapSheetHalfwayAlongItsRoad)
+{
+    prepareWithoutEntering();
+    installWorld(4);
+    // A named sheet of faces, which is what a lookup by an unknown name falls back to.
+    assets.portraitPartTileSheets["a_face"] = Kelvane::TileSheet(picture(3939, 64, 64), 4, 4);
+    // Along regions 5, 6, 7, 8 (travelled from the back), halfway from 6 to 7.
+    CaravanRegistry::instance().caravanMarkers[1] = CaravanMarker{1, 2, {8, 7, 6, 5}, 3, 1.5f};
+    groundQuads();
+    std::vector<Kelvane::QueuedQuad> caravans;
+    for (const Kelvane::QueuedQuad& quad : queuedAt(40.0f))
+        if (quad.texture != 1141) // the frame
+            caravans.push_back(quad);
+    assets.portraitPartTileSheets.erase("a_face");
+    ASSERT_EQ(caravans.size(), 1u);
+    EXPECT_EQ(caravans[0].texture, groundSheetTexture);
+    const Kelvane::Rect cell = assets.tileSheets[20].tileUv(3);
+    EXPECT_TRUE(rectNear(caravans[0].uv, cell.x(), cell.y(), cell.width, cell.height));
+    const Kelvane::Rect& view = screen->mapViewport;
+    const float y = 42.0f + std::floor((view.height - 64.0f) / 2.0f);
+    EXPECT_TRUE(rectNear(caravans[0].destination, 377 + 437 + 32 + 8, y + 16, 16, 16));
 }
 
 // The core mod, loaded as a player's first start would load it.
