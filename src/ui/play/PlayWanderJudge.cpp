@@ -65,8 +65,7 @@ constexpr int wanderStrikeReach = 1;
 //   click walk: now and then a click on a tile a way leads to neither walks nor writes a line.
 //   rest: now and then the rest key, pressed in the middle of a fight, neither rests nor says why.
 //   attack: now and then an attack chosen on a beast beside the player neither lands, misses nor says why.
-//   crossing: now and then a walk over an edge arrives in another region than the one across it.
-const std::set<std::string> wanderOpenFaults = {"click walk", "rest", "attack", "crossing"};
+const std::set<std::string> wanderOpenFaults = {"click walk", "rest", "attack"};
 
 std::string wanderEdgeName(glm::ivec2 heading)
 {

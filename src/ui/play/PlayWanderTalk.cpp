@@ -266,9 +266,11 @@ void PlayDriver::addWanderTalkClick(const std::shared_ptr<Wander>& wander, int o
     });
     // Counted from the click on: the walk there keeps the player busy until the talk begins.
     auto started = std::make_shared<int>(-1);
-    addWait([this, started] {
+    addWait([this, wander, started] {
         if (*started < 0)
             *started = frame;
+        // The walk there may cross the region and go over its edge: each tile is noted on the way.
+        wanderNoteTile(*wander);
         return wanderPlayerState() == PlayerState::Conversation || (playerIdle() && frame - *started > 10) ||
                frame - *started > wanderLongFrames;
     });
