@@ -151,6 +151,8 @@ struct PlayDriver::Wander
     // Where the player was last seen, to tell which edge a walk crossed.
     int seenRegion = -1;
     Kelvane::GridPosition seenTile = Kelvane::noPosition;
+    // The game's clock when the tile was seen (minutes since its start).
+    double seenClock = 0.0;
     std::vector<WanderCrossing> crossings;
     // Set by a sleep seen under way during the action.
     bool slept = false;

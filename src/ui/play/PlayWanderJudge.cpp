@@ -57,6 +57,8 @@ constexpr double wanderCreatureCover = 0.02;
 constexpr int wanderCreatureContrast = 16;
 // A creature shown as bare ground for a blink (a frame between two states) is no fault a player sees.
 constexpr int wanderCreatureHiddenFrames = 30;
+// A walk over an edge costs the game's clock less than this (the way over the world map, the step).
+constexpr double wanderCrossingMinutes = 24.0 * 60.0;
 // A blow from further than this is a shot, whose shooter may stand out of sight.
 constexpr int wanderStrikeReach = 1;
 
@@ -378,7 +380,9 @@ void PlayDriver::wanderNoteTile(Wander& wander) const
         return;
     }
     const Kelvane::GridPosition at = manager.getComponent<Position2D>(p).grid();
-    if (wander.seenRegion >= 0 && region != wander.seenRegion)
+    const double clock = wanderClockMinutes();
+    // Waking at home after a fall passes days of the game's time at once: no walk over an edge.
+    if (wander.seenRegion >= 0 && region != wander.seenRegion && clock - wander.seenClock < wanderCrossingMinutes)
         wander.crossings.push_back({wander.seenRegion, wander.seenTile, region, at});
     // A frame or two in the new region may still show the tile left: the arrival is the first other.
     else if (!wander.crossings.empty() && wander.crossings.back().toRegion == region &&
@@ -387,6 +391,7 @@ void PlayDriver::wanderNoteTile(Wander& wander) const
         wander.crossings.back().arrival = at;
     wander.seenRegion = region;
     wander.seenTile = at;
+    wander.seenClock = clock;
 }
 
 std::string PlayDriver::wanderJudgeCrossings(Wander& wander) const
