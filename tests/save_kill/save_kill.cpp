@@ -182,7 +182,7 @@ bool recordsWhole(const fs::path& folder, int& temporaries)
         std::string text;
         Kelvane::readFile(entry.path().string(), text);
         const nlohmann::json record = nlohmann::json::parse(text, nullptr, false);
-        if (!record.is_object() || record.size() != 34 || record["killed"].size() != 20000) {
+        if (!record.is_object() || record.size() != 35 || record["killed"].size() != 20000) {
             std::printf("the record %s is not whole\n", name.c_str());
             return false;
         }

@@ -169,7 +169,8 @@ void PlayDriver::addWanderEscape(const std::shared_ptr<Wander>& wander, const st
                                             pressed, what, state));
         addAhead([&] {
             // The help pages close by their own key.
-            addKeyPress(state == wanderTutorialState ? wanderKey("j") : SDLK_ESCAPE);
+            const std::uint32_t escape = SDLK_ESCAPE;
+            addKeyPress(state == wanderTutorialState ? wanderKey("j") : escape);
             addPause(wanderClickFrames);
             addWanderEscape(wander, what, pressed + 1);
         });
