@@ -228,6 +228,12 @@ class HistoryWorld : public ::testing::Test
         resetRegistries();
         EntityServices services = defaultEntityServices();
         services.playerEntity = [] { return playerEntityId.load(); };
+        // As in the game: what is made is dated by the world's clock, so a person just made is of an
+        // age its people can have, not centuries old until its maker sets its birth year.
+        services.worldTime = [] {
+            const WorldClock& now = WorldClock::instance();
+            return WorldTime{now.year, now.day, now.minute};
+        };
         services.randomPortrait = [](const std::string&, const std::string&, const std::string&, int) {
             return whitePortrait();
         };

@@ -9,7 +9,6 @@
 
 #include "Kelvane/util/Random.h"
 #include "components/Humanoid.h"
-#include "components/Member.h"
 #include "components/Party.h"
 #include "components/Persona.h"
 #include "core/RecentDate.h"
@@ -61,10 +60,10 @@ void NaturalDeathSimulator::run(int days)
     std::vector<Aging> aging;
     {
         WorldLockSet locks{{manager.mutex, LockMode::Shared}};
-        // The people of the world's families and companies: a person just made, not yet one of them,
-        // is not yet in the history. Its birth year may not be set yet either, so it would read as
-        // ancient and die before it was ever born.
-        for (const int entity : manager.view<Persona, Humanoid, Member>()) {
+        // Every person, of a family or not. The groups of a batch run one after another on one task and
+        // no other thread makes people while it runs, so a person a simulator is still making (its
+        // birth year and family not yet set) is never met here.
+        for (const int entity : manager.view<Persona, Humanoid>()) {
             if (entity == player || manager.has<Party>(entity) || manager.getComponent<Persona>(entity).dead)
                 continue;
             const std::string& race = manager.getComponent<Humanoid>(entity).race;

@@ -68,6 +68,50 @@ TEST_F(NaturalDeath, TheVeryOldDieButNotThePlayerNorTheParty)
     EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 
+// Age takes everyone of a people, not only the history's families: a wanderer of no family grows old
+// and dies too.
+TEST_F(NaturalDeath, PeopleOfNoFamilyDieOfAgeAsWell)
+{
+    struct Case
+    {
+        const char* what;
+        bool ofAFamily;
+        int age;
+        bool dies;
+    };
+    const std::vector<Case> cases{
+        {"an old member of a family", true, 79, true},
+        {"an old wanderer of no family", false, 79, true},
+        {"a young wanderer of no family", false, 30, false},
+    };
+    const int home = family(settlement());
+    std::vector<int> people;
+    for (const Case& c : cases) {
+        if (c.ofAFamily) {
+            people.push_back(person(home, 1, c.age));
+            continue;
+        }
+        const int wanderer =
+            EntityDatabase::instance().createEntity("kin_adult", Kelvane::noPosition, manager, 0, 0, 1);
+        ASSERT_NE(wanderer, 0);
+        WorldWriteLock guard(manager.mutex);
+        ASSERT_FALSE(manager.has<Member>(wanderer));
+        manager.getComponent<Persona>(wanderer).birthYear = clock.year - c.age;
+        people.push_back(wanderer);
+    }
+
+    // 400 days: the chance of a person 29 years past adulthood is far above 1.
+    NaturalDeathSimulator().run(400);
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        WorldReadLock guard(manager.mutex);
+        // A person of no family leaves no record behind: it is gone as a thing.
+        const bool gone = !manager.entities.contains(people[i]) || manager.getComponent<Persona>(people[i]).dead;
+        EXPECT_EQ(gone, cases[i].dies);
+    }
+}
+
 TEST_F(NaturalDeath, ARaceWithoutAnElderAgeIsPassedOverAndToldOnce)
 {
     Race ageless = CharacterDatabase::instance().races.at("kin");
