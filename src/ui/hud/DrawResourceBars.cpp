@@ -25,6 +25,7 @@
 #include "core/drawing/EntityBars.h"
 #include "core/drawing/HudTileDrawing.h"
 #include "data/assets/AssetRegistry.h"
+#include "data/character/AgeRules.h"
 #include "data/character/CharacterDatabase.h"
 #include "data/character/GameDifficulty.h"
 #include "data/manager/Manager.h"
@@ -133,12 +134,6 @@ void drawSupplyBox(Kelvane::Renderer& renderer, const BarLayout& l, const Kelvan
                       5.4f, 0.0f, -100.0f, {-1.0f, -1.0f});
 }
 
-int playerAge(const Persona& persona)
-{
-    const WorldClock& clock = WorldClock::instance();
-    return clock.year - persona.birthYear - (clock.day < persona.birthDay ? 1 : 0);
-}
-
 std::string lowerCase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -194,7 +189,7 @@ void DrawResourceBars::drawUI(Kelvane::Renderer& renderer)
         Kelvane::TextLabel nameLine(
             fmt::format("{}, {} {}", Kelvane::escapeMarkup(manager->getComponent<Name>(player).getFullName()),
                         lowerCase(MessageDatabase::instance().getMessage(kAgeWordMessage).text),
-                        playerAge(manager->getComponent<Persona>(player))),
+                        ageInYears(manager->getComponent<Persona>(player), {WorldClock::instance().year, WorldClock::instance().day})),
             {220, 220, 220, 255}, 0);
         renderer.drawText(nameLine, {box.x() + 2.0f * s, box.y() + box.height + s}, 5.2f, 0.0f, -100.0f,
                           {-1.0f, -1.0f});

@@ -2,6 +2,8 @@
 
 #include "components/Consumer.h"
 #include "components/Humanoid.h"
+#include "components/Name.h"
+#include "components/Persona.h"
 #include "data/character/CharacterDatabase.h"
 #include "data/character/GameDifficulty.h"
 #include "ui/hud/HudTestSupport.h"
@@ -92,6 +94,47 @@ TEST_F(DrawResourceBarsTest, APlayerWithoutNeedsHasTwoRowsAndTheMenuHidesThePane
     manager.getComponent<Player>(player).state = 31;
     system.drawUI(renderer);
     EXPECT_TRUE(renderer.queuedQuads().empty());
+}
+
+// The name line's age goes by the birthday still to come, and a dead character keeps the age it died at.
+TEST_F(DrawResourceBarsTest, TheNameLineGivesTheAgeAtTheDateOrAtDeath)
+{
+    struct Case
+    {
+        const char* what;
+        int birthDay;
+        bool dead;
+        int age;
+    };
+    const std::vector<Case> cases{
+        {"the birthday still to come", 60, false, 19},
+        {"the birthday passed", 40, false, 20},
+        {"dead ten years after birth, long ago", 60, true, 9},
+    };
+    const WorldClock saved = clock;
+    clock.year = 120;
+    clock.day = 50;
+    manager.addComponent(player, Name{});
+    manager.getComponent<Name>(player).name = "Edda";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Persona persona;
+        persona.birthYear = 100;
+        persona.birthDay = c.birthDay;
+        persona.dead = c.dead;
+        persona.value2 = 110;
+        persona.value3 = 50;
+        manager.getOrAdd<Persona>(player) = persona;
+        renderer.texts.clear();
+        DrawResourceBars(manager).drawUI(renderer);
+        std::string line;
+        for (const auto& text : renderer.texts)
+            if (text.text.rfind("Edda, ", 0) == 0)
+                line = text.text;
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line.substr(line.rfind(' ') + 1), std::to_string(c.age)) << line;
+    }
+    clock = saved;
 }
 
 TEST(AgeTooltip, ABrokenFormatShowsAsItStands)
