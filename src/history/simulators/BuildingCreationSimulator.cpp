@@ -1,6 +1,7 @@
 #include "history/simulators/BuildingCreationSimulator.h"
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -156,6 +157,16 @@ void BuildingCreationSimulator::buildForFamilies(int days)
                        {regionListLock(), LockMode::Exclusive},
                        {buildings.lock, LockMode::Exclusive}};
     std::vector<WorldRegion>& regions = RegionMap::instance().worldRegions.regions;
+    // The families of one settlement all ask what it can build, and the answer changes only when
+    // something is built: worked out once for each settlement until then.
+    struct Choices
+    {
+        bool unrecorded = false;
+        std::unordered_map<std::string, int> counts;
+        std::optional<std::vector<std::string>> food;
+        std::optional<std::vector<std::string>> wealth;
+    };
+    std::map<int, Choices> known;
     for (auto& [id, family] : factions.families) {
         if (!isActiveFamily(factions, family) || !familyNeedsBuilding(family))
             continue;
@@ -165,23 +176,32 @@ void BuildingCreationSimulator::buildForFamilies(int days)
             ownsBuildingForFamilies(found->second, buildings) || found->second.race == factions.playerFactionName)
             continue;
         Faction& settlement = found->second;
-        std::unordered_map<std::string, int> counts;
-        try {
-            counts = collectSettlementBuildings(settlement);
-        } catch (const std::out_of_range&) {
+        auto [choices, fresh] = known.try_emplace(settlement.id);
+        if (fresh) {
+            try {
+                choices->second.counts = collectSettlementBuildings(settlement);
+            } catch (const std::out_of_range&) {
+                choices->second.unrecorded = true;
+            }
+        }
+        if (choices->second.unrecorded) {
             reportHistoryGap("buildings of settlement " + std::to_string(settlement.id),
                              "A building of settlement " + std::to_string(settlement.id) +
                                  " has no record: its families build nothing");
             continue;
         }
+        const std::unordered_map<std::string, int>& counts = choices->second.counts;
         const FactionStatistics& statistics = std::as_const(factions).getSettlementStatistics(settlement.id);
         const bool shortOfFood = static_cast<double>(statistics.consumedFood) >
                                  foodShortShare * static_cast<double>(statistics.producedFood);
         for (const bool food : {true, false}) {
             if (food && !shortOfFood)
                 continue;
-            const std::vector<std::string> candidates = listBuildableBuildings(
-                settlement, regions, food ? buildings.foodList : buildings.wealthList, days, {}, counts);
+            std::optional<std::vector<std::string>>& listed = food ? choices->second.food : choices->second.wealth;
+            if (!listed)
+                listed = listBuildableBuildings(settlement, regions, food ? buildings.foodList : buildings.wealthList,
+                                                days, {}, counts);
+            const std::vector<std::string>& candidates = *listed;
             if (candidates.empty())
                 continue;
             considerLine(settlement, food ? "food" : "wealth", candidates, counts, clock.year);
@@ -190,6 +210,8 @@ void BuildingCreationSimulator::buildForFamilies(int days)
                 family.buildings.insert(built);
                 BuildingDefinition& record = buildings.getBuildingRecord(built);
                 record.givenName = makeBuildingName(record.id, family.name, "");
+                // The stock, the region's slots and the counts have moved.
+                known.clear();
             }
             // One try a run: a food candidate that could not be built is not followed by a wealth one.
             break;
