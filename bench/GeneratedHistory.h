@@ -44,18 +44,24 @@ inline double millisecondsSince(BenchClock::time_point start)
 }
 
 // The size of world and the starting peoples of the form: small "Lonely", medium "Few" (the form's
-// preselection), large "Many".
+// preselection), large "Many", largest "Crowded".
 inline constexpr int smallWorldPower = 5;
 inline constexpr int mediumWorldPower = 6;
 inline constexpr int largeWorldPower = 7;
+inline constexpr int largestWorldPower = 8;
 inline constexpr int historyEndYear = 100;
 inline constexpr int smallHistoryEndYear = 300;
 inline constexpr double tickMilliseconds = 50.0;
 inline constexpr double frameMilliseconds = 16.7;
+// What a batch or a world-map day may take with the machine at rest: half of what it has, so that a
+// loaded machine still keeps the pace.
+inline constexpr double restingBatchMilliseconds = tickMilliseconds / 2.0;
+inline constexpr double restingMediumDayMilliseconds = 8.0;
+inline constexpr double restingLargeDayMilliseconds = tickMilliseconds / 2.0;
 
 inline int settlementAmountOf(int power)
 {
-    return power == smallWorldPower ? 1 : power == mediumWorldPower ? 2 : 4;
+    return power == smallWorldPower ? 1 : power == mediumWorldPower ? 2 : power == largeWorldPower ? 4 : 6;
 }
 
 // Each simulator's name in its group's run order, as the runner builds its groups from the table.
@@ -198,6 +204,7 @@ class GeneratedHistory
         state.counters["batch_max_ms"] = percentile(batches, 1.0);
         // Above 1 the batch outlasts the screen's tick, and the history is bound by its own pace.
         state.counters["batch_max_tick_ratio"] = percentile(batches, 1.0) / tickMilliseconds;
+        state.counters["batch_max_limit_ratio"] = percentile(batches, 1.0) / restingBatchMilliseconds;
         const std::array<const char*, 5> groupNames{"reset", "economy", "people", "war", "upkeep"};
         const std::array<std::vector<std::string>, 5> names = simulatorNamesByGroup();
         const double count = std::max<double>(1.0, static_cast<double>(batches.size()));

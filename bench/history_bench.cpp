@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -1033,8 +1034,8 @@ std::string historyFileThatDoesNotReadBack()
 }
 
 // A world from the form made and its history run to year 100 (300 for the small one), on a pool of
-// 1, 2 or 4 workers. On two workers, a medium world's batches must fit in the screen's tick; on the
-// year-100 world the world map's one-day runs must fit in a frame at medium and a tick at large, and
+// 1, 2 or 4 workers. On two workers, a medium world's batches must fit in half the screen's tick; on the
+// year-100 world the world map's one-day runs must fit in 8 ms at medium and half a tick at large, and
 // a medium world catches up 100, 365 and 1,000 days at once, keeping the history's invariants. The small world's history must not grow
 // faster than its people: events per person record at year 300 within 1.25 times those at year 100.
 void BM_HistoryOfAGeneratedWorld(benchmark::State& state)
@@ -1063,7 +1064,7 @@ void BM_HistoryOfAGeneratedWorld(benchmark::State& state)
         if (workers != 2)
             continue;
         const std::vector<double> mapRuns = history.runDaysOnTheMap(200);
-        const double limit = power == mediumWorldPower ? frameMilliseconds : tickMilliseconds;
+        const double limit = power == mediumWorldPower ? restingMediumDayMilliseconds : restingLargeDayMilliseconds;
         state.counters["map_day_p95_ms"] = percentile(mapRuns, 0.95);
         state.counters["map_day_p95_limit_ratio"] = percentile(mapRuns, 0.95) / limit;
         history.reportMapRuns(state);
@@ -1082,6 +1083,47 @@ BENCHMARK(BM_HistoryOfAGeneratedWorld)
     ->ArgsProduct({{smallWorldPower, mediumWorldPower, largeWorldPower}, {1, 2, 4}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// The world-map day's cost as the world grows: four sizes of the form, each with its history run to
+// year 100 on two workers, then 60 one-day runs. The median day against the people, fitted on a log
+// scale, gives what the day costs more for each doubling of the people: 2 is linear, and 2.2 the most
+// it may be.
+void BM_HistoryDayGrowth(benchmark::State& state)
+{
+    constexpr std::array<int, 4> powers{smallWorldPower, mediumWorldPower, largeWorldPower, largestWorldPower};
+    constexpr double growthLimit = 2.2;
+    for (auto _ : state) {
+        std::vector<double> people;
+        std::vector<double> days;
+        for (const int power : powers) {
+            GeneratedHistory history("tolvren history", power, 2);
+            history.runToYear(historyEndYear);
+            const double day = percentile(history.runDaysOnTheMap(60), 0.5);
+            people.push_back(personRecords());
+            days.push_back(day);
+            state.counters["persons_" + std::to_string(power)] = people.back();
+            state.counters["day_median_ms_" + std::to_string(power)] = day;
+        }
+        // Least squares of log(day) on log(people).
+        double meanX = 0.0;
+        double meanY = 0.0;
+        for (std::size_t i = 0; i < powers.size(); ++i) {
+            meanX += std::log(people[i]) / static_cast<double>(powers.size());
+            meanY += std::log(days[i]) / static_cast<double>(powers.size());
+        }
+        double spread = 0.0;
+        double together = 0.0;
+        for (std::size_t i = 0; i < powers.size(); ++i) {
+            spread += (std::log(people[i]) - meanX) * (std::log(people[i]) - meanX);
+            together += (std::log(people[i]) - meanX) * (std::log(days[i]) - meanY);
+        }
+        const double exponent = spread > 0.0 ? together / spread : 0.0;
+        state.counters["cost_exponent"] = exponent;
+        state.counters["growth_per_doubling"] = std::pow(2.0, exponent);
+        state.counters["growth_limit_ratio"] = std::pow(2.0, exponent) / growthLimit;
+    }
+}
+BENCHMARK(BM_HistoryDayGrowth)->Iterations(1)->Unit(benchmark::kSecond);
 
 // One seed, one history: twenty years of the small world, on one worker and again on four in this
 // process, give the hash held here; its first four years give the world generation test's.
