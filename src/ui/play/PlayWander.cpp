@@ -22,6 +22,7 @@
 #include "components/Player.h"
 #include "components/Position2D.h"
 #include "components/Producer.h"
+#include "components/Stamina.h"
 #include "core/Game.h"
 #include "core/ScreenId.h"
 #include "core/maps/RegionMap.h"
@@ -275,8 +276,9 @@ void PlayDriver::addWanderReload(const std::shared_ptr<Wander>& wander)
     };
     addKeyPress(SDLK_ESCAPE);
     waitFor("the exit menu", [this] { return findText("Main Menu") != nullptr; });
-    // The game as it is saved: the clock runs on under the exit menu, and what the player ate (its own
-    // meal when hungry) or dropped on the way out is in it. So the last frame of the game is taken.
+    // The game as it is saved: the clock runs on under the exit menu (a rest, a sleep or a work goes
+    // on), and what the player ate (its own meal when hungry) or dropped on the way out is in it. So the
+    // last frame of the game is taken.
     addWanderSnapshot(wander);
     clickCaption("Main Menu");
     waitFor("the main menu", [this, wander] {
@@ -303,6 +305,12 @@ void PlayDriver::addWanderReload(const std::shared_ptr<Wander>& wander)
         wander->purpose = [wander] {
             const WanderSnapshot& was = wander->before;
             const WanderSnapshot now = wanderSnapshot();
+            // Poison or a need that ticks on with that clock may kill the player before the save, which
+            // then holds its return home.
+            if (wanderDiedSince(was.log)) {
+                wander->action += ", the player died before the save";
+                return std::string();
+            }
             std::string wrong;
             if (now.region != was.region || now.tile != was.tile)
                 wrong += fmt::format(
@@ -368,13 +376,31 @@ void PlayDriver::addWanderWait(const std::shared_ptr<Wander>& wander, const std:
     auto started = std::make_shared<int>(-1);
     auto slept = std::make_shared<int>(0);
     auto sleep = std::make_shared<WanderSleepWatch>();
-    addWait([this, wander, what, frames, until = std::move(until), started, slept, sleep] {
+    auto picking = std::make_shared<int>(-1);
+    auto escapeDown = std::make_shared<bool>(false);
+    addWait([this, wander, what, frames, until = std::move(until), started, slept, sleep, picking, escapeDown] {
         if (*started < 0)
             *started = frame;
         wanderNoteTile(*wander);
         wander->slept = wander->slept || playerAsleep();
+        if (*escapeDown) {
+            pushKey(SDLK_ESCAPE, false);
+            *escapeDown = false;
+        }
         if (until())
             return true;
+        // A walk onto a pile ends in the pick-up window, which waits for the player's pick as long as
+        // it takes: a player who wanted nothing of it closes it, and the walk has ended.
+        if (wanderPlayerState() != wanderPickupState) {
+            *picking = -1;
+        } else if (*picking < 0) {
+            *picking = frame;
+        } else if (frame - *picking >= wanderOverlayFrames) {
+            pushKey(SDLK_ESCAPE, true);
+            *escapeDown = true;
+            *picking = -1;
+            wander->action += ", closing the pick-up window it ended in";
+        }
         // A click on a bed puts the player to sleep: the sleep is judged by its clock.
         if (wanderSleepGoesOn(*wander, *sleep, "waited for " + what)) {
             ++*slept;
@@ -392,7 +418,10 @@ bool PlayDriver::wanderSleepGoesOn(Wander& wander, WanderSleepWatch& sleep, cons
         sleep.awake();
         return false;
     }
-    const std::string stuck = sleep.asleep(frame, wanderClockMinutes());
+    Manager& manager = Manager::instance();
+    const float fatigue =
+        manager.has<Stamina>(playerEntityId) ? manager.getComponent<Stamina>(playerEntityId).fatigue : 0.0f;
+    const std::string stuck = sleep.asleep(frame, wanderClockMinutes(), fatigue);
     if (!stuck.empty())
         wanderFail(wander, fmt::format("{}: {}", what, stuck));
     return true;

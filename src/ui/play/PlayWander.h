@@ -25,12 +25,17 @@ inline constexpr int wanderSettleFrames = 300;
 // Frames a walk of several tiles, a journey or a reload may take before it is judged.
 inline constexpr int wanderLongFrames = 1800;
 // A sleep is judged by the game's clock, not by frames: from deep fatigue, on the ground, with little
-// willpower and enemies about, it lasts until the fatigue is gone, a minute of clock a step. It goes on
-// while the clock moves; one whose clock stands still this many frames, or that outlasts a day, is stuck.
+// willpower and enemies about, it lasts until the fatigue is gone, a minute of clock a step. A hungry,
+// thirsty sleeper's willpower falls to 1, a fiftieth of fatigue a minute: days of sleep, at the rules'
+// pace. It goes on while the clock moves and the fatigue falls; one whose clock stands still this many
+// frames, whose fatigue stands these minutes, or that outlasts a day once rested, is stuck.
 inline constexpr int wanderSleepFrames = 7200;
+inline constexpr double wanderSleepStallMinutes = 120.0;
 inline constexpr double wanderLongestSleepMinutes = 24.0 * 60.0;
 // "{} eats {}.": the eater and the food.
 inline constexpr int wanderEatsMessage = 98;
+// "You were killed by {}.": the killer.
+inline constexpr int wanderKilledMessage = 57;
 // How far from the player the wanderer clicks about.
 inline constexpr int wanderNear = 8;
 // How far it looks for somebody to talk to, trade with or strike, work or water, walking there first:
@@ -193,12 +198,14 @@ std::string wanderName(int entity);
 float wanderMinutesSince(const WanderSnapshot& was);
 // How many times the log told since the mark that the eater ate the food (display names).
 int wanderEatenSince(const WanderLogMark& mark, const std::string& eater, const std::string& food);
+// Whether the log told the player's death since the mark.
+bool wanderDiedSince(const WanderLogMark& mark);
 // A sleep watched frame by frame by the game's clock (minutes since the clock's start).
 class WanderSleepWatch
 {
   public:
     // Called each frame the player sleeps: empty while the sleep goes on, else why it is stuck.
-    std::string asleep(int frame, double clockMinutes);
+    std::string asleep(int frame, double clockMinutes, float fatigue);
     // The player is awake: the next sleep is a new one.
     void awake() { began_ = -1.0; }
 
@@ -206,6 +213,9 @@ class WanderSleepWatch
     double began_ = -1.0;
     double lastMinutes_ = 0.0;
     int movedFrame_ = 0;
+    // The least fatigue seen so far, and the clock when it was first seen.
+    float leastFatigue_ = 0.0f;
+    double leastSince_ = 0.0;
 };
 double wanderClockMinutes();
 // A walk judged: it moved the player, or the log says why not; empty when it did, else

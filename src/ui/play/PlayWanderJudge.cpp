@@ -122,25 +122,47 @@ int wanderEatenSince(const WanderLogMark& mark, const std::string& eater, const 
     return static_cast<int>(std::count(lines.begin(), lines.end(), told));
 }
 
+bool wanderDiedSince(const WanderLogMark& mark)
+{
+    const std::string& death = MessageDatabase::instance().getMessage(wanderKilledMessage).text;
+    const std::vector<std::string> lines = wanderLinesSince(mark);
+    return !death.empty() && std::any_of(lines.begin(), lines.end(), [&death](const std::string& line) {
+               return wanderLineIs(line, death);
+           });
+}
+
 double wanderClockMinutes()
 {
     const WorldClock& clock = WorldClock::instance();
     return (static_cast<double>(clock.year) * clock.daysPerYear + clock.day) * clock.minutesPerDay + clock.minute;
 }
 
-std::string WanderSleepWatch::asleep(int frame, double clockMinutes)
+std::string WanderSleepWatch::asleep(int frame, double clockMinutes, float fatigue)
 {
     if (began_ < 0.0 || clockMinutes != lastMinutes_) {
-        if (began_ < 0.0)
+        if (began_ < 0.0) {
             began_ = clockMinutes;
+            leastFatigue_ = fatigue;
+            leastSince_ = clockMinutes;
+        }
         lastMinutes_ = clockMinutes;
         movedFrame_ = frame;
+    }
+    if (fatigue < leastFatigue_) {
+        leastFatigue_ = fatigue;
+        leastSince_ = clockMinutes;
     }
     if (frame - movedFrame_ > wanderSleepFrames)
         return fmt::format("the sleep's clock stood still at minute {:.1f} for {} frames", clockMinutes,
                            frame - movedFrame_);
-    if (clockMinutes - began_ > wanderLongestSleepMinutes)
-        return fmt::format("the sleep never ended: {:.0f} minutes of it", clockMinutes - began_);
+    // Every minute of sleep takes some fatigue away until none is left; a sleep until dawn or dusk
+    // then ends within the day.
+    const double standing = clockMinutes - leastSince_;
+    if (leastFatigue_ > 0.0f && standing > wanderSleepStallMinutes)
+        return fmt::format("the sleep's fatigue stood at {:.1f} for {:.0f} minutes of it ({:.0f} in all)",
+                           leastFatigue_, standing, clockMinutes - began_);
+    if (leastFatigue_ <= 0.0f && standing > wanderLongestSleepMinutes)
+        return fmt::format("the sleep never ended: {:.0f} minutes of it after the fatigue was gone", standing);
     return {};
 }
 

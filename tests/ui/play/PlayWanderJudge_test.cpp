@@ -98,6 +98,26 @@ TEST_F(WanderLog, TheMealsOfTheEaterSinceTheMarkAreCounted)
     messages.messages = saved;
 }
 
+// Poison that ticks on while the exit menu is open may kill the player before the save: the world
+// loaded then holds its return home, which the judge of a reload takes only when the log told the death.
+TEST_F(WanderLog, ThePlayersDeathSinceTheMarkIsToldApartFromOthers)
+{
+    MessageDatabase& messages = MessageDatabase::instance();
+    const std::vector<Kelvane::TextLabel> saved = messages.messages;
+    messages.messages.resize(std::max<std::size_t>(messages.messages.size(), wanderKilledMessage + 1));
+    messages.messages[wanderKilledMessage].text = "You were killed by {}.";
+    add("You were killed by Wild Boar.");
+    const WanderLogMark mark = wanderLogMark();
+    EXPECT_FALSE(wanderDiedSince(mark)) << "a death before the mark";
+    add("Wend Mudsung takes 1 damage from Poison.");
+    add("Wend Mudsung killed Bog Toad.");
+    EXPECT_FALSE(wanderDiedSince(mark)) << "a beast's death";
+    add("[color=230,90,90,255]You were killed by Bog Toad.[/color]");
+    add("Wend Mudsung takes up the journey again. Year 101, day 10.");
+    EXPECT_TRUE(wanderDiedSince(mark));
+    messages.messages = saved;
+}
+
 TEST(WanderLine, IsTheMessageOfAFormatWhateverFillsItsHoles)
 {
     struct Case
@@ -163,40 +183,49 @@ TEST(WanderClock, TheMinutesSinceASnapshotCountOverMidnight)
 
 namespace {
 
-// A sleep is judged by the game's clock: a long one goes on while the clock moves, however many frames
-// it takes; one whose clock stands still, or that never ends, is stuck.
-TEST(WanderSleep, GoesOnWhileItsClockMovesAndIsStuckWhenItStandsOrNeverEnds)
+// A sleep is judged by the game's clock: a long one goes on while the clock moves and the fatigue
+// falls, however many frames and minutes it takes; one whose clock or fatigue stands still, or that goes
+// on for a day with nothing left to rest away, is stuck.
+TEST(WanderSleep, GoesOnWhileItsClockMovesAndItsFatigueFallsAndIsStuckOtherwise)
 {
     struct Case
     {
         const char* what;
-        int framesPerMinute;  // 0: the clock stands still
+        int framesPerMinute;     // 0: the clock stands still
+        float fatiguePerMinute;  // taken away each minute of clock
         int frames;
         bool stuck;
     };
     const Case cases[] = {
-        {"a worn-out sleep among enemies, a minute of clock every 30 frames", 30, 30000, false},
-        {"a clock standing still a little less than the limit", 0, wanderSleepFrames, false},
-        {"a clock standing still past the limit", 0, wanderSleepFrames + 2, true},
-        {"a sleep of more than a day", 2, 2 * 60 * 25, true},
+        {"a worn-out sleep among enemies, a minute of clock every 30 frames", 30, 0.2f, 30000, false},
+        {"a clock standing still a little less than the limit", 0, 0.2f, wanderSleepFrames, false},
+        {"a clock standing still past the limit", 0, 0.2f, wanderSleepFrames + 2, true},
+        // Willpower 1 (hungry and thirsty): a fiftieth a minute, 100 fatigue in more than three days.
+        {"a starving sleeper's sleep of two days, its fatigue falling at the slowest pace", 2, 0.02f,
+         2 * 60 * 48, false},
+        {"a sleep whose fatigue never falls", 2, 0.0f, 2 * 60 * 3, true},
+        {"a sleep until dawn that goes on for more than a day once rested", 2, 1.0f, 2 * (100 + 60 * 25), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WanderSleepWatch sleep;
         double minutes = 500.0;
+        float fatigue = 100.0f;
         std::string stuck;
         for (int frame = 0; frame < c.frames && stuck.empty(); ++frame) {
-            if (c.framesPerMinute > 0 && frame % c.framesPerMinute == 0)
+            if (c.framesPerMinute > 0 && frame % c.framesPerMinute == 0) {
                 minutes += 1.0;
-            stuck = sleep.asleep(frame, minutes);
+                fatigue = std::max(0.0f, fatigue - c.fatiguePerMinute);
+            }
+            stuck = sleep.asleep(frame, minutes, fatigue);
         }
         EXPECT_EQ(!stuck.empty(), c.stuck) << stuck;
     }
     // Waking ends a sleep: the next one's day counts from its own start.
     WanderSleepWatch sleep;
-    EXPECT_EQ(sleep.asleep(0, 0.0), "");
+    EXPECT_EQ(sleep.asleep(0, 0.0, 0.0f), "");
     sleep.awake();
-    EXPECT_EQ(sleep.asleep(1, wanderLongestSleepMinutes + 10.0), "");
+    EXPECT_EQ(sleep.asleep(1, wanderLongestSleepMinutes + 10.0, 0.0f), "");
 }
 
 } // namespace
