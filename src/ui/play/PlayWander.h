@@ -159,6 +159,9 @@ struct PlayDriver::Wander
     // The game's clock when the tile was seen (minutes since its start).
     double seenClock = 0.0;
     std::vector<WanderCrossing> crossings;
+    // What the player was doing frame by frame since the step judged began: its state and queue, each
+    // change once, for the report of a walk that went nowhere.
+    std::deque<std::string> doing;
     // Set by a sleep seen under way during the action.
     bool slept = false;
     // The creature struck stood beside the player when the strike was chosen.
@@ -179,6 +182,8 @@ bool wanderOverlayOpen();
 WanderLogMark wanderLogMark();
 // The message log's lines added since the mark, their mark-up taken out.
 std::vector<std::string> wanderLinesSince(const WanderLogMark& mark);
+// What the player did since the step judged began, for a report.
+std::string wanderDoing(const std::deque<std::string>& doing);
 // The lines, quoted and joined for a report; "no line" for none.
 std::string wanderQuoted(const std::vector<std::string>& lines);
 // Whether a line is the message of that format, its "{}" standing for any text.

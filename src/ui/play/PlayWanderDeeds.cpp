@@ -90,6 +90,7 @@ void PlayDriver::addWanderSnapshot(const std::shared_ptr<Wander>& wander)
 {
     ticks.push_back([wander] {
         wander->before = wanderSnapshot();
+        wander->doing.clear();
         return Tick::Next;
     });
 }

@@ -202,6 +202,7 @@ void PlayDriver::addWanderRingStrike(const std::shared_ptr<Wander>& wander, int 
                   [this] { return playerIdle() || currentScreen() != ScreenId::Game; });
     ticks.push_back([this, wander, target, health] {
         wander->before = wanderSnapshot();
+        wander->doing.clear();
         *health = wanderHealthOf(target);
         // A target the walk there did not reach is struck from afar.
         Manager& m = Manager::instance();
@@ -260,8 +261,8 @@ void PlayDriver::addWanderFight(const std::shared_ptr<Wander>& wander, int targe
             wanderPurposeFailed(*wander, "attack",
                                 fmt::format("expected the attack on {} beside the player to land or miss with "
                                             "its line, or the log to say why not, but the log gained no line ({} "
-                                            "health {} before, {} now)",
-                                            name, name, *health, now));
+                                            "health {} before, {} now); {}",
+                                            name, name, *health, now, wanderDoing(wander->doing)));
         else if (now < *health && !named)
             wanderPurposeFailed(*wander, "attack",
                                 fmt::format("expected the blow that took {} from {} to {} health to have its "

@@ -14,6 +14,7 @@
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/text/Markup.h"
 #include "components/ActionNames.h"
+#include "components/Actor.h"
 #include "components/ArtificialIntelligence.h"
 #include "components/Consumer.h"
 #include "components/Equipment.h"
@@ -61,6 +62,8 @@ constexpr int wanderCreatureHiddenFrames = 30;
 constexpr double wanderCrossingMinutes = 24.0 * 60.0;
 // A blow from further than this is a shot, whose shooter may stand out of sight.
 constexpr int wanderStrikeReach = 1;
+// Changes of what the player does kept for a report.
+constexpr std::size_t wanderDoingKept = 16;
 
 // Checks that find a known fault of the game not mended yet: each failure is told with its picture and
 // the wanderer goes on. Empty once every such fault is mended.
@@ -259,6 +262,14 @@ std::vector<std::string> wanderLinesSince(const WanderLogMark& mark)
     return found;
 }
 
+std::string wanderDoing(const std::deque<std::string>& doing)
+{
+    std::string text;
+    for (const std::string& step : doing)
+        text += (text.empty() ? "" : " -> ") + step;
+    return "the player's state, facing and queue (action types) frame by frame: " + text;
+}
+
 std::string wanderQuoted(const std::vector<std::string>& lines)
 {
     if (lines.empty())
@@ -403,6 +414,20 @@ void PlayDriver::wanderNoteTile(Wander& wander) const
     }
     const Kelvane::GridPosition at = manager.getComponent<Position2D>(p).grid();
     const double clock = wanderClockMinutes();
+    std::string doing = fmt::format("state {} at ({}, {})", wanderPlayerState(), at.x, at.y);
+    if (manager.has<Sight>(p)) {
+        const Sight& sight = manager.getComponent<Sight>(p);
+        doing += fmt::format(" facing ({}, {}) turning to ({}, {}) by {}", sight.facing.x, sight.facing.y,
+                             sight.desiredFacing.x, sight.desiredFacing.y, sight.turnDirection);
+    }
+    if (manager.has<Actor>(p))
+        for (const Action& action : manager.getComponent<Actor>(p).actionQueue)
+            doing += fmt::format(" {}", action.type);
+    if (wander.doing.empty() || wander.doing.back() != doing) {
+        wander.doing.push_back(doing);
+        if (wander.doing.size() > wanderDoingKept)
+            wander.doing.pop_front();
+    }
     // Waking at home after a fall passes days of the game's time at once: no walk over an edge.
     if (wander.seenRegion >= 0 && region != wander.seenRegion && clock - wander.seenClock < wanderCrossingMinutes)
         wander.crossings.push_back({wander.seenRegion, wander.seenTile, region, at});

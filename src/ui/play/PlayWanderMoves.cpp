@@ -160,6 +160,7 @@ void PlayDriver::addWanderKeypad(const std::shared_ptr<Wander>& wander)
                   [this] { return playerIdle() || currentScreen() != ScreenId::Game; });
     ticks.push_back([wander, count] {
         wander->before = wanderSnapshot();
+        wander->doing.clear();
         count->tile = wander->before.tile;
         count->region = wander->before.region;
         count->steps = 0;
@@ -211,7 +212,8 @@ void PlayDriver::addWanderKeypad(const std::shared_ptr<Wander>& wander)
                                             taps, key, wander->before.tile.x, wander->before.tile.y,
                                             wander->before.tile.z, wander->before.facing.x,
                                             wander->before.facing.y, expected, count->steps, now.tile.x,
-                                            now.tile.y, now.tile.z, now.facing.x, now.facing.y));
+                                            now.tile.y, now.tile.z, now.facing.x, now.facing.y) +
+                                    "; " + wanderDoing(wander->doing));
         return Tick::Next;
     });
 }
@@ -319,6 +321,7 @@ void PlayDriver::addWanderWalkTo(const std::shared_ptr<Wander>& wander, const Ke
     auto judged = std::make_shared<bool>(false);
     ticks.push_back([this, wander, to, judged] {
         wander->before = wanderSnapshot();
+        wander->doing.clear();
         // Only a tile a plain walk reaches promises a walk; a click on anything else acts on it.
         *judged = wanderPlainWalk(player(), wander->before.tile, to);
         return Tick::Next;
@@ -334,7 +337,9 @@ void PlayDriver::addWanderWalkTo(const std::shared_ptr<Wander>& wander, const Ke
         if (const std::string wrong = wanderStepJudged(
                 wander->before, fmt::format("the click on ({}, {}), a way leading there,", to.x, to.y), false);
             !wrong.empty())
-            wanderPurposeFailed(*wander, "click walk", wrong + "; " + describeNeighbours(wander->before.tile));
+            wanderPurposeFailed(*wander, "click walk",
+                                fmt::format("{}; {}; {}", wrong, describeNeighbours(wander->before.tile),
+                                            wanderDoing(wander->doing)));
         return Tick::Next;
     });
 }

@@ -216,8 +216,9 @@ void PlayDriver::addWanderRest(const std::shared_ptr<Wander>& wander)
                 return std::string();
             return fmt::format("expected a rest to pass time or the log to say why not, but the clock stands at "
                                "minute {:.1f} of day {} as before (stamina spent {:.1f}, fatigue {:.1f}, health "
-                               "{:.1f}) and the log gained no line",
-                               now.minute, now.day, now.stamina, now.fatigue, now.health);
+                               "{:.1f}) and the log gained no line; {}",
+                               now.minute, now.day, now.stamina, now.fatigue, now.health,
+                               wanderDoing(wander->doing));
         };
         return Tick::Next;
     });
