@@ -124,7 +124,8 @@ void FamilyCreationSimulator::run(int /*days*/)
                 continue;
             created.buildings.insert(buildingId);
             record->second.givenName = makeBuildingName(record->second.id, created.name, "");
-            log->info("Moved building [{}] {} from family [{}] {} to [{}] {}", buildingId, loggedName(record->second.name),
+            log->info("Moved building [{}] {} from family [{}] {} to [{}] {}", loggedName(record->second.id),
+                      loggedName(record->second.name),
                       id, loggedName(old.name), created.id, loggedName(created.name));
             old.buildings.erase(buildingId);
             break;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Kelvane/log/LogCapture.h"
 #include "history/HistoryTestSupport.h"
 
 namespace {
@@ -114,12 +115,15 @@ TEST_F(FamilySplits, TheNewFamilyTakesAnEmptyBuildingElseOneOfTheSettlements)
         manager.setOfficeHolder(static_cast<unsigned>(leaving), FactionRegistry::instance().getFamily(home), 1);
     }
     HistoryInvariants invariants;
+    LogCapture lines("settlements.log");
 
     FamilyCreationSimulator().run(1);
 
     const int created = component<Member>(leaving).family;
     ASSERT_NE(created, home);
     EXPECT_EQ(familyRecord(created).buildings, (std::set<unsigned>{idle}));
+    // The chronicle names the building by its kind, as the settlement's other lines do.
+    EXPECT_NE(lines.text().find("Moved building [mill] mill from family"), std::string::npos) << lines.text();
     EXPECT_EQ(familyRecord(home).buildings, (std::set<unsigned>{busy}));
     EXPECT_EQ(familyRecord(home).leader, 0u) << "the office stays empty for the leadership choice";
     EXPECT_TRUE(component<Member>(leaving).values.empty());
