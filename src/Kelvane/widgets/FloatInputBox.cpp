@@ -31,6 +31,8 @@ FloatInputBox::FloatInputBox(const Rect& rect, const Texture& frame, Color frame
 
 float FloatInputBox::getValue() const
 {
+    if (showsSetValue())
+        return setNumber;
     if (text.empty() || text == "-" || text.find_first_not_of("-0123456789.") != std::string::npos)
         return 0.0f;
     float value = 0.0f;
@@ -43,7 +45,7 @@ float FloatInputBox::getValue() const
 
 void FloatInputBox::commit()
 {
-    if (text.empty())
+    if (text.empty() || showsSetValue())
         return;
     const float value = getValue();
     if (value != 0.0f)
@@ -52,8 +54,10 @@ void FloatInputBox::commit()
 
 void FloatInputBox::setValue(float value)
 {
-    text = fixed(value, precision);
-    commit();
+    setNumber = std::isfinite(value) ? value : 0.0f;
+    text = fixed(setNumber, precision);
+    setText = text;
+    valueSet = true;
 }
 
 } // namespace Kelvane

@@ -17,13 +17,26 @@ class FloatInputBox : public InputBox
     FloatInputBox();
     FloatInputBox(const Rect& rect, const Texture& frame, Color frameTint);
 
-    // 0 for a text that is empty, "-", holds anything but "-0123456789." or does not convert; otherwise
-    // the leading number, not clamped.
+    // The value last set while the text still shows it; otherwise 0 for a text that is empty, "-",
+    // holds anything but "-0123456789." or does not convert, else the leading number, not clamped.
     float getValue() const;
-    // Clamps and rewrites a non-zero value; a value of 0 keeps the text as typed.
+    // Clamps and rewrites a typed non-zero value; a value of 0 keeps the text as typed.
     void commit();
     void applyFilter() override { commit(); }
+    // Shows the value with `precision` decimals, outside the limits too: a value from a file is kept
+    // as it is until someone types over it.
     void setValue(float value);
+    // The text is still the one setValue wrote.
+    bool showsSetValue() const { return valueSet && text == setText; }
+
+  protected:
+    // Typing over the set text, even into the same text, makes it a typed number.
+    void textEdited() override { valueSet = false; }
+
+  private:
+    float setNumber = 0.0f;
+    std::string setText;
+    bool valueSet = false;
 };
 
 } // namespace Kelvane

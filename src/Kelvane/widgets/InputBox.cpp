@@ -179,6 +179,7 @@ void InputBox::handleCaretKeys(const TextCallback& onText)
             moveTextIndex(start);
         }
         input.consumeKey(SDLK_BACKSPACE);
+        textEdited();
         onText(text);
     }
     if (input.isKeyPressed(SDLK_LEFT) && textIndex > 0)
@@ -214,6 +215,7 @@ void InputBox::typeText(const std::string& typed, const TextCallback& onText)
         moveTextIndex(textIndex + static_cast<int>(character.size()));
         if (character == "\n")
             textChanged = true;
+        textEdited();
         onText(text);
     }
 }
@@ -256,6 +258,7 @@ void InputBox::handlePaste(const TextCallback& onText)
     // Wrapping only adds line breaks, so the text's own length is a safe bound until the next draw.
     clampCaret(static_cast<int>(text.size()));
     moveTextIndex(textIndex);
+    textEdited();
     onText(text);
 }
 
@@ -265,6 +268,7 @@ void InputBox::handleDelete(const TextCallback& onText)
     if (!input.isKeyPressed(SDLK_DELETE))
         return;
     text.clear();
+    textEdited();
     onText(text);
     caret = 0;
     textIndex = 0;

@@ -72,6 +72,8 @@ class InputBox : public Entity2D
     float fittedHeight(const Renderer& renderer, float width, float scale) const;
 
   protected:
+    // The user changed the text (typing, Backspace, Delete, paste), just before the change callback.
+    virtual void textEdited() {}
     // Gives the keyboard back and forgets the caret.
     void endEdit();
     // Keeps caret and textIndex inside a text that the owner or a paste may have shortened.

@@ -22,6 +22,8 @@ IntegerInputBox::IntegerInputBox(const Rect& rect, const Texture& frame, Color f
 
 int IntegerInputBox::getValue() const
 {
+    if (showsSetValue())
+        return setNumber;
     if (text.empty() || text == "-" || text.find_first_not_of("-0123456789") != std::string::npos)
         return 0;
     int value = 0;
@@ -33,10 +35,24 @@ int IntegerInputBox::getValue() const
 
 void IntegerInputBox::commit()
 {
+    if (showsSetValue())
+        return;
     // An empty box or a lone minus is 0, which the range then clamps like any number typed.
     if (text.empty() || text == "-")
         text.assign(1, '0');
     text = fmt::format("{}", getValue());
+}
+
+} // namespace Kelvane
+
+namespace Kelvane {
+
+void IntegerInputBox::setValue(int value)
+{
+    setNumber = value;
+    text = fmt::format("{}", value);
+    setText = text;
+    valueSet = true;
 }
 
 } // namespace Kelvane

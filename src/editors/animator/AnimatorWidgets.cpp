@@ -90,7 +90,7 @@ void showWhole(Kelvane::IntegerInputBox& box, double value)
     if (!std::isfinite(value))
         value = 0.0;
     const double held = std::clamp(std::trunc(value), static_cast<double>(box.minimum), static_cast<double>(box.maximum));
-    box.text = std::to_string(static_cast<long long>(held));
+    box.setValue(static_cast<int>(held));
     box.textChanged = true;
 }
 

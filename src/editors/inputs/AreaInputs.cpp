@@ -56,9 +56,9 @@ void LightSourceInput::loadJson(const nlohmann::json& definition)
     if (!light)
         return;
     if (const nlohmann::json* range = findPath(definition, "light_source.range"))
-        rangeBox.text = std::to_string(jsonInt(*range, "light_source.range"));
+        rangeBox.setValue(jsonInt(*range, "light_source.range"));
     if (const nlohmann::json* finish = findPath(definition, "light_source.finish"))
-        durationBox.text = std::to_string(jsonInt(*finish, "light_source.finish"));
+        durationBox.setValue(jsonInt(*finish, "light_source.finish"));
     picker.loadJson(*light);
 }
 
@@ -113,7 +113,7 @@ void LiquidSourceInput::loadJson(const nlohmann::json& definition)
     if (!liquid)
         return;
     if (const nlohmann::json* limit = findPath(definition, "liquid_source.limit"))
-        limitBox.text = std::to_string(jsonInt(*limit, "liquid_source.limit"));
+        limitBox.setValue(jsonInt(*limit, "liquid_source.limit"));
     if (const nlohmann::json* type = findPath(definition, "liquid_source.type")) {
         const int id = jsonInt(*type, "liquid_source.type");
         typeBox.setOptions(withUnknownId(liquidTypes, id));
@@ -174,7 +174,7 @@ void TransformLiquidInput::loadJson(const nlohmann::json& definition)
     if (const nlohmann::json* swap = findPath(definition, "transform_liquid.swap_to_index"))
         chooseOptionalKey(swapBox, options->entities, jsonId(*swap, "transform_liquid.swap_to_index"));
     if (const nlohmann::json* limit = findPath(definition, "transform_liquid.liquid_limit"))
-        limitBox.text = std::to_string(jsonInt(*limit, "transform_liquid.liquid_limit"));
+        limitBox.setValue(jsonInt(*limit, "transform_liquid.liquid_limit"));
 }
 
 void TransformLiquidInput::reset()

@@ -57,7 +57,7 @@ void ChoiceAmountRow::loadJson(const nlohmann::json& entry)
         choiceBox.setOptions(offered);
         choiceBox.selectById(number);
     }
-    amountBox.text = std::to_string(readInt(entry, amountKey));
+    amountBox.setValue(readInt(entry, amountKey));
 }
 
 void ChoiceAmountRow::reset()
@@ -140,19 +140,19 @@ void CraftableInput::loadJson(const nlohmann::json& definition)
     if (findPath(definition, "craftable.tools"))
         chooseIds(toolsBox, options->toolTypes, *craftable, "tools");
     if (const nlohmann::json* time = findPath(definition, "craftable.time"))
-        timeBox.text = std::to_string(jsonInt(*time, "craftable.time"));
+        timeBox.setValue(jsonInt(*time, "craftable.time"));
     if (const nlohmann::json* rows = findMember(*craftable, "resources"))
         loadRowsWithOptions(resources, rows, *options, "craftable.resources");
     if (const nlohmann::json* rows = findMember(*craftable, "resource_types"))
         loadRowsWithOptions(resourceTypes, rows, *options, "craftable.resource_types");
     if (const nlohmann::json* slots = findMember(*craftable, "magic_slots"))
-        magicSlotsBox.text = std::to_string(jsonInt(*slots, "craftable.magic_slots"));
+        magicSlotsBox.setValue(jsonInt(*slots, "craftable.magic_slots"));
     if (findMember(*craftable, "biomes"))
         chooseIds(biomesBox, options->biomes, *craftable, "biomes");
     if (findMember(*craftable, "backgrounds"))
         chooseKeys(backgroundsBox, options->backgrounds, *craftable, "backgrounds");
     if (const nlohmann::json* cooldown = findMember(*craftable, "cooldown"))
-        cooldownBox.text = std::to_string(jsonInt(*cooldown, "craftable.cooldown"));
+        cooldownBox.setValue(jsonInt(*cooldown, "craftable.cooldown"));
 }
 
 void CraftableInput::reset()

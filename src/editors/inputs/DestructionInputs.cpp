@@ -172,7 +172,7 @@ void TriggerWeatherInput::loadJson(const nlohmann::json& entry)
         chooseKey(weatherBox, options ? options->weathers : noDestructionOptions,
                   jsonId(*weather, "weather_id"));
     if (const nlohmann::json* radius = findPath(entry, "region_radius"))
-        radiusBox.text = std::to_string(jsonInt(*radius, "region_radius"));
+        radiusBox.setValue(jsonInt(*radius, "region_radius"));
     if (const nlohmann::json* randomMap = findMember(entry, "random_map"))
         randomMapBox.checked =
             randomMap->is_boolean() ? randomMap->get<bool>() : jsonDouble(*randomMap, "random_map") != 0.0;

@@ -64,7 +64,7 @@ void TruePositionInput::loadJson(const nlohmann::json& object)
 {
     for (std::size_t axis = 0; axis < axisBoxes.size(); ++axis)
         if (const nlohmann::json* value = findMember(object, axisKeys[axis]))
-            axisBoxes[axis].text = std::to_string(jsonInt(*value, axisKeys[axis]));
+            axisBoxes[axis].setValue(jsonInt(*value, axisKeys[axis]));
 }
 
 void TruePositionInput::reset()
@@ -283,7 +283,7 @@ void OpenableInput::loadJson(const nlohmann::json& definition)
     if (const nlohmann::json* value = findMember(*openable, "description"))
         descriptionBox.text = jsonText(*value, "openable.description");
     if (const nlohmann::json* value = findMember(*openable, "height"))
-        heightBox.text = std::to_string(jsonInt(*value, "openable.height"));
+        heightBox.setValue(jsonInt(*value, "openable.height"));
 }
 
 void OpenableInput::reset()
@@ -346,7 +346,7 @@ void MapConnectorInput::loadJson(const nlohmann::json& definition)
     if (!connector)
         return;
     if (connector->is_number() || connector->is_boolean()) {
-        zLevelBox.text = std::to_string(jsonInt(*connector, "map_connector"));
+        zLevelBox.setValue(jsonInt(*connector, "map_connector"));
         return;
     }
     if (!connector->is_object())
@@ -355,7 +355,7 @@ void MapConnectorInput::loadJson(const nlohmann::json& definition)
     if (const nlohmann::json* opposite = findPath(definition, "map_connector.opposite_connector"))
         chooseKey(oppositeBox, options->mapConnectors, jsonId(*opposite, "map_connector.opposite_connector"));
     if (const nlohmann::json* level = findPath(definition, "map_connector.z_level"))
-        zLevelBox.text = std::to_string(jsonInt(*level, "map_connector.z_level"));
+        zLevelBox.setValue(jsonInt(*level, "map_connector.z_level"));
 }
 
 void MapConnectorInput::reset()

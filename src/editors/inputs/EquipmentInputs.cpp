@@ -94,7 +94,7 @@ void EquipmentItemRow::loadEntry(const std::string& slotKey, const nlohmann::jso
     itemBox.setKeyedOptions(withUnknownKeys(std::move(items), {id}));
     itemBox.selectByKey(id);
     const int stack = readInt(entry, "stack", 1);
-    stackBox.text = std::to_string(std::max(stack, 1));
+    stackBox.setValue(std::max(stack, 1));
     chanceBox.setValue(readFloat(entry, "chance"));
 }
 
@@ -313,7 +313,7 @@ void FoodInput::loadJson(const nlohmann::json& definition)
     if (!food)
         return;
     if (const nlohmann::json* nutrition = findPath(definition, "food.nutrition"))
-        nutritionBox.text = std::to_string(jsonInt(*nutrition, "food.nutrition"));
+        nutritionBox.setValue(jsonInt(*nutrition, "food.nutrition"));
     if (const nlohmann::json* onEat = findMember(*food, "on_eat")) {
         const std::string id = jsonId(*onEat, "food.on_eat");
         onEatBox.setKeyedOptions(withUnknownKeys(options->abilities, {id}));

@@ -139,7 +139,7 @@ void GlyphInput::selectFrame(int index)
     selectedFrame = index;
     color.setColor(frame.color);
     picker.selection = {frame.cell};
-    frameTimeBox.text = std::to_string(frame.delay);
+    frameTimeBox.setValue(frame.delay);
 }
 
 void GlyphInput::removeFrame(int index)
@@ -289,7 +289,7 @@ void GlyphTopInput::loadJson(const nlohmann::json& definition)
         {&alphaBox, "max_alpha"}, {&maxRangeBox, "max_range"}, {&countBox, "count"}};
     for (const auto& [box, key] : boxes)
         if (const nlohmann::json* value = findPath(definition, std::string("glyph.random_top.") + key))
-            box->text = std::to_string(jsonInt(*value, key));
+            box->setValue(jsonInt(*value, key));
 }
 
 void GlyphTopInput::reset()
@@ -392,7 +392,7 @@ void BackgroundInput::loadJson(const nlohmann::json& definition)
         noiseBox.selectById(id);
     }
     if (const nlohmann::json* intensity = findMember(background, "noise_intensity"))
-        intensityBox.text = std::to_string(jsonInt(*intensity, "background.noise_intensity"));
+        intensityBox.setValue(jsonInt(*intensity, "background.noise_intensity"));
     if (const nlohmann::json* penalty = findMember(background, "movement_penalty"))
         penaltyBox.setValue(jsonFloat(*penalty, "background.movement_penalty"));
 }

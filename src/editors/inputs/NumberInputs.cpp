@@ -79,9 +79,9 @@ void ExperienceGainerInput::handleInput(Kelvane::InputManager& input, glm::vec2 
 void ExperienceGainerInput::loadJson(const nlohmann::json& definition)
 {
     if (const nlohmann::json* level = findPath(definition, "experience_gainer.level"))
-        levelBox.text = std::to_string(jsonInt(*level, "experience_gainer.level"));
+        levelBox.setValue(jsonInt(*level, "experience_gainer.level"));
     if (const nlohmann::json* exp = findPath(definition, "experience_gainer.exp"))
-        experienceBox.text = std::to_string(jsonInt(*exp, "experience_gainer.exp"));
+        experienceBox.setValue(jsonInt(*exp, "experience_gainer.exp"));
 }
 
 void ExperienceGainerInput::reset()

@@ -46,9 +46,9 @@ void ProductRowInput::loadEntry(const std::string& action, const nlohmann::json&
     const nlohmann::json& amount = requireMember(entry, "amount");
     if (!amount.is_array() || amount.size() < 2)
         throw DataReadError("amount: expected a list of two whole numbers, found " + jsonValueText(amount));
-    amountMinimumBox.text = std::to_string(jsonInt(amount[0], "amount"));
-    amountMaximumBox.text = std::to_string(jsonInt(amount[1], "amount"));
-    chanceBox.text = std::to_string(readInt(entry, "percent_chance"));
+    amountMinimumBox.setValue(jsonInt(amount[0], "amount"));
+    amountMaximumBox.setValue(jsonInt(amount[1], "amount"));
+    chanceBox.setValue(readInt(entry, "percent_chance"));
 }
 
 void ProductRowInput::reset()
@@ -131,9 +131,9 @@ void ProducerInput::loadJson(const nlohmann::json& definition)
         }
     }
     if (const nlohmann::json* time = findPath(definition, "producer.time"))
-        timeBox.text = std::to_string(jsonInt(*time, "producer.time"));
+        timeBox.setValue(jsonInt(*time, "producer.time"));
     if (const nlohmann::json* delay = findMember(definition["producer"], "delay_on_use"))
-        delayBox.text = std::to_string(jsonInt(*delay, "producer.delay_on_use"));
+        delayBox.setValue(jsonInt(*delay, "producer.delay_on_use"));
 }
 
 void ProducerInput::reset()
@@ -201,7 +201,7 @@ void ContainerInput::loadJson(const nlohmann::json& definition)
         typeBox.selectById(id);
     }
     if (const nlohmann::json* capacity = findPath(definition, "container.capacity"))
-        capacityBox.text = std::to_string(jsonInt(*capacity, "container.capacity"));
+        capacityBox.setValue(jsonInt(*capacity, "container.capacity"));
 }
 
 void ContainerInput::reset()

@@ -44,9 +44,9 @@ void ResourceInput::loadJson(const nlohmann::json& definition)
         typeBox.selectById(id);
     }
     if (const nlohmann::json* magic = findPath(definition, "resource.magic_ingredient"))
-        magicIngredientBox.text = std::to_string(jsonInt(*magic, "resource.magic_ingredient"));
+        magicIngredientBox.setValue(jsonInt(*magic, "resource.magic_ingredient"));
     if (const nlohmann::json* quality = findMember(*resource, "quality"))
-        qualityBox.text = std::to_string(jsonInt(*quality, "resource.quality"));
+        qualityBox.setValue(jsonInt(*quality, "resource.quality"));
     if (const nlohmann::json* affix = findMember(*resource, "affix"))
         affixBox.text = jsonText(*affix, "resource.affix");
 }
@@ -124,7 +124,7 @@ void RandomResourceInput::loadJson(const nlohmann::json& definition)
           std::pair{&spawnRollsBox, "spawn_rolls"}}) {
         const std::string path = std::string("random_resource.") + key;
         if (const nlohmann::json* value = findPath(definition, path))
-            box->text = std::to_string(jsonInt(*value, path));
+            box->setValue(jsonInt(*value, path));
     }
     for (auto [box, key] :
          {std::pair{&respawnRateBox, "respawn_rate"}, std::pair{&spawnChanceBox, "spawn_chance"},

@@ -258,6 +258,8 @@ double shownDecimal(float value)
 float boundedValue(const Kelvane::FloatInputBox& box)
 {
     const float value = box.getValue();
+    if (box.showsSetValue())
+        return value;
     return value == 0.0f ? 0.0f : std::clamp(value, box.minimum, std::max(box.minimum, box.maximum));
 }
 

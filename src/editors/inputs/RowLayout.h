@@ -86,7 +86,7 @@ Kelvane::Checkbox makeCheckbox(const Kelvane::Rect& rect);
 double shownDecimal(float value);
 
 // The float box's value held to its limits as committing it would, 0 staying 0: what a save writes
-// of a box whose typing was not ended with Enter.
+// of a box whose typing was not ended with Enter. A value set from the file and not typed over is kept.
 float boundedValue(const Kelvane::FloatInputBox& box);
 
 // The options with an extra one for each key they lack, labelled "<key> (unknown)", so a reference

@@ -98,7 +98,7 @@ void SingleIntegerValueInput::loadJson(const nlohmann::json& definition)
     if (!parts.empty())
         if (const nlohmann::json* member = findPath(definition, key))
             value = jsonInt(*member, key);
-    box.text = std::to_string(value);
+    box.setValue(value);
 }
 
 void SingleIntegerValueInput::reset()

@@ -24,7 +24,7 @@ const Kelvane::Color plainBoxFrame{220, 220, 220, 255};
 
 void showInteger(Kelvane::IntegerInputBox& box, const nlohmann::json& value, std::string_view what)
 {
-    box.text = std::to_string(jsonInt(value, what));
+    box.setValue(jsonInt(value, what));
 }
 
 } // namespace

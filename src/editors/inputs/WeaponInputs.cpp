@@ -27,7 +27,7 @@ void runSelectBox(Kelvane::SelectBox& box, Kelvane::InputManager& input, glm::ve
 
 void showInt(Kelvane::IntegerInputBox& box, const nlohmann::json& object, std::string_view key)
 {
-    box.text = std::to_string(readInt(object, key));
+    box.setValue(readInt(object, key));
 }
 
 Kelvane::FloatInputBox makeChanceBox(const Kelvane::Rect& rect)
@@ -149,7 +149,7 @@ void WeaponInput::loadJson(const nlohmann::json& definition)
     for (const auto& [box, path] : {std::pair{&rangeBox, "weapon.range"}, std::pair{&hitBonusBox, "weapon.hit_bonus"},
                                     std::pair{&parryBonusBox, "weapon.parry_bonus"}})
         if (const nlohmann::json* value = findPath(definition, path))
-            box->text = std::to_string(jsonInt(*value, path));
+            box->setValue(jsonInt(*value, path));
     if (const nlohmann::json* speed = findPath(definition, "weapon.attack_speed"))
         speedBox.setValue(jsonFloat(*speed, "weapon.attack_speed"));
     if (const nlohmann::json* hands = findPath(definition, "weapon.hands"))
@@ -283,7 +283,7 @@ void ArmorInput::loadJson(const nlohmann::json& definition)
         return;
     for (int i = 0; i < boxCount; ++i)
         if (const nlohmann::json* value = findMember(*armor, armorKeys[i]))
-            boxes[i].text = std::to_string(jsonInt(*value, armorKeys[i]));
+            boxes[i].setValue(jsonInt(*value, armorKeys[i]));
         else if (i != boxCount - 1) // "thorns" alone may be left out
             noteMissing(std::string("armor.") + armorKeys[i]);
 }
@@ -347,13 +347,13 @@ void DurabilityInput::loadJson(const nlohmann::json& definition)
     if (!durability)
         return;
     if (durability->is_number_integer()) {
-        durabilityBox.text = std::to_string(jsonInt(*durability, "durability"));
+        durabilityBox.setValue(jsonInt(*durability, "durability"));
         return;
     }
     if (const nlohmann::json* value = findPath(definition, "durability.durability"))
-        durabilityBox.text = std::to_string(jsonInt(*value, "durability.durability"));
+        durabilityBox.setValue(jsonInt(*value, "durability.durability"));
     if (const nlohmann::json* value = findPath(definition, "durability.damage_per_lost_durability")) {
-        damagePerLossBox.text = std::to_string(jsonInt(*value, "durability.damage_per_lost_durability"));
+        damagePerLossBox.setValue(jsonInt(*value, "durability.damage_per_lost_durability"));
         damagePerLossBox.commit();
     }
     if (const nlohmann::json* fixed = findMember(*durability, "unchangeable_max_durability"))

@@ -189,15 +189,15 @@ void ProceduralMapMakerScreen::openRecord(int id)
     }
     const std::pair<int, int>* pairs[3] = {&record.hill_size, &record.hill_amount, &record.slope_amount};
     for (std::size_t pair = 0; pair < 3; ++pair) {
-        pairBoxes[pair][0].text = std::to_string(pairs[pair]->first);
-        pairBoxes[pair][1].text = std::to_string(pairs[pair]->second);
+        pairBoxes[pair][0].setValue(pairs[pair]->first);
+        pairBoxes[pair][1].setValue(pairs[pair]->second);
     }
     entityList->reset();
     for (const MapEntityDensity& spawn : record.entities) {
         entityList->addRow();
         EntityConfigInput& row = entityList->rows.back();
         chooseKey(row.entityBox, options.entities, spawn.index);
-        row.densityBox.text = std::to_string(spawn.density);
+        row.densityBox.setValue(spawn.density);
     }
     entityList->changed = false;
     notice.clear();

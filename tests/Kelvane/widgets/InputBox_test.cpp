@@ -1,6 +1,7 @@
 #include "Kelvane/widgets/InputBox.h"
 
 #include "Kelvane/input/Clipboard.h"
+#include "Kelvane/widgets/FloatInputBox.h"
 #include "Kelvane/widgets/IntegerInputBox.h"
 #include "WidgetTestSupport.h"
 
@@ -515,4 +516,54 @@ TEST_F(InputBoxTest, AFullBoxShowsItsLimitWhileEdited)
     key(box, SDLK_ESCAPE);
     draw(box);
     EXPECT_EQ(limitGlyphs(), 0u);
+}
+
+// A value a file holds outside a box's limits (or finer than its decimals) is shown and kept as it
+// is until someone types over it; what is typed is held to the limits, the same text typed too.
+TEST_F(InputBoxTest, ANumberSetOutsideItsLimitsIsShownAndKeptUntilTypedOver)
+{
+    struct Case
+    {
+        const char* what;
+        bool decimal;
+        double set;
+        std::string shown;
+        std::string typed;
+        std::string committed;
+    };
+    const Case cases[] = {
+        {"a whole number above the most", false, 500, "500", "500", "100"},
+        {"a whole number below the least", false, -7, "-7", "-70", "1"},
+        {"a decimal above the most", true, 60.0, "60.00", "60.00", "10.00"},
+        {"a decimal below the least", true, -2.5, "-2.50", "-3", "0.50"},
+        {"a decimal finer than the box shows", true, 7.126, "7.13", "7.126", "7.13"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rect rect(10, 10, 200, 30);
+        Kelvane::IntegerInputBox whole(rect, picture(150), Kelvane::Color(220, 220, 220, 255));
+        whole.minimum = 1;
+        whole.maximum = 100;
+        Kelvane::FloatInputBox decimal(rect, picture(150), Kelvane::Color(220, 220, 220, 255));
+        decimal.minimum = 0.5f;
+        decimal.maximum = 10.0f;
+        InputBox& box = c.decimal ? static_cast<InputBox&>(decimal) : whole;
+        const auto value = [&] { return c.decimal ? double(decimal.getValue()) : double(whole.getValue()); };
+        if (c.decimal)
+            decimal.setValue(float(c.set));
+        else
+            whole.setValue(int(c.set));
+        EXPECT_EQ(box.text, c.shown);
+        focus(box);
+        key(box, SDLK_RETURN); // an edit ended without typing
+        EXPECT_FALSE(box.focused);
+        EXPECT_EQ(box.text, c.shown);
+        EXPECT_DOUBLE_EQ(value(), double(float(c.set))) << "what the file held, not what the box shows";
+
+        focus(box);
+        key(box, SDLK_DELETE);
+        type(box, c.typed);
+        key(box, SDLK_RETURN);
+        EXPECT_EQ(box.text, c.committed) << "typed over, the limits hold";
+    }
 }

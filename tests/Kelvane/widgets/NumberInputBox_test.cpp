@@ -68,9 +68,4 @@ TEST(FloatInputBox, ValueAndCommittedText)
         box.applyFilter();
         EXPECT_EQ(box.text, c.committed);
     }
-
-    Kelvane::FloatInputBox box;
-    box.maximum = 10.0f;
-    box.setValue(12.345f);
-    EXPECT_EQ(box.text, "10.00");
 }

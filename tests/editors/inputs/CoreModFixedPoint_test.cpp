@@ -134,4 +134,36 @@ TEST_F(CoreModFixedPoint, EveryCoreDefinitionSavesBackUnchanged)
     EXPECT_GE(panelsRun.size(), 25u) << "the core mod names nearly every panel of the kit";
 }
 
+// A mod may hold a number its box would not let anyone type: the panel's whole form (what a new copy
+// of the record writes) keeps it, whole number or decimal, above the most or below the least.
+TEST_F(CoreModFixedPoint, ANumberPastItsBoxsLimitsIsWrittenAsTheFileHoldsIt)
+{
+    struct Case
+    {
+        const char* component;
+        const char* stored;
+        const char* pointer;
+    };
+    const Case cases[] = {
+        {"statistics", R"({"statistics": {"health_regen_tick": 60.0}})", "/statistics/health_regen_tick"},
+        {"statistics", R"({"statistics": {"health_regen": 150.5}})", "/statistics/health_regen"},
+        {"random_resource", R"({"random_resource": {"spawn_chance": 150.0}})", "/random_resource/spawn_chance"},
+        {"durability", R"({"durability": {"durability": 40, "damage_per_lost_durability": 500}})",
+         "/durability/damage_per_lost_durability"},
+        {"random_top", R"({"glyph": {"random_top": {"max_alpha": 300, "max_range": 2, "count": 1}}})",
+         "/glyph/random_top/max_alpha"},
+        {"random_top", R"({"glyph": {"random_top": {"max_alpha": 100, "max_range": -3, "count": 1}}})",
+         "/glyph/random_top/max_range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.component) + " " + c.pointer);
+        const std::unique_ptr<BaseEntityInput> panel = fixedPointPanels().at(c.component)(options);
+        const nlohmann::json stored = nlohmann::json::parse(c.stored);
+        const nlohmann::json::json_pointer at(c.pointer);
+        panel->resetPanel();
+        panel->loadJson(stored);
+        EXPECT_EQ(formOf(*panel).value(at, nlohmann::json()), stored.at(at));
+    }
+}
+
 } // namespace

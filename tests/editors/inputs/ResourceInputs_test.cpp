@@ -55,7 +55,7 @@ TEST_F(ResourcePanels, ResourcesKeepTheirTypeAndFillWhatIsLeftOut)
     EXPECT_TRUE(pass);
 }
 
-TEST_F(ResourcePanels, SpawnersHoldTheirNumbersToTheBoxes)
+TEST_F(ResourcePanels, SpawnersKeepNumbersTheirBoxesCannotShow)
 {
     struct Case
     {
@@ -65,11 +65,11 @@ TEST_F(ResourcePanels, SpawnersHoldTheirNumbersToTheBoxes)
     };
     const Case table[] = {
         {"as stored", "{}", "{}"},
-        {"a chance past the most", R"({"spawn_chance": 150})", R"({"spawn_chance": 100.0})"},
-        {"a fraction of a chance", R"({"spawn_chance": 33.7})", R"({"spawn_chance": 34.0})"},
-        {"a fraction of a rate", R"({"respawn_rate": 2.6})", R"({"respawn_rate": 3.0})"},
-        {"a rate past the most", R"({"respawn_rate": 1e12})", R"({"respawn_rate": 10000000.0})"},
-        {"a multiplier to one decimal", R"({"spawn_multiply": 0.26})", R"({"spawn_multiply": 0.3})"},
+        {"a chance past the most", R"({"spawn_chance": 150})", R"({"spawn_chance": 150.0})"},
+        {"a fraction of a chance", R"({"spawn_chance": 33.7})", R"({"spawn_chance": 33.7})"},
+        {"a fraction of a rate", R"({"respawn_rate": 2.6})", R"({"respawn_rate": 2.6})"},
+        {"a rate past the most", R"({"respawn_rate": 1e12})", R"({"respawn_rate": 1e12})"},
+        {"a multiplier finer than its box", R"({"spawn_multiply": 0.26})", R"({"spawn_multiply": 0.26})"},
         {"a repeated entity", R"({"entity": ["ed_wolf", "ed_corpse", "ed_wolf"]})",
          R"({"entity": ["ed_wolf", "ed_corpse"]})"},
         {"entities no loaded mod has", R"({"spawn_at": ["far_moss"], "delay_spawn": true})",

@@ -116,7 +116,7 @@ TEST_F(VitalsPanels, StatisticsWriteThePairsAlwaysAndTheRestOnlyWhenSet)
     const nlohmann::json stored = nlohmann::json::parse(R"({"statistics": {"strength": [1, 2], "endurance": [1, 2],
         "dexterity": [1, 2], "intelligence": [1, 2], "willpower": [1, 2], "health_regen": 150, "hearing": 3}})");
     EXPECT_EQ(roundTrip(statistics, stored), stored) << "a value the box would clamp stays until edited";
-    EXPECT_EQ(statistics.healthRegenBox.text, "100.0");
+    EXPECT_EQ(statistics.healthRegenBox.text, "150.0") << "shown as the file holds it";
 
     nlohmann::json edited = stored;
     edited["statistics"]["health_regen"] = 5;

@@ -39,7 +39,7 @@ TEST_F(WeaponPanels, WeaponFormKeepsWhatTheGameReadsAndNormalisesTheRest)
         {"three hands are two", R"({"hands": 3})", R"({"hands": 2})"},
         {"no hands are one", R"({"hands": 0})", R"({"hands": 1})"},
         {"a fragile false is left out", R"({"fragile": false})", R"({})"},
-        {"a speed past its limit", R"({"attack_speed": 2.5})", R"({"attack_speed": 1.0})"},
+        {"a speed past its box's limit is kept", R"({"attack_speed": 2.5})", R"({"attack_speed": 2.5})"},
         {"the animation by its id", R"({"attack_animation": "slash"})", R"({"attack_animation": "slash"})"},
         {"an animation no mod has", R"({"attack_animation": "elsewhere"})", R"({"attack_animation": "elsewhere"})"},
         {"a weapon type no mod names", R"({"type": 40})", R"({"type": 40})"},
@@ -105,9 +105,9 @@ TEST_F(WeaponPanels, ArmorAndDurabilityRoundTrip)
                        "physical": 8, "poison": 9}})"},
         {"a bare durability", &durability, R"({"durability": 50})",
          R"({"durability": {"durability": 50, "damage_per_lost_durability": 0, "unchangeable_max_durability": false}})"},
-        {"a loss rate past 100", &durability,
+        {"a loss rate past 100 is kept", &durability,
          R"({"durability": {"durability": 5, "damage_per_lost_durability": 150, "unchangeable_max_durability": true}})",
-         R"({"durability": {"durability": 5, "damage_per_lost_durability": 100, "unchangeable_max_durability": true}})"},
+         R"({"durability": {"durability": 5, "damage_per_lost_durability": 150, "unchangeable_max_durability": true}})"},
     };
     for (const Case& row : table) {
         SCOPED_TRACE(row.name);
