@@ -48,10 +48,11 @@ bool holdsSettlement(const WorldRegions& world, int index)
 
 // Another settlement within the shape around (x, y): cells past an edge the map does not wrap at count
 // as empty.
-template <class Cells> bool settledAround(const WorldRegions& world, const Cells& cells, int except)
+template <class Cells>
+bool settledAround(const WorldRegions& world, const Cells& cells, int except, glm::ivec2 shift = {0, 0})
 {
     for (const glm::ivec2& cell : cells) {
-        const int index = wrappedRegionIndex(world, cell.x, cell.y);
+        const int index = wrappedRegionIndex(world, cell.x + shift.x, cell.y + shift.y);
         if (holdsSettlement(world, index) && world.getRegion(index).settlementId != except)
             return true;
     }
@@ -131,6 +132,8 @@ int findNewSettlementRegion(const Faction& parent, const WorldRegions& world)
     const int state = parent.parentId;
     const SettlementDefinition& definition = LocationDatabase::instance().findSettlement(parent.race, 1);
     const int h = foundingRadius(width);
+    // A disc holds the same cells around every centre, and only whether any is settled is asked.
+    const std::vector<glm::ivec2> disc = Kelvane::discPositionsFlat({0, 0}, h);
     int best = -1;
     int bestScore = 0;
     for (int dx = -2 * h; dx <= 2 * h; ++dx) {
@@ -151,7 +154,7 @@ int findNewSettlementRegion(const Faction& parent, const WorldRegions& world)
             if (!definition.biomes.empty() && std::find(definition.biomes.begin(), definition.biomes.end(),
                                                         region.biome) == definition.biomes.end())
                 continue;
-            if (settledAround(world, Kelvane::discPositionsFlat({x + dx, y + dy}, h), parent.id))
+            if (settledAround(world, disc, parent.id, {x + dx, y + dy}))
                 continue;
             const int score = region.foodValue();
             if (score <= bestScore)
