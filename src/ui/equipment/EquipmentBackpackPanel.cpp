@@ -74,8 +74,8 @@ void EquipmentScreen::drawBackpack(Kelvane::Renderer& renderer)
         const bool hovered = cell.contains(pointer) && !popupOpen();
         if (hovered) {
             drawEntityTooltip(*manager, item, cell, renderer, race, corpseEater, false);
-            if (item != 0 && manager->has<Item>(item) && keys.isKeyDown(SDLK_LSHIFT) && !keys.keyboardCaptured &&
-                !mouseHeld) {
+            const bool shift = keys.isKeyDown(SDLK_LSHIFT) || keys.isKeyDown(SDLK_RSHIFT);
+            if (item != 0 && manager->has<Item>(item) && shift && !keys.keyboardCaptured && !mouseHeld) {
                 compareItemType = manager->getComponent<Item>(item).itemType;
                 compareAnchorRect = cell;
             }

@@ -132,7 +132,7 @@ void EquipmentScreen::handleItemKeys(Actor& actor)
                 equipment.equipTargetSlot = ItemHelper::equipSlotForItem(*manager, item, itemType, equipment);
             }
             selection = -1;
-        } else if (drop) {
+        } else if (drop && splitStackPopup.splitStackEntity == 0) {
             equipment.dropQueue.push_back(selected);
             selection = -1;
             if (const int sound = dropSoundOf(itemType); sound >= 0)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,29 @@ TEST_F(EquipmentDrag, EqualStacksMergeAndTheirUnitsAreWholeOnceTheDestroyingSyst
     EXPECT_EQ(inCell(1), static_cast<std::uint32_t>(apple));
     EXPECT_EQ(inCell(2), static_cast<std::uint32_t>(more));
     EXPECT_EQ(manager.getComponent<Stackable>(apple).count, 2);
+}
+
+TEST_F(EquipmentDrag, EitherShiftOverACarriedItemShowsTheWornOneItWouldReplace)
+{
+    const int helmet = addItem("worn_helmet", 1, 0);
+    wear(0, helmet);
+    const int cap = addItem("carried_cap", 1, 1);
+    carry(3, cap);
+    for (const SDL_Keycode shift : {SDLK_LSHIFT, SDLK_RSHIFT}) {
+        SCOPED_TRACE(shift == SDLK_LSHIFT ? "left shift" : "right shift");
+        driver().moveTo(cellPoint(3));
+        driver().keyDown(shift);
+        driver().frame();
+        std::vector<std::string> texts;
+        Kelvane::Renderer::observeTexts([&](const std::string& text, const Kelvane::Rect&) { texts.push_back(text); });
+        driver().frame();
+        Kelvane::Renderer::observeTexts(nullptr);
+        driver().keyUp(shift);
+        driver().frame();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), std::string("worn_helmet")), texts.end())
+            << "the worn helmet's card stands beside the carried cap's";
+        EXPECT_NE(std::find(texts.begin(), texts.end(), std::string("carried_cap")), texts.end());
+    }
 }
 
 TEST_F(EquipmentDrag, AShiftPressAndAPressUnderAPopupSelectNothingButAReleaseStillLands)

@@ -113,6 +113,19 @@ TEST_F(EquipmentItemKeys, EachKeyActsOnTheSelectedItemForTheShownEntity)
              EXPECT_EQ(playerEquipment().dropQueue, (ItemQueue{static_cast<std::uint32_t>(item)}));
          },
          -1},
+        {"a stack in the split popup stays in the pack",
+         [this](int& item) {
+             item = addItem("bread", 16, 2, 3);
+             playerEquipment().backpack[1] = static_cast<std::uint32_t>(item);
+             screen.splitStackPopup.open(static_cast<std::uint32_t>(item), player);
+             return 21;
+         },
+         32,
+         [this](int item) {
+             EXPECT_TRUE(playerEquipment().dropQueue.empty());
+             EXPECT_EQ(screen.splitStackPopup.splitStackEntity, static_cast<std::uint32_t>(item));
+         },
+         21},
         {"the equip key takes a carried torch into the left hand",
          [this](int& item) {
              item = addItem("torch", ItemHelper::kToolType, 2);
@@ -219,6 +232,7 @@ TEST_F(EquipmentItemKeys, EachKeyActsOnTheSelectedItemForTheShownEntity)
         playerEquipment() = Equipment{};
         actor().actionQueue.clear();
         screen.salvageConfirmEntity = 0;
+        screen.splitStackPopup = SplitStackPopup{};
         int item = 0;
         screen.selection = c.place(item);
         pressKey(c.key);
