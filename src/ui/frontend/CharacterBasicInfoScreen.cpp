@@ -176,8 +176,10 @@ void CharacterBasicInfoScreen::layout(const Kelvane::Rect& content, Kelvane::Ren
     panels[0] = Kelvane::Rect(std::floor(0.02f * w + x), bottom, width, height);
     panels[1] = Kelvane::Rect(std::floor(0.01f * w + panels[0].x() + width), bottom, width, height);
     panels[2] = Kelvane::Rect(std::floor(0.01f * w + panels[1].x() + width), bottom, width, height);
+    titleDrop = panelTitleDrop(renderer, s);
     const float side = std::floor(52.0f * s);
-    portraitRect = Kelvane::Rect(panels[0].x() + 7.0f * s, panels[0].y() + height - 67.0f * s, side, side);
+    portraitRect =
+        Kelvane::Rect(panels[0].x() + 7.0f * s, panels[0].y() + height - 67.0f * s - titleDrop, side, side);
     skillScroll.bounds = Kelvane::Rect(std::floor(panels[1].x() - 2.0f * s), std::floor(bottom + 5.0f * s),
                                        std::floor(5.0f * s), height - std::floor(16.0f * s));
     skillScroll.setPosition({skillScroll.bounds.x(), skillScroll.bounds.y()});

@@ -111,6 +111,8 @@ class CharacterBasicInfoScreen : public Kelvane::IGameScreen
 
     Kelvane::Rect lastContent;
     Kelvane::Rect panels[3];
+    // How much lower than the panels' tops their contents begin, below a tall title (panelTitleDrop).
+    float titleDrop = 0.0f;
     Kelvane::Rect portraitRect;
     Kelvane::Rect raceGridRect;
     Kelvane::Rect appearanceRect;

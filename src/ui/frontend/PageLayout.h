@@ -8,6 +8,8 @@
 #include <glm/vec2.hpp>
 
 #include "Kelvane/render/Rect.h"
+#include "Kelvane/render/Renderer.h"
+#include "Kelvane/text/SpriteFont.h"
 
 inline bool sameLayoutRect(const Kelvane::Rect& a, const Kelvane::Rect& b)
 {
@@ -24,4 +26,18 @@ inline glm::vec2 panelTitleAt(const Kelvane::Rect& panel, float fontHeight, floa
     const float top = panel.y() + panel.height;
     return {std::floor(panel.x() + std::max(7.0f * s, panelFrameInset)),
             std::floor(top - std::max(10.0f * s, fontHeight + panelFrameInset))};
+}
+
+// The font panel titles are drawn in.
+inline constexpr int panelTitleFont = 2;
+
+// How much lower than 10s under the top panelTitleAt puts a title whose line would reach into the
+// frame: what a page lays out from its panels' tops moves down as much, so the title stays readable.
+inline float panelTitleDrop(const Kelvane::Renderer& renderer, float s)
+{
+    const auto font = renderer.fonts.find(panelTitleFont);
+    if (font == renderer.fonts.end())
+        return 0.0f;
+    const float height = static_cast<float>(font->second->lineHeight());
+    return std::max(0.0f, std::ceil(height + panelFrameInset - 10.0f * s));
 }

@@ -223,7 +223,9 @@ void StartingLocationScreen::layout(const Kelvane::Rect& content, Kelvane::Rende
     mapRect = Kelvane::Rect(middle, upper, cw, ph);
     familyDetailsRect = Kelvane::Rect(middle, lower, cw, ph);
     settlementDetailsRect = Kelvane::Rect(right, upper, cw, ph);
-    mapViewRect = Kelvane::Rect(std::floor(4.0f * s + middle), std::floor(6.0f * s + upper), cw - 8.0f * s, ph - 18.0f * s);
+    titleDrop = panelTitleDrop(renderer, s);
+    mapViewRect = Kelvane::Rect(std::floor(4.0f * s + middle), std::floor(6.0f * s + upper), cw - 8.0f * s,
+                                ph - 18.0f * s - titleDrop);
     const AssetRegistry& assets = AssetRegistry::instance();
     for (auto [scroll, panel] : {std::pair{&settlementScroll, &settlementListRect}, std::pair{&familyScroll, &familyListRect},
                                  std::pair{&familyDetailsScroll, &familyDetailsRect}}) {
@@ -292,7 +294,7 @@ void StartingLocationScreen::drawSettlementList(Kelvane::Renderer& renderer)
     const float rowHeight = 2.0f * s + std::max(std::floor(f + 4.0f * s), 34.0f * c);
     const Kelvane::Rect area(settlementListRect.x() + std::floor(7.0f * s), std::floor(settlementListRect.y() + 6.0f * s),
                              settlementListRect.width - 2.0f * std::floor(7.0f * s),
-                             std::floor(settlementListRect.height - 18.0f * s));
+                             std::floor(settlementListRect.height - 18.0f * s - titleDrop));
     const float top = area.y() + area.height;
     Kelvane::InputManager* input = game ? &game->input : nullptr;
     const glm::vec2 pointer = input ? interfacePointer(*input) : glm::vec2(-1.0f, -1.0f);
@@ -408,7 +410,8 @@ void StartingLocationScreen::drawFamilyList(Kelvane::Renderer& renderer)
     const float f = static_cast<float>(renderer.getFontHeight());
     const float rowHeight = 2.0f * s + f;
     const Kelvane::Rect area(familyListRect.x() + 7.0f * s, std::floor(familyListRect.y() + 6.0f * s),
-                             familyListRect.width - 14.0f * s, std::floor(familyListRect.height - 18.0f * s));
+                             familyListRect.width - 14.0f * s,
+                             std::floor(familyListRect.height - 18.0f * s - titleDrop));
     const float top = area.y() + area.height;
     Kelvane::InputManager* input = game ? &game->input : nullptr;
     const glm::vec2 pointer = input ? interfacePointer(*input) : glm::vec2(-1.0f, -1.0f);
@@ -480,7 +483,7 @@ void StartingLocationScreen::drawSettlementDetails(Kelvane::Renderer& renderer)
     const float f = static_cast<float>(renderer.getFontHeight());
     renderer.drawText(text,
                       {settlementDetailsRect.x() + 10.0f * s,
-                       settlementDetailsRect.y() + settlementDetailsRect.height - 15.0f * s - f},
+                       settlementDetailsRect.y() + settlementDetailsRect.height - 15.0f * s - titleDrop - f},
                       20.3f);
 }
 
@@ -491,7 +494,7 @@ void StartingLocationScreen::drawFamilyDetails(Kelvane::Renderer& renderer)
     const MessageDatabase& messages = MessageDatabase::instance();
     const float f = static_cast<float>(renderer.getFontHeight());
     const Kelvane::Rect& panel = familyDetailsRect;
-    const float panelTop = panel.y() + panel.height;
+    const float panelTop = panel.y() + panel.height - titleDrop;
     if (chosenFamily <= 0) {
         Kelvane::TextLabel text(messages.getMessage(495).text, assets.getColor(1), 0);
         text.wrapWidth = static_cast<int>(panel.width - 14.0f * s);
@@ -513,7 +516,7 @@ void StartingLocationScreen::drawFamilyDetails(Kelvane::Renderer& renderer)
             if (const auto record = registry.buildings.find(building); record != registry.buildings.end())
                 buildings.push_back(record->second);
     }
-    const Kelvane::Rect clip(panel.x(), panel.y() + 6.0f * s, panel.width, panel.height - 18.0f * s);
+    const Kelvane::Rect clip(panel.x(), panel.y() + 6.0f * s, panel.width, panel.height - 18.0f * s - titleDrop);
     const float e = std::floor(52.0f * std::ceil(s / 3.0f));
     const int columns = std::max(1, static_cast<int>((panel.width - 14.0f * s) / (4.0f * s + e)));
     const glm::vec2 pointer = game ? interfacePointer(game->input) : glm::vec2(-1.0f, -1.0f);
@@ -563,5 +566,5 @@ void StartingLocationScreen::drawFamilyDetails(Kelvane::Renderer& renderer)
         if (icon.contains(pointer) && clip.contains(pointer))
             drawBuildingTooltip(renderer, buildings[i], icon, {}, false);
     }
-    settleScrollRange(familyDetailsScroll, (startY - y) - (panel.height - 18.0f * s));
+    settleScrollRange(familyDetailsScroll, (startY - y) - clip.height);
 }

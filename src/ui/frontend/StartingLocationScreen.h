@@ -47,6 +47,8 @@ class StartingLocationScreen : public Kelvane::IGameScreen
     Kelvane::Rect familyDetailsRect;
     Kelvane::Rect settlementDetailsRect;
     Kelvane::Rect mapViewRect;
+    // How much lower than the panels' tops their contents begin, below a tall title (panelTitleDrop).
+    float titleDrop = 0.0f;
     Kelvane::Rect lastContent;
     Kelvane::Scroll settlementScroll;
     Kelvane::Scroll familyScroll;

@@ -126,7 +126,7 @@ void CharacterBasicInfoScreen::drawSkillList(Kelvane::Renderer& renderer)
                                         chosenSkills.size(), skillsToChoose));
     renderer.drawTexture(panels[1], assets.getUiImage(skillsPanelImage), 20.2f, skillsWhite);
     const Kelvane::Rect clip(panels[1].x(), panels[1].y() + 6.0f * s, panels[1].width,
-                             std::floor(panels[1].height - 18.0f * s));
+                             std::floor(panels[1].height - 18.0f * s - titleDrop));
     int rows = 0;
     for (const auto& [id, skill] : SkillDatabase::instance().skills()) {
         if (skill.disabled)
@@ -136,7 +136,7 @@ void CharacterBasicInfoScreen::drawSkillList(Kelvane::Renderer& renderer)
     }
     const float line = static_cast<float>(renderer.getFontHeight());
     const float range = std::max(0.0f, std::floor(std::floor(line + 18.0f * s) * static_cast<float>(rows) + 4.0f * s) -
-                                           std::floor(panels[1].height - 33.0f * s));
+                                           std::floor(panels[1].height - 33.0f * s - titleDrop));
     if (range != skillScroll.range) {
         const bool atEnd = skillScroll.offset == skillScroll.range;
         skillScroll.range = range;
@@ -157,7 +157,7 @@ void CharacterBasicInfoScreen::drawSkillRow(Kelvane::Renderer& renderer, const s
     const float f = std::floor(static_cast<float>(renderer.getFontHeight()) + 16.0f * s);
     const float position = skillScroll.startsAtTop ? skillScroll.range - skillScroll.offset : skillScroll.offset;
     const Kelvane::Rect rect(panels[1].x() + 7.0f * s,
-                             std::floor(position + panels[1].y() + panels[1].height - 38.0f * s -
+                             std::floor(position + panels[1].y() + panels[1].height - 38.0f * s - titleDrop -
                                         (2.0f * s + f) * static_cast<float>(row)),
                              std::floor(panels[1].width - 14.0f * s), f);
     const glm::vec2 point = pointer();
@@ -230,12 +230,15 @@ void CharacterBasicInfoScreen::drawStartingGear(Kelvane::Renderer& renderer)
     const float c = std::floor(std::floor(std::ceil(s / 2.0f) * 32.0f) + 8.0f * s);
     const float o = std::floor(panels[2].width - 2.0f * std::floor(7.0f * s));
     const float left = std::floor(panels[2].x() + std::floor(7.0f * s));
+    // At small scales the buttons are taller than the room under the title: the rows start lower still.
+    const float drop = titleDrop + std::max(0.0f, c - 32.0f * s);
     const glm::vec2 point = pointer();
     int row = 0;
     for (const std::string& skillId : chosenSkills) {
         const auto& groups = SkillDatabase::instance().getSkill(skillId).startingGear;
         for (std::size_t g = 0; g < groups.size(); ++g, ++row) {
-            const float bottom = std::floor(panels[2].y() + panels[2].height - 42.0f * s - static_cast<float>(row) * (2.0f * s + c));
+            const float bottom = std::floor(panels[2].y() + panels[2].height - 42.0f * s - drop -
+                                            static_cast<float>(row) * (2.0f * s + c));
             const std::size_t count = std::min<std::size_t>(groups[g].size(), 2);
             const float width = count > 1 ? std::floor(o / 2.0f + 2.0f * s) : o;
             for (std::size_t i = 0; i < count; ++i) {

@@ -170,6 +170,7 @@ void TutorialScreen::drawUI(Kelvane::Renderer& renderer)
     renderer.setCurrentFont(2);
     renderer.drawText(title, panelTitleAt(listPanel, static_cast<float>(renderer.getFontHeight()), s), 20.3f);
     renderer.setCurrentFont(previous);
+    titleDrop = panelTitleDrop(renderer, s);
     renderer.drawTexture(window, assets.getUiImage(142), 20.0f, Kelvane::WHITE);
     coverInterfaceArea(*manager, window);
     renderer.drawTexture(listPanel, assets.getUiImage(143), 20.1f, Kelvane::WHITE);
@@ -188,7 +189,7 @@ void TutorialScreen::drawContent(Kelvane::Renderer& renderer)
     const float rowHeight = line + 14.0f * s;
     const std::map<int, bool> read = tutorial.readFlags();
     settleTutorialRange(listScroll, std::ceil(static_cast<float>(read.size()) * (rowHeight + 2.0f * s) -
-                                              listPanel.height - 4.0f * s));
+                                              listPanel.height - 4.0f * s + titleDrop));
     if (currentSubject == 0)
         currentSubject = 1;
     const glm::vec2 pointer = manager->inputManager ? interfacePointer(*manager->inputManager) : glm::vec2(-1.0f, -1.0f);
@@ -223,9 +224,11 @@ void TutorialScreen::drawSubjectRow(Kelvane::Renderer& renderer, glm::vec2 point
     const AssetRegistry& assets = AssetRegistry::instance();
     const float line = static_cast<float>(renderer.getFontHeight());
     const float height = line + 14.0f * s;
-    const Kelvane::Rect clip(listPanel.x(), listPanel.y() + 6.0f * s, listPanel.width, listPanel.height - 18.0f * s);
+    const Kelvane::Rect clip(listPanel.x(), listPanel.y() + 6.0f * s, listPanel.width,
+                             listPanel.height - 18.0f * s - titleDrop);
     const Kelvane::Rect rect(listPanel.x() + 7.0f * s,
-                             listPanel.y() + listPanel.height - 36.0f * s - static_cast<float>(row) * (height + 2.0f * s) +
+                             listPanel.y() + listPanel.height - 36.0f * s - titleDrop -
+                                 static_cast<float>(row) * (height + 2.0f * s) +
                                  tutorialScrolled(listScroll),
                              listPanel.width - 14.0f * s, height);
     const bool hovered = rect.contains(pointer) && clip.contains(pointer);

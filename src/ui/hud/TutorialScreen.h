@@ -27,6 +27,8 @@ class TutorialScreen : public BaseScreen
     Kelvane::Scroll pageScroll;
     Kelvane::Rect window;
     Kelvane::Rect listPanel;
+    // How much lower than the list panel's top its rows begin, below a tall title (panelTitleDrop).
+    float titleDrop = 0.0f;
     Kelvane::Rect pagePanel;
     int currentSubject = 0;
 

@@ -224,7 +224,13 @@ bool clearOfTheFrame(const Kelvane::Rect& text, const Kelvane::Rect& panel)
 
 } // namespace
 
-TEST_F(CharacterPageLayout, EachPanelsTitleClearsItsFrame)
+// Whether two rectangles share more than an edge.
+bool layoutOverlap(const Kelvane::Rect& a, const Kelvane::Rect& b)
+{
+    return a.x() < b.x() + b.width && b.x() < a.x() + a.width && a.y() < b.y() + b.height && b.y() < a.y() + a.height;
+}
+
+TEST_F(CharacterPageLayout, EachPanelsTitleClearsItsFrameAndWhatThePanelHolds)
 {
     const std::string font = (sourceRoot() / "data/mods/core_2/assets/fonts/romulus.ttf").string();
     renderer.loadFont(2, font, settings.mainFontSizeGameBig);
@@ -237,11 +243,12 @@ TEST_F(CharacterPageLayout, EachPanelsTitleClearsItsFrame)
         settings.resolution = {1920, 1080};
         renderer.shown.clear();
         renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1920.0f, 1080.0f));
+        // A new scale comes with a new window, and the page lays itself out again.
+        page.layout(Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), renderer);
         page.layout(Kelvane::Rect(20.0f, 30.0f, 1880.0f, 1000.0f), renderer);
         page.drawPortraitPreview(renderer);
         page.drawSkillList(renderer);
         page.drawStartingGear(renderer);
-        renderer.end();
         const std::pair<std::string, const Kelvane::Rect*> titles[] = {
             {"Appearance", &page.panels[0]}, {"Skills (1/3)", &page.panels[1]}, {"Starting gear", &page.panels[2]}};
         for (const auto& [title, panel] : titles) {
@@ -253,6 +260,22 @@ TEST_F(CharacterPageLayout, EachPanelsTitleClearsItsFrame)
                 << title << " at (" << drawn->area.x() << ", " << drawn->area.y() << ") " << drawn->area.width
                 << " x " << drawn->area.height << " in (" << panel->x() << ", " << panel->y() << ") "
                 << panel->width << " x " << panel->height;
+            // The portrait, the skill rows and their level boxes, the gear buttons and every other text start
+            // under the title.
+            std::vector<Kelvane::Rect> held{page.portraitRect};
+            for (std::uint32_t texture : {1152u, 1153u, 1154u, layoutLevelBoxTexture, layoutButtonTexture})
+                for (const Kelvane::Rect& box : boxesOf(texture))
+                    held.push_back(box);
+            for (const ShownText& other : shown)
+                if (other.text != title && other.glyphs.width > 0.0f)
+                    held.push_back(other.glyphs);
+            for (const Kelvane::Rect& box : held)
+                if (layoutInside(box, *panel) || layoutOverlap(box, *panel))
+                    EXPECT_FALSE(layoutOverlap(drawn->area, box))
+                        << title << " at (" << drawn->area.x() << ", " << drawn->area.y() << ") "
+                        << drawn->area.width << " x " << drawn->area.height << " covers (" << box.x() << ", "
+                        << box.y() << ") " << box.width << " x " << box.height;
         }
+        renderer.end();
     }
 }

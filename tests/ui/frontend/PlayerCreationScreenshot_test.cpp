@@ -3,6 +3,7 @@
 // starts with. Saved as screenshots/creation_page_0.png to _2.png and screenshots/tutorial.png in the
 // build folder.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -22,6 +23,7 @@
 #include "core/ScreenSupport.h"
 #include "core/Tutorial.h"
 #include "data/skills/SkillDatabase.h"
+#include "data/texts/MessageDatabase.h"
 #include "core/WorldReset.h"
 #include "core/save/SaveGameIO.h"
 #include "data/manager/Manager.h"
@@ -41,6 +43,8 @@ namespace {
 
 constexpr int creationShotWidth = 1366;
 constexpr int creationShotHeight = 768;
+// The tutorial window's title.
+constexpr int kTutorialTitle = 219;
 
 // Written top row first; returns how many pixels are lit.
 int saveCreationShot(const std::filesystem::path& file, const std::vector<Kelvane::Color>& bottomUp)
@@ -57,6 +61,42 @@ int saveCreationShot(const std::filesystem::path& file, const std::vector<Kelvan
     std::ofstream(file, std::ios::binary) << makePng(creationShotWidth, creationShotHeight, topDown);
     std::cout << "screenshot: " << file.string() << "\n";
     return lit;
+}
+
+// The texts a frame drew, in drawing order, with the areas they cover.
+struct ShotTexts
+{
+    ShotTexts()
+    {
+        Kelvane::Renderer::observeTexts(
+            [this](const std::string& text, const Kelvane::Rect& area) { drawn.emplace_back(text, area); });
+    }
+    ~ShotTexts() { Kelvane::Renderer::observeTexts(nullptr); }
+    std::vector<std::pair<std::string, Kelvane::Rect>> drawn;
+};
+
+// Each panel's title (the first text drawn with its words) keeps its line to itself: no other text that
+// begins inside the panel, and none of the boxes, reaches into the band the title's line covers.
+void expectTitlesClear(const ShotTexts& texts, const std::vector<std::pair<std::string, Kelvane::Rect>>& titles,
+                       const std::vector<Kelvane::Rect>& boxes)
+{
+    for (const auto& [title, panel] : titles) {
+        const auto found = std::find_if(texts.drawn.begin(), texts.drawn.end(),
+                                        [&, &title = title](const auto& drawn) { return drawn.first == title; });
+        ASSERT_NE(found, texts.drawn.end()) << title << " was not drawn";
+        const float low = found->second.y();
+        const float high = low + found->second.height;
+        const auto inBand = [&](const Kelvane::Rect& r) { return r.y() < high && low < r.y() + r.height; };
+        for (auto other = texts.drawn.begin(); other != texts.drawn.end(); ++other) {
+            const Kelvane::Rect& r = other->second;
+            if (other != found && !other->first.empty() && r.x() >= panel.x() && r.x() < panel.x() + panel.width)
+                EXPECT_FALSE(inBand(r)) << other->first << " shares the line of the title " << title;
+        }
+        for (const Kelvane::Rect& box : boxes)
+            if (box.x() < panel.x() + panel.width && panel.x() < box.x() + box.width)
+                EXPECT_FALSE(inBand(box)) << "the box at (" << box.x() << ", " << box.y() << ") " << box.width << " x "
+                                          << box.height << " reaches into the title " << title;
+    }
 }
 
 } // namespace
@@ -137,7 +177,17 @@ TEST(PlayerCreationScreenshot, EachPageAndTheTutorialWindowOfTheNewCharacter)
         screen->onNext();
         ASSERT_EQ(screen->page, 2);
         frame({0.0f, 0.0f});
-        frame({0.0f, 0.0f});
+        {
+            const ShotTexts texts;
+            frame({0.0f, 0.0f});
+            const MessageDatabase& messages = MessageDatabase::instance();
+            const StartingLocationScreen& page = screen->locationPage;
+            expectTitlesClear(texts,
+                              {{messages.getMessage(429).text, page.settlementListRect},
+                               {messages.getMessage(430).text, page.mapRect},
+                               {messages.getMessage(431).text, page.familyListRect}},
+                              {page.mapViewRect});
+        }
         EXPECT_GT(screen->locationPage.chosenSettlement, 0);
         EXPECT_GT(saveCreationShot(shots / "creation_page_2.png", gl.pixels()), creationShotWidth * creationShotHeight / 4);
 
@@ -149,9 +199,14 @@ TEST(PlayerCreationScreenshot, EachPageAndTheTutorialWindowOfTheNewCharacter)
         manager.inputManager = &game.input;
         TutorialScreen tutorial(manager);
         clearFrame();
-        screen->renderer.begin(screen->camera.cameraMatrix, screen->camera.view);
-        tutorial.drawUI(screen->renderer);
-        screen->renderer.end();
+        {
+            const ShotTexts texts;
+            screen->renderer.begin(screen->camera.cameraMatrix, screen->camera.view);
+            tutorial.drawUI(screen->renderer);
+            screen->renderer.end();
+            expectTitlesClear(texts, {{MessageDatabase::instance().getMessage(kTutorialTitle).text, tutorial.listPanel}},
+                              {});
+        }
         glFinish();
         EXPECT_GT(saveCreationShot(shots / "tutorial.png", gl.pixels()), creationShotWidth * creationShotHeight / 8);
         EXPECT_EQ(tutorial.currentSubject, 1);
