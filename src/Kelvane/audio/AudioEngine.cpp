@@ -1,12 +1,17 @@
 #include "Kelvane/audio/AudioEngine.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <future>
+#include <optional>
 #include <system_error>
 
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
 
+#include "Kelvane/app/ThreadPool.h"
 #include "Kelvane/audio/AudioLoadError.h"
+#include "Kelvane/audio/SoundDecoding.h"
 #include "Kelvane/io/Files.h"
 #include "Kelvane/log/Logger.h"
 
@@ -74,6 +79,52 @@ SoundEffect AudioEngine::loadSoundEffect(const std::string& path)
     }
     effect.chunk = found->second;
     return effect;
+}
+
+void AudioEngine::preloadSoundEffects(const std::vector<std::string>& paths)
+{
+    if (!initialised)
+        return;
+    MixerFormat target;
+    int channels = 0;
+    if (Mix_QuerySpec(&target.frequency, &target.format, &channels) == 0)
+        return;
+    target.channels = channels;
+    std::vector<std::string> wanted;
+    for (const std::string& path : paths) {
+        std::error_code error;
+        if (!chunkCache.contains(path) && std::filesystem::is_regular_file(path, error) &&
+            std::find(wanted.begin(), wanted.end(), path) == wanted.end())
+            wanted.push_back(path);
+    }
+    std::vector<std::future<std::optional<DecodedSound>>> reads;
+    reads.reserve(wanted.size());
+    for (const std::string& path : wanted) {
+        try {
+            reads.push_back(
+                globalThreadPool().push([path, target] { return decodeOggVorbis(path, target); }));
+        } catch (const std::exception&) {
+            // A pool that stopped: read here.
+            std::promise<std::optional<DecodedSound>> here;
+            here.set_value(decodeOggVorbis(path, target));
+            reads.push_back(here.get_future());
+        }
+    }
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        std::optional<DecodedSound> decoded = reads[i].get();
+        if (!decoded)
+            continue;
+        const std::uint32_t length = decoded->size();
+        std::uint8_t* bytes = decoded->release();
+        Mix_Chunk* chunk = Mix_QuickLoad_RAW(bytes, length);
+        if (chunk == nullptr) {
+            SDL_free(bytes);
+            continue;
+        }
+        // The chunk owns its samples as one the mixer read would: Mix_FreeChunk frees them.
+        chunk->allocated = 1;
+        chunkCache.emplace(wanted[i], chunk);
+    }
 }
 
 Music AudioEngine::loadMusic(const std::string& path)

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <SDL2/SDL_mixer.h>
 
@@ -28,6 +29,10 @@ class AudioEngine
 
     // Throw AudioLoadError when the mixer cannot read the file.
     SoundEffect loadSoundEffect(const std::string& path);
+    // Reads the Ogg Vorbis effects among `paths` side by side on the pool into the cache, so that
+    // their loadSoundEffect calls then wait for none of them. A file this cannot read is left for
+    // loadSoundEffect, which reads it through the mixer or throws as it always did.
+    void preloadSoundEffects(const std::vector<std::string>& paths);
     Music loadMusic(const std::string& path);
 
     // Frees every cached chunk and track and closes the mixer; handles held elsewhere die with it.

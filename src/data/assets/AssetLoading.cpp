@@ -82,6 +82,10 @@ void AssetRegistry::loadCombatSounds(const nlohmann::json& assetDocument, const 
 {
     const std::string fileName = assetFileName(modFolder);
     std::vector<CombatSoundEntry> entries = readCombatSounds(assetDocument, modFolder, fileName);
+    std::vector<std::string> paths;
+    for (const CombatSoundEntry& entry : entries)
+        paths.push_back(entry.file.path);
+    audio.preloadSoundEffects(paths);
     for (CombatSoundEntry& entry : entries) {
         entry.file.effect = loadAudioFile([&] { return audio.loadSoundEffect(entry.file.path); },
                                           fileName + ": " + entry.file.key, coreMod);
@@ -106,6 +110,10 @@ Kelvane::SoundEffect AssetRegistry::loadModSound(const std::string& modFolder, c
 void AssetRegistry::loadAudio(AssetFile& file, Kelvane::AudioEngine& audio, bool coreMod,
                               const std::string& fileName)
 {
+    std::vector<std::string> paths;
+    for (const SoundFile* sound : file.soundFiles())
+        paths.push_back(sound->path);
+    audio.preloadSoundEffects(paths);
     for (SoundFile* sound : file.soundFiles()) {
         sound->effect = loadAudioFile([&] { return audio.loadSoundEffect(sound->path); },
                                       fileName + ": " + sound->key, coreMod);

@@ -1,6 +1,9 @@
 #include "Kelvane/audio/AudioEngine.h"
 
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include "Kelvane/audio/AudioTestSupport.h"
 #include "Kelvane/io/TempWorkFolder.h"
 #include "Kelvane/log/LogCapture.h"
+#include "SourceTree.h"
 
 using Kelvane::AudioEngine;
 using Kelvane::AudioLoadError;
@@ -81,6 +85,43 @@ TEST_F(MixerTest, UnreadableFilesAreReportedToTheCaller)
     }
     EXPECT_EQ(engine->cachedSoundCount(), 0u);
     EXPECT_EQ(engine->cachedMusicCount(), 0u);
+}
+
+TEST_F(MixerTest, PreloadReadsOggEffectsAsTheMixerDoesAndLeavesTheRestToIt)
+{
+    TempWorkFolder folder;
+    writeTestFile("not_sound.ogg", "this is text");
+    const std::string sounds = (sourceRoot() / "data" / "mods" / "core_2" / "assets" / "sounds").string();
+    const std::vector<std::string> oggs{sounds + "/walk/ice_1.ogg", sounds + "/walk/mud_1.ogg"};
+    const std::string wav = audioTestFile("beep.wav");
+    engine->preloadSoundEffects({oggs[0], wav, "not_sound.ogg", oggs[1], "missing.ogg", oggs[0]});
+
+    EXPECT_EQ(engine->cachedSoundCount(), 2u);
+    for (const std::string& path : oggs) {
+        const SoundEffect effect = engine->loadSoundEffect(path);
+        ASSERT_NE(effect.chunk, nullptr) << path;
+        Mix_Chunk* mixers = Mix_LoadWAV(path.c_str());
+        ASSERT_NE(mixers, nullptr) << SDL_GetError();
+        // The very samples of the mixer's own reading.
+        ASSERT_EQ(effect.chunk->alen, mixers->alen) << path;
+        EXPECT_GT(effect.chunk->alen, 0u) << path;
+        EXPECT_EQ(std::memcmp(effect.chunk->abuf, mixers->abuf, mixers->alen), 0) << path;
+        Mix_FreeChunk(mixers);
+    }
+    EXPECT_EQ(engine->cachedSoundCount(), 2u);
+
+    // What the preload does not read goes through the mixer as before: read, or reported.
+    EXPECT_NE(engine->loadSoundEffect(wav).chunk, nullptr);
+    EXPECT_EQ(engine->cachedSoundCount(), 3u);
+    for (const std::string path : {"not_sound.ogg", "missing.ogg"}) {
+        try {
+            engine->loadSoundEffect(path);
+            ADD_FAILURE() << "no error for sound " << path;
+        } catch (const AudioLoadError& error) {
+            EXPECT_THAT(error.what(), HasSubstr("Mix_LoadWAV error for " + path));
+        }
+    }
+    EXPECT_EQ(engine->cachedSoundCount(), 3u);
 }
 
 TEST_F(MixerTest, RepeatGuardHoldsBackPlaysWithin200Ms)
