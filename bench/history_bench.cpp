@@ -655,7 +655,8 @@ std::vector<int> addForgottenDead()
     return dead;
 }
 
-// Forgetting 2,000 dead among 200,000 events: 5 ms.
+// Forgetting 2,000 dead among 200,000 events: 5 ms. Repeated, each on a world built afresh, so the
+// spread of single runs shows.
 void BM_HistoryCleanupOfTheForgottenDead(benchmark::State& state)
 {
     double spent = 0.0;
@@ -676,7 +677,7 @@ void BM_HistoryCleanupOfTheForgottenDead(benchmark::State& state)
     WorldReadLock guard(HistoryEventLog::instance().lock);
     state.counters["events_left"] = static_cast<double>(HistoryEventLog::instance().events.size());
 }
-BENCHMARK(BM_HistoryCleanupOfTheForgottenDead)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryCleanupOfTheForgottenDead)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 // A year's backup of a 50 MB saved world: timed, with no target of its own.
 void BM_HistoryBackupOfAFiftyMegabyteWorld(benchmark::State& state)

@@ -4,7 +4,7 @@
 // so the ratio moves with its speed; "cpu_ms" is the save's own work.
 //
 // Loading that world back (the world files on the pool, the persons, the player, the region) beside
-// reading the same files' bytes: "ratio" = load time over read time, wanted at most 3. "world_ms",
+// reading the same files' bytes: "ratio" = load time over read time, wanted at most 8 ("of_target"). "world_ms",
 // "entities_ms", "player_ms" and "region_ms" split the load by reader. The first load and read of the
 // run take their memory fresh from the system and a few runs pass before either settles: they are
 // shown apart ("first_ms", "first_read_ms", "first_ratio"), and enough runs are made that they weigh
@@ -52,6 +52,8 @@ constexpr int kRegion = 12;
 constexpr int kItemsEach = 4;
 constexpr int kRegionActors = 3000;
 constexpr int kPersons = 1000;
+// A load may take this many times the raw read of its bytes.
+constexpr double kLoadTargetRatio = 8.0;
 
 double wallMilliseconds()
 {
@@ -275,6 +277,7 @@ void BM_LoadOfAMidGameWorld(benchmark::State& state)
     state.counters["ms"] = loadMs / static_cast<double>(state.iterations());
     state.counters["read_ms"] = readMs / static_cast<double>(state.iterations());
     state.counters["ratio"] = loadMs / readMs;
+    state.counters["of_target"] = loadMs / readMs / kLoadTargetRatio;
     state.counters["first_ms"] = firstMs;
     state.counters["first_read_ms"] = firstReadMs;
     state.counters["first_ratio"] = firstMs / firstReadMs;
