@@ -1007,8 +1007,8 @@ BENCHMARK(BM_HistoryWarGroupOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMil
 
 // The seed text and hashes the world generation test holds: four years, and the twenty years here.
 constexpr const char* hashSeedText = "chronicle";
-constexpr std::uint64_t chronicleAfterFourYears = 0x1b5ba6dec5a2e427ull;
-constexpr std::uint64_t chronicleAfterTwentyYears = 0x906ad533d2d6e482ull;
+constexpr std::uint64_t chronicleAfterFourYears = 0x15921a4008636b78ull;
+constexpr std::uint64_t chronicleAfterTwentyYears = 0xc65590631c9be5c2ull;
 
 std::size_t eventCount()
 {

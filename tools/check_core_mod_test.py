@@ -681,8 +681,11 @@ class CoreModChecker(unittest.TestCase):
 
         self.rewrite(os.path.join("entities", "Wall_Torch.json"), torch_in_bracket)
         self.rewrite(os.path.join("entities", "Plank_Floor.json"), boards_of_planks)
+        for people in ("Hearthfolk", "Tarn", "Vireni"):
+            os.remove(os.path.join(self.mod, "buildings", f"{people}_Joinery.json"))
         problems = [p for p in self.problems() if "military building" in p]
-        # Only the player's workshop saws planks; the war pit has neither torch nor boards.
+        # Without the peoples' joineries only the player's workshop saws planks; the war pit has neither
+        # torch nor boards.
         self.assertEqual(problems, [
             "building_maps/Hearthfolk_Barracks_0.smap: military building 'core_2_Hearthfolk_Barracks' costs what "
             "no building makes and no land grows: core_2_Plank, core_2_Torch",
@@ -714,19 +717,37 @@ class CoreModChecker(unittest.TestCase):
 
     def test_a_level_whose_land_and_buildings_pay_for_none_of_its_peoples_buildings_is_refused(self):
         # Bars come only from a smithy, which a hamlet neither starts with nor can raise without bars:
-        # with an iron door on its timber camp, a Tarn hamlet raises nothing in any of its home lands,
-        # while a Tarn village starts with its smithy and builds on.
-        path = os.path.join(self.mod, "building_maps", "Tarn_Lumber_Camp_0.smap")
-        with open(path, encoding="utf-8") as f:
-            text = f.read()
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text.replace("core_2_Wooden_Door", "core_2_Iron_Door"))
+        # with an iron door on its timber camp and its joinery, a Tarn hamlet raises nothing in any of its
+        # home lands, while a Tarn village starts with its smithy and builds on.
+        for timbered in ("Tarn_Lumber_Camp_0.smap", "Tarn_Joinery_0.smap"):
+            path = os.path.join(self.mod, "building_maps", timbered)
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text.replace("core_2_Wooden_Door", "core_2_Iron_Door"))
         lacking = {"low_mountain": "15, resource type 4", "mountain": "15, resource type 4",
                    "high_mountain": "15, resource type 30, resource type 4",
                    "tundra": "15, resource type 30, resource type 4", "desert": "15, resource type 30, resource type 4"}
         self.assertEqual([p for p in self.problems() if "can raise none" in p], [
             "locations.json: a Hamlet (level 1) of culture '1' can raise none of its people's buildings: its land "
             f"and buildings give no resource type {lacks} in {biome!r}" for biome, lacks in lacking.items()])
+
+    def test_a_people_of_many_families_needs_an_uncapped_building_that_works_from_the_stock(self):
+        # A grown Vireni town holds more families than its land holds farms and camps, a Grask warren's one
+        # family more grown children: without their joinery and tannery only capped buildings are left,
+        # and the rest have no work and nothing to sell. A joinery whose cloth no land gives does not count.
+        os.remove(os.path.join(self.mod, "buildings", "Vireni_Joinery.json"))
+        os.remove(os.path.join(self.mod, "buildings", "Grask_Tannery.json"))
+
+        def joinery_of_cloth(b):
+            b["produces"][0]["takes"] = [{"id": "", "type": 5, "amount": 1}]
+
+        self.rewrite(os.path.join("buildings", "Hearthfolk_Joinery.json"), joinery_of_cloth)
+        refused = sorted({p.split(" can raise only")[0] for p in self.problems() if "can raise only" in p})
+        levels = {"0": ("Hamlet", "Village", "Town"), "2": ("Hamlet", "Village", "Town"), "3": ("Den", "Warren")}
+        self.assertEqual(refused, sorted(
+            f"locations.json: a {name} (level {level}) of culture '{culture}'"
+            for culture, names in levels.items() for level, name in enumerate(names, 1)))
 
     def test_buildings_need_land_that_feeds_them_people_to_work_them_and_inputs_that_exist(self):
         def farm_of_turnips(b):

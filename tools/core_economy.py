@@ -42,7 +42,8 @@ def _wild(biome_resources, biome):
 
 def raisable_problems(locations, buildings, maps, defs, biome_resources):
     """(where, text) for each level and home biome of a founding people where its settlements can pay for
-    none of its people's working buildings from what their land and buildings give."""
+    none of its people's working buildings from what their land and buildings give, or none that works
+    from the stock (see `_stock_workers`)."""
     problems = []
     for s in locations.get("settlements", []):
         for biome in s.get("biomes") or [None]:
@@ -50,6 +51,15 @@ def raisable_problems(locations, buildings, maps, defs, biome_resources):
             if problem:
                 problems.append(("locations.json", problem + (f" in {biome!r}" if biome else "")))
     return problems
+
+
+def _stock_workers(b, have, types):
+    """A land holds only so many farms and camps: once they are taken, a settlement's further families (or
+    a lone family's grown children) find work and goods to sell only in a building without a cap that
+    makes something from the stock."""
+    entries = b.get("produces", [])
+    return (b.get("max", -1) == -1 and entries and all(e.get("takes") is not None for e in entries)
+            and any(_takes_met(e, have, types) for e in entries))
 
 
 def _unraisable(s, buildings, maps, defs, wild):
@@ -78,9 +88,14 @@ def _unraisable(s, buildings, maps, defs, wild):
                 raised.add(b.get("id"))
                 have |= _products(b, have, types)
         grew = (len(have), len(raised)) != before
+    types = types_of(have)
+    if raised and not any(_stock_workers(b, have, types) for b in own
+                                            if b.get("id") in raised):
+        return (f"a {s.get('name')} (level {level}) of culture {culture!r} can raise only buildings that "
+                f"gather from its land or are capped: families past the land's share get no work and have "
+                f"nothing to sell")
     if raised:
         return None
-    types = types_of(have)
     lacking = sorted(set().union(*(map_lacks(m["names"], defs, have, types)
                                    for b in own for m in maps_of[b.get("id")])))
     return (f"a {s.get('name')} (level {level}) of culture {culture!r} can raise none of its people's "

@@ -1,7 +1,7 @@
 #pragma once
 // What a player meets in each settlement of a world's history, people by people: families with goods
-// to sell, a market (the settlement's own stock to trade with) and a building its people can build
-// from the settlement's stock. A family raises a building the day the stock pays for one, so where
+// to sell (most of a settlement's families), a market (the settlement's own stock to trade with) and
+// a building its people can build from the settlement's stock. A family raises a building the day the stock pays for one, so where
 // families wait for work the stock mostly stands below the cheapest map: a building raised there in
 // the last year shows the stock paid for one as well. Where no family waits for a building (every
 // grown member at work, or a free place left), the stock is not yet called on to pay for one.
@@ -142,8 +142,10 @@ inline EconomyReport economyReport(const std::set<unsigned>& standingBefore)
         economy.withMarket += market ? 1 : 0;
         economy.withBuildable += buildable ? 1 : 0;
         std::string lacks;
-        if (selling == 0)
-            lacks += ", no family with goods to sell (of " + std::to_string(families) + ")";
+        // A player meets one family at a time: most of them, not one, must have something to sell.
+        if (selling == 0 || 2 * selling < families)
+            lacks += ", " + std::to_string(selling) + " of " + std::to_string(families) +
+                     " families with goods to sell";
         if (!market)
             lacks += ", nothing at its market";
         if (!buildable && waiting > 0)
