@@ -4,8 +4,8 @@
 // so the ratio moves with its speed; "cpu_ms" is the save's own work.
 //
 // Loading that world back (the world files on the pool, the persons, the player, the region) beside
-// reading the same files' bytes: "ratio" = load time over read time, wanted at most 8 ("of_target"). "world_ms",
-// "entities_ms", "player_ms" and "region_ms" split the load by reader. The first load and read of the
+// reading the same files' bytes: "ratio" = load time over read time, wanted at most 8 ("of_target").
+// "world_ms", "entities_ms", "player_ms" and "region_ms" split the load by reader. The first load and read of the
 // run take their memory fresh from the system and a few runs pass before either settles: they are
 // shown apart ("first_ms", "first_read_ms", "first_ratio"), and enough runs are made that they weigh
 // little in the means.
