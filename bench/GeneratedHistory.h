@@ -272,6 +272,22 @@ class GeneratedHistory
         }
     }
 
+    // Each simulator's mean time over the one-day runs on the map so far, by name.
+    std::map<std::string, double> meanMapSimulatorTimes() const
+    {
+        const std::array<std::vector<std::string>, 5> names = simulatorNamesByGroup();
+        std::map<std::string, double> means;
+        const double runs = std::max<double>(1.0, static_cast<double>(mapTimes.size()));
+        for (std::size_t group = 0; group < names.size(); ++group)
+            for (std::size_t i = 0; i < names[group].size(); ++i) {
+                double total = 0.0;
+                for (const HistorySimulationRunner::RunTimes& times : mapTimes)
+                    total += i < times.simulators[group].size() ? times.simulators[group][i] : 0.0;
+                means[names[group][i]] = total / runs;
+            }
+        return means;
+    }
+
     HistorySimulationRunner& historyRunner() { return runner; }
     Kelvane::ThreadPool& workers() { return pool; }
 

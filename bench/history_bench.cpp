@@ -1085,10 +1085,31 @@ BENCHMARK(BM_HistoryOfAGeneratedWorld)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
+// What a cost grows by for each doubling of the people: the slope of log(cost) on log(people) by
+// least squares, as a factor. 2 is linear.
+double doublingGrowth(const std::vector<double>& people, const std::vector<double>& costs)
+{
+    const auto n = static_cast<double>(people.size());
+    double meanX = 0.0;
+    double meanY = 0.0;
+    for (std::size_t i = 0; i < people.size(); ++i) {
+        meanX += std::log(people[i]) / n;
+        meanY += std::log(std::max(costs[i], 1e-6)) / n;
+    }
+    double spread = 0.0;
+    double together = 0.0;
+    for (std::size_t i = 0; i < people.size(); ++i) {
+        spread += (std::log(people[i]) - meanX) * (std::log(people[i]) - meanX);
+        together += (std::log(people[i]) - meanX) * (std::log(std::max(costs[i], 1e-6)) - meanY);
+    }
+    return std::pow(2.0, spread > 0.0 ? together / spread : 0.0);
+}
+
 // The world-map day's cost as the world grows: four sizes of the form, each with its history run to
-// year 100 on two workers, then 60 one-day runs. The median day against the people, fitted on a log
-// scale, gives what the day costs more for each doubling of the people: 2 is linear, and 2.2 the most
-// it may be.
+// year 100 on two workers, then 60 one-day runs. The median day against the people gives what the day
+// costs more for each doubling of the people: 2 is linear, and 2.2 the most it may be. Each simulator
+// that takes a tenth of a millisecond on the largest world tells its own growth, to show where the
+// day's comes from.
 void BM_HistoryDayGrowth(benchmark::State& state)
 {
     constexpr std::array<int, 4> powers{smallWorldPower, mediumWorldPower, largeWorldPower, largestWorldPower};
@@ -1096,32 +1117,24 @@ void BM_HistoryDayGrowth(benchmark::State& state)
     for (auto _ : state) {
         std::vector<double> people;
         std::vector<double> days;
+        std::map<std::string, std::vector<double>> simulators;
         for (const int power : powers) {
             GeneratedHistory history("tolvren history", power, 2);
             history.runToYear(historyEndYear);
             const double day = percentile(history.runDaysOnTheMap(60), 0.5);
             people.push_back(personRecords());
             days.push_back(day);
+            for (const auto& [name, mean] : history.meanMapSimulatorTimes())
+                simulators[name].push_back(mean);
             state.counters["persons_" + std::to_string(power)] = people.back();
             state.counters["day_median_ms_" + std::to_string(power)] = day;
         }
-        // Least squares of log(day) on log(people).
-        double meanX = 0.0;
-        double meanY = 0.0;
-        for (std::size_t i = 0; i < powers.size(); ++i) {
-            meanX += std::log(people[i]) / static_cast<double>(powers.size());
-            meanY += std::log(days[i]) / static_cast<double>(powers.size());
-        }
-        double spread = 0.0;
-        double together = 0.0;
-        for (std::size_t i = 0; i < powers.size(); ++i) {
-            spread += (std::log(people[i]) - meanX) * (std::log(people[i]) - meanX);
-            together += (std::log(people[i]) - meanX) * (std::log(days[i]) - meanY);
-        }
-        const double exponent = spread > 0.0 ? together / spread : 0.0;
-        state.counters["cost_exponent"] = exponent;
-        state.counters["growth_per_doubling"] = std::pow(2.0, exponent);
-        state.counters["growth_limit_ratio"] = std::pow(2.0, exponent) / growthLimit;
+        const double growth = doublingGrowth(people, days);
+        state.counters["growth_per_doubling"] = growth;
+        state.counters["growth_limit_ratio"] = growth / growthLimit;
+        for (const auto& [name, means] : simulators)
+            if (means.size() == people.size() && means.back() >= 0.1)
+                state.counters["growth_of_" + name] = doublingGrowth(people, means);
     }
 }
 BENCHMARK(BM_HistoryDayGrowth)->Iterations(1)->Unit(benchmark::kSecond);
