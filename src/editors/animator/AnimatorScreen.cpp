@@ -39,6 +39,7 @@
 #include "editors/inputs/RowLayout.h"
 #include "systems/animation/AnimationPlayer.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/tooltips/TooltipBox.h"
 #include "worldgen/LocalMapGenerator.h"
 
 using nlohmann::json;
@@ -479,8 +480,7 @@ void AnimatorScreen::drawTargetTypes(Kelvane::InputManager& input, glm::vec2 poi
             ui->drawTexture(button, assets.getUiImage(13), 1.1f, Kelvane::WHITE);
         ui->drawTile(button, assets.getTileSheet(9), 5 + i, 1.2f, 1.0f, Kelvane::WHITE);
         if (hovered)
-            animatorLabel(*ui, messages.getMessage(targetTip).text + messages.getAbilityTarget(type),
-                          {button.x(), button.y() + button.height + 2.0f * scale}, 50.0f);
+            drawTooltipBox(*ui, button, messages.getMessage(targetTip).text + messages.getAbilityTarget(type));
     }
 }
 
@@ -521,11 +521,11 @@ void AnimatorScreen::drawLists(Kelvane::InputManager& input, glm::vec2 pointer)
             if (animatorButton(*ui, open, ">", input, pointer, 5.0f))
                 openId = id;
             if (open.contains(pointer))
-                animatorLabel(*ui, messages.getMessage(openTip).text, {open.x(), open.y() + icon + s}, 60.0f);
+                drawMessageTooltip(*ui, open, openTip);
             if (animatorButton(*ui, copy, "+", input, pointer, 5.0f))
                 copyId = id;
             if (copy.contains(pointer))
-                animatorLabel(*ui, messages.getMessage(copyTip).text, {copy.x(), copy.y() + icon + s}, 60.0f);
+                drawMessageTooltip(*ui, copy, copyTip);
             return true;
         };
         if (abilities) {

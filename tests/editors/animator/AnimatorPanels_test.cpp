@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "Kelvane/render/QueuedQuad.h"
 #include "core/maps/RegionMap.h"
 #include "data/texts/MessageDatabase.h"
 #include "editors/animator/AnimatorScreen.h"
@@ -315,6 +316,65 @@ TEST_F(AnimatorFiles, EveryRowOfBothMakersIsShownInTheWindowAtEachResolution)
             }
         }
     });
+}
+
+// The screen's help under the pointer (a target button, a list row's open and copy buttons) is a
+// card: its text lies on the tooltip's background, not loose over the lists.
+TEST_F(AnimatorFiles, TheScreensHelpIsDrawnOnACard)
+{
+    AnimatorScreen screen;
+    screen.onEntry();
+    screen.searchAbilities("");
+    screen.searchAnimations("");
+    const MessageDatabase& messages = MessageDatabase::instance();
+    MeasuredScreen measured(screen);
+    MeasuringRenderer& renderer = measured.renderer;
+    const auto drawAt = [&](glm::vec2 pointer) {
+        renderer.shown.clear();
+        renderer.spriteBatch->begin();
+        frame();
+        screen.drawInterface(input, pointer);
+    };
+    drawAt({-1.0f, -1.0f});
+    const auto centreOfFirst = [&](const std::string& caption) {
+        for (const ShownText& text : renderer.shown)
+            if (text.text == caption && text.glyphs.width > 0.0f)
+                return text.glyphs.center();
+        ADD_FAILURE() << "no \"" << caption << "\" button is shown";
+        return glm::vec2(-1.0f, -1.0f);
+    };
+    struct Case
+    {
+        const char* what;
+        glm::vec2 pointer;
+        std::string tip;
+    };
+    const Case cases[] = {
+        {"a target button", screen.targetButton(0).center(), messages.getMessage(271).text},
+        {"a row's open button", centreOfFirst(">"), messages.getMessage(269).text},
+        {"a row's copy button", centreOfFirst("+"), messages.getMessage(270).text},
+    };
+    const Kelvane::Texture& card = assets.getUiImage(15);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drawAt(c.pointer);
+        const auto tip = std::find_if(renderer.shown.begin(), renderer.shown.end(), [&](const ShownText& text) {
+            return !c.tip.empty() && text.text.rfind(c.tip, 0) == 0;
+        });
+        ASSERT_NE(tip, renderer.shown.end()) << "the help is shown";
+        // The card is drawn in nine pieces: the text lies within all of them together.
+        float left = 1e9f, bottom = 1e9f, right = -1e9f, top = -1e9f;
+        for (const Kelvane::QueuedQuad& quad : Kelvane::queuedQuads(*renderer.spriteBatch))
+            if (quad.texture == card.id && quad.depth < tip->depth) {
+                left = std::min(left, quad.destination.x());
+                bottom = std::min(bottom, quad.destination.y());
+                right = std::max(right, quad.destination.x() + quad.destination.width);
+                top = std::max(top, quad.destination.y() + quad.destination.height);
+            }
+        ASSERT_LT(left, right) << "no card is drawn";
+        EXPECT_TRUE(layoutInside(tip->glyphs, Kelvane::Rect(left, bottom, right - left, top - bottom)))
+            << "the help at " << layoutRectText(tip->glyphs) << " is not on its card";
+    }
 }
 
 } // namespace
