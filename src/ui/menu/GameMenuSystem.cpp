@@ -311,6 +311,11 @@ void GameMenuSystem::closeMenu()
     playMenuSound(kMenuClosedSound);
     if (Player* player = menuPlayer(*manager))
         player->sailing = false;
+    // A tab's box that held the keyboard can give it back only while the menu is shown.
+    if (Kelvane::InputManager* input = manager->inputManager) {
+        input->keyboardCaptured = false;
+        input->textEntryActive = false;
+    }
     for (const auto& screen : tabs) {
         try {
             screen->reset();

@@ -297,6 +297,9 @@ bool SettlementScreen::takeEscape()
 
 void SettlementScreen::reset()
 {
+    // A box left being typed in would open focused with the menu, the keyboard no longer its.
+    if (settlementSelector.focused)
+        settlementSelector.selectById(settlementSelector.selectedId);
     popup.close();
     chooser.clear();
     chooser.candidates.clear();

@@ -128,6 +128,40 @@ TEST_F(SettlementScreenTest, SelectorFollowsThePlayersSettlements)
     EXPECT_TRUE(quadsOf(hudImage(143), 20.2f).empty());
 }
 
+// A menu shut while its settlement box was being typed in (a blow that ends the player's look at the
+// menu, its close button) must not keep the keyboard: every key of the game went to a box no longer shown.
+TEST_F(SettlementScreenTest, TheMenuShutWhileItsBoxIsTypedInGivesTheKeyboardBack)
+{
+    struct CloseCase
+    {
+        const char* how;
+        bool byState;
+    };
+    const CloseCase cases[] = {{"the player's state set back to normal by the game", true},
+                               {"the menu's close button", false}};
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.how);
+        playerState().state = PlayerState::WorldMapView;
+        menu->menuOpen = true;
+        menu->currentTab = 5;
+        frameAt({0.0f, 0.0f});
+        frameAt(centre(screen().settlementSelector.bounds), kSettlementLeftClick);
+        ASSERT_TRUE(screen().settlementSelector.focused);
+        ASSERT_TRUE(input.textEntryActive);
+        if (c.byState) {
+            playerState().state = PlayerState::Normal;
+            frameAt({0.0f, 0.0f});
+        } else {
+            menu->closeMenu();
+        }
+        EXPECT_FALSE(menu->menuOpen);
+        EXPECT_FALSE(input.textEntryActive);
+        EXPECT_FALSE(input.keyboardCaptured);
+        EXPECT_FALSE(screen().settlementSelector.focused);
+        EXPECT_EQ(screen().shownSettlement(), settlementId) << "the choice stays";
+    }
+}
+
 TEST_F(SettlementScreenTest, PulseRisesAndFallsInStepsOfTheClock)
 {
     SettlementScreen& tab = screen();
