@@ -300,6 +300,11 @@ void CharacterBasicInfoScreen::drawAppearanceList(Kelvane::Renderer& renderer)
         }
         return step;
     };
+    // A narrow list (a window just wider than the scale-2 ones) leaves the colour swatch no room right of
+    // the arrows: the arrows and choices then move left, so a swatch stays wide enough to see and click.
+    const float rowRight = appearanceRect.x() + appearanceRect.width - 5.0f * s;
+    const float swatchRoom = rowRight - (appearanceRect.x() + 5.0f * s + 132.0f * s + arrow) - 4.0f * s;
+    const float shift = std::clamp(10.0f * s - swatchRoom, 0.0f, 25.0f * s);
     const Race& race = CharacterDatabase::instance().getRaceById(raceId);
     if (!race.subraces.empty()) {
         const float bottom = std::floor(listTop + scrolled - h);
@@ -309,9 +314,9 @@ void CharacterBasicInfoScreen::drawAppearanceList(Kelvane::Renderer& renderer)
         const auto subrace = race.subraces.find(subraceId);
         Kelvane::TextLabel name(subrace == race.subraces.end() ? std::string() : subrace->second.name, text, 0);
         name.parseMarkup = false;
-        drawChoice(name, appearanceRect.x(), bottom);
+        drawChoice(name, appearanceRect.x() - shift, bottom);
         // The subrace arrows run the other way round from the part rows.
-        if (const int step = drawArrows(appearanceRect.x(), bottom))
+        if (const int step = drawArrows(appearanceRect.x() - shift, bottom))
             stepSubrace(-step);
         ++drawn;
     }
@@ -326,8 +331,8 @@ void CharacterBasicInfoScreen::drawAppearanceList(Kelvane::Renderer& renderer)
         renderer.drawText(label, {left + 5.0f * s, bottom + 2.0f * s}, 20.3f, 0.0f, 0.0f, {-1.0f, -1.0f},
                           appearanceRect);
         Kelvane::TextLabel counter(Kelvane::safeFormat("{} / {}", partChoice[rowType] + 1, parts), text, 0);
-        drawChoice(counter, left, bottom);
-        if (const int step = drawArrows(left, bottom))
+        drawChoice(counter, left - shift, bottom);
+        if (const int step = drawArrows(left - shift, bottom))
             stepPart(rowType, step);
         ++drawn;
         const auto [source, offered] = offeredColours(rowType);
@@ -335,8 +340,7 @@ void CharacterBasicInfoScreen::drawAppearanceList(Kelvane::Renderer& renderer)
             continue;
         if (!layerColours.contains(source))
             layerColours[source] = offered.front();
-        const float rowRight = appearanceRect.x() + appearanceRect.width - 5.0f * s;
-        const float room = rowRight - (left + 132.0f * s + arrow) - 4.0f * s;
+        const float room = swatchRoom + shift;
         const float width = std::max(0.0f, std::min(30.0f * s, room));
         const Kelvane::Rect swatch(rowRight - 2.0f * s - width, bottom, width, std::floor(h - 4.0f * s));
         renderer.drawTexture(swatch, assets.getUiImage(appearanceBlankBackground), 20.3f, layerColours[source],

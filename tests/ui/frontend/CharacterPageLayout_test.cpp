@@ -50,6 +50,7 @@ class CharacterPageLayout : public FrontEndTest
             PortraitPart hair;
             hair.name = "layoutfolk_hair_" + std::to_string(k);
             hair.races = {"layoutfolk"};
+            hair.colors = {Kelvane::Color(90, 60, 30, 255), Kelvane::Color(200, 180, 120, 255)};
             PortraitDatabase::instance().addPart(11, hair);
         }
         EntityDatabase::instance().putDefinition({{"id", "layout_draught"}, {"name", "Healing Draught"}});
@@ -277,5 +278,35 @@ TEST_F(CharacterPageLayout, EachPanelsTitleClearsItsFrameAndWhatThePanelHolds)
                         << box.y() << ") " << box.width << " x " << box.height;
         }
         renderer.end();
+    }
+}
+
+TEST_F(CharacterPageLayout, EveryColourSwatchStaysWideEnoughToClickBesideItsArrows)
+{
+    for (const glm::ivec2 size : {glm::ivec2(1366, 768), glm::ivec2(1600, 900), glm::ivec2(1680, 1050),
+                                  glm::ivec2(1920, 1080)}) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        settings.resolution = size;
+        const float s = settings.getUiScale();
+        const float w = static_cast<float>(size.x);
+        const float h = static_cast<float>(size.y);
+        renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, w, h));
+        page.layout(Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), renderer);
+        page.layout(Kelvane::Rect(20.0f, 30.0f, w - 40.0f, h - 88.0f), renderer);
+        page.drawRaceGrid(renderer);
+        page.drawAppearanceList(renderer);
+        std::vector<Kelvane::Rect> swatches;
+        for (const Kelvane::QueuedQuad& quad : quadsOf(renderer, 1001))
+            if (quad.depth == 20.3f && layoutOverlap(quad.destination, page.appearanceRect))
+                swatches.push_back(quad.destination);
+        const std::vector<Kelvane::Rect> arrows = boxesOf(layoutArrowTexture);
+        renderer.end();
+        ASSERT_FALSE(swatches.empty()) << "the hair row offers colours";
+        for (const Kelvane::Rect& swatch : swatches) {
+            EXPECT_GE(swatch.width, std::floor(10.0f * s)) << layoutRectText(swatch);
+            EXPECT_TRUE(layoutInside(swatch, page.appearanceRect)) << layoutRectText(swatch);
+            for (const Kelvane::Rect& arrow : arrows)
+                EXPECT_FALSE(layoutOverlap(swatch, arrow)) << layoutRectText(swatch) << " over an arrow";
+        }
     }
 }
