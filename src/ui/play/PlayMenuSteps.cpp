@@ -70,6 +70,17 @@ std::optional<glm::vec2> playBackpackCellPoint(int index)
     return centre;
 }
 
+std::optional<glm::vec2> playEquipmentLetGoPoint()
+{
+    GameMenuSystem* menu = playShownMenu();
+    if (!menu || menu->currentTab != static_cast<int>(GameMenuTab::Equipment))
+        return std::nullopt;
+    auto* tab = dynamic_cast<EquipmentScreen*>(&menu->tab(static_cast<int>(GameMenuTab::Equipment)));
+    if (tab == nullptr || tab->selection < 0 || tab->statsPanelRect.width <= 0.0f)
+        return std::nullopt;
+    return tab->statsPanelRect.center();
+}
+
 std::optional<glm::vec2> playSkillsBarSlotPoint(int column)
 {
     GameMenuSystem* menu = playShownMenu();

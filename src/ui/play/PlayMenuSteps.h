@@ -41,6 +41,9 @@ std::optional<glm::vec2> playKnowledgeRowAround(glm::vec2 point);
 
 // The middle of the equipment tab's backpack cell `index` while the tab shows it, scrolled into view.
 std::optional<glm::vec2> playBackpackCellPoint(int index);
+// Where a right click lets go of what the equipment tab holds chosen (the tab keeps it while it is
+// closed): the middle of its statistics panel, where no item lies. Nothing while it holds nothing.
+std::optional<glm::vec2> playEquipmentLetGoPoint();
 // The middle of the skills tab's action bar slot in `column` of the page shown, while the tab shows.
 std::optional<glm::vec2> playSkillsBarSlotPoint(int column);
 

@@ -64,6 +64,17 @@ void PlayDriver::addWanderFromPack(const std::shared_ptr<Wander>& wander, int en
     addWanderKeyUntil(wander, wanderKey("i"), opened,
                       [] { return playShownMenuTab() == static_cast<int>(GameMenuTab::Equipment); });
     addPause(wanderTabFrames);
+    // The tab keeps what was chosen in it last time, and a click on the cell would move that there:
+    // a player lets go of it first.
+    ticks.push_back([this] {
+        if (const std::optional<glm::vec2> letGo = playEquipmentLetGoPoint()) {
+            addAhead([&] {
+                addClick([this, at = *letGo] { return onWindow(at); }, SDL_BUTTON_RIGHT);
+                addPause(wanderTabFrames);
+            });
+        }
+        return Tick::Next;
+    });
     addClick([this, entry] {
         const std::optional<glm::vec2> cell = playBackpackCellPoint(entry);
         if (!cell)
