@@ -44,6 +44,16 @@ int signOf(int value)
     return (value > 0) - (value < 0);
 }
 
+// A turn called off between its eighths (a click that walks elsewhere, a target that moved ahead)
+// leaves the eighth it chose unturned: the entity faces as it does, and the movement keys and the view,
+// which read the eighth turned to, must read that too. Else a key the way it faces only turns, and the
+// turn, already facing there, ends at once: a press that does nothing, over and over.
+void settleCalledOffTurn(Sight& sight)
+{
+    if (sight.turnDirection == 0 && sight.desiredFacing != sight.facing)
+        sight.desiredFacing = sight.facing;
+}
+
 // Only a turn under way, a walk or an aimed action turns an actor (the player aims at will); most
 // actors stand, work or rest, and for them only a step onto their own tile is left to drop.
 bool mayTurn(const Actor& actor, const Sight& sight, bool isPlayer)
@@ -108,6 +118,7 @@ int Rotation::update(float elapsedMs)
 void Rotation::turnOne(int entity, float elapsedMs, int player, Actor& actor, Sight& sight,
                        const Kelvane::GridPosition& own, bool moves)
 {
+    settleCalledOffTurn(sight);
     queueTurnBeforeMove(actor, sight, own);
     Moveable* moveable = moves ? &manager->getComponent<Moveable>(entity) : nullptr;
     Kelvane::GridPosition nextStep = moveable ? moveable->grid() : Kelvane::noPosition;
@@ -126,6 +137,7 @@ void Rotation::turnOne(int entity, float elapsedMs, int player, Actor& actor, Si
     }
     turnStep(entity, sight, actor, target);
     finishRotate(entity, actor, sight, timeAvailable);
+    settleCalledOffTurn(sight);
 }
 
 void Rotation::queueTurnBeforeMove(int entity)

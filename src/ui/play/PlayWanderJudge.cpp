@@ -67,12 +67,10 @@ constexpr std::size_t wanderDoingKept = 16;
 
 // Checks that find a known fault of the game not mended yet: each failure is told with its picture and
 // the wanderer goes on. Empty once every such fault is mended.
-//   keypad: rarely, a single tap after a run of taps the same way neither turns nor steps, the player
-//   facing one eighth short of the taps' way.
 //   click walk: now and then a click on a tile a way leads to neither walks nor writes a line.
 //   rest: now and then the rest key, pressed in the middle of a fight, neither rests nor says why.
 //   attack: now and then an attack chosen on a beast beside the player neither lands, misses nor says why.
-const std::set<std::string> wanderOpenFaults = {"keypad", "click walk", "rest", "attack"};
+const std::set<std::string> wanderOpenFaults = {"click walk", "rest", "attack"};
 
 std::string wanderEdgeName(glm::ivec2 heading)
 {

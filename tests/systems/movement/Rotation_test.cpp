@@ -135,6 +135,39 @@ TEST_F(RotationTest, AStepByKeyKeepsTheFacingAndATargetOnTheOwnTileEndsTheTurn)
     EXPECT_EQ(sightOf(other).turnDirection, 0);
 }
 
+// A turn called off after it chose its next eighth and before it turned it: the eighth is let go. The
+// keypad compares its way with the eighth turned to, so a stale one made a tap the way the player faced
+// queue a turn that ended at once, tap after tap.
+TEST_F(RotationTest, ATurnCalledOffBetweenItsEighthsLeavesTheFacingItHad)
+{
+    struct Case
+    {
+        const char* what;
+        bool byClick;  // the queue emptied and the turn stopped between updates; else a target ahead
+    };
+    for (const Case& c : {Case{"a click walks elsewhere", true}, Case{"the target is the tile ahead", false}}) {
+        SCOPED_TRACE(c.what);
+        const int walker = makePlayer({5, 5, 0});
+        actorOf(walker).actionQueue.emplace_back(ActionType::Rotating, "Rotate", 0, Kelvane::GridPosition{5, 8, 0});
+        rotation.update(16.0f);
+        ASSERT_EQ(sightOf(walker).facing, glm::ivec2(1, 0));
+        ASSERT_EQ(sightOf(walker).desiredFacing, glm::ivec2(1, 1)) << "the next eighth is chosen, not turned";
+        actorOf(walker).actionQueue.clear();
+        if (c.byClick)
+            sightOf(walker).turnDirection = 0;
+        else
+            actorOf(walker).actionQueue.emplace_back(ActionType::Rotating, "Rotate", 0, Kelvane::GridPosition{6, 5, 0});
+        rotation.update(16.0f);
+        EXPECT_EQ(sightOf(walker).facing, glm::ivec2(1, 0));
+        EXPECT_EQ(sightOf(walker).desiredFacing, glm::ivec2(1, 0));
+        EXPECT_EQ(sightOf(walker).turnDirection, 0);
+        EXPECT_TRUE(actorOf(walker).actionQueue.empty());
+        manager.destroyEntity(walker);
+        RegionMap::instance().removeEntityEverywhere(walker);
+        playerEntityId = 0;
+    }
+}
+
 TEST_F(RotationTest, AKeyedTurnGoesWhereTheKeyPointsWhateverThePlayerAimsAt)
 {
     // A talk or a click leaves someone picked out; a turn asked for by key still turns the asked way.
