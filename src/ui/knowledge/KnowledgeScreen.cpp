@@ -138,6 +138,7 @@ void KnowledgeScreen::reset()
         scrollToStart(*scroll);
     actionButton.disabled = true;
     pendingPayment = 0;
+    searchBox.focused = false;
 }
 
 bool KnowledgeScreen::takeEscape()

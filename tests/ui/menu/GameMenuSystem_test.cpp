@@ -11,6 +11,7 @@
 #include "data/entities/EntityDatabase.h"
 #include "core/drawing/RevealAllTiles.h"
 #include "data/manager/SystemFactoryTable.h"
+#include "ui/knowledge/KnowledgeScreen.h"
 #include "ui/menu/MenuSystems.h"
 #include "ui/menu/MenuTestSupport.h"
 
@@ -226,6 +227,36 @@ TEST_F(GameMenuTest, ClosingResetsTheMapAndThePaidPassage)
     EXPECT_LE(std::abs(middle.x), 32.0f);
     EXPECT_LE(std::abs(middle.y), 32.0f);
     EXPECT_FALSE(playerState().sailing);
+}
+
+// A click into a tab's text field takes the keyboard; the menu closed over it must give it back. Left
+// typing, the next ability's animation took the keys and, the field still typed in, never gave them
+// back: no key and no click of the game worked again, and nothing said why.
+TEST_F(GameMenuTest, ClosingGivesBackTheKeyboardATextFieldTook)
+{
+    menu->menuOpen = true;
+    menu->currentTab = static_cast<int>(GameMenuTab::Knowledge);
+    playerState().state = 31;
+    nextFrame();
+    frame();
+    auto* book = dynamic_cast<KnowledgeScreen*>(&menu->tab(static_cast<int>(GameMenuTab::Knowledge)));
+    ASSERT_NE(book, nullptr);
+    nextFrame();
+    pointAt(book->searchBox.bounds.center());
+    input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
+    frame();
+    input.releaseKey(Kelvane::LEFT_MOUSE_BUTTON);
+    ASSERT_TRUE(book->searchBox.focused) << "the search field took the keyboard";
+    ASSERT_TRUE(input.textEntryActive);
+    pressInFrame(SDLK_ESCAPE);
+    ASSERT_FALSE(menu->menuOpen);
+    EXPECT_FALSE(input.textEntryActive);
+    EXPECT_FALSE(input.keyboardCaptured);
+    EXPECT_FALSE(book->searchBox.focused);
+    nextFrame();
+    input.pressKey(SDLK_KP_6);
+    EXPECT_TRUE(input.isKeyPressed(SDLK_KP_6)) << "a key of the game";
+    input.releaseKey(SDLK_KP_6);
 }
 
 TEST_F(GameMenuTest, EscapeGoesToTheTabFirst)
