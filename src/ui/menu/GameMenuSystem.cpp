@@ -324,10 +324,4 @@ void GameMenuSystem::closeMenu()
                 Kelvane::getLogger("errors.log")->error("GameMenuSystem: a tab failed to reset: {}", error.what());
         }
     }
-    // A text field that had the keyboard when the menu closed gives it back: unseen, it would go on
-    // taking every key and click of the game, and nothing would say why.
-    if (manager->inputManager != nullptr) {
-        manager->inputManager->textEntryActive = false;
-        manager->inputManager->keyboardCaptured = false;
-    }
 }

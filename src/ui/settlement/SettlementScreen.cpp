@@ -309,7 +309,6 @@ void SettlementScreen::reset()
     sendRoute = SendRoute{};
     pickedStockItem.clear();
     pickedPerson = 0;
-    settlementSelector.focused = false;
 }
 
 void SettlementScreen::assignWorker(unsigned buildingId)
