@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -87,6 +88,30 @@ void drawHeaders(DataTableScreen& screen, const Column* columns, std::size_t cou
         screen.drawCell(fittedHeader(screen, columns, count, k),
                         glm::vec2(x0 + std::floor(columns[k].headerK * screen.uiScale), y), columns[k].alignment,
                         kTableHeaderColour);
+}
+
+// The columns at their places in the layout, each moved right as far as the widest text of its own and
+// of the centred column before it needs, later columns keeping their distance: a range "11 - 13" beside
+// "8 - 10", and every header whole, at any scale and font. The names' column reaches nothing.
+// `widest[k]` is the width of column k's widest text, its header included; (header, cell) per column.
+std::vector<glm::vec2> columnPlaces(const Column* columns, std::size_t count, const std::vector<float>& widest,
+                                    float s)
+{
+    const float gap = std::floor(3.0f * s);
+    std::vector<glm::vec2> places(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const glm::vec2 laid(std::floor(columns[k].headerK * s), std::floor((k == 0 ? 1.0f : columns[k].cellK) * s));
+        float header = laid.x;
+        if (k > 0) {
+            const glm::vec2& before = places[k - 1];
+            header += before.x - std::floor(columns[k - 1].headerK * s);
+            const float reachBefore = k > 1 && columns[k - 1].alignment == 1 ? widest[k - 1] / 2.0f : 0.0f;
+            const float reachHere = columns[k].alignment == 1 ? widest[k] / 2.0f : 0.0f;
+            header = std::max(header, std::ceil(before.x + reachBefore + gap + reachHere));
+        }
+        places[k] = {header, header + (laid.y - laid.x)};
+    }
+    return places;
 }
 
 // "a - b" of a pair of whole numbers; the first two entries of any other array.
@@ -248,12 +273,26 @@ void DataTableScreen::drawEnemyTable()
     const float width = std::floor(window.x - 33.0f * s);
     const float line = lineHeight();
     const EntityDatabase& database = EntityDatabase::instance();
-    drawHeaders(*this, kEnemyColumns, std::size(kEnemyColumns), x0, yh);
+    constexpr std::size_t columnCount = std::size(kEnemyColumns);
+    std::vector<float> widest(columnCount, 0.0f);
+    const auto measure = [&](const std::string& text, Kelvane::Color colour) {
+        return renderer->measureText(Kelvane::TextLabel(text, colour, 0)).x;
+    };
+    for (std::size_t k = 0; k < columnCount; ++k)
+        widest[k] = measure(kEnemyColumns[k].header, kTableHeaderColour);
+    for (const nlohmann::json& row : rows)
+        for (int k = EnemyHealth; k < EnemyItems; ++k)
+            widest[static_cast<std::size_t>(k)] =
+                std::max(widest[static_cast<std::size_t>(k)], measure(enemyCellText(row, k), kTableCellColour));
+    enemyColumnPlaces = columnPlaces(kEnemyColumns, columnCount, widest, s);
+    for (std::size_t k = 0; k < columnCount; ++k)
+        drawCell(kEnemyColumns[k].header, glm::vec2(x0 + enemyColumnPlaces[k].x, yh), kEnemyColumns[k].alignment,
+                 kTableHeaderColour);
 
     // Rows keep their pitch: row i's bottom is floor(yh - 17 s - i pitch).
     const float firstTop = yh - 17.0f * s + pitch;
     const VisibleRows shown = visibleRows(firstTop, pitch, g);
-    const float itemsX = std::floor(313.0f * s) + x0;
+    const float itemsX = enemyColumnPlaces[EnemyItems].y + x0;
     const float itemsLimit = std::floor(window.x - 3.0f * s);
     for (std::size_t i = shown.first; i < shown.end; ++i) {
         const nlohmann::json& row = rows[i];
@@ -272,7 +311,7 @@ void DataTableScreen::drawEnemyTable()
             const std::string text = enemyCellText(row, k);
             if (text.empty() && k != EnemyName)
                 continue;
-            drawCell(text, glm::vec2(std::floor(x0 + (k == EnemyName ? 1.0f : kEnemyColumns[k].cellK) * s), y),
+            drawCell(text, glm::vec2(x0 + enemyColumnPlaces[static_cast<std::size_t>(k)].y, y),
                      kEnemyColumns[k].alignment, k == EnemyDialogues ? kTableHeaderColour : kTableCellColour);
         }
 

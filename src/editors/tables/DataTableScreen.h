@@ -183,6 +183,9 @@ class DataTableScreen : public Kelvane::IGameScreen
     nlohmann::json rows = nlohmann::json::array();
     Kelvane::Scroll scroll;
     std::map<std::string, Glyph> enemyGlyphs;
+    // Where the creature table's columns stand this frame, in pixels right of the rows' left edge: the
+    // header's place and the cells' place of each column.
+    std::vector<glm::vec2> enemyColumnPlaces;
     // Per row of the resource, valuables and food tables: the definitions shown under "Used By Items".
     std::vector<nlohmann::json> usedBy;
     // Per loaded skill in id order, then "Unknown skill" for the abilities whose skill is not loaded.

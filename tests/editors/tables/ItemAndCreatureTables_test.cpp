@@ -318,14 +318,15 @@ TEST_F(ItemAndCreatureTables, CreatureRowsFollowTheLevelFilterWithTheirFiguresAn
         for (std::size_t i = 0; i < expected.size(); ++i) {
             const json& d = expected[i];
             EXPECT_EQ(textsOf(drawn[i]), enemyCells(d)) << idOf(d);
-            // The row's items, in slot order, from x0 + 313 s.
+            // The row's items, in slot order, from the items column (x0 + 313 s, or further right as the
+            // columns before it need).
             const float bottom = std::floor(top - static_cast<float>(i) * std::floor(g + s()));
             std::size_t j = 0;
             if (d.contains("equipment") && d["equipment"].is_object())
                 for (const auto& [slot, entries] : d["equipment"].items())
                     for (const json& entry : entries) {
-                        const float x = std::floor(313.0f * s()) + std::floor(15.0f * s()) + g +
-                                        static_cast<float>(j++) * std::floor(12.0f * s());
+                        const float x = screen->enemyColumnPlaces.back().y + std::floor(15.0f * s()) +
+                                        g + static_cast<float>(j++) * std::floor(12.0f * s());
                         EXPECT_TRUE(queued(pictureQuad(database.getDefinitionJson(entry.at("id").get<std::string>()),
                                                        Kelvane::Rect(x, bottom, b, b))))
                             << idOf(d) << " item " << j;
