@@ -48,7 +48,7 @@ constexpr int kIdleHeadingFont = 3;
 constexpr int kHandBuildingMessage = 656;
 constexpr int kIdleAdultsMessage = 675;
 constexpr int kNoFamilyMessage = 752;
-const Kelvane::Color kFamilyTextColour(0x5d, 0x4f, 0x53, 255);
+const Kelvane::Color kFamilyTextColour(0x53, 0x4f, 0x5d, 255);
 const Kelvane::Color kFamilyHeaderFill(0x28, 0x28, 0x28, 0x28);
 
 // Person slot frames of the buttons sheet.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -221,6 +222,19 @@ TEST_F(SettlementScreenTest, HandingTheSelectedBuildingMovesItToTheFamily)
     EXPECT_EQ(screen().selectedBuilding, 0u);
     frameAt({0.0f, 0.0f});
     EXPECT_TRUE(buildingsPanelPictures("st_mill").empty());
+}
+
+TEST_F(SettlementScreenTest, FamilyNamesAndTheIdleHeadingAreWrittenInThePanelsColour)
+{
+    frameAt({0.0f, 0.0f});
+    const Kelvane::Rect& inner = screen().panel(SettlementPanelId::Families).inner;
+    int letters = 0;
+    for (const Kelvane::QueuedQuad& quad : renderer.queuedQuads())
+        if (std::abs(quad.depth - 20.5f) < 0.001f && quad.color != Kelvane::WHITE && inner.contains(centre(quad.destination))) {
+            ++letters;
+            EXPECT_EQ(quad.color, Kelvane::Color(83, 79, 93, 255));
+        }
+    EXPECT_GT(letters, 0) << "the names and the heading are drawn";
 }
 
 TEST_F(SettlementScreenTest, WorkersArePickedAssignedSwappedAndTakenOut)
