@@ -15,6 +15,7 @@
 #include "data/portraits/PortraitDatabase.h"
 #include "data/texts/MessageDatabase.h"
 #include "ui/frontend/CharacterBasicInfoScreen.h"
+#include "ui/menu/MenuDrawing.h"
 
 namespace {
 
@@ -255,7 +256,7 @@ void CharacterBasicInfoScreen::drawAppearanceList(Kelvane::Renderer& renderer)
     const float s = GlobalSettings::instance().getUiScale();
     const AssetRegistry& assets = AssetRegistry::instance();
     const MessageDatabase& messages = MessageDatabase::instance();
-    const float top = raceGridRect.y() - 2.0f * s;
+    const float top = drawDivider(renderer, {panels[0].x(), raceGridRect.y() - 2.0f * s}, panels[0], 0.0f).y();
     appearanceRect = Kelvane::Rect(panels[0].x() + std::floor(5.0f * s), panels[0].y() + 5.0f * s,
                                    std::floor(panels[0].width - 10.0f * s),
                                    std::max(0.0f, top - panels[0].y() - 5.0f * s));

@@ -15,6 +15,7 @@
 #include "data/entities/EntityDatabase.h"
 #include "data/texts/MessageDatabase.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/menu/MenuDrawing.h"
 #include "ui/tooltips/InfoCards.h"
 #include "ui/tooltips/TooltipBox.h"
 
@@ -283,10 +284,11 @@ void CharacterBasicInfoScreen::drawRaceGrid(Kelvane::Renderer& renderer)
 {
     const float s = GlobalSettings::instance().getUiScale();
     const AssetRegistry& assets = AssetRegistry::instance();
-    const float dividerY = std::floor(portraitRect.y() - 8.0f * s);
     const float gridLeft = std::floor(5.0f * s + panels[0].x());
     const float gridWidth = std::floor(panels[0].width - 10.0f * s);
-    const float gridTop = dividerY - 4.0f * s;
+    const Kelvane::Rect divider =
+        drawDivider(renderer, {gridLeft, std::floor(portraitRect.y() - 8.0f * s)}, panels[0], 0.0f);
+    const float gridTop = divider.y() - 4.0f * s;
     Kelvane::TextLabel label(MessageDatabase::instance().getMessage(basicInfoRaceMessage).text, assets.getColor(1), 0);
     renderer.drawText(label, {gridLeft + 3.0f * s, gridTop - 4.0f * s - static_cast<float>(renderer.getFontHeight()) / 2.0f},
                       20.3f);

@@ -25,6 +25,7 @@
 #include "data/texts/MessageDatabase.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/frontend/WorldGenerationScreen.h"
+#include "ui/menu/MenuDrawing.h"
 #include "ui/tooltips/TooltipBox.h"
 #include "worldgen/WorldEntry.h"
 #include "worldgen/WorldSaving.h"
@@ -244,7 +245,8 @@ void WorldGenerationScreen::drawForm()
                     std::floor(15.0f * s));
         placeWidget(buttons[1], std::floor(2.0f * s + x0 + worldSizeBox.bounds.width), buttonsY,
                     std::floor(halfWidth - 12.0f * s), std::floor(15.0f * s));
-        const float nameY = buttonsY - 8.0f * s - std::floor(8.0f * s + widgetHeight);
+        const Kelvane::Rect divider = drawDivider(renderer, {x0, buttonsY - 8.0f * s}, formPanel, 0.0f);
+        const float nameY = divider.y() - std::floor(8.0f * s + widgetHeight);
         label(282, nameY);
         rowWidget(worldNameBox, nameY);
         const float createWidth = std::floor(halfWidth);
@@ -267,10 +269,10 @@ void WorldGenerationScreen::drawForm()
     placeWidget(buttons[2], std::floor(2.0f * s + x0 + worldSizeBox.bounds.width),
                 std::floor(yearsBox.bounds.height / 2.0f + yearsBox.bounds.y() - 7.5f * s),
                 std::floor(halfWidth - 12.0f * s), std::floor(15.0f * s));
-    const float dividerY = buttons[2].bounds.y() - 8.0f * s;
+    const Kelvane::Rect divider = drawDivider(renderer, {x0, buttons[2].bounds.y() - 8.0f * s}, formPanel, 0.0f);
     const float playWidth = std::floor(halfWidth);
     placeWidget(buttons[4], std::floor(halfWidth + formPanel.x() - playWidth / 2.0f),
-                std::floor(dividerY - 21.0f * s), playWidth, std::floor(15.0f * s));
+                std::floor(divider.y() - 21.0f * s), playWidth, std::floor(15.0f * s));
     yearsBox.draw(renderer, 20.2f, s, formWidgetText, Kelvane::Rect());
     for (int key : {2, 4})
         buttons[key].draw(renderer, 20.4f, s, Kelvane::Rect());

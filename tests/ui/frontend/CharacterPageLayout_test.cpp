@@ -3,6 +3,7 @@
 // buttons, in the core mod's font at 1366 x 768.
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -309,4 +310,33 @@ TEST_F(CharacterPageLayout, EveryColourSwatchStaysWideEnoughToClickBesideItsArro
                 EXPECT_FALSE(layoutOverlap(swatch, arrow)) << layoutRectText(swatch) << " over an arrow";
         }
     }
+}
+
+// Two dividers part the appearance panel: one under the portrait with the race grid 4s under its bottom,
+// one 2s under the race grid with the appearance list filling the panel up to its bottom.
+TEST_F(CharacterPageLayout, DividersPartThePortraitTheRacesAndTheAppearanceList)
+{
+    const float s = settings.getUiScale();
+    renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1366.0f, 768.0f));
+    page.layout(Kelvane::Rect(20.0f, 30.0f, 1326.0f, 680.0f), renderer);
+    const Kelvane::Rect& panel = page.panels[0];
+    page.drawRaceGrid(renderer);
+    const Kelvane::Rect underPortrait = coveredBy(renderer, dividerTexture);
+    renderer.end();
+    renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1366.0f, 768.0f));
+    page.drawAppearanceList(renderer);
+    const Kelvane::Rect underRaces = coveredBy(renderer, dividerTexture);
+    renderer.end();
+
+    for (const Kelvane::Rect* divider : {&underPortrait, &underRaces}) {
+        SCOPED_TRACE(divider == &underPortrait ? "under the portrait" : "under the races");
+        ASSERT_GT(divider->width, 0.0f) << "no divider drawn";
+        EXPECT_FLOAT_EQ(divider->x(), std::floor(panel.x() + 0.1f * panel.width));
+        EXPECT_FLOAT_EQ(divider->width, std::floor(0.8f * panel.width));
+        EXPECT_FLOAT_EQ(divider->height, std::floor(6.0f * s));
+    }
+    EXPECT_FLOAT_EQ(underPortrait.y() + underPortrait.height, std::floor(page.portraitRect.y() - 8.0f * s));
+    EXPECT_FLOAT_EQ(page.raceGridRect.y() + page.raceGridRect.height, underPortrait.y() - 4.0f * s);
+    EXPECT_FLOAT_EQ(underRaces.y() + underRaces.height, page.raceGridRect.y() - 2.0f * s);
+    EXPECT_FLOAT_EQ(page.appearanceRect.y() + page.appearanceRect.height, underRaces.y());
 }

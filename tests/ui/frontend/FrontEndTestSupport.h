@@ -3,6 +3,7 @@
 // the backdrop, the footer and the tooltips, a font under the main font's name, the footer's tooltip
 // messages, and a music output that records what would play.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@ class FrontEndTest : public RecordingGpuTest
 {
   protected:
     static constexpr int backdropTexture = 700;
+    static constexpr std::uint32_t dividerTexture = 1145;
 
     void SetUp() override
     {
@@ -71,6 +73,8 @@ class FrontEndTest : public RecordingGpuTest
         assets.tileSheets[7] = Kelvane::TileSheet(Kelvane::TextureCache::getTexture("backdrop.png"), 2, 2);
         for (int image : {1, 15, 33, 134, 135, 163, 169})
             assets.uiImages[image] = picture(static_cast<std::uint32_t>(1000 + image), 32, 32);
+        // The divider as thin as the core mod's.
+        assets.uiImages[145] = picture(dividerTexture, 64, 6);
         assets.addFont("Romulus", dejaVuPath);
         messages.messages.resize(700);
         messages.messages[644] = Kelvane::TextLabel("Follow us", Kelvane::Color(200, 200, 200, 255), 0);
@@ -87,7 +91,7 @@ class FrontEndTest : public RecordingGpuTest
         settings.scaling = savedScaling;
         messages.messages = savedMessages;
         assets.tileSheets.erase(7);
-        for (int image : {1, 15, 33, 134, 135, 163, 169})
+        for (int image : {1, 15, 33, 134, 135, 145, 163, 169})
             assets.uiImages.erase(image);
     }
 
@@ -105,6 +109,24 @@ class FrontEndTest : public RecordingGpuTest
             if (quad.texture == texture)
                 found.push_back(quad);
         return found;
+    }
+
+    // The whole rectangle the quads of one texture cover (a sliced picture queues several).
+    static Kelvane::Rect coveredBy(const Kelvane::Renderer& renderer, std::uint32_t texture)
+    {
+        const std::vector<Kelvane::QueuedQuad> quads = quadsOf(renderer, texture);
+        if (quads.empty())
+            return Kelvane::Rect();
+        float left = quads[0].destination.x(), bottom = quads[0].destination.y();
+        float right = left, top = bottom;
+        for (const Kelvane::QueuedQuad& quad : quads) {
+            const Kelvane::Rect& d = quad.destination;
+            left = std::min(left, d.x());
+            bottom = std::min(bottom, d.y());
+            right = std::max(right, d.x() + d.width);
+            top = std::max(top, d.y() + d.height);
+        }
+        return Kelvane::Rect(left, bottom, right - left, top - bottom);
     }
 
     TempWorkFolder folder;

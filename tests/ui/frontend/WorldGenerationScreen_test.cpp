@@ -1,6 +1,7 @@
 #include "ui/frontend/WorldGenerationScreen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -323,6 +324,44 @@ TEST_F(WorldScreen, ARefusedNameShowsItsReasonUntilTheNameIsEdited)
     EXPECT_EQ(screen->errorLine.text, "");
     screen->onWorldNameChanged("A.s/h");
     EXPECT_EQ(screen->errorLine.text, "") << "it does not come back";
+}
+
+// Each mode of the form draws its divider across the middle 80 % of the form, 8s under the buttons above
+// it, and lays out what follows under the divider's bottom edge.
+TEST_F(WorldScreen, TheFormsDividerHangsUnderItsButtonsAndAboveWhatFollows)
+{
+    const float s = settings.getUiScale();
+    struct Case
+    {
+        const char* mode;
+        std::string chosen;
+        int above;
+        std::function<Kelvane::Rect()> below;
+    };
+    const Case cases[] = {
+        {"new world", "", 0, [this] { return screen->worldNameBox.bounds; }},
+        {"saved world", "kept", 2, [this] { return screen->buttons[4].bounds; }},
+    };
+    writeWorld("kept", R"({"world_name": "K"})");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        prepareWithoutEntering();
+        screen->buildFormWidgets();
+        screen->buildButtons();
+        screen->world.chosenWorld = c.chosen;
+        screen->drawForm();
+        const Kelvane::Rect divider = coveredBy(screen->renderer, dividerTexture);
+        const Kelvane::Rect& form = screen->formPanel;
+        ASSERT_GT(divider.width, 0.0f) << "no divider drawn";
+        EXPECT_FLOAT_EQ(divider.x(), std::floor(form.x() + 0.1f * form.width));
+        EXPECT_FLOAT_EQ(divider.width, std::floor(0.8f * form.width));
+        EXPECT_FLOAT_EQ(divider.height, std::floor(6.0f * s));
+        EXPECT_FLOAT_EQ(divider.y() + divider.height, screen->buttons[c.above].bounds.y() - 8.0f * s);
+        const Kelvane::Rect next = c.below();
+        EXPECT_LT(next.y() + next.height, divider.y()) << "what follows lies on the divider";
+        for (const Kelvane::QueuedQuad& quad : quadsOf(screen->renderer, dividerTexture))
+            EXPECT_FLOAT_EQ(quad.depth, 20.4f);
+    }
 }
 
 TEST_F(WorldScreen, DeletingRemovesOnlyAListedWorldsOwnFolders)
