@@ -278,7 +278,9 @@ void FamiliesPass::drawIdleAdults(const Faction& family)
     const int previousFont = renderer.currentFont;
     renderer.setCurrentFont(kIdleHeadingFont);
     Kelvane::TextLabel heading(MessageDatabase::instance().getMessage(kIdleAdultsMessage).text, kFamilyTextColour, 0);
-    renderer.drawTextAt(heading, {headerX, top}, inner, 20.5f);
+    // In line with the family names above it: at the header's own x the first letter lies on the frame's
+    // inner edge and merges with it.
+    renderer.drawTextAt(heading, {headerX + 3.0f, top}, inner, 20.5f);
     renderer.setCurrentFont(previousFont);
     int m = 0;
     for (const unsigned id : family.members) {

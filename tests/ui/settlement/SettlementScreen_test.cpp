@@ -237,6 +237,38 @@ TEST_F(SettlementScreenTest, FamilyNamesAndTheIdleHeadingAreWrittenInThePanelsCo
     EXPECT_GT(letters, 0) << "the names and the heading are drawn";
 }
 
+// The panel's frame takes 6s along each edge: the "Idle adults" heading starts where the family names do,
+// clear of it, so its first letter does not merge with the frame's line.
+TEST_F(SettlementScreenTest, TheIdleHeadingStartsWhereTheFamilyNamesDo)
+{
+    for (const auto& [id, size] : settings.resolutions) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        settings.resolution = size;
+        const float s = settings.getUiScale();
+        measured.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)));
+        measured.shown.clear();
+        measured.setCurrentFont(0);
+        input.beginFrame();
+        pointAt({1.0f, 1.0f});
+        menu->input();
+        menu->drawUI(measured);
+        const Kelvane::Rect& inner = screen().panel(SettlementPanelId::Families).inner;
+        float names = 1e9f;
+        std::vector<float> headings;
+        for (const ShownText& text : measured.shown) {
+            if (text.text == "Miller" || text.text == "Cooper" || text.text == "Thatcher")
+                names = std::min(names, text.area.x());
+            else if (text.text == "Idle adults" && text.glyphs.width > 0.0f)
+                headings.push_back(text.area.x());
+        }
+        ASSERT_FALSE(headings.empty());
+        for (const float heading : headings) {
+            EXPECT_EQ(heading, names);
+            EXPECT_GT(heading, inner.x() + 6.0f * s);
+        }
+    }
+}
+
 TEST_F(SettlementScreenTest, WorkersArePickedAssignedSwappedAndTakenOut)
 {
     // The first frame dropped the worker without a glyph.
