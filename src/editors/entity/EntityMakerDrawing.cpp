@@ -31,6 +31,9 @@ constexpr int kRowNameStyle = 315;
 constexpr int kRowButtonTexts[3] = {259, 260, 261};
 constexpr int kRowButtonIcons[3] = {2, 1, 0};
 constexpr Kelvane::Color kHeadingColour{225, 225, 225, 255};
+// The glyph panel shows its tiles on the floor the background panel holds as it is edited.
+constexpr int kBackgroundComponent = 6;
+constexpr int kGlyphComponent = 25;
 
 // The components the picker offers, in id order.
 const std::vector<int>& offeredComponents()
@@ -201,6 +204,8 @@ void EntityMakerScreen::drawPanels()
     const float width = twoColumns ? std::floor((W - 133.0f * s) * 0.5f - 7.0f * s) : std::floor(250.0f * s);
     const float shift = std::floor(panelScroll.getOffset());
 
+    // Filled by the background panel when it is drawn, read by the glyph panel drawn after it.
+    nlohmann::json floorRelay = {{"background", {{"color", {35, 15, 15}}}}};
     for (int id = 1; id <= entityComponentCount; ++id) {
         if (!state.componentEnabled[static_cast<std::size_t>(id)])
             continue;
@@ -211,8 +216,13 @@ void EntityMakerScreen::drawPanels()
         glm::vec2 p(left ? x1 : x2, std::floor(H - (left ? first : second)) + shift);
         const float top = p.y;
         p.y -= std::floor(line + 5.0f * s);
-        for (BaseEntityInput* panel : shown)
+        for (BaseEntityInput* panel : shown) {
+            if (id == kGlyphComponent)
+                panel->loadJson(floorRelay);
             panel->draw(r, p, 5.0f);
+            if (id == kBackgroundComponent)
+                panel->saveJson(floorRelay);
+        }
         const float length = std::floor(top - p.y + 5.0f * s);
         const float bottom = p.y - std::floor(3.0f * s);
         const Kelvane::Rect frame(std::floor(p.x - s), std::floor(bottom - s), std::floor(width + 2.0f * s),

@@ -9,6 +9,7 @@
 
 #include "data/mods/ModLoader.h"
 #include "editors/entity/EntityMakerScreen.h"
+#include "editors/inputs/GlyphInputs.h"
 #include "editors/inputs/TextInputs.h"
 #include "ui/LayoutCheck.h"
 
@@ -191,6 +192,42 @@ TEST_F(EntityMakerScreenTest, RowButtonsOpenCopyIntoAndCopyAppearance)
     releaseAll();
     input.releaseKey(SDLK_LSHIFT);
     EXPECT_TRUE(screen.state.editedId.empty());
+}
+
+// The glyph's tiles and preview stand on the floor colour the background panel holds as it is edited,
+// on the editor's dark red while there is no background.
+TEST_F(EntityMakerScreenTest, TheGlyphPanelShowsTheBackgroundBeingEdited)
+{
+    constexpr int background = 6;
+    constexpr int glyph = 25;
+    run();
+    screen.state.toggleComponent(glyph);
+    auto* glyphPanel = dynamic_cast<GlyphInput*>(screen.state.firstPanelOf(glyph));
+    auto* floorPanel = dynamic_cast<BackgroundInput*>(screen.state.firstPanelOf(background));
+    ASSERT_NE(glyphPanel, nullptr);
+    ASSERT_NE(floorPanel, nullptr);
+    struct Case
+    {
+        const char* what;
+        bool floorOn;
+        Kelvane::Color typed;
+        Kelvane::Color shown;
+    };
+    const Case cases[] = {
+        {"a green floor", true, {0, 128, 0, 255}, {0, 128, 0, 255}},
+        {"the floor edited again", true, {200, 180, 20, 255}, {200, 180, 20, 255}},
+        {"no background", false, {0, 128, 0, 255}, {35, 15, 15, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (screen.state.componentEnabled[background] != c.floorOn)
+            screen.state.toggleComponent(background);
+        floorPanel->color.setColor(c.typed);
+        run();
+        const Kelvane::Color held = glyphPanel->picker.backgroundColor;
+        EXPECT_EQ(std::vector<int>({held.r, held.g, held.b, held.a}),
+                  std::vector<int>({c.shown.r, c.shown.g, c.shown.b, c.shown.a}));
+    }
 }
 
 TEST_F(EntityMakerScreenTest, PickerRowsSwitchComponentsAndTheirPanels)
