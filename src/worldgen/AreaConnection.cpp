@@ -164,6 +164,8 @@ void digPassage(std::mt19937_64& engine, CarvingGrid& grid, int z, std::pair<int
             if (top == settings.hill_wall || top == settings.underground_wall ||
                 namedIn(grid.carvables, top)) {
                 removeEntitiesDestroying(grid.manager, level, at);
+                // A hill laid as bare terrain is rock all the same: a passage left under it digs nothing.
+                removeBlockingTerrain(level, at);
                 grid.mend(cell.x, cell.y);
             }
         }

@@ -77,14 +77,6 @@ void shuffleForward(std::mt19937_64& engine, std::vector<BuildingMapRect>& rects
         std::swap(rects[i], rects[static_cast<std::size_t>(Kelvane::randomUpTo(engine, i))]);
 }
 
-void removeBlockingTerrain(LocalMap& level, const Kelvane::GridPosition& cell)
-{
-    const LayerStack& stack = level.stackAt(cell);
-    for (std::size_t i = stack.size(); i-- > 1;)
-        if (stack[i].entityId == 0 && stack[i].blocksMovement)
-            level.removeLayer(cell.x, cell.y, static_cast<int>(i));
-}
-
 // What a wall beside a corridor replaces: the rock's own entity, or the plain rock layers.
 void replaceRockWithWall(Manager& manager, LocalMap& level, const Kelvane::GridPosition& cell,
                          const std::string& wallName, int regionIndex)

@@ -51,6 +51,14 @@ void removeEntitiesDestroying(Manager& manager, LocalMap& level, const Kelvane::
     destroyAll(manager, doomed);
 }
 
+void removeBlockingTerrain(LocalMap& level, const Kelvane::GridPosition& position)
+{
+    const LayerStack& stack = level.stackAt(position);
+    for (std::size_t i = stack.size(); i-- > 1;)
+        if (stack[i].entityId == 0 && stack[i].blocksMovement)
+            level.removeLayer(position.x, position.y, static_cast<int>(i));
+}
+
 void removeEntityDestroying(Manager& manager, LocalMap& level, int entity,
                             const Kelvane::GridPosition& position)
 {

@@ -19,6 +19,9 @@ std::optional<TileLayer> makeNamedLayer(Manager& manager, const std::string& nam
 void clearTileDestroying(Manager& manager, LocalMap& level, const Kelvane::GridPosition& position);
 // The layers that carry entities off the tile, entities destroyed; entity-less ground stays.
 void removeEntitiesDestroying(Manager& manager, LocalMap& level, const Kelvane::GridPosition& position);
+// The entity-less layers above the ground that bar the way (rock laid as bare terrain) off the tile;
+// the ground beneath stays to walk on.
+void removeBlockingTerrain(LocalMap& level, const Kelvane::GridPosition& position);
 // The region map's level holding the position, or null when the level is missing or the tile off it.
 LocalMap* levelWithTile(const Kelvane::GridPosition& position);
 // The entity's layers off the tile, and the entity destroyed.

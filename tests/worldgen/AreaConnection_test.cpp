@@ -10,7 +10,13 @@ namespace {
 class AreaConnection : public LocalMapTest
 {
   protected:
-    AreaConnection() { startOver(); }
+    AreaConnection()
+    {
+        // Rock a mod lays as terrain, without an entity, as core hills are.
+        definitions["bare_hill"] = terrainDefinition("bare_hill", true);
+        loadDefinitions();
+        startOver();
+    }
 
     // A grass surface alone, and nothing left of what stood on the last one.
     void startOver()
@@ -33,8 +39,13 @@ class AreaConnection : public LocalMapTest
                     put(wall, {i, j, 0});
     }
 
+    // An entity of the definition on the tile, or its bare layer for a terrain definition.
     int put(const std::string& name, const Kelvane::GridPosition& at)
     {
+        if (EntityDatabase::instance().isLayerDefinition(name)) {
+            map.levelAt(0)->pushLayer(EntityDatabase::instance().makeTileEntry(name), at);
+            return 0;
+        }
         const int entity = EntityDatabase::instance().createEntity(name, at, manager, 0, kRegion);
         map.levelAt(0)->pushLayer(makeTileEntry(manager, entity), at);
         return entity;
@@ -97,6 +108,24 @@ TEST_F(AreaConnection, APocketHoldingAnythingButGroundIsJoinedNotFilled)
     EXPECT_EQ(areaCount(), 1u);
     EXPECT_EQ(map.topLayerAt({81, 80, 0}).entityId, pebble);
     EXPECT_EQ(map.topLayerAt({80, 80, 0}).name, "grass");
+    expectNoOrphans(kRegion);
+}
+
+// Core hills are terrain layers: a passage that only took entities off its tiles left the hill standing
+// and the room it was dug for shut in.
+TEST_F(AreaConnection, APassageThroughAHillOfBareTerrainOpensIt)
+{
+    settings.hill_wall = "bare_hill";
+    enclose(30, 30, 4, 4, "bare_hill");
+    ASSERT_EQ(areaCount(), 2u);
+    connect(false);
+    EXPECT_EQ(areaCount(), 1u);
+    int dug = 0;
+    for (int x = 29; x <= 34; ++x)
+        for (int y = 29; y <= 34; ++y)
+            if (map.topLayerAt({x, y, 0}).name == "grass" && (x == 29 || y == 29 || x == 34 || y == 34))
+                ++dug;
+    EXPECT_GT(dug, 0) << "no tile of the hill's ring was dug down to its ground";
     expectNoOrphans(kRegion);
 }
 

@@ -55,6 +55,54 @@ inline const StartLandscape kStartLandscapes[] = {
     {9001, "es", "ns", false}, {31337, "we", "wn", true},
 };
 
+// Whether a walker on the tile can reach any tile of the surface's border, on foot alone.
+inline bool walksToTheEdge(Manager& manager, const Kelvane::GridPosition& start)
+{
+    const RegionMap& map = RegionMap::instance();
+    const LocalMap* surface = map.levelAt(0);
+    if (surface == nullptr || start.z != 0)
+        return false;
+    const int w = surface->width();
+    const int h = surface->height();
+    std::vector<char> seen(static_cast<std::size_t>(w * h), 0);
+    std::deque<Kelvane::GridPosition> open{start};
+    seen[static_cast<std::size_t>(start.x * h + start.y)] = 1;
+    while (!open.empty()) {
+        const Kelvane::GridPosition at = open.front();
+        open.pop_front();
+        if (at.x == 0 || at.y == 0 || at.x == w - 1 || at.y == h - 1)
+            return true;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                const Kelvane::GridPosition next{at.x + dx, at.y + dy, 0};
+                if (next.x < 0 || next.y < 0 || next.x >= w || next.y >= h ||
+                    seen[static_cast<std::size_t>(next.x * h + next.y)] != 0)
+                    continue;
+                seen[static_cast<std::size_t>(next.x * h + next.y)] = 1;
+                if (map.isPassable(manager, next, false, true))
+                    open.push_back(next);
+            }
+    }
+    return false;
+}
+
+// The error and critical lines of a captured log.
+inline std::string errorLines(const std::string& text)
+{
+    std::string lines;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(begin, end - begin);
+        if (line.starts_with("[error]") || line.starts_with("[critical]"))
+            lines += line + "\n";
+        begin = end + 1;
+    }
+    return lines;
+}
+
 // The core mod loaded, and a save folder of its own for the world "Home".
 class HomeWorld : public ::testing::Test
 {
@@ -175,53 +223,6 @@ class HomeWorld : public ::testing::Test
         registry.foodList = loadedLists[0];
         registry.wealthList = loadedLists[1];
         registry.militaryList = loadedLists[2];
-    }
-
-    // Whether a walker on the tile can reach any tile of the surface's border, on foot alone.
-    static bool walksToTheEdge(Manager& manager, const Kelvane::GridPosition& start)
-    {
-        const RegionMap& map = RegionMap::instance();
-        const LocalMap* surface = map.levelAt(0);
-        if (surface == nullptr || start.z != 0)
-            return false;
-        const int w = surface->width();
-        const int h = surface->height();
-        std::vector<char> seen(static_cast<std::size_t>(w * h), 0);
-        std::deque<Kelvane::GridPosition> open{start};
-        seen[static_cast<std::size_t>(start.x * h + start.y)] = 1;
-        while (!open.empty()) {
-            const Kelvane::GridPosition at = open.front();
-            open.pop_front();
-            if (at.x == 0 || at.y == 0 || at.x == w - 1 || at.y == h - 1)
-                return true;
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dy = -1; dy <= 1; ++dy) {
-                    const Kelvane::GridPosition next{at.x + dx, at.y + dy, 0};
-                    if (next.x < 0 || next.y < 0 || next.x >= w || next.y >= h ||
-                        seen[static_cast<std::size_t>(next.x * h + next.y)] != 0)
-                        continue;
-                    seen[static_cast<std::size_t>(next.x * h + next.y)] = 1;
-                    if (map.isPassable(manager, next, false, true))
-                        open.push_back(next);
-                }
-        }
-        return false;
-    }
-
-    static std::string errorLines(const std::string& text)
-    {
-        std::string lines;
-        std::size_t begin = 0;
-        while (begin < text.size()) {
-            std::size_t end = text.find('\n', begin);
-            if (end == std::string::npos)
-                end = text.size();
-            const std::string line = text.substr(begin, end - begin);
-            if (line.starts_with("[error]") || line.starts_with("[critical]"))
-                lines += line + "\n";
-            begin = end + 1;
-        }
-        return lines;
     }
 
     std::map<std::string, BuildingDefinition> loadedDefinitions;
