@@ -1,3 +1,6 @@
+#include <vector>
+
+#include "components/Player.h"
 #include "components/Sight.h"
 #include "data/entities/EntityTemplates.h"
 #include "ui/hud/FloatingOverlays.h"
@@ -73,6 +76,37 @@ TEST_F(FloatingOverlaysTest, AnEmphasisedNumberIsLargerAndEndsInABang)
     EXPECT_FLOAT_EQ(risen[0].destination.x(), 5 * 32 + 16 + 11);
     EXPECT_FLOAT_EQ(risen[0].destination.y(), 5 * 32 + 16 + 17);
     EXPECT_NEAR(risen[0].destination.width, 14.4f, 1e-3);
+}
+
+// A fight the player cannot see floated its numbers over empty tiles.
+TEST_F(FloatingOverlaysTest, ANumberIsDrawnOnlyOverATileThePlayerSeesOnTheLevelInView)
+{
+    struct Case
+    {
+        const char* name;
+        Kelvane::GridPosition tile;
+        bool tileSeen;
+        int viewedOffset;
+        bool drawn;
+    };
+    const std::vector<Case> cases{
+        {"seen, on the player's level", {5, 5, 0}, true, 0, true},
+        {"out of sight", {5, 5, 0}, false, 0, false},
+        {"on the level below, seen there", {5, 5, -1}, true, 0, false},
+        {"on the level below, looked down at", {5, 5, -1}, true, -1, true},
+    };
+    DrawDamageNumbers numbers(manager);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1920.0f, 1080.0f));
+        map.levelAt(c.tile.z)->tiles[5][5].front().visible = c.tileSeen;
+        manager.getComponent<Player>(player).viewedLevelOffset = c.viewedOffset;
+        DamageNumber struck = number(3, 0.0f, false);
+        struck.tile = c.tile;
+        EntityTemplates::instance().damageNumbers = {struck};
+        numbers.drawWorld(renderer, camera);
+        EXPECT_EQ(quadsIn(hudSheet(48), 49.0f, 51.0f).size(), c.drawn ? 1u : 0u);
+    }
 }
 
 TEST_F(FloatingOverlaysTest, LevelUpsAreShownTwoSecondsEachInTheirOrder)
