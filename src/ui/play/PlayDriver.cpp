@@ -485,6 +485,9 @@ void PlayDriver::startStep(const PlayStep& next)
     // A walk to the region's edge, perhaps set off again a few times.
     if (verb == "leave_region")
         seconds = 240;
+    // The work, and any fight that breaks it off.
+    if (verb == "finish_placed")
+        seconds = 300;
     deadline = stepStarted + seconds * 1000;
 
     if (verb == "key") {
@@ -822,6 +825,8 @@ void PlayDriver::startStep(const PlayStep& next)
             });
     } else if (verb == "talk") {
         addTalk(!w.empty() && w[0] == "crafter", w.size() > 1 ? w[1] : std::string());
+    } else if (verb == "finish_placed") {
+        addFinishPlaced(0);
     } else if (verb == "fight") {
         ticks.push_back([this] {
             if (spawned == 0)
@@ -829,9 +834,10 @@ void PlayDriver::startStep(const PlayStep& next)
             playerHealth = healthOf(player());
             logLines = MessageLog::instance().lines.size();
             fighting = true;
+            fightAnswered = false;
             return Tick::Next;
         });
-        addFightTurn(1, static_cast<int>(next.numbers[0]));
+        addFightTurn(1, static_cast<int>(next.numbers[0]), w.size() > 1);
     } else if (verb == "drag_hud") {
         // The panels place their elements with y upward from the window's bottom.
         const auto centreOf = [this](const std::string& name) {
@@ -993,7 +999,7 @@ void PlayDriver::spawnHostile()
                 describeHostiles(from).c_str());
 }
 
-void PlayDriver::addFightTurn(int turn, int turns)
+void PlayDriver::addFightTurn(int turn, int turns, bool through)
 {
     auto clicked = std::make_shared<int>(0);
     // A dead player is never idle again: told at once rather than at the time-out.
@@ -1014,7 +1020,7 @@ void PlayDriver::addFightTurn(int turn, int turns)
         return Tick::Next;
     });
     addWait([this, clicked, idleAndAlive] { return idleAndAlive() && frame - *clicked >= playTurnSettleFrames; });
-    ticks.push_back([this, turn, turns] {
+    ticks.push_back([this, turn, turns, through] {
         Manager& manager = Manager::instance();
         const int p = player();
         const float health = healthOf(p);
@@ -1036,7 +1042,8 @@ void PlayDriver::addFightTurn(int turn, int turns)
                            line.find(spawnedName + "'s blow") != std::string::npos;
             }
         }
-        if (creature < spawnedHealth && answered) {
+        fightAnswered = fightAnswered || answered;
+        if (creature < spawnedHealth && fightAnswered && (!through || creature <= 0.0f)) {
             std::printf("play: after %d turns the creature has %.1f health and the player %.1f\n", turn,
                         static_cast<double>(std::max(creature, 0.0f)), static_cast<double>(health));
             fighting = false;
@@ -1054,7 +1061,7 @@ void PlayDriver::addFightTurn(int turn, int turns)
         if (turn >= turns)
             playFail(fmt::format("after {} turns the creature has {} of {} health and the player {} of {}", turn,
                                  creature, spawnedHealth, health, playerHealth));
-        addAhead([&] { addFightTurn(turn + 1, turns); });
+        addAhead([&] { addFightTurn(turn + 1, turns, through); });
         return Tick::Next;
     });
 }

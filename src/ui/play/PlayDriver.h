@@ -252,7 +252,13 @@ class PlayDriver
     void addAhead(const std::function<void()>& add);
     // `again`: the first key is tried a second time, after it opened a door.
     void addStep(const PlayStep& step, const std::vector<std::uint32_t>& keys, bool again = false);
-    void addFightTurn(int turn, int turns);
+    // `through`: on after both sides took harm, until the creature falls.
+    void addFightTurn(int turn, int turns, bool through);
+    // Until the placed site's work is done: the player idle, a foe beside it fought, else the site clicked
+    // again (PlaySiteWork.cpp).
+    void addFinishPlaced(int round);
+    // The nearest live creature hostile to the player within two tiles; 0 when none.
+    int foeBesidePlayer() const;
     // Places the creature of the last spawn step at its distance from the player.
     void spawnHostile();
     // One key press per character, capitals with the shift key held.
@@ -330,6 +336,10 @@ class PlayDriver
     std::size_t logLines = 0;
     // From the fight's start to the placed creature's answer.
     bool fighting = false;
+    // A fight through to the end: the placed creature has answered.
+    bool fightAnswered = false;
+    // The work on a placed site closed the building menu to take the work up again.
+    bool siteMenuClosed = false;
     bool done = false;
     bool failure = false;
     // The next frame is drawn: a tick is about to read its pixels.

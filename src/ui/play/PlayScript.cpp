@@ -287,7 +287,10 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
             reader.refuse(fmt::format("the notches must be a whole number from -100 to 100 other than 0, not {}", notches));
     } else if (verb == "fight") {
         reader.count("a number of turns", 1);
-    } else if (verb == "click_placed" || verb == "point_spawned" || verb == "click_spawned") {
+        if (reader.more() && reader.word("how long to fight") != "through")
+            reader.refuse("a fight goes on only \"through\", until the creature falls");
+    } else if (verb == "click_placed" || verb == "point_spawned" || verb == "click_spawned" ||
+               verb == "finish_placed") {
     } else if (verb == "talk") {
         if (reader.more() && reader.word("whom to talk to") != "crafter")
             reader.refuse("the only partner named is \"crafter\"");

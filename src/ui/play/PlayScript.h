@@ -51,6 +51,7 @@
 //                                                   key moves nothing and leads to the next)
 //   spawn <definition id> <distance>                a creature that many tiles from the player
 //   fight <turns>                                   clicks the spawned creature until both sides took harm
+//   fight <turns> through                           and on until it falls, so no foe stays beside the player
 //   talk [crafter [<recipe id>]]                    walks beside the nearest creature offering trade (one
 //                                                   who takes crafting orders, and can make that recipe; the
 //                                                   crafter of the player's latest order while it has one)
@@ -73,6 +74,8 @@
 //   drag_hud <name> <name>                          the left button pressed on the first element drawn under
 //                                                   that name, moved to the second and released
 //   click_placed                                    a left click on what the last place step put down
+//   finish_placed                                   until the work on that site is done: a foe beside the
+//                                                   player fought off, else the site clicked again
 //   point_spawned, click_spawned                    the pointer to (a left click on) the creature of the last
 //                                                   spawn step, wherever it stands now
 //   place <definition id> <distance>                a thing of the player's on a free tile that far

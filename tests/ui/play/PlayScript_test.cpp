@@ -150,6 +150,7 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"check cemetery -1", "whole number"},
         {"check history_reload buildings.sav", "a word too many"},
         {"wait idle -1", "more than 0"},
+        {"fight 30 forever", "only \"through\""},
         {"wait forever", "is not a step"},
         {"check health 5", "lacks"},
         {"check mood 3", "is not a step"},
