@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -56,40 +55,6 @@ const Column kEnemyColumns[] = {
 };
 enum EnemyColumn { EnemyName, EnemyHealth, EnemySpeed, EnemySight, FirstStatistic, EnemySum = 9, EnemyDialogues, EnemyItems };
 
-// A centred label wider than the room between its neighbours' places is cut short with a full stop:
-// at the smaller window sizes "Electric" would otherwise run into "Death" and "Fire".
-std::string fittedHeader(DataTableScreen& screen, const Column* columns, std::size_t count, std::size_t k)
-{
-    std::string text = columns[k].header;
-    if (columns[k].alignment != 1)
-        return text;
-    float room = std::numeric_limits<float>::max();
-    if (k > 0)
-        room = std::min(room, std::floor(columns[k].headerK * screen.uiScale) - std::floor(columns[k - 1].headerK * screen.uiScale));
-    if (k + 1 < count)
-        room = std::min(room, std::floor(columns[k + 1].headerK * screen.uiScale) - std::floor(columns[k].headerK * screen.uiScale));
-    room -= 2.0f;
-    auto width = [&](const std::string& shown) {
-        return screen.renderer->measureText(Kelvane::TextLabel(shown, kTableHeaderColour, 1)).x;
-    };
-    if (width(text) <= room)
-        return text;
-    for (std::size_t letters = text.size() - 1; letters > 1; --letters) {
-        const std::string shortened = text.substr(0, letters) + ".";
-        if (width(shortened) <= room)
-            return shortened;
-    }
-    return text.substr(0, 1) + ".";
-}
-
-void drawHeaders(DataTableScreen& screen, const Column* columns, std::size_t count, float x0, float y)
-{
-    for (std::size_t k = 0; k < count; ++k)
-        screen.drawCell(fittedHeader(screen, columns, count, k),
-                        glm::vec2(x0 + std::floor(columns[k].headerK * screen.uiScale), y), columns[k].alignment,
-                        kTableHeaderColour);
-}
-
 // The columns at their places in the layout, each moved right as far as the widest text of its own and
 // of the centred column before it needs, later columns keeping their distance: a range "11 - 13" beside
 // "8 - 10", and every header whole, at any scale and font. The names' column reaches nothing.
@@ -112,6 +77,26 @@ std::vector<glm::vec2> columnPlaces(const Column* columns, std::size_t count, co
         places[k] = {header, header + (laid.y - laid.x)};
     }
     return places;
+}
+
+void drawHeaders(DataTableScreen& screen, const Column* columns, const std::vector<glm::vec2>& places, float x0, float y)
+{
+    for (std::size_t k = 0; k < places.size(); ++k)
+        screen.drawCell(columns[k].header, glm::vec2(x0 + places[k].x, y), columns[k].alignment, kTableHeaderColour);
+}
+
+// The width of the widest text of each column: its header and, from the row's cells, what `cellWidth` gives.
+template <class CellWidth>
+std::vector<float> widestTexts(DataTableScreen& screen, const Column* columns, std::size_t count,
+                               const nlohmann::json& rows, CellWidth cellWidth)
+{
+    std::vector<float> widest(count, 0.0f);
+    for (std::size_t k = 0; k < count; ++k) {
+        widest[k] = screen.renderer->measureText(Kelvane::TextLabel(columns[k].header, kTableHeaderColour, 0)).x;
+        for (const nlohmann::json& row : rows)
+            widest[k] = std::max(widest[k], cellWidth(row, static_cast<int>(k)));
+    }
+    return widest;
 }
 
 // "a - b" of a pair of whole numbers; the first two entries of any other array.
@@ -212,10 +197,36 @@ void DataTableScreen::drawLevelFilter()
     levelBox.draw(*renderer, 10.0f, 1.0f, Kelvane::WHITE, Kelvane::Rect());
 }
 
+void DataTableScreen::placeArmorColumns()
+{
+    const MessageDatabase& messages = MessageDatabase::instance();
+    const std::vector<float> widest = widestTexts(
+        *this, kArmorColumns, std::size(kArmorColumns), rows, [&](const nlohmann::json& row, int k) {
+            if (k == ArmorName || k == ArmorWielders)
+                return 0.0f;
+            if (k == ArmorType) {
+                const Kelvane::TextLabel type =
+                    messages.getItemType(static_cast<int>(tableInt(tableObject(row, "item"), "type")));
+                return renderer->measureText(type).x;
+            }
+            return renderer->measureText(Kelvane::TextLabel(armorCellText(row, k), kTableCellColour, 0)).x;
+        });
+    armorColumnPlaces = columnPlaces(kArmorColumns, std::size(kArmorColumns), widest, uiScale);
+}
+
+int DataTableScreen::armorWieldersWrap() const
+{
+    // The wielders wrap where the layout has them, less how far the columns before pushed them right.
+    const float pushed = armorColumnPlaces.size() == std::size(kArmorColumns)
+                             ? armorColumnPlaces[ArmorWielders].y - std::floor(380.0f * uiScale)
+                             : 0.0f;
+    return std::max(1, static_cast<int>(window.x - std::trunc(420.0f * uiScale) - pushed));
+}
+
 float DataTableScreen::armorRowExtra(const nlohmann::json& row) const
 {
     Kelvane::TextLabel wielders(tableText(row, "wielders"), kTableCellColour, 0);
-    wielders.wrapWidth = static_cast<int>(window.x - std::trunc(420.0f * uiScale));
+    wielders.wrapWidth = armorWieldersWrap();
     const float measured = renderer->measureText(wielders).y;
     return measured > 0.0f ? std::max(0.0f, measured - lineHeight()) : 0.0f;
 }
@@ -228,9 +239,11 @@ void DataTableScreen::drawArmorTable()
     const float c = pictureSize();
     const float pitch = 2.0f * s + c;
     const float width = std::floor(window.x - 33.0f * s);
-    const int wrap = static_cast<int>(window.x - std::trunc(420.0f * s));
+    if (armorColumnPlaces.size() != std::size(kArmorColumns))
+        placeArmorColumns();
+    const int wrap = armorWieldersWrap();
     const MessageDatabase& messages = MessageDatabase::instance();
-    drawHeaders(*this, kArmorColumns, std::size(kArmorColumns), x0, yh);
+    drawHeaders(*this, kArmorColumns, armorColumnPlaces, x0, yh);
 
     const VisibleRows shown = visibleRows(yh, pitch, std::floor(pitch));
     for (std::size_t i = shown.first; i < shown.end; ++i) {
@@ -241,7 +254,7 @@ void DataTableScreen::drawArmorTable()
         drawRowPicture(row, Kelvane::Rect(std::floor(15.0f * s), bottom + s, c, c));
         const float y = std::floor(bottom + 2.0f * s);
         for (int k = 0; k < static_cast<int>(std::size(kArmorColumns)); ++k) {
-            const glm::vec2 at(x0 + std::floor((k == ArmorName ? 1.0f : kArmorColumns[k].cellK) * s), y);
+            const glm::vec2 at(x0 + armorColumnPlaces[static_cast<std::size_t>(k)].y, y);
             if (k == ArmorType) {
                 Kelvane::TextLabel type = messages.getItemType(static_cast<int>(tableInt(tableObject(row, "item"), "type")));
                 type.alignment = 1;
@@ -274,20 +287,14 @@ void DataTableScreen::drawEnemyTable()
     const float line = lineHeight();
     const EntityDatabase& database = EntityDatabase::instance();
     constexpr std::size_t columnCount = std::size(kEnemyColumns);
-    std::vector<float> widest(columnCount, 0.0f);
-    const auto measure = [&](const std::string& text, Kelvane::Color colour) {
-        return renderer->measureText(Kelvane::TextLabel(text, colour, 0)).x;
-    };
-    for (std::size_t k = 0; k < columnCount; ++k)
-        widest[k] = measure(kEnemyColumns[k].header, kTableHeaderColour);
-    for (const nlohmann::json& row : rows)
-        for (int k = EnemyHealth; k < EnemyItems; ++k)
-            widest[static_cast<std::size_t>(k)] =
-                std::max(widest[static_cast<std::size_t>(k)], measure(enemyCellText(row, k), kTableCellColour));
+    const std::vector<float> widest =
+        widestTexts(*this, kEnemyColumns, columnCount, rows, [&](const nlohmann::json& row, int k) {
+            if (k == EnemyName || k == EnemyItems)
+                return 0.0f;
+            return renderer->measureText(Kelvane::TextLabel(enemyCellText(row, k), kTableCellColour, 0)).x;
+        });
     enemyColumnPlaces = columnPlaces(kEnemyColumns, columnCount, widest, s);
-    for (std::size_t k = 0; k < columnCount; ++k)
-        drawCell(kEnemyColumns[k].header, glm::vec2(x0 + enemyColumnPlaces[k].x, yh), kEnemyColumns[k].alignment,
-                 kTableHeaderColour);
+    drawHeaders(*this, kEnemyColumns, enemyColumnPlaces, x0, yh);
 
     // Rows keep their pitch: row i's bottom is floor(yh - 17 s - i pitch).
     const float firstTop = yh - 17.0f * s + pitch;

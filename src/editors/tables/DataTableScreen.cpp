@@ -333,6 +333,8 @@ void DataTableScreen::measureRows()
 {
     std::vector<float> extras;
     extras.reserve(rows.size());
+    if (currentTable == ArmorTable)
+        placeArmorColumns();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         switch (currentTable) {
         case WeaponTable: extras.push_back(weaponRowExtra(rows[i])); break;

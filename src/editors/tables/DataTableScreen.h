@@ -152,6 +152,10 @@ class DataTableScreen : public Kelvane::IGameScreen
     void drawLevelFilter();
     void drawEnemyTable();
     void drawArmorTable();
+    // Measures the armour rows' texts for where the armour table's columns stand (armorColumnPlaces).
+    void placeArmorColumns();
+    // The wrap width of the wielders' cell, from where its column stands.
+    int armorWieldersWrap() const;
     float armorRowExtra(const nlohmann::json& row) const;
 
     // --- Resources, valuables and foods.
@@ -186,6 +190,8 @@ class DataTableScreen : public Kelvane::IGameScreen
     // Where the creature table's columns stand this frame, in pixels right of the rows' left edge: the
     // header's place and the cells' place of each column.
     std::vector<glm::vec2> enemyColumnPlaces;
+    // The same for the armour table, measured with its rows.
+    std::vector<glm::vec2> armorColumnPlaces;
     // Per row of the resource, valuables and food tables: the definitions shown under "Used By Items".
     std::vector<nlohmann::json> usedBy;
     // Per loaded skill in id order, then "Unknown skill" for the abilities whose skill is not loaded.

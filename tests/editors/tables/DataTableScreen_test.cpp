@@ -607,18 +607,23 @@ TEST_F(DataTables, EveryTableStaysInsideTheWindowAtEachResolution)
                 EXPECT_GE(text.glyphs.x(), 0.0f) << text.text;
                 EXPECT_LE(text.glyphs.x() + text.glyphs.width, window.x) << text.text;
             }
-            // The weapon and creature tables' texts on one line, and every table's header labels, never run
-            // into each other; the creature table's headers are whole ("Health", not "Healt.").
+            // The weapon, creature and armour tables' texts on one line, and every table's header labels,
+            // never run into each other; the creature and armour headers are whole ("Health", not "Healt.").
             const ShownText* header = shownText("Name");
             const float headerLine = header ? header->area.y() : -1.0f;
             std::map<float, std::vector<const ShownText*>> lines;
             for (const ShownText& text : texts->shown)
                 if (text.glyphs.width > 0.0f && text.glyphs.y() < window.y && text.depth == 5.0f &&
-                    (table == WeaponTable || table == EnemyTable || text.area.y() == headerLine))
+                    (table == WeaponTable || table == EnemyTable || table == ArmorTable ||
+                     text.area.y() == headerLine))
                     lines[text.area.y()].push_back(&text);
             if (table == EnemyTable)
                 for (const char* whole : {"Health", "Speed", "Sight", "Str", "Dex", "End", "Int", "Wil", "Sum",
                                           "Dialogues", "Items"})
+                    EXPECT_NE(shownText(whole), nullptr) << whole << " is not shown whole";
+            if (table == ArmorTable)
+                for (const char* whole : {"Physical", "Acid", "Death", "Electric", "Fire", "Frost", "Holy", "Poison",
+                                          "Parry", "Slots", "Value", "Weight", "Wielders"})
                     EXPECT_NE(shownText(whole), nullptr) << whole << " is not shown whole";
             for (const auto& [y, line] : lines)
                 for (std::size_t i = 0; i < line.size(); ++i)
