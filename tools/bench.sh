@@ -12,5 +12,10 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVREN_BENCH
 build_or_advise "bash tools/bench.sh" "$build" -j "$jobs"
 for bench in "$build"/bin/*_bench; do
   echo "== $(basename "$bench")"
-  "$bench" "$@"
+  if [ "$(basename "$bench")" = startup_bench ]; then
+    # The game and the bare window it is measured against start on the smoke test's display.
+    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1600x900x24" "$bench" "$@"
+  else
+    "$bench" "$@"
+  fi
 done

@@ -94,6 +94,7 @@ void MainMenuScreen::onEntry()
     // The smoke test waits for this line.
     std::puts("Main menu entered");
     std::fflush(stdout);
+    firstFrameToAnnounce = true;
 }
 
 void MainMenuScreen::layOutItems()
@@ -185,6 +186,11 @@ void MainMenuScreen::draw()
     renderer.begin(camera.cameraMatrix, camera.view);
     drawMenu();
     renderer.end();
+    if (firstFrameToAnnounce) {
+        firstFrameToAnnounce = false;
+        std::puts("Main menu drawn");
+        std::fflush(stdout);
+    }
 }
 
 void MainMenuScreen::drawMenu()

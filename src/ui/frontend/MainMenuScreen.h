@@ -37,6 +37,8 @@ class MainMenuScreen : public Kelvane::IGameScreen
     std::vector<Kelvane::Rect> itemRects;
     // Kept between visits.
     std::size_t selected = 0;
+    // Until the first frame of a visit is drawn: the start-up benchmark times the launch to that line.
+    bool firstFrameToAnnounce = false;
 
   private:
     void layOutItems();
