@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Kelvane/ecs/Manager.h"
+#include "Kelvane/render/ClipQuad.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/widgets/Scroll.h"
@@ -93,6 +94,16 @@ float drawGlyphLayers(Kelvane::Renderer& renderer, const Glyph& glyph, const Kel
                                  cropCell(borders.tileUv(glyph.overlayCell), crop));
     }
     return depth;
+}
+
+void drawGlyphLayersClipped(Kelvane::Renderer& renderer, const Glyph& glyph, const Kelvane::Rect& tile,
+                            const Kelvane::Rect& clip, float depth, Kelvane::Color border)
+{
+    Kelvane::Rect shown = tile;
+    Kelvane::Rect part(0.0f, 0.0f, 1.0f, 1.0f);
+    Kelvane::clipQuad(shown, part, clip);
+    if (shown.width > 0.0f && shown.height > 0.0f)
+        drawGlyphLayers(renderer, glyph, shown, depth, border, part);
 }
 
 float drawCreaturePicture(Kelvane::Renderer& renderer, const Glyph& glyph, const std::string& definitionId,

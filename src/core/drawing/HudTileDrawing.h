@@ -33,6 +33,11 @@ void drawTransitionOverlay(Kelvane::Renderer& renderer, const Kelvane::TileSheet
 float drawGlyphLayers(Kelvane::Renderer& renderer, const Glyph& glyph, const Kelvane::Rect& tile, float depth,
                       Kelvane::Color border, const Kelvane::Rect& crop = Kelvane::Rect(), bool plain = false);
 
+// The glyph's portrait cut to `clip`: a portrait partly scrolled out of its list shows the part still
+// inside, nothing when none is.
+void drawGlyphLayersClipped(Kelvane::Renderer& renderer, const Glyph& glyph, const Kelvane::Rect& tile,
+                            const Kelvane::Rect& clip, float depth, Kelvane::Color border);
+
 // A creature's picture in an interface frame: its portrait as drawGlyphLayers draws it, or, for one
 // without a portrait (a creature of no people), the current frame of its glyph from its definition's
 // sheet, in its colour.

@@ -52,12 +52,6 @@ Kelvane::Rect gridClip(const Kelvane::Rect& area, float s)
     return Kelvane::Rect(area.x(), area.y() + 2.0f * s, area.width, std::max(0.0f, area.height - 4.0f * s));
 }
 
-bool wholeInGrid(const Kelvane::Rect& cell, const Kelvane::Rect& clip)
-{
-    return cell.x() >= clip.x() && cell.y() >= clip.y() && cell.x() + cell.width <= clip.x() + clip.width &&
-           cell.y() + cell.height <= clip.y() + clip.height;
-}
-
 std::string gridComponentName(int type)
 {
     const auto& names = MessageDatabase::instance().componentTypeNames;
@@ -134,8 +128,8 @@ void KnowledgeScreen::drawRelations(Kelvane::Renderer& renderer, glm::vec2 origi
                         clickSound();
                     }
                 }
-                if (manager->has<Glyph>(other) && wholeInGrid(cell, clip)) {
-                    drawGlyphLayers(renderer, manager->getComponent<Glyph>(other), cell, 20.4f, colour);
+                if (manager->has<Glyph>(other)) {
+                    drawGlyphLayersClipped(renderer, manager->getComponent<Glyph>(other), cell, clip, 20.4f, colour);
                     renderer.drawTile(Kelvane::Rect(std::floor(cell.x() - 2.0f * b), std::floor(cell.y() - 2.0f * b),
                                                     c + 4.0f * b, c + 4.0f * b),
                                       assets.getTileSheet(kGridFrameSheet), 0, 20.6f, s, Kelvane::WHITE, clip);

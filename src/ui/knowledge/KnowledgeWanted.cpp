@@ -6,7 +6,6 @@
 #include <set>
 #include <utility>
 
-#include "Kelvane/render/ClipQuad.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/util/SafeFormat.h"
@@ -119,13 +118,9 @@ void KnowledgeScreen::drawWantedList(Kelvane::Renderer& renderer, const Kelvane:
         renderer.drawTextAt(subtitle, {centre, subtitleY}, clip, 20.5f);
         const Kelvane::Rect picture(std::floor(centre - M / 2.0f), std::floor(subtitleY - 2.0f * s - M), M, M);
         const Kelvane::Rect pictureFrame(picture.x() - s, picture.y() - s, M + 2.0f * s, M + 2.0f * s);
-        // A card partly scrolled out shows the part of its picture still inside the list.
-        Kelvane::Rect shown = picture;
-        Kelvane::Rect part(0.0f, 0.0f, 1.0f, 1.0f);
-        Kelvane::clipQuad(shown, part, clip);
-        if (shown.width > 0.0f && shown.height > 0.0f && manager->has<Glyph>(static_cast<int>(poster.entity)))
-            drawGlyphLayers(renderer, manager->getComponent<Glyph>(static_cast<int>(poster.entity)), shown, 20.6f,
-                            Kelvane::WHITE, part);
+        if (manager->has<Glyph>(static_cast<int>(poster.entity)))
+            drawGlyphLayersClipped(renderer, manager->getComponent<Glyph>(static_cast<int>(poster.entity)), picture,
+                                   clip, 20.6f, Kelvane::WHITE);
         renderer.drawTile(pictureFrame, assets.getTileSheet(kPosterFrameSheet), 10, 20.5f, s, Kelvane::WHITE, clip);
         Kelvane::TextLabel name(poster.name, posterColour, 1);
         name.parseMarkup = false;

@@ -25,7 +25,6 @@
 #include "data/texts/ColorText.h"
 #include "data/texts/MessageDatabase.h"
 #include "data/world/RegionListLock.h"
-#include "ui/GameSoundWorld.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/items/ItemSlots.h"
 #include "ui/menu/MenuSound.h"
@@ -180,10 +179,8 @@ const Faction* CaravansPass::destinationOf(const Caravan& caravan) const
 void CaravansPass::drawLeader(const Caravan& caravan, const Kelvane::Rect& slot, const Kelvane::Rect& frame)
 {
     const int leader = static_cast<int>(caravan.leader);
-    // A glyph is drawn whole or not at all: it has no clip of its own.
-    if (leader != 0 && manager.has<Glyph>(leader) && slot.y() >= inner.y() && slot.y() + slot.height <= inner.y() + inner.height)
-        GameSoundWorld::instance().drawGlyphLayers(renderer, manager.getComponent<Glyph>(leader), slot, 20.4f,
-                                                   Kelvane::WHITE);
+    if (leader != 0 && manager.has<Glyph>(leader))
+        drawGlyphLayersClipped(renderer, manager.getComponent<Glyph>(leader), slot, inner, 20.4f, Kelvane::WHITE);
     const bool over = hovered(frame);
     renderer.drawTile(frame, buttons, over ? 12 : 10, 20.5f, s, Kelvane::WHITE, inner);
     if (!over)

@@ -20,7 +20,6 @@
 #include "data/history/CompanyRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/texts/MessageDatabase.h"
-#include "ui/GameSoundWorld.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/menu/MenuSound.h"
 #include "ui/settlement/SettlementEdits.h"
@@ -111,9 +110,7 @@ void SettlementScreen::drawCompanies(Kelvane::Renderer& renderer)
                              std::floor(a + 2.0f * s));
     };
     const auto drawPerson = [&](int person, const Kelvane::Rect& slot, int tile) {
-        if (slot.y() >= inner.y() && slot.y() + slot.height <= top)
-            GameSoundWorld::instance().drawGlyphLayers(renderer, manager->getComponent<Glyph>(person), slot, 20.4f,
-                                                       Kelvane::WHITE);
+        drawGlyphLayersClipped(renderer, manager->getComponent<Glyph>(person), slot, inner, 20.4f, Kelvane::WHITE);
         renderer.drawTile(frameOf(slot), slots, tile, 20.5f, s, Kelvane::WHITE, inner);
     };
     std::vector<std::function<void()>> edits;

@@ -27,7 +27,6 @@
 #include "data/history/FactionRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/texts/MessageDatabase.h"
-#include "ui/GameSoundWorld.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/menu/MenuSound.h"
 #include "ui/settlement/SettlementEdits.h"
@@ -60,12 +59,6 @@ struct SlotTiles
     static constexpr int familyOfPicked = 16;
     static constexpr int picked = 19;
 };
-
-bool wholeInside(const Kelvane::Rect& inner, const Kelvane::Rect& outer)
-{
-    return inner.x() >= outer.x() && inner.y() >= outer.y() && inner.x() + inner.width <= outer.x() + outer.width &&
-           inner.y() + inner.height <= outer.y() + outer.height;
-}
 
 // One frame of the panel: the sizes, the pointer and the edits noted while drawing.
 class FamiliesPass
@@ -128,9 +121,8 @@ class FamiliesPass
     }
     void drawPerson(int person, const Kelvane::Rect& slot, int tile)
     {
-        if (manager.has<Glyph>(person) && wholeInside(slot, inner))
-            GameSoundWorld::instance().drawGlyphLayers(renderer, manager.getComponent<Glyph>(person), slot, 20.4f,
-                                                       Kelvane::WHITE);
+        if (manager.has<Glyph>(person))
+            drawGlyphLayersClipped(renderer, manager.getComponent<Glyph>(person), slot, inner, 20.4f, Kelvane::WHITE);
         const Kelvane::Rect frame(std::floor(slot.x() - s), std::floor(slot.y() - s), std::floor(2.0f * s + a),
                                   std::floor(2.0f * s + a));
         renderer.drawTile(frame, slots, tile, 20.5f, s, Kelvane::WHITE, inner);

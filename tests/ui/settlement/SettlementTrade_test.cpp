@@ -909,3 +909,63 @@ TEST_F(SettlementTradeTest, EveryWindowSizeKeepsTradeTextsInsideTheirPanelsCells
 }
 
 } // namespace
+
+// A portrait partly scrolled out of its panel shows the part still inside, as its frame does, in the
+// families' and the company's grids.
+TEST_F(SettlementTradeTest, APortraitPartlyScrolledOutShowsThePartStillInItsPanel)
+{
+    constexpr std::uint32_t faceTexture = 7171;
+    assets.portraitPartTileSheets["st_face"] = Kelvane::TileSheet(namedTexture(faceTexture, 64, 64), 4, 4);
+    assets.uiImages[146] = namedTexture(hudImage(146), 16, 16);
+    std::vector<int> people{smith, soldier, idleMiller, idleCooper, guardWorker, guardIdle, guardIdle2};
+    {
+        // Enough people in both grids for their panels to scroll.
+        FactionRegistry& factions = FactionRegistry::instance();
+        CompanyRegistry& companies = CompanyRegistry::instance();
+        WorldLockSet locks{{companies.lock, LockMode::Exclusive}, {factions.lock, LockMode::Exclusive}};
+        for (int n = 0; n < 120; ++n) {
+            people.push_back(addPerson(coopers, 0, 0));
+            const int guard = addPerson(thatchers, 0, companyId);
+            companies.getCompany(companyId).members.insert(static_cast<unsigned>(guard));
+            people.push_back(guard);
+        }
+    }
+    for (int person : people)
+        manager.getComponent<Glyph>(person).layers = {PortraitLayer{0, "st_face", Kelvane::WHITE, 1}};
+    for (const SettlementPanelId id : {SettlementPanelId::Families, SettlementPanelId::Companies}) {
+        SCOPED_TRACE(id == SettlementPanelId::Families ? "families" : "company");
+        const Kelvane::Rect& inner = screen().panel(id).inner;
+        const float top = inner.y() + inner.height;
+        const auto faces = [&] {
+            std::vector<Kelvane::Rect> found;
+            for (const Kelvane::QueuedQuad& quad : quadsIn(faceTexture, 0.0f, 100.0f))
+                if (quad.destination.x() < inner.x() + inner.width && inner.x() < quad.destination.x() + quad.destination.width &&
+                    quad.destination.y() < top && inner.y() < quad.destination.y() + quad.destination.height)
+                    found.push_back(quad.destination);
+            return found;
+        };
+        frameAt({0.0f, 0.0f});
+        frameAt({0.0f, 0.0f});
+        const std::vector<Kelvane::Rect> whole = faces();
+        ASSERT_FALSE(whole.empty());
+        const Kelvane::Rect highest = *std::max_element(whole.begin(), whole.end(), [](const auto& a, const auto& b) {
+            return a.y() + a.height < b.y() + b.height;
+        });
+        // Half of the highest portrait moves above the panel's top edge.
+        const float shift = std::floor(top - highest.y() - highest.height / 2.0f);
+        Kelvane::Scroll& scroll = screen().panelScroll(id);
+        ASSERT_GE(scroll.range, shift);
+        scroll.offset = scroll.startsAtTop ? scroll.range - shift : shift;
+        frameAt({0.0f, 0.0f});
+        const std::vector<Kelvane::Rect> shown = faces();
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const Kelvane::Rect& face) {
+            return std::abs(face.y() + face.height - top) < 1.0f && face.height > 0.0f &&
+                   face.height < highest.height;
+        })) << "the cut portrait shows its lower part up to the panel's top";
+        for (const Kelvane::Rect& face : shown)
+            EXPECT_TRUE(layoutInside(face, inner)) << layoutRectText(face);
+        scroll.offset = scroll.startsAtTop ? scroll.range : 0.0f;
+    }
+    assets.portraitPartTileSheets.erase("st_face");
+    assets.uiImages.erase(146);
+}
