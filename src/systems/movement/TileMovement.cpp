@@ -440,8 +440,9 @@ bool TileMovement::canMoveTo(int actor, float step, Moveable& moveable)
                 continue;
             return result;
         }
-        bool quiet = false;
-        if (!breakAt(actor, entity, layer, step, quiet) && !quiet)
+        // Too weak to break it, a walker is stopped and told so, as at any other blocker: a refusal
+        // that said nothing left a press into an idol or a crate looking lost.
+        if (!breakAt(actor, entity, layer, step))
             collide(actor, entity);
         return false;
     }
@@ -598,7 +599,7 @@ void TileMovement::collide(int actor, int blocker)
                                      layerName(*manager, layer));
 }
 
-bool TileMovement::breakAt(int actor, int object, const TileLayer& layer, float step, bool& refusedQuietly)
+bool TileMovement::breakAt(int actor, int object, const TileLayer& layer, float step)
 {
     if (!manager->has<Health>(object) || !manager->has<Humanoid>(actor) ||
         manager->getComponent<Humanoid>(actor).race.empty())
@@ -608,10 +609,8 @@ bool TileMovement::breakAt(int actor, int object, const TileLayer& layer, float 
     int strength = race.findPassiveProperty(kBreakingStrength).value.asInt();
     if (humanoid.value1 == kBreakingStrengthBonusValue)
         strength += 50;
-    if (strength <= 0) {
-        refusedQuietly = true;
+    if (strength <= 0)
         return false;
-    }
     const int hit = strength + getEndurance(*manager, actor);
     manager->getOrAddEffects(object);
     const int damage =

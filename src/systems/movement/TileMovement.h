@@ -62,8 +62,9 @@ class TileMovement : public BaseMovement
     void swapWithBlocker(int actor, int creature);
     void queueMeleeAction(int actor, int creature);
     void collide(int actor, int blocker);
-    // A humanoid strong enough by race breaks at a blocking object with health. True when it struck.
-    bool breakAt(int actor, int object, const TileLayer& layer, float stepTime, bool& refusedQuietly);
+    // A humanoid strong enough by race breaks at a blocking object with health. True when it struck;
+    // one too weak is stopped by it as by any other blocker.
+    bool breakAt(int actor, int object, const TileLayer& layer, float stepTime);
     void repathToMeleeTarget(int actor);
     void restoreLostLayer(int actor, const Kelvane::GridPosition& from, const Kelvane::GridPosition& to);
     Outcome makeStep(int actor, int player, float stepTime);

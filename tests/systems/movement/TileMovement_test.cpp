@@ -206,7 +206,7 @@ TEST_F(TileMovementTest, ABumpedDoorCostsAMinuteAndLetsTheNextStepThrough)
     EXPECT_EQ(tileOf(walker), (Kelvane::GridPosition{6, 5, 0}));
 }
 
-TEST_F(TileMovementTest, AStrongRaceBreaksAtWhatBlocksItAndPaysForIt)
+TEST_F(TileMovementTest, AStrongRaceBreaksAtWhatBlocksItAndPaysForItAWeakOneIsStoppedAndTold)
 {
     struct Case
     {
@@ -232,7 +232,8 @@ TEST_F(TileMovementTest, AStrongRaceBreaksAtWhatBlocksItAndPaysForIt)
         EXPECT_EQ(manager.getComponent<Health>(crate).current < 100.0f, c.strikes);
         EXPECT_FLOAT_EQ(manager.getComponent<Health>(walker).current, c.strikes ? 45.0f : 50.0f);
         EXPECT_EQ(lastMessage().find("strikes") != std::string::npos, c.strikes) << lastMessage();
-        EXPECT_EQ(lastMessage().find("in the way") != std::string::npos, false) << "no collision for a weak race";
+        EXPECT_EQ(lastMessage().find("in the way") != std::string::npos, !c.strikes)
+            << "a weak race is stopped and told so, as at any blocker";
     }
 }
 
