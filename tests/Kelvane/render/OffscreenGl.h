@@ -18,6 +18,7 @@
 
 #include "Kelvane/render/Color.h"
 #include "Kelvane/render/RenderTestSupport.h"
+#include "Kelvane/render/TextureCache.h"
 
 // Keeps the loaded GL driver in memory after SDL_Quit, so that the leak checker can still name the
 // driver's own allocations and the suppressions for it apply.
@@ -100,6 +101,9 @@ class OffscreenGl
         }
         releaseContext();
         SDL_Quit();
+        // Every texture name the cache holds died with the context; the next test's context would
+        // draw those names as black.
+        Kelvane::TextureCache::clear();
     }
 
     OffscreenGl(const OffscreenGl&) = delete;

@@ -9,6 +9,7 @@
 #include "Kelvane/render/Camera2D.h"
 #include "Kelvane/render/OffscreenGl.h"
 #include "Kelvane/render/Renderer.h"
+#include "Kelvane/render/TextureCache.h"
 #include "Kelvane/render/TextureLoader.h"
 #include "RenderTestSupport.h"
 #include "SourceTree.h"
@@ -85,5 +86,32 @@ TEST(RendererGl, DrawsTilesNineSliceAndMaskedQuadsIntoPixels)
         const Color got = gl.pixel(probe.x, probe.y);
         EXPECT_EQ(got, probe.expected) << probe.what << ": got " << int(got.r) << ", " << int(got.g) << ", "
                                        << int(got.b) << ", " << int(got.a);
+    }
+}
+
+// A picture cached while one context lived names a texture that died with it: a second context (the
+// next window test in the same process) must load the file again, not draw the dead name as black.
+TEST(RendererGl, APictureCachedUnderOneContextIsDrawnUnderTheNext)
+{
+    REQUIRE_DISPLAY_OR_SKIP();
+    TempWorkFolder folder;
+    std::filesystem::create_directory_symlink(sourceRoot() / "data", "data");
+    writeTestFile("red.png", makePng(2, 2, solidPixels(2, 2, 255, 0, 0)));
+    const auto drawRed = [](OffscreenGl& gl) {
+        Kelvane::Camera2D camera;
+        camera.init(Rect(0, 0, side, side));
+        camera.updateMatrix();
+        Kelvane::Renderer renderer;
+        renderer.begin(camera.cameraMatrix, Rect(0, 0, side, side));
+        renderer.drawTexture(Rect(0, 0, side, side), Kelvane::TextureCache::getTexture("red.png"), 1,
+                             Color(255, 255, 255, 255));
+        renderer.end();
+        glFinish();
+        return gl.pixel(side / 2, side / 2);
+    };
+    for (int context = 0; context < 2; ++context) {
+        OffscreenGl gl(side, side);
+        ASSERT_EQ(gl.error, "");
+        EXPECT_EQ(drawRed(gl), Color(255, 0, 0, 255)) << "context " << context;
     }
 }
