@@ -1,5 +1,5 @@
 // Entity-component core over 1,000,000 entities: creation, adds, view walks, removal, destruction.
-// The registry holds 74 storages, as the game's does, so destruction probes as many as it will there.
+// The registry holds 74 storages, as the game's does: a destroy visits only the few its entity holds.
 // Adds go through the registry and straight to the storages side by side: what the registry adds to
 // an add shows as the "manager/direct" ratio.
 
@@ -136,7 +136,8 @@ void BM_AddComponents(benchmark::State& state)
     finish(state);
 }
 
-// The same adds as BM_AddComponents, straight into the storages: the registry's entity table untouched.
+// The same adds as BM_AddComponents, straight into the storages: no entry looked up to refuse an add
+// (the storages still mark the entries).
 void BM_AddComponentsDirect(benchmark::State& state)
 {
     const auto types = state.range(0);

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "Kelvane/ecs/EntityTable.h"
 #include "Kelvane/log/Logger.h"
 
 namespace Kelvane {
@@ -31,6 +32,7 @@ void EntitySparseSet::add(int id)
     ensurePage(pageOf(id));
     direct.push_back(id);
     sparse[pageOf(id)][slotOf(id)] = static_cast<std::int32_t>(direct.size() - 1);
+    noteJoined(id);
 }
 
 void EntitySparseSet::reserve(std::size_t n)
@@ -76,6 +78,7 @@ void EntitySparseSet::remove(int id)
     sparse[pageOf(last)][slotOf(last)] = position;
     sparse[pageOf(id)][slotOf(id)] = -1;
     direct.pop_back();
+    noteLeft(id);
 }
 
 void EntitySparseSet::swap(std::size_t i, std::size_t j)
@@ -88,8 +91,36 @@ void EntitySparseSet::swap(std::size_t i, std::size_t j)
 
 void EntitySparseSet::clear()
 {
+    for (int id : direct)
+        noteLeft(id);
     sparse.clear();
     direct.clear();
+}
+
+void EntitySparseSet::keepEntriesIn(EntityTable& table, int typeId)
+{
+    entries = &table;
+    entryTypeId = typeId;
+}
+
+void EntitySparseSet::noteJoined(int id)
+{
+    if (!entries)
+        return;
+    if (ComponentTypeSet* entry = entries->find(id))
+        entry->insert(entryTypeId);
+    else
+        entries->countLoose(1);
+}
+
+void EntitySparseSet::noteLeft(int id)
+{
+    if (!entries)
+        return;
+    if (ComponentTypeSet* entry = entries->find(id))
+        entry->erase(entryTypeId);
+    else
+        entries->countLoose(-1);
 }
 
 void EntitySparseSet::throwDuplicate(int id)

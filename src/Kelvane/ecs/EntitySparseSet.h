@@ -12,6 +12,8 @@
 
 namespace Kelvane {
 
+class EntityTable;
+
 class EntitySparseSet
 {
   public:
@@ -66,6 +68,11 @@ class EntitySparseSet
     virtual void swap(std::size_t i, std::size_t j);
     virtual void clear();
 
+    // From now on every id that joins or leaves the set is marked in or out of its entry in `table`
+    // under `typeId`, however it came (a registry's add, a direct add, a merge), so an entity's entry
+    // always names the storages that hold it. An id without an entry is counted there as loose.
+    void keepEntriesIn(EntityTable& table, int typeId);
+
     std::vector<Page> sparse;
     std::vector<int> direct;
 
@@ -74,6 +81,13 @@ class EntitySparseSet
     [[noreturn]] static void throwBadSwap(std::size_t i, std::size_t j, std::size_t size);
     static void logSetOverride(int id);
     static void logStorageOverride(int id);
+
+  private:
+    void noteJoined(int id);
+    void noteLeft(int id);
+
+    EntityTable* entries = nullptr;
+    int entryTypeId = 0;
 };
 
 } // namespace Kelvane

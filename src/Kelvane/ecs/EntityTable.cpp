@@ -41,6 +41,7 @@ bool EntityTable::erase(int id)
     if (index >= pages.size() || !pages[index] || !pages[index]->present[slotOf(id)])
         return false;
     Page& page = *pages[index];
+    loose += page.sets[slotOf(id)].size();
     page.present[slotOf(id)] = false;
     page.sets[slotOf(id)] = {};
     --count;
@@ -49,6 +50,13 @@ bool EntityTable::erase(int id)
 
 void EntityTable::clear()
 {
+    for (const auto& page : pages) {
+        if (!page || page->present.none())
+            continue;
+        for (std::size_t slot = 0; slot < kPageSize; ++slot)
+            if (page->present[slot])
+                loose += page->sets[slot].size();
+    }
     pages.clear();
     count = 0;
 }

@@ -35,12 +35,21 @@ class EntityTable
     // Gives the id an empty entry; false (entry left as it is) when it has one already. Pages stay
     // until clear(), like the sparse sets' pages.
     bool insert(int id);
-    // False when the id had no entry.
+    // False when the id had no entry. What its entry named and the storages still hold becomes loose.
     bool erase(int id);
 
     std::size_t size() const { return count; }
     bool empty() const { return count == 0; }
+    // Every entry goes; as with erase, what they named becomes loose.
     void clear();
+
+    // Components held in storages for ids without an entry (added before the id had one, or left
+    // when an entry went on its own). While there are any, a new entry must look for its own.
+    std::size_t looseComponents() const { return loose; }
+    void countLoose(std::ptrdiff_t change)
+    {
+        loose = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(loose) + change);
+    }
 
   private:
     static constexpr int kPageBits = 13;
@@ -64,6 +73,7 @@ class EntityTable
 
     std::vector<std::unique_ptr<Page>> pages;
     std::size_t count = 0;
+    std::size_t loose = 0;
 };
 
 } // namespace Kelvane

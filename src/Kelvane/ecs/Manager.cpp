@@ -19,24 +19,41 @@ Manager::~Manager()
 int Manager::createEntity()
 {
     const int id = entityCounter + 1;
-    entities.insert(id);
+    if (entities.insert(id) && entities.looseComponents() > 0) [[unlikely]]
+        adoptLooseComponents(id);
     entityCounter = id;
     return id;
 }
 
 void Manager::registerEntity(int id)
 {
-    entities.insert(id);
+    if (entities.insert(id) && entities.looseComponents() > 0) [[unlikely]]
+        adoptLooseComponents(id);
+}
+
+void Manager::adoptLooseComponents(int id)
+{
+    ComponentTypeSet& entry = entities.at(id);
+    for (std::size_t type = 1; type < storages.size(); ++type) {
+        if (storages[type] && storages[type]->contains(id)) {
+            entry.insert(static_cast<int>(type));
+            entities.countLoose(-1);
+        }
+    }
 }
 
 void Manager::destroyEntity(int id)
 {
-    if (!entities.erase(id))
+    const ComponentTypeSet* entry = entities.find(id);
+    if (!entry)
         return;
-    for (std::size_t type = 1; type < storages.size(); ++type) {
-        if (storages[type] && storages[type]->contains(id))
-            storages[type]->remove(id);
+    // A copy: each removal takes its type out of the entry.
+    const ComponentTypeSet held = *entry;
+    for (const int type : held) {
+        if (EntitySparseSet* storage = storageById[static_cast<std::size_t>(type)])
+            storage->remove(id);
     }
+    entities.erase(id);
 }
 
 void Manager::addSystem(std::unique_ptr<System> system)
@@ -46,10 +63,8 @@ void Manager::addSystem(std::unique_ptr<System> system)
 
 void Manager::removeComponent(int entity, int typeId)
 {
-    ComponentTypeSet& types = entities.at(entity);
-    EntitySparseSet& storage = storageAt(typeId);
-    types.erase(typeId);
-    storage.remove(entity);
+    entities.at(entity);              // throws for an entity without an entry
+    storageAt(typeId).remove(entity); // takes the type out of the entry
 }
 
 void Manager::removeComponentIfPresent(int entity, int typeId)
@@ -105,6 +120,8 @@ void Manager::destroyContents()
         storage.reset();
     storages.clear();
     storageById.fill(nullptr);
+    // Nothing is loose once the storages are gone.
+    entities = EntityTable{};
 }
 
 void Manager::throwUnknownType(int typeId)

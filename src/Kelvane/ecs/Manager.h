@@ -32,9 +32,11 @@ class Manager
 
     // Ids start at 2 on a new registry and are never handed out twice.
     int createEntity();
-    // Gives `id` an empty entry if it has none; entityCounter is the caller's business.
+    // Gives `id` an entry if it has none, naming whatever the storages hold for it already;
+    // entityCounter is the caller's business.
     void registerEntity(int id);
-    // Probes every storage, so components added behind the entity table's back go too.
+    // Visits only the storages the entity's entry names: the storages keep it right themselves, so
+    // components added straight to a storage go too.
     void destroyEntity(int id);
     void addSystem(std::unique_ptr<System> system);
 
@@ -73,6 +75,7 @@ class Manager
         if (storages[id])
             throwTypeTaken(componentTypeId<T>);
         storages[id] = std::make_unique<ECStorage<T>>();
+        storages[id]->keepEntriesIn(entities, componentTypeId<T>);
         storageById[id] = storages[id].get();
         return static_cast<ECStorage<T>&>(*storages[id]);
     }
@@ -98,9 +101,8 @@ class Manager
     template <typename T> bool addComponent(int entity, const T& component)
     {
         ECStorage<T>& storage = getStorage<T>();
-        ComponentTypeSet& types = entryOf(entity);
-        storage.add(entity, component);
-        types.insert<componentTypeId<T>>();
+        entryOf(entity);                // throws before anything is added
+        storage.add(entity, component); // marks the entry
         return true;
     }
 
@@ -109,9 +111,8 @@ class Manager
     requires(!std::is_lvalue_reference_v<T>) bool addComponent(int entity, T&& component)
     {
         ECStorage<T>& storage = getStorage<T>();
-        ComponentTypeSet& types = entryOf(entity);
+        entryOf(entity);
         storage.add(entity, std::move(component));
-        types.insert<componentTypeId<T>>();
         return true;
     }
 
@@ -120,10 +121,8 @@ class Manager
     template <typename T, typename Fill> T& addComponentFilled(int entity, Fill&& fill)
     {
         ECStorage<T>& storage = getStorage<T>();
-        ComponentTypeSet& types = entryOf(entity);
-        T& component = storage.emplace(entity, std::forward<Fill>(fill));
-        types.insert<componentTypeId<T>>();
-        return component;
+        entryOf(entity);
+        return storage.emplace(entity, std::forward<Fill>(fill));
     }
 
     // The entity's T, added as `fresh` first when it has none.
@@ -180,6 +179,8 @@ class Manager
     }
 
     void destroyContents();
+    // Marks in the new entry of `id` the loose components the storages hold for it.
+    void adoptLooseComponents(int id);
     [[noreturn]] static void throwUnknownType(int typeId);
     [[noreturn]] static void throwTypeTaken(int typeId);
 

@@ -219,7 +219,7 @@ TEST_F(ManagerTest, ClearComponentStorageRemovesLastEntityFirst)
     expectStoragesConsistent();
 }
 
-TEST_F(ManagerTest, DestroyEntityProbesEveryStorage)
+TEST_F(ManagerTest, DestroyEntityTakesEveryComponentAndIgnoresUnknownIds)
 {
     const int entity = entityWith({kPosition, kLabel});
     const int other = entityWith({kLabel});
@@ -234,6 +234,120 @@ TEST_F(ManagerTest, DestroyEntityProbesEveryStorage)
     manager.destroyEntity(12345);
     EXPECT_EQ(manager.getEntities(kLabel), std::vector<int>{other});
     EXPECT_EQ(manager.entities.size(), 1u);
+    expectStoragesConsistent();
+}
+
+// A destroy visits only the storages an entity's entry names, so every way a component can reach a
+// storage without the registry's add must still show in the entry, or the component outlives its entity.
+TEST_F(ManagerTest, ComponentsReachingAStorageDirectlyAreNamedInTheEntryAndDestroyed)
+{
+    struct Case
+    {
+        const char* how;
+        std::function<int(Manager&)> give; // returns the entity, holding Position, Velocity and Label
+    };
+    const std::vector<Case> cases{
+        {"added straight to the storages",
+         [](Manager& m) {
+             const int e = m.createEntity();
+             m.addComponent(e, Position{1, 1});
+             m.getStorage<Velocity>().add(e, Velocity{2});
+             m.getStorage<Label>().add(e, label(e));
+             return e;
+         }},
+        {"merged in from a storage of another registry",
+         [](Manager& m) {
+             const int e = m.createEntity();
+             m.addComponent(e, Position{1, 1});
+             m.addComponent(e, Velocity{1});
+             Manager other;
+             registerTestTypes(other);
+             other.registerEntity(e);
+             other.addComponent(e, Velocity{2});
+             other.addComponent(e, label(e));
+             m.getStorage<Velocity>().merge(other.getStorage<Velocity>());
+             m.getStorage<Label>().merge(other.getStorage<Label>());
+             return e;
+         }},
+        {"added before the id had an entry, then registered",
+         [](Manager& m) {
+             m.getStorage<Position>().add(60, Position{1, 1});
+             m.getStorage<Label>().add(60, label(60));
+             m.registerEntity(60);
+             m.getStorage<Velocity>().add(60, Velocity{2});
+             return 60;
+         }},
+        {"added before the id had an entry, then created",
+         [](Manager& m) {
+             const int next = m.entityCounter + 1;
+             m.getStorage<Position>().add(next, Position{1, 1});
+             m.getStorage<Velocity>().add(next, Velocity{2});
+             m.getStorage<Label>().add(next, label(next));
+             EXPECT_EQ(m.createEntity(), next);
+             return next;
+         }},
+        {"left behind by an entry erased on its own, then registered again",
+         [](Manager& m) {
+             const int e = m.createEntity();
+             m.addComponent(e, Position{1, 1});
+             m.addComponent(e, Velocity{2});
+             m.addComponent(e, label(e));
+             m.entities.erase(e);
+             m.registerEntity(e);
+             return e;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Manager m;
+        registerTestTypes(m);
+        const int bystander = m.createEntity();
+        m.addComponent(bystander, Velocity{7});
+        m.addComponent(bystander, label(bystander));
+        m.entityCounter = 20;
+
+        const int entity = c.give(m);
+        EXPECT_EQ(typesOf(m, entity), (std::vector<int>{kPosition, kVelocity, kLabel}));
+        EXPECT_EQ(m.entities.looseComponents(), 0u);
+
+        m.destroyEntity(entity);
+        for (int type : {kPosition, kVelocity, kLabel})
+            EXPECT_FALSE(m.hasComponent(entity, type)) << type;
+        EXPECT_EQ(m.getEntities(kVelocity), std::vector<int>{bystander});
+        EXPECT_EQ(m.getEntities(kLabel), std::vector<int>{bystander});
+        EXPECT_EQ(m.getComponent<Velocity>(bystander).dx, 7);
+        EXPECT_EQ(typesOf(m, bystander), (std::vector<int>{kVelocity, kLabel}));
+    }
+}
+
+// A storage that empties itself takes its type out of every entry, or a later destroy would visit it
+// for nothing and a save would name a component the entity no longer has.
+TEST_F(ManagerTest, RemovalsStraightFromAStorageLeaveTheEntry)
+{
+    const int a = entityWith({kPosition, kLabel});
+    const int b = entityWith({kLabel, kVelocity});
+    manager.getStorage<Label>().remove(a);
+    EXPECT_EQ(typesOf(manager, a), std::vector<int>{kPosition});
+    manager.getStorage<Label>().clear();
+    EXPECT_EQ(typesOf(manager, b), std::vector<int>{kVelocity});
+
+    manager.getStorage<Position>().add(90, Position{});
+    EXPECT_EQ(manager.entities.looseComponents(), 1u);
+    manager.getStorage<Position>().clear();
+    EXPECT_EQ(manager.entities.looseComponents(), 0u);
+    manager.registerEntity(90);
+    EXPECT_TRUE(typesOf(manager, 90).empty());
+
+    // Entries cleared on their own leave what they named loose until their ids come back.
+    const int c = entityWith({kPosition, kVelocity});
+    manager.entities.clear();
+    EXPECT_EQ(manager.entities.looseComponents(), 3u) << "b's Velocity and c's two";
+    manager.registerEntity(c);
+    EXPECT_EQ(typesOf(manager, c), (std::vector<int>{kPosition, kVelocity}));
+    EXPECT_EQ(manager.entities.looseComponents(), 1u);
+    manager.destroyEntity(c);
+    EXPECT_EQ(manager.componentCount(kPosition), 0u);
+    EXPECT_EQ(manager.getEntities(kVelocity), std::vector<int>{b});
     expectStoragesConsistent();
 }
 
