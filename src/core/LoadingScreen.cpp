@@ -1,6 +1,7 @@
 #include "core/LoadingScreen.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <random>
@@ -131,15 +132,28 @@ void LoadingScreen::update(float milliseconds)
         servicesStarted = true;
         startServices();
     }
-    if (step < LoadingSteps::addScreens) {
-        runStep(step);
-        ++step;
-    } else if (step == LoadingSteps::addScreens) {
-        step = LoadingSteps::done;
-        Kelvane::IMainGame* game = getOwner();
-        game->addScreens();
-        game->switchScreen(ScreenId::MainMenu);
-    }
+    // Steps run back to back until a frame's time is spent: one step per update left the frame loop
+    // sleeping out the rest of every frame after a quick step, about half of the start-up.
+    using Clock = std::chrono::steady_clock;
+    const auto frame = std::chrono::duration<float, std::milli>(Kelvane::IMainGame::FIXED_STEP_MS);
+    if (!frameStepsBegan)
+        frameStepsBegan = Clock::now();
+    else if (Clock::now() - *frameStepsBegan >= frame)
+        return;
+    do {
+        if (step < LoadingSteps::addScreens) {
+            runStep(step);
+            ++step;
+        } else {
+            if (step == LoadingSteps::addScreens) {
+                step = LoadingSteps::done;
+                Kelvane::IMainGame* game = getOwner();
+                game->addScreens();
+                game->switchScreen(ScreenId::MainMenu);
+            }
+            return;
+        }
+    } while (Clock::now() - *frameStepsBegan < frame);
 }
 
 void LoadingScreen::draw()
@@ -156,6 +170,7 @@ void LoadingScreen::drawProgress()
     if (game)
         frontEndBackdrop().draw(renderer, camera, game->input, false);
     drawnOnce = true;
+    frameStepsBegan.reset();
 
     const GlobalSettings& settings = GlobalSettings::instance();
     AssetRegistry& assets = AssetRegistry::instance();

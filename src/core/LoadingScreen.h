@@ -1,9 +1,12 @@
 #pragma once
 // Screen 0, the only one when the frame loop starts: a progress bar with a joke message over the front
-// end's backdrop while the start-up runs one step per update, beginning once the screen has been drawn.
+// end's backdrop while the start-up runs its steps, as many as a frame's time holds between two
+// pictures, beginning once the screen has been drawn.
 // The last step has the game add every other screen and switches to the main menu.
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,8 @@ class LoadingScreen : public Kelvane::IGameScreen
     // Steps run only once the screen has been shown.
     bool drawnOnce = false;
     bool servicesStarted = false;
+    // When the first step since the last picture began; the steps of a frame stop a frame's time after it.
+    std::optional<std::chrono::steady_clock::time_point> frameStepsBegan;
     std::vector<std::string> loadingMessages;
 
   private:

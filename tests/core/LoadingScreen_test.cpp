@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -56,24 +58,17 @@ TEST_F(LoadingSequence, NothingLoadsBeforeTheScreenHasBeenDrawn)
     EXPECT_EQ(screen->step, 0);
 }
 
-TEST_F(LoadingSequence, EachUpdateRunsOneStepAndTheLastHandsOverToTheMainMenu)
+TEST_F(LoadingSequence, QuickStepsRunBackToBackInOneFrameAndTheLastHandsOverToTheMainMenu)
 {
     screen->drawnOnce = true;
-    for (int i = 0; i < 3; ++i)
-        screen->update(STEP);
-    EXPECT_EQ(steps, (std::vector<int>{0, 1, 2}));
+    screen->update(STEP);
 
-    while (screen->step < LoadingSteps::addScreens)
-        screen->update(STEP);
     std::vector<int> expected(LoadingSteps::addScreens);
     for (int i = 0; i < LoadingSteps::addScreens; ++i)
         expected[static_cast<std::size_t>(i)] = i;
     EXPECT_EQ(steps, expected);
     // Folders and services are started once, not on every step.
     EXPECT_EQ(serviceStarts, 1);
-    EXPECT_EQ(game.getScreenList().size(), 1);
-
-    screen->update(STEP);
     EXPECT_EQ(screen->step, LoadingSteps::done);
     EXPECT_EQ(game.getScreenList().size(), ScreenId::count);
     ASSERT_NE(mainMenu, nullptr);
@@ -83,6 +78,31 @@ TEST_F(LoadingSequence, EachUpdateRunsOneStepAndTheLastHandsOverToTheMainMenu)
     screen->update(STEP);
     EXPECT_EQ(steps.size(), static_cast<std::size_t>(LoadingSteps::addScreens));
     EXPECT_EQ(game.getScreenList().size(), ScreenId::count);
+}
+
+// A step that takes longer than a frame ends the frame's steps: the rest wait for the next picture, so
+// the bar still moves while a slow load runs.
+TEST(LoadingSequenceOfSlowSteps, EachFrameRunsTheStepsItsTimeHolds)
+{
+    std::vector<int> steps;
+    LoadingScreen screen(
+        [&steps](int step) {
+            steps.push_back(step);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        },
+        [] {});
+    screen.drawnOnce = true;
+
+    screen.update(STEP);
+    EXPECT_EQ(steps, (std::vector<int>{0}));
+    // The frame's catching-up updates find its time spent.
+    screen.update(STEP);
+    EXPECT_EQ(steps, (std::vector<int>{0}));
+
+    screen.frameStepsBegan.reset(); // as a drawn picture does
+    screen.update(STEP);
+    EXPECT_EQ(steps, (std::vector<int>{0, 1}));
+    EXPECT_EQ(screen.step, 2);
 }
 
 TEST(LoadingMessages, AreShuffledWithoutLosingOrRepeatingOne)
