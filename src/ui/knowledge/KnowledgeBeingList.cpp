@@ -18,6 +18,7 @@
 #include "data/manager/Manager.h"
 #include "data/texts/MessageDatabase.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/frontend/PageLayout.h"
 #include "ui/knowledge/KnowledgeScreen.h"
 #include "ui/tooltips/TooltipBox.h"
 
@@ -34,16 +35,18 @@ struct BeingRowMetrics
     float rowHeight;
     float pitch;
     int rows;
+    float drop;
 };
 
-BeingRowMetrics beingRowMetrics(const Kelvane::Rect& panel, float s, float fh)
+// The rows start under the panel's title, as far down as the title's font needs.
+BeingRowMetrics beingRowMetrics(const Kelvane::Rect& panel, float s, float fh, float drop)
 {
     const float k = std::max(1.0f, std::ceil(s / 3.0f));
     const float rowHeight = std::max(std::floor(fh + 4.0f * s), 54.0f * k);
     const float pitch = rowHeight + 2.0f * s;
     // At least one row, however small the panel: the rows wrap by this count.
-    const int rows = std::max(1, static_cast<int>((panel.height - 28.0f * s) / pitch));
-    return {rowHeight, pitch, rows};
+    const int rows = std::max(1, static_cast<int>((panel.height - 28.0f * s - drop) / pitch));
+    return {rowHeight, pitch, rows, drop};
 }
 
 } // namespace
@@ -51,7 +54,7 @@ BeingRowMetrics beingRowMetrics(const Kelvane::Rect& panel, float s, float fh)
 void KnowledgeScreen::drawBeingList(Kelvane::Renderer& renderer)
 {
     const float s = GlobalSettings::instance().getUiScale();
-    const BeingRowMetrics metrics = beingRowMetrics(leftPanel, s, static_cast<float>(renderer.getFontHeight()));
+    const BeingRowMetrics metrics = beingRowMetrics(leftPanel, s, static_cast<float>(renderer.getFontHeight()), panelTitleDrop(renderer, s));
     settleScrollRange(listScroll, static_cast<float>(beings.size()) - static_cast<float>(metrics.rows));
     const int first = static_cast<int>(listScroll.getOffset());
     int counter = 0;
@@ -75,12 +78,12 @@ bool KnowledgeScreen::drawBeingRow(Kelvane::Renderer& renderer, const BeingListE
     }
     AssetRegistry& assets = AssetRegistry::instance();
     const float s = GlobalSettings::instance().getUiScale();
-    const BeingRowMetrics metrics = beingRowMetrics(leftPanel, s, static_cast<float>(renderer.getFontHeight()));
+    const BeingRowMetrics metrics = beingRowMetrics(leftPanel, s, static_cast<float>(renderer.getFontHeight()), panelTitleDrop(renderer, s));
     const int previousFont = renderer.currentFont;
     renderer.setCurrentFont(kBeingRowFont);
     const float fh = static_cast<float>(renderer.getFontHeight());
     const Kelvane::Rect row(std::floor(leftPanel.x() + 7.0f * s),
-                            std::floor(leftPanel.y() + leftPanel.height - 14.0f * s -
+                            std::floor(leftPanel.y() + leftPanel.height - 14.0f * s - metrics.drop -
                                        static_cast<float>((counter - first) % rows + 1) * metrics.pitch),
                             std::floor(leftPanel.width - 14.0f * s), metrics.rowHeight);
     const float k = std::max(1.0f, std::ceil(s / 3.0f));
@@ -158,7 +161,6 @@ void KnowledgeScreen::drawSelectionTitle(Kelvane::Renderer& renderer)
     renderer.setCurrentFont(2);
     Kelvane::TextLabel label(title, kSelectionTitleColour, 0);
     label.parseMarkup = false;
-    renderer.drawText(label, {std::floor(rightPanel.x() + 7.0f * s), std::floor(rightPanel.y() + rightPanel.height - 10.0f * s)},
-                      20.3f);
+    renderer.drawText(label, panelTitleAt(rightPanel, static_cast<float>(renderer.getFontHeight()), s), 20.3f);
     renderer.setCurrentFont(previousFont);
 }

@@ -33,6 +33,7 @@
 #include "data/world/RegionListLock.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/knowledge/KnowledgeScreen.h"
+#include "ui/frontend/PageLayout.h"
 
 namespace {
 
@@ -149,7 +150,8 @@ void KnowledgeScreen::drawBeingPage(Kelvane::Renderer& renderer)
     const float fh = static_cast<float>(renderer.getFontHeight());
     const float ps = std::floor(52.0f * s);
     const Kelvane::Rect portrait(std::floor(rightPanel.x() + 10.0f * s),
-                                 std::floor(rightPanel.y() + rightPanel.height - ps - 18.0f * s), ps, ps);
+                                 std::floor(rightPanel.y() + rightPanel.height - ps - 18.0f * s - panelTitleDrop(renderer, s)),
+                                 ps, ps);
     if (manager->has<Glyph>(entity))
         drawGlyphLayers(renderer, manager->getComponent<Glyph>(entity), portrait, 21.0f, Kelvane::WHITE);
     renderer.drawTile(Kelvane::Rect(std::floor(portrait.x() - 2.0f * s), std::floor(portrait.y() - 2.0f * s),

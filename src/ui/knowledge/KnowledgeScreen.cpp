@@ -1,4 +1,5 @@
 #include "ui/knowledge/KnowledgeScreen.h"
+#include "ui/frontend/PageLayout.h"
 
 #include <cmath>
 #include <utility>
@@ -303,8 +304,7 @@ void KnowledgeScreen::drawPageTitle(Kelvane::Renderer& renderer)
     const int previousFont = renderer.currentFont;
     renderer.setCurrentFont(kKnowledgeTitleFont);
     Kelvane::TextLabel title = MessageDatabase::instance().getMessage(kBeingsTabMessage + static_cast<int>(page));
-    renderer.drawText(title, {std::floor(leftPanel.x() + 7.0f * s), std::floor(leftPanel.y() + leftPanel.height - 10.0f * s)},
-                      20.3f);
+    renderer.drawText(title, panelTitleAt(leftPanel, static_cast<float>(renderer.getFontHeight()), s), 20.3f);
     renderer.setCurrentFont(previousFont);
 }
 

@@ -30,6 +30,7 @@
 #include "data/world/RegionListLock.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/knowledge/KnowledgeScreen.h"
+#include "ui/frontend/PageLayout.h"
 #include "ui/tooltips/TooltipBox.h"
 
 namespace {
@@ -86,11 +87,13 @@ void KnowledgeScreen::drawSettlementList(Kelvane::Renderer& renderer)
     const float k = std::max(1.0f, std::ceil(s / 1.5f));
     const float F = std::max(std::floor(fh + 4.0f * s), 17.0f * k);
     const float P = 2.0f * s + F;
-    const int V = std::max(1, static_cast<int>((leftPanel.height - 28.0f * s) / P));
+    // The rows start under the panel's title, as far down as the title's font needs.
+    const float drop = panelTitleDrop(renderer, s);
+    const int V = std::max(1, static_cast<int>((leftPanel.height - 28.0f * s - drop) / P));
     settleScrollRange(listScroll, static_cast<float>(settlements.size()) - static_cast<float>(V));
     const int first = static_cast<int>(listScroll.getOffset());
     const Kelvane::Rect clip(std::floor(leftPanel.x() + 2.0f * s), std::floor(leftPanel.y() + 5.0f * s),
-                             std::floor(leftPanel.width - 6.0f * s), std::floor(leftPanel.height - 20.0f * s));
+                             std::floor(leftPanel.width - 6.0f * s), std::floor(leftPanel.height - 20.0f * s - drop));
 
     const std::set<int> wanted = settlementsWithPlayerBounty(*manager);
     bool famineSight = false;
@@ -146,7 +149,7 @@ void KnowledgeScreen::drawSettlementList(Kelvane::Renderer& renderer)
         if (data.name.empty() && data.region < 0)
             continue;
         const Kelvane::Rect row(std::floor(leftPanel.x() + 7.0f * s),
-                                std::floor(leftPanel.y() + leftPanel.height - 14.0f * s -
+                                std::floor(leftPanel.y() + leftPanel.height - 14.0f * s - drop -
                                            static_cast<float>(static_cast<int>(r) % V + 1) * P),
                                 std::floor(leftPanel.width - 14.0f * s), F);
         drawnRows.push_back(row);
@@ -256,7 +259,7 @@ void KnowledgeScreen::drawSettlementPage(Kelvane::Renderer& renderer)
     description.color = assets.getColor(1);
     description.wrapWidth = static_cast<int>(rightPanel.width - 20.0f * s);
     const glm::vec2 labelAt(std::floor(rightPanel.x() + 10.0f * s),
-                            std::floor(rightPanel.y() + rightPanel.height - 15.0f * s - fh));
+                            std::floor(rightPanel.y() + rightPanel.height - 15.0f * s - fh - panelTitleDrop(renderer, s)));
     renderer.drawText(description, labelAt, 22.1f);
     const float labelHeight = renderer.measureText(description).y;
     const glm::vec2 buttons(std::floor(labelAt.x + 3.0f * s),

@@ -31,6 +31,7 @@
 #include "data/history/CompanyRegistry.h"
 #include "data/history/HistoryEventLog.h"
 #include "SourceTree.h"
+#include "ui/frontend/PageLayout.h"
 #include "ui/menu/MenuTestSupport.h"
 
 namespace {
@@ -882,6 +883,63 @@ TEST_F(KnowledgeLayoutTest, RowsPagesHistoryAndPostersStayInTheirBoxesAtEveryRes
         expectTextsInBoxes(textsWith(shown, "Outlaw"), posters);
         for (const Kelvane::Rect& row : screen().drawnRows)
             EXPECT_TRUE(layoutInside(row, screen().leftPanel)) << layoutRectText(row);
+    }
+}
+
+// At every window size each panel's title lies inside its frame, and the rows of the list start under
+// the list's title.
+TEST_F(KnowledgeLayoutTest, PanelTitlesStandInsideTheirFramesAboveTheirRows)
+{
+    const int ada = knownBeing("Ada Hill");
+    manager.addComponent(ada, Position2D({1, 1, 0}, 12));
+    for (int k = 0; k < 30; ++k)
+        knownBeing("Being " + std::to_string(k));
+    const std::string adaTitle = manager.getComponent<Name>(ada).getFullName();
+    for (const auto& [key, size] : settings.resolutions) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        settings.resolution = size;
+        struct Case
+        {
+            KnowledgePage page;
+            std::string leftTitle;
+            std::string rightTitle;
+        };
+        const Case cases[] = {{KnowledgePage::Beings, "Beings", adaTitle}, {KnowledgePage::Settlements, "Settlements", ""}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.leftTitle);
+            if (c.page == KnowledgePage::Beings) {
+                screen().switchPage(KnowledgePage::Beings);
+                screen().selectBeing(static_cast<unsigned>(ada));
+            } else {
+                showSettlement(settlementId, KnowledgeSubTab::History);
+            }
+            frameAt({0.0f, 0.0f});
+            const std::vector<ShownText> shown = measuredFrame();
+            const auto titleIn = [&](const std::string& text, const Kelvane::Rect& panel) {
+                // The title starts at the panel's left margin; the page buttons' labels and the rows' names
+                // say the same words elsewhere.
+                const float margin = std::max(7.0f * settings.getUiScale(), panelFrameInset) + 1.0f;
+                const auto found = std::find_if(shown.begin(), shown.end(), [&](const ShownText& t) {
+                    return t.text == text && t.depth > 20.29f && t.depth < 20.31f && t.area.x() >= panel.x() &&
+                           t.area.x() <= panel.x() + margin;
+                });
+                if (found == shown.end()) {
+                    ADD_FAILURE() << text << " was not drawn";
+                    return Kelvane::Rect();
+                }
+                EXPECT_LE(found->area.y() + found->area.height, panel.y() + panel.height - panelFrameInset)
+                    << text << " reaches into the frame at " << layoutRectText(found->area);
+                return found->area;
+            };
+            const Kelvane::Rect left = titleIn(c.leftTitle, screen().leftPanel);
+            if (!c.rightTitle.empty())
+                titleIn(c.rightTitle, screen().rightPanel);
+            EXPECT_FALSE(screen().drawnRows.empty());
+            for (const Kelvane::Rect& row : screen().drawnRows) {
+                EXPECT_LE(row.y() + row.height, left.y()) << "a row under the title at " << layoutRectText(row);
+                EXPECT_TRUE(layoutInside(row, screen().leftPanel)) << layoutRectText(row);
+            }
+        }
     }
 }
 
