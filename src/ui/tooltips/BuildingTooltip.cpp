@@ -122,18 +122,19 @@ void drawBuildingTooltip(Kelvane::Renderer& renderer, const BuildingDefinition& 
                                          building.workers[1]);
         const Kelvane::Color highlight = buildingColour(7, 1);
         for (const BuildingRequirement& requirement : building.requirements) {
-            std::string names;
-            for (const std::string& id : requirement.entities) {
-                if (!names.empty())
-                    names += ", ";
-                names += buildingEntityName(id);
-                if (requirement.component != 0) {
-                    std::string component = messages.getComponentTypeText(requirement.component, false);
-                    if (component == "Resting")
-                        component = "Resting Place";
-                    names += " " + component;
-                }
+            // Any of the named pieces, or anything of the component's kind: the kind is one more choice.
+            std::vector<std::string> choices;
+            for (const std::string& id : requirement.entities)
+                choices.push_back(buildingEntityName(id));
+            if (requirement.component != 0) {
+                std::string component = messages.getComponentTypeText(requirement.component, false);
+                if (component == "Resting")
+                    component = "Resting Place";
+                choices.push_back(component);
             }
+            std::string names;
+            for (const std::string& choice : choices)
+                names += (names.empty() ? "" : ", ") + choice;
             detailText += "\n" + Kelvane::safeFormat("[color={},{},{}]- {}x {}[/color]", static_cast<int>(highlight.r), static_cast<int>(highlight.g),
                                                      static_cast<int>(highlight.b), requirement.count, names);
         }
