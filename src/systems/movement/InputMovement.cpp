@@ -240,6 +240,12 @@ void InputMovement::handleMapConnector(int player)
     if (connector == 0)
         return;
     connector_ = 0;
+    // A walk to the stairs broken off before it reached them leaves their travel behind: away from
+    // them it is given up, not made as a leap to their far end.
+    if (!MovementRules::standsOnConnector(*manager, player, connector)) {
+        state.state = PlayerState::Normal;
+        return;
+    }
     const Kelvane::GridPosition target = manager->getComponent<MapConnector>(connector).target;
     manager->getComponent<Moveable>(player).setGrid(target);
     state.state = PlayerState::Normal;

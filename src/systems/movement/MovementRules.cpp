@@ -41,6 +41,14 @@ void walkFromHere(Manager& manager, int entity, Action& walk)
     walk.path = std::move(path);
 }
 
+bool standsOnConnector(Manager& manager, int walker, int connector)
+{
+    if (!manager.has<Position2D>(connector) || manager.getComponent<Position2D>(connector).grid() == Kelvane::noPosition)
+        return true;
+    return manager.has<Position2D>(walker) &&
+           manager.getComponent<Position2D>(walker).grid() == manager.getComponent<Position2D>(connector).grid();
+}
+
 bool inputPaused(Manager& manager)
 {
     const int id = playerEntityId;

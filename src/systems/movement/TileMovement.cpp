@@ -139,8 +139,9 @@ TileMovement::Outcome TileMovement::moveActor(int actor, int player)
         if (!manager->has<MapConnector>(connector))
             return Outcome::Continue;
         const Kelvane::GridPosition to = manager->getComponent<MapConnector>(connector).target;
-        // A connector whose far end was never set leads nowhere: the walker gives it up.
-        if (to == Kelvane::noPosition) {
+        // A connector whose far end was never set leads nowhere, and one the walk there stopped short
+        // of is not underfoot: the walker gives it up rather than leap to its far end.
+        if (to == Kelvane::noPosition || !MovementRules::standsOnConnector(*manager, actor, connector)) {
             queue.pop_front();
             return Outcome::Continue;
         }

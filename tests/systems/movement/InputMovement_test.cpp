@@ -259,4 +259,20 @@ TEST_F(InputMovementTest, AConnectorUnderThePlayerLeadsToItsOtherEnd)
     EXPECT_EQ(manager.getComponent<Player>(walker).state, 0);
 }
 
+// A walk to the stairs broken off on the way leaves their travel at the front of the queue: away from
+// them it is given up, not made as a leap to their far end (which the step refused with an error).
+TEST_F(InputMovementTest, AConnectorTheWalkStoppedShortOfIsGivenUp)
+{
+    const int stairs = spawn();
+    give<MapConnector>(stairs).target = {9, 18, -1};
+    give(stairs, Position2D({9, 18, 0}, 0));
+    place(stairs, {9, 18, 0}, false);
+    actorOf(walker).actionQueue.emplace_back(ActionType::MapConnectorTravel, "", stairs);
+    keysInput.input();
+    EXPECT_EQ(queuedStep(), Kelvane::noPosition);
+    EXPECT_TRUE(actorOf(walker).actionQueue.empty());
+    EXPECT_EQ(manager.getComponent<Moveable>(walker).grid(), Kelvane::noPosition);
+    EXPECT_EQ(manager.getComponent<Player>(walker).state, 0) << "not left waiting for the stairs";
+}
+
 } // namespace

@@ -482,7 +482,7 @@ TEST_F(TileMovementTest, OnlyThePlayerSpendsTheClockAndLeavesAtTheEdge)
 // leads nowhere is given up, and one no longer a connector is left in the queue for its owner.
 TEST_F(TileMovementTest, ACreaturesJourneyThroughAConnectorBecomesAStepToItsFarEnd)
 {
-    enum class Far { Beside, Unset, NotAConnector };
+    enum class Far { Beside, Unset, NotAConnector, Elsewhere };
     struct Case
     {
         const char* name;
@@ -494,6 +494,8 @@ TEST_F(TileMovementTest, ACreaturesJourneyThroughAConnectorBecomesAStepToItsFarE
         {"far end beside", Far::Beside, {6, 5, 0}, {}},
         {"far end never set", Far::Unset, {5, 5, 0}, {}},
         {"no longer a connector", Far::NotAConnector, {5, 5, 0}, {ActionType::MapConnectorTravel}},
+        // The walk there stopped short: no leap to the far end.
+        {"stairs standing elsewhere", Far::Elsewhere, {5, 5, 0}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -502,14 +504,21 @@ TEST_F(TileMovementTest, ACreaturesJourneyThroughAConnectorBecomesAStepToItsFarE
         const int traveller = creature({5, 5, 0});
         const int stairs = spawn();
         if (c.far != Far::NotAConnector)
-            give<MapConnector>(stairs).target =
-                c.far == Far::Beside ? Kelvane::GridPosition{6, 5, 0} : Kelvane::noPosition;
+            give<MapConnector>(stairs).target = c.far == Far::Beside      ? Kelvane::GridPosition{6, 5, 0}
+                                                : c.far == Far::Elsewhere ? Kelvane::GridPosition{9, 18, 1}
+                                                                          : Kelvane::noPosition;
+        if (c.far == Far::Elsewhere) {
+            give(stairs, Position2D({9, 18, 0}, 0));
+            place(stairs, {9, 18, 0}, false);
+        }
         actorOf(traveller).actionQueue.emplace_back(ActionType::MapConnectorTravel, "", stairs);
+        LogCapture errors("errors.log");
         // The second frame retires the walk its step finished.
         frame();
         frame();
         EXPECT_EQ(tileOf(traveller), c.tile);
         EXPECT_EQ(queueTypes(traveller), c.queue);
+        EXPECT_EQ(errors.text(), "") << "no step too far";
     }
 }
 
