@@ -96,30 +96,6 @@ int playMakeOnMap(Manager& manager, const std::string& definition, const Kelvane
     return entity;
 }
 
-// One stack of `count` (single items when the definition does not stack) into the backpack.
-void playGive(int hero, const std::string& definition, int count)
-{
-    Manager& manager = Manager::instance();
-    if (hero == 0 || !manager.has<Equipment>(hero) || !manager.has<Position2D>(hero))
-        throw std::runtime_error("there is no player to give to");
-    // Made off the map, as a carried item is: one with a tile would be saved with the region too.
-    for (int left = count; left > 0;) {
-        const int item = EntityDatabase::instance().createEntity(definition, Kelvane::noPosition, manager, 0,
-                                                                 RegionMap::instance().regionIndex);
-        if (item == 0)
-            throw std::runtime_error(fmt::format("\"{}\" could not be made", definition));
-        int taken = 1;
-        if (manager.has<Stackable>(item)) {
-            manager.getComponent<Stackable>(item).count = left;
-            taken = left;
-        }
-        if (!ItemHelper::putInContainer(manager, item, manager.getComponent<Equipment>(hero), false, true))
-            throw std::runtime_error(fmt::format("the backpack has no room for \"{}\"", definition));
-        left -= taken;
-    }
-    ItemHelper::refreshInventoryState(manager, hero);
-}
-
 // The region's settlement as the player's founding would leave it: theirs, its goods free to them.
 void playOwnSettlement(int hero)
 {
@@ -146,6 +122,29 @@ void playOwnSettlement(int hero)
 }
 
 } // namespace
+
+void playGive(int hero, const std::string& definition, int count)
+{
+    Manager& manager = Manager::instance();
+    if (hero == 0 || !manager.has<Equipment>(hero) || !manager.has<Position2D>(hero))
+        throw std::runtime_error("there is no player to give to");
+    // Made off the map, as a carried item is: one with a tile would be saved with the region too.
+    for (int left = count; left > 0;) {
+        const int item = EntityDatabase::instance().createEntity(definition, Kelvane::noPosition, manager, 0,
+                                                                 RegionMap::instance().regionIndex);
+        if (item == 0)
+            throw std::runtime_error(fmt::format("\"{}\" could not be made", definition));
+        int taken = 1;
+        if (manager.has<Stackable>(item)) {
+            manager.getComponent<Stackable>(item).count = left;
+            taken = left;
+        }
+        if (!ItemHelper::putInContainer(manager, item, manager.getComponent<Equipment>(hero), false, true))
+            throw std::runtime_error(fmt::format("the backpack has no room for \"{}\"", definition));
+        left -= taken;
+    }
+    ItemHelper::refreshInventoryState(manager, hero);
+}
 
 void PlayDriver::startHudStep(const PlayStep& next)
 {

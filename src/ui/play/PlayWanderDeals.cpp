@@ -120,7 +120,22 @@ struct WanderIngredient
 {
     std::string definition;
     int amount = 0;
+    // The slot's resource type, -1 for a slot of a named resource.
+    int type = -1;
 };
+
+// What the pack holds that the ingredient's slot takes: of a typed slot every resource of its type, as
+// the craft may take any of them.
+int wanderHeldFor(const std::map<std::string, int>& pack, const WanderIngredient& ingredient)
+{
+    if (ingredient.type < 0)
+        return wanderHeld(pack, ingredient.definition);
+    int held = 0;
+    for (const auto& [definition, count] : pack)
+        if (EntityDatabase::instance().getResourceType(definition) == ingredient.type)
+            held += count;
+    return held;
+}
 
 // The pack's goods for each of the recipe's slots, one definition per slot, each stack holding its
 // whole amount; nothing when a slot finds none.
@@ -138,12 +153,56 @@ std::optional<std::vector<WanderIngredient>> wanderIngredientsFor(const nlohmann
         const auto found = std::find_if(left.begin(), left.end(), fits);
         if (found == left.end())
             return std::nullopt;
-        chosen.push_back({found->first, slot.amount});
+        chosen.push_back({found->first, slot.amount, slot.type});
         found->second -= slot.amount;
     }
     if (chosen.empty())
         return std::nullopt;
     return chosen;
+}
+
+// What fills each of the entry's slots when carried: the named resource, or the first carriable
+// resource of the slot's type; nothing when a type has none or the entry asks for no materials.
+std::optional<std::vector<WanderIngredient>> wanderMaterialsOf(const nlohmann::json& definition)
+{
+    std::vector<WanderIngredient> needed;
+    for (const ResourceSlot& slot : resourceSlotsOf(definition)) {
+        if (slot.type < 0) {
+            needed.push_back({slot.name, slot.amount, -1});
+            continue;
+        }
+        const nlohmann::json kinds = EntityDatabase::instance().resourceItemsOfType(slot.type);
+        if (kinds.empty() || !kinds[0].contains("id"))
+            return std::nullopt;
+        needed.push_back({kinds[0]["id"].get<std::string>(), slot.amount, slot.type});
+    }
+    if (needed.empty())
+        return std::nullopt;
+    return needed;
+}
+
+// Lightest first, each by the units its materials add up to; equal ones keep their order.
+void wanderSortByUnits(std::vector<std::pair<std::string, std::vector<WanderIngredient>>>& entries)
+{
+    const auto units = [](const std::vector<WanderIngredient>& needed) {
+        int total = 0;
+        for (const WanderIngredient& one : needed)
+            total += one.amount;
+        return total;
+    };
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const auto& a, const auto& b) { return units(a.second) < units(b.second); });
+}
+
+// The materials put into the hero's pack, as the action's words tell them.
+std::string wanderCarry(int hero, const std::vector<WanderIngredient>& needed)
+{
+    std::string carried;
+    for (const WanderIngredient& one : needed) {
+        playGive(hero, one.definition, one.amount);
+        carried += fmt::format("{}{} {}", carried.empty() ? "" : ", ", one.amount, one.definition);
+    }
+    return fmt::format(", carrying {}", carried);
 }
 
 } // namespace
@@ -242,8 +301,24 @@ void PlayDriver::addWanderCraft(const std::shared_ptr<Wander>& wander)
                 makeable.emplace_back(recipe, std::move(*ingredients));
         }
         if (makeable.empty()) {
-            wander->action += ", but the pack holds the ingredients of no recipe the player knows";
-            return Tick::Next;
+            // As a player gathers for a recipe before making it: the wanderer carries the ingredients of
+            // the lightest recipe it knows and can make with the tools at hand.
+            std::vector<std::pair<std::string, std::vector<WanderIngredient>>> carriable;
+            for (const std::string& recipe : manager.getComponent<Crafter>(p).knownRecipes) {
+                if (!database.definitions().contains(recipe))
+                    continue;
+                const nlohmann::json& definition = database.getDefinitionJson(recipe);
+                if (definition.contains("item") && findMissingToolsWithWorkplace(manager, p, definition).empty())
+                    if (auto needed = wanderMaterialsOf(definition))
+                        carriable.emplace_back(recipe, std::move(*needed));
+            }
+            if (carriable.empty()) {
+                wander->action += ", but the player knows no recipe its tools make of things a pack can carry";
+                return Tick::Next;
+            }
+            wanderSortByUnits(carriable);
+            wander->action += wanderCarry(player(), carriable.front().second);
+            makeable.push_back(carriable.front());
         }
         const std::string recipe = makeable[choice % makeable.size()].first;
         const std::vector<WanderIngredient> ingredients = makeable[choice % makeable.size()].second;
@@ -282,10 +357,14 @@ void PlayDriver::addWanderCraft(const std::shared_ptr<Wander>& wander)
                             const int made = wanderHeld(now.pack, recipe) - wanderHeld(was.pack, recipe);
                             bool used = true;
                             for (const WanderIngredient& ingredient : ingredients)
-                                used = used && wanderHeld(now.pack, ingredient.definition) <
-                                                   wanderHeld(was.pack, ingredient.definition);
+                                used = used && wanderHeldFor(now.pack, ingredient) < wanderHeldFor(was.pack, ingredient);
                             const std::vector<std::string> lines = wanderLinesSince(was.log);
-                            if ((made > 0 && used) || (made == 0 && !lines.empty()))
+                            // A craft still at work from before may finish in this one's window while
+                            // this one is refused (too tired): its line says why, beside the other's.
+                            const bool refused = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+                                return l.find(" made ") == std::string::npos;
+                            });
+                            if ((made > 0 && used) || (made == 0 && !lines.empty()) || (!used && refused))
                                 return std::string();
                             return fmt::format("expected crafting {} to put it into the pack and take its "
                                                "ingredients, or the log to say why not, but the pack gained {} "
@@ -344,8 +423,22 @@ void PlayDriver::addWanderBuild(const std::shared_ptr<Wander>& wander)
                 paid.push_back(id);
         }
         if (paid.empty()) {
-            wander->action += ", but the pack pays for nothing the menu shows";
-            return Tick::Next;
+            // A player set on building gathers the materials first: the wanderer carries those of the
+            // lightest entry the menu lists, so the build itself is tried and judged.
+            std::vector<std::pair<std::string, std::vector<WanderIngredient>>> carriable;
+            for (const nlohmann::json& definition : menu->catalogue) {
+                const std::string id = definition.value("id", std::string());
+                if (publishedHudArea("building_" + id))
+                    if (auto needed = wanderMaterialsOf(definition))
+                        carriable.emplace_back(id, std::move(*needed));
+            }
+            if (carriable.empty()) {
+                wander->action += ", but the menu shows nothing a pack could pay for";
+                return Tick::Next;
+            }
+            wanderSortByUnits(carriable);
+            wander->action += wanderCarry(player(), carriable.front().second);
+            paid.push_back(carriable.front().first);
         }
         const std::string building = paid[choice % paid.size()];
         wander->action += fmt::format(" {}", building);

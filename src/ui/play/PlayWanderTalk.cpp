@@ -4,6 +4,7 @@
 // yet, and a row that promises a trade or a passage opens it or says why not.
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
@@ -16,6 +17,7 @@
 #include "components/Position2D.h"
 #include "core/ScreenId.h"
 #include "core/maps/LocalMap.h"
+#include "core/maps/RegionMap.h"
 #include "data/manager/Manager.h"
 #include "data/social/Conversation.h"
 #include "data/social/ConversationDatabase.h"
@@ -94,18 +96,37 @@ void PlayDriver::addWanderTalk(const std::shared_ptr<Wander>& wander, bool trade
     };
     addWanderSeek(
         wander,
-        [this, answers, choice](bool anywhere) {
+        [this, answers, choice, trade](bool anywhere) {
             std::vector<int> talkers =
                 creaturesNear(anywhere ? LocalMap::kLevelSide : wanderFar, true, anywhere);
             std::erase_if(talkers, [&](int e) { return !answers(e); });
+            // A trader the player cannot walk to (another level, behind walls), or a companion who came
+            // along and trades no more, never begins the talk: as a player would, the wanderer turns to
+            // one it can trade with.
+            if (trade) {
+                const Kelvane::GridPosition from = playerTile();
+                std::erase_if(talkers, [&](int e) {
+                    Manager& m = Manager::instance();
+                    const Kelvane::GridPosition at = m.getComponent<Position2D>(e).grid();
+                    return m.has<Party>(e) || at.z != from.z || !RegionMap::instance().isReachable(from, at);
+                });
+            }
             return wanderPick(talkers, choice, anywhere);
         },
         [this, wander, choice, trade](int other) {
             wander->action += fmt::format(" with {}", wanderName(other));
             addWanderTalkClick(wander, other, 0);
-            ticks.push_back([this, wander, choice, trade] {
+            ticks.push_back([this, wander, choice, trade, other] {
                 if (wanderPlayerState() != PlayerState::Conversation) {
-                    wander->action += ", who did not talk";
+                    Manager& m = Manager::instance();
+                    const bool there = m.entities.contains(other) && m.has<Position2D>(other);
+                    const Kelvane::GridPosition at = there ? m.getComponent<Position2D>(other).grid() : playerTile();
+                    const Kelvane::GridPosition from = playerTile();
+                    wander->action += there ? fmt::format(", who did not talk ({} tiles away on level {}, the "
+                                                          "player on {} in state {})",
+                                                          std::max(std::abs(at.x - from.x), std::abs(at.y - from.y)),
+                                                          at.z, from.z, wanderPlayerState())
+                                            : ", who did not talk (gone)";
                     return Tick::Next;
                 }
                 addAhead([&] {

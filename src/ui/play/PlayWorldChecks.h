@@ -24,6 +24,10 @@ std::optional<std::string> playWorldCheckFailure(Manager& manager, int player, c
 std::optional<Kelvane::GridPosition> playFreeTile(Manager& manager, const Kelvane::GridPosition& from,
                                                   int distance);
 
+// One stack of `count` (single items when the definition does not stack) into the hero's backpack.
+// Throws std::runtime_error when there is no hero, the item cannot be made or the pack has no room.
+void playGive(int hero, const std::string& definition, int count);
+
 // An offset from the player taken "inward": mirrored on each axis where the player stands in the far
 // half of a level of that many columns and rows, so that from whichever edge the player came in it
 // points into the level.
