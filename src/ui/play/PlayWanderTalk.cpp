@@ -31,6 +31,8 @@ namespace {
 // Clicks on somebody to talk to before the wanderer turns away: a partner going about their day can
 // take a few.
 constexpr int wanderTalkClicks = 5;
+// Frames a partner standing on the player's tile is given to step off it before the click.
+constexpr int wanderTalkStepOffFrames = 60;
 // Frames a row is given to answer or open what it opens.
 constexpr int wanderRowFrames = 10;
 
@@ -279,6 +281,16 @@ void PlayDriver::addWanderTalkClick(const std::shared_ptr<Wander>& wander, int o
 {
     addWanderWait(wander, "the player to stand still", wanderLongFrames,
                   [this] { return playerIdle() || currentScreen() != ScreenId::Game; });
+    // A partner passing over the player's own tile takes no click there: it is given a moment to step
+    // off, as a player waits for someone walking by.
+    auto waited = std::make_shared<int>(-1);
+    addWait([this, other, waited] {
+        if (*waited < 0)
+            *waited = frame;
+        Manager& m = Manager::instance();
+        return !m.entities.contains(other) || !m.has<Position2D>(other) ||
+               m.getComponent<Position2D>(other).grid() != playerTile() || frame - *waited > wanderTalkStepOffFrames;
+    });
     addClick([this, other] {
         Manager& m = Manager::instance();
         if (!m.entities.contains(other) || !m.has<Position2D>(other))
