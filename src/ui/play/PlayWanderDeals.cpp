@@ -337,6 +337,12 @@ void PlayDriver::addWanderCraft(const std::shared_ptr<Wander>& wander)
                 addAhead([&] {
                     addClick([this, at = *cell] { return onWindow(at); });
                     addPause(wanderDealFrames);
+                    // Before the picker's clicks: a click moves the ingredient from the pack into its
+                    // slot, so a pack read after them no longer holds what the craft then takes.
+                    ticks.push_back([wander] {
+                        wander->before = wanderSnapshot();
+                        return Tick::Next;
+                    });
                     // An ingredient the picker does not offer is left out: the craft then says what
                     // it lacks.
                     for (const WanderIngredient& ingredient : ingredients)
@@ -349,7 +355,6 @@ void PlayDriver::addWanderCraft(const std::shared_ptr<Wander>& wander)
                             return Tick::Next;
                         });
                     ticks.push_back([wander, recipe, ingredients] {
-                        wander->before = wanderSnapshot();
                         wander->purposeCheck = "craft";
                         wander->purpose = [wander, recipe, ingredients] {
                             const WanderSnapshot& was = wander->before;
