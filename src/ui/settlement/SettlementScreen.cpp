@@ -35,6 +35,8 @@ constexpr int kSettlementBuildingSheet = 23;
 constexpr int kSettlementTitleFont = 2;
 // "item_description": the muted colour of a text that explains.
 constexpr int kPanelNoteColour = 13;
+// Said where the panels would be while the player has no settlement to show.
+constexpr int kNoSettlementMessage = 851;
 const Kelvane::Color kSelectorTextColour(200, 200, 200, 255);
 
 // Panel -> its title's message; the companies title adds the company's name.
@@ -173,8 +175,10 @@ void SettlementScreen::drawUI(Kelvane::Renderer& renderer)
     // The open list lies over the families panel, so it goes over the panel's pictures.
     settlementSelector.draw(renderer, settlementSelector.focused ? 25.0f : 20.3f, s, Kelvane::WHITE, Kelvane::Rect());
     const int shown = shownSettlement();
-    if (shown < 1)
+    if (shown < 1) {
+        drawNoSettlementNote(renderer);
         return;
+    }
     std::string companyName;
     {
         CompanyRegistry& companies = CompanyRegistry::instance();
@@ -222,6 +226,19 @@ void SettlementScreen::drawPanelNote(Kelvane::Renderer& renderer, SettlementPane
     const float height = renderer.measureText(note).y;
     const float top = atBottom ? inner.y() + 6.0f * s + height : inner.y() + inner.height - 6.0f * s;
     renderer.drawText(note, {std::floor(inner.x() + 6.0f * s), std::floor(top - line)}, 20.4f);
+}
+
+void SettlementScreen::drawNoSettlementNote(Kelvane::Renderer& renderer)
+{
+    // An empty tab would look broken: say where a settlement of one's own comes from.
+    Kelvane::TextLabel note(settlementMessage(kNoSettlementMessage), AssetRegistry::instance().getColor(kPanelNoteColour), 0);
+    note.wrapWidth = static_cast<int>(std::floor(layoutArea.width / 2.0f));
+    const glm::vec2 size = renderer.measureText(note);
+    const float line = static_cast<float>(renderer.getFontHeight());
+    renderer.drawText(note,
+                      {std::floor(layoutArea.x() + (layoutArea.width - size.x) / 2.0f),
+                       std::floor(layoutArea.y() + (layoutArea.height + size.y) / 2.0f - line)},
+                      20.4f);
 }
 
 void SettlementScreen::drawPanelFrames(Kelvane::Renderer& renderer)

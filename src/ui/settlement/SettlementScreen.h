@@ -49,6 +49,7 @@ class SettlementScreen : public MenuTabScreen
 
     void buildSettlementSelector();
     void drawPanelFrames(Kelvane::Renderer& renderer);
+    void drawNoSettlementNote(Kelvane::Renderer& renderer);
     void drawScrollBars(Kelvane::Renderer& renderer);
     void drawBuildingsPanel(Kelvane::Renderer& renderer);
     void drawFamiliesPanel(Kelvane::Renderer& renderer);

@@ -127,6 +127,18 @@ TEST_F(SettlementScreenTest, SelectorFollowsThePlayersSettlements)
     EXPECT_TRUE(screen().settlementSelector.options.empty());
     EXPECT_LT(screen().shownSettlement(), 1);
     EXPECT_TRUE(quadsOf(hudImage(143), 20.2f).empty());
+    // ... but the tab says where one comes from instead of standing empty.
+    const char* none = "No settlement of your own yet.";
+    messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 852));
+    messages.messages[851] = Kelvane::TextLabel(none, Kelvane::WHITE, 0);
+    frameAt({0.0f, 0.0f});
+    int notes = 0;
+    for (const ShownText& text : measuredFrame())
+        if (text.text == none) {
+            ++notes;
+            EXPECT_TRUE(layoutInside(text.glyphs, screen().layoutArea));
+        }
+    EXPECT_EQ(notes, 1);
 }
 
 // A menu shut while its settlement box was being typed in (a blow that ends the player's look at the
