@@ -331,12 +331,7 @@ void PlayDriver::addWanderReload(const std::shared_ptr<Wander>& wander)
                     const int had = before == was.pack.end() ? 0 : before->second;
                     const int has = after == now.pack.end() ? 0 : after->second;
                     // The game goes on once loaded: a hungry player eats at once, and the log tells it.
-                    const nlohmann::json& definition = EntityDatabase::instance().getDefinitionJson(id);
-                    const std::string food =
-                        definition.is_object() && definition.contains("name") && definition["name"].is_string()
-                            ? definition["name"].get<std::string>()
-                            : id;
-                    if (had != has && had - has != wanderEatenSince(was.log, wanderName(playerEntityId), food))
+                    if (had != has && had - has != wanderPlayerAteSince(was.log, id))
                         differs += fmt::format("{}{} {} saved, {} loaded", differs.empty() ? "" : ", ", id, had, has);
                 }
                 if (!differs.empty())

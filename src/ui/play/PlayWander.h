@@ -203,6 +203,9 @@ std::string wanderName(int entity);
 float wanderMinutesSince(const WanderSnapshot& was);
 // How many times the log told since the mark that the eater ate the food (display names).
 int wanderEatenSince(const WanderLogMark& mark, const std::string& eater, const std::string& food);
+// How many of a definition the log told since the mark the player ate: a hungry player eats at once
+// what a load, a trade or a gather just put in its pack.
+int wanderPlayerAteSince(const WanderLogMark& mark, const std::string& definition);
 // Whether the log told the player's death since the mark.
 bool wanderDiedSince(const WanderLogMark& mark);
 // A sleep watched frame by frame by the game's clock (minutes since the clock's start).

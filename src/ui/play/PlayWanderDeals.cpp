@@ -101,7 +101,9 @@ std::string wanderDealJudged(const WanderDeal& deal, const WanderSnapshot& was)
 {
     const WanderSnapshot now = wanderSnapshot();
     const std::int64_t moved = wanderGold() - deal.goldBefore;
-    const int goods = wanderHeld(now.pack, deal.definition) - wanderHeld(was.pack, deal.definition);
+    // What a hungry player bought it may eat at once; the log tells each meal.
+    const int goods = wanderHeld(now.pack, deal.definition) - wanderHeld(was.pack, deal.definition) +
+                      wanderPlayerAteSince(was.log, deal.definition);
     const bool goodsAsSaid = deal.packUnread || goods == (deal.possible ? deal.units : 0);
     if (moved == (deal.possible ? deal.balance : 0) && goodsAsSaid)
         return {};
@@ -285,6 +287,14 @@ void PlayDriver::addWanderCraft(const std::shared_ptr<Wander>& wander)
         const int p = player();
         if (!manager.has<Crafter>(p) || !manager.has<Position2D>(p)) {
             wander->action += ", but the player crafts nothing";
+            return Tick::Next;
+        }
+        // Work begun before and broken off (a rest put in front, a walk) keeps the craft button
+        // blocked and the tab on that work until it is done: no new craft can start.
+        if (const Crafter& crafter = manager.getComponent<Crafter>(p);
+            !crafter.plannedItem.empty() || crafter.plannedUpgrade != 0) {
+            wander->action += fmt::format(", but work on {} is under way",
+                                          crafter.plannedItem.empty() ? "an upgrade" : crafter.plannedItem);
             return Tick::Next;
         }
         const WanderSnapshot was = wanderSnapshot();

@@ -32,6 +32,7 @@
 #include "core/WorldClock.h"
 #include "core/maps/RegionMap.h"
 #include "data/manager/Manager.h"
+#include "data/entities/EntityDatabase.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/texts/MessageDatabase.h"
 #include "data/texts/MessageLog.h"
@@ -121,6 +122,15 @@ int wanderEatenSince(const WanderLogMark& mark, const std::string& eater, const 
         fmt::format(fmt::runtime(MessageDatabase::instance().getMessage(wanderEatsMessage).text), eater, food);
     const std::vector<std::string> lines = wanderLinesSince(mark);
     return static_cast<int>(std::count(lines.begin(), lines.end(), told));
+}
+
+int wanderPlayerAteSince(const WanderLogMark& mark, const std::string& definition)
+{
+    const nlohmann::json& found = EntityDatabase::instance().getDefinitionJson(definition);
+    const std::string food = found.is_object() && found.contains("name") && found["name"].is_string()
+                                 ? found["name"].get<std::string>()
+                                 : definition;
+    return wanderEatenSince(mark, wanderName(playerEntityId), food);
 }
 
 bool wanderDiedSince(const WanderLogMark& mark)
