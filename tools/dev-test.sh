@@ -16,4 +16,7 @@ cd "$build"
 if [ -n "${DISPLAY:-}" ] || [ -z "${TOLVREN_XVFB:-}" ]; then
   exec "bin/$exe" "$@"
 fi
-exec xvfb-run -a -s "-screen 0 1600x900x24 -noreset" "bin/$exe" "$@"
+xvfb_run_name="dev test"
+source "$root/tools/xvfb_run_lib.sh"
+xvfb_run_claim_server
+exec xvfb-run -n "$xvfb_server" -s "-screen 0 1600x900x24 -noreset" "bin/$exe" "$@"

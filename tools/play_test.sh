@@ -50,11 +50,27 @@ fi
 start=$(date +%s)
 status=0
 starts=0
+display_retried=0
 while :; do
   starts=$((starts + 1))
+  status=0
+  before="$(grep -c '^play: ' "$work/stdout.log" 2>/dev/null || true)"
   (cd "$work/game" && timeout -k 10 "$wait_seconds" \
-    xvfb-run -a -s "-screen 0 1600x900x24" ./tolvren2 --play "$script" >>"$work/stdout.log" 2>>"$work/stderr.log") \
+    xvfb-run -n "$xvfb_server" -e "$work/xvfb.log" -s "-screen 0 1600x900x24" ./tolvren2 --play "$script" >>"$work/stdout.log" 2>>"$work/stderr.log") \
     || status=$?
+  # A first start the X server failed before the game read a line of its script is tried once more, and
+  # said; its one error line ("Could not initialize glew!") goes with it.
+  if [ "$status" -ne 0 ] && [ "$display_retried" -eq 0 ] && [ "$starts" -eq 1 ] &&
+    [ "$(grep -c '^play: ' "$work/stdout.log" 2>/dev/null || true)" = "${before:-0}" ] &&
+    { grep -q -E '^GLEW Error' "$work/stdout.log" 2>/dev/null || grep -q 'Xvfb failed to start' "$work/stderr.log"; }; then
+    echo "$xvfb_run_name: the program found no display it could draw on (display :$xvfb_server); started again"
+    grep -h -E '^(GLEW|SDL) Error' "$work/stdout.log" || true
+    display_retried=1
+    rm -f "$work"/game/logs/errors*.log
+    starts=0
+    sleep 1
+    continue
+  fi
   # A restart step left the place to go on from; a run that failed or passed left none.
   [ "$status" -eq 0 ] && [ -f "$work/game/play/resume" ] && [ "$starts" -lt 5 ] || break
 done

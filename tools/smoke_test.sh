@@ -37,7 +37,7 @@ wait "$pid"
 echo "exit $?" >"$work/status"
 INNER
 
-(cd "$work/game" && xvfb-run -a -s "-screen 0 ${screen}x24" bash "$work/run.sh" "$work" "$wait_seconds")
+(cd "$work/game" && xvfb-run -n "$xvfb_server" -e "$work/xvfb.log" -s "-screen 0 ${screen}x24" bash "$work/run.sh" "$work" "$wait_seconds")
 
 status="$(cat "$work/status" 2>/dev/null || echo "no status")"
 if [ -f "$work/menu_ms" ]; then

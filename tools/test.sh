@@ -42,6 +42,10 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export TOLVREN_REQUIRE_DISPLAY=1
 
 status=0
+# A display number of its own, as every run of the program has (tools/xvfb_run_lib.sh).
+xvfb_run_name="tests"
+source "$root/tools/xvfb_run_lib.sh"
+xvfb_run_claim_server
 # Software GL draws the tests' pictures on this thread alone: its drawing threads, still about at exit,
 # now and then crashed the leak checker's stop of every thread (a failed test with nothing of ours in it).
 # The sanitiser's allocator keeps the pages it freed (giving them back flushed every core's page tables)
@@ -50,7 +54,7 @@ status=0
 # The one X server never resets: a server resets when its last client leaves, and a suite opening its
 # window in that moment was refused and fell to a driver without GLX (a window test failed on CI).
 ASAN_OPTIONS="$ASAN_OPTIONS:allocator_release_to_os_interval_ms=-1:malloc_context_size=10" \
-LP_NUM_THREADS=0 xvfb-run -a -s "-screen 0 1600x900x24 -noreset" \
+LP_NUM_THREADS=0 xvfb-run -n "$xvfb_server" -s "-screen 0 1600x900x24 -noreset" \
   ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
 echo "Tests took $(( $(date +%s) - built )) s"
 

@@ -25,6 +25,26 @@ xvfb_run_environment() {
   export SDL_AUDIODRIVER=dummy
 }
 
+# Sets `xvfb_server` to an X server number no other run of ours takes while this shell lives, for
+# `xvfb-run -n "$xvfb_server"`. xvfb-run's own pick (-a) raced when the play scripts started side by side:
+# now and then a program found no X server it could draw with ("Could not initialize glew!"). The number
+# is held by a lock on a file in /tmp, let go when this shell ends; one another X server holds is passed
+# over.
+xvfb_run_claim_server() {
+  local n
+  for n in $(seq 120 999); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    exec {xvfb_claim_fd}>"/tmp/.tolvren-xvfb-$n.lock"
+    if flock -n "$xvfb_claim_fd" && [ ! -e "/tmp/.X$n-lock" ]; then
+      xvfb_server="$n"
+      return 0
+    fi
+    exec {xvfb_claim_fd}>&-
+  done
+  echo "$xvfb_run_name: no free X server number"
+  exit 1
+}
+
 # Sets `work` to a new folder, removed on exit, holding game/ (the program with data/, Assets/ and
 # version.txt beside it, where it also writes logs/) and home/ (the per-user folder). The copy keeps the
 # source tree out of the program's reach.
@@ -38,6 +58,7 @@ xvfb_run_prepare() {
   cp -r "$root/data/Assets" "$work/game/Assets"
   cp "$root/data/version.txt" "$work/game/version.txt"
   export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share"
+  [ -n "${xvfb_server:-}" ] || xvfb_run_claim_server
 }
 
 # Writes $work/start_at_menu.sh, which a script run inside the X server sources with `work`,
@@ -94,6 +115,12 @@ xvfb_run_finish() {
   if [ "$xvfb_run_failed" -ne 0 ]; then
     echo "--- standard error (last lines)"
     tail -n 40 "$work/stderr.log" 2>/dev/null || true
+    # What a start that never drew says of its display, and the X server's own lines.
+    grep -h -E '^(GLEW|SDL) Error' "$work/stdout.log" 2>/dev/null || true
+    if [ -s "$work/xvfb.log" ]; then
+      echo "--- the X server (display :$xvfb_server)"
+      tail -n 20 "$work/xvfb.log"
+    fi
     exit 1
   fi
   echo "$xvfb_run_name: passed"
