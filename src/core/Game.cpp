@@ -160,11 +160,8 @@ void Game::exitGame()
         return;
     exited = true;
     GlobalSettings& settings = GlobalSettings::instance();
-    if (settings.resolution != settings.windowSize) {
-        settings.windowSize = settings.resolution;
-        settings.applyFontDefaults();
+    if (settings.applyRequestedSize())
         settings.saveUnlessHeld();
-    }
     // Nothing may keep the thread pool's join waiting: the store's answers and running transfers end here.
     Kelvane::SteamWrapper::instance().shutdown();
     Kelvane::abortHttpTransfers();

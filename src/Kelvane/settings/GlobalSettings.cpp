@@ -205,6 +205,14 @@ void GlobalSettings::applyFontDefaults()
     applyFontDefaults(windowSize);
 }
 
+bool GlobalSettings::applyRequestedSize()
+{
+    if (requestedSize == glm::ivec2(0, 0) || requestedSize == windowSize)
+        return false;
+    applyFontDefaults(requestedSize);
+    return true;
+}
+
 void GlobalSettings::applyFontDefaults(glm::ivec2 size)
 {
     if (!document.is_object())

@@ -57,6 +57,8 @@ class GlobalSettings
     bool viewportChanged = false;
     // A setting changed that only a new window applies; never cleared while the program runs.
     bool restartRequired = false;
+    // The window size the player picked for the next start; (0, 0) while none was picked.
+    glm::ivec2 requestedSize{0, 0};
     std::vector<std::string> mods{"core_2"};
     std::map<int32_t, glm::ivec2> resolutions{{0, {1366, 768}},  {1, {1440, 900}},  {2, {1600, 900}},
                                               {3, {1680, 1050}}, {4, {1920, 1080}}, {5, {1920, 1200}},
@@ -80,6 +82,9 @@ class GlobalSettings
     // Every default except the enabled mods, which a reset keeps; does not save.
     void resetToDefaults();
     void applyFontDefaults();
+    // At the end of a run: a picked window size other than this window's gives the document the fonts
+    // and tile size of that size's tier, which the next start reads. True when it did; does not save.
+    bool applyRequestedSize();
     void readFonts();
     void snapResolution();
     // Writes the document atomically; false (and logged) when it could not be written. For the

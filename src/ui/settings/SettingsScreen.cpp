@@ -272,6 +272,7 @@ void SettingsScreen::onResolutionSelected(int id)
     const auto found = settings.resolutions.find(id);
     if (found == settings.resolutions.end())
         return;
+    settings.requestedSize = found->second;
     json& size = settings.document["viewport"]["resolution"];
     size["w"] = found->second.x;
     size["h"] = found->second.y;

@@ -11,7 +11,9 @@
 
 #include "../frontend/FrontEndTestSupport.h"
 #include "Kelvane/input/InputManager.h"
+#include "Kelvane/io/Http.h"
 #include "Kelvane/widgets/ToastList.h"
+#include "core/Game.h"
 #include "data/manager/Manager.h"
 
 using nlohmann::json;
@@ -61,6 +63,7 @@ class SettingsScreenTest : public FrontEndTest
         settings.useFile(savedPath);
         settings.restartRequired = false;
         settings.fontsChanged = false;
+        settings.requestedSize = {0, 0};
         for (int sheet : {2, 30, 31})
             assets.tileSheets.erase(sheet);
         FrontEndTest::TearDown();
@@ -178,6 +181,41 @@ TEST_F(SettingsScreenTest, AClearedBoxChangesNothing)
     EXPECT_FALSE(settings.restartRequired);
     EXPECT_FALSE(settings.fontsChanged);
     EXPECT_EQ(settings.tileDimensions, glm::ivec2(32, 32));
+}
+
+// The window keeps its size until the next start; what the player picked decides the fonts and tiles
+// that start reads, written when the game ends.
+TEST_F(SettingsScreenTest, APickedResolutionGivesTheNextStartTheFontsAndTilesOfItsTier)
+{
+    const struct
+    {
+        const char* name;
+        int pick;
+        int uiFont;
+        int tile;
+    } cases[] = {
+        {"no pick", -1, 26, 32},
+        {"the window's own size", 0, 26, 32},
+        {"3840 x 2160", 10, 42, 80},
+        {"1920 x 1080", 4, 29, 48},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.resetToDefaults();
+        settings.resolution = settings.windowSize = {1366, 768};
+        settings.applyFontDefaults();
+        settings.requestedSize = {0, 0};
+        ASSERT_TRUE(settings.save());
+        SettingsScreen fresh(manager, true);
+        if (c.pick >= 0)
+            fresh.onResolutionSelected(c.pick);
+        EXPECT_EQ(settings.resolution, glm::ivec2(1366, 768)) << "the layout keeps the window's size";
+        Game game;
+        game.exitGame();
+        Kelvane::allowHttpTransfers();
+        EXPECT_EQ(saved().at("/fonts/main_font_size_ui"_json_pointer), c.uiFont);
+        EXPECT_EQ(saved().at("/viewport/tile_dimensions"_json_pointer), json::array({c.tile, c.tile}));
+    }
 }
 
 TEST_F(SettingsScreenTest, ClosingKeepsACustomTileSizeAndStoresAChosenOne)
