@@ -18,6 +18,7 @@ sys.dont_write_bytecode = True  # keep the tools folder free of caches
 from art.catalog import WORLD_CARAVANS, WORLD_CARAVANS_FIRST  # noqa: E402
 from core_animations import animation_loops, animation_problems  # noqa: E402
 from core_crafts import first_craft_problems  # noqa: E402
+from core_contrast import fixed_ink_problems  # noqa: E402
 from core_economy import map_lacks, raisable_problems  # noqa: E402
 from core_looks import creature_look_problems, people_colour_problems  # noqa: E402
 from core_map_pockets import pocket_problems  # noqa: E402
@@ -261,6 +262,7 @@ class Checker:
         self.check_fixed_ids()
         self.check_sheet_cells()
         self.check_editor_assets()
+        self.check_fixed_inks()
         self.check_scales()
         self.check_home_water()
         self.check_map_pockets()
@@ -1530,6 +1532,13 @@ class Checker:
         for name in ENDING_IMAGES:
             if name not in textures:
                 self.fail("assets.json", f"the credits and the ending need the picture {name!r}")
+
+    def check_fixed_inks(self):
+        """Names the program writes in a fixed colour read on the faces of the sheets beneath them."""
+        assets = self.load("assets.json", required=False)
+        if assets is not None:
+            for where, problem in fixed_ink_problems(self.mod, assets):
+                self.fail(where, problem)
 
     # ---- messages ----
     def check_messages(self):

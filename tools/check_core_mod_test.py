@@ -3,9 +3,11 @@
 import json
 import os
 import shutil
+import struct
 import sys
 import tempfile
 import unittest
+import zlib
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -1046,6 +1048,43 @@ class AddedMods(unittest.TestCase):
                 self.assertEqual(len(problems), len(unknown), problems)
                 for name in unknown:
                     self.assertIn(repr(name), problems[0])
+
+
+def write_png(path, width, height, pixel):
+    """An RGBA picture whose every pixel is pixel(x, y)."""
+    rows = b"".join(b"\0" + bytes(c for x in range(width) for c in pixel(x, y)) for y in range(height))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+class FixedInks(unittest.TestCase):
+    """The open game-menu tab's name is written in (83, 79, 93) over cell 2 of "menu_tabs"."""
+
+    def test_a_tab_face_the_menus_title_ink_does_not_read_on_is_refused(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        core = os.path.join(check_core_mod.ROOT, "data", "mods", "core_2")
+        mod = os.path.join(folder, "core_2")
+        shutil.copytree(core, mod, ignore=shutil.ignore_patterns("assets"))
+        sheet = os.path.join(mod, "assets", "gfx", "sheets", "menu_tabs.png")
+        os.makedirs(os.path.dirname(sheet))
+        cases = [("the slate face the tab had", (76, 75, 84, 255), True),
+                 ("a face as dark as the ink", (83, 79, 93, 255), True),
+                 ("a parchment face", (218, 207, 179, 255), False)]
+        shutil.copy(os.path.join(core, "assets", "gfx", "sheets", "menu_tabs.png"), sheet)
+        self.assertEqual(check_core_mod.Checker(mod, None).run(), [], "the core mod's own tabs")
+        for what, face, refused in cases:
+            with self.subTest(face=what):
+                write_png(sheet, 144, 24, lambda x, y: face if x >= 96 else (34, 33, 41, 255))
+                problems = check_core_mod.Checker(mod, None).run()
+                self.assertEqual(len(problems), 1 if refused else 0, problems)
+                if refused:
+                    self.assertTrue(problems[0].startswith("assets/gfx/sheets/menu_tabs.png: cell 2"), problems[0])
 
 
 if __name__ == "__main__":

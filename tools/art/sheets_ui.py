@@ -88,7 +88,8 @@ def menu_tabs():
     w, h = sheet.cell
     for i, state in enumerate(("normal", "hover", "selected")):
         c = Canvas(w, h)
-        fill = {"normal": PANEL, "hover": PANEL_LIGHT, "selected": shade(PANEL_LIGHT, 0.12)}[state]
+        # The open tab's name is written in the menu's dark title ink: its face is parchment.
+        fill = {"normal": PANEL, "hover": PANEL_LIGHT, "selected": shade(PARCHMENT, -0.06)}[state]
         edge = {"normal": TRIM_DARK, "hover": TRIM, "selected": TRIM_LIGHT}[state]
         c.rect(0, 0, w, h + 4, INK, 5)
         c.rect(1, 1, w - 1, h + 4, edge, 4)
