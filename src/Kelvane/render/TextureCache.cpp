@@ -1,9 +1,12 @@
 #include "Kelvane/render/TextureCache.h"
 
+#include "Kelvane/app/ThreadPool.h"
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/render/TextureLoader.h"
 
 #include <exception>
+#include <future>
+#include <map>
 #include <unordered_map>
 
 namespace Kelvane {
@@ -17,6 +20,8 @@ struct CacheState
     // Both give the first index, as the lists are searched from the start.
     std::unordered_map<std::string, std::size_t> byPath;
     std::unordered_map<std::uint32_t, std::size_t> byId;
+    // Decoding on the pool, until the path's getTexture takes it.
+    std::map<std::string, std::future<PngImage>> ahead;
 };
 
 CacheState& state()
@@ -40,7 +45,13 @@ Texture TextureCache::getTexture(const std::string& path, const Rect& slicing)
 
     Texture texture;
     try {
-        texture = loadTexture(path);
+        if (auto pending = cache.ahead.find(path); pending != cache.ahead.end()) {
+            const PngImage image = pending->second.get();
+            cache.ahead.erase(pending);
+            texture = uploadPicture(image);
+        } else {
+            texture = loadTexture(path);
+        }
     } catch (const std::exception& error) {
         logLoadFailure(path, error);
         return Texture{};
@@ -52,6 +63,23 @@ Texture TextureCache::getTexture(const std::string& path, const Rect& slicing)
     cache.byPath.emplace(path, index);
     cache.byId.emplace(texture.id, index);
     return texture;
+}
+
+void TextureCache::decodeAhead(const std::vector<std::string>& paths)
+{
+    if (keepsDecodedPictures())
+        return;
+    CacheState& cache = state();
+    for (const std::string& path : paths) {
+        if (cache.byPath.contains(path) || cache.ahead.contains(path))
+            continue;
+        try {
+            cache.ahead.emplace(path, globalThreadPool().push([path] { return readPicture(path); }));
+        } catch (const std::exception&) {
+            // A pool that stopped: getTexture reads the rest itself.
+            return;
+        }
+    }
 }
 
 void TextureCache::reloadAll()

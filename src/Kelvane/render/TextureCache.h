@@ -1,5 +1,6 @@
 #pragma once
-// Every picture the game loads, once per run, keyed by file path. Main thread only.
+// Every picture the game loads, once per run, keyed by file path. Main thread only; only the
+// decoding that decodeAhead starts runs elsewhere.
 
 #include "Kelvane/render/Rect.h"
 #include "Kelvane/render/Texture.h"
@@ -17,6 +18,11 @@ class TextureCache
     // and cached with this slicing. A file that cannot be read or decoded is logged to "errors.log",
     // nothing is cached and the empty texture is returned, so the path is tried again next time.
     static Texture getTexture(const std::string& path, const Rect& slicing = Rect());
+
+    // Starts reading and decoding the files not cached yet on the pool, side by side, so that their
+    // getTexture later only uploads. What a file's getTexture logs and returns stays as it was.
+    // Nothing is started while decoded pictures are kept (keepDecodedPictures).
+    static void decodeAhead(const std::vector<std::string>& paths);
 
     // Loads every cached file again into the same texture names, keeping their slicing. A file that
     // fails now is logged and keeps its previous pixels; the others are still reloaded.

@@ -54,14 +54,32 @@ void keepDecodedPictures(bool keep)
         keptPictures().clear();
 }
 
-Texture loadTexture(const std::string& path, std::uint32_t reuseName)
+bool keepsDecodedPictures()
+{
+    return keepingPictures;
+}
+
+namespace {
+
+constexpr int unreadableFile = -1;
+
+} // namespace
+
+PngImage readPicture(const std::string& path)
 {
     std::string bytes;
-    if (!readFile(path, bytes))
-        throw std::runtime_error("the file cannot be read");
+    if (!readFile(path, bytes)) {
+        PngImage unread;
+        unread.error = unreadableFile;
+        return unread;
+    }
+    return decodePNG(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
 
-    PngImage scratch;
-    const PngImage& image = decodedPicture(path, std::move(bytes), scratch);
+Texture uploadPicture(const PngImage& image, std::uint32_t reuseName)
+{
+    if (image.error == unreadableFile)
+        throw std::runtime_error("the file cannot be read");
     if (image.error != PngOk)
         throw std::runtime_error(fmt::format("decodePNG failed with error code: {}", image.error));
 
@@ -73,6 +91,16 @@ Texture loadTexture(const std::string& path, std::uint32_t reuseName)
     gpu.uploadTexture(texture.id, texture.width, texture.height, image.pixels.data(),
                       TextureLayout::Repeat);
     return texture;
+}
+
+Texture loadTexture(const std::string& path, std::uint32_t reuseName)
+{
+    std::string bytes;
+    if (!readFile(path, bytes))
+        throw std::runtime_error("the file cannot be read");
+
+    PngImage scratch;
+    return uploadPicture(decodedPicture(path, std::move(bytes), scratch), reuseName);
 }
 
 Texture updateTextureFromColors(const std::vector<Color>& colors, int width, int height, Texture& texture)

@@ -71,6 +71,7 @@ void AssetRegistry::loadAssetsJson(const std::string& modFolder, Kelvane::AudioE
     applySounds(file, coreMod);
     applyMusic(file, coreMod);
     applyColors(file, coreMod);
+    decodePicturesAhead(file);
     applyGraphics(file);
     applyFonts(file);
     for (const auto& [type, color] : file.guiColors)
@@ -172,6 +173,20 @@ void AssetRegistry::applyColors(const AssetFile& file, bool coreMod)
             rarityColors.clear();
         rarityColors.insert(rarityColors.end(), file.rarityColors->begin(), file.rarityColors->end());
     }
+}
+
+// Side by side on the pool; each is uploaded as applyGraphics comes to it.
+void AssetRegistry::decodePicturesAhead(const AssetFile& file)
+{
+    std::vector<std::string> paths;
+    for (const TileSheetEntry& entry : file.tileSheets)
+        paths.push_back(entry.path);
+    if (file.textures) {
+        paths.push_back(logoPath);
+        for (const TextureEntry& entry : *file.textures)
+            paths.push_back(entry.path);
+    }
+    Kelvane::TextureCache::decodeAhead(paths);
 }
 
 void AssetRegistry::applyGraphics(const AssetFile& file)

@@ -204,6 +204,7 @@ class AssetRegistry
     void applySounds(AssetFile& file, bool coreMod);
     void applyMusic(AssetFile& file, bool coreMod);
     void applyColors(const AssetFile& file, bool coreMod);
+    void decodePicturesAhead(const AssetFile& file);
     void applyGraphics(const AssetFile& file);
     void applyFonts(const AssetFile& file);
 

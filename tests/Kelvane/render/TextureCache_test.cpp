@@ -78,6 +78,39 @@ TEST_F(TextureCacheTest, UnreadableOrUndecodableFilesAreLoggedAndGiveTheEmptyTex
     EXPECT_NE(TextureCache::getTexture("missing.png").id, 0u);
 }
 
+TEST_F(TextureCacheTest, PicturesDecodedAheadUploadAndFailAsTheyDoWhenLoadedInTurn)
+{
+    writeTestFile("a.png", makePng(2, 1, solidPixels(2, 1, 4, 5, 6)));
+    writeTestFile("b.png", makePng(1, 2, solidPixels(1, 2, 7, 8, 9)));
+    writeTestFile("text.png", "not a picture at all, only some words");
+    const Texture cached = TextureCache::getTexture("b.png", Rect(0, 0, 3, 3));
+    writeTestFile("b.png", makePng(1, 1, solidPixels(1, 1, 1, 1, 1)));
+
+    TextureCache::decodeAhead({"a.png", "b.png", "missing.png", "text.png", "a.png"});
+    const Texture a = TextureCache::getTexture("a.png", Rect(0, 0, 2, 2));
+    EXPECT_EQ(a.width, 2);
+    EXPECT_EQ(a.height, 1);
+    EXPECT_EQ(a.slicing.width, 2.0f);
+    EXPECT_EQ(gpu.textures[a.id].pixels, solidPixels(2, 1, 4, 5, 6));
+    // A path already cached keeps its texture: nothing is decoded for it again.
+    EXPECT_EQ(TextureCache::getTexture("b.png").id, cached.id);
+    EXPECT_EQ(gpu.textures[cached.id].pixels, solidPixels(1, 2, 7, 8, 9));
+    EXPECT_EQ(gpu.textureUploads, 2);
+
+    EXPECT_EQ(TextureCache::getTexture("missing.png").id, 0u);
+    EXPECT_EQ(TextureCache::getTexture("text.png").id, 0u);
+    EXPECT_NE(log.text().find("Unable to load texture: missing.png, Cause: the file cannot be read"),
+              std::string::npos)
+        << log.text();
+    EXPECT_NE(log.text().find("Unable to load texture: text.png, Cause: decodePNG failed with error code: 28"),
+              std::string::npos)
+        << log.text();
+    // A failure is not kept: once the file is there it loads.
+    writeTestFile("missing.png", makePng(1, 1, solidPixels(1, 1, 9, 9, 9)));
+    EXPECT_EQ(gpu.textures[TextureCache::getTexture("missing.png").id].pixels, solidPixels(1, 1, 9, 9, 9));
+    EXPECT_EQ(TextureCache::paths(), (std::vector<std::string>{"b.png", "a.png", "missing.png"}));
+}
+
 TEST_F(TextureCacheTest, ReloadKeepsNamesAndSlicingAndSkipsFilesThatFailNow)
 {
     writeTestFile("a.png", makePng(1, 1, solidPixels(1, 1, 1, 1, 1)));

@@ -96,11 +96,18 @@ void ModLoader::loadCharacter(const std::string& modName, const std::string& fol
     // Only the actions this file brought: the sound names of other mods' actions are relative to their
     // own folders. An id keeps its first sound.
     std::map<std::string, Kelvane::SoundEffect>& sounds = assetRegistry().productionSounds;
+    std::vector<std::string> wanted;
     for (const std::string& id : std::set<std::string>(entered.begin(), entered.end())) {
-        const ProductionAction& action = productionActions.at(id);
-        if (action.sound.empty() || sounds.count(id))
-            continue;
-        if (auto sound = loadDefinitionSound(*this, folder, action.sound, path, "production action " + id))
+        if (!productionActions.at(id).sound.empty() && !sounds.count(id))
+            wanted.push_back(id);
+    }
+    std::vector<std::string> soundNames;
+    for (const std::string& id : wanted)
+        soundNames.push_back(productionActions.at(id).sound);
+    preloadDefinitionSounds(*this, folder, soundNames);
+    for (const std::string& id : wanted) {
+        if (auto sound = loadDefinitionSound(*this, folder, productionActions.at(id).sound, path,
+                                             "production action " + id))
             sounds.emplace(id, *sound);
     }
 }

@@ -173,11 +173,18 @@ void ModLoader::loadEvents(const std::string& modName, const std::string& folder
     // Only the events this file brought, under the ids they now have: the sound names of other mods'
     // events are relative to their own folders. An id keeps its first sound.
     std::map<std::int32_t, Kelvane::SoundEffect>& sounds = assetRegistry().eventSounds;
+    std::vector<std::pair<std::int32_t, std::string>> wanted;
     for (const auto& [id, event] : registry.events) {
-        if (heldBefore.count(id) || event.sound.empty() || sounds.count(id))
-            continue;
+        if (!heldBefore.count(id) && !event.sound.empty() && !sounds.count(id))
+            wanted.emplace_back(id, event.sound);
+    }
+    std::vector<std::string> soundNames;
+    for (const auto& [id, sound] : wanted)
+        soundNames.push_back(sound);
+    preloadDefinitionSounds(*this, folder, soundNames);
+    for (const auto& [id, soundName] : wanted) {
         if (auto sound =
-                loadDefinitionSound(*this, folder, event.sound, path, fmt::format("world event {}", id)))
+                loadDefinitionSound(*this, folder, soundName, path, fmt::format("world event {}", id)))
             sounds.emplace(id, *sound);
     }
 }

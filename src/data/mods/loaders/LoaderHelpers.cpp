@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "Kelvane/audio/AudioEngine.h"
+#include "Kelvane/io/SafePath.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/json/JsonRead.h"
 #include "data/mods/LoaderSupport.h"
@@ -69,6 +71,16 @@ std::optional<Kelvane::SoundEffect> loadDefinitionSound(ModLoader& loader, const
                         filePath, error.what());
         return std::nullopt;
     }
+}
+
+void preloadDefinitionSounds(ModLoader& loader, const std::string& folder,
+                             const std::vector<std::string>& soundNames)
+{
+    std::vector<std::string> paths;
+    for (const std::string& soundName : soundNames)
+        if (auto path = Kelvane::confinedPath(folder, modRelativeSoundName(folder, soundName)))
+            paths.push_back(*path);
+    loader.audioEngine().preloadSoundEffects(paths);
 }
 
 const json* optionalObject(const json& object, std::string_view key)

@@ -34,6 +34,10 @@ std::string stagedEntityName(const std::map<std::string, nlohmann::json>& staged
 std::optional<Kelvane::SoundEffect> loadDefinitionSound(ModLoader& loader, const std::string& folder,
                                                         const std::string& soundName,
                                                         const std::string& filePath, std::string_view owner);
+// The sounds of a file's definitions decoded side by side before loadDefinitionSound takes each;
+// whatever cannot be read here is left for it to refuse.
+void preloadDefinitionSounds(ModLoader& loader, const std::string& folder,
+                             const std::vector<std::string>& soundNames);
 // The name inside the mod folder that a sound name of mod data stands for.
 std::string modRelativeSoundName(const std::string& folder, const std::string& soundName);
 
