@@ -45,6 +45,7 @@ end_program "$signal" "$game" || { echo "did not end" >"$work/status"; exit 0; }
 wait "$pid"
 echo "killed: $?" >"$work/status"
 INNER
+  xvfb_run_await_server
   (cd "$work/game" && xvfb-run -n "$xvfb_server" -e "$work/xvfb.log" -s "-screen 0 1280x720x24" bash "$work/run.sh" "$work" "$wait_seconds" "$signal" "$tracer")
   status="$(cat "$work/status" 2>/dev/null || echo "no status")"
   shown="SIG$signal${tracer:+ under a tracer}"

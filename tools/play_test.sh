@@ -55,6 +55,7 @@ while :; do
   starts=$((starts + 1))
   status=0
   before="$(grep -c '^play: ' "$work/stdout.log" 2>/dev/null || true)"
+  xvfb_run_await_server
   (cd "$work/game" && timeout -k 10 "$wait_seconds" \
     xvfb-run -n "$xvfb_server" -e "$work/xvfb.log" -s "-screen 0 1600x900x24" ./tolvren2 --play "$script" >>"$work/stdout.log" 2>>"$work/stderr.log") \
     || status=$?

@@ -37,6 +37,7 @@ wait "$pid"
 echo "exit $?" >"$work/status"
 INNER
 
+xvfb_run_await_server
 (cd "$work/game" && xvfb-run -n "$xvfb_server" -e "$work/xvfb.log" -s "-screen 0 ${screen}x24" bash "$work/run.sh" "$work" "$wait_seconds")
 
 status="$(cat "$work/status" 2>/dev/null || echo "no status")"

@@ -45,6 +45,19 @@ xvfb_run_claim_server() {
   exit 1
 }
 
+# Waits, up to 30 s, for the X server that last held `xvfb_server` to be gone: xvfb-run ends without
+# waiting for its server, so a start right after another (a play script's restart, the crash report's
+# next signal) found the number still taken ("Server is already active").
+xvfb_run_await_server() {
+  local lock="/tmp/.X$xvfb_server-lock" pid
+  for _ in $(seq 1 300); do
+    [ -e "$lock" ] || return 0
+    pid="$(tr -d ' \n' <"$lock" 2>/dev/null || true)"
+    [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+}
+
 # Sets `work` to a new folder, removed on exit, holding game/ (the program with data/, Assets/ and
 # version.txt beside it, where it also writes logs/) and home/ (the per-user folder). The copy keeps the
 # source tree out of the program's reach.
