@@ -78,14 +78,25 @@ double sellingPrice(Manager& manager, int item, const TradeBuyer& buyer, int fam
     return std::min(askingPrice(buyer, familyId, settlement, definition, value, amount), market);
 }
 
-double wholeAskingPrice(double gold)
+namespace {
+
+double leastCoins(double whole, std::int64_t amount, std::int64_t value)
 {
-    return std::isfinite(gold) ? std::ceil(gold) : gold;
+    if (value <= 0 || amount <= 0 || !std::isfinite(whole))
+        return whole;
+    return std::max(whole, static_cast<double>(amount));
 }
 
-double wholeSellingPrice(double gold)
+} // namespace
+
+double wholeAskingPrice(double gold, std::int64_t amount, std::int64_t value)
 {
-    return std::isfinite(gold) ? std::round(gold) : gold;
+    return leastCoins(std::isfinite(gold) ? std::ceil(gold) : gold, amount, value);
+}
+
+double wholeSellingPrice(double gold, std::int64_t amount, std::int64_t value)
+{
+    return leastCoins(std::isfinite(gold) ? std::round(gold) : gold, amount, value);
 }
 
 std::int64_t saturatedGold(double gold)

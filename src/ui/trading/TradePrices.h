@@ -44,9 +44,11 @@ double sellingPrice(Manager& manager, int item, const TradeBuyer& buyer, int fam
                     std::int64_t amount);
 
 // Gold changes hands whole, so every price the lists and the deal show is the whole gold that moves: a
-// trader asks the next whole gold (nothing is given away for less than one) and pays the nearest.
-double wholeAskingPrice(double gold);
-double wholeSellingPrice(double gold);
+// trader asks the next whole gold and pays the nearest, and `amount` units of goods of any base `value`
+// change hands for `amount` gold at the least (the smallest coin), so nothing worth something is sold or
+// bought for nothing, and a pack sold unit by unit brings no more than it cost as a whole.
+double wholeAskingPrice(double gold, std::int64_t amount, std::int64_t value);
+double wholeSellingPrice(double gold, std::int64_t amount, std::int64_t value);
 
 // Whole gold of a price or total; beyond what 64 bits hold it stays at the bound.
 std::int64_t saturatedGold(double gold);

@@ -59,10 +59,11 @@ std::vector<TradingScreen::DealLine> TradingScreen::priceDeal(const Trader& trad
         DealLine line{DealLine::Kind::TraderItem, 0, item, std::string(), box.getValue(), 0.0, 0.0f};
         if (alive(item) && manager->has<Value>(item)) {
             line.definition = manager->has<Name>(item) ? manager->getComponent<Name>(item).definitionId : "";
+            const std::int64_t value = manager->getComponent<Value>(item).price;
             if (line.amount >= 1)
-                line.price = wholeAskingPrice(askingPrice(buyer, trader.familyId, trader.settlement,
-                                                          line.definition, manager->getComponent<Value>(item).price,
-                                                          line.amount));
+                line.price = wholeAskingPrice(
+                    askingPrice(buyer, trader.familyId, trader.settlement, line.definition, value, line.amount),
+                    line.amount, value);
             if (manager->has<Weight>(item))
                 line.weight = static_cast<float>(line.amount) * manager->getComponent<Weight>(item).weight;
         }
@@ -71,9 +72,11 @@ std::vector<TradingScreen::DealLine> TradingScreen::priceDeal(const Trader& trad
     for (const auto& [definition, box] : resourceRequest) {
         DealLine line{DealLine::Kind::TraderGood, 0, 0, definition, box.getValue(), 0.0, 0.0f};
         const nlohmann::json& data = EntityDatabase::instance().getDefinitionJson(definition);
+        const std::int64_t value = definitionValue(data);
         if (line.amount >= 1)
-            line.price = wholeAskingPrice(askingPrice(buyer, trader.familyId, trader.settlement, definition,
-                                                      definitionValue(data), line.amount));
+            line.price = wholeAskingPrice(
+                askingPrice(buyer, trader.familyId, trader.settlement, definition, value, line.amount), line.amount,
+                value);
         line.weight = static_cast<float>(line.amount) * definitionWeight(data);
         lines.push_back(std::move(line));
     }
@@ -81,9 +84,11 @@ std::vector<TradingScreen::DealLine> TradingScreen::priceDeal(const Trader& trad
         DealLine line{kind, owner, item, std::string(), box.getValue(), 0.0, 0.0f};
         if (alive(item)) {
             line.definition = manager->has<Name>(item) ? manager->getComponent<Name>(item).definitionId : "";
+            const std::int64_t value = manager->has<Value>(item) ? manager->getComponent<Value>(item).price : 0;
             if (line.amount >= 1)
                 line.price = wholeSellingPrice(
-                    sellingPrice(*manager, item, buyer, trader.familyId, trader.settlement, line.amount));
+                    sellingPrice(*manager, item, buyer, trader.familyId, trader.settlement, line.amount),
+                    line.amount, value);
             // Goods of the party leave the player's own load alone.
             if (kind == DealLine::Kind::PlayerItem && manager->has<Weight>(item))
                 line.weight = -static_cast<float>(line.amount) * manager->getComponent<Weight>(item).weight;

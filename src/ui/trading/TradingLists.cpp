@@ -107,8 +107,10 @@ std::vector<TradingScreen::ListRow> TradingScreen::playerRows(const Trader& trad
             }
             row.remaining = row.total - taken;
             row.name = manager->has<Name>(item) ? manager->getComponent<Name>(item).getFullName() : std::string();
-            row.price = wholeSellingPrice(sellingPrice(*manager, item, buyer, trader.familyId, trader.settlement, 1));
-            row.baseValue = manager->getComponent<Value>(item).price / 100.0;
+            const std::int64_t value = manager->getComponent<Value>(item).price;
+            row.price = wholeSellingPrice(
+                sellingPrice(*manager, item, buyer, trader.familyId, trader.settlement, 1), 1, value);
+            row.baseValue = static_cast<double>(value) / 100.0;
             rows.push_back(std::move(row));
         }
     }
@@ -131,7 +133,8 @@ std::vector<TradingScreen::ListRow> TradingScreen::traderObjectRows(const Trader
         row.name = manager->has<Name>(item) ? manager->getComponent<Name>(item).getFullName() : std::string();
         const std::int64_t value = manager->getComponent<Value>(item).price;
         row.price =
-            wholeAskingPrice(askingPrice(buyer, trader.familyId, trader.settlement, row.definitionId, value, 1));
+            wholeAskingPrice(askingPrice(buyer, trader.familyId, trader.settlement, row.definitionId, value, 1), 1,
+                             value);
         row.baseValue = static_cast<double>(value) / 100.0;
         rows.push_back(std::move(row));
     }
@@ -161,7 +164,7 @@ std::vector<TradingScreen::ListRow> TradingScreen::traderGoodRows(const Trader& 
         row.name = name != definition.end() && name->is_string() ? name->get<std::string>() : key;
         const std::int64_t base = value->is_number_integer() ? value->get<std::int64_t>()
                                                              : static_cast<std::int64_t>(value->get<double>());
-        row.price = wholeAskingPrice(askingPrice(buyer, trader.familyId, trader.settlement, key, base, 1));
+        row.price = wholeAskingPrice(askingPrice(buyer, trader.familyId, trader.settlement, key, base, 1), 1, base);
         row.baseValue = static_cast<double>(base) / 100.0;
         rows.push_back(std::move(row));
     }

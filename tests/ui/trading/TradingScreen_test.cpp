@@ -89,6 +89,27 @@ TEST_F(TradingTest, SellingPricesTakeTheRawOrTheMadeShareAndNeverBeatTheAskingPr
         << "a trader never pays more than it asks";
 }
 
+TEST_F(TradingTest, GoodsWorthSomethingFetchACoinAUnitAndNoMoreSoldOneByOneThanBoughtTogether)
+{
+    WorldReadLock guard(FactionRegistry::instance().lock);
+    const Faction& market = settlement();
+    const TradeBuyer buyer;
+    // Arrows are worth a tenth of a gold; the market holds planks and biscuits enough to sell them cheap.
+    for (const std::string good : {"tr_arrow", "tr_plank", "tr_biscuit"}) {
+        const int item = make(good, 20);
+        const std::int64_t value = manager.getComponent<Value>(item).price;
+        const double one = wholeSellingPrice(sellingPrice(manager, item, buyer, kFamily, market, 1), 1, value);
+        EXPECT_GE(one, 1.0) << good << ": sold for nothing";
+        for (const int units : {1, 5, 20}) {
+            const double pack =
+                wholeAskingPrice(askingPrice(buyer, kFamily, market, good, value, units), units, value);
+            EXPECT_LE(units * one, pack) << good << " ×" << units << " bought together, sold one by one";
+        }
+    }
+    // A thing of no worth stays free.
+    EXPECT_EQ(wholeSellingPrice(0.01, 3, 0), 0.0);
+}
+
 TEST_F(TradingTest, TheLargestValueOfTheLargestLineStaysFinite)
 {
     WorldReadLock guard(FactionRegistry::instance().lock);
@@ -135,9 +156,10 @@ TEST_F(TradingTest, ThePriceAUnitIsShownAtIsTheGoldThatMoves)
         std::string name;
         bool selling;
     };
-    // A made staff sells at its market share, a biscuit at the raw share; both come to part of a gold.
+    // A made staff sells at its market share, a biscuit at the raw share; both come to part of a gold. An
+    // arrow's share is a few hundredths of a gold: it still fetches the smallest coin.
     for (const Case& c : {Case{"tr_staff", "Staff", true}, Case{"tr_biscuit", "Biscuit", true},
-                          Case{"tr_biscuit", "Biscuit", false}}) {
+                          Case{"tr_biscuit", "Biscuit", false}, Case{"tr_arrow", "Arrow", true}}) {
         SCOPED_TRACE(c.good + (c.selling ? " sold" : " bought"));
         TradingScreen screen(manager);
         const int item = c.selling ? carry(c.good) : 0;
