@@ -1,6 +1,7 @@
-// The world map's regions: one picture stack per region, clipped to the viewport, the hovered and the
-// selected region outlined and the player's marker on the player's region. Only the rows and columns
-// that overlap the viewport are visited; what they queue is what a walk of the whole grid would queue.
+// The world map's regions: one picture stack per region, clipped to the viewport and to the world's own
+// square, the hovered and the selected region outlined and the player's marker on the player's region.
+// Only the rows and columns that overlap the viewport are visited; what they queue is what a walk of the
+// whole grid would queue.
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +137,13 @@ void WorldMapScreen::drawMap(Kelvane::Renderer& renderer)
     clampView();
     const glm::vec2 margin = gridMargin();
     const glm::vec2 origin(mapViewport.x() - viewOffset.x + margin.x, mapViewport.y() - viewOffset.y + margin.y);
+    const float worldSide = static_cast<float>(side) * t;
+    const float clipLeft = std::max(mapViewport.x(), std::floor(origin.x));
+    const float clipBottom = std::max(mapViewport.y(), std::floor(origin.y));
+    regionClip = Kelvane::Rect(
+        clipLeft, clipBottom,
+        std::max(0.0f, std::min(mapViewport.x() + mapViewport.width, std::floor(origin.x) + worldSide) - clipLeft),
+        std::max(0.0f, std::min(mapViewport.y() + mapViewport.height, std::floor(origin.y) + worldSide) - clipBottom));
     Kelvane::InputManager* input = manager->inputManager;
     const glm::vec2 pointer = input ? interfacePointer(*input) : glm::vec2(-1.0f);
     bool hoverTaken = false;
@@ -166,9 +174,10 @@ void WorldMapScreen::drawRegion(Kelvane::Renderer& renderer, int index, const Ke
                                 glm::vec2 pointer, bool& hoverTaken)
 {
     ++visitedRegions;
-    const Kelvane::Rect& view = mapViewport;
+    const Kelvane::Rect& shown = mapViewport;
+    const Kelvane::Rect& view = regionClip;
     const float x = tile.x(), y = tile.y(), t = tile.width;
-    if (y > view.y() + view.height || y + t < view.y() || x > view.x() + view.width || x + t < view.x()) {
+    if (y > shown.y() + shown.height || y + t < shown.y() || x > shown.x() + shown.width || x + t < shown.x()) {
         if (playerAt >= 0)
             drawPlayerMarker(renderer, playerAt, index, tile);
         return;
@@ -210,7 +219,7 @@ void WorldMapScreen::drawRegion(Kelvane::Renderer& renderer, int index, const Ke
                         assets.getTileSheet(kRegionMarkerSheet), 0, 36.0f, view);
     if (playerAt >= 0)
         drawPlayerMarker(renderer, playerAt, index, tile);
-    if (!hoverTaken && tile.contains(pointer) && view.contains(pointer)) {
+    if (!hoverTaken && tile.contains(pointer) && shown.contains(pointer)) {
         hoverTaken = true;
         if (!fullWindowMap)
             queueRegionImage(renderer, tile, assets.getUiImage(kMapHoverImage), 38.0f, view);

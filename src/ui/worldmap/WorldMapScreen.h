@@ -161,6 +161,9 @@ class WorldMapScreen : public MenuTabScreen
     // Runs the exploring animations of the selected region's resources; a finished one is discovered.
     void advanceDiscoveries(float elapsedMs);
 
+    // The viewport cut to the world's own square: what overhangs the edge regions' tiles stops at the
+    // world's edge, not in the margin of a world smaller than the view.
+    Kelvane::Rect regionClip;
     // Exploring progress (0 to 1) of the selected region's resources by their place in its list; not
     // saved, as an animation lasts a second.
     std::map<int, float> discoveryProgress;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include <SDL2/SDL_keycode.h>
@@ -211,6 +212,48 @@ TEST_F(WorldMapTest, TheCulledWalkQueuesWhatTheFullWalkWould)
         }
         EXPECT_EQ(walks[0], walks[1]);
         EXPECT_GT(walks[0].size(), 3u);
+    }
+}
+
+// A world smaller than the viewport lies in a margin: the overlay pictures of its edge regions, which
+// overhang their tiles, stop at the world's edge instead of standing in the empty margin beside it.
+TEST_F(WorldMapTest, NothingOfTheWorldsEdgeRegionsIsDrawnPastTheWorld)
+{
+    const struct
+    {
+        const char* what;
+        float zoom;
+        glm::vec2 offset;
+    } cases[] = {
+        {"a world narrower and lower than the view", 2.0f, {0.0f, 0.0f}},
+        {"zoomed out", 1.0f, {0.0f, 0.0f}},
+        {"zoomed in past the view, scrolled to its far corner", 13.0f, {1.0e6f, 1.0e6f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen().zoom = c.zoom;
+        screen().viewOffset = c.offset;
+        nextFrame();
+        pointAt({0.0f, 0.0f});
+        screen().drawMap(renderer);
+        const float t = std::floor(16.0f * c.zoom);
+        const Kelvane::Rect first = screen().regionTile(0);
+        const Kelvane::Rect& view = screen().mapViewport;
+        const float left = std::max(first.x(), view.x()), bottom = std::max(first.y(), view.y());
+        const float right = std::min(first.x() + kSide * t, view.x() + view.width);
+        const float top = std::min(first.y() + kSide * t, view.y() + view.height);
+        int overlays = 0;
+        for (const Kelvane::QueuedQuad& quad : renderer.queuedQuads()) {
+            // The ground (31) to the location pictures (36); the marker and outlines are the player's own.
+            if (quad.depth < 31.0f || quad.depth > 36.5f)
+                continue;
+            overlays += quad.depth == 34.0f;
+            EXPECT_GE(quad.destination.x(), left) << "depth " << quad.depth;
+            EXPECT_GE(quad.destination.y(), bottom) << "depth " << quad.depth;
+            EXPECT_LE(quad.destination.x() + quad.destination.width, right) << "depth " << quad.depth;
+            EXPECT_LE(quad.destination.y() + quad.destination.height, top) << "depth " << quad.depth;
+        }
+        EXPECT_GT(overlays, 0);
     }
 }
 
