@@ -1007,8 +1007,8 @@ BENCHMARK(BM_HistoryWarGroupOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMil
 
 // The seed text and hashes the world generation test holds: four years, and the twenty years here.
 constexpr const char* hashSeedText = "chronicle";
-constexpr std::uint64_t chronicleAfterFourYears = 0x15921a4008636b78ull;
-constexpr std::uint64_t chronicleAfterTwentyYears = 0xc65590631c9be5c2ull;
+constexpr std::uint64_t chronicleAfterFourYears = 0x6f550d1d692cdeaaull;
+constexpr std::uint64_t chronicleAfterTwentyYears = 0xd38e9f2339711264ull;
 
 std::size_t eventCount()
 {

@@ -5,8 +5,11 @@
 // families wait for work the stock mostly stands below the cheapest map: a building raised there in
 // the last year shows the stock paid for one as well. Where no family waits for a building (every
 // grown member at work, or a free place left), the stock is not yet called on to pay for one.
+// Stocks stay bounded: watched batch by batch over the last years of the run, no family of a settlement
+// holds a store of one good past `familyStoreBound`, and no market holds food past its last spoiling step.
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <sstream>
@@ -17,7 +20,9 @@
 #include "data/entities/EntityDatabase.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/FactionRegistry.h"
+#include "data/history/SettlementQueries.h"
 #include "data/history/WorldLocks.h"
+#include "history/simulators/StorageLimitationSimulator.h"
 
 struct PeopleEconomy
 {
@@ -35,12 +40,65 @@ struct PeopleEconomy
     int waitingForBuilding = 0;
 };
 
+// Nothing spoils or sells out of a family's own store, and a family sells a store of 500 to its market
+// wanted or not: a family store past this at the end of a batch grows run after run.
+constexpr double familyStoreBound = 2000.0;
+
+// A settlement's largest store of one good, in units, and who held it when.
+struct LargestStore
+{
+    std::string good;
+    double amount = 0.0;
+    std::string holder;
+    int year = 0;
+};
+
+// Watched after each batch: each settlement's largest family store of one good, and its market's food at
+// its most (nutrition) with the share of it spoiling then, which reaches one half a hundred days only past
+// the last spoiling step.
+struct StoreWatch
+{
+    // By settlement id.
+    std::map<int, LargestStore> familyStores;
+    std::map<int, std::pair<std::uint32_t, double>> marketFood;
+
+    void look(int year)
+    {
+        const std::map<std::string, int>& foods = EntityDatabase::instance().getFoodTable();
+        FactionRegistry& factions = FactionRegistry::instance();
+        WorldLockSet locks{{factions.lock, LockMode::Shared}};
+        for (const auto& [id, settlement] : factions.settlements) {
+            if (settlement.level <= 0 || settlement.playerFounded || settlement.race == factions.playerFactionName)
+                continue;
+            LargestStore& largest = familyStores[id];
+            for (const int familyId : settlement.childIds) {
+                const auto family = factions.families.find(familyId);
+                if (family == factions.families.end())
+                    continue;
+                for (const auto& [good, amount] : family->second.resources)
+                    if (amount > largest.amount)
+                        largest = {good, amount, family->second.name, year};
+            }
+            const auto counted = factions.settlementStatistics.find(id);
+            if (counted == factions.settlementStatistics.end())
+                continue;
+            FactionStatistics now = counted->second;
+            computeAvailableFood(foods, now, settlement);
+            auto& most = marketFood[id];
+            if (now.availableFood > most.first)
+                most = {now.availableFood, spoilingShare(now, 100)};
+        }
+    }
+};
+
 struct EconomyReport
 {
     // By the people's name.
     std::map<std::string, PeopleEconomy> peoples;
     // One line per settlement that lacks something.
     std::vector<std::string> gaps;
+    // One line per settlement: its largest family store and its market's food at their most.
+    std::vector<std::string> stores;
 
     std::string counts() const
     {
@@ -80,7 +138,7 @@ inline std::set<unsigned> standingBuildings()
 
 // Every living settlement of the peoples of the world (the player's own are left out); `standingBefore`
 // the buildings that stood a while ago.
-inline EconomyReport economyReport(const std::set<unsigned>& standingBefore)
+inline EconomyReport economyReport(const std::set<unsigned>& standingBefore, const StoreWatch& stores)
 {
     std::set<std::string> tradeGoods;
     for (const nlohmann::json& definition : EntityDatabase::instance().tradeGoods())
@@ -151,6 +209,26 @@ inline EconomyReport economyReport(const std::set<unsigned>& standingBefore)
         if (!buildable && waiting > 0)
             lacks += ", no building its people can build for the " + std::to_string(waiting) +
                      " families waiting for one";
+        {
+            const auto store = stores.familyStores.find(id);
+            const auto food = stores.marketFood.find(id);
+            report.stores.push_back(
+                settlement.name + " (" + people + "): largest family store " +
+                (store == stores.familyStores.end() ? std::string("none")
+                                                    : std::to_string(static_cast<long long>(store->second.amount)) +
+                                                          " " + store->second.good) +
+                ", market food at most " +
+                std::to_string(food == stores.marketFood.end() ? 0U : food->second.first));
+        }
+        if (const auto store = stores.familyStores.find(id);
+            store != stores.familyStores.end() && store->second.amount > familyStoreBound)
+            lacks += ", a store growing without bound: the family " + store->second.holder + " held " +
+                     std::to_string(static_cast<long long>(store->second.amount)) + " " + store->second.good +
+                     " in year " + std::to_string(store->second.year) + " (at most " +
+                     std::to_string(static_cast<int>(familyStoreBound)) + ")";
+        if (const auto food = stores.marketFood.find(id); food != stores.marketFood.end() && food->second.second >= 0.5)
+            lacks += ", a market holding food past its last spoiling step (" + std::to_string(food->second.first) +
+                     " food)";
         if (!lacks.empty())
             report.gaps.push_back(settlement.name + " (" + people + ", level " + std::to_string(settlement.level) +
                                   ")" + lacks);

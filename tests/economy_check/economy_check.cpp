@@ -1,8 +1,9 @@
 // The economy check: a world made from the core mod by its seed, its history run as the world
 // generation screen runs it, then every settlement of every people must have families with goods to
 // sell, a market and a building its people can build from its stock, or a player arriving there finds
-// nothing to trade or build. The counts per people are printed. tools/economy_check.sh runs it on a
-// Medium world (world power 6) to year 100, some thirty seconds in the sanitised build;
+// nothing to trade or build; nor may a stock there grow without bound over the run. The counts per
+// people and each settlement's largest stores are printed. tools/economy_check.sh runs it on a Medium
+// world (world power 6) to year 100, some thirty seconds in the sanitised build;
 // TOLVREN_ECONOMY="<seed> <world power> <year>" runs another world (the seed may hold spaces).
 
 #include <algorithm>
@@ -88,6 +89,9 @@ TEST(EconomyRunText, TheSeedIsEveryWordBeforeThePowerAndTheYear)
     }
 }
 
+// The last years of the run, watched batch by batch for stores growing without bound.
+constexpr int watchedYears = 20;
+
 class GeneratedEconomy : public RecordingGpuTest
 {
   protected:
@@ -108,14 +112,21 @@ TEST_F(GeneratedEconomy, EverySettlementOfEveryPeopleHasGoodsAMarketAndABuilding
     Kelvane::ThreadPool pool(2);
     HistorySimulationRunner runner(world.historyRunner.interval, pool);
     runner.advanceClock = true;
-    runHistoryYears(runner, std::max(0, run.year - WorldClock::instance().year - 1));
+    const int before = std::max(0, run.year - WorldClock::instance().year - 1);
+    const int unwatched = std::max(0, before - (watchedYears - 1));
+    runHistoryYears(runner, unwatched);
+    StoreWatch stores;
+    const auto look = [&](const WorldClock& clock) { stores.look(clock.year); };
+    runHistoryYears(runner, before - unwatched, look);
     const std::set<unsigned> standing = standingBuildings();
-    runHistoryYears(runner, 1);
+    runHistoryYears(runner, 1, look);
 
-    const EconomyReport report = economyReport(standing);
+    const EconomyReport report = economyReport(standing, stores);
     std::cout << "World \"" << run.seed << "\", power " << run.power << ", year " << WorldClock::instance().year
               << ":\n"
               << report.counts();
+    for (const std::string& line : report.stores)
+        std::cout << "  " << line << '\n';
     ASSERT_FALSE(report.peoples.empty()) << "the world has no settlement of any people";
     for (const std::string& gap : report.gaps)
         ADD_FAILURE() << gap;

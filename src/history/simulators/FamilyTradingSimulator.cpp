@@ -29,6 +29,10 @@ constexpr double leastSoldStock = 5.0;
 constexpr double offeredShare = 0.9;
 // Poorer families sell whatever their settlement would take.
 constexpr std::int64_t choosyFromWealth = 20;
+// A family's store this large goes to its settlement's market, wanted or not: nothing spoils or sells
+// from a family's own store, so a good its settlement has enough of would pile up there for ever, and
+// the market's spoiling and sales keep what it takes in bounds.
+constexpr double surplusStock = 500.0;
 constexpr int caravanGoodsNeeded = 50;
 constexpr int mostUnitsLoaded = 100;
 constexpr std::size_t mostKindsLoaded = 4;
@@ -75,7 +79,8 @@ void sellStock(FactionRegistry& factions, Faction& family, int settlementId, spd
         const auto value = values.find(resource);
         if (amount < leastSoldStock || value == values.end())
             continue;
-        if (family.wealth >= choosyFromWealth && !factions.settlementWantsResource(settlementId, resource) &&
+        if (family.wealth >= choosyFromWealth && amount < surplusStock &&
+            !factions.settlementWantsResource(settlementId, resource) &&
             !(foods.count(resource) && factions.settlementNeedsFood(settlementId))) {
             if (!log.should_log(spdlog::level::info))
                 continue;

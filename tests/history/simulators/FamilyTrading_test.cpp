@@ -67,9 +67,11 @@ TEST_F(FamilyTrading, AFamilySellsMostOfEachSizeableStockKeepingFive)
         bool wanted;
         int sold;
     };
-    // Wealth 20 and more asks whether the settlement wants the good; a poorer family sells anyway.
-    const std::vector<Case> cases{{4.9, 100, true, 0}, {10.0, 100, true, 4},   {100.0, 100, true, 90},
-                                  {5.5, 100, true, 0}, {100.0, 19, false, 90}, {100.0, 20, false, 0},
+    // Wealth 20 and more asks whether the settlement wants the good; a poorer family sells anyway, and so
+    // does any family whose store of it has grown to 500.
+    const std::vector<Case> cases{{4.9, 100, true, 0},    {10.0, 100, true, 4},   {100.0, 100, true, 90},
+                                  {5.5, 100, true, 0},    {100.0, 19, false, 90}, {100.0, 20, false, 0},
+                                  {499.0, 100, false, 0}, {500.0, 100, false, 450}, {30000.0, 20, false, 27000},
                                   {12.5, 20, false, 0}};
     landWorld(20);
     std::vector<std::pair<int, int>> placed;
