@@ -80,6 +80,16 @@ void drawTradePercentage(Kelvane::Renderer& renderer, double price, double baseV
     renderer.drawTextAt(label, {x, y}, clip, depth);
 }
 
+// The width of a list's right columns (amount, price, percentage and what stands right of them):
+// `drawn` as laid out for the core's widths, widened where the font's "(100%)" would not end before
+// `beside` pixels from the row's right edge (it ran under the ten-unit button at scale 3).
+float tradeRightColumns(Kelvane::Renderer& renderer, float drawn, float beside, float s)
+{
+    Kelvane::TextLabel widest("(100%)", Kelvane::WHITE, 0);
+    const float needed = std::ceil(beside + std::floor(10.0f * s) + s + renderer.measureText(widest).x) + 1.0f;
+    return std::max(drawn, needed);
+}
+
 } // namespace
 
 std::vector<TradingScreen::ListRow> TradingScreen::playerRows(const Trader& trader, const TradeBuyer& buyer) const
@@ -179,7 +189,8 @@ void TradingScreen::drawPlayerList(Kelvane::Renderer& renderer, const Kelvane::R
     Kelvane::InputManager& keys = *manager->inputManager;
     const glm::vec2 pointer = interfacePointer(keys);
     const TradeListGeometry geometry = tradeListGeometry(renderer, panel);
-    const float k = std::floor(2.0f * geometry.g + 2.0f * s + std::max(s, 3.0f) * 30.0f);
+    const float k = tradeRightColumns(renderer, std::floor(2.0f * geometry.g + 2.0f * s + std::max(s, 3.0f) * 30.0f),
+                                      2.0f * geometry.g + 3.0f * s, s);
     renderer.drawTexture(panel, assets.getUiImage(kTradePanelImage), 23.0f, Kelvane::WHITE);
     drawTradeColumnHeaders(renderer, geometry.area, 0.0f, k, playerScroll.getOffset());
     const float panelRight = panel.x() + panel.width;
@@ -247,7 +258,7 @@ void TradingScreen::drawTraderList(Kelvane::Renderer& renderer, const Kelvane::R
     const glm::vec2 pointer = interfacePointer(keys);
     const TradeListGeometry geometry = tradeListGeometry(renderer, panel);
     const float b = std::floor(2.0f * geometry.g + s);
-    const float k = std::floor(std::max(s, 3.0f) * 30.0f);
+    const float k = tradeRightColumns(renderer, std::floor(std::max(s, 3.0f) * 30.0f), s, s);
     renderer.drawTexture(panel, assets.getUiImage(kTradePanelImage), 23.0f, Kelvane::WHITE);
     drawTradeColumnHeaders(renderer, geometry.area, b, k, traderScroll.getOffset());
     const float panelRight = panel.x() + panel.width;

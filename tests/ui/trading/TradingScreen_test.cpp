@@ -17,6 +17,9 @@
 #include "ui/trading/TradingTestSupport.h"
 #include "ui/LayoutCheck.h"
 #include "ui/TextContrast.h"
+#include "SourceTree.h"
+#include "ui/hud/InterfaceClick.h"
+#include "Kelvane/settings/GlobalSettings.h"
 
 namespace {
 
@@ -194,6 +197,49 @@ TEST_F(TradingTest, ThePriceAUnitIsShownAtIsTheGoldThatMoves)
         EXPECT_GT(moved, 0);
         syncIds();
     }
+}
+
+// In the core font at the sizes the game takes for these windows, a sale's "(100%)" ran under the
+// ten-unit button beside it at 1600 x 900. Each percentage drawn must leave room for that one.
+TEST_F(TradingTest, EachPercentageOfTheBackpackStandsClearOfTheButtonsBesideIt)
+{
+    GlobalSettings& settings = GlobalSettings::instance();
+    const glm::ivec2 savedResolution = settings.resolution;
+    const glm::ivec2 savedWindow = settings.windowSize;
+    const std::string font = (sourceRoot() / "data/mods/core_2/assets/fonts/romulus.ttf").string();
+    carry("tr_plank");
+    carry("tr_biscuit", 3);
+    for (const glm::ivec2 size : {glm::ivec2(1366, 768), glm::ivec2(1600, 900), glm::ivec2(1920, 1080)}) {
+        settings.resolution = size;
+        settings.windowSize = size;
+        settings.applyFontDefaults();
+        const float s = settings.getUiScale();
+        SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y) + " at scale " + std::to_string(s));
+        TradingScreen screen(manager);
+        MeasuringRenderer measuring;
+        measuring.loadFont(0, font, settings.mainFontSizeGame);
+        measuring.initShaders();
+        measuring.initSpriteBatch();
+        measuring.begin(glm::mat4(1.0f),
+                        Kelvane::Rect(0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)));
+        drawFrame(screen, &measuring);
+        const std::optional<Kelvane::Rect> one = publishedHudArea("trade_sell_tr_plank");
+        ASSERT_TRUE(one.has_value());
+        // The ten-unit button stands a button and a pixel of scale left of the one-unit button.
+        const float tenLeft = one->x() - one->width - s;
+        Kelvane::TextLabel widest("(100%)", Kelvane::WHITE, 0);
+        const float room = measuring.measureText(widest).x;
+        int percentages = 0;
+        for (const ShownText& text : measuring.shown)
+            if (text.text.ends_with("%)") && text.area.x() < one->x()) {
+                ++percentages;
+                EXPECT_LE(text.area.x() + room, tenLeft) << text.text << " leaves no room for (100%)";
+            }
+        EXPECT_EQ(percentages, 2);
+    }
+    settings.resolution = savedResolution;
+    settings.windowSize = savedWindow;
+    settings.applyFontDefaults();
 }
 
 TEST(TradingRows, EveryTextOfTheCoreColoursReadsOnTheRowStripe)
