@@ -13,6 +13,7 @@
 #include "data/manager/Manager.h"
 #include "data/skills/SkillDatabase.h"
 #include "data/texts/MessageDatabase.h"
+#include "ui/frontend/PageLayout.h"
 #include "ui/skills/SkillsFrame.h"
 #include "ui/tooltips/TooltipBox.h"
 
@@ -31,7 +32,6 @@ constexpr int kSkillLevelBoxImage = 148;
 constexpr int kSkillLevelBoxHoverImage = 149;
 constexpr int kSkillBarBorderImage = 164;
 constexpr int kSkillBarFillImage = 165;
-const Kelvane::Color kPotentialColour(83, 79, 93, 255);
 const Kelvane::Rect kSkillRowTexture(0.0f, 0.0f, 1.0f, 1.0f);
 
 } // namespace
@@ -164,11 +164,15 @@ void SkillsScreen::drawPotential(Kelvane::Renderer& renderer, const Frame& frame
     const auto [sum, cap] = SkillDatabase::instance().computePotential(*manager, skills);
     const int previousFont = renderer.currentFont;
     renderer.setCurrentFont(kPotentialFont);
-    Kelvane::TextLabel text(fmt::format("{}/{}", sum, cap), kPotentialColour, 2);
-    const float right = std::floor(skillListRect.x() + skillListRect.width - 7.0f * s);
-    const float y = std::floor(skillListRect.y() + skillListRect.height - 10.0f * s);
-    const float width = renderer.measureText(text).x;
+    // On the title's line and in its colour: a title font taller than 10s moves the title down inside
+    // the frame, and the dark ink the total was given does not read on the core's panels.
+    Kelvane::TextLabel text(fmt::format("{}/{}", sum, cap),
+                            MessageDatabase::instance().getMessage(kSkillListTitle).color, 2);
     const float line = static_cast<float>(renderer.getFontHeight());
+    const glm::vec2 title = panelTitleAt(skillListRect, line, s);
+    const float right = std::floor(skillListRect.x() + skillListRect.width - (title.x - skillListRect.x()));
+    const float y = title.y;
+    const float width = renderer.measureText(text).x;
     renderer.drawText(text, {right, y}, 20.3f, 0.0f, -100.0f);
     renderer.setCurrentFont(previousFont);
     const Kelvane::Rect area(right - width, y, width, line);

@@ -8,6 +8,7 @@
 
 #include "Kelvane/log/LogCapture.h"
 #include "SkillsTabTestSupport.h"
+#include "SourceTree.h"
 #include "ui/hud/ActionBarSlots.h"
 #include "ui/skills/MilestoneCells.h"
 #include "ui/skills/PanelGrid.h"
@@ -173,6 +174,31 @@ TEST_F(SkillsScreenTest, ThePotentialTellsItsCapOnlyOverItsText)
     pointAt({panel.x() + 20.0f, y});
     drawFrame();
     EXPECT_FALSE(anyTextHolds("Potential cannot go above"));
+}
+
+// The core's title font is taller than 10s, so the list's title stands lower, inside the frame: the
+// potential total beside it stayed at 10s under the top, across the frame's edge, in an ink that does
+// not read on the core's dark panel.
+TEST_F(SkillsScreenTest, ThePotentialStandsOnTheTitlesLineInTheTitlesColour)
+{
+    renderer.loadFont(2, (sourceRoot() / "data/mods/core_2/assets/fonts/romulus.ttf").string(), 32);
+    drawFrame();
+    const TextRecordingRenderer::DrawnText* title = nullptr;
+    const TextRecordingRenderer::DrawnText* potential = nullptr;
+    for (const auto& text : renderer.texts) {
+        if (text.text == "Skills")
+            title = &text;
+        if (text.text.find('/') != std::string::npos && text.alignment == 2)
+            potential = &text;
+    }
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(potential, nullptr);
+    const Kelvane::Rect& panel = tab->skillListRect;
+    ASSERT_LT(title->position.y, std::floor(panel.y() + panel.height - 10.0f * settings.getUiScale()))
+        << "the title font reaches into the frame at 10s";
+    EXPECT_EQ(potential->position.y, title->position.y);
+    EXPECT_EQ(potential->color, title->color);
+    EXPECT_EQ(panel.x() + panel.width - potential->position.x, title->position.x - panel.x());
 }
 
 TEST_F(SkillsScreenTest, ASkillThePlayerLacksReadsAsZeroWithOneLogLine)
