@@ -22,7 +22,7 @@ from core_contrast import fixed_ink_problems  # noqa: E402
 from core_economy import map_lacks, raisable_problems  # noqa: E402
 from core_looks import creature_look_problems, people_colour_problems  # noqa: E402
 from core_map_pockets import pocket_problems  # noqa: E402
-from core_messages import ability_outcome_problems, main_message_problems  # noqa: E402
+from core_messages import ability_outcome_problems, centred_message_problems, main_message_problems  # noqa: E402
 from core_scales import entity_scale_problems, production_problems, race_healing_problems  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -1560,7 +1560,7 @@ class Checker:
                 self.fail(where, f"main {i}: needs a four-part colour and a format")
             if re.search(r"\{[^}:]", e.get("format", "")):
                 self.fail(where, f"main {i}: placeholders are {{}} or {{:spec}}, never named or numbered")
-        for problem in main_message_problems(msg.get("main", [])):
+        for problem in main_message_problems(msg.get("main", [])) + centred_message_problems(msg.get("main", [])):
             self.fail(where, problem)
         biomes = {b.get("id") for b in msg.get("biomes", [])}
         for bid in BIOMES.values():

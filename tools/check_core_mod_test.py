@@ -14,8 +14,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import check_core_mod  # noqa: E402
 from core_animations import animation_loops, animation_problems  # noqa: E402
-from core_messages import (MAIN_ARGUMENTS, ability_outcome_problems, main_message_problems,  # noqa: E402
-                           replacement_fields)
+from core_messages import (MAIN_ARGUMENTS, ability_outcome_problems, centred_message_problems,  # noqa: E402
+                           main_message_problems, replacement_fields)
 
 
 def plain_main():
@@ -70,6 +70,20 @@ class MainMessages(unittest.TestCase):
         self.assertIn("main 362: no text", problems)
         self.assertIn("main 699: no text", problems)
         self.assertNotIn("main 11: no text", problems, "an id the game never shows may stay empty")
+
+
+class CentredMessages(unittest.TestCase):
+    def test_a_tab_title_drawn_from_its_middle_must_be_centred(self):
+        cases = [({}, True), ({"align": "left"}, True), ({"align": "right"}, True), ({"align": "middle"}, False)]
+        for extra, refused in cases:
+            with self.subTest(extra=extra):
+                main = plain_main()
+                main[194].update(extra)
+                main[180]["align"] = "middle"
+                problems = centred_message_problems(main)
+                self.assertEqual(len(problems), 1 if refused else 0, problems)
+                if refused:
+                    self.assertTrue(problems[0].startswith("main 194:"), problems[0])
 
 
 class AbilityOutcomes(unittest.TestCase):

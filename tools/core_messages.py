@@ -144,3 +144,18 @@ def main_message_problems(main):
             problems.append(f"main {mid}: {text!r} ends in a value after a finished sentence, "
                             f"with no words saying what it counts")
     return problems
+
+
+# Texts the game anchors on the middle of a tab and draws with the message's own alignment: one that is
+# not centred ("align": "middle") starts at the tab's middle and runs out past its right edge.
+CENTRED_MAIN = {180: "the message log's second tab", 194: "the message log's first tab"}
+
+
+def centred_message_problems(main):
+    """Problems of the "main" texts of CENTRED_MAIN that are not centred."""
+    problems = []
+    for mid, where in sorted(CENTRED_MAIN.items()):
+        entry = main[mid] if mid < len(main) and isinstance(main[mid], dict) else {}
+        if entry.get("align") != "middle":
+            problems.append(f"main {mid}: {where} is drawn from its middle, so its text needs \"align\": \"middle\"")
+    return problems
