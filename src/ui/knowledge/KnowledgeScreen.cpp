@@ -283,6 +283,8 @@ void KnowledgeScreen::drawPageTabs(Kelvane::Renderer& renderer)
                                 tabStrip.y(), tw, tabStrip.height);
         Kelvane::TextLabel label = MessageDatabase::instance().getMessage(kBeingsTabMessage + i);
         label.color = assets.getColor(1);
+        // Drawn from the tab's middle; the same text heads the list left-aligned, so it is centred here.
+        label.alignment = 1;
         renderer.drawText(label, {std::floor(tab.x() + tw / 2.0f), std::floor(tab.y() + tab.height / 2.0f - static_cast<float>(static_cast<int>(fh) / 2))},
                           20.3f);
         const bool current = static_cast<int>(page) == i;

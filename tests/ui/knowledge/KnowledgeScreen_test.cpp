@@ -886,6 +886,34 @@ TEST_F(KnowledgeLayoutTest, RowsPagesHistoryAndPostersStayInTheirBoxesAtEveryRes
     }
 }
 
+// The page tabs' names are drawn from the middle of their tabs: centred there at every window size, while
+// the same texts stand left-aligned as the list's title.
+TEST_F(KnowledgeLayoutTest, ThePageTabsNamesStandInTheirTabs)
+{
+    for (const auto& [key, size] : settings.resolutions) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        settings.resolution = size;
+        screen().switchPage(KnowledgePage::Settlements);
+        frameAt({0.0f, 0.0f});
+        const std::vector<ShownText> shown = measuredFrame();
+        const Kelvane::Rect& strip = screen().tabStrip;
+        std::vector<ShownText> names;
+        for (const char* name : {"Beings", "Settlements"})
+            for (const ShownText& text : textsWith(shown, name))
+                if (text.glyphs.y() >= strip.y() && text.glyphs.y() < strip.y() + strip.height)
+                    names.push_back(text);
+        ASSERT_EQ(names.size(), 2u);
+        const std::vector<Kelvane::Rect> tabs = knowledgeQuads(measured, hudSheet(31), 20.2f);
+        expectTextsInBoxes(names, tabs);
+        for (const ShownText& name : names) {
+            const auto tab = std::find_if(tabs.begin(), tabs.end(),
+                                          [&](const Kelvane::Rect& box) { return layoutInside(name.glyphs, box); });
+            ASSERT_NE(tab, tabs.end()) << name.text;
+            EXPECT_NEAR(name.glyphs.x() + name.glyphs.width / 2.0f, tab->x() + tab->width / 2.0f, 2.0f) << name.text;
+        }
+    }
+}
+
 // At every window size each panel's title lies inside its frame, and the rows of the list start under
 // the list's title.
 TEST_F(KnowledgeLayoutTest, PanelTitlesStandInsideTheirFramesAboveTheirRows)
