@@ -48,6 +48,14 @@ std::string assetFileName(const std::string& modFolder)
 
 void AssetRegistry::loadCoreAssets(Kelvane::AudioEngine& audio)
 {
+    // The pictures decode on the pool while the font and the music load.
+    Kelvane::TextureCache::decodeAhead({logoPath, menuBackgroundPath, blankBackgroundPath});
+    if (fonts.empty())
+        addFont("basic", basicFontPath);
+    Kelvane::Renderer::setFallbackFont(basicFontPath);
+    if (music.generalMusic.empty())
+        music.generalMusic[mainMenuMusic] =
+            loadAudioFile([&] { return audio.loadMusic(introMusicPath); }, "the main menu music", true);
     if (!uiImages.contains(logoImage))
         uiImages[logoImage] = Kelvane::TextureCache::getTexture(logoPath);
     if (!tileSheets.contains(menuBackgroundSheet))
@@ -55,12 +63,6 @@ void AssetRegistry::loadCoreAssets(Kelvane::AudioEngine& audio)
             Kelvane::TileSheet(Kelvane::TextureCache::getTexture(menuBackgroundPath), 1, 1);
     if (!uiImages.contains(blankBackgroundImage))
         uiImages[blankBackgroundImage] = Kelvane::TextureCache::getTexture(blankBackgroundPath);
-    if (fonts.empty())
-        addFont("basic", basicFontPath);
-    Kelvane::Renderer::setFallbackFont(basicFontPath);
-    if (music.generalMusic.empty())
-        music.generalMusic[mainMenuMusic] =
-            loadAudioFile([&] { return audio.loadMusic(introMusicPath); }, "the main menu music", true);
 }
 
 void AssetRegistry::loadAssetsJson(const std::string& modFolder, Kelvane::AudioEngine& audio, bool coreMod)
