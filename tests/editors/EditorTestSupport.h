@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <SDL2/SDL.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -363,3 +365,29 @@ inline testing::AssertionResult sameJson(const nlohmann::json& actual, const std
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "got " << actual.dump() << "\nwant " << want.dump();
 }
+
+// A disk that takes no more than `bytes` bytes of any file written while this lives, as a full disk does;
+// the super-user meets it too, where a folder's permissions would not stop it.
+class FileSizeLimit
+{
+  public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved{};
+    void (*previousHandler)(int) = SIG_DFL;
+};

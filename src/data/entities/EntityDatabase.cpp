@@ -138,6 +138,19 @@ std::string EntityDatabase::describeDefinition(const std::string& id) const
     return fmt::format("{} of mod {} from file {}", id, found->second.mod, found->second.file);
 }
 
+std::optional<DefinitionOrigin> EntityDatabase::originOf(const std::string& id) const
+{
+    auto found = origins_.find(id);
+    if (found == origins_.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void EntityDatabase::setOrigin(const std::string& id, DefinitionOrigin origin)
+{
+    origins_.insert_or_assign(id, std::move(origin));
+}
+
 bool EntityDatabase::isStackable(const std::string& id) const
 {
     auto found = definitions_.find(id);

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <shared_mutex>
 #include <string>
@@ -148,6 +149,9 @@ class EntityDatabase
     static void readAsLoaded(const nlohmann::json& definition);
     // "<id> of mod <mod> from file <file>", or the id alone when its origin is not known.
     std::string describeDefinition(const std::string& id) const;
+    // The mod and file a definition was read from or last written to, when known.
+    std::optional<DefinitionOrigin> originOf(const std::string& id) const;
+    void setOrigin(const std::string& id, DefinitionOrigin origin);
     void rebuildLayerDefinitions();
     int corpseLiquidType(const std::string& id) const;
     // Spawns the first pool definition of that liquid; 0 when there is none.

@@ -99,11 +99,15 @@ bool isLocalModPath(const std::string& path)
     return splitLocalModPath(path).has_value();
 }
 
-bool writeIntoModFolder(const std::string& folder, const std::string& name, std::string_view text)
+bool writeIntoModFolder(const std::string& folder, const std::string& name, std::string_view text,
+                        std::string* reason)
 {
     Kelvane::ConfinedResult written = Kelvane::writeConfinedFile(folder, name, text);
-    if (!written)
+    if (!written) {
         modLog()->error("Unable to write {}/{} into its mod. Cause: {}", folder, name, written.reason);
+        if (reason)
+            *reason = written.reason;
+    }
     return static_cast<bool>(written);
 }
 

@@ -80,8 +80,10 @@ std::optional<ParsedModFile> parseModFile(const std::string& path);
 // belongs to the store client. False, logged, when refused or when the write failed; the file is then
 // as it was.
 bool writeBackModFile(const ParsedModFile& file, const std::string& text);
-// `text` as the file `name` below the mod folder `folder`, under the same rules; false, logged.
-bool writeIntoModFolder(const std::string& folder, const std::string& name, std::string_view text);
+// `text` as the file `name` below the mod folder `folder`, under the same rules; false, logged, with
+// the cause (the system's words: no space left, permission denied) in `reason` when given.
+bool writeIntoModFolder(const std::string& folder, const std::string& name, std::string_view text,
+                        std::string* reason = nullptr);
 bool isLocalModPath(const std::string& path);
 
 // The form the game writes entity and milestone files in: one tab per level, keys in bytewise order,

@@ -97,7 +97,7 @@ std::optional<FoundDefinition> findDefinitionFile(const std::string& folder, con
 }
 
 DefinitionSaveOutcome saveDefinitionFile(const std::string& folder, json document, const std::string& openedId,
-                                         const std::optional<FoundDefinition>& found, const DefinitionExists& exists,
+                                         std::optional<FoundDefinition>& found, const DefinitionExists& exists,
                                          const DefinitionCheck& check)
 {
     auto log = Kelvane::getLogger("errors.log");
@@ -146,6 +146,21 @@ DefinitionSaveOutcome saveDefinitionFile(const std::string& folder, json documen
                       {path, "a file of that name is there already and the game could not load it, so it is left as it is"},
                       "a file of that name is there already and was not loaded");
 
+    if (found && found->mod == mod) {
+        const std::filesystem::path opened(found->path);
+        std::string text;
+        if (Kelvane::readConfinedFile(opened.parent_path().string(), opened.filename().string(), text,
+                                      Kelvane::largestOutsideJson)) {
+            json onDisk;
+            const bool same = Kelvane::parseBoundedJson(text, onDisk).parsed && onDisk == found->document;
+            if (!same && text != found->changeSeen) {
+                found->changeSeen = text;
+                return refuse(AnimatorText::ChangedOutside, {found->path},
+                              fmt::format("{} was changed outside the animator", found->path));
+            }
+        }
+    }
+
     std::error_code ignored;
     std::filesystem::create_directories(animatorModsFolder, ignored);
     Kelvane::ConfinedResult made = Kelvane::makeConfinedFolder(animatorModsFolder, mod);
@@ -153,8 +168,8 @@ DefinitionSaveOutcome saveDefinitionFile(const std::string& folder, json documen
         made = Kelvane::makeConfinedFolder(modRoot, folder);
     if (!made)
         return refuse(AnimatorText::WriteFailed, {path, made.reason}, made.reason);
-    if (!writeIntoModFolder(modRoot, folder + "/" + file, tabIndentedJson(document)))
-        return refuse(AnimatorText::WriteFailed, {path, "the file could not be written"}, "the write failed");
+    if (std::string reason; !writeIntoModFolder(modRoot, folder + "/" + file, tabIndentedJson(document), &reason))
+        return refuse(AnimatorText::WriteFailed, {path, reason}, reason);
 
     // Only now that the new file is in place does the old one go, and only while it is this id's.
     if (found && found->mod == mod && found->path != path) {
@@ -163,6 +178,7 @@ DefinitionSaveOutcome saveDefinitionFile(const std::string& folder, json documen
             if (Kelvane::ConfinedResult removed = Kelvane::removeConfinedFile(directory, oldName); !removed)
                 log->error("Unable to remove the old file of {} {}. Cause: {}", folder, id, removed.reason);
     }
+    found = FoundDefinition{mod, path, document, {}};
     DefinitionSaveOutcome outcome;
     outcome.saved = true;
     outcome.message = AnimatorText::Saved;

@@ -24,7 +24,8 @@ enum : int {
     ReadOnly = 736,
     NoEffect = 737,
     IdTaken = 738,
-    Saved = 739
+    Saved = 739,
+    ChangedOutside = 822
 };
 }
 
@@ -37,6 +38,8 @@ struct FoundDefinition
     // "data/mods/<mod>/<folder>/<file>".
     std::string path;
     nlohmann::json document;
+    // What another program wrote into the file since, once a save has named the change.
+    std::string changeSeen;
 };
 
 struct DefinitionSaveOutcome
@@ -62,9 +65,11 @@ std::optional<FoundDefinition> findDefinitionFile(const std::string& folder, con
                                                   const std::string& currentMod);
 
 // Writes `document` into the current mod's `folder`. `openedId` is empty for a new definition, whose
-// id is "<mod>_<file name>"; `found` is where the opened one came from.
+// id is "<mod>_<file name>"; `found` is where the opened one came from, and becomes the file written.
+// A file of the current mod that another program changed since it was opened is named, not written
+// over, by the first save; a second save of it as named writes.
 DefinitionSaveOutcome saveDefinitionFile(const std::string& folder, nlohmann::json document,
-                                         const std::string& openedId, const std::optional<FoundDefinition>& found,
+                                         const std::string& openedId, std::optional<FoundDefinition>& found,
                                          const DefinitionExists& exists, const DefinitionCheck& check);
 
 // The file name a definition's name gives ("Fire Ball" -> "Fire_Ball"); "" when nothing is left.

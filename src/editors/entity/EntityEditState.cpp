@@ -1,7 +1,11 @@
 #include "editors/entity/EntityEditState.h"
 
+#include <filesystem>
+
 #include <fmt/format.h>
 
+#include "Kelvane/io/ConfinedFiles.h"
+#include "Kelvane/io/OutsideJson.h"
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/util/TextUtils.h"
 #include "data/assets/AssetRegistry.h"
@@ -61,6 +65,26 @@ std::string refusalOf(const json& document)
         Kelvane::getLogger("errors.log")->warn("A trial spawn of entity {} failed: {}", readText(document, "id"), error.what());
     }
     return {};
+}
+
+// The text of the file the definition came from, when another program changed it since the game read
+// or last wrote it; nothing when it holds what the game holds, is gone (a save writes it again) or no
+// longer reads (the writer never writes over such a file).
+std::optional<std::string> changedOutside(const std::string& id, const std::string& mod, std::string& file)
+{
+    const std::optional<DefinitionOrigin> origin = EntityDatabase::instance().originOf(id);
+    if (!origin || origin->mod != mod)
+        return std::nullopt;
+    file = origin->file;
+    const std::filesystem::path path(origin->file);
+    std::string text;
+    if (!Kelvane::readConfinedFile(path.parent_path().string(), path.filename().string(), text,
+                                   Kelvane::largestOutsideJson))
+        return std::nullopt;
+    json onDisk;
+    if (!Kelvane::parseBoundedJson(text, onDisk).parsed || onDisk == EntityDatabase::instance().getDefinitionJson(id))
+        return std::nullopt;
+    return text;
 }
 
 } // namespace
@@ -133,6 +157,7 @@ void EntityEditState::resetEditor()
     unsaved = false;
     readOnly = false;
     loadError.clear();
+    changeSeen.clear();
     componentEnabled.fill(false);
     componentEnabled[nameComponent] = true;
     loadedComponents = json();
@@ -341,6 +366,17 @@ EntitySaveOutcome EntityEditState::saveDefinition()
     if (isNew && !EntityDatabase::instance().getDefinitionJson(id).is_null())
         return refuse(EntityEditorText::NameTaken, {file}, fmt::format("the id {} exists already", id));
 
+    // Another program's change to the file is work too: the first save names it, a second one, with
+    // the file as it was named, writes over it.
+    if (std::string changedFile; !isNew) {
+        if (std::optional<std::string> text = changedOutside(id, loader.currentMod, changedFile);
+            text && *text != changeSeen) {
+            changeSeen = *text;
+            return refuse(EntityEditorText::ChangedOutside, {changedFile},
+                          fmt::format("{} was changed outside the editor", changedFile));
+        }
+    }
+
     json trial = document;
     trial["id"] = id;
     if (std::string refusal = refusalOf(trial); !refusal.empty()) {
@@ -370,5 +406,6 @@ EntitySaveOutcome EntityEditState::saveDefinition()
     loadedComponents = document["components"];
     loadedEnabled = componentEnabled;
     unsaved = false;
+    changeSeen.clear();
     return {true, -1, {}};
 }

@@ -26,7 +26,8 @@ enum : int {
     MissingChoice = 721,
     WriteFailed = 722,
     Damaged = 723,
-    ReadOnly = 724
+    ReadOnly = 724,
+    ChangedOutside = 821
 };
 }
 
@@ -54,6 +55,8 @@ class EntityEditState
     bool readOnly = false;
     // Why, with the file and key, while readOnly is set.
     std::string loadError;
+    // The text of the definition's file that another program wrote, once a save has named the change.
+    std::string changeSeen;
 
     EntityEditState();
     ~EntityEditState();

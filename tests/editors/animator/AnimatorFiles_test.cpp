@@ -312,6 +312,54 @@ TEST_F(AnimatorFiles, AReadOnlyFolderChangesNoFileAndSaysSo)
     EXPECT_EQ(animatorFileText(modFolder() / "abilities/Stone.json"), before);
 }
 
+TEST_F(AnimatorFiles, AFullDiskKeepsTheOldFileAndNamesTheCause)
+{
+    startAbility("Stone");
+    ASSERT_TRUE(abilities->save().saved);
+    const std::string before = animatorFileText(modFolder() / "abilities/Stone.json");
+    abilities->loadDefinition("play_edits_Stone");
+    abilities->input.rangeBox.setValue(9);
+    DefinitionSaveOutcome outcome;
+    {
+        FileSizeLimit full(16);
+        outcome = abilities->save();
+    }
+    EXPECT_FALSE(outcome.saved);
+    EXPECT_EQ(outcome.message, AnimatorText::WriteFailed);
+    ASSERT_EQ(outcome.arguments.size(), 2u);
+    EXPECT_NE(outcome.arguments[1].find("File too large"), std::string::npos) << outcome.arguments[1];
+    EXPECT_EQ(filesOf("abilities"), std::vector<std::string>{"Stone.json"});
+    EXPECT_EQ(animatorFileText(modFolder() / "abilities/Stone.json"), before);
+}
+
+// Another program's change to an opened file is not written over unseen: the first save names the file
+// and leaves it, a second one writes over it; a file the maker wrote itself saves again at once.
+TEST_F(AnimatorFiles, AFileChangedOutsideSinceItWasOpenedIsNamedBeforeItIsWrittenOver)
+{
+    startAbility("Stone");
+    ASSERT_TRUE(abilities->save().saved);
+    const fs::path file = modFolder() / "abilities/Stone.json";
+    abilities->loadDefinition("play_edits_Stone");
+    for (const int range : {4, 5}) {
+        abilities->input.rangeBox.setValue(range);
+        ASSERT_TRUE(abilities->save().saved) << "the maker's own file, range " << range;
+    }
+
+    abilities->loadDefinition("play_edits_Stone");
+    nlohmann::json outside = nlohmann::json::parse(animatorFileText(file));
+    outside["description"] = "Written by hand";
+    const std::string text = outside.dump(1, '\t');
+    Kelvane::writeFile(text, file.string());
+    abilities->input.rangeBox.setValue(9);
+    const DefinitionSaveOutcome first = abilities->save();
+    EXPECT_FALSE(first.saved);
+    EXPECT_EQ(first.message, AnimatorText::ChangedOutside);
+    EXPECT_EQ(first.arguments, std::vector<std::string>{"data/mods/play_edits/abilities/Stone.json"});
+    EXPECT_EQ(animatorFileText(file), text);
+    ASSERT_TRUE(abilities->save().saved);
+    EXPECT_EQ(nlohmann::json::parse(animatorFileText(file))["range"], 9);
+}
+
 TEST_F(AnimatorFiles, RemovingAParticleBeforeTheOpenOneKeepsEditingIt)
 {
     animations->loadDefinition("");

@@ -383,6 +383,77 @@ TEST_F(EntityEditing, AReadOnlyFolderChangesNoFileAndSaysSo)
     EXPECT_EQ(entityFileText(entityFile("Stone")), before);
 }
 
+TEST_F(EntityEditing, AFullDiskKeepsTheOldFileAndNamesTheCause)
+{
+    rename("Stone");
+    ASSERT_TRUE(state.saveDefinition().saved);
+    const std::string before = entityFileText(entityFile("Stone"));
+    state.toggleComponent(27);
+    EntitySaveOutcome outcome;
+    {
+        FileSizeLimit full(16);
+        outcome = state.saveDefinition();
+    }
+    EXPECT_FALSE(outcome.saved);
+    EXPECT_EQ(outcome.message, EntityEditorText::WriteFailed);
+    ASSERT_EQ(outcome.arguments.size(), 2u);
+    EXPECT_NE(outcome.arguments[1].find("File too large"), std::string::npos) << outcome.arguments[1];
+    EXPECT_TRUE(state.unsaved);
+    EXPECT_EQ(entityFiles(), std::vector<std::string>{"Stone.json"});
+    EXPECT_EQ(entityFileText(entityFile("Stone")), before);
+}
+
+// A mod written by hand names its files as it likes; the editor's save takes the place of the one read.
+TEST_F(EntityEditing, AFileNamedByHandIsTheOneASaveReplaces)
+{
+    fs::create_directories(modFolder() / "entities");
+    Kelvane::writeFile(R"({"id": "play_edits_wolf", "name": "Grey Wolf", "description": "", "components": ["name"]})",
+                       entityFile("wolf").string());
+    ModLoader::instance().reloadMods();
+    state.editedId = "play_edits_wolf";
+    state.loadDefinition();
+    ASSERT_FALSE(state.readOnly) << state.loadError;
+    rename("Grey Wolf Pup");
+    ASSERT_TRUE(state.saveDefinition().saved);
+    EXPECT_EQ(entityFiles(), std::vector<std::string>{"Grey_Wolf_Pup.json"});
+    ModLoader::instance().reloadMods();
+    EXPECT_EQ(EntityDatabase::instance().getDefinitionJson("play_edits_wolf")["name"], "Grey Wolf Pup");
+}
+
+// Another program's change to the open definition's file is not written over unseen: the first save
+// names the file and leaves it, a second one writes the entity over it. Cut short, it is never written over.
+TEST_F(EntityEditing, AFileChangedOutsideTheEditorIsNamedBeforeItIsWrittenOver)
+{
+    rename("Stone");
+    ASSERT_TRUE(state.saveDefinition().saved);
+    const std::string outside =
+        R"({"id": "play_edits_Stone", "name": "Stone", "description": "By hand", "components": ["name"]})";
+    Kelvane::writeFile(outside, entityFile("Stone").string());
+    state.toggleComponent(74);
+    const EntitySaveOutcome first = state.saveDefinition();
+    EXPECT_FALSE(first.saved);
+    EXPECT_EQ(first.message, EntityEditorText::ChangedOutside);
+    EXPECT_EQ(first.arguments, std::vector<std::string>{"data/mods/play_edits/entities/Stone.json"});
+    EXPECT_TRUE(state.unsaved);
+    EXPECT_EQ(entityFileText(entityFile("Stone")), outside);
+    ASSERT_TRUE(state.saveDefinition().saved);
+    EXPECT_EQ(entityFiles(), std::vector<std::string>{"Stone.json"});
+    EXPECT_NE(entityFileText(entityFile("Stone")).find("\"weight\""), std::string::npos);
+    // Saved over, the file is the editor's again: the next save goes through at once.
+    state.toggleComponent(74);
+    EXPECT_TRUE(state.saveDefinition().saved);
+
+    const std::string cut = R"({"id": "play_edits_Stone", "na)";
+    Kelvane::writeFile(cut, entityFile("Stone").string());
+    state.toggleComponent(74);
+    for (int press = 0; press < 2; ++press) {
+        const EntitySaveOutcome refused = state.saveDefinition();
+        EXPECT_FALSE(refused.saved);
+        EXPECT_EQ(refused.message, EntityEditorText::WriteFailed);
+        EXPECT_EQ(entityFileText(entityFile("Stone")), cut);
+    }
+}
+
 TEST_F(EntityEditing, RebuiltPanelsShowWhatWasTypedSavedOrNot)
 {
     // A new entity whose name is refused: nothing saved, nothing typed lost.

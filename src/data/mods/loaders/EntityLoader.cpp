@@ -129,6 +129,13 @@ bool ModLoader::saveEntities(std::string& id, json definition, std::string* fail
         } else if (oldName && *oldName != *name && !oldSafe.empty()) {
             oldPath = fmt::format("{}/{}.json", folder, oldSafe);
         }
+        // A file named by hand ("wolf.json" for the Grey Wolf) is the one the definition came from: left
+        // beside the new one, it would load after it and bring the old definition back.
+        const std::optional<DefinitionOrigin> origin = EntityDatabase::instance().originOf(newId);
+        if (origin && origin->mod == currentMod &&
+            std::filesystem::path(origin->file).parent_path().lexically_normal() ==
+                std::filesystem::path(folder).lexically_normal())
+            oldPath = origin->file;
     }
     if (pathOut)
         *pathOut = path;
@@ -157,12 +164,13 @@ bool ModLoader::saveEntities(std::string& id, json definition, std::string* fail
     }
     // Written before the old file goes, so a failed write loses nothing; never through a link.
     const auto insideMod = [&](const std::string& full) { return full.substr(modRoot.size() + 1); };
-    if (!writeIntoModFolder(modRoot, insideMod(path), tabIndentedJson(definition)))
-        return fail("the file could not be written");
+    if (std::string reason; !writeIntoModFolder(modRoot, insideMod(path), tabIndentedJson(definition), &reason))
+        return fail(reason);
     if (!oldPath.empty() && oldPath != path && idInFile(oldPath) == std::optional<std::string>(newId))
         if (Kelvane::ConfinedResult removed = Kelvane::removeConfinedFile(modRoot, insideMod(oldPath)); !removed)
             log->error("Unable to remove the old file of entity {}. Cause: {}", newId, removed.reason);
     id = newId;
+    EntityDatabase::instance().setOrigin(newId, DefinitionOrigin{currentMod, path});
     stagedEntities.insert_or_assign(newId, std::move(definition));
     stagedEntityOrigins.insert_or_assign(newId, DefinitionOrigin{currentMod, path});
     return true;
