@@ -1077,9 +1077,10 @@ def write_png(path, width, height, pixel):
 
 
 class FixedInks(unittest.TestCase):
-    """The open game-menu tab's name is written in (83, 79, 93) over cell 2 of "menu_tabs"."""
+    """The open game-menu tab's name is written in (83, 79, 93) over cell 2 of "menu_tabs", the world map's
+    travel button label over cells 0 and 1 of "button_enter"."""
 
-    def test_a_tab_face_the_menus_title_ink_does_not_read_on_is_refused(self):
+    def test_a_face_the_title_ink_does_not_read_on_is_refused(self):
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder)
         core = os.path.join(check_core_mod.ROOT, "data", "mods", "core_2")
@@ -1090,8 +1091,10 @@ class FixedInks(unittest.TestCase):
         cases = [("the slate face the tab had", (76, 75, 84, 255), True),
                  ("a face as dark as the ink", (83, 79, 93, 255), True),
                  ("a parchment face", (218, 207, 179, 255), False)]
-        shutil.copy(os.path.join(core, "assets", "gfx", "sheets", "menu_tabs.png"), sheet)
-        self.assertEqual(check_core_mod.Checker(mod, None).run(), [], "the core mod's own tabs")
+        button = os.path.join(mod, "assets", "gfx", "sheets", "button_enter.png")
+        for name in ("menu_tabs.png", "button_enter.png"):
+            shutil.copy(os.path.join(core, "assets", "gfx", "sheets", name), os.path.dirname(sheet))
+        self.assertEqual(check_core_mod.Checker(mod, None).run(), [], "the core mod's own faces")
         for what, face, refused in cases:
             with self.subTest(face=what):
                 write_png(sheet, 144, 24, lambda x, y: face if x >= 96 else (34, 33, 41, 255))
@@ -1099,6 +1102,12 @@ class FixedInks(unittest.TestCase):
                 self.assertEqual(len(problems), 1 if refused else 0, problems)
                 if refused:
                     self.assertTrue(problems[0].startswith("assets/gfx/sheets/menu_tabs.png: cell 2"), problems[0])
+        shutil.copy(os.path.join(core, "assets", "gfx", "sheets", "menu_tabs.png"), os.path.dirname(sheet))
+        # The green face the travel button had: its label and its hovered label are both refused.
+        write_png(button, 144, 16, lambda x, y: (70, 120, 70, 255) if x < 96 else (40, 70, 40, 255))
+        problems = check_core_mod.Checker(mod, None).run()
+        self.assertEqual([p.split(":")[1] for p in problems], [" cell 0 is (70, 120, 70)", " cell 1 is (70, 120, 70)"],
+                         problems)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 """Texts the program draws in a fixed colour over a cell of a mod's sheet: the cell's face must leave them
-readable. The game menu writes the open tab's name in its dark title ink (83, 79, 93) over the open tab's
-face, so a face as dark as the ink hides the name."""
+readable. The game menu writes the open tab's name, and the world map its travel button's label, in the
+dark title ink (83, 79, 93), so a face as dark as the ink hides them."""
 import os
 import struct
 import zlib
@@ -8,6 +8,8 @@ import zlib
 # Sheet name, cell, the ink the program draws over it, what the text is.
 FIXED_INKS = [
     ("menu_tabs", 2, (83, 79, 93), "the open game-menu tab's name"),
+    ("button_enter", 0, (83, 79, 93), "the world map's travel button label"),
+    ("button_enter", 1, (83, 79, 93), "the world map's travel button label under the pointer"),
 ]
 # The least contrast (the ratio of the lighter to the darker colour's luminance, each plus 0.05) at which
 # a name still reads on its face.

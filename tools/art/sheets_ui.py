@@ -52,6 +52,7 @@ def _states(name, table, accent=None):
 
 
 GREEN = (70, 120, 70, 255)
+ENTER_GREEN = (160, 205, 145, 255)
 RED = (130, 56, 50, 255)
 
 
@@ -70,7 +71,8 @@ def buttons2():
 
 
 def button_enter():
-    return _states("button_enter", {0: "normal", 1: "hover", 2: "pressed"}, GREEN)
+    # The world map writes the travel button's label in its dark title ink: a light green face.
+    return _states("button_enter", {0: "normal", 1: "hover", 2: "pressed"}, ENTER_GREEN)
 
 
 def menu_buttons():
