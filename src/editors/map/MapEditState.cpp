@@ -1,9 +1,11 @@
 #include "editors/map/MapEditState.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include <glm/common.hpp>
 
+#include "Kelvane/io/ConfinedFiles.h"
 #include "Kelvane/util/TextUtils.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/history/BuildingRegistry.h"
@@ -41,6 +43,8 @@ bool MapEditState::openMap(const BuildingMap& stored)
         return false;
     map = stored;
     expandLevels(map);
+    baseline = map.serialize();
+    changeSeen.clear();
     level = 0;
     changed = false;
     dropHistory();
@@ -53,6 +57,8 @@ void MapEditState::newMap(const std::string& type)
     map = BuildingMap(kEditorMapSide, kEditorMapSide);
     map.third = type;
     map.used = BuildingMapRect(-1, -1, 0, 0);
+    baseline.clear();
+    changeSeen.clear();
     level = 0;
     changed = false;
     dropHistory();
@@ -347,6 +353,33 @@ bool MapEditState::rename(std::string_view typed)
     return true;
 }
 
+std::optional<std::string> MapEditState::changedOutside(const std::string& modsFolder, const std::string& modName) const
+{
+    if (baseline.empty() || map.key.empty())
+        return std::nullopt;
+    const std::optional<std::string> path =
+        buildingMapPath(modsFolder, modName, map.fileName.empty() ? buildingMapFileName(map) : map.fileName);
+    if (!path)
+        return std::nullopt;
+    const std::filesystem::path file(*path);
+    std::string text;
+    if (!Kelvane::readConfinedFile(file.parent_path().string(), file.filename().string(), text, std::size_t{16} << 20))
+        return std::nullopt;
+    // Read as the loader reads it, so that a line break at its end is no change.
+    BuildingMap onDisk(kEditorMapSide, kEditorMapSide);
+    try {
+        onDisk.parse(std::string_view(text).substr(0, text.find('\n')));
+    } catch (const BuildingMapError&) {
+        return text;
+    }
+    if (onDisk.key != map.key)
+        return std::nullopt;
+    expandLevels(onDisk);
+    if (onDisk.serialize() == baseline)
+        return std::nullopt;
+    return text;
+}
+
 MapSaveOutcome MapEditState::save(const std::string& modsFolder, const std::string& modName)
 {
     if (!changed)
@@ -369,9 +402,17 @@ MapSaveOutcome MapEditState::save(const std::string& modsFolder, const std::stri
             return {false, MapEditorText::NeedsName, {}};
         map.key = id;
     }
+    // Another program's change to the file is work too: the first save names it, the next writes over it.
+    if (std::optional<std::string> outside = changedOutside(modsFolder, modName); outside && *outside != changeSeen) {
+        changeSeen = *outside;
+        const std::string stem = map.fileName.empty() ? buildingMapFileName(map) : map.fileName;
+        return {false, MapEditorText::ChangedOutside, buildingMapPath(modsFolder, modName, stem).value_or(stem)};
+    }
     BuildingMapWrite written = writeBuildingMapFile(modsFolder, modName, map);
     if (!written.written)
         return {false, MapEditorText::WriteFailed, written.reason};
+    baseline = map.serialize();
+    changeSeen.clear();
     changed = false;
     BuildingMap cropped = map;
     cropBuildingMap(cropped);

@@ -43,6 +43,8 @@ enum : int { NeedsName = 706, NothingToWrite = 707, WriteFailed = 708, WrongSize
 constexpr int FileRemoved = 794;
 // Leaving with edits that could not be saved.
 constexpr int LeaveUnsaved = 715;
+// The map's file changed outside the editor since it was opened or last saved.
+constexpr int ChangedOutside = 823;
 // The last building cost row that fits, standing for the rows left out.
 constexpr int MoreCostRows = 760;
 // The labels of the map's two option boxes.
@@ -56,7 +58,7 @@ struct MapSaveOutcome
     // The message text telling why nothing was written, -1 when saved or when nothing needed saving;
     // FileRemoved when saving an emptied map removed its file.
     int message = -1;
-    // Its argument, for WriteFailed and FileRemoved.
+    // Its argument, for WriteFailed, FileRemoved and ChangedOutside.
     std::string detail;
 };
 
@@ -118,6 +120,11 @@ class MapEditState
     std::deque<UndoStep> redoSteps;
 
   private:
+    // The map as its file in the mod holds it, in the writer's form, when opened or last written; empty
+    // for a new map. `changeSeen` is what another program wrote there, once a save has named it.
+    std::string baseline;
+    std::string changeSeen;
+    std::optional<std::string> changedOutside(const std::string& modsFolder, const std::string& modName) const;
     MapTemplate::Cell idsAt(glm::ivec2 tile) const;
     // Applies the edit and records the step that takes it back; false when it holds no tile.
     bool commit(const UndoStep& edit);

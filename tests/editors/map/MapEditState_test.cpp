@@ -314,6 +314,42 @@ TEST_F(MapEditing, AFailedWriteLeavesTheOldFileAndSaysWhy)
     EXPECT_EQ(readWhole(scratchMaps() / "Hall_house.smap"), "99|Other|house|64|64|0|0|0|0|0|0|0");
 }
 
+// Another program's change to an open map's file is not painted over unseen: the first save names the
+// file and leaves it, the next writes the map over it; the editor's own writes save on at once.
+TEST_F(MapEditing, AFileChangedOutsideSinceTheMapWasOpenedIsNamedBeforeItIsWrittenOver)
+{
+    auto [tile, entity] = tileAndEntityIds();
+    MapEditState first(Manager::instance());
+    first.newMap("house");
+    first.rename("Shed");
+    first.paint({{1, 1}}, tile);
+    ASSERT_TRUE(first.save("data/mods", kScratchMod).saved);
+    const fs::path file = scratchMaps() / (buildingMapFileName(first.map) + ".smap");
+    ASSERT_TRUE(fs::exists(file));
+    BuildingMap stored = first.map;
+    cropBuildingMap(stored);
+
+    MapEditState state(Manager::instance());
+    ASSERT_TRUE(state.openMap(stored));
+    state.paint({{2, 2}}, tile);
+    ASSERT_TRUE(state.save("data/mods", kScratchMod).saved) << "the file holds what was opened";
+    state.paint({{3, 3}}, tile);
+    ASSERT_TRUE(state.save("data/mods", kScratchMod).saved) << "the editor's own write";
+
+    std::string outside = readWhole(file);
+    outside.replace(outside.find("|Shed|"), 6, "|Barn|");
+    Kelvane::writeFile(outside, file.string());
+    state.paint({{4, 4}}, tile);
+    const MapSaveOutcome named = state.save("data/mods", kScratchMod);
+    EXPECT_FALSE(named.saved);
+    EXPECT_EQ(named.message, MapEditorText::ChangedOutside);
+    EXPECT_NE(named.detail.find(file.filename().string()), std::string::npos) << named.detail;
+    EXPECT_EQ(readWhole(file), outside);
+    EXPECT_TRUE(state.changed);
+    ASSERT_TRUE(state.save("data/mods", kScratchMod).saved);
+    EXPECT_NE(readWhole(file), outside);
+}
+
 TEST_F(MapEditing, AReloadedModPlacesThePaintedDefinitions)
 {
     auto [tile, entity] = tileAndEntityIds();
