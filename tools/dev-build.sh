@@ -9,11 +9,12 @@ shift
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 if [ ! -f "$build/build.ninja" ]; then
-  # The compiler of the test command (tools/test.sh), when it is installed.
+  # The compiler of the test command (tools/test.sh), when it is installed, and its warnings as errors, as
+  # CI builds: a warning the developer build only printed failed CI's build.
   source "$root/tools/clang_lib.sh"
   cxx="$(clang_cxx 2>/dev/null || true)"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug ${cxx:+-DCMAKE_CXX_COMPILER="$cxx"} \
-    -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=OFF -DTOLVREN_SANITIZE=ON >/dev/null
+    -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=OFF -DTOLVREN_SANITIZE=ON -DTOLVREN_WERROR=ON >/dev/null
 fi
 source "$root/tools/jobs_lib.sh"
 build_jobs

@@ -59,7 +59,7 @@ std::optional<FoundDefinition> findInMod(const std::string& mod, const std::stri
             continue;
         std::optional<json> document = readDefinitionDocument(directory, entry.name);
         if (document && idOfDocument(*document) == std::optional<std::string>(id))
-            found = FoundDefinition{mod, fmt::format("{}/{}", directory, entry.name), std::move(*document)};
+            found = FoundDefinition{mod, fmt::format("{}/{}", directory, entry.name), std::move(*document), {}};
     }
     return found;
 }
