@@ -56,6 +56,7 @@ constexpr int kPartyFullMessage = 614;
 constexpr int kMissingToolMessage = 293;
 constexpr int kDugMessage = 694;
 constexpr int kCannotDigMessage = 695;
+constexpr int kNothingToWorkOnMessage = 801;
 constexpr float kPreviewAlpha = 200.0f;
 constexpr float kPreviewDepth = 3.2f;
 
@@ -351,9 +352,16 @@ void DrawBuildingMenu::workModeInput()
     if (tile == Kelvane::noPosition || map.levelAt(tile.z) == nullptr || map.layerCount(tile) == 0 ||
         !map.bottomLayerAt(tile).visible)
         return;
-    if (queueBuildingWork(*manager, playerEntityId, tile)) {
+    // Work is only for a construction under way beside the player. Any other press is no work order: a
+    // picked building is placed there as its preview shows, and with none picked the player is told.
+    if (map.usableEntityAt(tile) != 0 && queueBuildingWork(*manager, playerEntityId, tile)) {
         workMode = false;
         input.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
+        return;
+    }
+    if (selectedBuilding.empty()) {
+        input.consumeKey(Kelvane::LEFT_MOUSE_BUTTON);
+        ItemHelper::postMessage(kNothingToWorkOnMessage);
     }
 }
 
@@ -382,7 +390,7 @@ void DrawBuildingMenu::digInput()
 void DrawBuildingMenu::placementClick()
 {
     Kelvane::InputManager& input = *manager->inputManager;
-    if (selectedBuilding.empty() || workMode || digMode)
+    if (selectedBuilding.empty() || digMode)
         return;
     const PlayerRegionFacts facts = playerRegionFacts(*manager, playerEntityId);
     const PlacementAsk ask{playerEntityId, selectedBuilding, RegionMap::instance().mouseTile,

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "components/Actor.h"
+#include "components/Builder.h"
 #include "components/Crafter.h"
 #include "components/InProgress.h"
 #include "components/Player.h"
@@ -289,6 +291,63 @@ TEST_F(BuildingMenu, AClickOnTheMapPlacesThePickedBuildingOnlyWhenEverySlotIsFil
     ASSERT_NE(site, 0);
     EXPECT_EQ(manager.getComponent<InProgress>(site).orderedBy, static_cast<std::uint32_t>(player));
     EXPECT_TRUE(menu->choices.chosenItems.empty()) << "a spent stack is no longer chosen";
+}
+
+// Work mode stays on after the menu closes, so a player who opens the menu again and picks a building
+// is in it without thinking of it: a click where nothing is being built must still place the building,
+// and with nothing picked it must say what the mode wants.
+TEST_F(BuildingMenu, WorkModeTakesAClickOnlyOnAConstructionUnderWay)
+{
+    const int stack = stones(5, 0);
+    pressBuildingKey();
+    menu->pickBuilding(definition("m_wall"));
+    clickTile({2, 3, 0});
+    const int site = RegionMap::instance().usableEntityAt({2, 3, 0});
+    ASSERT_NE(site, 0);
+    Actor& actor = manager.getComponent<Actor>(player);
+    actor.actionQueue.clear();
+    manager.getComponent<Builder>(player).value = 0;
+    menu->workMode = true;
+
+    struct Case
+    {
+        const char* what;
+        bool picked;
+        Kelvane::GridPosition tile;
+        bool placed;
+        int stonesLeft;
+        int message;
+        int workedOn;
+    };
+    const Case cases[] = {
+        {"nothing picked, beside the player, nothing under way", false, {4, 3, 0}, false, 3, 801, 0},
+        {"nothing picked, far from the player", false, {9, 9, 0}, false, 3, 801, 0},
+        {"a wall picked, beside the player, nothing under way", true, {4, 3, 0}, true, 1, 0, -1},
+        {"the construction under way beside the player", false, {2, 3, 0}, false, 1, 0, site},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.picked)
+            menu->pickBuilding(definition("m_wall"));
+        else
+            menu->selectedBuilding.clear();
+        MessageLog::instance().lines.clear();
+        const std::size_t before = RegionMap::instance().tileAt(c.tile).size();
+        clickTile(c.tile);
+        EXPECT_EQ(RegionMap::instance().tileAt(c.tile).size(), before + (c.placed ? 1 : 0));
+        EXPECT_EQ(manager.getComponent<Stackable>(stack).count, c.stonesLeft);
+        if (c.message != 0) {
+            EXPECT_FALSE(messageText(c.message).empty());
+            EXPECT_EQ(lastMessage(), messageText(c.message));
+        }
+        if (c.workedOn > 0) {
+            EXPECT_EQ(manager.getComponent<Builder>(player).value, static_cast<std::uint32_t>(c.workedOn));
+            ASSERT_FALSE(actor.actionQueue.empty());
+            EXPECT_FALSE(menu->workMode) << "the work is ordered";
+        } else {
+            EXPECT_TRUE(menu->workMode);
+        }
+    }
 }
 
 TEST_F(BuildingMenu, ABuildingOfAnotherLandIsRefusedWithItsLandsNamed)
