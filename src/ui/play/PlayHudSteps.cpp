@@ -1,6 +1,7 @@
 // The play steps that reach into the game screen: clicking a HUD element by the name its panel gives
 // it, placing things and recruiting company by the player, telling a discovery and a deadly blow.
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
 
+#include "components/Actor.h"
 #include "components/Crafter.h"
 #include "components/Equipment.h"
 #include "components/Health.h"
@@ -31,11 +33,23 @@
 #include "ui/play/PlayWorldChecks.h"
 
 std::optional<Kelvane::GridPosition> playFreeTile(Manager& manager, const Kelvane::GridPosition& from,
-                                                  int distance)
+                                                  int distance, bool bare)
 {
     const RegionMap& map = RegionMap::instance();
-    const auto free = [&](const Kelvane::GridPosition& at) {
+    const auto passable = [&](const Kelvane::GridPosition& at) {
         return map.isInBounds(at) && map.isPassable(manager, at, true, false);
+    };
+    // Passable is not free: a creature standing there gives way to the player but keeps its tile,
+    // and a thing laid there lies under it. Nor is it bare: a bedroll, a construction under way or a
+    // pile lets the player by, but a building placed there would share the tile with it, or be
+    // refused for it.
+    const auto free = [&](const Kelvane::GridPosition& at) {
+        if (!passable(at))
+            return false;
+        const LayerStack& stack = map.tileAt(at);
+        return std::none_of(stack.begin(), stack.end(), [&](const TileLayer& layer) {
+            return layer.entityId != 0 && (bare || manager.has<Actor>(layer.entityId));
+        });
     };
     // A thing stood in the player's only way out walls them in, and every later step that walks
     // fails: a tile is taken only when another free tile beside the player stays.
@@ -43,7 +57,7 @@ std::optional<Kelvane::GridPosition> playFreeTile(Manager& manager, const Kelvan
         for (int y = from.y - 1; y <= from.y + 1; ++y)
             for (int x = from.x - 1; x <= from.x + 1; ++x) {
                 const Kelvane::GridPosition at{x, y, from.z};
-                if ((x != from.x || y != from.y) && (x != taken.x || y != taken.y) && free(at))
+                if ((x != from.x || y != from.y) && (x != taken.x || y != taken.y) && passable(at))
                     return true;
             }
         return false;
@@ -175,7 +189,8 @@ void PlayDriver::startHudStep(const PlayStep& next)
     } else if (verb == "note") {
         // A tile for the building menu to place on: whatever the region put beside the player.
         ticks.push_back([this] {
-            const std::optional<Kelvane::GridPosition> free = playFreeTile(Manager::instance(), playerTile(), 1);
+            const std::optional<Kelvane::GridPosition> free =
+                playFreeTile(Manager::instance(), playerTile(), 1, true);
             if (!free)
                 throw std::runtime_error(
                     fmt::format("no free tile lies beside the player; around them: {}", describeNeighbours(playerTile())));
@@ -189,7 +204,8 @@ void PlayDriver::startHudStep(const PlayStep& next)
         const bool recruit = verb == "recruit";
         ticks.push_back([this, definition, distance, recruit] {
             Manager& manager = Manager::instance();
-            const std::optional<Kelvane::GridPosition> free = playFreeTile(manager, playerTile(), distance);
+            const std::optional<Kelvane::GridPosition> free =
+                playFreeTile(manager, playerTile(), distance, false);
             if (!free)
                 throw std::runtime_error(
                     fmt::format("no free tile lies {} tiles from the player; around them: {}", distance,

@@ -464,7 +464,8 @@ void PlayDriver::addWanderBuild(const std::shared_ptr<Wander>& wander)
             addPause(wanderDealFrames);
             ticks.push_back([this, wander, building] {
                 const DrawBuildingMenu* menu = wanderBuildingMenuSystem();
-                const std::optional<Kelvane::GridPosition> tile = playFreeTile(Manager::instance(), playerTile(), 1);
+                const std::optional<Kelvane::GridPosition> tile =
+                    playFreeTile(Manager::instance(), playerTile(), 1, true);
                 if (menu == nullptr || menu->selectedBuilding != building) {
                     wander->action += ", which the menu did not pick";
                     return Tick::Next;

@@ -20,9 +20,10 @@ std::optional<std::string> playWorldCheckFailure(Manager& manager, int player, c
 
 // A free tile `distance` from `from` for a step to place something on: the one that far to the right
 // first, so a step that follows can name it, then row by row; never one that walls the player in while
-// another is free, nor one out of sight while one in sight is.
+// another is free, nor one out of sight while one in sight is. Free is passable, and `bare` (a tile to
+// build on) also holds nothing but its ground.
 std::optional<Kelvane::GridPosition> playFreeTile(Manager& manager, const Kelvane::GridPosition& from,
-                                                  int distance);
+                                                  int distance, bool bare);
 
 // One stack of `count` (single items when the definition does not stack) into the hero's backpack.
 // Throws std::runtime_error when there is no hero, the item cannot be made or the pack has no room.

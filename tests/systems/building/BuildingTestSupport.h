@@ -26,5 +26,16 @@ class BuildingWorld : public ItemWorld
         ItemWorld::TearDown();
     }
 
+    // Level 0 is open ground of the definition that the player sees.
+    void laySeenGround(const std::string& definition)
+    {
+        TileLayer ground = EntityDatabase::instance().makeTileEntry(definition);
+        ground.visible = true;
+        ground.remembered = true;
+        for (int x = 0; x < kLevelSide; ++x)
+            for (int y = 0; y < kLevelSide; ++y)
+                RegionMap::instance().pushLayer(ground, {x, y, 0});
+    }
+
     int savedPlayer = 0;
 };

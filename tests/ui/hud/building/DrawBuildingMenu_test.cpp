@@ -41,13 +41,7 @@ class BuildingMenu : public BuildingWorld
         auto definitions = entityFixtures({"items.json", "building.json", "building_menu.json"});
         EntityDatabase::instance().loadDefinitions(definitions);
         ASSERT_EQ(EntityDatabase::instance().definitions().size(), definitions.size()) << errors.text();
-        // Level 0 is open ground the player sees.
-        TileLayer ground = EntityDatabase::instance().makeTileEntry("b_floor");
-        ground.visible = true;
-        ground.remembered = true;
-        for (int x = 0; x < kLevelSide; ++x)
-            for (int y = 0; y < kLevelSide; ++y)
-                RegionMap::instance().pushLayer(ground, {x, y, 0});
+        laySeenGround("b_floor");
         manager.inputManager = &input;
         give(player, Player{});
         Crafter crafter;
