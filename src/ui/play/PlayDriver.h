@@ -95,9 +95,9 @@ class PlayDriver
     // Whether the player's tile shows the player and not the ground under it.
     bool playerDrawn(const Frame& frame, std::string& why) const;
     // Whether the tile shows something standing on it, `cover` of it at least further than `contrast`
-    // from the ground's colour; `who` names it in `why`.
+    // (under full light; `light` dims it) from the ground's colour; `who` names it in `why`.
     bool tileDrawn(const Frame& frame, const Kelvane::GridPosition& at, const std::string& who, double cover,
-                   int contrast, std::string& why) const;
+                   int contrast, float light, std::string& why) const;
 
     // PlayWander.cpp.
     void addWander(int actions, std::uint64_t seed);
@@ -350,3 +350,9 @@ class PlayDriver
     // Kept between reads: a window's worth of bytes is neither allocated nor cleared each time.
     mutable Frame readBack;
 };
+
+// The share of the w x h block at (left, top) of the frame that stands out from the ground its top and
+// bottom rows show most, by more than `contrast` in a channel under full light: a tile lit less shows
+// every difference dimmed with it. -1 when the block is not on the frame.
+double playStandingShare(const PlayDriver::FrameView& frame, int left, int top, int w, int h, int contrast,
+                         float light);

@@ -186,11 +186,8 @@ std::vector<Kelvane::Rect> PlayDriver::maskRects(const std::vector<std::string>&
     return rects;
 }
 
-namespace {
-
-// The share of the w x h block at (left, top) that stands out from the ground its ring of pixels shows
-// most; -1 when the block is not on the frame.
-double playStandingShare(const PlayDriver::FrameView& frame, int left, int top, int w, int h, int contrast)
+double playStandingShare(const PlayDriver::FrameView& frame, int left, int top, int w, int h, int contrast,
+                         float light)
 {
     if (left < 0 || top < 0 || left + w > frame.width || top + h > frame.height)
         return -1.0;
@@ -209,14 +206,15 @@ double playStandingShare(const PlayDriver::FrameView& frame, int left, int top, 
     const unsigned char groundPixel[3] = {static_cast<unsigned char>(ground >> 16),
                                           static_cast<unsigned char>((ground >> 8) & 0xff),
                                           static_cast<unsigned char>(ground & 0xff)};
+    // The drawing dims every layer of a tile with its light, the differences between them too; below a
+    // quarter of the light the ground's own grain would pass for something standing on it.
+    const int dimmed = static_cast<int>(std::lround(contrast * std::clamp(light, 0.25f, 1.0f)));
     int standing = 0;
     for (int y = top; y < top + h; ++y)
         for (int x = left; x < left + w; ++x)
-            standing += pixelDistance(pixel(x, y), groundPixel) > contrast ? 1 : 0;
+            standing += pixelDistance(pixel(x, y), groundPixel) > dimmed ? 1 : 0;
     return static_cast<double>(standing) / static_cast<double>(w * h);
 }
-
-} // namespace
 
 bool PlayDriver::playerDrawn(const Frame& frame, std::string& why) const
 {
@@ -225,11 +223,22 @@ bool PlayDriver::playerDrawn(const Frame& frame, std::string& why) const
     Manager& manager = Manager::instance();
     if (manager.has<Player>(player()) && manager.getComponent<Player>(player()).viewedLevelOffset != 0)
         return true;
-    return tileDrawn(frame, playerTile(), "player", playPlayerCover, playPlayerContrast, why);
+    // The player's portrait is told from the ground as the tile's light shows both: a grey face on grey
+    // marsh at dusk differs from it by less than at noon.
+    const Kelvane::GridPosition at = playerTile();
+    float light = 1.0f;
+    if (const LocalMap* level = RegionMap::instance().levelAt(at.z);
+        level != nullptr && level->isInside(at)) {
+        const std::size_t index =
+            static_cast<std::size_t>(at.x) + static_cast<std::size_t>(at.y) * level->width();
+        if (index < level->light.size())
+            light = level->light[index];
+    }
+    return tileDrawn(frame, at, "player", playPlayerCover, playPlayerContrast, light, why);
 }
 
-bool PlayDriver::tileDrawn(const Frame& frame, const Kelvane::GridPosition& at, const std::string& who, double cover,
-                           int contrast, std::string& why) const
+bool PlayDriver::tileDrawn(const Frame& frame, const Kelvane::GridPosition& at, const std::string& who,
+                           double cover, int contrast, float light, std::string& why) const
 {
     const glm::vec2 centre = tileOnWindow(at);
     const glm::vec2 step = tileOnWindow({at.x + 1, at.y + 1, at.z}) - centre;
@@ -247,7 +256,7 @@ bool PlayDriver::tileDrawn(const Frame& frame, const Kelvane::GridPosition& at, 
     double best = -1.0;
     for (int dy = -h / 2; dy <= h / 2; dy += std::max(1, h / 8))
         for (int dx = -w / 2; dx <= w / 2; dx += std::max(1, w / 8))
-            best = std::max(best, playStandingShare(view, left + dx, top + dy, w, h, contrast));
+            best = std::max(best, playStandingShare(view, left + dx, top + dy, w, h, contrast, light));
     if (best >= cover)
         return true;
     why = fmt::format("the {}'s tile ({}, {}, {}) near ({}, {}) shows the ground: at most {:.0f} % of it stands "

@@ -541,7 +541,7 @@ PlayDriver::Tick PlayDriver::wanderCheckCreatures(Wander& wander, const Frame& s
             continue;
         }
         std::string why;
-        if (tileDrawn(shown, there, name, wanderCreatureCover, wanderCreatureContrast, why)) {
+        if (tileDrawn(shown, there, name, wanderCreatureCover, wanderCreatureContrast, 1.0f, why)) {
             wander.hiddenCreatures.erase(e);
             // By its own picture: a beast by its glyph, a person by a face.
             const Glyph& glyph = manager.getComponent<Glyph>(e);

@@ -11,6 +11,7 @@
 #include "core/WorldClock.h"
 #include "data/texts/MessageDatabase.h"
 #include "data/texts/MessageLog.h"
+#include "ui/play/PlayDriver.h"
 #include "ui/play/PlayWander.h"
 
 namespace {
@@ -226,6 +227,48 @@ TEST(WanderSleep, GoesOnWhileItsClockMovesAndItsFatigueFallsAndIsStuckOtherwise)
     EXPECT_EQ(sleep.asleep(0, 0.0, 0.0f), "");
     sleep.awake();
     EXPECT_EQ(sleep.asleep(1, wanderLongestSleepMinutes + 10.0, 0.0f), "");
+}
+
+// The player's tile is judged against the ground beside it as the tile's light shows both. A grey
+// Grask face on grey-green marsh at dusk (light 0.8; the colours of a soak's picture) stood out by 26 to
+// 35 in a channel, under the 40 that noon's colours would give, and the drawn player was taken for bare
+// ground.
+TEST(WanderPicture, WhatStandsOutOfTheGroundIsMeasuredUnderTheTilesLight)
+{
+    constexpr int side = 64;
+    const unsigned char ground[3] = {59, 76, 55};
+    const unsigned char face[2][3] = {{85, 80, 70}, {90, 88, 90}};
+    const auto frameOf = [&](bool drawn) {
+        std::vector<unsigned char> pixels(side * side * 3);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const bool onTile = drawn && x >= 24 && x < 40 && y >= 24 && y < 40;
+                const unsigned char* colour = onTile ? face[(x + y) % 2] : ground;
+                std::copy(colour, colour + 3, pixels.begin() + (y * side + x) * 3);
+            }
+        return pixels;
+    };
+    struct Case
+    {
+        const char* what;
+        bool drawn;
+        float light;
+        int left;
+        double share;
+    };
+    const Case cases[] = {
+        {"the face at dusk", true, 0.8f, 16, 0.125},
+        {"the same colours at noon are faint", true, 1.0f, 16, 0.0},
+        {"bare ground at dusk", false, 0.8f, 16, 0.0},
+        {"the face in the dark, its light at the least that counts", true, 0.1f, 16, 0.25},
+        {"a block past the frame's edge", true, 0.8f, 40, -1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<unsigned char> pixels = frameOf(c.drawn);
+        const PlayDriver::FrameView frame{side, side, pixels.data()};
+        EXPECT_DOUBLE_EQ(playStandingShare(frame, c.left, 16, 32, 32, 40, c.light), c.share);
+    }
 }
 
 } // namespace
