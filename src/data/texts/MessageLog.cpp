@@ -36,6 +36,7 @@ void MessageLog::add(const Kelvane::TextLabel& line)
     if (lines.size() > maxLines)
         lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(maxLines));
     lines.push_back(line);
+    ++added;
     if (mirror)
         secondLines.push_back(line);
 }

@@ -40,6 +40,9 @@ class MessageLog
                float depth, Kelvane::Color defaultColor) const;
 
     std::vector<Kelvane::TextLabel> lines;
+    // Every line added, the dropped ones too: a reader who noted it knows how many of the kept lines are
+    // newer, also when they repeat the lines before them word for word.
+    std::size_t added = 0;
     std::vector<Kelvane::TextLabel> secondLines;
     // When set, every added line also goes to secondLines.
     bool mirror = false;

@@ -69,11 +69,10 @@ enum class WanderKind {
     Screen
 };
 
-// Where the message log stood: its length and its last lines, found again after the log was cut short.
+// Where the message log stood: how many lines had been added to it.
 struct WanderLogMark
 {
-    std::size_t size = 0;
-    std::vector<std::string> tail;
+    std::size_t added = 0;
 };
 
 // What the player had and where it stood before an action, to judge the action by.

@@ -43,8 +43,6 @@
 
 namespace {
 
-// Lines of the log a mark keeps, to find its place again after the log was cut short.
-constexpr std::size_t wanderMarkLines = 4;
 // The last tile seen before a crossing lies this close to the edge crossed: a step's glide may hide
 // the edge tile itself.
 constexpr int wanderEdgeReach = 2;
@@ -230,35 +228,17 @@ std::string wanderGained(const std::map<std::string, int>& before, const std::ma
 
 WanderLogMark wanderLogMark()
 {
-    const std::vector<Kelvane::TextLabel>& lines = MessageLog::instance().lines;
-    WanderLogMark mark;
-    mark.size = lines.size();
-    for (std::size_t i = lines.size() - std::min(lines.size(), wanderMarkLines); i < lines.size(); ++i)
-        mark.tail.push_back(lines[i].text);
-    return mark;
+    return {MessageLog::instance().added};
 }
 
 std::vector<std::string> wanderLinesSince(const WanderLogMark& mark)
 {
-    const std::vector<Kelvane::TextLabel>& lines = MessageLog::instance().lines;
-    const std::size_t n = mark.tail.size();
-    // The index past the mark's last line: where it was, or lower once the log dropped its oldest lines.
-    const auto tailEndsAt = [&](std::size_t end) {
-        if (end < n || end > lines.size())
-            return false;
-        for (std::size_t k = 0; k < n; ++k)
-            if (lines[end - n + k].text != mark.tail[k])
-                return false;
-        return true;
-    };
-    std::size_t first = 0;
-    if (n > 0) {
-        for (std::size_t end = std::min(mark.size, lines.size()); end >= n; --end)
-            if (tailEndsAt(end)) {
-                first = end;
-                break;
-            }
-    }
+    const MessageLog& log = MessageLog::instance();
+    const std::vector<Kelvane::TextLabel>& lines = log.lines;
+    // Counted, not matched: a line may repeat the ones before it word for word. What the log dropped
+    // since cannot be read: the newest it kept.
+    const std::size_t since = std::min(log.added - std::min(mark.added, log.added), lines.size());
+    const std::size_t first = lines.size() - since;
     std::vector<std::string> found;
     for (std::size_t i = first; i < lines.size(); ++i) {
         std::string text = lines[i].text;

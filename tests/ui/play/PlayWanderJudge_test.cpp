@@ -73,6 +73,22 @@ TEST_F(WanderLog, ALineRepeatedAtTheMarkIsNotTakenForANewOne)
               (std::vector<std::string>{"Notice Board is in the way.", "You wake up."}));
 }
 
+// A tired or overladen player told the same refusal at every press fills the log with one line: the
+// next press's line is new all the same (Tarn seed 9602, action 1698, "You are too tired for that.").
+TEST_F(WanderLog, ALineThatRepeatsAFullLogOfItIsNewAllTheSame)
+{
+    for (const std::size_t before : {std::size_t{6}, MessageLog::maxLines, MessageLog::maxLines + 1}) {
+        SCOPED_TRACE(before);
+        MessageLog::instance().lines.clear();
+        for (std::size_t i = 0; i < before; ++i)
+            add("You are too tired for that.");
+        const WanderLogMark mark = wanderLogMark();
+        EXPECT_TRUE(wanderLinesSince(mark).empty());
+        add("You are too tired for that.");
+        EXPECT_EQ(wanderLinesSince(mark), std::vector<std::string>{"You are too tired for that."});
+    }
+}
+
 TEST_F(WanderLog, TheMarkUpOfALineIsLeftOut)
 {
     const WanderLogMark mark = wanderLogMark();
