@@ -351,6 +351,12 @@ class PlayDriver
     mutable Frame readBack;
 };
 
+// Of the player's tile, the share that must stand out from the ground under it: a portrait fills most
+// of the tile (a dark face on dark ground at night a quarter of it or more), a bare marker ring a fifth
+// at most. A grey Grask face on grey-green marsh differs from it by 20 to 45 in a channel.
+inline constexpr double playPlayerCover = 0.25;
+inline constexpr int playPlayerContrast = 24;
+
 // The share of the w x h block at (left, top) of the frame that stands out from the ground its top and
 // bottom rows show most, by more than `contrast` in a channel under full light: a tile lit less shows
 // every difference dimmed with it. -1 when the block is not on the frame.

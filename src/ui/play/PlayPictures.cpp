@@ -33,11 +33,6 @@ namespace {
 // A channel may differ by this much between two pictures of the same thing: none of the drawing is
 // dithered, but a sum of blended layers may round either way.
 constexpr int playPictureTolerance = 6;
-// Of the player's tile, the share that must stand out from the ground under it: a portrait fills most
-// of the tile (a dark face on dark ground at night a quarter of it or more), a bare marker ring a fifth
-// at most.
-constexpr double playPlayerCover = 0.25;
-constexpr int playPlayerContrast = 40;
 // Tiles around the player that may animate on the window.
 constexpr int playAnimatedReach = 40;
 
@@ -206,9 +201,9 @@ double playStandingShare(const PlayDriver::FrameView& frame, int left, int top, 
     const unsigned char groundPixel[3] = {static_cast<unsigned char>(ground >> 16),
                                           static_cast<unsigned char>((ground >> 8) & 0xff),
                                           static_cast<unsigned char>(ground & 0xff)};
-    // The drawing dims every layer of a tile with its light, the differences between them too; below a
-    // quarter of the light the ground's own grain would pass for something standing on it.
-    const int dimmed = static_cast<int>(std::lround(contrast * std::clamp(light, 0.25f, 1.0f)));
+    // The drawing dims every layer of a tile with its light, the differences between them too; below
+    // half the light the ground's own grain would pass for something standing on it.
+    const int dimmed = static_cast<int>(std::lround(contrast * std::clamp(light, 0.5f, 1.0f)));
     int standing = 0;
     for (int y = top; y < top + h; ++y)
         for (int x = left; x < left + w; ++x)

@@ -246,20 +246,21 @@ TEST(WanderSleep, GoesOnWhileItsClockMovesAndItsFatigueFallsAndIsStuckOtherwise)
 }
 
 // The player's tile is judged against the ground beside it as the tile's light shows both. A grey
-// Grask face on grey-green marsh at dusk (light 0.8; the colours of a soak's picture) stood out by 26 to
-// 35 in a channel, under the 40 that noon's colours would give, and the drawn player was taken for bare
-// ground.
-TEST(WanderPicture, WhatStandsOutOfTheGroundIsMeasuredUnderTheTilesLight)
+// Grask face on grey-green marsh (the colours of a soak's picture) stood out by 21 to 46 in a channel,
+// mostly under the 40 once asked, and the drawn player was taken for bare ground (Grask seed 9801,
+// actions 2 and 8, at noon and at dusk).
+TEST(WanderPicture, AGreyFaceOnMarshIsSeenAsThePlayerAndBareMarshIsNot)
 {
     constexpr int side = 64;
-    const unsigned char ground[3] = {59, 76, 55};
-    const unsigned char face[2][3] = {{85, 80, 70}, {90, 88, 90}};
+    const unsigned char marsh[3] = {59, 76, 55};
+    const unsigned char face[6][3] = {{98, 95, 86}, {84, 82, 74}, {90, 60, 35},
+                                      {54, 55, 60}, {105, 102, 92}, {85, 57, 33}};
     const auto frameOf = [&](bool drawn) {
         std::vector<unsigned char> pixels(side * side * 3);
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) {
-                const bool onTile = drawn && x >= 24 && x < 40 && y >= 24 && y < 40;
-                const unsigned char* colour = onTile ? face[(x + y) % 2] : ground;
+                const bool onTile = drawn && x >= 20 && x < 44 && y >= 20 && y < 44;
+                const unsigned char* colour = onTile ? face[(x + 2 * y) % 6] : marsh;
                 std::copy(colour, colour + 3, pixels.begin() + (y * side + x) * 3);
             }
         return pixels;
@@ -269,22 +270,26 @@ TEST(WanderPicture, WhatStandsOutOfTheGroundIsMeasuredUnderTheTilesLight)
         const char* what;
         bool drawn;
         float light;
-        int left;
-        double share;
+        bool seen;
     };
     const Case cases[] = {
-        {"the face at dusk", true, 0.8f, 16, 0.125},
-        {"the same colours at noon are faint", true, 1.0f, 16, 0.0},
-        {"bare ground at dusk", false, 0.8f, 16, 0.0},
-        {"the face in the dark, its light at the least that counts", true, 0.1f, 16, 0.25},
-        {"a block past the frame's edge", true, 0.8f, 40, -1.0},
+        {"the face at noon", true, 1.0f, true},
+        {"the face at dusk", true, 0.8f, true},
+        {"bare marsh at noon", false, 1.0f, false},
+        {"bare marsh in the dark", false, 0.1f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<unsigned char> pixels = frameOf(c.drawn);
         const PlayDriver::FrameView frame{side, side, pixels.data()};
-        EXPECT_DOUBLE_EQ(playStandingShare(frame, c.left, 16, 32, 32, 40, c.light), c.share);
+        const double share = playStandingShare(frame, 16, 16, 32, 32, playPlayerContrast, c.light);
+        EXPECT_EQ(share >= playPlayerCover, c.seen) << share;
     }
+    // Under less light the same colours stand out more: the differences were dimmed with them.
+    const std::vector<unsigned char> drawn = frameOf(true);
+    const PlayDriver::FrameView frame{side, side, drawn.data()};
+    EXPECT_GT(playStandingShare(frame, 16, 16, 32, 32, 40, 0.8f), playStandingShare(frame, 16, 16, 32, 32, 40, 1.0f));
+    EXPECT_EQ(playStandingShare(frame, 40, 16, 32, 32, playPlayerContrast, 1.0f), -1.0) << "past the frame's edge";
 }
 
 } // namespace
