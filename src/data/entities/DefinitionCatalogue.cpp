@@ -148,6 +148,9 @@ void EntityDatabase::rebuildCachedTables()
         if (definitions_.count(id))
             valueTable_.emplace(id, value.price);
     }
+    foodNumbers_ = NameTable(foodTable_);
+    valueNumbers_ = NameTable(valueTable_);
+    fuelNumbers_ = NameTable(fuelTable_);
 }
 
 nlohmann::json EntityDatabase::resourceItemsOfType(int resourceType) const

@@ -32,6 +32,7 @@
 #include "data/entities/EntityDefinition.h"
 #include "data/entities/EntityServices.h"
 #include "data/entities/NameLists.h"
+#include "data/entities/NameTable.h"
 #include "data/entities/TileLayer.h"
 
 struct CraftingRecipe;
@@ -126,6 +127,10 @@ class EntityDatabase
     const std::map<std::string, int>& getFoodTable() const { return foodTable_; }
     const std::map<std::string, int>& getValueTable() const { return valueTable_; }
     const std::map<std::string, int>& getFuelTable() const { return fuelTable_; }
+    // The same tables hashed, for asking one id at a time.
+    const NameTable& foodNumbers() const { return foodNumbers_; }
+    const NameTable& valueNumbers() const { return valueNumbers_; }
+    const NameTable& fuelNumbers() const { return fuelNumbers_; }
     nlohmann::json resourceItemsOfType(int resourceType) const;
     // -1 for a definition without a resource, and for an id no definition has.
     int getResourceType(const std::string& id) const;
@@ -198,6 +203,9 @@ class EntityDatabase
     std::map<std::string, int> foodTable_;
     std::map<std::string, int> valueTable_;
     std::map<std::string, int> fuelTable_;
+    NameTable foodNumbers_;
+    NameTable valueNumbers_;
+    NameTable fuelNumbers_;
     // Liquid type to the first definition (id order) that spawnBaseLiquid may spawn as a pool.
     std::map<int, std::string> baseLiquids_;
     std::map<std::string, nlohmann::json> animations_;

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct ProductionEntry;
@@ -19,6 +20,17 @@ struct PriceTraits
     bool food = false;
 
     static PriceTraits of(const std::string& resource);
+};
+
+// The traits of each resource priced, read at its first price: a run prices the same few goods for
+// every family, and reading a definition compares its id all the way down the database.
+class PriceTraitsCache
+{
+  public:
+    const PriceTraits& of(const std::string& resource);
+
+  private:
+    std::unordered_map<std::string, PriceTraits> known;
 };
 
 struct Faction

@@ -50,6 +50,14 @@ PriceTraits PriceTraits::of(const std::string& resource)
     return traits;
 }
 
+const PriceTraits& PriceTraitsCache::of(const std::string& resource)
+{
+    auto found = known.find(resource);
+    if (found == known.end())
+        found = known.emplace(resource, PriceTraits::of(resource)).first;
+    return found->second;
+}
+
 std::int64_t Faction::priceOf(std::int64_t unitPrice, std::int64_t amount, const std::string& resource,
                               double markup) const
 {
@@ -94,11 +102,17 @@ std::int64_t Faction::priceOf(std::int64_t unitPrice, std::int64_t amount, const
 std::int64_t FactionRegistry::sellToSettlement(int settlementId, const std::string& resource, int amount,
                                                int unitPrice)
 {
+    return sellToSettlement(settlementId, resource, amount, unitPrice, PriceTraits::of(resource));
+}
+
+std::int64_t FactionRegistry::sellToSettlement(int settlementId, const std::string& resource, int amount,
+                                               int unitPrice, const PriceTraits& traits)
+{
     lock.assertExclusive();
     Faction& settlement = strictAt(settlements, settlementId);
     settlement.resources.try_emplace(resource, 0.0);
     settlement.consumed.try_emplace(resource, 0);
-    const std::int64_t price = settlement.priceOf(unitPrice, amount, resource, 1.1) / 100;
+    const std::int64_t price = settlement.priceOf(unitPrice, amount, resource, 1.1, traits) / 100;
     double& stock = settlement.resources[resource];
     stock += amount;
     const auto log = priceLog();

@@ -53,6 +53,8 @@ class FactionRegistry
 
     // Operations that change several records at once.
     std::int64_t sellToSettlement(int settlementId, const std::string& resource, int amount, int unitPrice);
+    std::int64_t sellToSettlement(int settlementId, const std::string& resource, int amount, int unitPrice,
+                                  const PriceTraits& traits);
     bool settlementWantsResource(int settlementId, const std::string& resource) const;
     void addFamilyMember(unsigned entity, int familyId);
     void removeFamilyMember(unsigned entity, int familyId);

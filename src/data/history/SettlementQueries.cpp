@@ -209,18 +209,17 @@ int settlementAdults(const FactionStatistics& statistics)
     return statistics.population + statistics.military - statistics.children;
 }
 
-void computeAvailableFood(const std::map<std::string, int>& foodTable, FactionStatistics& statistics,
-                          const Faction& owner)
+void computeAvailableFood(const NameTable& foods, FactionStatistics& statistics, const Faction& owner)
 {
     statistics.availableFood = 0;
     for (const auto& [name, amount] : owner.resources) {
-        const auto nutrition = foodTable.find(name);
-        if (nutrition == foodTable.end())
+        const int* nutrition = foods.find(name);
+        if (!nutrition)
             continue;
         // Whole units; a stock beyond the int range counts as the largest.
         const double whole = std::trunc(std::clamp(amount, static_cast<double>(std::numeric_limits<int>::min()),
                                                    static_cast<double>(std::numeric_limits<int>::max())));
-        const std::int64_t product = static_cast<std::int64_t>(whole) * nutrition->second;
+        const std::int64_t product = static_cast<std::int64_t>(whole) * *nutrition;
         if (product > 0)
             statistics.availableFood += static_cast<std::uint32_t>(product);
     }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/entities/NameTable.h"
 #include "data/history/Faction.h"
 #include "data/world/WorldRegion.h"
 
@@ -44,8 +45,7 @@ std::vector<std::string> listBuildableCompanyBuildings(const Company& company, c
 std::string joinSettlementEntityNames(const Faction& settlement, const std::vector<WorldRegion>& regions);
 
 // The nutrition the owner's stock holds, whole units only, into the statistics' available food.
-void computeAvailableFood(const std::map<std::string, int>& foodTable, FactionStatistics& statistics,
-                          const Faction& owner);
+void computeAvailableFood(const NameTable& foods, FactionStatistics& statistics, const Faction& owner);
 
 // Whether the settlement's families and company hold anyone but children in `year`, as
 // Manager::countSettlementChildren tells them apart: a member that no longer exists counts, and leaves

@@ -27,12 +27,12 @@ double stockOf(const Faction& owner, const std::string& resource)
     return held == owner.resources.end() ? 0.0 : held->second;
 }
 
-// The first stock entry of the resource type, by id; empty when there is none.
+// The first stock entry of the resource type (above 0), by id; empty when there is none.
 std::string firstOfType(const Faction& settlement, int type, ResourceTypes& types)
 {
-    for (const auto& [name, amount] : settlement.resources)
-        if (types.of(name) == type)
-            return name;
+    for (const ResourceTypes::Typed& held : types.typedStock(settlement))
+        if (held.type == type)
+            return *held.name;
     return {};
 }
 
@@ -73,7 +73,7 @@ struct EntryStock
 
 // The stock entries stay where they are while the building's workers make things: nothing removes one.
 std::vector<EntryStock> entryStocks(const BuildingDefinition& building, Faction& family, Faction& settlement,
-                                    int days, const NamedCountList& nature, const std::map<std::string, int>& foods,
+                                    int days, const NamedCountList& nature, const NameTable& foods,
                                     ResourceTypes& types)
 {
     std::vector<EntryStock> entries;
@@ -88,8 +88,8 @@ std::vector<EntryStock> entryStocks(const BuildingDefinition& building, Faction&
             const double* held = &settlement.resources.try_emplace(product.id, 0.0).first->second;
             if (!stock.settlementStock)
                 stock.settlementStock = held;
-            if (const auto food = foods.find(product.id); food != foods.end())
-                made.nutrition = food->second;
+            if (const int* food = foods.find(product.id))
+                made.nutrition = *food;
         }
     }
     return entries;
@@ -107,6 +107,19 @@ int ResourceTypes::of(const std::string& id)
     return type;
 }
 
+const std::vector<ResourceTypes::Typed>& ResourceTypes::typedStock(const Faction& settlement)
+{
+    Stock& stock = stocks_[&settlement];
+    if (stock.entries == settlement.resources.size() && stock.entries != 0)
+        return stock.typed;
+    stock.entries = settlement.resources.size();
+    stock.typed.clear();
+    for (const auto& [name, amount] : settlement.resources)
+        if (const int type = of(name); type > 0)
+            stock.typed.push_back({&name, &amount, type});
+    return stock.typed;
+}
+
 int productionDays(int days, const Faction& settlement, const ProductionEntry& entry,
                    const NamedCountList& nature, ResourceTypes& types)
 {
@@ -120,9 +133,9 @@ int productionDays(int days, const Faction& settlement, const ProductionEntry& e
     for (const ProductInput& input : entry.inputs) {
         double available = stockOf(settlement, input.id);
         if (input.type > 0)
-            for (const auto& [name, amount] : settlement.resources)
-                if (types.of(name) == input.type)
-                    available = std::max(available, amount);
+            for (const ResourceTypes::Typed& held : types.typedStock(settlement))
+                if (held.type == input.type)
+                    available = std::max(available, *held.amount);
         if (input.amount > 0 && std::int64_t{input.amount} * days > available)
             result = static_cast<int>(std::min<std::int64_t>(result, wholeUnits(available) / input.amount));
         if (available < 1.0)
@@ -131,8 +144,9 @@ int productionDays(int days, const Faction& settlement, const ProductionEntry& e
     return result;
 }
 
-std::int64_t dailyInputCost(const std::map<std::string, int>& values, const Faction& settlement,
-                            const ProductionEntry& entry, std::int64_t wealth, int& units, ResourceTypes& types)
+std::int64_t dailyInputCost(const NameTable& values, const Faction& settlement,
+                            const ProductionEntry& entry, std::int64_t wealth, int& units, ResourceTypes& types,
+                            PriceTraitsCache& prices)
 {
     std::int64_t total = 0;
     for (const ProductInput& input : entry.inputs) {
@@ -142,13 +156,13 @@ std::int64_t dailyInputCost(const std::map<std::string, int>& values, const Fact
                 priced = std::move(typed);
         if (priced.empty())
             continue;
-        const auto value = values.find(priced);
-        if (value == values.end()) {
+        const int* value = values.find(priced);
+        if (!value) {
             reportHistoryGap("value of " + priced, "Entity definition " + priced +
                                                        " has no value: production takes it for nothing");
             continue;
         }
-        total += settlement.priceOf(value->second, input.amount, priced, 1.1);
+        total += settlement.priceOf(*value, input.amount, priced, 1.1, prices.of(priced));
     }
     if (total == 0)
         return 0;
@@ -157,7 +171,7 @@ std::int64_t dailyInputCost(const std::map<std::string, int>& values, const Fact
     return total;
 }
 
-void consumeInputs(const std::map<std::string, int>& foods, Faction& settlement,
+void consumeInputs(const NameTable& foods, Faction& settlement,
                    FactionStatistics& statistics, const ProductionEntry& entry, int units, ResourceTypes& types)
 {
     for (const ProductInput& input : entry.inputs) {
@@ -173,8 +187,8 @@ void consumeInputs(const std::map<std::string, int>& foods, Faction& settlement,
         consumed = static_cast<int>(
             std::min<std::int64_t>(std::int64_t{consumed} + amount, std::numeric_limits<int>::max()));
         stock -= static_cast<double>(amount);
-        if (const auto food = foods.find(taken); food != foods.end() && food->second > 0)
-            statistics.consumedFood += static_cast<std::uint32_t>(amount * food->second);
+        if (const int* food = foods.find(taken); food && *food > 0)
+            statistics.consumedFood += static_cast<std::uint32_t>(amount * *food);
     }
 }
 
@@ -183,6 +197,7 @@ void BuildingProductionSimulator::run(int days)
     FactionRegistry& factions = FactionRegistry::instance();
     WorldWriteLock factionGuard(factions.lock);
     ResourceTypes types;
+    prices = {};
     const auto log = settlementsLog();
     for (auto& [id, statistics] : factions.settlementStatistics) {
         statistics.recentValues.push_back(0);
@@ -234,8 +249,8 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
     Faction& settlement, FactionStatistics& statistics, ResourceTypes& types, spdlog::logger& log)
 {
     const EntityDatabase& database = EntityDatabase::instance();
-    const std::map<std::string, int>& values = database.getValueTable();
-    const std::map<std::string, int>& foods = database.getFoodTable();
+    const NameTable& values = database.valueNumbers();
+    const NameTable& foods = database.foodNumbers();
     std::vector<unsigned> idle;
     std::string line;
     if (building.workerIds.empty()) {
@@ -306,7 +321,7 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
                              [&](std::size_t a, std::size_t b) { return heldOf(a) < heldOf(b); });
         const ProductionEntry& entry = building.productions[*scarcest];
         int units = candidateDays[static_cast<std::size_t>(scarcest - candidates.begin())];
-        const std::int64_t cost = dailyInputCost(values, settlement, entry, family.wealth, units, types);
+        const std::int64_t cost = dailyInputCost(values, settlement, entry, family.wealth, units, types, prices);
         const std::int64_t price = std::int64_t{units} * cost / 100;
         if (family.wealth < 0 || family.wealth < price) {
             if (log.should_log(spdlog::level::warn))

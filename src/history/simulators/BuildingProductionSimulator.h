@@ -15,11 +15,12 @@
 
 #include <spdlog/logger.h>
 
+#include "data/entities/NameTable.h"
+#include "data/history/Faction.h"
 #include "data/history/WorldLocks.h"
 #include "data/manager/Manager.h"
 #include "history/SimulatorInterface.h"
 
-struct Faction;
 struct FactionStatistics;
 struct NamedCountList;
 struct ProductionEntry;
@@ -30,10 +31,26 @@ struct ProductionEntry;
 class ResourceTypes
 {
   public:
+    struct Typed
+    {
+        const std::string* name;
+        const double* amount;
+        int type;
+    };
+
     int of(const std::string& id);
+    // The settlement's stock entries that have a type (above 0), in id order. Each worker with a typed
+    // input asks it; a stock that grew is read again (nothing in a run of production removes an entry).
+    const std::vector<Typed>& typedStock(const Faction& settlement);
 
   private:
+    struct Stock
+    {
+        std::size_t entries = 0;
+        std::vector<Typed> typed;
+    };
     std::unordered_map<std::string, int> known_;
+    std::unordered_map<const Faction*, Stock> stocks_;
 };
 
 // For how many of the days the entry can be made from the settlement's stock, or in a region of that
@@ -42,10 +59,11 @@ int productionDays(int days, const Faction& settlement, const ProductionEntry& e
                    const NamedCountList& nature, ResourceTypes& types);
 // The price (hundredths) of one day's inputs at the settlement; lowers `units` to the days `wealth`
 // pays for. An input whose resource has no value is left out, told once in "errors.log".
-std::int64_t dailyInputCost(const std::map<std::string, int>& values, const Faction& settlement,
-                            const ProductionEntry& entry, std::int64_t wealth, int& units, ResourceTypes& types);
+std::int64_t dailyInputCost(const NameTable& values, const Faction& settlement,
+                            const ProductionEntry& entry, std::int64_t wealth, int& units, ResourceTypes& types,
+                            PriceTraitsCache& prices);
 // Takes the inputs of `units` days out of the settlement's stock, never more than it holds.
-void consumeInputs(const std::map<std::string, int>& foods, Faction& settlement,
+void consumeInputs(const NameTable& foods, Faction& settlement,
                    FactionStatistics& statistics, const ProductionEntry& entry, int units, ResourceTypes& types);
 
 class BuildingProductionSimulator : public SimulatorInterface
@@ -66,4 +84,6 @@ class BuildingProductionSimulator : public SimulatorInterface
                             const Faction& settlement, int days, WorldLockSet& locks);
 
     Manager& manager;
+    // Made afresh for each run, as the resource types are.
+    PriceTraitsCache prices;
 };

@@ -15,6 +15,7 @@
 #include "components/Persona.h"
 #include "components/Skills.h"
 #include "data/entities/EntityDatabase.h"
+#include "data/entities/NameTable.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
@@ -33,21 +34,20 @@ Kelvane::ModuleRandom foodChoice;
 // The entity database's tables for one run, with the foods that are eaten raw.
 struct ConsumptionTables
 {
-    const std::map<std::string, int>& values;
-    const std::map<std::string, int>& foods;
-    const std::map<std::string, int>& fuels;
+    const NameTable& values;
+    const NameTable& foods;
+    const NameTable& fuels;
     std::set<std::string> rawFoods;
-    // Each resource's price traits, read at its first price of the run: every family and soldier buys
-    // from the same few.
-    mutable std::unordered_map<std::string, PriceTraits> priceTraits;
+    // Every family and soldier buys from the same few.
+    mutable PriceTraitsCache priceTraits;
 };
 
 ConsumptionTables consumptionTables()
 {
     const EntityDatabase& database = EntityDatabase::instance();
     ConsumptionTables tables{
-        database.getValueTable(), database.getFoodTable(), database.getFuelTable(), {}, {}};
-    for (const auto& [food, nutrition] : tables.foods) {
+        database.valueNumbers(), database.foodNumbers(), database.fuelNumbers(), {}, {}};
+    for (const auto& [food, nutrition] : database.getFoodTable()) {
         const nlohmann::json* entry = findMember(database.getDefinitionJson(food), "food");
         const nlohmann::json* raw = entry ? findMember(*entry, "raw") : nullptr;
         if (raw && raw->is_boolean() && raw->get<bool>())
@@ -78,10 +78,10 @@ struct StockKinds
         foods.clear();
         fuels.clear();
         for (const auto& [name, amount] : settlement.resources) {
-            if (const auto food = tables.foods.find(name); food != tables.foods.end() && food->second >= 1)
+            if (const int* food = tables.foods.find(name); food && *food >= 1)
                 foods.push_back({&name, &amount, tables.rawFoods.count(name) != 0});
-            if (const auto fuel = tables.fuels.find(name); fuel != tables.fuels.end())
-                fuels.push_back({&name, &amount, fuel->second > 0 && tables.values.count(name) != 0});
+            if (const int* fuel = tables.fuels.find(name))
+                fuels.push_back({&name, &amount, *fuel > 0 && tables.values.contains(name)});
         }
     }
 };
@@ -111,18 +111,15 @@ void earn(Market& market, std::int64_t income)
 // A value below 0 is taken as none: no purchase pays anyone by taking money.
 std::int64_t valueOf(const ConsumptionTables& tables, const std::string& id)
 {
-    const auto value = tables.values.find(id);
-    return value == tables.values.end() ? 0 : std::max(0, value->second);
+    const int* value = tables.values.find(id);
+    return value ? std::max(0, *value) : 0;
 }
 
 // What the settlement asks for `amount` of `id` at its value.
 std::int64_t priceFor(const Faction& settlement, const ConsumptionTables& tables, const std::string& id,
                       std::int64_t amount, double markup)
 {
-    auto traits = tables.priceTraits.find(id);
-    if (traits == tables.priceTraits.end())
-        traits = tables.priceTraits.emplace(id, PriceTraits::of(id)).first;
-    return settlement.priceOf(valueOf(tables, id), amount, id, markup, traits->second);
+    return settlement.priceOf(valueOf(tables, id), amount, id, markup, tables.priceTraits.of(id));
 }
 
 // Each member orders in a run of 25 days and more; in a shorter one with a chance of 4 in 100 a day.
@@ -149,7 +146,8 @@ void feedFamily(Market& market, Faction& family, int need, const ConsumptionTabl
             return;
         foodChoice.shuffle(choice);
         const std::string& food = *choice.front();
-        const int nutrition = tables.foods.at(food);
+        // Only foods of the table are offered.
+        const int nutrition = *tables.foods.find(food);
         const int wanted = static_cast<int>(std::ceil(static_cast<double>(need) / nutrition));
         double& stock = market.settlement.resources[food];
         const int eaten = std::min(wanted, static_cast<int>(stock));
@@ -206,7 +204,7 @@ void buyFamilyFuel(Market& market, Faction& family, int days, const WorldClock& 
     const std::int64_t burnt =
         std::int64_t{days} * static_cast<std::int64_t>(family.buildings.size()) * minutes;
     const auto wanted =
-        static_cast<std::int64_t>(std::ceil(static_cast<double>(burnt) / tables.fuels.at(fuel)));
+        static_cast<std::int64_t>(std::ceil(static_cast<double>(burnt) / *tables.fuels.find(fuel)));
     const std::int64_t units = std::min(static_cast<std::int64_t>(stock), wanted);
     const std::int64_t paid = priceFor(market.settlement, tables, fuel, units, 0.9) / 100;
     if (family.wealth < paid)

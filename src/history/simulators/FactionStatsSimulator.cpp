@@ -63,7 +63,7 @@ void FactionStatsSimulator::run(int /*days*/)
     const int player = playerEntityId;
     restartSettlementCounts(manager, factions, year);
 
-    const std::map<std::string, int>& foods = EntityDatabase::instance().getFoodTable();
+    const NameTable& foods = EntityDatabase::instance().foodNumbers();
     // A line for every family and settlement each run: put together by hand.
     std::string line;
     for (auto& [id, family] : factions.families) {

@@ -71,17 +71,18 @@ RangeGrid rangeGrid()
     return {world.size, world.settings.horizontalWrap, world.settings.verticalWrap};
 }
 
-void sellStock(FactionRegistry& factions, Faction& family, int settlementId, spdlog::logger& log)
+void sellStock(FactionRegistry& factions, Faction& family, int settlementId, PriceTraitsCache& prices,
+               spdlog::logger& log)
 {
-    const std::map<std::string, int>& values = EntityDatabase::instance().getValueTable();
-    const std::map<std::string, int>& foods = EntityDatabase::instance().getFoodTable();
+    const NameTable& values = EntityDatabase::instance().valueNumbers();
+    const NameTable& foods = EntityDatabase::instance().foodNumbers();
     for (auto& [resource, amount] : family.resources) {
-        const auto value = values.find(resource);
-        if (amount < leastSoldStock || value == values.end())
+        const int* value = values.find(resource);
+        if (amount < leastSoldStock || !value)
             continue;
         if (family.wealth >= choosyFromWealth && amount < surplusStock &&
             !factions.settlementWantsResource(settlementId, resource) &&
-            !(foods.count(resource) && factions.settlementNeedsFood(settlementId))) {
+            !(foods.contains(resource) && factions.settlementNeedsFood(settlementId))) {
             if (!log.should_log(spdlog::level::info))
                 continue;
             // A line for nearly every family and good each day: put together by hand.
@@ -101,7 +102,7 @@ void sellStock(FactionRegistry& factions, Faction& family, int settlementId, spd
             sold -= static_cast<int>(leastSoldStock);
         if (sold <= 0)
             continue;
-        const std::int64_t price = factions.sellToSettlement(settlementId, resource, sold, value->second);
+        const std::int64_t price = factions.sellToSettlement(settlementId, resource, sold, *value, prices.of(resource));
         if (log.should_log(spdlog::level::info)) {
             std::string line = "Family ";
             appendNamed(line, family.id, family.name);
@@ -335,12 +336,13 @@ void FamilyTradingSimulator::run(int days)
     routeSearches_ = 0;
     grid_ = rangeGrid();
     log_ = settlementsLog();
+    PriceTraitsCache prices;
     for (auto& [id, family] : factions.families) {
         const int settlementId = factions.getFamilySettlementId(id);
         if (!isActiveFamily(factions, family) || factions.settlements.count(settlementId) == 0 ||
             factions.settlementStatistics.count(settlementId) == 0)
             continue;
-        sellStock(factions, family, settlementId, *log_);
+        sellStock(factions, family, settlementId, prices, *log_);
         if (hasCaravanGoods(family))
             createFamilyCaravan(family, days);
     }

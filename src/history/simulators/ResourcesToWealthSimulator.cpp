@@ -54,8 +54,8 @@ void ResourcesToWealthSimulator::run(int days)
     FactionRegistry& factions = FactionRegistry::instance();
     WorldWriteLock guard(factions.lock);
     const EntityDatabase& database = EntityDatabase::instance();
-    const std::map<std::string, int>& values = database.getValueTable();
-    const std::map<std::string, int>& foods = database.getFoodTable();
+    const NameTable& values = database.valueNumbers();
+    const NameTable& foods = database.foodNumbers();
     for (auto& [id, settlement] : factions.settlements) {
         if (settlement.level == 0 ||
             (settlement.race == factions.playerFactionName && settlement.level < 2) ||
@@ -66,9 +66,9 @@ void ResourcesToWealthSimulator::run(int days)
         std::int64_t income = 0;
         for (auto& [resource, amount] : settlement.resources) {
             const int used = settlement.consumed.try_emplace(resource, 0).first->second;
-            const auto value = values.find(resource);
-            if ((amount >= largeStock || used <= 0) && foods.count(resource) == 0 && value != values.end())
-                income += sellSurplus(settlement, resource, amount, value->second, days);
+            const int* value = values.find(resource);
+            if ((amount >= largeStock || used <= 0) && !foods.contains(resource) && value)
+                income += sellSurplus(settlement, resource, amount, *value, days);
         }
         if (!settlement.playerFounded)
             income += cashHeldItems(settlement);

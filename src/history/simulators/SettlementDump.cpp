@@ -242,7 +242,7 @@ SettlementDump makeSettlementDump(Manager& manager, int year)
 {
     FactionRegistry& factions = FactionRegistry::instance();
     const CompanyRegistry& companies = CompanyRegistry::instance();
-    const std::map<std::string, int>& foods = EntityDatabase::instance().getFoodTable();
+    const NameTable& foods = EntityDatabase::instance().foodNumbers();
     SettlementDump dump;
     json settlements = json::array();
     for (const auto& [id, settlement] : factions.settlements) {
