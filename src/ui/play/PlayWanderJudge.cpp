@@ -66,10 +66,9 @@ constexpr std::size_t wanderDoingKept = 16;
 
 // Checks that find a known fault of the game not mended yet: each failure is told with its picture and
 // the wanderer goes on. Empty once every such fault is mended.
-//   click walk: now and then a click on a tile a way leads to neither walks nor writes a line.
-//   rest: now and then the rest key, pressed in the middle of a fight, neither rests nor says why.
-//   attack: now and then an attack chosen on a beast beside the player neither lands, misses nor says why.
-const std::set<std::string> wanderOpenFaults = {"click walk", "rest", "attack"};
+//   rest: now and then the rest key neither passes time nor says why, the player standing idle with
+//   stamina to win back (Tarn seed 9802, actions 198 and 288 of 1500).
+const std::set<std::string> wanderOpenFaults = {"rest"};
 
 std::string wanderEdgeName(glm::ivec2 heading)
 {
