@@ -22,6 +22,7 @@
 #include "core/Game.h"
 #include "core/ScreenId.h"
 #include "core/ScreenSupport.h"
+#include "core/drawing/HudTileDrawing.h"
 #include "core/drawing/LevelDrawing.h"
 #include "core/drawing/RevealAllTiles.h"
 #include "core/maps/RegionMap.h"
@@ -60,6 +61,32 @@ constexpr float replayPause = 600.0f;
 const Kelvane::Color animatorMarker{130, 215, 221, 100};
 const Kelvane::Color animatorNotice{230, 190, 90, 255};
 const Kelvane::Color animatorChosen{40, 40, 40, 255};
+
+// Back to the list's first entry.
+void toFirstRow(Kelvane::Scroll& scroll)
+{
+    scroll.offset = scroll.range;
+    if (scroll.range > 0.0f)
+        scroll.updateHandle();
+}
+
+// The bar beside a list reaches from `top` down to `bottom`; built anew only when that length changes.
+void fitListScroll(Kelvane::Scroll& scroll, float left, float bottom, float top, float s)
+{
+    const float height = std::max(1.0f, std::floor(top - bottom));
+    if (scroll.bounds.height != height || scroll.bounds.width != std::floor(6.0f * s)) {
+        Kelvane::Scroll fitted(Kelvane::Rect(0.0f, 0.0f, std::floor(6.0f * s), height), true);
+        fitted.fineSteps = true;
+        const AssetRegistry& assets = AssetRegistry::instance();
+        fitted.setStyle(assets.getUiImage(110), assets.getUiImage(82), assets.getUiImage(83), s, 0.0f, 0.0f);
+        fitted.range = scroll.range;
+        fitted.offset = scroll.offset;
+        scroll = fitted;
+    }
+    scroll.setPosition({std::floor(left), std::floor(bottom)});
+    if (scroll.range > 0.0f)
+        scroll.updateHandle();
+}
 
 } // namespace
 
@@ -301,6 +328,7 @@ void AnimatorScreen::searchAbilities(const std::string& text)
 {
     abilitySearchText = text;
     abilityList = AbilityDatabase::instance().searchAbilities(text);
+    toFirstRow(abilityScroll);
 }
 
 void AnimatorScreen::searchAnimations(const std::string& text)
@@ -317,6 +345,7 @@ void AnimatorScreen::searchAnimations(const std::string& text)
         if (lowered.find(wanted) != std::string::npos)
             animationList[id] = shown;
     }
+    toFirstRow(animationScroll);
 }
 
 void AnimatorScreen::tell(const DefinitionSaveOutcome& outcome)
@@ -503,6 +532,17 @@ void AnimatorScreen::drawLists(Kelvane::InputManager& input, glm::vec2 pointer)
         box.draw(*ui, 10.0f, s, Kelvane::WHITE, Kelvane::Rect());
         float y = box.bounds.y() - 2.0f * s;
         const float floor = top - half + std::floor(16.0f * s);
+        // Rows that do not fit above the list's foot are scrolled to, a whole row a wheel notch.
+        Kelvane::Scroll& scroll = abilities ? abilityScroll : animationScroll;
+        const int entries = static_cast<int>(abilities ? abilityList.size() : animationList.size());
+        const int fitting = std::max(1, static_cast<int>(std::floor((y - floor) / rowHeight)));
+        settleScrollRange(scroll, static_cast<float>(std::max(0, entries - fitting)));
+        fitListScroll(scroll, left + width + s, y - static_cast<float>(fitting) * rowHeight, y, s);
+        scroll.wheelArea = scroll.range > 0.0f ? Kelvane::Rect(left, scroll.bounds.y(), width + 7.0f * s, scroll.bounds.height)
+                                               : Kelvane::Rect();
+        scroll.handleInput(input, pointer, [] {});
+        scroll.draw(*ui, 10.0f, s, Kelvane::WHITE, Kelvane::Rect());
+        int skip = std::clamp(static_cast<int>(scroll.getOffset()), 0, entries);
         std::string openId;
         std::string copyId;
         const auto row = [&](const std::string& id, const std::string& name, bool chosen) {
@@ -530,7 +570,9 @@ void AnimatorScreen::drawLists(Kelvane::InputManager& input, glm::vec2 pointer)
         };
         if (abilities) {
             for (const auto& [id, ability] : abilityList)
-                if (!row(id, ability.name, id == selectedAbilityId))
+                if (skip > 0)
+                    --skip;
+                else if (!row(id, ability.name, id == selectedAbilityId))
                     break;
             if (!openId.empty())
                 openAbility(openId);
@@ -540,7 +582,9 @@ void AnimatorScreen::drawLists(Kelvane::InputManager& input, glm::vec2 pointer)
                     abilityMaker->input.loadJson(found->document);
         } else {
             for (const auto& [id, name] : animationList)
-                if (!row(id, name, id == selectedAnimationId))
+                if (skip > 0)
+                    --skip;
+                else if (!row(id, name, id == selectedAnimationId))
                     break;
             if (!openId.empty())
                 openAnimation(openId);

@@ -15,6 +15,7 @@
 #include "Kelvane/render/Camera2D.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/widgets/InputBox.h"
+#include "Kelvane/widgets/Scroll.h"
 #include "components/Ability.h"
 #include "editors/inputs/EditorOptions.h"
 
@@ -85,6 +86,9 @@ class AnimatorScreen : public Kelvane::IGameScreen
     std::string animationSearchText = "\x01";
     std::map<std::string, Ability> abilityList;
     std::map<std::string, std::string> animationList;
+    // Whole rows; the wheel over a list or its bar's handle brings the rows below its foot up.
+    Kelvane::Scroll abilityScroll;
+    Kelvane::Scroll animationScroll;
     std::string selectedAbilityId;
     std::string selectedAnimationId;
     std::string notice;

@@ -377,4 +377,57 @@ TEST_F(AnimatorFiles, TheScreensHelpIsDrawnOnACard)
     }
 }
 
+// Both lists hold more entries than their panels show: the wheel over a list brings every entry into
+// view, the first ones go up out of it, and a new search starts again at the top.
+TEST_F(AnimatorFiles, TheWheelBringsEveryListedEntryIntoView)
+{
+    AnimatorScreen screen;
+    screen.onEntry();
+    screen.searchAbilities("");
+    screen.searchAnimations("");
+    MeasuredScreen measured(screen);
+    MeasuringRenderer& renderer = measured.renderer;
+    const auto drawAt = [&](glm::vec2 pointer, int notches) {
+        renderer.shown.clear();
+        renderer.spriteBatch->begin();
+        frame();
+        input.scrollWheel(notches);
+        screen.drawInterface(input, pointer);
+    };
+    const auto isShown = [&](const std::string& text) {
+        return std::any_of(renderer.shown.begin(), renderer.shown.end(),
+                           [&](const ShownText& shown) { return shown.text == text; });
+    };
+    struct Case
+    {
+        const char* list;
+        std::string first;
+        std::string last;
+        const Kelvane::Scroll* scroll;
+        std::function<void()> searchAgain;
+        std::size_t entries;
+    };
+    const Case cases[] = {
+        {"abilities", screen.abilityList.begin()->second.name, screen.abilityList.rbegin()->second.name,
+         &screen.abilityScroll, [&] { screen.searchAbilities(""); }, screen.abilityList.size()},
+        {"animations", screen.animationList.begin()->second, screen.animationList.rbegin()->second,
+         &screen.animationScroll, [&] { screen.searchAnimations(""); }, screen.animationList.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        drawAt({-1.0f, -1.0f}, 0);
+        ASSERT_TRUE(isShown(c.first));
+        ASSERT_FALSE(isShown(c.last)) << "the core's list fits its panel; the case shows nothing";
+        const glm::vec2 overList(c.scroll->bounds.x() - 20.0f, c.scroll->bounds.y() + c.scroll->bounds.height / 2.0f);
+        for (std::size_t notch = 0; notch < c.entries; ++notch)
+            drawAt(overList, -1);
+        drawAt(overList, 0);
+        EXPECT_TRUE(isShown(c.last)) << "the last entry is never shown";
+        EXPECT_FALSE(isShown(c.first)) << "the first entry stays while the list scrolls";
+        c.searchAgain();
+        drawAt({-1.0f, -1.0f}, 0);
+        EXPECT_TRUE(isShown(c.first)) << "a new search does not start at the top";
+    }
+}
+
 } // namespace
