@@ -220,12 +220,15 @@ void SettlementScreen::drawPanelNote(Kelvane::Renderer& renderer, SettlementPane
 {
     const float s = GlobalSettings::instance().getUiScale();
     const Kelvane::Rect& inner = panel(id).inner;
+    // The inner list starts at the frame's outer edge and the frame's border is 7 of its pixels wide: a
+    // note starts where the panel's own texts do (the caravan's travel line), clear of the border.
+    const float margin = 9.0f * s;
     Kelvane::TextLabel note(settlementMessage(message), AssetRegistry::instance().getColor(kPanelNoteColour), 0);
-    note.wrapWidth = static_cast<int>(std::floor(inner.width - 12.0f * s));
+    note.wrapWidth = static_cast<int>(std::floor(inner.width - 2.0f * margin));
     const float line = static_cast<float>(renderer.getFontHeight());
     const float height = renderer.measureText(note).y;
     const float top = atBottom ? inner.y() + 6.0f * s + height : inner.y() + inner.height - 6.0f * s;
-    renderer.drawText(note, {std::floor(inner.x() + 6.0f * s), std::floor(top - line)}, 20.4f);
+    renderer.drawText(note, {std::floor(inner.x() + margin), std::floor(top - line)}, 20.4f);
 }
 
 void SettlementScreen::drawNoSettlementNote(Kelvane::Renderer& renderer)

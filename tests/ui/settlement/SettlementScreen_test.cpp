@@ -453,6 +453,46 @@ TEST_F(SettlementScreenTest, EachEmptyPanelSaysHowTheSettlementGetsWhatItLacks)
     }
 }
 
+// The panels' frame picture draws a border 7 of its pixels wide over the inner list's edge: a note's
+// first letters stood on that border, cut by it, at every scale.
+TEST_F(SettlementScreenTest, AnEmptyPanelsNoteStandsClearOfItsFramesBorder)
+{
+    const std::pair<int, const char*> notes[] = {{752, "Lead and live here."}, {753, "Lay out a building."},
+                                                 {755, "lead it and goods to carry."}};
+    messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 756));
+    for (const auto& [id, text] : notes)
+        messages.messages[static_cast<std::size_t>(id)] = Kelvane::TextLabel(text, Kelvane::WHITE, 0);
+    int hamlet = 0;
+    {
+        WorldWriteLock guard(FactionRegistry::instance().lock);
+        hamlet = FactionRegistry::instance().foundPlayerSettlement("Vale", 3, static_cast<unsigned>(player)).id;
+    }
+    const std::pair<glm::ivec2, float> views[] = {{{1366, 768}, 2.0f}, {{1600, 900}, 3.0f}, {{1920, 1080}, 4.0f}};
+    for (const auto& [size, scale] : views) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y << " at " << scale);
+        settings.resolution = size;
+        settings.scaling = scale;
+        frameAt({0.0f, 0.0f});
+        screen().settlementSelector.selectById(hamlet);
+        ASSERT_EQ(screen().shownSettlement(), hamlet);
+        const float s = settings.getUiScale();
+        int seen = 0;
+        for (const ShownText& text : measuredFrame())
+            for (const auto& [id, note] : notes)
+                if (text.text == note)
+                    for (const SettlementPanel& each : screen().panels)
+                        if (layoutInside(text.glyphs, each.inner)) {
+                            ++seen;
+                            const Kelvane::Rect& outer = each.outer;
+                            const Kelvane::Rect face(outer.x() + 7.0f * s, outer.y() + 7.0f * s,
+                                                     outer.width - 14.0f * s, outer.height - 14.0f * s);
+                            EXPECT_GE(text.glyphs.x(), face.x() + s) << note << " at " << layoutRectText(text.glyphs);
+                            EXPECT_TRUE(layoutInside(text.glyphs, face)) << note << " at " << layoutRectText(text.glyphs);
+                        }
+        EXPECT_EQ(seen, 3);
+    }
+}
+
 TEST_F(SettlementScreenTest, EveryWindowSizeKeepsTheTabInsideItsPanels)
 {
     for (const auto& [id, size] : settings.resolutions) {
