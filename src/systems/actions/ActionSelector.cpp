@@ -328,6 +328,18 @@ SelectorScene sceneFor(int entity, Manager& manager, const Kelvane::GridPosition
     return scene;
 }
 
+// Someone who walked onto the player's tile goes in under the player's layer, so the tile's top is the
+// player: the topmost other actor there is the one a click on that tile means.
+int actorSharingTile(const SelectorScene& scene)
+{
+    if (scene.top != scene.entity || scene.top == 0)
+        return 0;
+    for (auto other = scene.entities.rbegin(); other != scene.entities.rend(); ++other)
+        if (*other != scene.entity && scene.manager.has<Actor>(*other))
+            return *other;
+    return 0;
+}
+
 bool nothingToStandOn(const SelectorScene& scene)
 {
     RegionMap& map = RegionMap::instance();
@@ -347,6 +359,8 @@ std::optional<Action> placeDefault(const SelectorScene& scene, bool select)
                 return selectorAction(ActionType::MapConnectorTravel, "EnterPlace", entity);
         }
     }
+    if (const int sharer = actorSharingTile(scene); sharer != 0)
+        return ActionSelector::actorDefault(scene.entity, manager, sharer, select);
     if (usable<Container>(manager, scene.top) && manager.getComponent<Container>(scene.top).kind == kStashKind &&
         inPlayerSettlement(manager, scene.entity))
         return selectorAction(ActionType::Stashing, "Stash", scene.top);
@@ -637,6 +651,11 @@ std::vector<Action> actionsAt(int entity, Manager& manager, const Kelvane::GridP
         list.push_back(rotateTowardPointer(scene.at));
     if (top != 0 && manager.has<Actor>(top)) {
         actorActions(scene, list);
+        if (const int sharer = actorSharingTile(scene); sharer != 0) {
+            SelectorScene toward = scene;
+            toward.top = sharer;
+            actorActions(toward, list);
+        }
     } else if (usable<Health>(manager, top) && !manager.has<Water>(top)) {
         healthActions(scene, list);
     }

@@ -73,9 +73,10 @@ void Conversing::input()
         (actor.actionQueue.front().type == ActionType::Conversing || actor.actionQueue.front().type == ActionType::Trade)) {
         const Action action = actor.actionQueue.front();
         actor.actionQueue.pop_front();
+        // Beside the player, or on its own tile: someone who walked onto it is as near as can be.
         if (manager->has<Position2D>(action.target) && manager->has<Position2D>(player) &&
             MovementRules::reach(manager->getComponent<Position2D>(action.target).grid(),
-                                 manager->getComponent<Position2D>(player).grid()) == 1) {
+                                 manager->getComponent<Position2D>(player).grid()) <= 1) {
             if (action.type == ActionType::Trade) {
                 if (manager->has<Member>(action.target)) {
                     state.interactionTarget = action.target;

@@ -425,4 +425,41 @@ TEST_F(ActionSelection, TheMenuOffersTalkTradeAndDeedsTowardACreature)
     EXPECT_EQ(crimes, (std::vector<bool>{false, false, true, false, false}));
 }
 
+// A trader who walked onto the player's tile goes in under the player's layer: a click there still
+// reaches the trader, and the menu offers the talk after the player's own rest and sleeps.
+TEST_F(ActionSelection, SomeoneWhoWalkedOntoThePlayersTileIsTalkedToThere)
+{
+    const Kelvane::GridPosition own{5, 5, 0};
+    const int trader = seenBeing(kEast);
+    give(trader, ArtificialIntelligence({}, {}));
+    give<Member>(trader);
+    auto trade = std::make_shared<Conversation>();
+    trade->id = "trade";
+    trade->type = 3;
+    conversations.addConversation(trade);
+    talksWith("t_being", {"trade"});
+    RegionMap::instance().moveEntity(kEast, own, trader);
+    manager.getComponent<Position2D>(trader) = Position2D(own, 0);
+    ASSERT_EQ(RegionMap::instance().tileAt(own).back().entityId, player) << "the player's layer stays on top";
+
+    EXPECT_EQ(click(own).type, 0);
+    EXPECT_EQ(playerState().aimEntity, trader) << "the first click selects the trader";
+    const Action second = click(own);
+    EXPECT_EQ(second.type, ActionType::Conversing);
+    EXPECT_EQ(second.target, trader);
+
+    std::vector<std::string> names;
+    for (const Action& action : ActionSelector::actionsAt(player, manager, own))
+        if (action.name != "Move")
+            names.push_back(action.name + (action.target == trader ? " trader" : ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"Rest", "RestUntilHealed", "Sleep", "SleepUntilDawn", "SleepUntilDusk",
+                                               "Converse trader", "Trade trader", "Melee trader"}));
+
+    // Alone on its tile, the player's second click rests as before.
+    RegionMap::instance().moveEntity(own, kEast, trader);
+    manager.getComponent<Position2D>(trader) = Position2D(kEast, 0);
+    click(own);
+    EXPECT_EQ(click(own).type, ActionType::Resting);
+}
+
 } // namespace

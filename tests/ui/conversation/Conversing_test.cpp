@@ -11,12 +11,17 @@
 #include "data/history/BuildingRegistry.h"
 #include "ui/menu/GameMenuTab.h"
 #include "ui/conversation/ConversationTestSupport.h"
+#include "components/Moveable.h"
+#include "components/Sight.h"
+#include "systems/movement/Rotation.h"
+#include "ui/hud/DrawTargeting.h"
 
 namespace {
 
 using ConversingTest = ConversationTest;
 
-TEST_F(ConversingTest, ATalkStartsOnlyWithAPartnerOnANeighbouringTile)
+// Beside the player, or on its tile when the partner walked onto it; never further.
+TEST_F(ConversingTest, ATalkStartsOnlyWithAPartnerOnANeighbouringTileOrThePlayersOwn)
 {
     struct Case
     {
@@ -24,7 +29,7 @@ TEST_F(ConversingTest, ATalkStartsOnlyWithAPartnerOnANeighbouringTile)
         bool opens;
     };
     for (const Case& c : {Case{{12, 10, 0}, false}, Case{{10, 10, 1}, true}, Case{{11, 11, 0}, true},
-                          Case{{11, 10, 1}, false}}) {
+                          Case{{11, 10, 1}, false}, Case{{10, 10, 0}, true}}) {
         Conversing screen(manager);
         manager.getComponent<Position2D>(partner) = Position2D(c.at, 0);
         playerState() = Player{};
@@ -34,6 +39,40 @@ TEST_F(ConversingTest, ATalkStartsOnlyWithAPartnerOnANeighbouringTile)
         EXPECT_EQ(playerState().interactionTarget, c.opens ? partner : 0);
         EXPECT_EQ(screen.current != nullptr, c.opens);
     }
+}
+
+// Someone who walked onto the player's tile lies under the player's layer; the two clicks a player gives
+// anyone, made on that tile, begin the talk.
+TEST_F(ConversingTest, TwoClicksOnThePlayersTileTalkWithSomeoneWhoWalkedOntoIt)
+{
+    const Kelvane::GridPosition own = manager.getComponent<Position2D>(player).grid();
+    map.moveEntity({11, 10, 0}, own, partner);
+    map.removeEntityAt(partner, own);
+    TileLayer layer;
+    layer.entityId = partner;
+    layer.name = "creature";
+    layer.visible = true;
+    layer.saved = false;
+    map.insertLayer(layer, own);
+    manager.getComponent<Position2D>(partner) = Position2D(own, 0);
+    ASSERT_EQ(map.tileAt(own).back().entityId, player);
+    manager.addComponent(player, Moveable{});
+    manager.addComponent(player, Sight{});
+    DrawTargeting targeting(manager);
+    Rotation rotation(manager);
+    Conversing screen(manager);
+    for (int click = 0; click < 2; ++click) {
+        map.mouseTile = own;
+        input = Kelvane::InputManager{};
+        input.pressKey(1);
+        targeting.input();
+    }
+    for (int frame = 0; frame < 5 && playerState().state != PlayerState::Conversation; ++frame) {
+        rotation.update(16.0f);
+        screen.input();
+    }
+    EXPECT_EQ(playerState().state, PlayerState::Conversation);
+    EXPECT_EQ(playerState().interactionTarget, partner);
 }
 
 // Asked for on the ring, a trade opens with a partner of a family; with anyone else it is refused with a
