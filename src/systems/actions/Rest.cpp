@@ -30,6 +30,7 @@
 #include "systems/items/ItemHelper.h"
 #include "systems/items/NeedsAndWear.h"
 #include "systems/movement/MovementRules.h"
+#include "systems/sight/PlayerSight.h"
 
 namespace {
 constexpr int kRestMessage = 61;
@@ -63,15 +64,15 @@ bool restIsTireless(Manager& manager, int rester)
     return false;
 }
 
-// Whether the player sees where the rester stands. The ground decides: a creature's own layer keeps the
-// seen flag it had when it walks out of view.
+// Whether the player sees where the rester stands: its ground, not its own layer, which keeps the seen
+// flag it had when it walked out of view.
 bool restLayerVisible(Manager& manager, int entity)
 {
     if (!manager.has<Position2D>(entity))
         return false;
     const Kelvane::GridPosition at = manager.getComponent<Position2D>(entity).grid();
-    const RegionMap& map = RegionMap::instance();
-    return std::as_const(map).findLayer(entity, at) != nullptr && map.isOpenToBelow(at);
+    return std::as_const(RegionMap::instance()).findLayer(entity, at) != nullptr &&
+           PlayerSight::seenOnLevelInView(manager, at);
 }
 
 // The line is the rester's name before the text, so the text has no placeholder.

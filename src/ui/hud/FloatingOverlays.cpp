@@ -20,7 +20,7 @@
 #include "data/entities/EntityTemplates.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
-#include "systems/combat/CombatSupport.h"
+#include "systems/sight/PlayerSight.h"
 
 namespace {
 constexpr int kSightSheet = 16;
@@ -95,23 +95,6 @@ void DrawAnimatedDirectionMark::drawWorld(Kelvane::Renderer& renderer, Kelvane::
     }
 }
 
-namespace {
-
-// A blow struck out of the player's sight shows no number: its tile must lie on the level in view and be
-// seen now, as the creature struck would have to be to be drawn.
-bool damageNumberSeen(Manager& manager, const Kelvane::GridPosition& tile)
-{
-    const int player = playerEntityId;
-    if (manager.has<Position2D>(player)) {
-        const int offset = manager.has<Player>(player) ? manager.getComponent<Player>(player).viewedLevelOffset : 0;
-        if (tile.z != manager.getComponent<Position2D>(player).z + offset)
-            return false;
-    }
-    return Combat::tileVisible(tile);
-}
-
-} // namespace
-
 int DrawDamageNumbers::update(float elapsedMs)
 {
     auto& numbers = EntityTemplates::instance().damageNumbers;
@@ -126,8 +109,9 @@ void DrawDamageNumbers::drawWorld(Kelvane::Renderer& renderer, Kelvane::Camera2D
     const glm::ivec2 tile = GlobalSettings::instance().tileDimensions;
     const float e = std::ceil(static_cast<float>(tile.x) / 24.0f);
     const Kelvane::TileSheet& sheet = AssetRegistry::instance().getTileSheet(kDamageDigitSheet);
+    // A blow struck out of the player's sight shows no number, as the creature struck is not drawn.
     for (const DamageNumber& number : EntityTemplates::instance().damageNumbers) {
-        if (number.timer < 0.0f || !damageNumberSeen(*manager, number.tile))
+        if (number.timer < 0.0f || !PlayerSight::seenOnLevelInView(*manager, number.tile))
             continue;
         const std::string text = std::to_string(std::max(0, number.amount)) + (number.critical ? "!" : "");
         const float t = number.timer / kDamageNumberMs;

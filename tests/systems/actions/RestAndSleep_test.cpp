@@ -117,24 +117,41 @@ TEST_F(RestAndSleep, ARestUntilHealedCollapsesIntoASleepAheadOfItAndGoesOnAfterI
     EXPECT_EQ(queueOf(rester).front().type, ActionType::RestingUntilHealed);
 }
 
-// A creature is heard resting only where the player sees its ground: its own layer may still carry the
-// seen flag from before it walked out of view.
+// A creature is heard resting only where the player sees it: its ground seen now (its own layer may
+// still carry the seen flag from before it walked out of view), on the level the player looks at.
 TEST_F(RestAndSleep, ACreatureRestingOutOfSightWritesNoLine)
 {
-    for (const bool groundSeen : {false, true}) {
+    struct Case
+    {
+        const char* what;
+        bool groundSeen;
+        int viewOffset;
+        std::size_t lines;
+    };
+    const Case cases[] = {
+        {"ground out of sight", false, 0, 0},
+        {"ground in sight", true, 0, 1},
+        {"ground in sight, the player looking at the level above", true, 1, 0},
+    };
+    int x = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Rest rest(manager);
         MessageLog::instance().lines.clear();
-        const Kelvane::GridPosition tile{groundSeen ? 8 : 6, 6, 0};
+        manager.getComponent<Player>(player).viewedLevelOffset = c.viewOffset;
+        const Kelvane::GridPosition tile{x, 6, 0};
+        x += 2;
         const int rester = spawnRester(tile, 10, 20, 60.0f, 10.0f);
         queueOf(rester).emplace_back(ActionType::Resting, "Rest");
         manager.getComponent<Actor>(rester).time = 0.0f;
         LayerStack& stack = RegionMap::instance().levelAt(0)->stackAt(tile);
-        stack.front().visible = groundSeen;
+        stack.front().visible = c.groundSeen;
         RegionMap::instance().findLayer(rester, tile)->visible = true;
         rest.update(16.0f);
         EXPECT_LT(staminaOf(rester).stamina, 60.0f) << "the rest itself goes on unseen";
-        EXPECT_EQ(MessageLog::instance().lines.size(), groundSeen ? 1u : 0u) << groundSeen;
+        EXPECT_EQ(MessageLog::instance().lines.size(), c.lines);
     }
+    manager.getComponent<Player>(player).viewedLevelOffset = 0;
 }
 
 TEST_F(RestAndSleep, ThePlayersClockStepsByTheNearestEnemy)
