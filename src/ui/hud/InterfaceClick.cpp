@@ -1,7 +1,7 @@
 #include "ui/hud/InterfaceClick.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <map>
 #include <utility>
 
@@ -12,14 +12,29 @@
 
 namespace {
 constexpr int kInterfaceClickSound = 33;
-constexpr auto kPublishedAreaLife = std::chrono::milliseconds(250);
 
-using PublishedAreas = std::map<std::string, std::pair<Kelvane::Rect, std::chrono::steady_clock::time_point>>;
+struct PublishedArea
+{
+    Kelvane::Rect area;
+    std::uint64_t frame = 0;
+};
+using PublishedAreas = std::map<std::string, PublishedArea>;
 
 PublishedAreas& publishedAreas()
 {
     static PublishedAreas areas;
     return areas;
+}
+
+std::uint64_t& areaFrame()
+{
+    static std::uint64_t frame = 0;
+    return frame;
+}
+
+bool fresh(const PublishedArea& published)
+{
+    return published.frame == areaFrame();
 }
 } // namespace
 
@@ -44,25 +59,28 @@ void coverInterfaceArea(const Manager& manager, const Kelvane::Rect& area)
 
 void publishHudArea(const std::string& name, const Kelvane::Rect& area)
 {
-    publishedAreas()[name] = {area, std::chrono::steady_clock::now()};
+    publishedAreas()[name] = {area, areaFrame()};
+}
+
+void endHudAreaFrame()
+{
+    ++areaFrame();
 }
 
 std::optional<Kelvane::Rect> publishedHudArea(const std::string& name)
 {
     const auto found = publishedAreas().find(name);
-    if (found == publishedAreas().end() ||
-        std::chrono::steady_clock::now() - found->second.second > kPublishedAreaLife)
+    if (found == publishedAreas().end() || !fresh(found->second))
         return std::nullopt;
-    return found->second.first;
+    return found->second.area;
 }
 
 std::vector<std::pair<std::string, Kelvane::Rect>> publishedHudAreas(const std::string& prefix)
 {
     std::vector<std::pair<std::string, Kelvane::Rect>> found;
-    const auto now = std::chrono::steady_clock::now();
     for (auto it = publishedAreas().lower_bound(prefix); it != publishedAreas().end() && it->first.starts_with(prefix);
          ++it)
-        if (now - it->second.second <= kPublishedAreaLife)
-            found.emplace_back(it->first, it->second.first);
+        if (fresh(it->second))
+            found.emplace_back(it->first, it->second.area);
     return found;
 }

@@ -25,7 +25,10 @@ void coverInterfaceArea(const Manager& manager, const Kelvane::Rect& area);
 
 // A panel names a clickable element it drew this frame, so that a play script can click it by name.
 void publishHudArea(const std::string& name, const Kelvane::Rect& area);
-// The element published under the name within the last quarter second; none otherwise.
+// Called once the frame's readers have looked: what the next frame does not draw again is gone, so a row
+// of a list drawn a moment ago is never taken for the row drawn there now.
+void endHudAreaFrame();
+// The element published under the name since the last frame ended; none otherwise.
 std::optional<Kelvane::Rect> publishedHudArea(const std::string& name);
-// The elements published within the last quarter second whose names begin so, by name.
+// The elements published since the last frame ended whose names begin so, by name.
 std::vector<std::pair<std::string, Kelvane::Rect>> publishedHudAreas(const std::string& prefix);

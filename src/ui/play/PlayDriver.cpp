@@ -196,6 +196,7 @@ void PlayDriver::onFrame()
         lastShown = now;
     Kelvane::Renderer::sendPasses(shown);
     drawNext = false;
+    endHudAreaFrame();
 }
 
 void PlayDriver::takeTick()
