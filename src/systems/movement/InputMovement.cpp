@@ -242,7 +242,7 @@ void InputMovement::handleMapConnector(int player)
     connector_ = 0;
     // A walk to the stairs broken off before it reached them leaves their travel behind: away from
     // them it is given up, not made as a leap to their far end.
-    if (!MovementRules::standsOnConnector(*manager, player, connector)) {
+    if (!MovementRules::standsAtConnector(*manager, player, connector)) {
         state.state = PlayerState::Normal;
         return;
     }

@@ -41,12 +41,15 @@ void walkFromHere(Manager& manager, int entity, Action& walk)
     walk.path = std::move(path);
 }
 
-bool standsOnConnector(Manager& manager, int walker, int connector)
+bool standsAtConnector(Manager& manager, int walker, int connector)
 {
     if (!manager.has<Position2D>(connector) || manager.getComponent<Position2D>(connector).grid() == Kelvane::noPosition)
         return true;
-    return manager.has<Position2D>(walker) &&
-           manager.getComponent<Position2D>(walker).grid() == manager.getComponent<Position2D>(connector).grid();
+    if (!manager.has<Position2D>(walker))
+        return false;
+    const Kelvane::GridPosition at = manager.getComponent<Position2D>(walker).grid();
+    const Kelvane::GridPosition stairs = manager.getComponent<Position2D>(connector).grid();
+    return at.z == stairs.z && reach(at, stairs) <= 1;
 }
 
 bool inputPaused(Manager& manager)

@@ -25,9 +25,9 @@ inline int reach(const Kelvane::GridPosition& a, const Kelvane::GridPosition& b)
 // from where the walker stands to the same goal. A walk with no way there is left with no path.
 void walkFromHere(Manager& manager, int entity, Action& walk);
 
-// The walker stands on the connector's tile, or the connector lies nowhere on the map (it leads from
-// wherever it is used).
-bool standsOnConnector(Manager& manager, int walker, int connector);
+// The walker stands on the connector's tile or beside it on its level (a click on stairs walks up to
+// them, not onto them), or the connector lies nowhere on the map (it leads from wherever it is used).
+bool standsAtConnector(Manager& manager, int walker, int connector);
 
 // The settings, the death message and the world map hold the world still.
 bool inputPaused(Manager& manager);

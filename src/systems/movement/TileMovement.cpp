@@ -140,8 +140,8 @@ TileMovement::Outcome TileMovement::moveActor(int actor, int player)
             return Outcome::Continue;
         const Kelvane::GridPosition to = manager->getComponent<MapConnector>(connector).target;
         // A connector whose far end was never set leads nowhere, and one the walk there stopped short
-        // of is not underfoot: the walker gives it up rather than leap to its far end.
-        if (to == Kelvane::noPosition || !MovementRules::standsOnConnector(*manager, actor, connector)) {
+        // of is out of reach: the walker gives it up rather than leap to its far end.
+        if (to == Kelvane::noPosition || !MovementRules::standsAtConnector(*manager, actor, connector)) {
             queue.pop_front();
             return Outcome::Continue;
         }

@@ -259,6 +259,19 @@ TEST_F(InputMovementTest, AConnectorUnderThePlayerLeadsToItsOtherEnd)
     EXPECT_EQ(manager.getComponent<Player>(walker).state, 0);
 }
 
+// A click on stairs walks up to them, not onto them: from beside them the travel goes to their far end.
+TEST_F(InputMovementTest, AConnectorBesideThePlayerLeadsToItsOtherEnd)
+{
+    const int stairs = spawn();
+    give<MapConnector>(stairs).target = {6, 4, -1};
+    give(stairs, Position2D({6, 4, 0}, 0));
+    place(stairs, {6, 4, 0}, false);
+    actorOf(walker).actionQueue.emplace_back(ActionType::MapConnectorTravel, "", stairs);
+    keysInput.input();
+    EXPECT_EQ(queuedStep(), (Kelvane::GridPosition{6, 4, -1}));
+    EXPECT_EQ(manager.getComponent<Player>(walker).state, 0);
+}
+
 // A walk to the stairs broken off on the way leaves their travel at the front of the queue: away from
 // them it is given up, not made as a leap to their far end (which the step refused with an error).
 TEST_F(InputMovementTest, AConnectorTheWalkStoppedShortOfIsGivenUp)
