@@ -558,9 +558,11 @@ void AnimatorScreen::drawLists(Kelvane::InputManager& input, glm::vec2 pointer)
                                 10.0f, 0.0f, 0.0f, {-1.0f, -1.0f}, Kelvane::Rect(left, y, width - 2.0f * icon - 4.0f * s, rowHeight));
             const Kelvane::Rect open(left + width - icon - s, y + (rowHeight - icon) / 2.0f, icon, icon);
             const Kelvane::Rect copy(open.x() - icon - 1.0f, open.y(), icon, icon);
-            if (animatorButton(*ui, open, ">", input, pointer, 5.0f))
+            // While an ability is being edited no row opens another in its place: its edits would be lost.
+            const bool opens = !abilityMaker->active;
+            if (animatorButton(*ui, open, ">", input, pointer, 5.0f) && opens)
                 openId = id;
-            if (open.contains(pointer))
+            if (open.contains(pointer) && opens)
                 drawMessageTooltip(*ui, open, openTip);
             if (animatorButton(*ui, copy, "+", input, pointer, 5.0f))
                 copyId = id;

@@ -430,4 +430,64 @@ TEST_F(AnimatorFiles, TheWheelBringsEveryListedEntryIntoView)
     }
 }
 
+// A click on a row's open button does not put another definition in place of the ability being edited,
+// which would lose its edits; with the maker closed the same button opens its row.
+TEST_F(AnimatorFiles, AnAbilityBeingEditedIsNotReplacedFromTheLists)
+{
+    AnimatorScreen screen;
+    screen.onEntry();
+    screen.searchAbilities("");
+    screen.searchAnimations("");
+    MeasuredScreen measured(screen);
+    MeasuringRenderer& renderer = measured.renderer;
+    const auto drawAt = [&](glm::vec2 pointer, bool click) {
+        renderer.shown.clear();
+        renderer.spriteBatch->begin();
+        if (click)
+            press(leftButton);
+        else
+            frame();
+        screen.drawInterface(input, pointer);
+        releaseAll();
+    };
+    drawAt({-1.0f, -1.0f}, false);
+    const std::string heading = MessageDatabase::instance().getMessage(507).text;
+    float animationsTop = -1.0f;
+    std::vector<glm::vec2> openButtons;
+    for (const ShownText& text : renderer.shown) {
+        if (text.text == heading)
+            animationsTop = text.glyphs.y();
+        if (text.text == ">" && text.glyphs.width > 0.0f)
+            openButtons.push_back(text.glyphs.center());
+    }
+    ASSERT_GT(animationsTop, 0.0f);
+    ASSERT_GE(openButtons.size(), 3u);
+    const auto firstAnimationRow = std::find_if(openButtons.begin(), openButtons.end(),
+                                                [&](glm::vec2 at) { return at.y < animationsTop; });
+    ASSERT_NE(firstAnimationRow, openButtons.end());
+    const std::string first = screen.abilityList.begin()->first;
+    const std::string second = std::next(screen.abilityList.begin())->first;
+
+    screen.openAbility(first);
+    ASSERT_EQ(screen.abilityMaker->definitionId, first);
+    screen.abilityMaker->input.nameBox.text = "Edited Name";
+    struct Case
+    {
+        const char* what;
+        glm::vec2 at;
+    };
+    for (const Case& c : {Case{"another ability's row", openButtons[1]}, Case{"an animation's row", *firstAnimationRow}}) {
+        SCOPED_TRACE(c.what);
+        drawAt(c.at, true);
+        EXPECT_TRUE(screen.abilityMaker->active);
+        EXPECT_FALSE(screen.animationMaker->active);
+        EXPECT_EQ(screen.abilityMaker->definitionId, first);
+        EXPECT_EQ(screen.abilityMaker->input.nameBox.text, "Edited Name");
+    }
+    screen.abilityMaker->close();
+    drawAt(openButtons[1], true);
+    EXPECT_TRUE(screen.abilityMaker->active);
+    EXPECT_EQ(screen.abilityMaker->definitionId, second);
+}
+
 } // namespace
