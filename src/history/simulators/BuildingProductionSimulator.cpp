@@ -252,7 +252,6 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
     const NameTable& values = database.valueNumbers();
     const NameTable& foods = database.foodNumbers();
     std::vector<unsigned> idle;
-    std::string line;
     if (building.workerIds.empty()) {
         if (log.should_log(spdlog::level::info)) {
             (line.assign("Building [") += building.id) += "] ";
@@ -270,7 +269,7 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
     const std::vector<EntryStock> stocks =
         entryStocks(building, family, settlement, days, nature, foods, types);
     // The building and family as every line of its workers names them, written once.
-    std::string where;
+    where.clear();
     const auto workedAt = [&]() -> const std::string& {
         if (where.empty()) {
             (where.assign("from building [") += building.id) += "] ";
@@ -281,8 +280,6 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
         }
         return where;
     };
-    std::vector<std::size_t> candidates;
-    std::vector<int> candidateDays;
     // The entries' days follow from the settlement's stock alone, which only a worker's inputs change:
     // the next worker reads the same list until then.
     bool stockTaken = true;
@@ -306,7 +303,7 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
         if (candidates.empty()) {
             if (log.should_log(spdlog::level::info))
                 writeLine(log, spdlog::level::info,
-                          line.assign("Producing nothing ") + workedAt() + " - no worthwhile products.");
+                          (line.assign("Producing nothing ") += workedAt()) += " - no worthwhile products.");
             if (building.enables.empty())
                 idle.push_back(worker);
             continue;
@@ -326,7 +323,7 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
         if (family.wealth < 0 || family.wealth < price) {
             if (log.should_log(spdlog::level::warn))
                 writeLine(log, spdlog::level::warn,
-                          line.assign("Produced nothing ") + workedAt() + " - no wealth.");
+                          (line.assign("Produced nothing ") += workedAt()) += " - no wealth.");
             continue;
         }
         family.wealth -= price;

@@ -86,4 +86,10 @@ class BuildingProductionSimulator : public SimulatorInterface
     Manager& manager;
     // Made afresh for each run, as the resource types are.
     PriceTraitsCache prices;
+    // Kept from building to building: a run goes through every building of every family, and its lists
+    // and lines were made afresh for each.
+    std::string line;
+    std::string where;
+    std::vector<std::size_t> candidates;
+    std::vector<int> candidateDays;
 };
