@@ -1239,6 +1239,29 @@ class Checker:
             if not found:
                 self.fail("locations.json", f"founding culture {culture!r}: no crafter working in its buildings learns "
                                             "a recipe its families order and one its soldiers order")
+            # A player orders at the crafter's workplace: some recipe must have its tools at hand there.
+            if not any(self.makes_at_work(self.defs.get(d.get("occupation"), {}), d.get("id"), rewards)
+                       for _, d in self.building_files if d.get("id") in used):
+                self.fail("locations.json", f"founding culture {culture!r}: no crafter working in its buildings has "
+                                            "the tools of a recipe it learns at its workplace: nobody there takes "
+                                            "orders")
+
+    def makes_at_work(self, person, building, rewards):
+        """Whether a crafter working at the building learns a recipe whose tools are at hand there: placed
+        by one of the building's maps or always carried."""
+        if "crafter" not in person.get("components", []):
+            return False
+        carried = set()
+        for held in (person.get("equipment") or {}).values():
+            for item in held if isinstance(held, list) else []:
+                if isinstance(item, dict) and item.get("chance", 1) >= 1:
+                    carried |= tool_types_of(self.defs.get(item.get("id"), {}))
+        recipes = [r for ms in person.get("skills", {}).get("milestones", []) for r in rewards.get(ms, [])]
+        for m in (m for m in self.maps.values() if m["type"] == building):
+            at_hand = carried.union(*(tool_types_of(self.defs.get(n, {})) for n in m["names"]))
+            if any(set(self.defs.get(r, {}).get("craftable", {}).get("tools", [])) <= at_hand for r in recipes):
+                return True
+        return False
 
     # ---- skills, milestones, passives ----
     def check_trade_and_armies(self):

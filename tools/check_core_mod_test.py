@@ -580,13 +580,15 @@ class CoreModChecker(unittest.TestCase):
         self.rewrite(os.path.join("entities", "Vireni_Child.json"), no_persona)
         self.rewrite("locations.json", no_bone_pit)
         problems = self.problems()
-        self.assertEqual(len(problems), 4, problems)
+        self.assertEqual(len(problems), 5, problems)
         self.assertIn("character.json race 1: ages must grow: child < adult < elder", problems[0])
         self.assertIn("character.json race 2: base entity child 'core_2_Vireni_Child' lacks persona", problems[1])
         self.assertIn("locations.json: ritual culture '3': no building of its settlements makes resource type 9",
                       problems[2])
-        # The bone pit's pickers are also the Grask's only crafters.
+        # The bone pit's pickers are also the Grask's only crafters: none for the families' orders, and
+        # none for a player's.
         self.assertIn("locations.json: founding culture '3': no crafter", problems[3])
+        self.assertIn("nobody there takes orders", problems[4])
 
     def test_the_crafters_of_a_culture_make_what_its_people_order_from_priced_ingredients(self):
         def no_clothing(m):
@@ -764,6 +766,33 @@ class CoreModChecker(unittest.TestCase):
         self.assertEqual(refused, sorted(
             f"locations.json: a {name} (level {level}) of culture '{culture}'"
             for culture, names in levels.items() for level, name in enumerate(names, 1)))
+
+    def test_a_people_whose_crafters_lack_their_recipes_tools_at_work_takes_no_orders(self):
+        # A Grask bonepicker's hide and bone work needs a cutter; the warren's bone pit and tannery hold a
+        # tanning rack. Without the racks nobody of the warren can make anything for a player's order,
+        # unless the bonepicker always carries a cutter of its own: one it carries now and then is not there
+        # every time.
+        def carries(chance):
+            def change(d):
+                d["equipment"]["right_hand"] = [{"id": "core_2_Skinning_Knife", "chance": chance}]
+            return change
+
+        refused = ["locations.json: founding culture '3': no crafter working in its buildings has the tools of a "
+                   "recipe it learns at its workplace: nobody there takes orders"]
+        cases = [(None, refused), (carries(1.0), []), (carries(0.5), refused)]
+        for change, expected in cases:
+            with self.subTest(expected=expected, carried=change is not None):
+                self.tearDown()
+                self.setUp()
+                for name in ("Grask_Bone_Pit_0.smap", "Grask_Tannery_0.smap"):
+                    path = os.path.join(self.mod, "building_maps", name)
+                    with open(path, encoding="utf-8") as f:
+                        text = f.read()
+                    with open(path, "w", encoding="utf-8") as f:
+                        f.write(text.replace(",core_2_Tanning_Rack", ""))
+                if change:
+                    self.rewrite(os.path.join("entities", "Grask_Bonepicker.json"), change)
+                self.assertEqual([p for p in self.problems() if "takes orders" in p], expected)
 
     def test_buildings_need_land_that_feeds_them_people_to_work_them_and_inputs_that_exist(self):
         def farm_of_turnips(b):

@@ -10,32 +10,11 @@
 #include "components/Member.h"
 #include "worldgen/HomeWorldTestSupport.h"
 #include "worldgen/NewWorldPipeline.h"
+#include "worldgen/OfferedHomes.h"
 #include "worldgen/SettlementRoom.h"
 #include "worldgen/WorldSaving.h"
 
 namespace {
-
-struct OfferedHome
-{
-    int settlement = 0;
-    int region = -1;
-    std::string race;
-};
-
-// The homes the character creation lists: every settlement of level 1 or more whose centre fits its land.
-std::vector<OfferedHome> offeredHomes()
-{
-    std::vector<OfferedHome> homes;
-    FactionRegistry& factions = FactionRegistry::instance();
-    WorldReadLock guard(factions.lock);
-    const WorldRegions& regions = RegionMap::instance().worldRegions;
-    for (const auto& [id, settlement] : factions.settlements)
-        if (settlement.level >= 1 && settlement.region >= 0 &&
-            settlement.region < static_cast<int>(regions.regions.size()) &&
-            settlementCentreFits(settlement.race, regions.getRegion(settlement.region).biome))
-            homes.push_back({id, settlement.region, settlement.race});
-    return homes;
-}
 
 BuildingMapRect centreFootprint(int settlementId)
 {
