@@ -23,6 +23,8 @@ void ProceduralEditState::newRecord(int biome)
 {
     settings = ProceduralMapSettings();
     settings.biome = biome;
+    fileHolds = ProceduralMapSettings();
+    changeSeen.clear();
     editedIndex = 0;
     highestIndex = std::max(highestIndex, highestStoredSettingsId());
     pairRefused = {};
@@ -33,6 +35,8 @@ void ProceduralEditState::newRecord(int biome)
 void ProceduralEditState::open(const ProceduralMapSettings& stored)
 {
     settings = stored;
+    fileHolds = stored;
+    changeSeen.clear();
     editedIndex = stored.id;
     highestIndex = std::max({highestIndex, highestStoredSettingsId(), stored.id});
     pairRefused = {};
@@ -137,6 +141,13 @@ ProceduralSaveOutcome ProceduralEditState::save(const std::string& modsFolder, c
         return {false, ProceduralEditorText::NoMod, {}};
     if (settingsFileStem(1, settings.name).empty())
         return {false, ProceduralEditorText::NeedsName, {}};
+    // Another program's change to the file is work too: the first save names it, the next writes over it.
+    if (std::optional<std::string> outside = settingsChangedOutside(modsFolder, modName, fileHolds);
+        outside && *outside != changeSeen) {
+        changeSeen = *outside;
+        return {false, ProceduralEditorText::ChangedOutside,
+                modsFolder + "/" + modName + "/procedural_maps/" + fileHolds.sourceFile};
+    }
     ProceduralMapSettings written = settings;
     written.id = editedIndex > 0 ? editedIndex : std::max(highestIndex, highestStoredSettingsId()) + 1;
     const SettingsWrite outcome = writeSettingsFile(modsFolder, modName, written);
@@ -145,6 +156,8 @@ ProceduralSaveOutcome ProceduralEditState::save(const std::string& modsFolder, c
         return {false, ProceduralEditorText::WriteFailed, outcome.reason};
     }
     settings = std::move(written);
+    fileHolds = settings;
+    changeSeen.clear();
     editedIndex = settings.id;
     highestIndex = std::max(highestIndex, settings.id);
     unsaved = false;

@@ -70,6 +70,10 @@ class ProceduralEditState
 
   private:
     void markShapeChanged();
+    // The record as its file in the mod holds it, when opened or last written; what another program
+    // wrote there instead, once a save has named it.
+    ProceduralMapSettings fileHolds;
+    std::string changeSeen;
 };
 
 // The largest record id the registry holds over all biomes, 0 for none.

@@ -7,6 +7,7 @@
 
 #include "Kelvane/io/ConfinedFiles.h"
 #include "Kelvane/util/TextUtils.h"
+#include "data/json/JsonRead.h"
 #include "data/world/ProceduralMapSettings.h"
 
 namespace {
@@ -79,6 +80,26 @@ std::string settingsText(const ProceduralMapSettings& settings)
     document["underground_background"] = settings.underground_background;
     document["underground_wall"] = settings.underground_wall;
     return document.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<std::string> settingsChangedOutside(const std::string& modsFolder, const std::string& modName,
+                                                  const ProceduralMapSettings& known)
+{
+    if (known.sourceMod != modName || known.sourceFile.empty())
+        return std::nullopt;
+    std::string text;
+    if (!Kelvane::readConfinedFile(modsFolder + "/" + modName + "/procedural_maps", known.sourceFile, text,
+                                   kSettingsFileBytes))
+        return std::nullopt;
+    // Compared as JSON values: spacing and key order are no change. A file holding another record is not
+    // this one's any more, and the writer leaves it alone.
+    const nlohmann::json onDisk = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json* id = onDisk.is_object() ? findMember(onDisk, "id") : nullptr;
+    if (id && *id != known.id)
+        return std::nullopt;
+    if (onDisk == nlohmann::json::parse(settingsText(known), nullptr, false))
+        return std::nullopt;
+    return text;
 }
 
 SettingsWrite writeSettingsFile(const std::string& modsFolder, const std::string& modName,

@@ -4,13 +4,14 @@
 // whole in one step. The file that held the record before goes only once the new one is in place.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 struct ProceduralMapSettings;
 
 // Message texts of the editor's notices.
 namespace ProceduralEditorText {
-enum : int { NeedsName = 725, NoMod = 726, BadPair = 727, WriteFailed = 728 };
+enum : int { NeedsName = 725, NoMod = 726, BadPair = 727, WriteFailed = 728, ChangedOutside = 824 };
 }
 
 inline constexpr std::size_t kSettingsNameLimit = 48;
@@ -31,6 +32,11 @@ struct SettingsWrite
     // For the log and the notice; empty when written.
     std::string reason;
 };
+
+// The text of the record's file in `modName` when it no longer holds `known` (what the editor opened or
+// last wrote there): another program changed it. Nothing when it holds `known`, is gone or is another mod's.
+std::optional<std::string> settingsChangedOutside(const std::string& modsFolder, const std::string& modName,
+                                                  const ProceduralMapSettings& known);
 
 // Writes the record (id above 0) into the mod's folder, which is made when missing, and then removes
 // the file it came from in that mod when that file still holds this id. On success the record knows its

@@ -157,6 +157,28 @@ TEST_F(ProceduralSettingsFiles, PairsAreClampedAndAReversedPairIsNeitherKeptNorW
     EXPECT_EQ(state.settings.hill_size, std::pair(kHillSizeLimit, kHillSizeLimit));
 }
 
+// Another program's change to the record's file is not written over unseen by the next edit: the first
+// save names the file and leaves it, the next writes; the editor's own writes save on at once.
+TEST_F(ProceduralSettingsFiles, AFileChangedOutsideIsNamedBeforeItIsWrittenOver)
+{
+    ASSERT_TRUE(saveNew("Meadow").saved);
+    state.setName("Meadow Wide");
+    ASSERT_TRUE(state.save("data/mods", kScratchMod).saved) << "the editor's own file";
+    const fs::path file = scratchSettings() / "42_Meadow_Wide.json";
+    nlohmann::json outside = nlohmann::json::parse(readWhole(file));
+    outside["hill_amount"] = {7, 9};
+    Kelvane::writeFile(outside.dump(), file.string());
+    state.setName("Meadow Wider");
+    const ProceduralSaveOutcome named = state.save("data/mods", kScratchMod);
+    EXPECT_FALSE(named.saved);
+    EXPECT_EQ(named.message, ProceduralEditorText::ChangedOutside);
+    EXPECT_EQ(named.detail, "data/mods/" + std::string(kScratchMod) + "/procedural_maps/42_Meadow_Wide.json");
+    EXPECT_EQ(scratchFiles(), std::vector<std::string>{"42_Meadow_Wide.json"});
+    EXPECT_EQ(readWhole(file), outside.dump());
+    ASSERT_TRUE(state.save("data/mods", kScratchMod).saved);
+    EXPECT_EQ(scratchFiles(), std::vector<std::string>{"42_Meadow_Wider.json"});
+}
+
 TEST_F(ProceduralSettingsFiles, NothingIsWrittenWithoutAnEditableModAndAFailedWriteLeavesTheRegistry)
 {
     const bool debug = GlobalSettings::instance().debugEnabled;
