@@ -64,7 +64,7 @@ struct StoreWatch
 
     void look(int year)
     {
-        const std::map<std::string, int>& foods = EntityDatabase::instance().getFoodTable();
+        const NameTable& foods = EntityDatabase::instance().foodNumbers();
         FactionRegistry& factions = FactionRegistry::instance();
         WorldLockSet locks{{factions.lock, LockMode::Shared}};
         for (const auto& [id, settlement] : factions.settlements) {
