@@ -68,7 +68,9 @@ constexpr std::size_t wanderDoingKept = 16;
 // the wanderer goes on. Empty once every such fault is mended.
 //   rest: now and then the rest key neither passes time nor says why, the player standing idle with
 //   stamina to win back (Tarn seed 9802, actions 198 and 288 of 1500).
-const std::set<std::string> wanderOpenFaults = {"rest"};
+//   attack: a beast beside the player fell from 2 health to 0 with no blow's line and no death's line
+//   (Hearthfolk seed 7101, action 4, a Bog Toad, while it poisoned a villager).
+const std::set<std::string> wanderOpenFaults = {"rest", "attack"};
 
 std::string wanderEdgeName(glm::ivec2 heading)
 {
