@@ -1245,6 +1245,22 @@ class Checker:
                 self.fail("locations.json", f"founding culture {culture!r}: no crafter working in its buildings has "
                                             "the tools of a recipe it learns at its workplace: nobody there takes "
                                             "orders")
+            # An order is asked in a talk: the greeting its crafters get must lead to it.
+            for occupation in sorted({d.get("occupation") for _, d in self.building_files
+                                      if d.get("id") in used and self.makes_at_work(
+                                          self.defs.get(d.get("occupation"), {}), d.get("id"), rewards)}):
+                if not self.greeting_offers_order(occupation):
+                    self.fail("conversations.json", f"founding culture {culture!r}: {occupation!r} takes orders, "
+                                                    "but no greeting it is offered leads to an order")
+
+    def greeting_offers_order(self, occupation):
+        """Whether a begin_conversation offered to the occupation lists an order step offered to it too."""
+        conv = (self.load("conversations.json") or {}).get("conversations", [])
+        by_id = {c.get("id"): c for c in conv}
+        offered = lambda c: not c.get("entities") or occupation in c.get("entities")
+        return any(c.get("type") == "begin_conversation" and offered(c) and
+                   any(by_id.get(o, {}).get("type") == "order" and offered(by_id[o]) for o in c.get("options", []))
+                   for c in conv)
 
     def makes_at_work(self, person, building, rewards):
         """Whether a crafter working at the building learns a recipe whose tools are at hand there: placed

@@ -794,6 +794,20 @@ class CoreModChecker(unittest.TestCase):
                     self.rewrite(os.path.join("entities", "Grask_Bonepicker.json"), change)
                 self.assertEqual([p for p in self.problems() if "takes orders" in p], expected)
 
+    def test_a_crafter_who_takes_orders_is_greeted_with_a_way_to_order(self):
+        # The warren's greeting once left the order out: its bonepickers could make what a player asked for,
+        # and no talk with them led there.
+        def without_order(c):
+            for record in c["conversations"]:
+                if record["id"] == "core_2_Greet_Warren":
+                    record["options"].remove("core_2_Ask_Order")
+
+        self.assertEqual([p for p in self.problems() if "leads to an order" in p], [])
+        self.rewrite("conversations.json", without_order)
+        self.assertEqual([p for p in self.problems() if "leads to an order" in p],
+                         ["conversations.json: founding culture '3': 'core_2_Grask_Bonepicker' takes orders, but no "
+                          "greeting it is offered leads to an order"])
+
     def test_buildings_need_land_that_feeds_them_people_to_work_them_and_inputs_that_exist(self):
         def farm_of_turnips(b):
             b["produces"] = [{"entities": [{"id": "core_2_Turnip", "daily": 2.0},
