@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <optional>
 #include <system_error>
 
@@ -81,6 +82,24 @@ SoundEffect AudioEngine::loadSoundEffect(const std::string& path)
     return effect;
 }
 
+namespace {
+
+// The effects whose samples wait for their first play, by their placeholder chunk, with the format the
+// mixer was open in then. Every engine's placeholders are here, freed or filled by it.
+struct PendingSamples
+{
+    std::string path;
+    MixerFormat target;
+};
+
+std::map<Mix_Chunk*, PendingSamples>& pendingSamples()
+{
+    static std::map<Mix_Chunk*, PendingSamples> pending;
+    return pending;
+}
+
+} // namespace
+
 void AudioEngine::preloadSoundEffects(const std::vector<std::string>& paths)
 {
     if (!initialised)
@@ -97,34 +116,58 @@ void AudioEngine::preloadSoundEffects(const std::vector<std::string>& paths)
             std::find(wanted.begin(), wanted.end(), path) == wanted.end())
             wanted.push_back(path);
     }
-    std::vector<std::future<std::optional<DecodedSound>>> reads;
+    // Only the headers are read now, side by side: a mod names a hundred-odd effects and a game plays
+    // few of them soon, so decoding them all held start-up up for the processor time of every one.
+    std::vector<std::future<bool>> reads;
     reads.reserve(wanted.size());
     for (const std::string& path : wanted) {
         try {
-            reads.push_back(
-                globalThreadPool().push([path, target] { return decodeOggVorbis(path, target); }));
+            reads.push_back(globalThreadPool().push([path] { return oggVorbisHeadersRead(path); }));
         } catch (const std::exception&) {
             // A pool that stopped: read here.
-            std::promise<std::optional<DecodedSound>> here;
-            here.set_value(decodeOggVorbis(path, target));
+            std::promise<bool> here;
+            here.set_value(oggVorbisHeadersRead(path));
             reads.push_back(here.get_future());
         }
     }
     for (std::size_t i = 0; i < wanted.size(); ++i) {
-        std::optional<DecodedSound> decoded = reads[i].get();
-        if (!decoded)
+        if (!reads[i].get())
             continue;
-        const std::uint32_t length = decoded->size();
-        std::uint8_t* bytes = decoded->release();
-        Mix_Chunk* chunk = Mix_QuickLoad_RAW(bytes, length);
-        if (chunk == nullptr) {
-            SDL_free(bytes);
+        auto* chunk = static_cast<Mix_Chunk*>(SDL_calloc(1, sizeof(Mix_Chunk)));
+        if (chunk == nullptr)
             continue;
-        }
-        // The chunk owns its samples as one the mixer read would: Mix_FreeChunk frees them.
-        chunk->allocated = 1;
+        // Freed by Mix_FreeChunk as a chunk of the mixer's own: its samples once they are read, then it.
+        chunk->volume = MIX_MAX_VOLUME;
+        pendingSamples().emplace(chunk, PendingSamples{wanted[i], target});
         chunkCache.emplace(wanted[i], chunk);
     }
+}
+
+bool readPendingSamples(Mix_Chunk* chunk)
+{
+    const auto found = pendingSamples().find(chunk);
+    if (found == pendingSamples().end())
+        return false;
+    const PendingSamples pending = std::move(found->second);
+    pendingSamples().erase(found);
+    if (std::optional<DecodedSound> decoded = decodeOggVorbis(pending.path, pending.target)) {
+        chunk->alen = decoded->size();
+        chunk->abuf = decoded->release();
+        chunk->allocated = 1;
+        return true;
+    }
+    // Headers that read over a stream this reader does not take whole: the mixer's reader is asked.
+    Mix_Chunk* mixers = Mix_LoadWAV(pending.path.c_str());
+    if (mixers == nullptr) {
+        getLogger("errors.log")->error("Mix_LoadWAV error for {}: {}", pending.path, SDL_GetError());
+        return false;
+    }
+    chunk->abuf = mixers->abuf;
+    chunk->alen = mixers->alen;
+    chunk->allocated = mixers->allocated;
+    // Only the mixer's chunk itself: its samples are the placeholder's now.
+    SDL_free(mixers);
+    return true;
 }
 
 Music AudioEngine::loadMusic(const std::string& path)
@@ -151,8 +194,10 @@ void AudioEngine::shutdown()
     initialised = false;
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
-    for (auto& [path, chunk] : chunkCache)
+    for (auto& [path, chunk] : chunkCache) {
+        pendingSamples().erase(chunk);
         Mix_FreeChunk(chunk);
+    }
     for (auto& [path, music] : musicCache)
         Mix_FreeMusic(music);
     chunkCache.clear();

@@ -12,6 +12,10 @@
 
 namespace Kelvane {
 
+// Reads the samples of a chunk preloadSoundEffects left waiting for its first play: true when it has
+// them now, false when it is no such chunk or its file did not read (logged; it stays silent).
+bool readPendingSamples(Mix_Chunk* chunk);
+
 class AudioEngine
 {
   public:
@@ -29,8 +33,9 @@ class AudioEngine
 
     // Throw AudioLoadError when the mixer cannot read the file.
     SoundEffect loadSoundEffect(const std::string& path);
-    // Reads the Ogg Vorbis effects among `paths` side by side on the pool into the cache, so that
-    // their loadSoundEffect calls then wait for none of them. A file this cannot read is left for
+    // Reads the headers of the Ogg Vorbis effects among `paths` side by side on the pool and caches a
+    // chunk for each whose samples are read on its first play (readPendingSamples), so that their
+    // loadSoundEffect calls then wait for none of them. A file whose headers do not read is left for
     // loadSoundEffect, which reads it through the mixer or throws as it always did.
     void preloadSoundEffects(const std::vector<std::string>& paths);
     Music loadMusic(const std::string& path);

@@ -57,6 +57,23 @@ struct StreamFreer
 
 } // namespace
 
+bool oggVorbisHeadersRead(const std::string& path)
+{
+    auto opened = std::make_unique<OggVorbis_File>();
+    if (ov_fopen(path.c_str(), opened.get()) != 0)
+        return false;
+    const std::unique_ptr<OggVorbis_File, VorbisFileCloser> file(opened.release());
+    const vorbis_info* first = ov_info(file.get(), 0);
+    if (first == nullptr || first->channels < 1 || first->rate < 1)
+        return false;
+    for (long link = 1; link < ov_streams(file.get()); ++link) {
+        const vorbis_info* info = ov_info(file.get(), static_cast<int>(link));
+        if (info == nullptr || info->channels != first->channels || info->rate != first->rate)
+            return false;
+    }
+    return true;
+}
+
 std::optional<DecodedSound> decodeOggVorbis(const std::string& path, const MixerFormat& target)
 {
     auto opened = std::make_unique<OggVorbis_File>();

@@ -45,4 +45,8 @@ struct MixerFormat
 // throughout) or cannot be read: the mixer's own reader is then left to read it or to say why not.
 std::optional<DecodedSound> decodeOggVorbis(const std::string& path, const MixerFormat& target);
 
+// Whether the file opens as an Ogg Vorbis stream of one rate and channel count, by its headers alone:
+// no sample is decoded.
+bool oggVorbisHeadersRead(const std::string& path);
+
 } // namespace Kelvane

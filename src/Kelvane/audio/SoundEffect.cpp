@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "Kelvane/audio/AudioEngine.h"
 #include "Kelvane/log/Logger.h"
 
 namespace Kelvane {
@@ -22,6 +23,8 @@ void SoundEffect::play(int loops, float now)
 {
     // A silent run (no mixer) hands out effects without a chunk.
     if (chunk == nullptr)
+        return;
+    if (chunk->abuf == nullptr && !readPendingSamples(chunk))
         return;
     // A never-played effect is not held back, even in the first 200 ms of the run.
     if (lastStart != 0.0f && std::fabs(now - lastStart) < repeatGuardMs)

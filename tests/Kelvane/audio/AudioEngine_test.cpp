@@ -98,8 +98,16 @@ TEST_F(MixerTest, PreloadReadsOggEffectsAsTheMixerDoesAndLeavesTheRestToIt)
 
     EXPECT_EQ(engine->cachedSoundCount(), 2u);
     for (const std::string& path : oggs) {
-        const SoundEffect effect = engine->loadSoundEffect(path);
+        SoundEffect effect = engine->loadSoundEffect(path);
         ASSERT_NE(effect.chunk, nullptr) << path;
+        // Nothing decoded before the effect is first played; its volume is kept over the reading.
+        EXPECT_EQ(effect.chunk->abuf, nullptr) << path;
+        EXPECT_EQ(effect.chunk->alen, 0u) << path;
+        Mix_VolumeChunk(effect.chunk, 40);
+        effect.play(0, 5000.0f);
+        EXPECT_NE(effect.channel, -1) << path;
+        EXPECT_EQ(Mix_VolumeChunk(effect.chunk, -1), 40) << path;
+        Mix_HaltChannel(-1);
         Mix_Chunk* mixers = Mix_LoadWAV(path.c_str());
         ASSERT_NE(mixers, nullptr) << SDL_GetError();
         // The very samples of the mixer's own reading.
