@@ -34,6 +34,7 @@ constexpr int kPreviewBiomeMessage = 593;
 constexpr int kPreviewGroundMessage = 594;
 constexpr int kPreviewNoRoomMessage = 756;
 constexpr int kPreviewInsideMessage = 759;
+constexpr int kPreviewOutOfSightMessage = 802;
 
 bool previewListsComponent(const nlohmann::json& definition, const char* name)
 {
@@ -158,8 +159,11 @@ PlacementCheck checkPlacement(Manager& manager, const PlacementAsk& ask, const P
         }
     }
     const bool hasLayers = level != nullptr && map.isInBounds(at) && map.layerCount(at) > 0;
-    if ((level == nullptr || (hasLayers && !map.bottomLayerAt(at).visible)) && !facts.ownSettlement)
+    if ((level == nullptr || (hasLayers && !map.bottomLayerAt(at).visible)) && !facts.ownSettlement) {
+        if (hasLayers && !ask.overMenu)
+            check.refusal = kPreviewOutOfSightMessage;
         return check;
+    }
     if (ask.overMenu)
         return check;
     if (hasLayers) {

@@ -568,7 +568,7 @@ TEST_F(BuildingMenuAreas, ADragMarksAnAreaAndAResizeKeepsItsIdWhileOverlapsAndCl
 
 // A click that places nothing says why, and pays nothing: a tile something stands on (a wall, a
 // construction under way) or, once the settlement is no longer the player's, a tile inside one of its
-// buildings.
+// buildings or one the player does not see.
 TEST_F(BuildingMenuAreas, AClickThatPlacesNothingSaysWhy)
 {
     drag({{6, 6, 0}, {8, 8, 0}, {8, 8, 0}});
@@ -592,7 +592,10 @@ TEST_F(BuildingMenuAreas, AClickThatPlacesNothingSaysWhy)
         {"a tile a wall stands on", {5, 5, 0}, true, 756},
         {"a construction under way", {4, 4, 0}, true, 756},
         {"inside a building of a settlement not the player's", {7, 7, 0}, false, 759},
+        {"out of sight in a settlement not the player's", {2, 8, 0}, false, 802},
     };
+    for (TileLayer& layer : RegionMap::instance().levelAt(0)->stackAt({2, 8, 0}))
+        layer.visible = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         {
