@@ -15,29 +15,10 @@
 #include "components/Usable.h"
 #include "data/entities/DefinitionRead.h"
 #include "data/entities/EntityDatabase.h"
+#include "data/entities/EquipmentKeys.h"
 #include "data/json/JsonRead.h"
 
 namespace {
-
-// The order in which slots are filled; it decides the order of draws and spawns.
-constexpr std::array<std::pair<std::string_view, EquipmentSlot>, 16> kSlotOrder{{
-    {"head_armor", EquipmentSlot::HeadArmor},
-    {"head_cloth", EquipmentSlot::HeadCloth},
-    {"amulet", EquipmentSlot::Amulet},
-    {"cape", EquipmentSlot::Cape},
-    {"ammo", EquipmentSlot::Ammo},
-    {"right_hand", EquipmentSlot::RightHand},
-    {"left_hand", EquipmentSlot::LeftHand},
-    {"torso_cloth", EquipmentSlot::TorsoCloth},
-    {"torso_armor", EquipmentSlot::TorsoArmor},
-    {"gloves", EquipmentSlot::Gloves},
-    {"belt", EquipmentSlot::Belt},
-    {"ring1", EquipmentSlot::Ring1},
-    {"ring2", EquipmentSlot::Ring2},
-    {"legs_armor", EquipmentSlot::LegsArmor},
-    {"legs_cloth", EquipmentSlot::LegsCloth},
-    {"boots", EquipmentSlot::Boots},
-}};
 
 template <class T> bool isEntityWith(Kelvane::Manager& manager, int entity)
 {
@@ -90,15 +71,15 @@ void EntityDatabase::readEquipment(Kelvane::Manager& manager, ManagerLock& lock,
     const nlohmann::json* data = findMember(definition, "equipment");
     if (!data || !data->is_object())
         return;
-    for (const auto& [key, slot] : kSlotOrder) {
+    for (const auto& [key, slot] : kWornEquipmentKeys) {
         const int slotNumber = static_cast<int>(slot);
         if (!isEntityWith<Equipment>(manager, entity) ||
             manager.getComponent<Equipment>(entity).slots[static_cast<std::size_t>(slotNumber)] != 0)
             continue;
         spawnSlotItem(manager, lock, entity, *data, std::string(key), slotNumber, region);
     }
-    if (findMember(*data, "backpack")) {
-        const nlohmann::json& entries = readArray(*data, "backpack");
+    if (findMember(*data, kBackpackEquipmentKey)) {
+        const nlohmann::json& entries = readArray(*data, kBackpackEquipmentKey);
         for (std::size_t i = 0; i < entries.size(); ++i) {
             withContext("backpack[" + std::to_string(i) + "]", [&] {
                 const nlohmann::json& entry = entries[i];

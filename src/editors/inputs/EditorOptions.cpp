@@ -12,6 +12,7 @@
 #include "data/animations/AnimationBuilder.h"
 #include "data/character/CharacterDatabase.h"
 #include "data/entities/EntityDatabase.h"
+#include "data/entities/EquipmentKeys.h"
 #include "data/json/JsonRead.h"
 #include "data/skills/SkillDatabase.h"
 #include "data/texts/MessageDatabase.h"
@@ -122,7 +123,15 @@ EditorOptions EditorOptions::fromRegistries()
     options.weaponTypes = namedOptionsOnly(MessageDatabase::instance().weaponTypes, "weapon types");
     options.animations = namedOptionsOnly(animationNames(), "animations");
     options.equipmentSlotNames = namedOptionsOnly(MessageDatabase::instance().equipmentSlotNames, "equipment slots");
-    options.equipmentSlotKeys = MessageDatabase::instance().equipmentSlotIds;
+    for (const auto& [number, id] : MessageDatabase::instance().equipmentSlotIds) {
+        const std::string_view read = equipmentDefinitionKey(number);
+        if (isEquipmentDefinitionKey(id) || read.empty()) {
+            options.equipmentSlotKeys[number] = id;
+        } else {
+            options.equipmentSlotKeys[number] = std::string(read);
+            options.equipmentSlotAliases.emplace(id, number);
+        }
+    }
     options.items = itemEntries();
     for (const auto& [id, item] : options.items)
         options.itemNames.emplace(id, item.name);

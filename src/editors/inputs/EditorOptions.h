@@ -20,9 +20,12 @@ class EditorOptions
     std::map<std::string, std::string> entities;
     std::map<int, std::string> weaponTypes;
     std::map<std::string, std::string> animations;
-    // Equipment slot number (from -1) to the slot's name and to its key under "equipment".
+    // Equipment slot number (from -1) to the slot's name and to the key under "equipment" that the
+    // game fills the slot from; the texts' own slot ids that the game reads under another key (the
+    // backpack's "none", the rings' "ring_1") are still read as their slot.
     std::map<int, std::string> equipmentSlotNames;
     std::map<int, std::string> equipmentSlotKeys;
+    std::map<std::string, int> equipmentSlotAliases;
     // Item definition id to its name and "item"."type".
     struct Item
     {

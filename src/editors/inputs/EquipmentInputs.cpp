@@ -76,6 +76,9 @@ void EquipmentItemRow::loadEntry(const std::string& slotKey, const nlohmann::jso
             slot = number;
             break;
         }
+    if (const auto alias = options->equipmentSlotAliases.find(slotKey);
+        slot == unknownSlot && alias != options->equipmentSlotAliases.end())
+        slot = alias->second;
     Kelvane::OptionMap slots = options->equipmentSlotNames;
     unknownSlotKey.clear();
     if (slot == unknownSlot) {

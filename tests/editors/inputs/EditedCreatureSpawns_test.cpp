@@ -5,6 +5,7 @@
 #include "components/Armor.h"
 #include "components/Equipment.h"
 #include "components/Health.h"
+#include "components/Name.h"
 #include "components/Sight.h"
 #include "components/Statistics.h"
 #include "components/Weapon.h"
@@ -189,6 +190,63 @@ TEST_F(EditedCreatureSpawns, HostileInputIsBoundedOrNamedAndWhatIsSavedSpawns)
         manager.registerComponents();
         EXPECT_NE(registries.entities.createEntity("ec_hostile", {1, 1, 0}, manager), 0) << creature.dump();
     }
+}
+
+TEST_F(EditedCreatureSpawns, ItemsPutInTheBackpackOrOnARingAreCarriedBySpawnedCreatures)
+{
+    // The slot ids of the core texts: the backpack is "none" and the rings "ring_1" and "ring_2",
+    // where the game reads "backpack", "ring1" and "ring2".
+    registries.messages.equipmentSlotIds = {{-1, "none"}, {0, "head_armor"}, {10, "ring_1"}, {11, "ring_2"}};
+    registries.messages.equipmentSlotNames = {{-1, "None"}, {0, "Head"}, {10, "Ring"}, {11, "Ring"}};
+    std::map<std::string, nlohmann::json> definitions = registries.entities.definitions();
+    definitions["ec_ring"] = {{"id", "ec_ring"}, {"name", "Test Ring"}, {"description", ""},
+                              {"components", {"name", "item"}}, {"item", {{"type", 12}}}};
+    registries.entities.loadDefinitions(definitions);
+    options = EditorOptions::fromRegistries();
+    EntityTemplates::instance().start();
+
+    EquipmentInput equipment(options);
+    equipment.resetPanel();
+    const std::pair<int, const char*> given[] = {{-1, "ed_sword"}, {10, "ec_ring"}, {11, "ec_ring"}};
+    for (const auto& [slot, item] : given) {
+        equipment.addRow();
+        EquipmentItemRow& row = equipment.rows.back();
+        row.slotBox.selectById(slot);
+        runFrame(equipment);
+        row.itemBox.selectByKey(item);
+        row.chanceBox.setValue(1.0f);
+    }
+    nlohmann::json hound = definitionOf("ec_hound", "Test Hound", {"name", "equipment"});
+    ASSERT_TRUE(equipment.missingChoices().empty());
+    equipment.saveOnto(hound);
+
+    definitions["ec_hound"] = hound;
+    registries.entities.loadDefinitions(definitions);
+    Manager manager;
+    manager.registerComponents();
+    const int creature = registries.entities.createEntity("ec_hound", {2, 3, 0}, manager);
+    ASSERT_NE(creature, 0) << hound.dump();
+    const Equipment& carried = manager.getComponent<Equipment>(creature);
+    for (EquipmentSlot ring : {EquipmentSlot::Ring1, EquipmentSlot::Ring2}) {
+        const int worn = static_cast<int>(carried.slot(ring));
+        ASSERT_NE(worn, 0) << hound.dump();
+        EXPECT_EQ(manager.getComponent<Name>(worn).definitionId, "ec_ring");
+    }
+    std::vector<std::string> packed;
+    for (std::uint32_t item : carried.backpack)
+        if (item != 0)
+            packed.push_back(manager.getComponent<Name>(static_cast<int>(item)).definitionId);
+    EXPECT_EQ(packed, std::vector<std::string>{"ed_sword"}) << hound.dump();
+
+    // A file written under the texts' ids is read as the same slots and saved where the game reads them.
+    EquipmentInput reopened(options);
+    reopened.resetPanel();
+    reopened.loadDefinition(nlohmann::json::parse(
+        R"({"equipment": {"none": [{"id": "ed_sword", "chance": 1.0}], "ring_1": [{"id": "ec_ring", "chance": 0.5}]}})"));
+    nlohmann::json saved = nlohmann::json::object();
+    reopened.saveJson(saved);
+    EXPECT_TRUE(sameJson(saved, R"({"equipment": {"backpack": [{"id": "ed_sword", "chance": 1.0}],
+                                                  "ring1": [{"id": "ec_ring", "chance": 0.5}]}})"));
 }
 
 } // namespace
