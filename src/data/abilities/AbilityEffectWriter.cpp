@@ -52,6 +52,9 @@ void writeAbilityEffect(EffectKind kind, EffectValue value, const std::string& n
         effects[key] = damageTypeName(value.asInt());
         break;
     case EffectValueForm::EffectName:
+        // Only ticking damage can be consumed; the game would fail on any other name at each use.
+        if (kind == EffectKind::ConsumeTickDamage && !leavesTickingDamage(value.asKind()))
+            break;
         if (const auto carried = effectNameSetName(value.asKind())) {
             if (kind == EffectKind::Neutralize)
                 appendNeutralized(effects, *carried);

@@ -175,3 +175,8 @@ std::optional<std::string_view> effectNameSetName(EffectKind kind)
     }
     return std::nullopt;
 }
+
+bool leavesTickingDamage(EffectKind kind)
+{
+    return kind == K::PoisonEffect || kind == K::Burn || kind == K::Bleed || kind == K::Frostbite;
+}

@@ -46,3 +46,5 @@ EffectKind effectKindFromName(std::string_view name);
 EffectKind effectNameSetKind(std::string_view name);
 // The name of a kind of the set; nullopt outside it.
 std::optional<std::string_view> effectNameSetName(EffectKind kind);
+// The four kinds of the set that leave damage ticking on a target (poison, burn, bleed, frostbite).
+bool leavesTickingDamage(EffectKind kind);

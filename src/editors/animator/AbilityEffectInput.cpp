@@ -111,7 +111,7 @@ AbilityEffectInput::AbilityEffectInput()
     const Kelvane::Rect wide(corner, corner, std::floor(100.0f * s), line);
     const Kelvane::Rect small(corner, corner, std::floor(16.0f * s), line);
     for (Kelvane::SelectBox* box : {&effectTypeBox, &weatherBox, &damageTypeBox, &tagBox, &areaShapeBox,
-                                    &effectReferenceBox, &entityBox, &auraBox, &stackerBox})
+                                    &effectReferenceBox, &tickingReferenceBox, &entityBox, &auraBox, &stackerBox})
         *box = makeSelectBox({}, wide, listScroll);
     valueBox = makeIntegerBox(small);
     maximumBox = makeIntegerBox(small);
@@ -126,6 +126,11 @@ void AbilityEffectInput::useOptions(const EditorOptions& editorOptions)
     const Kelvane::OptionMap types = effectTypeOptions();
     effectTypeBox.setOptions(types);
     effectReferenceBox.setOptions(effectReferenceOptions(types));
+    Kelvane::OptionMap ticking;
+    for (const auto& [type, label] : types)
+        if (leavesTickingDamage(static_cast<EffectKind>(type)))
+            ticking[type] = label;
+    tickingReferenceBox.setOptions(ticking);
     // Only the types the file can name: another would be written as "none" and read back as physical.
     Kelvane::OptionMap damageTypes;
     for (const auto& [id, label] : editorOptions.damageTypes)
@@ -153,7 +158,8 @@ Kelvane::SelectBox* AbilityEffectInput::chooser()
     case AbilityEffectForm::AreaShape:
         return &areaShapeBox;
     case AbilityEffectForm::EffectReference:
-        return &effectReferenceBox;
+        return effectType() == static_cast<int>(EffectKind::ConsumeTickDamage) ? &tickingReferenceBox
+                                                                                : &effectReferenceBox;
     case AbilityEffectForm::Weather:
         return &weatherBox;
     case AbilityEffectForm::Aura:
@@ -222,7 +228,7 @@ void AbilityEffectInput::reset()
         box->textChanged = true;
     }
     for (Kelvane::SelectBox* box : {&effectTypeBox, &weatherBox, &damageTypeBox, &tagBox, &areaShapeBox,
-                                    &effectReferenceBox, &entityBox, &auraBox, &stackerBox})
+                                    &effectReferenceBox, &tickingReferenceBox, &entityBox, &auraBox, &stackerBox})
         box->selectById(-1);
 }
 

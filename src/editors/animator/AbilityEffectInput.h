@@ -48,6 +48,8 @@ class AbilityEffectInput : public BaseEntityInput
     Kelvane::SelectBox tagBox;
     Kelvane::SelectBox areaShapeBox;
     Kelvane::SelectBox effectReferenceBox;
+    // The effects whose damage keeps ticking, the only ones a consumed tick damage can name.
+    Kelvane::SelectBox tickingReferenceBox;
     Kelvane::SelectBox entityBox;
     Kelvane::SelectBox auraBox;
     Kelvane::SelectBox stackerBox;

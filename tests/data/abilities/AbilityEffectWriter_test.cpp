@@ -28,7 +28,8 @@ AbilityEffect sampleEffect(const EffectKindInfo& info)
     case EffectValueForm::DamageType:
         return {info.kind, EffectValue::ofInt(9)};
     case EffectValueForm::EffectName:
-        return {info.kind, EffectValue::ofKind(K::SummonOnMove)};
+        // Only damage left ticking can be consumed.
+        return {info.kind, EffectValue::ofKind(info.kind == K::ConsumeTickDamage ? K::Bleed : K::SummonOnMove)};
     case EffectValueForm::None:
         break;
     }
@@ -83,6 +84,30 @@ TEST(AbilityEffectWriter, WritesTheFormsTheReaderTakes)
                     "consume_tick_damage": "frostbite", "fear": 4},
         "effects_keys": {"sense": "undead"}
     })"));
+}
+
+// The game consumes only the damage over time that poison, burn, bleed and frostbite leave; any
+// other referenced name failed on every target at each use, so it is not written.
+TEST(AbilityEffectWriter, ConsumedTickDamageNamesOnlyDamageThatTicks)
+{
+    const struct {
+        K referenced;
+        const char* written;
+    } cases[] = {
+        {K::PoisonEffect, "poison_effect"}, {K::Burn, "burn"}, {K::Bleed, "bleed"}, {K::Frostbite, "frostbite"},
+        {K::Fear, nullptr},    {K::Immobilize, nullptr},   {K::Corrupt, nullptr},     {K::Stun, nullptr},
+        {K::Summon, nullptr},  {K::SummonOnMove, nullptr}, {K::LightSource, nullptr}, {K::Hide, nullptr},
+        {K::Strength, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.referenced));
+        json file = {{"name", "Cash In"}};
+        json expected = file;
+        if (c.written)
+            expected["effects"]["consume_tick_damage"] = c.written;
+        writeAbilityEffect(K::ConsumeTickDamage, EffectValue::ofKind(c.referenced), "", file);
+        EXPECT_EQ(file, expected);
+    }
 }
 
 TEST(AbilityEffectWriter, KindsWithoutAFormWriteNothing)

@@ -59,6 +59,18 @@ TEST_F(AnimatorFiles, EachEffectTypeIsEditedThroughItsWidgetAndReachesTheGame)
         {"effect reference", EffectKind::Neutralize,
          [](AbilityEffectInput& row) { row.effectReferenceBox.selectById(typeOf(EffectKind::Stun)); },
          EffectValue::ofKind(EffectKind::Stun), ""},
+        // Only damage left ticking can be consumed, so only those four effects are offered.
+        {"consumed tick damage", EffectKind::ConsumeTickDamage,
+         [](AbilityEffectInput& row) {
+             std::vector<int> offered;
+             for (const auto& [id, label] : row.tickingReferenceBox.options)
+                 offered.push_back(id);
+             EXPECT_EQ(offered, (std::vector<int>{typeOf(EffectKind::PoisonEffect), typeOf(EffectKind::Burn),
+                                                  typeOf(EffectKind::Bleed), typeOf(EffectKind::Frostbite)}));
+             EXPECT_FALSE(row.missingChoice().empty()) << "no choice yet";
+             row.tickingReferenceBox.selectById(typeOf(EffectKind::Frostbite));
+         },
+         EffectValue::ofKind(EffectKind::Frostbite), ""},
         {"aura", EffectKind::Aura, [&](AbilityEffectInput& row) { row.auraBox.selectByKey(ability); }, {}, ability},
         {"stacker", EffectKind::Stacker, [&](AbilityEffectInput& row) { row.stackerBox.selectByKey(ability); }, {},
          ability},
