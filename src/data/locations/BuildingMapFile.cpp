@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "Kelvane/io/ConfinedFiles.h"
+#include "Kelvane/io/Files.h"
 #include "Kelvane/io/SafePath.h"
 #include "Kelvane/util/TextUtils.h"
 #include "data/locations/BuildingMap.h"
@@ -55,6 +56,10 @@ BuildingMapWrite writeBuildingMapFile(const std::string& modsFolder, const std::
     const std::string name = stem + ".smap";
     if (std::optional<std::string> owner = keyInMapFile(folder, name); owner && *owner != map.key)
         return {false, fmt::format("{}/{} holds the building map \"{}\"", folder, name, *owner)};
+    // A file of that name that is not this map's own (cut short, or one the loader skipped) is a modder's work.
+    if (map.fileName != stem && Kelvane::fileExists(folder + "/" + name))
+        return {false, fmt::format("{}/{} is there already and the game could not load it, so it is left as it is",
+                                   folder, name)};
     if (Kelvane::ConfinedResult wrote = Kelvane::writeConfinedFile(folder, name, map.serialize()); !wrote)
         return {false, wrote.reason};
     const std::string previous = map.fileName;

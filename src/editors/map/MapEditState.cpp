@@ -396,10 +396,14 @@ MapSaveOutcome MapEditState::save(const std::string& modsFolder, const std::stri
         BuildingRegistry::instance().eraseBuildingMap(map.key);
         return {true, MapEditorText::FileRemoved, removal.path};
     }
-    if (map.key.empty()) {
+    const bool fresh = map.key.empty();
+    if (fresh) {
         const std::string id = mapIdFromName(map.name);
         if (id.empty())
             return {false, MapEditorText::NeedsName, {}};
+        // The registry holds one map per id: this one would take the other's place in the game.
+        if (BuildingRegistry::instance().hasBuildingMap(id))
+            return {false, MapEditorText::IdTaken, id};
         map.key = id;
     }
     // Another program's change to the file is work too: the first save names it, the next writes over it.
@@ -409,8 +413,12 @@ MapSaveOutcome MapEditState::save(const std::string& modsFolder, const std::stri
         return {false, MapEditorText::ChangedOutside, buildingMapPath(modsFolder, modName, stem).value_or(stem)};
     }
     BuildingMapWrite written = writeBuildingMapFile(modsFolder, modName, map);
-    if (!written.written)
+    if (!written.written) {
+        // Still new: a rename gives the next save its id.
+        if (fresh)
+            map.key.clear();
         return {false, MapEditorText::WriteFailed, written.reason};
+    }
     baseline = map.serialize();
     changeSeen.clear();
     changed = false;

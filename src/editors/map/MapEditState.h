@@ -45,6 +45,8 @@ constexpr int FileRemoved = 794;
 constexpr int LeaveUnsaved = 715;
 // The map's file changed outside the editor since it was opened or last saved.
 constexpr int ChangedOutside = 823;
+// A new map's name gives the id of a map the game holds already.
+constexpr int IdTaken = 817;
 // The last building cost row that fits, standing for the rows left out.
 constexpr int MoreCostRows = 760;
 // The labels of the map's two option boxes.

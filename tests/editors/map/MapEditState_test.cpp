@@ -314,6 +314,56 @@ TEST_F(MapEditing, AFailedWriteLeavesTheOldFileAndSaysWhy)
     EXPECT_EQ(readWhole(scratchMaps() / "Hall_house.smap"), "99|Other|house|64|64|0|0|0|0|0|0|0");
 }
 
+// A new map's id comes from its name, and the registry holds one map per id: a name that is the id of
+// a map here or in the core put the new map in that one's place in the game. A file of its name that the
+// game could not load is a modder's work too. Neither is written over; the map stays changed for a save
+// under another name.
+TEST_F(MapEditing, ANewMapTakesNoOtherMapsPlaceNorAFileTheGameCouldNotLoad)
+{
+    const auto [tile, entity] = tileAndEntityIds();
+    const std::string core = someCoreMap();
+    const std::string coreText = BuildingRegistry::instance().getBuildingMap(core).serialize();
+    MapEditState first(Manager::instance());
+    first.newMap("house");
+    first.rename("Barracks");
+    first.paint({{1, 1}}, tile);
+    ASSERT_TRUE(first.save("data/mods", kScratchMod).saved);
+
+    for (const std::string& name : {std::string("Barracks"), core}) {
+        SCOPED_TRACE(name);
+        MapEditState rival(Manager::instance());
+        rival.newMap("hall");
+        rival.rename(name);
+        rival.paint({{2, 2}}, tile);
+        const MapSaveOutcome outcome = rival.save("data/mods", kScratchMod);
+        EXPECT_FALSE(outcome.saved);
+        EXPECT_EQ(outcome.message, MapEditorText::IdTaken);
+        EXPECT_EQ(outcome.detail, name);
+        EXPECT_TRUE(rival.changed);
+        rival.rename(name + " Two");
+        EXPECT_TRUE(rival.save("data/mods", kScratchMod).saved) << "another name saves";
+    }
+    EXPECT_EQ(BuildingRegistry::instance().getBuildingMap("Barracks").third, "house");
+    EXPECT_EQ(BuildingRegistry::instance().getBuildingMap(core).serialize(), coreText);
+    EXPECT_FALSE(fs::exists(scratchMaps() / "Barracks_hall.smap"));
+
+    const std::string cut = "Yard|Yard|house|64|6";
+    Kelvane::writeFile(cut, (scratchMaps() / "Yard_house.smap").string());
+    MapEditState yard(Manager::instance());
+    yard.newMap("house");
+    yard.rename("Yard");
+    yard.paint({{3, 3}}, tile);
+    const MapSaveOutcome outcome = yard.save("data/mods", kScratchMod);
+    EXPECT_FALSE(outcome.saved);
+    EXPECT_EQ(outcome.message, MapEditorText::WriteFailed);
+    EXPECT_NE(outcome.detail.find("Yard_house.smap"), std::string::npos) << outcome.detail;
+    EXPECT_EQ(readWhole(scratchMaps() / "Yard_house.smap"), cut);
+    EXPECT_FALSE(BuildingRegistry::instance().hasBuildingMap("Yard"));
+    yard.rename("Yard Two");
+    EXPECT_TRUE(yard.save("data/mods", kScratchMod).saved) << "another name saves";
+    EXPECT_EQ(readWhole(scratchMaps() / "Yard_house.smap"), cut);
+}
+
 // Another program's change to an open map's file is not painted over unseen: the first save names the
 // file and leaves it, the next writes the map over it; the editor's own writes save on at once.
 TEST_F(MapEditing, AFileChangedOutsideSinceTheMapWasOpenedIsNamedBeforeItIsWrittenOver)
