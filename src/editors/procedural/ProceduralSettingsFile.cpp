@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Kelvane/io/ConfinedFiles.h"
+#include "Kelvane/io/Files.h"
 #include "Kelvane/util/TextUtils.h"
 #include "data/json/JsonRead.h"
 #include "data/world/ProceduralMapSettings.h"
@@ -115,6 +116,11 @@ SettingsWrite writeSettingsFile(const std::string& modsFolder, const std::string
     const std::string name = stem + ".json";
     if (std::optional<int> owner = idInSettingsFile(folder, name); owner && *owner != settings.id)
         return {false, fmt::format("{}/{} holds the map setting {}", folder, name, *owner)};
+    // A file of that name that is not this record's own (cut short, or one the loader skipped) is a modder's work.
+    const bool own = settings.sourceMod == modName && settings.sourceFile == name;
+    if (!own && Kelvane::fileExists(folder + "/" + name))
+        return {false, fmt::format("{}/{} is there already and the game could not load it, so it is left as it is",
+                                   folder, name)};
     if (Kelvane::ConfinedResult wrote = Kelvane::writeConfinedFile(folder, name, settingsText(settings)); !wrote)
         return {false, wrote.reason};
     if (settings.sourceMod == modName && !settings.sourceFile.empty() && settings.sourceFile != name) {

@@ -202,6 +202,26 @@ TEST_F(ProceduralSettingsFiles, NothingIsWrittenWithoutAnEditableModAndAFailedWr
     EXPECT_EQ(state.editedIndex, 42);
 }
 
+// A file of a new record's name that the game could not load (cut short, or lacking a key, so the loader
+// skipped it and its id is free) is a modder's work: it is left, and the record waits for another name.
+TEST_F(ProceduralSettingsFiles, AFileTheGameCouldNotLoadIsNotWrittenOver)
+{
+    fs::create_directories(scratchSettings());
+    const std::vector<std::string> skipped = {R"({"id": 42, "name": "Marsh", "bio)", R"({"id": 42, "name": "Marsh"})"};
+    for (const std::string& text : skipped) {
+        forget(42);
+        Kelvane::writeFile(text, (scratchSettings() / "42_Marsh.json").string());
+        const ProceduralSaveOutcome outcome = saveNew("Marsh");
+        EXPECT_EQ(outcome.message, ProceduralEditorText::WriteFailed) << text;
+        EXPECT_NE(outcome.detail.find("42_Marsh.json"), std::string::npos) << outcome.detail;
+        EXPECT_EQ(readWhole(scratchSettings() / "42_Marsh.json"), text);
+        EXPECT_EQ(WorldDatabase::instance().findMapSettings(42).id, 0) << text;
+    }
+    state.setName("Marsh East");
+    EXPECT_TRUE(state.save("data/mods", kScratchMod).saved);
+    EXPECT_EQ(scratchFiles(), (std::vector<std::string>{"42_Marsh.json", "42_Marsh_East.json"}));
+}
+
 TEST_F(ProceduralSettingsFiles, OpeningWritesNothingAndEveryCoreRecordSavesBackAsItsCanonicalText)
 {
     int opened = 0;
