@@ -50,6 +50,15 @@ class SettlementScreenTest : public SettlementTest
                 found.push_back(quad.destination);
         return found;
     }
+    // The empty panels' notes take the given texts, and the player founds a hamlet that shows them all.
+    int foundHamletWithNotes(const std::vector<std::pair<int, const char*>>& notes)
+    {
+        messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 756));
+        for (const auto& [id, text] : notes)
+            messages.messages[static_cast<std::size_t>(id)] = Kelvane::TextLabel(text, Kelvane::WHITE, 0);
+        WorldWriteLock guard(FactionRegistry::instance().lock);
+        return FactionRegistry::instance().foundPlayerSettlement("Vale", 3, static_cast<unsigned>(player)).id;
+    }
     // A frame that only draws first: a click's own frame stops drawing at the changed building.
     void clickPerson(std::size_t index, std::uint32_t key = kSettlementLeftClick)
     {
@@ -411,16 +420,9 @@ TEST_F(SettlementScreenTest, AnEditWaitsForAReaderOfTheRegistry)
 // shows it alone.
 TEST_F(SettlementScreenTest, EachEmptyPanelSaysHowTheSettlementGetsWhatItLacks)
 {
-    const std::pair<int, const char*> notes[] = {
+    const std::vector<std::pair<int, const char*>> notes = {
         {752, "No family yet."}, {753, "No building yet."}, {754, "No stock yet."}, {755, "No one to lead."}};
-    messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 756));
-    for (const auto& [id, text] : notes)
-        messages.messages[static_cast<std::size_t>(id)] = Kelvane::TextLabel(text, Kelvane::WHITE, 0);
-    int hamlet = 0;
-    {
-        WorldWriteLock guard(FactionRegistry::instance().lock);
-        hamlet = FactionRegistry::instance().foundPlayerSettlement("Vale", 3, static_cast<unsigned>(player)).id;
-    }
+    const int hamlet = foundHamletWithNotes(notes);
     struct NoteCase
     {
         const char* what;
@@ -457,16 +459,9 @@ TEST_F(SettlementScreenTest, EachEmptyPanelSaysHowTheSettlementGetsWhatItLacks)
 // first letters stood on that border, cut by it, at every scale.
 TEST_F(SettlementScreenTest, AnEmptyPanelsNoteStandsClearOfItsFramesBorder)
 {
-    const std::pair<int, const char*> notes[] = {{752, "Lead and live here."}, {753, "Lay out a building."},
-                                                 {755, "lead it and goods to carry."}};
-    messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 756));
-    for (const auto& [id, text] : notes)
-        messages.messages[static_cast<std::size_t>(id)] = Kelvane::TextLabel(text, Kelvane::WHITE, 0);
-    int hamlet = 0;
-    {
-        WorldWriteLock guard(FactionRegistry::instance().lock);
-        hamlet = FactionRegistry::instance().foundPlayerSettlement("Vale", 3, static_cast<unsigned>(player)).id;
-    }
+    const std::vector<std::pair<int, const char*>> notes = {
+        {752, "Lead and live here."}, {753, "Lay out a building."}, {755, "lead it and goods to carry."}};
+    const int hamlet = foundHamletWithNotes(notes);
     const std::pair<glm::ivec2, float> views[] = {{{1366, 768}, 2.0f}, {{1600, 900}, 3.0f}, {{1920, 1080}, 4.0f}};
     for (const auto& [size, scale] : views) {
         SCOPED_TRACE(testing::Message() << size.x << " x " << size.y << " at " << scale);
