@@ -472,17 +472,24 @@ void AnimationInput::drawParticleRow(Kelvane::Renderer& renderer, const Kelvane:
     const int tile = glyph && glyph->is_number_integer()                                  ? glyph->get<int>()
                      : glyph && glyph->is_array() && !glyph->empty() && glyph->front().is_number_integer() ? glyph->front().get<int>()
                                                                                            : -1;
-    const std::size_t cells = std::min<std::size_t>(5, std::max(countOf("background"), countOf("color")));
+    // The cells start after the row's name where the font makes it longer than its 34 units, and
+    // stop before the remove button.
+    Kelvane::TextLabel name("Particle " + std::to_string(number), editorTextColor, 0);
+    name.parseMarkup = false;
+    const float removeLeft = std::floor(row.x() + 83.0f * s);
+    const float cellsLeft =
+        std::max(std::floor(row.x() + 42.0f * s), std::ceil(row.x() + 19.0f * s + renderer.measureText(name).x + s));
+    const std::size_t room = static_cast<std::size_t>(std::max(0.0f, std::floor((removeLeft - cellsLeft) / cell)));
+    const std::size_t cells = std::min({std::size_t{5}, room, std::max(countOf("background"), countOf("color"))});
     for (std::size_t i = 0; i < cells; ++i) {
-        const Kelvane::Rect place(std::floor(row.x() + 42.0f * s + static_cast<float>(i) * cell), std::floor(row.y() + s),
-                                  cell, cell);
+        const Kelvane::Rect place(std::floor(cellsLeft + static_cast<float>(i) * cell), std::floor(row.y() + s), cell, cell);
         if (const auto back = colourAt("background", i); back && back->a != 0)
             renderer.drawTexture(place, assets.getUiImage(particleBlankImage), depth + 0.1f, *back);
         if (const auto front = colourAt("color", i); front && front->a != 0 && tile >= 0)
             renderer.drawTile(place, assets.getTileSheet(particleGlyphSheet), tile, depth + 0.1f, 1.0f, *front);
     }
 
-    const Kelvane::Rect remove(std::floor(row.x() + 83.0f * s), std::floor(row.y() + s), cell, cell);
+    const Kelvane::Rect remove(removeLeft, std::floor(row.y() + s), cell, cell);
     drawListButton(renderer, remove, remove.contains(lastPointer) ? 3 : 0, depth);
     const Kelvane::Rect edit(row.x(), std::floor(row.y() + row.height * 0.5f - cell * 0.5f), cell, cell);
     const Kelvane::Rect copy(row.x() + std::floor(cell + 1.0f), edit.y(), cell, cell);

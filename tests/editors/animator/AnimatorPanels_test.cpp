@@ -313,6 +313,14 @@ TEST_F(AnimatorFiles, EveryRowOfBothMakersIsShownInTheWindowAtEachResolution)
                     EXPECT_TRUE(std::any_of(renderer.shown.begin(), renderer.shown.end(),
                                             [&](const ShownText& text) { return text.text == label; }))
                         << "\"" << label << "\" is not shown";
+                // A particle's preview glyphs stand beside its row's name, not over it.
+                const std::uint32_t glyphs = AssetRegistry::instance().getTileSheet(13).texture.id;
+                for (const ShownText& text : renderer.shown)
+                    if (text.text.starts_with("Particle ") && text.glyphs.width > 0.0f)
+                        for (const Kelvane::QueuedQuad& quad : renderer.queuedQuads())
+                            EXPECT_FALSE(quad.texture == glyphs && Kelvane::Rect::overlaps(quad.destination, text.glyphs))
+                                << "a preview glyph at " << layoutRectText(quad.destination) << " lies over \""
+                                << text.text << "\" at " << layoutRectText(text.glyphs);
             }
         }
     });
