@@ -54,6 +54,26 @@ void settleCalledOffTurn(Sight& sight)
         sight.desiredFacing = sight.facing;
 }
 
+// The eighth a called-off turn chose is let go when the turn asked for now goes the other way from
+// the facing (or none at all): turned first, it sent the new turn the long way round, out and back. A
+// half turn may go either way, so the eighth chosen stays.
+void dropEighthTurnedAway(Sight& sight, const Kelvane::GridPosition& own, const Kelvane::GridPosition& target)
+{
+    if (sight.desiredFacing == sight.facing || (own.x == target.x && own.y == target.y))
+        return;
+    const int from = ringIndexOf(sight.facing);
+    const int want = ringIndexOf({signOf(target.x - own.x), signOf(target.y - own.y)});
+    if (from == 8)
+        return;
+    const int ahead = (want - from + 8) % 8;
+    if (ahead == 4)
+        return;
+    const int sense = ahead == 0 ? 0 : ahead < 4 ? 1 : -1;
+    const int chosen = (ringIndexOf(sight.desiredFacing) - from + 8) % 8 == 1 ? 1 : -1;
+    if (sense != chosen)
+        sight.desiredFacing = sight.facing;
+}
+
 // Only a turn under way, a walk or an aimed action turns an actor (the player aims at will); most
 // actors stand, work or rest, and for them only a step onto their own tile is left to drop.
 bool mayTurn(const Actor& actor, const Sight& sight, bool isPlayer)
@@ -118,11 +138,15 @@ int Rotation::update(float elapsedMs)
 void Rotation::turnOne(int entity, float elapsedMs, int player, Actor& actor, Sight& sight,
                        const Kelvane::GridPosition& own, bool moves)
 {
+    const bool isPlayer = entity == player;
     settleCalledOffTurn(sight);
     queueTurnBeforeMove(actor, sight, own);
     Moveable* moveable = moves ? &manager->getComponent<Moveable>(entity) : nullptr;
+    // A step of the player's that no action asks for any more (a blow emptied the queue halfway
+    // through a turn) is none: the turn went on one way round towards it, a whole circle at times.
+    if (isPlayer && moveable && actor.actionQueue.empty() && moveable->grid() != Kelvane::noPosition)
+        moveable->setGrid(Kelvane::noPosition);
     Kelvane::GridPosition nextStep = moveable ? moveable->grid() : Kelvane::noPosition;
-    const bool isPlayer = entity == player;
     if (sight.turnDirection != 0)
         sight.turnTimer += isPlayer ? elapsedMs * 3.0f : elapsedMs;
     if (moveable && nextStep == own) {
@@ -199,6 +223,7 @@ Kelvane::GridPosition Rotation::chooseTarget(int entity, Sight& sight, Actor& ac
     const Kelvane::GridPosition own = manager->getComponent<Position2D>(entity).grid();
     if (nextStep != Kelvane::noPosition && MovementRules::reach(own, target) > 1)
         target = nextStep;
+    dropEighthTurnedAway(sight, own, target);
     const int turn = facingTurnDirection({sight.desiredFacing.x, sight.desiredFacing.y, 0}, own, target);
     if (turn != 0) {
         selectEntityLog(*manager, entity);

@@ -1,7 +1,10 @@
 // Turning towards what an actor is about, an eighth at a time.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
+#include "Kelvane/map/TileDirections.h"
 #include "MovementTestSupport.h"
 #include "systems/movement/Rotation.h"
 
@@ -200,6 +203,70 @@ TEST_F(RotationTest, AKeyedTurnGoesWhereTheKeyPointsWhateverThePlayerAimsAt)
         }
         playerEntityId = 0;
     }
+}
+
+// A keyed turn from each facing to each other one goes the short way, an eighth at a time and never
+// away from where it was asked to face, whatever eighth a turn called off before it had chosen: none,
+// one the same way, or one the other way (a blow or a new key emptied the queue halfway through).
+TEST_F(RotationTest, AKeyedTurnGoesTheShortWayFromEveryFacingWhateverEighthAnEarlierTurnLeft)
+{
+    const auto& ring = TileDirections::eight2D;
+    const auto shortest = [](int from, int to) { return std::min((to - from + 8) % 8, (from - to + 8) % 8); };
+    const Kelvane::GridPosition at{5, 5, 0};
+    for (int from = 0; from < 8; ++from)
+        for (int to = 0; to < 8; ++to)
+            for (const int left : {0, 1, -1}) {
+                SCOPED_TRACE(testing::Message() << "from ring " << from << " to " << to << ", eighth left " << left);
+                const int walker = makePlayer(at);
+                Sight& sight = sightOf(walker);
+                sight.facing = ring[static_cast<std::size_t>(from)];
+                sight.desiredFacing = ring[static_cast<std::size_t>((from + left + 8) % 8)];
+                sight.turnDirection = left;
+                const glm::ivec2 way = ring[static_cast<std::size_t>(to)];
+                actorOf(walker).actionQueue.emplace_back(ActionType::Rotating, "Rotate", 0,
+                                                         at + Kelvane::GridPosition{way.x, way.y, 0});
+                int eighths = 0;
+                bool away = false;
+                for (int update = 0; update < 60 && !actorOf(walker).actionQueue.empty(); ++update) {
+                    const glm::ivec2 before = sightOf(walker).facing;
+                    rotation.update(50.0f);
+                    const glm::ivec2 after = sightOf(walker).facing;
+                    if (after == before)
+                        continue;
+                    ++eighths;
+                    const auto index = [&](glm::ivec2 f) {
+                        return static_cast<int>(std::find(ring.begin(), ring.end(), f) - ring.begin());
+                    };
+                    away = away || shortest(index(after), to) > shortest(index(before), to);
+                }
+                EXPECT_TRUE(actorOf(walker).actionQueue.empty());
+                EXPECT_EQ(sightOf(walker).facing, way);
+                EXPECT_EQ(eighths, shortest(from, to));
+                EXPECT_FALSE(away) << "an eighth turned away from the way asked";
+                manager.destroyEntity(walker);
+                RegionMap::instance().removeEntityEverywhere(walker);
+                playerEntityId = 0;
+            }
+}
+
+// A turn left under way with nothing queued any more and a step no action asks for: the player does
+// not go on turning towards that step, one eighth after another.
+TEST_F(RotationTest, ATurnLeftWithNothingQueuedEndsWithinAnEighth)
+{
+    const int walker = makePlayer({5, 5, 0});
+    Sight& sight = sightOf(walker);
+    sight.facing = {1, 1};
+    sight.desiredFacing = {1, 1};
+    sight.turnDirection = 1;
+    manager.getComponent<Moveable>(walker).setGrid({4, 6, 0});
+    int eighths = 0;
+    for (int update = 0; update < 40; ++update) {
+        const glm::ivec2 before = sightOf(walker).facing;
+        rotation.update(50.0f);
+        eighths += sightOf(walker).facing != before ? 1 : 0;
+    }
+    EXPECT_LE(eighths, 1);
+    EXPECT_EQ(sightOf(walker).turnDirection, 0);
 }
 
 } // namespace
