@@ -782,6 +782,7 @@ class Checker:
                 for e in r.get("entities", []):
                     self.ref(origin, e, self.entities, "required entity")
             self.check_gathered_together(origin, b)
+            self.check_offered_for_areas(origin, b)
             if not any(m["type"] == b.get("id") for m in self.maps.values()):
                 self.fail(origin, "no building map of this type")
         for map_id, m in self.maps.items():
@@ -794,20 +795,28 @@ class Checker:
             if not rule.get("formats"):
                 self.fail("building_names.json", f"{rule.get('id')}: formats must not be empty")
 
+    def check_offered_for_areas(self, origin, b):
+        """The building menu offers a type for an area only up to a limit: its own "max", or what a region
+        holds of the resources that a requirement without a component names. With neither, a player's
+        settlement can never lay one out."""
+        limit = b.get("max", -1)
+        if not b.get("allow_player") or (isinstance(limit, int) and not isinstance(limit, bool) and limit >= 1):
+            return
+        nature = self.load("natural_resources.json", required=False) or {}
+        land = set().union(*(nature_offered(t) for t in nature.values()), set())
+        land |= {n.get("entity") for s in self.locations.get("settlements", []) for n in s.get("natural_resources", [])}
+        if any(r.get("entities") and not r.get("component") and set(r["entities"]) <= land
+               for r in b.get("required_entities", [])):
+            return
+        self.fail(origin, "offered to the player, but with no limit of its own (\"max\" below 1) and no requirement "
+                          "that a region's resources answer, the building menu never lists it")
+
     def check_gathered_together(self, origin, b):
         """A production without inputs gathers from nature only where the region holds every one of its
         products, so products that no biome (with its river and the people's own land) holds together are
         never made: the building's families stay idle with nothing to sell."""
         nature = self.load("natural_resources.json", required=False) or {}
-
-        def offered(table):
-            ids = set()
-            for group in (table or {}).values():
-                for e in (group or {}).get("entities", []) if isinstance(group, dict) else []:
-                    ids.add(e.get("id"))
-                    ids.update(e.get("extra_ids", []))
-            return ids
-
+        offered = nature_offered
         river = offered(nature.get("river"))
         own = {n.get("entity") for s in self.locations.get("settlements", [])
                if str(s.get("culture")) == str(b.get("race")) for n in s.get("natural_resources", [])}
@@ -1754,6 +1763,16 @@ KNOWLEDGE_SHEET_CELLS = {
 # The placeholders a history sentence may hold; anything else after "::" would show as written.
 HISTORY_PLACEHOLDERS = ("name", "settlement_target", "settlement", "state", "death_cause", "death_by",
                         "related_entity", "related_family", "family", "company", "building_name", "age")
+
+
+def nature_offered(table):
+    """The entities one biome's table of natural resources may put in a region."""
+    ids = set()
+    for group in (table or {}).values():
+        for e in (group or {}).get("entities", []) if isinstance(group, dict) else []:
+            ids.add(e.get("id"))
+            ids.update(e.get("extra_ids", []))
+    return ids
 
 
 def default_key_names():

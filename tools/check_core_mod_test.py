@@ -861,6 +861,28 @@ class CoreModChecker(unittest.TestCase):
             "together, which no region holds: give each its own production entry",
         ])
 
+    def test_a_building_offered_to_the_player_needs_a_limit_the_building_menu_can_count_to(self):
+        # The homesteads once had no limit ("max" -1): the building menu offers a type for an area only
+        # up to its limit, so a new hamlet could lay out none. A requirement of a thing the land holds
+        # gives the limit instead; one that also asks for a kind of thing (a component) does not.
+        def uncapped(requirements):
+            def change(b):
+                b["max"] = -1
+                b["required_entities"] = requirements
+            return change
+
+        refused = ["buildings/Homestead.json: offered to the player, but with no limit of its own (\"max\" below 1) "
+                   "and no requirement that a region's resources answer, the building menu never lists it"]
+        fish = {"entities": ["core_2_Silverfin"], "count": 1}
+        cases = [([], refused), ([fish], []), ([dict(fish, component="tool")], refused),
+                 ([{"entities": ["core_2_Workbench"], "count": 1}], refused)]
+        for requirements, expected in cases:
+            with self.subTest(requirements=requirements):
+                self.tearDown()
+                self.setUp()
+                self.rewrite(os.path.join("buildings", "Homestead.json"), uncapped(requirements))
+                self.assertEqual([p for p in self.problems() if "never lists it" in p], expected)
+
     def test_a_resource_a_settlement_draws_by_chance_feeds_no_food_building(self):
         def lichen_by_chance(loc):
             for s in loc["settlements"]:

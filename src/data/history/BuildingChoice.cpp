@@ -6,6 +6,7 @@
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/history/BuildingRegistry.h"
+#include "data/world/WorldRegion.h"
 
 namespace {
 
@@ -165,6 +166,29 @@ std::vector<std::string> BuildingRegistry::playerBuildingsOfGroup(const std::str
     for (const auto& [tier, ids] : byTier)
         offered.insert(offered.end(), ids.begin(), ids.end());
     return offered;
+}
+
+int BuildingRegistry::playerAreaLimit(const BuildingDefinition& definition, const NamedCountList& features)
+{
+    int landShare = 0;
+    for (const BuildingRequirement& group : definition.requirements) {
+        if (group.component != 0 || group.entities.empty())
+            continue;
+        int smallest = 0;
+        for (const std::string& name : group.entities) {
+            const auto held = std::find_if(features.entries.begin(), features.entries.end(),
+                                           [&name](const NamedCount& entry) { return entry.name == name; });
+            if (held == features.entries.end() || held->limit <= 0) {
+                smallest = 0;
+                break;
+            }
+            smallest = smallest == 0 ? held->limit : std::min(smallest, held->limit);
+        }
+        landShare += smallest;
+    }
+    if (landShare > 0 && (definition.max < 1 || definition.max >= landShare))
+        return landShare;
+    return definition.max;
 }
 
 std::vector<std::string> BuildingRegistry::findBuildingMapsOfType(const std::string& type) const

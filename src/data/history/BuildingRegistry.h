@@ -18,6 +18,8 @@
 #include "data/history/WorldLocks.h"
 #include "data/locations/BuildingMap.h"
 
+struct NamedCountList;
+
 class BuildingRegistry
 {
   public:
@@ -78,6 +80,10 @@ class BuildingRegistry
     std::vector<std::string> playerBuildingsOfGroup(const std::string& group,
                                                     const std::vector<std::string>& available) const;
     std::vector<std::string> findBuildingMapsOfType(const std::string& type) const;
+    // How many areas of the type a settlement may lay out on land holding `features`: the type's own
+    // limit, but where its requirements name only the land's resources, no more than the land holds
+    // of them (an uncapped type takes that as its limit). Below 1: the type is not offered.
+    static int playerAreaLimit(const BuildingDefinition& definition, const NamedCountList& features);
     // Maps of the type whose every resource-type cost one stock entry covers.
     std::vector<std::string> affordableBuildingMaps(const std::string& type,
                                                     const std::map<std::string, double>& stock) const;

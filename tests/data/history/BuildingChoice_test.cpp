@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/history/BuildingRegistry.h"
+#include "data/world/WorldRegion.h"
 
 namespace {
 
@@ -91,6 +92,47 @@ TEST(BuildingChoice, TheBuildingMenuListsByTierAndNeverTierFour)
     registry.definitions["hall"].enables = {"barracks"};
     EXPECT_EQ(registry.playerBuildingsOfGroup("crafts", {"fish"}), (BuildingIds{"hall", "barracks", "barracks", "pond"}));
     EXPECT_TRUE(registry.playerBuildingsOfGroup("nobody", {"fish"}).empty());
+}
+
+// A land of three ore seams, one clay pit and no fish: a type whose requirements name only what the
+// land holds may lay out no more areas than the land holds of it; an uncapped type takes that as its
+// limit, and one with neither a limit nor such a requirement is not offered at all.
+TEST(BuildingChoice, ABuildingAreasLimitIsLoweredToTheLandsResourcesItsRequirementsName)
+{
+    NamedCountList land;
+    land.entries = {{"ore", 3, 0, false, 0}, {"clay", 1, 0, false, 0}, {"reed", 0, 0, false, 0}, {"ore", 9, 0, false, 0}};
+    const BuildingRequirement ore{{"ore"}, 0, 1};
+    const BuildingRequirement fish{{"fish"}, 0, 1};
+    const BuildingRequirement oreOrClay{{"ore", "clay"}, 0, 2};
+    const BuildingRequirement oreAtATool{{"ore"}, 7, 1};
+    const BuildingRequirement oreOrReed{{"ore", "reed"}, 0, 1};
+    const BuildingRequirement oreOrFish{{"ore", "fish"}, 0, 1};
+    struct LimitCase
+    {
+        const char* why;
+        int max;
+        std::vector<BuildingRequirement> requirements;
+        int limit;
+    };
+    for (const LimitCase& c : std::vector<LimitCase>{
+             {"its own limit without requirements", 2, {}, 2},
+             {"neither a limit nor a requirement the land answers: not offered", -1, {}, -1},
+             {"an uncapped type takes the land's share", -1, {ore}, 3},
+             {"a larger limit is lowered to the land's share", 5, {ore}, 3},
+             {"a smaller limit stays", 2, {ore}, 2},
+             {"the first entry of a name counts", 4, {ore}, 3},
+             {"a name the land lacks adds nothing", 6, {fish}, 6},
+             {"a group of several names gives the smallest of them", -1, {oreOrClay}, 1},
+             {"a group with one name the land lacks adds nothing", -1, {oreOrFish}, -1},
+             {"a name the land holds none of adds nothing", -1, {oreOrReed}, -1},
+             {"a group asking for a kind of thing as well adds nothing", -1, {oreAtATool}, -1},
+             {"the groups' shares add up", 10, {ore, oreOrClay, fish}, 4},
+         }) {
+        BuildingDefinition definition;
+        definition.max = c.max;
+        definition.requirements = c.requirements;
+        EXPECT_EQ(BuildingRegistry::playerAreaLimit(definition, land), c.limit) << c.why;
+    }
 }
 
 TEST(BuildingChoice, MapsOfATypeAndWhatAStockCanPayFor)

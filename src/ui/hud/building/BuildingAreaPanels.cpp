@@ -25,6 +25,7 @@
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/texts/MessageDatabase.h"
+#include "data/world/RegionListLock.h"
 #include "ui/hud/InterfaceClick.h"
 #include "ui/hud/building/BuildingPreview.h"
 #include "ui/hud/building/DrawBuildingMenu.h"
@@ -71,28 +72,36 @@ AreaScale areaScale()
     return {s, std::ceil(s / 1.5f), std::ceil(s / 2.0f)};
 }
 
-// The types the list shows for a category: what the player may build there, with how many the
-// settlement has of each.
+// The types the list shows for a category: what the player may build on this land, with how many the
+// settlement has of each and how many it may have.
 struct ZoneType
 {
     BuildingDefinition definition;
     int count = 0;
+    int limit = 0;
 };
 
-std::vector<ZoneType> zoneTypes(const std::string& category, int settlementId)
+std::vector<ZoneType> zoneTypes(const std::string& category, int settlementId, int region)
 {
+    NamedCountList features;
+    {
+        WorldReadLock regionGuard(regionListLock());
+        const WorldRegions& world = RegionMap::instance().worldRegions;
+        if (world.containsRegion(region))
+            features = world.getRegion(region).features;
+    }
     std::vector<ZoneType> types;
     FactionRegistry& factions = FactionRegistry::instance();
     BuildingRegistry& buildings = BuildingRegistry::instance();
     WorldReadLock factionGuard(factions.lock);
     WorldReadLock buildingGuard(buildings.lock);
     const Faction& settlement = std::as_const(factions).getSettlement(settlementId);
-    std::vector<std::string> stock;
-    for (const auto& [name, amount] : settlement.resources)
-        stock.push_back(name);
-    for (const std::string& id : buildings.playerBuildingsOfGroup(category, stock)) {
+    for (const std::string& id : buildings.playerBuildingsOfGroup(category, features.names())) {
         ZoneType type;
         type.definition = buildings.getBuildingDefinition(id);
+        type.limit = BuildingRegistry::playerAreaLimit(type.definition, features);
+        if (type.limit < 1)
+            continue;
         for (unsigned building : settlement.buildings)
             if (auto found = buildings.buildings.find(building);
                 found != buildings.buildings.end() && found->second.id == id)
@@ -178,7 +187,7 @@ void DrawBuildingMenu::drawCategoryBar(Kelvane::Renderer& renderer)
     if (zoneCategory.empty())
         return;
 
-    const std::vector<ZoneType> types = zoneTypes(zoneCategory, facts.settlementId);
+    const std::vector<ZoneType> types = zoneTypes(zoneCategory, facts.settlementId, facts.region);
     const Kelvane::TileSheet& sheet = assets.getTileSheet(kBuildingSheet);
     const float cellW = static_cast<float>(sheet.tileWidth);
     const float cellH = static_cast<float>(sheet.tileHeight);
@@ -194,9 +203,7 @@ void DrawBuildingMenu::drawCategoryBar(Kelvane::Renderer& renderer)
     const MessageDatabase& messages = MessageDatabase::instance();
     int shown = 0;
     for (const ZoneType& type : types) {
-        const int limit = type.definition.max;
-        if (limit == 0)
-            continue;
+        const int limit = type.limit;
         const Kelvane::Rect icon(
             std::floor(5.0f * k.s + zonePanelRect.x() + (cellW + 3.0f) * k.s * static_cast<float>(shown % perRow)),
             std::floor(panelTop - k.s - (cellH + 3.0f) * k.s * static_cast<float>(shown / perRow + 1)),
@@ -207,8 +214,7 @@ void DrawBuildingMenu::drawCategoryBar(Kelvane::Renderer& renderer)
                                   static_cast<float>(frames.tileHeight) * k.s);
         const bool hovered = areaPointIn(frame, pointer);
         const bool locked = facts.settlementLevel <= type.definition.tier;
-        // A limit below 1 leaves the count open.
-        const bool full = limit >= 1 && type.count >= limit;
+        const bool full = type.count >= limit;
         ZoneEntry entry;
         entry.icon = frame;
         entry.id = type.definition.id;
@@ -230,8 +236,7 @@ void DrawBuildingMenu::drawCategoryBar(Kelvane::Renderer& renderer)
                                     std::floor(15.0f * k.s), std::floor(line + k.s));
             renderer.drawTexture(box, assets.getUiImage(kCountBoxImage), 25.6f, Kelvane::WHITE,
                                  Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), k.s);
-            Kelvane::TextLabel count(limit >= 1 ? fmt::format("{}/{}", type.count, limit) : std::to_string(type.count),
-                                     Kelvane::WHITE, 1);
+            Kelvane::TextLabel count(fmt::format("{}/{}", type.count, limit), Kelvane::WHITE, 1);
             renderer.drawText(count, {std::floor(box.x() + box.width / 2.0f), std::floor(box.y())}, 25.7f);
             if (hovered)
                 drawBuildingTooltip(renderer, type.definition, frame, {}, false);

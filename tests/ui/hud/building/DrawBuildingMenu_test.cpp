@@ -17,6 +17,7 @@
 #include "systems/building/ConstructionWork.h"
 #include "core/drawing/BuildingViewActive.h"
 #include "data/history/BuildingRegistry.h"
+#include "data/world/RegionListLock.h"
 #include "data/history/FactionRegistry.h"
 #include "systems/building/BuildingTestSupport.h"
 #include "systems/input/KeyBindings.h"
@@ -462,6 +463,8 @@ class BuildingMenuAreas : public BuildingMenu
         yard.group = "g_open";
         yard.allowPlayer = true;
         yard.minArea = 4;
+        // Offered: a type without a limit of its own is offered only where the land sets one.
+        yard.max = 4;
         BuildingRegistry::instance().definitions[yard.id] = yard;
         FactionRegistry& factions = FactionRegistry::instance();
         {
@@ -726,6 +729,83 @@ TEST_F(BuildingMenuAreas, ANewHamletPicksItsFirstBuildingFromTheCategoryBar)
     EXPECT_EQ(menu->zoneBuilding, "d_yard");
     drag({{2, 2, 0}, {3, 3, 0}, {3, 3, 0}});
     EXPECT_EQ(areas().size(), 1u);
+}
+
+// On land of two ore seams a mine without a limit of its own may have two areas, and with two laid out
+// it cannot be picked again; a shed with neither a limit nor a requirement the land answers is not
+// offered; the yard keeps its own limit. What is gathered comes from the land: a clay pit is not
+// offered on land without clay, however much clay the stock holds.
+TEST_F(BuildingMenuAreas, TheTypeListOffersWhatTheLandAllowsAndCountsTowardsIt)
+{
+    {
+        BuildingRegistry& registry = BuildingRegistry::instance();
+        WorldWriteLock guard(registry.lock);
+        BuildingGroup open;
+        open.id = "g_open";
+        open.name = "Open ground";
+        registry.groups[open.id] = open;
+        BuildingDefinition mine = registry.definitions.at("d_yard");
+        mine.id = "d_mine";
+        mine.max = -1;
+        mine.requirements = {{{"t_ore"}, 0, 1}};
+        mine.productions = {ProductionEntry{{{"t_ore", 1.0}}, {}}};
+        registry.definitions[mine.id] = mine;
+        BuildingDefinition pit = mine;
+        pit.id = "d_clay_pit";
+        pit.max = 3;
+        pit.requirements.clear();
+        pit.productions = {ProductionEntry{{{"t_clay", 1.0}}, {}}};
+        registry.definitions[pit.id] = pit;
+        // Guard posts are offered wherever the category is.
+        registry.definitions.at("d_yard").kinds = {static_cast<int>(BuildingKind::Military)};
+        BuildingDefinition shed = registry.definitions.at("d_yard");
+        shed.id = "d_shed";
+        shed.max = -1;
+        registry.definitions[shed.id] = shed;
+    }
+    {
+        WorldWriteLock guard(FactionRegistry::instance().lock);
+        FactionRegistry::instance().getSettlement(settlement).resources = {{"t_clay", 10.0}};
+    }
+    {
+        WorldWriteLock guard(regionListLock());
+        RegionMap::instance().worldRegions.regions[0].features.entries = {{"t_ore", 2, 0, false, 0}};
+    }
+    Kelvane::RecordingGpuBackend gpu;
+    Kelvane::ScopedGpuBackend scope{gpu};
+    const glm::vec2 window(GlobalSettings::instance().resolutionSize());
+    const auto drawn = [&] {
+        MeasuringRenderer measuring;
+        measuring.loadFont(0, dejaVuPath, 12);
+        measuring.initSpriteBatch();
+        measuring.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
+        menu->drawUI(measuring);
+        measuring.end();
+        // Each type with its count, drawn in the order of the entries.
+        std::vector<std::string> counts;
+        for (const ShownText& text : measuring.shown)
+            if (text.text.find('/') != std::string::npos)
+                counts.push_back(text.text);
+        std::map<std::string, std::pair<bool, std::string>> listed;
+        std::size_t next = 0;
+        for (const DrawBuildingMenu::ZoneEntry& entry : menu->zoneEntries)
+            if (!entry.id.empty())
+                listed[entry.id] = {entry.full, next < counts.size() ? counts[next++] : std::string()};
+        return listed;
+    };
+    menu->zoneCategory = "g_open";
+    menu->zoneBuilding.clear();
+    using Listed = std::map<std::string, std::pair<bool, std::string>>;
+    EXPECT_EQ(drawn(), (Listed{{"d_mine", {false, "0/2"}}, {"d_yard", {false, "0/4"}}}));
+    {
+        FactionRegistry& factions = FactionRegistry::instance();
+        BuildingRegistry& registry = BuildingRegistry::instance();
+        WorldWriteLock factionGuard(factions.lock);
+        WorldWriteLock buildingGuard(registry.lock);
+        for (int k = 0; k < 2; ++k)
+            factions.getSettlement(settlement).buildings.insert(registry.createBuilding("d_mine"));
+    }
+    EXPECT_EQ(drawn(), (Listed{{"d_mine", {true, "2/2"}}, {"d_yard", {false, "0/4"}}}));
 }
 
 // The menu with a building picked and its slot's choices open, the category bar, the types of a
