@@ -78,17 +78,6 @@ bool coveredAt(const LocalMap& level, int x, int y)
     return at < level.covered.size() && level.covered[at];
 }
 
-// The world rectangle the camera shows, its zoom taken into account.
-Kelvane::Rect visibleRect(const Kelvane::Camera2D& camera)
-{
-    const float scale = camera.scale > 0.0f ? camera.scale : 1.0f;
-    const float w = camera.view.width / scale;
-    const float h = camera.view.height / scale;
-    const float cx = camera.view.x() + camera.view.width / 2.0f;
-    const float cy = camera.view.y() + camera.view.height / 2.0f;
-    return Kelvane::Rect(cx - w / 2.0f, cy - h / 2.0f, w, h);
-}
-
 struct Pulse
 {
     int heightBump = 0;
@@ -253,14 +242,6 @@ int glyphAlpha(const TileLayer& layer, const GlyphFrame& frame, float light, flo
     if (alpha == 0 && layer.fade != 0)
         alpha = truncated(static_cast<float>(layer.fade) * 140.0f / 1000.0f);
     return alpha;
-}
-
-// Where the tile's centre lies in the view, each axis scaled to -1..1.
-glm::vec2 viewPlace(const Kelvane::Rect& visible, const Kelvane::Rect& tile)
-{
-    const glm::vec2 centre = tile.center();
-    return {(centre.x - visible.x()) / visible.width * 2.0f - 1.0f,
-            (centre.y - visible.y()) / visible.height * 2.0f - 1.0f};
 }
 
 void drawPortrait(LevelPass& pass, const TileLayer& layer, const Glyph& glyph, const Kelvane::Rect& tile,

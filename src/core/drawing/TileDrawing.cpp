@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Kelvane/render/Camera2D.h"
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/settings/GlobalSettings.h"
 
@@ -74,6 +75,25 @@ Kelvane::Color darkened(Kelvane::Color color, int amount, int threshold)
 }
 
 } // namespace
+
+// The world rectangle the camera shows, its zoom taken into account.
+Kelvane::Rect visibleRect(const Kelvane::Camera2D& camera)
+{
+    const float scale = camera.scale > 0.0f ? camera.scale : 1.0f;
+    const float w = camera.view.width / scale;
+    const float h = camera.view.height / scale;
+    const float cx = camera.view.x() + camera.view.width / 2.0f;
+    const float cy = camera.view.y() + camera.view.height / 2.0f;
+    return Kelvane::Rect(cx - w / 2.0f, cy - h / 2.0f, w, h);
+}
+
+// Where the tile's centre lies in the view, each axis scaled to -1..1.
+glm::vec2 viewPlace(const Kelvane::Rect& visible, const Kelvane::Rect& tile)
+{
+    const glm::vec2 centre = tile.center();
+    return {(centre.x - visible.x()) / visible.width * 2.0f - 1.0f,
+            (centre.y - visible.y()) / visible.height * 2.0f - 1.0f};
+}
 
 glm::ivec2 heightDrawOffset(int height, glm::vec2 point, const Kelvane::Rect& view)
 {

@@ -13,8 +13,16 @@
 #include "Kelvane/render/TileSheet.h"
 
 namespace Kelvane {
+class Camera2D;
 class Renderer;
-}
+} // namespace Kelvane
+
+// The world rectangle the camera shows, its zoom taken into account.
+Kelvane::Rect visibleRect(const Kelvane::Camera2D& camera);
+
+// Where the tile's centre lies in the visible rectangle, each axis scaled to -1..1: how a raised glyph
+// there leans.
+glm::vec2 viewPlace(const Kelvane::Rect& visible, const Kelvane::Rect& tile);
 
 // Whole pixels a picture of `height` at `point` moves in the "3d" mode; (0, 0) when the mode is off or
 // the height is 0.

@@ -191,6 +191,10 @@ PlacementCheck checkPlacement(Manager& manager, const PlacementAsk& ask, const P
     check.shown = true;
     check.at = at;
     check.terrain = database.isLayerDefinition(ask.building);
+    if (previewListsComponent(definition, "height")) {
+        const nlohmann::json* height = findMember(definition, "height");
+        check.height = height != nullptr && height->is_number_integer() ? height->get<int>() : 0;
+    }
     const bool othersBuilding = !facts.ownSettlement && previewInsideBuilding(facts.region, at);
     check.allowed = !othersBuilding && level != nullptr && map.isInBounds(at);
     if (othersBuilding)

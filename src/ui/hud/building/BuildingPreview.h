@@ -31,6 +31,8 @@ struct PlacementCheck
     // Shown and the tile may take it.
     bool allowed = false;
     bool terrain = false;
+    // How high the building will stand on the map: its preview is raised by as much.
+    int height = 0;
     Kelvane::GridPosition at = Kelvane::noPosition;
     // Said to the player on a click (0 none): message id and the text that follows it.
     int refusal = 0;

@@ -16,6 +16,7 @@
 #include "components/Position2D.h"
 #include "core/drawing/BuildingViewActive.h"
 #include "core/drawing/HighlightMarker.h"
+#include "core/drawing/TileDrawing.h"
 #include "core/maps/RegionMap.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/entities/EntityDatabase.h"
@@ -447,8 +448,10 @@ void DrawBuildingMenu::drawWorld(Kelvane::Renderer& renderer, Kelvane::Camera2D&
             const Kelvane::Rect rect(static_cast<float>(check.at.x * tile.x), static_cast<float>(check.at.y * tile.y),
                                      static_cast<float>(tile.x), static_cast<float>(tile.y));
             const float depth = static_cast<float>(check.at.z + 1) * 50.0f + kPreviewDepth;
-            renderer.drawTile(rect, AssetRegistry::instance().getGlyphTileSheet(selectedBuilding),
-                              frame.at("index").get<int>(), depth, 1.0f, tint);
+            // Raised as the map will draw the building, so the preview stands where it will stand.
+            drawGlyphTile(renderer, rect, check.height, tint, viewPlace(visibleRect(camera), rect),
+                          AssetRegistry::instance().getGlyphTileSheet(selectedBuilding), frame.at("index").get<int>(),
+                          depth, 0);
         } catch (const nlohmann::json::exception&) {
             // A definition without a readable glyph is placed unseen; the marker still shows the tile.
         }

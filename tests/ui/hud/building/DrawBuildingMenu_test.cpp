@@ -22,6 +22,9 @@
 #include "systems/building/BuildingTestSupport.h"
 #include "systems/input/KeyBindings.h"
 #include "Kelvane/render/RecordingGpuBackend.h"
+#include "Kelvane/render/SpriteBatch.h"
+#include "Kelvane/render/Renderer.h"
+#include "Kelvane/render/Camera2D.h"
 #include "Kelvane/text/TextTestSupport.h"
 #include "ui/LayoutCheck.h"
 #include "data/mods/ModTraces.h"
@@ -286,6 +289,86 @@ TEST_F(BuildingMenu, AClickOnTheMapPlacesThePickedBuildingOnlyWhenEverySlotIsFil
     ASSERT_NE(site, 0);
     EXPECT_EQ(manager.getComponent<InProgress>(site).orderedBy, static_cast<std::uint32_t>(player));
     EXPECT_TRUE(menu->choices.chosenItems.empty()) << "a spent stack is no longer chosen";
+}
+
+// In the raised ("3d") drawing the map draws a tall building as a column of darker copies leaning away
+// from the view's centre; its preview must stand the same way, or the placed tower
+// jumps away from where the preview showed it. A flat building, or the flat drawing, is one glyph on
+// the tile.
+TEST_F(BuildingMenu, APreviewIsRaisedAsTheMapWillDrawTheBuilding)
+{
+    std::map<std::string, nlohmann::json> definitions = EntityDatabase::instance().definitions();
+    nlohmann::json tower = definitions.at("m_wall");
+    tower["id"] = "m_tower";
+    tower["components"].push_back("height");
+    tower["height"] = 6;
+    tower["glyph"]["frames"][0]["color"] = {120, 90, 60};
+    definitions["m_tower"] = tower;
+    definitions["m_wall"]["glyph"]["frames"][0]["color"] = {120, 90, 60};
+    EntityDatabase::instance().loadDefinitions(definitions);
+    stones(5, 0);
+    pressBuildingKey();
+    AssetRegistry& assets = AssetRegistry::instance();
+    const AssetRegistry::SheetCopies savedSheets = assets.glyphTileSheets;
+    Kelvane::Texture glyphs;
+    glyphs.id = 77;
+    glyphs.width = 64;
+    glyphs.height = 64;
+    for (const char* id : {"m_tower", "m_wall"})
+        assets.glyphTileSheets[id] = Kelvane::TileSheet(glyphs, 4, 4);
+    GlobalSettings& settings = GlobalSettings::instance();
+    const bool saved3d = settings.graphics3d;
+    const glm::ivec2 tileSize = settings.tileDimensions;
+    const Kelvane::GridPosition at{12, 12, 0};
+    const Kelvane::Rect tile(static_cast<float>(at.x * tileSize.x), static_cast<float>(at.y * tileSize.y),
+                             static_cast<float>(tileSize.x), static_cast<float>(tileSize.y));
+    struct PreviewCase
+    {
+        const char* building;
+        bool raised3d;
+        bool column;
+    };
+    for (const PreviewCase& c : {PreviewCase{"m_tower", true, true}, PreviewCase{"m_wall", true, false},
+                                 PreviewCase{"m_tower", false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.building << (c.raised3d ? " raised" : " flat"));
+        settings.graphics3d = c.raised3d;
+        menu->pickBuilding(definition(c.building));
+        ASSERT_EQ(menu->selectedBuilding, c.building);
+        RegionMap::instance().mouseTile = at;
+        input.beginFrame();
+        input.pointer = {1500.0f, 100.0f};
+        menu->input();
+        Kelvane::RecordingGpuBackend gpu;
+        Kelvane::ScopedGpuBackend scope{gpu};
+        Kelvane::Renderer renderer;
+        renderer.initSpriteBatch();
+        Kelvane::Camera2D camera;
+        // The tile stands up and to the right of the view's centre.
+        camera.view = Kelvane::Rect(tile.x() - 400.0f, tile.y() - 300.0f, 500.0f, 400.0f);
+        renderer.begin(glm::mat4(1.0f), camera.view);
+        menu->drawWorld(renderer, camera);
+        std::vector<Kelvane::Glyph> preview;
+        for (const Kelvane::Glyph& quad : renderer.spriteBatch->glyphs())
+            if (quad.texture == glyphs.id)
+                preview.push_back(quad);
+        renderer.end();
+        ASSERT_FALSE(preview.empty());
+        const auto top = std::max_element(preview.begin(), preview.end(),
+                                          [](const Kelvane::Glyph& a, const Kelvane::Glyph& b) { return a.depth < b.depth; });
+        const glm::vec2 moved(std::min({top->topLeft.x, top->bottomLeft.x}) - tile.x(),
+                              std::min({top->topLeft.y, top->bottomLeft.y}) - tile.y());
+        if (!c.column) {
+            EXPECT_EQ(preview.size(), 1u);
+            EXPECT_EQ(moved, glm::vec2(0.0f));
+            continue;
+        }
+        EXPECT_GT(preview.size(), 1u) << "a column under the glyph";
+        EXPECT_GT(moved.x, 0.0f) << "leaning away from the centre";
+        EXPECT_GT(moved.y, 0.0f);
+        EXPECT_LE(std::max(moved.x, moved.y), 6.0f) << "no farther than the building is high";
+    }
+    settings.graphics3d = saved3d;
+    assets.glyphTileSheets = savedSheets;
 }
 
 // Work mode stays on after the menu closes, so a player who opens the menu again and picks a building
