@@ -86,7 +86,9 @@ void CreditsScreen::drawTabs()
     const float height = std::floor(line + 14.0f * s);
     const float c = columnScrolled(leftScroll);
     // Only the team's tab is offered; it is always the selected one.
-    tab = Kelvane::Rect(std::floor(leftColumn.x() + 7.0f * s), std::floor(std::floor(c) + creditsTop(leftColumn) - 36.0f * s - height),
+    // The tab's foot stands 36s under the column's top, so the tab heads the column as the first entry of
+    // its list, level with the page's first heading.
+    tab = Kelvane::Rect(std::floor(leftColumn.x() + 7.0f * s), std::floor(std::floor(c) + creditsTop(leftColumn) - 36.0f * s),
                         std::floor(leftColumn.width - 14.0f * s), height);
     renderer.drawTile(tab, assets.getTileSheet(kCreditsTabSheet), 0, 20.2f, s, Kelvane::WHITE, leftColumn);
     const Kelvane::Rect icon(std::floor(tab.x() + 4.0f * s), std::floor(tab.y() + height / 2.0f - iconSide / 2.0f),
