@@ -297,7 +297,8 @@ CheatResult cheatStash(const CheatCall& call)
     int probe = 0;
     try {
         // Made off the map, to learn how the settlement keeps it.
-        probe = database.createEntity(id, Kelvane::noPosition, manager, 0, RegionMap::instance().regionIndex);
+        const int region = RegionMap::instance().regionIndex;
+        probe = database.createEntity(id, Kelvane::noPosition, manager, 0, region);
         if (probe == 0)
             throw std::runtime_error("the definition does not make an entity");
         const int type = manager.has<Item>(probe) ? manager.getComponent<Item>(probe).itemType : 0;
@@ -306,13 +307,28 @@ CheatResult cheatStash(const CheatCall& call)
             std::end(kCheatEntityStoredTypes);
         const bool counted = !manager.has<Craftable>(probe) || (manager.has<Stackable>(probe) && !byEntity);
         const std::string name = cheatFullName(manager, probe);
+        // Kept one by one, so as many are made as were asked for: each is a thing of its own.
+        if (!counted && *count > CheatRanges::kSpawnCount.high) {
+            manager.destroyEntity(probe);
+            cheatReport(fmt::format("Cheat: Unable to stash [{}] {}. Reason: a count from {} to {} of things "
+                                    "kept one by one",
+                                    call.echo(1), name, CheatRanges::kSpawnCount.low, CheatRanges::kSpawnCount.high));
+            return CheatResult::Failed;
+        }
+        std::vector<unsigned> kept{static_cast<unsigned>(probe)};
+        for (int k = 1; !counted && k < *count; ++k) {
+            const int copy = database.createEntity(id, Kelvane::noPosition, manager, 0, region);
+            if (copy == 0)
+                throw std::runtime_error("the definition does not make an entity");
+            kept.push_back(static_cast<unsigned>(copy));
+        }
         {
             WorldLockSet locks{{factions.lock, LockMode::Exclusive}};
             Faction& settlement = factions.getSettlement(settlementId);
             if (counted)
                 settlement.resources[id] += *count;
             else
-                settlement.items.insert(static_cast<unsigned>(probe));
+                settlement.items.insert(kept.begin(), kept.end());
         }
         // The stock took the count: the probe has no further use.
         if (counted)

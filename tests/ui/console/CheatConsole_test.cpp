@@ -324,6 +324,47 @@ TEST_F(CheatConsoleTest, StashPutsCountsIntoTheStockAndLeavesNoEntityBehind)
     EXPECT_EQ(logLines(), expected);
 }
 
+// A sword is kept in the settlement's storage as a thing of its own, not as a count of the stock: as
+// many are made as the line asks for. Three once gave one sword and the report "x3".
+TEST_F(CheatConsoleTest, StashKeepsAsManyThingsKeptOneByOneAsItReports)
+{
+    std::map<std::string, nlohmann::json> all = EntityDatabase::instance().definitions();
+    all["9104"] = all.at(kCraftable);
+    all["9104"]["id"] = "9104";
+    all["9104"]["name"] = "Ironwood sword";
+    all["9104"]["components"] = {"name", "position_2d", "item", "craftable"};
+    all["9104"]["item"] = {{"image", 3}, {"type", 1}};
+    EntityDatabase::instance().loadDefinitions(all);
+    EntityTemplates::instance().setItemType("9104", 1);
+    moveIntoSettlement();
+    {
+        WorldWriteLock guard(FactionRegistry::instance().lock);
+        FactionRegistry::instance().getSettlement(settlementId).playerFounded = true;
+    }
+    const auto swords = [&] {
+        WorldReadLock guard(FactionRegistry::instance().lock);
+        int found = 0;
+        for (unsigned item : static_cast<const FactionRegistry&>(FactionRegistry::instance())
+                                 .getSettlement(settlementId)
+                                 .items)
+            if (manager.getComponent<Name>(static_cast<int>(item)).definitionId == "9104")
+                ++found;
+        return found;
+    };
+    EXPECT_TRUE(console->execute("stash 9104 3"));
+    EXPECT_EQ(swords(), 3);
+    EXPECT_TRUE(console->execute("stash 9104"));
+    EXPECT_EQ(swords(), 4);
+    const int named = static_cast<int>(manager.getEntities(Kelvane::componentTypeId<Name>).size());
+    EXPECT_FALSE(console->execute("stash 9104 5000")) << "no more than a spawn makes at once";
+    EXPECT_EQ(swords(), 4);
+    EXPECT_EQ(static_cast<int>(manager.getEntities(Kelvane::componentTypeId<Name>).size()), named);
+    const std::vector<std::string> expected = {
+        "Cheat: Stashed [9104] Ironwood sword x3.", "Cheat: Stashed [9104] Ironwood sword x1.",
+        "Cheat: Unable to stash [9104] Ironwood sword. Reason: a count from 1 to 100 of things kept one by one"};
+    EXPECT_EQ(logLines(), expected);
+}
+
 TEST_F(CheatConsoleTest, SpawnPlacesCopiesOfAPlainEntityAndOneStackOfAStackable)
 {
     const auto spawned = [&](const std::string& id) {
