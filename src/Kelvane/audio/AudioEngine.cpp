@@ -92,10 +92,12 @@ struct PendingSamples
     MixerFormat target;
 };
 
+// Never destroyed: the engine's own static instance frees its placeholders at exit, and a map made on
+// the first preload would be gone by then (statics end in the reverse order of their making).
 std::map<Mix_Chunk*, PendingSamples>& pendingSamples()
 {
-    static std::map<Mix_Chunk*, PendingSamples> pending;
-    return pending;
+    static auto* pending = new std::map<Mix_Chunk*, PendingSamples>;
+    return *pending;
 }
 
 } // namespace
