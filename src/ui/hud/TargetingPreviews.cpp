@@ -516,7 +516,7 @@ Kelvane::PositionList DrawTargeting::previewCone(Kelvane::Renderer& renderer, Ke
                 const bool flag = top.entityId == 0 || !manager->has<Health>(top.entityId) || top.moving;
                 marker.drawAtTile(*manager, renderer, camera.view, at, flag);
             }
-            if (previewEndsRay(*manager, at, breakBits & 3))
+            if (previewEndsRay(*manager, at, breakBits))
                 break;
         }
     }

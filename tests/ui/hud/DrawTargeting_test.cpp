@@ -669,6 +669,29 @@ Kelvane::PositionList oracleArea(Manager& manager, int shape, const Kelvane::Gri
     return area;
 }
 
+// A cone whose rays stop at blocked tiles stops at a creature too when its break bits count creatures
+// (bit 4), as an area does: the wolf's own tile is reached, the tiles behind it are not. Without bit 4
+// the rays pass the wolf.
+TEST_F(DrawTargetingTest, AConesRaysStopAtACreatureOnlyWhenItsBreakCountsCreatures)
+{
+    const int wolf = addCreature({12, 10, 0}, 30.0f, 30.0f);
+    map.findLayer(wolf, {12, 10, 0})->blocksMovement = true;
+    map.mouseTile = {15, 10, 0};
+    for (const int bits : {2, 6}) {
+        SCOPED_TRACE(bits);
+        user() = AbilityUser{};
+        const Ability cone = ability(10, 5, {effect(EffectKind::AoeBreak, bits)});
+        chooseAbility(cone);
+        DrawTargeting targeting(manager);
+        const Kelvane::PositionList reached = targeting.previewCone(renderer, camera, cone, {10, 10, 0}, {15, 10, 0}, 5);
+        const auto has = [&](Kelvane::GridPosition at) {
+            return std::find(reached.begin(), reached.end(), at) != reached.end();
+        };
+        EXPECT_TRUE(has({12, 10, 0}));
+        EXPECT_EQ(has({14, 10, 0}), bits == 2);
+    }
+}
+
 TEST_F(DrawTargetingTest, DiscsAndRingsMatchASlowCountOnRandomMaps)
 {
     std::mt19937_64 engine(2024);
