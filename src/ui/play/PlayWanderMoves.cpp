@@ -327,6 +327,22 @@ void PlayDriver::addWanderWalkTo(const std::shared_ptr<Wander>& wander, const Ke
         return Tick::Next;
     });
     addClick([this, to] { return tileOnWindow(to); });
+    // The game takes the click some frames after the look above, and a slow machine lets the world
+    // go on further meanwhile: a creature stepping onto the tile, or the view still gliding after the
+    // player, makes it a click on someone or somewhere else, which no walk promises.
+    ticks.push_back([this, wander, to, judged] {
+        if (!*judged)
+            return Tick::Next;
+        const Kelvane::GridPosition pointed = RegionMap::instance().mouseTile;
+        if (pointed.x != to.x || pointed.y != to.y) {
+            wander->action += fmt::format(", a click the view took for ({}, {})", pointed.x, pointed.y);
+            *judged = false;
+        } else if (playerTile() == wander->before.tile && !wanderPlainWalk(player(), wander->before.tile, to)) {
+            wander->action += ", a walk no longer when the game took the click";
+            *judged = false;
+        }
+        return Tick::Next;
+    });
     addWanderLeaveConversation(wander);
     // The walk took the player on its way, or the log says why not.
     ticks.push_back([this, wander, to, judged] {
