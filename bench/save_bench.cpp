@@ -105,15 +105,19 @@ void fillMidGameWorld(Manager& manager, RegionMap& map)
     for (int z = 0; z > -5; --z) {
         LocalMap level;
         level.name = "level";
+        // Named as the core mod's grounds are: names past the strings' own room are copied with an
+        // allocation, which short names would hide.
+        const char* const groundName = z == 0 ? "core_2_Dry_Grass" : "core_2_Cave_Floor";
+        const char* const coverName = z == 0 ? "core_2_Wildflowers" : "core_2_Rock_Wall";
         for (int x = 0; x < LocalMap::kLevelSide; ++x)
             for (int y = 0; y < LocalMap::kLevelSide; ++y) {
                 TileLayer ground;
-                ground.name = "grass";
+                ground.name = groundName;
                 level.pushLayer(ground, {x, y, 0});
                 if ((x + y) % 3 == 0) {
-                    TileLayer shrub;
-                    shrub.name = "shrub";
-                    level.pushLayer(shrub, {x, y, 0});
+                    TileLayer cover;
+                    cover.name = coverName;
+                    level.pushLayer(cover, {x, y, 0});
                 }
             }
         map.setLevelMap(level, {0, 0, z});
