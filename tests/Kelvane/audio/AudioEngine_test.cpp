@@ -1,5 +1,6 @@
 #include "Kelvane/audio/AudioEngine.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -130,6 +131,28 @@ TEST_F(MixerTest, PreloadReadsOggEffectsAsTheMixerDoesAndLeavesTheRestToIt)
         }
     }
     EXPECT_EQ(engine->cachedSoundCount(), 3u);
+}
+
+// The program's own engine shuts down among the statics at exit, with effects still waiting for
+// their first play: what it frees then must still be there.
+TEST(AudioEngine, TheProgramsEngineEndsWithThePendingEffectsAtExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string ogg =
+        (sourceRoot() / "data" / "mods" / "core_2" / "assets" / "sounds" / "walk" / "ice_1.ogg").string();
+    EXPECT_EXIT(
+        {
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+                std::_Exit(2);
+            AudioEngine& engine = AudioEngine::instance();
+            engine.init();
+            engine.preloadSoundEffects({ogg});
+            if (engine.cachedSoundCount() != 1)
+                std::_Exit(3);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MixerTest, RepeatGuardHoldsBackPlaysWithin200Ms)
