@@ -234,11 +234,15 @@ void EntityMakerScreen::drawPanels()
                                    std::floor(width - 2.0f * s), std::floor(10.0f * s));
         r.drawTexture(header, strip, 0.02f, Kelvane::WHITE, Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), std::ceil(s * 0.5f),
                       area);
-        Kelvane::TextLabel heading(messages.getComponentTypeText(id, false), kHeadingColour, 1);
-        heading.parseMarkup = false;
-        r.drawTextAt(heading,
-                     glm::floor(glm::vec2(header.x() + header.width * 0.5f, header.y() + header.height * 0.5f - line * 0.5f)),
-                     clipTo(header, area), 5.0f);
+        // An empty clip would draw the heading unclipped: one scrolled out of the area is left out.
+        const Kelvane::Rect headingClip = clipTo(header, area);
+        if (headingClip.width >= 1.0f && headingClip.height >= 1.0f) {
+            Kelvane::TextLabel heading(messages.getComponentTypeText(id, false), kHeadingColour, 1);
+            heading.parseMarkup = false;
+            r.drawTextAt(heading,
+                         glm::floor(glm::vec2(header.x() + header.width * 0.5f, header.y() + header.height * 0.5f - line * 0.5f)),
+                         headingClip, 5.0f);
+        }
         (left ? first : second) += std::floor(length + 2.0f * s);
     }
     setScrollRange(panelScroll, std::floor(67.0f * s) + std::max(first, second) - H);

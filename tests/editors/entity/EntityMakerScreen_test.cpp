@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -331,6 +332,36 @@ TEST_F(EntityMakerScreenTest, AScrolledFormLeavesTheMenuBarItsClicks)
     EXPECT_EQ(scrolled, screen.panelScroll.range);
     clickAt(screen.menuButton(1).center());
     EXPECT_FALSE(screen.state.componentEnabled[27]) << "New entity switched the components off";
+}
+
+// A panel's heading scrolled wholly out of the panel area is not drawn: it showed in the gaps between
+// the menu bar's buttons.
+TEST_F(EntityMakerScreenTest, HeadingsScrolledOutOfThePanelAreaAreNotDrawn)
+{
+    settings.resolution = {1280, 720};
+    enter();
+    std::set<std::string> headings;
+    for (int id = 1; id <= entityComponentCount; ++id) {
+        screen.state.componentEnabled[static_cast<std::size_t>(id)] = true;
+        headings.insert(registries.messages.getComponentTypeText(id, false));
+    }
+    run();
+    const Kelvane::Rect area = screen.panelArea();
+    const glm::vec2 over = area.center();
+    int steps = 0;
+    while (screen.panelScroll.getOffset() < screen.panelScroll.range && steps < 500) {
+        ++steps;
+        press(Kelvane::WHEEL_DOWN);
+        run(over);
+        frame();
+        run(over);
+        for (const ShownText& text : shown->shown)
+            // The picker left of the area shows the same names.
+            if (headings.count(text.text) && text.glyphs.width > 0.0f && text.glyphs.x() >= area.x())
+                ASSERT_TRUE(layoutInside(text.glyphs, area))
+                    << "\"" << text.text << "\" at " << layoutRectText(text.glyphs) << ", step " << steps;
+    }
+    EXPECT_EQ(screen.panelScroll.getOffset(), screen.panelScroll.range);
 }
 
 // The Save button names Ctrl+S: it saves while a box or a drop-down holds the keyboard, and no letter
