@@ -267,10 +267,12 @@ void StashingScreen::drawExchangePopup(Kelvane::Renderer& renderer)
     confirm.sound = kStashTradeSound;
     if (drawPopupConfirmButton(renderer, input, pointer, confirm))
         confirmExchange();
+    // Inside the popup's frame, not on its rounded corner.
     const float closeSide = std::floor(12.0f * s);
-    publishHudArea("stash_exchange_close",
-                   Kelvane::Rect(popup.x() + qw - closeSide, popup.y() + qh - closeSide, closeSide, closeSide));
-    if (exchangeOpen && drawPopupCloseButton(renderer, input, pointer, popup, closeSide, 200.5f))
+    const Kelvane::Rect close(std::floor(popup.x() + qw - 15.0f * s), std::floor(popup.y() + qh - 15.0f * s), closeSide,
+                              closeSide);
+    publishHudArea("stash_exchange_close", close);
+    if (exchangeOpen && drawPopupCloseButton(renderer, input, pointer, close, closeSide, 200.5f))
         dropExchange();
     renderer.drawTexture(Kelvane::Rect(0.0f, 0.0f, W, H), background, 199.0f, Kelvane::Color(0, 0, 0, 33));
 }

@@ -8,6 +8,7 @@
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include "Kelvane/settings/GlobalSettings.h"
 #include "ui/stashing/StashTestSupport.h"
 
 namespace {
@@ -208,6 +209,35 @@ TEST_F(StashDriven, AKnobPressedWithoutAMoveKeepsTheDivisionTheBoxesShow)
     EXPECT_FALSE(screen->exchangeOpen);
     EXPECT_EQ(playerEquipment().gold, 100);
     EXPECT_EQ(stash().wealth, 400);
+}
+
+// The popup's close button stands inside its frame: a click on the frame's corner leaves the division
+// being prepared alone, a click on the button drops it.
+TEST_F(StashDriven, ThePopupsCloseButtonStandsInsideItsFrame)
+{
+    playerEquipment().gold = 120;
+    openStash();
+    ItemScreenInput driver(manager, renderer, settings.resolutionSize());
+    driver.run(*screen);
+    driver.frame();
+    driver.click(drawnAt(hudSheet(4), 23.7f).center());
+    driver.frame();
+    const Kelvane::Rect track = drawnAt(hudImage(91), 200.3f, 0, 0.5f);
+    driver.drag(drawnAt(hudImage(100), 200.3f, 0, 0.5f).center(), {track.x() + track.width + 20.0f, track.y()});
+    ASSERT_EQ(screen->settlementGold, 150);
+    const float s = GlobalSettings::instance().getUiScale();
+    const Kelvane::Rect popup = drawnAt(hudImage(9), 200.1f);
+    const Kelvane::Rect close = drawnAt(hudSheet(2), 200.5f);
+    EXPECT_EQ(close.x(), std::floor(popup.x() + popup.width - 15.0f * s));
+    EXPECT_EQ(close.y(), std::floor(popup.y() + popup.height - 15.0f * s));
+    EXPECT_EQ(close.width, std::floor(12.0f * s));
+    driver.click({popup.x() + popup.width - 1.0f, popup.y() + popup.height - 1.0f});
+    EXPECT_TRUE(screen->exchangeOpen);
+    EXPECT_EQ(screen->settlementGold, 150);
+    driver.click(close.center());
+    EXPECT_FALSE(screen->exchangeOpen);
+    EXPECT_EQ(screen->playerGold, 120);
+    EXPECT_EQ(playerEquipment().gold, 120);
 }
 
 // ---- Texts inside their boxes ---------------------------------------------------------------------------
