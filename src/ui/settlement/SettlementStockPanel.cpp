@@ -33,6 +33,7 @@ constexpr int kStockPickColour = 18;
 constexpr int kStockDearerThereColour = 2;
 constexpr int kStockCheaperThereColour = 4;
 constexpr int kEmptyStockMessage = 754;
+constexpr int kStashedApartMessage = 833;
 const Kelvane::Color kStockPickFallback(66, 95, 56, 100);
 
 // The price box's colour: green where the destination pays more, red where it pays less.
@@ -76,12 +77,16 @@ void SettlementScreen::drawStock(Kelvane::Renderer& renderer)
         std::int64_t shown = 0;
     };
     std::vector<StockEntry> entries;
+    // Gold and crafted things are kept apart from the stock: with some of them the stock is not empty for
+    // want of a chest, and the note must not ask for one.
+    bool stashedApart = false;
     {
         FactionRegistry& factions = FactionRegistry::instance();
         WorldReadLock guard(factions.lock);
         const Faction& settlement = std::as_const(factions).getSettlement(shownSettlement());
         const auto destination = factions.settlements.find(chooser.chosen);
         const bool hasDestination = chooser.chosen > 0 && destination != factions.settlements.end();
+        stashedApart = settlement.playerFounded && (settlement.wealth > 0 || !settlement.items.empty());
         for (const auto& [good, amount] : settlement.resources) {
             if (amount < 1.0)
                 continue;
@@ -91,7 +96,7 @@ void SettlementScreen::drawStock(Kelvane::Renderer& renderer)
         }
     }
     if (entries.empty())
-        drawPanelNote(renderer, SettlementPanelId::Stock, kEmptyStockMessage);
+        drawPanelNote(renderer, SettlementPanelId::Stock, stashedApart ? kStashedApartMessage : kEmptyStockMessage);
     EntityDatabase& entities = EntityDatabase::instance();
     int k = 0;
     for (const StockEntry& entry : entries) {

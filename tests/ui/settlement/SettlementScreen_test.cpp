@@ -53,7 +53,8 @@ class SettlementScreenTest : public SettlementTest
     // The empty panels' notes take the given texts, and the player founds a hamlet that shows them all.
     int foundHamletWithNotes(const std::vector<std::pair<int, const char*>>& notes)
     {
-        messages.messages.resize(std::max<std::size_t>(messages.messages.size(), 756));
+        for (const auto& [id, text] : notes)
+            messages.messages.resize(std::max<std::size_t>(messages.messages.size(), static_cast<std::size_t>(id) + 1));
         for (const auto& [id, text] : notes)
             messages.messages[static_cast<std::size_t>(id)] = Kelvane::TextLabel(text, Kelvane::WHITE, 0);
         WorldWriteLock guard(FactionRegistry::instance().lock);
@@ -421,26 +422,56 @@ TEST_F(SettlementScreenTest, AnEditWaitsForAReaderOfTheRegistry)
 TEST_F(SettlementScreenTest, EachEmptyPanelSaysHowTheSettlementGetsWhatItLacks)
 {
     const std::vector<std::pair<int, const char*>> notes = {
-        {752, "No family yet."}, {753, "No building yet."}, {754, "No stock yet."}, {755, "No one to lead."}};
+        {752, "No family yet."}, {753, "No building yet."}, {754, "No stock yet."}, {755, "No one to lead."},
+        {833, "Only gold or crafted things stashed."}};
     const int hamlet = foundHamletWithNotes(notes);
     struct NoteCase
     {
         const char* what;
         bool newHamlet;
+        std::int64_t gold;
+        bool itemStashed;
         // The notes shown, with the panel each stands in.
         std::vector<std::pair<std::string, SettlementPanelId>> shown;
     };
     const NoteCase cases[] = {
-        {"families, buildings and people to lead, but no stock", false, {{"No stock yet.", SettlementPanelId::Stock}}},
+        {"families, buildings and people to lead, but no stock", false, 0, false, {{"No stock yet.", SettlementPanelId::Stock}}},
         {"a hamlet just founded",
          true,
+         0,
+         false,
          {{"No family yet.", SettlementPanelId::Families},
           {"No building yet.", SettlementPanelId::Buildings},
           {"No one to lead.", SettlementPanelId::Caravans},
           {"No stock yet.", SettlementPanelId::Stock}}},
+        // A chest stands and the purse was stashed in it: gold is kept apart from the stock.
+        {"a hamlet whose stash holds only gold",
+         true,
+         100,
+         false,
+         {{"No family yet.", SettlementPanelId::Families},
+          {"No building yet.", SettlementPanelId::Buildings},
+          {"No one to lead.", SettlementPanelId::Caravans},
+          {"Only gold or crafted things stashed.", SettlementPanelId::Stock}}},
+        {"a hamlet whose stash holds only a crafted item",
+         true,
+         0,
+         true,
+         {{"No family yet.", SettlementPanelId::Families},
+          {"No building yet.", SettlementPanelId::Buildings},
+          {"No one to lead.", SettlementPanelId::Caravans},
+          {"Only gold or crafted things stashed.", SettlementPanelId::Stock}}},
     };
     for (const NoteCase& c : cases) {
         SCOPED_TRACE(c.what);
+        {
+            WorldWriteLock guard(FactionRegistry::instance().lock);
+            Faction& shown = FactionRegistry::instance().getSettlement(c.newHamlet ? hamlet : settlementId);
+            shown.wealth = c.gold;
+            shown.items.clear();
+            if (c.itemStashed)
+                shown.items.insert(static_cast<unsigned>(manager.createEntity()));
+        }
         frameAt({0.0f, 0.0f});
         screen().settlementSelector.selectById(c.newHamlet ? hamlet : settlementId);
         ASSERT_EQ(screen().shownSettlement(), c.newHamlet ? hamlet : settlementId);
