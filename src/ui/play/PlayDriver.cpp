@@ -597,12 +597,13 @@ void PlayDriver::startStep(const PlayStep& next)
             return onWindow(*at);
         });
     } else if (verb == "click_picker") {
-        const std::string definition = w[0];
-        addWait([definition] { return playPickerCellPoint(definition).has_value(); });
-        addClick([this, definition] {
-            const std::optional<glm::vec2> at = playPickerCellPoint(definition);
+        const bool buy = w.size() > 1 && w[0] == "buy";
+        const std::string definition = w.back();
+        addWait([definition, buy] { return playPickerCellPoint(definition, buy).has_value(); });
+        addClick([this, definition, buy] {
+            const std::optional<glm::vec2> at = playPickerCellPoint(definition, buy);
             if (!at)
-                playFail("the ingredient picker no longer offers " + definition);
+                playFail(fmt::format("the ingredient picker no longer offers {}{}", definition, buy ? " for sale" : ""));
             return onWindow(*at);
         });
     } else if (verb == "click_craft") {

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,9 @@ class PlayDriver
     // Whether a tile of the map is on the window and under no panel of the interface, with a tile's
     // width to spare: one a player can click.
     bool tileClickable(const Kelvane::GridPosition& tile) const;
+    // The farthest tile of the player's way to `there` (on its level) that a click walks to; none when
+    // no tile of the way shows clear of the interface. PlayWanderMoves.cpp.
+    std::optional<Kelvane::GridPosition> clickableStepTowards(const Kelvane::GridPosition& there) const;
     // PlayWanderTalk.cpp.
     // `trade`: the row that opens the trading overlay rather than one picked at random.
     void addWanderTalk(const std::shared_ptr<Wander>& wander, bool trade);

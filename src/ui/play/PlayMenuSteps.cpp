@@ -201,7 +201,16 @@ std::optional<glm::vec2> playRecipeCellPoint(const std::string& name)
     return std::nullopt;
 }
 
-std::optional<glm::vec2> playPickerCellPoint(const std::string& definition)
+std::optional<std::size_t> playPickerEntryIndex(const std::vector<PickerEntry>& entries, const std::string& definition,
+                                                bool buy)
+{
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        if (entries[k].definition == definition && !(buy && entries[k].source == PickerSource::Carried))
+            return k;
+    return std::nullopt;
+}
+
+std::optional<glm::vec2> playPickerCellPoint(const std::string& definition, bool buy)
 {
     GameMenuSystem* menu = playShownMenu();
     if (!menu || menu->currentTab != static_cast<int>(GameMenuTab::Crafting))
@@ -209,16 +218,13 @@ std::optional<glm::vec2> playPickerCellPoint(const std::string& definition)
     auto* crafting = dynamic_cast<CraftingScreen*>(&menu->tab(menu->currentTab));
     if (!crafting)
         return std::nullopt;
-    const std::vector<PickerEntry> entries = crafting->pickerEntries();
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        if (entries[k].definition != definition)
-            continue;
-        const Kelvane::Rect cell = crafting->pickerCell(static_cast<int>(k));
-        if (!crafting->pickerClip.contains(cell.center()))
-            return std::nullopt;
-        return cell.center();
-    }
-    return std::nullopt;
+    const std::optional<std::size_t> k = playPickerEntryIndex(crafting->pickerEntries(), definition, buy);
+    if (!k)
+        return std::nullopt;
+    const Kelvane::Rect cell = crafting->pickerCell(static_cast<int>(*k));
+    if (!crafting->pickerClip.contains(cell.center()))
+        return std::nullopt;
+    return cell.center();
 }
 
 std::optional<glm::vec2> playCraftButtonPoint()

@@ -4,10 +4,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
 #include "Kelvane/render/Rect.h"
+#include "ui/crafting/CraftingScreen.h"
 
 class WorldMapScreen;
 
@@ -24,8 +26,12 @@ std::optional<glm::vec2> playWorldMapFreeRegionPoint(int distance);
 std::optional<glm::vec2> playWorldMapButtonPoint(int key);
 // The middle of the crafting tab's recipe cell of the recipe with that name, while it is shown.
 std::optional<glm::vec2> playRecipeCellPoint(const std::string& name);
-// The middle of the crafting tab's ingredient picker cell offering that definition, while it is shown.
-std::optional<glm::vec2> playPickerCellPoint(const std::string& definition);
+// The picker entry of that definition a click takes: with `buy`, the first a stock sells, not one carried
+// (a unit just bought is carried and listed first); otherwise the first.
+std::optional<std::size_t> playPickerEntryIndex(const std::vector<PickerEntry>& entries, const std::string& definition,
+                                                bool buy);
+// The middle of the crafting tab's ingredient picker cell of that entry, while it is shown.
+std::optional<glm::vec2> playPickerCellPoint(const std::string& definition, bool buy = false);
 // The middle of the crafting tab's craft (order, improve) button, once drawn.
 std::optional<glm::vec2> playCraftButtonPoint();
 // The middle of the cancel button of the crafting tab's order row n (1 the first), while it is shown.

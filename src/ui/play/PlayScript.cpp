@@ -246,6 +246,8 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
     } else if (verb == "click_recipe") {
         reader.text("a recipe's name");
     } else if (verb == "click_picker") {
+        if (reader.peek() == "buy")
+            reader.word("buy");
         reader.text("a definition id");
     } else if (verb == "click_craft") {
     } else if (verb == "click_cancel_order") {

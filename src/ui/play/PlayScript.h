@@ -12,7 +12,8 @@
 //   click_region <dx> <dy> | click_region noted     the world map region that many regions from the
 //                                                   player's (y up), or the one noted, where the open map
 //                                                   shows it
-//   click_picker <definition id>                    the crafting tab's ingredient picker cell offering it
+//   click_picker [buy] <definition id>              the crafting tab's ingredient picker cell offering it;
+//                                                   with "buy" the first a stock sells, not one carried
 //   click_craft                                     the crafting tab's craft (order, improve) button
 //   click_cancel_order <n>                          the cancel button of the crafting tab's order row n
 //                                                   (1 the first)

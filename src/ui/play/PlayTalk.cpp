@@ -141,7 +141,13 @@ void PlayDriver::addTalk(bool crafterOnly, const std::string& recipe)
         Manager& manager = Manager::instance();
         if (!manager.entities.contains(*partner) || !manager.has<Position2D>(*partner))
             playFail("the creature to talk to is gone");
-        return tileOnWindow(manager.getComponent<Position2D>(*partner).grid());
+        const Kelvane::GridPosition at = manager.getComponent<Position2D>(*partner).grid();
+        // A partner under a panel of the interface (the action bar) takes no click: a player walks
+        // towards it first, and the view follows.
+        if (!tileClickable(at))
+            if (const std::optional<Kelvane::GridPosition> step = clickableStepTowards(at))
+                return tileOnWindow(*step);
+        return tileOnWindow(at);
     };
     for (int click = 0; click < 2; ++click) {
         addWait([this] { return playerIdle(); });

@@ -370,22 +370,27 @@ void PlayDriver::addWanderApproach(const std::shared_ptr<Wander>& wander,
         const Kelvane::GridPosition at = playerTile();
         if (there.z != at.z || wanderChebyshev(at, there) <= near)
             return Tick::Next;
-        Manager& manager = Manager::instance();
-        // From the goal back to the first step: the first tile of it the window shows and a plain
-        // walk answers is the farthest one a click reaches.
-        const std::vector<Kelvane::GridPosition> path = RegionMap::instance().findPath(
-            manager, at, there, wanderPathLimit, false, true, octileDistance, true);
-        for (const Kelvane::GridPosition& tile : path)
-            if (tile != there && tileClickable(tile) &&
-                ActionSelector::defaultAction(player(), manager, tile, false).type == ActionType::Moving) {
-                addAhead([&] {
-                    addWanderWalkTo(wander, tile);
-                    addWanderApproach(wander, where, near, hops - 1);
-                });
-                return Tick::Next;
-            }
+        if (const std::optional<Kelvane::GridPosition> tile = clickableStepTowards(there))
+            addAhead([&] {
+                addWanderWalkTo(wander, *tile);
+                addWanderApproach(wander, where, near, hops - 1);
+            });
         return Tick::Next;
     });
+}
+
+std::optional<Kelvane::GridPosition> PlayDriver::clickableStepTowards(const Kelvane::GridPosition& there) const
+{
+    Manager& manager = Manager::instance();
+    // From the goal back to the first step: the first tile of it the window shows and a plain walk
+    // answers is the farthest one a click reaches.
+    const std::vector<Kelvane::GridPosition> path = RegionMap::instance().findPath(
+        manager, playerTile(), there, wanderPathLimit, false, true, octileDistance, true);
+    for (const Kelvane::GridPosition& tile : path)
+        if (tile != there && tileClickable(tile) &&
+            ActionSelector::defaultAction(player(), manager, tile, false).type == ActionType::Moving)
+            return tile;
+    return std::nullopt;
 }
 
 int PlayDriver::wanderPick(const std::vector<int>& creatures, std::uint64_t choice, bool nearest) const

@@ -7,6 +7,7 @@
 #include "Kelvane/io/TempWorkFolder.h"
 #include "SourceTree.h"
 #include "core/ScreenId.h"
+#include "ui/play/PlayMenuSteps.h"
 #include "ui/play/PlayScript.h"
 #include "ui/play/PlayWorldChecks.h"
 
@@ -63,6 +64,36 @@ TEST(PlayScript, TheMenuStepsNameATabAndARegion)
     EXPECT_EQ(script.steps[5].words, (std::vector<std::string>{"region", "20"}));
     EXPECT_EQ(script.steps[0].numbers, std::vector<double>{0.0});
     EXPECT_EQ(script.steps[1].numbers, (std::vector<double>{-1.0, 2.0}));
+}
+
+// A unit bought from the picker is carried and listed first: a second buy of the same good clicked that
+// carried unit, which buys nothing, where a player clicks the stock's cell again.
+TEST(PlayScript, ABuyFromThePickerTakesAStocksCellNotOneCarried)
+{
+    const PlayScript script = parsePlayScript("click_picker buy core_2_Iron_Ore\nclick_picker core_2_Iron_Ore\n", "buy.play");
+    ASSERT_EQ(script.steps.size(), 2u);
+    EXPECT_EQ(script.steps[0].words, (std::vector<std::string>{"buy", "core_2_Iron_Ore"}));
+    EXPECT_EQ(script.steps[1].words, std::vector<std::string>{"core_2_Iron_Ore"});
+
+    const auto entry = [](PickerSource source, const char* definition) {
+        PickerEntry e;
+        e.source = source;
+        e.definition = definition;
+        return e;
+    };
+    const std::vector<PickerEntry> afterABuy = {entry(PickerSource::Carried, "ore"), entry(PickerSource::Carried, "log"),
+                                                entry(PickerSource::PartnerFamily, "log"),
+                                                entry(PickerSource::PartnerSettlement, "ore")};
+    struct Case
+    {
+        const char* definition;
+        bool buy;
+        std::optional<std::size_t> taken;
+    };
+    const Case cases[] = {{"ore", true, 3}, {"ore", false, 0}, {"log", true, 2}, {"gem", true, std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(playPickerEntryIndex(afterABuy, c.definition, c.buy), c.taken) << c.definition << " buy " << c.buy;
+    EXPECT_EQ(playPickerEntryIndex({entry(PickerSource::Carried, "ore")}, "ore", true), std::nullopt);
 }
 
 // A tile to check is a tile: both of its numbers are read, not the first taken for "noted".
