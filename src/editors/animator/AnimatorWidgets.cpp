@@ -94,24 +94,9 @@ void showWhole(Kelvane::IntegerInputBox& box, double value)
     box.textChanged = true;
 }
 
-float labelColumnUnits(Kelvane::Renderer& renderer, std::initializer_list<const char*> labels, float least, float gap)
-{
-    const float s = editorScale();
-    float widest = 0.0f;
-    for (const char* label : labels)
-        widest = std::max(widest, renderer.measureText(Kelvane::TextLabel(label, editorTextColor, 0)).x);
-    return std::max(least, std::ceil(gap * s + widest) / s);
-}
-
 float labelSpill(Kelvane::Renderer& renderer, float widgetHeight)
 {
     return std::max(0.0f, std::ceil((static_cast<float>(renderer.getFontHeight()) - widgetHeight) * 0.5f));
-}
-
-void fitWidth(Kelvane::InputBox& box, float width)
-{
-    if (box.bounds.width != width)
-        box.setRect(Kelvane::Rect(box.bounds.x(), box.bounds.y(), width, box.bounds.height));
 }
 
 float numberBoxWidth(Kelvane::Renderer& renderer, const char* sample, float least)

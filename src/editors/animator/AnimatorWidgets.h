@@ -2,12 +2,12 @@
 // The small pieces the animator's screen, makers and panels share: the click, a captioned button that
 // acts while drawn, labels and titles, and a number shown in a box within the box's limits.
 
-#include <initializer_list>
 #include <string>
 
 #include <glm/vec2.hpp>
 
 #include "Kelvane/render/Rect.h"
+#include "editors/inputs/RowLayout.h"
 
 namespace Kelvane {
 class InputManager;
@@ -38,16 +38,8 @@ namespace Kelvane {
 class InputBox;
 } // namespace Kelvane
 
-// The label column, in interface units, that the widest of the labels needs with the row layout's gap
-// before its widget (7 units, 17 before a checkbox); never less than `least`.
-float labelColumnUnits(Kelvane::Renderer& renderer, std::initializer_list<const char*> labels, float least,
-                       float gap = 7.0f);
-
 // How far a row's label, centred on a widget lower than a line of text, reaches above (and below) it.
 float labelSpill(Kelvane::Renderer& renderer, float widgetHeight);
-
-// The box made `width` wide, keeping its place.
-void fitWidth(Kelvane::InputBox& box, float width);
 
 // The width a number box needs to show `sample` in the current font, at least `least` pixels.
 float numberBoxWidth(Kelvane::Renderer& renderer, const char* sample, float least);

@@ -324,3 +324,18 @@ void playGrabSound()
 {
     AssetRegistry::instance().playSoundAtVolume(grabSound, GlobalSettings::instance().getEffectsVolume(), 0);
 }
+
+float labelColumnUnits(Kelvane::Renderer& renderer, std::initializer_list<const char*> labels, float least, float gap)
+{
+    const float s = editorScale();
+    float widest = 0.0f;
+    for (const char* label : labels)
+        widest = std::max(widest, renderer.measureText(Kelvane::TextLabel(label, editorTextColor, 0)).x);
+    return std::max(least, std::ceil(gap * s + widest) / s);
+}
+
+void fitWidth(Kelvane::InputBox& box, float width)
+{
+    if (box.bounds.width != width)
+        box.setRect(Kelvane::Rect(box.bounds.x(), box.bounds.y(), width, box.bounds.height));
+}

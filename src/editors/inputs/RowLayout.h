@@ -53,6 +53,14 @@ Kelvane::Rect layoutCheckboxRow(Kelvane::Checkbox& box, const std::string& label
                                 Kelvane::Renderer& renderer, float labelWidth, float depth,
                                 const Kelvane::Rect& area);
 
+// The label column, in interface units, that the widest of the labels needs with the row layout's gap
+// before its widget (7 units, 17 before a checkbox); never less than `least`.
+float labelColumnUnits(Kelvane::Renderer& renderer, std::initializer_list<const char*> labels, float least,
+                       float gap = 7.0f);
+
+// The box made `width` wide, keeping its place.
+void fitWidth(Kelvane::InputBox& box, float width);
+
 // Input for a panel's boxes, the one holding the keyboard first: the click that ends its edit is then
 // taken, in the same frame, by the box it landed on.
 void handleBoxesFocusedFirst(const std::vector<Kelvane::InputBox*>& boxes, Kelvane::InputManager& input,

@@ -151,10 +151,19 @@ void ProceduralMapMakerScreen::drawForm(glm::vec2 pointer)
     // records below them.
     Kelvane::Rect area(0.0f, 0.0f, column, window.y);
     glm::vec2 pen(std::floor(4.0f * s), top);
+    // One label column per form column, as wide as its longest label, so that its boxes stand one
+    // under another; a box ends before the next column, the last column's inside the panel's frame.
+    float labels = kProceduralLabelWidth;
+    float right = column - gap;
     auto row = [&](Kelvane::InputBox& box, const std::string& label) {
-        layoutInputRow(box, label, pen, *ui, kProceduralLabelWidth, 20.0f, area);
+        fitWidth(box, std::min(std::floor(68.0f * s), right - pen.x - std::floor(labels * s)));
+        layoutInputRow(box, label, pen, *ui, labels, 20.0f, area);
         pen.y -= gap;
     };
+    for (const char* label : {"Name:", "Biome:"})
+        labels = labelColumnUnits(*ui, {label}, labels);
+    for (int tile = 0; tile < ProceduralEditState::HillWall; ++tile)
+        labels = labelColumnUnits(*ui, {kTileLabels[tile]}, labels);
     row(nameBox, "Name:");
     row(biomeBox, "Biome:");
     for (int tile = 0; tile < ProceduralEditState::HillWall; ++tile)
@@ -162,11 +171,20 @@ void ProceduralMapMakerScreen::drawForm(glm::vec2 pointer)
     const float spawnTop = pen.y;
     area = Kelvane::Rect(column, 0.0f, column, window.y);
     pen = glm::vec2(column + std::floor(4.0f * s), top);
+    labels = kProceduralLabelWidth;
+    right = 2.0f * column - std::floor(4.0f * s);
+    for (int tile = ProceduralEditState::HillWall; tile < ProceduralEditState::TileCount; ++tile)
+        labels = labelColumnUnits(*ui, {kTileLabels[tile]}, labels);
+    for (const char* label : kPairLabels)
+        labels = labelColumnUnits(*ui, {label}, labels);
     for (int tile = ProceduralEditState::HillWall; tile < ProceduralEditState::TileCount; ++tile)
         row(tileBoxes[static_cast<std::size_t>(tile)], kTileLabels[tile]);
     for (std::size_t pair = 0; pair < pairBoxes.size(); ++pair) {
-        layoutInputRowWithWidget(pairBoxes[pair][0], pairBoxes[pair][1], kPairLabels[pair], pen, *ui,
-                                 kProceduralLabelWidth, 20.0f, area);
+        // The row layout puts the second box 23 units after the first.
+        const float secondLeft = pen.x + std::floor(labels * s) + std::floor(23.0f * s);
+        fitWidth(pairBoxes[pair][1], std::min(std::floor(30.0f * s), right - secondLeft));
+        layoutInputRowWithWidget(pairBoxes[pair][0], pairBoxes[pair][1], kPairLabels[pair], pen, *ui, labels, 20.0f,
+                                 area);
         if (state.pairRefused[pair]) {
             for (const Kelvane::IntegerInputBox& box : pairBoxes[pair])
                 ui->drawTexture(box.bounds, AssetRegistry::instance().getUiImage(kProceduralDrawBlank), 19.5f,

@@ -358,6 +358,22 @@ TEST_F(ProceduralEditorScreen, EveryTextStandsInItsBoxAtEachResolution)
             << "the spawn list runs into the form";
         EXPECT_GE(spawns.y(), 0.0f);
         EXPECT_GE(spawns.height, std::floor(26.0f * settings.getUiScale()));
+        // Each form column's boxes stand one under another, and end inside the panel's frame.
+        const float s = settings.getUiScale();
+        const auto& tiles = editor->tileBoxes;
+        std::vector<const Kelvane::InputBox*> first{&editor->nameBox, &editor->biomeBox};
+        std::vector<const Kelvane::InputBox*> second;
+        for (int tile = 0; tile < ProceduralEditState::TileCount; ++tile)
+            (tile < ProceduralEditState::HillWall ? first : second).push_back(&tiles[static_cast<std::size_t>(tile)]);
+        for (const auto& pair : editor->pairBoxes)
+            second.push_back(&pair[0]);
+        for (const auto* column : {&first, &second})
+            for (const Kelvane::InputBox* box : *column)
+                EXPECT_EQ(box->bounds.x(), column->front()->bounds.x()) << "a box out of its column's line";
+        for (const Kelvane::InputBox* box : second)
+            EXPECT_LE(box->bounds.x() + box->bounds.width, panel.width - std::floor(4.0f * s)) << "a box on the frame";
+        for (const auto& pair : editor->pairBoxes)
+            EXPECT_LE(pair[1].bounds.x() + pair[1].bounds.width, panel.width - std::floor(4.0f * s)) << "a box on the frame";
         EXPECT_GT(renderer.shown.size(), 20u);
         expectTextsInBoxes(renderer.shown, boxes);
         expectQuadsInWindow(renderer, glm::vec2(size));
