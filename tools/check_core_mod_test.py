@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import check_core_mod  # noqa: E402
 from core_animations import animation_loops, animation_problems  # noqa: E402
-from core_messages import (MAIN_ARGUMENTS, ability_outcome_problems, centred_message_problems,  # noqa: E402
+from core_messages import (CENTRED_MAIN, MAIN_ARGUMENTS, ability_outcome_problems, centred_message_problems,  # noqa: E402
                            main_message_problems, replacement_fields)
 
 
@@ -75,15 +75,18 @@ class MainMessages(unittest.TestCase):
 class CentredMessages(unittest.TestCase):
     def test_a_tab_title_drawn_from_its_middle_must_be_centred(self):
         cases = [({}, True), ({"align": "left"}, True), ({"align": "right"}, True), ({"align": "middle"}, False)]
-        for extra, refused in cases:
-            with self.subTest(extra=extra):
-                main = plain_main()
-                main[194].update(extra)
-                main[180]["align"] = "middle"
-                problems = centred_message_problems(main)
-                self.assertEqual(len(problems), 1 if refused else 0, problems)
-                if refused:
-                    self.assertTrue(problems[0].startswith("main 194:"), problems[0])
+        for mid in (194, 221):
+            for extra, refused in cases:
+                with self.subTest(mid=mid, extra=extra):
+                    main = plain_main()
+                    for other in CENTRED_MAIN:
+                        main[other]["align"] = "middle"
+                    main[mid].pop("align")
+                    main[mid].update(extra)
+                    problems = centred_message_problems(main)
+                    self.assertEqual(len(problems), 1 if refused else 0, problems)
+                    if refused:
+                        self.assertTrue(problems[0].startswith(f"main {mid}:"), problems[0])
 
 
 class AbilityOutcomes(unittest.TestCase):

@@ -146,9 +146,10 @@ def main_message_problems(main):
     return problems
 
 
-# Texts the game anchors on the middle of a tab and draws with the message's own alignment: one that is
-# not centred ("align": "middle") starts at the tab's middle and runs out past its right edge.
-CENTRED_MAIN = {180: "the message log's second tab", 194: "the message log's first tab"}
+# Texts the game anchors on the middle of a tab or a title line and draws with the message's own
+# alignment: one that is not centred ("align": "middle") starts at the middle and runs out to the right.
+CENTRED_MAIN = {180: "the message log's second tab", 194: "the message log's first tab",
+                221: "the stash gold popup's title"}
 
 
 def centred_message_problems(main):
