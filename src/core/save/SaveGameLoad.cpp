@@ -371,7 +371,7 @@ void pruneRegistryMembers()
     };
     for (auto* records : {&factions.families, &factions.settlements})
         for (auto& [id, faction] : *records)
-            std::erase_if(faction.members, gone);
+            erase_if(faction.members, gone);
     for (auto& [id, company] : companies.companies)
         std::erase_if(company.members, gone);
 }

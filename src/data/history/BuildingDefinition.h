@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "data/history/IdSet.h"
+
 enum class BuildingKind {
     Food = 1,
     Wealth = 2,
@@ -54,7 +56,7 @@ struct BuildingDefinition
     std::array<int, 2> workers{0, 0};
     // The entity definition a worker becomes.
     std::string occupation;
-    std::set<unsigned> workerIds;
+    IdSet<unsigned> workerIds;
     std::vector<ProductionEntry> productions;
     std::vector<std::string> enables;
     int image = -1;

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/history/IdSet.h"
+
 struct ProductionEntry;
 
 enum class FactionKind : int { Family = 1, Settlement = 2, State = 3 };
@@ -44,7 +46,7 @@ struct Faction
     // A settlement's level (0 once ruined); a family's is 0 once it is dissolved.
     int level = 1;
     std::string race;
-    std::set<unsigned> members;
+    IdSet<unsigned> members;
     // The stock, by resource definition id.
     std::map<std::string, double> resources;
     // Units taken from the stock in `consumedYear`: the yearly demand.

@@ -114,7 +114,7 @@ Faction& FactionRegistry::createFamily(const std::set<unsigned>& members, int se
     family.wealth = wealth;
     family.race = race;
     family.region = region;
-    family.members = members;
+    family.members = IdSet<unsigned>(members.begin(), members.end());
     family.parentId = settlementId;
     FactionStatistics statistics;
     statistics.population = static_cast<int>(members.size());

@@ -133,8 +133,11 @@ bool FamilyMarriageSimulator::walkOn(const Faction& town, TownWalk& walk) const
     const FactionRegistry& factions = FactionRegistry::instance();
     while (true) {
         if (walk.members) {
-            while (walk.member != walk.members->end()) {
-                const int woman = static_cast<int>(*walk.member++);
+            for (auto member = walk.fromStart ? walk.members->begin() : walk.members->upper_bound(walk.after);
+                 member != walk.members->end(); ++member) {
+                walk.after = *member;
+                walk.fromStart = false;
+                const int woman = static_cast<int>(*member);
                 if (marriageable(woman)) {
                     walk.found.push_back({woman, walk.membersOf});
                     return true;
@@ -150,7 +153,7 @@ bool FamilyMarriageSimulator::walkOn(const Faction& town, TownWalk& walk) const
             continue;
         walk.members = &family->second.members;
         walk.membersOf = familyId;
-        walk.member = walk.members->begin();
+        walk.fromStart = true;
     }
 }
 

@@ -41,9 +41,12 @@ class FamilyMarriageSimulator : public SimulatorInterface
         std::vector<Prospect> found;
         bool started = false;
         std::set<int>::const_iterator family;
-        const std::set<unsigned>* members = nullptr;
+        const IdSet<unsigned>* members = nullptr;
         int membersOf = 0;
-        std::set<unsigned>::const_iterator member;
+        // The walk goes on after the last member looked at, found again by id: marriages change the
+        // member lists between its steps.
+        bool fromStart = true;
+        unsigned after = 0;
     };
     using Prospects = std::unordered_map<int, TownWalk>;
 

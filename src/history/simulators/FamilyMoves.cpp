@@ -135,7 +135,7 @@ void moveFamilyToSettlement(Manager& manager, Faction& from, Faction& to, Factio
     to.childIds.insert(family.id);
     const WorldDate date = recentDate(WorldClock::instance(), daysBack);
     const int player = playerEntityId;
-    for (const unsigned id : std::set<unsigned>(family.members)) {
+    for (const unsigned id : IdSet<unsigned>(family.members)) {
         const int member = static_cast<int>(id);
         if (member == player || member == 0 || !manager.has<Member>(member))
             continue;

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/maps/RegionMap.h"
 #include "data/history/CompanyRegistry.h"
@@ -54,8 +55,8 @@ void SettlementRuinSimulator::ruin(int settlementId)
     const bool garrisoned = std::as_const(companies).hasCompanyOfSettlement(settlementId);
     const unsigned companyId =
         garrisoned ? std::as_const(companies).findCompanyOfSettlement(settlementId).id : 0;
-    const auto die = [&](const std::set<unsigned>& people) {
-        for (const unsigned person : std::set<unsigned>(people))
+    const auto die = [&](const auto& people) {
+        for (const unsigned person : std::vector<unsigned>(people.begin(), people.end()))
             if (manager.entities.contains(static_cast<int>(person)))
                 manager.recordWorldDeath(static_cast<int>(person), clock.year, clock.day, ruinCause);
     };

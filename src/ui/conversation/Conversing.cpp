@@ -279,7 +279,7 @@ std::string Conversing::substitutePlaceholders(const std::string& text)
             WorldWriteLock guard(factions.lock);
             if (factions.families.count(manager->getComponent<Member>(other).family) != 0) {
                 Faction& family = factions.getFamily(manager->getComponent<Member>(other).family);
-                std::erase_if(family.members, [&](unsigned id) { return !manager->has<Persona>(static_cast<int>(id)); });
+                erase_if(family.members, [&](unsigned id) { return !manager->has<Persona>(static_cast<int>(id)); });
                 int children = 0;
                 for (unsigned id : family.members)
                     if (manager->lifeStageOf(static_cast<int>(id)) == 0)

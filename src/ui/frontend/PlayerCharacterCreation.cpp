@@ -242,7 +242,7 @@ void PlayerCreationScreen::createPlayerCharacter()
             WorldWriteLock guard(factions.lock);
             factions.addFamilyMember(static_cast<unsigned>(player), familyId);
             const Faction& family = std::as_const(factions).getFamily(familyId);
-            members = family.members;
+            members = std::set<unsigned>(family.members.begin(), family.members.end());
             familyName = family.name;
         }
         manager.getComponent<Name>(player).suffix = familyName;

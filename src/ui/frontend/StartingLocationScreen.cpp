@@ -99,7 +99,8 @@ void StartingLocationScreen::onExit()
     {
         FactionRegistry& factions = FactionRegistry::instance();
         WorldReadLock guard(factions.lock);
-        members = std::as_const(factions).getFamily(chosenFamily).members;
+        const IdSet<unsigned>& chosen = std::as_const(factions).getFamily(chosenFamily).members;
+        members = std::set<unsigned>(chosen.begin(), chosen.end());
     }
     Manager& manager = Manager::instance();
     for (unsigned member : members) {
@@ -508,7 +509,7 @@ void StartingLocationScreen::drawFamilyDetails(Kelvane::Renderer& renderer)
         FactionRegistry& factions = FactionRegistry::instance();
         WorldReadLock guard(factions.lock);
         const Faction& family = std::as_const(factions).getFamily(chosenFamily);
-        members = family.members;
+        members = std::set<unsigned>(family.members.begin(), family.members.end());
         head = family.leader;
         BuildingRegistry& registry = BuildingRegistry::instance();
         WorldReadLock buildingGuard(registry.lock);

@@ -51,7 +51,7 @@ void reapplyDefinition(Manager& manager, WorldLockSet& locks, int person, const 
     EntityDatabase::instance().applyDefinition(manager, person, definition);
 }
 
-void clearWorkplaces(Manager& manager, const std::set<unsigned>& workers)
+void clearWorkplaces(Manager& manager, const IdSet<unsigned>& workers)
 {
     for (const unsigned worker : workers) {
         const int entity = static_cast<int>(worker);

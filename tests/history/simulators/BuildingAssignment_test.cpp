@@ -20,7 +20,7 @@ class BuildingAssignment : public historytest::HistoryWorld
 
     std::string definitionOf(int entity) { return component<Name>(entity).definitionId; }
 
-    std::set<unsigned> workersOf(unsigned building)
+    IdSet<unsigned> workersOf(unsigned building)
     {
         WorldReadLock guard(BuildingRegistry::instance().lock);
         return BuildingRegistry::instance().buildings.at(building).workerIds;

@@ -158,7 +158,7 @@ class SettlementTest : public MenuTest
     }
     static std::array<float, 4> areaOf(const Kelvane::Rect& r) { return {r.x(), r.y(), r.width, r.height}; }
     static glm::vec2 centre(const Kelvane::Rect& r) { return {r.x() + r.width / 2.0f, r.y() + r.height / 2.0f}; }
-    std::set<unsigned> workersOf(unsigned building)
+    IdSet<unsigned> workersOf(unsigned building)
     {
         BuildingRegistry& buildings = BuildingRegistry::instance();
         WorldReadLock guard(buildings.lock);
