@@ -166,9 +166,10 @@ TEST_F(ModLoaderTest, HostileModsAreRefusedByNameAndTheRestLoads)
          },
          {"Refused the mod name \"" + std::string(300, 'n'), "Refused the mod name \"" + std::string(5000, 'r')},
          {"asker_Pelt"}},
-        {"20,000 mods each requiring the next",
+        // Far past any chain the loader follows; each folder made and removed costs a disk's discard.
+        {"1,000 mods each requiring the next",
          [] {
-             for (int i = 0; i < 20000; ++i)
+             for (int i = 0; i < 1000; ++i)
                  writeHostileFile(fmt::format("data/mods/chain{}/mod.json", i),
                                   json{{"name", "c"}, {"mods_required", {fmt::format("chain{}", i + 1)}}}.dump());
              makeHostileMod("after");
