@@ -45,6 +45,9 @@ inline constexpr std::size_t kEquipmentSlotCount = 24;
 // Slots 0 to 19; the second weapon set is written apart from them.
 inline constexpr std::size_t kWornSlotCount = 20;
 inline constexpr std::size_t kBaseBackpackSize = 42;
+// A mod's bag may claim any capacity: the pack stays within what a player can page through and memory
+// holds (a bag of nine-digit capacity asked for gigabytes, two overflowed the sum).
+inline constexpr std::size_t kLargestBackpackSize = 10000;
 
 // The ids an item system is to take in or out, first come first: a few at a time, and for most
 // creatures none ever, so an empty queue holds no memory (four deques cost eight allocations a creature).

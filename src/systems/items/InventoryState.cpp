@@ -32,7 +32,7 @@ constexpr int kBareHandsMessage = 605;
 
 int backpackSizeOf(Manager& manager, int entity, const Equipment& equipment)
 {
-    int size = static_cast<int>(kBaseBackpackSize);
+    long long size = static_cast<long long>(kBaseBackpackSize);
     for (std::size_t slot = 0; slot < kWornSlotCount; ++slot) {
         const auto item = static_cast<int>(equipment.slots[slot]);
         if (item != 0 && manager.has<Container>(item) && manager.getComponent<Container>(item).kind == kBackpackContainer)
@@ -45,7 +45,7 @@ int backpackSizeOf(Manager& manager, int entity, const Equipment& equipment)
                 size += property.value.asInt();
         }
     }
-    return std::max(size, 0);
+    return static_cast<int>(std::clamp(size, 0LL, static_cast<long long>(kLargestBackpackSize)));
 }
 
 } // namespace

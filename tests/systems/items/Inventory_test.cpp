@@ -228,17 +228,22 @@ TEST_F(Inventory, AnItemLaidWhereSomeoneStandsLiesBeneathThem)
     EXPECT_EQ(manager.getComponent<Position2D>(item).grid(), tile);
 }
 
+// A worn bag adds its capacity; one a mod gives a capacity past all reason is held to the largest pack.
 TEST_F(Inventory, ABackpackItemGrowsTheBackpack)
 {
-    const int actor = spawnActor();
-    const int pack = makeItem(5);
-    Container container;
-    container.kind = 2;
-    container.capacity = 6;
-    give(pack, container);
-    wear(actor, pack, 6);
-    ItemHelper::updateBackpackSize(manager, actor);
-    EXPECT_EQ(equipmentOf(actor).backpack.size(), 48u);
+    const std::pair<int, std::size_t> cases[] = {{6, 48u}, {2147483647, kLargestBackpackSize}};
+    for (const auto& [capacity, slots] : cases) {
+        SCOPED_TRACE(capacity);
+        const int actor = spawnActor();
+        const int pack = makeItem(5);
+        Container container;
+        container.kind = 2;
+        container.capacity = capacity;
+        give(pack, container);
+        wear(actor, pack, 6);
+        ItemHelper::updateBackpackSize(manager, actor);
+        EXPECT_EQ(equipmentOf(actor).backpack.size(), slots);
+    }
 }
 
 TEST_F(Inventory, RemovingAGrantedAbilityRenumbersTheActionBar)
