@@ -26,10 +26,11 @@
 #include "ui/play/PlayDriver.h"
 #include "ui/play/PlayFailure.h"
 #include "ui/play/PlayMenuSteps.h"
+#include "ui/play/PlayWorldChecks.h"
 
 bool playOffersTrade(Manager& manager, int entity)
 {
-    if (!manager.has<Member>(entity) || !manager.has<Position2D>(entity) || !manager.has<Name>(entity) ||
+    if (!manager.has<Member>(entity) || !playInRegionHere(manager, entity) || !manager.has<Name>(entity) ||
         !manager.has<ArtificialIntelligence>(entity) ||
         (manager.has<Health>(entity) && manager.getComponent<Health>(entity).current <= 0.0f))
         return false;

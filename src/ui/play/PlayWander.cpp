@@ -38,6 +38,7 @@
 #include "ui/play/PlayDriver.h"
 #include "ui/play/PlayFailure.h"
 #include "ui/play/PlayWander.h"
+#include "ui/play/PlayWorldChecks.h"
 
 namespace {
 
@@ -649,21 +650,12 @@ std::string PlayDriver::newErrorLines(std::size_t& offset) const
 
 std::vector<int> PlayDriver::creaturesNear(int reach, bool talkers, bool anywhere) const
 {
-    Manager& manager = Manager::instance();
-    const int p = player();
-    const Kelvane::GridPosition at = playerTile();
-    std::vector<int> found;
-    for (const int e : manager.view<Position2D, Health>()) {
-        if (e == p || manager.getComponent<Health>(e).current <= 0.0f ||
-            (talkers && !manager.has<Dialogue>(e)) || (!talkers && !manager.has<ArtificialIntelligence>(e)))
-            continue;
-        const Kelvane::GridPosition there = manager.getComponent<Position2D>(e).grid();
-        // On the window, where a player sees and clicks them.
-        if (there.z == at.z && std::max(std::abs(there.x - at.x), std::abs(there.y - at.y)) <= reach &&
-            RegionMap::instance().isReachable(at, there) && (anywhere || tileClickable(there)))
-            found.push_back(e);
-    }
-    std::sort(found.begin(), found.end());
+    std::vector<int> found = playCreaturesNear(Manager::instance(), player(), reach, talkers);
+    // On the window, where a player sees and clicks them.
+    if (!anywhere)
+        std::erase_if(found, [this](int e) {
+            return !tileClickable(Manager::instance().getComponent<Position2D>(e).grid());
+        });
     return found;
 }
 

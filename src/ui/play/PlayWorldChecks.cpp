@@ -1,12 +1,17 @@
 #include "ui/play/PlayWorldChecks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "components/ArtificialIntelligence.h"
+#include "components/Dialogue.h"
 #include "components/Equipment.h"
+#include "components/Health.h"
 #include "components/InProgress.h"
 #include "components/Name.h"
 #include "components/Position2D.h"
@@ -146,4 +151,29 @@ Kelvane::GridPosition playInwardOffset(const Kelvane::GridPosition& at, const Ke
     if (2 * at.y >= level.second)
         inward.y = -offset.y;
     return inward;
+}
+
+bool playInRegionHere(Manager& manager, int entity)
+{
+    return manager.has<Position2D>(entity) &&
+           manager.getComponent<Position2D>(entity).region == RegionMap::instance().regionIndex;
+}
+
+std::vector<int> playCreaturesNear(Manager& manager, int player, int reach, bool talkers)
+{
+    std::vector<int> found;
+    if (!manager.has<Position2D>(player))
+        return found;
+    const Kelvane::GridPosition at = manager.getComponent<Position2D>(player).grid();
+    for (const int e : manager.view<Position2D, Health>()) {
+        if (e == player || manager.getComponent<Health>(e).current <= 0.0f || !playInRegionHere(manager, e) ||
+            (talkers && !manager.has<Dialogue>(e)) || (!talkers && !manager.has<ArtificialIntelligence>(e)))
+            continue;
+        const Kelvane::GridPosition there = manager.getComponent<Position2D>(e).grid();
+        if (there.z == at.z && std::max(std::abs(there.x - at.x), std::abs(there.y - at.y)) <= reach &&
+            RegionMap::instance().isReachable(at, there))
+            found.push_back(e);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }

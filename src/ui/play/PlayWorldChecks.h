@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Kelvane/util/GridPosition.h"
 #include "ui/play/PlayScript.h"
@@ -24,6 +25,15 @@ std::optional<std::string> playWorldCheckFailure(Manager& manager, int player, c
 // build on) also holds nothing but its ground.
 std::optional<Kelvane::GridPosition> playFreeTile(Manager& manager, const Kelvane::GridPosition& from,
                                                   int distance, bool bare);
+
+// The living creatures `reach` tiles or nearer the player on its level, in the region the map holds, whom
+// a walk there can reach: with `talkers` those who hold a conversation, else those a mind moves; in id
+// order. The world keeps the people of other regions where they stand there, on tiles whose numbers
+// may be the player's own here.
+std::vector<int> playCreaturesNear(Manager& manager, int player, int reach, bool talkers);
+
+// Whether the entity stands in the region the map holds, where the player can meet it.
+bool playInRegionHere(Manager& manager, int entity);
 
 // One stack of `count` (single items when the definition does not stack) into the hero's backpack.
 // Throws std::runtime_error when there is no hero, the item cannot be made or the pack has no room.
