@@ -185,9 +185,10 @@ class PlayDriver
     void addWanderRingChoice(const std::shared_ptr<Wander>& wander, const std::shared_ptr<std::string>& offered,
                              int tries);
     void addWanderRingStrike(const std::shared_ptr<Wander>& wander, int target);
-    // The strike carried out, judged by its line; `health` is the target's before it.
+    // The strike carried out, judged by its line; `health` is the target's before it, `others` whether
+    // anyone else went for it since.
     void addWanderFight(const std::shared_ptr<Wander>& wander, int target, const std::shared_ptr<float>& health,
-                        const std::shared_ptr<std::string>& offered);
+                        const std::shared_ptr<std::string>& offered, const std::shared_ptr<bool>& others);
     void addWanderAbility(const std::shared_ptr<Wander>& wander);
     // The ability of the bar's column used on the creature, closed in on to its reach first.
     void addWanderUse(const std::shared_ptr<Wander>& wander, int column, const Ability& ability, int target);

@@ -198,6 +198,9 @@ std::vector<std::string> wanderReasons(const std::vector<std::string>& lines,
                                        std::initializer_list<int> reports);
 // The full name of an entity, "?" for none.
 std::string wanderName(int entity);
+// Whether anyone but the player goes for the target (an action of theirs aimed at it, or set against it
+// beside it) or wears it down (a harm over time of theirs on it): a fall of its health may then be theirs.
+bool wanderHarmedByOthers(Manager& manager, int target, int player);
 // The game's minutes since the snapshot was taken.
 float wanderMinutesSince(const WanderSnapshot& was);
 // How many times the log told since the mark that the eater ate the food (display names).

@@ -14,6 +14,7 @@
 #include "components/Actor.h"
 #include "components/ArtificialIntelligence.h"
 #include "components/Consumer.h"
+#include "components/Effects.h"
 #include "components/Equipment.h"
 #include "components/Food.h"
 #include "components/Health.h"
@@ -116,6 +117,33 @@ std::string wanderAbilityJudged(const WanderSnapshot& was, const Ability& abilit
 
 } // namespace
 
+bool wanderHarmedByOthers(Manager& manager, int target, int player)
+{
+    if (manager.entities.contains(target) && manager.has<Effects>(target))
+        for (const auto& [kind, harm] : manager.getComponent<Effects>(target).damageOverTime)
+            if (harm.lastTick >= 0.0f && static_cast<int>(harm.source) != player)
+                return true;
+    const bool placed = manager.entities.contains(target) && manager.has<Position2D>(target);
+    for (const int e : manager.getStorage<Actor>().direct) {
+        if (e == player || e == target)
+            continue;
+        for (const Action& action : manager.getComponent<Actor>(e).actionQueue)
+            if (action.target == target)
+                return true;
+        // A mind plans its blow and strikes it within one frame: one set against the target beside it
+        // may have struck between two looks.
+        if (placed && manager.has<ArtificialIntelligence>(e) && manager.has<Position2D>(e)) {
+            const ArtificialIntelligence& mind = manager.getComponent<ArtificialIntelligence>(e);
+            const Kelvane::GridPosition at = manager.getComponent<Position2D>(e).grid();
+            const Kelvane::GridPosition there = manager.getComponent<Position2D>(target).grid();
+            if ((mind.countsAsEnemy(target) || mind.target == target) && at.z == there.z &&
+                wanderChebyshev(at, there) <= 1)
+                return true;
+        }
+    }
+    return false;
+}
+
 // The action ring opened on the creature with a right click and its attack chosen; the fight is
 // judged by its lines.
 void PlayDriver::addWanderAttack(const std::shared_ptr<Wander>& wander)
@@ -198,12 +226,15 @@ void PlayDriver::addWanderRingStrike(const std::shared_ptr<Wander>& wander, int 
 {
     auto health = std::make_shared<float>(0.0f);
     auto offered = std::make_shared<std::string>();
+    // Whether anyone else went for the target from the look at its health on.
+    auto others = std::make_shared<bool>(false);
     addWanderWait(wander, "the player to stand still", wanderLongFrames,
                   [this] { return playerIdle() || currentScreen() != ScreenId::Game; });
-    ticks.push_back([this, wander, target, health] {
+    ticks.push_back([this, wander, target, health, others] {
         wander->before = wanderSnapshot();
         wander->doing.clear();
         *health = wanderHealthOf(target);
+        *others = wanderHarmedByOthers(Manager::instance(), target, playerEntityId);
         // A target the walk there did not reach is struck from afar.
         Manager& m = Manager::instance();
         wander->beside = m.entities.contains(target) && m.has<Position2D>(target) &&
@@ -224,27 +255,28 @@ void PlayDriver::addWanderRingStrike(const std::shared_ptr<Wander>& wander, int 
             wander->action += ", but the ring offered no attack";
         return Tick::Next;
     });
-    addWanderFight(wander, target, health, offered);
+    addWanderFight(wander, target, health, offered, others);
 }
 
 // Until the strike is over (the player idle again), or given up as a player gives up a chase; then
 // the log must tell the blow or why there was none.
 void PlayDriver::addWanderFight(const std::shared_ptr<Wander>& wander, int target,
                                 const std::shared_ptr<float>& health,
-                                const std::shared_ptr<std::string>& offered)
+                                const std::shared_ptr<std::string>& offered, const std::shared_ptr<bool>& others)
 {
     auto started = std::make_shared<int>(-1);
-    addWait([this, wander, started] {
+    addWait([this, wander, started, target, others] {
         if (*started < 0)
             *started = frame;
         wanderNoteTile(*wander);
+        *others = *others || wanderHarmedByOthers(Manager::instance(), target, playerEntityId);
         if (wanderPlayerState() == PlayerState::Conversation)
             return true;
         return (frame - *started > 10 && playerIdle()) || frame - *started >= wanderFightFrames;
     });
     // Named now: a creature that dies of the blow is gone by the time the blow is judged.
     const std::string name = wanderName(target);
-    ticks.push_back([this, wander, target, health, offered, name] {
+    ticks.push_back([this, wander, target, health, offered, name, others] {
         if (offered->empty() || wander->before.region != RegionMap::instance().regionIndex)
             return Tick::Next;
         if (!playerIdle()) {
@@ -263,7 +295,8 @@ void PlayDriver::addWanderFight(const std::shared_ptr<Wander>& wander, int targe
                                             "its line, or the log to say why not, but the log gained no line ({} "
                                             "health {} before, {} now); {}",
                                             name, name, *health, now, wanderDoing(wander->doing)));
-        else if (now < *health && !named)
+        // A fall another's blow or harm may have dealt is told only where the player sees the striker.
+        else if (now < *health && !named && !*others)
             wanderPurposeFailed(*wander, "attack",
                                 fmt::format("expected the blow that took {} from {} to {} health to have its "
                                             "line, but the log has {}",

@@ -68,11 +68,9 @@ constexpr std::size_t wanderDoingKept = 16;
 // the wanderer goes on. Empty once every such fault is mended.
 //   rest: now and then the rest key neither passes time nor says why, the player standing idle with
 //   stamina to win back (Tarn seed 9802, actions 198 and 288 of 1500).
-//   attack: a beast beside the player fell from 2 health to 0 with no blow's line and no death's line
-//   (Hearthfolk seed 7101, action 4, a Bog Toad, while it poisoned a villager).
 //   click walk: on two cores a click on a tile a way leads to moved the player not and wrote no line
 //   (Tarn seed 7102, action 107, towards a Sand Lizard); not seen on more cores.
-const std::set<std::string> wanderOpenFaults = {"click walk", "rest", "attack"};
+const std::set<std::string> wanderOpenFaults = {"click walk", "rest"};
 
 std::string wanderEdgeName(glm::ivec2 heading)
 {
