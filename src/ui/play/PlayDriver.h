@@ -270,6 +270,9 @@ class PlayDriver
     void addTyping(const std::string& typed);
     // Walks beside the nearest creature offering trade and clicks it until the conversation opens.
     void addTalk(bool crafterOnly, const std::string& recipe);
+    // PlayStairs.cpp: the nearest stairs that lead to `level` walked to and taken, as a player clicks them;
+    // `failed` is told why not. `clicks` made so far.
+    void addStairsTo(int level, const std::function<void(const std::string&)>& failed, int clicks = 0);
     // In the knowledge tab: the last talk partner's name typed into the search box and its row clicked.
     void addPartnerLookUp();
     // Presses the world map's travel button, opening the map again, until the player has left the region.

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -98,6 +99,25 @@ std::string whyNobodyTrades(Manager& manager, int player, const Kelvane::GridPos
         traders, crafterOnly ? " and taking orders" : "", elsewhere, apart);
 }
 
+// The player's own level when a partner can be walked to there; else another level of the region that
+// holds one and that stairs from here lead to.
+int partnerLevel(Manager& manager, int player, const Kelvane::GridPosition& from, bool crafterOnly,
+                 const std::string& recipe)
+{
+    const int ordered = crafterOnly ? crafterOfLatestOrder(player) : 0;
+    std::optional<int> other;
+    for (const int entity : manager.getStorage<Member>().direct) {
+        if (entity == player || !wantedPartner(manager, entity, crafterOnly, ordered, recipe))
+            continue;
+        const Kelvane::GridPosition at = manager.getComponent<Position2D>(entity).grid();
+        if (at.z == from.z && RegionMap::instance().isReachable(from, at))
+            return from.z;
+        if (at.z != from.z && !other && playStairsTo(manager, player, at.z) != 0)
+            other = at.z;
+    }
+    return other.value_or(from.z);
+}
+
 } // namespace
 
 void PlayDriver::addTalk(bool crafterOnly, const std::string& recipe)
@@ -134,6 +154,21 @@ void PlayDriver::addTalk(bool crafterOnly, const std::string& recipe)
         std::printf("play: talking to %s at (%d, %d), %d tiles away\n",
                     manager.getComponent<Name>(best).getFullName().c_str(), at.x, at.y, bestReach);
     };
+    // Nobody to walk to on the player's level: down or up the stairs first, as a new Tarn goes down to
+    // the traders under the hall.
+    ticks.push_back([this, crafterOnly, recipe] {
+        const Kelvane::GridPosition from = playerTile();
+        const int level = partnerLevel(Manager::instance(), player(), from, crafterOnly, recipe);
+        if (level != from.z) {
+            std::printf("play: by the stairs from level %d to level %d\n", from.z, level);
+            addAhead([&] {
+                addStairsTo(level, [](const std::string& why) {
+                    playFail(fmt::format("the partners to talk to are on another level, but {}", why));
+                });
+            });
+        }
+        return Tick::Next;
+    });
     ticks.push_back([pick] {
         pick();
         return Tick::Next;

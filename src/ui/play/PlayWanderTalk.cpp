@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
 
 #include "Kelvane/text/Markup.h"
 #include "components/Equipment.h"
+#include "components/Member.h"
 #include "components/Name.h"
 #include "components/Party.h"
 #include "components/Player.h"
@@ -25,6 +28,7 @@
 #include "ui/conversation/Conversing.h"
 #include "ui/play/PlayDriver.h"
 #include "ui/play/PlayWander.h"
+#include "ui/play/PlayWorldChecks.h"
 
 namespace {
 
@@ -96,6 +100,31 @@ void PlayDriver::addWanderTalk(const std::shared_ptr<Wander>& wander, bool trade
                      : m.has<Name>(e) && ConversationDatabase::instance().hasBeginConversation(
                                              m.getComponent<Name>(e).definitionId);
     };
+    // Traders only on another level (a new Tarn's are in the cellars under the hall): down the stairs,
+    // as a player goes, and back again after the trade.
+    auto left = std::make_shared<std::optional<int>>();
+    const auto tell = [wander](const std::string& why) { wander->action += ", but " + why; };
+    if (trade)
+        ticks.push_back([this, wander, answers, left, tell] {
+            Manager& m = Manager::instance();
+            const Kelvane::GridPosition from = playerTile();
+            const auto trader = [&](int e) { return answers(e) && !m.has<Party>(e); };
+            const std::vector<int> here = creaturesNear(LocalMap::kLevelSide, true, true);
+            if (std::any_of(here.begin(), here.end(), trader))
+                return Tick::Next;
+            for (const int e : m.getStorage<Member>().direct) {
+                if (!trader(e))
+                    continue;
+                const int level = m.getComponent<Position2D>(e).grid().z;
+                if (level != from.z && playStairsTo(m, player(), level) != 0) {
+                    wander->action += fmt::format(", by the stairs to level {}", level);
+                    *left = from.z;
+                    addAhead([&] { addStairsTo(level, tell); });
+                    break;
+                }
+            }
+            return Tick::Next;
+        });
     addWanderSeek(
         wander,
         [this, answers, choice, trade](bool anywhere) {
@@ -144,6 +173,11 @@ void PlayDriver::addWanderTalk(const std::shared_ptr<Wander>& wander, bool trade
             });
         },
         ", but nobody in the region answers");
+    ticks.push_back([this, left, tell] {
+        if (left->has_value() && playerTile().z != **left)
+            addAhead([&] { addStairsTo(**left, tell); });
+        return Tick::Next;
+    });
 }
 
 void PlayDriver::addWanderRow(const std::shared_ptr<Wander>& wander, bool trade, std::uint64_t choice)

@@ -13,6 +13,7 @@
 #include "components/Equipment.h"
 #include "components/Health.h"
 #include "components/InProgress.h"
+#include "components/MapConnector.h"
 #include "components/Name.h"
 #include "components/Position2D.h"
 #include "components/Stackable.h"
@@ -176,4 +177,25 @@ std::vector<int> playCreaturesNear(Manager& manager, int player, int reach, bool
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+int playStairsTo(Manager& manager, int player, int level)
+{
+    if (!manager.has<Position2D>(player))
+        return 0;
+    const Kelvane::GridPosition at = manager.getComponent<Position2D>(player).grid();
+    int best = 0;
+    int bestReach = 0;
+    for (const int e : manager.view<MapConnector, Position2D>()) {
+        const Kelvane::GridPosition there = manager.getComponent<Position2D>(e).grid();
+        if (!playInRegionHere(manager, e) || there.z != at.z || manager.getComponent<MapConnector>(e).target.z != level ||
+            !RegionMap::instance().isReachable(at, there))
+            continue;
+        const int reach = std::max(std::abs(there.x - at.x), std::abs(there.y - at.y));
+        if (best == 0 || reach < bestReach || (reach == bestReach && e < best)) {
+            best = e;
+            bestReach = reach;
+        }
+    }
+    return best;
 }

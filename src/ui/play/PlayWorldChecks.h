@@ -35,6 +35,10 @@ std::vector<int> playCreaturesNear(Manager& manager, int player, int reach, bool
 // Whether the entity stands in the region the map holds, where the player can meet it.
 bool playInRegionHere(Manager& manager, int entity);
 
+// The connector (stairs, a ladder) on the player's level of the region here whose far end lies on
+// `level`, the nearest of those a walk reaches; 0 for none.
+int playStairsTo(Manager& manager, int player, int level);
+
 // One stack of `count` (single items when the definition does not stack) into the hero's backpack.
 // Throws std::runtime_error when there is no hero, the item cannot be made or the pack has no room.
 void playGive(int hero, const std::string& definition, int count);

@@ -1,4 +1,5 @@
-// Whom the wanderer may walk up to: those near the player, in the region the map holds.
+// Whom and what the wanderer and the talk step may walk up to: those near the player in the region the
+// map holds, and the stairs to another level.
 
 #include <gtest/gtest.h>
 
@@ -7,12 +8,13 @@
 #include "components/ArtificialIntelligence.h"
 #include "components/Dialogue.h"
 #include "components/Health.h"
+#include "components/MapConnector.h"
 #include "systems/building/BuildingTestSupport.h"
 #include "ui/play/PlayWorldChecks.h"
 
 namespace {
 
-class PlayCreaturesNear : public BuildingWorld
+class PlayNearby : public BuildingWorld
 {
   protected:
     void SetUp() override
@@ -41,12 +43,19 @@ class PlayCreaturesNear : public BuildingWorld
         return e;
     }
 
+    void walkable()
+    {
+        LocalMap& level = *RegionMap::instance().levelAt(0);
+        level.changed = true;
+        level.computeAreas(manager);
+    }
+
     int savedRegion = -1;
 };
 
 // People of another region stay in the world where they stand there; the tile numbers of one of them may
 // be the player's own here, yet nobody stands there to be talked to or fought.
-TEST_F(PlayCreaturesNear, AreTheLivingOnThePlayersLevelOfTheRegionHereWithinReach)
+TEST_F(PlayNearby, AreTheLivingOnThePlayersLevelOfTheRegionHereWithinReach)
 {
     struct Case
     {
@@ -68,14 +77,42 @@ TEST_F(PlayCreaturesNear, AreTheLivingOnThePlayersLevelOfTheRegionHereWithinReac
     for (const Case& c : cases)
         placed.emplace_back(&c, creature(c.at, c.region, c.health));
     manager.getComponent<Position2D>(player).region = 0;
-    LocalMap& level = *RegionMap::instance().levelAt(0);
-    level.changed = true;
-    level.computeAreas(manager);
+    walkable();
     for (const bool talkers : {true, false}) {
         const std::vector<int> found = playCreaturesNear(manager, player, 4, talkers);
         for (const auto& [c, e] : placed)
             EXPECT_EQ(std::find(found.begin(), found.end(), e) != found.end(), c->found) << c->who;
     }
+}
+
+// The nearest that leads there of those a walk reaches in the region here; stairs shut in by rock, or of
+// another region, are passed over however near.
+TEST_F(PlayNearby, TheStairsToALevelAreTheNearestReachableOnesLeadingThere)
+{
+    const auto stairs = [this](const Kelvane::GridPosition& at, int region, int to) {
+        const int e = spawn();
+        give(e, Position2D(at, region));
+        give<MapConnector>(e).target = {at.x, at.y, to};
+        return e;
+    };
+    manager.getComponent<Position2D>(player).region = 0;
+    const int down = stairs({8, 3, 0}, 0, -1);
+    stairs({12, 3, 0}, 0, -1);
+    stairs({4, 4, 0}, 1, -1);
+    const int up = stairs({3, 9, 0}, 0, 1);
+    stairs({3, 14, 0}, 0, 1);
+    const Kelvane::GridPosition shut{2, 20, 0};
+    stairs(shut, 0, -2);
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (dx != 0 || dy != 0)
+                RegionMap::instance().pushLayer(EntityDatabase::instance().makeTileEntry("b_rock"),
+                                                {shut.x + dx, shut.y + dy, 0});
+    walkable();
+    EXPECT_EQ(playStairsTo(manager, player, -1), down);
+    EXPECT_EQ(playStairsTo(manager, player, 1), up);
+    EXPECT_EQ(playStairsTo(manager, player, -2), 0);
+    EXPECT_EQ(playStairsTo(manager, player, 2), 0);
 }
 
 } // namespace
