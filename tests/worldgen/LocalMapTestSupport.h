@@ -134,7 +134,7 @@ class LocalMapTest : public TravelTest
             for (int x = 0; x < level->width(); ++x)
                 for (int y = 0; y < level->height(); ++y) {
                     for (const TileLayer& layer : level->stackAt({x, y, 0}))
-                        text += layer.name + ",";
+                        text += layer.name.str() + ",";
                     text += ";";
                 }
         }

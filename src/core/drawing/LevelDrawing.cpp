@@ -165,7 +165,7 @@ struct LevelPass
             newer.glyph = &entities.getGlyph(layer, manager);
             newer.background = &entities.getBackground(layer, manager);
             newer.sheet = nullptr;
-            newer.name = &layer.name;
+            newer.name = &layer.name.str();
         }
         newer.layer = &layer;
         return newer;

@@ -59,7 +59,7 @@ void forEachTileText(
 
 void appendLayerText(std::string& out, const TileLayer& layer)
 {
-    appendEscapedText(out, layer.name);
+    appendEscapedText(out, layer.name.str());
     // A region file holds tens of thousands of layers: the numbers go in as one append.
     std::array<char, 64> buffer;
     char* at = buffer.data();

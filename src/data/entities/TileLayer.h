@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Kelvane/render/Color.h"
+#include "data/entities/TileName.h"
 
 // A timed raise and brightening of the whole tile, read from its bottom layer; times in milliseconds.
 struct TilePulse
@@ -60,7 +61,7 @@ struct TileLayer
     int transitionGlyph = -1;
     Kelvane::Color transitionColor;
     // The definition id of the entity or terrain.
-    std::string name;
+    TileName name;
 
     bool operator==(const TileLayer&) const = default;
 };

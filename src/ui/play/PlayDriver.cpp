@@ -1264,7 +1264,7 @@ std::string PlayDriver::describeNeighbours(const Kelvane::GridPosition& at) cons
             const Kelvane::GridPosition next{at.x + dx, at.y + dy, at.z};
             std::string names;
             for (const TileLayer& layer : map.tileAt(next))
-                names += (names.empty() ? "" : "+") + layer.name;
+                names += (names.empty() ? "" : "+") + layer.name.str();
             text += fmt::format(" [{} {}: {}{}]", dx, dy, names.empty() ? "nothing" : names,
                                 map.isPassable(manager, next, true, false) ? "" : ", blocked");
         }
