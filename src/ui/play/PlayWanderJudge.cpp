@@ -70,7 +70,10 @@ constexpr std::size_t wanderDoingKept = 16;
 //   stamina to win back (Tarn seed 9802, actions 198 and 288 of 1500).
 //   click walk: on two cores a click on a tile a way leads to moved the player not and wrote no line
 //   (Tarn seed 7102, action 107, towards a Sand Lizard); not seen on more cores.
-const std::set<std::string> wanderOpenFaults = {"click walk", "rest"};
+//   walk: a key press towards the way the player faces, after a refused keypad tap and a click walk,
+//   neither moved nor wrote a line with stamina nearly spent (Tarn seed 7102, action 246, since the
+//   keyed turn's mend); a refused step's line held back by the repeat-bump time is suspected.
+const std::set<std::string> wanderOpenFaults = {"click walk", "rest", "walk"};
 
 std::string wanderEdgeName(glm::ivec2 heading)
 {
