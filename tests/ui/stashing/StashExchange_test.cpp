@@ -122,6 +122,31 @@ class StashDriven : public StashTest
         EXPECT_GT(quads.size(), index);
         return quads.size() > index ? quads[index].destination : Kelvane::Rect();
     }
+
+    struct GoldPopup
+    {
+        Kelvane::Rect exchangeButton;
+        Kelvane::Rect track;
+    };
+
+    // The player of 120 gold opens the stash's gold popup by its button and drags the knob past the
+    // track's end: all the gold to the settlement, not yet confirmed.
+    GoldPopup dragAllGoldToTheSettlement(ItemScreenInput& driver)
+    {
+        playerEquipment().gold = 120;
+        openStash();
+        driver.run(*screen);
+        driver.frame();
+        const Kelvane::Rect exchange = drawnAt(hudSheet(4), 23.7f);
+        driver.click(exchange.center());
+        EXPECT_TRUE(screen->exchangeOpen);
+        driver.frame();
+        // The slider lays its parts just above its own depth.
+        const Kelvane::Rect track = drawnAt(hudImage(91), 200.3f, 0, 0.5f);
+        const glm::vec2 knob = drawnAt(hudImage(100), 200.3f, 0, 0.5f).center();
+        driver.drag(knob, {track.x() + track.width + 20.0f, knob.y});
+        return {exchange, track};
+    }
 };
 
 TEST_F(StashDriven, ListButtonsMoveUnitsAcross)
@@ -148,18 +173,8 @@ TEST_F(StashDriven, ListButtonsMoveUnitsAcross)
 
 TEST_F(StashDriven, TheDraggedSliderAndConfirmDivideTheGold)
 {
-    playerEquipment().gold = 120;
-    openStash();
     ItemScreenInput driver(manager, renderer, settings.resolutionSize());
-    driver.run(*screen);
-    driver.frame();
-    driver.click(drawnAt(hudSheet(4), 23.7f).center());
-    ASSERT_TRUE(screen->exchangeOpen);
-    driver.frame();
-    // The slider lays its parts just above its own depth.
-    const Kelvane::Rect track = drawnAt(hudImage(91), 200.3f, 0, 0.5f);
-    const glm::vec2 knob = drawnAt(hudImage(100), 200.3f, 0, 0.5f).center();
-    driver.drag(knob, {track.x() + track.width + 20.0f, knob.y});
+    dragAllGoldToTheSettlement(driver);
     EXPECT_EQ(screen->settlementGold, 150);
     EXPECT_EQ(screen->playerGold, 0);
     // Return off the button does nothing; on it, it confirms.
@@ -180,16 +195,8 @@ TEST_F(StashDriven, TheDraggedSliderAndConfirmDivideTheGold)
 // show, and a press on the knob that does not move, then the confirm button, moves no gold.
 TEST_F(StashDriven, AKnobPressedWithoutAMoveKeepsTheDivisionTheBoxesShow)
 {
-    playerEquipment().gold = 120;
-    openStash();
     ItemScreenInput driver(manager, renderer, settings.resolutionSize());
-    driver.run(*screen);
-    driver.frame();
-    const Kelvane::Rect exchange = drawnAt(hudSheet(4), 23.7f);
-    driver.click(exchange.center());
-    driver.frame();
-    const Kelvane::Rect track = drawnAt(hudImage(91), 200.3f, 0, 0.5f);
-    driver.drag(drawnAt(hudImage(100), 200.3f, 0, 0.5f).center(), {track.x() + track.width + 20.0f, track.y()});
+    const auto [exchange, track] = dragAllGoldToTheSettlement(driver);
     driver.moveTo(drawnAt(hudSheet(31), 200.3f).center());
     driver.tap(SDLK_RETURN);
     ASSERT_EQ(stash().wealth, 150);
@@ -215,15 +222,8 @@ TEST_F(StashDriven, AKnobPressedWithoutAMoveKeepsTheDivisionTheBoxesShow)
 // being prepared alone, a click on the button drops it.
 TEST_F(StashDriven, ThePopupsCloseButtonStandsInsideItsFrame)
 {
-    playerEquipment().gold = 120;
-    openStash();
     ItemScreenInput driver(manager, renderer, settings.resolutionSize());
-    driver.run(*screen);
-    driver.frame();
-    driver.click(drawnAt(hudSheet(4), 23.7f).center());
-    driver.frame();
-    const Kelvane::Rect track = drawnAt(hudImage(91), 200.3f, 0, 0.5f);
-    driver.drag(drawnAt(hudImage(100), 200.3f, 0, 0.5f).center(), {track.x() + track.width + 20.0f, track.y()});
+    dragAllGoldToTheSettlement(driver);
     ASSERT_EQ(screen->settlementGold, 150);
     const float s = GlobalSettings::instance().getUiScale();
     const Kelvane::Rect popup = drawnAt(hudImage(9), 200.1f);

@@ -85,6 +85,20 @@ class BuildingMenu : public BuildingWorld
         menu->input();
     }
 
+    // One frame of the menu over the whole window, drawn under the GPU backend the caller holds: the
+    // texts it showed.
+    std::vector<ShownText> drawMenu()
+    {
+        MeasuringRenderer measuring;
+        measuring.loadFont(0, dejaVuPath, 12);
+        measuring.initSpriteBatch();
+        const glm::vec2 window(GlobalSettings::instance().resolutionSize());
+        measuring.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
+        menu->drawUI(measuring);
+        measuring.end();
+        return measuring.shown;
+    }
+
     int stones(int count, std::size_t entry)
     {
         const int item = EntityDatabase::instance().createEntity("t_stone", {3, 3, 0}, manager, 0, 0);
@@ -448,17 +462,7 @@ TEST_F(BuildingMenu, TheWorkButtonsTooltipSaysWhatAClickDoes)
     pressBuildingKey();
     Kelvane::RecordingGpuBackend gpu;
     Kelvane::ScopedGpuBackend scope{gpu};
-    const auto drawFrame = [&] {
-        MeasuringRenderer measuring;
-        measuring.loadFont(0, dejaVuPath, 12);
-        measuring.initSpriteBatch();
-        const glm::vec2 window(GlobalSettings::instance().resolutionSize());
-        measuring.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
-        menu->drawUI(measuring);
-        measuring.end();
-        return measuring.shown;
-    };
-    drawFrame();
+    drawMenu();
     ASSERT_GT(menu->workButton.width, 0.0f);
     input.beginFrame();
     const glm::vec2 over = menu->workButton.center();
@@ -467,7 +471,7 @@ TEST_F(BuildingMenu, TheWorkButtonsTooltipSaysWhatAClickDoes)
     const std::string wanted = MessageDatabase::instance().getMessage(745).text;
     ASSERT_FALSE(wanted.empty());
     std::vector<std::string> texts;
-    for (const ShownText& shown : drawFrame())
+    for (const ShownText& shown : drawMenu())
         texts.push_back(shown.text);
     EXPECT_NE(std::find(texts.begin(), texts.end(), wanted), texts.end()) << testing::PrintToString(texts);
 }
@@ -726,15 +730,6 @@ TEST_F(BuildingMenuAreas, TheSettlementsItemsOfTheNamedResourceAreChoicesAndPayF
     menu->zoneBuilding.clear();
     Kelvane::RecordingGpuBackend gpu;
     Kelvane::ScopedGpuBackend scope{gpu};
-    const auto drawFrame = [&] {
-        MeasuringRenderer measuring;
-        measuring.loadFont(0, dejaVuPath, 12);
-        measuring.initSpriteBatch();
-        const glm::vec2 window(GlobalSettings::instance().resolutionSize());
-        measuring.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
-        menu->drawUI(measuring);
-        measuring.end();
-    };
     const auto clickAt = [&](glm::vec2 hud) {
         input.beginFrame();
         input.pointer = {hud.x, GlobalSettings::instance().resolutionSize().y - hud.y};
@@ -746,7 +741,7 @@ TEST_F(BuildingMenuAreas, TheSettlementsItemsOfTheNamedResourceAreChoicesAndPayF
     menu->pickBuilding(definition("m_forge"));
     ASSERT_EQ(menu->choices.slotItems[0], carried);
     menu->selectedSlot = 0;
-    drawFrame();
+    drawMenu();
     std::vector<int> offered;
     for (const DrawBuildingMenu::ChoiceOption& option : menu->options)
         if (option.settlementItem != 0)
@@ -759,7 +754,7 @@ TEST_F(BuildingMenuAreas, TheSettlementsItemsOfTheNamedResourceAreChoicesAndPayF
     EXPECT_EQ(menu->choices.slotSettlementItems[0], theirs);
     EXPECT_EQ(menu->choices.slotItems[0], 0) << "the carried stack is released";
     EXPECT_TRUE(menu->choices.chosenItems.empty());
-    drawFrame();
+    drawMenu();
 
     clickTile({5, 3, 0});
     EXPECT_NE(RegionMap::instance().usableEntityAt({5, 3, 0}), 0);
@@ -791,13 +786,7 @@ TEST_F(BuildingMenuAreas, ANewHamletPicksItsFirstBuildingFromTheCategoryBar)
     menu->zoneBuilding.clear();
     Kelvane::RecordingGpuBackend gpu;
     Kelvane::ScopedGpuBackend scope{gpu};
-    MeasuringRenderer measuring;
-    measuring.loadFont(0, dejaVuPath, 12);
-    measuring.initSpriteBatch();
-    const glm::vec2 window(GlobalSettings::instance().resolutionSize());
-    measuring.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
-    menu->drawUI(measuring);
-    measuring.end();
+    drawMenu();
     ASSERT_GT(menu->categoryBarRect.width, 0.0f);
     const auto yard = std::find_if(menu->zoneEntries.begin(), menu->zoneEntries.end(),
                                    [](const DrawBuildingMenu::ZoneEntry& e) { return e.id == "d_yard"; });
@@ -805,7 +794,7 @@ TEST_F(BuildingMenuAreas, ANewHamletPicksItsFirstBuildingFromTheCategoryBar)
     EXPECT_FALSE(yard->locked);
     input.beginFrame();
     const glm::vec2 at = yard->icon.center();
-    input.pointer = {at.x, window.y - at.y};
+    input.pointer = {at.x, GlobalSettings::instance().resolutionSize().y - at.y};
     input.pressKey(Kelvane::LEFT_MOUSE_BUTTON);
     menu->input();
     input.releaseKey(Kelvane::LEFT_MOUSE_BUTTON);
@@ -856,17 +845,10 @@ TEST_F(BuildingMenuAreas, TheTypeListOffersWhatTheLandAllowsAndCountsTowardsIt)
     }
     Kelvane::RecordingGpuBackend gpu;
     Kelvane::ScopedGpuBackend scope{gpu};
-    const glm::vec2 window(GlobalSettings::instance().resolutionSize());
     const auto drawn = [&] {
-        MeasuringRenderer measuring;
-        measuring.loadFont(0, dejaVuPath, 12);
-        measuring.initSpriteBatch();
-        measuring.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, window.x, window.y));
-        menu->drawUI(measuring);
-        measuring.end();
         // Each type with its count, drawn in the order of the entries.
         std::vector<std::string> counts;
-        for (const ShownText& text : measuring.shown)
+        for (const ShownText& text : drawMenu())
             if (text.text.find('/') != std::string::npos)
                 counts.push_back(text.text);
         std::map<std::string, std::pair<bool, std::string>> listed;
