@@ -359,6 +359,11 @@ EntitySaveOutcome EntityEditState::saveDefinition()
     if (!missing.empty())
         return refuse(EntityEditorText::MissingChoice, {Kelvane::joinStrings(missing, ", ")},
                       "choices are missing: " + Kelvane::joinStrings(missing, ", "));
+    for (const auto& panel : panels)
+        if (componentEnabled[static_cast<std::size_t>(panel->componentTypeId())])
+            if (std::optional<BaseEntityInput::UnheededChoice> unheeded = panel->unheededChoice())
+                return refuse(unheeded->message, unheeded->arguments,
+                              "the game would drop a choice: " + Kelvane::joinStrings(unheeded->arguments, ", "));
 
     const bool isNew = editedId.empty();
     const std::string id = isNew ? loader.currentMod + "_" + fileName : editedId;

@@ -8,6 +8,7 @@
 // definition, and saving puts only what changed since then onto the stored definition. So a value the
 // panel would round, clamp or reshape is written back exactly as the mod had it until its box is edited.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,14 @@ class BaseEntityInput
     // Choices the file cannot do without that are not made (shown by their labels); while any is
     // listed the editor does not save.
     virtual std::vector<std::string> missingChoices() const { return {}; }
+    // A choice made that the game would drop unsaid: the main message telling so and its arguments.
+    // While there is one the editor does not save.
+    struct UnheededChoice
+    {
+        int message = -1;
+        std::vector<std::string> arguments;
+    };
+    virtual std::optional<UnheededChoice> unheededChoice() const { return std::nullopt; }
 
     // reset, forgetting the stored definition: the next save writes the whole form.
     void resetPanel();

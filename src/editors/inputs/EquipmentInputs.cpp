@@ -7,6 +7,7 @@
 #include "Kelvane/text/Markup.h"
 #include "Kelvane/text/TextLabel.h"
 #include "data/assets/AssetRegistry.h"
+#include "data/entities/EquipmentKeys.h"
 #include "data/json/JsonRead.h"
 #include "editors/inputs/InputList.h"
 #include "editors/inputs/RowLayout.h"
@@ -119,6 +120,12 @@ bool EquipmentItemRow::focusNext(bool& pass)
 {
     return passTabFocus(slotBox, pass) || passTabFocus(chanceBox, pass) || passTabFocus(itemBox, pass) ||
            passTabFocus(stackBox, pass);
+}
+
+bool EquipmentItemRow::inSlotNeverGiven() const
+{
+    const int slot = slotBox.selectedId;
+    return slot != unknownSlot && equipmentDefinitionKey(slot).empty();
 }
 
 std::string EquipmentItemRow::saveEntry(nlohmann::json& entry) const
@@ -288,9 +295,21 @@ void EquipmentInput::saveJson(nlohmann::json& definition)
 std::vector<std::string> EquipmentInput::missingChoices() const
 {
     for (const EquipmentItemRow& row : rows)
-        if (!row.hasItem())
+        if (!row.hasItem() && !row.inSlotNeverGiven())
             return {"Item"};
     return {};
+}
+
+std::optional<BaseEntityInput::UnheededChoice> EquipmentInput::unheededChoice() const
+{
+    for (const EquipmentItemRow& row : rows)
+        if (row.inSlotNeverGiven()) {
+            const auto name = options->equipmentSlotNames.find(row.slotBox.selectedId);
+            return UnheededChoice{slotNeverGivenText, {name == options->equipmentSlotNames.end()
+                                                           ? std::to_string(row.slotBox.selectedId)
+                                                           : name->second}};
+        }
+    return std::nullopt;
 }
 
 FoodInput::FoodInput(const EditorOptions& options) : options(&options)

@@ -37,6 +37,8 @@ class EquipmentItemRow : public BaseEntityInput
     // Fills the entry and answers the slot key it belongs under.
     std::string saveEntry(nlohmann::json& entry) const;
     bool hasItem() const { return itemBox.selectedId >= 0; }
+    // A slot the game fills only in play (the spare weapons a passive opens, the bag), never from a file.
+    bool inSlotNeverGiven() const;
 
     // The items a slot takes, by the item types the slot holds; every item for slot -1.
     std::map<std::string, std::string> itemOptions(int slot) const;
@@ -45,6 +47,9 @@ class EquipmentItemRow : public BaseEntityInput
     const EditorOptions* options;
     std::string unknownSlotKey;
 };
+
+// Says that a creature is never given items in the slot it names.
+inline constexpr int slotNeverGivenText = 812;
 
 class EquipmentInput : public BaseEntityInput
 {
@@ -69,6 +74,8 @@ class EquipmentInput : public BaseEntityInput
     int componentTypeId() const override { return 20; }
     // A row without an item, which the game could not spawn.
     std::vector<std::string> missingChoices() const override;
+    // A row in a slot no creature is ever given an item in, named by the slot.
+    std::optional<UnheededChoice> unheededChoice() const override;
 
     void addRow();
     void removeRow(std::size_t index);

@@ -283,6 +283,8 @@ TEST_F(EntityEditing, RefusedSavesTouchNoFileAndSayWhy)
         const char* what;
         std::function<void()> arrange;
         int message;
+        // The one argument the message names, when it matters.
+        const char* argument = nullptr;
     };
     nlohmann::json taken = {{"id", "play_edits_Taken"}, {"name", "Taken"}, {"description", ""}, {"components", {"name"}}};
     const Case table[] = {
@@ -314,6 +316,25 @@ TEST_F(EntityEditing, RefusedSavesTouchNoFileAndSayWhy)
              panelOf<EquipmentInput>(20).addRow();
          },
          EntityEditorText::MissingChoice},
+        // The game fills these slots only in play, so an item given there would be dropped unsaid.
+        {"an item in the bag slot of the file",
+         [&] {
+             rename("Lost");
+             state.toggleComponent(20);
+             panelOf<EquipmentInput>(20).loadDefinition(
+                 nlohmann::json::parse(R"({"equipment": {"bag": [{"id": "ed_sword", "chance": 1.0}]}})"));
+         },
+         slotNeverGivenText, "Bag"},
+        {"a spare weapon slot chosen",
+         [&] {
+             rename("Lost");
+             state.toggleComponent(20);
+             EquipmentInput& equipment = panelOf<EquipmentInput>(20);
+             equipment.addRow();
+             equipment.rows[0].slotBox.selectById(16);
+             runFrame(equipment);
+         },
+         slotNeverGivenText, "Spare Weapon"},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.what);
@@ -322,6 +343,8 @@ TEST_F(EntityEditing, RefusedSavesTouchNoFileAndSayWhy)
         const EntitySaveOutcome outcome = state.saveDefinition();
         EXPECT_FALSE(outcome.saved);
         EXPECT_EQ(outcome.message, c.message);
+        if (c.argument)
+            EXPECT_EQ(outcome.arguments, std::vector<std::string>{c.argument});
         EXPECT_TRUE(state.unsaved);
         EXPECT_TRUE(entityFiles().empty());
         ModLoader::instance().currentMod = scratchMod;
