@@ -6,6 +6,7 @@
 #include "data/entities/DefinitionRead.h"
 #include "data/entities/DefinitionTemplates.h"
 #include "data/entities/EntityTemplates.h"
+#include "data/entities/EquipmentKeys.h"
 #include "data/json/JsonRead.h"
 
 namespace {
@@ -74,6 +75,12 @@ void EntityDatabase::loadDefinitions(std::map<std::string, nlohmann::json> defin
         try {
             validateShape(it->second);
             storeDefinitionTemplates(it->first, readDefinitionTemplates(it->first, it->second), store);
+            // A hand-written list under a slot no definition fills would be dropped unsaid.
+            if (const std::vector<std::string> unread = equipmentKeysNeverGiven(it->second); !unread.empty())
+                Kelvane::getLogger("errors.log")
+                    ->warn("Entity definition {} gives nothing listed under \"equipment\" {}: a creature is "
+                           "given only what its worn slots and \"backpack\" list.",
+                           describeDefinition(it->first), fmt::join(unread, ", "));
             ++it;
         } catch (const std::exception& error) {
             Kelvane::getLogger("errors.log")

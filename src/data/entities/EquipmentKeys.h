@@ -3,8 +3,12 @@
 // slot the game fills, in the order it fills them, and "backpack" for what they carry.
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "components/Equipment.h"
 
@@ -49,3 +53,7 @@ constexpr bool isEquipmentDefinitionKey(std::string_view key)
             return true;
     return false;
 }
+
+// The keys of a definition's "equipment" object under which its creatures are given nothing: neither
+// a slot the game fills nor the backpack, nor the lists of disabled and custom slots.
+std::vector<std::string> equipmentKeysNeverGiven(const nlohmann::json& definition);

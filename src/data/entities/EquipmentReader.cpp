@@ -61,6 +61,18 @@ void grantItemAbilities(const EntityServices& services, Kelvane::Manager& manage
 
 } // namespace
 
+std::vector<std::string> equipmentKeysNeverGiven(const nlohmann::json& definition)
+{
+    std::vector<std::string> keys;
+    const nlohmann::json* equipment = findMember(definition, "equipment");
+    if (!equipment || !equipment->is_object())
+        return keys;
+    for (const auto& [key, value] : equipment->items())
+        if (!isEquipmentDefinitionKey(key) && key != "disabled_slots" && key != "custom_slots")
+            keys.push_back(key);
+    return keys;
+}
+
 void EntityDatabase::readEquipment(Kelvane::Manager& manager, ManagerLock& lock,
                                    const nlohmann::json& definition, int entity, int region)
 {

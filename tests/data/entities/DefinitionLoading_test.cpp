@@ -162,4 +162,22 @@ TEST_F(DefinitionLoadingTest, DefinitionWithABadValueIsLeftOutAndNamed)
     EXPECT_EQ(templates.getNameText("fine"), "Fine");
 }
 
+// Only the worn slots up to the boots and the backpack are filled from a definition: a list under any
+// other key (the bag, a spare weapon, a misspelt slot) is named at load, and the definition still loads.
+TEST_F(DefinitionLoadingTest, EquipmentUnderAKeyNoSlotIsFilledFromIsNamed)
+{
+    std::map<std::string, nlohmann::json> definitions = database().definitions();
+    definitions["packed"] = nlohmann::json::parse(R"({
+        "id": "packed", "name": "Packed", "description": "", "components": ["name", "equipment"],
+        "equipment": {"right_hand": [{"id": "fine", "chance": 1.0}], "backpack": [{"id": "fine", "chance": 1.0}],
+                      "bag": [{"id": "fine", "chance": 1.0}], "ring_1": [{"id": "fine", "chance": 1.0}],
+                      "disabled_slots": [3], "custom_slots": []}})");
+    LogCapture errors;
+    database().loadDefinitions(definitions);
+
+    EXPECT_TRUE(database().definitions().count("packed"));
+    EXPECT_NE(errors.text().find("packed gives nothing listed under \"equipment\" bag, ring_1:"), std::string::npos)
+        << errors.text();
+}
+
 } // namespace
