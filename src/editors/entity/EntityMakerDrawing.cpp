@@ -114,9 +114,17 @@ void EntityMakerScreen::drawInterface(Kelvane::InputManager& input, glm::vec2 po
 void EntityMakerScreen::drawHeader()
 {
     const float s = scale;
-    const std::string text = state.editedId.empty() ? "Creating New Entity" : "Editing Entity " + state.editedId;
-    Kelvane::TextLabel header(text, editorTextColor, 1);
+    const std::string prefix = "Editing Entity ";
+    Kelvane::TextLabel header(state.editedId.empty() ? "Creating New Entity" : prefix + state.editedId,
+                              editorTextColor, 1);
     header.parseMarkup = false;
+    // An id too long for the panel loses its front rather than both ends: its end names the entity.
+    const float room = leftPanel.width - std::floor(8.0f * s);
+    for (std::size_t cut = 1; !state.editedId.empty() && cut < state.editedId.size() &&
+                              renderer->measureText(header).x > room;
+         ++cut)
+        if ((static_cast<unsigned char>(state.editedId[cut]) & 0xC0) != 0x80)
+            header.text = prefix + "..." + state.editedId.substr(cut);
     const float line = static_cast<float>(renderer->getFontHeight());
     renderer->drawText(header, glm::floor(glm::vec2(leftPanel.width * 0.5f, window.y - 8.0f * s - line)), 10.0f, 0.0f,
                        0.0f, {-1.0f, -1.0f}, Kelvane::Rect(0.0f, 0.0f, leftPanel.width, window.y));

@@ -158,6 +158,29 @@ TEST_F(EntityMakerScreenTest, HeaderAndListFollowTheDefinitionOpened)
     EXPECT_TRUE(screen.state.componentEnabled[42]);
 }
 
+// A modder's long id does not run out of the left panel, where both its ends were cut off: it keeps
+// the end that names the entity.
+TEST_F(EntityMakerScreenTest, ALongIdInTheHeaderKeepsItsEndInsideTheLeftPanel)
+{
+    const std::string id = "play_edits_Ember_Newt_Of_The_Far_Marshes_Beyond_Elmham";
+    registries.entities.putDefinition({{"id", id}, {"name", "Ember Newt"}, {"description", ""}, {"components", {"name"}}});
+    for (const auto& [index, size] : settings.resolutions) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        settings.resolution = size;
+        screen.openDefinition(id);
+        enter();
+        run();
+        const auto header = std::find_if(shown->shown.begin(), shown->shown.end(), [](const ShownText& text) {
+            return text.text.rfind("Editing Entity ", 0) == 0;
+        });
+        ASSERT_NE(header, shown->shown.end());
+        EXPECT_TRUE(header->text.ends_with("_Beyond_Elmham")) << header->text;
+        EXPECT_GE(header->area.x(), screen.leftPanel.x()) << header->text;
+        EXPECT_LE(header->area.x() + header->area.width, screen.leftPanel.x() + screen.leftPanel.width)
+            << header->text;
+    }
+}
+
 TEST_F(EntityMakerScreenTest, RowButtonsOpenCopyIntoAndCopyAppearance)
 {
     run();
