@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include <fmt/format.h>
+#include <glm/common.hpp>
 
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/text/Markup.h"
@@ -37,9 +38,11 @@
 #include "data/texts/MessageDatabase.h"
 #include "data/texts/MessageLog.h"
 #include "systems/actions/ActionSelector.h"
+#include "ui/hud/InterfaceClick.h"
 #include "ui/play/PlayDriver.h"
 #include "ui/play/PlayFailure.h"
 #include "ui/play/PlayWander.h"
+#include "ui/tooltips/TooltipBox.h"
 
 namespace {
 
@@ -502,6 +505,17 @@ PlayDriver::Tick PlayDriver::wanderCheckCreatures(Wander& wander, const Frame& s
     }
     const Health& health = manager.getComponent<Health>(p);
     const bool struck = health.current < wander.before.health && wander.before.region == map.regionIndex;
+    // A card the pointer holds up over the map (an action bar slot's, after a click there) hides what
+    // lies beneath, as it would from a player.
+    const std::optional<Kelvane::Rect> card = publishedHudArea(kHoverCardArea);
+    const auto underCard = [this, &card](const Kelvane::GridPosition& tile) {
+        if (!card)
+            return false;
+        const glm::vec2 centre = tileOnWindow(tile);
+        const glm::vec2 side = glm::abs(tileOnWindow({tile.x + 1, tile.y + 1, tile.z}) - centre);
+        const glm::vec2 at = onWindow(centre);
+        return Kelvane::Rect::overlaps(*card, Kelvane::Rect(at.x - side.x, at.y - side.y, 2.0f * side.x, 2.0f * side.y));
+    };
     for (const int e : seen) {
         const Kelvane::GridPosition there = manager.getComponent<Position2D>(e).grid();
         const LayerStack& stack = map.tileAt(there);
@@ -510,7 +524,7 @@ PlayDriver::Tick PlayDriver::wanderCheckCreatures(Wander& wander, const Frame& s
         // Under way between two tiles, or off the part of the map a player can see and click.
         if (layer == stack.end() || layer->moving || layer->hidden ||
             (manager.has<MoveAnimation>(e) && manager.getComponent<MoveAnimation>(e).kind != 0) ||
-            !tileClickable(there))
+            !tileClickable(there) || underCard(there))
             continue;
         const std::string name = wanderName(e);
         const std::string definition = manager.getComponent<Name>(e).definitionId;

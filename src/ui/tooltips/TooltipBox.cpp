@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include <glm/common.hpp>
 
 #include "Kelvane/render/Renderer.h"
 #include "Kelvane/render/SpriteBatch.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/texts/MessageDatabase.h"
+#include "ui/hud/InterfaceClick.h"
 
 namespace {
 
@@ -76,7 +80,20 @@ HoverCard::~HoverCard()
     Kelvane::SpriteBatch* batch = renderer.spriteBatch.get();
     if (batch == nullptr || !show)
         return;
-    shownCard() = {batch, batch->pass(), first, batch->glyphs().size(), area};
+    const std::vector<Kelvane::Glyph>& glyphs = batch->glyphs();
+    shownCard() = {batch, batch->pass(), first, glyphs.size(), area};
+    if (first >= glyphs.size())
+        return;
+    // What the card hides of the map beneath, for a play script judging what the map shows.
+    glm::vec2 low{glyphs[first].topLeft.x, glyphs[first].topLeft.y};
+    glm::vec2 high = low;
+    for (std::size_t k = first; k < glyphs.size(); ++k)
+        for (const Kelvane::Vertex* corner :
+             {&glyphs[k].topLeft, &glyphs[k].bottomLeft, &glyphs[k].topRight, &glyphs[k].bottomRight}) {
+            low = glm::min(low, glm::vec2(corner->x, corner->y));
+            high = glm::max(high, glm::vec2(corner->x, corner->y));
+        }
+    publishHudArea(kHoverCardArea, Kelvane::Rect(low.x, low.y, high.x - low.x, high.y - low.y));
 }
 
 TooltipMetrics tooltipMetrics(float scale)

@@ -25,6 +25,9 @@ struct TooltipMetrics
 
 TooltipMetrics tooltipMetrics(float scale);
 
+// The HUD area (InterfaceClick.h) under which the hover card shown in the last frame lies.
+inline constexpr const char* kHoverCardArea = "hover_card";
+
 // One hover card at a time: of the cards asked for while the renderer draws one pass, the card of the
 // smallest element, the innermost one under the pointer, is shown. Made before a card's quads are
 // queued: when shown() is false the card is not drawn; otherwise what is queued during its life takes

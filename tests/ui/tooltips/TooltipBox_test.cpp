@@ -1,4 +1,5 @@
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "Kelvane/widgets/WidgetTestSupport.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/texts/MessageDatabase.h"
+#include "ui/hud/InterfaceClick.h"
 #include "ui/tooltips/TooltipBox.h"
 
 namespace {
@@ -163,6 +165,11 @@ TEST_F(TooltipCard, OneCardAtATimeThatOfTheInnermostElement)
         const Kelvane::Rect shown = card();
         EXPECT_FLOAT_EQ(shown.y() + shown.height, icon.y() + icon.height + 14.0f) << "beside the icon";
         EXPECT_EQ(textGlyphs(), std::string("Help").size());
+        // What it hides of the map beneath is named for the play scripts' checks of what is drawn there.
+        const std::optional<Kelvane::Rect> hidden = publishedHudArea(kHoverCardArea);
+        ASSERT_TRUE(hidden.has_value());
+        EXPECT_TRUE(rectNear(*hidden, shown.x(), shown.y(), shown.width, shown.height))
+            << hidden->x() << ", " << hidden->y() << " " << hidden->width << " x " << hidden->height;
     }
     clearQueue();
     drawTooltipBox(renderer, row, "Arcana");
