@@ -303,6 +303,24 @@ class CoreModChecker(unittest.TestCase):
                       problems[3])
         self.assertIn("character.json race 0: a new character heals 29 health a day", problems[4])
 
+    def test_wear_that_adds_more_than_a_weapon_deals_or_adds_to_what_strikes_no_blow_is_refused(self):
+        def worn_by(per_lost):
+            def change(d):
+                d["durability"]["damage_per_lost_durability"] = per_lost
+            return change
+
+        # A worn start club once made a Backstab read "for 136 - 142 damage": 66 of wear on its 2 - 5.
+        self.rewrite(os.path.join("entities", "Knotted_Club.json"), worn_by(1))
+        self.rewrite(os.path.join("entities", "Leather_Cap.json"), worn_by(20))
+        # Two points at the end, less than the dagger's 5.
+        self.rewrite(os.path.join("entities", "Iron_Dagger.json"), worn_by(50))
+        problems = self.problems()
+        self.assertEqual(len(problems), 2, problems)
+        self.assertIn("Knotted_Club.json: damage_per_lost_durability 1 adds up to 100 damage as the weapon wears, "
+                      "more than the 5 it deals new", problems[0])
+        self.assertIn("Leather_Cap.json: damage_per_lost_durability 20 adds up to 5 damage as it wears, but it "
+                      "strikes no blow", problems[1])
+
     def test_a_peoples_centre_without_water_to_drink_is_refused(self):
         path = os.path.join(self.mod, "building_maps", "Grask_Center_0.smap")
         with open(path, encoding="utf-8") as f:

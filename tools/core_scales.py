@@ -11,6 +11,9 @@
 - A creature's "statistics" "health_regen_tick" is the share of the tick it takes off (0 to below 1): 60
   cuts the interval to the one-minute floor. A race's "health_regen_tick" is minutes between ticks.
 - A new character of a race regains its whole health (50 + 5 per endurance point) within a day of ticks.
+- A durability's "damage_per_lost_durability" d is the percent of durability lost for each point of damage
+  wear adds to a weapon's blows: 1 adds a point a percent, 100 by the time it breaks. Wear may add no more
+  than the weapon deals new, and adds nothing to a thing that strikes no blow (its card would say it does).
 """
 
 TOOL_KIND_KEYS = ("anvil", "cutter", "fisher", "hammer", "miner", "smelter", "tailor_tool", "tailor_workplace",
@@ -48,6 +51,20 @@ def entity_scale_problems(origin, definition):
     if number(place) and place < BARE_GROUND:
         problems.append((origin, f"resting_place {place} is a percent of the bare ground's {BARE_GROUND}: "
                                  f"its sleepers would rest worse than on the floor"))
+    durability = definition.get("durability")
+    per_lost = durability.get("damage_per_lost_durability") if isinstance(durability, dict) else None
+    if number(per_lost) and per_lost > 0:
+        added = int(100 // per_lost)
+        weapon = definition.get("weapon")
+        if not isinstance(weapon, dict):
+            problems.append((origin, f"damage_per_lost_durability {per_lost} adds up to {added} damage as it wears, "
+                                     f"but it strikes no blow"))
+        else:
+            new_most = sum(d.get("dmg_max", 0) for d in weapon.get("damage", [])
+                           if isinstance(d, dict) and number(d.get("dmg_max", 0)))
+            if added > new_most:
+                problems.append((origin, f"damage_per_lost_durability {per_lost} adds up to {added} damage as the "
+                                         f"weapon wears, more than the {new_most} it deals new"))
     statistics = definition.get("statistics")
     tick = statistics.get("health_regen_tick") if isinstance(statistics, dict) else None
     if number(tick) and not 0 <= tick < 1:
