@@ -201,6 +201,7 @@ class PlayDriver
     std::string wanderNeedJudged(const Wander& wander, bool food, const std::string& what) const;
     void addWanderEat(const std::shared_ptr<Wander>& wander);
     void addWanderDrink(const std::shared_ptr<Wander>& wander);
+    void addWanderUnload(const std::shared_ptr<Wander>& wander);
     void addWanderRest(const std::shared_ptr<Wander>& wander);
     void addWanderSleep(const std::shared_ptr<Wander>& wander);
     // The player's next action after this one is judged against the player now.

@@ -160,6 +160,9 @@ void PlayDriver::addWanderAction(const std::shared_ptr<Wander>& wander)
     addWanderSnapshot(wander);
     if ((wander->done + 1) % wanderReloadEvery == 0) {
         addWanderReload(wander);
+    } else if (playOverloaded(Manager::instance(), player())) {
+        // Overloaded, the player walks nowhere: a player lightens the load before anything else.
+        addWanderUnload(wander);
     } else {
         if (wander->deck.empty())
             wander->deck = wanderDeck(wander->engine, wander->total - wander->total / wanderReloadEvery);

@@ -196,15 +196,25 @@ void wanderSortByUnits(std::vector<std::pair<std::string, std::vector<WanderIngr
                      [&](const auto& a, const auto& b) { return units(a.second) < units(b.second); });
 }
 
-// The materials put into the hero's pack, as the action's words tell them.
-std::string wanderCarry(int hero, const std::vector<WanderIngredient>& needed)
+// The materials put into the hero's pack, as the action's words tell them. A player gathers no more
+// than the pack holds and leaves what would weigh it down past walking: the wanderer carries nothing
+// then, and says why.
+bool wanderCarry(int hero, const std::vector<WanderIngredient>& needed, std::string& action)
 {
+    std::vector<std::pair<std::string, int>> stacks;
+    for (const WanderIngredient& one : needed)
+        stacks.emplace_back(one.definition, one.amount);
+    if (const std::string refused = playPackRefuses(Manager::instance(), hero, stacks); !refused.empty()) {
+        action += ", but carries nothing for it: " + refused;
+        return false;
+    }
     std::string carried;
     for (const WanderIngredient& one : needed) {
         playGive(hero, one.definition, one.amount);
         carried += fmt::format("{}{} {}", carried.empty() ? "" : ", ", one.amount, one.definition);
     }
-    return fmt::format(", carrying {}", carried);
+    action += fmt::format(", carrying {}", carried);
+    return true;
 }
 
 } // namespace
@@ -327,7 +337,8 @@ void PlayDriver::addWanderCraft(const std::shared_ptr<Wander>& wander)
                 return Tick::Next;
             }
             wanderSortByUnits(carriable);
-            wander->action += wanderCarry(player(), carriable.front().second);
+            if (!wanderCarry(player(), carriable.front().second, wander->action))
+                return Tick::Next;
             makeable.push_back(carriable.front());
         }
         const std::string recipe = makeable[choice % makeable.size()].first;
@@ -452,7 +463,8 @@ void PlayDriver::addWanderBuild(const std::shared_ptr<Wander>& wander)
                 return Tick::Next;
             }
             wanderSortByUnits(carriable);
-            wander->action += wanderCarry(player(), carriable.front().second);
+            if (!wanderCarry(player(), carriable.front().second, wander->action))
+                return Tick::Next;
             paid.push_back(carriable.front().first);
         }
         const std::string building = paid[choice % paid.size()];

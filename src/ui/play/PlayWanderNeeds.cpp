@@ -1,9 +1,10 @@
 // The wanderer's needs: eating and drinking from the pack in the equipment tab, drinking water the map
-// offers, rest and sleep. Eating and drinking are judged by the need they meet: the bar rose (or was
-// full), else the log says why not.
+// offers, a load lightened, rest and sleep. Eating and drinking are judged by the need they meet: the
+// bar rose (or was full), else the log says why not.
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
@@ -14,6 +15,7 @@
 #include "components/Equipment.h"
 #include "components/Food.h"
 #include "components/LiquidSource.h"
+#include "components/Name.h"
 #include "components/Player.h"
 #include "core/ScreenId.h"
 #include "core/WorldClock.h"
@@ -26,6 +28,7 @@
 #include "ui/play/PlayFailure.h"
 #include "ui/play/PlayMenuSteps.h"
 #include "ui/play/PlayWander.h"
+#include "ui/play/PlayWorldChecks.h"
 
 namespace {
 
@@ -203,6 +206,58 @@ void PlayDriver::addWanderDrink(const std::shared_ptr<Wander>& wander)
             ticks.push_back([this, wander, what] {
                 wander->purposeCheck = "drink";
                 wander->purpose = [this, wander, what] { return wanderNeedJudged(*wander, false, what); };
+                return Tick::Next;
+            });
+        });
+        return Tick::Next;
+    });
+}
+
+// Over the weight the player can carry no step is walked: as a player would, the wanderer drops the
+// heaviest thing in its pack from the equipment tab. Judged by the pack losing it to the ground at the
+// player's feet, or the log saying why not.
+void PlayDriver::addWanderUnload(const std::shared_ptr<Wander>& wander)
+{
+    wander->action = "unload";
+    ticks.push_back([this, wander] {
+        Manager& manager = Manager::instance();
+        const int entry = playHeaviestPackEntry(manager, player());
+        const int item = entry < 0 ? 0
+                                   : static_cast<int>(manager.getComponent<Equipment>(player())
+                                                          .backpack[static_cast<std::size_t>(entry)]);
+        if (item == 0 || !manager.has<Name>(item)) {
+            wander->action = "unload, but nothing in the pack weighs anything";
+            return Tick::Next;
+        }
+        const std::string definition = manager.getComponent<Name>(item).definitionId;
+        wander->action = fmt::format("drop {}, carrying more than the player can", wanderName(item));
+        const auto ground = std::make_shared<std::map<std::string, int>>(wanderGroundNear({playerTile()}));
+        addAhead([&] {
+            addWanderFromPack(wander, entry, "d");
+            ticks.push_back([wander, definition, ground] {
+                wander->purposeCheck = "drop";
+                wander->purpose = [wander, definition, ground] {
+                    const WanderSnapshot& was = wander->before;
+                    const WanderSnapshot now = wanderSnapshot();
+                    const auto held = [&definition](const WanderSnapshot& snapshot) {
+                        const auto found = snapshot.pack.find(definition);
+                        return found == snapshot.pack.end() ? 0 : found->second;
+                    };
+                    const int lost = held(was) - held(now);
+                    const std::map<std::string, int> after = wanderGroundNear({was.tile, now.tile});
+                    const auto lying = [&definition](const std::map<std::string, int>& tiles) {
+                        const auto found = tiles.find(definition);
+                        return found == tiles.end() ? 0 : found->second;
+                    };
+                    const int laid = lying(after) - lying(*ground);
+                    const std::vector<std::string> lines = wanderLinesSince(was.log);
+                    if ((lost > 0 && laid >= lost) || (lost == 0 && !lines.empty()))
+                        return std::string();
+                    return fmt::format("expected dropping {} to lay it from the pack on the ground at the player's "
+                                       "feet, or the log to say why not, but the pack lost {} of it, the ground "
+                                       "gained {} and the log has {}",
+                                       definition, lost, laid, wanderQuoted(lines));
+                };
                 return Tick::Next;
             });
         });

@@ -13,7 +13,6 @@
 
 #include "Kelvane/text/Markup.h"
 #include "components/Equipment.h"
-#include "components/Member.h"
 #include "components/Name.h"
 #include "components/Party.h"
 #include "components/Player.h"
@@ -100,31 +99,23 @@ void PlayDriver::addWanderTalk(const std::shared_ptr<Wander>& wander, bool trade
                      : m.has<Name>(e) && ConversationDatabase::instance().hasBeginConversation(
                                              m.getComponent<Name>(e).definitionId);
     };
-    // Traders only on another level (a new Tarn's are in the cellars under the hall): down the stairs,
-    // as a player goes, and back again after the trade.
+    // Partners only on another level (a new Tarn's traders are in the cellars under the hall): down the
+    // stairs, as a player goes, and back again after the talk.
     auto left = std::make_shared<std::optional<int>>();
     const auto tell = [wander](const std::string& why) { wander->action += ", but " + why; };
-    if (trade)
-        ticks.push_back([this, wander, answers, left, tell] {
-            Manager& m = Manager::instance();
-            const Kelvane::GridPosition from = playerTile();
-            const auto trader = [&](int e) { return answers(e) && !m.has<Party>(e); };
-            const std::vector<int> here = creaturesNear(LocalMap::kLevelSide, true, true);
-            if (std::any_of(here.begin(), here.end(), trader))
-                return Tick::Next;
-            for (const int e : m.getStorage<Member>().direct) {
-                if (!trader(e))
-                    continue;
-                const int level = m.getComponent<Position2D>(e).grid().z;
-                if (level != from.z && playStairsTo(m, player(), level) != 0) {
-                    wander->action += fmt::format(", by the stairs to level {}", level);
-                    *left = from.z;
-                    addAhead([&] { addStairsTo(level, tell); });
-                    break;
-                }
-            }
+    ticks.push_back([this, wander, answers, trade, left, tell] {
+        Manager& m = Manager::instance();
+        const auto partner = [&](int e) { return answers(e) && (!trade || !m.has<Party>(e)); };
+        const std::vector<int> here = creaturesNear(LocalMap::kLevelSide, true, true);
+        if (std::any_of(here.begin(), here.end(), partner))
             return Tick::Next;
-        });
+        if (const std::optional<int> level = playLevelWithPartner(m, player(), partner)) {
+            wander->action += fmt::format(", by the stairs to level {}", *level);
+            *left = playerTile().z;
+            addAhead([&] { addStairsTo(*level, tell); });
+        }
+        return Tick::Next;
+    });
     addWanderSeek(
         wander,
         [this, answers, choice, trade](bool anywhere) {

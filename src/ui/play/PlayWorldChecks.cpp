@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -17,12 +18,17 @@
 #include "components/Name.h"
 #include "components/Position2D.h"
 #include "components/Stackable.h"
+#include "components/Weight.h"
 #include "core/maps/RegionMap.h"
+#include "data/entities/EntityDatabase.h"
+#include "data/entities/EntityTemplates.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/WorldLocks.h"
 #include "data/manager/Manager.h"
+#include "data/stats/DerivedStatistics.h"
 #include "data/world/RegionListLock.h"
+#include "systems/items/ItemHelper.h"
 
 namespace {
 
@@ -198,4 +204,83 @@ int playStairsTo(Manager& manager, int player, int level)
         }
     }
     return best;
+}
+
+std::optional<int> playLevelWithPartner(Manager& manager, int player, const std::function<bool(int)>& partner)
+{
+    if (!manager.has<Position2D>(player))
+        return std::nullopt;
+    const int level = manager.getComponent<Position2D>(player).grid().z;
+    int first = 0;
+    std::optional<int> found;
+    for (const int e : manager.view<Position2D, Health>()) {
+        if (e == player || (first != 0 && e > first) || manager.getComponent<Health>(e).current <= 0.0f ||
+            !playInRegionHere(manager, e) || !manager.has<Dialogue>(e))
+            continue;
+        const int there = manager.getComponent<Position2D>(e).grid().z;
+        if (there != level && partner(e) && playStairsTo(manager, player, there) != 0) {
+            first = e;
+            found = there;
+        }
+    }
+    return found;
+}
+
+std::string playPackRefuses(Manager& manager, int hero, const std::vector<std::pair<std::string, int>>& stacks)
+{
+    if (hero == 0 || !manager.has<Equipment>(hero))
+        return "there is no pack to carry in";
+    const Equipment& equipment = manager.getComponent<Equipment>(hero);
+    int free = 0;
+    // A given stack joins one of its kind held (Inventory's putInContainer), taking no entry.
+    std::set<std::string> held;
+    for (const std::uint32_t entry : equipment.backpack) {
+        const auto item = static_cast<int>(entry);
+        if (item == 0)
+            ++free;
+        else if (manager.has<Stackable>(item) && manager.has<Name>(item))
+            held.insert(manager.getComponent<Name>(item).definitionId);
+    }
+    float load = equipment.carriedWeight;
+    for (const auto& [definition, count] : stacks) {
+        const bool stacking = EntityDatabase::instance().isStackable(definition);
+        const int entries = stacking ? (held.contains(definition) ? 0 : 1) : count;
+        if (entries > free)
+            return fmt::format("the pack has no room for {}", definition);
+        free -= entries;
+        if (stacking)
+            held.insert(definition);
+        load += EntityTemplates::instance().getWeight(definition).weight * static_cast<float>(count);
+    }
+    const float capacity = ItemHelper::carryCapacity(manager, hero, getCarryAttribute(manager, hero));
+    if (load > capacity)
+        return fmt::format("a load of {:.1f} is more than the {:.1f} the player can carry", load, capacity);
+    return {};
+}
+
+bool playOverloaded(Manager& manager, int hero)
+{
+    return hero != 0 && manager.has<Equipment>(hero) &&
+           manager.getComponent<Equipment>(hero).carriedWeight >
+               ItemHelper::carryCapacity(manager, hero, getCarryAttribute(manager, hero));
+}
+
+int playHeaviestPackEntry(Manager& manager, int hero)
+{
+    if (hero == 0 || !manager.has<Equipment>(hero))
+        return -1;
+    const std::vector<std::uint32_t>& pack = manager.getComponent<Equipment>(hero).backpack;
+    int heaviest = -1;
+    float most = 0.0f;
+    for (std::size_t k = 0; k < pack.size(); ++k) {
+        const auto item = static_cast<int>(pack[k]);
+        if (item == 0 || !manager.has<Weight>(item))
+            continue;
+        const float weight = manager.getComponent<Weight>(item).weight * static_cast<float>(unitsOf(manager, item));
+        if (weight > most) {
+            most = weight;
+            heaviest = static_cast<int>(k);
+        }
+    }
+    return heaviest;
 }

@@ -3,6 +3,7 @@
 // its pack holds, what stands finished in the region, the building areas marked out there and what the
 // stash of the region's settlement holds; and tile offsets turned to point into the level.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -38,6 +39,22 @@ bool playInRegionHere(Manager& manager, int entity);
 // The connector (stairs, a ladder) on the player's level of the region here whose far end lies on
 // `level`, the nearest of those a walk reaches; 0 for none.
 int playStairsTo(Manager& manager, int player, int level);
+
+// Why the hero's backpack would not take the stacks (definition, count) as a give makes them: no entry
+// free for one that joins no stack held, or a load past what the hero can carry, under which it walks no
+// step; empty when it takes them all.
+std::string playPackRefuses(Manager& manager, int hero, const std::vector<std::pair<std::string, int>>& stacks);
+
+// The hero carries more than it can: it walks no step until it lightens its load.
+bool playOverloaded(Manager& manager, int hero);
+
+// The backpack entry whose contents weigh the most, the first of equal ones; -1 when nothing there
+// weighs anything.
+int playHeaviestPackEntry(Manager& manager, int hero);
+
+// The level of the region here, other than the player's, where the first (by id) of the living who hold
+// a conversation and whom `partner` takes stands, of those whose level stairs on the player's lead to.
+std::optional<int> playLevelWithPartner(Manager& manager, int player, const std::function<bool(int)>& partner);
 
 // One stack of `count` (single items when the definition does not stack) into the hero's backpack.
 // Throws std::runtime_error when there is no hero, the item cannot be made or the pack has no room.

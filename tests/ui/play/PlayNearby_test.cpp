@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
 #include <utility>
 
 #include "components/ArtificialIntelligence.h"
@@ -40,6 +42,15 @@ class PlayNearby : public BuildingWorld
         h.current = health;
         h.maximum = 10.0f;
         give(e, h);
+        return e;
+    }
+
+    // Stairs of the region on the tile, leading to `to`.
+    int stairs(const Kelvane::GridPosition& at, int region, int to)
+    {
+        const int e = spawn();
+        give(e, Position2D(at, region));
+        give<MapConnector>(e).target = {at.x, at.y, to};
         return e;
     }
 
@@ -89,12 +100,6 @@ TEST_F(PlayNearby, AreTheLivingOnThePlayersLevelOfTheRegionHereWithinReach)
 // another region, are passed over however near.
 TEST_F(PlayNearby, TheStairsToALevelAreTheNearestReachableOnesLeadingThere)
 {
-    const auto stairs = [this](const Kelvane::GridPosition& at, int region, int to) {
-        const int e = spawn();
-        give(e, Position2D(at, region));
-        give<MapConnector>(e).target = {at.x, at.y, to};
-        return e;
-    };
     manager.getComponent<Position2D>(player).region = 0;
     const int down = stairs({8, 3, 0}, 0, -1);
     stairs({12, 3, 0}, 0, -1);
@@ -113,6 +118,32 @@ TEST_F(PlayNearby, TheStairsToALevelAreTheNearestReachableOnesLeadingThere)
     EXPECT_EQ(playStairsTo(manager, player, 1), up);
     EXPECT_EQ(playStairsTo(manager, player, -2), 0);
     EXPECT_EQ(playStairsTo(manager, player, 2), 0);
+}
+
+// Nobody to talk to on the player's level: a player goes by the stairs to a level where someone of the
+// region here would talk, never to one where only the dead, people of another region or those no stairs
+// lead to stand.
+TEST_F(PlayNearby, ThePartnersLevelIsOneOfTheRegionHereThatStairsLeadTo)
+{
+    manager.getComponent<Position2D>(player).region = 0;
+    stairs({8, 3, 0}, 0, -1);
+    stairs({3, 9, 0}, 0, 1);
+    std::set<int> willing = {
+        creature({5, 5, 1}, 1, 10.0f),
+        creature({5, 5, -1}, 0, 0.0f),
+        creature({6, 6, -2}, 0, 10.0f),
+    };
+    const int unwilling = creature({6, 6, -1}, 0, 10.0f);
+    const int beside = creature({4, 3, 0}, 0, 10.0f);
+    walkable();
+    const auto partner = [&willing](int e) { return willing.contains(e); };
+    EXPECT_EQ(playLevelWithPartner(manager, player, partner), std::nullopt);
+    willing.insert(beside);
+    EXPECT_EQ(playLevelWithPartner(manager, player, partner), std::nullopt) << "one on the player's own level";
+    willing.insert(unwilling);
+    EXPECT_EQ(playLevelWithPartner(manager, player, partner), -1);
+    willing.insert(creature({4, 4, 1}, 0, 10.0f));
+    EXPECT_EQ(playLevelWithPartner(manager, player, partner), -1) << "the first by id";
 }
 
 } // namespace
