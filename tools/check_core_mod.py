@@ -1261,6 +1261,14 @@ class Checker:
                 if not self.greeting_offers_order(occupation):
                     self.fail("conversations.json", f"founding culture {culture!r}: {occupation!r} takes orders, "
                                                     "but no greeting it is offered leads to an order")
+            # A worker whose building makes nothing from the stock is sent to other work unless the building
+            # enables a skill: a smithy with no ore would lose its smiths, and its home everyone who takes orders.
+            for origin, d in self.building_files:
+                if (str(d.get("race")) == str(culture) and d.get("type") != "military" and not d.get("enables")
+                        and self.makes_at_work(self.defs.get(d.get("occupation"), {}), d.get("id"), rewards)):
+                    self.fail(origin, f"founding culture {culture!r}: {d.get('occupation')!r} takes orders at "
+                                      f"{d.get('id')!r}, which enables no skill: when it makes nothing its "
+                                      "crafters go to other work and nobody there takes orders")
 
     def greeting_offers_order(self, occupation):
         """Whether a begin_conversation offered to the occupation lists an order step offered to it too."""

@@ -815,6 +815,22 @@ class CoreModChecker(unittest.TestCase):
                     self.rewrite(os.path.join("entities", "Grask_Bonepicker.json"), change)
                 self.assertEqual([p for p in self.problems() if "takes orders" in p], expected)
 
+    def test_a_building_whose_crafters_take_orders_keeps_them_when_it_makes_nothing(self):
+        # A smithy with no ore in its home's stock made nothing, so its smiths were sent to other work and
+        # nobody there took orders; a building that enables a skill keeps its workers.
+        cases = [("Hearthfolk_Smithy", "'0': 'core_2_Hearthfolk_Smith' takes orders at 'core_2_Hearthfolk_Smithy'"),
+                 ("Grask_Tannery", "'3': 'core_2_Grask_Bonepicker' takes orders at 'core_2_Grask_Tannery'")]
+        self.assertEqual([p for p in self.problems() if "enables no skill" in p], [])
+        for building, refused in cases:
+            with self.subTest(building=building):
+                self.tearDown()
+                self.setUp()
+                self.rewrite(os.path.join("buildings", building + ".json"), lambda d: d.update(enables=[]))
+                problems = [p for p in self.problems() if "enables no skill" in p]
+                self.assertEqual(problems, [f"buildings/{building}.json: founding culture {refused}, which enables "
+                                            "no skill: when it makes nothing its crafters go to other work and "
+                                            "nobody there takes orders"])
+
     def test_a_crafter_who_takes_orders_is_greeted_with_a_way_to_order(self):
         # The warren's greeting once left the order out: its bonepickers could make what a player asked for,
         # and no talk with them led there.
