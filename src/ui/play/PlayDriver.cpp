@@ -986,11 +986,12 @@ void PlayDriver::spawnHostile()
         }
     if (best == Kelvane::noPosition)
         playFail(fmt::format("no free tile lies {} tiles from the player", distance));
-    spawned = EntityDatabase::instance().createEntity(definition, best, manager, 0, map.regionIndex);
-    if (spawned == 0)
-        playFail(fmt::format("\"{}\" could not be made", definition));
-    // The factory makes the creature; standing on the map is the placer's part.
-    map.pushLayer(makeTileEntry(manager, spawned), best);
+    try {
+        // Seen at once where the player sees its tile: a fight may begin before the player looks again.
+        spawned = playMakeOnMap(manager, definition, best);
+    } catch (const std::runtime_error& e) {
+        playFail(e.what());
+    }
     std::printf("play: the creature stands at (%d, %d), %zu steps away\n", best.x, best.y, bestSteps);
     if (!isHostileTo(manager, spawned, player()))
         playFail(fmt::format("\"{}\" is not hostile to the player", definition));

@@ -92,9 +92,6 @@ std::optional<Kelvane::GridPosition> playFreeTile(Manager& manager, const Kelvan
     return onRing(distance, false, false);
 }
 
-namespace {
-
-// Made by the entity factory and stood on the map, as the spawn step does.
 int playMakeOnMap(Manager& manager, const std::string& definition, const Kelvane::GridPosition& at)
 {
     RegionMap& map = RegionMap::instance();
@@ -109,6 +106,8 @@ int playMakeOnMap(Manager& manager, const std::string& definition, const Kelvane
     map.pushLayer(layer, at);
     return entity;
 }
+
+namespace {
 
 // The region's settlement as the player's founding would leave it: theirs, its goods free to them.
 void playOwnSettlement(int hero)

@@ -56,6 +56,10 @@ int playHeaviestPackEntry(Manager& manager, int hero);
 // a conversation and whom `partner` takes stands, of those whose level stairs on the player's lead to.
 std::optional<int> playLevelWithPartner(Manager& manager, int player, const std::function<bool(int)>& partner);
 
+// Made by the entity factory and stood on the map at `at`, seen as the tile it stands on is (the player's
+// sight takes a new layer in only when it looks again). Throws std::runtime_error when it cannot be made.
+int playMakeOnMap(Manager& manager, const std::string& definition, const Kelvane::GridPosition& at);
+
 // One stack of `count` (single items when the definition does not stack) into the hero's backpack.
 // Throws std::runtime_error when there is no hero, the item cannot be made or the pack has no room.
 void playGive(int hero, const std::string& definition, int count);

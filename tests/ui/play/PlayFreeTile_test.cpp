@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "systems/building/BuildingTestSupport.h"
 #include "ui/play/PlayWorldChecks.h"
@@ -55,6 +56,28 @@ TEST_F(PlayFreeTile, IsTheTileToTheRightOnlyWhenNothingStandsOrLiesThereForABuil
         EXPECT_LE(std::max(std::abs(free->x - 3), std::abs(free->y - 3)), 1);
         if (lying != 0)
             RegionMap::instance().removeEntityAt(lying, right);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The spawn step stood its Wild Boar two tiles from the player unseen: not drawn until the player
+// moved, and a Firebolt at it found no living target. What a step makes takes the seen marks of its tile.
+TEST_F(PlayFreeTile, AThingMadeOnTheMapIsSeenAsItsTileIs)
+{
+    const Kelvane::GridPosition unseen{6, 6, 0};
+    TileLayer& ground = RegionMap::instance().levelAt(0)->stackAt(unseen).front();
+    ground.visible = false;
+    ground.remembered = false;
+    for (const auto& [at, seen] : {std::pair{Kelvane::GridPosition{5, 3, 0}, true}, std::pair{unseen, false}}) {
+        const int made = playMakeOnMap(manager, "t_stone", at);
+        const TileLayer* layer = RegionMap::instance().findLayer(made, at);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->visible, seen) << at.x;
+        EXPECT_EQ(layer->remembered, seen) << at.x;
+        RegionMap::instance().removeEntityAt(made, at);
     }
 }
 
