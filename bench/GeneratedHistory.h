@@ -27,6 +27,7 @@
 #include "data/history/CaravanRegistry.h"
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
+#include "data/history/HistoryLog.h"
 #include "data/history/HistoryEventLog.h"
 #include "data/history/WorldLocks.h"
 #include "data/manager/Manager.h"
@@ -90,17 +91,39 @@ inline int personRecords()
     return static_cast<int>(manager.getEntities(Kelvane::componentTypeId<Persona>).size());
 }
 
+// The person records of the living: the dead stay in the records until nobody remembers them, and the
+// walks over every person meet them all the same.
+inline int livingPersons()
+{
+    Manager& manager = Manager::instance();
+    std::shared_lock lock(manager.mutex);
+    int living = 0;
+    for (const int entity : manager.getEntities(Kelvane::componentTypeId<Persona>))
+        living += manager.getComponent<Persona>(entity).dead ? 0 : 1;
+    return living;
+}
+
+// How the history's own log runs: as the game runs it by default (debug off: only warnings are put
+// together), or with every decision line a debug run writes.
+enum class HistoryLogging
+{
+    AsTheGame,
+    Debug,
+};
+
 // A generated world and a runner of its own on a pool of the given size; the logs the history does
 // not write are quiet, as in a release run with no faults.
 class GeneratedHistory
 {
   public:
-    GeneratedHistory(const std::string& seedText, int power, std::size_t workers)
+    GeneratedHistory(const std::string& seedText, int power, std::size_t workers,
+                     HistoryLogging logging = HistoryLogging::AsTheGame)
         : scope(gpu), pool(workers), runner(tickMilliseconds, pool)
     {
         enterCoreModFolder();
         for (const char* name : {"", "mapgen.txt", "errors.log"})
             Kelvane::getLogger(name)->set_level(spdlog::level::off);
+        settlementsLog()->set_level(logging == HistoryLogging::Debug ? spdlog::level::info : spdlog::level::warn);
         world.seedText = seedText;
         world.worldPower = power;
         world.settlementAmount = settlementAmountOf(power);
@@ -117,6 +140,7 @@ class GeneratedHistory
         resetWorldState();
         for (const char* name : {"", "mapgen.txt", "errors.log"})
             Kelvane::getLogger(name)->set_level(spdlog::level::info);
+        settlementsLog()->set_level(spdlog::level::info);
     }
 
     GeneratedHistory(const GeneratedHistory&) = delete;
@@ -346,6 +370,7 @@ class GeneratedHistory
             state.counters["n_buildings"] = static_cast<double>(buildings.buildings.size());
         }
         state.counters["n_persons"] = personRecords();
+        state.counters["n_living_persons"] = livingPersons();
         HistoryEventLog& events = HistoryEventLog::instance();
         WorldReadLock guard(events.lock);
         state.counters["n_events"] = static_cast<double>(events.events.size());

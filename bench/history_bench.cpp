@@ -1085,6 +1085,20 @@ BENCHMARK(BM_HistoryOfAGeneratedWorld)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
+// The medium world's map day as a debug run makes it, every decision of the history written to its
+// log: what the log costs beside the rows above, which run as the game does by default.
+void BM_HistoryMapDayWithDebugLogs(benchmark::State& state)
+{
+    for (auto _ : state) {
+        GeneratedHistory history("tolvren history", mediumWorldPower, 2, HistoryLogging::Debug);
+        history.runToYear(historyEndYear);
+        const std::vector<double> mapRuns = history.runDaysOnTheMap(200);
+        state.counters["map_day_p95_ms"] = percentile(mapRuns, 0.95);
+        state.counters["map_day_p95_limit_ratio"] = percentile(mapRuns, 0.95) / restingMediumDayMilliseconds;
+    }
+}
+BENCHMARK(BM_HistoryMapDayWithDebugLogs)->Iterations(1)->Unit(benchmark::kSecond);
+
 // What a cost grows by for each doubling of the people: the slope of log(cost) on log(people) by
 // least squares, as a factor. 2 is linear.
 double doublingGrowth(const std::vector<double>& people, const std::vector<double>& costs)
