@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -123,10 +124,14 @@ std::int64_t priceFor(const Faction& settlement, const ConsumptionTables& tables
 }
 
 // Each member orders in a run of 25 days and more; in a shorter one with a chance of 4 in 100 a day.
+bool everyoneOrders(int days)
+{
+    return days * 0.04 >= 1.0;
+}
+
 bool ordersThisRun(int days)
 {
-    const double chance = days * 0.04;
-    return chance >= 1.0 || chance > Kelvane::randomDouble();
+    return everyoneOrders(days) || days * 0.04 > Kelvane::randomDouble();
 }
 
 void feedFamily(Market& market, Faction& family, int need, const ConsumptionTables& tables,
@@ -347,6 +352,15 @@ void orderForFamilyMembers(const Manager& manager, Market& market, Faction& fami
     }
 }
 
+// What a company's soldiers may order: armour, and weapons by weapon kind.
+struct CompanyGoods
+{
+    std::vector<CraftableGoods> armour;
+    std::map<int, std::vector<CraftableGoods>> byKind;
+
+    bool empty() const { return armour.empty() && byKind.empty(); }
+};
+
 // The weapon kinds of the member's skills above level 1 that the crafters can make, once per skill, and
 // how many goods they offer together.
 std::vector<int> weaponKindsOf(const Manager& manager, int entity,
@@ -499,16 +513,25 @@ void ConsumptionSimulator::companiesOrder(int days, RunState& state)
         Market market{base->second, factions.getSettlementStatistics(base->first), state.stocks[base->first],
                       tables};
         const OrderTakers takers = orderTakers(state.craftersOf(manager, base->first, market.settlement), days);
-        const std::vector<CraftableGoods> armour = listCraftableGoods(market.settlement, takers, armourRecipes);
-        const std::map<int, std::vector<CraftableGoods>> byKind =
-            listCraftableGoodsByType(market.settlement, takers, weaponRecipes);
-        if (armour.empty() && byKind.empty())
+        // Listed when the first soldier orders, from the stock as it was before anyone did: in a short
+        // run mostly nobody of a company orders at all.
+        std::optional<CompanyGoods> goods;
+        const auto listed = [&]() -> const CompanyGoods& {
+            if (!goods)
+                goods = CompanyGoods{listCraftableGoods(market.settlement, takers, armourRecipes),
+                                     listCraftableGoodsByType(market.settlement, takers, weaponRecipes)};
+            return *goods;
+        };
+        if (everyoneOrders(days) ? listed().empty()
+                                 : !anyCraftableGoods(market.settlement, takers, armourRecipes) &&
+                                       !anyCraftableGoods(market.settlement, takers, weaponRecipes))
             continue;
         for (const unsigned member : company.members) {
             const int entity = static_cast<int>(member);
             if (entity == player || manager.has<Party>(entity) || !ordersThisRun(days))
                 continue;
-            const CraftableGoods* chosen = soldiersChoice(manager, entity, armour, byKind);
+            const CompanyGoods& offered = listed();
+            const CraftableGoods* chosen = soldiersChoice(manager, entity, offered.armour, offered.byKind);
             if (!chosen)
                 continue;
             if (!needsItem(manager, entity, *chosen)) {

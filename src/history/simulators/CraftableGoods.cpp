@@ -61,7 +61,7 @@ RecipeIndex::const_iterator firstFrom(RecipeIndex::const_iterator from, RecipeIn
 }
 
 // Visits, for each order taker, every known recipe that the index holds, in id order, with the index's
-// number for it.
+// number for it, while the visit asks for more.
 template <class Visit> void forEachCraftable(const OrderTakers& takers, const RecipeIndex& recipes, Visit&& visit)
 {
     if (recipes.empty())
@@ -72,8 +72,8 @@ template <class Visit> void forEachCraftable(const OrderTakers& takers, const Re
             indexed = firstFrom(indexed, recipes.end(), known);
             if (indexed == recipes.end())
                 break;
-            if (indexed->first == known)
-                visit(known, taker, indexed->second);
+            if (indexed->first == known && !visit(known, taker, indexed->second))
+                return;
         }
     }
 }
@@ -183,8 +183,21 @@ std::vector<CraftableGoods> listCraftableGoods(const Faction& settlement, const 
         CraftableGoods goods = goodsOf(taker, recipe);
         if (supplied.supply(goods))
             found.push_back(std::move(goods));
+        return true;
     });
     return found;
+}
+
+bool anyCraftableGoods(const Faction& settlement, const OrderTakers& takers, const RecipeIndex& recipes)
+{
+    bool any = false;
+    SuppliedRecipes supplied(settlement);
+    forEachCraftable(takers, recipes, [&](const std::string& recipe, const OrderTaker& taker, int) {
+        CraftableGoods goods = goodsOf(taker, recipe);
+        any = supplied.supply(goods);
+        return !any;
+    });
+    return any;
 }
 
 std::map<int, std::vector<CraftableGoods>> listCraftableGoodsByType(const Faction& settlement,
@@ -197,6 +210,7 @@ std::map<int, std::vector<CraftableGoods>> listCraftableGoodsByType(const Factio
         CraftableGoods goods = goodsOf(taker, recipe);
         if (supplied.supply(goods))
             found[kind].push_back(std::move(goods));
+        return true;
     });
     return found;
 }

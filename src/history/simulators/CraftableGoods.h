@@ -73,6 +73,8 @@ std::vector<CraftableGoods> listCraftableGoods(const Manager& manager, const Fac
                                                const RecipeIndex& recipes, int days);
 std::vector<CraftableGoods> listCraftableGoods(const Faction& settlement, const OrderTakers& takers,
                                                const RecipeIndex& recipes);
+// Whether listCraftableGoods would list anything, found without listing the rest.
+bool anyCraftableGoods(const Faction& settlement, const OrderTakers& takers, const RecipeIndex& recipes);
 // The weapons they could make, by weapon kind; `weapons` is weaponRecipesByKind().
 std::map<int, std::vector<CraftableGoods>> listCraftableGoodsByType(const Faction& settlement,
                                                                     const OrderTakers& takers,
