@@ -1,6 +1,8 @@
 #include "core/maps/GroundLayers.h"
 
+#include <bit>
 #include <bitset>
+#include <cstdint>
 #include <vector>
 
 #include "Kelvane/ecs/Manager.h"
@@ -128,43 +130,53 @@ void chooseTransitionGlyph(TileLayer& layer, const TransitionSides& sides, Kelva
 
 void LocalMap::computeTransitions(Kelvane::Manager& manager)
 {
-    std::vector<Kelvane::Color> floorColors(index(width_) * index(height_));
+    const std::size_t height = index(height_);
+    std::vector<Kelvane::Color> floorColors(index(width_) * height);
     // Grounds without an entity come in long runs of one definition: its colour is looked up once a run.
     const TileLayer* runGround = nullptr;
     Kelvane::Color runColor;
-    for (int x = 0; x < width_; ++x)
-        for (int y = 0; y < height_; ++y) {
-            const LayerStack& stack = tiles[index(x)][index(y)];
+    for (int x = 0; x < width_; ++x) {
+        const std::vector<LayerStack>& column = tiles[index(x)];
+        Kelvane::Color* const colors = floorColors.data() + index(x) * height;
+        for (std::size_t y = 0; y < height; ++y) {
+            const LayerStack& stack = column[y];
             if (stack.empty())
                 continue;
             const TileLayer& ground = stack.front();
-            Kelvane::Color& color = floorColors[index(x) * index(height_) + index(y)];
             if (ground.entityId != 0) {
-                color = floorColor(stack, manager);
+                colors[y] = floorColor(stack, manager);
                 continue;
             }
             if (!runGround || runGround->name != ground.name) {
                 runGround = &ground;
                 runColor = floorColor(stack, manager);
             }
-            color = runColor;
+            colors[y] = runColor;
         }
+    }
     // A tile whose neighbours all show its own floor has no overlay; only the others take the full test.
-    const auto sameFloorAround = [&](int x, int y) {
-        const Kelvane::Color own = floorColors[index(x) * index(height_) + index(y)];
-        return (x == 0 || floorColors[index(x - 1) * index(height_) + index(y)] == own) &&
-               (x + 1 == width_ || floorColors[index(x + 1) * index(height_) + index(y)] == own) &&
-               (y == 0 || floorColors[index(x) * index(height_) + index(y - 1)] == own) &&
-               (y + 1 == height_ || floorColors[index(x) * index(height_) + index(y + 1)] == own);
-    };
-    for (int x = 0; x < width_; ++x)
-        for (int y = 0; y < height_; ++y) {
-            LayerStack& stack = tiles[index(x)][index(y)];
-            if (!stack.empty() && sameFloorAround(x, y))
-                chooseTransitionGlyph(stack.front(), TransitionSides{}, Kelvane::Color{}, x, y);
+    // Colours compare as one word each: the walk reads five of them a tile.
+    const auto word = [](Kelvane::Color color) { return std::bit_cast<std::uint32_t>(color); };
+    for (int x = 0; x < width_; ++x) {
+        std::vector<LayerStack>& column = tiles[index(x)];
+        const Kelvane::Color* const colors = floorColors.data() + index(x) * height;
+        const Kelvane::Color* const before = x == 0 ? nullptr : colors - height;
+        const Kelvane::Color* const after = x + 1 == width_ ? nullptr : colors + height;
+        for (std::size_t y = 0; y < height; ++y) {
+            LayerStack& stack = column[y];
+            // An empty tile has no overlay to choose.
+            if (stack.empty())
+                continue;
+            const std::uint32_t own = word(colors[y]);
+            const bool sameAround = (!before || word(before[y]) == own) && (!after || word(after[y]) == own) &&
+                                    (y == 0 || word(colors[y - 1]) == own) &&
+                                    (y + 1 == height || word(colors[y + 1]) == own);
+            if (sameAround)
+                stack.front().transitionGlyph = -1;
             else
-                transitionTile(*this, manager, x, y, &floorColors);
+                transitionTile(*this, manager, x, static_cast<int>(y), &floorColors);
         }
+    }
 }
 
 void updateTileTransitions(Kelvane::Manager& manager, RegionMap& map, const Kelvane::GridPosition& position)

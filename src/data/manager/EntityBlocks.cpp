@@ -218,6 +218,16 @@ void ComponentSaveNames::sortLookup()
     }
     std::stable_sort(lookup.begin(), lookup.end(),
                      [](const LookupEntry& a, const LookupEntry& b) { return a.key < b.key; });
+    // Within a key the entries keep read order: an entry is found by its name unless one before it in
+    // its key shares the name.
+    firstOfItsName.fill(false);
+    for (std::size_t i = 0; i < lookup.size(); ++i) {
+        const std::string& name = names[static_cast<std::size_t>(lookup[i].type)];
+        bool first = true;
+        for (std::size_t j = i; first && j > 0 && lookup[j - 1].key == lookup[i].key; --j)
+            first = names[static_cast<std::size_t>(lookup[j - 1].type)] != name;
+        firstOfItsName[static_cast<std::size_t>(lookup[i].type)] = first;
+    }
 }
 
 const std::string& ComponentSaveNames::nameOf(int typeId) const
@@ -307,6 +317,7 @@ bool EntityBlockReader::readLine(std::string_view line)
         state = State::Header;
         entity = 0;
         headerRead = false;
+        lastLineType = 0;
         return true;
     }
     switch (state) {
@@ -439,7 +450,7 @@ void EntityBlockReader::readComponent(std::string_view line)
         if (text.find(';') != std::string_view::npos)
             text = {};
     }
-    const int type = names.typeOf(saveName);
+    const int type = typeOfLine(saveName);
     if (type == 0)
         return;
     try {
@@ -450,6 +461,17 @@ void EntityBlockReader::readComponent(std::string_view line)
             ->error("Unable to read the {} line of entity {} in {}, line {}: {}. The line is skipped.",
                     saveName, entity, fileName, lineNumber, error.what());
     }
+}
+
+int EntityBlockReader::typeOfLine(std::string_view saveName)
+{
+    int& guess = typeAfter[static_cast<std::size_t>(lastLineType)];
+    const int type = names.findsType(guess, saveName) ? guess : names.typeOf(saveName);
+    if (type != 0) {
+        guess = type;
+        lastLineType = type;
+    }
+    return type;
 }
 
 void EntityBlockReader::skipBlock(std::string_view problem)

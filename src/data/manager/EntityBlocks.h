@@ -46,6 +46,12 @@ class ComponentSaveNames
     // The first type whose name it is, in the order the reader compares them; 0 for none. The
     // minimap pixel, the move animation and the shake are never read back, so their names find 0.
     int typeOf(std::string_view saveName) const;
+    // Whether typeOf(saveName) is `type`, by one compare: for a reader that guesses a line's type.
+    bool findsType(int type, std::string_view saveName) const
+    {
+        return type >= 1 && type <= kComponentTypeCount && firstOfItsName[static_cast<std::size_t>(type)] &&
+               names[static_cast<std::size_t>(type)] == saveName;
+    }
 
   private:
     // Length, first and last byte of a name: few names share one.
@@ -61,6 +67,8 @@ class ComponentSaveNames
         int type = 0;
     };
     std::vector<LookupEntry> lookup;
+    // The types that typeOf finds by their own name: read back, and first among those sharing it.
+    std::array<bool, kComponentTypeCount + 1> firstOfItsName{};
 };
 
 // The pieces of a block, for a writer that puts some of its lines together from text kept from an
@@ -127,6 +135,9 @@ class EntityBlockReader
 
     void readHeader(std::string_view line);
     void readComponent(std::string_view line);
+    // The type of a component line's save name. Blocks mostly list their types in one order, so the
+    // type that followed the last line's type in an earlier block is tried before the table.
+    int typeOfLine(std::string_view saveName);
     void skipBlock(std::string_view problem);
 
     Kelvane::Manager& manager;
@@ -139,6 +150,9 @@ class EntityBlockReader
     // 0 while the current block is skipped.
     int entity = 0;
     std::string definitionId;
+    // The type of the block's last component line, 0 before its first; the type seen after each.
+    int lastLineType = 0;
+    std::array<int, kComponentTypeCount + 1> typeAfter{};
     // Notes the id; true when its block came before.
     bool seenBefore(int id);
 

@@ -466,10 +466,18 @@ TEST_F(EntityBlocks, SaveNamesFindTheFirstTypeInReadingOrder)
         {"Shared", 3}, {"Shored", 19}, {"Sharer", 20}, {"Pixel", 0},     {"Shar", 0},
         {"shared", 0}, {"", 0},        {blockSaveName(71), 71},          {blockSaveName(1), 1},
     };
-    for (const auto& [name, type] : cases)
+    // A reader's guess of a line's type is taken only where the table would find that type.
+    const auto guessesAgree = [&](const std::string& name, int type) {
+        for (int guess = 0; guess <= kComponentTypeCount + 1; ++guess)
+            EXPECT_EQ(names.findsType(guess, name), guess == type && type != 0) << name << " as " << guess;
+    };
+    for (const auto& [name, type] : cases) {
         EXPECT_EQ(names.typeOf(name), type) << name;
+        guessesAgree(name, type);
+    }
     names.set(3, "");
     EXPECT_EQ(names.typeOf("Shared"), 2);
+    guessesAgree("Shared", 2);
 }
 
 } // namespace
