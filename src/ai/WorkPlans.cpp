@@ -242,8 +242,7 @@ AFishing::Spot AFishing::findFishingSpot(int entity)
     ++planStorageScans().fishing;
     std::vector<int> candidates;
     for (int spot : manager->view<Name, Position2D, Producer, Water>()) {
-        const ProductTable products = templates.getProducts(manager->getComponent<Name>(spot).definitionId);
-        if (products.count(kWorkFishProduct) == 0 ||
+        if (!templates.hasProduct(manager->getComponent<Name>(spot).definitionId, kWorkFishProduct) ||
             isProductionDelayed(manager->getComponent<Producer>(spot), kWorkFishingAction))
             continue;
         const Kelvane::GridPosition tile = manager->getComponent<Position2D>(spot).grid();

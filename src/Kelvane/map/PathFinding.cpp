@@ -387,11 +387,31 @@ bool goalWalledOff(const PathGraph& graph, Manager* context, const BaseMap& map,
     const int height = map.height();
     const bool keepOffEdges = !graph.edgeAllowed && !onEdge(goal.x, goal.y, width, height);
     // A pocket of n cells lies within n steps of the goal: a window that wide marks the cells asked.
+    // The window and the pocket are the thread's, kept between calls: the planner asks this before
+    // most of its searches, and clearing a fresh window cost more than the walk.
     const int reach = pocketCells;
     const int side = 2 * reach + 1;
-    std::vector<std::uint8_t> asked(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0);
-    std::vector<GridPosition> pocket;
+    struct Walk
+    {
+        std::vector<std::uint32_t> asked;
+        std::uint32_t stamp = 0;
+        std::vector<GridPosition> pocket;
+    };
+    thread_local Walk walk;
+    const std::size_t windowCells = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
+    if (walk.asked.size() < windowCells)
+        walk.asked.resize(windowCells, 0);
+    if (++walk.stamp == 0) {
+        std::fill(walk.asked.begin(), walk.asked.end(), 0);
+        walk.stamp = 1;
+    }
+    const std::uint32_t stamp = walk.stamp;
+    std::vector<GridPosition>& pocket = walk.pocket;
+    pocket.clear();
+    // Never grown while a cell of it is being walked round.
     pocket.reserve(static_cast<std::size_t>(pocketCells));
+    BaseMap::PassableBytes known = map.passableBytes(context, goal.z, blocking, true);
+    const auto knownHeight = static_cast<std::size_t>(std::max(known.height, 0));
     // False once the pocket proves open: too large, or touching the start.
     auto offer = [&](int x, int y) {
         if ((x == goal.x && y == goal.y) || x < 0 || y < 0 || x >= width || y >= height)
@@ -400,14 +420,24 @@ bool goalWalledOff(const PathGraph& graph, Manager* context, const BaseMap& map,
         const int wy = y - goal.y + reach;
         if (wx < 0 || wy < 0 || wx >= side || wy >= side)
             return false;
-        std::uint8_t& seen = asked[static_cast<std::size_t>(wx + wy * side)];
-        if (seen != 0)
+        std::uint32_t& seen = walk.asked[static_cast<std::size_t>(wx + wy * side)];
+        if (seen == stamp)
             return true;
-        seen = 1;
+        seen = stamp;
         if (keepOffEdges && onEdge(x, y, width, height))
             return true;
         const GridPosition cell{x, y, goal.z};
-        if (!map.isPassable(context, cell, blocking, true))
+        const std::uint8_t byte =
+            known.bytes != nullptr
+                ? known.bytes[static_cast<std::size_t>(x) * knownHeight + static_cast<std::size_t>(y)]
+                : std::uint8_t{0};
+        bool passable = (byte & known.bit) != 0;
+        if (byte == 0) {
+            passable = map.isPassable(context, cell, blocking, true);
+            if (known.bytes != nullptr)
+                known = map.passableBytes(context, goal.z, blocking, true);
+        }
+        if (!passable)
             return true;
         if (nextToStart(x, y) || pocket.size() == static_cast<std::size_t>(pocketCells))
             return false;

@@ -79,6 +79,12 @@ ProductTable EntityTemplates::getProducts(const std::string& id) const
     return found == products_.end() ? ProductTable{} : found->second;
 }
 
+bool EntityTemplates::hasProduct(const std::string& id, const std::string& product) const
+{
+    const auto found = products_.find(id);
+    return found != products_.end() && found->second.count(product) != 0;
+}
+
 void EntityTemplates::setName(const std::string& id, const std::string& text)
 {
     names_[id] = text;

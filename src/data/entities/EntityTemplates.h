@@ -101,6 +101,8 @@ class EntityTemplates
     void setProducts(const std::string& id, const nlohmann::json& producer);
     void setProductTable(const std::string& id, ProductTable products);
     ProductTable getProducts(const std::string& id) const;
+    // Whether the id's table names the product, without copying the table.
+    bool hasProduct(const std::string& id, const std::string& product) const;
 
     void setName(const std::string& id, const std::string& text);
     // nullopt when the id has no name text; the caller decides what that means.
