@@ -77,8 +77,10 @@ RegionMap::findPath(Kelvane::Manager& manager, const Kelvane::GridPosition& from
                     break;
             }
             // Nor is a goal shut in by creatures, which the areas walk through: the search would flood
-            // all it can reach before failing, and a ringed goal is asked for every turn.
-            if (Kelvane::goalWalledOff(graph, &manager, *this, current, to, kPocketCells, creaturesBlock))
+            // all it can reach before failing, and a ringed goal is asked for every turn. A walk that
+            // passes creatures meets only what the areas already hold, so it is not asked.
+            if (creaturesBlock &&
+                Kelvane::goalWalledOff(graph, &manager, *this, current, to, kPocketCells, creaturesBlock))
                 return {};
             Kelvane::findPath(graph, segment, &manager, *this, current, to, limit, creaturesBlock);
             if (segment.empty() || segment.front() != to)
