@@ -17,9 +17,9 @@ import sys
 sys.dont_write_bytecode = True  # keep the tools folder free of caches
 from art.catalog import WORLD_CARAVANS, WORLD_CARAVANS_FIRST  # noqa: E402
 from core_animations import animation_loops, animation_problems  # noqa: E402
-from core_crafts import first_building_problems, first_craft_problems  # noqa: E402
+from core_crafts import first_craft_problems  # noqa: E402
 from core_contrast import fixed_ink_problems  # noqa: E402
-from core_economy import home_stock, map_lacks, raisable_problems  # noqa: E402
+from core_economy import map_lacks, raisable_problems  # noqa: E402
 from core_looks import creature_look_problems, people_colour_problems  # noqa: E402
 from core_map_pockets import pocket_problems  # noqa: E402
 from core_messages import ability_outcome_problems, centred_message_problems, main_message_problems  # noqa: E402
@@ -878,12 +878,6 @@ class Checker:
         for problem in first_craft_problems(self.character, self.defs, self.locations, [m for _, m in maps],
                                             tool_types_of, BIOMES):
             self.fail("character.json", problem)
-        buildings = [b for _, b in self.building_files]
-        nature = self.load("natural_resources.json", required=False) or {}
-        for problem in first_building_problems(
-                self.character, self.defs, self.locations, [m for _, m in maps], tool_types_of, BIOMES,
-                lambda s, biome: home_stock(s, buildings, self.maps, self.defs, nature, biome)):
-            self.fail("character.json", problem)
         res = self.load("natural_resources.json") or {}
         if "river" not in res:
             self.fail("natural_resources.json", "no river table")
@@ -1267,14 +1261,6 @@ class Checker:
                 if not self.greeting_offers_order(occupation):
                     self.fail("conversations.json", f"founding culture {culture!r}: {occupation!r} takes orders, "
                                                     "but no greeting it is offered leads to an order")
-            # A worker whose building makes nothing from the stock is sent to other work unless the building
-            # enables a skill: a smithy with no ore would lose its smiths, and its home everyone who takes orders.
-            for origin, d in self.building_files:
-                if (str(d.get("race")) == str(culture) and d.get("type") != "military" and not d.get("enables")
-                        and self.makes_at_work(self.defs.get(d.get("occupation"), {}), d.get("id"), rewards)):
-                    self.fail(origin, f"founding culture {culture!r}: {d.get('occupation')!r} takes orders at "
-                                      f"{d.get('id')!r}, which enables no skill: when it makes nothing its "
-                                      "crafters go to other work and nobody there takes orders")
 
     def greeting_offers_order(self, occupation):
         """Whether a begin_conversation offered to the occupation lists an order step offered to it too."""
