@@ -195,6 +195,12 @@ Kelvane::GridPosition Rotation::chooseTarget(int entity, Sight& sight, Actor& ac
     // towards whomever the player last picked out.
     const bool ownTurn = front.type == ActionType::Rotating && front.target == 0;
     int aim = isPlayer && !ownTurn && manager->has<Player>(entity) ? manager->getComponent<Player>(entity).aimEntity : 0;
+    // Someone aimed at once and gone since (killed, left in another region) steers nothing: taken for
+    // the action's own target, it dropped a rest or a blow at another with no word.
+    if (aim != 0 && !(manager->has<Name>(aim) && manager->has<Position2D>(aim))) {
+        manager->getComponent<Player>(entity).aimEntity = 0;
+        aim = 0;
+    }
     if (sight.turnDirection != 0 && front.type != ActionType::Rotating)
         return nextStep;
     switch (front.type) {

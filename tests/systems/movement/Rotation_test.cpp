@@ -107,6 +107,38 @@ TEST_F(RotationTest, AnAttackOnAGoneTargetWithoutAPlaceDropsEveryAction)
     EXPECT_TRUE(actorOf(entity).actionQueue.empty());
 }
 
+// The player once aimed at someone since gone (killed, left behind in another region): the rest key, the
+// rest before a step when stamina runs short, or a blow at someone else must not be dropped for it.
+TEST_F(RotationTest, AnAimAtSomeoneGoneDropsNoneOfThePlayersActions)
+{
+    struct Case
+    {
+        const char* what;
+        int type;
+        bool atSomeone;
+        glm::ivec2 facing;
+    };
+    for (const Case& c : {Case{"the rest key", ActionType::Resting, false, {1, 0}},
+                          Case{"a blow at another", ActionType::MeleeAttacking, true, {0, 1}}}) {
+        SCOPED_TRACE(c.what);
+        restart();
+        WorldClock::instance().minute = 10.0f;
+        const int walker = makePlayer({5, 5, 0});
+        const int gone = creature({2, 5, 0});
+        const int target = c.atSomeone ? creature({5, 6, 0}) : 0;
+        manager.getComponent<Player>(walker).aimEntity = gone;
+        manager.destroyEntity(gone);
+        RegionMap::instance().removeEntityEverywhere(gone);
+        actorOf(walker).actionQueue.emplace_back(c.type, "Act", target);
+        for (int update = 0; update < 10; ++update)
+            rotation.update(50.0f);
+        ASSERT_EQ(actorOf(walker).actionQueue.size(), 1u);
+        EXPECT_EQ(actorOf(walker).actionQueue.front().type, c.type);
+        EXPECT_EQ(sightOf(walker).facing, c.facing) << "faces what the action is at";
+        EXPECT_EQ(manager.getComponent<Player>(walker).aimEntity, 0) << "the aim at nobody is let go";
+    }
+}
+
 TEST_F(RotationTest, AStepByKeyKeepsTheFacingAndATargetOnTheOwnTileEndsTheTurn)
 {
     // A step back by key, with the player's aim behind it: the facing stays while the step waits.
