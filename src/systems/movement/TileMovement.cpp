@@ -579,10 +579,12 @@ void TileMovement::collide(int actor, int blocker)
     const TileLayer layer = deciding == stack.rend() ? stack.back() : *deciding;
     if (actor == MovementRules::player()) {
         // A held key asks for the same step again at every repeat, and one more may follow its release:
-        // that is one attempt, told once. A new press, or the same bump a moment later, is told again.
+        // that is one attempt, told once. A new press, or the same bump a moment later, is told again,
+        // and so is one whose refusal takes more than that step with it (a rest asked for meanwhile).
         Player* keys = manager->has<Player>(actor) ? &manager->getComponent<Player>(actor) : nullptr;
         const bool again = blocker == lastBumpBlocker_ && target == lastBumpTarget_ &&
-                           sinceLastBumpMs_ < kBumpRepeatMs && !(keys && keys->walkPressed);
+                           sinceLastBumpMs_ < kBumpRepeatMs && !(keys && keys->walkPressed) &&
+                           manager->getComponent<Actor>(actor).actionQueue.size() <= 1;
         lastBumpBlocker_ = blocker;
         lastBumpTarget_ = target;
         sinceLastBumpMs_ = 0.0f;

@@ -191,6 +191,25 @@ TEST_F(TileMovementTest, AHeldKeyIntoAWallIsToldOncePerPress)
     manager.inputManager = nullptr;
 }
 
+// The rest key pressed while a held key's step into the wall is asked again: the refusal takes the
+// rest with it, and so it is told however soon after the last bump it comes.
+TEST_F(TileMovementTest, ARepeatedBumpThatTakesAnotherActionWithItIsTold)
+{
+    const int walker = makePlayer({5, 5, 0});
+    wall({6, 5, 0});
+    MessageLog& log = MessageLog::instance();
+    walk(walker, {6, 5, 0});
+    frame();
+    const std::size_t told = log.added;
+    ASSERT_NE(log.lines.back().text.find("in the way"), std::string::npos);
+    walk(walker, {6, 5, 0});
+    actorOf(walker).actionQueue.emplace_back(ActionType::Resting, "Rest");
+    frame();
+    EXPECT_TRUE(actorOf(walker).actionQueue.empty());
+    EXPECT_EQ(log.added, told + 1) << "the rest went with the step, and no line said why";
+    EXPECT_NE(log.lines.back().text.find("in the way"), std::string::npos);
+}
+
 TEST_F(TileMovementTest, ABumpedDoorCostsAMinuteAndLetsTheNextStepThrough)
 {
     const int walker = makePlayer({5, 5, 0});
