@@ -110,9 +110,13 @@ char keypadChar(uint32_t key)
 void InputManager::beginFrame()
 {
     for (auto& [key, waiting] : presses) {
+        // Only what the hold kept from being read waits for its end: a press the frame before could
+        // read, a movement key read and left, would act a second time once the hold is over.
+        const bool offered = waiting.offered || !keyboardCaptured;
         if (!waiting.consumed)
-            waiting.count = pressesHeld ? std::min(waiting.count, 1) : 0;
+            waiting.count = pressesHeld && !offered ? std::min(waiting.count, 1) : 0;
         waiting.consumed = false;
+        waiting.offered = offered && waiting.count > 0;
     }
     typedText.clear();
     coveredBefore.swap(coveredNow);
@@ -127,6 +131,7 @@ void InputManager::scrollWheel(int32_t amount)
     Presses& step = presses[key];
     ++step.count;
     step.shift = shiftHeld();
+    step.offered = false;
     lastTypedChar = keyToChar(key);
 }
 
@@ -146,6 +151,7 @@ void InputManager::pressKey(uint32_t key)
         Presses& press = presses[key];
         ++press.count;
         press.shift = shiftHeld();
+        press.offered = false;
     }
     currentKeys[key] = true;
     lastTypedChar = keyToChar(key);

@@ -80,6 +80,8 @@ class InputManager
         bool shift = false;
         // Taken this frame: the presses left wait for the next frame.
         bool consumed = false;
+        // Readable by a frame's input, the keys not captured: one that frame left is gone, hold or not.
+        bool offered = false;
     };
 
     bool shiftHeld() const;

@@ -385,6 +385,27 @@ TEST(InputManager, HeldPressesWaitForTheFrameAfterTheHold)
     EXPECT_FALSE(input.isKeyPressed('a')) << "a text box's capture lets presses go";
 }
 
+// A hold that begins in the frame of a press: that frame's input read it (the movement keys read a
+// press without taking it), so after the hold it is gone, not walked or clicked a second time.
+TEST(InputManager, APressReadBeforeAHoldIsNotReportedAgainAfterIt)
+{
+    InputManager input;
+    input.pressesHeld = true;
+    input.pressKey('w');
+    input.releaseKey('w');
+    input.pressKey(LEFT_MOUSE);
+    input.releaseKey(LEFT_MOUSE);
+    EXPECT_TRUE(input.isKeyDown('w')) << "the frame's own input reads the tap";
+    EXPECT_TRUE(input.isKeyPressed(LEFT_MOUSE));
+    input.beginFrame();
+    input.keyboardCaptured = true;
+    input.beginFrame();
+    input.keyboardCaptured = false;
+    input.pressesHeld = false;
+    EXPECT_FALSE(input.isKeyDown('w')) << "the tap walked a second time after the hold";
+    EXPECT_FALSE(input.isKeyPressed(LEFT_MOUSE)) << "the click was taken a second time after the hold";
+}
+
 TEST(InputManager, EscapeEndsTheCaptureAndCountsAsPressed)
 {
     InputManager input;
