@@ -182,6 +182,8 @@ class PlayDriver
     void addWanderRing(const std::shared_ptr<Wander>& wander, const std::function<Kelvane::GridPosition()>& tile,
                        const std::vector<int>& types, const std::shared_ptr<std::string>& offered);
     // A click on the icon the ring offered; `offered` is emptied when the ring takes no click on it.
+    // Right clicks on the open action ring until it is shut, a few at most; nothing when none is open.
+    void addWanderShutRing(const std::shared_ptr<Wander>& wander, int tries);
     void addWanderRingChoice(const std::shared_ptr<Wander>& wander, const std::shared_ptr<std::string>& offered,
                              int tries);
     void addWanderRingStrike(const std::shared_ptr<Wander>& wander, int target);

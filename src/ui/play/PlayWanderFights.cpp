@@ -169,6 +169,9 @@ void PlayDriver::addWanderRing(const std::shared_ptr<Wander>& wander,
                                const std::function<Kelvane::GridPosition()>& tile,
                                const std::vector<int>& types, const std::shared_ptr<std::string>& offered)
 {
+    // A right click made while an animation holds the game opens the ring only once it is over, after
+    // the wait below: the ring would open behind the wanderer's back and swallow the next clicks.
+    addWanderKeyFree(wander);
     addClick([this, tile] { return tileOnWindow(tile()); }, 3);
     auto opened = std::make_shared<int>(-1);
     addWait([this, wander, opened, offered, types] {
@@ -184,10 +187,11 @@ void PlayDriver::addWanderRing(const std::shared_ptr<Wander>& wander,
         }
         return frame - *opened >= wanderRingFrames;
     });
-    ticks.push_back([this, wander, offered, tile] {
+    ticks.push_back([this, wander, offered] {
         if (offered->empty()) {
-            // Shut again, as a player shuts it with a second right click.
-            addAhead([this, tile] { addClick([this, tile] { return tileOnWindow(tile()); }, 3); });
+            // Shut again, as a player shuts it with a second right click; a ring the first click never
+            // opened is not opened by it, to swallow the next walk's clicks.
+            addAhead([this, wander] { addWanderShutRing(wander, wanderRingTries + 1); });
             return Tick::Next;
         }
         addAhead([&] { addWanderRingChoice(wander, offered, 0); });
@@ -216,8 +220,26 @@ void PlayDriver::addWanderRingChoice(const std::shared_ptr<Wander>& wander,
         }
         wander->action += fmt::format(", but the ring took no choice of {}", *offered);
         offered->clear();
+        addAhead([this, wander] { addWanderShutRing(wander, wanderRingTries + 1); });
+        return Tick::Next;
+    });
+}
+
+void PlayDriver::addWanderShutRing(const std::shared_ptr<Wander>& wander, int tries)
+{
+    addWanderKeyFree(wander);
+    ticks.push_back([this, wander, tries] {
+        const int p = playerEntityId;
+        Manager& manager = Manager::instance();
+        if (tries <= 0 || p == 0 || !manager.has<Player>(p) ||
+            manager.getComponent<Player>(p).menuTarget == Kelvane::noPosition)
+            return Tick::Next;
         const Kelvane::GridPosition ring = manager.getComponent<Player>(p).menuTarget;
-        addAhead([&] { addClick([this, ring] { return tileOnWindow(ring); }, 3); });
+        addAhead([&] {
+            addClick([this, ring] { return tileOnWindow(ring); }, 3);
+            addPause(wanderFightPressFrames);
+            addWanderShutRing(wander, tries - 1);
+        });
         return Tick::Next;
     });
 }

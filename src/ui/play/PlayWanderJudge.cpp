@@ -24,6 +24,7 @@
 #include "components/Humanoid.h"
 #include "components/Item.h"
 #include "components/MoveAnimation.h"
+#include "components/Moveable.h"
 #include "components/Name.h"
 #include "components/Player.h"
 #include "components/Position2D.h"
@@ -418,6 +419,21 @@ void PlayDriver::wanderNoteTile(Wander& wander) const
     if (manager.has<Actor>(p))
         for (const Action& action : manager.getComponent<Actor>(p).actionQueue)
             doing += fmt::format(" {}", action.type);
+    // What else holds a click or a key back: an open action ring, an aim, a step under way.
+    if (manager.has<Player>(p)) {
+        const Player& state = manager.getComponent<Player>(p);
+        if (state.menuTarget != Kelvane::noPosition)
+            doing += fmt::format(" ring ({}, {})", state.menuTarget.x, state.menuTarget.y);
+        if (state.aimEntity != 0)
+            doing += fmt::format(" aim {}{}", state.aimEntity,
+                                 manager.has<Name>(state.aimEntity) && manager.has<Position2D>(state.aimEntity)
+                                     ? ""
+                                     : " gone");
+    }
+    if (manager.has<Moveable>(p) && manager.getComponent<Moveable>(p).grid() != Kelvane::noPosition) {
+        const Kelvane::GridPosition step = manager.getComponent<Moveable>(p).grid();
+        doing += fmt::format(" step ({}, {})", step.x, step.y);
+    }
     if (wander.doing.empty() || wander.doing.back() != doing) {
         wander.doing.push_back(doing);
         if (wander.doing.size() > wanderDoingKept)
