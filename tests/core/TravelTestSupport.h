@@ -23,6 +23,7 @@
 #include "data/entities/EntityTestSupport.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
+#include "data/mods/ModTraces.h"
 #include "data/texts/MessageDatabase.h"
 #include "data/texts/MessageLog.h"
 
@@ -52,7 +53,6 @@ class TravelTest : public ::testing::Test
     {
         playerEntityId = 0;
         EntityDatabase::instance().setServices(defaultEntityServices());
-        MessageDatabase::instance().messages = savedMessages;
         MessageLog::instance().lines.clear();
         resetWorldState();
     }
@@ -131,6 +131,7 @@ class TravelTest : public ::testing::Test
     RegionMap& map = RegionMap::instance();
     WorldClock& clock = WorldClock::instance();
     SaveGameIO& io = SaveGameIO::instance();
-    const std::vector<Kelvane::TextLabel> savedMessages = MessageDatabase::instance().messages;
+    // Every text table goes back as it was once the fixture is gone.
+    SavedModTexts savedTexts;
     int player = 0;
 };

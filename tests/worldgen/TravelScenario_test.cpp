@@ -23,6 +23,7 @@
 #include "data/entities/EntityTestSupport.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
+#include "data/mods/ModTraces.h"
 #include "data/texts/MessageDatabase.h"
 #include "data/texts/MessageLog.h"
 #include "data/world/WorldDatabase.h"
@@ -62,8 +63,6 @@ class TravelScenario : public ::testing::Test
         WorldDatabase::instance().mapSettings.erase(kScenarioBiome);
         EntityDatabase::instance().loadDefinitions({});
         EntityDatabase::instance().setServices(defaultEntityServices());
-        MessageDatabase::instance().messages = savedMessages;
-        MessageDatabase::instance().componentTypeNames = savedTypeNames;
         MessageLog::instance().lines.clear();
         resetWorldState();
     }
@@ -101,8 +100,8 @@ class TravelScenario : public ::testing::Test
 
     const std::filesystem::path coreMessages =
         std::filesystem::absolute(sourceRoot() / "data" / "mods" / "core_2" / "messages.json");
-    const std::vector<Kelvane::TextLabel> savedMessages = MessageDatabase::instance().messages;
-    const std::map<int, std::string> savedTypeNames = MessageDatabase::instance().componentTypeNames;
+    // Every text table goes back as it was once the fixture is gone.
+    SavedModTexts savedTexts;
     TempWorkFolder temp;
     SaveGameIO& io = SaveGameIO::instance();
     RegionMap& map = RegionMap::instance();

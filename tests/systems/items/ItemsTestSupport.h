@@ -3,6 +3,7 @@
 // maps in the region map, the item definitions of tests/fixtures/entities/items.json, the core mod's
 // message texts and a cleared message log. Everything shared is put back after each test.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/entities/EntityTestSupport.h"
+#include "data/mods/ModTraces.h"
 #include "data/stats/StatsTestSupport.h"
 #include "data/texts/MessageDatabase.h"
 #include "data/texts/MessageLog.h"
@@ -48,6 +50,7 @@ class ItemWorld : public StatsWorld
         RegionMap::instance().setLevelMap(LocalMap({kLevelSide, kLevelSide}), {0, 0, 0});
         RegionMap::instance().setLevelMap(LocalMap({kLevelSide, kLevelSide}), {0, 0, 1});
         MessageDatabase& messages = MessageDatabase::instance();
+        savedTexts.emplace();
         messages.document = readJsonFixture(sourceRoot() / "data" / "mods" / "core_2" / "messages.json");
         messages.readSections(true);
         MessageLog::instance().lines.clear();
@@ -60,6 +63,7 @@ class ItemWorld : public StatsWorld
         EntityDatabase::instance().loadDefinitions({});
         EntityDatabase::instance().setServices(defaultEntityServices());
         CharacterDatabase::instance().customEqSlots.clear();
+        savedTexts.reset();
         StatsWorld::TearDown();
     }
 
@@ -130,4 +134,8 @@ class ItemWorld : public StatsWorld
         }
         return false;
     }
+
+  private:
+    // The core's texts are read over whatever the suite before left; they go back when the test ends.
+    std::optional<SavedModTexts> savedTexts;
 };

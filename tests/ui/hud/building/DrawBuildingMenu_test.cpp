@@ -27,7 +27,6 @@
 #include "Kelvane/render/Camera2D.h"
 #include "Kelvane/text/TextTestSupport.h"
 #include "ui/LayoutCheck.h"
-#include "data/mods/ModTraces.h"
 
 namespace {
 
@@ -38,8 +37,6 @@ class BuildingMenu : public BuildingWorld
   protected:
     void SetUp() override
     {
-        savedDocument = MessageDatabase::instance().document;
-        savedMessages = MessageDatabase::instance().messages;
         BuildingWorld::SetUp();
         LogCapture errors;
         auto definitions = entityFixtures({"items.json", "building.json", "building_menu.json"});
@@ -63,17 +60,6 @@ class BuildingMenu : public BuildingWorld
         manager.inputManager = nullptr;
         RegionMap::instance().mouseTile = Kelvane::noPosition;
         BuildingWorld::TearDown();
-        restoreMessages();
-    }
-
-    // The item world reads the core mod's texts; the interface tests after these expect the texts
-    // they had, so every section read here is emptied again.
-    void restoreMessages()
-    {
-        MessageDatabase& messages = MessageDatabase::instance();
-        forgetModTexts();
-        messages.document = savedDocument;
-        messages.messages = savedMessages;
     }
 
     int& state() { return manager.getComponent<Player>(player).state; }
@@ -143,8 +129,6 @@ class BuildingMenu : public BuildingWorld
 
     Kelvane::InputManager input;
     std::unique_ptr<DrawBuildingMenu> menu;
-    nlohmann::json savedDocument;
-    std::vector<Kelvane::TextLabel> savedMessages;
 };
 
 TEST_F(BuildingMenu, TheKeyOpensTheCatalogueOfKnownBuildingsAndClosesFromAnyOtherState)
