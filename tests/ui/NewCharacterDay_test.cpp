@@ -21,6 +21,7 @@
 #include "Kelvane/io/TempWorkFolder.h"
 #include "Kelvane/log/LogCapture.h"
 #include "Kelvane/render/RenderTestSupport.h"
+#include "Kelvane/util/Random.h"
 #include "components/ActionNames.h"
 #include "components/Actor.h"
 #include "components/ArtificialIntelligence.h"
@@ -86,6 +87,8 @@ class NewCharacterDay : public RecordingGpuTest, public testing::WithParamInterf
         world.worldPower = 5;
         world.settlementAmount = 1;
         world.worldNameText = "day";
+        // The day's rolls start where a fresh process's do, whatever suites drew before it in this one.
+        Kelvane::seedRandom(1);
     }
 
     ~NewCharacterDay() override
