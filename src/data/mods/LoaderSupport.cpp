@@ -1,5 +1,6 @@
 #include "data/mods/LoaderSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Kelvane/io/ConfinedFiles.h"
@@ -81,9 +82,36 @@ std::optional<ModPath> splitModPath(const std::string& path)
 bool readModFile(nlohmann::json& document, const std::string& path)
 {
     document = nlohmann::json();
-    if (std::optional<ModPath> below = splitModPath(path))
-        return Kelvane::readOutsideJson(document, below->folder, below->name);
-    return Kelvane::readOutsideJsonFile(document, path);
+    const std::optional<ModPath> below = splitModPath(path);
+    const bool read = below ? Kelvane::readOutsideJson(document, below->folder, below->name)
+                            : Kelvane::readOutsideJsonFile(document, path);
+    // Only a load leaves a file out; the editors read files to look at them.
+    if (!read && !loadingModFolder().empty())
+        noteUnreadModFile(below ? below->folder + "/" + below->name : path);
+    return read;
+}
+
+std::vector<std::string>& unreadModFiles()
+{
+    static std::vector<std::string> files;
+    return files;
+}
+
+void noteUnreadModFile(const std::string& path)
+{
+    std::vector<std::string>& files = unreadModFiles();
+    if (std::find(files.begin(), files.end(), path) == files.end())
+        files.push_back(path);
+}
+
+std::string unreadFilesOfMod(const std::string& name)
+{
+    const std::string folder = "data/mods/" + name + "/";
+    std::string joined;
+    for (const std::string& path : unreadModFiles())
+        if (!name.empty() && path.starts_with(folder))
+            joined += (joined.empty() ? "" : ", ") + path.substr(folder.size());
+    return joined;
 }
 
 std::optional<ParsedModFile> parseModFile(const std::string& path)

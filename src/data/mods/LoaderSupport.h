@@ -59,6 +59,14 @@ std::optional<ModPath> splitModPath(const std::string& path);
 // half a file.
 bool readModFile(nlohmann::json& document, const std::string& path);
 
+// The data files of the mods the last load could not read and left out, in the order met; emptied
+// when a load begins (ModLoader::clearAll). A modder is told of them where the mod is shown.
+std::vector<std::string>& unreadModFiles();
+// Notes a file left out; readModFile notes its own failures.
+void noteUnreadModFile(const std::string& path);
+// The unread files of mod `name` ("data/mods/<name>/..."), joined for a notice; empty when none.
+std::string unreadFilesOfMod(const std::string& name);
+
 // Reads the file at `path`, which must hold an array, into `document` and hands each element to `read`
 // in order. A failing element is logged as "Unable to load {singular} {its name} from file {path}.
 // Cause: {}" and the others are still read. False when the file does not parse or holds no array.

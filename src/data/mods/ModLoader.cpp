@@ -228,6 +228,7 @@ void ModLoader::clearAll(const std::vector<std::string>& names)
     stagedWeather.clear();
     modsInProgress.clear();
     missingMods.clear();
+    unreadModFiles().clear();
     log->debug("All data cleared.");
 }
 

@@ -47,6 +47,8 @@ constexpr int LeaveUnsaved = 715;
 constexpr int ChangedOutside = 823;
 // A new map's name gives the id of a map the game holds already.
 constexpr int IdTaken = 817;
+// The mod's files the last load could not read.
+constexpr int Unread = 818;
 // The last building cost row that fits, standing for the rows left out.
 constexpr int MoreCostRows = 760;
 // The labels of the map's two option boxes.

@@ -140,6 +140,9 @@ void MapMakerScreen::onEntry()
     }
     searchPalette(searchBox.text);
     centreOnMap();
+    // The mod's files the load left out are named where the modder works, not only in errors.log.
+    if (const std::string unread = unreadFilesOfMod(loader.currentMod); !unread.empty())
+        notice = Kelvane::safeFormat(MessageDatabase::instance().getMessage(MapEditorText::Unread).text, unread);
     std::puts("Map editor entered");
     std::fflush(stdout);
 }

@@ -33,6 +33,8 @@ constexpr int kModsTitle = 250;
 constexpr int kModsEditLabel = 251;
 constexpr int kModsPublishLabel = 317;
 constexpr int kModsNoStoreText = 714;
+// The mod's files the last load could not read.
+constexpr int kModsUnreadText = 818;
 constexpr int kModsButtonsSheet = 30;
 constexpr int kModsRowSheet = 31;
 constexpr int kModsArrowSheet = 2;
@@ -465,6 +467,14 @@ void ModsScreen::drawModDetails()
         damage.wrapWidth = wrap;
         renderer.drawTextAt(damage, {left, firstLine - 2.0f * lineHeight + columnScrolled(rightScroll)}, clip, 20.4f);
         textHeight += renderer.measureText(damage).y;
+    }
+    if (const std::string unread = unreadFilesOfMod(entry.name); !unread.empty() && !entry.damaged()) {
+        Kelvane::TextLabel files = modsLabel(
+            Kelvane::safeFormat(MessageDatabase::instance().getMessage(kModsUnreadText).text, unread), kModsDamageColor);
+        files.wrapWidth = wrap;
+        renderer.drawTextAt(files, {left, firstLine - textHeight - lineHeight + columnScrolled(rightScroll)}, clip,
+                            20.4f);
+        textHeight += lineHeight + renderer.measureText(files).y;
     }
     fitColumnRange(rightScroll, std::max(0.0f, textHeight - (column.height - 26.0f * s)));
 

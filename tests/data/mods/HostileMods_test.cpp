@@ -18,6 +18,7 @@
 #include "Kelvane/io/Files.h"
 #include "ModLoaderTestSupport.h"
 #include "data/entities/EntityDatabase.h"
+#include "data/mods/LoaderSupport.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -233,6 +234,27 @@ TEST_F(ModLoaderTest, HostileModsAreRefusedByNameAndTheRestLoads)
     EXPECT_EQ(readBack("outside/entities/twelve.json"), outsideEntity) << "nothing written through a link";
     EXPECT_EQ(readBack("outside/milestones/group/one.json"), outsideMilestone);
     EXPECT_EQ(EntityDatabase::instance().animations().count("a0"), 1u) << "a line is no loop";
+}
+
+// A file of a mod that the load cannot read is left out and named for that mod; the rest loads, and
+// the next load starts afresh.
+TEST_F(ModLoaderTest, FilesALoadCouldNotReadAreNamedForTheirModAndTheRestLoads)
+{
+    makeHostileMod("cracked");
+    makeHostileMod("sound");
+    writeHostileFile("data/mods/cracked/entities/jar.json", R"({"id": "cracked_Jar", "name": "Jar", "components": ["name")");
+    writeHostileFile("data/mods/cracked/building_maps/hut.smap", "not a map");
+    loader.loadMods({"cracked", "sound"});
+    EXPECT_TRUE(EntityDatabase::instance().definitions().contains("cracked_Pelt"));
+    EXPECT_TRUE(EntityDatabase::instance().definitions().contains("sound_Pelt"));
+    const std::string unread = unreadFilesOfMod("cracked");
+    EXPECT_THAT(unread, HasSubstr("entities/jar.json"));
+    EXPECT_THAT(unread, HasSubstr("building_maps/hut.smap"));
+    EXPECT_EQ(unreadFilesOfMod("sound"), "");
+    fs::remove("data/mods/cracked/entities/jar.json");
+    fs::remove("data/mods/cracked/building_maps/hut.smap");
+    loader.loadMods({"cracked"});
+    EXPECT_EQ(unreadFilesOfMod("cracked"), "");
 }
 
 TEST_F(ModLoaderTest, AMissingRequiredModIsNamedSoNoWorldIsMadeWithout)

@@ -14,6 +14,7 @@
 #include "Kelvane/log/LogCapture.h"
 #include "core/Game.h"
 #include "core/ScreenId.h"
+#include "data/mods/LoaderSupport.h"
 #include "platform/RecordingStoreClient.h"
 #include "platform/SteamWrapper.h"
 #include "ui/frontend/MenuBackground.h"
@@ -358,6 +359,24 @@ TEST_F(ModsScreenTest, TheEditButtonOpensTheChosenLocalModInTheEditors)
         EXPECT_EQ(game.getCurrentScreen() == editor, c.offered);
     }
     settings.debugEnabled = false;
+}
+
+// The files of a mod that the last load left out are named with the mod, not only in errors.log.
+TEST_F(ModsScreenTest, TheChosenModNamesTheFilesTheLastLoadCouldNotRead)
+{
+    messages.messages.resize(819);
+    messages.messages[818] = Kelvane::TextLabel("Left out: {}", Kelvane::WHITE, 0);
+    unreadModFiles() = {"data/mods/alpha/entities/jar.json", "data/mods/beta/entities/pot.json",
+                        "data/mods/alpha/building_maps/hut.smap"};
+    std::vector<std::string> drawn;
+    Kelvane::Renderer::observeTexts([&](const std::string& text, const Kelvane::Rect&) { drawn.push_back(text); });
+    click(centre(row("alpha").row));
+    drawn.clear();
+    screen->draw();
+    Kelvane::Renderer::observeTexts({});
+    unreadModFiles().clear();
+    EXPECT_THAT(drawn, testing::Contains(std::string("Left out: entities/jar.json, building_maps/hut.smap")));
+    EXPECT_THAT(drawn, testing::Not(testing::Contains(HasSubstr("pot.json")))) << "another mod's file";
 }
 
 TEST_F(ModsScreenTest, RowTextsAndButtonsStayInsideTheirRowsAndPanel)

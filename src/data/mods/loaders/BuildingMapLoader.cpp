@@ -53,6 +53,7 @@ void ModLoader::loadBuildingMaps(const std::string& modName, const std::string& 
         Kelvane::openInputFile(path, stream, std::ios::binary);
         if (!stream.good()) {
             log->warn("Invalid file {}, skipping.", path);
+            noteUnreadModFile(path);
             continue;
         }
         const std::optional<std::string> line = readFirstLine(stream);
@@ -60,12 +61,14 @@ void ModLoader::loadBuildingMaps(const std::string& modName, const std::string& 
             log->error(
                 "Unable to load building map from file {}. Cause: its first line is longer than {} bytes",
                 path, maxMapLineBytes);
+            noteUnreadModFile(path);
             continue;
         }
         try {
             map.parse(*line);
         } catch (const BuildingMapError& error) {
             log->error("Unable to load building map from file {}. Cause: {}", path, error.what());
+            noteUnreadModFile(path);
             continue;
         }
         map.fileName = Kelvane::fileStem(path);
