@@ -106,3 +106,19 @@ inline void expectTextsInBoxes(const std::vector<ShownText>& texts, const std::v
                             << " stands in no box";
     }
 }
+
+// A help text lies on its card: inside the pieces of the card's texture drawn beneath it.
+inline void expectTextOnCard(const Kelvane::Renderer& renderer, const ShownText& text, const Kelvane::Texture& card)
+{
+    float left = 1e9f, bottom = 1e9f, right = -1e9f, top = -1e9f;
+    for (const Kelvane::QueuedQuad& quad : renderer.queuedQuads())
+        if (quad.texture == card.id && quad.depth < text.depth) {
+            left = std::min(left, quad.destination.x());
+            bottom = std::min(bottom, quad.destination.y());
+            right = std::max(right, quad.destination.x() + quad.destination.width);
+            top = std::max(top, quad.destination.y() + quad.destination.height);
+        }
+    ASSERT_LT(left, right) << "no card is drawn under \"" << text.text.substr(0, 60) << "\"";
+    EXPECT_TRUE(layoutInside(text.glyphs, Kelvane::Rect(left, bottom, right - left, top - bottom)))
+        << "\"" << text.text.substr(0, 60) << "\" at " << layoutRectText(text.glyphs) << " is not on its card";
+}

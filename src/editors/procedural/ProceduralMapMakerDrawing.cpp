@@ -21,6 +21,7 @@
 #include "editors/procedural/ProceduralMapMakerScreen.h"
 #include "editors/procedural/ProceduralSettingsFile.h"
 #include "ui/frontend/MenuBackground.h"
+#include "ui/tooltips/TooltipBox.h"
 #include "worldgen/LocalMapGenerator.h"
 
 namespace {
@@ -249,8 +250,7 @@ void ProceduralMapMakerScreen::drawSavedSettings(Kelvane::InputManager& input, g
             input.consumeKey(SDLK_F5);
             open = record.id;
         } else {
-            Kelvane::TextLabel hint(MessageDatabase::instance().getMessage(kProceduralOpenText).text, editorTextColor, 0);
-            ui->drawText(hint, glm::floor(glm::vec2(rect.x() + rect.width + 4.0f * s, rect.y())), 45.0f);
+            drawMessageTooltip(*ui, rect, kProceduralOpenText);
         }
     }
     if (open > 0) {

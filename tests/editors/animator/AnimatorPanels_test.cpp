@@ -371,17 +371,7 @@ TEST_F(AnimatorFiles, TheScreensHelpIsDrawnOnACard)
         });
         ASSERT_NE(tip, renderer.shown.end()) << "the help is shown";
         // The card is drawn in nine pieces: the text lies within all of them together.
-        float left = 1e9f, bottom = 1e9f, right = -1e9f, top = -1e9f;
-        for (const Kelvane::QueuedQuad& quad : Kelvane::queuedQuads(*renderer.spriteBatch))
-            if (quad.texture == card.id && quad.depth < tip->depth) {
-                left = std::min(left, quad.destination.x());
-                bottom = std::min(bottom, quad.destination.y());
-                right = std::max(right, quad.destination.x() + quad.destination.width);
-                top = std::max(top, quad.destination.y() + quad.destination.height);
-            }
-        ASSERT_LT(left, right) << "no card is drawn";
-        EXPECT_TRUE(layoutInside(tip->glyphs, Kelvane::Rect(left, bottom, right - left, top - bottom)))
-            << "the help at " << layoutRectText(tip->glyphs) << " is not on its card";
+        expectTextOnCard(renderer, *tip, card);
     }
 }
 

@@ -278,6 +278,35 @@ TEST_F(ProceduralEditorScreen, TheHiddenRaceChooserTakesNoClick)
     EXPECT_TRUE(editor->raceChooser.focused);
 }
 
+// The open hint of a saved record is a card under the pointer, not loose text over the preview.
+TEST_F(ProceduralEditorScreen, TheSavedRecordsOpenHintIsDrawnOnACard)
+{
+    ASSERT_NE(editor, nullptr);
+    editor->biomeBox.selectById(8);
+    step();
+    ASSERT_FALSE(WorldDatabase::instance().getBiomeMapSettings(8).empty());
+    MeasuringRenderer renderer;
+    renderer.loadFont(0, AssetRegistry::instance().getFontPath(settings.mainFont), settings.mainFontSizeUiSmall);
+    renderer.initSpriteBatch();
+    // The first frames lay the form and the list out; the last is drawn with the pointer on its first row.
+    for (int frame = 0; frame < 2; ++frame) {
+        renderer.spriteBatch->begin();
+        editor->drawInterface(renderer);
+    }
+    const glm::vec2 row = editor->savedRow(0).center();
+    game.input.beginFrame();
+    game.input.pointer = {row.x, static_cast<float>(settings.resolution.y) - row.y};
+    renderer.shown.clear();
+    renderer.spriteBatch->begin();
+    editor->drawInterface(renderer);
+    const std::string hint = MessageDatabase::instance().getMessage(259).text;
+    const auto shown = std::find_if(renderer.shown.begin(), renderer.shown.end(), [&](const ShownText& text) {
+        return !hint.empty() && text.text == hint && text.glyphs.width > 0.0f;
+    });
+    ASSERT_NE(shown, renderer.shown.end()) << "the hint is shown";
+    expectTextOnCard(renderer, *shown, AssetRegistry::instance().getUiImage(15));
+}
+
 TEST(ProceduralMapMakerZoom, StepsStayWithinTheirBoundsAndKeepTheCentreTile)
 {
     struct Case
