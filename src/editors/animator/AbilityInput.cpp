@@ -77,6 +77,8 @@ AbilityInput::AbilityInput(const EditorOptions& options)
         box->minimum = 0;
     for (Kelvane::FloatInputBox* box : {&castTimeBox, &durationBox, &cooldownBox})
         box->minimum = 0.0f;
+    // A cast time of -1 is the wielded weapon's attack speed.
+    castTimeBox.minimum = -1.0f;
     effects.listWidth = std::floor(307.0f * s);
     AssetRegistry& assets = AssetRegistry::instance();
     panelScroll = Kelvane::Scroll(Kelvane::Rect(0.0f, 0.0f, std::floor(6.0f * s), std::floor(183.0f * s)), true);

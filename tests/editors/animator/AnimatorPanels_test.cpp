@@ -77,6 +77,8 @@ TEST_F(AnimatorFiles, EveryAbilityFieldGoesThroughTheFileAndBack)
         {"minimum range", [&] { panel.minRangeBox.text = "2"; }, "/min_range", 2},
         {"picture", [&] { panel.imagePicker.selection = {7}; }, "/image", 7},
         {"description over lines", [&] { panel.descriptionBox.text = "Two\nlines"; }, "/description", "Two\nlines"},
+        // -1 casts at the wielded weapon's attack speed.
+        {"cast time of the weapon", [&] { panel.castTimeBox.text = "-1"; }, "/cast_time", -1.0},
     };
     expectFieldsRoundTrip(*abilities, fields, modFolder() / "abilities/Field_Bolt.json", [] {}, [&] {
         json form = json::object();
@@ -86,6 +88,7 @@ TEST_F(AnimatorFiles, EveryAbilityFieldGoesThroughTheFileAndBack)
     // The game reads them as they were typed.
     const Ability stored = AbilityDatabase::instance().getAbility("play_edits_Field_Bolt");
     EXPECT_EQ(stored.minRange, 2);
+    EXPECT_EQ(stored.castTime, -1.0f);
     EXPECT_EQ(stored.costAmmo, 4);
     EXPECT_EQ(stored.costItem, entity);
     EXPECT_EQ(stored.costItemType, itemType);
