@@ -16,6 +16,7 @@
 #include "data/portraits/PortraitDatabase.h"
 #include "data/texts/MessageDatabase.h"
 #include "editors/tables/DataTableScreen.h"
+#include "editors/tables/TableColumns.h"
 #include "editors/tables/TableValues.h"
 #include "ui/items/ItemSlots.h"
 #include "ui/tooltips/DefinitionTooltip.h"
@@ -25,13 +26,7 @@ namespace {
 // The creatures' genders when their definitions leave it open; the same sequence on every run.
 std::mt19937_64 enemyGenderEngine{1};
 
-struct Column
-{
-    const char* header;
-    int alignment;
-    float headerK;
-    float cellK;
-};
+using Column = TableColumn;
 
 // Resistances in the order the armour table shows them.
 const char* const kArmorKeys[] = {"physical", "acid", "death", "electricity", "fire",
@@ -54,50 +49,6 @@ const Column kEnemyColumns[] = {
     {"Wil", 1, 241, 242},    {"Sum", 1, 269, 270},    {"Dialogues", 1, 295, 297},   {"Items", 0, 313, 313},
 };
 enum EnemyColumn { EnemyName, EnemyHealth, EnemySpeed, EnemySight, FirstStatistic, EnemySum = 9, EnemyDialogues, EnemyItems };
-
-// The columns at their places in the layout, each moved right as far as the widest text of its own and
-// of the centred column before it needs, later columns keeping their distance: a range "11 - 13" beside
-// "8 - 10", and every header whole, at any scale and font. The names' column reaches nothing.
-// `widest[k]` is the width of column k's widest text, its header included; (header, cell) per column.
-std::vector<glm::vec2> columnPlaces(const Column* columns, std::size_t count, const std::vector<float>& widest,
-                                    float s)
-{
-    const float gap = std::floor(3.0f * s);
-    std::vector<glm::vec2> places(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const glm::vec2 laid(std::floor(columns[k].headerK * s), std::floor((k == 0 ? 1.0f : columns[k].cellK) * s));
-        float header = laid.x;
-        if (k > 0) {
-            const glm::vec2& before = places[k - 1];
-            header += before.x - std::floor(columns[k - 1].headerK * s);
-            const float reachBefore = k > 1 && columns[k - 1].alignment == 1 ? widest[k - 1] / 2.0f : 0.0f;
-            const float reachHere = columns[k].alignment == 1 ? widest[k] / 2.0f : 0.0f;
-            header = std::max(header, std::ceil(before.x + reachBefore + gap + reachHere));
-        }
-        places[k] = {header, header + (laid.y - laid.x)};
-    }
-    return places;
-}
-
-void drawHeaders(DataTableScreen& screen, const Column* columns, const std::vector<glm::vec2>& places, float x0, float y)
-{
-    for (std::size_t k = 0; k < places.size(); ++k)
-        screen.drawCell(columns[k].header, glm::vec2(x0 + places[k].x, y), columns[k].alignment, kTableHeaderColour);
-}
-
-// The width of the widest text of each column: its header and, from the row's cells, what `cellWidth` gives.
-template <class CellWidth>
-std::vector<float> widestTexts(DataTableScreen& screen, const Column* columns, std::size_t count,
-                               const nlohmann::json& rows, CellWidth cellWidth)
-{
-    std::vector<float> widest(count, 0.0f);
-    for (std::size_t k = 0; k < count; ++k) {
-        widest[k] = screen.renderer->measureText(Kelvane::TextLabel(columns[k].header, kTableHeaderColour, 0)).x;
-        for (const nlohmann::json& row : rows)
-            widest[k] = std::max(widest[k], cellWidth(row, static_cast<int>(k)));
-    }
-    return widest;
-}
 
 // "a - b" of a pair of whole numbers; the first two entries of any other array.
 std::string statisticRange(const nlohmann::json& pair)
@@ -200,7 +151,7 @@ void DataTableScreen::drawLevelFilter()
 void DataTableScreen::placeArmorColumns()
 {
     const MessageDatabase& messages = MessageDatabase::instance();
-    const std::vector<float> widest = widestTexts(
+    const std::vector<float> widest = widestColumnTexts(
         *this, kArmorColumns, std::size(kArmorColumns), rows, [&](const nlohmann::json& row, int k) {
             if (k == ArmorName || k == ArmorWielders)
                 return 0.0f;
@@ -211,7 +162,7 @@ void DataTableScreen::placeArmorColumns()
             }
             return renderer->measureText(Kelvane::TextLabel(armorCellText(row, k), kTableCellColour, 0)).x;
         });
-    armorColumnPlaces = columnPlaces(kArmorColumns, std::size(kArmorColumns), widest, uiScale);
+    armorColumnPlaces = tableColumnPlaces(kArmorColumns, std::size(kArmorColumns), widest, uiScale);
 }
 
 int DataTableScreen::armorWieldersWrap() const
@@ -243,7 +194,7 @@ void DataTableScreen::drawArmorTable()
         placeArmorColumns();
     const int wrap = armorWieldersWrap();
     const MessageDatabase& messages = MessageDatabase::instance();
-    drawHeaders(*this, kArmorColumns, armorColumnPlaces, x0, yh);
+    drawTableHeaders(*this, kArmorColumns, armorColumnPlaces, x0, yh);
 
     const VisibleRows shown = visibleRows(yh, pitch, std::floor(pitch));
     for (std::size_t i = shown.first; i < shown.end; ++i) {
@@ -288,13 +239,13 @@ void DataTableScreen::drawEnemyTable()
     const EntityDatabase& database = EntityDatabase::instance();
     constexpr std::size_t columnCount = std::size(kEnemyColumns);
     const std::vector<float> widest =
-        widestTexts(*this, kEnemyColumns, columnCount, rows, [&](const nlohmann::json& row, int k) {
+        widestColumnTexts(*this, kEnemyColumns, columnCount, rows, [&](const nlohmann::json& row, int k) {
             if (k == EnemyName || k == EnemyItems)
                 return 0.0f;
             return renderer->measureText(Kelvane::TextLabel(enemyCellText(row, k), kTableCellColour, 0)).x;
         });
-    enemyColumnPlaces = columnPlaces(kEnemyColumns, columnCount, widest, s);
-    drawHeaders(*this, kEnemyColumns, enemyColumnPlaces, x0, yh);
+    enemyColumnPlaces = tableColumnPlaces(kEnemyColumns, columnCount, widest, s);
+    drawTableHeaders(*this, kEnemyColumns, enemyColumnPlaces, x0, yh);
 
     // Rows keep their pitch: row i's bottom is floor(yh - 17 s - i pitch).
     const float firstTop = yh - 17.0f * s + pitch;

@@ -335,6 +335,8 @@ void DataTableScreen::measureRows()
     extras.reserve(rows.size());
     if (currentTable == ArmorTable)
         placeArmorColumns();
+    if (currentTable == ResourceTable || currentTable == ValuableTable || currentTable == FoodTable)
+        placePictureColumns();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         switch (currentTable) {
         case WeaponTable: extras.push_back(weaponRowExtra(rows[i])); break;

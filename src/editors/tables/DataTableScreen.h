@@ -166,6 +166,9 @@ class DataTableScreen : public Kelvane::IGameScreen
     void drawFoodTable();
     float resourceRowExtra(std::size_t index) const;
     float foodRowExtra(std::size_t index) const;
+    // Measures the rows' figures for where the columns of the resource, valuables or food table stand
+    // (pictureColumnPlaces).
+    void placePictureColumns();
 
     // Draws everything of the screen, font 0 the only font; tests put a measuring renderer in its place
     // before the entry.
@@ -192,6 +195,8 @@ class DataTableScreen : public Kelvane::IGameScreen
     std::vector<glm::vec2> enemyColumnPlaces;
     // The same for the armour table, measured with its rows.
     std::vector<glm::vec2> armorColumnPlaces;
+    // The same for the resource, valuables or food table shown.
+    std::vector<glm::vec2> pictureColumnPlaces;
     // Per row of the resource, valuables and food tables: the definitions shown under "Used By Items".
     std::vector<nlohmann::json> usedBy;
     // Per loaded skill in id order, then "Unknown skill" for the abilities whose skill is not loaded.

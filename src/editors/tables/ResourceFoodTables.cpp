@@ -9,6 +9,7 @@
 
 #include "data/entities/EntityDatabase.h"
 #include "editors/tables/DataTableScreen.h"
+#include "editors/tables/TableColumns.h"
 #include "editors/tables/TableValues.h"
 #include "ui/items/ItemSlots.h"
 #include "ui/tooltips/DefinitionTooltip.h"
@@ -80,27 +81,30 @@ namespace {
 
 struct PictureTable
 {
-    struct Column
-    {
-        const char* header;
-        int alignment;
-        float k;
-    };
-    const Column* columns;
+    const TableColumn* columns;
     std::size_t columnCount;
+    // The columns of text; the pictures' columns follow them.
+    std::size_t figureCount;
     // "Used By Items" ends its lines at this x; -1 for the window's right edge less 3 s.
     float usedByLimit;
     bool producers;
 };
 
-const PictureTable::Column kResourceColumns[] = {
-    {"Name", 0, 0}, {"Value", 1, 127}, {"Weight", 1, 160}, {"Used By Items", 0, 193}, {"Producers", 0, 300},
+const TableColumn kResourceColumns[] = {
+    {"Name", 0, 0, 1},          {"Value", 1, 127, 127},       {"Weight", 1, 160, 160},
+    {"Used By Items", 0, 193, 193}, {"Producers", 0, 300, 300},
 };
-const PictureTable::Column kFoodColumns[] = {
-    {"Name", 0, 0}, {"Value", 1, 97}, {"Weight", 1, 130}, {"Food", 1, 160}, {"Used By Items", 0, 193},
+const TableColumn kFoodColumns[] = {
+    {"Name", 0, 0, 1},      {"Value", 1, 97, 97}, {"Weight", 1, 130, 130},
+    {"Food", 1, 160, 160}, {"Used By Items", 0, 193, 193},
 };
-const PictureTable kResourceTable{kResourceColumns, std::size(kResourceColumns), 290.0f, true};
-const PictureTable kFoodTable{kFoodColumns, std::size(kFoodColumns), -1.0f, false};
+const PictureTable kResourceTable{kResourceColumns, std::size(kResourceColumns), 3, 290.0f, true};
+const PictureTable kFoodTable{kFoodColumns, std::size(kFoodColumns), 4, -1.0f, false};
+
+const PictureTable& pictureTableOf(int table)
+{
+    return table == FoodTable ? kFoodTable : kResourceTable;
+}
 
 // The figures of a row, one per text column, in column order.
 std::vector<std::string> rowFigures(const nlohmann::json& row, bool food)
@@ -122,13 +126,23 @@ float layOutPictures(const DataTableScreen& screen, const PictureTable& table, c
     const float c = screen.pictureSize();
     const float x0 = std::floor(27.0f * s);
     const float step = std::floor(12.0f * s);
-    const float limit = table.usedByLimit < 0.0f ? std::floor(screen.window.x - 3.0f * s) : table.usedByLimit * s;
-    float extra = placePictures(usedBy, x0 + std::floor(193.0f * s), step, limit, c, bottom, visit);
+    const float edge = std::floor(screen.window.x - 3.0f * s);
+    // A column pushed right by the texts before it keeps its width, up to the window's edge.
+    const auto place = [&](std::size_t k) {
+        const std::vector<glm::vec2>& places = screen.pictureColumnPlaces;
+        return k < places.size() ? places[k].y : std::floor(table.columns[k].cellK * s);
+    };
+    const std::size_t usedByColumn = table.figureCount;
+    const float usedByShift = place(usedByColumn) - std::floor(table.columns[usedByColumn].cellK * s);
+    const float limit = table.usedByLimit < 0.0f ? edge : std::min(edge, table.usedByLimit * s + usedByShift);
+    float extra = placePictures(usedBy, x0 + place(usedByColumn), step, limit, c, bottom, visit);
     if (table.producers) {
+        const std::size_t producersColumn = usedByColumn + 1;
+        const float shift = place(producersColumn) - std::floor(table.columns[producersColumn].cellK * s);
         const nlohmann::json* producers = tableMember(row, "producers");
         if (producers && producers->is_array())
-            extra += placePictures(*producers, x0 + std::floor(300.0f * s), step, 490.0f * s, c, bottom - extra,
-                                   visit);
+            extra += placePictures(*producers, x0 + place(producersColumn), step, std::min(edge, 490.0f * s + shift), c,
+                                   bottom - extra, visit);
     }
     return extra;
 }
@@ -145,9 +159,10 @@ static void drawPictureTable(DataTableScreen& screen, const PictureTable& table)
     const float pitch = 2.0f * s + c;
     const float width = std::floor(screen.window.x - 33.0f * s);
     const bool food = !table.producers;
-    for (std::size_t k = 0; k < table.columnCount; ++k)
-        screen.drawCell(table.columns[k].header, glm::vec2(x0 + std::floor(table.columns[k].k * s), yh),
-                        table.columns[k].alignment, kTableHeaderColour);
+    const std::vector<glm::vec2>& places = screen.pictureColumnPlaces;
+    if (places.size() != table.columnCount)
+        screen.placePictureColumns();
+    drawTableHeaders(screen, table.columns, places, x0, yh);
 
     const DataTableScreen::VisibleRows shown = screen.visibleRows(yh, pitch, std::floor(pitch));
     for (std::size_t i = shown.first; i < shown.end; ++i) {
@@ -157,9 +172,7 @@ static void drawPictureTable(DataTableScreen& screen, const PictureTable& table)
         screen.drawRowPicture(row, Kelvane::Rect(std::floor(15.0f * s), bottom, c, c));
         const std::vector<std::string> figures = rowFigures(row, food);
         for (std::size_t k = 0; k < figures.size(); ++k)
-            screen.drawCell(figures[k],
-                            glm::vec2(x0 + std::floor((k == 0 ? 1.0f : table.columns[k].k) * s),
-                                      bottom + std::floor(s)),
+            screen.drawCell(figures[k], glm::vec2(x0 + places[k].y, bottom + std::floor(s)),
                             table.columns[k].alignment);
 
         static const nlohmann::json none = nlohmann::json::array();
@@ -180,6 +193,21 @@ static void drawPictureTable(DataTableScreen& screen, const PictureTable& table)
     }
     const float n = static_cast<float>(screen.rows.size());
     screen.setScrollRange(std::max(0.0f, std::floor(pitch * n + screen.extraAbove(screen.rows.size()) - 0.8f * screen.window.y)));
+}
+
+void DataTableScreen::placePictureColumns()
+{
+    const PictureTable& table = pictureTableOf(currentTable);
+    const bool food = !table.producers;
+    const std::vector<float> widest =
+        widestColumnTexts(*this, table.columns, table.columnCount, rows, [&](const nlohmann::json& row, int k) {
+            const std::vector<std::string> figures = rowFigures(row, food);
+            const auto at = static_cast<std::size_t>(k);
+            return at < figures.size()
+                       ? renderer->measureText(Kelvane::TextLabel(figures[at], kTableCellColour, 0)).x
+                       : 0.0f;
+        });
+    pictureColumnPlaces = tableColumnPlaces(table.columns, table.columnCount, widest, uiScale, true);
 }
 
 void DataTableScreen::drawResourceTable()

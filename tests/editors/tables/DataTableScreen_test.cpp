@@ -607,15 +607,16 @@ TEST_F(DataTables, EveryTableStaysInsideTheWindowAtEachResolution)
                 EXPECT_GE(text.glyphs.x(), 0.0f) << text.text;
                 EXPECT_LE(text.glyphs.x() + text.glyphs.width, window.x) << text.text;
             }
-            // The weapon, creature and armour tables' texts on one line, and every table's header labels,
-            // never run into each other; the creature and armour headers are whole ("Health", not "Healt.").
+            // The row tables' texts on one line, and the overviews' header labels, never run into each
+            // other (a long resource name ran under its value); the creature and armour headers are whole
+            // ("Health", not "Healt.").
             const ShownText* header = shownText("Name");
             const float headerLine = header ? header->area.y() : -1.0f;
+            const bool overview = table == AbilityTable || table == BuildingTable;
             std::map<float, std::vector<const ShownText*>> lines;
             for (const ShownText& text : texts->shown)
                 if (text.glyphs.width > 0.0f && text.glyphs.y() < window.y && text.depth == 5.0f &&
-                    (table == WeaponTable || table == EnemyTable || table == ArmorTable ||
-                     text.area.y() == headerLine))
+                    (!overview || text.area.y() == headerLine))
                     lines[text.area.y()].push_back(&text);
             if (table == EnemyTable)
                 for (const char* whole : {"Health", "Speed", "Sight", "Str", "Dex", "End", "Int", "Wil", "Sum",

@@ -415,18 +415,24 @@ TEST_F(ItemAndCreatureTables, ResourceValuableAndFoodRowsShowWhatUsesAndYieldsTh
             EXPECT_EQ(idOf(screen->rows[i]), idOf(d));
             EXPECT_EQ(textsOf(drawn[i]), k.table == FoodTable ? foodCells(d) : resourceCells(d));
             const float bottom = drawn[i][0].y - std::floor(s());
-            // No core row has so many that they wrap.
+            // The picture columns stand at x0 + 193 s and x0 + 300 s, or further right as the names and
+            // figures before them need. No core row has so many that they wrap.
+            const std::vector<glm::vec2>& places = screen->pictureColumnPlaces;
+            const std::size_t usedByColumn = k.table == FoodTable ? 4 : 3;
+            ASSERT_EQ(places.size(), 5u);
+            EXPECT_GE(places[usedByColumn].y, std::floor(193.0f * s()));
             const std::vector<json> usedBy = usedByOf(d);
             for (std::size_t j = 0; j < usedBy.size(); ++j)
                 EXPECT_TRUE(queued(pictureQuad(
-                    usedBy[j], Kelvane::Rect(x0 + std::floor(193.0f * s()) + static_cast<float>(j) * step, bottom, c, c))))
+                    usedBy[j], Kelvane::Rect(x0 + places[usedByColumn].y + static_cast<float>(j) * step, bottom, c, c))))
                     << idOf(d) << " used by " << j;
             if (k.table != ResourceTable)
                 continue;
+            EXPECT_GE(places[4].y, std::floor(300.0f * s()));
             const json producers = database.definitionsProducing(idOf(d));
             for (std::size_t j = 0; j < producers.size(); ++j)
                 EXPECT_TRUE(queued(pictureQuad(
-                    producers[j], Kelvane::Rect(x0 + std::floor(300.0f * s()) + static_cast<float>(j) * step, bottom, c, c))))
+                    producers[j], Kelvane::Rect(x0 + places[4].y + static_cast<float>(j) * step, bottom, c, c))))
                     << idOf(d) << " produced by " << j;
         }
     }
