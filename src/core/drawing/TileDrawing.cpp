@@ -95,15 +95,40 @@ glm::vec2 viewPlace(const Kelvane::Rect& visible, const Kelvane::Rect& tile)
             (centre.y - visible.y()) / visible.height * 2.0f - 1.0f};
 }
 
+namespace {
+
+struct Lean
+{
+    glm::ivec2 offset{0, 0};
+    int moves = 0;
+};
+
+// The steps a picture of `height` at `point` takes in the "3d" mode: where they leave it, and how many
+// of them moved it (a raised tile's column has one copy, one depth step, for each).
+Lean leanOf(int height, glm::vec2 point, const Kelvane::Rect& view)
+{
+    Lean lean;
+    if (!GlobalSettings::instance().graphics3d || height == 0)
+        return lean;
+    LeanSteps steps(leanDirection(point, view), 0);
+    for (int i = 0; i < std::abs(height); ++i) {
+        const glm::ivec2 move = steps.step();
+        lean.offset += move;
+        lean.moves += move != glm::ivec2(0, 0) ? 1 : 0;
+    }
+    return lean;
+}
+
+} // namespace
+
 glm::ivec2 heightDrawOffset(int height, glm::vec2 point, const Kelvane::Rect& view)
 {
-    if (!GlobalSettings::instance().graphics3d || height == 0)
-        return {0, 0};
-    LeanSteps steps(leanDirection(point, view), 0);
-    glm::ivec2 offset{0, 0};
-    for (int i = 0; i < std::abs(height); ++i)
-        offset += steps.step();
-    return offset;
+    return leanOf(height, point, view).offset;
+}
+
+float raisedDepth(float depth, int height, glm::vec2 point, const Kelvane::Rect& view)
+{
+    return depth + 0.95f + static_cast<float>(height > 0 ? leanOf(height, point, view).moves : 0);
 }
 
 Kelvane::Rect raisedRect(const Kelvane::Rect& rectangle, const Kelvane::Rect& view, int height)

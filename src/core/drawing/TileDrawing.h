@@ -28,6 +28,10 @@ glm::vec2 viewPlace(const Kelvane::Rect& visible, const Kelvane::Rect& tile);
 // the height is 0.
 glm::ivec2 heightDrawOffset(int height, glm::vec2 point, const Kelvane::Rect& view);
 
+// The depth just above the column of a tile of `height` at `point`, from the depth its picture starts at:
+// what a mark over a raised tile is drawn at.
+float raisedDepth(float depth, int height, glm::vec2 point, const Kelvane::Rect& view);
+
 // The rectangle moved by its lean, at most `height` pixels on each axis.
 Kelvane::Rect raisedRect(const Kelvane::Rect& rectangle, const Kelvane::Rect& view, int height);
 

@@ -28,7 +28,7 @@ constexpr int kDamageDigitSheet = 48;
 constexpr int kDamageBangCell = 10;
 constexpr float kDamageNumberMs = 750.0f;
 constexpr float kDamageNumberDepth = 50.0f;
-constexpr float kDirectionMarkDepth = 5.1f + 0.95f;
+constexpr float kDirectionMarkDepth = 5.1f;
 constexpr float kLevelUpMs = 2000.0f;
 constexpr float kLevelUpDepth = 31.0f;
 
@@ -84,14 +84,17 @@ void DrawAnimatedDirectionMark::drawWorld(Kelvane::Renderer& renderer, Kelvane::
                            std::floor(static_cast<float>(at.y * tile.y) - 3.0f * k),
                            std::floor(static_cast<float>(tile.x) + 6.0f * k),
                            std::floor(static_cast<float>(tile.y) + 6.0f * k));
-        const glm::ivec2 lean = heightDrawOffset(map.tileHeight(*manager, at, false), mark.center(), camera.view);
+        const int height = map.tileHeight(*manager, at, false);
+        // Over the raised tile's top face, however high its column stands.
+        const float depth = raisedDepth(kDirectionMarkDepth, height, mark.center(), camera.view);
+        const glm::ivec2 lean = heightDrawOffset(height, mark.center(), camera.view);
         mark = Kelvane::Rect(std::floor(mark.x() + static_cast<float>(lean.x)),
                              std::floor(mark.y() + static_cast<float>(lean.y)), mark.width, mark.height);
         const Sight& sight = manager->getComponent<Sight>(entity);
         const int frame = directionAnimationFrame(animationTime, sight.facing, sight.desiredFacing,
                                                   sight.turnDirection, sight.turnTimer);
         if (sheet.hasTile(frame))
-            renderer.drawTexture(mark, sheet.texture, kDirectionMarkDepth, colour, sheet.tileUv(frame));
+            renderer.drawTexture(mark, sheet.texture, depth, colour, sheet.tileUv(frame));
     }
 }
 

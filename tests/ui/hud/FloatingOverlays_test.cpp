@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <vector>
 
+#include "components/Background.h"
 #include "components/Player.h"
 #include "components/Sight.h"
+#include "core/drawing/LevelDrawing.h"
 #include "data/entities/EntityTemplates.h"
 #include "ui/hud/FloatingOverlays.h"
 #include "ui/hud/HudTestSupport.h"
@@ -142,6 +145,45 @@ TEST_F(FloatingOverlaysTest, CreaturesOutOfSightHiddenOrMovingHaveNoFacingMark)
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_FLOAT_EQ(drawn.front().destination.x(), 10 * 32 - 3);
     EXPECT_FLOAT_EQ(drawn.front().destination.width, 38.0f);
+}
+
+// In the "3d" mode a raised tile's top face stands one depth step higher for each pixel its column leans;
+// the facing mark of the creature on it must stay over that face, however high, as the map draws it.
+TEST_F(FloatingOverlaysTest, AFacingMarkStaysOverTheRaisedTileItsCreatureStandsOn)
+{
+    const bool saved3d = settings.graphics3d;
+    settings.graphics3d = true;
+    // The player's tile (10, 10) lies up and left of the view's middle, where a column leans.
+    manager.addComponent(player, Sight{});
+    const int ground = manager.createEntity();
+    manager.addComponent(ground, Background{});
+    LayerStack& stack = map.levelAt(0)->tiles[10][10];
+    TileLayer floor;
+    floor.entityId = ground;
+    floor.name = "ground";
+    floor.visible = true;
+    stack.insert(stack.begin(), floor);
+    const Kelvane::TileSheet transitions(namedTexture(hudSheet(16), 64, 64), 16, 6);
+    DrawAnimatedDirectionMark marks(manager);
+    for (int height : {1, 4, 12}) {
+        SCOPED_TRACE(testing::Message() << "height " << height);
+        stack.front().elevation = height;
+        renderer.begin(glm::mat4(1.0f), camera.view);
+        drawLocalMapTiles(*map.levelAt(0), manager, renderer, camera, {32, 32}, hudImage(1), transitions, {},
+                          {0.0f, 0.0f}, 0.0f, 0);
+        // Everything the map drew: the column, its top face and the player's picture on it.
+        const std::vector<Kelvane::QueuedQuad> map = renderer.queuedQuads();
+        ASSERT_FALSE(map.empty());
+        const auto top = std::max_element(map.begin(), map.end(),
+                                          [](const auto& a, const auto& b) { return a.depth < b.depth; });
+        EXPECT_GT(top->depth, 1.0f + static_cast<float>(height) / 2.0f) << "the tile stands raised";
+        marks.drawWorld(renderer, camera);
+        const auto drawn = quadsIn(hudSheet(16), 0.0f, 100.0f);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_GT(drawn.front().depth, top->depth) << "the mark over all of it";
+        EXPECT_LT(drawn.front().destination.x(), 10 * 32 - 3) << "leaning with the tile";
+    }
+    settings.graphics3d = saved3d;
 }
 
 } // namespace
