@@ -30,6 +30,8 @@ namespace {
 constexpr int fatalSignals[] = {SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGBUS};
 constexpr int fatalSignalCount = sizeof(fatalSignals) / sizeof(fatalSignals[0]);
 constexpr unsigned flushWatchdogSeconds = 3;
+// A sanitizer's report symbolises its frames, which takes a while on a busy machine.
+constexpr unsigned passOnWatchdogSeconds = 10;
 constexpr int largestFrameCount = 64;
 // What of the game's log goes into a report: its end, cut back to whole lines.
 constexpr std::size_t logTailBytes = 6 * 1024;
@@ -270,7 +272,9 @@ void onWatchdog(int)
     dieBySignal(watchedSignal);
 }
 
-void flushLogs(int signal)
+// A step of the report that may never return (a lock the crashed code held) ends the process by the
+// signal after a few seconds: a crash must not become a hang.
+void armWatchdog(int signal, unsigned seconds)
 {
     watchedSignal = signal;
     struct sigaction watchdog
@@ -279,7 +283,12 @@ void flushLogs(int signal)
     watchdog.sa_handler = onWatchdog;
     sigemptyset(&watchdog.sa_mask);
     sigaction(SIGALRM, &watchdog, nullptr);
-    alarm(flushWatchdogSeconds);
+    alarm(seconds);
+}
+
+void flushLogs(int signal)
+{
+    armWatchdog(signal, flushWatchdogSeconds);
     try {
         // Ours first, with the counts of repeated lines still waiting; then any other logger.
         Kelvane::flushAllLoggers();
@@ -302,6 +311,9 @@ int signalIndex(int signal)
 {
     int index = signalIndex(signal);
     if (index >= 0) {
+        // The sanitizers' own handler allocates; a signal that came in the middle of an allocation
+        // leaves it waiting for itself.
+        armWatchdog(signal, passOnWatchdogSeconds);
         const struct sigaction& previous = previousActions[index];
         if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr)
             previous.sa_sigaction(signal, info, context);

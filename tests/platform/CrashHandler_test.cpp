@@ -174,6 +174,37 @@ TEST_F(CrashHandlerTest, RaisedFatalSignalsAreReportedThenPassedOn)
     }
 }
 
+namespace {
+
+// Long past the watchdog, yet bounded, so that a handler without one fails instead of hanging the run.
+void neverReturns(int, siginfo_t*, void*)
+{
+    for (int i = 0; i < 200; ++i)
+        usleep(100000);
+    _exit(3);
+}
+
+} // namespace
+
+// A handler from before ours (a sanitizer's) may wait for a lock the crashed code held.
+TEST_F(CrashHandlerTest, AnEarlierHandlerThatNeverReturnsStillEndsTheProcessBySignal)
+{
+    EXPECT_EXIT(
+        {
+            struct sigaction hanging
+            {
+            };
+            hanging.sa_sigaction = neverReturns;
+            hanging.sa_flags = SA_SIGINFO;
+            sigemptyset(&hanging.sa_mask);
+            sigaction(SIGSEGV, &hanging, nullptr);
+            platform::installCrashHandler("2.17-full");
+            raise(SIGSEGV);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "crash report written to");
+    fs::remove_all("logs");
+}
+
 TEST_F(CrashHandlerTest, InvalidMemoryAccessReportsFaultAddress)
 {
     EXPECT_EXIT(
