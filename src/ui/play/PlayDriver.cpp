@@ -474,7 +474,7 @@ void PlayDriver::startStep(const PlayStep& next)
     const auto firstWord = w.empty() ? std::string() : w[0];
     if (verb == "wait" &&
         (firstWord == "screen" || firstWord == "idle" || firstWord == "text" || firstWord == "gone" ||
-         firstWord == "layer_name" || firstWord == "history" || firstWord == "region") &&
+         firstWord == "layer_name" || firstWord == "history" || firstWord == "region" || firstWord == "order") &&
         !next.numbers.empty())
         seconds = static_cast<std::uint32_t>(next.numbers.back());
     if (verb == "fight")
@@ -688,6 +688,8 @@ void PlayDriver::startStep(const PlayStep& next)
             });
         } else if (w[0] == "region") {
             addWait([] { return RegionMap::instance().regionIndex >= 0; });
+        } else if (w[0] == "order") {
+            addOrderSleep();
         } else if (w[0] == "layer_name") {
             addWait([this] {
                 const std::string name = pointedLayerName();

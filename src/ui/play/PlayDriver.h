@@ -28,6 +28,8 @@ class WanderSleepWatch;
 
 // A creature of a family the world knows, and who begins conversations: one a player can trade with.
 bool playOffersTrade(Manager& manager, int entity);
+// Whether the player's latest crafting order is made; nothing while it has none.
+std::optional<bool> playLatestOrderDone(int player);
 
 class PlayDriver
 {
@@ -256,6 +258,7 @@ class PlayDriver
     void addWait(std::function<bool()> until);
     // `frames` frames from when the pause is reached, as a player waits to see what a press did.
     void addPause(int frames);
+    void addOrderSleep();
     // What `add` lays out runs ahead of the ticks still waiting.
     void addAhead(const std::function<void()>& add);
     // `again`: the first key is tried a second time, after it opened a door.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -30,6 +31,7 @@
 #include "systems/items/ItemHelper.h"
 #include "ui/hud/InterfaceClick.h"
 #include "ui/play/PlayDriver.h"
+#include "ui/play/PlayFailure.h"
 #include "ui/play/PlayWorldChecks.h"
 
 std::optional<Kelvane::GridPosition> playFreeTile(Manager& manager, const Kelvane::GridPosition& from,
@@ -157,6 +159,45 @@ void playGive(int hero, const std::string& definition, int count)
         left -= taken;
     }
     ItemHelper::refreshInventoryState(manager, hero);
+}
+
+void PlayDriver::addOrderSleep()
+{
+    // A foe's step nearby breaks a sleep off, so one sleep may pass fewer hours than the order needs.
+    constexpr int kSleepQueuedFrames = 30;
+    auto phase = std::make_shared<int>(0);
+    auto at = std::make_shared<glm::vec2>();
+    auto clicked = std::make_shared<int>(0);
+    ticks.push_back([this, phase, at, clicked] {
+        if (*phase == 0) {
+            const std::optional<bool> done = playLatestOrderDone(player());
+            if (!done)
+                playFail("the player has no crafting order to wait for");
+            if (*done)
+                return Tick::Next;
+            if (healthOf(player()) <= 0.0f)
+                playFail("the player died: " + describeDeath());
+            const std::optional<Kelvane::Rect> area = publishedHudArea("icon_sleep_until");
+            if (!playerIdle() || !area)
+                return Tick::Again;
+            *at = onWindow(area->center());
+            pushPointer(*at, 0);
+            *phase = 1;
+            return Tick::Again;
+        }
+        if (*phase < 3) {
+            pushPointer(*at, *phase, SDL_BUTTON_LEFT);
+            *clicked = frame;
+            ++*phase;
+            return Tick::Again;
+        }
+        if (!playerIdle() || frame - *clicked >= kSleepQueuedFrames) {
+            if (playerIdle())
+                std::printf("play: the sleep did not begin; clicking it again\n");
+            *phase = 0;
+        }
+        return Tick::Again;
+    });
 }
 
 void PlayDriver::startHudStep(const PlayStep& next)

@@ -141,7 +141,8 @@ void readWaitStep(PlayStepReader& reader)
         reader.optionalSeconds();
     } else if (kind == "frames") {
         reader.count("a frame count", 1);
-    } else if (kind == "idle" || kind == "gone" || kind == "layer_name" || kind == "history" || kind == "region") {
+    } else if (kind == "idle" || kind == "gone" || kind == "layer_name" || kind == "history" || kind == "region" ||
+               kind == "order") {
         reader.optionalSeconds();
     } else if (kind == "text") {
         reader.text("a caption");

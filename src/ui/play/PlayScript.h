@@ -32,6 +32,9 @@
 //   wait layer_name [<seconds>]                     until the name of the pointed tile's top layer in view
 //                                                   is drawn
 //   wait region [<seconds>]                         until the player stands in a region, not on the world map
+//   wait order [<seconds>]                          until the player's latest crafting order is made, the
+//                                                   player sleeping (the sleep-until icon) whenever it stands
+//                                                   idle meanwhile, as a player woken early sleeps on
 //   wait history [<seconds>]                        until the world screen's history run has ended and its
 //                                                   world is saved
 //   check position <x> <y> | check position noted | check health <min> <max> | check log "<text>"

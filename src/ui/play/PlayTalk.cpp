@@ -49,15 +49,23 @@ bool playOffersTrade(Manager& manager, int entity)
 
 namespace {
 
-// The crafter of the player's latest order, 0 with none: a talk with "the crafter" goes back to it.
-int crafterOfLatestOrder(int player)
+std::optional<CraftingOrder> latestOrder(int player)
 {
     BuildingRegistry& buildings = BuildingRegistry::instance();
     std::shared_lock guard(buildings.lock);
     const std::vector<CraftingOrder> orders = buildings.getPlayerOrders(static_cast<unsigned>(player));
     const auto latest = std::max_element(orders.begin(), orders.end(),
                                          [](const CraftingOrder& a, const CraftingOrder& b) { return a.id < b.id; });
-    return latest == orders.end() ? 0 : static_cast<int>(latest->crafter);
+    if (latest == orders.end())
+        return std::nullopt;
+    return *latest;
+}
+
+// The crafter of the player's latest order, 0 with none: a talk with "the crafter" goes back to it.
+int crafterOfLatestOrder(int player)
+{
+    const std::optional<CraftingOrder> latest = latestOrder(player);
+    return latest ? static_cast<int>(latest->crafter) : 0;
 }
 
 bool wantedPartner(Manager& manager, int entity, bool crafterOnly, int ordered, const std::string& recipe)
@@ -119,6 +127,14 @@ int partnerLevel(Manager& manager, int player, const Kelvane::GridPosition& from
 }
 
 } // namespace
+
+std::optional<bool> playLatestOrderDone(int player)
+{
+    const std::optional<CraftingOrder> latest = latestOrder(player);
+    if (!latest)
+        return std::nullopt;
+    return latest->done;
+}
 
 void PlayDriver::addTalk(bool crafterOnly, const std::string& recipe)
 {

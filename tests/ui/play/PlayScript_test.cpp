@@ -222,6 +222,7 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"wait region later", "is not a number"},
         {"wait layer_name 0", "more than 0"},
         {"wait history soon", "is not a number"},
+        {"wait order soon", "is not a number"},
         {"wander 0 5", "whole number"},
         {"wander 10", "lacks"},
         {"check picture before blur", "is not a mask"},
