@@ -16,6 +16,7 @@ import sys
 
 sys.dont_write_bytecode = True  # keep the tools folder free of caches
 from art.catalog import WORLD_CARAVANS, WORLD_CARAVANS_FIRST  # noqa: E402
+from core_ability_texts import ability_text_problems  # noqa: E402
 from core_animations import animation_loops, animation_problems  # noqa: E402
 from core_crafts import first_craft_problems  # noqa: E402
 from core_contrast import fixed_ink_problems  # noqa: E402
@@ -591,6 +592,8 @@ class Checker:
             shaping = sorted(SHAPES_DAMAGE & set(a.get("effects", {})))
             if shaping and "damage" not in a.get("effects", {}):
                 self.fail(origin, f"{', '.join(shaping)} without \"damage\": the ability deals no damage")
+            for problem in ability_text_problems(a):
+                self.fail(origin, problem)
             for k, v in a.get("effects_keys", {}).items():
                 if k not in NAMED_EFFECTS:
                     self.fail(origin, f"unknown named effect {k!r}")

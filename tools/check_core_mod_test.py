@@ -687,6 +687,25 @@ class CoreModChecker(unittest.TestCase):
             'abilities/core_2_Power_Strike.json: damage_weapon without "damage": the ability deals no damage',
         ])
 
+    def test_an_ability_that_does_nothing_or_whose_card_keeps_a_placeholder_is_refused(self):
+        def only_an_area(a):
+            a["effects"] = {"aoe_range": 2}
+
+        def unfilled(a):
+            a["description"] = "Holds a foe for ::immobilize turns, ::duration in all."
+
+        self.rewrite(os.path.join("abilities", "core_2_Kick_Sand.json"), only_an_area)
+        self.rewrite(os.path.join("abilities", "core_2_Web_Snare.json"), unfilled)
+        problems = [p for p in self.problems() if "not in the form the loader writes back" not in p]
+        self.assertEqual(problems, [
+            "abilities/core_2_Kick_Sand.json: aoe_range alone: the game acts on none of them, so a use takes no "
+            "hold, spends nothing and says nothing",
+            "abilities/core_2_Kick_Sand.json: the description's \"::sight\" is never filled in: the card shows it "
+            "as typed",
+            "abilities/core_2_Web_Snare.json: the description's \"::immobilize\" is never filled in: the card "
+            "shows it as typed",
+        ])
+
     def test_wars_and_battles_need_names_and_soldiers_weapons_need_damage(self):
         def nameless(companies):
             companies["wars"]["1"]["beginning"] = []

@@ -43,6 +43,19 @@ class CoreAbilitiesTest : public AbilityWorld
         return being;
     }
 
+    // An empty lit field and an empty log, so nothing of the last use stands in the way of the next.
+    void freshField()
+    {
+        RegionMap::instance().clearLevelMaps();
+        RegionMap::instance().setLevelMap(LocalMap({kLevelSide, kLevelSide}), {0, 0, 0});
+        for (int x = 0; x < kLevelSide; ++x) {
+            for (int y = 0; y < kLevelSide; ++y)
+                RegionMap::instance().pushLayer(ground(), {x, y, 0});
+        }
+        revealLevel();
+        MessageLog::instance().lines.clear();
+    }
+
     bool logged(const std::vector<std::string>& parts) const
     {
         return std::any_of(MessageLog::instance().lines.begin(), MessageLog::instance().lines.end(),
@@ -68,14 +81,7 @@ TEST_F(CoreAbilitiesTest, EachHarmfulAbilityChangesItsTargetsAndSaysSo)
             continue;
         SCOPED_TRACE(ability.id);
         ++tried;
-        RegionMap::instance().clearLevelMaps();
-        RegionMap::instance().setLevelMap(LocalMap({kLevelSide, kLevelSide}), {0, 0, 0});
-        for (int x = 0; x < kLevelSide; ++x) {
-            for (int y = 0; y < kLevelSide; ++y)
-                RegionMap::instance().pushLayer(ground(), {x, y, 0});
-        }
-        revealLevel();
-        MessageLog::instance().lines.clear();
+        freshField();
         const int caster = spawnNamed({1, 1, 0}, "Caster");
         const int victim = spawnNamed({2, 2, 0}, "Victim");
         spawnNamed({3, 2, 0}, "Bystander");
@@ -105,6 +111,28 @@ TEST_F(CoreAbilitiesTest, EachHarmfulAbilityChangesItsTargetsAndSaysSo)
         }
     }
     EXPECT_GT(tried, 5) << "the core mod's harmful abilities were not found";
+}
+
+// Kick Sand on a boar beside the player spent nothing and said nothing: its one effect was one the
+// game gives no handler, so the use never took hold and the key seemed dead. Every core ability aimed
+// at a living creature does something to it and tells the log.
+TEST_F(CoreAbilitiesTest, EachAbilityAimedAtACreatureTakesHoldAndSaysSo)
+{
+    int tried = 0;
+    for (const Ability& ability : coreAbilities()) {
+        if (ability.target != static_cast<int>(AbilityTarget::Health) || !ability.namedEffects.empty())
+            continue;
+        SCOPED_TRACE(ability.id);
+        ++tried;
+        freshField();
+        const int caster = spawnNamed({1, 1, 0}, "Caster");
+        const int victim = spawnNamed({2, 2, 0}, "Victim");
+        // Hurt, so a heal has something to close.
+        setHealth(victim, 250.0f, 500.0f);
+        EXPECT_TRUE(use(caster, ability, victim));
+        EXPECT_FALSE(MessageLog::instance().lines.empty());
+    }
+    EXPECT_GT(tried, 5) << "the core mod's abilities aimed at creatures were not found";
 }
 
 TEST_F(CoreAbilitiesTest, RandomEffectListsNeverBreakACrowd)
