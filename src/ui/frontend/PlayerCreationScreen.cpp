@@ -34,6 +34,7 @@ constexpr int creationMusic = 4;
 constexpr std::size_t creationSkillCount = 3;
 constexpr int creationSkillsMissingMessage = 741;
 constexpr int creationSettlementMissingMessage = 742;
+constexpr int creationNotMadeMessage = 813;
 
 void playCreationClick()
 {
@@ -214,6 +215,7 @@ void PlayerCreationScreen::onNext()
         } catch (const std::exception& failure) {
             // The mods cannot make a player: stay on the page, the world untouched.
             Kelvane::getLogger("errors.log")->error("The character could not be made: {}", failure.what());
+            Kelvane::ToastList::instance().add(MessageDatabase::instance().getMessage(creationNotMadeMessage).text);
             playCreationClick();
             return;
         }
@@ -230,12 +232,15 @@ void PlayerCreationScreen::onNext()
             locationPage.onEntry();
         }
     }
+    // A page's refusals are about that page's choices: they end with it.
+    Kelvane::ToastList::instance().clear();
     playCreationClick();
 }
 
 void PlayerCreationScreen::onBack()
 {
     nextButton.disabled = false;
+    Kelvane::ToastList::instance().clear();
     if (page == 0) {
         if (getOwner())
             getOwner()->switchScreen(ScreenId::WorldGeneration);

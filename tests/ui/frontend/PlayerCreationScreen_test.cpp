@@ -144,12 +144,13 @@ TEST_F(CreationPages, ARefusedStepSaysWhy)
 
     frame(centreOf(screen->nextButton.bounds), Kelvane::LEFT_MOUSE_BUTTON);
     ASSERT_EQ(screen->page, 2);
+    // The skill page's notices went with it: they stood over the next page and the game's first frames.
+    EXPECT_TRUE(notices.texts.empty());
     screen->locationPage.chosenSettlement = 0;
     frame(centreOf(screen->nextButton.bounds));
     frame(centreOf(screen->nextButton.bounds), Kelvane::LEFT_MOUSE_BUTTON);
     EXPECT_EQ(screen->page, 2);
-    EXPECT_EQ(notices.texts.back(), "No home");
-    EXPECT_EQ(notices.texts.size(), 3u);
+    EXPECT_EQ(notices.texts, std::vector<std::string>{"No home"});
     notices.clear();
 }
 

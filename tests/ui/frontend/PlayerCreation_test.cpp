@@ -19,6 +19,7 @@
 #include "Kelvane/render/RenderTestSupport.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/text/Markup.h"
+#include "Kelvane/widgets/ToastList.h"
 #include "SourceTree.h"
 #include "components/Durability.h"
 #include "components/Equipment.h"
@@ -314,10 +315,14 @@ TEST_F(CharacterMaking, WithoutAPlayerTagNextStaysOnTheLastPageAndMakesNothing)
     for (auto& [tag, options] : characters.tagOptions)
         std::erase(options, 0);
     const std::size_t people = Manager::instance().entities.size();
+    Kelvane::ToastList::instance().clear();
 
     screen->onNext();
 
     characters.tagOptions = savedOptions;
+    // The click is answered: the player is told the mods cannot make the character, not left guessing.
+    EXPECT_EQ(Kelvane::ToastList::instance().texts.size(), 1u);
+    Kelvane::ToastList::instance().clear();
     EXPECT_EQ(screen->page, 2);
     EXPECT_EQ(playerEntityId.load(), 0);
     EXPECT_EQ(Manager::instance().entities.size(), people);
