@@ -160,10 +160,13 @@ void PlayDriver::addWanderAction(const std::shared_ptr<Wander>& wander)
     addWanderSnapshot(wander);
     if ((wander->done + 1) % wanderReloadEvery == 0) {
         addWanderReload(wander);
-    } else if (playOverloaded(Manager::instance(), player())) {
-        // Overloaded, the player walks nowhere: a player lightens the load before anything else.
+    } else if (playUnloadsNext(Manager::instance(), player(), wander->unloaded)) {
+        // Overloaded, the player walks nowhere: a player lightens the load before anything else, and
+        // goes on with other things where a drop did not lighten it enough (worn armour, a refusal).
+        wander->unloaded = true;
         addWanderUnload(wander);
     } else {
+        wander->unloaded = false;
         if (wander->deck.empty())
             wander->deck = wanderDeck(wander->engine, wander->total - wander->total / wanderReloadEvery);
         const WanderKind kind = wander->deck[wander->dealt++ % wander->deck.size()];

@@ -144,6 +144,8 @@ struct PlayDriver::Wander
     std::map<int, int> hiddenCreatures;
     // Times the check after the action closed what the action left open.
     int tidies = 0;
+    // The last action lightened an overloaded pack.
+    bool unloaded = false;
 
     // The player before the action (or the step of it being judged).
     WanderSnapshot before;

@@ -284,3 +284,8 @@ int playHeaviestPackEntry(Manager& manager, int hero)
     }
     return heaviest;
 }
+
+bool playUnloadsNext(Manager& manager, int hero, bool unloadedLast)
+{
+    return !unloadedLast && playOverloaded(manager, hero) && playHeaviestPackEntry(manager, hero) >= 0;
+}

@@ -52,6 +52,11 @@ bool playOverloaded(Manager& manager, int hero);
 // weighs anything.
 int playHeaviestPackEntry(Manager& manager, int hero);
 
+// Whether the wanderer lightens the hero's load before anything else: overloaded, with a pack entry a drop
+// lightens, and not straight after the last lightening (worn things alone can overload, a drop can be
+// refused), else it would deal nothing but drops for the rest of its run.
+bool playUnloadsNext(Manager& manager, int hero, bool unloadedLast);
+
 // The level of the region here, other than the player's, where the first (by id) of the living who hold
 // a conversation and whom `partner` takes stands, of those whose level stairs on the player's lead to.
 std::optional<int> playLevelWithPartner(Manager& manager, int player, const std::function<bool(int)>& partner);

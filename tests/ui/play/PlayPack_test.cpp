@@ -106,4 +106,42 @@ TEST_F(PlayPack, AnOverloadedPlayerDropsTheHeaviestStackFirst)
     EXPECT_FALSE(playOverloaded(manager, player));
 }
 
+// A load made by worn things alone, or one a drop did not lighten, once dealt a long run nothing but
+// drops: the wanderer lightens a pack only by what it holds, and goes on with other things in between.
+TEST_F(PlayPack, LightensAnOverloadedPackOnlyByWhatItHoldsAndNeverTwiceInARow)
+{
+    const int units = static_cast<int>(capacity() / 2.0f) + 1;
+    struct Case
+    {
+        const char* what;
+        bool wornLoad;
+        bool packLoad;
+        bool unloadedLast;
+        bool unloads;
+    };
+    const Case cases[] = {
+        {"nothing heavy", false, false, false, false},
+        {"a pack too heavy", false, true, false, true},
+        {"a pack too heavy, lightened the action before", false, true, true, false},
+        {"a worn load too heavy, an empty pack", true, false, false, false},
+        {"a worn load too heavy and a pack that weighs", true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        equipmentOf(player).backpack.assign(kBaseBackpackSize, 0);
+        equipmentOf(player).slots.fill(0);
+        if (c.wornLoad) {
+            const int worn =
+                EntityDatabase::instance().createEntity("t_iron", Kelvane::noPosition, manager, 0, 0);
+            manager.getComponent<Stackable>(worn).count = units;
+            wear(player, worn, 0);
+        }
+        if (c.packLoad)
+            hold("t_iron", units, 3);
+        ItemHelper::recomputeCarriedWeight(manager, equipmentOf(player));
+        EXPECT_EQ(playOverloaded(manager, player), c.wornLoad || c.packLoad);
+        EXPECT_EQ(playUnloadsNext(manager, player, c.unloadedLast), c.unloads);
+    }
+}
+
 } // namespace
