@@ -435,7 +435,8 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
     auto escapeDown = std::make_shared<int>(-1);
     auto slept = std::make_shared<int>(0);
     auto sleep = std::make_shared<WanderSleepWatch>();
-    addWait([this, wander, settled, escapeDown, slept, sleep] {
+    auto settle = std::make_shared<WanderSettleWatch>();
+    addWait([this, wander, settled, escapeDown, slept, sleep, settle] {
         if (*settled < 0)
             *settled = frame;
         wanderNoteTile(*wander);
@@ -460,14 +461,18 @@ void PlayDriver::addWanderCheck(const std::shared_ptr<Wander>& wander)
         // A click on a bed puts the player to sleep as the sleep action does: judged by its clock.
         if (wanderSleepGoesOn(*wander, *sleep, "the game did not take the player's input again"))
             ++*slept;
-        const int limit = wander->settleLimit;
-        if (frame - *settled - *slept > limit) {
-            const int p = playerEntityId;
-            Manager& manager = Manager::instance();
+        const int p = playerEntityId;
+        Manager& manager = Manager::instance();
+        const Kelvane::GridPosition at = p != 0 && manager.entities.contains(p) && manager.has<Position2D>(p)
+                                             ? manager.getComponent<Position2D>(p).grid()
+                                             : Kelvane::noPosition;
+        const std::string stuck =
+            settle->waiting(frame - *slept, wander->settleLimit, RegionMap::instance().regionIndex, at);
+        if (!stuck.empty()) {
             const int state = p != 0 && manager.has<Player>(p) ? manager.getComponent<Player>(p).state : -1;
-            wanderFail(*wander, fmt::format("the game did not take the player's input again within {} frames "
+            wanderFail(*wander, fmt::format("the game did not take the player's input again {} "
                                             "(screen {}, player state {})",
-                                            limit, currentScreen(), state));
+                                            stuck, currentScreen(), state));
         }
         return false;
     });

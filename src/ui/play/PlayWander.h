@@ -229,6 +229,22 @@ class WanderSleepWatch
     float leastFatigue_ = 0.0f;
     double leastSince_ = 0.0;
 };
+// The wait after an action for the game to take the player's input again, frame by frame (frames
+// asleep left out). A walk that keeps reaching new tiles is not stuck, though a stamina-short one rests
+// before each step; one that stands still past the limit is, and so is one that walks on past the
+// limit and the long wait besides.
+class WanderSettleWatch
+{
+  public:
+    // Empty while the wait goes on, else how long it waited; `limit` frames of standing still.
+    std::string waiting(int frame, int limit, int region, Kelvane::GridPosition tile);
+
+  private:
+    int began_ = -1;
+    int movedFrame_ = 0;
+    int region_ = -1;
+    Kelvane::GridPosition tile_ = Kelvane::noPosition;
+};
 double wanderClockMinutes();
 // A walk judged: it moved the player, or the log says why not; empty when it did, else
 // what was expected and what happened. `what` names the walk.

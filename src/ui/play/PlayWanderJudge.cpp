@@ -183,6 +183,26 @@ std::string WanderSleepWatch::asleep(int frame, double clockMinutes, float fatig
     return {};
 }
 
+std::string WanderSettleWatch::waiting(int frame, int limit, int region, Kelvane::GridPosition tile)
+{
+    if (began_ < 0)
+        began_ = frame;
+    if (began_ == frame || region != region_ || tile != tile_) {
+        region_ = region;
+        tile_ = tile;
+        movedFrame_ = frame;
+    }
+    if (frame - movedFrame_ > limit)
+        return movedFrame_ == began_
+                   ? fmt::format("within {} frames", limit)
+                   : fmt::format(
+                         "within {} frames of the player standing at ({}, {}, {}) after a walk of {} frames",
+                         limit, tile.x, tile.y, tile.z, movedFrame_ - began_);
+    if (frame - began_ > limit + wanderLongFrames)
+        return fmt::format("within {} frames, the player walking on all the while", frame - began_);
+    return {};
+}
+
 std::string wanderStepJudged(const WanderSnapshot& was, const std::string& what, bool turning)
 {
     const WanderSnapshot now = wanderSnapshot();

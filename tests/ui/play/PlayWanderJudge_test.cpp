@@ -245,6 +245,49 @@ TEST(WanderSleep, GoesOnWhileItsClockMovesAndItsFatigueFallsAndIsStuckOtherwise)
     EXPECT_EQ(sleep.asleep(1, wanderLongestSleepMinutes + 10.0, 0.0f), "");
 }
 
+// After an action the game is waited for until it takes the player's input again. A Tarn revived at
+// home with its walk still queued and its stamina spent, resting before every step, walked on for more
+// than the wait and was taken for a game that never gave the player back (seed 9932, action 218): a walk
+// reaching new tiles is waited for, one that stands or never ends is stuck.
+TEST(WanderSettle, WaitsForAWalkThatKeepsReachingNewTilesAndNotForOneThatStandsOrNeverEnds)
+{
+    constexpr int limit = wanderSettleFrames;
+    struct Case
+    {
+        const char* what;
+        int framesPerStep;  // 0: the player stands still
+        int steps;          // then it stands; -1: it walks on
+        bool acrossRegions; // each step into another region at the same tile numbers
+        int frames;
+        bool stuck;
+    };
+    const Case cases[] = {
+        {"standing still as long as the wait", 0, 0, false, limit + 1, false},
+        {"standing still past the wait", 0, 0, false, limit + 2, true},
+        {"a walk resting before each step, a tile every 60 frames", 60, 25, false, 25 * 60, false},
+        {"a walk of ten steps, then standing still past the wait", 40, 10, false, 10 * 40 + limit + 2, true},
+        {"steps over edges onto the same tile numbers", 60, 20, true, 20 * 60, false},
+        {"a walk that never ends", 40, -1, false, limit + wanderLongFrames + 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WanderSettleWatch settle;
+        Kelvane::GridPosition tile{10, 10, 0};
+        int region = 5;
+        std::string stuck;
+        for (int frame = 0; frame < c.frames && stuck.empty(); ++frame) {
+            const bool steps = c.framesPerStep > 0 && frame > 0 && frame % c.framesPerStep == 0 &&
+                               (c.steps < 0 || frame / c.framesPerStep <= c.steps);
+            if (steps && c.acrossRegions)
+                region = region == 5 ? 6 : 5;
+            else if (steps)
+                tile.x += frame / c.framesPerStep % 2 == 0 ? 1 : -1;
+            stuck = settle.waiting(1000 + frame, limit, region, tile);
+        }
+        EXPECT_EQ(!stuck.empty(), c.stuck) << stuck;
+    }
+}
+
 // The player's tile is judged against the ground beside it as the tile's light shows both. A grey
 // Grask face on grey-green marsh (the colours of a soak's picture) stood out by 21 to 46 in a channel,
 // mostly under the 40 once asked, and the drawn player was taken for bare ground (Grask seed 9801,
