@@ -250,6 +250,10 @@ double wanderClockMinutes();
 // what was expected and what happened. `what` names the walk.
 // A turn counts only when `turning` (a key's first press in a new direction turns the player).
 std::string wanderStepJudged(const WanderSnapshot& was, const std::string& what, bool turning);
+// A placing judged: paid for, it stands on its tile; paying nothing, the log says why. A player killed
+// meanwhile wakes elsewhere, away from the tile. Empty when it did, else what was expected.
+std::string wanderPlacingJudged(const WanderSnapshot& was, const std::string& definition,
+                                const Kelvane::GridPosition& at, bool paidFor, bool stands);
 // The things lying on the tiles within a step of any of `around`: definition id -> count.
 std::map<std::string, int> wanderGroundNear(const std::vector<Kelvane::GridPosition>& around);
 // What `after` holds more of than `before`, as "2 core_2_Acorn, 1 ..."; empty when nothing.

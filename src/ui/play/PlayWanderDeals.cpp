@@ -503,14 +503,7 @@ void PlayDriver::addWanderBuild(const std::shared_ptr<Wander>& wander)
                     bool paidFor = wanderGold() < goldBefore;
                     for (const auto& [definition, count] : was.pack)
                         paidFor = paidFor || wanderHeld(now.pack, definition) < count;
-                    const std::vector<std::string> lines = wanderLinesSince(was.log);
-                    if ((paidFor && wanderStandsOn(building, at)) || (!paidFor && !lines.empty()))
-                        return std::string();
-                    return fmt::format("expected placing {} at ({}, {}) to stand it there for its materials, or "
-                                       "the log to say why not, but it {} there, the pack and purse {}, and the "
-                                       "log has {}",
-                                       building, at.x, at.y, wanderStandsOn(building, at) ? "stands" : "is not",
-                                       paidFor ? "paid" : "paid nothing", wanderQuoted(lines));
+                    return wanderPlacingJudged(was, building, at, paidFor, wanderStandsOn(building, at));
                 };
                 addAhead([&, at = *tile] {
                     addCameraSettle();

@@ -217,6 +217,19 @@ std::string wanderStepJudged(const WanderSnapshot& was, const std::string& what,
                        now.facing.y);
 }
 
+std::string wanderPlacingJudged(const WanderSnapshot& was, const std::string& definition,
+                                const Kelvane::GridPosition& at, bool paidFor, bool stands)
+{
+    const std::vector<std::string> lines = wanderLinesSince(was.log);
+    if ((paidFor && stands) || (!paidFor && !lines.empty()) || wanderDiedSince(was.log))
+        return {};
+    return fmt::format(
+        "expected placing {} at ({}, {}) to stand it there for its materials, or the log to say "
+        "why not, but it {} there, the pack and purse {}, and the log has {}",
+        definition, at.x, at.y, stands ? "stands" : "is not", paidFor ? "paid" : "paid nothing",
+        wanderQuoted(lines));
+}
+
 std::map<std::string, int> wanderGroundNear(const std::vector<Kelvane::GridPosition>& around)
 {
     Manager& manager = Manager::instance();

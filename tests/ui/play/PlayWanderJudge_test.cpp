@@ -135,6 +135,54 @@ TEST_F(WanderLog, ThePlayersDeathSinceTheMarkIsToldApartFromOthers)
     messages.messages = saved;
 }
 
+// A Grask killed by a boar while its workbench went up woke at home in another region, where the judge
+// looked for the workbench on the tile of the same numbers (seed 9961, action 479): a placing is judged
+// by its tile, by the log's reason or by the player's death.
+TEST_F(WanderLog, APlacingStandsOrIsToldOrThePlayerDiedMeanwhile)
+{
+    MessageDatabase& messages = MessageDatabase::instance();
+    const std::vector<Kelvane::TextLabel> saved = messages.messages;
+    messages.messages.resize(std::max<std::size_t>(messages.messages.size(), wanderKilledMessage + 1));
+    messages.messages[wanderKilledMessage].text = "You were killed by {}.";
+    struct Case
+    {
+        const char* what;
+        bool paidFor;
+        bool stands;
+        std::vector<std::string> lines;
+        bool judgedDone;
+    };
+    const Case cases[] = {
+        {"paid for and standing", true, true, {}, true},
+        {"paid for, not standing, the log silent", true, false, {}, false},
+        {"paid for, not standing, a blow told",
+         true,
+         false,
+         {"Wild Boar hits Wend Mudsung for 6 physical"},
+         false},
+        {"paid for, the player killed meanwhile",
+         true,
+         false,
+         {"Wild Boar hits Wend Mudsung for 6 physical", "You were killed by Wild Boar."},
+         true},
+        {"paid nothing, the log says why", false, false, {"You lack the materials."}, true},
+        {"paid nothing, the log silent", false, false, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageLog::instance().lines.clear();
+        add("You were killed by Bog Toad.");
+        WanderSnapshot was;
+        was.log = wanderLogMark();
+        for (const std::string& line : c.lines)
+            add(line);
+        const std::string judged =
+            wanderPlacingJudged(was, "core_2_Workbench", {117, 186, 0}, c.paidFor, c.stands);
+        EXPECT_EQ(judged.empty(), c.judgedDone) << judged;
+    }
+    messages.messages = saved;
+}
+
 TEST(WanderLine, IsTheMessageOfAFormatWhateverFillsItsHoles)
 {
     struct Case
