@@ -8,6 +8,7 @@
 #include "data/entities/EntityDatabase.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryLog.h"
+#include "data/history/StockPrice.h"
 #include "data/history/StrictLookup.h"
 #include "data/json/JsonRead.h"
 
@@ -67,17 +68,24 @@ std::int64_t Faction::priceOf(std::int64_t unitPrice, std::int64_t amount, const
 std::int64_t Faction::priceOf(std::int64_t unitPrice, std::int64_t amount, const std::string& resource,
                               double markup, const PriceTraits& traits) const
 {
+    if (traits.atValue)
+        return unitPrice * amount;
+    const auto demanded = consumed.find(resource);
+    const auto held = resources.find(resource);
+    return priceAtStock(*this, unitPrice, amount, demanded == consumed.end() ? nullptr : &demanded->second,
+                        held == resources.end() ? nullptr : &held->second, markup, traits);
+}
+
+std::int64_t priceAtStock(const Faction& settlement, std::int64_t unitPrice, std::int64_t amount,
+                          const int* demanded, const double* held, double markup, const PriceTraits& traits)
+{
     const std::int64_t total = unitPrice * amount;
     if (traits.atValue)
         return total;
-    double demand = 1.0;
-    if (const auto it = consumed.find(resource); it != consumed.end() && it->second > 0)
-        demand = it->second;
-    double stock = 0.0;
-    if (const auto it = resources.find(resource); it != resources.end() && it->second >= 1.0)
-        stock = std::floor(it->second);
+    const double demand = demanded && *demanded > 0 ? *demanded : 1.0;
+    const double stock = held && *held >= 1.0 ? std::floor(*held) : 0.0;
     const FactionStatistics& statistics =
-        std::as_const(FactionRegistry::instance()).getSettlementStatistics(id);
+        std::as_const(FactionRegistry::instance()).getSettlementStatistics(settlement.id);
     if (static_cast<std::int64_t>(statistics.availableFood) < std::int64_t{statistics.population} * 100 &&
         traits.food)
         markup += 0.5;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "data/history/BuildingRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryLog.h"
+#include "data/history/StockPrice.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/world/RegionListLock.h"
 #include "history/HistoryContent.h"
@@ -27,13 +29,15 @@ double stockOf(const Faction& owner, const std::string& resource)
     return held == owner.resources.end() ? 0.0 : held->second;
 }
 
-// The first stock entry of the resource type (above 0), by id; empty when there is none.
-std::string firstOfType(const Faction& settlement, int type, ResourceTypes& types)
+// The id of the first stock entry of the resource type (above 0), by id; empty when there is none. It
+// stays while the stock keeps its entries.
+const std::string& firstOfType(const Faction& settlement, int type, ResourceTypes& types)
 {
+    static const std::string none;
     for (const ResourceTypes::Typed& held : types.typedStock(settlement))
         if (held.type == type)
             return *held.name;
-    return {};
+    return none;
 }
 
 std::int64_t wholeUnits(double amount)
@@ -62,6 +66,37 @@ struct ProductStock
     int nutrition = 0;
 };
 
+// An input of a building's entry named by id, looked up once for all the building's workers: its value
+// and price traits, and the settlement's stock and demand entries. An entry the settlement lacks is
+// looked for again at each use, as a worker's inputs may add it; one found stays where it is, since
+// nothing in a building's run removes one.
+struct NamedInput
+{
+    bool valued = false;
+    const int* value = nullptr;
+    const PriceTraits* traits = nullptr;
+    double* stock = nullptr;
+    int* demand = nullptr;
+};
+
+template <class Value>
+Value* entryOf(std::map<std::string, Value>& entries, const std::string& id, Value*& known)
+{
+    if (!known)
+        if (const auto found = entries.find(id); found != entries.end())
+            known = &found->second;
+    return known;
+}
+
+// The entry, added (empty) when the settlement lacks it.
+template <class Value>
+Value& madeEntryOf(std::map<std::string, Value>& entries, const std::string& id, Value*& known)
+{
+    if (!known)
+        known = &entries[id];
+    return *known;
+}
+
 // A production entry of one building with what its workers look up alike: gathering days follow from
 // the region alone, and the settlement's stock of its first product is where scarcity is read.
 struct EntryStock
@@ -69,6 +104,8 @@ struct EntryStock
     int gatheringDays = 0;
     const double* settlementStock = nullptr;
     std::vector<ProductStock> products;
+    // By input, in the entry's order.
+    std::vector<NamedInput> inputs;
 };
 
 // The stock entries stay where they are while the building's workers make things: nothing removes one.
@@ -80,6 +117,7 @@ std::vector<EntryStock> entryStocks(const BuildingDefinition& building, Faction&
     entries.reserve(building.productions.size());
     for (const ProductionEntry& entry : building.productions) {
         EntryStock& stock = entries.emplace_back();
+        stock.inputs.resize(entry.inputs.size());
         if (entry.inputs.empty())
             stock.gatheringDays = productionDays(days, settlement, entry, nature, types);
         for (const ProductOutput& product : entry.products) {
@@ -120,8 +158,13 @@ const std::vector<ResourceTypes::Typed>& ResourceTypes::typedStock(const Faction
     return stock.typed;
 }
 
-int productionDays(int days, const Faction& settlement, const ProductionEntry& entry,
-                   const NamedCountList& nature, ResourceTypes& types)
+namespace {
+
+// For how many of the days the entry can be made from the settlement's stock, each input's stock of its
+// own id read through `heldOf` (by input).
+template <class HeldOf>
+int daysFromStock(int days, const Faction& settlement, const ProductionEntry& entry,
+                  const NamedCountList& nature, ResourceTypes& types, HeldOf&& heldOf)
 {
     if (entry.inputs.empty()) {
         const bool natural =
@@ -130,8 +173,9 @@ int productionDays(int days, const Faction& settlement, const ProductionEntry& e
         return natural ? days : 0;
     }
     int result = days;
-    for (const ProductInput& input : entry.inputs) {
-        double available = stockOf(settlement, input.id);
+    for (std::size_t index = 0; index < entry.inputs.size(); ++index) {
+        const ProductInput& input = entry.inputs[index];
+        double available = heldOf(index);
         if (input.type > 0)
             for (const ResourceTypes::Typed& held : types.typedStock(settlement))
                 if (held.type == input.type)
@@ -144,25 +188,48 @@ int productionDays(int days, const Faction& settlement, const ProductionEntry& e
     return result;
 }
 
-std::int64_t dailyInputCost(const NameTable& values, const Faction& settlement,
-                            const ProductionEntry& entry, std::int64_t wealth, int& units, ResourceTypes& types,
-                            PriceTraitsCache& prices)
+void reportUnvalued(const std::string& id)
+{
+    reportHistoryGap("value of " + id,
+                     "Entity definition " + id + " has no value: production takes it for nothing");
+}
+
+// The price (hundredths) of one day's inputs at the settlement; lowers `units` to the days `wealth`
+// pays for. An input whose resource has no value is left out, told once in "errors.log".
+std::int64_t dailyInputCost(const NameTable& values, Faction& settlement, const ProductionEntry& entry,
+                            std::vector<NamedInput>& named, std::int64_t wealth, int& units,
+                            ResourceTypes& types, PriceTraitsCache& prices)
 {
     std::int64_t total = 0;
-    for (const ProductInput& input : entry.inputs) {
-        std::string priced = input.id;
-        if (input.type > 0)
-            if (std::string typed = firstOfType(settlement, input.type, types); !typed.empty())
-                priced = std::move(typed);
-        if (priced.empty())
-            continue;
-        const int* value = values.find(priced);
-        if (!value) {
-            reportHistoryGap("value of " + priced, "Entity definition " + priced +
-                                                       " has no value: production takes it for nothing");
+    for (std::size_t index = 0; index < entry.inputs.size(); ++index) {
+        const ProductInput& input = entry.inputs[index];
+        if (input.type > 0) {
+            // Priced as the first stock entry of its type, which a worker's inputs may change.
+            const std::string& typed = firstOfType(settlement, input.type, types);
+            const std::string& priced = typed.empty() ? input.id : typed;
+            if (priced.empty())
+                continue;
+            if (const int* value = values.find(priced))
+                total += settlement.priceOf(*value, input.amount, priced, 1.1, prices.of(priced));
+            else
+                reportUnvalued(priced);
             continue;
         }
-        total += settlement.priceOf(*value, input.amount, priced, 1.1, prices.of(priced));
+        if (input.id.empty())
+            continue;
+        NamedInput& known = named[index];
+        if (!known.valued) {
+            known.value = values.find(input.id);
+            known.traits = known.value ? &prices.of(input.id) : nullptr;
+            known.valued = true;
+        }
+        if (!known.value) {
+            reportUnvalued(input.id);
+            continue;
+        }
+        total += priceAtStock(settlement, *known.value, input.amount,
+                              entryOf(settlement.consumed, input.id, known.demand),
+                              entryOf(settlement.resources, input.id, known.stock), 1.1, *known.traits);
     }
     if (total == 0)
         return 0;
@@ -171,25 +238,39 @@ std::int64_t dailyInputCost(const NameTable& values, const Faction& settlement,
     return total;
 }
 
-void consumeInputs(const NameTable& foods, Faction& settlement,
-                   FactionStatistics& statistics, const ProductionEntry& entry, int units, ResourceTypes& types)
+// Takes the inputs of `units` days out of the settlement's stock, never more than it holds.
+void consumeInputs(const NameTable& foods, Faction& settlement, FactionStatistics& statistics,
+                   const ProductionEntry& entry, std::vector<NamedInput>& named, int units,
+                   ResourceTypes& types)
 {
-    for (const ProductInput& input : entry.inputs) {
+    for (std::size_t index = 0; index < entry.inputs.size(); ++index) {
+        const ProductInput& input = entry.inputs[index];
         std::int64_t amount = std::int64_t{units} * input.amount;
-        std::string taken = input.id;
-        if (taken.empty() && input.type > 0)
-            taken = firstOfType(settlement, input.type, types);
+        const std::string& taken =
+            input.id.empty() && input.type > 0 ? firstOfType(settlement, input.type, types) : input.id;
         if (taken.empty() || amount <= 0)
             continue;
-        double& stock = settlement.resources[taken];
+        NamedInput& known = named[index];
+        double& stock = input.id.empty() ? settlement.resources[taken]
+                                         : madeEntryOf(settlement.resources, taken, known.stock);
         amount = std::min(amount, wholeUnits(stock));
-        int& consumed = settlement.consumed[taken];
+        int& consumed = input.id.empty() ? settlement.consumed[taken]
+                                         : madeEntryOf(settlement.consumed, taken, known.demand);
         consumed = static_cast<int>(
             std::min<std::int64_t>(std::int64_t{consumed} + amount, std::numeric_limits<int>::max()));
         stock -= static_cast<double>(amount);
         if (const int* food = foods.find(taken); food && *food > 0)
             statistics.consumedFood += static_cast<std::uint32_t>(amount * *food);
     }
+}
+
+} // namespace
+
+int productionDays(int days, const Faction& settlement, const ProductionEntry& entry,
+                   const NamedCountList& nature, ResourceTypes& types)
+{
+    return daysFromStock(days, settlement, entry, nature, types,
+                         [&](std::size_t input) { return stockOf(settlement, entry.inputs[input].id); });
 }
 
 void BuildingProductionSimulator::run(int days)
@@ -225,17 +306,20 @@ void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Fa
     // Making things only reads the buildings and touches no entity: the entity registry is taken only
     // when an idle worker moves, so the people's simulators need not wait for the whole production. The
     // faction lock stays, so the family's buildings stay as they are; each record is found afresh.
+    // The reading locks are taken once for the buildings up to the next move.
+    std::optional<WorldLockSet> reading;
     for (const unsigned buildingId : family.buildings) {
         std::vector<unsigned> idle;
-        {
-            WorldLockSet locks{{regionListLock(), LockMode::Shared}, {buildings.lock, LockMode::Shared}};
-            const BuildingDefinition* building = ownedBuildingRecord(buildingId, "family", family.id);
-            if (!building)
-                continue;
-            idle = produceInBuilding(days, *building, familyName, family, settlement, statistics, types, log);
-        }
+        if (!reading)
+            reading.emplace(std::initializer_list<WorldLockSet::Need>{{regionListLock(), LockMode::Shared},
+                                                                      {buildings.lock, LockMode::Shared}});
+        const BuildingDefinition* building = ownedBuildingRecord(buildingId, "family", family.id);
+        if (!building)
+            continue;
+        idle = produceInBuilding(days, *building, familyName, family, settlement, statistics, types, log);
         if (idle.empty())
             continue;
+        reading.reset();
         WorldLockSet locks{{manager.mutex, LockMode::Exclusive},
                            {regionListLock(), LockMode::Shared},
                            {buildings.lock, LockMode::Exclusive}};
@@ -266,8 +350,7 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
     const NamedCountList& nature = regionNature(settlement.region);
     // Every product has its stock entries, empty ones added once for all workers: no entry's days
     // change by them.
-    const std::vector<EntryStock> stocks =
-        entryStocks(building, family, settlement, days, nature, foods, types);
+    std::vector<EntryStock> stocks = entryStocks(building, family, settlement, days, nature, foods, types);
     // The building and family as every line of its workers names them, written once.
     where.clear();
     const auto workedAt = [&]() -> const std::string& {
@@ -290,9 +373,15 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
             candidateDays.clear();
             for (std::size_t index = 0; index < building.productions.size(); ++index) {
                 const ProductionEntry& entry = building.productions[index];
-                const int made = entry.inputs.empty()
-                                     ? stocks[index].gatheringDays
-                                     : productionDays(days, settlement, entry, nature, types);
+                std::vector<NamedInput>& named = stocks[index].inputs;
+                const int made =
+                    entry.inputs.empty()
+                        ? stocks[index].gatheringDays
+                        : daysFromStock(days, settlement, entry, nature, types, [&](std::size_t input) {
+                              const double* held =
+                                  entryOf(settlement.resources, entry.inputs[input].id, named[input].stock);
+                              return held ? *held : 0.0;
+                          });
                 if (made > 0) {
                     candidates.push_back(index);
                     candidateDays.push_back(made);
@@ -318,7 +407,9 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
                              [&](std::size_t a, std::size_t b) { return heldOf(a) < heldOf(b); });
         const ProductionEntry& entry = building.productions[*scarcest];
         int units = candidateDays[static_cast<std::size_t>(scarcest - candidates.begin())];
-        const std::int64_t cost = dailyInputCost(values, settlement, entry, family.wealth, units, types, prices);
+        std::vector<NamedInput>& named = stocks[*scarcest].inputs;
+        const std::int64_t cost =
+            dailyInputCost(values, settlement, entry, named, family.wealth, units, types, prices);
         const std::int64_t price = std::int64_t{units} * cost / 100;
         if (family.wealth < 0 || family.wealth < price) {
             if (log.should_log(spdlog::level::warn))
@@ -330,7 +421,7 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
         const std::int64_t tax = price / 10;
         settlement.wealth += tax;
         statistics.wealthTaxes += static_cast<int>(tax);
-        consumeInputs(foods, settlement, statistics, entry, units, types);
+        consumeInputs(foods, settlement, statistics, entry, named, units, types);
         stockTaken = !entry.inputs.empty();
         const std::vector<ProductStock>& made = stocks[*scarcest].products;
         for (std::size_t i = 0; i < entry.products.size(); ++i) {

@@ -57,14 +57,6 @@ class ResourceTypes
 // nature when it takes nothing.
 int productionDays(int days, const Faction& settlement, const ProductionEntry& entry,
                    const NamedCountList& nature, ResourceTypes& types);
-// The price (hundredths) of one day's inputs at the settlement; lowers `units` to the days `wealth`
-// pays for. An input whose resource has no value is left out, told once in "errors.log".
-std::int64_t dailyInputCost(const NameTable& values, const Faction& settlement,
-                            const ProductionEntry& entry, std::int64_t wealth, int& units, ResourceTypes& types,
-                            PriceTraitsCache& prices);
-// Takes the inputs of `units` days out of the settlement's stock, never more than it holds.
-void consumeInputs(const NameTable& foods, Faction& settlement,
-                   FactionStatistics& statistics, const ProductionEntry& entry, int units, ResourceTypes& types);
 
 class BuildingProductionSimulator : public SimulatorInterface
 {
