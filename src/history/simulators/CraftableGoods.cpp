@@ -42,40 +42,18 @@ CraftableGoods goodsOf(const OrderTaker& taker, const std::string& recipe)
     return CraftableGoods{recipe, taker.crafter, taker.workplace, taker.pendingOrders, {}, taker.familyId};
 }
 
-// The first entry of the index from `from` on whose id is not below `id`. The index is searched in
-// growing steps, then halved: a crafter's recipes lie far apart in it, and the walk costs about the
-// logarithm of each gap rather than every id between.
-RecipeIndex::const_iterator firstFrom(RecipeIndex::const_iterator from, RecipeIndex::const_iterator end,
-                                      const std::string& id)
-{
-    std::ptrdiff_t step = 1;
-    while (end - from > step && (from + step)->first < id) {
-        from += step;
-        step *= 2;
-    }
-    const auto last = end - from > step ? from + step + 1 : end;
-    return std::lower_bound(from, last, id,
-                            [](const std::pair<std::string, int>& entry, const std::string& wanted) {
-                                return entry.first < wanted;
-                            });
-}
-
 // Visits, for each order taker, every known recipe that the index holds, in id order, with the index's
 // number for it, while the visit asks for more.
-template <class Visit> void forEachCraftable(const OrderTakers& takers, const RecipeIndex& recipes, Visit&& visit)
+template <class Visit>
+void forEachCraftable(const OrderTakers& takers, const RecipeIndex& recipes, Visit&& visit)
 {
     if (recipes.empty())
         return;
-    for (const OrderTaker& taker : takers) {
-        auto indexed = recipes.begin();
-        for (const std::string& known : *taker.recipes) {
-            indexed = firstFrom(indexed, recipes.end(), known);
-            if (indexed == recipes.end())
-                break;
-            if (indexed->first == known && !visit(known, taker, indexed->second))
+    for (const OrderTaker& taker : takers)
+        for (const std::string& known : *taker.recipes)
+            if (const auto indexed = recipes.find(known);
+                indexed != recipes.end() && !visit(known, taker, indexed->second))
                 return;
-        }
-    }
 }
 
 // What the stock supplies for each recipe, worked out once per listing: the crafters of a settlement
@@ -115,13 +93,13 @@ OrderRecipes orderRecipes()
     for (const auto& [id, definition] : EntityDatabase::instance().definitions()) {
         const int type = templates.getItemType(id);
         if (typed(familyItemTypes, type))
-            recipes.family.emplace_back(id, type);
+            recipes.family.emplace(id, type);
         if (typed(companyItemTypes, type))
-            recipes.company.emplace_back(id, type);
+            recipes.company.emplace(id, type);
         if (!definition.is_object() || !definition.contains("weapon"))
             continue;
         if (const int kind = templates.getWeapon(id).weaponType; kind != kAnyWeaponType)
-            recipes.weapons.emplace_back(id, kind);
+            recipes.weapons.emplace(id, kind);
     }
     return recipes;
 }
@@ -200,9 +178,8 @@ bool anyCraftableGoods(const Faction& settlement, const OrderTakers& takers, con
     return any;
 }
 
-std::map<int, std::vector<CraftableGoods>> listCraftableGoodsByType(const Faction& settlement,
-                                                                    const OrderTakers& takers,
-                                                                    const RecipeIndex& weapons)
+std::map<int, std::vector<CraftableGoods>>
+listCraftableGoodsByType(const Faction& settlement, const OrderTakers& takers, const RecipeIndex& weapons)
 {
     std::map<int, std::vector<CraftableGoods>> found;
     SuppliedRecipes supplied(settlement);

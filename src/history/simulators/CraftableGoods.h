@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,10 +32,10 @@ struct CraftableGoods
 extern const std::vector<int> familyItemTypes;
 extern const std::vector<int> companyItemTypes;
 
-// The definitions a crafter's recipe list is matched against, by id in ascending order, each with its
-// item type (or weapon kind). Made once per run: a crafter knows many more recipes than are ordered, and
-// a walk along both sorted lists costs less than a lookup of each recipe.
-using RecipeIndex = std::vector<std::pair<std::string, int>>;
+// The definitions a crafter's recipe list is matched against, each with its item type (or weapon kind).
+// Made once per run and hashed: the ids share long prefixes, which a walk along sorted lists compares
+// again and again for every recipe a crafter knows.
+using RecipeIndex = std::unordered_map<std::string, int>;
 // The indexes of a run's orders, made in one walk of the definitions: those of the families' item
 // types, of the companies' and the weapon definitions by weapon kind ("weapon" "type"), without the
 // kind that fits any skill (9).
@@ -76,9 +77,8 @@ std::vector<CraftableGoods> listCraftableGoods(const Faction& settlement, const 
 // Whether listCraftableGoods would list anything, found without listing the rest.
 bool anyCraftableGoods(const Faction& settlement, const OrderTakers& takers, const RecipeIndex& recipes);
 // The weapons they could make, by weapon kind; `weapons` is weaponRecipesByKind().
-std::map<int, std::vector<CraftableGoods>> listCraftableGoodsByType(const Faction& settlement,
-                                                                    const OrderTakers& takers,
-                                                                    const RecipeIndex& weapons);
+std::map<int, std::vector<CraftableGoods>>
+listCraftableGoodsByType(const Faction& settlement, const OrderTakers& takers, const RecipeIndex& weapons);
 
 // The ingredients of the item's recipe as the stock supplies them: each named resource held in whole
 // units, and for each resource type the first stock entry (by name) of that type holding enough. Empty
