@@ -2,7 +2,8 @@
 // A tile's layers, bottom first: a vector of TileLayer that holds its first layer inside itself. A
 // level has tens of thousands of tiles, nearly all with one or two layers; a heap list for each made
 // reading a level mostly allocation and sent the walks over a level from one list to the next. A
-// taller stack moves its layers to the heap, as a vector would.
+// taller stack moves its layers to the heap, as a vector would, or holds them in room its level lent it
+// (LayerRoom below).
 
 #include <algorithm>
 #include <cstddef>
@@ -11,9 +12,14 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "data/entities/TileLayer.h"
+
+// A stack whose storage went before it is dropped without touching that storage.
+static_assert(std::is_trivially_destructible_v<TileLayer>);
 
 class LayerStack
 {
@@ -85,7 +91,9 @@ class LayerStack
 
     size_type size() const noexcept { return count; }
     bool empty() const noexcept { return count == 0; }
-    size_type capacity() const noexcept { return room; }
+    size_type capacity() const noexcept { return room & kRoomMask; }
+    // Holding layers in room it does not own (see lend).
+    bool lent() const noexcept { return (room & kLentBit) != 0; }
 
     TileLayer& operator[](size_type at) noexcept { return data()[at]; }
     const TileLayer& operator[](size_type at) const noexcept { return data()[at]; }
@@ -96,8 +104,21 @@ class LayerStack
 
     void reserve(size_type wanted)
     {
-        if (wanted > room)
+        if (wanted > capacity())
             moveTo(wanted);
+    }
+
+    // Empties the stack and gives it `layers` rooms at `storage`, which the stack never frees and which
+    // must outlast its use here; growing past it moves the layers to the heap. A move from a lent stack
+    // copies its layers out, so the room never leaves its owner's stacks. No more than the stack holds
+    // in itself is not taken.
+    void lend(TileLayer* storage, size_type layers) noexcept
+    {
+        release();
+        if (layers <= kInlineLayers)
+            return;
+        heap = storage;
+        room = static_cast<std::uint32_t>(layers) | kLentBit;
     }
 
     void clear() noexcept
@@ -108,10 +129,10 @@ class LayerStack
 
     template <class... Args> TileLayer& emplace_back(Args&&... args)
     {
-        if (count == room) {
+        if (count == capacity()) {
             // Built before the move, for an argument that is one of the layers here.
             TileLayer made(std::forward<Args>(args)...);
-            moveTo(std::max<size_type>(2 * size_type{room}, 1));
+            moveTo(std::max<size_type>(2 * capacity(), 1));
             return *::new (static_cast<void*>(data() + count++)) TileLayer(std::move(made));
         }
         return *::new (static_cast<void*>(data() + count++)) TileLayer(std::forward<Args>(args)...);
@@ -169,7 +190,12 @@ class LayerStack
     }
 
   private:
+    static constexpr std::uint32_t kLentBit = 1u << 31;
+    static constexpr std::uint32_t kRoomMask = kLentBit - 1;
+
+    // Lent room counts as heap room: the bit alone puts `room` past kInlineLayers.
     bool onHeap() const noexcept { return room > kInlineLayers; }
+    bool ownsHeap() const noexcept { return room > kInlineLayers && !lent(); }
     TileLayer* local() noexcept { return std::launder(reinterpret_cast<TileLayer*>(inlineBytes)); }
     const TileLayer* local() const noexcept
     {
@@ -183,7 +209,7 @@ class LayerStack
         TileLayer* old = data();
         std::uninitialized_move_n(old, count, grown);
         std::destroy_n(old, count);
-        if (onHeap())
+        if (ownsHeap())
             ::operator delete(heap);
         heap = grown;
         room = static_cast<std::uint32_t>(wanted);
@@ -192,7 +218,7 @@ class LayerStack
     void release() noexcept
     {
         clear();
-        if (onHeap())
+        if (ownsHeap())
             ::operator delete(heap);
         room = kInlineLayers;
     }
@@ -200,6 +226,13 @@ class LayerStack
     // Into an empty, inline stack; leaves `other` empty.
     void takeFrom(LayerStack& other) noexcept
     {
+        if (other.lent()) {
+            reserve(other.count);
+            std::uninitialized_move_n(other.heap, other.count, data());
+            count = other.count;
+            other.clear();
+            return;
+        }
         if (other.onHeap()) {
             heap = other.heap;
             room = other.room;
@@ -214,9 +247,38 @@ class LayerStack
     }
 
     std::uint32_t count = 0;
+    // The capacity, and kLentBit for room lent to the stack.
     std::uint32_t room = kInlineLayers;
     union {
         TileLayer* heap;
         alignas(TileLayer) std::byte inlineBytes[kInlineLayers * sizeof(TileLayer)];
     };
+};
+
+// Room that a level lends to its taller stacks, so that a level read whole makes one allocation for
+// them rather than one each. The room lasts as long as its holder; a copied holder's stacks hold
+// their own layers, so a copy starts empty, and assigning one keeps the room the assigned stacks
+// may still be using.
+class LayerRoom
+{
+  public:
+    LayerRoom() = default;
+    LayerRoom(const LayerRoom&) noexcept {}
+    LayerRoom& operator=(const LayerRoom&) noexcept { return *this; }
+    LayerRoom(LayerRoom&&) noexcept = default;
+    LayerRoom& operator=(LayerRoom&&) noexcept = default;
+
+    // Uninitialised room for `layers` layers, kept until this room goes.
+    TileLayer* take(std::size_t layers)
+    {
+        blocks.emplace_back(static_cast<TileLayer*>(::operator new(layers * sizeof(TileLayer))));
+        return blocks.back().get();
+    }
+
+  private:
+    struct Free
+    {
+        void operator()(TileLayer* block) const noexcept { ::operator delete(block); }
+    };
+    std::vector<std::unique_ptr<TileLayer, Free>> blocks;
 };

@@ -164,6 +164,8 @@ class LocalMap final : public Kelvane::BaseMap
     TileWatch shown;
     // The tiles written since the creatures' last sight pass.
     TileWatch sighted;
+    // The layers of the taller stacks a text laid out (applyTiles).
+    LayerRoom lentLayers;
     // Whether the last hiding left the fades.
     bool fadesKept = false;
 };

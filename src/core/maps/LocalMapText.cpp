@@ -185,6 +185,24 @@ std::size_t LocalMap::applyTiles(ParsedTiles&& parsed, Kelvane::Manager& manager
     }
     const int width = std::min(width_, parsed.width);
     const int height = std::min(height_, parsed.height);
+    const bool anyDropped = std::find(dropped.begin(), dropped.end(), 1) != dropped.end();
+    const auto keptLayers = [&](std::size_t tile) {
+        std::size_t kept = parsed.firstLayer[tile + 1] - parsed.firstLayer[tile];
+        if (anyDropped)
+            for (std::uint32_t at = parsed.firstLayer[tile]; at < parsed.firstLayer[tile + 1]; ++at)
+                kept -= static_cast<std::size_t>(dropped[parsed.order[at]]);
+        return kept;
+    };
+    // The taller stacks share one allocation: tens of thousands of them each made its own.
+    std::size_t tallLayers = 0;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            const std::size_t tile = index(x) + index(y) * index(parsed.width);
+            if (const std::size_t kept = parsed.named[tile] ? keptLayers(tile) : 0;
+                kept > LayerStack::kInlineLayers)
+                tallLayers += kept;
+        }
+    TileLayer* room = tallLayers > 0 ? lentLayers.take(tallLayers) : nullptr;
     markAllWritten();
     // Column by column, as the tiles lie in memory; the text runs row by row.
     for (int x = 0; x < width; ++x)
@@ -193,8 +211,12 @@ std::size_t LocalMap::applyTiles(ParsedTiles&& parsed, Kelvane::Manager& manager
             if (!parsed.named[tile])
                 continue;
             LayerStack& stack = tiles[index(x)][index(y)];
-            stack.clear();
-            stack.reserve(parsed.firstLayer[tile + 1] - parsed.firstLayer[tile]);
+            if (const std::size_t kept = keptLayers(tile); kept > LayerStack::kInlineLayers) {
+                stack.lend(room, kept);
+                room += kept;
+            } else {
+                stack.clear();
+            }
             for (std::uint32_t at = parsed.firstLayer[tile]; at < parsed.firstLayer[tile + 1]; ++at)
                 if (!dropped[parsed.order[at]])
                     stack.push_back(parsed.layers[parsed.order[at]]);

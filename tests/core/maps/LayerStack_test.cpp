@@ -27,7 +27,11 @@ TEST(LayerStack, EveryOperationMatchesAVectorAcrossTheInlineBoundary)
 {
     std::mt19937 engine(7);
     for (int round = 0; round < 200; ++round) {
+        // Every other round in room lent to the stack, which the stack must neither free nor outgrow.
+        LayerRoom room;
         LayerStack stack;
+        if (round % 2 == 1)
+            stack.lend(room.take(3), 3);
         std::vector<TileLayer> model;
         for (int step = 0; step < 40; ++step) {
             const int id = round * 100 + step;
@@ -124,6 +128,39 @@ TEST(LayerStack, CopiesAndMovesKeepTheLayersWhereverTheyAreHeld)
         moved.push_back(stackLayer(7));
         EXPECT_EQ(contentsOf(moved), std::vector<TileLayer>{stackLayer(7)});
     }
+}
+
+TEST(LayerStack, StacksMovedOrCopiedOutOfLentRoomOutliveIt)
+{
+    std::vector<LayerStack> survivors;
+    LayerStack assigned{stackLayer(60), stackLayer(61), stackLayer(62)};
+    {
+        LayerRoom room;
+        std::vector<LayerStack> lent(3);
+        TileLayer* next = room.take(6);
+        for (int s = 0; s < 3; ++s) {
+            lent[static_cast<std::size_t>(s)].lend(next, 2);
+            next += 2;
+            lent[static_cast<std::size_t>(s)].push_back(stackLayer(10 * s));
+            lent[static_cast<std::size_t>(s)].push_back(stackLayer(10 * s + 1));
+            EXPECT_TRUE(lent[static_cast<std::size_t>(s)].lent());
+        }
+        survivors.push_back(std::move(lent[0]));
+        survivors.push_back(lent[1]);
+        assigned = std::move(lent[2]);
+        EXPECT_TRUE(lent[0].empty());
+        EXPECT_TRUE(lent[2].empty());
+        // What was moved out leaves the room with the stack it came from.
+        EXPECT_FALSE(survivors[0].lent());
+        EXPECT_FALSE(assigned.lent());
+        lent[0].push_back(stackLayer(5));
+        EXPECT_TRUE(lent[0].lent()) << "the emptied stack keeps its room";
+    }
+    EXPECT_EQ(contentsOf(survivors[0]), (std::vector<TileLayer>{stackLayer(0), stackLayer(1)}));
+    EXPECT_EQ(contentsOf(survivors[1]), (std::vector<TileLayer>{stackLayer(10), stackLayer(11)}));
+    EXPECT_EQ(contentsOf(assigned), (std::vector<TileLayer>{stackLayer(20), stackLayer(21)}));
+    survivors[0].push_back(stackLayer(2));
+    EXPECT_EQ(survivors[0].size(), 3u);
 }
 
 } // namespace

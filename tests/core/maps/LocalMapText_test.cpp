@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,54 @@ TEST_F(LocalMapText, RepeatedGroundReadsAlikeAndStillDrawsEachStartFrame)
         EXPECT_EQ(stack, (LayerStack{floor, wall})) << "tile " << i;
     }
     EXPECT_NE(std::count(drawn.begin(), drawn.end(), drawn.front()), 8) << "one frame drawn for all";
+}
+
+// A level read from its text lays its taller stacks side by side in one room of its own: the level's
+// copies, the levels it is moved into and the stacks taken out of it keep their layers after it goes.
+TEST_F(LocalMapText, TallStacksReadFromTextOutliveTheLevelThatReadThem)
+{
+    std::string text;
+    for (int i = 0; i < 9; ++i)
+        text +=
+            std::string(i == 0 ? "" : ",") + (i % 3 == 0 ? "lay_floor|0|0" : "lay_floor|0|0*lay_wall|0|1");
+    const auto read = [&] {
+        auto level = std::make_unique<LocalMap>(std::pair{3, 3});
+        level->readTiles(text, manager, 0, -1);
+        return level;
+    };
+    std::unique_ptr<LocalMap> first = read();
+    ASSERT_EQ(first->stackAt({1, 0, 0}).size(), 2u);
+    EXPECT_TRUE(first->stackAt({1, 0, 0}).lent());
+    const LocalMap copied = *first;
+    LocalMap moved(std::move(*read()));
+    LocalMap assigned({3, 3});
+    assigned = std::move(*read());
+    LocalMap copyAssigned({3, 3});
+    copyAssigned.readTiles(text, manager, 0, -1);
+    copyAssigned = *first;
+    LayerStack taken = std::move(first->stackAt({2, 0, 0}));
+    first.reset();
+
+    const TileLayer wall = [&] {
+        TileLayer layer = database().makeTileEntry("lay_wall");
+        layer.remembered = true;
+        return layer;
+    }();
+    EXPECT_EQ(taken, (LayerStack{database().makeTileEntry("lay_floor"), wall}));
+    for (const LocalMap* level :
+         std::initializer_list<const LocalMap*>{&copied, &moved, &assigned, &copyAssigned}) {
+        std::string written;
+        level->writeTiles(written);
+        EXPECT_EQ(written, text + "\n");
+    }
+    // Growing past the lent room, and back.
+    moved.pushLayer(database().makeTileEntry("lay_loot"), {1, 0, 0});
+    moved.popLayer({1, 0, 0});
+    moved.popLayer({1, 0, 0});
+    moved.pushLayer(wall, {1, 0, 0});
+    std::string written;
+    moved.writeTiles(written);
+    EXPECT_EQ(written, text + "\n");
 }
 
 TEST(TileText, LayerTextsOfTheWrongShapeAreRefused)
