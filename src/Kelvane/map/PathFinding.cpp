@@ -191,6 +191,41 @@ struct Step
     std::uint32_t cost;
 };
 
+// Whether a cell of one level lets a walker in: read from the map's walk bytes where they answer,
+// else asked of the map, whose asking may fill the bytes in, so they are taken again after it.
+class LevelPassage
+{
+  public:
+    LevelPassage(const BaseMap& map, Manager* context, int z, bool blocking)
+        : map(map), context(context), z(z), blocking(blocking),
+          known(map.passableBytes(context, z, blocking, true)),
+          knownHeight(static_cast<std::size_t>(std::max(known.height, 0)))
+    {
+    }
+
+    bool operator()(int x, int y)
+    {
+        const std::uint8_t byte =
+            known.bytes != nullptr
+                ? known.bytes[static_cast<std::size_t>(x) * knownHeight + static_cast<std::size_t>(y)]
+                : std::uint8_t{0};
+        if (byte != 0)
+            return (byte & known.bit) != 0;
+        const bool passable = map.isPassable(context, {x, y, z}, blocking, true);
+        if (known.bytes != nullptr)
+            known = map.passableBytes(context, z, blocking, true);
+        return passable;
+    }
+
+  private:
+    const BaseMap& map;
+    Manager* context;
+    int z;
+    bool blocking;
+    BaseMap::PassableBytes known;
+    std::size_t knownHeight;
+};
+
 template <typename Estimate>
 std::vector<GridPosition>&
 searchLevel(const PathGraph& graph, Estimate estimate, std::vector<GridPosition>& result, Manager* context,
@@ -226,8 +261,7 @@ searchLevel(const PathGraph& graph, Estimate estimate, std::vector<GridPosition>
     }
     const unsigned allSteps = (1u << count) - 1;
     const bool keepOffEdges = !graph.edgeAllowed && !onEdge(goal.x, goal.y, width, height);
-    BaseMap::PassableBytes known = map.passableBytes(context, start.z, blocking, true);
-    const auto knownHeight = static_cast<std::size_t>(std::max(known.height, 0));
+    LevelPassage passage(map, context, start.z, blocking);
     // The start is expanded without being queued: its f of 0 would only widen the open list's range.
     int current = 0;
     std::uint64_t expanded = 0;
@@ -277,17 +311,7 @@ searchLevel(const PathGraph& graph, Estimate estimate, std::vector<GridPosition>
             const GridPosition next{x, y, start.z};
             if (keepOffEdges && onEdge(x, y, width, height))
                 continue;
-            const std::uint8_t byte =
-                known.bytes != nullptr
-                    ? known.bytes[static_cast<std::size_t>(x) * knownHeight + static_cast<std::size_t>(y)]
-                    : std::uint8_t{0};
-            bool passable = (byte & known.bit) != 0;
-            if (byte == 0) {
-                passable = map.isPassable(context, next, blocking, true);
-                if (known.bytes != nullptr)
-                    known = map.passableBytes(context, start.z, blocking, true);
-            }
-            if (!passable) {
+            if (!passage(x, y)) {
                 space.close(tile);
                 continue;
             }
@@ -410,8 +434,7 @@ bool goalWalledOff(const PathGraph& graph, Manager* context, const BaseMap& map,
     pocket.clear();
     // Never grown while a cell of it is being walked round.
     pocket.reserve(static_cast<std::size_t>(pocketCells));
-    BaseMap::PassableBytes known = map.passableBytes(context, goal.z, blocking, true);
-    const auto knownHeight = static_cast<std::size_t>(std::max(known.height, 0));
+    LevelPassage passage(map, context, goal.z, blocking);
     // False once the pocket proves open: too large, or touching the start.
     auto offer = [&](int x, int y) {
         if ((x == goal.x && y == goal.y) || x < 0 || y < 0 || x >= width || y >= height)
@@ -426,19 +449,9 @@ bool goalWalledOff(const PathGraph& graph, Manager* context, const BaseMap& map,
         seen = stamp;
         if (keepOffEdges && onEdge(x, y, width, height))
             return true;
-        const GridPosition cell{x, y, goal.z};
-        const std::uint8_t byte =
-            known.bytes != nullptr
-                ? known.bytes[static_cast<std::size_t>(x) * knownHeight + static_cast<std::size_t>(y)]
-                : std::uint8_t{0};
-        bool passable = (byte & known.bit) != 0;
-        if (byte == 0) {
-            passable = map.isPassable(context, cell, blocking, true);
-            if (known.bytes != nullptr)
-                known = map.passableBytes(context, goal.z, blocking, true);
-        }
-        if (!passable)
+        if (!passage(x, y))
             return true;
+        const GridPosition cell{x, y, goal.z};
         if (nextToStart(x, y) || pocket.size() == static_cast<std::size_t>(pocketCells))
             return false;
         pocket.push_back(cell);
