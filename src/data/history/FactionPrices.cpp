@@ -118,10 +118,10 @@ std::int64_t FactionRegistry::sellToSettlement(int settlementId, const std::stri
 {
     lock.assertExclusive();
     Faction& settlement = strictAt(settlements, settlementId);
-    settlement.resources.try_emplace(resource, 0.0);
-    settlement.consumed.try_emplace(resource, 0);
-    const std::int64_t price = settlement.priceOf(unitPrice, amount, resource, 1.1, traits) / 100;
-    double& stock = settlement.resources[resource];
+    double& stock = settlement.resources.try_emplace(resource, 0.0).first->second;
+    const int& demand = settlement.consumed.try_emplace(resource, 0).first->second;
+    const std::int64_t price =
+        priceAtStock(settlement, unitPrice, amount, &demand, &stock, 1.1, traits) / 100;
     stock += amount;
     const auto log = priceLog();
     if (!log->should_log(spdlog::level::info))

@@ -29,15 +29,14 @@ double stockOf(const Faction& owner, const std::string& resource)
     return held == owner.resources.end() ? 0.0 : held->second;
 }
 
-// The id of the first stock entry of the resource type (above 0), by id; empty when there is none. It
-// stays while the stock keeps its entries.
-const std::string& firstOfType(const Faction& settlement, int type, ResourceTypes& types)
+// The first stock entry of the resource type (above 0), by id; null when there is none. Its id and
+// amount stay where they are while the stock keeps its entries.
+const ResourceTypes::Typed* firstOfType(const Faction& settlement, int type, ResourceTypes& types)
 {
-    static const std::string none;
     for (const ResourceTypes::Typed& held : types.typedStock(settlement))
         if (held.type == type)
-            return *held.name;
-    return none;
+            return held.name->empty() ? nullptr : &held;
+    return nullptr;
 }
 
 std::int64_t wholeUnits(double amount)
@@ -205,14 +204,21 @@ std::int64_t dailyInputCost(const NameTable& values, Faction& settlement, const 
         const ProductInput& input = entry.inputs[index];
         if (input.type > 0) {
             // Priced as the first stock entry of its type, which a worker's inputs may change.
-            const std::string& typed = firstOfType(settlement, input.type, types);
-            const std::string& priced = typed.empty() ? input.id : typed;
+            const ResourceTypes::Typed* typed = firstOfType(settlement, input.type, types);
+            const std::string& priced = typed ? *typed->name : input.id;
             if (priced.empty())
                 continue;
-            if (const int* value = values.find(priced))
-                total += settlement.priceOf(*value, input.amount, priced, 1.1, prices.of(priced));
-            else
+            const int* value = values.find(priced);
+            if (!value)
                 reportUnvalued(priced);
+            else if (!typed)
+                total += settlement.priceOf(*value, input.amount, priced, 1.1, prices.of(priced));
+            else {
+                const auto demand = settlement.consumed.find(priced);
+                total += priceAtStock(settlement, *value, input.amount,
+                                      demand == settlement.consumed.end() ? nullptr : &demand->second,
+                                      typed->amount, 1.1, prices.of(priced));
+            }
             continue;
         }
         if (input.id.empty())
@@ -246,8 +252,9 @@ void consumeInputs(const NameTable& foods, Faction& settlement, FactionStatistic
     for (std::size_t index = 0; index < entry.inputs.size(); ++index) {
         const ProductInput& input = entry.inputs[index];
         std::int64_t amount = std::int64_t{units} * input.amount;
-        const std::string& taken =
-            input.id.empty() && input.type > 0 ? firstOfType(settlement, input.type, types) : input.id;
+        const ResourceTypes::Typed* typed =
+            input.id.empty() && input.type > 0 ? firstOfType(settlement, input.type, types) : nullptr;
+        const std::string& taken = typed ? *typed->name : input.id;
         if (taken.empty() || amount <= 0)
             continue;
         NamedInput& known = named[index];
