@@ -94,6 +94,41 @@ TEST_F(AnimatorFiles, ACoreAbilitySavedIntoTheModTouchesOnlyItsFileThere)
     EXPECT_TRUE(watch.changed().empty());
 }
 
+// The same for a core animation: its copy in the mod is its file, the sound's volume changed changes
+// "sound" alone (its id kept), a save without a name writes nothing, and nothing outside the mod moves.
+TEST_F(AnimatorFiles, ACoreAnimationSavedIntoTheModTouchesOnlyItsFileThere)
+{
+    const nlohmann::json core =
+        nlohmann::json::parse(animatorFileText(sourceRoot() / "data/mods/core_2/animations/120.json"));
+    ModFolderWatch watch(temp.root());
+    animations->loadDefinition("120");
+    animations->active = true;
+    ASSERT_TRUE(animations->save().saved);
+    const std::vector<std::string> written = filesOf("animations");
+    ASSERT_EQ(written.size(), 1u);
+    const std::vector<std::string> itsFile{"data/mods/play_edits/animations/" + written[0]};
+    EXPECT_EQ(watch.changed(), itsFile);
+    const fs::path copy = modFolder() / "animations" / written[0];
+    EXPECT_EQ(nlohmann::json::parse(animatorFileText(copy)), core);
+
+    animations->loadDefinition("120");
+    animations->active = true;
+    const int volume = core["sound"]["volume"].get<int>() + 20;
+    animations->input.volumeBox.setValue(volume);
+    ASSERT_TRUE(animations->save().saved);
+    EXPECT_EQ(watch.changed(), itsFile);
+    const nlohmann::json changed = nlohmann::json::parse(animatorFileText(copy));
+    EXPECT_EQ(differingKeys(core, changed), std::vector<std::string>{"sound"});
+    EXPECT_EQ(changed["sound"], (nlohmann::json{{"id", core["sound"]["id"]}, {"volume", volume}}));
+
+    watch.restart();
+    animations->loadDefinition("120");
+    animations->active = true;
+    animations->input.nameBox.text.clear();
+    EXPECT_EQ(animations->save().message, AnimatorText::NeedsName);
+    EXPECT_TRUE(watch.changed().empty());
+}
+
 TEST_F(AnimatorFiles, WriterKeepsKeysItDoesNotKnow)
 {
     nlohmann::json ability = {{"mystery", 3}, {"effects", {{"odd_effect", 7}, {"heal", {1, 2}}}}};

@@ -283,6 +283,60 @@ TEST_F(MapEditing, ACoreMapSavedIntoTheModTouchesOnlyItsFileThere)
     EXPECT_TRUE(watch.changed().empty());
 }
 
+// One tile painted inside a core map's used tiles: its file in the mod differs from the core's in that
+// one cell alone, every other field and cell as the core file has it.
+TEST_F(MapEditing, ATilePaintedInACoreMapChangesThatCellAloneInItsFile)
+{
+    const auto split = [](const std::string& text, char mark) {
+        std::vector<std::string> parts(1);
+        for (const char c : text) {
+            if (c == mark)
+                parts.emplace_back();
+            else
+                parts.back().push_back(c);
+        }
+        return parts;
+    };
+    const auto differing = [](const std::vector<std::string>& a, const std::vector<std::string>& b) {
+        std::vector<std::size_t> at;
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (a[i] != b[i])
+                at.push_back(i);
+        return at;
+    };
+    const auto [tile, entity] = tileAndEntityIds();
+    const std::string id = someCoreMap();
+    ASSERT_FALSE(id.empty());
+    const BuildingMap& core = BuildingRegistry::instance().getBuildingMap(id);
+    std::string coreText = readWhole(sourceRoot() / "data/mods/core_2/building_maps" / (core.fileName + ".smap"));
+    while (!coreText.empty() && (coreText.back() == '\n' || coreText.back() == '\r'))
+        coreText.pop_back();
+    MapEditState state(Manager::instance());
+    ASSERT_TRUE(state.openMap(core));
+    const glm::ivec2 cell{core.used.x() + 1, core.used.y() + 1};
+    ASSERT_TRUE(core.used.contains(cell.x, cell.y));
+    ASSERT_TRUE(state.paint({cell}, tile));
+    ASSERT_TRUE(state.save("data/mods", kScratchMod).saved);
+    const std::string savedText = readWhole(scratchMaps() / (buildingMapFileName(state.map) + ".smap"));
+
+    const std::vector<std::string> coreFields = split(coreText, '|'), savedFields = split(savedText, '|');
+    ASSERT_EQ(savedFields.size(), coreFields.size()) << savedText;
+    const std::vector<std::size_t> field = differing(coreFields, savedFields);
+    ASSERT_EQ(field.size(), 1u) << savedText;
+    const std::vector<std::string> coreColumns = split(coreFields[field[0]], '*');
+    const std::vector<std::string> savedColumns = split(savedFields[field[0]], '*');
+    ASSERT_EQ(savedColumns.size(), coreColumns.size());
+    const std::vector<std::size_t> column = differing(coreColumns, savedColumns);
+    ASSERT_EQ(column.size(), 1u);
+    const std::vector<std::string> coreCells = split(coreColumns[column[0]], '&');
+    const std::vector<std::string> savedCells = split(savedColumns[column[0]], '&');
+    ASSERT_EQ(savedCells.size(), coreCells.size());
+    const std::vector<std::size_t> changed = differing(coreCells, savedCells);
+    ASSERT_EQ(changed.size(), 1u);
+    const std::vector<std::string> names = split(savedCells[changed[0]], ',');
+    EXPECT_NE(std::find(names.begin(), names.end(), tile), names.end()) << savedCells[changed[0]];
+}
+
 TEST_F(MapEditing, AFailedWriteLeavesTheOldFileAndSaysWhy)
 {
     auto [tile, entity] = tileAndEntityIds();
