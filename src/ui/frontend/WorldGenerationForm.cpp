@@ -219,6 +219,10 @@ void WorldGenerationScreen::drawForm()
         rowY -= step;
         label(417, rowY);
         rowWidget(seedBox, rowY);
+        // A seed wider than its box wraps and the box grows down from its top when drawn: the buttons
+        // under it go below what it will cover.
+        if (const float grown = seedBox.fittedHeight(renderer, widgetWidth, s); grown > widgetHeight)
+            placeWidget(seedBox, seedBox.bounds.x(), std::floor(rowY) + widgetHeight - grown, widgetWidth, grown);
         const float side = std::floor(10.0f * s);
         const Kelvane::Rect copy(
             std::floor(seedBox.bounds.x() - 10.0f * s),

@@ -326,6 +326,26 @@ TEST_F(WorldScreen, ARefusedNameShowsItsReasonUntilTheNameIsEdited)
     EXPECT_EQ(screen->errorLine.text, "") << "it does not come back";
 }
 
+// A seed wider than its box wraps and the box grows down: the buttons under it keep below what it
+// covers, short seed or long.
+TEST_F(WorldScreen, TheButtonsUnderTheSeedStandBelowItsBoxHoweverLongTheSeed)
+{
+    prepareWithoutEntering();
+    screen->buildFormWidgets();
+    screen->buildButtons();
+    for (const std::string seed : {"sOAV", "sOAVtolvren and a long tail after it, typed where the click fell"}) {
+        SCOPED_TRACE(seed);
+        screen->seedBox.text = seed;
+        for (int frames = 0; frames < 2; ++frames)
+            screen->drawForm();
+        const Kelvane::Rect& box = screen->seedBox.bounds;
+        if (seed.size() > 10)
+            EXPECT_GT(box.height, 2.0f * screen->worldSizeBox.bounds.height) << "the seed wraps";
+        for (const int button : {0, 1})
+            EXPECT_LE(screen->buttons[button].bounds.y() + screen->buttons[button].bounds.height, box.y()) << button;
+    }
+}
+
 // Each mode of the form draws its divider across the middle 80 % of the form, 8s under the buttons above
 // it, and lays out what follows under the divider's bottom edge.
 TEST_F(WorldScreen, TheFormsDividerHangsUnderItsButtonsAndAboveWhatFollows)
