@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <limits>
 
 namespace Kelvane {
@@ -177,6 +178,15 @@ void toFileName(std::string& text)
 {
     std::replace(text.begin(), text.end(), ' ', '_');
     removeSpecialCharacters(text);
+}
+
+bool holdsLetterOrDigit(std::string_view text)
+{
+    // A byte past ASCII belongs to a letter of another alphabet.
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x80 || std::isalnum(byte) != 0;
+    });
 }
 
 bool containsText(std::string_view text, std::string_view part)

@@ -40,6 +40,8 @@ void trim(std::string& text);
 void removeCharacters(std::string& text, std::string_view characters);
 void removeSpecialCharacters(std::string& text);
 void toFileName(std::string& text);
+// A letter or digit of any alphabet in it: what makes a typed name more than blanks and marks.
+bool holdsLetterOrDigit(std::string_view text);
 
 bool containsText(std::string_view text, std::string_view part);
 // A message's placeholder is filled once: a value that itself holds the placeholder is left as written.

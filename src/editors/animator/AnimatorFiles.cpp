@@ -114,8 +114,8 @@ DefinitionSaveOutcome saveDefinitionFile(const std::string& folder, json documen
     };
     const json* name = findMember(document, "name");
     const std::string fileName = definitionFileName(name && name->is_string() ? name->get<std::string>() : "");
-    if (fileName.empty())
-        return refuse(AnimatorText::NeedsName, {}, "the name is empty or only punctuation");
+    if (!Kelvane::holdsLetterOrDigit(fileName))
+        return refuse(AnimatorText::NeedsName, {}, "the name holds no letter or digit");
     const std::string& mod = ModLoader::instance().currentMod;
     if (!isValidModName(mod))
         return refuse(AnimatorText::NoMod, {}, "no mod is open for editing");

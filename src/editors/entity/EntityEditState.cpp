@@ -342,8 +342,8 @@ EntitySaveOutcome EntityEditState::saveDefinition()
     const json* name = findMember(document, "name");
     std::string fileName = name && name->is_string() ? name->get<std::string>() : "";
     Kelvane::toFileName(fileName);
-    if (fileName.empty())
-        return refuse(EntityEditorText::NeedsName, {}, "the name is empty or only punctuation");
+    if (!Kelvane::holdsLetterOrDigit(fileName))
+        return refuse(EntityEditorText::NeedsName, {}, "the name holds no letter or digit");
 
     ModLoader& loader = ModLoader::instance();
     if (!isValidModName(loader.currentMod))

@@ -399,7 +399,7 @@ MapSaveOutcome MapEditState::save(const std::string& modsFolder, const std::stri
     const bool fresh = map.key.empty();
     if (fresh) {
         const std::string id = mapIdFromName(map.name);
-        if (id.empty())
+        if (!Kelvane::holdsLetterOrDigit(id))
             return {false, MapEditorText::NeedsName, {}};
         // The registry holds one map per id: this one would take the other's place in the game.
         if (BuildingRegistry::instance().hasBuildingMap(id))

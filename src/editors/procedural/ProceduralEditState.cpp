@@ -5,6 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "Kelvane/util/TextUtils.h"
 #include "data/mods/LoaderSupport.h"
 #include "data/world/WorldDatabase.h"
 #include "editors/procedural/ProceduralSettingsFile.h"
@@ -139,7 +140,7 @@ ProceduralSaveOutcome ProceduralEditState::save(const std::string& modsFolder, c
         return {};
     if (!isEditableMod(modName))
         return {false, ProceduralEditorText::NoMod, {}};
-    if (settingsFileStem(1, settings.name).empty())
+    if (!Kelvane::holdsLetterOrDigit(settings.name))
         return {false, ProceduralEditorText::NeedsName, {}};
     // Another program's change to the file is work too: the first save names it, the next writes over it.
     if (std::optional<std::string> outside = settingsChangedOutside(modsFolder, modName, fileHolds);

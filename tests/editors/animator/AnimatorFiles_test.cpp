@@ -236,6 +236,8 @@ TEST_F(AnimatorFiles, RefusedSavesTouchNoFileAndSayWhy)
     const Case refusals[] = {
         {"empty name", "", true, animatorScratchMod, AnimatorText::NeedsName},
         {"only punctuation", "?", true, animatorScratchMod, AnimatorText::NeedsName},
+        {"only blanks", "   ", true, animatorScratchMod, AnimatorText::NeedsName},
+        {"blanks and a dash", " - ", true, animatorScratchMod, AnimatorText::NeedsName},
         {"no effect row", "Quiet", false, animatorScratchMod, AnimatorText::NoEffect},
         {"no mod", "Quiet", true, "", AnimatorText::NoMod},
         {"a mod that climbs out", "Quiet", true, "..", AnimatorText::NoMod},

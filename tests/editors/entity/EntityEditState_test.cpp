@@ -290,6 +290,8 @@ TEST_F(EntityEditing, RefusedSavesTouchNoFileAndSayWhy)
     const Case table[] = {
         {"an empty name", [&] { rename(""); }, EntityEditorText::NeedsName},
         {"only punctuation", [&] { rename("!!!"); }, EntityEditorText::NeedsName},
+        {"only blanks", [&] { rename("   "); }, EntityEditorText::NeedsName},
+        {"blanks and a dash", [&] { rename(" - "); }, EntityEditorText::NeedsName},
         {"another definition's name",
          [&] {
              EntityDatabase::instance().putDefinition(taken);

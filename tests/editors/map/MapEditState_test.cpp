@@ -210,6 +210,11 @@ TEST_F(MapEditing, SavingCropsToTheUsedTilesAndKeepsFilesApart)
     EXPECT_EQ(state.save("data/mods", kScratchMod).message, MapEditorText::NeedsName);
     state.rename("???");
     EXPECT_EQ(state.save("data/mods", kScratchMod).message, MapEditorText::NeedsName) << "no name is left";
+    for (const char* blank : {"   ", " - "}) {
+        state.rename(blank);
+        EXPECT_EQ(state.save("data/mods", kScratchMod).message, MapEditorText::NeedsName) << "no letter in \"" << blank << "\"";
+    }
+    EXPECT_FALSE(fs::exists(scratchMaps()) && !fs::is_empty(scratchMaps()));
     state.rename("../Hall");
     ASSERT_TRUE(state.save("data/mods", kScratchMod).saved);
     EXPECT_TRUE(fs::exists(scratchMaps() / "Hall_house.smap"));
