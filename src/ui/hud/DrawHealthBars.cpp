@@ -95,7 +95,8 @@ bool DrawHealthBars::inOwnSettlement() const
         return false;
     const int region = manager->getComponent<Position2D>(player).region;
     FactionRegistry& factions = FactionRegistry::instance();
-    // History tasks may be writing both while a region is played.
+    // History tasks may be writing both while a region is played: read under their read locks, through
+    // the reading getters only (the writing ones demand the registry's write lock).
     WorldReadLock factionGuard(factions.lock);
     WorldReadLock regionGuard(regionListLock());
     const std::vector<WorldRegion>& regions = RegionMap::instance().worldRegions.regions;
@@ -104,7 +105,7 @@ bool DrawHealthBars::inOwnSettlement() const
     const int settlementId = regions[static_cast<std::size_t>(region)].settlementId;
     if (settlementId < 1)
         return false;
-    return factions.getSettlement(settlementId).race == factions.playerFactionName;
+    return std::as_const(factions).getSettlement(settlementId).race == factions.playerFactionName;
 }
 
 void DrawHealthBars::drawConstructions(Kelvane::Renderer& renderer)

@@ -1,6 +1,8 @@
 #include "ui/hud/DrawHealthBars.h"
 
 #include "components/InProgress.h"
+#include "data/history/FactionRegistry.h"
+#include "data/history/WorldLocks.h"
 #include "ui/hud/HudTestSupport.h"
 
 namespace {
@@ -84,6 +86,50 @@ TEST_F(DrawHealthBarsTest, ConstructionsOnTheViewedLevelShowTheirProgress)
     manager.getComponent<Player>(player).viewedLevelOffset = 1;
     system.drawWorld(renderer, camera);
     EXPECT_TRUE(quadsIn(hudImage(65), 15.25f, 15.35f).empty());
+}
+
+// A construction out of the player's sight shows only in a settlement of the player's own. Asking whose
+// the settlement is went through the registry's writing getter under a read lock, which ends the game:
+// a Vireni wanderer's workbench placed just past a region's edge (seed 9963, action 973).
+TEST_F(DrawHealthBarsTest, AConstructionOutOfSightShowsOnlyInThePlayersOwnSettlement)
+{
+    DrawHealthBars system(manager);
+    const int site = manager.createEntity();
+    manager.addComponent(site, Position2D({11, 11, 0}, 0));
+    InProgress work;
+    work.progress = 5.0f;
+    work.required = 10.0f;
+    manager.addComponent(site, work);
+    TileLayer layer = floorLayer();
+    layer.entityId = site;
+    map.pushLayer(layer, {11, 11, 0});
+    for (TileLayer& unseen : map.levelAt(0)->stackAt({11, 11, 0}))
+        unseen.visible = false;
+
+    FactionRegistry& factions = FactionRegistry::instance();
+    int settlement = 0;
+    {
+        WorldWriteLock guard(factions.lock);
+        settlement = factions.createSettlement("Oakford", 0, 0, factions.playerFactionName).id;
+    }
+    std::vector<WorldRegion>& regions = map.worldRegions.regions;
+    const std::vector<WorldRegion> savedRegions = regions;
+    regions.assign(1, WorldRegion{});
+    regions[0].settlementId = settlement;
+    manager.getComponent<Position2D>(player).region = 0;
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "the player's settlement" : "another people's settlement");
+        {
+            WorldWriteLock guard(factions.lock);
+            factions.settlements.at(settlement).race = own ? factions.playerFactionName : "r_other";
+        }
+        renderer.begin(glm::mat4(1.0f), Kelvane::Rect(0.0f, 0.0f, 1920.0f, 1080.0f));
+        system.drawWorld(renderer, camera);
+        EXPECT_EQ(quadsIn(hudImage(65), 15.25f, 15.35f).size(), own ? 1u : 0u);
+    }
+    regions = savedRegions;
+    WorldWriteLock guard(factions.lock);
+    factions.reset();
 }
 
 TEST_F(DrawHealthBarsTest, NothingInVideoModeOrOnTheWorldMap)
