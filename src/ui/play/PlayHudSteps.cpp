@@ -34,8 +34,12 @@
 #include "ui/play/PlayFailure.h"
 #include "ui/play/PlayWorldChecks.h"
 
-std::optional<Kelvane::GridPosition> playFreeTile(Manager& manager, const Kelvane::GridPosition& from,
-                                                  int distance, bool bare)
+namespace {
+
+// `settled`: only a tile in sight that leaves the player a way out; else, failing those, any free one at
+// the distance.
+std::optional<Kelvane::GridPosition> freeTileNear(Manager& manager, const Kelvane::GridPosition& from, int distance,
+                                                  bool bare, bool settled)
 {
     const RegionMap& map = RegionMap::instance();
     const auto passable = [&](const Kelvane::GridPosition& at) {
@@ -89,9 +93,25 @@ std::optional<Kelvane::GridPosition> playFreeTile(Manager& manager, const Kelvan
     // out of sight.
     for (const bool inView : {true, false})
         for (int ring = distance; ring <= distance + 1; ++ring)
-            if (const auto at = onRing(ring, true, inView))
+            if (const auto at = onRing(ring, true, inView); at && (inView || !settled))
                 return *at;
-    return onRing(distance, false, false);
+    return settled ? std::nullopt : onRing(distance, false, false);
+}
+
+} // namespace
+
+std::optional<Kelvane::GridPosition> playFreeTile(Manager& manager, const Kelvane::GridPosition& from,
+                                                  int distance, bool bare)
+{
+    return freeTileNear(manager, from, distance, bare, false);
+}
+
+std::optional<Kelvane::GridPosition> playPlacingTile(Manager& manager, const Kelvane::GridPosition& from,
+                                                     int distance)
+{
+    if (const std::optional<Kelvane::GridPosition> bare = freeTileNear(manager, from, distance, true, true))
+        return bare;
+    return freeTileNear(manager, from, distance, false, false);
 }
 
 int playMakeOnMap(Manager& manager, const std::string& definition, const Kelvane::GridPosition& at)
@@ -244,8 +264,7 @@ void PlayDriver::startHudStep(const PlayStep& next)
         const bool recruit = verb == "recruit";
         ticks.push_back([this, definition, distance, recruit] {
             Manager& manager = Manager::instance();
-            const std::optional<Kelvane::GridPosition> free =
-                playFreeTile(manager, playerTile(), distance, false);
+            const std::optional<Kelvane::GridPosition> free = playPlacingTile(manager, playerTile(), distance);
             if (!free)
                 throw std::runtime_error(
                     fmt::format("no free tile lies {} tiles from the player; around them: {}", distance,

@@ -27,6 +27,11 @@ std::optional<std::string> playWorldCheckFailure(Manager& manager, int player, c
 std::optional<Kelvane::GridPosition> playFreeTile(Manager& manager, const Kelvane::GridPosition& from,
                                                   int distance, bool bare);
 
+// The tile a place step lays a thing on: a bare one in sight that near (or a step further), so that a
+// click there reaches the thing laid and not a field or pile under it; else as `playFreeTile` finds one.
+std::optional<Kelvane::GridPosition> playPlacingTile(Manager& manager, const Kelvane::GridPosition& from,
+                                                     int distance);
+
 // The living creatures `reach` tiles or nearer the player on its level, in the region the map holds, whom
 // a walk there can reach: with `talkers` those who hold a conversation, else those a mind moves; in id
 // order. The world keeps the people of other regions where they stand there, on tiles whose numbers

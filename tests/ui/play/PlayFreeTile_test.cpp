@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "systems/building/BuildingTestSupport.h"
 #include "ui/play/PlayWorldChecks.h"
@@ -57,6 +58,32 @@ TEST_F(PlayFreeTile, IsTheTileToTheRightOnlyWhenNothingStandsOrLiesThereForABuil
         if (lying != 0)
             RegionMap::instance().removeEntityAt(lying, right);
     }
+}
+
+// A tree one_sitting.play laid beside a player standing in a barley field shared a tile with the
+// field, and the click on it harvested the barley. A place step takes a bare tile in sight when one
+// lies near, and shares a tile only when every one near holds something.
+TEST_F(PlayFreeTile, APlacedThingLiesOnATileOfItsOwnWhileOneLiesNear)
+{
+    const Kelvane::GridPosition player{3, 3, 0};
+    const Kelvane::GridPosition right{4, 3, 0};
+    std::vector<std::pair<int, Kelvane::GridPosition>> piles{{spawnDefined("t_stone", right), right}};
+    const std::optional<Kelvane::GridPosition> beside = playPlacingTile(manager, player, 1);
+    ASSERT_TRUE(beside.has_value());
+    EXPECT_NE(*beside, right);
+    EXPECT_EQ(std::max(std::abs(beside->x - 3), std::abs(beside->y - 3)), 1);
+    const LayerStack& taken = RegionMap::instance().tileAt(*beside);
+    EXPECT_TRUE(std::none_of(taken.begin(), taken.end(), [](const TileLayer& layer) { return layer.entityId != 0; }))
+        << "nothing lies on the tile taken";
+    for (int y = 1; y <= 5; ++y)
+        for (int x = 1; x <= 5; ++x)
+            if (const Kelvane::GridPosition at{x, y, 0}; at != player && at != right)
+                piles.emplace_back(spawnDefined("t_stone", at), at);
+    const std::optional<Kelvane::GridPosition> shared = playPlacingTile(manager, player, 1);
+    ASSERT_TRUE(shared.has_value());
+    EXPECT_EQ(*shared, right) << "every tile near holds a pile: the first one is shared";
+    for (const auto& [pile, at] : piles)
+        RegionMap::instance().removeEntityAt(pile, at);
 }
 
 } // namespace
