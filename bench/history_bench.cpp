@@ -1007,8 +1007,8 @@ BENCHMARK(BM_HistoryWarGroupOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMil
 
 // The seed text and hashes the world generation test holds: four years, and the twenty years here.
 constexpr const char* hashSeedText = "chronicle";
-constexpr std::uint64_t chronicleAfterFourYears = 0x6f550d1d692cdeaaull;
-constexpr std::uint64_t chronicleAfterTwentyYears = 0x98071331f2679c82ull;
+constexpr std::uint64_t chronicleAfterFourYears = 0x84a4404ed201e787ull;
+constexpr std::uint64_t chronicleAfterTwentyYears = 0x2ad37556b7704de8ull;
 
 std::size_t eventCount()
 {

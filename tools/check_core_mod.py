@@ -20,7 +20,7 @@ from core_ability_texts import ability_text_problems  # noqa: E402
 from core_animations import animation_loops, animation_problems  # noqa: E402
 from core_crafts import first_craft_problems  # noqa: E402
 from core_contrast import fixed_ink_problems  # noqa: E402
-from core_economy import map_lacks, raisable_problems  # noqa: E402
+from core_economy import map_lacks, order_taker_problems, raisable_problems  # noqa: E402
 from core_looks import creature_look_problems, people_colour_problems  # noqa: E402
 from core_map_pockets import pocket_problems  # noqa: E402
 from core_messages import ability_outcome_problems, centred_message_problems, main_message_problems  # noqa: E402
@@ -1252,11 +1252,17 @@ class Checker:
                 self.fail("locations.json", f"founding culture {culture!r}: no crafter working in its buildings learns "
                                             "a recipe its families order and one its soldiers order")
             # A player orders at the crafter's workplace: some recipe must have its tools at hand there.
-            if not any(self.makes_at_work(self.defs.get(d.get("occupation"), {}), d.get("id"), rewards)
-                       for _, d in self.building_files if d.get("id") in used):
+            takes_orders = lambda b: self.makes_at_work(self.defs.get(b.get("occupation"), {}), b.get("id"), rewards)
+            if not any(takes_orders(d) for _, d in self.building_files if d.get("id") in used):
                 self.fail("locations.json", f"founding culture {culture!r}: no crafter working in its buildings has "
                                             "the tools of a recipe it learns at its workplace: nobody there takes "
                                             "orders")
+            else:
+                # ... and every home, at each level and in each home biome, must keep one of them at work.
+                for where, text in order_taker_problems(
+                        [s for s in settlements if s.get("culture") == culture], [b for _, b in self.building_files],
+                        self.defs, self.load("natural_resources.json", required=False) or {}, takes_orders):
+                    self.fail(where, text)
             # An order is asked in a talk: the greeting its crafters get must lead to it.
             for occupation in sorted({d.get("occupation") for _, d in self.building_files
                                       if d.get("id") in used and self.makes_at_work(

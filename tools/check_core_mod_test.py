@@ -2,6 +2,7 @@
 """Tests of the core mod checker's message check. Run: python3 tools/check_core_mod_test.py"""
 import json
 import os
+import re
 import shutil
 import struct
 import sys
@@ -739,11 +740,15 @@ class CoreModChecker(unittest.TestCase):
 
         self.rewrite(os.path.join("entities", "Wall_Torch.json"), torch_in_bracket)
         self.rewrite(os.path.join("entities", "Plank_Floor.json"), boards_of_planks)
+        def saws_no_planks(b):
+            b["produces"] = [e for e in b["produces"] if all(p["id"] != "core_2_Plank" for p in e["entities"])]
+
         for people in ("Hearthfolk", "Tarn", "Vireni"):
             os.remove(os.path.join(self.mod, "buildings", f"{people}_Joinery.json"))
+            self.rewrite(os.path.join("buildings", f"{people}_Smithy.json"), saws_no_planks)
         problems = [p for p in self.problems() if "military building" in p]
-        # Without the peoples' joineries only the player's workshop saws planks; the war pit has neither
-        # torch nor boards.
+        # Without the peoples' joineries and their smithies' saws only the player's workshop makes planks;
+        # the war pit has neither torch nor boards.
         self.assertEqual(problems, [
             "building_maps/Hearthfolk_Barracks_0.smap: military building 'core_2_Hearthfolk_Barracks' costs what "
             "no building makes and no land grows: core_2_Plank, core_2_Torch",
@@ -774,9 +779,15 @@ class CoreModChecker(unittest.TestCase):
         self.assertFalse([p for p in problems if "Barracks" in p], problems)
 
     def test_a_level_whose_land_and_buildings_pay_for_none_of_its_peoples_buildings_is_refused(self):
-        # Bars come only from a smithy, which a hamlet neither starts with nor can raise without bars:
-        # with an iron door on its timber camp and its joinery, a Tarn hamlet raises nothing in any of its
-        # home lands, while a Tarn village starts with its smithy and builds on.
+        # Bars come only from a smithy, which a hamlet cannot raise without bars: with no smithy to start
+        # with and an iron door on its timber camp and its joinery, a Tarn hamlet raises nothing in any of
+        # its home lands, while a Tarn village starts with its smithy and builds on.
+        def no_smithy(loc):
+            for s in loc["settlements"]:
+                if s["culture"] == "1" and s["level"] == 1:
+                    s["buildings"].remove("core_2_Tarn_Smithy")
+
+        self.rewrite("locations.json", no_smithy)
         for timbered in ("Tarn_Lumber_Camp_0.smap", "Tarn_Joinery_0.smap"):
             path = os.path.join(self.mod, "building_maps", timbered)
             with open(path, encoding="utf-8") as f:
@@ -833,6 +844,40 @@ class CoreModChecker(unittest.TestCase):
                 if change:
                     self.rewrite(os.path.join("entities", "Grask_Bonepicker.json"), change)
                 self.assertEqual([p for p in self.problems() if "takes orders" in p], expected)
+
+    def test_every_home_starts_with_a_workplace_whose_crafters_take_orders_and_never_stand_idle(self):
+        # A smithy once made bars of ore and knives of bars only: ore reaches a home's stock only through
+        # people without work and bars only from a smithy, so its smiths, making nothing, were sent to the
+        # farms, and a hamlet, which raises no smithy without bars, started with none.
+        def smithy_of_ore_and_bars(b):
+            b["produces"] = [e for e in b["produces"] if isinstance(e.get("takes"), str) or
+                             any(t.get("id") == "core_2_Iron_Ore" for t in e.get("takes", []))]
+
+        def hamlet_without_smithy(loc):
+            for s in loc["settlements"]:
+                if s["culture"] == "2" and s["level"] == 1:
+                    s["buildings"].remove("core_2_Vireni_Smithy")
+
+        idle = "its order-taking core_2_Tarn_Smithy makes nothing from what its starting buildings give"
+        cases = [
+            ("Tarn smithy of ore and bars", os.path.join("buildings", "Tarn_Smithy.json"), smithy_of_ore_and_bars,
+             {(level, "1", idle) for level in ("Hamlet (level 1)", "Village (level 2)", "Town (level 3)")}),
+            ("Vireni hamlet without a smithy", "locations.json", hamlet_without_smithy,
+             {("Hamlet (level 1)", "2", "none of its starting buildings takes orders")}),
+        ]
+        self.assertEqual([p for p in self.problems() if "takes orders for certain" in p], [])
+        for name, rel, change, expected in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                self.rewrite(rel, change)
+                problems = [p for p in self.problems() if "takes orders for certain" in p]
+                lines = re.findall(r"locations.json: a (.*) of culture '(\d)' in '(\w+)' keeps nobody who takes "
+                                   r"orders for certain: (.*)", "\n".join(problems))
+                self.assertEqual(len(lines), len(problems), problems)
+                self.assertEqual({(where, culture, why) for where, culture, _, why in lines}, expected)
+                # Each of the people's home lands is named.
+                self.assertEqual(len(lines), 5 * len(expected), problems)
 
     def test_a_crafter_who_takes_orders_is_greeted_with_a_way_to_order(self):
         # The warren's greeting once left the order out: its bonepickers could make what a player asked for,
@@ -896,7 +941,8 @@ class CoreModChecker(unittest.TestCase):
         self.rewrite(os.path.join("buildings", "Vireni_Lumber_Camp.json"), oak_and_pine_at_once)
         self.rewrite(os.path.join("buildings", "Vireni_Lodge.json"), hides_with_the_catch)
         self.rewrite(os.path.join("buildings", "Hearthfolk_Smithy.json"), smithy_of_both)
-        self.assertEqual(self.problems(), [
+        # (Without logs the Vireni smithies saw no planks either: the order-taker check's to name.)
+        self.assertEqual([p for p in self.problems() if "takes orders for certain" not in p], [
             "buildings/Vireni_Lumber_Camp.json: products ['core_2_Oak_Log', 'core_2_Pine_Log'] are gathered "
             "together, which no region holds: give each its own production entry",
         ])
@@ -943,7 +989,8 @@ class CoreModChecker(unittest.TestCase):
         def fishery_in_the_mountains(loc):
             for s in loc["settlements"]:
                 if s["culture"] == "1" and s["level"] == 1:
-                    s["buildings"] = ["core_2_Tarn_Farm", "core_2_Tarn_Fishery", "core_2_Tarn_Lumber_Camp"]
+                    s["buildings"] = ["core_2_Tarn_Farm", "core_2_Tarn_Fishery", "core_2_Tarn_Lumber_Camp",
+                                      "core_2_Tarn_Smithy"]
 
         self.rewrite("locations.json", fishery_in_the_mountains)
         problems = self.problems()

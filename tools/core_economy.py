@@ -100,3 +100,55 @@ def _unraisable(s, buildings, maps, defs, wild):
                                    for b in own for m in maps_of[b.get("id")])))
     return (f"a {s.get('name')} (level {level}) of culture {culture!r} can raise none of its people's "
             f"buildings: its land and buildings give no {', '.join(lacking)}")
+
+
+def _always_held(s, buildings, defs, land):
+    """What a settlement's stock holds whatever its luck: what its starting buildings gather from its land,
+    and what they make of that. A land's own goods reach the stock only through people without work, and a
+    settlement whose people all work holds none of them."""
+    started = [b for b in buildings if b.get("id") in s.get("buildings", [])]
+    held = set()
+    grew = True
+    while grew:
+        before = len(held)
+        for b in started:
+            held |= _works_from(b, held, defs, land)
+        grew = len(held) != before
+    return held
+
+
+def _works_from(b, held, defs, land):
+    """The products of a building's entries that it can make: gathered from the land, or made of what the
+    stock holds."""
+    types = {defs.get(i, {}).get("resource", {}).get("type") for i in held}
+    out = set()
+    for entry in b.get("produces", []):
+        made = {e.get("id") for e in entry.get("entities", [])}
+        if entry.get("takes") is None and made <= land or isinstance(entry.get("takes"), list) and \
+                _takes_met(entry, held, types):
+            out |= made
+    return out
+
+
+def order_taker_problems(settlements, buildings, defs, biome_resources, takes_orders):
+    """(where, text) for each level and home biome of a founding people whose starting buildings hold no
+    workplace whose crafters take orders (takes_orders(building)) and that makes something from what such a
+    settlement always holds. A crafter whose building makes nothing is sent to other work, so a home whose
+    only such workplace waits on goods its home may lack keeps nobody a player can order from."""
+    problems = []
+    for s in settlements:
+        culture = s.get("culture")
+        if culture == "player" or s.get("level", 0) <= 0:
+            continue
+        for biome in s.get("biomes") or [None]:
+            land = {n.get("entity") for n in s.get("natural_resources", [])} | (
+                _wild(biome_resources, biome) if biome else set())
+            held = _always_held(s, buildings, defs, land)
+            started = [b for b in buildings if b.get("id") in s.get("buildings", []) and takes_orders(b)]
+            if any(_works_from(b, held, defs, land) for b in started):
+                continue
+            why = (f"its order-taking {', '.join(sorted({b.get('id') for b in started}))} makes nothing from what "
+                   "its starting buildings give" if started else "none of its starting buildings takes orders")
+            problems.append(("locations.json", f"a {s.get('name')} (level {s.get('level')}) of culture "
+                             f"{culture!r} in {biome!r} keeps nobody who takes orders for certain: {why}"))
+    return problems
