@@ -209,15 +209,19 @@ class LevelPassage
             known.bytes != nullptr
                 ? known.bytes[static_cast<std::size_t>(x) * knownHeight + static_cast<std::size_t>(y)]
                 : std::uint8_t{0};
-        if (byte != 0)
-            return (byte & known.bit) != 0;
+        return byte != 0 ? (byte & known.bit) != 0 : ask(x, y);
+    }
+
+  private:
+    // Kept out of the searches' loops, which nearly always find the byte.
+    [[gnu::noinline]] bool ask(int x, int y)
+    {
         const bool passable = map.isPassable(context, {x, y, z}, blocking, true);
         if (known.bytes != nullptr)
             known = map.passableBytes(context, z, blocking, true);
         return passable;
     }
 
-  private:
     const BaseMap& map;
     Manager* context;
     int z;
