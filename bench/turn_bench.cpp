@@ -10,7 +10,10 @@
 // A settlement row: 300 members of 20 work buildings, each with a workbench and a bed of their own, a
 // third of them fishers with spots over water at the level's edge and some militia patrolling, among
 // 700 deer and wolves, at day. Besides the turn and the A* expansions it counts how often the plans
-// walked a whole storage.
+// walked a whole storage. A second settlement row times a sight pass after that turn once the whole
+// crowd has looked again from where it stands, as members standing at their work or idling do every
+// turn ("sight_ms"), beside the same pass of a sight that keeps no views ("fresh_ms"; "ratio" the one
+// over the other), and counts the creatures that moved in the turn ("moved").
 //
 // One update of the walking systems (turning, glides, tile steps) with 1,000 actors on a 192×192 level,
 // all walking (wanted within 3 ms) and all idle (0.3 ms), and one look for falls over 5,000 lying items
@@ -422,10 +425,68 @@ void BM_SettlementTurn(benchmark::State& state)
     state.counters["building_scans"] = static_cast<double>(scans.building) / runs;
 }
 
+void BM_SettlementCrowdLooksAgain(benchmark::State& state)
+{
+    static const bool loaded = loadCoreDefinitions(kTurnCreatures);
+    if (!loaded) {
+        state.SkipWithError("core definitions missing");
+        return;
+    }
+    Manager manager;
+    double sightMs = 0.0;
+    double freshMs = 0.0;
+    double moved = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int player = buildSettlementScene(manager);
+        if (player == 0) {
+            state.SkipWithError("no members placed");
+            return;
+        }
+        StandInTurn turn(manager);
+        std::vector<std::pair<int, Kelvane::GridPosition>> before;
+        for (int entity : manager.view<Sight, Position2D>())
+            before.emplace_back(entity, manager.getComponent<Position2D>(entity).grid());
+        turn.wait(player);
+        // Every creature looks again from where the turn left it, and then again.
+        for (const auto& [entity, at] : before) {
+            manager.getComponent<Sight>(entity).fovDirty = true;
+            moved += manager.getComponent<Position2D>(entity).grid() == at ? 0.0 : 1.0;
+        }
+        turn.sight.update(16.0f);
+        for (const auto& [entity, at] : before)
+            manager.getComponent<Sight>(entity).fovDirty = true;
+        double begun = cpuMilliseconds();
+        state.ResumeTiming();
+        turn.sight.update(16.0f);
+        state.PauseTiming();
+        sightMs += cpuMilliseconds() - begun;
+        for (const auto& [entity, at] : before)
+            manager.getComponent<Sight>(entity).fovDirty = true;
+        AIFieldOfView fresh(manager);
+        begun = cpuMilliseconds();
+        fresh.update(16.0f);
+        freshMs += cpuMilliseconds() - begun;
+        state.ResumeTiming();
+    }
+    {
+        WorldWriteLock guard(BuildingRegistry::instance().lock);
+        BuildingRegistry::instance().reset();
+    }
+    RegionMap::instance().clearLevelMaps();
+    playerEntityId = 0;
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["sight_ms"] = sightMs / runs;
+    state.counters["fresh_ms"] = freshMs / runs;
+    state.counters["ratio"] = sightMs / freshMs;
+    state.counters["moved"] = moved / runs;
+}
+
 BENCHMARK(BM_CreatureTurn)->Arg(1000)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CreatureTurnLogged)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CreatureTurnRinged)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SettlementTurn)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SettlementCrowdLooksAgain)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -39,6 +39,8 @@ constexpr int kNoticedTutorialSubject = 8;
 constexpr int kSweepViewsPerTile = 256;
 // How near a wanted entity must come before a guard knows it, unless a passive says otherwise.
 constexpr int kBountyRecognitionRange = 10;
+// Every this many passes the views kept of creatures that have not looked for as long are let go.
+constexpr unsigned kKeptViewPasses = 256;
 
 bool holds(const std::vector<std::string>& list, const std::string& text)
 {
@@ -88,12 +90,64 @@ int AIFieldOfView::update(float)
         emptyKeeping(ai.visibleEnemies);
         emptyKeeping(ai.visibleFriends);
         Actor& actor = manager->getComponent<Actor>(entity);
-        for (const Octant& octant : kOctants)
-            castSight(entity, ai, actor, origin, range, 1, 1.0f, 0.0f, octant, blind_, sight.infravision);
+        look(entity, ai, actor, origin, range, sight.infravision);
         aiInfo("AIFieldOfView: FoV updated.");
         manager->getComponent<Sight>(entity).fovDirty = false;
     }
+    if (const unsigned pass = passTiles_.stamp().pass; pass % kKeptViewPasses == 0)
+        std::erase_if(keptViews_,
+                      [pass](const auto& entry) { return entry.second.looked + kKeptViewPasses < pass; });
     return 1;
+}
+
+void AIFieldOfView::look(int viewer, ArtificialIntelligence& ai, Actor& actor,
+                         const Kelvane::GridPosition& origin, int radius, bool infravision)
+{
+    passTiles_.enterLevel(RegionMap::instance(), origin.z);
+    // Views reaching off the level take the bounds test on every tile and are cast each time.
+    if (radius < 0 || !passTiles_.holdsSquare(origin, radius)) {
+        for (const Octant& octant : kOctants)
+            castSight(viewer, ai, actor, origin, radius, 1, 1.0f, 0.0f, octant, blind_, infravision);
+        return;
+    }
+    KeptView& kept = keptViews_[viewer];
+    kept.looked = passTiles_.stamp().pass;
+    const bool again = kept.origin == origin && kept.radius == radius && kept.blind == blind_;
+    if (again && kept.recorded && passTiles_.shapeUnchanged(kept.stamp, origin, radius)) {
+        if (sweep_) {
+            passTiles_.readBox(sweepBox_);
+            sweep_ = false;
+        }
+        for (const std::uint32_t cell : kept.cells) {
+            const std::size_t number = cell & ~kNextTo;
+            const std::uint8_t flags = passTiles_.atNumber(number);
+            if ((flags & PassSightTiles::kTop) != 0 &&
+                (infravision || (flags & PassSightTiles::kBright) != 0 || (cell & kNextTo) != 0))
+                lookAt(viewer, ai, actor, passTiles_.topEntityAt(number));
+        }
+        return;
+    }
+    kept.recorded = false;
+    if (!again) {
+        // A creature walking on looks from each tile once: only a second look from the same place,
+        // of one standing, working or fighting there, is worth keeping.
+        for (const Octant& octant : kOctants)
+            castSight(viewer, ai, actor, origin, radius, 1, 1.0f, 0.0f, octant, blind_, infravision);
+        kept.origin = origin;
+        kept.radius = radius;
+        kept.blind = blind_;
+        return;
+    }
+    // No octant meets a tile twice, nor more than j + 1 tiles of its row j.
+    kept.cells.resize(static_cast<std::size_t>(4 * radius * (radius + 3)));
+    recordAt_ = kept.cells.data();
+    recordEnd_ = recordAt_ + kept.cells.size();
+    for (const Octant& octant : kOctants)
+        castSight(viewer, ai, actor, origin, radius, 1, 1.0f, 0.0f, octant, blind_, infravision);
+    kept.cells.resize(static_cast<std::size_t>(recordAt_ - kept.cells.data()));
+    kept.recorded = recordAt_ != recordEnd_;
+    recordAt_ = recordEnd_ = nullptr;
+    kept.stamp = passTiles_.stamp();
 }
 
 void AIFieldOfView::castSight(int viewer, ArtificialIntelligence& ai, Actor& actor,
@@ -123,7 +177,23 @@ void AIFieldOfView::castSight(int viewer, ArtificialIntelligence& ai, Actor& act
                 lookAt(viewer, ai, actor, passTiles_.topEntityAt(index));
             return (flags & PassSightTiles::kBlocks) != 0;
         };
-        shadowCast(origin, radius, row, start, end, octant, blind, passTiles_.strides(), cell);
+        if (recordAt_ == nullptr) {
+            shadowCast(origin, radius, row, start, end, octant, blind, passTiles_.strides(), cell);
+            return;
+        }
+        // Held apart from the members, which lookAt writes.
+        std::uint32_t* recordAt = recordAt_;
+        std::uint32_t* const recordEnd = recordEnd_;
+        auto recordedCell = [&](const Kelvane::GridPosition& tile, int x, int y, bool withinRadius,
+                                int number) {
+            // A full record is left full, and is not kept.
+            if (withinRadius && recordAt != recordEnd)
+                *recordAt++ = static_cast<std::uint32_t>(number) |
+                              (std::max(std::abs(x), std::abs(y)) == 1 ? kNextTo : 0u);
+            return cell(tile, x, y, withinRadius, number);
+        };
+        shadowCast(origin, radius, row, start, end, octant, blind, passTiles_.strides(), recordedCell);
+        recordAt_ = recordAt;
         return;
     }
     auto cell = [&](const Kelvane::GridPosition& tile, int x, int y, bool withinRadius) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "ai/PassSightTiles.h"
@@ -51,4 +52,28 @@ class AIFieldOfView : public FieldOfView
     PassSightTiles::Box sweepBox_;
     // `seen` is the entity on top of the tile looked at, 0 for none.
     void lookAt(int viewer, ArtificialIntelligence& ai, Actor& actor, int seen);
+
+    // A creature's last view: where it looked from, and once it looked from there again, the tiles
+    // within its radius that the cast met, in the order met, each with kNextTo where it lies next to
+    // the viewer. Cast again only when the creature moved, turned or looks further, or a tile in its
+    // reach started or stopped stopping sight; otherwise those tiles are looked at again as they
+    // stand now (lit, who stands there).
+    struct KeptView
+    {
+        Kelvane::GridPosition origin = Kelvane::noPosition;
+        int radius = -1;
+        std::vector<glm::ivec3> blind;
+        bool recorded = false;
+        PassSightTiles::ViewStamp stamp;
+        std::vector<std::uint32_t> cells;
+        // The pass that last looked through it.
+        unsigned looked = 0;
+    };
+    static constexpr std::uint32_t kNextTo = 1u << 31;
+    std::unordered_map<int, KeptView> keptViews_;
+    // Where the view being cast records its cells, when it does, up to recordEnd_.
+    std::uint32_t* recordAt_ = nullptr;
+    std::uint32_t* recordEnd_ = nullptr;
+    void look(int viewer, ArtificialIntelligence& ai, Actor& actor, const Kelvane::GridPosition& origin,
+              int radius, bool infravision);
 };

@@ -7,6 +7,10 @@
 // says a tile was written since (LocalMap::takeSightWrites): a crowd looks several times a frame at a
 // settlement that hardly changes. The light changes with every step of the player and is read anew
 // each pass.
+//
+// A view cast on a level can be kept by its caller and replayed in later passes while no tile within its
+// reach started or stopped stopping sight: the pass stamps, per patch of the level, the last pass a
+// tile there changed so (shapeUnchanged).
 
 #include <algorithm>
 #include <cstddef>
@@ -37,6 +41,7 @@ class PassSightTiles
         flags_ = nullptr;
         kept_ = nullptr;
         tops_ = nullptr;
+        shape_ = nullptr;
         entered_ = static_cast<std::size_t>(-1);
     }
     // Views from height z read this level until the next call. Creatures of one pass stand on several
@@ -51,7 +56,7 @@ class PassSightTiles
             ++found;
         const bool fresh = found == levels_.size();
         if (fresh)
-            levels_.push_back(LevelTiles{level, {}, {}, {}, 0, false});
+            levels_.push_back(LevelTiles{level, {}, {}, {}, {}, {}, 0, 0, false});
         LevelTiles& entered = levels_[found];
         if (entered.pass != pass_) {
             entered.level = level;
@@ -66,6 +71,7 @@ class PassSightTiles
         flags_ = entered.flags.data();
         kept_ = entered.kept.data();
         tops_ = entered.tops.data();
+        shape_ = entered.shape.data();
         entered_ = found;
     }
 
@@ -130,8 +136,41 @@ class PassSightTiles
         const auto flags = static_cast<std::uint8_t>(flags_[number]);
         return flags != 0 ? flags : readAt(tile.x, tile.y, number);
     }
+    // The same for a tile known to lie on the level, by its number alone.
+    std::uint8_t atNumber(std::size_t number)
+    {
+        const auto flags = static_cast<std::uint8_t>(flags_[number]);
+        if (flags != 0)
+            return flags;
+        const auto height = static_cast<std::size_t>(level_.height());
+        return readAt(static_cast<int>(number / height), static_cast<int>(number % height), number);
+    }
     // How the pass numbers the tiles of the level entered.
     TileStrides strides() const { return {level_.height(), 1}; }
+
+    // When and on which reading of the level entered a view was cast.
+    struct ViewStamp
+    {
+        unsigned generation = 0;
+        unsigned pass = 0;
+    };
+    ViewStamp stamp() const { return {entered_ < levels_.size() ? levels_[entered_].generation : 0u, pass_}; }
+    // Whether a view cast under `stamp` from `centre`, reaching `radius` tiles along both axes (a square
+    // the level holds), would be cast the same on the level entered now: no tile of its square has
+    // started or stopped stopping sight since.
+    bool shapeUnchanged(const ViewStamp& cast, const Kelvane::GridPosition& centre, int radius) const
+    {
+        if (entered_ >= levels_.size() || cast.generation != levels_[entered_].generation)
+            return false;
+        const LevelTiles& tiles = levels_[entered_];
+        const std::size_t patchesHigh = patchCount(level_.height());
+        for (int px = (centre.x - radius) >> kPatchBits; px <= (centre.x + radius) >> kPatchBits; ++px)
+            for (int py = (centre.y - radius) >> kPatchBits; py <= (centre.y + radius) >> kPatchBits; ++py)
+                if (tiles.shapeChanged[static_cast<std::size_t>(px) * patchesHigh +
+                                       static_cast<std::size_t>(py)] > cast.pass)
+                    return false;
+        return true;
+    }
     // Whether every tile within `radius` steps of `centre` along both axes lies on the level.
     bool holdsSquare(const Kelvane::GridPosition& centre, int radius) const
     {
@@ -145,6 +184,9 @@ class PassSightTiles
 
   private:
     static constexpr std::size_t kSweepAhead = 16;
+    // Patches of 8 × 8 tiles.
+    static constexpr int kPatchBits = 3;
+    static std::size_t patchCount(int tiles) { return (static_cast<std::size_t>(tiles) + 7) >> kPatchBits; }
 
     // Column by column, as the level keeps its stacks, so that a sweep writes in order.
     std::size_t indexOf(const Kelvane::GridPosition& tile) const
@@ -174,8 +216,10 @@ class PassSightTiles
             const LayerStack& read = stack != nullptr ? *stack : level_.level()->stackAt(tile);
             const int top = read.empty() ? 0 : read.back().entityId;
             tops_[index] = top;
-            layers = static_cast<std::uint8_t>(kRead | (stackBlocksLine(read) ? kBlocks : 0) | (top != 0 ? kTop : 0));
+            const bool blocks = stackBlocksLine(read);
+            layers = static_cast<std::uint8_t>(kRead | (blocks ? kBlocks : 0) | (top != 0 ? kTop : 0));
             kept_[index] = Stored{layers};
+            shape_[index] = blocks ? kShapeBlocks : kShapeOpen;
         }
         const auto flags =
             static_cast<std::uint8_t>(layers | (level_.lightAt(tile) > kSeeingLight ? kBright : 0));
@@ -194,14 +238,25 @@ class PassSightTiles
         // kept over passes until the tile is written.
         std::vector<Stored> kept;
         std::vector<int> tops;
+        // Per tile: whether it stopped sight when last read (kShapeOpen, kShapeBlocks), or 0 when it
+        // was never read since the level was read whole.
+        std::vector<std::uint8_t> shape;
+        // Per patch, column by column: the last pass that found a tile in it changed its shape.
+        std::vector<unsigned> shapeChanged;
+        // Which reading of the level this is: a new number whenever it is read whole.
+        unsigned generation = 0;
         // The pass that last cleared the flags.
         unsigned pass = 0;
         // A sweep read the level since nothing was kept of it.
         bool swept = false;
     };
 
+    static constexpr std::uint8_t kShapeOpen = 1;
+    static constexpr std::uint8_t kShapeBlocks = 2;
+
     // What is kept of the tiles written since the last pass is forgotten; a level met for the first
-    // time, or read anew whole, keeps nothing.
+    // time, or read anew whole, keeps nothing. A written tile that was read before is asked at once
+    // whether it still stops sight as it did, so that the views kept around it know.
     void forgetWritten(LocalMap& level, LevelTiles& tiles, bool fresh)
     {
         const bool whole = level.takeSightWrites(written_);
@@ -209,12 +264,31 @@ class PassSightTiles
         if (fresh || whole || tiles.kept.size() != count) {
             tiles.kept.assign(count, Stored{0});
             tiles.tops.assign(count, 0);
+            tiles.shape.assign(count, 0);
+            const int height = tiles.level.height();
+            const auto width =
+                static_cast<int>(height > 0 ? tiles.level.tileCount() / static_cast<std::size_t>(height) : 0);
+            tiles.shapeChanged.assign(patchCount(width) * patchCount(height), 0);
+            tiles.generation = ++generations_;
             tiles.swept = false;
             return;
         }
-        for (const std::uint32_t tile : written_)
-            if (tile < count)
-                tiles.kept[tile] = Stored{0};
+        const auto height = static_cast<std::size_t>(tiles.level.height());
+        const std::size_t patchesHigh = patchCount(tiles.level.height());
+        for (const std::uint32_t tile : written_) {
+            if (tile >= count)
+                continue;
+            tiles.kept[tile] = Stored{0};
+            if (tiles.shape[tile] == 0)
+                continue;
+            const std::size_t x = tile / height;
+            const std::size_t y = tile % height;
+            const std::uint8_t now = stackBlocksLine(level.tiles[x][y]) ? kShapeBlocks : kShapeOpen;
+            if (now != tiles.shape[tile]) {
+                tiles.shape[tile] = now;
+                tiles.shapeChanged[(x >> kPatchBits) * patchesHigh + (y >> kPatchBits)] = pass_;
+            }
+        }
     }
 
     static bool sameLevel(const SightLevel& a, const SightLevel& b)
@@ -225,11 +299,14 @@ class PassSightTiles
     std::vector<LevelTiles> levels_;
     std::vector<std::uint32_t> written_;
     unsigned pass_ = 1;
+    // The readings of levels made so far.
+    unsigned generations_ = 0;
     // The level entered last, and its tiles.
     SightLevel level_;
     Stored* flags_ = nullptr;
     Stored* kept_ = nullptr;
     int* tops_ = nullptr;
+    std::uint8_t* shape_ = nullptr;
     // The place of the level entered last among levels_.
     std::size_t entered_ = static_cast<std::size_t>(-1);
 };

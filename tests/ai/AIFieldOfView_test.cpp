@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <mutex>
+#include <random>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -257,6 +259,69 @@ TEST_F(CreatureSightTest, CreaturesOnTwoLevelsEachSeeTheirOwn)
             EXPECT_EQ(sees(wolf, farmer), !walled)
                 << at.x << "," << at.y << "," << at.z << " crowd " << crowd;
             EXPECT_EQ(foe(wolf, farmer), !walled) << at.x << "," << at.y << "," << at.z << " crowd " << crowd;
+        }
+    }
+}
+
+// A creature that has neither moved nor turned looks through the view it cast before, until a tile in
+// its reach starts or stops stopping sight. Over passes of walls built and taken down, items dropped
+// on walls, creatures walking and turning and the light going and coming, each sees just what a view
+// cast afresh sees, whether the pass reads tiles one by one or sweeps a crowd's.
+TEST_F(CreatureSightTest, AKeptViewSeesWhatAViewCastAfreshSees)
+{
+    for (const int crowd : {0, 160}) {
+        makeLevel(64, {});
+        addCrowd(crowd);
+        RegionMap& region = RegionMap::instance();
+        std::mt19937 engine(static_cast<unsigned>(11 + crowd));
+        const auto inMiddle = [&engine] {
+            return Kelvane::GridPosition{16 + static_cast<int>(engine() % 32),
+                                         16 + static_cast<int>(engine() % 32), 0};
+        };
+        std::vector<int> watchers;
+        for (int i = 0; i < 6; ++i)
+            watchers.push_back(creature({22 + 4 * i, 30 + i % 3, 0}, {"wolf"}, {"human"}));
+        std::vector<int> walkers;
+        for (int i = 0; i < 10; ++i)
+            walkers.push_back(creature({20 + 2 * i, 26 + i % 5, 0}, {"human"}, {}));
+        std::vector<Kelvane::GridPosition> walls;
+        TileLayer wall;
+        wall.name = "wall";
+        wall.blocksLight = true;
+        for (int round = 0; round < 120; ++round) {
+            const std::uint32_t choice = engine() % 8;
+            if (choice <= 1) {
+                const Kelvane::GridPosition at = inMiddle();
+                region.pushLayer(wall, at);
+                walls.push_back(at);
+            } else if (choice == 2 && !walls.empty()) {
+                const std::size_t which = engine() % walls.size();
+                region.levelAt(0)->removeLayersByName("wall", walls[which]);
+                walls.erase(walls.begin() + static_cast<std::ptrdiff_t>(which));
+            } else if (choice == 3 && !walls.empty()) {
+                item(walls[engine() % walls.size()]);
+            } else if (choice == 4) {
+                moveTo(walkers[engine() % walkers.size()], inMiddle());
+            } else if (choice == 5) {
+                moveTo(watchers[engine() % watchers.size()], inMiddle());
+            } else if (choice == 6) {
+                const glm::ivec2 facings[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}};
+                manager.getComponent<Sight>(watchers[engine() % watchers.size()]).desiredFacing =
+                    facings[engine() % std::size(facings)];
+            } else {
+                setLight(engine() % 2 == 0 ? 0.1f : 1.0f);
+            }
+            lookAll();
+            std::vector<std::set<std::uint32_t>> kept;
+            for (const int watcher : watchers)
+                kept.push_back(aiOf(watcher).visible);
+            AIFieldOfView afresh(manager);
+            for (int entity : manager.view<Sight, ArtificialIntelligence>())
+                manager.getComponent<Sight>(entity).fovDirty = true;
+            afresh.update(16.0f);
+            for (std::size_t i = 0; i < watchers.size(); ++i)
+                ASSERT_EQ(kept[i], aiOf(watchers[i]).visible)
+                    << "watcher " << i << ", round " << round << ", change " << choice << ", crowd " << crowd;
         }
     }
 }
