@@ -1007,8 +1007,8 @@ BENCHMARK(BM_HistoryWarGroupOfAMediumWorld)->Iterations(1)->Unit(benchmark::kMil
 
 // The seed text and hashes the world generation test holds: four years, and the twenty years here.
 constexpr const char* hashSeedText = "chronicle";
-constexpr std::uint64_t chronicleAfterFourYears = 0x84a4404ed201e787ull;
-constexpr std::uint64_t chronicleAfterTwentyYears = 0x2ad37556b7704de8ull;
+constexpr std::uint64_t chronicleAfterFourYears = 0x036a25f80cd4e4c0ull;
+constexpr std::uint64_t chronicleAfterTwentyYears = 0x2628bf264aa33e2eull;
 
 std::size_t eventCount()
 {

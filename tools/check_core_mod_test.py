@@ -474,6 +474,44 @@ class CoreModChecker(unittest.TestCase):
                     "a stash with"]
         self.assertEqual(sorted(p for p in problems if p.startswith("character.json race")), expected)
 
+    def test_a_new_characters_chest_and_its_workbench_are_paid_from_home(self):
+        # A metal bar that many homes never make, and a workbench of gems no home sells.
+        def iron_bound(d):
+            d["craftable"]["resource_types"] = [{"id": 11, "amount": 2}, {"id": 4, "amount": 1}]
+
+        def jewelled(d):
+            d["craftable"]["resource_types"] = [{"id": 8, "amount": 3}]
+
+        self.rewrite(os.path.join("entities", "Storage_Chest.json"), iron_bound)
+        problems = [p for p in self.problems() if "cannot pay its first building" in p]
+        chest = ("character.json: race 2: a new Vireni of a Hamlet in 'swamp' cannot pay its first building "
+                 "'core_2_Storage_Chest' from what its home sells or its land yields by hand: resource type 4")
+        self.assertIn(chest, problems)
+        self.assertTrue(any("race 3: a new Grask of a Den in 'tundra'" in p for p in problems), problems)
+        self.assertFalse(any("race 1:" in p for p in problems), problems)
+        self.assertFalse(any("core_2_Campfire" in p or "core_2_Bedroll" in p for p in problems), problems)
+        self.rewrite(os.path.join("entities", "Storage_Chest.json"),
+                     lambda d: d["craftable"].update(resource_types=[{"id": 11, "amount": 4}]))
+        self.rewrite(os.path.join("entities", "Workbench.json"), jewelled)
+        problems = [p for p in self.problems() if "cannot pay its first building" in p]
+        self.assertTrue(any("race 1: a new Tarn of a Hamlet in 'low_mountain' cannot pay its first building "
+                            "'core_2_Workbench'" in p for p in problems), problems)
+
+    def test_a_new_characters_campfire_is_paid_from_home(self):
+        # Firewood is split with an axe no start kit holds, and a forest home gives no stone by hand.
+        def of_firewood_and_stone(d):
+            d["craftable"]["resources"] = [{"id": "core_2_Firewood", "amount": 2}]
+            d["craftable"]["resource_types"] = [{"id": 2, "amount": 2}]
+
+        self.rewrite(os.path.join("entities", "Campfire.json"), of_firewood_and_stone)
+        problems = [p for p in self.problems() if "cannot pay its first building 'core_2_Campfire'" in p]
+        self.assertIn("character.json: race 2: a new Vireni of a Hamlet in 'forest' cannot pay its first building "
+                      "'core_2_Campfire' from what its home sells or its land yields by hand: core_2_Firewood, "
+                      "resource type 2", problems)
+        self.assertIn("character.json: race 1: a new Tarn of a Hamlet in 'mountain' cannot pay its first building "
+                      "'core_2_Campfire' from what its home sells or its land yields by hand: core_2_Firewood",
+                      problems)
+
     def test_the_cells_and_action_names_the_item_screens_draw_are_required(self):
         def item_screen_sheets(a):
             sheets = a["graphics"]["tilesheets"]

@@ -63,3 +63,45 @@ def first_craft_problems(character, defs, locations, maps, tool_types_of, biome_
         problems.append(f"race {race.get('id')}: a new {race.get('name')} can make none of the recipes it knows "
                         f"from its start kit and what grows at home ({', '.join(homes) or 'no home biome'}): {why}")
     return problems
+
+
+# Resource types a new character gets from a kill (hides off a carcass): the hunt is not followed here, so a
+# first building asking for one is left to the player's bow and knife.
+HUNTED_TYPES = {30}
+
+
+def first_building_problems(character, defs, locations, maps, tool_types_of, biome_ids, stock_of):
+    """A new character's first buildings (its storage chest, the workplace it is made at, its campfire and
+    walls) must be paid from what its home sells or its land yields by hand, in every home of its people (a
+    settlement of each level in each home biome): without the chest nothing the founder carries can be
+    stashed, without the rest a new hamlet has no fire and no walls. stock_of(settlement, biome) gives what
+    such a settlement comes to sell."""
+    maps_by_biome = {}
+    for m in maps:
+        maps_by_biome.setdefault(m.get("biome"), []).extend(e.get("index") for e in m.get("entities", []))
+    problems = []
+    for race in character.get("races", []):
+        if not race.get("playable"):
+            continue
+        known = character.get("base_recipes", []) + race.get("recipes", [])
+        firsts = [r for r in known if "craftable" in defs.get(r, {}) and "item" not in defs[r]]
+        kit = [i for i in _kit(character, race) if i in defs]
+        tools = set().union(*(tool_types_of(defs[i]) for i in kit)) if kit else set()
+        served = tools.union(*(tool_types_of(defs[f]) for f in firsts))
+        needed = [r for r in firsts if not {t.get("id") for t in defs[r]["craftable"].get("resource_types", [])}
+                  & HUNTED_TYPES]
+        for s in locations.get("settlements", []):
+            if str(s.get("culture")) != str(race.get("id")) or s.get("level", 0) <= 0:
+                continue
+            for biome in s.get("biomes") or []:
+                have = (set(kit) | _gathered(defs, character, maps_by_biome, [biome_ids.get(biome)], tools)
+                        | stock_of(s, biome))
+                # Tools are the first-building check's to judge; here only what is paid.
+                made = {r for r in known if "item" in defs.get(r, {}) and not _lacks(defs[r], have, defs, served)}
+                for r in needed:
+                    lacking = [x for x in _lacks(defs[r], have | made, defs, served) if not x.startswith("tool type")]
+                    if lacking:
+                        problems.append(f"race {race.get('id')}: a new {race.get('name')} of a {s.get('name')} in "
+                                        f"{biome!r} cannot pay its first building {r!r} from what its home sells "
+                                        f"or its land yields by hand: {', '.join(lacking)}")
+    return problems

@@ -62,24 +62,19 @@ def _stock_workers(b, have, types):
             and any(_takes_met(e, have, types) for e in entries))
 
 
-def _unraisable(s, buildings, maps, defs, wild):
-    def types_of(ids):
-        return {defs.get(i, {}).get("resource", {}).get("type") for i in ids}
+def _types_of(defs, ids):
+    return {defs.get(i, {}).get("resource", {}).get("type") for i in ids}
 
-    culture, level = s.get("culture"), s.get("level", 0)
-    if culture == "player" or level <= 0:
-        return None
-    own = [b for b in buildings if b.get("race") == culture and b.get("tier", 0) <= level and b.get("produces")
-           and b.get("type") != "military"]
-    if not own:
-        return None
-    maps_of = {b.get("id"): [m for m in maps.values() if m["type"] == b.get("id")] for b in own}
+
+def _grown_stock(s, buildings, own, maps_of, defs, wild):
+    """What a settlement's stock comes to hold, and the buildings it raises on the way: its land first,
+    then whatever its buildings make from what the stock already holds."""
     have = {n.get("entity") for n in s.get("natural_resources", [])} | wild
     started = [b for b in buildings if b.get("id") in s.get("buildings", [])]
     raised = set()
     grew = True
     while grew:
-        types = types_of(have)
+        types = _types_of(defs, have)
         before = (len(have), len(raised))
         for b in started:
             have |= _products(b, have, types)
@@ -88,7 +83,29 @@ def _unraisable(s, buildings, maps, defs, wild):
                 raised.add(b.get("id"))
                 have |= _products(b, have, types)
         grew = (len(have), len(raised)) != before
-    types = types_of(have)
+    return have, raised
+
+
+def home_stock(s, buildings, maps, defs, biome_resources, biome):
+    """What a settlement of a founding people comes to sell in one of its home biomes."""
+    culture, level = s.get("culture"), s.get("level", 0)
+    own = [b for b in buildings if b.get("race") == culture and b.get("tier", 0) <= level and b.get("produces")
+           and b.get("type") != "military"]
+    maps_of = {b.get("id"): [m for m in maps.values() if m["type"] == b.get("id")] for b in own}
+    return _grown_stock(s, buildings, own, maps_of, defs, _wild(biome_resources, biome))[0]
+
+
+def _unraisable(s, buildings, maps, defs, wild):
+    culture, level = s.get("culture"), s.get("level", 0)
+    if culture == "player" or level <= 0:
+        return None
+    own = [b for b in buildings if b.get("race") == culture and b.get("tier", 0) <= level and b.get("produces")
+           and b.get("type") != "military"]
+    if not own:
+        return None
+    maps_of = {b.get("id"): [m for m in maps.values() if m["type"] == b.get("id")] for b in own}
+    have, raised = _grown_stock(s, buildings, own, maps_of, defs, wild)
+    types = _types_of(defs, have)
     if raised and not any(_stock_workers(b, have, types) for b in own
                                             if b.get("id") in raised):
         return (f"a {s.get('name')} (level {level}) of culture {culture!r} can raise only buildings that "

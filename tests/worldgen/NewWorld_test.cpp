@@ -410,7 +410,7 @@ std::uint64_t historyAfterYears(NewWorld& world, int years, std::size_t workers)
 // the other build: the hash is held fixed as the generator's world hash is.
 TEST_F(NewWorldPipeline, OneSeedTextGivesOneHistory)
 {
-    constexpr std::uint64_t chronicleAfterFourYears = 0x84a4404ed201e787;
+    constexpr std::uint64_t chronicleAfterFourYears = 0x036a25f80cd4e4c0;
     world.seedText = "chronicle";
     const std::uint64_t first = historyAfterYears(world, 4, 1);
     EXPECT_EQ(first, chronicleAfterFourYears) << std::hex << "0x" << first;

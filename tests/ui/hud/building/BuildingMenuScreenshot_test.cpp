@@ -1,7 +1,7 @@
 // The building menu of the core mod drawn by the real OpenGL backend under Xvfb and saved in the build
-// folder as screenshots/building_menu.png: a settler's first buildings, the campfire picked
-// with its firewood and stone slots filled from the backpack, and the stone slot's choices open, the
-// settlement's stock among them with its price.
+// folder as screenshots/building_menu.png: a settler's first buildings, the well picked with its
+// stone slot filled from the backpack, and that slot's choices open, the settlement's stock among them
+// with its price.
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +54,7 @@ class BuildingMenuScreenshot : public CoreShotTest
 
 } // namespace
 
-TEST_F(BuildingMenuScreenshot, TheCampfirePickedWithItsStoneChoicesOpenThroughTheRealBackend)
+TEST_F(BuildingMenuScreenshot, TheWellPickedWithItsStoneChoicesOpenThroughTheRealBackend)
 {
     REQUIRE_DISPLAY_OR_SKIP();
     if (!openCoreShot())
@@ -90,9 +90,9 @@ TEST_F(BuildingMenuScreenshot, TheCampfirePickedWithItsStoneChoicesOpenThroughTh
     DrawBuildingMenu menu(manager);
     menu.update(16.6f);
     ASSERT_EQ(menu.catalogue.size(), crafter.knownRecipes.size());
-    menu.pickBuilding(EntityDatabase::instance().getDefinitionJson("core_2_Campfire"));
-    ASSERT_EQ(menu.selectedBuilding, "core_2_Campfire");
-    menu.selectedSlot = 1;
+    menu.pickBuilding(EntityDatabase::instance().getDefinitionJson("core_2_Well"));
+    ASSERT_EQ(menu.selectedBuilding, "core_2_Well");
+    menu.selectedSlot = 0;
     shoot("building_menu.png", [&](Kelvane::Renderer& renderer, float) { menu.drawUI(renderer); });
     EXPECT_GE(menu.options.size(), 3u) << "both carried stacks of stone and the village's stock";
     const auto drawn = [&](const Kelvane::Rect& r) {
