@@ -38,6 +38,9 @@ struct PeopleEconomy
     int idleWithoutWorkers = 0;
     // Families with a member out of work and no free place in their buildings.
     int waitingForBuilding = 0;
+    // Who holds no gold to pay a player with: families, and the settlements' markets.
+    int familiesWithoutGold = 0;
+    int marketsWithoutGold = 0;
 };
 
 // Nothing spoils or sells out of a family's own store, and a family sells a store of 500 to its market
@@ -109,7 +112,8 @@ struct EconomyReport
                 << e.withMarket << " with a market, " << e.withBuildable << " with a building to build; of the "
                 << e.families - e.sellingFamilies << " families with nothing to sell " << e.idleWithoutBuilding
                 << " have no building, " << e.idleWithoutWorkers << " no one at work in theirs; "
-                << e.waitingForBuilding << " families waiting for a building\n";
+                << e.waitingForBuilding << " families waiting for a building; " << e.familiesWithoutGold
+                << " families and " << e.marketsWithoutGold << " markets without gold\n";
         return out.str();
     }
 };
@@ -154,6 +158,7 @@ inline EconomyReport economyReport(const std::set<unsigned>& standingBefore, con
         const std::string people = CharacterDatabase::instance().getRaceById(settlement.race).name;
         PeopleEconomy& economy = report.peoples[people.empty() ? "race " + settlement.race : people];
         ++economy.settlements;
+        economy.marketsWithoutGold += settlement.wealth <= 0 ? 1 : 0;
         int families = 0;
         int selling = 0;
         // A building to work in, raised since `standingBefore`.
@@ -171,6 +176,7 @@ inline EconomyReport economyReport(const std::set<unsigned>& standingBefore, con
             if (family == factions.families.end() || family->second.members.empty() || family->second.level <= 0)
                 continue;
             ++families;
+            economy.familiesWithoutGold += family->second.wealth <= 0 ? 1 : 0;
             raised = raised || raisedHere(family->second.buildings);
             waiting += factions.familyStatistics.contains(familyId) && familyNeedsBuilding(family->second) ? 1 : 0;
             if (holdsTradeGoods(family->second, tradeGoods)) {
