@@ -471,7 +471,7 @@ void AnimatorScreen::drawInterface(Kelvane::InputManager& input, glm::vec2 point
         Kelvane::TextLabel shown(notice, animatorNotice, 0);
         shown.parseMarkup = false;
         shown.wrapWidth = static_cast<int>(window.x / 2.0f);
-        ui->drawText(shown, glm::floor(glm::vec2(panelArea().width + 8.0f * scale, 8.0f * scale)), 60.0f);
+        drawNoticeUpFrom(*ui, shown, glm::floor(glm::vec2(panelArea().width + 8.0f * scale, 8.0f * scale)), 60.0f);
     }
 }
 

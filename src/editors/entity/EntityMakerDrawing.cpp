@@ -102,12 +102,10 @@ void EntityMakerScreen::drawInterface(Kelvane::InputManager& input, glm::vec2 po
         Kelvane::TextLabel shown(notice, Kelvane::Color{230, 190, 90, 255}, 0);
         shown.parseMarkup = false;
         shown.wrapWidth = static_cast<int>(area.width - std::floor(8.0f * s));
-        const float height = r.measureText(shown).y;
-        const float line = static_cast<float>(r.getFontHeight());
+        const float height =
+            drawNoticeUpFrom(r, shown, {area.x() + std::floor(4.0f * s), std::floor(3.0f * s)}, 80.1f);
         r.drawTexture(Kelvane::Rect(area.x(), 0.0f, area.width, std::floor(height + 6.0f * s)),
                       AssetRegistry::instance().getUiImage(kMakerBlank), 80.0f, Kelvane::Color{20, 12, 12, 235});
-        r.drawText(shown, glm::floor(glm::vec2(area.x() + std::floor(4.0f * s), std::floor(3.0f * s) + height - line)),
-                   80.1f);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/common.hpp>
+
 #include <fmt/format.h>
 
 #include "Kelvane/input/InputManager.h"
@@ -338,4 +340,12 @@ void fitWidth(Kelvane::InputBox& box, float width)
 {
     if (box.bounds.width != width)
         box.setRect(Kelvane::Rect(box.bounds.x(), box.bounds.y(), width, box.bounds.height));
+}
+
+float drawNoticeUpFrom(Kelvane::Renderer& renderer, Kelvane::TextLabel& notice, glm::vec2 bottomLeft, float depth)
+{
+    const float height = renderer.measureText(notice).y;
+    const float line = static_cast<float>(renderer.getFontHeight());
+    renderer.drawText(notice, glm::floor(glm::vec2(bottomLeft.x, bottomLeft.y + height - line)), depth);
+    return height;
 }

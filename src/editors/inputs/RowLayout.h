@@ -61,6 +61,10 @@ float labelColumnUnits(Kelvane::Renderer& renderer, std::initializer_list<const 
 // The box made `width` wide, keeping its place.
 void fitWidth(Kelvane::InputBox& box, float width);
 
+// Draws a notice (wrapped at its label's width) with its last line at `bottomLeft`, so a long one climbs
+// rather than running out at the window's foot; gives the height it takes.
+float drawNoticeUpFrom(Kelvane::Renderer& renderer, Kelvane::TextLabel& notice, glm::vec2 bottomLeft, float depth);
+
 // Input for a panel's boxes, the one holding the keyboard first: the click that ends its edit is then
 // taken, in the same frame, by the box it landed on.
 void handleBoxesFocusedFirst(const std::vector<Kelvane::InputBox*>& boxes, Kelvane::InputManager& input,

@@ -273,8 +273,11 @@ void ProceduralMapMakerScreen::drawReadouts(glm::vec2 pointer)
     if (!notice.empty()) {
         Kelvane::TextLabel text(notice, kProceduralNoticeColour, 0);
         text.parseMarkup = false;
-        text.wrapWidth = static_cast<int>(std::floor(113.0f * s));
-        ui->drawText(text, {std::floor((kProceduralColumn + 4.0f) * s), std::floor(30.0f * s)}, 40.0f);
+        // Across the preview, above the refusals: a notice naming a file keeps to a few lines there, where
+        // the form's second column let it climb over the form.
+        const float left = leftPanelArea().width + std::floor(4.0f * s);
+        text.wrapWidth = static_cast<int>(std::floor(window.x - left - 4.0f * s));
+        drawNoticeUpFrom(*ui, text, {left, std::floor(30.0f * s)}, 40.0f);
     }
     for (std::size_t pair = 0; pair < state.pairRefused.size(); ++pair) {
         if (!state.pairRefused[pair])

@@ -4,9 +4,11 @@
 // animation maker shows its repetition rows and the open particle's rows inside the window.
 #include "editors/animator/AnimatorTestSupport.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "Kelvane/render/QueuedQuad.h"
+#include "Kelvane/util/SafeFormat.h"
 #include "core/maps/RegionMap.h"
 #include "data/texts/MessageDatabase.h"
 #include "editors/animator/AnimatorScreen.h"
@@ -247,6 +249,26 @@ void expectLabelsClear(const std::vector<ShownText>& shown, const std::vector<st
         for (const auto& [name, box] : boxes)
             EXPECT_FALSE(Kelvane::Rect::overlaps(text->glyphs, box)) << "\"" << label << "\" lies over " << name;
     }
+}
+
+// A notice naming a long file wraps over several lines; every one of them stays in the window.
+TEST_F(AnimatorFiles, ALongNoticeKeepsEveryLineInTheWindowAtEachResolution)
+{
+    AnimatorScreen screen;
+    atEachResolution(screen, [&](glm::ivec2 size) {
+        MeasuredScreen measured(screen);
+        MeasuringRenderer& renderer = measured.renderer;
+        frame();
+        screen.notice = Kelvane::safeFormat(MessageDatabase::instance().getMessage(AnimatorText::ChangedOutside).text,
+                                            "data/mods/play_edits/abilities/" + std::string(48, 'W') + ".json");
+        screen.drawInterface(input, {-1.0f, -1.0f});
+        const auto shown = std::find_if(renderer.shown.begin(), renderer.shown.end(),
+                                        [&](const ShownText& text) { return text.text == screen.notice; });
+        ASSERT_NE(shown, renderer.shown.end());
+        EXPECT_GT(shown->area.height, static_cast<float>(renderer.getFontHeight())) << "it wraps";
+        EXPECT_TRUE(layoutInside(shown->area, Kelvane::Rect(0.0f, 0.0f, size.x, size.y))) << layoutRectText(shown->area);
+        screen.notice.clear();
+    });
 }
 
 TEST_F(AnimatorFiles, EveryRowOfBothMakersIsShownInTheWindowAtEachResolution)

@@ -348,9 +348,10 @@ TEST_F(ProceduralEditorScreen, EveryTextStandsInItsBoxAtEachResolution)
         editor->raceChooser.selectByKey("0");
         editor->nameBox.text = std::string(kSettingsNameLimit, 'W');
         editor->state.pairRefused = {true, true, true};
+        // The longest notice, naming the longest file: every line of it stays in the window.
         editor->notice = Kelvane::safeFormat(
-            MessageDatabase::instance().getMessage(ProceduralEditorText::WriteFailed).text,
-            "data/mods/scratch/procedural_maps/" + std::string(kSettingsNameLimit, 'W') + ".json is not a file");
+            MessageDatabase::instance().getMessage(ProceduralEditorText::ChangedOutside).text,
+            "data/mods/scratch/procedural_maps/" + std::string(kSettingsNameLimit, 'W') + ".json");
         MeasuringRenderer renderer;
         renderer.loadFont(0, AssetRegistry::instance().getFontPath(settings.mainFont), settings.mainFontSizeUiSmall);
         renderer.initSpriteBatch();
@@ -404,6 +405,10 @@ TEST_F(ProceduralEditorScreen, EveryTextStandsInItsBoxAtEachResolution)
         for (const auto& pair : editor->pairBoxes)
             EXPECT_LE(pair[1].bounds.x() + pair[1].bounds.width, panel.width - std::floor(4.0f * s)) << "a box on the frame";
         EXPECT_GT(renderer.shown.size(), 20u);
+        const auto notice = std::find_if(renderer.shown.begin(), renderer.shown.end(),
+                                         [&](const ShownText& text) { return text.text == editor->notice; });
+        ASSERT_NE(notice, renderer.shown.end());
+        EXPECT_TRUE(layoutInside(notice->area, boxes[1])) << layoutRectText(notice->area);
         expectTextsInBoxes(renderer.shown, boxes);
         expectQuadsInWindow(renderer, glm::vec2(size));
     }
