@@ -30,8 +30,10 @@
 #include "core/maps/RegionMap.h"
 #include "core/save/SaveGameIO.h"
 #include "core/save/SavedWorldList.h"
+#include "data/entities/EntityDatabase.h"
 #include "data/history/CaravanRegistry.h"
 #include "data/mods/ModLoader.h"
+#include "data/mods/ModTraces.h"
 #include "ui/frontend/MenuBackground.h"
 #include "ui/frontend/PageLayout.h"
 #include "ui/hud/DrawGlyph.h"
@@ -604,6 +606,14 @@ class WorldScreenOnCoreMod : public WorldScreen
 
     void TearDown() override
     {
+        // The screen's history reads the mod's definitions on the pool: it ends before they go.
+        if (screen) {
+            screen->world.historyRunner.stopped = true;
+            while (!screen->world.historyRunner.finished())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        resetWorldState();
+        unloadModsForTests();
         GlobalSettings::instance().mods = savedMods;
         WorldScreen::TearDown();
     }
@@ -690,6 +700,35 @@ TEST_F(WorldScreenOnCoreMod, ANewWorldIsSavedOnceAfterItsRunsLastTaskAndThenPlay
 
     frame(away, SDLK_RETURN);
     EXPECT_EQ(game.getCurrentScreen(), recorded[ScreenId::PlayerCreation]);
+}
+
+// The fixture set up, its world's history started and the fixture taken down, inside another test.
+class CoreModWorldScreenRun : public WorldScreenOnCoreMod
+{
+  public:
+    void TestBody() override {}
+    void startHistoryAndTakeDown()
+    {
+        SetUp();
+        game.switchScreen(ScreenId::WorldGeneration);
+        EXPECT_TRUE(screen->runGoing()) << "the first days of history run at once";
+        TearDown();
+    }
+};
+
+// A later suite of the same process starts without the core mod: its fonts named files of the gone work
+// folder (a later screen ended "No font can be opened"), and its history, still running, read the
+// definitions the tear-down freed.
+TEST(WorldScreenOnCoreModLeavings, TheSuitesAfterItFindNoModLoaded)
+{
+    {
+        CoreModWorldScreenRun run;
+        run.startHistoryAndTakeDown();
+    }
+    for (const auto& [name, path] : AssetRegistry::instance().fontPaths())
+        ADD_FAILURE() << "font " << name << " stays behind, at " << path;
+    EXPECT_TRUE(MessageDatabase::instance().damageTypes.empty()) << "the core's texts stay behind";
+    EXPECT_TRUE(EntityDatabase::instance().definitions().empty()) << "the core's definitions stay behind";
 }
 
 // A name typed before asking for another world stays in its box and names the world saved next.
