@@ -18,6 +18,7 @@
 #include "core/save/SaveGameIO.h"
 #include "data/assets/AssetRegistry.h"
 #include "data/mods/ModLoader.h"
+#include "data/mods/ModTraces.h"
 #include "platform/RecordingStoreClient.h"
 #include "platform/SteamAchievements.h"
 #include "platform/SteamWrapper.h"
@@ -40,7 +41,9 @@ class NewWorldPipeline : public RecordingGpuTest
         GlobalSettings::instance().mods = {"core_2"};
         SaveGameIO::instance().savesFolder = (folder.root() / "saves").string();
         SaveGameIO::instance().backupsFolder = (folder.root() / "backups").string();
-        steam.start(false);
+        // Started with logging: a start without it puts the whole process's logs into the quiet run's
+        // single errors.log for good, and the suites after this one wrote their history there.
+        steam.start(true);
         store.answers.stats["worlds"] = 0;
         world.achievements = &achievements;
         world.seedText = "abcdefghi";
@@ -51,6 +54,7 @@ class NewWorldPipeline : public RecordingGpuTest
     ~NewWorldPipeline() override
     {
         resetWorldState();
+        unloadModsForTests();
         ModLoader::instance().setAssetRegistry(AssetRegistry::instance());
         ModLoader::instance().setCoreAssetLoader({});
         GlobalSettings::instance().mods = savedMods;

@@ -23,6 +23,7 @@
 #include "Kelvane/io/Files.h"
 #include "Kelvane/io/TempWorkFolder.h"
 #include "Kelvane/log/LogCapture.h"
+#include "Kelvane/log/Logger.h"
 #include "Kelvane/render/RenderTestSupport.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/util/ModuleRandom.h"
@@ -36,6 +37,7 @@
 #include "components/Relations.h"
 #include "core/ScreenId.h"
 #include "core/Tutorial.h"
+#include "data/texts/MessageDatabase.h"
 #include "data/texts/MessageLog.h"
 #include "core/WorldClock.h"
 #include "core/WorldReset.h"
@@ -49,6 +51,7 @@
 #include "data/history/FactionRegistry.h"
 #include "data/manager/Manager.h"
 #include "data/mods/ModLoader.h"
+#include "data/mods/ModTraces.h"
 #include "data/world/RegionListLock.h"
 #include "data/world/WorldDatabase.h"
 #include "history/HistoryHash.h"
@@ -530,6 +533,31 @@ TEST_F(NewWorldPipeline, TenYearsOnTheFirstSettlementsMakeFoodInTheirFamiliesBui
         EXPECT_TRUE(fed) << "settlement " << id << " of culture " << culture;
     }
     EXPECT_GE(cultures.size(), 3u) << "the seed shows most founding cultures";
+}
+
+// The fixture made, a mod loaded in it and the fixture gone, inside another test.
+class NewWorldPipelineRun : public NewWorldPipeline
+{
+  public:
+    void TestBody() override {}
+};
+
+// The suites after the fixture in one process keep their logs and start without the mod's texts: after it, a
+// world's history wrote its settlements' lines into errors.log (the errors a later suite watched), and a
+// later panel drew the mod's texts.
+TEST(NewWorldPipelineLeavings, TheSuitesAfterItKeepTheirLogsAndFindNoModTexts)
+{
+    const SavedModTexts around;
+    forgetModTexts();
+    {
+        NewWorldPipelineRun run;
+        ModLoader::instance().loadMods({"core_2"});
+        ASSERT_FALSE(MessageDatabase::instance().damageTypes.empty()) << "the core's texts were read";
+    }
+    EXPECT_EQ(Kelvane::getNamedLogger("settlements.log")->name(), "logs/settlements.log")
+        << "the history's lines go to errors.log";
+    EXPECT_TRUE(MessageDatabase::instance().damageTypes.empty());
+    EXPECT_TRUE(MessageDatabase::instance().messages.empty());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "Kelvane/io/Files.h"
 #include "Kelvane/io/TempWorkFolder.h"
 #include "Kelvane/log/LogCapture.h"
+#include "Kelvane/log/Logger.h"
 #include "Kelvane/render/RenderTestSupport.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "Kelvane/text/Markup.h"
@@ -346,7 +347,7 @@ TEST(NewCharacterStatistics, TheRaceAndTheDifficultyAreCountedOnce)
         SCOPED_TRACE(c.race);
         platform::RecordingStoreClient store;
         Kelvane::SteamWrapper steam{store};
-        steam.start(false);
+        steam.start(true);
         for (const std::string& name : c.counted)
             store.answers.stats[name] = 0;
         Kelvane::SteamAchievements achievements{store, steam};
@@ -361,6 +362,9 @@ TEST(NewCharacterStatistics, TheRaceAndTheDifficultyAreCountedOnce)
         for (std::size_t i = 0; i < set.size(); ++i)
             EXPECT_EQ(set[i].rfind("setStat(" + c.counted[i], 0), 0u) << set[i];
     }
+    // The store's wrapper, started without logging, would have put every later suite's logs into the
+    // quiet run's single errors.log.
+    EXPECT_EQ(Kelvane::getNamedLogger("settlements.log")->name(), "logs/settlements.log");
 }
 
 TEST(NearbySpecialLocation, AWrappingAxisFoldsIntoTheGridAndAnEdgeThatDoesNotWrapEndsIt)
