@@ -830,7 +830,7 @@ void PlayDriver::startStep(const PlayStep& next)
     } else if (verb == "talk") {
         addTalk(!w.empty() && w[0] == "crafter", w.size() > 1 ? w[1] : std::string());
     } else if (verb == "finish_placed") {
-        addFinishPlaced(0);
+        addFinishPlaced(0, w.empty() ? 0 : playKey(w[0]));
     } else if (verb == "fight") {
         ticks.push_back([this] {
             if (spawned == 0)

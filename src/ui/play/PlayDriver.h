@@ -267,7 +267,8 @@ class PlayDriver
     void addFightTurn(int turn, int turns, bool through);
     // Until the placed site's work is done: the player idle, a foe beside it fought, else the site clicked
     // again (PlaySiteWork.cpp).
-    void addFinishPlaced(int round);
+    // produceKey 0: the placed building site; else the production that key starts on the placed thing.
+    void addFinishPlaced(int round, std::uint32_t produceKey);
     // The nearest live creature hostile to the player within two tiles; 0 when none.
     int foeBesidePlayer() const;
     // Places the creature of the last spawn step at its distance from the player.
@@ -337,6 +338,8 @@ class PlayDriver
     int notedRegion = -1;
     // Where the last place step laid its thing; "click_hud placed" clicks it.
     Kelvane::GridPosition placedTile = Kelvane::noPosition;
+    // What the last place step made there; 0 after a recruit.
+    int placedThing = 0;
     int spawned = 0;
     float spawnedHealth = 0.0f;
     // Lower case, as the log lines are compared.

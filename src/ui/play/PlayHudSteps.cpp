@@ -272,6 +272,7 @@ void PlayDriver::startHudStep(const PlayStep& next)
             const Kelvane::GridPosition at = *free;
             const int entity = playMakeOnMap(manager, definition, at);
             placedTile = at;
+            placedThing = recruit ? 0 : entity;
             if (recruit) {
                 manager.addComponent(entity, Party{});
                 SkillDatabase::instance().applyPartyMilestones(manager);

@@ -292,8 +292,10 @@ void readPlayStep(PlayStepReader& reader, const std::string& verb)
         reader.count("a number of turns", 1);
         if (reader.more() && reader.word("how long to fight") != "through")
             reader.refuse("a fight goes on only \"through\", until the creature falls");
-    } else if (verb == "click_placed" || verb == "point_spawned" || verb == "click_spawned" ||
-               verb == "finish_placed") {
+    } else if (verb == "click_placed" || verb == "point_spawned" || verb == "click_spawned") {
+    } else if (verb == "finish_placed") {
+        if (reader.more())
+            reader.key();
     } else if (verb == "talk") {
         if (reader.more() && reader.word("whom to talk to") != "crafter")
             reader.refuse("the only partner named is \"crafter\"");

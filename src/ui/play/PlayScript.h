@@ -78,8 +78,10 @@
 //   drag_hud <name> <name>                          the left button pressed on the first element drawn under
 //                                                   that name, moved to the second and released
 //   click_placed                                    a left click on what the last place step put down
-//   finish_placed                                   until the work on that site is done: a foe beside the
-//                                                   player fought off, else the site clicked again
+//   finish_placed [<key>]                           until the work on that site is done: a foe beside the
+//                                                   player fought off, else the site clicked again; with a
+//                                                   key, the work is the production the key starts on the
+//                                                   placed thing (a gather), done once the thing is used
 //   point_spawned, click_spawned                    the pointer to (a left click on) the creature of the last
 //                                                   spawn step, wherever it stands now
 //   place <definition id> <distance>                a thing of the player's on a free tile that far

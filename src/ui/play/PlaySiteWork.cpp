@@ -1,5 +1,6 @@
-// The play step that sees a placed building through: whatever the region's beasts make of the work, the
-// player fights off the one beside it and takes the work up again, as a player would.
+// The play step that sees a placed building, or a gather from a placed plant, through: whatever the
+// region's beasts make of the work, the player fights off the one beside it and takes the work up again,
+// as a player would.
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "components/Name.h"
 #include "components/Player.h"
 #include "components/Position2D.h"
+#include "components/Producer.h"
 #include "core/maps/RegionMap.h"
 #include "data/manager/Manager.h"
 #include "systems/combat/BaseAttack.h"
@@ -45,6 +47,14 @@ int siteUnderWay(Manager& manager, const Kelvane::GridPosition& tile)
     return 0;
 }
 
+// A producer that has not yet given anything: a finished gather leaves it waiting before its next use, or
+// takes it away.
+bool producerUnused(Manager& manager, int thing)
+{
+    return manager.entities.contains(thing) && manager.has<Producer>(thing) &&
+           manager.getComponent<Producer>(thing).delayMinutes.empty();
+}
+
 } // namespace
 
 int PlayDriver::foeBesidePlayer() const
@@ -66,7 +76,7 @@ int PlayDriver::foeBesidePlayer() const
     return nearest;
 }
 
-void PlayDriver::addFinishPlaced(int round)
+void PlayDriver::addFinishPlaced(int round, std::uint32_t produceKey)
 {
     addWait([this] {
         if (healthOf(player()) <= 0.0f)
@@ -74,11 +84,13 @@ void PlayDriver::addFinishPlaced(int round)
         return playerIdle();
     });
     addPause(playSiteSettleFrames);
-    ticks.push_back([this, round] {
+    ticks.push_back([this, round, produceKey] {
         if (placedTile == Kelvane::noPosition)
             playFail("nothing was placed");
         Manager& manager = Manager::instance();
-        if (siteUnderWay(manager, placedTile) == 0) {
+        if (produceKey != 0 && placedThing == 0)
+            playFail("nothing was placed to gather from");
+        if (produceKey != 0 ? !producerUnused(manager, placedThing) : siteUnderWay(manager, placedTile) == 0) {
             // The menu as the script left it, for the steps after.
             if (siteMenuClosed) {
                 siteMenuClosed = false;
@@ -95,7 +107,7 @@ void PlayDriver::addFinishPlaced(int round)
         const int foe = foeBesidePlayer();
         const bool inMenu = manager.has<Player>(player()) &&
                             manager.getComponent<Player>(player()).state == PlayerState::BuildingMenu;
-        addAhead([this, foe, round, inMenu] {
+        addAhead([this, foe, round, inMenu, produceKey] {
             if (inMenu) {
                 siteMenuClosed = true;
                 addKeyPress(buildingMenuKey());
@@ -113,11 +125,15 @@ void PlayDriver::addFinishPlaced(int round)
                     return tileOnWindow(game.getComponent<Position2D>(foe).grid());
                 });
             } else {
+                if (produceKey != 0) {
+                    addKeyPress(produceKey);
+                    addPause(playSiteSettleFrames);
+                }
                 addCameraSettle();
                 addClick([this] { return tileOnWindow(placedTile); });
             }
             addPause(playSiteSettleFrames);
-            addFinishPlaced(round + 1);
+            addFinishPlaced(round + 1, produceKey);
         });
         return Tick::Next;
     });

@@ -238,6 +238,8 @@ TEST(PlayScript, RefusesBadStepsNamingFileAndLine)
         {"click_free_region", "lacks"},
         {"hurt badly", "a word too many"},
         {"click_placed right", "a word too many"},
+        {"finish_placed NoSuchKey", "is not a key name"},
+        {"finish_placed f f", "a word too many"},
         {"drag 10 20 30", "lacks"},
         {"drag 10 20 30 forty", "is not a number"},
         {"drag 10 20 30 40 50", "a word too many"},
