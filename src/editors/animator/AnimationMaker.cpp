@@ -143,12 +143,12 @@ void AnimationMaker::drawHeader(Kelvane::Renderer& renderer, float depth, const 
     renderer.drawTexture(rect, AssetRegistry::instance().getUiImage(animationMakerBackground), 0.0f, Kelvane::WHITE,
                          Kelvane::Rect(0.0f, 0.0f, 1.0f, 1.0f), s);
     const float top = rect.y() + rect.height;
-    const std::string title =
-        definitionId.empty() ? std::string("Creating New Animation") : "Editing Animation " + definitionId;
-    animatorTitle(renderer, title,
-                  Kelvane::Rect(std::floor(rect.x() + 4.0f * s), std::floor(top - 20.0f * s),
-                                std::floor(rect.width - 9.0f * s), std::floor(15.0f * s)),
-                  depth + 0.1f);
+    const Kelvane::Rect band(std::floor(rect.x() + 4.0f * s), std::floor(top - 20.0f * s),
+                             std::floor(rect.width - 9.0f * s), std::floor(15.0f * s));
+    if (definitionId.empty())
+        animatorTitle(renderer, "Creating New Animation", band, depth + 0.1f);
+    else
+        animatorTitle(renderer, "Editing Animation ", definitionId, band, depth + 0.1f);
 }
 
 void AnimationMaker::drawSaveButton(Kelvane::Renderer& renderer, float depth)

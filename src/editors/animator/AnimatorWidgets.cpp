@@ -70,6 +70,17 @@ void animatorTitle(Kelvane::Renderer& renderer, const std::string& text, const K
     drawInAnimatorTitleFont(renderer, label, {band.x() + band.width * 0.5f, band.y() + band.height * 0.5f}, depth);
 }
 
+void animatorTitle(Kelvane::Renderer& renderer, const std::string& prefix, const std::string& id,
+                   const Kelvane::Rect& band, float depth)
+{
+    Kelvane::TextLabel label("", Kelvane::WHITE, 1);
+    label.parseMarkup = false;
+    renderer.setCurrentFont(animatorTitleFont);
+    keepTailWithin(renderer, label, prefix, id, band.width);
+    renderer.setCurrentFont(0);
+    drawInAnimatorTitleFont(renderer, label, {band.x() + band.width * 0.5f, band.y() + band.height * 0.5f}, depth);
+}
+
 void animatorSaveButton(Kelvane::Renderer& renderer, const Kelvane::Rect& rect, bool hovered, float depth)
 {
     renderer.drawTile(rect, AssetRegistry::instance().getTileSheet(animatorSaveSheet), hovered ? 1 : 0, depth,

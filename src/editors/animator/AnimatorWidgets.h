@@ -26,6 +26,9 @@ void animatorLabel(Kelvane::Renderer& renderer, const std::string& text, glm::ve
 
 // A maker's title in the second font, white, centred in the band.
 void animatorTitle(Kelvane::Renderer& renderer, const std::string& text, const Kelvane::Rect& band, float depth);
+// "<prefix><id>" as a title, the id losing its front behind "..." where the band is too narrow for it.
+void animatorTitle(Kelvane::Renderer& renderer, const std::string& prefix, const std::string& id,
+                   const Kelvane::Rect& band, float depth);
 
 // A maker's Save button: tile 1 of the menu button sheet while hovered, else tile 0, and the message's
 // caption in the second font at its middle.

@@ -113,16 +113,10 @@ void EntityMakerScreen::drawHeader()
 {
     const float s = scale;
     const std::string prefix = "Editing Entity ";
-    Kelvane::TextLabel header(state.editedId.empty() ? "Creating New Entity" : prefix + state.editedId,
-                              editorTextColor, 1);
+    Kelvane::TextLabel header("Creating New Entity", editorTextColor, 1);
     header.parseMarkup = false;
-    // An id too long for the panel loses its front rather than both ends: its end names the entity.
-    const float room = leftPanel.width - std::floor(8.0f * s);
-    for (std::size_t cut = 1; !state.editedId.empty() && cut < state.editedId.size() &&
-                              renderer->measureText(header).x > room;
-         ++cut)
-        if ((static_cast<unsigned char>(state.editedId[cut]) & 0xC0) != 0x80)
-            header.text = prefix + "..." + state.editedId.substr(cut);
+    if (!state.editedId.empty())
+        keepTailWithin(*renderer, header, prefix, state.editedId, leftPanel.width - std::floor(8.0f * s));
     const float line = static_cast<float>(renderer->getFontHeight());
     renderer->drawText(header, glm::floor(glm::vec2(leftPanel.width * 0.5f, window.y - 8.0f * s - line)), 10.0f, 0.0f,
                        0.0f, {-1.0f, -1.0f}, Kelvane::Rect(0.0f, 0.0f, leftPanel.width, window.y));

@@ -342,6 +342,15 @@ void fitWidth(Kelvane::InputBox& box, float width)
         box.setRect(Kelvane::Rect(box.bounds.x(), box.bounds.y(), width, box.bounds.height));
 }
 
+void keepTailWithin(Kelvane::Renderer& renderer, Kelvane::TextLabel& label, const std::string& prefix,
+                    const std::string& tail, float room)
+{
+    label.text = prefix + tail;
+    for (std::size_t cut = 1; cut < tail.size() && renderer.measureText(label).x > room; ++cut)
+        if ((static_cast<unsigned char>(tail[cut]) & 0xC0) != 0x80)
+            label.text = prefix + "..." + tail.substr(cut);
+}
+
 float drawNoticeUpFrom(Kelvane::Renderer& renderer, Kelvane::TextLabel& notice, glm::vec2 bottomLeft, float depth)
 {
     const float height = renderer.measureText(notice).y;

@@ -61,6 +61,11 @@ float labelColumnUnits(Kelvane::Renderer& renderer, std::initializer_list<const 
 // The box made `width` wide, keeping its place.
 void fitWidth(Kelvane::InputBox& box, float width);
 
+// The label's text becomes prefix + tail, the tail losing its front behind "..." (whole letters) only as
+// far as the label needs to measure at most `room` wide in the renderer's current font: an id's end names it.
+void keepTailWithin(Kelvane::Renderer& renderer, Kelvane::TextLabel& label, const std::string& prefix,
+                    const std::string& tail, float room);
+
 // Draws a notice (wrapped at its label's width) with its last line at `bottomLeft`, so a long one climbs
 // rather than running out at the window's foot; gives the height it takes.
 float drawNoticeUpFrom(Kelvane::Renderer& renderer, Kelvane::TextLabel& notice, glm::vec2 bottomLeft, float depth);

@@ -271,6 +271,28 @@ TEST_F(AnimatorFiles, ALongNoticeKeepsEveryLineInTheWindowAtEachResolution)
     });
 }
 
+// The animation maker's title keeps a long id's end inside its panel, as much of its front given up behind
+// "..." as the panel needs at each resolution.
+TEST_F(AnimatorFiles, ALongIdInTheMakersTitleKeepsItsEndInsideThePanel)
+{
+    AnimatorScreen screen;
+    atEachResolution(screen, [&](glm::ivec2) {
+        screen.openAnimation("120");
+        screen.animationMaker->definitionId = "play_edits_Wandering_Lanterns_of_the_Far_Marsh_at_Evening";
+        MeasuredScreen measured(screen);
+        MeasuringRenderer& renderer = measured.renderer;
+        frame();
+        screen.drawInterface(input, {-1.0f, -1.0f});
+        const auto title = std::find_if(renderer.shown.begin(), renderer.shown.end(), [](const ShownText& text) {
+            return text.text.rfind("Editing Animation ", 0) == 0;
+        });
+        ASSERT_NE(title, renderer.shown.end());
+        EXPECT_TRUE(title->text.ends_with("g")) << title->text;
+        EXPECT_TRUE(layoutInside(title->glyphs, screen.animationMaker->panelRect))
+            << title->text << " at " << layoutRectText(title->glyphs);
+    });
+}
+
 TEST_F(AnimatorFiles, EveryRowOfBothMakersIsShownInTheWindowAtEachResolution)
 {
     AnimatorScreen screen;
