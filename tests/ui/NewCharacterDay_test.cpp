@@ -227,6 +227,23 @@ class NewCharacterDay : public RecordingGpuTest, public testing::WithParamInterf
         return false;
     }
 
+    // Walks towards a free tile beside the entity when it stands further off; false when there is none or
+    // no way leads there. An attack on the way may stop the walk short.
+    bool setOffBeside(int entity)
+    {
+        const Kelvane::GridPosition there = where(entity);
+        const Kelvane::GridPosition bank = RegionMap::instance().findFreeNeighbour(manager(), there);
+        if (bank == Kelvane::noPosition)
+            return false;
+        if (reach(at(), there) > 1) {
+            selection->order(player, ActionSelector::moveAction(bank));
+            if (queue().empty())
+                return false;
+            settle();
+        }
+        return true;
+    }
+
     // The nearest entity on the player's level that passes the test.
     int nearest(const std::function<bool(int)>& wanted)
     {
@@ -380,18 +397,9 @@ class NewCharacterDay : public RecordingGpuTest, public testing::WithParamInterf
                 return;
             }
             const Kelvane::GridPosition water = where(source);
-            const Kelvane::GridPosition bank = RegionMap::instance().findFreeNeighbour(manager(), water);
-            if (bank == Kelvane::noPosition) {
+            if (!setOffBeside(source)) {
                 unreachable.insert(source);
                 continue;
-            }
-            if (reach(at(), water) > 1) {
-                selection->order(player, ActionSelector::moveAction(bank));
-                if (queue().empty()) {
-                    unreachable.insert(source);
-                    continue;
-                }
-                settle();
             }
             if (reach(at(), water) > 1) {
                 lookAfterItself(false);
@@ -442,13 +450,24 @@ class NewCharacterDay : public RecordingGpuTest, public testing::WithParamInterf
     // when the region has none.
     bool work(const std::string& production)
     {
-        const int target = nearest([&](int entity) {
-            return manager().has<Producer>(entity) &&
-                   !isProductionDelayed(manager().getComponent<Producer>(entity), production) &&
-                   EntityTemplates::instance()
-                       .getProducts(manager().getComponent<Name>(entity).definitionId)
-                       .count(production) > 0;
-        });
+        // The nearest as the crow flies may stand behind a wall: a player takes the next one it can walk to.
+        std::set<int> unreachable;
+        int target = 0;
+        for (int tries = 0; tries < 12 && target == 0; ++tries) {
+            const int candidate = nearest([&](int entity) {
+                return !unreachable.contains(entity) && manager().has<Producer>(entity) &&
+                       !isProductionDelayed(manager().getComponent<Producer>(entity), production) &&
+                       EntityTemplates::instance()
+                           .getProducts(manager().getComponent<Name>(entity).definitionId)
+                           .count(production) > 0;
+            });
+            if (candidate == 0)
+                break;
+            if (setOffBeside(candidate))
+                target = candidate;
+            else
+                unreachable.insert(candidate);
+        }
         if (target == 0)
             return false;
         const double start = absoluteMinute();
