@@ -70,14 +70,7 @@ constexpr std::size_t wanderDoingKept = 16;
 
 // Checks that find a known fault of the game not mended yet: each failure is told with its picture and
 // the wanderer goes on. Empty once every such fault is mended.
-//   rest: now and then the rest key neither passes time nor says why, the player standing idle with
-//   stamina to win back (Tarn seed 9802, actions 198 and 288 of 1500).
-//   click walk: on two cores a click on a tile a way leads to moved the player not and wrote no line
-//   (Tarn seed 7102, action 107, towards a Sand Lizard); not seen on more cores.
-//   walk: a key press towards the way the player faces, after a refused keypad tap and a click walk,
-//   neither moved nor wrote a line with stamina nearly spent (Tarn seed 7102, action 246, since the
-//   keyed turn's mend); a refused step's line held back by the repeat-bump time is suspected.
-const std::set<std::string> wanderOpenFaults = {"click walk", "rest", "walk"};
+const std::set<std::string> wanderOpenFaults = {};
 
 std::string wanderEdgeName(glm::ivec2 heading)
 {
