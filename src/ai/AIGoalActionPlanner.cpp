@@ -22,9 +22,11 @@
 #include "components/Health.h"
 #include "components/Name.h"
 #include "components/Player.h"
+#include "components/Position2D.h"
 #include "core/WorldClock.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
+#include "systems/movement/MovementRules.h"
 
 namespace {
 
@@ -174,6 +176,13 @@ std::deque<Action> AIGoalActionPlanner::searchChain(int entity, const PlanGoal& 
         Action action = evaluateSafely(*plan, entity, goal);
         if (action.type == 0)
             continue;
+        // A chain that must cost more than the best one so far can neither win nor tie: its walks are
+        // not searched. The log tells of every search, so a logged creature searches them all.
+        if (bestCost < 1e9f && !action.preconditions.empty() && !debugLogging()) {
+            const std::optional<float> floor = walkFloor(entity, action);
+            if (floor && *floor > bestCost)
+                continue;
+        }
         std::vector<Action> chain;
         float sum = 0.0f;
         bool complete = true;
@@ -213,6 +222,39 @@ std::deque<Action> AIGoalActionPlanner::searchChain(int entity, const PlanGoal& 
     else
         aiInfo("Couldn't find any action chain for goal {}.", goalName);
     return std::deque<Action>(std::make_move_iterator(best.begin()), std::make_move_iterator(best.end()));
+}
+
+std::optional<float> AIGoalActionPlanner::walkFloor(int entity, const Action& action) const
+{
+    if (!manager->has<Position2D>(entity))
+        return std::nullopt;
+    // Only a walk reaches a place without a target (a chase needs one): the floor holds while the
+    // plans for a way are one walk and chases.
+    const AWalk* walk = nullptr;
+    for (const std::unique_ptr<AIPlan>& plan : plans_) {
+        const std::vector<int>& serves = plan->goalsSatisfied;
+        if (std::find(serves.begin(), serves.end(), AIGoal::PathAvailable) == serves.end())
+            continue;
+        if (const auto* found = dynamic_cast<const AWalk*>(plan.get()); found != nullptr && walk == nullptr)
+            walk = found;
+        else if (dynamic_cast<const AChase*>(plan.get()) == nullptr)
+            return std::nullopt;
+    }
+    if (walk == nullptr)
+        return std::nullopt;
+    const Kelvane::GridPosition own = manager->getComponent<Position2D>(entity).grid();
+    // Summed as the search sums the chain: float sums of non-negative terms never fall below the
+    // same sums of smaller terms.
+    float floor = 0.0f;
+    for (const PlanGoal& precondition : action.preconditions) {
+        if (precondition.goal != AIGoal::PathAvailable || precondition.target != 0 ||
+            precondition.position == Kelvane::noPosition || precondition.position.z != own.z)
+            return std::nullopt;
+        // A path of n tiles, the start left out, ends at most n tiles away along either axis; one
+        // that stops short of its place is no walk.
+        floor += static_cast<float>(MovementRules::reach(own, precondition.position)) + walk->cost;
+    }
+    return floor + action.cost;
 }
 
 bool AIGoalActionPlanner::checkFleeing(int entity, std::deque<Action>& queue)

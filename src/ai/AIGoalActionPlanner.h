@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ class AIGoalActionPlanner : public System
   private:
     // A plan that throws on bad game data counts as not applying; each fault is reported once.
     Action evaluateSafely(AIPlan& plan, int entity, const PlanGoal& goal);
+    // The least any chain ending in `action` can cost, when each of its preconditions is a walk to a
+    // place on the walker's level: a walk takes a tile of its path per tile it goes. Nothing otherwise.
+    std::optional<float> walkFloor(int entity, const Action& action) const;
 
     std::vector<std::unique_ptr<AIPlan>> plans_;
     std::set<std::string> reportedFaults_;

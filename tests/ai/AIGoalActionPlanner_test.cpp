@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "Kelvane/log/LogCapture.h"
+#include "Kelvane/map/PathFinding.h"
+#include "Kelvane/settings/GlobalSettings.h"
 #include "ai/AIGoalActionPlanner.h"
 #include "ai/AITestSupport.h"
+#include "ai/PursuitPlans.h"
 #include "components/ActionNames.h"
 #include "components/Effects.h"
 
@@ -103,6 +106,45 @@ TEST_F(PlannerTest, CheaperChainWinsAndEqualOnesAreACoinFlip)
     // A precondition no plan serves drops the plan that needs it.
     static_cast<ScriptedPlan&>(*plans[2]).answer.preconditions.push_back(PlanGoal(AIGoal::OpeningDoor));
     EXPECT_EQ(planner->searchChain(wolf, PlanGoal(AIGoal::Attack)).back().name, "Melee");
+}
+
+TEST_F(PlannerTest, AWalkThatCannotBeatTheBestChainIsNotSearchedUnlessLogged)
+{
+    const int worker = creature({1, 8, 0}, {"human"}, {});
+    auto& plans = const_cast<std::vector<std::unique_ptr<AIPlan>>&>(planner->plans());
+    plans.clear();
+    plans.push_back(std::make_unique<AWalk>(manager, "Walking", 7, std::vector<int>{AIGoal::PathAvailable}, 0.0f));
+    const auto walkTo = [](const Kelvane::GridPosition& at) {
+        PlanGoal walk(AIGoal::PathAvailable);
+        walk.position = at;
+        return walk;
+    };
+    // One step and 5: a chain of 6.
+    Action near(34, "Near", 0, Kelvane::noPosition, 5.0f);
+    near.preconditions.push_back(walkTo({2, 8, 0}));
+    plans.push_back(std::make_unique<ScriptedPlan>(manager, "Near", std::vector<int>{AIGoal::WorkAtBuilding}, near));
+    plans.push_back(std::make_unique<ScriptedPlan>(manager, "Far", std::vector<int>{AIGoal::WorkAtBuilding},
+                                                   Action(30, "Far", 0, Kelvane::noPosition, 1.0f)));
+    struct Case
+    {
+        int distance;
+        bool logged;
+        bool farWalked;
+    };
+    // At 5 tiles the far chain ties the near one and takes its coin flip; at 12 it cannot win.
+    for (const Case& c : {Case{12, false, false}, Case{12, true, true}, Case{5, false, true}}) {
+        Action far(30, "Far", 0, Kelvane::noPosition, 1.0f);
+        far.preconditions.push_back(walkTo({1 + c.distance, 8, 0}));
+        static_cast<ScriptedPlan&>(*plans[2]).answer = far;
+        GlobalSettings::instance().debugEnabled = c.logged;
+        Kelvane::levelSearchStats() = {};
+        const std::deque<Action> chain = planner->searchChain(worker, PlanGoal(AIGoal::WorkAtBuilding));
+        GlobalSettings::instance().debugEnabled = false;
+        EXPECT_EQ(Kelvane::levelSearchStats().searches, c.farWalked ? 2u : 1u) << c.distance << c.logged;
+        ASSERT_EQ(chain.size(), 2u);
+        if (c.distance > 5)
+            EXPECT_EQ(chain.back().name, "Near");
+    }
 }
 
 TEST_F(PlannerTest, ThrowingPlanCountsAsNotApplyingAndIsReportedOnce)
