@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <shared_mutex>
+#include <span>
 
 #include "ai/AIHooks.h"
 #include "ai/AILog.h"
@@ -41,6 +42,13 @@ constexpr int kSweepViewsPerTile = 256;
 constexpr int kBountyRecognitionRange = 10;
 // Every this many passes the views kept of creatures that have not looked for as long are let go.
 constexpr unsigned kKeptViewPasses = 256;
+
+// Whether a tile within the radius shows what stands on it.
+bool showsTop(int x, int y, std::uint8_t flags, bool infravision)
+{
+    return (flags & PassSightTiles::kTop) != 0 &&
+           (infravision || (flags & PassSightTiles::kBright) != 0 || std::max(std::abs(x), std::abs(y)) == 1);
+}
 
 bool holds(const std::vector<std::string>& list, const std::string& text)
 {
@@ -131,8 +139,7 @@ void AIFieldOfView::look(int viewer, ArtificialIntelligence& ai, Actor& actor,
     if (!again) {
         // A creature walking on looks from each tile once: only a second look from the same place,
         // of one standing, working or fighting there, is worth keeping.
-        for (const Octant& octant : kOctants)
-            castSight(viewer, ai, actor, origin, radius, 1, 1.0f, 0.0f, octant, blind_, infravision);
+        castHeld(viewer, ai, actor, origin, radius, 1, 1.0f, 0.0f, kOctants, blind_, infravision);
         kept.origin = origin;
         kept.radius = radius;
         kept.blind = blind_;
@@ -142,8 +149,7 @@ void AIFieldOfView::look(int viewer, ArtificialIntelligence& ai, Actor& actor,
     kept.cells.resize(static_cast<std::size_t>(4 * radius * (radius + 3)));
     recordAt_ = kept.cells.data();
     recordEnd_ = recordAt_ + kept.cells.size();
-    for (const Octant& octant : kOctants)
-        castSight(viewer, ai, actor, origin, radius, 1, 1.0f, 0.0f, octant, blind_, infravision);
+    castHeld(viewer, ai, actor, origin, radius, 1, 1.0f, 0.0f, kOctants, blind_, infravision);
     kept.cells.resize(static_cast<std::size_t>(recordAt_ - kept.cells.data()));
     kept.recorded = recordAt_ != recordEnd_;
     recordAt_ = recordEnd_ = nullptr;
@@ -157,52 +163,60 @@ void AIFieldOfView::castSight(int viewer, ArtificialIntelligence& ai, Actor& act
     if (!inPass_)
         passTiles_.beginPass(RegionMap::instance());
     passTiles_.enterLevel(RegionMap::instance(), origin.z);
+    // A cast meets no tile further than its radius along either axis: away from the level's edges no
+    // tile needs the bounds test.
+    if (radius >= 0 && passTiles_.holdsSquare(origin, radius)) {
+        castHeld(viewer, ai, actor, origin, radius, row, start, end, std::span(&octant, 1), blind, infravision);
+        return;
+    }
     if (inPass_ && sweep_) {
         passTiles_.readBox(sweepBox_);
         sweep_ = false;
     }
-    // Whether a tile within the radius shows what stands on it.
-    const auto shows = [infravision](int x, int y, std::uint8_t flags) {
-        return (flags & PassSightTiles::kTop) != 0 &&
-               (infravision || (flags & PassSightTiles::kBright) != 0 ||
-                std::max(std::abs(x), std::abs(y)) == 1);
-    };
-    // A cast meets no tile further than its radius along either axis: away from the level's edges no
-    // tile needs the bounds test.
-    if (radius >= 0 && passTiles_.holdsSquare(origin, radius)) {
-        auto cell = [&](const Kelvane::GridPosition& tile, int x, int y, bool withinRadius, int number) {
-            const auto index = static_cast<std::size_t>(number);
-            const std::uint8_t flags = passTiles_.atHeld(tile, index);
-            if (withinRadius && shows(x, y, flags))
-                lookAt(viewer, ai, actor, passTiles_.topEntityAt(index));
-            return (flags & PassSightTiles::kBlocks) != 0;
-        };
-        if (recordAt_ == nullptr) {
-            shadowCast(origin, radius, row, start, end, octant, blind, passTiles_.strides(), cell);
-            return;
-        }
-        // Held apart from the members, which lookAt writes.
-        std::uint32_t* recordAt = recordAt_;
-        std::uint32_t* const recordEnd = recordEnd_;
-        auto recordedCell = [&](const Kelvane::GridPosition& tile, int x, int y, bool withinRadius,
-                                int number) {
-            // A full record is left full, and is not kept.
-            if (withinRadius && recordAt != recordEnd)
-                *recordAt++ = static_cast<std::uint32_t>(number) |
-                              (std::max(std::abs(x), std::abs(y)) == 1 ? kNextTo : 0u);
-            return cell(tile, x, y, withinRadius, number);
-        };
-        shadowCast(origin, radius, row, start, end, octant, blind, passTiles_.strides(), recordedCell);
-        recordAt_ = recordAt;
-        return;
-    }
     auto cell = [&](const Kelvane::GridPosition& tile, int x, int y, bool withinRadius) {
         const std::uint8_t flags = passTiles_.at(tile);
-        if (withinRadius && shows(x, y, flags))
+        if (withinRadius && showsTop(x, y, flags, infravision))
             lookAt(viewer, ai, actor, passTiles_.topEntityAt(tile));
         return (flags & PassSightTiles::kBlocks) != 0;
     };
     shadowCast(origin, radius, row, start, end, octant, blind, cell);
+}
+
+void AIFieldOfView::castHeld(int viewer, ArtificialIntelligence& ai, Actor& actor,
+                             const Kelvane::GridPosition& origin, int radius, int row, float start, float end,
+                             std::span<const Octant> octants, const std::vector<glm::ivec3>& blind,
+                             bool infravision)
+{
+    if (inPass_ && sweep_) {
+        passTiles_.readBox(sweepBox_);
+        sweep_ = false;
+    }
+    const TileStrides strides = passTiles_.strides();
+    auto cell = [&](const Kelvane::GridPosition& tile, int x, int y, bool withinRadius, int number) {
+        const auto index = static_cast<std::size_t>(number);
+        const std::uint8_t flags = passTiles_.atHeld(tile, index);
+        if (withinRadius && showsTop(x, y, flags, infravision))
+            lookAt(viewer, ai, actor, passTiles_.topEntityAt(index));
+        return (flags & PassSightTiles::kBlocks) != 0;
+    };
+    if (recordAt_ == nullptr) {
+        for (const Octant& octant : octants)
+            shadowCast(origin, radius, row, start, end, octant, blind, strides, cell);
+        return;
+    }
+    // Held apart from the members, which lookAt writes.
+    std::uint32_t* recordAt = recordAt_;
+    std::uint32_t* const recordEnd = recordEnd_;
+    auto recordedCell = [&](const Kelvane::GridPosition& tile, int x, int y, bool withinRadius, int number) {
+        // A full record is left full, and is not kept.
+        if (withinRadius && recordAt != recordEnd)
+            *recordAt++ =
+                static_cast<std::uint32_t>(number) | (std::max(std::abs(x), std::abs(y)) == 1 ? kNextTo : 0u);
+        return cell(tile, x, y, withinRadius, number);
+    };
+    for (const Octant& octant : octants)
+        shadowCast(origin, radius, row, start, end, octant, blind, strides, recordedCell);
+    recordAt_ = recordAt;
 }
 
 void AIFieldOfView::lookAt(int viewer, ArtificialIntelligence& ai, Actor& actor, int seen)

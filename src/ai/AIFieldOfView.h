@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -50,6 +51,10 @@ class AIFieldOfView : public FieldOfView
     // Set while the pass still owes its one sweep of the tiles around the crowd looking.
     bool sweep_ = false;
     PassSightTiles::Box sweepBox_;
+    // Casts the octants of a view whose square the level entered holds.
+    void castHeld(int viewer, ArtificialIntelligence& ai, Actor& actor, const Kelvane::GridPosition& origin,
+                  int radius, int row, float start, float end, std::span<const Octant> octants,
+                  const std::vector<glm::ivec3>& blind, bool infravision);
     // `seen` is the entity on top of the tile looked at, 0 for none.
     void lookAt(int viewer, ArtificialIntelligence& ai, Actor& actor, int seen);
 

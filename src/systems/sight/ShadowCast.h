@@ -3,6 +3,7 @@
 // creatures' sight: rows outward from the origin, each cell between a start and an end slope,
 // recursing past a blocking run. What happens to a cell within the radius is the caller's.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -118,15 +119,18 @@ void shadowCast(const Kelvane::GridPosition& origin, int radius, int row, float 
     const int numberStep = xx * column + yx * strides.row;
     const int originNumber = originX * column + originY * strides.row;
     const bool anyBlind = !blind.empty();
-    for (int j = row; j <= radius; ++j) {
+    // What a cell blocks hides only cells of later rows, and row `radius` holds none within the
+    // radius: the rows end before it, and the last one leaves out its cells beyond the radius.
+    for (int j = row; j < radius; ++j) {
         bool blocked = false;
         const RowSlopes::Cell* slopes = j <= RowSlopes::kRows ? RowSlopes::row(rows, j) : nullptr;
         const int firstWithin = -rowWithinRadius(radiusSquared, j);
         const bool checkBlind = j == 1 && anyBlind;
-        int x = -j * xx - j * xy;
-        int y = -j * yx - j * yy;
+        const int firstCell = j == radius - 1 ? std::max(-j, firstWithin) : -j;
+        int x = firstCell * xx - j * xy;
+        int y = firstCell * yx - j * yy;
         int number = originNumber + x * column + y * strides.row;
-        for (int dx = -j; dx <= 0; ++dx, x += xx, y += yx, number += numberStep) {
+        for (int dx = firstCell; dx <= 0; ++dx, x += xx, y += yx, number += numberStep) {
             const RowSlopes::Cell slope = slopes ? slopes[dx] : RowSlopes::cell(dx, j);
             const float lSlope = slope.left;
             const float rSlope = slope.right;

@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cstdlib>
+#include <random>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -43,6 +46,76 @@ TEST(ShadowCastTest, CellsCarryTheirTilesNumbersAndRadiusTest)
         EXPECT_TRUE(blockedOnce);
         EXPECT_GT(cells, kRadius * kRadius / 4);
     }
+}
+
+// The cast as first written: every row up to the radius, every cell of each, slopes by division.
+template <typename Cell>
+void plainCast(int radius, int row, float start, float end, const Octant& octant, Cell& cell)
+{
+    if (start < end)
+        return;
+    float newStart = 0.0f;
+    for (int j = row; j <= radius; ++j) {
+        bool blocked = false;
+        for (int dx = -j; dx <= 0; ++dx) {
+            const float lSlope = (static_cast<float>(dx) - 0.5f) / (static_cast<float>(-j) + 0.5f);
+            const float rSlope = (static_cast<float>(dx) + 0.5f) / (static_cast<float>(-j) - 0.5f);
+            if (start < rSlope)
+                continue;
+            if (end > lSlope)
+                break;
+            const int x = dx * octant.xx - j * octant.xy;
+            const int y = dx * octant.yx - j * octant.yy;
+            const bool solid = cell(x, y, dx * dx + j * j < radius * radius);
+            if (blocked) {
+                if (solid) {
+                    newStart = rSlope;
+                } else {
+                    blocked = false;
+                    start = newStart;
+                }
+            } else if (solid) {
+                blocked = true;
+                plainCast(radius, j + 1, start, lSlope, octant, cell);
+                newStart = rSlope;
+            }
+        }
+        if (blocked)
+            break;
+    }
+}
+
+// Cells beyond the radius are met only where they may hide one within it: over scattered walls the
+// cells within the radius met, and their order, are those of a cast through every cell.
+TEST(ShadowCastTest, CellsWithinTheRadiusAreMetAsByACastThroughEveryCell)
+{
+    std::mt19937 random(11);
+    const Kelvane::GridPosition origin{0, 0, 0};
+    for (int radius = 1; radius <= 24; ++radius)
+        for (int density : {3, 8, 30}) {
+            std::set<std::pair<int, int>> walls;
+            for (int x = -radius - 1; x <= radius + 1; ++x)
+                for (int y = -radius - 1; y <= radius + 1; ++y)
+                    if (random() % density == 0 && std::max(std::abs(x), std::abs(y)) > 1)
+                        walls.insert({x, y});
+            for (const Octant& octant : kOctants) {
+                std::vector<std::pair<int, int>> expected;
+                auto plain = [&](int x, int y, bool withinRadius) {
+                    if (withinRadius)
+                        expected.emplace_back(x, y);
+                    return walls.count({x, y}) != 0;
+                };
+                plainCast(radius, 1, 1.0f, 0.0f, octant, plain);
+                std::vector<std::pair<int, int>> met;
+                auto cell = [&](const Kelvane::GridPosition&, int x, int y, bool withinRadius) {
+                    if (withinRadius)
+                        met.emplace_back(x, y);
+                    return walls.count({x, y}) != 0;
+                };
+                shadowCast(origin, radius, 1, 1.0f, 0.0f, octant, {}, cell);
+                EXPECT_EQ(met, expected) << "radius " << radius << ", one wall in " << density;
+            }
+        }
 }
 
 } // namespace
