@@ -123,7 +123,7 @@ int AIGoalActionPlanner::planTurn()
             const int goal = goals.back().first;
             goals.pop_back();
             manager->getComponent<Actor>(entity).plannedCost = 10000.0f;
-            std::deque<Action> chain = searchChain(entity, PlanGoal(goal));
+            std::vector<Action> chain = searchSteps(entity, PlanGoal(goal));
             if (chain.empty()) {
                 aiInfo("No actions chosen.");
                 continue;
@@ -132,7 +132,7 @@ int AIGoalActionPlanner::planTurn()
             for (const Action& action : chain)
                 total += action.cost;
             Actor& planned = manager->getComponent<Actor>(entity);
-            planned.actionQueue = std::move(chain);
+            planned.actionQueue.assign(std::make_move_iterator(chain.begin()), std::make_move_iterator(chain.end()));
             planned.plannedCost = total;
             if (debugLogging()) {
                 aiInfo("{} {} actions chosen:", entity, manager->getComponent<Name>(entity).getFullName());
@@ -162,11 +162,16 @@ Action AIGoalActionPlanner::evaluateSafely(AIPlan& plan, int entity, const PlanG
 
 std::deque<Action> AIGoalActionPlanner::searchChain(int entity, const PlanGoal& goal)
 {
+    std::vector<Action> best = searchSteps(entity, goal);
+    return std::deque<Action>(std::make_move_iterator(best.begin()), std::make_move_iterator(best.end()));
+}
+
+// Chains are built in vectors, as even an empty deque allocates; only the chosen one becomes a deque.
+std::vector<Action> AIGoalActionPlanner::searchSteps(int entity, const PlanGoal& goal)
+{
     const std::string goalName = debugLogging() ? aiGoalName(goal.goal) : std::string();
     aiInfo("Searching for action chain for goal {}", goalName);
     float bestCost = 1e9f;
-    // Chains are built in vectors, as even an empty deque allocates; only the chosen one becomes a
-    // deque.
     std::vector<Action> best;
     for (const std::unique_ptr<AIPlan>& plan : plans_) {
         const std::vector<int>& serves = plan->goalsSatisfied;
@@ -187,7 +192,7 @@ std::deque<Action> AIGoalActionPlanner::searchChain(int entity, const PlanGoal& 
         float sum = 0.0f;
         bool complete = true;
         for (const PlanGoal& precondition : action.preconditions) {
-            std::deque<Action> sub = searchChain(entity, precondition);
+            std::vector<Action> sub = searchSteps(entity, precondition);
             if (sub.empty()) {
                 if (debugLogging())
                     aiInfo("Missing actions for precondition {}, entity {}, position {},{},{}, can't continue "
@@ -221,7 +226,7 @@ std::deque<Action> AIGoalActionPlanner::searchChain(int entity, const PlanGoal& 
         aiInfo("Established a chain of {} actions for goal {}.", best.size(), goalName);
     else
         aiInfo("Couldn't find any action chain for goal {}.", goalName);
-    return std::deque<Action>(std::make_move_iterator(best.begin()), std::make_move_iterator(best.end()));
+    return best;
 }
 
 std::optional<float> AIGoalActionPlanner::walkFloor(int entity, const Action& action) const

@@ -32,6 +32,7 @@ class AIGoalActionPlanner : public System
   private:
     // A plan that throws on bad game data counts as not applying; each fault is reported once.
     Action evaluateSafely(AIPlan& plan, int entity, const PlanGoal& goal);
+    std::vector<Action> searchSteps(int entity, const PlanGoal& goal);
     // The least any chain ending in `action` can cost, when each of its preconditions is a walk to a
     // place on the walker's level: a walk takes a tile of its path per tile it goes. Nothing otherwise.
     std::optional<float> walkFloor(int entity, const Action& action) const;
