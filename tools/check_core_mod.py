@@ -18,7 +18,7 @@ sys.dont_write_bytecode = True  # keep the tools folder free of caches
 from art.catalog import WORLD_CARAVANS, WORLD_CARAVANS_FIRST  # noqa: E402
 from core_ability_texts import ability_text_problems  # noqa: E402
 from core_animations import animation_loops, animation_problems  # noqa: E402
-from core_crafts import first_building_problems, first_craft_problems  # noqa: E402
+from core_crafts import first_building_problems, first_craft_problems, first_load_problems  # noqa: E402
 from core_contrast import fixed_ink_problems  # noqa: E402
 from core_economy import home_stock, map_lacks, order_taker_problems, raisable_problems  # noqa: E402
 from core_looks import creature_look_problems, people_colour_problems  # noqa: E402
@@ -880,6 +880,8 @@ class Checker:
         self.check_settlement_room()
         for problem in first_craft_problems(self.character, self.defs, self.locations, [m for _, m in maps],
                                             tool_types_of, BIOMES):
+            self.fail("character.json", problem)
+        for problem in first_load_problems(self.character, self.defs, self.skills_doc, [m for _, m in maps], tool_types_of):
             self.fail("character.json", problem)
         buildings = [b for _, b in self.building_files]
         nature = self.load("natural_resources.json", required=False) or {}

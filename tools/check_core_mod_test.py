@@ -512,6 +512,24 @@ class CoreModChecker(unittest.TestCase):
                       "'core_2_Campfire' from what its home sells or its land yields by hand: core_2_Firewood",
                       problems)
 
+    def test_a_founder_carries_its_chest_materials_beside_the_heaviest_start_kit(self):
+        # A whole branch of a pound, as the wood was first, and a Grask's heaviest kit leaves no room for four.
+        self.rewrite(os.path.join("entities", "Dry_Branch.json"), lambda d: d.update(weight=1.0))
+        problems = [p for p in self.problems() if "cannot carry" in p]
+        self.assertIn("character.json: race 3: a new Grask with the heaviest start (core_2_Crafting, core_2_Gathering, "
+                      "core_2_Athletics) carries 17.4 of its 20 and cannot carry the materials of "
+                      "'core_2_Storage_Chest' (4.0) beside it", problems)
+        self.assertFalse(any("race 1:" in p for p in problems), problems)
+        # Only gear a skill can bring counts: a disabled skill's anvil weighs nothing on a new character.
+        self.rewrite(os.path.join("entities", "Dry_Branch.json"), lambda d: d.update(weight=0.5))
+
+        def anvil(skills):
+            skills[0]["starting_gear"] = [{"first": {"id": "core_2_Pickaxe", "amount": 9}}]
+            skills[0]["disabled"] = True
+
+        self.rewrite("skills.json", anvil)
+        self.assertFalse([p for p in self.problems() if "cannot carry" in p])
+
     def test_the_cells_and_action_names_the_item_screens_draw_are_required(self):
         def item_screen_sheets(a):
             sheets = a["graphics"]["tilesheets"]

@@ -105,3 +105,69 @@ def first_building_problems(character, defs, locations, maps, tool_types_of, bio
                                         f"{biome!r} cannot pay its first building {r!r} from what its home sells "
                                         f"or its land yields by hand: {', '.join(lacking)}")
     return problems
+
+
+# What a new character of any people can carry: twice a carrying attribute of 10, the least a start gives.
+START_CAPACITY = 20.0
+SKILLS_TO_CHOOSE = 3
+
+
+def _weight(defs, item):
+    w = defs.get(item, {}).get("weight", 0)
+    return float(w) if isinstance(w, (int, float)) else 0.0
+
+
+def _skill_gear_weight(defs, skill):
+    """The heaviest gear a skill can bring: of each group of alternatives, the heaviest."""
+    total = 0.0
+    for group in skill.get("starting_gear", []):
+        total += max((_weight(defs, g.get("id")) * (g.get("amount") or 1) for g in group.values()), default=0.0)
+    return total
+
+
+def _lightest_payment(defs, building, gathered):
+    """The least weight that pays a building: each resource type in the lightest item of it that is gathered."""
+    craft = defs.get(building, {}).get("craftable", {})
+    total = sum(_weight(defs, r.get("id")) * (r.get("amount") or 1) for r in craft.get("resources", []))
+    for t in craft.get("resource_types", []):
+        weights = [_weight(defs, i) for i in gathered if defs.get(i, {}).get("resource", {}).get("type") == t.get("id")]
+        if weights:
+            total += min(weights) * (t.get("amount") or 1)
+    return total
+
+
+def first_load_problems(character, defs, skills, maps, tool_types_of):
+    """A founder carries its storage chest's materials in with its start kit: the chest is where the rest goes,
+    so with the heaviest kit a choice of skills gives and the chest's materials at their lightest gathered
+    weight it must stay within what a new character carries, or the first gather after a few pieces says
+    the pack is full before the first chest can be paid."""
+    gathered = set()
+    for m in maps:
+        for e in m.get("entities", []):
+            for products in (defs.get(e.get("index"), {}).get("producer", {}).get("products") or {}).values():
+                gathered.update(p.get("id") for p in products if p.get("percent_chance", 100) > 0)
+    gear = sorted(((_skill_gear_weight(defs, s), s.get("id")) for s in skills if not s.get("disabled")),
+                  reverse=True)[:SKILLS_TO_CHOOSE]
+    problems = []
+    for race in character.get("races", []):
+        if not race.get("playable"):
+            continue
+        known = character.get("base_recipes", []) + race.get("recipes", [])
+        chests = [r for r in known if "item" not in defs.get(r, {})
+                  and defs.get(r, {}).get("container", {}).get("type") == 3]
+        if not chests:
+            continue  # the first-building check names that gap
+        kit = sum(_weight(defs, b.get("index")) * (b.get("amount") or 1) for b in character.get("base_items", []))
+        kit += sum(_weight(defs, i.get("id")) * (i.get("amount") or 1) for i in race.get("items", []))
+        kit += sum(w for w, _ in gear)
+        chest = min(chests, key=lambda c: _lightest_payment(defs, c, gathered))
+        # The workplace it is made at goes up first and is set down before the chest's wood is gathered.
+        tools = set(defs[chest].get("craftable", {}).get("tools", []))
+        workplaces = [r for r in known if "item" not in defs.get(r, {}) and r != chest
+                      and tools & tool_types_of(defs.get(r, {}))]
+        need = max(_lightest_payment(defs, b, gathered) for b in [chest] + workplaces)
+        if kit + need > START_CAPACITY + 1e-6:
+            problems.append(f"race {race.get('id')}: a new {race.get('name')} with the heaviest start "
+                            f"({', '.join(i for _, i in gear)}) carries {kit:.1f} of its {START_CAPACITY:.0f} and "
+                            f"cannot carry the materials of {chest!r} ({need:.1f}) beside it")
+    return problems

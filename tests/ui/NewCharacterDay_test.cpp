@@ -291,6 +291,15 @@ class NewCharacterDay : public RecordingGpuTest, public testing::WithParamInterf
                 flee(enemy);
                 return;
             }
+            // A blow reaches only the next tile: without a weapon that closes in (a broken axe), walk up first.
+            if (reach(at(), where(enemy)) > 1) {
+                const Kelvane::GridPosition beside = RegionMap::instance().findFreeNeighbour(manager(), where(enemy));
+                if (beside != Kelvane::noPosition) {
+                    selection->order(player, ActionSelector::moveAction(beside));
+                    settle(300, true);
+                }
+                continue;
+            }
             orderAt(where(enemy), ActionType::MeleeAttacking);
             settle(300, true);
             if (staminaLeft() < 10.0f)
