@@ -94,13 +94,11 @@ void Equipment::deserialize(std::string_view text)
     // Both counts are bounded before anything is indexed or allocated: the slots by the table, the
     // backpack by the pieces the text holds.
     const std::size_t slotCount = in.readCountUpTo("slotCount", CountRule::Lenient, kEquipmentSlotCount);
-    for (std::size_t i = 0; i < slotCount; ++i)
-        slots[i] = in.readUInt("slot");
+    in.readUInts("slot", slots.data(), slotCount);
     const std::size_t backpackCount = in.readCount("backpackCount", CountRule::Lenient);
     if (backpack.size() < backpackCount)
         backpack.resize(backpackCount, 0);
-    for (std::size_t i = 0; i < backpackCount; ++i)
-        backpack[i] = in.readUInt("backpack");
+    in.readUInts("backpack", backpack.data(), backpackCount);
     carriedWeight = in.readHundredths("carriedWeight");
     in.skip("placeholder");
     readQueue(in, "pickUpQueue", pickUpQueue);

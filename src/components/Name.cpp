@@ -71,16 +71,17 @@ void Name::writeFields(FieldWriter& out) const
 
 void Name::deserialize(std::string_view text)
 {
+    // Read into the fields' own room: a load reads a name for every entity.
     FieldReader in("Name", text);
-    definitionId = in.readText("definitionId");
-    name = in.readText("name");
+    in.readTextInto("definitionId", definitionId);
+    in.readTextInto("name", name);
     if (!definitionId.empty())
         definitionName = definitionNameOf(definitionId);
     // An empty custom name leaves one given earlier in force.
-    if (std::string custom = in.readText("customName"); !custom.empty()) {
-        customName = std::move(custom);
+    if (const std::string_view custom = in.readRaw("customName"); !custom.empty()) {
+        unescapeTextInto(custom, customName);
         hasCustomName = true;
     }
-    prefix = in.readText("prefix");
-    suffix = in.readText("suffix");
+    in.readTextInto("prefix", prefix);
+    in.readTextInto("suffix", suffix);
 }

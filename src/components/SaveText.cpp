@@ -243,10 +243,19 @@ std::string escapeText(std::string_view text)
 
 std::string unescapeText(std::string_view text)
 {
-    // Most texts hold no escape at all: a loaded world unescapes hundreds of thousands of them.
-    if (text.find('%') == std::string_view::npos)
-        return std::string(text);
     std::string plain;
+    unescapeTextInto(text, plain);
+    return plain;
+}
+
+void unescapeTextInto(std::string_view text, std::string& plain)
+{
+    // Most texts hold no escape at all: a loaded world unescapes hundreds of thousands of them.
+    if (text.find('%') == std::string_view::npos) {
+        plain.assign(text);
+        return;
+    }
+    plain.clear();
     plain.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (const char c = escapedCharacterAt(text, i)) {
@@ -256,7 +265,6 @@ std::string unescapeText(std::string_view text)
             plain += text[i];
         }
     }
-    return plain;
 }
 
 std::int32_t toHundredths(float value)
@@ -381,10 +389,13 @@ FieldReader::FieldReader(std::string_view component, std::string_view text, char
 
 FieldReader::FieldReader(std::string component, std::string path, std::string_view text, char separator,
                          NumberRule numbers)
-    : component(std::move(component)), path(std::move(path)), rest(text),
-      left(countSeparators(text, separator) + 1),
-      separator(separator), numbers(numbers)
+    : component(std::move(component)), path(std::move(path)), rest(text), separator(separator), numbers(numbers)
 {
+}
+
+std::size_t FieldReader::countPieces(std::string_view text, char separator)
+{
+    return countSeparators(text, separator) + 1;
 }
 
 void FieldReader::failMissing(std::string_view field) const

@@ -61,6 +61,8 @@ std::string escapeText(std::string_view text);
 // escapeText appended to `out`.
 void appendEscapedText(std::string& out, std::string_view text);
 std::string unescapeText(std::string_view text);
+// unescapeText into `plain`, whose room it reuses; `text` must not lie in `plain`.
+void unescapeTextInto(std::string_view text, std::string& plain);
 
 // A float kept as a whole number of hundredths. The value read back from k hundredths is written as
 // k again, so a text survives any number of saves; any other value is truncated toward zero.
@@ -137,31 +139,42 @@ class FieldReader
                                                          NumberRule numbers = NumberRule::Standard)
     = delete;
 
-    bool hasMore() const { return left != 0; }
+    bool hasMore() const { return !exhausted; }
     bool nextIsEmpty() const { return hasMore() && nextPiece().empty(); }
-    std::size_t remaining() const { return left; }
+    std::size_t remaining() const
+    {
+        if (counted == kUncounted)
+            counted = exhausted ? 0 : countPieces(rest, separator);
+        return counted;
+    }
 
     // The plain digits the writer puts (an optional "-", up to nine digits) are read inline: a loaded
     // world reads millions of them. Anything else goes through the rules of the reader.
     std::int32_t readInt(std::string_view field)
     {
-        const std::string_view piece = take(field);
-        const bool negative = !piece.empty() && piece.front() == '-';
         std::uint32_t magnitude = 0;
-        if (plainDigits(negative ? piece.substr(1) : piece, magnitude))
-            return negative ? -static_cast<std::int32_t>(magnitude) : static_cast<std::int32_t>(magnitude);
-        return readIntPiece(field, piece);
+        if (takePlainDigits(magnitude, 0))
+            return static_cast<std::int32_t>(magnitude);
+        if (takePlainDigits(magnitude, 1))
+            return -static_cast<std::int32_t>(magnitude);
+        return readIntPiece(field, take(field));
     }
     // Fails for a number outside [minimum, maximum].
     std::int32_t readIntBetween(std::string_view field, std::int32_t minimum, std::int32_t maximum);
     // Like the standard text-to-unsigned conversion, "-n" reads as 2^32 - n.
     std::uint32_t readUInt(std::string_view field)
     {
-        const std::string_view piece = take(field);
         std::uint32_t value = 0;
-        if (plainDigits(piece, value))
+        if (takePlainDigits(value, 0))
             return value;
-        return readUIntPiece(field, piece);
+        return readUIntPiece(field, take(field));
+    }
+    // `count` of them into `values`, as readUInt reads each: for the long lists of ids a loaded world reads.
+    void readUInts(std::string_view field, std::uint32_t* values, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            if (!takePlainDigits(values[i], 0)) [[unlikely]]
+                values[i] = readUIntPiece(field, take(field));
     }
     std::int64_t readInt64(std::string_view field);
     std::uint64_t readUInt64(std::string_view field);
@@ -171,6 +184,25 @@ class FieldReader
     // True only for the number 1.
     bool readFlag(std::string_view field) { return readInt(field) == 1; }
     std::string readText(std::string_view field) { return unescapeText(take(field)); }
+    // The same into a string of the caller's, whose room it reuses.
+    void readTextInto(std::string_view field, std::string& text)
+    {
+        if (!hasMore()) [[unlikely]]
+            failMissing(field);
+        // The piece's end and whether it holds an escape, in one scan: most texts hold none.
+        const char* const begin = rest.data();
+        const char* const end = begin + rest.size();
+        const char* at = begin;
+        bool escaped = false;
+        for (; at != end && *at != separator; ++at)
+            escaped |= *at == '%';
+        const std::string_view piece(begin, static_cast<std::size_t>(at - begin));
+        passPiece(at, end);
+        if (escaped)
+            unescapeTextInto(piece, text);
+        else
+            text.assign(piece);
+    }
     std::string_view readRaw(std::string_view field) { return take(field); }
     void skip(std::string_view field) { take(field); }
     // Fails when pieces are left: for records whose every piece is known.
@@ -194,28 +226,47 @@ class FieldReader
     {
         if (!hasMore()) [[unlikely]]
             failMissing(field);
-        --left;
         const char* const begin = rest.data();
         const char* const end = begin + rest.size();
         const char* at = begin;
         while (at != end && *at != separator)
             ++at;
         const std::string_view piece(begin, static_cast<std::size_t>(at - begin));
-        rest = at == end ? std::string_view() : std::string_view(at + 1, static_cast<std::size_t>(end - at - 1));
+        passPiece(at, end);
         return piece;
     }
-    // One to nine decimal digits and nothing else: no overflow is possible, and every rule reads them alike.
-    static bool plainDigits(std::string_view piece, std::uint32_t& value)
+    // Past a piece that ends at `at` (its separator or the text's end).
+    void passPiece(const char* at, const char* end)
     {
-        if (piece.empty() || piece.size() > 9)
+        if (counted != kUncounted)
+            --counted;
+        if (at == end) {
+            exhausted = true;
+            rest = std::string_view();
+        } else {
+            rest = std::string_view(at + 1, static_cast<std::size_t>(end - at - 1));
+        }
+    }
+    // A piece of `sign` "-" then one to nine decimal digits and nothing else is read and passed in one
+    // scan: no overflow is possible, and every rule reads it alike. Any other piece is left for the rules.
+    bool takePlainDigits(std::uint32_t& value, std::size_t sign)
+    {
+        if (exhausted || rest.size() <= sign || (sign != 0 && rest.front() != '-'))
             return false;
+        const char* const begin = rest.data() + sign;
+        const char* const end = rest.data() + rest.size();
+        const char* const stop = end - begin > 9 ? begin + 9 : end;
         std::uint32_t read = 0;
-        for (char c : piece) {
-            const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(c) - '0');
+        const char* at = begin;
+        for (; at != stop; ++at) {
+            const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(*at) - '0');
             if (digit > 9)
-                return false;
+                break;
             read = read * 10 + digit;
         }
+        if (at == begin || (at != end && *at != separator))
+            return false;
+        passPiece(at, end);
         value = read;
         return true;
     }
@@ -223,6 +274,7 @@ class FieldReader
     std::uint32_t readUIntPiece(std::string_view field, std::string_view piece);
     [[noreturn]] void failMissing(std::string_view field) const;
     std::string_view nextPiece() const { return rest.substr(0, rest.find(separator)); }
+    static std::size_t countPieces(std::string_view text, char separator);
     template <typename Number> Number readFloating(std::string_view field);
     void requireWhole(std::string_view field, std::string_view piece) const;
     [[noreturn]] void fail(std::string_view field, std::string_view problem) const;
@@ -233,7 +285,10 @@ class FieldReader
     std::string path;
     // Pieces are cut from the text as they are taken: a list of them cost more than reading them.
     std::string_view rest;
-    std::size_t left = 0;
+    // Counted only when asked: most readers take their pieces and never ask how many are left.
+    static constexpr std::size_t kUncounted = static_cast<std::size_t>(-1);
+    mutable std::size_t counted = kUncounted;
+    bool exhausted = false;
     char separator;
     NumberRule numbers;
 };

@@ -440,6 +440,69 @@ TEST(SaveText, FreeTextRoundTripsWithoutSeparators)
     EXPECT_EQ(in.readText("first"), "a|b");
     EXPECT_EQ(in.readText("second"), "c*d");
     EXPECT_FALSE(in.hasMore());
+
+    // Read into a string that held a longer text before, with and without escapes, and an empty piece.
+    const std::string fields = FieldWriter().addText("Bob|the*Great").addText("").addText("50% off").str();
+    FieldReader into("Test", fields);
+    std::string text = "a text longer than the first one read into it";
+    for (const std::string& expected : {std::string("Bob|the*Great"), std::string(), std::string("50% off")}) {
+        into.readTextInto("text", text);
+        EXPECT_EQ(text, expected);
+    }
+    EXPECT_FALSE(into.hasMore());
+    EXPECT_THROW(into.readTextInto("text", text), SaveTextError);
+}
+
+// The pieces left are counted when first asked, after any number of pieces were taken, and kept right
+// as more are taken by any reader.
+TEST(SaveText, PiecesLeftAreRightWheneverAsked)
+{
+    const std::string text = "1|22||abc|-4|x";
+    for (std::size_t taken = 0; taken <= 6; ++taken) {
+        FieldReader in("Test", text);
+        for (std::size_t i = 0; i < taken; ++i)
+            in.skip("piece");
+        EXPECT_EQ(in.remaining(), 6 - taken) << taken;
+        for (std::size_t left = 6 - taken; left > 0; --left) {
+            EXPECT_TRUE(in.hasMore());
+            EXPECT_EQ(in.remaining(), left);
+            in.readRaw("piece");
+        }
+        EXPECT_FALSE(in.hasMore());
+        EXPECT_EQ(in.remaining(), 0u);
+    }
+    // Numbers read in one scan count as pieces taken like any other.
+    FieldReader numbers("Test", "5|-6|1|8");
+    EXPECT_EQ(numbers.remaining(), 4u);
+    EXPECT_EQ(numbers.readUInt("a"), 5u);
+    EXPECT_EQ(numbers.readInt("b"), -6);
+    EXPECT_EQ(numbers.remaining(), 2u);
+    EXPECT_EQ(numbers.readCount("count", CountRule::Standard), 1u);
+    EXPECT_EQ(numbers.readUInt("c"), 8u);
+    EXPECT_FALSE(numbers.hasMore());
+    EXPECT_THROW(numbers.readUInt("d"), SaveTextError);
+}
+
+// A list of ids reads as its ids one by one would: plain digits, and pieces only the general rules read.
+TEST(SaveText, ListsOfIdsReadAsEachIdAlone)
+{
+    const std::string text = "5|007|4000000000|-3|12x| 9|0|123456789";
+    std::vector<std::uint32_t> alone;
+    FieldReader one("Test", text);
+    while (one.hasMore())
+        alone.push_back(one.readUInt("id"));
+    std::vector<std::uint32_t> listed(alone.size(), 1);
+    FieldReader list("Test", text);
+    list.readUInts("ids", listed.data(), listed.size());
+    EXPECT_EQ(listed, alone);
+    EXPECT_EQ(listed, (std::vector<std::uint32_t>{5, 7, 4000000000u, 4294967293u, 12, 9, 0, 123456789}));
+    EXPECT_FALSE(list.hasMore());
+
+    for (std::string bad : {"1|2", "1|x|3", "1|4294967296|3"}) {
+        FieldReader in("Test", bad);
+        std::uint32_t ids[3] = {};
+        EXPECT_THROW(in.readUInts("ids", ids, 3), SaveTextError) << bad;
+    }
 }
 
 } // namespace

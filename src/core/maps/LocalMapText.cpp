@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -115,7 +116,8 @@ ParsedTiles parseTileText(std::string_view text, int width, int height)
         for (std::string_view layerText : layers) {
             const std::size_t depth = parsed.order.size() - bottom;
             RepeatedGround* last = depth < lastAtHeight.size() ? &lastAtHeight[depth] : nullptr;
-            if (last && last->layer != ParsedTiles::kNoLayer && last->text == layerText) {
+            if (last && last->layer != ParsedTiles::kNoLayer && last->text.size() == layerText.size() &&
+                std::memcmp(last->text.data(), layerText.data(), layerText.size()) == 0) {
                 parsed.order.push_back(last->layer);
                 continue;
             }

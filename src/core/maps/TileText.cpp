@@ -20,43 +20,6 @@ template <typename Number> bool readWhole(std::string_view field, Number& value)
 
 } // namespace
 
-void forEachTileText(
-    std::string_view text, int width, int height,
-    const std::function<void(int x, int y, const std::vector<std::string_view>& layers)>& tile)
-{
-    if (width <= 0 || height <= 0)
-        return;
-    if (!text.empty() && text.back() == '\n')
-        text.remove_suffix(1);
-    if (!text.empty() && text.back() == '\r')
-        text.remove_suffix(1);
-    const std::size_t tiles = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    // Walked piece by piece with one list of layers for every tile: a level holds tens of thousands
-    // of tiles, and a list of its own for each cost more than reading them.
-    std::vector<std::string_view> layers;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < tiles; ++i) {
-        const std::size_t comma = text.find(',', start);
-        const std::string_view piece = text.substr(start, comma == std::string_view::npos ? text.size() - start
-                                                                                          : comma - start);
-        if (!piece.empty()) {
-            layers.clear();
-            std::size_t from = 0;
-            for (std::size_t star = piece.find('*'); star != std::string_view::npos;
-                 star = piece.find('*', from)) {
-                layers.push_back(piece.substr(from, star - from));
-                from = star + 1;
-            }
-            layers.push_back(piece.substr(from));
-            tile(static_cast<int>(i % static_cast<std::size_t>(width)),
-                 static_cast<int>(i / static_cast<std::size_t>(width)), layers);
-        }
-        if (comma == std::string_view::npos)
-            break;
-        start = comma + 1;
-    }
-}
-
 void appendLayerText(std::string& out, const TileLayer& layer)
 {
     appendEscapedText(out, layer.name.str());

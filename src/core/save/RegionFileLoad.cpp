@@ -1,6 +1,7 @@
 // Reading a region file back: its levels, one block each ("NAME:", "DIM:", "Z:", "MAP:" with the tile
 // line, "BREAK"), then its entity blocks; then the region's creatures are put where they can stand.
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <functional>
@@ -11,6 +12,12 @@
 #include <optional>
 #include <shared_mutex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -39,27 +46,36 @@ constexpr int actorPlacementTries = 500;
 
 // Work on the pool for a part of the text, taken by the reader when it reaches that part. Whoever
 // comes first does it: the reader does so itself when no worker has begun, so a busy pool never holds
-// a load up. What the work reads must outlive the task, whose destructor waits for a worker still at it.
+// a load up. The works are handed to the pool in runs (SideRuns), each run's one after the other. What
+// a work reads must outlive its SideRead, whose destructor waits for a worker still at it.
 template <class Result> class SideRead
 {
   public:
     explicit SideRead(std::function<Result()> work) : shared(std::make_shared<Shared>(std::move(work)))
     {
-        try {
-            done = Kelvane::globalThreadPool().push([shared = shared] {
-                if (!shared->claimed.exchange(true))
-                    shared->result = shared->work();
-            });
-        } catch (const std::exception&) {
-            // A pool that stopped: the reader does the work itself.
-        }
+        done = shared->finished.get_future();
     }
     SideRead(const SideRead&) = delete;
     SideRead& operator=(const SideRead&) = delete;
     ~SideRead()
     {
-        if (!taken && shared->claimed.exchange(true) && done.valid())
+        if (!taken && shared->claimed.exchange(true))
             done.wait();
+    }
+
+    // Does the work unless another thread has begun it.
+    std::function<void()> runner() const
+    {
+        return [shared = shared] {
+            if (shared->claimed.exchange(true))
+                return;
+            try {
+                shared->result = shared->work();
+                shared->finished.set_value();
+            } catch (...) {
+                shared->finished.set_exception(std::current_exception());
+            }
+        };
     }
 
     Result take()
@@ -78,10 +94,58 @@ template <class Result> class SideRead
         std::function<Result()> work;
         std::atomic<bool> claimed{false};
         Result result{};
+        std::promise<void> finished;
     };
     std::shared_ptr<Shared> shared;
     std::future<void> done;
     bool taken = false;
+};
+
+// The cores this process may run on.
+std::size_t usableCores()
+{
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<std::size_t>(std::max(CPU_COUNT(&set), 1));
+#endif
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+// Side reads handed to the pool in as many runs as there are cores beside the reader's own: more
+// runs at once than cores only take the reader's core from it, and the reader reaches the parts in
+// order, so each run does its parts in text order.
+class SideRuns
+{
+  public:
+    explicit SideRuns(std::size_t parts) : runs(std::clamp<std::size_t>(usableCores() - 1, 1, std::max<std::size_t>(parts, 1))) {}
+
+    void add(std::function<void()> runner)
+    {
+        runs[next].push_back(std::move(runner));
+        next = (next + 1) % runs.size();
+    }
+    // Left undone when the pool stopped: the reader does every part itself.
+    void start()
+    {
+        for (std::vector<std::function<void()>>& run : runs) {
+            if (run.empty())
+                continue;
+            try {
+                Kelvane::globalThreadPool().push([run = std::move(run)] {
+                    for (const std::function<void()>& part : run)
+                        part();
+                });
+            } catch (const std::exception&) {
+                return;
+            }
+        }
+    }
+
+  private:
+    std::vector<std::vector<std::function<void()>>> runs;
+    std::size_t next = 0;
 };
 
 class RegionFileReader
@@ -108,10 +172,22 @@ class RegionFileReader
                     reader.blocksLock.unlock();
             }
         } settled{*this};
-        const std::size_t blocksStart = startTileReads(text);
-        if (blocksStart != std::string_view::npos)
+        std::vector<std::string_view> tileLines;
+        const std::size_t blocksStart = findTileLines(text, tileLines);
+        // The counts are wanted after the last level, so they come last in their run.
+        SideRuns runs(tileLines.size() + (blocksStart != std::string_view::npos ? 1 : 0));
+        for (std::string_view line : tileLines) {
+            auto read = std::make_unique<SideRead<ParsedTiles>>(
+                [line] { return parseTileText(line, LocalMap::kLevelSide, LocalMap::kLevelSide); });
+            runs.add(read->runner());
+            tileReads.emplace(line.data(), std::move(read));
+        }
+        if (blocksStart != std::string_view::npos) {
             componentCounts.emplace(
                 [this, part = text.substr(blocksStart)] { return blocks.countComponents(part); });
+            runs.add(componentCounts->runner());
+        }
+        runs.start();
         while (!text.empty()) {
             const std::size_t end = text.find('\n');
             std::string_view line = text.substr(0, end);
@@ -139,9 +215,9 @@ class RegionFileReader
         return line;
     }
 
-    // The levels' tile lines, found the way readLine finds them, go to the pool at once: the levels
-    // are independent, and their tiles are most of a region file. Returns where the blocks start.
-    std::size_t startTileReads(std::string_view text)
+    // The levels' tile lines, found the way readLine finds them, for the pool: the levels are
+    // independent, and their tiles are most of a region file. Returns where the blocks start.
+    static std::size_t findTileLines(std::string_view text, std::vector<std::string_view>& tileLines)
     {
         const char* const start = text.data();
         State scan = State::Outside;
@@ -156,9 +232,7 @@ class RegionFileReader
             } else if (line == "BREAK") {
                 scan = State::Outside;
             } else if (scan == State::Tiles) {
-                tileReads.emplace(line.data(), std::make_unique<SideRead<ParsedTiles>>([line] {
-                                      return parseTileText(line, LocalMap::kLevelSide, LocalMap::kLevelSide);
-                                  }));
+                tileLines.push_back(line);
             } else if ((scan == State::LevelName && line == "DIM:") ||
                        (scan == State::Dimensions && line == "Z:") ||
                        (scan == State::LevelZ && line == "MAP:")) {

@@ -173,6 +173,22 @@ void findIdClashes(const std::map<std::string, FileFinding>& findings, std::vect
                                                    files.second, clash.second)});
 }
 
+// Where the next line that is "ENTITY:" (or "ENTITY:\r") starts; npos when none does.
+std::size_t nextBlockStart(std::string_view text)
+{
+    constexpr std::string_view start = "ENTITY:";
+    for (std::size_t at = 0;; ++at) {
+        at = text.find(start, at);
+        if (at == std::string_view::npos)
+            return at;
+        const std::string_view after = text.substr(at + start.size());
+        const bool lineStart = at == 0 || text[at - 1] == '\n';
+        const bool lineEnd = after.empty() || after.front() == '\n' || after.starts_with("\r\n") || after == "\r";
+        if (lineStart && lineEnd)
+            return at;
+    }
+}
+
 } // namespace
 
 std::vector<int> entityBlockIds(std::string_view text)
@@ -182,6 +198,14 @@ std::vector<int> entityBlockIds(std::string_view text)
     bool blocksBegun = false;
     bool header = false;
     while (!text.empty()) {
+        // From the first block on, a component line is never a header: only the lines that follow an
+        // "ENTITY:" need to be read, and a region's blocks hold tens of thousands of component lines.
+        if (blocksBegun && !header) {
+            const std::size_t start = nextBlockStart(text);
+            if (start == std::string_view::npos)
+                break;
+            text.remove_prefix(start);
+        }
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);

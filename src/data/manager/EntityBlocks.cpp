@@ -112,8 +112,9 @@ void applyLineAs(Kelvane::Manager& manager, int entity, const std::string& defin
     constexpr BlockManner manner = blockMannerOf(static_cast<ComponentType>(Kelvane::componentTypeId<T>));
     const bool present = manager.has<T>(entity);
     if constexpr (manner == BlockManner::Marker) {
+        // Made in place: a moved actor's queue allocates again.
         if (!present)
-            manager.addComponent(entity, T{});
+            manager.addComponentFilled<T>(entity, [](T&) {});
     } else if constexpr (manner == BlockManner::Parse || manner == BlockManner::TemplateIfAbsent) {
         if (present) {
             T value = manager.getComponent<T>(entity);
@@ -317,7 +318,7 @@ bool EntityBlockReader::readLine(std::string_view line)
         state = State::Header;
         entity = 0;
         headerRead = false;
-        lastLineType = 0;
+        lineTypes.startBlock();
         return true;
     }
     switch (state) {
@@ -345,6 +346,7 @@ EntityBlockReader::ComponentCounts EntityBlockReader::countComponents(std::strin
     std::array<std::size_t, kComponentTypeCount + 1> lines{};
     std::size_t blocks = 0;
     bool inComponents = false;
+    LineTypeGuess lineTypes;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -353,10 +355,11 @@ EntityBlockReader::ComponentCounts EntityBlockReader::countComponents(std::strin
         if (line == blockStart) {
             ++blocks;
             inComponents = false;
+            lineTypes.startBlock();
         } else if (line == componentsStart) {
             inComponents = true;
         } else if (inComponents) {
-            if (const int type = names.typeOf(line.substr(0, line.find(';'))))
+            if (const int type = lineTypes.typeOf(names, line.substr(0, line.find(';'))))
                 ++lines[static_cast<std::size_t>(type)];
         }
         if (end == std::string_view::npos)
@@ -450,7 +453,7 @@ void EntityBlockReader::readComponent(std::string_view line)
         if (text.find(';') != std::string_view::npos)
             text = {};
     }
-    const int type = typeOfLine(saveName);
+    const int type = lineTypes.typeOf(names, saveName);
     if (type == 0)
         return;
     try {
@@ -461,17 +464,6 @@ void EntityBlockReader::readComponent(std::string_view line)
             ->error("Unable to read the {} line of entity {} in {}, line {}: {}. The line is skipped.",
                     saveName, entity, fileName, lineNumber, error.what());
     }
-}
-
-int EntityBlockReader::typeOfLine(std::string_view saveName)
-{
-    int& guess = typeAfter[static_cast<std::size_t>(lastLineType)];
-    const int type = names.findsType(guess, saveName) ? guess : names.typeOf(saveName);
-    if (type != 0) {
-        guess = type;
-        lastLineType = type;
-    }
-    return type;
 }
 
 void EntityBlockReader::skipBlock(std::string_view problem)

@@ -71,6 +71,29 @@ class ComponentSaveNames
     std::array<bool, kComponentTypeCount + 1> firstOfItsName{};
 };
 
+// The type of a component line's save name, guessed first. Blocks mostly list their types in one
+// order, so the type that followed the last line's type in an earlier block is tried before the table.
+class LineTypeGuess
+{
+  public:
+    int typeOf(const ComponentSaveNames& names, std::string_view saveName)
+    {
+        int& guess = typeAfter[static_cast<std::size_t>(lastLineType)];
+        const int type = names.findsType(guess, saveName) ? guess : names.typeOf(saveName);
+        if (type != 0) {
+            guess = type;
+            lastLineType = type;
+        }
+        return type;
+    }
+    void startBlock() { lastLineType = 0; }
+
+  private:
+    // The type of the block's last component line, 0 before its first; the type seen after each.
+    int lastLineType = 0;
+    std::array<int, kComponentTypeCount + 1> typeAfter{};
+};
+
 // The pieces of a block, for a writer that puts some of its lines together from text kept from an
 // earlier save. The header names the entity and its definition; the entity must have a Name.
 void writeEntityBlockHeader(std::string& text, const Kelvane::Manager& manager, int entity);
@@ -135,9 +158,6 @@ class EntityBlockReader
 
     void readHeader(std::string_view line);
     void readComponent(std::string_view line);
-    // The type of a component line's save name. Blocks mostly list their types in one order, so the
-    // type that followed the last line's type in an earlier block is tried before the table.
-    int typeOfLine(std::string_view saveName);
     void skipBlock(std::string_view problem);
 
     Kelvane::Manager& manager;
@@ -150,9 +170,7 @@ class EntityBlockReader
     // 0 while the current block is skipped.
     int entity = 0;
     std::string definitionId;
-    // The type of the block's last component line, 0 before its first; the type seen after each.
-    int lastLineType = 0;
-    std::array<int, kComponentTypeCount + 1> typeAfter{};
+    LineTypeGuess lineTypes;
     // Notes the id; true when its block came before.
     bool seenBefore(int id);
 

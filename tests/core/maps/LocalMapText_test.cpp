@@ -224,13 +224,19 @@ TEST(TileText, TilesAreWalkedInTextOrderWithTheirLayers)
         std::vector<std::string> calls;
     };
     // A 2 × 2 level: tiles row by row; empty tiles are passed over, pieces past the last tile ignored.
-    const std::vector<Case> cases{
+    std::vector<Case> cases{
         {"a,,b*c,d,e\n", {"0,0:a", "0,1:b/c", "1,1:d"}},
         {"a*,b**c\r\n", {"0,0:a/", "1,0:b//c"}},
         {"", {}},
         {",,,", {}},
         {"a", {"0,0:a"}},
     };
+    // Separators at every place of long layer texts, beside bytes that differ from them only in the high bit.
+    for (std::size_t at = 0; at < 18; ++at) {
+        const std::string before = std::string(at, 'g') + "\xAC\xAA";
+        cases.push_back({before + "*x," + std::string(17, 'h') + "*\xAA" + ",,y" + std::string(at, 'z'),
+                         {"0,0:" + before + "/x", "1,0:" + std::string(17, 'h') + "/\xAA", "1,1:y" + std::string(at, 'z')}});
+    }
     for (const Case& c : cases) {
         std::vector<std::string> calls;
         forEachTileText(c.text, 2, 2, [&](int x, int y, const std::vector<std::string_view>& layers) {
