@@ -164,7 +164,7 @@ std::int32_t saturateToInt32(double value)
     return static_cast<std::int32_t>(value);
 }
 
-// Eight bytes at a time: every reader counts its text's pieces first, and component texts run to
+// Eight bytes at a time: a reader asked for its pieces left counts them, and component texts run to
 // hundreds of bytes.
 std::size_t countSeparators(std::string_view text, char separator)
 {
@@ -383,13 +383,13 @@ FieldWriter& FieldWriter::addRaw(std::string_view field)
 
 FieldReader::FieldReader(std::string_view component, std::string_view text, char separator,
                          NumberRule numbers)
-    : FieldReader(std::string(component), std::string(), text, separator, numbers)
+    : component(component), rest(text), separator(separator), numbers(numbers)
 {
 }
 
-FieldReader::FieldReader(std::string component, std::string path, std::string_view text, char separator,
+FieldReader::FieldReader(std::string_view component, std::string path, std::string_view text, char separator,
                          NumberRule numbers)
-    : component(std::move(component)), path(std::move(path)), rest(text), separator(separator), numbers(numbers)
+    : component(component), path(std::move(path)), rest(text), separator(separator), numbers(numbers)
 {
 }
 
@@ -487,6 +487,13 @@ std::uint64_t FieldReader::readUInt64(std::string_view field)
 
 template <typename Number> Number FieldReader::readFloating(std::string_view field)
 {
+    // Whole numbers of up to nine digits, as most saved floats are, convert exactly as the text
+    // conversion rounds them, without it.
+    std::uint32_t magnitude = 0;
+    if (takePlainDigits(magnitude, 0))
+        return static_cast<Number>(magnitude);
+    if (takePlainDigits(magnitude, 1))
+        return -static_cast<Number>(magnitude);
     const std::string_view piece = take(field);
     std::size_t i = 0;
     while (i < piece.size() && isBlank(piece[i]))

@@ -129,12 +129,18 @@ template <typename Component> std::string fieldTextOf(const Component& component
 class FieldReader
 {
   public:
-    // `text` must outlive the reader and every record taken from it.
+    // `text` and `component` (a name such as "Health") must outlive the reader and every record taken
+    // from it: a loaded world makes a reader for every component it reads, and copies of neither.
     FieldReader(std::string_view component, std::string_view text, char separator = '|',
                 NumberRule numbers = NumberRule::Standard);
     // The pieces are views into the text, so a temporary string would leave them dangling.
     template <typename Text>
     requires std::same_as<Text, std::string> FieldReader(std::string_view component, Text&& text,
+                                                         char separator = '|',
+                                                         NumberRule numbers = NumberRule::Standard)
+    = delete;
+    template <typename Name>
+    requires std::same_as<Name, std::string> FieldReader(Name&& component, std::string_view text,
                                                          char separator = '|',
                                                          NumberRule numbers = NumberRule::Standard)
     = delete;
@@ -218,7 +224,7 @@ class FieldReader
     FieldReader readRecord(std::string_view field, char separator, NumberRule numbers = NumberRule::Standard);
 
   private:
-    FieldReader(std::string component, std::string path, std::string_view text, char separator,
+    FieldReader(std::string_view component, std::string path, std::string_view text, char separator,
                 NumberRule numbers);
 
     // Inline, with a plain scan: most pieces are a few digits, and a text has hundreds of them.
@@ -281,7 +287,7 @@ class FieldReader
     [[noreturn]] void failPiece(std::string_view field, std::string_view problem,
                                 std::string_view piece) const;
 
-    std::string component;
+    std::string_view component;
     std::string path;
     // Pieces are cut from the text as they are taken: a list of them cost more than reading them.
     std::string_view rest;

@@ -1,6 +1,8 @@
 #include "components/SaveText.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -324,6 +326,26 @@ TEST(SaveText, FloatsFollowTheTextToFloatConversion)
     for (std::string bad : {"", "abc", "+-1", "1e50", "-1e50", "."}) {
         FieldReader in("Test", bad);
         EXPECT_THROW(in.readFloat("number"), SaveTextError) << '"' << bad << '"';
+    }
+}
+
+// Whole numbers take a shorter way to a float: it must round as the text conversion does, past the
+// floats' whole numbers too, and keep the sign of "-0".
+TEST(SaveText, WholeNumberFloatsMatchTheTextConversion)
+{
+    for (std::string piece : {"0", "-0", "7", "-7", "0042", "16777216", "16777217", "16777219", "-16777217",
+                              "123456789", "999999999", "-999999999", "1000000000", "4294967297"}) {
+        float expectedFloat = 0;
+        double expectedDouble = 0;
+        std::from_chars(piece.data(), piece.data() + piece.size(), expectedFloat);
+        std::from_chars(piece.data(), piece.data() + piece.size(), expectedDouble);
+        const std::string twice = piece + "|" + piece;
+        FieldReader in("Test", twice);
+        const float read = in.readFloat("float");
+        EXPECT_EQ(read, expectedFloat) << piece;
+        EXPECT_EQ(std::signbit(read), std::signbit(expectedFloat)) << piece;
+        EXPECT_EQ(in.readDouble("double"), expectedDouble) << piece;
+        EXPECT_FALSE(in.hasMore()) << piece;
     }
 }
 
