@@ -57,6 +57,10 @@ const NamedCountList& regionNature(int region)
     return regions[static_cast<std::size_t>(region)].features;
 }
 
+} // namespace
+
+namespace production {
+
 // A product of a building as its workers make it: where it goes in the family's stock and what it feeds
 // (0 when it is no food).
 struct ProductStock
@@ -78,6 +82,25 @@ struct NamedInput
     int* demand = nullptr;
 };
 
+// A production entry of one building with what its workers look up alike: gathering days follow from
+// the region alone, and the settlement's stock of its first product is where scarcity is read.
+struct EntryStock
+{
+    int gatheringDays = 0;
+    const double* settlementStock = nullptr;
+    std::vector<ProductStock> products;
+    // By input, in the entry's order.
+    std::vector<NamedInput> inputs;
+};
+
+} // namespace production
+
+namespace {
+
+using production::EntryStock;
+using production::NamedInput;
+using production::ProductStock;
+
 template <class Value>
 Value* entryOf(std::map<std::string, Value>& entries, const std::string& id, Value*& known)
 {
@@ -96,27 +119,22 @@ Value& madeEntryOf(std::map<std::string, Value>& entries, const std::string& id,
     return *known;
 }
 
-// A production entry of one building with what its workers look up alike: gathering days follow from
-// the region alone, and the settlement's stock of its first product is where scarcity is read.
-struct EntryStock
-{
-    int gatheringDays = 0;
-    const double* settlementStock = nullptr;
-    std::vector<ProductStock> products;
-    // By input, in the entry's order.
-    std::vector<NamedInput> inputs;
-};
-
 // The stock entries stay where they are while the building's workers make things: nothing removes one.
-std::vector<EntryStock> entryStocks(const BuildingDefinition& building, Faction& family, Faction& settlement,
-                                    int days, const NamedCountList& nature, const NameTable& foods,
-                                    ResourceTypes& types)
+// One entry of `entries` for each production of the building, its lists keeping the room the
+// buildings before gave them.
+void fillEntryStocks(std::vector<EntryStock>& entries, const BuildingDefinition& building, Faction& family,
+                     Faction& settlement, int days, const NamedCountList& nature, const NameTable& foods,
+                     ResourceTypes& types)
 {
-    std::vector<EntryStock> entries;
-    entries.reserve(building.productions.size());
-    for (const ProductionEntry& entry : building.productions) {
-        EntryStock& stock = entries.emplace_back();
-        stock.inputs.resize(entry.inputs.size());
+    if (entries.size() < building.productions.size())
+        entries.resize(building.productions.size());
+    for (std::size_t index = 0; index < building.productions.size(); ++index) {
+        const ProductionEntry& entry = building.productions[index];
+        EntryStock& stock = entries[index];
+        stock.gatheringDays = 0;
+        stock.settlementStock = nullptr;
+        stock.products.clear();
+        stock.inputs.assign(entry.inputs.size(), NamedInput{});
         if (entry.inputs.empty())
             stock.gatheringDays = productionDays(days, settlement, entry, nature, types);
         for (const ProductOutput& product : entry.products) {
@@ -129,7 +147,6 @@ std::vector<EntryStock> entryStocks(const BuildingDefinition& building, Faction&
                 made.nutrition = *food;
         }
     }
-    return entries;
 }
 
 } // namespace
@@ -280,6 +297,10 @@ int productionDays(int days, const Faction& settlement, const ProductionEntry& e
                          [&](std::size_t input) { return stockOf(settlement, entry.inputs[input].id); });
 }
 
+BuildingProductionSimulator::BuildingProductionSimulator(Manager& manager) : manager(manager) {}
+
+BuildingProductionSimulator::~BuildingProductionSimulator() = default;
+
 void BuildingProductionSimulator::run(int days)
 {
     FactionRegistry& factions = FactionRegistry::instance();
@@ -357,7 +378,8 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
     const NamedCountList& nature = regionNature(settlement.region);
     // Every product has its stock entries, empty ones added once for all workers: no entry's days
     // change by them.
-    std::vector<EntryStock> stocks = entryStocks(building, family, settlement, days, nature, foods, types);
+    fillEntryStocks(entries, building, family, settlement, days, nature, foods, types);
+    std::vector<EntryStock>& stocks = entries;
     // The building and family as every line of its workers names them, written once.
     where.clear();
     const auto workedAt = [&]() -> const std::string& {

@@ -21,6 +21,10 @@
 #include "data/manager/Manager.h"
 #include "history/SimulatorInterface.h"
 
+namespace production {
+struct EntryStock;
+}
+
 struct FactionStatistics;
 struct NamedCountList;
 struct ProductionEntry;
@@ -61,7 +65,8 @@ int productionDays(int days, const Faction& settlement, const ProductionEntry& e
 class BuildingProductionSimulator : public SimulatorInterface
 {
   public:
-    explicit BuildingProductionSimulator(Manager& manager = Manager::instance()) : manager(manager) {}
+    explicit BuildingProductionSimulator(Manager& manager = Manager::instance());
+    ~BuildingProductionSimulator() override;
     void run(int days) override;
 
   private:
@@ -84,4 +89,6 @@ class BuildingProductionSimulator : public SimulatorInterface
     std::string where;
     std::vector<std::size_t> candidates;
     std::vector<int> candidateDays;
+    // What each production of the building in hand finds in the stocks, by production.
+    std::vector<production::EntryStock> entries;
 };

@@ -256,6 +256,29 @@ TEST_F(BuildingProduction, TwoWorkersShareTheStockOneAfterTheOther)
     EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 
+// One building after another in a run: each works from its own settlement's stock and fills its own
+// family's, whatever the building before it found.
+TEST_F(BuildingProduction, EachBuildingWorksFromItsOwnSettlementsStock)
+{
+    const int east = settlement(1);
+    const int west = settlement(2);
+    const int eastHome = family(east, 100000);
+    const int westHome = family(west, 100000);
+    producer(eastHome, "mill", 1, {person(eastHome, 1, 30)},
+             {making("bread", 1.0, {{"grain", -1, 2}}), making("porridge", 1.0, {{"oats", -1, 1}})});
+    producer(westHome, "bakery", 1, {person(westHome, 1, 30)}, {making("bread", 1.0, {{"grain", -1, 1}})});
+    stock(east, {{"grain", 8.0}, {"oats", 100.0}});
+    stock(west, {{"grain", 30.0}});
+    run(10);
+
+    EXPECT_DOUBLE_EQ(held(familyRecord(eastHome), "bread"), 4.0) << "the 4 days its 8 grain allow";
+    EXPECT_DOUBLE_EQ(held(familyRecord(eastHome), "porridge"), 0.0);
+    EXPECT_DOUBLE_EQ(held(familyRecord(westHome), "bread"), 10.0);
+    EXPECT_DOUBLE_EQ(held(settlementRecord(east), "grain"), 0.0);
+    EXPECT_DOUBLE_EQ(held(settlementRecord(west), "grain"), 20.0);
+    EXPECT_DOUBLE_EQ(held(settlementRecord(east), "oats"), 100.0);
+}
+
 TEST_F(BuildingProduction, TheScarcestProductIsMade)
 {
     nature(1, {"berry", "grain"});
