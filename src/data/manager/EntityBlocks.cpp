@@ -419,7 +419,7 @@ void EntityBlockReader::readHeader(std::string_view line)
         return;
     }
     entity = id;
-    definitionId = unescapeText(line.substr(separator + 1));
+    unescapeTextInto(line.substr(separator + 1), definitionId);
     manager.registerEntity(entity);
     // Raised at once, so that no entity made later can be given an id a restored one holds.
     if (static_cast<std::uint32_t>(manager.entityCounter) < static_cast<std::uint32_t>(entity))

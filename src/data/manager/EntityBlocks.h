@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -49,8 +50,11 @@ class ComponentSaveNames
     // Whether typeOf(saveName) is `type`, by one compare: for a reader that guesses a line's type.
     bool findsType(int type, std::string_view saveName) const
     {
-        return type >= 1 && type <= kComponentTypeCount && firstOfItsName[static_cast<std::size_t>(type)] &&
-               names[static_cast<std::size_t>(type)] == saveName;
+        if (type < 1 || type > kComponentTypeCount || !firstOfItsName[static_cast<std::size_t>(type)])
+            return false;
+        // Compared as bytes: the strings' own compare is a call of its own, once per component line.
+        const std::string& name = names[static_cast<std::size_t>(type)];
+        return name.size() == saveName.size() && std::memcmp(name.data(), saveName.data(), name.size()) == 0;
     }
 
   private:
