@@ -42,9 +42,8 @@ class OpenList
     // Empties the list for a new search over fresh nodes; its room is kept.
     void clear()
     {
-        for (std::size_t f = lowest_; f <= highest_ && f < heads_.size(); ++f)
+        for (std::size_t f = cursor_; f <= highest_ && f < heads_.size(); ++f)
             heads_[f] = -1;
-        lowest_ = kBucketCount;
         highest_ = 0;
         cursor_ = kBucketCount;
         links_.clear();
@@ -121,8 +120,9 @@ class OpenList
         return static_cast<std::uint64_t>(record.f()) << 32 | static_cast<std::uint32_t>(~record.stamp);
     }
 
-    // Small enough to be inlined where a search queues its neighbours; the rest is kept apart.
-    void enqueue(int node)
+    // Inlined where a search queues its neighbours (left to itself the compiler calls it, and the call
+    // cost a third of it); the rest is kept apart.
+    [[gnu::always_inline]] void enqueue(int node)
     {
         SearchNode& record = nodes_[static_cast<std::size_t>(node)];
         record.stamp = stamp_++;
@@ -152,7 +152,6 @@ class OpenList
     {
         links_.push_back({node, nodes_[static_cast<std::size_t>(node)].stamp, heads_[f]});
         heads_[f] = static_cast<int>(links_.size() - 1);
-        lowest_ = f < lowest_ ? f : lowest_;
         highest_ = f > highest_ ? f : highest_;
         cursor_ = f < cursor_ ? f : cursor_;
     }
@@ -160,7 +159,7 @@ class OpenList
     // Every live entry into the heap; the stacks are left empty.
     void moveToHeap()
     {
-        for (std::size_t f = lowest_; f <= highest_ && f < heads_.size(); ++f) {
+        for (std::size_t f = cursor_; f <= highest_ && f < heads_.size(); ++f) {
             for (int link = heads_[f]; link >= 0; link = links_[static_cast<std::size_t>(link)].next) {
                 const Link& entry = links_[static_cast<std::size_t>(link)];
                 const SearchNode& record = nodes_[static_cast<std::size_t>(entry.node)];
@@ -171,7 +170,6 @@ class OpenList
             }
             heads_[f] = -1;
         }
-        lowest_ = kBucketCount;
         highest_ = 0;
         links_.clear();
         useHeap_ = true;
@@ -218,8 +216,8 @@ class OpenList
     // Per f: the top entry of its stack, -1 when empty.
     std::vector<int> heads_;
     std::vector<Link> links_;
-    // The f range the stacks have used since the last clear, and no non-empty stack lies below cursor_.
-    std::uint32_t lowest_ = kBucketCount;
+    // No stack above highest_ has been used since the last clear, and none below cursor_ holds an
+    // entry: the stacks between are all that clearing and the move to the heap need to visit.
     std::uint32_t highest_ = 0;
     std::uint32_t cursor_ = kBucketCount;
     std::vector<Entry> heap_;

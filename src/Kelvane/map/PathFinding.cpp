@@ -71,10 +71,10 @@ class SearchSpace
     bool isOpen(CellState state) const { return state == openState(); }
     CellState openState() const { return CellState(static_cast<std::uint8_t>(base_) + 1); }
     CellState closedState() const { return CellState(static_cast<std::uint8_t>(base_) + 2); }
-    void setOpen(int cell, int node)
+    void setOpen(int cell, int node, std::uint32_t g)
     {
         states_[static_cast<std::size_t>(cell)] = openState();
-        openAt_[static_cast<std::size_t>(cell)] = {node, nodes[static_cast<std::size_t>(node)].g};
+        openAt_[static_cast<std::size_t>(cell)] = {node, g};
     }
     // The cell must not be closed yet.
     void close(int cell)
@@ -320,7 +320,7 @@ searchLevel(const PathGraph& graph, Estimate estimate, std::vector<GridPosition>
                 continue;
             }
             const int node = space.addNode(current, g, estimate(next, goal), tile, x, y);
-            space.setOpen(tile, node);
+            space.setOpen(tile, node, g);
             open.push(node);
         }
         if (space.closedCount() >= static_cast<std::size_t>(limit) || open.empty())
@@ -549,7 +549,7 @@ std::vector<int>& findGridPath(const GridPathGraph& graph, std::vector<int>& res
                 continue;
             }
             const int node = space.addNode(current, g, graph.heuristic(next, goal, width), next, 0, 0);
-            space.setOpen(next, node);
+            space.setOpen(next, node, g);
             open.push(node);
         }
         if (space.closedCount() >= static_cast<std::size_t>(limit) || open.empty())
