@@ -5,7 +5,8 @@
 // creatures; 100 with the per-creature logs written; 1,000 with the player ringed by deer, so the
 // wolves find no way to it. The frame budget of 16.7 ms is the baseline: "of_budget" is the turn's
 // share of it; the plain, the ringed and the settlement turn are wanted within 12 ms ("of_target"), and the counters give the time of sight and of path searches, and the A* expansions,
-// apart. A turn is timed by the thread's processor time; every run of a row must end as the first.
+// apart. A turn is timed by the thread's processor time; every run of a row must end as the first ("scene", the low half of
+// its end's hash, compares two builds).
 //
 // A settlement row: 300 members of 20 work buildings, each with a workbench and a bed of their own, a
 // third of them fishers with spots over water at the level's edge and some militia patrolling, among
@@ -120,6 +121,8 @@ class SameEveryRun
             first_ = hash;
         return *first_ == hash;
     }
+    // The low half of the first run's hash, as a counter: two builds of the same row compare by it.
+    double shown() const { return first_ ? static_cast<double>(*first_ & 0xffffffffu) : 0.0; }
 
   private:
     std::optional<std::uint64_t> first_;
@@ -274,6 +277,7 @@ void runTurns(benchmark::State& state, const TurnScene& scene, bool logging)
     state.counters["path_ms"] = pathMs / runs;
     state.counters["searches"] = searches / runs;
     state.counters["expansions"] = expansions / runs;
+    state.counters["scene"] = repeats.shown();
 }
 
 void BM_CreatureTurn(benchmark::State& state)
@@ -423,6 +427,7 @@ void BM_SettlementTurn(benchmark::State& state)
     state.counters["drink_scans"] = static_cast<double>(scans.drinkFromMap) / runs;
     state.counters["fishing_scans"] = static_cast<double>(scans.fishing) / runs;
     state.counters["building_scans"] = static_cast<double>(scans.building) / runs;
+    state.counters["scene"] = repeats.shown();
 }
 
 void BM_SettlementCrowdLooksAgain(benchmark::State& state)

@@ -92,6 +92,48 @@ inline int rowWithinRadius(int radiusSquared, int j)
     return m;
 }
 
+// Row j's first cell within the radius, -rowWithinRadius(radius², j), for the radii most views have:
+// the square root per row cost more than a short row's cells.
+class RowReach
+{
+  public:
+    static constexpr int kRadii = RowSlopes::kRows;
+    // Indexed by j from 0 to radius - 1; null for a radius beyond the table.
+    static const int* firsts(int radius)
+    {
+        if (radius < 0 || radius > kRadii)
+            return nullptr;
+        static const RowReach table;
+        return table.firsts_.data() + static_cast<std::size_t>(radius) * kRadii;
+    }
+
+  private:
+    RowReach() : firsts_(static_cast<std::size_t>(kRadii + 1) * kRadii, 0)
+    {
+        for (int radius = 0; radius <= kRadii; ++radius)
+            for (int j = 0; j < radius; ++j)
+                firsts_[static_cast<std::size_t>(radius) * kRadii + static_cast<std::size_t>(j)] =
+                    -rowWithinRadius(radius * radius, j);
+    }
+    std::vector<int> firsts_;
+};
+
+namespace shadow_cast_detail {
+
+// A row's cell slopes by dx: from the table, or by division for rows beyond it.
+struct TableSlopes
+{
+    const RowSlopes::Cell* row;
+    RowSlopes::Cell operator()(int dx) const { return row[dx]; }
+};
+struct DividedSlopes
+{
+    int j;
+    RowSlopes::Cell operator()(int dx) const { return RowSlopes::cell(dx, j); }
+};
+
+} // namespace shadow_cast_detail
+
 // `cell(tile, x, y, withinRadius, number)` is called once for every cell met and answers whether the
 // cell blocks; what the cell is for a view, when `withinRadius`, is the caller's. One call per cell lets
 // a caller read what it keeps of a tile once for both questions.
@@ -107,6 +149,7 @@ void shadowCast(const Kelvane::GridPosition& origin, int radius, int row, float 
     float newStart = 0.0f;
     const int radiusSquared = radius * radius;
     const RowSlopes::Cell* const rows = RowSlopes::rows();
+    const int* const reach = RowReach::firsts(radius);
     // Held apart from the caller's memory, which the cell calls may write: a cell's offset is then the
     // last one's plus a step.
     const int xx = octant.xx;
@@ -123,41 +166,51 @@ void shadowCast(const Kelvane::GridPosition& origin, int radius, int row, float 
     // radius: the rows end before it, and the last one leaves out its cells beyond the radius.
     for (int j = row; j < radius; ++j) {
         bool blocked = false;
-        const RowSlopes::Cell* slopes = j <= RowSlopes::kRows ? RowSlopes::row(rows, j) : nullptr;
-        const int firstWithin = -rowWithinRadius(radiusSquared, j);
-        const bool checkBlind = j == 1 && anyBlind;
+        const int firstWithin = reach != nullptr ? reach[j] : -rowWithinRadius(radiusSquared, j);
         const int firstCell = j == radius - 1 ? std::max(-j, firstWithin) : -j;
-        int x = firstCell * xx - j * xy;
-        int y = firstCell * yx - j * yy;
-        int number = originNumber + x * column + y * strides.row;
-        for (int dx = firstCell; dx <= 0; ++dx, x += xx, y += yx, number += numberStep) {
-            const RowSlopes::Cell slope = slopes ? slopes[dx] : RowSlopes::cell(dx, j);
-            const float lSlope = slope.left;
-            const float rSlope = slope.right;
-            if (start < rSlope)
-                continue;
-            if (end > lSlope)
-                break;
-            if (checkBlind) {
-                for (const glm::ivec3& offset : blind)
-                    if (offset.x == x && offset.y == y && offset.z == 0)
-                        return;
-            }
-            const Kelvane::GridPosition tile{originX + x, originY + y, origin.z};
-            const bool solid = cell(tile, x, y, dx >= firstWithin, number);
-            if (blocked) {
-                if (solid) {
-                    newStart = rSlope;
-                } else {
-                    blocked = false;
-                    start = newStart;
+        // Answers false when a blind offset ends the cast.
+        auto castRow = [&](auto slopeOf) {
+            int dx = firstCell;
+            // The cells lying wholly past the start come first: the right edges fall from cell to
+            // cell, and the start moves only back to the right edge of a cell met before in the row.
+            while (dx <= 0 && start < slopeOf(dx).right)
+                ++dx;
+            int x = dx * xx - j * xy;
+            int y = dx * yx - j * yy;
+            // The row's cells from the first blind one on are not met.
+            int blindCell = 1;
+            if (j == 1 && anyBlind)
+                for (int bx = dx, cx = x, cy = y; bx <= 0 && blindCell == 1; ++bx, cx += xx, cy += yx)
+                    for (const glm::ivec3& offset : blind)
+                        if (offset.x == cx && offset.y == cy && offset.z == 0)
+                            blindCell = bx;
+            int number = originNumber + x * column + y * strides.row;
+            for (; dx < blindCell; ++dx, x += xx, y += yx, number += numberStep) {
+                const float lSlope = slopeOf(dx).left;
+                if (end > lSlope)
+                    return true;
+                const Kelvane::GridPosition tile{originX + x, originY + y, origin.z};
+                const bool solid = cell(tile, x, y, dx >= firstWithin, number);
+                if (blocked) {
+                    if (solid) {
+                        newStart = slopeOf(dx).right;
+                    } else {
+                        blocked = false;
+                        start = newStart;
+                    }
+                } else if (solid) {
+                    blocked = true;
+                    shadowCast(origin, radius, j + 1, start, lSlope, octant, blind, strides, cell);
+                    newStart = slopeOf(dx).right;
                 }
-            } else if (solid) {
-                blocked = true;
-                shadowCast(origin, radius, j + 1, start, lSlope, octant, blind, strides, cell);
-                newStart = rSlope;
             }
-        }
+            // A blind cell past the end of the row is not met either.
+            return dx > 0 || end > slopeOf(dx).left;
+        };
+        const bool goesOn = j <= RowSlopes::kRows ? castRow(shadow_cast_detail::TableSlopes{RowSlopes::row(rows, j)})
+                                                  : castRow(shadow_cast_detail::DividedSlopes{j});
+        if (!goesOn)
+            return;
         if (blocked)
             break;
     }

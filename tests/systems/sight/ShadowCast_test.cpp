@@ -50,7 +50,8 @@ TEST(ShadowCastTest, CellsCarryTheirTilesNumbersAndRadiusTest)
 
 // The cast as first written: every row up to the radius, every cell of each, slopes by division.
 template <typename Cell>
-void plainCast(int radius, int row, float start, float end, const Octant& octant, Cell& cell)
+void plainCast(int radius, int row, float start, float end, const Octant& octant, Cell& cell,
+               const std::vector<glm::ivec3>& blind = {})
 {
     if (start < end)
         return;
@@ -66,6 +67,9 @@ void plainCast(int radius, int row, float start, float end, const Octant& octant
                 break;
             const int x = dx * octant.xx - j * octant.xy;
             const int y = dx * octant.yx - j * octant.yy;
+            for (const glm::ivec3& offset : blind)
+                if (offset.x == x && offset.y == y && offset.z == 0)
+                    return;
             const bool solid = cell(x, y, dx * dx + j * j < radius * radius);
             if (blocked) {
                 if (solid) {
@@ -76,7 +80,7 @@ void plainCast(int radius, int row, float start, float end, const Octant& octant
                 }
             } else if (solid) {
                 blocked = true;
-                plainCast(radius, j + 1, start, lSlope, octant, cell);
+                plainCast(radius, j + 1, start, lSlope, octant, cell, blind);
                 newStart = rSlope;
             }
         }
@@ -114,6 +118,42 @@ TEST(ShadowCastTest, CellsWithinTheRadiusAreMetAsByACastThroughEveryCell)
                 };
                 shadowCast(origin, radius, 1, 1.0f, 0.0f, octant, {}, cell);
                 EXPECT_EQ(met, expected) << "radius " << radius << ", one wall in " << density;
+            }
+        }
+}
+
+// A blind offset ends an octant where the plain cast meets it, also past walls in the first rows and
+// beyond the rows of the slope table; one a level up ends nothing.
+TEST(ShadowCastTest, BlindOffsetsEndTheCastWhereTheyAreMet)
+{
+    const std::vector<std::vector<glm::ivec3>> blindSets{
+        {{1, 0, 0}}, {{0, 1, 0}, {-1, -1, 0}}, {{1, 1, 0}, {-1, 1, 0}, {0, -1, 0}}, {{1, 0, 1}}, {{-1, 0, 0}, {1, -1, 0}}};
+    std::mt19937 random(5);
+    const Kelvane::GridPosition origin{0, 0, 0};
+    for (int radius : {2, 3, 8, 15, 66, 70})
+        for (const std::vector<glm::ivec3>& blind : blindSets) {
+            std::set<std::pair<int, int>> walls;
+            for (int x = -radius - 1; x <= radius + 1; ++x)
+                for (int y = -radius - 1; y <= radius + 1; ++y)
+                    if (random() % 6 == 0 && (x != 0 || y != 0))
+                        walls.insert({x, y});
+            for (const Octant& octant : kOctants) {
+                std::vector<std::pair<int, int>> expected;
+                auto plain = [&](int x, int y, bool withinRadius) {
+                    if (withinRadius)
+                        expected.emplace_back(x, y);
+                    return walls.count({x, y}) != 0;
+                };
+                plainCast(radius, 1, 1.0f, 0.0f, octant, plain, blind);
+                std::vector<std::pair<int, int>> met;
+                auto cell = [&](const Kelvane::GridPosition&, int x, int y, bool withinRadius) {
+                    if (withinRadius)
+                        met.emplace_back(x, y);
+                    return walls.count({x, y}) != 0;
+                };
+                shadowCast(origin, radius, 1, 1.0f, 0.0f, octant, blind, cell);
+                EXPECT_EQ(met, expected) << "radius " << radius << ", blind " << blind.size() << " first "
+                                         << blind[0].x << "," << blind[0].y << "," << blind[0].z;
             }
         }
 }
