@@ -4,9 +4,10 @@
 // wolves that know of the player and close in from 5 to 60 tiles away. Rows: 1,000, 100 and 10
 // creatures; 100 with the per-creature logs written; 1,000 with the player ringed by deer, so the
 // wolves find no way to it. The frame budget of 16.7 ms is the baseline: "of_budget" is the turn's
-// share of it; the plain, the ringed and the settlement turn are wanted within 12 ms ("of_target"), and the counters give the time of sight and of path searches, and the A* expansions,
-// apart. A turn is timed by the thread's processor time; every run of a row must end as the first ("scene", the low half of
-// its end's hash, compares two builds).
+// share of it; the plain, the ringed and the settlement turn are wanted within 12 ms ("of_target"), and the
+// counters give the time of sight and of path searches, and the A* expansions, apart. A turn is timed by the
+// thread's processor time; every run of a row must end as the first ("scene", the low half of its end's hash,
+// compares two builds).
 //
 // A settlement row: 300 members of 20 work buildings, each with a workbench and a bed of their own, a
 // third of them fishers with spots over water at the level's edge and some militia patrolling, among

@@ -115,7 +115,7 @@ void AIFieldOfView::look(int viewer, ArtificialIntelligence& ai, Actor& actor,
     // Views reaching off the level take the bounds test on every tile and are cast each time.
     if (radius < 0 || !passTiles_.holdsSquare(origin, radius)) {
         for (const Octant& octant : kOctants)
-            castSight(viewer, ai, actor, origin, radius, 1, 1.0f, 0.0f, octant, blind_, infravision);
+            castBounded(viewer, ai, actor, origin, radius, 1, 1.0f, 0.0f, octant, blind_, infravision);
         return;
     }
     KeptView& kept = keptViews_[viewer];
@@ -169,6 +169,14 @@ void AIFieldOfView::castSight(int viewer, ArtificialIntelligence& ai, Actor& act
         castHeld(viewer, ai, actor, origin, radius, row, start, end, std::span(&octant, 1), blind, infravision);
         return;
     }
+    castBounded(viewer, ai, actor, origin, radius, row, start, end, octant, blind, infravision);
+}
+
+void AIFieldOfView::castBounded(int viewer, ArtificialIntelligence& ai, Actor& actor,
+                                const Kelvane::GridPosition& origin, int radius, int row, float start,
+                                float end, const Octant& octant, const std::vector<glm::ivec3>& blind,
+                                bool infravision)
+{
     if (inPass_ && sweep_) {
         passTiles_.readBox(sweepBox_);
         sweep_ = false;

@@ -51,6 +51,10 @@ class AIFieldOfView : public FieldOfView
     // Set while the pass still owes its one sweep of the tiles around the crowd looking.
     bool sweep_ = false;
     PassSightTiles::Box sweepBox_;
+    // Casts an octant of a view on the level entered, testing every tile against its bounds.
+    void castBounded(int viewer, ArtificialIntelligence& ai, Actor& actor,
+                     const Kelvane::GridPosition& origin, int radius, int row, float start, float end,
+                     const Octant& octant, const std::vector<glm::ivec3>& blind, bool infravision);
     // Casts the octants of a view whose square the level entered holds.
     void castHeld(int viewer, ArtificialIntelligence& ai, Actor& actor, const Kelvane::GridPosition& origin,
                   int radius, int row, float start, float end, std::span<const Octant> octants,

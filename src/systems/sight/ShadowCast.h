@@ -207,8 +207,9 @@ void shadowCast(const Kelvane::GridPosition& origin, int radius, int row, float 
             // A blind cell past the end of the row is not met either.
             return dx > 0 || end > slopeOf(dx).left;
         };
-        const bool goesOn = j <= RowSlopes::kRows ? castRow(shadow_cast_detail::TableSlopes{RowSlopes::row(rows, j)})
-                                                  : castRow(shadow_cast_detail::DividedSlopes{j});
+        const bool goesOn = j <= RowSlopes::kRows
+                                ? castRow(shadow_cast_detail::TableSlopes{RowSlopes::row(rows, j)})
+                                : castRow(shadow_cast_detail::DividedSlopes{j});
         if (!goesOn)
             return;
         if (blocked)

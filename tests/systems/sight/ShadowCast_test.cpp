@@ -126,8 +126,11 @@ TEST(ShadowCastTest, CellsWithinTheRadiusAreMetAsByACastThroughEveryCell)
 // beyond the rows of the slope table; one a level up ends nothing.
 TEST(ShadowCastTest, BlindOffsetsEndTheCastWhereTheyAreMet)
 {
-    const std::vector<std::vector<glm::ivec3>> blindSets{
-        {{1, 0, 0}}, {{0, 1, 0}, {-1, -1, 0}}, {{1, 1, 0}, {-1, 1, 0}, {0, -1, 0}}, {{1, 0, 1}}, {{-1, 0, 0}, {1, -1, 0}}};
+    const std::vector<std::vector<glm::ivec3>> blindSets{{{1, 0, 0}},
+                                                         {{0, 1, 0}, {-1, -1, 0}},
+                                                         {{1, 1, 0}, {-1, 1, 0}, {0, -1, 0}},
+                                                         {{1, 0, 1}},
+                                                         {{-1, 0, 0}, {1, -1, 0}}};
     std::mt19937 random(5);
     const Kelvane::GridPosition origin{0, 0, 0};
     for (int radius : {2, 3, 8, 15, 66, 70})
