@@ -1,7 +1,9 @@
 #include "Kelvane/map/GridShapes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numbers>
 
@@ -27,6 +29,96 @@ void sortAndDeduplicate(PositionList& positions)
                      [](const GridPosition& a, const GridPosition& b) { return sortKey(a) < sortKey(b); });
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
 }
+
+// The midpoint circle's steps past its four axis cells: `step(x, y)` for each octant's offset.
+template <typename Step>
+void forCircleSteps(int radius, Step step)
+{
+    int d = 3 - 2 * radius;
+    int x = 0;
+    int y = radius;
+    do {
+        if (d <= 0)
+            d += 4 * x + 10;
+        else {
+            d += 4 * x - 4 * y + 18;
+            --y;
+        }
+        ++x;
+        step(x, y);
+    } while (y >= x);
+}
+
+// Below this radius no two cells around one centre share a sort key: sorted by key, a shape's cells
+// lie row by row, each row by column. Such a shape is marked on a square around its centre and read in
+// that order, which gives what the sort gave without sorting.
+constexpr int kMarkedRadius = 32;
+
+class ShapeMarks
+{
+  public:
+    explicit ShapeMarks(int radius) : radius_(radius), side_(2 * radius + 1)
+    {
+        std::fill_n(marks_.begin(), side_ * side_, std::uint8_t{0});
+    }
+
+    void markSquare()
+    {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                mark(dx, dy);
+    }
+    void markCircle()
+    {
+        mark(0, radius_);
+        mark(radius_, 0);
+        mark(-radius_, 0);
+        mark(0, -radius_);
+        forCircleSteps(radius_, [this](int x, int y) {
+            mark(x, y);
+            mark(y, x);
+            mark(-y, x);
+            mark(-x, y);
+            mark(-x, -y);
+            mark(-y, -x);
+            mark(y, -x);
+            mark(x, -y);
+        });
+    }
+    void markDisc()
+    {
+        for (int dy = -radius_; dy <= radius_; ++dy)
+            for (int dx = -radius_; dx <= radius_; ++dx)
+                if (dx * dx + dy * dy <= radius_ * radius_)
+                    mark(dx, dy);
+    }
+
+    PositionList cells(const GridPosition& centre) const
+    {
+        PositionList out;
+        out.reserve(static_cast<std::size_t>(marked_));
+        for (int dy = -radius_; dy <= radius_; ++dy) {
+            const std::uint8_t* row = &marks_[static_cast<std::size_t>((dy + radius_) * side_)];
+            for (int dx = -radius_; dx <= radius_; ++dx)
+                if (row[dx + radius_] != 0)
+                    out.emplace_back(centre.x + dx, centre.y + dy, centre.z);
+        }
+        return out;
+    }
+
+  private:
+    void mark(int dx, int dy)
+    {
+        std::uint8_t& cell = marks_[static_cast<std::size_t>((dy + radius_) * side_ + dx + radius_)];
+        marked_ += cell == 0 ? 1 : 0;
+        cell = 1;
+    }
+
+    int radius_;
+    int side_;
+    int marked_ = 0;
+    std::array<std::uint8_t, (2 * kMarkedRadius - 1) * (2 * kMarkedRadius - 1)> marks_;
+};
 
 void appendStepped(PositionList& out, const GridPosition& from, double sx, double sy, int steps)
 {
@@ -100,22 +192,17 @@ PositionList circlePositions(const GridPosition& centre, int radius)
             out.push_back(centre + offset);
         return out;
     }
+    if (radius < kMarkedRadius) {
+        ShapeMarks marks(radius);
+        marks.markCircle();
+        return marks.cells(centre);
+    }
     const int cx = centre.x;
     const int cy = centre.y;
     const int z = centre.z;
-    int d = 3 - 2 * radius;
     out = {{cx, cy + radius, z}, {cx + radius, cy, z}, {cx - radius, cy, z}, {cx, cy + radius, z},
            {cx, cy - radius, z}, {cx - radius, cy, z}, {cx + radius, cy, z}, {cx, cy - radius, z}};
-    int x = 0;
-    int y = radius;
-    do {
-        if (d <= 0)
-            d += 4 * x + 10;
-        else {
-            d += 4 * x - 4 * y + 18;
-            --y;
-        }
-        ++x;
+    forCircleSteps(radius, [&](int x, int y) {
         out.insert(out.end(), {{cx + x, cy + y, z},
                                {cx + y, cy + x, z},
                                {cx - y, cy + x, z},
@@ -124,7 +211,7 @@ PositionList circlePositions(const GridPosition& centre, int radius)
                                {cx - y, cy - x, z},
                                {cx + y, cy - x, z},
                                {cx + x, cy - y, z}});
-    } while (y >= x);
+    });
     sortAndDeduplicate(out);
     return out;
 }
@@ -133,6 +220,15 @@ PositionList discPositions(const GridPosition& centre, int radius)
 {
     if (radius <= 0)
         return {centre};
+    if (radius < kMarkedRadius) {
+        ShapeMarks marks(radius);
+        if (radius == 1)
+            marks.markSquare();
+        else
+            marks.markCircle();
+        marks.markDisc();
+        return marks.cells(centre);
+    }
     PositionList out = circlePositions(centre, radius);
     const std::size_t side = 2 * static_cast<std::size_t>(radius) + 1;
     out.reserve(out.size() + side * side);

@@ -1,8 +1,12 @@
 #include "Kelvane/map/GridShapes.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include <gtest/gtest.h>
+
+#include "Kelvane/map/TileDirections.h"
 
 namespace Kelvane {
 namespace {
@@ -74,6 +78,65 @@ TEST(GridShapes, CirclesAndDiscs)
     ASSERT_EQ(flat.size(), 21u);
     const GridPosition first = discPositions({3, 4, 0}, 2).front();
     EXPECT_EQ(flat.front(), glm::ivec2(first.x, first.y));
+}
+
+// Circles and discs as first written: the midpoint circle's cells and the disc's, sorted stably by
+// y × 64 + x and rid of repeats next to each other.
+Cells sortedShape(Cells cells)
+{
+    auto key = [](const GridPosition& p) {
+        return static_cast<int>(static_cast<unsigned>(p.y) * 64u + static_cast<unsigned>(p.x));
+    };
+    std::stable_sort(cells.begin(), cells.end(),
+                     [&](const GridPosition& a, const GridPosition& b) { return key(a) < key(b); });
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    return cells;
+}
+
+Cells plainCircle(const GridPosition& c, int r)
+{
+    Cells out{{c.x, c.y + r, c.z}, {c.x + r, c.y, c.z}, {c.x - r, c.y, c.z}, {c.x, c.y + r, c.z},
+              {c.x, c.y - r, c.z}, {c.x - r, c.y, c.z}, {c.x + r, c.y, c.z}, {c.x, c.y - r, c.z}};
+    int d = 3 - 2 * r;
+    int x = 0;
+    int y = r;
+    do {
+        if (d <= 0)
+            d += 4 * x + 10;
+        else {
+            d += 4 * x - 4 * y + 18;
+            --y;
+        }
+        ++x;
+        const std::pair<int, int> octants[] = {{x, y},   {y, x},   {-y, x}, {-x, y},
+                                               {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
+        for (const auto& [px, py] : octants)
+            out.push_back({c.x + px, c.y + py, c.z});
+    } while (y >= x);
+    return sortedShape(out);
+}
+
+// Every radius up to past the shapes' marking square, around centres off the level's corner, at its
+// edges and far out, where sort keys of distinct cells meet.
+TEST(GridShapes, CirclesAndDiscsAreThoseOfTheSortedCells)
+{
+    for (const GridPosition& centre : {GridPosition{0, 0, 0}, GridPosition{-3, 7, 1}, GridPosition{191, 5, 0},
+                                       GridPosition{70, -40, 2}, GridPosition{1000, 3000, 0}})
+        for (int r = 2; r <= 40; ++r) {
+            const Cells circle = plainCircle(centre, r);
+            EXPECT_EQ(circlePositions(centre, r), circle) << "radius " << r;
+            Cells disc = circle;
+            for (int i = -r; i <= r; ++i)
+                for (int j = -r; j <= r; ++j)
+                    if (i * i + j * j <= r * r)
+                        disc.push_back({centre.x + i, centre.y + j, centre.z});
+            EXPECT_EQ(discPositions(centre, r), sortedShape(disc)) << "radius " << r;
+        }
+    const GridPosition centre{-1, 64, 3};
+    Cells square;
+    for (const glm::ivec3& offset : TileDirections::nine3D)
+        square.push_back(centre + offset);
+    EXPECT_EQ(discPositions(centre, 1), sortedShape(square));
 }
 
 TEST(GridShapes, ConesSpreadAroundTheBearingOfTheirTarget)
