@@ -110,11 +110,11 @@ std::int64_t priceAtStock(const Faction& settlement, std::int64_t unitPrice, std
 std::int64_t FactionRegistry::sellToSettlement(int settlementId, const std::string& resource, int amount,
                                                int unitPrice)
 {
-    return sellToSettlement(settlementId, resource, amount, unitPrice, PriceTraits::of(resource));
+    return sellToSettlement(settlementId, resource, amount, unitPrice, PriceTraits::of(resource), *priceLog());
 }
 
 std::int64_t FactionRegistry::sellToSettlement(int settlementId, const std::string& resource, int amount,
-                                               int unitPrice, const PriceTraits& traits)
+                                               int unitPrice, const PriceTraits& traits, spdlog::logger& log)
 {
     lock.assertExclusive();
     Faction& settlement = strictAt(settlements, settlementId);
@@ -123,8 +123,7 @@ std::int64_t FactionRegistry::sellToSettlement(int settlementId, const std::stri
     const std::int64_t price =
         priceAtStock(settlement, unitPrice, amount, &demand, &stock, 1.1, traits) / 100;
     stock += amount;
-    const auto log = priceLog();
-    if (!log->should_log(spdlog::level::info))
+    if (!log.should_log(spdlog::level::info))
         return price;
     // A line for nearly every family's sale each day: put together by hand.
     std::string line = "Settlement ";
@@ -137,7 +136,7 @@ std::int64_t FactionRegistry::sellToSettlement(int settlementId, const std::stri
     appendWhole(line, price);
     line += " gold. Now has ";
     appendAmount(line, stock);
-    writeLine(*log, spdlog::level::info, line += " of this resource");
+    writeLine(log, spdlog::level::info, line += " of this resource");
     return price;
 }
 
@@ -145,7 +144,14 @@ bool FactionRegistry::settlementWantsResource(int settlementId, const std::strin
 {
     lock.assertHeld();
     const Faction& settlement = strictAt(settlements, settlementId);
-    if (settlementNeedsFood(settlementId) && EntityDatabase::instance().isFood(resource))
+    return settlementWantsResource(settlement, settlementNeedsFood(settlementId), resource);
+}
+
+bool FactionRegistry::settlementWantsResource(const Faction& settlement, bool needsFood,
+                                              const std::string& resource) const
+{
+    lock.assertHeld();
+    if (needsFood && EntityDatabase::instance().isFood(resource))
         return true;
     const auto stock = settlement.resources.find(resource);
     if (stock == settlement.resources.end() || stock->second < 300.0)

@@ -17,6 +17,10 @@
 #include "data/history/Faction.h"
 #include "data/history/WorldLocks.h"
 
+namespace spdlog {
+class logger;
+}
+
 // A typed settlement name is stored only without braces (the settlement's title reads it inside a
 // format) and control characters; an empty name is a name.
 bool isAcceptableSettlementName(std::string_view name);
@@ -53,9 +57,12 @@ class FactionRegistry
 
     // Operations that change several records at once.
     std::int64_t sellToSettlement(int settlementId, const std::string& resource, int amount, int unitPrice);
+    // Told in `log`, the settlements' log, which a caller selling all its stock fetches once.
     std::int64_t sellToSettlement(int settlementId, const std::string& resource, int amount, int unitPrice,
-                                  const PriceTraits& traits);
+                                  const PriceTraits& traits, spdlog::logger& log);
     bool settlementWantsResource(int settlementId, const std::string& resource) const;
+    // The same of a settlement at hand whose need of food (settlementNeedsFood) is known.
+    bool settlementWantsResource(const Faction& settlement, bool needsFood, const std::string& resource) const;
     void addFamilyMember(unsigned entity, int familyId);
     void removeFamilyMember(unsigned entity, int familyId);
     // Both also write building records: the caller holds the BuildingRegistry lock exclusively too.

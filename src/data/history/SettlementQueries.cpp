@@ -213,6 +213,9 @@ void computeAvailableFood(const NameTable& foods, FactionStatistics& statistics,
 {
     statistics.availableFood = 0;
     for (const auto& [name, amount] : owner.resources) {
+        // Less than a whole unit feeds nothing, and stocks keep many empty entries.
+        if (amount > -1.0 && amount < 1.0)
+            continue;
         const int* nutrition = foods.find(name);
         if (!nutrition)
             continue;

@@ -15,6 +15,7 @@
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryLog.h"
 #include "data/history/StockPrice.h"
+#include "data/history/StrictLookup.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/world/RegionListLock.h"
 #include "history/HistoryContent.h"
@@ -31,9 +32,9 @@ double stockOf(const Faction& owner, const std::string& resource)
 
 // The first stock entry of the resource type (above 0), by id; null when there is none. Its id and
 // amount stay where they are while the stock keeps its entries.
-const ResourceTypes::Typed* firstOfType(const Faction& settlement, int type, ResourceTypes& types)
+ResourceTypes::Typed* firstOfType(const Faction& settlement, int type, ResourceTypes& types)
 {
-    for (const ResourceTypes::Typed& held : types.typedStock(settlement))
+    for (ResourceTypes::Typed& held : types.typedStock(settlement))
         if (held.type == type)
             return held.name->empty() ? nullptr : &held;
     return nullptr;
@@ -71,8 +72,8 @@ struct ProductStock
 
 // An input of a building's entry named by id, looked up once for all the building's workers: its value
 // and price traits, and the settlement's stock and demand entries. An entry the settlement lacks is
-// looked for again at each use, as a worker's inputs may add it; one found stays where it is, since
-// nothing in a building's run removes one.
+// looked for again once its table has grown, as a worker's inputs may add it; one found stays where it
+// is, since nothing in a building's run removes one.
 struct NamedInput
 {
     bool valued = false;
@@ -80,6 +81,13 @@ struct NamedInput
     const PriceTraits* traits = nullptr;
     double* stock = nullptr;
     int* demand = nullptr;
+    // The size of the stock and demand tables at the last miss: nothing in a run removes an entry, so a
+    // table of that size still lacks it.
+    std::size_t stockMissedAt = missedNever;
+    std::size_t demandMissedAt = missedNever;
+    static constexpr std::size_t missedNever = static_cast<std::size_t>(-1);
+    // What a unit of it feeds, 0 for no food; -1 until read.
+    int nutrition = -1;
 };
 
 // A production entry of one building with what its workers look up alike: gathering days follow from
@@ -107,6 +115,15 @@ Value* entryOf(std::map<std::string, Value>& entries, const std::string& id, Val
     if (!known)
         if (const auto found = entries.find(id); found != entries.end())
             known = &found->second;
+    return known;
+}
+
+// The same, not looked for again while the table has the size it had at the last miss.
+template <class Value>
+Value* entryOf(std::map<std::string, Value>& entries, const std::string& id, Value*& known, std::size_t& missedAt)
+{
+    if (!known && missedAt != entries.size() && !entryOf(entries, id, known))
+        missedAt = entries.size();
     return known;
 }
 
@@ -161,16 +178,20 @@ int ResourceTypes::of(const std::string& id)
     return type;
 }
 
-const std::vector<ResourceTypes::Typed>& ResourceTypes::typedStock(const Faction& settlement)
+std::vector<ResourceTypes::Typed>& ResourceTypes::typedStock(const Faction& settlement)
 {
-    Stock& stock = stocks_[&settlement];
+    if (lastSettlement_ != &settlement) {
+        lastStock_ = &stocks_[&settlement];
+        lastSettlement_ = &settlement;
+    }
+    Stock& stock = *lastStock_;
     if (stock.entries == settlement.resources.size() && stock.entries != 0)
         return stock.typed;
     stock.entries = settlement.resources.size();
     stock.typed.clear();
     for (const auto& [name, amount] : settlement.resources)
         if (const int type = of(name); type > 0)
-            stock.typed.push_back({&name, &amount, type});
+            stock.typed.push_back({&name, &amount, type, false, nullptr, nullptr, 0, nullptr, nullptr});
     return stock.typed;
 }
 
@@ -210,32 +231,50 @@ void reportUnvalued(const std::string& id)
                      "Entity definition " + id + " has no value: production takes it for nothing");
 }
 
+// The tables' entries of a stock entry taken by a typed input, read at its first use.
+ResourceTypes::Typed& readTypedInput(ResourceTypes::Typed& typed, Faction& settlement, const NameTable& values,
+                                     const NameTable& foods, PriceTraitsCache& prices)
+{
+    if (typed.inputRead)
+        return typed;
+    typed.value = values.find(*typed.name);
+    typed.traits = typed.value ? &prices.of(*typed.name) : nullptr;
+    const int* food = foods.find(*typed.name);
+    typed.nutrition = food ? *food : 0;
+    typed.stock = &strictAt(settlement.resources, *typed.name);
+    typed.inputRead = true;
+    return typed;
+}
+
 // The price (hundredths) of one day's inputs at the settlement; lowers `units` to the days `wealth`
 // pays for. An input whose resource has no value is left out, told once in "errors.log".
-std::int64_t dailyInputCost(const NameTable& values, Faction& settlement, const ProductionEntry& entry,
-                            std::vector<NamedInput>& named, std::int64_t wealth, int& units,
-                            ResourceTypes& types, PriceTraitsCache& prices)
+std::int64_t dailyInputCost(const NameTable& values, const NameTable& foods, Faction& settlement,
+                            const ProductionEntry& entry, std::vector<NamedInput>& named, std::int64_t wealth,
+                            int& units, ResourceTypes& types, PriceTraitsCache& prices)
 {
     std::int64_t total = 0;
     for (std::size_t index = 0; index < entry.inputs.size(); ++index) {
         const ProductInput& input = entry.inputs[index];
         if (input.type > 0) {
             // Priced as the first stock entry of its type, which a worker's inputs may change.
-            const ResourceTypes::Typed* typed = firstOfType(settlement, input.type, types);
-            const std::string& priced = typed ? *typed->name : input.id;
-            if (priced.empty())
+            ResourceTypes::Typed* typed = firstOfType(settlement, input.type, types);
+            if (!typed) {
+                const std::string& priced = input.id;
+                if (priced.empty())
+                    continue;
+                if (const int* value = values.find(priced))
+                    total += settlement.priceOf(*value, input.amount, priced, 1.1, prices.of(priced));
+                else
+                    reportUnvalued(priced);
                 continue;
-            const int* value = values.find(priced);
-            if (!value)
-                reportUnvalued(priced);
-            else if (!typed)
-                total += settlement.priceOf(*value, input.amount, priced, 1.1, prices.of(priced));
-            else {
-                const auto demand = settlement.consumed.find(priced);
-                total += priceAtStock(settlement, *value, input.amount,
-                                      demand == settlement.consumed.end() ? nullptr : &demand->second,
-                                      typed->amount, 1.1, prices.of(priced));
             }
+            const ResourceTypes::Typed& read = readTypedInput(*typed, settlement, values, foods, prices);
+            if (!read.value)
+                reportUnvalued(*read.name);
+            else
+                total += priceAtStock(settlement, *read.value, input.amount,
+                                      entryOf(settlement.consumed, *read.name, typed->demand), read.amount, 1.1,
+                                      *read.traits);
             continue;
         }
         if (input.id.empty())
@@ -251,8 +290,9 @@ std::int64_t dailyInputCost(const NameTable& values, Faction& settlement, const 
             continue;
         }
         total += priceAtStock(settlement, *known.value, input.amount,
-                              entryOf(settlement.consumed, input.id, known.demand),
-                              entryOf(settlement.resources, input.id, known.stock), 1.1, *known.traits);
+                              entryOf(settlement.consumed, input.id, known.demand, known.demandMissedAt),
+                              entryOf(settlement.resources, input.id, known.stock, known.stockMissedAt), 1.1,
+                              *known.traits);
     }
     if (total == 0)
         return 0;
@@ -262,29 +302,34 @@ std::int64_t dailyInputCost(const NameTable& values, Faction& settlement, const 
 }
 
 // Takes the inputs of `units` days out of the settlement's stock, never more than it holds.
-void consumeInputs(const NameTable& foods, Faction& settlement, FactionStatistics& statistics,
-                   const ProductionEntry& entry, std::vector<NamedInput>& named, int units,
-                   ResourceTypes& types)
+void consumeInputs(const NameTable& values, const NameTable& foods, Faction& settlement,
+                   FactionStatistics& statistics, const ProductionEntry& entry, std::vector<NamedInput>& named,
+                   int units, ResourceTypes& types, PriceTraitsCache& prices)
 {
     for (std::size_t index = 0; index < entry.inputs.size(); ++index) {
         const ProductInput& input = entry.inputs[index];
         std::int64_t amount = std::int64_t{units} * input.amount;
-        const ResourceTypes::Typed* typed =
+        ResourceTypes::Typed* typed =
             input.id.empty() && input.type > 0 ? firstOfType(settlement, input.type, types) : nullptr;
         const std::string& taken = typed ? *typed->name : input.id;
         if (taken.empty() || amount <= 0)
             continue;
         NamedInput& known = named[index];
-        double& stock = input.id.empty() ? settlement.resources[taken]
-                                         : madeEntryOf(settlement.resources, taken, known.stock);
+        if (typed)
+            readTypedInput(*typed, settlement, values, foods, prices);
+        else if (known.nutrition < 0) {
+            const int* food = foods.find(taken);
+            known.nutrition = food ? *food : 0;
+        }
+        double& stock = typed ? *typed->stock : madeEntryOf(settlement.resources, taken, known.stock);
         amount = std::min(amount, wholeUnits(stock));
-        int& consumed = input.id.empty() ? settlement.consumed[taken]
-                                         : madeEntryOf(settlement.consumed, taken, known.demand);
+        int& consumed = typed ? madeEntryOf(settlement.consumed, taken, typed->demand)
+                              : madeEntryOf(settlement.consumed, taken, known.demand);
         consumed = static_cast<int>(
             std::min<std::int64_t>(std::int64_t{consumed} + amount, std::numeric_limits<int>::max()));
         stock -= static_cast<double>(amount);
-        if (const int* food = foods.find(taken); food && *food > 0)
-            statistics.consumedFood += static_cast<std::uint32_t>(amount * *food);
+        if (const int nutrition = typed ? typed->nutrition : known.nutrition; nutrition > 0)
+            statistics.consumedFood += static_cast<std::uint32_t>(amount * nutrition);
     }
 }
 
@@ -407,8 +452,8 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
                     entry.inputs.empty()
                         ? stocks[index].gatheringDays
                         : daysFromStock(days, settlement, entry, nature, types, [&](std::size_t input) {
-                              const double* held =
-                                  entryOf(settlement.resources, entry.inputs[input].id, named[input].stock);
+                              const double* held = entryOf(settlement.resources, entry.inputs[input].id,
+                                                           named[input].stock, named[input].stockMissedAt);
                               return held ? *held : 0.0;
                           });
                 if (made > 0) {
@@ -438,7 +483,7 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
         int units = candidateDays[static_cast<std::size_t>(scarcest - candidates.begin())];
         std::vector<NamedInput>& named = stocks[*scarcest].inputs;
         const std::int64_t cost =
-            dailyInputCost(values, settlement, entry, named, family.wealth, units, types, prices);
+            dailyInputCost(values, foods, settlement, entry, named, family.wealth, units, types, prices);
         const std::int64_t price = std::int64_t{units} * cost / 100;
         if (family.wealth < 0 || family.wealth < price) {
             if (log.should_log(spdlog::level::warn))
@@ -450,7 +495,7 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
         const std::int64_t tax = price / 10;
         settlement.wealth += tax;
         statistics.wealthTaxes += static_cast<int>(tax);
-        consumeInputs(foods, settlement, statistics, entry, named, units, types);
+        consumeInputs(values, foods, settlement, statistics, entry, named, units, types, prices);
         stockTaken = !entry.inputs.empty();
         const std::vector<ProductStock>& made = stocks[*scarcest].products;
         for (std::size_t i = 0; i < entry.products.size(); ++i) {

@@ -40,12 +40,21 @@ class ResourceTypes
         const std::string* name;
         const double* amount;
         int type;
+        // What a typed input taking this entry reads of it, at its first such use: its value (null:
+        // none), price traits and food value, and the settlement's stock and demand entries (the demand
+        // null until there is one). Read again with the list.
+        bool inputRead = false;
+        const int* value = nullptr;
+        const PriceTraits* traits = nullptr;
+        int nutrition = 0;
+        double* stock = nullptr;
+        int* demand = nullptr;
     };
 
     int of(const std::string& id);
     // The settlement's stock entries that have a type (above 0), in id order. Each worker with a typed
     // input asks it; a stock that grew is read again (nothing in a run of production removes an entry).
-    const std::vector<Typed>& typedStock(const Faction& settlement);
+    std::vector<Typed>& typedStock(const Faction& settlement);
 
   private:
     struct Stock
@@ -55,6 +64,9 @@ class ResourceTypes
     };
     std::unordered_map<std::string, int> known_;
     std::unordered_map<const Faction*, Stock> stocks_;
+    // The settlement asked last: a family's workers ask of the same one in turn.
+    const Faction* lastSettlement_ = nullptr;
+    Stock* lastStock_ = nullptr;
 };
 
 // For how many of the days the entry can be made from the settlement's stock, or in a region of that

@@ -21,6 +21,7 @@
 #include "data/history/CompanyRegistry.h"
 #include "data/history/FactionRegistry.h"
 #include "data/history/HistoryLog.h"
+#include "data/history/StockPrice.h"
 #include "data/json/JsonRead.h"
 #include "data/manager/PlayerEntity.h"
 #include "data/skills/SkillDatabase.h"
@@ -158,9 +159,12 @@ void feedFamily(Market& market, Faction& family, int need, const ConsumptionTabl
         const int eaten = std::min(wanted, static_cast<int>(stock));
         if (eaten < 1)
             return;
-        const std::int64_t paid = priceFor(market.settlement, tables, food, eaten, 0.9) / 100;
-        // The demand is what was wanted, whatever the stock held.
-        market.settlement.consumed[food] += wanted;
+        // The demand is what was wanted, whatever the stock held. An entry made empty prices as none.
+        int& demand = market.settlement.consumed[food];
+        const std::int64_t paid = priceAtStock(market.settlement, valueOf(tables, food), eaten, &demand, &stock,
+                                               0.9, tables.priceTraits.of(food)) /
+                                  100;
+        demand += wanted;
         stock -= eaten;
         market.statistics.consumedFood += static_cast<std::uint32_t>(eaten * nutrition);
         family.wealth = std::max<std::int64_t>(0, family.wealth - paid);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "components/Member.h"
@@ -19,6 +20,7 @@
 #include "data/history/HistoryEventLog.h"
 #include "data/history/HistoryLog.h"
 #include "data/history/RoadRegistry.h"
+#include "data/history/StrictLookup.h"
 #include "data/manager/Manager.h"
 #include "data/manager/PlayerEntity.h"
 #include "history/HistoryContent.h"
@@ -76,13 +78,25 @@ void sellStock(FactionRegistry& factions, Faction& family, int settlementId, Pri
 {
     const NameTable& values = EntityDatabase::instance().valueNumbers();
     const NameTable& foods = EntityDatabase::instance().foodNumbers();
+    // Looked up at the first good a choosy family weighs: selling changes neither the settlement's
+    // record nor its food statistics.
+    const Faction* settlement = nullptr;
+    bool needsFood = false;
+    const auto wanted = [&](const std::string& resource) {
+        if (!settlement) {
+            settlement = &strictAt(std::as_const(factions).settlements, settlementId);
+            needsFood = factions.settlementNeedsFood(settlementId);
+        }
+        return factions.settlementWantsResource(*settlement, needsFood, resource) ||
+               (needsFood && foods.contains(resource));
+    };
     for (auto& [resource, amount] : family.resources) {
-        const int* value = values.find(resource);
-        if (amount < leastSoldStock || !value)
+        if (amount < leastSoldStock)
             continue;
-        if (family.wealth >= choosyFromWealth && amount < surplusStock &&
-            !factions.settlementWantsResource(settlementId, resource) &&
-            !(foods.contains(resource) && factions.settlementNeedsFood(settlementId))) {
+        const int* value = values.find(resource);
+        if (!value)
+            continue;
+        if (family.wealth >= choosyFromWealth && amount < surplusStock && !wanted(resource)) {
             if (!log.should_log(spdlog::level::info))
                 continue;
             // A line for nearly every family and good each day: put together by hand.
@@ -102,7 +116,8 @@ void sellStock(FactionRegistry& factions, Faction& family, int settlementId, Pri
             sold -= static_cast<int>(leastSoldStock);
         if (sold <= 0)
             continue;
-        const std::int64_t price = factions.sellToSettlement(settlementId, resource, sold, *value, prices.of(resource));
+        const std::int64_t price =
+            factions.sellToSettlement(settlementId, resource, sold, *value, prices.of(resource), log);
         if (log.should_log(spdlog::level::info)) {
             std::string line = "Family ";
             appendNamed(line, family.id, family.name);

@@ -256,6 +256,40 @@ TEST_F(BuildingProduction, TwoWorkersShareTheStockOneAfterTheOther)
     EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 
+// An input of a type takes from the first stock entry of the type, by id, even once it is spent; the
+// next worker pays by the demand the one before left, in a run whose families take turns between two
+// settlements.
+TEST_F(BuildingProduction, WorkersShareAnInputOfATypeEntryByEntry)
+{
+    const int east = settlement(1);
+    const int west = settlement(2);
+    const int eastHome = family(east, 100000);
+    const int westHome = family(west, 100000);
+    const int eastAgain = family(east, 100000);
+    const ProductionEntry smelting = making("ingot", 1.0, {{"", oreType, 1}});
+    producer(eastHome, "forge", 2, {person(eastHome, 1, 30), person(eastHome, 2, 30)}, {smelting});
+    producer(westHome, "forge", 1, {person(westHome, 1, 30)}, {smelting});
+    producer(eastAgain, "forge", 1, {person(eastAgain, 1, 30)}, {smelting});
+    stock(east, {{"ore", 3.0}, {"slag", 9.0}});
+    stock(west, {{"slag", 5.0}});
+    HistoryInvariants invariants;
+    run(2);
+
+    EXPECT_DOUBLE_EQ(held(familyRecord(eastHome), "ingot"), 4.0) << "the 9 slag allow two days each";
+    EXPECT_DOUBLE_EQ(held(familyRecord(eastAgain), "ingot"), 2.0);
+    EXPECT_DOUBLE_EQ(held(familyRecord(westHome), "ingot"), 2.0);
+    const Faction eastStock = settlementRecord(east);
+    EXPECT_DOUBLE_EQ(held(eastStock, "ore"), 0.0) << "2 ore, then the 1 left";
+    EXPECT_DOUBLE_EQ(held(eastStock, "slag"), 9.0);
+    EXPECT_EQ(eastStock.consumed, (std::map<std::string, int>{{"ore", 3}}));
+    EXPECT_DOUBLE_EQ(held(settlementRecord(west), "slag"), 3.0);
+    EXPECT_EQ(settlementRecord(west).consumed, (std::map<std::string, int>{{"slag", 2}}));
+    // Ore at 250: 3 held against no demand is plenty (2 days at 2.33), 1 against the 2 taken is scarce
+    // (2 days at 3.02); the later family finds none held against 3.
+    EXPECT_EQ(familyRecord(eastHome).wealth, 100000 - 4 - 6);
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+}
+
 // One building after another in a run: each works from its own settlement's stock and fills its own
 // family's, whatever the building before it found.
 TEST_F(BuildingProduction, EachBuildingWorksFromItsOwnSettlementsStock)
