@@ -249,25 +249,34 @@ std::vector<WorldFileDamage> checkWorldFolder(const std::string& worldFolder, Ch
     const std::string currentRegion = keep ? currentRegionFile(worldFolder) : std::string();
     Kelvane::ThreadPool& pool = Kelvane::globalThreadPool();
     std::map<std::string, std::future<FileFinding>> reads;
-    for (const std::string& name : named) {
+    auto check = [&worldFolder, &manifest, keep, &currentRegion](const std::string& name) {
         const bool keepBytes = keep && (!name.starts_with("regions/") || name == currentRegion);
         std::optional<ManifestEntry> listed;
         if (manifest)
             if (const auto found = manifest->files.find(name); found != manifest->files.end())
                 listed = found->second;
         // A manifest that does not read leaves nothing to compare: the files are read for their ids only.
-        reads.emplace(name, pool.push([&worldFolder, name, listed, compare = manifest.has_value(), keepBytes] {
+        return [&worldFolder, name, listed, compare = manifest.has_value(), keepBytes] {
             // Caught here: nothing thrown may cross over to the waiting thread.
             try {
                 return checkSaveFile(worldFolder, name, listed, compare, keepBytes);
             } catch (const std::exception& error) {
                 return FileFinding{std::string(error.what()), {}, {}};
             }
-        }));
-    }
+        };
+    };
+    for (const std::string& name : named)
+        if (name != currentRegion)
+            reads.emplace(name, pool.push(check(name)));
+    // The region the load reads next, on this thread while the pool reads the rest: its megabytes are
+    // taken from this thread's memory, which the load frees again, rather than from fresh pages a
+    // worker's memory would ask the system for at every load.
+    std::optional<FileFinding> current;
+    if (named.contains(currentRegion))
+        current = check(currentRegion)();
     std::map<std::string, FileFinding> findings;
-    for (auto& [name, read] : reads) {
-        FileFinding finding = read.get();
+    for (const std::string& name : named) {
+        FileFinding finding = name == currentRegion && current ? std::move(*current) : reads.at(name).get();
         if (finding.damage)
             damage.push_back({name, *finding.damage});
         if (keep && !finding.bytes.empty())
