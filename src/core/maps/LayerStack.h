@@ -92,6 +92,8 @@ class LayerStack
     size_type size() const noexcept { return count; }
     bool empty() const noexcept { return count == 0; }
     size_type capacity() const noexcept { return room & kRoomMask; }
+    // Whether the layers lie in the stack itself rather than on the heap.
+    bool layersInline() const noexcept { return !onHeap(); }
     // Holding layers in room it does not own (see lend).
     bool lent() const noexcept { return (room & kLentBit) != 0; }
 

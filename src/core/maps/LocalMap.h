@@ -38,6 +38,9 @@ inline bool stackBlocksLine(const LayerStack& stack)
 // layers of a taller stack lie elsewhere on the heap, where the hardware cannot guess them.
 inline void prefetchStack(const LayerStack& stack)
 {
+    // Layers held in the stack lie in its column, which the walk reads in order anyway.
+    if (stack.layersInline())
+        return;
     const char* line = reinterpret_cast<const char*>(stack.data());
     const char* end = reinterpret_cast<const char*>(stack.data() + stack.size());
     for (; line < end; line += 64)
