@@ -37,7 +37,7 @@ std::string entityLogName(Kelvane::Manager& manager, int entity)
     return fmt::format("logs/entity_{}_{}.log", entity, name);
 }
 
-bool debugLogging()
+const bool& debugLoggingFlag()
 {
     return GlobalSettings::instance().debugEnabled;
 }

@@ -15,8 +15,14 @@ class Manager;
 std::string entityLogName(Kelvane::Manager& manager, int entity);
 
 // Whether debug lines are wanted at all; systems skip them otherwise, so that they never land in
-// whichever log an error selected last.
-bool debugLogging();
+// whichever log an error selected last. Inline on the settings' own flag, found once: the creatures'
+// plans ask it tens of thousands of times a turn.
+const bool& debugLoggingFlag();
+inline bool debugLogging()
+{
+    static const bool& enabled = debugLoggingFlag();
+    return enabled;
+}
 
 // Selects the entity's log while debug logging is on; returns whether it did.
 bool selectEntityLog(Kelvane::Manager& manager, int entity);
