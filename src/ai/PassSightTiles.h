@@ -108,15 +108,25 @@ class PassSightTiles
         levels_[entered_].swept = true;
         const int lowY = std::max(box.low.y, 0);
         const int highY = std::min(box.high.y, level->height() - 1);
+        // Every tile of the box lies on the level: its light is read straight, row-major as kept.
+        const float* const light = level->light.data();
+        const auto width = static_cast<std::size_t>(level->width());
         for (int x = std::max(box.low.x, 0); x <= std::min(box.high.x, level->width() - 1); ++x) {
             const std::vector<LayerStack>& column = level->tiles[static_cast<std::size_t>(x)];
+            const std::size_t ahead = column.size() > kSweepAhead ? column.size() - kSweepAhead : 0;
+            const std::size_t columnStart = indexOf({x, 0, 0});
             for (int y = lowY; y <= highY; ++y) {
-                const std::size_t index = indexOf({x, y, 0});
-                if (static_cast<std::size_t>(y) + kSweepAhead < column.size() &&
-                    kept_[index + kSweepAhead] == Stored{0})
-                    prefetchStack(column[static_cast<std::size_t>(y) + kSweepAhead]);
-                if (flags_[index] == Stored{0})
-                    fill(&column[static_cast<std::size_t>(y)], {x, y, 0}, index);
+                const auto row = static_cast<std::size_t>(y);
+                const std::size_t index = columnStart + row;
+                if (row < ahead && kept_[index + kSweepAhead] == Stored{0})
+                    prefetchStack(column[row + kSweepAhead]);
+                if (flags_[index] != Stored{0})
+                    continue;
+                auto layers = static_cast<std::uint8_t>(kept_[index]);
+                if (layers == 0)
+                    layers = readLayers(column[row], index);
+                flags_[index] = Stored{static_cast<std::uint8_t>(
+                    layers | brightness(light[static_cast<std::size_t>(x) + row * width]))};
             }
         }
     }
@@ -202,29 +212,31 @@ class PassSightTiles
         return flags != 0 ? flags : readAt(tile.x, tile.y, index);
     }
 
-    // A tile not read yet this pass: kept apart, so that the views' loops stay small.
+    // A tile not read yet this pass: kept apart, so that the views' loops stay small. Its layers are
+    // read only when nothing is kept of them.
     [[gnu::noinline]] std::uint8_t readAt(int x, int y, std::size_t index)
     {
-        return fill(nullptr, {x, y, 0}, index);
-    }
-
-    // The tile's layers are read only when nothing is kept of them; `stack`, when given, is the tile's.
-    std::uint8_t fill(const LayerStack* stack, const Kelvane::GridPosition& tile, std::size_t index)
-    {
+        const Kelvane::GridPosition tile{x, y, 0};
         auto layers = static_cast<std::uint8_t>(kept_[index]);
-        if (layers == 0) {
-            const LayerStack& read = stack != nullptr ? *stack : level_.level()->stackAt(tile);
-            const int top = read.empty() ? 0 : read.back().entityId;
-            tops_[index] = top;
-            const bool blocks = stackBlocksLine(read);
-            layers = static_cast<std::uint8_t>(kRead | (blocks ? kBlocks : 0) | (top != 0 ? kTop : 0));
-            kept_[index] = Stored{layers};
-            shape_[index] = blocks ? kShapeBlocks : kShapeOpen;
-        }
-        const auto flags =
-            static_cast<std::uint8_t>(layers | (level_.lightAt(tile) > kSeeingLight ? kBright : 0));
+        if (layers == 0)
+            layers = readLayers(level_.level()->stackAt(tile), index);
+        const auto flags = static_cast<std::uint8_t>(layers | brightness(level_.lightAt(tile)));
         flags_[index] = Stored{flags};
         return flags;
+    }
+
+    static std::uint8_t brightness(float light) { return light > kSeeingLight ? kBright : 0; }
+
+    // What the tile's layers answer, kept until the tile is written.
+    std::uint8_t readLayers(const LayerStack& stack, std::size_t index)
+    {
+        const int top = stack.empty() ? 0 : stack.back().entityId;
+        tops_[index] = top;
+        const bool blocks = stackBlocksLine(stack);
+        const auto layers = static_cast<std::uint8_t>(kRead | (blocks ? kBlocks : 0) | (top != 0 ? kTop : 0));
+        kept_[index] = Stored{layers};
+        shape_[index] = blocks ? kShapeBlocks : kShapeOpen;
+        return layers;
     }
 
     // Not a character type, so that writing one tells the compiler nothing else changed.
