@@ -72,6 +72,15 @@ struct Faction
     // more than needed, or anything at all of a resource type.
     bool hasInputFor(int days, const std::vector<std::string>& extraInputs, const ProductionEntry& entry) const;
 
+    // The stock and demand entries of one resource, null where there is none: what a caller asking
+    // about many resources and trading some looks up once for both.
+    struct StockEntries
+    {
+        double* stock = nullptr;
+        int* demand = nullptr;
+    };
+    StockEntries entriesOf(const std::string& resource);
+
     bool operator==(const Faction&) const = default;
 };
 

@@ -107,27 +107,43 @@ std::int64_t priceAtStock(const Faction& settlement, std::int64_t unitPrice, std
     return std::max<std::int64_t>(price, 1);
 }
 
-std::int64_t FactionRegistry::sellToSettlement(int settlementId, const std::string& resource, int amount,
-                                               int unitPrice)
+Faction::StockEntries Faction::entriesOf(const std::string& resource)
 {
-    return sellToSettlement(settlementId, resource, amount, unitPrice, PriceTraits::of(resource), *priceLog());
+    StockEntries entries;
+    if (const auto held = resources.find(resource); held != resources.end())
+        entries.stock = &held->second;
+    if (const auto demanded = consumed.find(resource); demanded != consumed.end())
+        entries.demand = &demanded->second;
+    return entries;
 }
 
 std::int64_t FactionRegistry::sellToSettlement(int settlementId, const std::string& resource, int amount,
-                                               int unitPrice, const PriceTraits& traits, spdlog::logger& log)
+                                               int unitPrice)
 {
     lock.assertExclusive();
-    Faction& settlement = strictAt(settlements, settlementId);
-    double& stock = settlement.resources.try_emplace(resource, 0.0).first->second;
-    const int& demand = settlement.consumed.try_emplace(resource, 0).first->second;
+    Faction::StockEntries entries;
+    return sellToSettlement(strictAt(settlements, settlementId), resource, entries, amount, unitPrice,
+                            PriceTraits::of(resource), *priceLog());
+}
+
+std::int64_t FactionRegistry::sellToSettlement(Faction& settlement, const std::string& resource,
+                                               Faction::StockEntries& entries, int amount, int unitPrice,
+                                               const PriceTraits& traits, spdlog::logger& log)
+{
+    lock.assertExclusive();
+    if (!entries.stock)
+        entries.stock = &settlement.resources.try_emplace(resource, 0.0).first->second;
+    if (!entries.demand)
+        entries.demand = &settlement.consumed.try_emplace(resource, 0).first->second;
+    double& stock = *entries.stock;
     const std::int64_t price =
-        priceAtStock(settlement, unitPrice, amount, &demand, &stock, 1.1, traits) / 100;
+        priceAtStock(settlement, unitPrice, amount, entries.demand, &stock, 1.1, traits) / 100;
     stock += amount;
     if (!log.should_log(spdlog::level::info))
         return price;
     // A line for nearly every family's sale each day: put together by hand.
     std::string line = "Settlement ";
-    appendNamed(line, settlementId, settlement.name);
+    appendNamed(line, settlement.id, settlement.name);
     line += " purchased ";
     appendWhole(line, amount);
     line += "x ";
@@ -144,19 +160,21 @@ bool FactionRegistry::settlementWantsResource(int settlementId, const std::strin
 {
     lock.assertHeld();
     const Faction& settlement = strictAt(settlements, settlementId);
-    return settlementWantsResource(settlement, settlementNeedsFood(settlementId), resource);
+    const bool needsFood = settlementNeedsFood(settlementId);
+    const auto stock = settlement.resources.find(resource);
+    const auto demand = settlement.consumed.find(resource);
+    return settlementWantsResource(needsFood, resource,
+                                   stock == settlement.resources.end() ? nullptr : &stock->second,
+                                   demand == settlement.consumed.end() ? nullptr : &demand->second);
 }
 
-bool FactionRegistry::settlementWantsResource(const Faction& settlement, bool needsFood,
-                                              const std::string& resource) const
+bool FactionRegistry::settlementWantsResource(bool needsFood, const std::string& resource, const double* stock,
+                                              const int* demand) const
 {
     lock.assertHeld();
     if (needsFood && EntityDatabase::instance().isFood(resource))
         return true;
-    const auto stock = settlement.resources.find(resource);
-    if (stock == settlement.resources.end() || stock->second < 300.0)
+    if (!stock || *stock < 300.0)
         return true;
-    const auto consumed = settlement.consumed.find(resource);
-    const int demand = consumed == settlement.consumed.end() ? 100 : consumed->second;
-    return static_cast<double>(3 * std::int64_t{demand}) > stock->second;
+    return static_cast<double>(3 * std::int64_t{demand ? *demand : 100}) > *stock;
 }

@@ -57,12 +57,15 @@ class FactionRegistry
 
     // Operations that change several records at once.
     std::int64_t sellToSettlement(int settlementId, const std::string& resource, int amount, int unitPrice);
-    // Told in `log`, the settlements' log, which a caller selling all its stock fetches once.
-    std::int64_t sellToSettlement(int settlementId, const std::string& resource, int amount, int unitPrice,
-                                  const PriceTraits& traits, spdlog::logger& log);
+    // The sale into a settlement at hand, its entries of the resource (Faction::entriesOf) made where
+    // missing; told in `log`, the settlements' log, which a caller selling all its stock fetches once.
+    std::int64_t sellToSettlement(Faction& settlement, const std::string& resource, Faction::StockEntries& entries,
+                                  int amount, int unitPrice, const PriceTraits& traits, spdlog::logger& log);
     bool settlementWantsResource(int settlementId, const std::string& resource) const;
-    // The same of a settlement at hand whose need of food (settlementNeedsFood) is known.
-    bool settlementWantsResource(const Faction& settlement, bool needsFood, const std::string& resource) const;
+    // The same from the settlement's stock and demand entries of the resource (null: none) and its need
+    // of food (settlementNeedsFood).
+    bool settlementWantsResource(bool needsFood, const std::string& resource, const double* stock,
+                                 const int* demand) const;
     void addFamilyMember(unsigned entity, int familyId);
     void removeFamilyMember(unsigned entity, int familyId);
     // Both also write building records: the caller holds the BuildingRegistry lock exclusively too.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,38 +79,43 @@ void sellStock(FactionRegistry& factions, Faction& family, int settlementId, Pri
 {
     const NameTable& values = EntityDatabase::instance().valueNumbers();
     const NameTable& foods = EntityDatabase::instance().foodNumbers();
-    // Looked up at the first good a choosy family weighs: selling changes neither the settlement's
-    // record nor its food statistics.
-    const Faction* settlement = nullptr;
-    bool needsFood = false;
-    const auto wanted = [&](const std::string& resource) {
-        if (!settlement) {
-            settlement = &strictAt(std::as_const(factions).settlements, settlementId);
-            needsFood = factions.settlementNeedsFood(settlementId);
-        }
-        return factions.settlementWantsResource(*settlement, needsFood, resource) ||
-               (needsFood && foods.contains(resource));
+    // Looked up at the first good sold or weighed: selling changes neither the settlement's record nor
+    // its food statistics.
+    Faction* settlement = nullptr;
+    const auto market = [&]() -> Faction& {
+        if (!settlement)
+            settlement = &strictAt(factions.settlements, settlementId);
+        return *settlement;
     };
+    std::optional<bool> needsFood;
     for (auto& [resource, amount] : family.resources) {
         if (amount < leastSoldStock)
             continue;
         const int* value = values.find(resource);
         if (!value)
             continue;
-        if (family.wealth >= choosyFromWealth && amount < surplusStock && !wanted(resource)) {
-            if (!log.should_log(spdlog::level::info))
+        // A choosy family's question finds the entries its sale goes to.
+        Faction::StockEntries entries;
+        if (family.wealth >= choosyFromWealth && amount < surplusStock) {
+            entries = market().entriesOf(resource);
+            if (!needsFood)
+                needsFood = factions.settlementNeedsFood(settlementId);
+            if (!factions.settlementWantsResource(*needsFood, resource, entries.stock, entries.demand) &&
+                !(*needsFood && foods.contains(resource))) {
+                if (!log.should_log(spdlog::level::info))
+                    continue;
+                // A line for nearly every family and good each day: put together by hand.
+                std::string line = "Family ";
+                appendNamed(line, family.id, family.name);
+                line += " didn't sell any of the ";
+                appendAmount(line, amount);
+                line += "x ";
+                appendLoggedName(line, resource);
+                line += " resource to settlement ";
+                appendWhole(line, settlementId);
+                writeLine(log, spdlog::level::info, line += ", no demand.");
                 continue;
-            // A line for nearly every family and good each day: put together by hand.
-            std::string line = "Family ";
-            appendNamed(line, family.id, family.name);
-            line += " didn't sell any of the ";
-            appendAmount(line, amount);
-            line += "x ";
-            appendLoggedName(line, resource);
-            line += " resource to settlement ";
-            appendWhole(line, settlementId);
-            writeLine(log, spdlog::level::info, line += ", no demand.");
-            continue;
+            }
         }
         auto sold = static_cast<int>(amount * offeredShare);
         if (amount - sold < leastSoldStock)
@@ -117,7 +123,7 @@ void sellStock(FactionRegistry& factions, Faction& family, int settlementId, Pri
         if (sold <= 0)
             continue;
         const std::int64_t price =
-            factions.sellToSettlement(settlementId, resource, sold, *value, prices.of(resource), log);
+            factions.sellToSettlement(market(), resource, entries, sold, *value, prices.of(resource), log);
         if (log.should_log(spdlog::level::info)) {
             std::string line = "Family ";
             appendNamed(line, family.id, family.name);

@@ -112,6 +112,31 @@ TEST_F(FamilyTrading, AFamilySellsMostOfEachSizeableStockKeepingFive)
     EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 
+// A sale adds to the settlement's own entries of the good, or makes them, and is priced by what the
+// settlement held and used before it.
+TEST_F(FamilyTrading, ASaleGoesIntoTheSettlementsStockAtItsPrice)
+{
+    landWorld(4);
+    const int home = town(0, 0, 10);
+    changeFactions([&](FactionRegistry& factions) {
+        factions.getSettlement(home).resources["fur"] = 100.0;
+        factions.getSettlement(home).consumed["fur"] = 50;
+    });
+    const int house = family(home, 100);
+    person(house, 1, 30);
+    stock(house, {{"flax", 100.0}, {"fur", 100.0}}, 0);
+    HistoryInvariants invariants;
+
+    FamilyTradingSimulator().run(1);
+
+    const Faction market = settlementRecord(home);
+    EXPECT_EQ(market.resources, (std::map<std::string, double>{{"flax", 90.0}, {"fur", 190.0}}));
+    EXPECT_EQ(market.consumed, (std::map<std::string, int>{{"flax", 0}, {"fur", 50}}));
+    // 90 fur at 100 against twice its demand held (0.9 x 1.1): 89; 90 flax at 3 where none was: 3.
+    EXPECT_EQ(familyRecord(house).wealth, 100 + 89 + 3);
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+}
+
 TEST_F(FamilyTrading, ACaravanSetsOutWithTheWantedGoodsToASettlementInRangeOrNotAtAll)
 {
     struct Case
