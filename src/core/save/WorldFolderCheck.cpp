@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <future>
 #include <map>
 #include <optional>
@@ -153,24 +154,53 @@ bool listSaveFiles(const std::string& folder, std::set<std::string>& present,
 // An id in the blocks of two files: the later file (by name) is named, with the first such id.
 void findIdClashes(const std::map<std::string, FileFinding>& findings, std::vector<WorldFileDamage>& damage)
 {
-    // By id, then by file in name order: a clash is an id met again under a later file.
-    std::vector<std::pair<int, const std::string*>> claims;
-    for (const auto& [name, finding] : findings)
+    // A clash is an id met again under a later file than the first that holds it. Tens of thousands of
+    // ids are claimed at every load, nearly all of them below a few times their number.
+    std::vector<const std::string*> files;
+    std::size_t claimCount = 0;
+    int largest = 0;
+    for (const auto& [name, finding] : findings) {
+        files.push_back(&name);
+        claimCount += finding.ids.size();
         for (int id : finding.ids)
-            claims.emplace_back(id, &name);
-    std::stable_sort(claims.begin(), claims.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::map<std::pair<std::string, std::string>, std::pair<int, int>> clashes;
-    for (std::size_t start = 0, end = 0; start < claims.size(); start = end) {
-        while (end < claims.size() && claims[end].first == claims[start].first)
-            ++end;
-        for (std::size_t i = start + 1; i < end; ++i)
-            if (*claims[i].second != *claims[start].second)
-                ++clashes.try_emplace({*claims[i].second, *claims[start].second}, claims[i].first, 0)
-                      .first->second.second;
+            largest = std::max(largest, id);
     }
-    for (const auto& [files, clash] : clashes)
-        damage.push_back({files.first, fmt::format("entity {} is also in {} ({} ids the two files share)", clash.first,
-                                                   files.second, clash.second)});
+    std::map<std::pair<std::string, std::string>, std::pair<int, int>> clashes;
+    auto clash = [&](std::size_t file, std::size_t first, int id) {
+        std::pair<int, int>& found = clashes.try_emplace({*files[file], *files[first]}, id, 0).first->second;
+        found.first = std::min(found.first, id);
+        ++found.second;
+    };
+    if (static_cast<std::size_t>(largest) <= 8 * claimCount + 65536) {
+        // The first file of each id, by the id.
+        std::vector<int> firstFile(static_cast<std::size_t>(largest) + 1, -1);
+        for (std::size_t file = 0; file < files.size(); ++file)
+            for (int id : findings.at(*files[file]).ids) {
+                int& first = firstFile[static_cast<std::size_t>(id)];
+                if (first < 0)
+                    first = static_cast<int>(file);
+                else if (first != static_cast<int>(file))
+                    clash(file, static_cast<std::size_t>(first), id);
+            }
+    } else {
+        // By id, then by file in name order, sorted as single numbers.
+        std::vector<std::uint64_t> claims;
+        claims.reserve(claimCount);
+        for (std::size_t file = 0; file < files.size(); ++file)
+            for (int id : findings.at(*files[file]).ids)
+                claims.push_back(static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) << 32 | file);
+        std::sort(claims.begin(), claims.end());
+        for (std::size_t start = 0, end = 0; start < claims.size(); start = end) {
+            while (end < claims.size() && claims[end] >> 32 == claims[start] >> 32)
+                ++end;
+            for (std::size_t i = start + 1; i < end; ++i)
+                if ((claims[i] & 0xffffffffu) != (claims[start] & 0xffffffffu))
+                    clash(claims[i] & 0xffffffffu, claims[start] & 0xffffffffu, static_cast<int>(claims[i] >> 32));
+        }
+    }
+    for (const auto& [pair, found] : clashes)
+        damage.push_back({pair.first, fmt::format("entity {} is also in {} ({} ids the two files share)", found.first,
+                                                  pair.second, found.second)});
 }
 
 // Where the next line that is "ENTITY:" (or "ENTITY:\r") starts; npos when none does.
