@@ -65,25 +65,28 @@ struct StockKinds
     struct Entry
     {
         const std::string* name = nullptr;
-        const double* amount = nullptr;
+        double* amount = nullptr;
         // A raw food; a fuel with a value and a burning time.
         bool flag = false;
+        // A food's nutrition, and its price traits once it has been bought.
+        int nutrition = 0;
+        const PriceTraits* traits = nullptr;
     };
 
     std::size_t entries = 0;
     std::vector<Entry> foods;
     std::vector<Entry> fuels;
 
-    void read(const Faction& settlement, const ConsumptionTables& tables)
+    void read(Faction& settlement, const ConsumptionTables& tables)
     {
         entries = settlement.resources.size();
         foods.clear();
         fuels.clear();
-        for (const auto& [name, amount] : settlement.resources) {
+        for (auto& [name, amount] : settlement.resources) {
             if (const int* food = tables.foods.find(name); food && *food >= 1)
-                foods.push_back({&name, &amount, tables.rawFoods.count(name) != 0});
+                foods.push_back({&name, &amount, tables.rawFoods.count(name) != 0, *food, nullptr});
             if (const int* fuel = tables.fuels.find(name))
-                fuels.push_back({&name, &amount, *fuel > 0 && tables.values.contains(name)});
+                fuels.push_back({&name, &amount, *fuel > 0 && tables.values.contains(name), 0, nullptr});
         }
     }
 };
@@ -96,7 +99,7 @@ struct Market
     StockKinds& kinds;
     const ConsumptionTables& tables;
 
-    const StockKinds& stock()
+    StockKinds& stock()
     {
         if (kinds.entries != settlement.resources.size())
             kinds.read(settlement, tables);
@@ -138,31 +141,33 @@ bool ordersThisRun(int days)
 void feedFamily(Market& market, Faction& family, int need, const ConsumptionTables& tables,
                 spdlog::logger& log)
 {
-    // Names of stock entries: nothing below adds one, so they stay put.
-    std::vector<const std::string*> prepared;
-    std::vector<const std::string*> raw;
+    // Stock entries of the market's foods: nothing below adds one, so they stay put for the choice.
+    std::vector<StockKinds::Entry*> prepared;
+    std::vector<StockKinds::Entry*> raw;
     while (need > 0) {
         prepared.clear();
         raw.clear();
-        for (const StockKinds::Entry& food : market.stock().foods)
+        for (StockKinds::Entry& food : market.stock().foods)
             if (*food.amount >= 1.0)
-                (food.flag ? raw : prepared).push_back(food.name);
-        std::vector<const std::string*>& choice = prepared.empty() ? raw : prepared;
+                (food.flag ? raw : prepared).push_back(&food);
+        std::vector<StockKinds::Entry*>& choice = prepared.empty() ? raw : prepared;
         if (choice.empty())
             return;
         foodChoice.shuffle(choice);
-        const std::string& food = *choice.front();
-        // Only foods of the table are offered.
-        const int nutrition = *tables.foods.find(food);
+        StockKinds::Entry& chosen = *choice.front();
+        const std::string& food = *chosen.name;
+        const int nutrition = chosen.nutrition;
         const int wanted = static_cast<int>(std::ceil(static_cast<double>(need) / nutrition));
-        double& stock = market.settlement.resources[food];
+        double& stock = *chosen.amount;
         const int eaten = std::min(wanted, static_cast<int>(stock));
         if (eaten < 1)
             return;
+        if (!chosen.traits)
+            chosen.traits = &tables.priceTraits.of(food);
         // The demand is what was wanted, whatever the stock held. An entry made empty prices as none.
         int& demand = market.settlement.consumed[food];
         const std::int64_t paid = priceAtStock(market.settlement, valueOf(tables, food), eaten, &demand, &stock,
-                                               0.9, tables.priceTraits.of(food)) /
+                                               0.9, *chosen.traits) /
                                   100;
         demand += wanted;
         stock -= eaten;
