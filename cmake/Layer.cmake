@@ -30,6 +30,7 @@ function(tolvren_layer name folder)
     file(CONFIGURE OUTPUT ${sources} CONTENT "")
   endif()
   add_library(${name} STATIC ${sources})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${TOLVREN_LAYER_UNITY_BATCH})
   # The layer with every layer below it, for the tests' link (tolvren_layer_tests).
   set(closure ${name})
   foreach(dep ${ARG_DEPS})

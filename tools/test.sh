@@ -25,8 +25,10 @@ if [ -f "$build/CMakeCache.txt" ] && ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$cxx"
 fi
 
 start=$(date +%s)
+# The layers compile in unity batches of 64 files, the tests in 32 (docs/architecture.md, "Build time").
 cmake "${fresh[@]}" -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$cxx" \
-  -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=ON -DTOLVREN_SANITIZE=ON -DTOLVREN_WERROR="${CI:+ON}" >/dev/null
+  -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=ON -DTOLVREN_SANITIZE=ON -DTOLVREN_WERROR="${CI:+ON}" \
+  -DTOLVREN_LAYER_UNITY_BATCH=64 >/dev/null
 build_or_advise "bash tools/test.sh" "$build" -j "$jobs"
 built=$(date +%s)
 echo "Build took $((built - start)) s"

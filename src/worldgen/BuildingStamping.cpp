@@ -304,10 +304,16 @@ void layBuildingRoad(Manager& manager, const ProceduralMapSettings& settings,
         return;
     }
     const Kelvane::GridPosition door = findMapDoor(map, topLeft);
-    recomputeLevelAreas(manager);
+    RegionMap& region = RegionMap::instance();
+    // A road on one level reads that level's areas alone; one to another level reads every level's, as
+    // it goes by the stairs between them. The settlement's levels all get theirs once it is laid out.
+    LocalMap* roadLevel = door != Kelvane::noPosition && door.z == anchor.z ? region.levelAt(door.z) : nullptr;
+    if (roadLevel != nullptr)
+        recomputeAreas(manager, *roadLevel);
+    else
+        recomputeLevelAreas(manager);
     if (door == Kelvane::noPosition)
         return;
-    RegionMap& region = RegionMap::instance();
     std::vector<Kelvane::GridPosition> path = region.findPath(manager, door, anchor, kBuildingRoadSearchLimit,
                                                               false, true, buildingRoadEstimate, false);
     std::reverse(path.begin(), path.end());

@@ -171,4 +171,6 @@ class LocalMap final : public Kelvane::BaseMap
     LayerRoom lentLayers;
     // Whether the last hiding left the fades.
     bool fadesKept = false;
+    // The walkable grid, framed as the fill reads it, that `areas` was made from.
+    std::vector<std::uint8_t> areaWalkable;
 };

@@ -131,20 +131,27 @@ void LocalMap::computeAreas(Kelvane::Manager& manager)
     const std::size_t height = index(height_);
     const std::size_t stride = width + 2;
     constexpr int kFrame = -2;
-    std::vector<int> labels(stride * (height + 2), kFrame);
     // Each tile's walkability once, rather than once per neighbour that meets it.
     const WalkingLookups lookups(manager);
-    std::vector<std::uint8_t> walkable(labels.size(), 0);
+    std::vector<std::uint8_t> walkable(stride * (height + 2), 0);
     for (std::size_t x = 0; x < width; ++x) {
         const std::vector<LayerStack>& column = tiles[x];
         for (std::size_t y = 0; y < height; ++y) {
             if (y + kPrefetchAhead < height)
                 prefetchStack(column[y + kPrefetchAhead]);
-            const std::size_t cell = x + 1 + (y + 1) * stride;
-            labels[cell] = -1;
-            walkable[cell] = canEnterStack(lookups, column[y], false, true) ? 1 : 0;
+            walkable[x + 1 + (y + 1) * stride] = canEnterStack(lookups, column[y], false, true) ? 1 : 0;
         }
     }
+    // The areas follow from the walkable grid alone: a settlement's generation asks again after every
+    // building it lays, and most levels are as they were.
+    if (walkable == areaWalkable && areas.size() == width && (width == 0 || areas.front().size() == height)) {
+        changed = false;
+        return;
+    }
+    std::vector<int> labels(walkable.size(), kFrame);
+    for (std::size_t x = 0; x < width; ++x)
+        for (std::size_t y = 0; y < height; ++y)
+            labels[x + 1 + (y + 1) * stride] = -1;
     std::array<std::ptrdiff_t, 8> steps{};
     for (std::size_t i = 0; i < steps.size(); ++i)
         steps[i] =
@@ -183,6 +190,7 @@ void LocalMap::computeAreas(Kelvane::Manager& manager)
         for (std::size_t y = 0; y < height; ++y)
             areas[x][y] = labels[x + 1 + (y + 1) * stride];
     }
+    areaWalkable = std::move(walkable);
     changed = false;
 }
 

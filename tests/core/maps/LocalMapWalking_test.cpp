@@ -141,10 +141,21 @@ TEST_F(LocalMapWalking, AreasJoinDiagonalsAndMarkTheirObstacles)
     map.areas[0][0] = 42;
     map.computeAreas(manager);
     EXPECT_EQ(map.areas[0][0], 42);
+    const TileLayer wall = map.stackAt({2, 0, 0}).back();
     map.popLayer({2, 0, 0});
     map.computeAreas(manager);
     EXPECT_EQ(map.areas[0][0], 1);
     EXPECT_EQ(map.areas[4][0], 1) << "the opened wall joins both areas";
+
+    // Areas made from the same walkable grid are the same: a wall back in its place parts them again,
+    // and asking again unchanged keeps them.
+    map.pushLayer(wall, {2, 0, 0});
+    map.computeAreas(manager);
+    EXPECT_EQ(map.areas, expected);
+    map.changed = true;
+    map.computeAreas(manager);
+    EXPECT_EQ(map.areas, expected);
+    EXPECT_FALSE(map.changed);
 }
 
 TEST_F(LocalMapWalking, RevealingMarksLayersSeenAndRemembered)
