@@ -10,6 +10,7 @@
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "data/json/JsonRead.h"
+#include "data/mods/ModFileCache.h"
 #include "data/mods/loaders/DefinitionNames.h"
 
 namespace {
@@ -83,7 +84,7 @@ bool readModFile(nlohmann::json& document, const std::string& path)
 {
     document = nlohmann::json();
     const std::optional<ModPath> below = splitModPath(path);
-    const bool read = below ? Kelvane::readOutsideJson(document, below->folder, below->name)
+    const bool read = below ? readKeptModDocument(document, below->folder, below->name)
                             : Kelvane::readOutsideJsonFile(document, path);
     // Only a load leaves a file out; the editors read files to look at them.
     if (!read && !loadingModFolder().empty())

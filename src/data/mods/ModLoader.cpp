@@ -504,9 +504,11 @@ void ModLoader::finishLoading()
 {
     auto log = modLog();
     refuseAnimationLoops();
+    const std::size_t entityCount = stagedEntities.size();
+    const std::size_t animationCount = stagedAnimations.size();
     handEntitiesOver();
-    log->info("Loaded {} entities.", stagedEntities.size());
-    log->info("Loaded {} animations.", stagedAnimations.size());
+    log->info("Loaded {} entities.", entityCount);
+    log->info("Loaded {} animations.", animationCount);
     AbilityDatabase::instance().replaceAbilities(stagedAbilities);
     log->info("Loaded {} abilities.", stagedAbilities.size());
     log->info("Loaded {} races.", CharacterDatabase::instance().races.size());
@@ -550,8 +552,12 @@ void ModLoader::clearEntityDatabase()
 void ModLoader::handEntitiesOver()
 {
     EntityDatabase& entities = EntityDatabase::instance();
-    entities.loadDefinitions(stagedEntities, stagedEntityOrigins);
-    entities.setAnimations(stagedAnimations);
+    // The staged tables are emptied once handed over: moved, not copied.
+    entities.loadDefinitions(std::move(stagedEntities), std::move(stagedEntityOrigins));
+    entities.setAnimations(std::move(stagedAnimations));
+    stagedEntities.clear();
+    stagedEntityOrigins.clear();
+    stagedAnimations.clear();
 }
 
 void ModLoader::loadRaceNamesOfRaces(const std::string& folder)

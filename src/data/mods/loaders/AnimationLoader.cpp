@@ -27,7 +27,7 @@ void ModLoader::loadAnimations(const std::string& modName, const std::string& fo
             // Checked here, once, so that building it while the game runs never meets a bad value.
             checkAnimationDefinition(animation);
             stagedAnimationFiles.insert_or_assign(id, path);
-            stagedAnimations.insert_or_assign(id, animation);
+            stagedAnimations.insert_or_assign(id, std::move(animation));
             log->debug("Loaded resource {} under id {}.", name, id);
         } catch (const DataReadError& error) {
             logUnableToLoad("animation", path, error.what());

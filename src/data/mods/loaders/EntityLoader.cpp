@@ -75,13 +75,15 @@ void ModLoader::loadEntities(const std::string& modName, const std::string& fold
             if (migrateEntityIds(definition))
                 writeBackModFile(*file, tabIndentedJson(definition));
             const std::string id = readText(definition, "id");
-            stagedEntities.insert_or_assign(id, definition);
+            const bool item = definition.contains("item");
+            const bool glyph = definition.contains("glyph");
+            stagedEntities.insert_or_assign(id, std::move(definition));
             stagedEntityOrigins.insert_or_assign(id, DefinitionOrigin{modName, path});
-            if (definition.contains("item")) {
+            if (item) {
                 log->debug("Assign item tilesheet to entity {}.", id);
                 registry.storeSheetCopy(registry.itemTileSheets, DefinitionSheet::items, id);
             }
-            if (definition.contains("glyph")) {
+            if (glyph) {
                 log->debug("Assign glyph tilesheet to entity {}.", id);
                 registry.storeSheetCopy(registry.glyphTileSheets, DefinitionSheet::glyphs, id);
             }
