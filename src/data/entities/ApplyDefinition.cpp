@@ -10,6 +10,7 @@
 #include "components/Statistics.h"
 #include "data/entities/DefinitionRead.h"
 #include "data/entities/DefinitionReaders.h"
+#include "data/entities/EntityContentVersion.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/json/JsonRead.h"
@@ -49,6 +50,7 @@ void EntityDatabase::dropDefinitionCopies(const std::string* id)
 {
     std::lock_guard guard(copiesMutex_);
     ++definitionsVersion_;
+    countEntityContentChange();
     if (id != nullptr) {
         equipmentCopies_.erase(*id);
         spawnPlans_.erase(*id);

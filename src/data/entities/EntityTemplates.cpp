@@ -1,7 +1,9 @@
 #include "data/entities/EntityTemplates.h"
 
+#include <atomic>
 #include <stdexcept>
 
+#include "data/entities/EntityContentVersion.h"
 #include "data/json/JsonRead.h"
 
 namespace {
@@ -32,7 +34,20 @@ ProductEntry readProductEntry(const nlohmann::json& entry)
     return product;
 }
 
+// Relaxed: the count orders nothing; the definitions and templates are guarded as they always were.
+std::atomic<std::uint64_t> contentChanges{0};
+
 } // namespace
+
+std::uint64_t entityContentVersion()
+{
+    return contentChanges.load(std::memory_order_relaxed);
+}
+
+void countEntityContentChange()
+{
+    contentChanges.fetch_add(1, std::memory_order_relaxed);
+}
 
 ProductTable readProductTable(const nlohmann::json& producer)
 {
@@ -65,11 +80,13 @@ EntityTemplates::EntityTemplates()
 
 void EntityTemplates::setProducts(const std::string& id, const nlohmann::json& producer)
 {
+    countEntityContentChange();
     setProductTable(id, readProductTable(producer));
 }
 
 void EntityTemplates::setProductTable(const std::string& id, ProductTable products)
 {
+    countEntityContentChange();
     products_[id] = std::move(products);
 }
 
@@ -87,6 +104,7 @@ bool EntityTemplates::hasProduct(const std::string& id, const std::string& produ
 
 void EntityTemplates::setName(const std::string& id, const std::string& text)
 {
+    countEntityContentChange();
     names_[id] = text;
 }
 
@@ -100,6 +118,7 @@ std::optional<std::string> EntityTemplates::getNameText(const std::string& id) c
 
 void EntityTemplates::setDescription(const std::string& id, const std::string& text)
 {
+    countEntityContentChange();
     descriptions_[id] = text;
 }
 
@@ -111,6 +130,7 @@ std::string EntityTemplates::getDescriptionText(const std::string& id) const
 
 void EntityTemplates::setOpenable(const std::string& id, const Openable& openable)
 {
+    countEntityContentChange();
     openables_[id] = openable;
 }
 
@@ -121,6 +141,7 @@ const Openable& EntityTemplates::getOpenable(const std::string& id) const
 
 void EntityTemplates::setArmor(const std::string& id, const Armor& armor)
 {
+    countEntityContentChange();
     armors_[id] = armor;
 }
 
@@ -131,6 +152,7 @@ const Armor& EntityTemplates::getArmor(const std::string& id) const
 
 void EntityTemplates::setWeapon(const std::string& id, const Weapon& weapon)
 {
+    countEntityContentChange();
     weapons_[id] = weapon;
 }
 
@@ -141,6 +163,7 @@ const Weapon& EntityTemplates::getWeapon(const std::string& id) const
 
 void EntityTemplates::setMinimapColor(const std::string& id, Kelvane::Color color)
 {
+    countEntityContentChange();
     minimapColors_[id] = color;
 }
 
@@ -168,6 +191,7 @@ Kelvane::Color EntityTemplates::getMinimapColor(const std::string& id) const
 
 void EntityTemplates::setGlyph(const std::string& id, const Glyph& glyph)
 {
+    countEntityContentChange();
     glyphs_[id] = glyph;
 }
 
@@ -183,6 +207,7 @@ const Glyph* EntityTemplates::findGlyph(const std::string& id) const
 
 void EntityTemplates::setBackground(const std::string& id, const Background& background)
 {
+    countEntityContentChange();
     backgrounds_[id] = background;
 }
 
@@ -198,6 +223,7 @@ const Background* EntityTemplates::findBackground(const std::string& id) const
 
 void EntityTemplates::setCraftable(const std::string& id, const CraftingRecipe& recipe)
 {
+    countEntityContentChange();
     recipes_[id] = recipe;
 }
 
@@ -220,6 +246,7 @@ std::map<std::string, std::string> EntityTemplates::craftableNames() const
 
 void EntityTemplates::setResource(const std::string& id, const Resource& resource)
 {
+    countEntityContentChange();
     resources_[id] = resource;
 }
 
@@ -230,6 +257,7 @@ const Resource& EntityTemplates::getResource(const std::string& id) const
 
 void EntityTemplates::setValue(const std::string& id, const Value& value)
 {
+    countEntityContentChange();
     values_[id] = value;
 }
 
@@ -240,6 +268,7 @@ const Value& EntityTemplates::getValue(const std::string& id) const
 
 void EntityTemplates::setPersona(const std::string& id, const Persona& persona)
 {
+    countEntityContentChange();
     personas_[id] = persona;
 }
 
@@ -250,6 +279,7 @@ const Persona& EntityTemplates::getPersona(const std::string& id) const
 
 void EntityTemplates::setArtificialIntelligence(const std::string& id, const ArtificialIntelligence& ai)
 {
+    countEntityContentChange();
     intelligences_[id] = ai;
 }
 
@@ -260,6 +290,7 @@ const ArtificialIntelligence& EntityTemplates::getArtificialIntelligence(const s
 
 void EntityTemplates::setWeight(const std::string& id, const Weight& weight)
 {
+    countEntityContentChange();
     weights_[id] = weight;
 }
 
@@ -270,6 +301,7 @@ const Weight& EntityTemplates::getWeight(const std::string& id) const
 
 void EntityTemplates::setRandomResource(const std::string& id, const RandomResource& randomResource)
 {
+    countEntityContentChange();
     randomResources_[id] = randomResource;
 }
 
@@ -280,6 +312,7 @@ const RandomResource& EntityTemplates::getRandomResource(const std::string& id) 
 
 void EntityTemplates::setDialogue(const std::string& id, const Dialogue& dialogue)
 {
+    countEntityContentChange();
     dialogues_[id] = dialogue;
 }
 
@@ -290,6 +323,7 @@ const Dialogue& EntityTemplates::getDialogue(const std::string& id) const
 
 void EntityTemplates::setCorpses(const std::string& id, CorpseTable corpses)
 {
+    countEntityContentChange();
     corpses_[id] = std::move(corpses);
 }
 
@@ -306,6 +340,7 @@ std::string EntityTemplates::getReplacement(const std::string& id, int damageTyp
 
 void EntityTemplates::setDisabledSlots(const std::string& id, std::vector<int> slots)
 {
+    countEntityContentChange();
     disabledSlots_[id] = std::move(slots);
 }
 
@@ -317,6 +352,7 @@ std::vector<int> EntityTemplates::getDisabledSlots(const std::string& id) const
 
 void EntityTemplates::setCustomSlots(const std::string& id, std::vector<std::string> slots)
 {
+    countEntityContentChange();
     customSlots_[id] = std::move(slots);
 }
 
@@ -328,6 +364,7 @@ std::vector<std::string> EntityTemplates::getCustomSlots(const std::string& id) 
 
 void EntityTemplates::setSkills(const std::string& id, const SkillsTemplate& skills)
 {
+    countEntityContentChange();
     skills_[id] = skills;
 }
 
@@ -338,6 +375,7 @@ const SkillsTemplate& EntityTemplates::getSkills(const std::string& id) const
 
 void EntityTemplates::setItemType(const std::string& id, int itemType)
 {
+    countEntityContentChange();
     itemTypes_[id] = itemType;
 }
 

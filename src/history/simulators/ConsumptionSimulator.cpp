@@ -445,7 +445,7 @@ struct ConsumptionSimulator::RunState
 {
     WorldLockSet locks;
     ConsumptionTables tables;
-    OrderRecipes recipes;
+    std::shared_ptr<const OrderRecipes> recipes;
     std::shared_ptr<spdlog::logger> log;
     // By settlement id.
     std::map<int, OrderTakers> crafters;
@@ -480,7 +480,7 @@ void ConsumptionSimulator::settlementsConsume(int days, RunState& state)
     FactionRegistry& factions = FactionRegistry::instance();
     const ConsumptionTables& tables = state.tables;
     spdlog::logger& log = *state.log;
-    const RecipeIndex& familyRecipes = state.recipes.family;
+    const RecipeIndex& familyRecipes = state.recipes->family;
     for (auto& [id, settlement] : factions.settlements) {
         if (settlement.level == 0 || (settlement.race == factions.playerFactionName && settlement.level < 2))
             continue;
@@ -513,8 +513,8 @@ void ConsumptionSimulator::companiesOrder(int days, RunState& state)
     const ConsumptionTables& tables = state.tables;
     const auto& log = state.log;
     const int player = playerEntityId;
-    const RecipeIndex& armourRecipes = state.recipes.company;
-    const RecipeIndex& weaponRecipes = state.recipes.weapons;
+    const RecipeIndex& armourRecipes = state.recipes->company;
+    const RecipeIndex& weaponRecipes = state.recipes->weapons;
     for (auto& [id, company] : companies.companies) {
         const auto base = factions.settlements.find(company.settlementId);
         if (company.members.empty() || base == factions.settlements.end() || base->second.level == 0)

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <mutex>
 #include <unordered_map>
 
 #include "components/Crafter.h"
 #include "components/Equipment.h"
 #include "components/Member.h"
+#include "data/entities/EntityContentVersion.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/history/BuildingRegistry.h"
@@ -81,9 +84,7 @@ class SuppliedRecipes
     std::unordered_map<std::string, std::shared_ptr<const std::map<std::string, int>>> ingredientsOf;
 };
 
-} // namespace
-
-OrderRecipes orderRecipes()
+OrderRecipes indexOrderRecipes()
 {
     const EntityTemplates& templates = EntityTemplates::instance();
     const auto typed = [](const std::vector<int>& types, int type) {
@@ -102,6 +103,22 @@ OrderRecipes orderRecipes()
             recipes.weapons.emplace(id, kind);
     }
     return recipes;
+}
+
+} // namespace
+
+std::shared_ptr<const OrderRecipes> orderRecipes()
+{
+    static std::mutex guard;
+    static std::shared_ptr<const OrderRecipes> kept;
+    static std::uint64_t keptAt = 0;
+    std::lock_guard hold(guard);
+    const std::uint64_t version = entityContentVersion();
+    if (!kept || keptAt != version) {
+        kept = std::make_shared<const OrderRecipes>(indexOrderRecipes());
+        keptAt = version;
+    }
+    return kept;
 }
 
 OrderTakers orderTakers(const Manager& manager, const Faction& settlement, int days)

@@ -45,7 +45,9 @@ struct OrderRecipes
     RecipeIndex company;
     RecipeIndex weapons;
 };
-OrderRecipes orderRecipes();
+// Kept from run to run while the definitions and templates stay as they are, rather than walking every
+// definition each day.
+std::shared_ptr<const OrderRecipes> orderRecipes();
 
 // A crafter among the settlement's families who may take orders now: with a workplace and no more
 // than `days` orders waiting there. Its recipes are its Crafter's, valid while the manager's lock is

@@ -3,7 +3,11 @@
 
 #include "history/simulators/ConsumptionSimulator.h"
 
+#include <functional>
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +15,7 @@
 #include "components/Crafter.h"
 #include "components/Equipment.h"
 #include "components/Skills.h"
+#include "data/entities/EntityTemplates.h"
 #include "data/skills/SkillDatabase.h"
 #include "history/HistoryTestSupport.h"
 
@@ -34,7 +39,7 @@ class Consumption : public historytest::HistoryWorld
                           {"attack_speed", 1.0},
                           {"range", 1},
                           {"type", maceKind}};
-        addDefinitions({
+        defined = {
             {"stew", historytest::foodDefinition("stew", 10, 150)},
             {"roast", historytest::foodDefinition("roast", 10, 2500)},
             {"root", historytest::foodDefinition("root", 10, 20, true)},
@@ -46,7 +51,8 @@ class Consumption : public historytest::HistoryWorld
             {"helm", historytest::orderedItemDefinition("helm", 1, 700, {{"iron", 1}})},
             {"mace", mace},
             {"kin_tailor", historytest::craftingPersonDefinition("kin_tailor", "kin")},
-        });
+        };
+        addDefinitions(defined);
         Skill maces;
         maces.id = "maces";
         maces.weaponType = maceKind;
@@ -99,6 +105,8 @@ class Consumption : public historytest::HistoryWorld
     }
 
     static constexpr int maceKind = 2;
+    // Beside those every history test has.
+    std::map<std::string, nlohmann::json> defined;
     int town = 0;
 };
 
@@ -315,6 +323,42 @@ TEST_F(Consumption, FamiliesAreOfferedEveryKnownRecipeOfTheirItemTypesAndNothing
     EXPECT_GT(ordered["boots"], 0);
     EXPECT_GT(ordered["cap"], 0);
     EXPECT_EQ(ordered["boots"] + ordered["cap"], static_cast<int>(buyers.size()));
+}
+
+// What families may order is kept from one run to the next: an item type set, or a definition stored,
+// after a run is ordered in the next.
+TEST_F(Consumption, AnItemMadeOrderableAfterARunIsOrderedInTheNext)
+{
+    struct Edit
+    {
+        std::string recipe;
+        std::function<void()> makeOrderable;
+    };
+    const std::vector<Edit> edits{
+        {"helm", [] { EntityTemplates::instance().setItemType("helm", 2); }},
+        {"hood",
+         [this] {
+             defined["hood"] = historytest::orderedItemDefinition("hood", 2, 500, {{"cloth", 1}});
+             addDefinitions(defined);
+         }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.recipe);
+        TearDown();
+        SetUp();
+        crafter(family(town, 0), {edit.recipe});
+        customers(family(town, 100000), 20);
+        stock(town, {{"cloth", 100.0}, {"iron", 100.0}}, {{"cloth", 100}, {"iron", 100}});
+        ConsumptionSimulator().run(25);
+        ASSERT_THAT(orders(), ::testing::IsEmpty());
+
+        edit.makeOrderable();
+        ConsumptionSimulator().run(25);
+
+        EXPECT_THAT(orders(), ::testing::Not(::testing::IsEmpty()));
+        for (const CraftingOrder& order : orders())
+            EXPECT_EQ(order.item, edit.recipe);
+    }
 }
 
 // Two crafters of the town know the same recipes: each is offered, with what the stock supplies. A
