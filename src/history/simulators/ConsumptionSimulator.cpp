@@ -107,6 +107,15 @@ struct Market
     }
 };
 
+// The lists a family's meal and fuel are chosen from, kept for the run so that each family's choice
+// reuses them rather than making its own.
+struct ChoiceLists
+{
+    std::vector<StockKinds::Entry*> prepared;
+    std::vector<StockKinds::Entry*> raw;
+    std::vector<const std::string*> fuels;
+};
+
 void earn(Market& market, std::int64_t income)
 {
     market.settlement.wealth += income;
@@ -138,12 +147,12 @@ bool ordersThisRun(int days)
     return everyoneOrders(days) || days * 0.04 > Kelvane::randomDouble();
 }
 
-void feedFamily(Market& market, Faction& family, int need, const ConsumptionTables& tables,
+void feedFamily(Market& market, Faction& family, int need, const ConsumptionTables& tables, ChoiceLists& lists,
                 spdlog::logger& log)
 {
     // Stock entries of the market's foods: nothing below adds one, so they stay put for the choice.
-    std::vector<StockKinds::Entry*> prepared;
-    std::vector<StockKinds::Entry*> raw;
+    std::vector<StockKinds::Entry*>& prepared = lists.prepared;
+    std::vector<StockKinds::Entry*>& raw = lists.raw;
     while (need > 0) {
         prepared.clear();
         raw.clear();
@@ -193,9 +202,10 @@ void feedFamily(Market& market, Faction& family, int need, const ConsumptionTabl
 }
 
 void buyFamilyFuel(Market& market, Faction& family, int days, const WorldClock& clock,
-                   const ConsumptionTables& tables, spdlog::logger& log)
+                   const ConsumptionTables& tables, ChoiceLists& lists, spdlog::logger& log)
 {
-    std::vector<std::string> candidates;
+    std::vector<const std::string*>& candidates = lists.fuels;
+    candidates.clear();
     for (const StockKinds::Entry& fuel : market.stock().fuels) {
         if (*fuel.amount < 1.0)
             continue;
@@ -206,14 +216,14 @@ void buyFamilyFuel(Market& market, Faction& family, int days, const WorldClock& 
                                                  "something else");
             continue;
         }
-        candidates.push_back(name);
+        candidates.push_back(&name);
     }
     if (candidates.empty())
         return;
     // Fires burn two hours a day until the cold last quarter of the year, then all day.
     const int minutes = clock.day < (clock.daysPerYear / 4) * 3 ? 120 : clock.minutesPerDay;
     const std::string& fuel =
-        candidates[static_cast<std::size_t>(Kelvane::randomInt(0, static_cast<int>(candidates.size()) - 1))];
+        *candidates[static_cast<std::size_t>(Kelvane::randomInt(0, static_cast<int>(candidates.size()) - 1))];
     double& stock = market.settlement.resources[fuel];
     const std::int64_t burnt =
         std::int64_t{days} * static_cast<std::int64_t>(family.buildings.size()) * minutes;
@@ -450,6 +460,7 @@ struct ConsumptionSimulator::RunState
     // By settlement id.
     std::map<int, OrderTakers> crafters;
     std::map<int, StockKinds> stocks;
+    ChoiceLists lists;
 
     const OrderTakers& craftersOf(const Manager& manager, int id, const Faction& settlement)
     {
@@ -469,6 +480,7 @@ void ConsumptionSimulator::run(int days)
                    consumptionTables(),
                    orderRecipes(),
                    settlementsLog(),
+                   {},
                    {},
                    {}};
     settlementsConsume(days, state);
@@ -499,8 +511,8 @@ void ConsumptionSimulator::settlementsConsume(int days, RunState& state)
                 continue;
             Market market{home->second, factions.getSettlementStatistics(home->first),
                           state.stocks[home->first], tables};
-            feedFamily(market, family, familyFoodNeed(manager, clock, days, family), tables, log);
-            buyFamilyFuel(market, family, days, clock, tables, log);
+            feedFamily(market, family, familyFoodNeed(manager, clock, days, family), tables, state.lists, log);
+            buyFamilyFuel(market, family, days, clock, tables, state.lists, log);
             orderForFamilyMembers(manager, market, family, days, goods, tables, log);
         }
     }

@@ -40,13 +40,16 @@ bool ingredientsArePriced(const std::string& item, const std::map<std::string, i
     return true;
 }
 
-CraftableGoods goodsOf(const OrderTaker& taker, const std::string& recipe)
+using Ingredients = std::shared_ptr<const std::map<std::string, int>>;
+
+CraftableGoods goodsOf(const OrderTaker& taker, const std::string& recipe, Ingredients ingredients)
 {
-    return CraftableGoods{recipe, taker.crafter, taker.workplace, taker.pendingOrders, {}, taker.familyId};
+    return CraftableGoods{recipe, taker.crafter, taker.workplace, taker.pendingOrders, std::move(ingredients),
+                          taker.familyId};
 }
 
 // Visits, for each order taker, every known recipe that the index holds, in id order, with the index's
-// number for it, while the visit asks for more.
+// own copy of the id and its number, while the visit asks for more.
 template <class Visit>
 void forEachCraftable(const OrderTakers& takers, const RecipeIndex& recipes, Visit&& visit)
 {
@@ -55,7 +58,7 @@ void forEachCraftable(const OrderTakers& takers, const RecipeIndex& recipes, Vis
     for (const OrderTaker& taker : takers)
         for (const std::string& known : *taker.recipes)
             if (const auto indexed = recipes.find(known);
-                indexed != recipes.end() && !visit(known, taker, indexed->second))
+                indexed != recipes.end() && !visit(indexed->first, taker, indexed->second))
                 return;
 }
 
@@ -66,22 +69,22 @@ class SuppliedRecipes
   public:
     explicit SuppliedRecipes(const Faction& settlement) : settlement(settlement) {}
 
-    bool supply(CraftableGoods& goods)
+    // None for a recipe the stock does not supply. `recipe` is the index's copy of the id, one per id,
+    // so it is known by its address without copying or hashing the text.
+    const Ingredients& of(const std::string& recipe)
     {
-        auto [known, added] = ingredientsOf.try_emplace(goods.item);
+        auto [known, added] = ingredientsOf.try_emplace(&recipe);
         if (added) {
-            std::map<std::string, int> ingredients = ingredientsFromStock(settlement, goods.item);
-            if (!ingredients.empty() && ingredientsArePriced(goods.item, ingredients))
+            std::map<std::string, int> ingredients = ingredientsFromStock(settlement, recipe);
+            if (!ingredients.empty() && ingredientsArePriced(recipe, ingredients))
                 known->second = std::make_shared<const std::map<std::string, int>>(std::move(ingredients));
         }
-        goods.ingredients = known->second;
-        return goods.ingredients != nullptr;
+        return known->second;
     }
 
   private:
     const Faction& settlement;
-    // None for a recipe the stock does not supply.
-    std::unordered_map<std::string, std::shared_ptr<const std::map<std::string, int>>> ingredientsOf;
+    std::unordered_map<const std::string*, Ingredients> ingredientsOf;
 };
 
 OrderRecipes indexOrderRecipes()
@@ -130,6 +133,7 @@ OrderTakers orderTakers(const OrderTakers& crafters, int days)
 {
     const BuildingRegistry& buildings = BuildingRegistry::instance();
     OrderTakers takers;
+    takers.reserve(crafters.size());
     for (const OrderTaker& crafter : crafters) {
         const int pending = buildings.countOrders(crafter.workplace, crafter.crafter);
         if (pending > days)
@@ -175,9 +179,8 @@ std::vector<CraftableGoods> listCraftableGoods(const Faction& settlement, const 
     std::vector<CraftableGoods> found;
     SuppliedRecipes supplied(settlement);
     forEachCraftable(takers, recipes, [&](const std::string& recipe, const OrderTaker& taker, int) {
-        CraftableGoods goods = goodsOf(taker, recipe);
-        if (supplied.supply(goods))
-            found.push_back(std::move(goods));
+        if (const Ingredients& ingredients = supplied.of(recipe))
+            found.push_back(goodsOf(taker, recipe, ingredients));
         return true;
     });
     return found;
@@ -187,9 +190,8 @@ bool anyCraftableGoods(const Faction& settlement, const OrderTakers& takers, con
 {
     bool any = false;
     SuppliedRecipes supplied(settlement);
-    forEachCraftable(takers, recipes, [&](const std::string& recipe, const OrderTaker& taker, int) {
-        CraftableGoods goods = goodsOf(taker, recipe);
-        any = supplied.supply(goods);
+    forEachCraftable(takers, recipes, [&](const std::string& recipe, const OrderTaker&, int) {
+        any = supplied.of(recipe) != nullptr;
         return !any;
     });
     return any;
@@ -201,9 +203,8 @@ listCraftableGoodsByType(const Faction& settlement, const OrderTakers& takers, c
     std::map<int, std::vector<CraftableGoods>> found;
     SuppliedRecipes supplied(settlement);
     forEachCraftable(takers, weapons, [&](const std::string& recipe, const OrderTaker& taker, int kind) {
-        CraftableGoods goods = goodsOf(taker, recipe);
-        if (supplied.supply(goods))
-            found[kind].push_back(std::move(goods));
+        if (const Ingredients& ingredients = supplied.of(recipe))
+            found[kind].push_back(goodsOf(taker, recipe, ingredients));
         return true;
     });
     return found;
