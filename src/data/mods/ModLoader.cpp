@@ -19,6 +19,7 @@
 #include "data/json/JsonRead.h"
 #include "data/locations/LocationDatabase.h"
 #include "data/mods/LoaderSupport.h"
+#include "data/mods/StagedUndo.h"
 #include "data/skills/SkillDatabase.h"
 #include "data/world/DialogueDatabase.h"
 #include "data/world/WeatherDatabase.h"
@@ -371,26 +372,14 @@ void ModLoader::loadCheckedMod(const std::string& name, const json& modJson)
 {
     // A mod that fails half-way leaves nothing staged; what its loaders already put into the
     // registries stays until the next load.
-    auto animations = stagedAnimations;
-    auto animationFiles = stagedAnimationFiles;
-    auto abilities = stagedAbilities;
-    auto entities = stagedEntities;
-    auto origins = stagedEntityOrigins;
-    auto actions = productionActions;
-    auto weather = stagedWeather;
+    StagedUndo staged;
     try {
         applyModOptions(modJson);
         loadModFiles(name, modJson, readBool(modJson, "overwrite", false));
     } catch (const std::exception& error) {
         modLog()->error("Unable to load mod {}. Cause: {}. The mod is skipped for this run.", name,
                         error.what());
-        stagedAnimations = std::move(animations);
-        stagedAnimationFiles = std::move(animationFiles);
-        stagedAbilities = std::move(abilities);
-        stagedEntities = std::move(entities);
-        stagedEntityOrigins = std::move(origins);
-        productionActions = std::move(actions);
-        stagedWeather = std::move(weather);
+        staged.undo();
         if (name != coreModName) {
             try {
                 assetRegistry().restoreDefinitionTileSheets();

@@ -441,3 +441,26 @@ TEST_F(ModLoaderTest, AModWhoseSoundCannotBeReadIsSkippedForTheRun)
     EXPECT_EQ(entityName("good_Wolf"), "Wolf");
     EXPECT_THAT(loader.modList, ElementsAre("noisy", "good"));
 }
+
+// A mod that fails after it replaced what an earlier mod staged gives the earlier definition back.
+TEST_F(ModLoaderTest, AModSkippedForTheRunGivesBackTheDefinitionsItReplaced)
+{
+    SdlAudioScope sdl;
+    ASSERT_TRUE(sdl.ok) << SDL_GetError();
+    Kelvane::AudioEngine engine;
+    engine.init();
+    ASSERT_TRUE(engine.isOpen());
+    loader.setAudioEngine(engine);
+    installMod("good");
+    writeTestFile("data/mods/noisy/mod.json", R"({"name": "noisy", "mods_required": []})");
+    writeTestFile("data/mods/noisy/animations/a_swing.json", R"({"id": "good_Swing", "name": "Hum", "sound": {"id": "hit", "volume": 60}})");
+    writeTestFile("data/mods/noisy/animations/b_new.json", R"({"id": "noisy_New", "name": "New", "sound": {"id": "hit", "volume": 60}})");
+    writeTestFile("data/mods/noisy/assets.json",
+                  R"({"sounds": {"walk": {"grass": ["sounds/missing.wav"]}}})");
+
+    loader.loadMods({"good", "noisy"});
+    EXPECT_THAT(log.text(), HasSubstr("Unable to load mod noisy. Cause: "));
+    EXPECT_THAT(keys(EntityDatabase::instance().animations()), ElementsAre("7", "good_Swing"));
+    EXPECT_EQ(EntityDatabase::instance().animations().at("good_Swing").value("name", ""), "Swing Again");
+    EXPECT_EQ(entityName("good_Wolf"), "Wolf");
+}

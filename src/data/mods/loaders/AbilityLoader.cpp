@@ -4,6 +4,7 @@
 #include "data/json/JsonRead.h"
 #include "data/mods/LoaderSupport.h"
 #include "data/mods/ModLoader.h"
+#include "data/mods/StagedUndo.h"
 #include "data/mods/loaders/LoaderHelpers.h"
 
 using nlohmann::json;
@@ -48,7 +49,7 @@ void ModLoader::loadAbilities(const std::string& folder)
             Ability ability = readAbility(file);
             const std::string id = ability.id;
             log->debug("Ability [{}] {} loaded, adding tilesheet.", id, ability.name);
-            stagedAbilities.insert_or_assign(id, std::move(ability));
+            stageEntry(stagedAbilities, id, std::move(ability));
             registry.storeSheetCopy(registry.abilityTileSheets, DefinitionSheet::abilities, id);
             log->info("Tilesheet added to ability {}.", id);
         } catch (const std::exception& error) {

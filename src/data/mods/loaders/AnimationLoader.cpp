@@ -3,6 +3,7 @@
 #include "data/json/JsonRead.h"
 #include "data/mods/LoaderSupport.h"
 #include "data/mods/ModLoader.h"
+#include "data/mods/StagedUndo.h"
 
 void ModLoader::loadAnimations(const std::string& modName, const std::string& folder)
 {
@@ -26,8 +27,8 @@ void ModLoader::loadAnimations(const std::string& modName, const std::string& fo
             const std::string name = readText(animation, "name");
             // Checked here, once, so that building it while the game runs never meets a bad value.
             checkAnimationDefinition(animation);
-            stagedAnimationFiles.insert_or_assign(id, path);
-            stagedAnimations.insert_or_assign(id, std::move(animation));
+            stageEntry(stagedAnimationFiles, id, path);
+            stageEntry(stagedAnimations, id, std::move(animation));
             log->debug("Loaded resource {} under id {}.", name, id);
         } catch (const DataReadError& error) {
             logUnableToLoad("animation", path, error.what());

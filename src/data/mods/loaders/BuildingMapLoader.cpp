@@ -48,7 +48,8 @@ void ModLoader::loadBuildingMaps(const std::string& modName, const std::string& 
             log->warn("File {} has wrong file extension, skipping.", path);
             continue;
         }
-        BuildingMap map(64, 64);
+        // Its parse sets every field: no grid is made for it beforehand.
+        BuildingMap map(0, 0);
         std::ifstream stream;
         Kelvane::openInputFile(path, stream, std::ios::binary);
         if (!stream.good()) {

@@ -7,6 +7,7 @@
 
 #include "data/character/CharacterDatabase.h"
 #include "data/mods/ModLoader.h"
+#include "data/mods/StagedUndo.h"
 #include "data/mods/loaders/CharacterFile.h"
 #include "data/mods/loaders/CharacterNames.h"
 #include "data/mods/loaders/LoaderHelpers.h"
@@ -139,7 +140,7 @@ void readProductionActions(const json& section, const CharacterSource& source,
         CharacterDatabase::instance().addProductionAction(action);
         log->debug("Loaded production action [{}] {}.", action.id, action.name);
         const std::string id = action.id;
-        if (source.loader.productionActions.emplace(id, std::move(action)).second)
+        if (stageNewEntry(source.loader.productionActions, id, std::move(action)))
             entered.push_back(id);
     });
 }

@@ -13,6 +13,7 @@
 #include "data/mods/EntityIdMigration.h"
 #include "data/mods/LoaderSupport.h"
 #include "data/mods/ModLoader.h"
+#include "data/mods/StagedUndo.h"
 
 using nlohmann::json;
 
@@ -77,8 +78,8 @@ void ModLoader::loadEntities(const std::string& modName, const std::string& fold
             const std::string id = readText(definition, "id");
             const bool item = definition.contains("item");
             const bool glyph = definition.contains("glyph");
-            stagedEntities.insert_or_assign(id, std::move(definition));
-            stagedEntityOrigins.insert_or_assign(id, DefinitionOrigin{modName, path});
+            stageEntry(stagedEntities, id, std::move(definition));
+            stageEntry(stagedEntityOrigins, id, DefinitionOrigin{modName, path});
             if (item) {
                 log->debug("Assign item tilesheet to entity {}.", id);
                 registry.storeSheetCopy(registry.itemTileSheets, DefinitionSheet::items, id);

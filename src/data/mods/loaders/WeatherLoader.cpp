@@ -2,6 +2,7 @@
 #include "data/json/JsonRead.h"
 #include "data/mods/LoaderSupport.h"
 #include "data/mods/ModLoader.h"
+#include "data/mods/StagedUndo.h"
 #include "data/mods/WeatherDefinitionReader.h"
 #include "data/mods/loaders/LoaderHelpers.h"
 
@@ -25,7 +26,7 @@ void ModLoader::loadWeather(const std::string& modName, const std::string& folde
             const std::string name = readText(*event, "name");
             const std::string id = readId(*event, "id");
             log->info("Loading weather event [{}] {}.", id, name);
-            stagedWeather.insert_or_assign(id, readWeatherDefinition(*event));
+            stageEntry(stagedWeather, id, readWeatherDefinition(*event));
             log->debug("Weather event [{}] {} added.", id, name);
         } catch (const DataReadError& error) {
             log->error("Unable to load weather event {} from file {}. Cause: {}", entryIdText(*event), path,
