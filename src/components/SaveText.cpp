@@ -58,6 +58,17 @@ bool mayNeedEscape(unsigned char c)
     return c < 64 ? ((low >> c) & 1) != 0 : c < 128 && ((high >> (c - 64)) & 1) != 0;
 }
 
+// Whether any of a word's eight bytes may need an escape: a byte equal to an escaped character turns
+// zero under the exclusive or with it, and only a zero byte's borrow sets its top bit. Tested a byte at
+// a time, the sanitised build traced three comparisons a byte of every text a save writes.
+template <std::size_t... I> bool wordMayNeedEscape(std::uint64_t word, std::index_sequence<I...>)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t tops = 0x8080808080808080;
+    const auto zeroByte = [](std::uint64_t x) { return (x - ones) & ~x & tops; };
+    return (zeroByte(word ^ (ones * static_cast<unsigned char>(escapes[I].first))) | ...) != 0;
+}
+
 std::string_view escapeCodeOf(char c)
 {
     for (const auto& [character, code] : escapes) {
@@ -210,10 +221,7 @@ void appendEscapedText(std::string& out, std::string_view text)
     const auto cleanWord = [&] {
         std::uint64_t word = 0;
         std::memcpy(&word, text.data() + clean, sizeof word);
-        for (int byte = 0; byte < 8; ++byte)
-            if (mayNeedEscape(static_cast<unsigned char>(word >> (8 * byte))))
-                return false;
-        return true;
+        return !wordMayNeedEscape(word, std::make_index_sequence<escapes.size()>{});
     };
     while (clean + 8 <= text.size() && cleanWord())
         clean += 8;

@@ -450,12 +450,21 @@ TEST(SaveText, FreeTextRoundTripsWithoutSeparators)
         EXPECT_EQ(unescapeText(escaped), text) << escaped;
     }
     EXPECT_EQ(escapeText("Bob|the Great"), "Bob%7Cthe Great");
-    // A separator at each place of a longer text, among its first eight bytes, the next eight and the rest.
-    for (std::size_t at = 0; at < 19; ++at) {
-        std::string text(19, 'a');
-        text[at] = '|';
-        EXPECT_EQ(escapeText(text), text.substr(0, at) + "%7C" + text.substr(at + 1)) << at;
-    }
+    // Each escaped character at each place of a longer text, among its first eight bytes, the next eight
+    // and the rest, beside bytes past 127 (a lone "%" stays as it is).
+    const std::vector<std::pair<char, std::string>> escaped{
+        {'|', "%7C"}, {'*', "%2A"}, {',', "%2C"},  {'+', "%2B"},  {'&', "%26"},
+        {'^', "%5E"}, {';', "%3B"}, {'\n', "%0A"}, {'\r', "%0D"}, {'%', "%"}};
+    const std::string highBytes = "\xC3\xA9\xFC\xAC\xFB\x8A\xA5\xDE\xFF\x80\xAA\xA6\xBB\x8D\xAC\xABzzz";
+    for (const std::string& filler : {std::string(19, 'a'), highBytes})
+        for (const auto& [character, code] : escaped)
+            for (std::size_t at = 0; at < filler.size(); ++at) {
+                std::string text = filler;
+                text[at] = character;
+                EXPECT_EQ(escapeText(text), text.substr(0, at) + code + text.substr(at + 1))
+                    << at << character;
+            }
+    EXPECT_EQ(escapeText(std::string(19, '\xFC')), std::string(19, '\xFC'));
 
     const std::string line = FieldWriter().addText("a|b").addText("c*d").str();
     FieldReader in("Test", line);
