@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -321,10 +322,15 @@ const PlayDriver::Frame& PlayDriver::readFrame() const
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, frame.pixels.data());
     // The frame is read bottom row first; turned over in place, as the wanderer reads one every action.
+    // Whole rows are copied: a byte-by-byte swap of every frame was a hundredth of a wanderer's time.
     unsigned char* pixels = frame.pixels.data();
+    spareRow.resize(row);
     for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
         unsigned char* upper = pixels + static_cast<std::size_t>(top) * row;
-        std::swap_ranges(upper, upper + row, pixels + static_cast<std::size_t>(bottom) * row);
+        unsigned char* lower = pixels + static_cast<std::size_t>(bottom) * row;
+        std::memcpy(spareRow.data(), upper, row);
+        std::memcpy(upper, lower, row);
+        std::memcpy(lower, spareRow.data(), row);
     }
     return frame;
 }

@@ -366,6 +366,7 @@ class PlayDriver
     mutable bool pixelsRead = false;
     // Kept between reads: a window's worth of bytes is neither allocated nor cleared each time.
     mutable Frame readBack;
+    mutable std::vector<unsigned char> spareRow;
 };
 
 // Of the player's tile, the share that must stand out from the ground under it: a portrait fills most
