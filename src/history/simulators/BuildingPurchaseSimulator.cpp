@@ -64,7 +64,7 @@ void BuildingPurchaseSimulator::consolidateWorkers(const Faction& family, const 
                                                    WorldLockSet& locks)
 {
     BuildingRegistry& buildings = BuildingRegistry::instance();
-    std::vector<unsigned> partlyStaffed;
+    partlyStaffed.clear();
     unsigned source = 0;
     std::size_t fewest = 0;
     for (const unsigned id : family.buildings) {

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "data/history/WorldLocks.h"
 #include "data/manager/Manager.h"
@@ -28,4 +29,6 @@ class BuildingPurchaseSimulator : public SimulatorInterface
                                 const std::map<std::string, int>& values);
 
     Manager& manager;
+    // A family's partly staffed buildings, kept for the room the list has made.
+    std::vector<unsigned> partlyStaffed;
 };

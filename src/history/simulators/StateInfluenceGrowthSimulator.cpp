@@ -32,19 +32,21 @@ void StateInfluenceGrowthSimulator::run(int)
     WorldRegions& world = RegionMap::instance().worldRegions;
     // Each state's regions in index order, from one walk of the world for all of them: a state claims
     // only free land, so what the others own stays as it was read.
-    std::map<int, std::vector<int>> owned;
+    std::erase_if(ownedByState, [&](const auto& kept) { return factions.states.count(kept.first) == 0; });
+    for (auto& [id, regions] : ownedByState)
+        regions.clear();
     for (const auto& [id, state] : factions.states)
-        owned[id];
+        ownedByState[id];
     for (int index = 0; index < world.regionCount(); ++index)
-        if (const auto owner = owned.find(world.regions[static_cast<std::size_t>(index)].value1);
-            owner != owned.end())
+        if (const auto owner = ownedByState.find(world.regions[static_cast<std::size_t>(index)].value1);
+            owner != ownedByState.end())
             owner->second.push_back(index);
-    for (auto& [id, regions] : owned)
-        growTerritory(id, factions.getStateSettlementIds(id), world, std::move(regions));
+    for (auto& [id, regions] : ownedByState)
+        growTerritory(id, factions.getStateSettlementIds(id), world, regions);
 }
 
 void StateInfluenceGrowthSimulator::growTerritory(int state, const std::vector<int>& settlements,
-                                                  WorldRegions& world, std::vector<int> owned)
+                                                  WorldRegions& world, std::vector<int>& owned)
 {
     const int size = world.size;
     const std::size_t count = settlements.size();

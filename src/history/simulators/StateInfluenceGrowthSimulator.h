@@ -5,6 +5,7 @@
 // id). A region's `value1` is its owning state (0 none), its `value2` its governing settlement (-1
 // none). Neighbours are the four cells around a region; they wrap only at the edges the map wraps at.
 
+#include <map>
 #include <vector>
 
 #include "history/SimulatorInterface.h"
@@ -17,8 +18,12 @@ class StateInfluenceGrowthSimulator : public SimulatorInterface
     void run(int days) override;
 
     // The caller holds the faction lock and the region list exclusively. `owned`: the state's regions,
-    // in index order.
+    // in index order; shuffled.
     static void growTerritory(int state, const std::vector<int>& settlements, WorldRegions& world,
-                              std::vector<int> owned);
+                              std::vector<int>& owned);
     static void assignTerritory(int state, const std::vector<int>& settlements, WorldRegions& world);
+
+  private:
+    // Each state's regions, by state id; kept from run to run for the room the lists have made.
+    std::map<int, std::vector<int>> ownedByState;
 };

@@ -189,10 +189,13 @@ TEST_F(SettlementGrowth, AStateClaimsOneRegionASettlementUntilFifteenEach)
         std::size_t ownedAfter;
         bool reassigned;
     };
+    // One simulator runs every case, as the history keeps one from day to day: what it kept from the
+    // case of 30 regions must not count in the next.
     const Case cases[] = {
-        {"29 regions of 2 settlements", 29, 31, true},
         {"30 regions of 2 settlements", 30, 30, false},
+        {"29 regions of 2 settlements", 29, 31, true},
     };
+    StateInfluenceGrowthSimulator growth;
     for (const Case& c : cases) {
         landWorld(10);
         const int first = placeAt(0, "kin", 1, 0, 10);
@@ -200,7 +203,7 @@ TEST_F(SettlementGrowth, AStateClaimsOneRegionASettlementUntilFifteenEach)
         const int made = state({first, second});
         for (int i = 0; i < c.ownedBefore; ++i)
             own(i == 28 ? 99 : i, made);
-        StateInfluenceGrowthSimulator().run(1);
+        growth.run(1);
         EXPECT_EQ(owned(made).size(), c.ownedAfter) << c.what;
         {
             WorldReadLock guard(regionListLock());
