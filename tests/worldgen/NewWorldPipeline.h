@@ -12,7 +12,6 @@
 
 #include "Kelvane/io/TempWorkFolder.h"
 #include "Kelvane/render/RenderTestSupport.h"
-#include "Kelvane/render/TextureLoader.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "SourceTree.h"
 #include "core/WorldReset.h"
@@ -36,8 +35,6 @@ class NewWorldPipeline : public RecordingGpuTest
         std::filesystem::create_directory_symlink(sourceRoot() / "tests" / "fixtures" / "mods" / "newworld" / "marshfolk",
                                      "data/mods/marshfolk");
         std::filesystem::create_directory_symlink(sourceRoot() / "data" / "Assets", "Assets");
-        // Every case loads the same pictures: each file is decoded once in the process.
-        Kelvane::keepDecodedPictures(true);
         assets.setCursorLoader([](AssetRegistry::CursorTable&, std::int32_t, const std::string&, int, int) {});
         ModLoader::instance().setAssetRegistry(assets);
         savedMods = GlobalSettings::instance().mods;

@@ -19,7 +19,14 @@
 class RecordingGpuTest : public testing::Test
 {
   protected:
-    RecordingGpuTest() : scope(gpu) { Kelvane::TextureCache::clear(); }
+    // The cache starts empty for every case; a picture file's decoded pixels are kept for the process, so
+    // the cases that load the same mod decode each of its pictures once (a file that changed is decoded
+    // afresh).
+    RecordingGpuTest() : scope(gpu)
+    {
+        Kelvane::TextureCache::clear();
+        Kelvane::keepDecodedPictures(true);
+    }
     ~RecordingGpuTest() override { Kelvane::TextureCache::clear(); }
 
     Kelvane::RecordingGpuBackend gpu;

@@ -18,6 +18,9 @@ namespace {
 class TextureCacheTest : public RecordingGpuTest
 {
   protected:
+    // These cases check the pool's decoding ahead, which kept pictures would skip.
+    TextureCacheTest() { Kelvane::keepDecodedPictures(false); }
+
     TempWorkFolder folder;
     LogCapture log;
 };
