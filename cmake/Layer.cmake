@@ -129,12 +129,17 @@ function(tolvren_layer_tests name folder)
       foreach(shard RANGE ${last})
         add_test(NAME ${name}.${suite}.${shard} COMMAND ${name} --gtest_filter=${filter}
           WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-        set_tests_properties(${name}.${suite}.${shard} PROPERTIES LABELS ${suite} ENVIRONMENT
+        set_tests_properties(${name}.${suite}.${shard} PROPERTIES LABELS ${suite} COST 100 ENVIRONMENT
           "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
       endforeach()
     elseif(alone)
       add_test(NAME ${name}.${suite} COMMAND ${name} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
       set_tests_properties(${name}.${suite} PROPERTIES ENVIRONMENT "${environment}" LABELS ${suite})
+      if(suite IN_LIST ARG_ALONE)
+        # The longest suites start first: a fresh build has no times of an earlier run for ctest to
+        # order by, and one of them started last ran on alone while the other cores stood idle.
+        set_tests_properties(${name}.${suite} PROPERTIES COST 100)
+      endif()
       if(suite MATCHES "^RealWindow")
         # Mesa's driver leaks at exit and is unloaded before the leak report; the fast unwinder stops
         # inside it and leaves an unnamed frame that no suppression can match, so walk the stack fully.
