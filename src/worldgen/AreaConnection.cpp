@@ -1,7 +1,7 @@
 #include "worldgen/AreaConnection.h"
 
 #include <algorithm>
-#include <deque>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -50,25 +50,28 @@ class EnterableTiles
     std::vector<std::uint8_t> answers;
 };
 
+// The area's list is its own queue: the fill takes the tiles in the order it finds them.
 CellList floodWalkableArea(const EnterableTiles& enterable, const LocalMap& level, int x, int y,
-                           std::vector<std::vector<bool>>& visited)
+                           std::vector<std::uint8_t>& visited)
 {
-    CellList area;
-    std::deque<std::pair<int, int>> queue{{x, y}};
-    visited[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = true;
-    while (!queue.empty()) {
-        const auto [cx, cy] = queue.front();
-        queue.pop_front();
-        area.emplace_back(cx, cy);
+    const int width = level.width();
+    const int height = level.height();
+    std::uint8_t* const seen = visited.data();
+    CellList area{{x, y}};
+    seen[static_cast<std::size_t>(x) * static_cast<std::size_t>(height) + static_cast<std::size_t>(y)] = 1;
+    for (std::size_t head = 0; head < area.size(); ++head) {
+        const auto [cx, cy] = area[head];
         for (const glm::ivec2& step : TileDirections::four2D) {
             const int nx = cx + step.x;
             const int ny = cy + step.y;
-            if (nx < 0 || ny < 0 || nx >= level.width() || ny >= level.height())
+            if (nx < 0 || ny < 0 || nx >= width || ny >= height)
                 continue;
-            if (visited[static_cast<std::size_t>(nx)][static_cast<std::size_t>(ny)] || !enterable(nx, ny))
+            std::uint8_t& mark =
+                seen[static_cast<std::size_t>(nx) * static_cast<std::size_t>(height) + static_cast<std::size_t>(ny)];
+            if (mark != 0 || !enterable(nx, ny))
                 continue;
-            visited[static_cast<std::size_t>(nx)][static_cast<std::size_t>(ny)] = true;
-            queue.emplace_back(nx, ny);
+            mark = 1;
+            area.emplace_back(nx, ny);
         }
     }
     return area;
@@ -205,12 +208,11 @@ std::vector<CellList> walkableAreas(const EnterableTiles& enterable, const Local
 {
     ++areaRecomputations();
     std::vector<CellList> areas;
-    std::vector<std::vector<bool>> visited(
-        static_cast<std::size_t>(level.width()),
-        std::vector<bool>(static_cast<std::size_t>(level.height()), false));
+    const std::size_t height = static_cast<std::size_t>(level.height());
+    std::vector<std::uint8_t> visited(static_cast<std::size_t>(level.width()) * height, 0);
     for (int x = 0; x < level.width(); ++x)
         for (int y = 0; y < level.height(); ++y)
-            if (!visited[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] && enterable(x, y))
+            if (visited[static_cast<std::size_t>(x) * height + static_cast<std::size_t>(y)] == 0 && enterable(x, y))
                 areas.push_back(floodWalkableArea(enterable, level, x, y, visited));
     return areas;
 }

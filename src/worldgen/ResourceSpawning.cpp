@@ -104,11 +104,12 @@ RandomResourceRule readRandomResourceRule(const nlohmann::json& block)
     return rule;
 }
 
-const RandomResourceRule* ResourceRules::find(const std::string& name)
+const RandomResourceRule* ResourceRules::find(const TileName& name)
 {
-    if (last_ != rules_.end() && last_->first == name)
-        return last_->second ? &*last_->second : nullptr;
-    auto found = rules_.find(name);
+    const std::string* kept = &name.str();
+    if (kept == lastName_)
+        return lastRule_;
+    auto found = rules_.find(kept);
     if (found == rules_.end()) {
         std::optional<RandomResourceRule> rule;
         const nlohmann::json& definition = EntityDatabase::instance().getDefinitionJson(name);
@@ -124,10 +125,11 @@ const RandomResourceRule* ResourceRules::find(const std::string& name)
                     ->error("Unable to read \"random_resource\" of {}: {}", name, error.what());
             }
         }
-        found = rules_.emplace(name, std::move(rule)).first;
+        found = rules_.emplace(kept, std::move(rule)).first;
     }
-    last_ = found;
-    return found->second ? &*found->second : nullptr;
+    lastName_ = kept;
+    lastRule_ = found->second ? &*found->second : nullptr;
+    return lastRule_;
 }
 
 std::optional<TileLayer> makeResourceLayer(Manager& manager, const nlohmann::json& definition,

@@ -2,10 +2,10 @@
 // Trees seed saplings, rocks pebbles, grass spreads: every layer on a new level whose definition has
 // a "random_resource" block seeds more of its kind around itself.
 
-#include <map>
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -39,13 +39,15 @@ class ResourceRules
     ResourceRules(const ResourceRules&) = delete;
     ResourceRules& operator=(const ResourceRules&) = delete;
 
-    const RandomResourceRule* find(const std::string& name);
+    const RandomResourceRule* find(const TileName& name);
 
   private:
-    using Rules = std::map<std::string, std::optional<RandomResourceRule>>;
-    Rules rules_;
+    // By the place the name is kept at: every layer of one name holds the same, so a tile's question
+    // compares no text.
+    std::unordered_map<const std::string*, std::optional<RandomResourceRule>> rules_;
     // Neighbouring tiles mostly ask for the same name.
-    Rules::const_iterator last_ = rules_.end();
+    const std::string* lastName_ = nullptr;
+    const RandomResourceRule* lastRule_ = nullptr;
 };
 
 // Throws DataReadError naming the key for a missing or mistyped one, or distances in the wrong order.

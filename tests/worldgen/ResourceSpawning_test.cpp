@@ -138,6 +138,31 @@ TEST_F(ResourceSpawning, SpreadingStopsAfterThirtyOneTiles)
     expectNoOrphans(kRegion);
 }
 
+// The table remembers the last name asked: a tile's layers ask in turn, and each must get its own block.
+TEST_F(ResourceSpawning, EachNameGetsItsOwnRuleWhateverWasAskedBefore)
+{
+    seeder("bush", resourceBlock("pebble", 100, 1, 0));
+    seeder("rock", resourceBlock("moss", 100, 1, 0));
+    ResourceRules rules;
+    struct Case
+    {
+        const char* name;
+        const char* seeds; // nullptr: no rule
+    };
+    const std::vector<Case> cases{{"bush", "pebble"}, {"bush", "pebble"}, {"grass", nullptr}, {"rock", "moss"},
+                                  {"bush", "pebble"}, {"grass", nullptr}, {"grass", nullptr}, {"rock", "moss"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RandomResourceRule* rule = rules.find(TileName(c.name));
+        if (c.seeds == nullptr) {
+            EXPECT_EQ(rule, nullptr);
+            continue;
+        }
+        ASSERT_NE(rule, nullptr);
+        EXPECT_EQ(rule->entity, std::vector<std::string>{c.seeds});
+    }
+}
+
 TEST(RandomResourceRule, ABlockMissingAKeyOrWithDistancesReversedIsRefused)
 {
     struct Case

@@ -135,11 +135,12 @@ void LocalMap::computeAreas(Kelvane::Manager& manager)
     const WalkingLookups lookups(manager);
     std::vector<std::uint8_t> walkable(stride * (height + 2), 0);
     for (std::size_t x = 0; x < width; ++x) {
-        const std::vector<LayerStack>& column = tiles[x];
+        const LayerStack* const column = tiles[x].data();
+        std::uint8_t* const out = walkable.data() + x + 1 + stride;
         for (std::size_t y = 0; y < height; ++y) {
             if (y + kPrefetchAhead < height)
                 prefetchStack(column[y + kPrefetchAhead]);
-            walkable[x + 1 + (y + 1) * stride] = canEnterStack(lookups, column[y], false, true) ? 1 : 0;
+            out[y * stride] = canEnterStack(lookups, column[y], false, true) ? 1 : 0;
         }
     }
     // The areas follow from the walkable grid alone: a settlement's generation asks again after every
@@ -149,46 +150,49 @@ void LocalMap::computeAreas(Kelvane::Manager& manager)
         return;
     }
     std::vector<int> labels(walkable.size(), kFrame);
-    for (std::size_t x = 0; x < width; ++x)
-        for (std::size_t y = 0; y < height; ++y)
-            labels[x + 1 + (y + 1) * stride] = -1;
+    for (std::size_t y = 0; y < height; ++y)
+        std::fill_n(labels.begin() + static_cast<std::ptrdiff_t>(1 + (y + 1) * stride), width, -1);
     std::array<std::ptrdiff_t, 8> steps{};
     for (std::size_t i = 0; i < steps.size(); ++i)
         steps[i] =
             TileDirections::eight2D[i].x + TileDirections::eight2D[i].y * static_cast<std::ptrdiff_t>(stride);
-    std::vector<std::size_t> queue;
-    queue.reserve(width * height);
+    // Plain pointers in the fill: it touches every cell eight times, and checked indexing doubles that.
+    int* const label = labels.data();
+    const std::uint8_t* const open = walkable.data();
+    std::vector<std::size_t> queue(width * height);
+    std::size_t* const pending = queue.data();
     int area = 1;
     for (std::size_t x = 0; x < width; ++x)
         for (std::size_t y = 0; y < height; ++y) {
             const std::size_t seed = x + 1 + (y + 1) * stride;
-            if (labels[seed] != -1 || !walkable[seed])
+            if (label[seed] != -1 || !open[seed])
                 continue;
-            labels[seed] = area;
-            queue.clear();
-            queue.push_back(seed);
+            label[seed] = area;
+            pending[0] = seed;
+            std::size_t tail = 1;
             // First in, first out: the queue is only read forwards.
-            for (std::size_t head = 0; head < queue.size(); ++head)
+            for (std::size_t head = 0; head < tail; ++head) {
+                const std::size_t cell = pending[head];
                 for (const std::ptrdiff_t step : steps) {
-                    const std::size_t next =
-                        static_cast<std::size_t>(static_cast<std::ptrdiff_t>(queue[head]) + step);
-                    int& label = labels[next];
-                    if (label != -1)
+                    const std::size_t next = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(cell) + step);
+                    if (label[next] != -1)
                         continue;
-                    if (walkable[next]) {
-                        label = area;
-                        queue.push_back(next);
+                    if (open[next]) {
+                        label[next] = area;
+                        pending[tail++] = next;
                     } else {
-                        label = 0;
+                        label[next] = 0;
                     }
                 }
+            }
             ++area;
         }
     areas.resize(width);
     for (std::size_t x = 0; x < width; ++x) {
         areas[x].resize(height);
+        int* const column = areas[x].data();
         for (std::size_t y = 0; y < height; ++y)
-            areas[x][y] = labels[x + 1 + (y + 1) * stride];
+            column[y] = label[x + 1 + (y + 1) * stride];
     }
     areaWalkable = std::move(walkable);
     changed = false;
