@@ -416,19 +416,28 @@ TEST_F(ModLoaderTest, AnAnimationThatFailsItsChecksIsRefusedWithItsFileAndKey)
     EXPECT_THAT(text, HasSubstr(prefix + "d_loop_b.json. Cause: animation: the chain"));
 }
 
-TEST_F(ModLoaderTest, AModWhoseSoundCannotBeReadIsSkippedForTheRun)
+// Beside the good mod, a mod "noisy" whose sound file is missing, with an open audio engine to load it into.
+class ModLoaderSoundTest : public ModLoaderTest
 {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sdl.ok) << SDL_GetError();
+        engine.init();
+        ASSERT_TRUE(engine.isOpen());
+        loader.setAudioEngine(engine);
+        installMod("good");
+        writeTestFile("data/mods/noisy/mod.json", R"({"name": "noisy", "mods_required": []})");
+        writeTestFile("data/mods/noisy/assets.json", R"({"sounds": {"walk": {"grass": ["sounds/missing.wav"]}}})");
+    }
+
     SdlAudioScope sdl;
-    ASSERT_TRUE(sdl.ok) << SDL_GetError();
     Kelvane::AudioEngine engine;
-    engine.init();
-    ASSERT_TRUE(engine.isOpen());
-    loader.setAudioEngine(engine);
-    installMod("good");
-    writeTestFile("data/mods/noisy/mod.json", R"({"name": "noisy", "mods_required": []})");
+};
+
+TEST_F(ModLoaderSoundTest, AModWhoseSoundCannotBeReadIsSkippedForTheRun)
+{
     writeTestFile("data/mods/noisy/animations/hum.json", R"({"id": "noisy_Hum", "name": "Hum", "sound": {"id": "hit", "volume": 60}})");
-    writeTestFile("data/mods/noisy/assets.json",
-                  R"({"sounds": {"walk": {"grass": ["sounds/missing.wav"]}}})");
     writeTestFile("data/mods/noisy/entities/Bell.json",
                   R"({"id": "noisy_Bell", "name": "Bell", "description": "", "components": ["name"]})");
 
@@ -443,20 +452,10 @@ TEST_F(ModLoaderTest, AModWhoseSoundCannotBeReadIsSkippedForTheRun)
 }
 
 // A mod that fails after it replaced what an earlier mod staged gives the earlier definition back.
-TEST_F(ModLoaderTest, AModSkippedForTheRunGivesBackTheDefinitionsItReplaced)
+TEST_F(ModLoaderSoundTest, AModSkippedForTheRunGivesBackTheDefinitionsItReplaced)
 {
-    SdlAudioScope sdl;
-    ASSERT_TRUE(sdl.ok) << SDL_GetError();
-    Kelvane::AudioEngine engine;
-    engine.init();
-    ASSERT_TRUE(engine.isOpen());
-    loader.setAudioEngine(engine);
-    installMod("good");
-    writeTestFile("data/mods/noisy/mod.json", R"({"name": "noisy", "mods_required": []})");
     writeTestFile("data/mods/noisy/animations/a_swing.json", R"({"id": "good_Swing", "name": "Hum", "sound": {"id": "hit", "volume": 60}})");
     writeTestFile("data/mods/noisy/animations/b_new.json", R"({"id": "noisy_New", "name": "New", "sound": {"id": "hit", "volume": 60}})");
-    writeTestFile("data/mods/noisy/assets.json",
-                  R"({"sounds": {"walk": {"grass": ["sounds/missing.wav"]}}})");
 
     loader.loadMods({"good", "noisy"});
     EXPECT_THAT(log.text(), HasSubstr("Unable to load mod noisy. Cause: "));
