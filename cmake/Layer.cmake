@@ -58,6 +58,9 @@ function(tolvren_layer_tests name folder)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM tolvren_test_pch)
+  if(TOLVREN_HEAVY_JOBS GREATER 0)
+    set_property(TARGET ${name} PROPERTY JOB_POOL_COMPILE tolvren_heavy)
+  endif()
   if(TOLVREN_UNOPTIMISED_TESTS)
     # The layers' objects go ahead of the tests' own: of the copies of a function a header defines, the
     # linker keeps the first it meets, and the code under test must run the layer's optimised one (with

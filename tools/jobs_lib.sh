@@ -65,6 +65,18 @@ build_jobs() {
     "of memory available, about 1.5 GB a job (TOLVREN_JOBS=<n> chooses another number)"
 }
 
+# How many of the test executables' batches compile at once (`heavy_jobs`): each takes up to about 3.4 GB
+# in the test command's batches of 64, so two of them beside a layer's batch (1.9 GB) filled a 7 GB machine.
+# What is left after one ordinary job carries them; at least one, at most `jobs`. Call after build_jobs.
+heavy_job_kb=$((3584 * 1024))
+build_heavy_jobs() {
+  local kb
+  kb=$(memory_available_kb)
+  heavy_jobs=$(( (kb - build_job_kb) / heavy_job_kb ))
+  [ "$heavy_jobs" -le "$jobs" ] || heavy_jobs=$jobs
+  [ "$heavy_jobs" -ge 1 ] || heavy_jobs=1
+}
+
 build_or_advise() {
   local again="$1"
   shift

@@ -25,10 +25,12 @@ if [ -f "$build/CMakeCache.txt" ] && ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$cxx"
 fi
 
 start=$(date +%s)
-# The layers compile in unity batches of 64 files, the tests in 32 (docs/architecture.md, "Build time").
+# The layers and the tests compile in unity batches of 64 files, the tests' batches in a pool as deep as the
+# memory carries (docs/architecture.md, "Build time").
+build_heavy_jobs
 cmake "${fresh[@]}" -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$cxx" \
   -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=ON -DTOLVREN_SANITIZE=ON -DTOLVREN_WERROR="${CI:+ON}" \
-  -DTOLVREN_LAYER_UNITY_BATCH=64 >/dev/null
+  -DTOLVREN_UNITY_BATCH=64 -DTOLVREN_LAYER_UNITY_BATCH=64 -DTOLVREN_HEAVY_JOBS="$heavy_jobs" >/dev/null
 build_or_advise "bash tools/test.sh" "$build" -j "$jobs"
 built=$(date +%s)
 echo "Build took $((built - start)) s"
