@@ -25,7 +25,23 @@
 
 #include "Kelvane/app/ThreadPool.h"
 #include "Kelvane/io/Files.h"
+#include "components/AbilityUser.h"
 #include "components/Actor.h"
+#include "components/ArtificialIntelligence.h"
+#include "components/Armor.h"
+#include "components/Craftable.h"
+#include "components/Durability.h"
+#include "components/ExperienceGainer.h"
+#include "components/Fighter.h"
+#include "components/Glyph.h"
+#include "components/Humanoid.h"
+#include "components/Relations.h"
+#include "components/Sight.h"
+#include "components/Skills.h"
+#include "components/Stamina.h"
+#include "components/Statistics.h"
+#include "components/Value.h"
+#include "components/Weight.h"
 #include "components/ComponentType.h"
 #include "components/Equipment.h"
 #include "components/Health.h"
@@ -61,11 +77,12 @@ double wallMilliseconds()
         .count();
 }
 
-// The save's own work, without the waits for the disk.
-double cpuMilliseconds()
+// The save's own work, without the waits for the disk: of the calling thread, or of every thread
+// for a file written in parts on the pool.
+double cpuMilliseconds(clockid_t clock = CLOCK_THREAD_CPUTIME_ID)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
@@ -293,5 +310,70 @@ void BM_LoadOfAMidGameWorld(benchmark::State& state)
 }
 
 BENCHMARK(BM_LoadOfAMidGameWorld)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The actors file alone, of people as a game has them (a score of components each, and crafted
+// things in their packs), saved again and again with nothing changed between saves: what an autosave
+// of a long game mostly does. "cpu_ms" is one save's own work.
+void BM_ActorsSaveOfUnchangedPeople(benchmark::State& state)
+{
+    resetWorldState();
+    Skills::setKnownSkillIds({"Athletics", "Crafting", "Cooking", "Fishing", "Herbalism", "Mining",
+                              "Smithing", "Swords", "Axes", "Bows", "Trading", "Woodcutting"});
+    Manager& manager = Manager::instance();
+    RegionMap::instance().worldFolderName = "Bench";
+    for (int type = 1; type <= kComponentTypeCount; ++type)
+        MessageDatabase::instance().componentTypeNames[type] = fmt::format("c{}", type);
+    for (int i = 0; i < kPersons * 4; ++i) {
+        const int person = creatureWithItems(manager, i);
+        manager.addComponent(person, Persona{});
+        manager.addComponent(person, AbilityUser{});
+        manager.addComponent(person, ArtificialIntelligence{});
+        manager.addComponent(person, ExperienceGainer{});
+        manager.addComponent(person, Fighter{});
+        manager.addComponent(person, Glyph{});
+        manager.addComponent(person, Humanoid{});
+        manager.addComponent(person, Relations{});
+        manager.addComponent(person, Sight{});
+        manager.addComponent(person, Skills{});
+        manager.addComponent(person, Stamina{});
+        manager.addComponent(person, Statistics{});
+        for (std::uint32_t item : manager.getComponent<Equipment>(person).backpack) {
+            if (item == 0)
+                continue;
+            const int id = static_cast<int>(item);
+            Craftable craftable;
+            craftable.ingredients = {{"core_2_Iron_Bar", 2}, {"core_2_Oak_Log", 1}};
+            manager.addComponent(id, craftable);
+            manager.addComponent(id, Armor{});
+            manager.addComponent(id, Durability{});
+            manager.addComponent(id, Value{});
+            manager.addComponent(id, Weight{});
+        }
+    }
+    const fs::path root = fs::temp_directory_path() / ("actors_bench_" + std::to_string(::getpid()));
+    fs::create_directories(root / "saves" / "Bench" / "regions");
+    SaveGameIO io;
+    io.savesFolder = (root / "saves").string();
+
+    const auto save = [&] {
+        SaveTransaction occasion(io.worldFolderPath("Bench"));
+        io.saveActors(manager, occasion);
+        if (!occasion.commit())
+            state.SkipWithError("the save failed");
+    };
+    // The first save writes every block; the ones timed find them all kept.
+    save();
+    double cpuMs = 0.0;
+    for (auto _ : state) {
+        const double cpuStart = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+        save();
+        cpuMs += cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+    }
+    fs::remove_all(root);
+    resetWorldState();
+    state.counters["cpu_ms"] = cpuMs / static_cast<double>(state.iterations());
+}
+
+BENCHMARK(BM_ActorsSaveOfUnchangedPeople)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace savebench
