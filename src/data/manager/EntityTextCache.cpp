@@ -7,14 +7,50 @@
 #include "components/Stamina.h"
 #include "data/manager/RegisteredComponents.h"
 
-class EntityTextCache::ComponentCopy
+struct EntityTextCache::ComponentCopy::Kind
 {
-  public:
-    virtual ~ComponentCopy() = default;
-    // Whether the entity still holds the component, equal to the copy.
-    virtual bool matches(const Kelvane::Manager& manager, int entity) const = 0;
-    virtual void update(const Kelvane::Manager& manager, int entity) = 0;
+    bool (*matches)(const void* value, const Kelvane::Manager& manager, int entity);
+    void (*update)(void* value, const Kelvane::Manager& manager, int entity);
+    void (*destroy)(void* value);
 };
+
+EntityTextCache::ComponentCopy::ComponentCopy(ComponentCopy&& other) noexcept
+    : value_(std::exchange(other.value_, nullptr)), kind_(std::exchange(other.kind_, nullptr))
+{
+}
+
+EntityTextCache::ComponentCopy& EntityTextCache::ComponentCopy::operator=(ComponentCopy&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        value_ = std::exchange(other.value_, nullptr);
+        kind_ = std::exchange(other.kind_, nullptr);
+    }
+    return *this;
+}
+
+EntityTextCache::ComponentCopy::~ComponentCopy()
+{
+    reset();
+}
+
+bool EntityTextCache::ComponentCopy::matches(const Kelvane::Manager& manager, int entity) const
+{
+    return kind_->matches(value_, manager, entity);
+}
+
+void EntityTextCache::ComponentCopy::update(const Kelvane::Manager& manager, int entity)
+{
+    kind_->update(value_, manager, entity);
+}
+
+void EntityTextCache::ComponentCopy::reset() noexcept
+{
+    if (value_ != nullptr)
+        kind_->destroy(value_);
+    value_ = nullptr;
+    kind_ = nullptr;
+}
 
 namespace {
 
@@ -34,29 +70,22 @@ bool writesSameLine(const Stamina& value, const Stamina& copy)
     return value == unsaved;
 }
 
-template <class T> class ComponentCopyOf final : public EntityTextCache::ComponentCopy
-{
-  public:
-    explicit ComponentCopyOf(const T& value) : value(value) {}
-    bool matches(const Kelvane::Manager& manager, int entity) const override
-    {
-        return manager.has<T>(entity) && writesSameLine(manager.getComponent<T>(entity), value);
-    }
-    void update(const Kelvane::Manager& manager, int entity) override
-    {
-        value = manager.getComponent<T>(entity);
-    }
-
-  private:
-    T value;
+template <class T>
+constexpr EntityTextCache::ComponentCopy::Kind kindOf{
+    [](const void* value, const Kelvane::Manager& manager, int entity) {
+        return writesSameLine(manager.getComponent<T>(entity), *static_cast<const T*>(value));
+    },
+    [](void* value, const Kelvane::Manager& manager, int entity) {
+        *static_cast<T*>(value) = manager.getComponent<T>(entity);
+    },
+    [](void* value) { delete static_cast<T*>(value); },
 };
 
-using CopyMaker = std::unique_ptr<EntityTextCache::ComponentCopy> (*)(const Kelvane::Manager&, int);
+using CopyMaker = EntityTextCache::ComponentCopy (*)(const Kelvane::Manager&, int);
 
-template <class T>
-std::unique_ptr<EntityTextCache::ComponentCopy> copyComponent(const Kelvane::Manager& manager, int entity)
+template <class T> EntityTextCache::ComponentCopy copyComponent(const Kelvane::Manager& manager, int entity)
 {
-    return std::make_unique<ComponentCopyOf<T>>(manager.getComponent<T>(entity));
+    return EntityTextCache::ComponentCopy(new T(manager.getComponent<T>(entity)), &kindOf<T>);
 }
 
 // Index = type id, as the block writers' table.
@@ -115,8 +144,8 @@ std::size_t EntityTextCache::firstChangedLine(const Block& block, const Kelvane:
     std::size_t at = 0;
     for (int type : block.types) {
         // A copy was taken only of a line written; a type without one must still have none.
-        const ComponentCopy* copy = block.lines[at].copy.get();
-        if (copy != nullptr ? !copy->matches(manager, entity) : writesComponentLine(manager, entity, type))
+        const ComponentCopy& copy = block.lines[at].copy;
+        if (copy ? !copy.matches(manager, entity) : writesComponentLine(manager, entity, type))
             return at;
         ++at;
     }
@@ -142,12 +171,12 @@ void EntityTextCache::rewrite(std::string& text, Block& block, const Kelvane::Ma
             const std::size_t lineBegin = text.size() - begin;
             if (!written) {
                 line.copy.reset();
-            } else if (line.copy != nullptr && (at < firstChanged || line.copy->matches(manager, entity))) {
+            } else if (line.copy && (at < firstChanged || line.copy.matches(manager, entity))) {
                 text.append(before, line.begin, line.end - line.begin);
             } else {
                 writeComponentLine(text, manager, entity, type, names_);
-                if (line.copy != nullptr)
-                    line.copy->update(manager, entity);
+                if (line.copy)
+                    line.copy.update(manager, entity);
                 else
                     line.copy = componentCopiers[static_cast<std::size_t>(type)](manager, entity);
             }

@@ -7,7 +7,6 @@
 // reads back as the same number).
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,14 +32,37 @@ class EntityTextCache
     // Forgets every block, as when the world they belong to is left.
     void clear();
 
-    class ComponentCopy;
+    // A copy of one component, kept with the functions of its type rather than behind a virtual
+    // table: a save asks every line of every person, and the call then needs no load of the copy's
+    // own table pointer (nor, in the checked build, a check of its dynamic type).
+    class ComponentCopy
+    {
+      public:
+        struct Kind;
+        ComponentCopy() = default;
+        ComponentCopy(void* value, const Kind* kind) noexcept : value_(value), kind_(kind) {}
+        ComponentCopy(ComponentCopy&& other) noexcept;
+        ComponentCopy& operator=(ComponentCopy&& other) noexcept;
+        ~ComponentCopy();
+
+        explicit operator bool() const { return value_ != nullptr; }
+        // Whether the entity's component equals the copy. Asked only of a type the entity's entry
+        // names, so the component is there without a presence test of its own.
+        bool matches(const Kelvane::Manager& manager, int entity) const;
+        void update(const Kelvane::Manager& manager, int entity);
+        void reset() noexcept;
+
+      private:
+        void* value_ = nullptr;
+        const Kind* kind_ = nullptr;
+    };
 
   private:
     // One type of the entity's table as last written: a copy of the component its line was written
     // from, none for a type without a line, and where the line lies in the block's text.
     struct Line
     {
-        std::unique_ptr<ComponentCopy> copy;
+        ComponentCopy copy;
         std::size_t begin = 0;
         std::size_t end = 0;
     };
