@@ -7,6 +7,7 @@
 #include "Kelvane/util/Random.h"
 #include "components/Value.h"
 #include "data/entities/EntityDatabase.h"
+#include "data/history/AscendingCursor.h"
 #include "data/history/FactionRegistry.h"
 #include "history/HistoryContent.h"
 
@@ -18,15 +19,14 @@ constexpr float mostSoldShare = 0.5f;
 constexpr std::int64_t heldItemDivisor = 1000;
 
 // A share of the entry between 5 % and min(50 %, 5 % + days %), its value coming in at a tenth.
-std::int64_t sellSurplus(Faction& settlement, const std::string& resource, double& amount, int value,
-                         int days)
+std::int64_t sellSurplus(int& demand, double& amount, int value, int days)
 {
     const float cap = std::min(mostSoldShare, static_cast<float>(days) * 0.01f + leastSoldShare);
     const auto draw = static_cast<float>(Kelvane::randomDouble());
     const float share = draw * (cap - leastSoldShare) + leastSoldShare;
     const auto sold = static_cast<std::int64_t>(std::floor(static_cast<double>(share) * amount));
     amount -= static_cast<double>(sold);
-    settlement.consumed[resource] += static_cast<int>(sold);
+    demand += static_cast<int>(sold);
     return static_cast<std::int64_t>(value / 100.0 * static_cast<double>(sold)) / 10;
 }
 
@@ -64,11 +64,14 @@ void ResourcesToWealthSimulator::run(int days)
         FactionStatistics& statistics = factions.getSettlementStatistics(id);
         statistics.conversionDays += days;
         std::int64_t income = 0;
+        // Every stock entry gets its demand entry, found in the same order.
+        AscendingCursor demands(settlement.consumed);
         for (auto& [resource, amount] : settlement.resources) {
-            const int used = settlement.consumed.try_emplace(resource, 0).first->second;
+            int& demand = demands.at(resource);
+            const int used = demand;
             const int* value = values.find(resource);
             if ((amount >= largeStock || used <= 0) && !foods.contains(resource) && value)
-                income += sellSurplus(settlement, resource, amount, *value, days);
+                income += sellSurplus(demand, amount, *value, days);
         }
         if (!settlement.playerFounded)
             income += cashHeldItems(settlement);

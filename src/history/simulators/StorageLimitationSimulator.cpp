@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "data/entities/EntityDatabase.h"
+#include "data/history/AscendingCursor.h"
 #include "data/history/FactionRegistry.h"
 
 namespace {
@@ -55,8 +56,9 @@ void StorageLimitationSimulator::run(int days)
         const double share = spoilingShare(statistics, days);
         if (share <= 0.0)
             continue;
+        AscendingCursor foodOf(foods);
         for (auto& [resource, amount] : settlement.resources) {
-            const auto food = foods.find(resource);
+            const auto food = foodOf.find(resource);
             if (amount < leastSpoilingAmount && food == foods.end() && !database.isFood(resource))
                 continue;
             if (food != foods.end())
