@@ -17,6 +17,7 @@ using historytest::gathering;
 using historytest::HistoryInvariants;
 using historytest::making;
 using historytest::oreType;
+using historytest::woodType;
 
 class BuildingProduction : public historytest::BuildingWorld
 {
@@ -52,6 +53,14 @@ TEST_F(BuildingProduction, InputsInStockAllowSoManyDays)
              Case{"enough for every day", {{"ore", 40.0}}, {"ore", -1, 2}, 10},
              Case{"the best stocked of the type", {{"ore", 3.0}, {"slag", 9.0}}, {"", oreType, 3}, 3},
              Case{"none of the type", {{"grain", 90.0}}, {"", oreType, 1}, 0},
+             Case{"the best stocked of the type, another type between",
+                  {{"bark", 30.0}, {"ore", 3.0}, {"pine", 40.0}, {"slag", 45.0}},
+                  {"", oreType, 5},
+                  9},
+             Case{"the other type of that stock",
+                  {{"bark", 30.0}, {"ore", 3.0}, {"pine", 40.0}, {"slag", 45.0}},
+                  {"", woodType, 5},
+                  8},
          }) {
         SCOPED_TRACE(c.name);
         Faction settlement;
@@ -288,6 +297,23 @@ TEST_F(BuildingProduction, WorkersShareAnInputOfATypeEntryByEntry)
     // (2 days at 3.02); the later family finds none held against 3.
     EXPECT_EQ(familyRecord(eastHome).wealth, 100000 - 4 - 6);
     EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+}
+
+// Stock entries of two types lie between each other in id order: an input of one type takes from
+// the first entry of its own.
+TEST_F(BuildingProduction, ATypedInputTakesTheFirstEntryOfItsOwnType)
+{
+    const int town = settlement(1);
+    const int home = family(town, 100000);
+    producer(home, "kiln", 1, {person(home, 1, 30)}, {making("plank", 1.0, {{"", woodType, 1}})});
+    stock(town, {{"bark", 2.0}, {"ore", 9.0}, {"pine", 9.0}});
+    run(1);
+
+    const Faction after = settlementRecord(town);
+    EXPECT_DOUBLE_EQ(held(after, "bark"), 1.0);
+    EXPECT_DOUBLE_EQ(held(after, "ore"), 9.0);
+    EXPECT_DOUBLE_EQ(held(after, "pine"), 9.0);
+    EXPECT_DOUBLE_EQ(held(familyRecord(home), "plank"), 1.0);
 }
 
 // One building after another in a run: each works from its own settlement's stock and fills its own

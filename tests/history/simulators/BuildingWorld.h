@@ -13,6 +13,7 @@
 namespace historytest {
 
 inline constexpr int oreType = 5;
+inline constexpr int woodType = 7;
 
 class BuildingWorld : public HistoryWorld
 {
@@ -32,6 +33,8 @@ class BuildingWorld : public HistoryWorld
         };
         good("ore", 250, {{"resource", {{"affix", ""}, {"magic_ingredient", 0}, {"quality", 1}, {"type", oreType}}}});
         good("slag", 40, {{"resource", {{"affix", ""}, {"magic_ingredient", 0}, {"quality", 1}, {"type", oreType}}}});
+        good("bark", 15, {{"resource", {{"affix", ""}, {"magic_ingredient", 0}, {"quality", 1}, {"type", woodType}}}});
+        good("pine", 25, {{"resource", {{"affix", ""}, {"magic_ingredient", 0}, {"quality", 1}, {"type", woodType}}}});
         good("ingot", 600, {});
         good("grain", 10, {{"food", {{"nutrition", 2}}}});
         good("bread", 30, {{"food", {{"nutrition", 6}}}});
