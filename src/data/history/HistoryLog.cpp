@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -35,14 +37,35 @@ std::shared_ptr<spdlog::logger> settlementsLog()
 
 namespace {
 
+// Whether none of a word's eight bytes is a backslash, DEL or below a space: a byte equal to one turns
+// zero under the exclusive or with it, a byte below 0x20 borrows when 0x20 is taken from it, and only
+// such a byte (its top bit clear) keeps the borrow's top bit.
+bool plainWord(std::uint64_t word)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t tops = 0x8080808080808080;
+    const auto below = [](std::uint64_t x, std::uint64_t bound) { return (x - ones * bound) & ~x & tops; };
+    return (below(word, 0x20) | below(word ^ (ones * 0x7f), 1) | below(word ^ (ones * '\\'), 1)) == 0;
+}
+
 // Nearly every name is plain and goes out as it is; the escape, a character at a time, is kept for the
-// few that hold a backslash or a control character.
+// few that hold a backslash or a control character. Looked at a word at a time: a byte at a time, the
+// sanitised build traced three comparisons for each byte of every name in a line.
 bool plainName(std::string_view name)
 {
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return c == '\\' || byte < 0x20 || byte == 0x7f;
-    });
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= name.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, name.data() + at, sizeof word);
+        if (!plainWord(word))
+            return false;
+    }
+    if (at == name.size())
+        return true;
+    // The last bytes in a word of spaces.
+    std::uint64_t last = 0x2020202020202020;
+    std::memcpy(&last, name.data() + at, name.size() - at);
+    return plainWord(last);
 }
 
 } // namespace

@@ -24,6 +24,12 @@ TEST(HistoryLog, LoggedNamesEscapeOnlyWhatCouldBreakALine)
              {"", ""},
              {"M\xc3\xa6rin \xe5\x8c\x97", "M\xc3\xa6rin \xe5\x8c\x97"},
              {"a\\b", "a\\\\b"},
+             // Longer than a word: what is escaped inside a word and after the last, and the bytes beside it.
+             {"Lord of the [Far] ~Isles\x80\xff", "Lord of the [Far] ~Isles\x80\xff"},
+             {"Lord of the\x1f Isles", "Lord of the\\x1f Isles"},
+             {"Lord of the Isles\\", "Lord of the Isles\\\\"},
+             {"Lord\x7f of the Isles", "Lord\\x7f of the Isles"},
+             {"Lord of \\the Isles", "Lord of \\\\the Isles"},
              {"two\nlines\r\tend", "two\\nlines\\r\\tend"},
              {std::string("nul\0bell\x07"
                           "del\x7f",
