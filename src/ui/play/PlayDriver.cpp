@@ -65,10 +65,6 @@ constexpr int playSpawnPathLimit = 1000;
 constexpr int playRespawns = 3;
 // The last lines of the message log a failure shows when no fight is on.
 constexpr std::size_t playFailureMessages = 12;
-// Only the frames a picture is taken of are drawn, and one a second of the real clock for whoever watches
-// the window: drawing the rest cost a software renderer most of a run's time, and one in thirty frames
-// still a fifth of a wanderer's.
-constexpr std::uint32_t playShownMilliseconds = 1000;
 
 int playChebyshev(const Kelvane::GridPosition& a, const Kelvane::GridPosition& b)
 {
@@ -191,11 +187,8 @@ void PlayDriver::onFrame()
     pixelsRead = false;
     if (!done)
         takeTick();
-    const std::uint32_t now = SDL_GetTicks();
-    const bool shown = done || drawNext || now - lastShown >= playShownMilliseconds;
-    if (shown)
-        lastShown = now;
-    Kelvane::Renderer::sendPasses(shown);
+    frames.chooseNext(done || drawNext, SDL_GetTicks());
+    Kelvane::Renderer::sendPasses(frames.drawn());
     drawNext = false;
     endHudAreaFrame();
 }
@@ -247,8 +240,9 @@ void PlayDriver::finish(bool passed, const std::string& message)
     if (!passed) {
         // The report matters more than the picture: a picture that cannot be taken is only told.
         try {
-            if (!Kelvane::Renderer::sendingPasses()) {
+            if (!frameReadable()) {
                 // The frame was left undrawn: drawn now, as it stands when the step failed.
+                frames.drawNow();
                 Kelvane::Renderer::sendPasses(true);
                 Kelvane::IGameScreen* screen = game.getCurrentScreen();
                 if (screen && screen->getState() == Kelvane::ScreenState::Running)
@@ -304,13 +298,18 @@ void PlayDriver::savePicture(const std::string& name)
     savePicture(name, readFrame());
 }
 
+bool PlayDriver::frameReadable() const
+{
+    return frames.readableByTicks() && Kelvane::Renderer::sendingPasses();
+}
+
 const PlayDriver::Frame& PlayDriver::readFrame() const
 {
     const int width = game.window.width;
     const int height = game.window.height;
     if (!game.window.window || width <= 0 || height <= 0)
         playFail("there is no window to take a picture of");
-    if (!Kelvane::Renderer::sendingPasses())
+    if (!frameReadable())
         throw PlayFrameUndrawn{};
     pixelsRead = true;
     const std::size_t row = static_cast<std::size_t>(width) * 3;
@@ -432,11 +431,11 @@ void PlayDriver::addDrag(const std::function<glm::vec2()>& from, const std::func
     });
     ticks.push_back([this, start, started] {
         pushPointer(*start, 1);
-        *started = SDL_GetTicks();
+        *started = clock.ticks();
         return Tick::Next;
     });
     ticks.push_back([this, start, end, started] {
-        const std::uint32_t held = SDL_GetTicks() - *started;
+        const std::uint32_t held = clock.ticks() - *started;
         const float t = std::min(1.0f, static_cast<float>(held) / static_cast<float>(kDragMilliseconds));
         pushPointer(*start + (*end - *start) * t, 0);
         return held >= kDragMilliseconds ? Tick::Next : Tick::Again;

@@ -19,6 +19,7 @@
 #include "Kelvane/render/Rect.h"
 #include "Kelvane/util/GridPosition.h"
 #include "ui/play/PlayClock.h"
+#include "ui/play/PlayFrames.h"
 #include "ui/play/PlayScript.h"
 
 class Game;
@@ -84,7 +85,9 @@ class PlayDriver
     void checkHistoryReload();
     void finish(bool passed, const std::string& message);
     void savePicture(const std::string& name);
-    // Throws PlayFrameUndrawn when the frame was not drawn.
+    // Whether this frame was drawn for a tick (PlayFrames); one drawn for the watcher is not.
+    bool frameReadable() const;
+    // Throws PlayFrameUndrawn when the frame was not drawn for a tick.
     // The last frame read; the next read writes over it.
     const Frame& readFrame() const;
     std::string savePicture(const std::string& name, const Frame& frame);
@@ -361,8 +364,7 @@ class PlayDriver
     bool failure = false;
     // The next frame is drawn: a tick is about to read its pixels.
     bool drawNext = false;
-    // When the last frame was sent to the window, by the real clock.
-    std::uint32_t lastShown = 0;
+    PlayFrames frames;
     mutable bool pixelsRead = false;
     // Kept between reads: a window's worth of bytes is neither allocated nor cleared each time.
     mutable Frame readBack;

@@ -407,7 +407,7 @@ void PlayDriver::wanderPurposeFailed(Wander& wander, const std::string& check, c
                 what.c_str());
     // Out of a drawn frame the picture waits for the check after the action, which reads one: the
     // judgement is not made twice.
-    if (Kelvane::Renderer::sendingPasses())
+    if (frameReadable())
         wanderPicture(wander);
     else
         wander.pictureDue = true;
