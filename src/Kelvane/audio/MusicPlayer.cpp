@@ -1,5 +1,7 @@
 #include "Kelvane/audio/MusicPlayer.h"
 
+#include <random>
+
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
 
@@ -9,6 +11,11 @@
 namespace Kelvane {
 
 namespace {
+
+// Whether a combat track is chosen hangs on the mixer's fades, which run by the real clock: the choice
+// draws from an engine of its own, so that the game's draws never hang on them too.
+std::mt19937_64 combatTrackEngine{1};
+
 template <typename Table> const Music* lookUp(const Table& table, std::int32_t key)
 {
     auto found = table.find(key);
@@ -117,7 +124,8 @@ void MusicPlayer::playCombatMusic(std::int32_t volume)
 {
     if (combatMusic.empty() || musicState.musicKind == MusicCombat)
         return;
-    const std::int32_t index = randomInt(0, static_cast<std::int32_t>(combatMusic.size()) - 1);
+    const std::int32_t index =
+        randomInt(combatTrackEngine, 0, static_cast<std::int32_t>(combatMusic.size()) - 1);
     if (musicState.musicKind == MusicNone)
         startNow(MusicCombat, index, combatMusic[static_cast<std::size_t>(index)], volume, -1);
     else

@@ -157,19 +157,18 @@ TEST_F(MusicPlayerTest, AreaMusicSkipsPlayingOrQueuedBiomeOnlyUnderBiomeMusic)
     EXPECT_EQ(combat.state().queuedTrack, 2);
 }
 
-TEST_F(MusicPlayerTest, CombatMusicDrawsOnlyWhenNotAlreadyInCombat)
+// Whether combat music is chosen hangs on the mixer's fades, timed by the real clock: the choice must
+// leave the game's engine where it was, or a fight's outcome would follow the mixer.
+TEST_F(MusicPlayerTest, CombatMusicTakesNoDrawFromTheGamesEngine)
 {
-    const auto nextDraw = [](std::uint64_t seed, int skips) {
+    const auto nextDraw = [](std::uint64_t seed) {
         Kelvane::seedRandom(seed);
-        for (int i = 0; i < skips; ++i)
-            Kelvane::randomInt(0, 2);
         return Kelvane::randomInt(0, 1000);
     };
     Kelvane::seedRandom(42);
     player.playCombatMusic(60);
     player.playCombatMusic(60);
-    const int afterCombat = Kelvane::randomInt(0, 1000);
-    EXPECT_EQ(afterCombat, nextDraw(42, 1));
+    EXPECT_EQ(Kelvane::randomInt(0, 1000), nextDraw(42));
     EXPECT_EQ(state().musicKind, 3);
 
     MusicPlayer other{output};
@@ -178,15 +177,13 @@ TEST_F(MusicPlayerTest, CombatMusicDrawsOnlyWhenNotAlreadyInCombat)
     other.playMusic(1, 60, true);
     Kelvane::seedRandom(7);
     other.playCombatMusic(60);
-    const int afterGeneral = Kelvane::randomInt(0, 1000);
-    EXPECT_EQ(afterGeneral, nextDraw(7, 1));
+    EXPECT_EQ(Kelvane::randomInt(0, 1000), nextDraw(7));
     EXPECT_EQ(other.state().queuedKind, 3);
 
     MusicPlayer empty{output};
     Kelvane::seedRandom(9);
     empty.playCombatMusic(60);
-    const int afterNothing = Kelvane::randomInt(0, 1000);
-    EXPECT_EQ(afterNothing, nextDraw(9, 0));
+    EXPECT_EQ(Kelvane::randomInt(0, 1000), nextDraw(9));
     EXPECT_EQ(empty.state().musicKind, 0);
 }
 
