@@ -1,7 +1,6 @@
 #include "data/manager/EntityTextCache.h"
 
 #include <array>
-#include <unordered_set>
 #include <utility>
 
 #include "components/Stamina.h"
@@ -107,12 +106,18 @@ void EntityTextCache::prepare(const std::vector<int>& entities, const ComponentS
         blocks_.clear();
         names_ = names;
     }
-    const std::unordered_set<int> listed(entities.begin(), entities.end());
-    std::erase_if(blocks_, [&listed](const auto& entry) { return !listed.contains(entry.first); });
+    // The listed blocks are marked with this preparation rather than looked up in a set of the listed:
+    // each of its nodes was an allocation, a person's and each carried thing's at every save.
+    ++preparation_;
     slots_.clear();
     slots_.reserve(entities.size());
-    for (int entity : entities)
-        slots_.push_back({entity, &blocks_[entity]});
+    for (int entity : entities) {
+        Block& block = blocks_[entity];
+        block.preparation = preparation_;
+        slots_.push_back({entity, &block});
+    }
+    // Erasing keeps the other blocks where they are, so the slots still point at theirs.
+    std::erase_if(blocks_, [this](const auto& entry) { return entry.second.preparation != preparation_; });
 }
 
 void EntityTextCache::write(std::string& text, const Kelvane::Manager& manager, std::size_t slot)

@@ -7,6 +7,7 @@
 // reads back as the same number).
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -73,6 +74,8 @@ class EntityTextCache
         std::vector<Line> lines;
         std::string text;
         bool kept = false;
+        // The last preparation that listed the entity.
+        std::uint64_t preparation = 0;
     };
     struct Slot
     {
@@ -89,4 +92,5 @@ class EntityTextCache
     std::unordered_map<int, Block> blocks_;
     std::vector<Slot> slots_;
     ComponentSaveNames names_;
+    std::uint64_t preparation_ = 0;
 };
