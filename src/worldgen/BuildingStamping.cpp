@@ -19,6 +19,7 @@
 #include "components/RestingPlace.h"
 #include "components/Tool.h"
 #include "components/Water.h"
+#include "core/maps/PassWalkTiles.h"
 #include "core/maps/RegionMap.h"
 #include "data/character/RaceSettlement.h"
 #include "data/entities/EntityDatabase.h"
@@ -307,15 +308,22 @@ void layBuildingRoad(Manager& manager, const ProceduralMapSettings& settings,
     RegionMap& region = RegionMap::instance();
     // A road on one level reads that level's areas alone; one to another level reads every level's, as
     // it goes by the stairs between them. The settlement's levels all get theirs once it is laid out.
+    // Stamping and paving change what can be entered only by writing tiles, so only those are read again.
     LocalMap* roadLevel = door != Kelvane::noPosition && door.z == anchor.z ? region.levelAt(door.z) : nullptr;
     if (roadLevel != nullptr)
-        recomputeAreas(manager, *roadLevel);
+        recomputeAreasFromWrites(manager, *roadLevel);
     else
-        recomputeLevelAreas(manager);
+        recomputeLevelAreasFromWrites(manager);
     if (door == Kelvane::noPosition)
         return;
-    std::vector<Kelvane::GridPosition> path = region.findPath(manager, door, anchor, kBuildingRoadSearchLimit,
-                                                              false, true, buildingRoadEstimate, false);
+    std::vector<Kelvane::GridPosition> path;
+    {
+        // The search asks about each tile near the road from every side; the pass reads its layers once.
+        PassWalkTiles walking;
+        const PassWalkTiles::Open asking(walking, manager, 1);
+        path = region.findPath(manager, door, anchor, kBuildingRoadSearchLimit, false, true, buildingRoadEstimate,
+                               false);
+    }
     std::reverse(path.begin(), path.end());
     for (const Kelvane::GridPosition& cell : path)
         paveBuildingRoad(manager, settings, cell, regionIndex, roadName);

@@ -77,6 +77,9 @@ void Manager::placePendingBuildings(int regionIndex, const WorldRegion& region,
     // Seeded by what is new, so each wave of buildings draws afresh yet follows from the world's seed.
     std::mt19937_64 engine(localMapSeed(map.worldSeed, regionIndex) + firstPending);
     const std::string seaEdges = waterEdgeLetters(map.worldRegions, regionIndex);
+    // The levels have been played on, where what can be entered may change without a tile write: the
+    // roads, which read only the tiles written since, start from a reading of every tile.
+    recomputeLevelAreas(*this);
     placeSettlementBuildings(engine, *this, settings, instances, centreMap, anchor, centre, regionIndex, race,
                              area, seaEdges);
     {

@@ -156,6 +156,14 @@ bool survivesRoad(Manager& manager, const TileLayer& layer)
            (manager.has<Openable>(entity) || manager.has<LiquidSource>(entity) || manager.has<MapConnector>(entity));
 }
 
+template <class Visit> void forEachStoredLevel(Visit&& visit)
+{
+    RegionMap& map = RegionMap::instance();
+    for (int slot = 0; slot < RegionMap::kSlotCount; ++slot)
+        if (LocalMap* level = map.levelInSlot(slot))
+            visit(*level);
+}
+
 } // namespace
 
 void recomputeAreas(Manager& manager, LocalMap& level)
@@ -167,10 +175,18 @@ void recomputeAreas(Manager& manager, LocalMap& level)
 
 void recomputeLevelAreas(Manager& manager)
 {
-    RegionMap& map = RegionMap::instance();
-    for (int slot = 0; slot < RegionMap::kSlotCount; ++slot)
-        if (LocalMap* level = map.levelInSlot(slot))
-            recomputeAreas(manager, *level);
+    forEachStoredLevel([&](LocalMap& level) { recomputeAreas(manager, level); });
+}
+
+void recomputeAreasFromWrites(Manager& manager, LocalMap& level)
+{
+    level.computeAreasFromWrites(manager);
+    ++areaRecomputations();
+}
+
+void recomputeLevelAreasFromWrites(Manager& manager)
+{
+    forEachStoredLevel([&](LocalMap& level) { recomputeAreasFromWrites(manager, level); });
 }
 
 void scatterEntities(std::mt19937_64& engine, Manager& manager, const ProceduralMapSettings& settings, int side,

@@ -43,3 +43,8 @@ std::vector<Kelvane::GridPosition> edgePointsAlongX(Manager& manager, const Kelv
 void recomputeLevelAreas(Manager& manager);
 // The same for one level.
 void recomputeAreas(Manager& manager, LocalMap& level);
+// As recomputeLevelAreas, each level reading only the tiles written since its areas were made: for
+// generation steps that change what can be entered through tile writes alone.
+void recomputeLevelAreasFromWrites(Manager& manager);
+// The same for one level.
+void recomputeAreasFromWrites(Manager& manager, LocalMap& level);

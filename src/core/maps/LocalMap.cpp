@@ -36,6 +36,7 @@ void LocalMap::resize(std::pair<int, int> dimensions)
     watch.reset(count);
     shown.reset(count);
     sighted.reset(count);
+    walked.reset(count);
 }
 
 void LocalMap::forget(const TileLayer& layer)

@@ -117,6 +117,10 @@ class LocalMap final : public Kelvane::BaseMap
     }
     // Only while "changed" is set; clears it.
     void computeAreas(Kelvane::Manager& manager);
+    // The areas again whatever "changed" says, reading only the tiles written since the areas were last
+    // made. Only for a caller that changes what can be entered by tile writes alone, as generation
+    // does: a component added to or taken from an entity already on a tile goes unseen.
+    void computeAreasFromWrites(Kelvane::Manager& manager);
     // The tiles written since the last call, numbered x × height + y, for the creatures' sight, which
     // keeps what it read of every other tile from one pass to the next; true instead when the whole
     // level is to be read again.
@@ -154,19 +158,26 @@ class LocalMap final : public Kelvane::BaseMap
         watch.mark(tile);
         shown.mark(tile);
         sighted.mark(tile);
+        walked.mark(tile);
     }
     void markAllWritten()
     {
         watch.markAll();
         shown.markAll();
         sighted.markAll();
+        walked.markAll();
     }
+    // The areas of a framed walkable grid (see areaWalkable), unless they are those made last.
+    void fillAreas(std::vector<std::uint8_t>&& walkable);
 
     TileWatch watch;
     // The tiles that may hold a layer in view or faded in: those written since the last hiding.
     TileWatch shown;
     // The tiles written since the creatures' last sight pass.
     TileWatch sighted;
+    // The tiles written since areaWalkable was read.
+    TileWatch walked;
+    std::vector<std::uint32_t> walkedTiles;
     // The layers of the taller stacks a text laid out (applyTiles).
     LayerRoom lentLayers;
     // Whether the last hiding left the fades.

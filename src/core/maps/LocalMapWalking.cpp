@@ -130,7 +130,6 @@ void LocalMap::computeAreas(Kelvane::Manager& manager)
     const std::size_t width = index(width_);
     const std::size_t height = index(height_);
     const std::size_t stride = width + 2;
-    constexpr int kFrame = -2;
     // Each tile's walkability once, rather than once per neighbour that meets it.
     const WalkingLookups lookups(manager);
     std::vector<std::uint8_t> walkable(stride * (height + 2), 0);
@@ -143,6 +142,37 @@ void LocalMap::computeAreas(Kelvane::Manager& manager)
             out[y * stride] = canEnterStack(lookups, column[y], false, true) ? 1 : 0;
         }
     }
+    walked.take(walkedTiles);
+    fillAreas(std::move(walkable));
+}
+
+void LocalMap::computeAreasFromWrites(Kelvane::Manager& manager)
+{
+    const std::size_t width = index(width_);
+    const std::size_t height = index(height_);
+    const std::size_t stride = width + 2;
+    // A whole level written (read from text, resized, cleared) or areas never made: read it all.
+    if (walked.take(walkedTiles) || areaWalkable.size() != stride * (height + 2)) {
+        changed = true;
+        computeAreas(manager);
+        return;
+    }
+    const WalkingLookups lookups(manager);
+    std::vector<std::uint8_t> walkable = areaWalkable;
+    for (const std::uint32_t tile : walkedTiles) {
+        const std::size_t x = tile / height;
+        const std::size_t y = tile % height;
+        walkable[x + 1 + (y + 1) * stride] = canEnterStack(lookups, tiles[x][y], false, true) ? 1 : 0;
+    }
+    fillAreas(std::move(walkable));
+}
+
+void LocalMap::fillAreas(std::vector<std::uint8_t>&& walkable)
+{
+    const std::size_t width = index(width_);
+    const std::size_t height = index(height_);
+    const std::size_t stride = width + 2;
+    constexpr int kFrame = -2;
     // The areas follow from the walkable grid alone: a settlement's generation asks again after every
     // building it lays, and most levels are as they were.
     if (walkable == areaWalkable && areas.size() == width && (width == 0 || areas.front().size() == height)) {

@@ -158,6 +158,51 @@ TEST_F(LocalMapWalking, AreasJoinDiagonalsAndMarkTheirObstacles)
     EXPECT_FALSE(map.changed);
 }
 
+// The areas made from the tiles written since the last ones are those a reading of every tile makes,
+// after each of a run of writes; a copy of the level reads all of it, knowing nothing of its writes.
+TEST_F(LocalMapWalking, AreasFromWritesMatchAFullReading)
+{
+    LocalMap map = sketch(manager, {
+                                       "..#..",
+                                       "..#..",
+                                       "..#..",
+                                       ".....",
+                                   });
+    map.computeAreasFromWrites(manager);
+    const auto fullAreas = [&](const LocalMap& level) {
+        LocalMap copy = level;
+        copy.changed = true;
+        copy.computeAreas(manager);
+        return copy.areas;
+    };
+    EXPECT_EQ(map.areas, fullAreas(map));
+    const TileLayer wall = std::as_const(map).stackAt({2, 0, 0}).back();
+    const TileLayer floor = std::as_const(map).stackAt({0, 0, 0}).front();
+    const std::vector<std::pair<const char*, std::function<void()>>> writes{
+        {"a wall closes the gap", [&] { map.pushLayer(wall, {2, 3, 0}); }},
+        {"a second wall on a written tile", [&] { map.pushLayer(wall, {1, 3, 0}); }},
+        {"nothing written", [] {}},
+        {"a wall taken away", [&] { map.popLayer({2, 1, 0}); }},
+        {"a tile emptied", [&] { map.clearTile({0, 0, 0}); }},
+        {"a stack replaced through its tile", [&] { map.stackAt({2, 2, 0}) = LayerStack{floor}; }},
+        {"the level resized", [&] { map.resize({6, 4}); }},
+        {"the new column floored", [&] {
+             for (int y = 0; y < 4; ++y)
+                 map.pushLayer(floor, {5, y, 0});
+         }},
+    };
+    for (const auto& [what, write] : writes) {
+        write();
+        map.computeAreasFromWrites(manager);
+        EXPECT_EQ(map.areas, fullAreas(map)) << what;
+        EXPECT_FALSE(map.changed) << what;
+    }
+    // What it does not see, by its contract: a wall that becomes a door without a write to its tile.
+    manager.addComponent(std::as_const(map).stackAt({2, 0, 0}).back().entityId, Openable{});
+    map.computeAreasFromWrites(manager);
+    EXPECT_NE(map.areas, fullAreas(map));
+}
+
 TEST_F(LocalMapWalking, RevealingMarksLayersSeenAndRemembered)
 {
     GlobalSettings& settings = GlobalSettings::instance();
