@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times the CI run as a cold CI machine sees it: a fresh clone of a commit (HEAD by default), the test
-# command on two cores, no compiler cache. Prints the build, test, smoke, play, fuzz and total times, the
+# command on two cores, no compiler cache. Prints the build, test, beside, play, fuzz and total times, the
 # build's seconds per thousand lines of code and the machine's load before and after (other people's
 # builds on a shared machine slow a run down: compare runs made under similar load).
 # Usage: tools/ci-time.sh [commit]
@@ -36,9 +36,9 @@ per_kloc="?"
 echo "commit   $(git -C "$root" log -1 --format='%h %s' "$commit")"
 echo "cores    $cores (jobs $jobs), compiler cache off"
 echo "build    $build s ($steps steps, $lines lines, $per_kloc s per thousand lines)"
-echo "tests    $(took Tests) s"
-echo "smoke    $(took "Smoke test") s"
-echo "play     $(took "Play test") s"
+echo "tests    $(took Tests) s ($(took "The tests and the lane beside them") s with the lane beside them)"
+echo "beside   $(took "Beside the tests") s (the play-through, smoke and crash report tests, the scripts naming no world and the core mod checker)"
+echo "play     $(took "Play test") s (the scripts starting from the play-through's world)"
 echo "fuzz     $(took Fuzzing) s"
 echo "total    $total s ($((total / 60)) min $((total % 60)) s)"
 echo "load     $load_before before, $load_after after (1, 5, 15 min averages; $(nproc) cores)"

@@ -6,6 +6,8 @@
 # took from the input (tests/fuzz/history_day_fuzz.cpp), a program of the same build; it runs the given
 # runs or 20 seconds, whichever comes first, from the world's own files, and exits non-zero on a crash or
 # a sanitizer report. Installs clang (Debian package "clang") when it is missing.
+# The test command runs it alone: beside another fuzzer its day did a third fewer runs in its time.
+# fuzz: alone
 # Usage: tools/fuzz_history.sh [runs]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

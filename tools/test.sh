@@ -46,46 +46,10 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export TOLVREN_REQUIRE_DISPLAY=1
 
 status=0
-# A display number of its own, as every run of the program has (tools/xvfb_run_lib.sh).
-xvfb_run_name="tests"
-source "$root/tools/xvfb_run_lib.sh"
-xvfb_run_claim_server
-# Software GL draws the tests' pictures on this thread alone: its drawing threads, still about at exit,
-# now and then crashed the leak checker's stop of every thread (a failed test with nothing of ours in it).
-# The sanitiser's allocator keeps the pages it freed (giving them back flushed every core's page tables)
-# and notes 10 frames of each allocation and release rather than 30: a tenth to a quarter less processor
-# time in the longest suites. Every error and leak is still caught; a report names 10 callers deep.
-# The one X server never resets: a server resets when its last client leaves, and a suite opening its
-# window in that moment was refused and fell to a driver without GLX (a window test failed on CI).
-ASAN_OPTIONS="$ASAN_OPTIONS:allocator_release_to_os_interval_ms=-1:malloc_context_size=10" \
-LP_NUM_THREADS=0 xvfb-run -n "$xvfb_server" -s "-screen 0 1600x900x24 -noreset" \
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
-echo "Tests took $(( $(date +%s) - built )) s"
-
-# The core mod's files against each other: ids, references, pictures, sounds and message texts; then
-# the checker's own test.
-python3 "$root/tools/check_core_mod.py" || status=1
-python3 "$root/tools/check_core_mod_test.py" || status=1
-
-# The real program, from launch to the main menu and back out.
-smoked=$(date +%s)
-bash "$root/tools/smoke_test.sh" "$build/bin/tolvren2" || status=1
-echo "Smoke test took $(( $(date +%s) - smoked )) s"
-
-# A fatal signal at the main menu leaves its crash report beside the program, also when a tool traces
-# the process (tools/crash_report_test.sh <program> all tries every signal, e.g. on the optimised build).
-crashed=$(date +%s)
-bash "$root/tools/crash_report_test.sh" "$build/bin/tolvren2" || status=1
-echo "Crash report test took $(( $(date +%s) - crashed )) s"
-
 # The real program played from the main menu through a new world, a walk and a fight to saving and
 # loading again, driven by its play script. It keeps its world for every script of tests/play/ that names
-# one (the reload's picture, a wanderer of each people of the core mod, ...); a script that names none
-# plays beside it. The rest run as many at a time as the build ran jobs (TOLVREN_PLAY_LANES chooses):
-# a play process takes about a core and as much memory as a compile job. Each prints its time and the
-# processor time it took.
-played=$(date +%s)
-lanes="${TOLVREN_PLAY_LANES:-$jobs}"
+# one (the reload's picture, a wanderer of each people of the core mod, ...). Each play prints its time and
+# the processor time it took; its output is in the build folder's play-logs/.
 mkdir -p "$build/play-logs"
 play_script() {
   local script="$1" name started cpu
@@ -102,19 +66,76 @@ play_script() {
   fi
 }
 names_world() { grep -q '^# world: ' "$1"; }
+
+# Beside the tests, in a lane of their own: the play-through, the program's start to the main menu and
+# its crash report, the scripts that name no world and the core mod's checker. The tests leave a core idle
+# now and then (a suite waiting on its window, the last suites ending), the checker's own test is a minute
+# of one process, and the later scripts need the play-through's world. The lane's lines follow the tests'
+# (beside.log). Where the memory carries no process beside the compile jobs' number, the tests take one
+# lane fewer.
+beside_lane() {
+  local started lane_started code=0 script
+  lane_started=$(date +%s)
+  started=$lane_started
+  play_script "$root/tests/play/new_game_and_reload.play" || code=1
+  echo "Play-through took $(( $(date +%s) - started )) s"
+  [ "$code" -eq 0 ] || echo "The play-through failed: the scripts that start from its world are not played"
+  echo "$code" >"$build/play-logs/through.status"
+  started=$(date +%s)
+  bash "$root/tools/smoke_test.sh" "$build/bin/tolvren2" || code=1
+  echo "Smoke test took $(( $(date +%s) - started )) s"
+  # A fatal signal at the main menu leaves its crash report beside the program, also when a tool traces
+  # the process (tools/crash_report_test.sh <program> all tries every signal, e.g. on the optimised build).
+  started=$(date +%s)
+  bash "$root/tools/crash_report_test.sh" "$build/bin/tolvren2" || code=1
+  echo "Crash report test took $(( $(date +%s) - started )) s"
+  for script in "$root"/tests/play/*.play; do
+    [ "$(basename "$script")" = new_game_and_reload.play ] && continue
+    names_world "$script" || play_script "$script" || code=1
+  done
+  # The core mod's files against each other: ids, references, pictures, sounds and message texts; then
+  # the checker's own test.
+  python3 "$root/tools/check_core_mod.py" || code=1
+  python3 "$root/tools/check_core_mod_test.py" || code=1
+  echo "Beside the tests took $(( $(date +%s) - lane_started )) s"
+  return "$code"
+}
+test_jobs=$jobs
+if [ "$jobs" -gt 1 ] && [ -z "${TOLVREN_JOBS:-}" ] && [ "$(memory_available_kb)" -lt $(( (jobs + 1) * build_job_kb )) ]; then
+  test_jobs=$((jobs - 1))
+fi
+beside_lane >"$build/beside.log" 2>&1 &
+beside=$!
+
+# A display number of its own, as every run of the program has (tools/xvfb_run_lib.sh).
+xvfb_run_name="tests"
+source "$root/tools/xvfb_run_lib.sh"
+xvfb_run_claim_server
+# Software GL draws the tests' pictures on this thread alone: its drawing threads, still about at exit,
+# now and then crashed the leak checker's stop of every thread (a failed test with nothing of ours in it).
+# The sanitiser's allocator keeps the pages it freed (giving them back flushed every core's page tables)
+# and notes 10 frames of each allocation and release rather than 30: a tenth to a quarter less processor
+# time in the longest suites. Every error and leak is still caught; a report names 10 callers deep.
+# The one X server never resets: a server resets when its last client leaves, and a suite opening its
+# window in that moment was refused and fell to a driver without GLX (a window test failed on CI).
+ASAN_OPTIONS="$ASAN_OPTIONS:allocator_release_to_os_interval_ms=-1:malloc_context_size=10" \
+LP_NUM_THREADS=0 xvfb-run -n "$xvfb_server" -s "-screen 0 1600x900x24 -noreset" \
+  ctest --test-dir "$build" --output-on-failure -j "$test_jobs" || status=$?
+echo "Tests took $(( $(date +%s) - built )) s"
+wait "$beside" || status=1
+cat "$build/beside.log"
+echo "The tests and the lane beside them took $(( $(date +%s) - built )) s"
+through_status=$(cat "$build/play-logs/through.status" 2>/dev/null || echo 1)
+
+# The scripts that start from the play-through's world run as many at a time as the build ran jobs
+# (TOLVREN_PLAY_LANES chooses): a play process takes about a core and as much memory as a compile job.
+played=$(date +%s)
+lanes="${TOLVREN_PLAY_LANES:-$jobs}"
 running=0
-through=""
-through_status=0
-# One lane's job ended; the play-through's status is kept apart, as the later scripts depend on it.
+# One lane's job ended.
 reap() {
-  local ended=""
-  wait -n -p ended && code=0 || code=$?
+  wait -n && code=0 || code=$?
   running=$((running - 1))
-  if [ "$ended" = "$through" ]; then
-    through_status=$code
-    through=""
-    echo "Play-through took $(( $(date +%s) - played )) s"
-  fi
   [ "$code" -eq 0 ] || status=1
 }
 # Up to `lanes` scripts at once; a finished one frees its lane.
@@ -123,17 +144,6 @@ start_script() {
   play_script "$1" &
   running=$((running + 1))
 }
-bash "$root/tools/play_test.sh" "$build/bin/tolvren2" &
-through=$!
-running=1
-for script in "$root"/tests/play/*.play; do
-  [ "$(basename "$script")" = new_game_and_reload.play ] && continue
-  names_world "$script" || start_script "$script"
-done
-while [ -n "$through" ]; do reap; done
-if [ "$through_status" -ne 0 ]; then
-  echo "The play-through failed: the scripts that start from its world are not played"
-fi
 seen=" "
 # The wanderers are the longest: they start first, so the short scripts fill the lanes at the end.
 for script in "$root"/tests/play/wander_*.play "$root"/tests/play/*.play; do
@@ -148,10 +158,11 @@ while [ "$running" -gt 0 ]; do reap; done
 echo "Play test took $(( $(date +%s) - played )) s"
 
 # A short, fixed fuzzing run over every reader of outside bytes. Each target is a program of this build
-# (tests/CMakeLists.txt), built above with the rest. A fuzzer keeps one core busy: those with a fixed
-# number of runs go as many at once as the build ran jobs. Those given a time (the history's days, the
-# world folders) do as many runs as their time allows, and the history's days use the history's
-# workers: they run alone afterwards, or they would run less.
+# (tests/CMakeLists.txt), built above with the rest. A fuzzer keeps one core busy: they go as many at once
+# as the build ran jobs. Those given a time rather than a number of runs (the world folders, the history's
+# days) do as many runs as their time allows: they start first, as the longest, but one marked "fuzz:
+# alone" runs by itself afterwards (the history's days did a third fewer runs beside another; the world
+# folders a twentieth fewer, less than from one machine to the next).
 fuzzed=$(date +%s)
 fuzz_script() {
   local name
@@ -165,14 +176,21 @@ fuzz_script() {
   fi
 }
 timed=()
-running=0
+counted=()
+alone=()
 for fuzz in "$root"/tools/fuzz_*.sh; do
   # The long runs and the shared build step are no target.
   [[ "$fuzz" == */fuzz_long.sh || "$fuzz" == */fuzz_compile.sh ]] && continue
-  if grep -q 'max_total_time=[0-9]' "$fuzz"; then
+  if grep -q '^# fuzz: alone$' "$fuzz"; then
+    alone+=("$fuzz")
+  elif grep -q 'max_total_time=[0-9]' "$fuzz"; then
     timed+=("$fuzz")
-    continue
+  else
+    counted+=("$fuzz")
   fi
+done
+running=0
+for fuzz in "${timed[@]}" "${counted[@]}"; do
   if [ "$running" -ge "$jobs" ]; then
     wait -n || status=1
     running=$((running - 1))
@@ -181,7 +199,7 @@ for fuzz in "$root"/tools/fuzz_*.sh; do
   running=$((running + 1))
 done
 for _ in $(seq "$running"); do wait -n || status=1; done
-for fuzz in "${timed[@]}"; do fuzz_script "$fuzz" || status=1; done
+for fuzz in "${alone[@]}"; do fuzz_script "$fuzz" || status=1; done
 echo "Fuzzing took $(( $(date +%s) - fuzzed )) s"
 
 # The world history's threads under ThreadSanitizer.
