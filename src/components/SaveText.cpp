@@ -10,6 +10,8 @@
 #include <limits>
 #include <utility>
 
+#include "Kelvane/util/ByteWords.h"
+
 #include <fmt/format.h>
 
 namespace {
@@ -63,10 +65,7 @@ bool mayNeedEscape(unsigned char c)
 // a time, the sanitised build traced three comparisons a byte of every text a save writes.
 template <std::size_t... I> bool wordMayNeedEscape(std::uint64_t word, std::index_sequence<I...>)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t tops = 0x8080808080808080;
-    const auto zeroByte = [](std::uint64_t x) { return (x - ones) & ~x & tops; };
-    return (zeroByte(word ^ (ones * static_cast<unsigned char>(escapes[I].first))) | ...) != 0;
+    return (Kelvane::anyByteIs(word, static_cast<unsigned char>(escapes[I].first)) || ...);
 }
 
 std::string_view escapeCodeOf(char c)

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "Kelvane/log/Logger.h"
+#include "Kelvane/util/ByteWords.h"
 #include "Kelvane/util/TextUtils.h"
 
 namespace {
@@ -37,15 +38,10 @@ std::shared_ptr<spdlog::logger> settlementsLog()
 
 namespace {
 
-// Whether none of a word's eight bytes is a backslash, DEL or below a space: a byte equal to one turns
-// zero under the exclusive or with it, a byte below 0x20 borrows when 0x20 is taken from it, and only
-// such a byte (its top bit clear) keeps the borrow's top bit.
+// Whether none of a word's eight bytes is a backslash, DEL or below a space.
 bool plainWord(std::uint64_t word)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t tops = 0x8080808080808080;
-    const auto below = [](std::uint64_t x, std::uint64_t bound) { return (x - ones * bound) & ~x & tops; };
-    return (below(word, 0x20) | below(word ^ (ones * 0x7f), 1) | below(word ^ (ones * '\\'), 1)) == 0;
+    return !(Kelvane::anyByteBelow(word, 0x20) || Kelvane::anyByteIs(word, 0x7f) || Kelvane::anyByteIs(word, '\\'));
 }
 
 // Nearly every name is plain and goes out as it is; the escape, a character at a time, is kept for the
