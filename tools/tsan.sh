@@ -16,11 +16,13 @@ build_jobs
 cxx="$(command -v "${CXX:-g++}")"
 
 # Unity batches of 64 files, twice the test build's: GCC generates the template code a batch shares once
-# per batch, and the layers here are all at -O1. Two neighbouring batches took 29 % less processor time as
-# one; the largest batch takes about 1.7 GB.
+# per batch. Two neighbouring batches took 29 % less processor time as one; the largest batch takes about
+# 1.7 GB. Unoptimised: the runs take seconds and the build minutes, and the checker sees every access
+# at any level. A data-layer batch compiled in 28 % less processor time than at -O1, the history's test
+# batch in 31 % less; the three runs took 31 s of processor time against 14 s.
 if [[ ! -f "$out/build.ninja" ]]; then
   cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$cxx" \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=OFF -DTOLVREN_UNITY_BATCH=64 \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DTOLVREN_TESTS=ON -DTOLVREN_BENCH=OFF -DTOLVREN_UNITY_BATCH=64 \
     -DTOLVREN_TSAN=ON -DTOLVREN_WERROR="${CI:+ON}" >/dev/null
 fi
 build_or_advise "bash tools/tsan.sh" "$out" -j "$jobs" --target history_tests worldgen_thread_tests systems_thread_tests
