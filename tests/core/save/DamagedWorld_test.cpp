@@ -191,7 +191,10 @@ std::vector<Mutation> fileMutations(const RawFiles& files, std::mt19937_64& engi
 // Replaces the first occurrence of `from` in the file.
 void replaceInFile(const fs::path& path, const std::string& from, const std::string& to)
 {
-    std::string text = readTestFile(path);
+    // Read by the game's whole-file read: the region's save is large, and a character iterator in this
+    // unoptimised test code was a call for every byte of it, for every row.
+    std::string text;
+    ASSERT_TRUE(Kelvane::readFile(path.string(), text)) << path;
     const std::size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from << " in " << path;
     text.replace(at, from.size(), to);

@@ -401,12 +401,24 @@ inline ItemLedger takeItemLedger(Manager& manager)
         const LocalMap* level = map.levelInSlot(slot);
         if (level == nullptr)
             continue;
-        for (std::size_t x = 0; x < level->tiles.size(); ++x)
-            for (std::size_t y = 0; y < level->tiles[x].size(); ++y)
-                for (const TileLayer& layer : level->tiles[x][y])
-                    if (layer.entityId != 0 && manager.has<Item>(layer.entityId))
-                        count(layer.entityId, "tile " + std::to_string(x) + "," + std::to_string(y) +
-                                                  " of level " + std::to_string(slot));
+        // Plain pointers over each column: tests are built unoptimised, and a property test takes a ledger
+        // after every step, where each vector and stack accessor of a whole level's tiles was a call.
+        const std::vector<LayerStack>* columns = level->tiles.data();
+        const std::size_t width = level->tiles.size();
+        for (std::size_t x = 0; x < width; ++x) {
+            const LayerStack* column = columns[x].data();
+            const std::size_t height = columns[x].size();
+            for (std::size_t y = 0; y < height; ++y) {
+                const std::size_t layers = column[y].size();
+                if (layers == 0)
+                    continue;
+                const TileLayer* stack = column[y].data();
+                for (std::size_t at = 0; at < layers; ++at)
+                    if (stack[at].entityId != 0 && manager.has<Item>(stack[at].entityId))
+                        count(stack[at].entityId, "tile " + std::to_string(x) + "," + std::to_string(y) +
+                                                      " of level " + std::to_string(slot));
+            }
+        }
     }
 
     const FactionRegistry& factions = FactionRegistry::instance();
