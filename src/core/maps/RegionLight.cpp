@@ -1,6 +1,9 @@
 // The light and visibility reset that runs before every sight computation.
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -34,46 +37,88 @@ float ambientLight(int phase)
     }
 }
 
-// Tiles x outer, y inner, written in place: a covered tile sees the new light of the tiles before it
-// and the old light of those after it.
-void lightLevel(LocalMap& level, float ambient)
+constexpr std::uint16_t kUnderEdge = 0x100;
+constexpr std::uint16_t kAllNeighbours = 0xff;
+
+// Tiles x outer, y inner: a covered tile sees the new light of the tiles before it and the old light
+// of those after it, so the covered tiles keep that order; open tiles are read by none of them.
+void planCover(LevelLightMemo& memo, const LocalMap& level)
 {
     const int w = level.width();
     const int h = level.height();
+    const std::vector<bool>& covered = level.covered;
+    memo.openRuns.clear();
+    memo.roofed.clear();
+    memo.reads.clear();
+    for (std::size_t i = 0; i < covered.size();) {
+        if (covered[i]) {
+            ++i;
+            continue;
+        }
+        const std::size_t begin = i;
+        while (i < covered.size() && !covered[i])
+            ++i;
+        memo.openRuns.push_back(static_cast<std::uint32_t>(begin));
+        memo.openRuns.push_back(static_cast<std::uint32_t>(i));
+    }
     auto at = [w](int x, int y) {
         return static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
     };
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y) {
             const std::size_t here = at(x, y);
-            if (!level.covered[here]) {
-                level.light[here] = ambient;
+            if (!covered[here])
                 continue;
-            }
-            bool underEdge = false;
-            float brightest = 0.0f;
-            for (const glm::ivec2& step : TileDirections::eight2D) {
-                const int nx = x + step.x;
-                const int ny = y + step.y;
+            std::uint16_t reads = 0;
+            for (std::size_t d = 0; d < TileDirections::eight2D.size(); ++d) {
+                const int nx = x + TileDirections::eight2D[d].x;
+                const int ny = y + TileDirections::eight2D[d].y;
                 if (nx < 0 || ny < 0 || nx >= w || ny >= h)
                     continue;
-                const std::size_t next = at(nx, ny);
                 // Daylight reaches under the edge of a roof.
-                if (!level.covered[next]) {
-                    underEdge = true;
+                if (!covered[at(nx, ny)]) {
+                    reads = kUnderEdge;
                     break;
                 }
-                brightest = std::max(brightest, level.light[next]);
+                reads = static_cast<std::uint16_t>(reads | (1u << d));
             }
-            if (underEdge)
-                level.light[here] = ambient;
-            else if (brightest > ambient + kRoofDimming)
-                level.light[here] = brightest - kRoofDimming;
-            else if (ambient >= brightest)
-                level.light[here] = 0.0f;
-            else
-                level.light[here] = ambient;
+            memo.roofed.push_back(static_cast<std::uint32_t>(here));
+            memo.reads.push_back(reads);
         }
+}
+
+void lightLevel(std::vector<float>& light, const LevelLightMemo& memo, float ambient)
+{
+    float* const lit = light.data();
+    for (std::size_t i = 0; i < memo.openRuns.size(); i += 2)
+        std::fill(lit + memo.openRuns[i], lit + memo.openRuns[i + 1], ambient);
+    std::array<std::ptrdiff_t, 8> offsets{};
+    for (std::size_t d = 0; d < offsets.size(); ++d)
+        offsets[d] = TileDirections::eight2D[d].x +
+                     static_cast<std::ptrdiff_t>(TileDirections::eight2D[d].y) * memo.width;
+    for (std::size_t i = 0; i < memo.roofed.size(); ++i) {
+        float* const here = lit + memo.roofed[i];
+        const std::uint16_t reads = memo.reads[i];
+        if (reads == kUnderEdge) {
+            *here = ambient;
+            continue;
+        }
+        float brightest = 0.0f;
+        if (reads == kAllNeighbours) {
+            for (const std::ptrdiff_t offset : offsets)
+                brightest = std::max(brightest, here[offset]);
+        } else {
+            for (std::size_t d = 0; d < offsets.size(); ++d)
+                if (reads & (1u << d))
+                    brightest = std::max(brightest, here[offsets[d]]);
+        }
+        if (brightest > ambient + kRoofDimming)
+            *here = brightest - kRoofDimming;
+        else if (ambient >= brightest)
+            *here = 0.0f;
+        else
+            *here = ambient;
+    }
 }
 
 bool sameLight(const std::vector<float>& a, const std::vector<float>& b)
@@ -116,17 +161,20 @@ void RegionMap::resetLightAndVisibility()
             continue;
         }
         level->hideAll(keepFade);
-        if (memo.ambient == ambient && memo.width == level->width() && sameLight(memo.before, level->light) &&
-            sameCover(memo.covered, level->covered)) {
+        const bool sameShape = memo.width == level->width() && sameCover(memo.covered, level->covered);
+        if (memo.ambient == ambient && sameShape && sameLight(memo.before, level->light)) {
             if (!sameLight(memo.after, level->light))
                 level->light = memo.after;
             continue;
         }
+        if (!sameShape) {
+            memo.width = level->width();
+            memo.covered = level->covered;
+            planCover(memo, *level);
+        }
         memo.ambient = ambient;
-        memo.width = level->width();
         memo.before = level->light;
-        memo.covered = level->covered;
-        lightLevel(*level, ambient);
+        lightLevel(level->light, memo, ambient);
         memo.after = level->light;
     }
 }

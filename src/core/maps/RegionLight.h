@@ -2,6 +2,7 @@
 // What the light reset keeps of a level between turns: a level's daylight follows from its light
 // before, its cover and the clock's phase alone, so a level nothing changed on takes the kept light back.
 
+#include <cstdint>
 #include <vector>
 
 struct LevelLightMemo
@@ -11,4 +12,10 @@ struct LevelLightMemo
     std::vector<float> before;
     std::vector<float> after;
     std::vector<bool> covered;
+    // What the cover alone decides, made again only when the cover changes: the open tiles as
+    // [begin, end) runs, and the covered ones in the order they are lit, each with the neighbours it
+    // reads (one bit a direction) or marked as under the edge of its roof.
+    std::vector<std::uint32_t> openRuns;
+    std::vector<std::uint32_t> roofed;
+    std::vector<std::uint16_t> reads;
 };

@@ -119,6 +119,105 @@ TEST_F(RegionMapTest, RelightingTurnAfterTurnMatchesLightingFromScratch)
     GlobalSettings::instance().moveFade = savedFade;
 }
 
+// The roof rule read tile by tile as it is told: x outer, y inner, in place; a covered tile with an
+// open neighbour takes the daylight, one deep inside takes its brightest neighbour dimmed, or dark.
+std::vector<float> roofRuleTileByTile(const LocalMap& level, float ambient)
+{
+    const int w = level.width();
+    const int h = level.height();
+    std::vector<float> light = level.light;
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            const std::size_t here = static_cast<std::size_t>(x + y * w);
+            if (!level.covered[here]) {
+                light[here] = ambient;
+                continue;
+            }
+            bool underEdge = false;
+            float brightest = 0.0f;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h)
+                        continue;
+                    const std::size_t next = static_cast<std::size_t>(nx + ny * w);
+                    underEdge = underEdge || !level.covered[next];
+                    brightest = std::max(brightest, light[next]);
+                }
+            if (underEdge)
+                light[here] = ambient;
+            else if (brightest > ambient + 0.25f)
+                light[here] = brightest - 0.25f;
+            else if (ambient >= brightest)
+                light[here] = 0.0f;
+            else
+                light[here] = ambient;
+        }
+    return light;
+}
+
+// A torch carried under roofs with holes in them, roofs meeting the level's border and one-tile strips,
+// its light added after each reset as the sight pass does, so every reset starts from the last one's
+// light: the light is the rule's, tile by tile, at every phase of the day, whether the cover is new
+// to the map or the same as the turn before.
+TEST_F(RegionMapTest, RoofLightFollowsTheRuleUnderAMovingTorch)
+{
+    WorldClock& clock = WorldClock::instance();
+    const int savedPhase = clock.phase;
+    const std::vector<std::pair<const char*, std::pair<int, int>>> shapes{
+        {"wide", {23, 11}}, {"tall", {7, 19}}, {"one row", {15, 1}}, {"one tile", {1, 1}}};
+    for (const auto& [name, size] : shapes) {
+        SCOPED_TRACE(name);
+        const auto [w, h] = size;
+        LocalMap level({w, h});
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y)
+                // A roof over all but a gap column, holes on a diagonal, strips one tile across.
+                level.covered[static_cast<std::size_t>(x + y * w)] = x % 9 != 4 && (x + 2 * y) % 11 != 3;
+        map.clearLevelMaps();
+        map.setLevelMap(std::move(level), {0, 0, 0});
+        LocalMap& lit = *map.levelAt(0);
+        for (int turn = 0; turn < 3 * (w + h); ++turn) {
+            SCOPED_TRACE(turn);
+            clock.phase = (turn / 5) % 12;
+            if (turn % 17 == 16) { // a hole torn in the roof, another mended
+                const std::size_t at = static_cast<std::size_t>((turn * 7) % (w * h));
+                lit.covered[at] = !lit.covered[at];
+            }
+            const std::vector<float> expected = roofRuleTileByTile(lit, [&] {
+                switch (clock.phase) {
+                case 3:
+                case 9:
+                    return 0.3f;
+                case 4:
+                case 8:
+                    return 0.6f;
+                case 5:
+                case 6:
+                    return 1.0f;
+                case 7:
+                    return 0.8f;
+                default:
+                    return 0.0f;
+                }
+            }());
+            map.resetLightAndVisibility();
+            ASSERT_TRUE(sameBits(lit.light, expected));
+            const int tx = turn % w;
+            const int ty = (turn / w) % h;
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int dy = -2; dy <= 2; ++dy)
+                    if (tx + dx >= 0 && ty + dy >= 0 && tx + dx < w && ty + dy < h) {
+                        float& light = lit.light[static_cast<std::size_t>(tx + dx + (ty + dy) * w)];
+                        light = std::clamp(light + 1.0f - static_cast<float>(dx * dx + dy * dy) / 9.0f, 0.0f,
+                                           1.0f);
+                    }
+        }
+    }
+    clock.phase = savedPhase;
+}
+
 // Every layer of every level is hidden, whatever its place in its stack: a bare tile between full ones,
 // the one layer a tile holds in itself and the layers of a tall stack kept apart from it, on levels
 // of another shape too. Fades go only where the moves do not fade.
