@@ -9,8 +9,7 @@
 
 #include "Kelvane/io/TempWorkFolder.h"
 #include "Kelvane/log/LogCapture.h"
-#include "Kelvane/render/GpuBackend.h"
-#include "Kelvane/render/RecordingGpuBackend.h"
+#include "Kelvane/render/RenderTestSupport.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "SourceTree.h"
 #include "components/Position2D.h"
@@ -29,7 +28,9 @@ namespace {
 
 constexpr int kCoreRegion = 4;
 
-class CoreLocations : public ::testing::Test
+// On the recording backend that keeps decoded pictures: the mod's loads would otherwise decode every
+// picture ahead on the pool, and the maps made here draw none.
+class CoreLocations : public RecordingGpuTest
 {
   protected:
     CoreLocations()
@@ -66,8 +67,6 @@ class CoreLocations : public ::testing::Test
         }
     }
 
-    Kelvane::RecordingGpuBackend gpu;
-    Kelvane::ScopedGpuBackend scope{gpu};
     TempWorkFolder temp;
 };
 

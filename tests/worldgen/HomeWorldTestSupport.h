@@ -13,7 +13,7 @@
 
 #include "Kelvane/io/TempWorkFolder.h"
 #include "Kelvane/render/GpuBackend.h"
-#include "Kelvane/render/RecordingGpuBackend.h"
+#include "Kelvane/render/RenderTestSupport.h"
 #include "Kelvane/settings/GlobalSettings.h"
 #include "SourceTree.h"
 #include "components/Actor.h"
@@ -103,8 +103,10 @@ inline std::string errorLines(const std::string& text)
     return lines;
 }
 
-// The core mod loaded, and a save folder of its own for the world "Home".
-class HomeWorld : public ::testing::Test
+// The core mod loaded, and a save folder of its own for the world "Home". On the recording backend that
+// keeps decoded pictures: the mod's load would otherwise decode every picture ahead on the pool, and
+// nothing here draws.
+class HomeWorld : public RecordingGpuTest
 {
   protected:
     HomeWorld()
@@ -229,8 +231,6 @@ class HomeWorld : public ::testing::Test
     std::map<std::string, BuildingMap> loadedMaps;
     std::map<std::string, BuildingGroup> loadedGroups;
     std::vector<std::vector<std::string>> loadedLists;
-    Kelvane::RecordingGpuBackend gpu;
-    Kelvane::ScopedGpuBackend scope{gpu};
     TempWorkFolder temp;
 };
 
