@@ -54,14 +54,14 @@ class Training : public historytest::HistoryWorld
         HistoryWorld::TearDown();
     }
 
-    // A person of the definition at level 1 of farming, able to reach 10.
-    int trainee(const std::string& definition)
+    // A person of the definition at level 1 of farming, able to reach `potential`.
+    int trainee(const std::string& definition, int potential = 10)
     {
         const int made = person(family(settlement()), 1, 30, definition);
         WorldWriteLock guard(manager.mutex);
         Skills& skills = manager.getOrAdd<Skills>(made);
         skills.levels["farming"] = 1;
-        skills.maxLevels["farming"] = 10;
+        skills.maxLevels["farming"] = potential;
         skills.experience["farming"] = 0;
         // Made at the level the definition's milestones need; trained from the start here.
         skills.unlockedMilestones.clear();
@@ -113,6 +113,39 @@ TEST_F(Training, PeopleTrainTheirDefinitionsSkillsAndReachItsMilestones)
         EXPECT_TRUE(skillsOf(untrained).unlockedMilestones.empty()) << untrained;
     }
     EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+}
+
+// More people than the walk looks ahead at, each reaching a milestone on the way (which may change
+// anyone), some without an experience entry yet: everyone's gains stay their own, up to their own
+// potential, and the missing entries are added.
+TEST_F(Training, EachOfManyPeopleGrowsToTheirOwnPotential)
+{
+    struct Case
+    {
+        int potential;
+        bool experienceEntry;
+    };
+    std::vector<Case> cases;
+    for (int at = 0; at < 14; ++at)
+        cases.push_back({3 + at % 4, at % 3 != 1});
+    std::vector<int> people;
+    for (const Case& c : cases) {
+        people.push_back(trainee("kin_farmer", c.potential));
+        if (!c.experienceEntry) {
+            WorldWriteLock guard(manager.mutex);
+            manager.getComponent<Skills>(people.back()).experience.erase("farming");
+        }
+    }
+
+    TrainingSimulator().run(1000);
+
+    for (std::size_t at = 0; at < cases.size(); ++at) {
+        SCOPED_TRACE(at);
+        const Skills skills = skillsOf(people[at]);
+        EXPECT_EQ(skills.levels.at("farming"), cases[at].potential);
+        EXPECT_EQ(skills.experience.at("farming"), 0);
+        EXPECT_EQ(skills.unlockedMilestones.count("sower"), 1u);
+    }
 }
 
 TEST_F(Training, AMilestoneOfASkillThePersonLacksIsPassedOverAndToldOnce)
