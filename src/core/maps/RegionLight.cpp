@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 #include <vector>
 
@@ -50,6 +52,7 @@ void planCover(LevelLightMemo& memo, const LocalMap& level)
     memo.openRuns.clear();
     memo.roofed.clear();
     memo.reads.clear();
+    memo.placeOf.assign(covered.size(), -1);
     for (std::size_t i = 0; i < covered.size();) {
         if (covered[i]) {
             ++i;
@@ -82,9 +85,21 @@ void planCover(LevelLightMemo& memo, const LocalMap& level)
                 }
                 reads = static_cast<std::uint16_t>(reads | (1u << d));
             }
+            memo.placeOf[here] = static_cast<std::int32_t>(memo.roofed.size());
             memo.roofed.push_back(static_cast<std::uint32_t>(here));
             memo.reads.push_back(reads);
         }
+    memo.isDue.assign(memo.roofed.size(), 0);
+}
+
+// A covered tile deep inside, from its brightest neighbour.
+float roofLight(float brightest, float ambient)
+{
+    if (brightest > ambient + kRoofDimming)
+        return brightest - kRoofDimming;
+    if (ambient >= brightest)
+        return 0.0f;
+    return ambient;
 }
 
 void lightLevel(std::vector<float>& light, const LevelLightMemo& memo, float ambient)
@@ -112,12 +127,85 @@ void lightLevel(std::vector<float>& light, const LevelLightMemo& memo, float amb
                 if (reads & (1u << d))
                     brightest = std::max(brightest, here[offsets[d]]);
         }
-        if (brightest > ambient + kRoofDimming)
-            *here = brightest - kRoofDimming;
-        else if (ambient >= brightest)
-            *here = 0.0f;
-        else
-            *here = ambient;
+        *here = roofLight(brightest, ambient);
+    }
+}
+
+bool sameBits(float a, float b)
+{
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+// Whether the neighbour a step away is lit before the tile it neighbours (x outer, y inner).
+constexpr bool litBefore(const glm::ivec2& step)
+{
+    return step.x < 0 || (step.x == 0 && step.y < 0);
+}
+
+// The same pass where the one before ran on the same cover and daylight: a covered tile's light follows
+// from its neighbours' alone, so only the tiles next to one whose light differs from what that pass read
+// are lit again, in the pass's order, and the rest keep what it gave them. Leaves the new light in
+// memo.relit.
+void relightChanges(const std::vector<float>& light, LevelLightMemo& memo, float ambient)
+{
+    const int w = memo.width;
+    const int h = w == 0 ? 0 : static_cast<int>(light.size()) / w;
+    const std::vector<float>& before = memo.before;
+    std::vector<float>& relit = memo.relit;
+    relit = memo.after;
+    std::vector<std::uint32_t>& due = memo.due;
+    due.clear();
+    // Marks the lit-again tiles that read `tile` on the side `beforeTile`: the tiles lit before it
+    // read what it held then, those after it what it holds now.
+    auto markReaders = [&](std::size_t tile, bool beforeTile) {
+        const int x = static_cast<int>(tile % static_cast<std::size_t>(w));
+        const int y = static_cast<int>(tile / static_cast<std::size_t>(w));
+        for (const glm::ivec2& step : TileDirections::eight2D) {
+            if (litBefore(step) != beforeTile)
+                continue;
+            const int nx = x + step.x;
+            const int ny = y + step.y;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                continue;
+            const std::int32_t place = memo.placeOf[static_cast<std::size_t>(nx + ny * w)];
+            if (place < 0 || memo.reads[static_cast<std::size_t>(place)] == kUnderEdge ||
+                memo.isDue[static_cast<std::size_t>(place)] != 0)
+                continue;
+            memo.isDue[static_cast<std::size_t>(place)] = 1;
+            due.push_back(static_cast<std::uint32_t>(place));
+            std::push_heap(due.begin(), due.end(), std::greater<>{});
+        }
+    };
+    constexpr std::size_t kBlock = 16;
+    for (std::size_t start = 0; start < light.size(); start += kBlock) {
+        const std::size_t end = std::min(light.size(), start + kBlock);
+        if (std::memcmp(light.data() + start, before.data() + start, (end - start) * sizeof(float)) == 0)
+            continue;
+        for (std::size_t i = start; i < end; ++i)
+            if (!sameBits(light[i], before[i]) && memo.placeOf[i] >= 0)
+                markReaders(i, true);
+    }
+    while (!due.empty()) {
+        std::pop_heap(due.begin(), due.end(), std::greater<>{});
+        const std::size_t place = due.back();
+        due.pop_back();
+        memo.isDue[place] = 0;
+        const std::size_t tile = memo.roofed[place];
+        const std::uint16_t reads = memo.reads[place];
+        float brightest = 0.0f;
+        for (std::size_t d = 0; d < TileDirections::eight2D.size(); ++d) {
+            if ((reads & (1u << d)) == 0)
+                continue;
+            const glm::ivec2& step = TileDirections::eight2D[d];
+            const std::size_t next = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(tile) + step.x +
+                                                              static_cast<std::ptrdiff_t>(step.y) * w);
+            brightest = std::max(brightest, litBefore(step) ? relit[next] : light[next]);
+        }
+        const float now = roofLight(brightest, ambient);
+        if (sameBits(now, relit[tile]))
+            continue;
+        relit[tile] = now;
+        markReaders(tile, false);
     }
 }
 
@@ -165,6 +253,13 @@ void RegionMap::resetLightAndVisibility()
         if (memo.ambient == ambient && sameShape && sameLight(memo.before, level->light)) {
             if (!sameLight(memo.after, level->light))
                 level->light = memo.after;
+            continue;
+        }
+        if (memo.ambient == ambient && sameShape && memo.before.size() == level->light.size()) {
+            relightChanges(level->light, memo, ambient);
+            memo.before.swap(level->light);
+            level->light = memo.relit;
+            memo.after.swap(memo.relit);
             continue;
         }
         if (!sameShape) {

@@ -18,4 +18,10 @@ struct LevelLightMemo
     std::vector<std::uint32_t> openRuns;
     std::vector<std::uint32_t> roofed;
     std::vector<std::uint16_t> reads;
+    // Per tile, its place in `roofed`, -1 when open.
+    std::vector<std::int32_t> placeOf;
+    // Room for relighting only what a change reaches: the places due, whether each is due, the new light.
+    std::vector<std::uint32_t> due;
+    std::vector<std::uint8_t> isDue;
+    std::vector<float> relit;
 };
