@@ -127,16 +127,8 @@ class OffscreenGl
     // The picture as a PNG file, top row first; the folder is made when missing.
     void savePng(const std::filesystem::path& file) const
     {
-        const std::vector<Kelvane::Color> bottomUp = pixels();
-        std::vector<std::uint8_t> topDown;
-        topDown.reserve(bottomUp.size() * 4);
-        for (int row = height - 1; row >= 0; --row)
-            for (int x = 0; x < width; ++x) {
-                const Kelvane::Color c = bottomUp[static_cast<std::size_t>(row) * width + x];
-                topDown.insert(topDown.end(), {c.r, c.g, c.b, 255});
-            }
         std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << makePng(width, height, topDown);
+        std::ofstream(file, std::ios::binary) << makePngOfFrame(width, height, pixels());
     }
 
     const int width;

@@ -3,6 +3,7 @@
 // texture cache, and small PNG files written without compression.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -70,14 +71,31 @@ inline testing::AssertionResult rectNear(const Kelvane::Rect& actual, float x, f
 
 namespace pngtest {
 
+// By a table and plain pointers: tests are built unoptimised, and a screenshot's image chunk is megabytes
+// that the bit at a time loop took seconds over.
+inline const std::uint32_t* crcTable()
+{
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> made{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t crc = n;
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            made[n] = crc;
+        }
+        return made;
+    }();
+    return table.data();
+}
+
 inline std::uint32_t crc32(const std::string& bytes)
 {
+    const std::uint32_t* table = crcTable();
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* const end = at + bytes.size();
     std::uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
+    for (; at != end; ++at)
+        crc = table[(crc ^ *at) & 0xFFu] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -120,8 +138,10 @@ inline std::string makePng(int width, int height, const std::vector<std::uint8_t
         at += length;
     } while (at < raw.size());
     std::uint32_t a = 1, b = 0;
-    for (unsigned char byte : raw) {
-        a = (a + byte) % 65521;
+    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(raw.data());
+    const std::size_t size = raw.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        a = (a + bytes[i]) % 65521;
         b = (b + a) % 65521;
     }
     pngtest::putBig32(zlib, b << 16 | a);
@@ -146,4 +166,21 @@ inline std::vector<std::uint8_t> solidPixels(int width, int height, std::uint8_t
     for (int i = 0; i < width * height; ++i)
         pixels.insert(pixels.end(), {r, g, b, a});
     return pixels;
+}
+
+// A frame read back from the backend (bottom row first) as a PNG, top row first, fully opaque.
+inline std::string makePngOfFrame(int width, int height, const std::vector<Kelvane::Color>& bottomUp)
+{
+    std::vector<std::uint8_t> topDown(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    std::uint8_t* out = topDown.data();
+    for (int row = height - 1; row >= 0; --row) {
+        const Kelvane::Color* pixel = bottomUp.data() + static_cast<std::size_t>(row) * width;
+        for (int x = 0; x < width; ++x, ++pixel) {
+            *out++ = pixel->r;
+            *out++ = pixel->g;
+            *out++ = pixel->b;
+            *out++ = 255;
+        }
+    }
+    return makePng(width, height, topDown);
 }

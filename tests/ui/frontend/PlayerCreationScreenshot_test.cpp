@@ -49,16 +49,12 @@ constexpr int kTutorialTitle = 219;
 // Written top row first; returns how many pixels are lit.
 int saveCreationShot(const std::filesystem::path& file, const std::vector<Kelvane::Color>& bottomUp)
 {
-    std::vector<std::uint8_t> topDown;
     int lit = 0;
-    for (int row = creationShotHeight - 1; row >= 0; --row)
-        for (int x = 0; x < creationShotWidth; ++x) {
-            const Kelvane::Color c = bottomUp[static_cast<std::size_t>(row) * creationShotWidth + x];
-            topDown.insert(topDown.end(), {c.r, c.g, c.b, 255});
-            lit += c.r + c.g + c.b > 30 ? 1 : 0;
-        }
+    const Kelvane::Color* const pixels = bottomUp.data();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(creationShotWidth) * creationShotHeight; ++i)
+        lit += pixels[i].r + pixels[i].g + pixels[i].b > 30 ? 1 : 0;
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << makePng(creationShotWidth, creationShotHeight, topDown);
+    std::ofstream(file, std::ios::binary) << makePngOfFrame(creationShotWidth, creationShotHeight, bottomUp);
     std::cout << "screenshot: " << file.string() << "\n";
     return lit;
 }

@@ -29,14 +29,8 @@ constexpr int worldShotHeight = 768;
 
 void saveWorldShot(const std::filesystem::path& file, const std::vector<Kelvane::Color>& bottomUp)
 {
-    std::vector<std::uint8_t> topDown;
-    for (int row = worldShotHeight - 1; row >= 0; --row)
-        for (int x = 0; x < worldShotWidth; ++x) {
-            const Kelvane::Color c = bottomUp[static_cast<std::size_t>(row) * worldShotWidth + x];
-            topDown.insert(topDown.end(), {c.r, c.g, c.b, 255});
-        }
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << makePng(worldShotWidth, worldShotHeight, topDown);
+    std::ofstream(file, std::ios::binary) << makePngOfFrame(worldShotWidth, worldShotHeight, bottomUp);
 }
 
 } // namespace

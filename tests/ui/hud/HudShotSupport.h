@@ -25,14 +25,8 @@ inline Kelvane::Texture solidHudTexture(Kelvane::Color colour)
 inline void saveHudShot(const std::filesystem::path& file, const std::vector<Kelvane::Color>& bottomUp,
                         int width = kHudShotWidth, int height = kHudShotHeight)
 {
-    std::vector<std::uint8_t> topDown;
-    for (int row = height - 1; row >= 0; --row)
-        for (int x = 0; x < width; ++x) {
-            const Kelvane::Color c = bottomUp[static_cast<std::size_t>(row) * width + x];
-            topDown.insert(topDown.end(), {c.r, c.g, c.b, 255});
-        }
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << makePng(width, height, topDown);
+    std::ofstream(file, std::ios::binary) << makePngOfFrame(width, height, bottomUp);
 }
 
 class HudShotTest : public testing::Test, public HudWorld
