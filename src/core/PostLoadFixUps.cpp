@@ -85,7 +85,7 @@ void Manager::recomputeCraftedItems()
 {
     const EntityServices& services = EntityDatabase::instance().services();
     for (int entity : view<Item, Craftable>())
-        services.recomputeItemStats(*this, entity);
+        services.rebuildItemStats(*this, entity);
 }
 
 void Manager::restoreOpenedState(const std::vector<int>& entities)

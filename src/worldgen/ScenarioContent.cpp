@@ -8,6 +8,7 @@
 #include "Kelvane/map/GridShapes.h"
 #include "Kelvane/util/Random.h"
 #include "components/Actor.h"
+#include "components/Craftable.h"
 #include "components/LocationObjective.h"
 #include "components/MapConnector.h"
 #include "components/Openable.h"
@@ -314,6 +315,9 @@ void placeReward(std::mt19937_64& engine, const LocationReward& reward, Manager&
     if (!manager.has<Value>(entity))
         manager.addComponent(entity, Value{});
     manager.getComponent<Value>(entity).price = reward.value;
+    // A crafted reward's numbers are rebuilt from its definition after each load; the price stays.
+    if (manager.has<Craftable>(entity))
+        manager.getComponent<Craftable>(entity).price = reward.value;
     if (reward.objective && !manager.has<LocationObjective>(entity))
         manager.addComponent(entity, LocationObjective{});
 }

@@ -86,6 +86,14 @@ std::vector<RoundTrip> itemRoundTrips()
                       c.ingredients = {{"copper_ore", 3}, {"wood", -1}, {awkward, intMax}};
                       c.crafter = uintMax;
                   })),
+        roundTrip("Craftable keeping rolls", with<Craftable>([](Craftable& c) {
+                      c.ingredients = {{"wood", 2}};
+                      c.rolledParts = {awkward, R"({"damage":{"fire":[1,2]},"name":"a|b*c;d"})"};
+                      c.partsAdded = uintMax;
+                      c.attributeRolls = {intMax, -1, 0, 3, 0};
+                      c.price = -5;
+                  })),
+        roundTrip("Craftable keeping a roll only", with<Craftable>([](Craftable& c) { c.attributeRolls[4] = 1; })),
         roundTrip("Usable default", Usable{}),
         roundTrip("Usable built", Usable("heal", awkward, "3")),
         roundTrip("DamageApplier default", DamageApplier{}),

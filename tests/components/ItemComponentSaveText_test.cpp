@@ -115,6 +115,25 @@ TEST(ItemComponentSaveText, MapsAreWrittenInKeyOrder)
     EXPECT_EQ(craftable.ingredients, (std::map<std::string, int>{{"wood", 1}}));
 }
 
+TEST(Craftable, WhatAnItemRolledFollowsTheCrafterAndOlderTextsKeepNothing)
+{
+    const Craftable kept = with<Craftable>([](Craftable& c) {
+        c.ingredients = {{"wood", 1}}, c.crafter = 57;
+        c.rolledParts = {R"({"weight":0.5})", "{}"};
+        c.partsAdded = PartAdded::armor | PartAdded::sight;
+        c.attributeRolls = {0, 2, 0, 0, -1};
+        c.price = 24000;
+    });
+    EXPECT_EQ(kept.serialize(), "1|wood*1|57|2|{\"weight\":0.5}|{}|9|0|2|0|0|-1|24000");
+    EXPECT_EQ(readText<Craftable>(kept.serialize()), kept);
+    // One that keeps nothing writes what older saves hold; reading one over a kept item clears it.
+    EXPECT_EQ(with<Craftable>([](Craftable& c) { c.crafter = 3; }).serialize(), "0|3");
+    Craftable over = kept;
+    over.deserialize("1|wood*1|57");
+    EXPECT_FALSE(over.keepsRolls());
+    EXPECT_EQ(readText<Craftable>("1|wood*1|57|0|0|0|0|0|0|0").price, std::nullopt);
+}
+
 TEST(Value, NegativePriceSurvivesTheUnsignedText)
 {
     EXPECT_EQ(with<Value>([](Value& v) { v.price = -5; }).serialize(), "4294967291");

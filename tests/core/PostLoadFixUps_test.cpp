@@ -255,11 +255,13 @@ TEST_F(PostLoadFixUps, ControlledCreaturesAndThePartySideWithTheirLeader)
               std::vector<std::string>{"bandits"});
 }
 
-TEST_F(PostLoadFixUps, ItemsTakeTheirResourceQualityAndCraftedOnesAreRecomputed)
+TEST_F(PostLoadFixUps, ItemsTakeTheirResourceQualityAndCraftedOnesAreRebuiltWithoutRolling)
 {
     std::vector<int> recomputed;
+    std::vector<int> rolled;
     EntityServices services = defaultEntityServices();
-    services.recomputeItemStats = [&](Kelvane::Manager&, int item) { recomputed.push_back(item); };
+    services.rebuildItemStats = [&](Kelvane::Manager&, int item) { recomputed.push_back(item); };
+    services.recomputeItemStats = [&](Kelvane::Manager&, int item) { rolled.push_back(item); };
     EntityDatabase::instance().setServices(services);
 
     const int ore = entityWith("ore");
@@ -278,6 +280,7 @@ TEST_F(PostLoadFixUps, ItemsTakeTheirResourceQualityAndCraftedOnesAreRecomputed)
 
     EXPECT_EQ(manager.getComponent<Item>(ore).rarity, 4);
     EXPECT_EQ(recomputed, std::vector<int>{sword});
+    EXPECT_TRUE(rolled.empty()) << "a load keeps what the item rolled when it was made";
 }
 
 } // namespace

@@ -200,6 +200,20 @@ void applyArtifactAbility(Kelvane::Manager& manager, int item, const json& abili
         manager.addComponent(item, Usable(std::move(id), "", ""));
 }
 
+json rebuiltKeysOf(const json& entry)
+{
+    static constexpr std::array<std::string_view, 8> rebuilt{"statistics",      "weight", "resistances",
+                                                            "change_physical", "damage", "attack_speed",
+                                                            "movement_speed",  "sight"};
+    json kept = json::object();
+    for (std::string_view key : rebuilt) {
+        const json* value = findMember(entry, key);
+        if (value && !value->is_null())
+            kept[std::string(key)] = *value;
+    }
+    return kept;
+}
+
 void applyArtifactEntry(Kelvane::Manager& manager, int item, const json& entry)
 {
     using Step = void (*)(Kelvane::Manager&, int, const json&);

@@ -9,6 +9,10 @@
 struct Weapon;
 
 void applyArtifactEntry(Kelvane::Manager& manager, int item, const nlohmann::json& entry);
+// The keys of an entry that change the numbers a crafted item's rebuild resets (statistics, weight,
+// resistances, weapon, speed, sight); a rebuild applies them again. Durability, tools and ability
+// outlast the rebuild and stay out.
+nlohmann::json rebuiltKeysOf(const nlohmann::json& entry);
 
 void applyArtifactStatistics(Kelvane::Manager& manager, int item, const nlohmann::json& statistics);
 void applyArtifactDurability(Kelvane::Manager& manager, int item, const nlohmann::json& factor);

@@ -4,10 +4,15 @@
 #include <string>
 
 #include "Kelvane/log/Logger.h"
+#include "components/Armor.h"
+#include "components/Craftable.h"
 #include "components/Durability.h"
 #include "components/Item.h"
+#include "components/Moveable.h"
 #include "components/Name.h"
+#include "components/Sight.h"
 #include "components/Stackable.h"
+#include "components/Statistics.h"
 #include "components/Weapon.h"
 #include "components/Weight.h"
 #include "data/artifacts/ArtifactData.h"
@@ -111,6 +116,26 @@ const json& tierList(const json& data, std::string_view key, int tier)
     return list ? *list : none;
 }
 
+std::uint32_t rebuiltComponentsOf(const Kelvane::Manager& manager, int item)
+{
+    return (manager.has<Armor>(item) ? PartAdded::armor : 0) | (manager.has<Weapon>(item) ? PartAdded::weapon : 0) |
+           (manager.has<Statistics>(item) ? PartAdded::statistics : 0) |
+           (manager.has<Sight>(item) ? PartAdded::sight : 0) | (manager.has<Moveable>(item) ? PartAdded::moveable : 0);
+}
+
+// A crafted item's numbers are rebuilt after each load; what the entry did to them is kept with the
+// item so the rebuild can do it again.
+void applyAndKeep(Kelvane::Manager& manager, int item, const json& entry)
+{
+    const std::uint32_t before = rebuiltComponentsOf(manager, item);
+    applyArtifactEntry(manager, item, entry);
+    if (!manager.has<Craftable>(item))
+        return;
+    Craftable& craftable = manager.getComponent<Craftable>(item);
+    craftable.partsAdded |= rebuiltComponentsOf(manager, item) & ~before;
+    craftable.rolledParts.push_back(rebuiltKeysOf(entry).dump());
+}
+
 // A prefix (or suffix) of tier `tier`: renames that part of the item and raises its quality to the tier.
 void rollPart(Kelvane::Manager& manager, int item, const ItemTraits& traits, std::string_view key, int tier,
               bool prefix)
@@ -126,7 +151,7 @@ void rollPart(Kelvane::Manager& manager, int item, const ItemTraits& traits, std
     (prefix ? itemName.prefix : itemName.suffix) = std::move(text);
     int& rarity = manager.getComponent<Item>(item).rarity;
     rarity = std::max(rarity, tier);
-    applyArtifactEntry(manager, item, entry);
+    applyAndKeep(manager, item, entry);
 }
 
 void rollArtifact(Kelvane::Manager& manager, int item, const ItemTraits& traits)
@@ -141,7 +166,7 @@ void rollArtifact(Kelvane::Manager& manager, int item, const ItemTraits& traits)
     Item& itemRecord = manager.getComponent<Item>(item);
     itemRecord.rarity = kArtifactQuality;
     itemRecord.image = readInt(entry, "image", itemRecord.image);
-    applyArtifactEntry(manager, item, entry);
+    applyAndKeep(manager, item, entry);
 }
 
 } // namespace

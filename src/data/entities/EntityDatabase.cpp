@@ -54,6 +54,7 @@ void EntityDatabase::setServices(EntityServices services)
     keepOrDefault(services.grantItemAbility, fallback.grantItemAbility);
     keepOrDefault(services.putInBackpack, fallback.putInBackpack);
     keepOrDefault(services.recomputeItemStats, fallback.recomputeItemStats);
+    keepOrDefault(services.rebuildItemStats, fallback.rebuildItemStats);
     keepOrDefault(services.applyIngredientMaterials, fallback.applyIngredientMaterials);
     keepOrDefault(services.randomPortrait, fallback.randomPortrait);
     keepOrDefault(services.pushLayer, fallback.pushLayer);

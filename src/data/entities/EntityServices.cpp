@@ -29,6 +29,7 @@ EntityServices defaultEntityServices()
     services.grantItemAbility = [](Kelvane::Manager&, int, int) {};
     services.putInBackpack = firstFreeBackpackEntry;
     services.recomputeItemStats = [](Kelvane::Manager&, int) {};
+    services.rebuildItemStats = [](Kelvane::Manager&, int) {};
     services.applyIngredientMaterials = [](Kelvane::Manager&, int) {};
     services.randomPortrait = [](const std::string&, const std::string&, const std::string&, int) {
         return std::vector<PortraitLayer>{};

@@ -47,6 +47,8 @@ struct EntityServices
     std::function<void(Kelvane::Manager&, int wearer, int item)> putInBackpack;
     // Value, armour, weapon and other numbers of an item from its definition and its ingredients.
     std::function<void(Kelvane::Manager&, int item)> recomputeItemStats;
+    // The same for a loaded item: what it rolled when made is kept, nothing is drawn.
+    std::function<void(Kelvane::Manager&, int item)> rebuildItemStats;
     // Material look and naming of an item from its main ingredients.
     std::function<void(Kelvane::Manager&, int item)> applyIngredientMaterials;
     std::function<std::vector<PortraitLayer>(const std::string& definitionId, const std::string& race,

@@ -108,9 +108,13 @@ std::string creatureDisplayName(Manager& manager, int entity);
 
 // --- Crafted items.
 // Rebuilds value, armour, weapon, stamina, light, sight, statistics, weight and speed from the item's
-// definition and its ingredients. Repeated calls agree (but for the random attribute rolls). A
-// "light_source" or "sight" the definition gets wrong leaves that component at its reset value.
+// definition and its ingredients, then puts back the parts it rolled and a price it was given (kept
+// in its Craftable). Rolls its attribute ranges afresh and keeps the rolls: for an item being made.
+// A "light_source" or "sight" the definition gets wrong leaves that component at its reset value.
 void recomputeItemStats(Manager& manager, int entity);
+// The same rebuild taking the attribute rolls the item keeps, drawing nothing: for a loaded item,
+// which comes out as it went into the save while its definition stays as it was.
+void rebuildItemStats(Manager& manager, int entity);
 
 // Message `id` of the message texts, formatted with the values, to the main log in its own colour.
 template <class... Args> void postMessage(int id, const Args&... values)

@@ -16,6 +16,10 @@ void installItemServices()
         if (auto* game = dynamic_cast<Manager*>(&manager))
             ItemHelper::recomputeItemStats(*game, item);
     };
+    services.rebuildItemStats = [](Kelvane::Manager& manager, int item) {
+        if (auto* game = dynamic_cast<Manager*>(&manager))
+            ItemHelper::rebuildItemStats(*game, item);
+    };
     services.applyIngredientMaterials = [](Kelvane::Manager& manager, int item) {
         if (auto* game = dynamic_cast<Manager*>(&manager))
             applyIngredientMaterials(*game, item);

@@ -1,8 +1,10 @@
-// The numbers of a crafted item: reset from its own definition, then each ingredient's share added.
-// A pure rebuild, so a loaded item rebuilt again ends where it was.
+// The numbers of a crafted item: reset from its own definition, then each ingredient's share added,
+// then what it rolled put back. A pure rebuild, so a loaded item rebuilt again ends where it was.
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <type_traits>
 
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/util/Random.h"
@@ -20,6 +22,7 @@
 #include "components/Value.h"
 #include "components/Weapon.h"
 #include "components/Weight.h"
+#include "data/artifacts/ArtifactEntry.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/json/JsonRead.h"
@@ -55,14 +58,22 @@ template <class Read> auto readSection(const std::string& definition, std::strin
     return std::nullopt;
 }
 
-int rollPair(const json& statistics, std::string_view key)
+// Strength, endurance, intelligence, dexterity, willpower: what rolls took above the ranges' low ends.
+using AttributeRolls = std::array<int, 5>;
+
+// A rebuild of a loaded item draws nothing: the ranges give their low ends and the kept rolls go on top.
+int rollPair(const json& statistics, std::string_view key, bool draw, int& above)
 {
     const json* pair = findMember(statistics, key);
     if (pair == nullptr)
         return 0;
     const int low = jsonInt(pair->at(0), key);
     const int high = jsonInt(pair->at(1), key);
-    return high > low ? Kelvane::randomInt(low, high) : low;
+    if (!draw || high <= low)
+        return low;
+    const int rolled = Kelvane::randomInt(low, high);
+    above += rolled - low;
+    return rolled;
 }
 
 struct LightShare
@@ -96,15 +107,22 @@ SightShare readSightSection(const json& section)
     return share;
 }
 
-// One roll of every attribute and the fixed values, as the statistics a definition gives.
-Statistics readStatisticsShare(const json& section)
+struct StatisticsShare
 {
-    Statistics s;
-    s.strength = rollPair(section, "strength");
-    s.endurance = rollPair(section, "endurance");
-    s.intelligence = rollPair(section, "intelligence");
-    s.dexterity = rollPair(section, "dexterity");
-    s.willpower = rollPair(section, "willpower");
+    Statistics statistics;
+    AttributeRolls above{};
+};
+
+// One roll of every attribute and the fixed values, as the statistics a definition gives.
+StatisticsShare readStatisticsShare(const json& section, bool draw)
+{
+    StatisticsShare share;
+    Statistics& s = share.statistics;
+    s.strength = rollPair(section, "strength", draw, share.above[0]);
+    s.endurance = rollPair(section, "endurance", draw, share.above[1]);
+    s.intelligence = rollPair(section, "intelligence", draw, share.above[2]);
+    s.dexterity = rollPair(section, "dexterity", draw, share.above[3]);
+    s.willpower = rollPair(section, "willpower", draw, share.above[4]);
     s.hearing = readInt(section, "hearing", 0);
     s.sneaking = readInt(section, "sneaking", 0);
     s.magicPower = readInt(section, "magic_power", 0);
@@ -113,7 +131,22 @@ Statistics readStatisticsShare(const json& section)
     s.burn = readInt(section, "burn", 0);
     s.healthRegen = readFloat(section, "health_regen", 0.0f);
     s.healthRegenTick = readFloat(section, "health_regen_tick", 0.0f);
-    return s;
+    return share;
+}
+
+void addAttributeRolls(AttributeRolls& into, const AttributeRolls& rolls)
+{
+    for (std::size_t i = 0; i < into.size(); ++i)
+        into[i] += rolls[i];
+}
+
+void addAttributes(Statistics& into, const AttributeRolls& rolls)
+{
+    into.strength += rolls[0];
+    into.endurance += rolls[1];
+    into.intelligence += rolls[2];
+    into.dexterity += rolls[3];
+    into.willpower += rolls[4];
 }
 
 void addStatistics(Statistics& into, const Statistics& share)
@@ -170,11 +203,50 @@ void addWeapon(Weapon& into, const Weapon& share, int amount)
 
 struct PresentAtStart
 {
-    bool armor, weapon, stamina, statistics, sight, light;
+    bool armor, weapon, stamina, statistics, sight, light, moveable;
 };
 
+// How one rebuild treats the attribute ranges, and what it rolled.
+struct Rolling
+{
+    bool draw;
+    AttributeRolls above{};
+};
+
+bool addedByParts(const Craftable& craftable, std::uint32_t component)
+{
+    return (craftable.partsAdded & component) != 0;
+}
+
+// A component a rolled part added is taken back to what the part found (nothing, so the part's own
+// fresh one); the definition and ingredients, which gave it nothing then, leave it alone.
+PresentAtStart startPartsAfresh(Manager& manager, int entity, const Craftable& craftable)
+{
+    const auto present = [&](auto* type, std::uint32_t bit) {
+        using Type = std::remove_pointer_t<decltype(type)>;
+        if (!manager.has<Type>(entity))
+            return false;
+        if (!addedByParts(craftable, bit))
+            return true;
+        if constexpr (std::is_same_v<Type, Moveable>)
+            manager.getComponent<Moveable>(entity).speed = 0.0f;
+        else
+            manager.getComponent<Type>(entity) = Type{};
+        return false;
+    };
+    PresentAtStart start{};
+    start.armor = present(static_cast<Armor*>(nullptr), PartAdded::armor);
+    start.weapon = present(static_cast<Weapon*>(nullptr), PartAdded::weapon);
+    start.statistics = present(static_cast<Statistics*>(nullptr), PartAdded::statistics);
+    start.sight = present(static_cast<Sight*>(nullptr), PartAdded::sight);
+    start.moveable = present(static_cast<Moveable*>(nullptr), PartAdded::moveable);
+    start.stamina = manager.has<Stamina>(entity);
+    start.light = manager.has<LightSource>(entity);
+    return start;
+}
+
 void resetFromDefinition(Manager& manager, int entity, const std::string& definition, const json& def,
-                         const PresentAtStart& present)
+                         const PresentAtStart& present, Rolling& rolling)
 {
     const EntityTemplates& templates = EntityTemplates::instance();
     if (findMember(def, "value")) {
@@ -219,13 +291,16 @@ void resetFromDefinition(Manager& manager, int entity, const std::string& defini
     if (present.statistics) {
         Statistics statistics;
         if (const json* section = findMember(def, "statistics")) {
-            if (auto share = readSection(definition, "statistics", [&] { return readStatisticsShare(*section); }))
-                statistics = *share;
+            if (auto share = readSection(definition, "statistics",
+                                         [&] { return readStatisticsShare(*section, rolling.draw); })) {
+                statistics = share->statistics;
+                addAttributeRolls(rolling.above, share->above);
+            }
         }
         manager.getComponent<Statistics>(entity) = statistics;
     }
     manager.getOrAdd<Weight>(entity).weight = templates.getWeight(definition).weight;
-    if (manager.has<Moveable>(entity)) {
+    if (present.moveable) {
         const json* moveable = findMember(def, "moveable");
         const auto speed = moveable ? readSection(definition, "moveable", [&] { return readFloat(*moveable, "speed", 0.0f); })
                                     : std::nullopt;
@@ -234,7 +309,7 @@ void resetFromDefinition(Manager& manager, int entity, const std::string& defini
 }
 
 void addIngredient(Manager& manager, int entity, int itemType, const std::string& name, int amount,
-                   const PresentAtStart& present)
+                   const PresentAtStart& present, Rolling& rolling)
 {
     const json& d = EntityDatabase::instance().getDefinitionJson(name);
     const EntityTemplates& templates = EntityTemplates::instance();
@@ -261,8 +336,11 @@ void addIngredient(Manager& manager, int entity, int itemType, const std::string
     if (const json* section = findMember(d, "statistics")) {
         Statistics& statistics = manager.getOrAdd<Statistics>(entity);
         for (int i = 0; i < amount; ++i) {
-            if (auto share = readSection(name, "statistics", [&] { return readStatisticsShare(*section); }))
-                addStatistics(statistics, *share);
+            if (auto share = readSection(name, "statistics",
+                                         [&] { return readStatisticsShare(*section, rolling.draw); })) {
+                addStatistics(statistics, share->statistics);
+                addAttributeRolls(rolling.above, share->above);
+            }
         }
     }
     if (findMember(d, "value")) {
@@ -302,26 +380,76 @@ void addIngredient(Manager& manager, int entity, int itemType, const std::string
     }
 }
 
+// An item of an older save keeps no rolls, and which of its numbers were rolled cannot be told
+// apart. An artifact (its name and quality given by the roll) keeps the numbers it was saved with, as
+// the bonuses are the artifact; anything else is rebuilt as before.
+bool isUnkeptArtifact(const Manager& manager, int entity, const Craftable& craftable)
+{
+    constexpr int kArtifactQuality = 4;
+    if (craftable.keepsRolls() || !manager.has<Item>(entity) || !manager.has<Name>(entity) ||
+        manager.getComponent<Item>(entity).rarity != kArtifactQuality)
+        return false;
+    const Name& name = manager.getComponent<Name>(entity);
+    const json* given = findMember(EntityDatabase::instance().getDefinitionJson(name.definitionId), "name");
+    return !given || !given->is_string() || name.name != given->get_ref<const std::string&>();
+}
+
+void replayParts(Manager& manager, int entity, const std::string& definition, const std::vector<std::string>& parts)
+{
+    const auto ignored = [&](const char* why) {
+        Kelvane::getLogger("errors.log")->error("Item stats of {}: a rolled part is ignored: {}", definition, why);
+    };
+    for (const std::string& part : parts) {
+        try {
+            applyArtifactEntry(manager, entity, json::parse(part));
+        } catch (const DataReadError& error) {
+            ignored(error.what());
+        } catch (const json::exception& error) {
+            ignored(error.what());
+        }
+    }
+}
+
+void rebuild(Manager& manager, int entity, bool draw)
+{
+    if (!manager.has<Craftable>(entity) || manager.has<Actor>(entity))
+        return;
+    const int itemType = manager.has<Item>(entity) ? manager.getComponent<Item>(entity).itemType : 0;
+    if (itemType == ItemHelper::kResourceType || itemType == ItemHelper::kStacksLikeResourceType || itemType == 19 ||
+        itemType == 20)
+        return;
+    // A copy: adding components below may move the storage it lives in.
+    const Craftable kept = manager.getComponent<Craftable>(entity);
+    if (!draw && isUnkeptArtifact(manager, entity, kept))
+        return;
+    const PresentAtStart present = startPartsAfresh(manager, entity, kept);
+    const std::string definition = manager.has<Name>(entity) ? manager.getComponent<Name>(entity).definitionId : "";
+    Rolling rolling{draw};
+    resetFromDefinition(manager, entity, definition, EntityDatabase::instance().getDefinitionJson(definition), present,
+                        rolling);
+    for (const auto& [name, amount] : kept.ingredients)
+        addIngredient(manager, entity, itemType, name, amount, present, rolling);
+    if (draw)
+        manager.getComponent<Craftable>(entity).attributeRolls = rolling.above;
+    else if (manager.has<Statistics>(entity))
+        addAttributes(manager.getComponent<Statistics>(entity), kept.attributeRolls);
+    if (kept.price)
+        manager.getOrAdd<Value>(entity).price = *kept.price;
+    replayParts(manager, entity, definition, kept.rolledParts);
+}
+
 } // namespace
 
 namespace ItemHelper {
 
 void recomputeItemStats(Manager& manager, int entity)
 {
-    if (!manager.has<Craftable>(entity) || manager.has<Actor>(entity))
-        return;
-    const int itemType = manager.has<Item>(entity) ? manager.getComponent<Item>(entity).itemType : 0;
-    if (itemType == kResourceType || itemType == kStacksLikeResourceType || itemType == 19 || itemType == 20)
-        return;
-    const PresentAtStart present{manager.has<Armor>(entity),      manager.has<Weapon>(entity),
-                                 manager.has<Stamina>(entity),    manager.has<Statistics>(entity),
-                                 manager.has<Sight>(entity),      manager.has<LightSource>(entity)};
-    const std::string definition = manager.has<Name>(entity) ? manager.getComponent<Name>(entity).definitionId : "";
-    resetFromDefinition(manager, entity, definition, EntityDatabase::instance().getDefinitionJson(definition), present);
-    // A copy: adding components below may move the storage the ingredient table lives in.
-    const std::map<std::string, int> ingredients = manager.getComponent<Craftable>(entity).ingredients;
-    for (const auto& [name, amount] : ingredients)
-        addIngredient(manager, entity, itemType, name, amount, present);
+    rebuild(manager, entity, true);
+}
+
+void rebuildItemStats(Manager& manager, int entity)
+{
+    rebuild(manager, entity, false);
 }
 
 } // namespace ItemHelper

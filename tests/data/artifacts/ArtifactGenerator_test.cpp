@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "components/Armor.h"
+#include "components/Craftable.h"
 #include "components/Durability.h"
 #include "components/Item.h"
 #include "components/Moveable.h"
@@ -48,6 +49,7 @@ class ArtifactGeneratorTest : public ::testing::Test
     void SetUp() override
     {
         manager.registerComponentType<Armor>();
+        manager.registerComponentType<Craftable>();
         manager.registerComponentType<Durability>();
         manager.registerComponentType<Item>();
         manager.registerComponentType<Moveable>();
@@ -296,6 +298,29 @@ TEST_F(ArtifactGeneratorTest, EntriesOnBareItemsAddWhatTheyNeed)
     EXPECT_EQ(get<Weapon>(ring).attackSpeed, 1.5f);
     EXPECT_EQ(get<Weapon>(ring).damage, (std::vector<WeaponDamage>{{0, 0, 0}}));
     EXPECT_EQ(get<Tool>(ring).qualities, (std::map<int, int>{{9, 2}}));
+}
+
+// A crafted item keeps, in the order rolled, what its parts did to the numbers its rebuild resets,
+// and which of those components they added; durability, tools and ability outlast the rebuild.
+TEST_F(ArtifactGeneratorTest, ACraftedItemKeepsWhatItsPartsDidToItsNumbers)
+{
+    ArtifactData::instance().data =
+        alwaysTierOne(json::array({{{"name", "Keen"}, {"weight", 0.5}, {"durability", 2.0}, {"tools", json::array()}}}),
+                      json::array({{{"name", "of Sight"}, {"sight", {{"sight", 2}}}, {"ability", "blink"}}}));
+    const int crafted = makeItem(13, 1);
+    manager.addComponent(crafted, Weight{});
+    manager.addComponent(crafted, Craftable{});
+    const int found = makeItem(13, 1);
+    generateArtifact(manager, crafted, 0);
+    generateArtifact(manager, found, 0);
+
+    const Craftable& kept = get<Craftable>(crafted);
+    ASSERT_EQ(kept.rolledParts.size(), 2u);
+    EXPECT_EQ(json::parse(kept.rolledParts[0]), json({{"weight", 0.5}}));
+    EXPECT_EQ(json::parse(kept.rolledParts[1]), json({{"sight", {{"sight", 2}}}}));
+    EXPECT_EQ(kept.partsAdded, PartAdded::sight) << "the weapon was there before";
+    EXPECT_FALSE(has<Craftable>(found)) << "an item that is never rebuilt keeps nothing";
+    EXPECT_EQ(get<Name>(found).suffix, "of Sight");
 }
 
 TEST_F(ArtifactGeneratorTest, MalformedArtifactDataIsLoggedNotThrown)
