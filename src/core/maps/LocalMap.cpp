@@ -39,6 +39,17 @@ void LocalMap::resize(std::pair<int, int> dimensions)
     walked.reset(count);
 }
 
+namespace {
+
+// Ids mostly come in ascending order (a new level's walls, a text read tile by tile), where the hint at
+// the end spares the walk down the tree.
+void noteEntity(std::set<int>& entities, int entity)
+{
+    entities.insert(entities.end(), entity);
+}
+
+} // namespace
+
 void LocalMap::forget(const TileLayer& layer)
 {
     if (layer.entityId != 0)
@@ -56,14 +67,14 @@ void LocalMap::pushLayer(const TileLayer& layer, const Kelvane::GridPosition& po
     LayerStack& stack = stackAt(position);
     stack.push_back(seenOn(stack, layer));
     if (layer.entityId != 0)
-        entities.insert(layer.entityId);
+        noteEntity(entities, layer.entityId);
     noteBlocking(layer);
 }
 
 void LocalMap::insertLayer(const TileLayer& layer, const Kelvane::GridPosition& position)
 {
     if (layer.entityId != 0)
-        entities.insert(layer.entityId);
+        noteEntity(entities, layer.entityId);
     LayerStack& stack = stackAt(position);
     if (stack.empty() || (stack.size() == 1 && stack.front().entityId == 0))
         stack.push_back(seenOn(stack, layer));
@@ -77,13 +88,13 @@ void LocalMap::insertBottomLayer(const TileLayer& layer, const Kelvane::GridPosi
     LayerStack& stack = stackAt(position);
     stack.insert(stack.begin(), layer);
     if (layer.entityId != 0)
-        entities.insert(layer.entityId);
+        noteEntity(entities, layer.entityId);
 }
 
 void LocalMap::replaceGroundLayer(const TileLayer& layer, const Kelvane::GridPosition& position)
 {
     if (layer.entityId != 0)
-        entities.insert(layer.entityId);
+        noteEntity(entities, layer.entityId);
     LayerStack& stack = stackAt(position);
     if (!stack.empty())
         stack.erase(stack.begin());
@@ -104,7 +115,7 @@ void LocalMap::replaceEntityLayer(int entity, const TileLayer& layer, const Kelv
     *found = layer;
     entities.erase(entity);
     if (layer.entityId != 0)
-        entities.insert(layer.entityId);
+        noteEntity(entities, layer.entityId);
 }
 
 void LocalMap::removeEntity(int entity)

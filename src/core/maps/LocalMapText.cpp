@@ -182,7 +182,7 @@ std::size_t LocalMap::applyTiles(ParsedTiles&& parsed, Kelvane::Manager& manager
         layer->transitionGlyph = later.text.transitionGlyph;
         layer->transitionColor = later.text.transitionColor;
         if (layer->entityId != 0)
-            entities.insert(layer->entityId);
+            entities.insert(entities.end(), layer->entityId);
         parsed.layers[later.layer] = std::move(*layer);
     }
     const int width = std::min(width_, parsed.width);

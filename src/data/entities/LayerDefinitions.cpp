@@ -148,25 +148,41 @@ void EntityDatabase::rebuildLayerDefinitions()
     }
 }
 
-TileLayer makeTileEntry(Kelvane::Manager& manager, int entity)
+namespace {
+
+// `holds(typeId)` answers whether the entity has a component of that type.
+template <class Holds> TileLayer layerOfEntity(Kelvane::Manager& manager, int entity, Holds holds)
 {
+    using Kelvane::componentTypeId;
     TileLayer layer;
     layer.entityId = entity;
-    if (manager.has<Name>(entity))
+    if (holds(componentTypeId<Name>))
         layer.name = manager.getComponent<Name>(entity).definitionId;
     layer.saved =
-        entity != EntityDatabase::instance().services().playerEntity() && !manager.has<Persona>(entity);
-    layer.remembered = manager.has<Seen>(entity);
-    layer.blocksMovement = manager.has<Collidable>(entity);
-    layer.blocksLight = manager.has<BlockLight>(entity);
-    layer.rememberable = !manager.has<Item>(entity) && !manager.has<ArtificialIntelligence>(entity);
-    if (manager.has<InProgress>(entity)) {
+        entity != EntityDatabase::instance().services().playerEntity() && !holds(componentTypeId<Persona>);
+    layer.remembered = holds(componentTypeId<Seen>);
+    layer.blocksMovement = holds(componentTypeId<Collidable>);
+    layer.blocksLight = holds(componentTypeId<BlockLight>);
+    layer.rememberable = !holds(componentTypeId<Item>) && !holds(componentTypeId<ArtificialIntelligence>);
+    if (holds(componentTypeId<InProgress>)) {
         // The layer draws the share of the work done, as each worked minute sets it.
         const InProgress& work = manager.getComponent<InProgress>(entity);
         layer.inProgress = true;
         layer.progress = work.required > 0.0f ? work.progress / work.required : 1.0f;
     }
-    layer.elevation = manager.has<Height>(entity) ? manager.getComponent<Height>(entity).value : 0;
-    layer.animated = manager.has<Glyph>(entity) && showsAnimation(manager.getComponent<Glyph>(entity));
+    layer.elevation = holds(componentTypeId<Height>) ? manager.getComponent<Height>(entity).value : 0;
+    layer.animated = holds(componentTypeId<Glyph>) && showsAnimation(manager.getComponent<Glyph>(entity));
     return layer;
+}
+
+} // namespace
+
+TileLayer makeTileEntry(Kelvane::Manager& manager, int entity)
+{
+    // The entity's entry names every storage that holds it, so one look there answers the dozen
+    // questions; a new level asks them for each of its tens of thousands of walls.
+    if (const Kelvane::ComponentTypeSet* held = entity != 0 ? manager.entities.find(entity) : nullptr)
+        return layerOfEntity(manager, entity, [held](int typeId) { return held->contains(typeId); });
+    return layerOfEntity(manager, entity,
+                         [&manager, entity](int typeId) { return manager.hasComponent(entity, typeId); });
 }

@@ -122,6 +122,10 @@ TEST_F(LayerDefinitionsTest, TileEntryOfAnEntityReadsItsComponents)
     EXPECT_TRUE(underWay.remembered);
     EXPECT_EQ(database().getName(underWay, manager).definitionId, "lay_chest");
     EXPECT_EQ(database().getBackground(underWay, manager).color, Kelvane::Color(0, 0, 0, 0));
+
+    // The same layer once the entity's entry is gone and its components lie loose in the storages.
+    manager.entities.erase(chest);
+    EXPECT_EQ(makeTileEntry(manager, chest), underWay);
 }
 
 } // namespace
