@@ -190,6 +190,9 @@ void completePortrait(SpawnContext& c)
 
 void complete(SpawnContext& c)
 {
+    // Each completion asks first for one of these; a wall or a floor thing holds none of them.
+    if (!c.has<Equipment>() && !c.has<Humanoid>() && !c.has<Craftable>() && !c.has<Actor>())
+        return;
     try {
         completeEquipment(c);
         completeHumanoid(c);
@@ -267,10 +270,13 @@ int EntityDatabase::spawnFromPlan(Kelvane::Manager& manager, const SpawnPlan& pl
                                   const IngredientMap& ingredientOverride)
 {
     const bool newHere = entity == 0;
-    const TakenId taken = newHere ? takeEntityId() : TakenId{entity, 0};
-    const int id = taken.id;
+    // Spawned into the registry that hands out the ids, the id is taken under the lock the spawn holds
+    // anyway rather than under a hold of its own first.
+    const bool ownIds = &manager == &Manager::instance();
+    const TakenId taken = newHere && !ownIds ? takeEntityId() : TakenId{entity, 0};
     ManagerLock lock(manager.mutex);
-    if (newHere)
+    const int id = newHere && ownIds ? manager.createEntity() : taken.id;
+    if (newHere && !ownIds)
         registerTakenId(manager, taken);
     try {
         if (plan.failure)
