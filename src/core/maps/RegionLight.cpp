@@ -16,10 +16,6 @@
 #include "core/maps/RegionLight.h"
 #include "core/maps/RegionMap.h"
 
-namespace {
-
-constexpr float kRoofDimming = 0.25f;
-
 float ambientLight(int phase)
 {
     switch (phase) {
@@ -38,6 +34,10 @@ float ambientLight(int phase)
         return 0.0f;
     }
 }
+
+namespace {
+
+constexpr float kRoofDimming = 0.25f;
 
 constexpr std::uint16_t kUnderEdge = 0x100;
 constexpr std::uint16_t kAllNeighbours = 0xff;

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+// The daylight of the clock's phase, as open tiles take it.
+float ambientLight(int phase);
+
 struct LevelLightMemo
 {
     float ambient = -1.0f;

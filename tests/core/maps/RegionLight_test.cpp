@@ -185,23 +185,7 @@ TEST_F(RegionMapTest, RoofLightFollowsTheRuleUnderAMovingTorch)
                 const std::size_t at = static_cast<std::size_t>((turn * 7) % (w * h));
                 lit.covered[at] = !lit.covered[at];
             }
-            const std::vector<float> expected = roofRuleTileByTile(lit, [&] {
-                switch (clock.phase) {
-                case 3:
-                case 9:
-                    return 0.3f;
-                case 4:
-                case 8:
-                    return 0.6f;
-                case 5:
-                case 6:
-                    return 1.0f;
-                case 7:
-                    return 0.8f;
-                default:
-                    return 0.0f;
-                }
-            }());
+            const std::vector<float> expected = roofRuleTileByTile(lit, ambientLight(clock.phase));
             map.resetLightAndVisibility();
             ASSERT_TRUE(sameBits(lit.light, expected));
             const int tx = turn % w;
