@@ -151,9 +151,8 @@ void AnimatorScreen::onEntry()
 {
     Kelvane::IMainGame* game = getOwner();
     Kelvane::InputManager* input = game ? &game->input : nullptr;
-    ModLoader& loader = ModLoader::instance();
-    if (!loader.currentMod.empty())
-        loader.reloadMods();
+    // The registries hold the mod being edited and the mods it needs, as its files say now.
+    modFiles.reloadIfChanged(ModLoader::instance());
     revealAllTiles = true;
 
     GlobalSettings& settings = GlobalSettings::instance();

@@ -17,6 +17,7 @@
 #include "Kelvane/widgets/InputBox.h"
 #include "Kelvane/widgets/Scroll.h"
 #include "components/Ability.h"
+#include "editors/ModFilesRecord.h"
 #include "editors/inputs/EditorOptions.h"
 
 class AbilityMaker;
@@ -105,6 +106,7 @@ class AnimatorScreen : public Kelvane::IGameScreen
     void drawTargetTypes(Kelvane::InputManager& input, glm::vec2 pointer);
     void drawTopBar(Kelvane::InputManager& input, glm::vec2 pointer);
 
+    ModFilesRecord modFiles;
     float scale = 1.0f;
     glm::vec2 window{0.0f, 0.0f};
     float tileWidth = 24.0f;

@@ -466,4 +466,54 @@ TEST_F(AnimatorFiles, TheScreenEntersWithItsPreviewAndKeepsEachMakerInTheWindow)
     EXPECT_TRUE(filesOf("animations").empty());
 }
 
+// Entered from the map editor, which has just loaded the mod being edited: each entry after loads the
+// mods again when a file of theirs was written, rewritten to the same size or removed by hand since
+// the last, or another set of mods was loaded in between, and otherwise keeps what the last load made.
+TEST_F(AnimatorFiles, AnEntryLoadsTheModsAgainOnlyWhenTheirFilesChangedSinceTheLast)
+{
+    int loads = 0;
+    ModLoader& loader = ModLoader::instance();
+    loader.setLoadFinishedHook([&loads] { ++loads; });
+    loader.reloadMods();
+    AnimatorScreen screen;
+    nlohmann::json hand = nlohmann::json::parse(animatorFileText(sourceRoot() / "data/mods/core_2/abilities/12.json"));
+    hand["id"] = "play_edits_Hand";
+    hand["name"] = "Hand";
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        bool loaded;
+        const char* name;
+    };
+    const Step steps[] = {
+        {"the first entry", [] {}, true, nullptr},
+        {"nothing changed", [] {}, false, nullptr},
+        {"a new file", [&] { putFile("abilities", "Hand.json", hand); }, true, "Hand"},
+        {"nothing changed since", [] {}, false, "Hand"},
+        {"the file rewritten to the same size",
+         [&] {
+             hand["name"] = "Hond";
+             putFile("abilities", "Hand.json", hand);
+         },
+         true, "Hond"},
+        {"the file removed", [&] { fs::remove(modFolder() / "abilities" / "Hand.json"); }, true, nullptr},
+        {"another set of mods loaded in between", [&] { loader.loadMods({"core_2"}); }, true, nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const int before = loads;
+        screen.onEntry();
+        EXPECT_EQ(loads - before, step.loaded ? 1 : 0);
+        EXPECT_EQ(loader.modList.front(), animatorScratchMod);
+        const auto& known = AbilityDatabase::instance().abilities();
+        if (step.name)
+            EXPECT_EQ(known.contains("play_edits_Hand") ? known.at("play_edits_Hand").name : "", step.name);
+        else
+            EXPECT_FALSE(known.contains("play_edits_Hand"));
+    }
+    loader.setLoadFinishedHook({});
+}
+
 } // namespace

@@ -1,0 +1,61 @@
+#include "editors/ModFilesRecord.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "data/mods/ModLoader.h"
+
+namespace {
+
+long long nanoseconds(const timespec& time)
+{
+    return time.tv_sec * 1'000'000'000LL + time.tv_nsec;
+}
+
+} // namespace
+
+bool ModFilesRecord::look(const std::vector<std::string>& mods, Files& files)
+{
+    namespace fs = std::filesystem;
+    files.clear();
+    for (const std::string& name : mods) {
+        if (name.empty() || name.find_first_not_of("0123456789") == std::string::npos)
+            return false;
+        std::error_code error;
+        fs::recursive_directory_iterator entry(fs::path("data/mods") / name,
+                                               fs::directory_options::follow_directory_symlink, error);
+        for (; !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+            struct stat status {};
+            if (::stat(entry->path().c_str(), &status) != 0)
+                return false;
+            if (!S_ISDIR(status.st_mode))
+                files[entry->path().string()] = {static_cast<long long>(status.st_dev),
+                                                 static_cast<long long>(status.st_ino),
+                                                 static_cast<long long>(status.st_size), nanoseconds(status.st_mtim),
+                                                 nanoseconds(status.st_ctim)};
+        }
+        if (error)
+            return false;
+    }
+    return true;
+}
+
+bool ModFilesRecord::reloadIfChanged(ModLoader& loader)
+{
+    if (loader.currentMod.empty())
+        return false;
+    // Looked at before loading, so a file written while the load reads the folders differs next time.
+    const std::vector<std::string> listed = loader.modList;
+    Files now;
+    const bool looked = !listed.empty() && listed.front() == loader.currentMod && look(listed, now);
+    if (kept && looked && listed == mods && now == files)
+        return false;
+    loader.reloadMods();
+    mods = loader.modList;
+    // A load that brought in other mods than were looked at is recorded by the next one.
+    kept = looked && mods == listed;
+    files = std::move(now);
+    return true;
+}
