@@ -1,5 +1,7 @@
 #include "worldgen/CoastGrid.h"
 
+#include <array>
+
 #include "Kelvane/map/TileDirections.h"
 #include "Kelvane/util/Random.h"
 #include "core/maps/RegionMap.h"
@@ -39,51 +41,81 @@ void CoastGrid::seedEdges(std::mt19937_64& engine, const std::string& seaEdges)
 {
     const double w = width;
     const double h = height;
-    for (int x = 0; x < width; ++x)
+    const bool east = hasEdgeLetter(seaEdges, 'e');
+    const bool west = hasEdgeLetter(seaEdges, 'w');
+    const bool north = hasEdgeLetter(seaEdges, 'n');
+    const bool south = hasEdgeLetter(seaEdges, 's');
+    for (int x = 0; x < width; ++x) {
+        int* column = cells[static_cast<std::size_t>(x)].data();
+        const bool inEast = east && x >= (1.0 - kEdgeBand) * w;
+        const bool inWest = west && x < kEdgeBand * w;
         for (int y = 0; y < height; ++y) {
-            if (hasEdgeLetter(seaEdges, 'e') && x >= (1.0 - kEdgeBand) * w)
-                cell(x, y) = x == width - 1 ? kSea : coinCell(engine, y == 0 || y == height - 1);
-            if (hasEdgeLetter(seaEdges, 'w') && x < kEdgeBand * w)
-                cell(x, y) = x == 0 ? kSea : coinCell(engine, y == 0 || y == height - 1);
-            if (hasEdgeLetter(seaEdges, 'n') && y >= (1.0 - kEdgeBand) * h)
-                cell(x, y) = y == height - 1 ? kSea : coinCell(engine, x == 0 || x == width - 1);
-            if (hasEdgeLetter(seaEdges, 's') && y < kEdgeBand * h)
-                cell(x, y) = y == 0 ? kSea : coinCell(engine, x == 0 || x == width - 1);
+            if (inEast)
+                column[y] = x == width - 1 ? kSea : coinCell(engine, y == 0 || y == height - 1);
+            if (inWest)
+                column[y] = x == 0 ? kSea : coinCell(engine, y == 0 || y == height - 1);
+            if (north && y >= (1.0 - kEdgeBand) * h)
+                column[y] = y == height - 1 ? kSea : coinCell(engine, x == 0 || x == width - 1);
+            if (south && y < kEdgeBand * h)
+                column[y] = y == 0 ? kSea : coinCell(engine, x == 0 || x == width - 1);
         }
+    }
 }
 
+// The passes read a column and its two neighbours through plain pointers: a region's grid is some
+// 37,000 cells and each pass asks every cell's neighbours.
 void CoastGrid::smooth()
 {
     std::vector<std::vector<int>> next = cells;
-    for (int x = 1; x + 1 < width; ++x)
+    for (int x = 1; x + 1 < width; ++x) {
+        const int* west = cells[static_cast<std::size_t>(x - 1)].data();
+        const int* here = cells[static_cast<std::size_t>(x)].data();
+        const int* east = cells[static_cast<std::size_t>(x + 1)].data();
+        int* out = next[static_cast<std::size_t>(x)].data();
         for (int y = 1; y + 1 < height; ++y) {
-            int sea = 0;
-            for (const glm::ivec2& step : TileDirections::four2D)
-                sea += at(x + step.x, y + step.y) == kSea ? 1 : 0;
-            if (at(x, y) == kLand && sea >= 2)
-                next[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = kSea;
-            else if (at(x, y) == kSea && sea == 0)
-                next[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = kLand;
+            const int sea = (west[y] == kSea) + (east[y] == kSea) + (here[y - 1] == kSea) + (here[y + 1] == kSea);
+            if (here[y] == kLand && sea >= 2)
+                out[y] = kSea;
+            else if (here[y] == kSea && sea == 0)
+                out[y] = kLand;
         }
+    }
     cells = std::move(next);
+}
+
+const int* CoastGrid::column(int x) const
+{
+    return x >= 0 && x < width ? cells[static_cast<std::size_t>(x)].data() : nullptr;
 }
 
 void CoastGrid::markShore(std::mt19937_64& engine)
 {
-    for (int x = 0; x < width; ++x)
+    // Shore set here was land, so the cells after it see the same sea.
+    for (int x = 0; x < width; ++x) {
+        const std::array<const int*, 3> near{column(x - 1), column(x), column(x + 1)};
+        int* here = cells[static_cast<std::size_t>(x)].data();
         for (int y = 0; y < height; ++y) {
-            if (at(x, y) == kSea || at(x, y) == kShore)
+            if (here[y] == kSea || here[y] == kShore)
                 continue;
-            for (const glm::ivec2& step : TileDirections::eight2D)
-                if (inside(x + step.x, y + step.y) && at(x + step.x, y + step.y) == kSea) {
-                    cell(x, y) = kShore;
-                    break;
-                }
+            bool sea = false;
+            for (const int* side : near)
+                for (int dy = -1; dy <= 1 && side != nullptr && !sea; ++dy)
+                    sea = y + dy >= 0 && y + dy < height && side[y + dy] == kSea;
+            if (sea)
+                here[y] = kShore;
         }
+    }
     std::vector<std::vector<int>> next = cells;
-    for (int x = 0; x < width; ++x)
+    for (int x = 0; x < width; ++x) {
+        const int* west = column(x - 1);
+        const int* here = column(x);
+        const int* east = column(x + 1);
         for (int y = 0; y < height; ++y) {
-            if (at(x, y) == kSea || at(x, y) == kShore)
+            if (here[y] == kSea || here[y] == kShore)
+                continue;
+            // Only a cell beside the shore draws: once for each shore neighbour until one creeps.
+            if (!((west != nullptr && west[y] == kShore) || (east != nullptr && east[y] == kShore) ||
+                  (y > 0 && here[y - 1] == kShore) || (y + 1 < height && here[y + 1] == kShore)))
                 continue;
             for (const glm::ivec2& step : TileDirections::four2D) {
                 if (!inside(x + step.x, y + step.y) || at(x + step.x, y + step.y) != kShore)
@@ -94,22 +126,27 @@ void CoastGrid::markShore(std::mt19937_64& engine)
                 }
             }
         }
+    }
     cells = std::move(next);
 }
 
 void CoastGrid::widenShore()
 {
     std::vector<std::vector<int>> next = cells;
-    for (int x = 0; x < width; ++x)
+    for (int x = 0; x < width; ++x) {
+        const int* west = column(x - 1);
+        const int* here = column(x);
+        const int* east = column(x + 1);
+        int* out = next[static_cast<std::size_t>(x)].data();
         for (int y = 0; y < height; ++y) {
-            if (at(x, y) != kLand)
+            if (here[y] != kLand)
                 continue;
-            int shore = 0;
-            for (const glm::ivec2& step : TileDirections::four2D)
-                shore += inside(x + step.x, y + step.y) && at(x + step.x, y + step.y) == kShore ? 1 : 0;
+            const int shore = (west != nullptr && west[y] == kShore) + (east != nullptr && east[y] == kShore) +
+                              (y > 0 && here[y - 1] == kShore) + (y + 1 < height && here[y + 1] == kShore);
             if (shore > 1)
-                next[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = kShore;
+                out[y] = kShore;
         }
+    }
     cells = std::move(next);
 }
 
@@ -131,7 +168,7 @@ void placeCoast(std::mt19937_64& engine, Manager& manager, const ProceduralMapSe
     }
     for (int x = 0; x < grid.width; ++x)
         for (int y = 0; y < grid.height; ++y) {
-            const int value = grid.at(x, y);
+            const int value = grid.column(x)[y];
             if (value == CoastGrid::kLand)
                 continue;
             const Kelvane::GridPosition at{x, y, 0};

@@ -28,6 +28,8 @@ class CoastGrid
     void widenShore();
 
     int at(int x, int y) const { return cells[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)]; }
+    // Column x's cells by y; null outside the grid.
+    const int* column(int x) const;
 
     int width = 0;
     int height = 0;
