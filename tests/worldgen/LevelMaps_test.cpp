@@ -1,5 +1,10 @@
+#include <set>
+#include <string>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
+#include "data/entities/EntityDatabase.h"
 #include "worldgen/LevelMaps.h"
 #include "worldgen/LocalMapGenerator.h"
 #include "worldgen/LocalMapTestSupport.h"
@@ -58,6 +63,35 @@ TEST_F(LevelMaps, ALevelMadeAgainReplacesTheOldOneAndItsWalls)
     EXPECT_EQ(slots, 1);
     EXPECT_EQ(manager.getEntities(Kelvane::componentTypeId<Position2D>).size(), walls);
     expectNoOrphans(kRegion);
+}
+
+// A level's walls are spawned by the tens of thousands; each layer must still be the one its own
+// entity gives, also where a random start frame makes one wall animated and the next still.
+TEST_F(LevelMaps, EveryWallLiesAsItsOwnEntityGivesIt)
+{
+    const nlohmann::json frame = {{"color", {120, 116, 110}}, {"delay", 0}, {"index", 287}};
+    nlohmann::json flickering = frame;
+    flickering["delay"] = 100;
+    definitions["tall_rock"] = thingDefinition("tall_rock", {"collidable", "block_light", "height", "glyph"});
+    definitions["tall_rock"]["height"] = 2;
+    definitions["tall_rock"]["glyph"] = {{"frames", {frame}}, {"random_frame_start", false}};
+    definitions["ember_rock"] = thingDefinition("ember_rock", {"collidable", "glyph"});
+    definitions["ember_rock"]["glyph"] = {{"frames", {frame, flickering}}, {"random_frame_start", true}};
+    loadDefinitions();
+    for (const char* wall : {"rock", "tall_rock", "ember_rock"}) {
+        SCOPED_TRACE(wall);
+        settings.underground_wall = wall;
+        createLevelMap(manager, settings, -1, kRegion);
+        const LocalMap& level = *map.levelAt(-1);
+        std::set<bool> animated;
+        for (int x = 0; x < level.width(); ++x)
+            for (int y = 0; y < level.height(); ++y) {
+                const TileLayer& layer = level.stackAt({x, y, -1}).back();
+                ASSERT_EQ(layer, makeTileEntry(manager, layer.entityId)) << x << "," << y;
+                animated.insert(layer.animated);
+            }
+        EXPECT_EQ(animated.size(), std::string_view(wall) == "ember_rock" ? 2u : 1u);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "components/SaveText.h"
@@ -18,11 +19,43 @@ template <typename Number> bool readWhole(std::string_view field, Number& value)
     return problem == std::errc{} && stop == end && !field.empty();
 }
 
+// A level's layers name a few definitions over and over, a ground and a wall on every tile of rock:
+// the escaped text of the last few names is kept. A layer's name is kept once for the whole run, so
+// its place stands for it.
+class EscapedNames
+{
+  public:
+    void append(std::string& out, const std::string& name)
+    {
+        for (const Known& known : names)
+            if (known.name == &name) {
+                out += known.text;
+                return;
+            }
+        Known& replaced = names[next];
+        next = (next + 1) % names.size();
+        replaced.name = &name;
+        replaced.text.clear();
+        appendEscapedText(replaced.text, name);
+        out += replaced.text;
+    }
+
+  private:
+    struct Known
+    {
+        const std::string* name = nullptr;
+        std::string text;
+    };
+    std::array<Known, 4> names;
+    std::size_t next = 0;
+};
+
 } // namespace
 
 void appendLayerText(std::string& out, const TileLayer& layer)
 {
-    appendEscapedText(out, layer.name.str());
+    thread_local EscapedNames escaped;
+    escaped.append(out, layer.name.str());
     // A region file holds tens of thousands of layers: the numbers go in as one append.
     std::array<char, 64> buffer;
     char* at = buffer.data();

@@ -190,8 +190,15 @@ void completePortrait(SpawnContext& c)
 
 void complete(SpawnContext& c)
 {
-    // Each completion asks first for one of these; a wall or a floor thing holds none of them.
-    if (!c.has<Equipment>() && !c.has<Humanoid>() && !c.has<Craftable>() && !c.has<Actor>())
+    // Each completion asks first for one of these; a wall or a floor thing holds none of them. The
+    // entity's entry names every storage that holds it: one look rather than four.
+    using Kelvane::componentTypeId;
+    const Kelvane::ComponentTypeSet* held = c.manager.entities.find(c.entity);
+    const auto holds = [&](int type) {
+        return held ? held->contains(type) : c.manager.hasComponent(c.entity, type);
+    };
+    if (!holds(componentTypeId<Equipment>) && !holds(componentTypeId<Humanoid>) &&
+        !holds(componentTypeId<Craftable>) && !holds(componentTypeId<Actor>))
         return;
     try {
         completeEquipment(c);
