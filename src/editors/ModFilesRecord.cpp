@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
+#include "data/mods/LoaderSupport.h"
 #include "data/mods/ModLoader.h"
 
 namespace {
@@ -16,12 +18,12 @@ long long nanoseconds(const timespec& time)
 
 } // namespace
 
-bool ModFilesRecord::look(const std::vector<std::string>& mods, Files& files)
+bool ModFilesRecord::look(const std::set<std::string>& mods, Files& files)
 {
     namespace fs = std::filesystem;
     files.clear();
     for (const std::string& name : mods) {
-        if (name.empty() || name.find_first_not_of("0123456789") == std::string::npos)
+        if (!isValidModName(name) || name.find_first_not_of("0123456789") == std::string::npos)
             return false;
         std::error_code error;
         fs::recursive_directory_iterator entry(fs::path("data/mods") / name,
@@ -46,16 +48,20 @@ bool ModFilesRecord::reloadIfChanged(ModLoader& loader)
 {
     if (loader.currentMod.empty())
         return false;
-    // Looked at before loading, so a file written while the load reads the folders differs next time.
-    const std::vector<std::string> listed = loader.modList;
+    // Looked at before loading, so a file written while the load reads the folders differs next time:
+    // the mods loaded last and the current one, which the load reads unless it requires another.
+    std::set<std::string> names(loader.modList.begin(), loader.modList.end());
+    names.insert(loader.currentMod);
     Files now;
-    const bool looked = !listed.empty() && listed.front() == loader.currentMod && look(listed, now);
-    if (kept && looked && listed == mods && now == files)
+    const bool looked = look(names, now);
+    if (kept && looked && loader.modList == mods && mods.front() == loader.currentMod && names == folders &&
+        now == files)
         return false;
     loader.reloadMods();
     mods = loader.modList;
-    // A load that brought in other mods than were looked at is recorded by the next one.
-    kept = looked && mods == listed;
+    kept = looked && !mods.empty() &&
+           std::all_of(mods.begin(), mods.end(), [&](const std::string& name) { return names.contains(name); });
+    folders = std::move(names);
     files = std::move(now);
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,11 @@ class ModFilesRecord
     // Device, inode, size, last write and last change (nanoseconds) of each file by its path.
     using Files = std::map<std::string, std::array<long long, 5>>;
     // False when a mod's files cannot all be looked at (a workshop item's folder lies elsewhere).
-    static bool look(const std::vector<std::string>& mods, Files& files);
+    static bool look(const std::set<std::string>& mods, Files& files);
 
     bool kept = false;
+    // The mod list the load left, and the mods whose files were looked at before it.
     std::vector<std::string> mods;
+    std::set<std::string> folders;
     Files files;
 };

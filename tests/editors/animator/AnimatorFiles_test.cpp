@@ -499,6 +499,7 @@ TEST_F(AnimatorFiles, AnEntryLoadsTheModsAgainOnlyWhenTheirFilesChangedSinceTheL
          true, "Hond"},
         {"the file removed", [&] { fs::remove(modFolder() / "abilities" / "Hand.json"); }, true, nullptr},
         {"another set of mods loaded in between", [&] { loader.loadMods({"core_2"}); }, true, nullptr},
+        {"nothing changed after that", [] {}, false, nullptr},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
