@@ -50,6 +50,28 @@ SelectBox::SelectBox()
     singleLine = true;
 }
 
+namespace {
+
+bool holdsKeyedOptions(const OptionMap& options, const OptionMap& keys,
+                       const std::map<std::string, std::string>& keyedChoices)
+{
+    if (options.size() != keyedChoices.size() || keys.size() != keyedChoices.size())
+        return false;
+    int id = 0;
+    auto label = options.begin();
+    auto key = keys.begin();
+    for (const auto& [choiceKey, choiceLabel] : keyedChoices) {
+        if (label->first != id || key->first != id || label->second != choiceLabel || key->second != choiceKey)
+            return false;
+        ++label;
+        ++key;
+        ++id;
+    }
+    return true;
+}
+
+} // namespace
+
 SelectBox::SelectBox(const OptionMap& choices, const Rect& rect, const Texture& frame, Color frameTint)
     : InputBox(rect, frame, frameTint), listedOptions(choices), options(choices), listScroll(rect, true)
 {
@@ -74,15 +96,21 @@ void SelectBox::setOptions(const OptionMap& choices)
 
 void SelectBox::setKeyedOptions(const std::map<std::string, std::string>& keyedChoices)
 {
-    options.clear();
-    optionKeys.clear();
-    int id = 0;
-    for (const auto& [key, label] : keyedChoices) {
-        optionKeys[id] = key;
-        options[id] = label;
-        ++id;
+    // The editors' panels hand each box its whole list again at every reset, every entity's name to
+    // each corpse box: a list the box already holds under the same numbers is not built again.
+    if (!holdsKeyedOptions(options, optionKeys, keyedChoices)) {
+        options.clear();
+        optionKeys.clear();
+        int id = 0;
+        for (const auto& [key, label] : keyedChoices) {
+            optionKeys[id] = key;
+            options[id] = label;
+            ++id;
+        }
     }
-    listedOptions = options;
+    // While filtering, the list is made below.
+    if (!filtering)
+        listedOptions = options;
     filterText.clear();
     filterOptions();
 }

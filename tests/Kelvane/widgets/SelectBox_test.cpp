@@ -212,6 +212,47 @@ TEST_F(SelectBoxTest, SelectingByIdOrKey)
     EXPECT_EQ(box.selectedId, -1);
 }
 
+// A list given again, the same or changed, shows what it holds now, unfiltered and, while filtering,
+// with nothing chosen, whatever was typed and chosen from the list before.
+TEST_F(SelectBoxTest, AKeyedListGivenAgainIsShownAsGiven)
+{
+    const std::map<std::string, std::string> first{{"copper", "Copper"}, {"iron", "Iron"}};
+    struct Case
+    {
+        const char* what;
+        std::map<std::string, std::string> again;
+        OptionMap labels;
+        OptionMap keys;
+    };
+    const Case cases[] = {
+        {"the same list", first, {{0, "Copper"}, {1, "Iron"}}, {{0, "copper"}, {1, "iron"}}},
+        {"a label changed", {{"copper", "Copper"}, {"iron", "Wrought iron"}}, {{0, "Copper"}, {1, "Wrought iron"}},
+         {{0, "copper"}, {1, "iron"}}},
+        {"a key changed", {{"copper", "Copper"}, {"tin", "Iron"}}, {{0, "Copper"}, {1, "Iron"}},
+         {{0, "copper"}, {1, "tin"}}},
+        {"an entry more", {{"copper", "Copper"}, {"gold", "Gold"}, {"iron", "Iron"}},
+         {{0, "Copper"}, {1, "Gold"}, {2, "Iron"}}, {{0, "copper"}, {1, "gold"}, {2, "iron"}}},
+    };
+    for (const bool filtering : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (filtering ? ", filtering" : ""));
+            SelectBox box = make(OptionMap());
+            box.filtering = filtering;
+            box.setKeyedOptions(first);
+            box.selectByKey("iron");
+            box.text = box.filterText = "Cop";
+            box.filterOptions();
+            box.setKeyedOptions(c.again);
+            EXPECT_EQ(box.options, c.labels);
+            EXPECT_EQ(box.optionKeys, c.keys);
+            EXPECT_EQ(box.filterText, "");
+            EXPECT_EQ(box.listedOptions, c.labels);
+            // Unfiltered, the choice stays with its number.
+            if (filtering)
+                EXPECT_EQ(box.selectedKey(), "");
+        }
+}
+
 TEST_F(SelectBoxTest, KeysMoveTheHighlightWithinTheList)
 {
     struct Case
