@@ -2,6 +2,9 @@
 
 #include "history/simulators/NaturalDeathSimulator.h"
 
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "Kelvane/log/LogCapture.h"
@@ -66,6 +69,68 @@ TEST_F(NaturalDeath, TheVeryOldDieButNotThePlayerNorTheParty)
     EXPECT_LE(daysAgo, 400);
     EXPECT_GE(deaths[0].day, 0);
     EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+}
+
+// The walk over people is kept from one day to the next: whatever changes who may die in between
+// shows on the next day.
+TEST_F(NaturalDeath, ChangesBetweenDaysShowOnTheNextDay)
+{
+    struct Case
+    {
+        const char* change;
+        std::function<int(int home, int subject)> apply;
+        bool dies;
+    };
+    const auto age = [this](int subject) {
+        WorldWriteLock guard(manager.mutex);
+        manager.getComponent<Persona>(subject).birthYear -= 50;
+    };
+    const std::vector<Case> cases{
+        {"born old after the first day", [this](int home, int) { return person(home, 1, 79); }, true},
+        {"aged since",
+         [&](int, int subject) {
+             age(subject);
+             return subject;
+         },
+         true},
+        {"aged and in a party since",
+         [&](int, int subject) {
+             age(subject);
+             WorldWriteLock guard(manager.mutex);
+             manager.addComponent(subject, Party{});
+             return subject;
+         },
+         false},
+        {"aged and the player since",
+         [&](int, int subject) {
+             age(subject);
+             playerEntityId = subject;
+             return subject;
+         },
+         false},
+        {"destroyed, with an old newcomer in its place",
+         [this](int home, int subject) {
+             {
+                 WorldWriteLock guard(manager.mutex);
+                 manager.destroyEntity(subject);
+             }
+             return person(home, 1, 79);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const int home = family(settlement());
+        const int subject = person(home, 2, 30);
+        NaturalDeathSimulator kept;
+        kept.run(400);
+        const int watched = c.apply(home, subject);
+
+        kept.run(400);
+
+        EXPECT_EQ(component<Persona>(watched).dead, c.dies);
+        playerEntityId = 0;
+    }
 }
 
 // Age takes everyone of a people, not only the history's families: a wanderer of no family grows old

@@ -2,10 +2,15 @@
 
 #include "history/simulators/TrainingSimulator.h"
 
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "Kelvane/log/LogCapture.h"
+#include "components/Name.h"
 #include "components/Skills.h"
+#include "data/entities/EntityDatabase.h"
 #include "data/skills/Milestone.h"
 #include "data/skills/SkillDatabase.h"
 #include "history/HistoryContent.h"
@@ -145,6 +150,93 @@ TEST_F(Training, EachOfManyPeopleGrowsToTheirOwnPotential)
         EXPECT_EQ(skills.levels.at("farming"), cases[at].potential);
         EXPECT_EQ(skills.experience.at("farming"), 0);
         EXPECT_EQ(skills.unlockedMilestones.count("sower"), 1u);
+    }
+}
+
+// The walk over people is kept from one day to the next: whatever changes who trains in between,
+// through the registry or through the definitions, shows on the next day.
+TEST_F(Training, ChangesBetweenDaysShowOnTheNextDay)
+{
+    struct Case
+    {
+        const char* change;
+        const char* definition;
+        std::function<int(int subject)> apply;
+        bool trains;
+    };
+    const std::vector<Case> cases{
+        {"born after the first day", "kin_farmer", [this](int) { return trainee("kin_farmer"); }, true},
+        {"given a definition that trains", "kin_adult",
+         [this](int subject) {
+             EntityDatabase::instance().applyDefinition(manager, subject, "kin_farmer");
+             return subject;
+         },
+         true},
+        {"dead since", "kin_farmer",
+         [this](int subject) {
+             WorldWriteLock guard(manager.mutex);
+             manager.getComponent<Persona>(subject).dead = true;
+             return subject;
+         },
+         false},
+        {"the player since", "kin_farmer",
+         [](int subject) {
+             playerEntityId = subject;
+             return subject;
+         },
+         false},
+        {"named no more", "kin_farmer",
+         [this](int subject) {
+             WorldWriteLock guard(manager.mutex);
+             manager.removeComponent(subject, Kelvane::componentTypeId<Name>);
+             return subject;
+         },
+         false},
+        {"named after the first day", "",
+         [this](int subject) {
+             WorldWriteLock guard(manager.mutex);
+             manager.addComponent(subject, Name("kin_farmer", "Ama", "", "", ""));
+             return subject;
+         },
+         true},
+        {"destroyed, with a newcomer in its place", "kin_farmer",
+         [this](int subject) {
+             {
+                 WorldWriteLock guard(manager.mutex);
+                 manager.destroyEntity(subject);
+             }
+             return trainee("kin_farmer");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const int steady = trainee("kin_farmer");
+        // No definition: a farmer without a name.
+        const int subject = trainee(*c.definition != '\0' ? c.definition : "kin_farmer");
+        if (*c.definition == '\0') {
+            WorldWriteLock guard(manager.mutex);
+            manager.removeComponent(subject, Kelvane::componentTypeId<Name>);
+        }
+        TrainingSimulator kept;
+        kept.run(1000);
+        const int watched = c.apply(subject);
+        std::vector<int> people{steady, watched};
+        {
+            WorldWriteLock guard(manager.mutex);
+            for (const int entity : people) {
+                Skills& skills = manager.getComponent<Skills>(entity);
+                skills.levels["farming"] = 1;
+                skills.maxLevels["farming"] = 10;
+                skills.experience["farming"] = 0;
+            }
+        }
+
+        kept.run(1000);
+
+        EXPECT_GT(skillsOf(steady).levels.at("farming"), 1);
+        EXPECT_EQ(skillsOf(watched).levels.at("farming") > 1, c.trains);
+        playerEntityId = 0;
     }
 }
 
