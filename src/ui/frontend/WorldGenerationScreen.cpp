@@ -149,8 +149,7 @@ void WorldGenerationScreen::onEntry()
     loadWorldList();
     startWorld(world);
     if (!hasSelection()) {
-        resetWorldState();
-        ModLoader::instance().loadMods(collectWorldMods());
+        // The new world empties the world and loads the mods of the settings itself.
         seedBox.text = generateSeedText();
         newWorldFromScratch();
     } else {

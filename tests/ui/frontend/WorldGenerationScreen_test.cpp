@@ -635,6 +635,23 @@ class WorldScreenOnCoreMod : public WorldScreen
     std::vector<std::string> savedMods;
 };
 
+// Entered with no world chosen, the screen makes a new world from the mods of the settings, loading
+// them once.
+TEST_F(WorldScreenOnCoreMod, EnteredWithNoWorldChosenItLoadsTheModsOnceForItsNewWorld)
+{
+    LogCapture log;
+    game.switchScreen(ScreenId::WorldGeneration);
+    ASSERT_EQ(game.getCurrentScreen(), screen);
+    ASSERT_FALSE(screen->hasSelection());
+    EXPECT_GT(RegionMap::instance().worldRegions.size, 0);
+    const std::string text = log.text();
+    int loads = 0;
+    for (std::size_t at = text.find("Initializing mods loading"); at != std::string::npos;
+         at = text.find("Initializing mods loading", at + 1))
+        ++loads;
+    EXPECT_EQ(loads, 1);
+}
+
 TEST_F(WorldScreenOnCoreMod, ANewWorldIsSavedOnceAfterItsRunsLastTaskAndThenPlayed)
 {
     // Left by the debug camera of a game played before.
