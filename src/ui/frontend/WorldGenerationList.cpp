@@ -159,8 +159,7 @@ void WorldGenerationScreen::deleteWorld(const std::string& folder)
         world.savedFolder = world.chosenWorld;
         return;
     }
-    resetWorldState();
-    ModLoader::instance().loadMods(collectWorldMods());
+    // The new world empties the world and loads the mods of the settings itself.
     worldNameBox.text.clear();
     seedBox.text = generateSeedText();
     newWorldFromScratch();

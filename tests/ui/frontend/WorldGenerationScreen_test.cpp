@@ -635,21 +635,31 @@ class WorldScreenOnCoreMod : public WorldScreen
     std::vector<std::string> savedMods;
 };
 
-// Entered with no world chosen, the screen makes a new world from the mods of the settings, loading
-// them once.
-TEST_F(WorldScreenOnCoreMod, EnteredWithNoWorldChosenItLoadsTheModsOnceForItsNewWorld)
+// With no world left to choose, entered so or once the chosen and only world is deleted, the screen makes
+// a new world from the mods of the settings, loading them once.
+TEST_F(WorldScreenOnCoreMod, WithNoWorldToChooseItLoadsTheModsOnceForItsNewWorld)
 {
-    LogCapture log;
-    game.switchScreen(ScreenId::WorldGeneration);
+    const auto loadsWhile = [](const std::function<void()>& act) {
+        LogCapture log;
+        act();
+        const std::string text = log.text();
+        int loads = 0;
+        for (std::size_t at = text.find("Initializing mods loading"); at != std::string::npos;
+             at = text.find("Initializing mods loading", at + 1))
+            ++loads;
+        return loads;
+    };
+    EXPECT_EQ(loadsWhile([&] { game.switchScreen(ScreenId::WorldGeneration); }), 1) << "entered";
     ASSERT_EQ(game.getCurrentScreen(), screen);
     ASSERT_FALSE(screen->hasSelection());
-    EXPECT_GT(RegionMap::instance().worldRegions.size, 0);
-    const std::string text = log.text();
-    int loads = 0;
-    for (std::size_t at = text.find("Initializing mods loading"); at != std::string::npos;
-         at = text.find("Initializing mods loading", at + 1))
-        ++loads;
-    EXPECT_EQ(loads, 1);
+
+    writeWorld("only", R"({"world_name": "O"})");
+    screen->loadWorldList();
+    ASSERT_EQ(screen->world.chosenWorld, "only");
+    RegionMap::instance().worldRegions.size = 0;
+    EXPECT_EQ(loadsWhile([&] { screen->deleteWorld("only"); }), 1) << "the only world deleted";
+    EXPECT_FALSE(screen->hasSelection());
+    EXPECT_GT(RegionMap::instance().worldRegions.size, 0) << "no new world after the last was deleted";
 }
 
 TEST_F(WorldScreenOnCoreMod, ANewWorldIsSavedOnceAfterItsRunsLastTaskAndThenPlayed)
