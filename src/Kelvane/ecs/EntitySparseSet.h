@@ -40,14 +40,21 @@ class EntitySparseSet
         return static_cast<std::size_t>(id & kSlotMask);
     }
 
-    KELVANE_ALWAYS_INLINE bool contains(int id) const
+    KELVANE_ALWAYS_INLINE bool contains(int id) const { return containsIn(sparse, id); }
+    // The same test of a set's page table alone. The set is polymorphic, and the checked build tests
+    // the dynamic type of every access through one: the hottest lookups hold the table instead.
+    KELVANE_ALWAYS_INLINE static bool containsIn(const std::vector<Page>& pages, int id)
     {
         const std::size_t page = pageOf(id);
-        return page < sparse.size() && sparse[page] && sparse[page][slotOf(id)] != -1;
+        return page < pages.size() && pages[page] && pages[page][slotOf(id)] != -1;
     }
 
     // Valid only when contains(id).
-    KELVANE_ALWAYS_INLINE int indexOf(int id) const { return sparse[pageOf(id)][slotOf(id)]; }
+    KELVANE_ALWAYS_INLINE int indexOf(int id) const { return indexIn(sparse, id); }
+    KELVANE_ALWAYS_INLINE static int indexIn(const std::vector<Page>& pages, int id)
+    {
+        return pages[pageOf(id)][slotOf(id)];
+    }
 
     std::size_t size() const { return direct.size(); }
     bool empty() const { return direct.empty(); }

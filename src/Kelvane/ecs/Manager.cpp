@@ -120,6 +120,7 @@ void Manager::destroyContents()
         storage.reset();
     storages.clear();
     storageById.fill(nullptr);
+    pagesById.fill(nullptr);
     // Nothing is loose once the storages are gone.
     entities = EntityTable{};
 }

@@ -49,7 +49,7 @@ class Manager
     // Inline: the per-tile and per-creature loops ask it millions of times.
     KELVANE_ALWAYS_INLINE bool hasComponent(int entity, int typeId) const
     {
-        return entity != 0 && storageAt(typeId).contains(entity);
+        return entity != 0 && EntitySparseSet::containsIn(pagesAt(typeId), entity);
     }
     template <typename T> KELVANE_ALWAYS_INLINE bool has(int entity) const
     {
@@ -77,6 +77,7 @@ class Manager
         storages[id] = std::make_unique<ECStorage<T>>();
         storages[id]->keepEntriesIn(entities, componentTypeId<T>);
         storageById[id] = storages[id].get();
+        pagesById[id] = &storages[id]->sparse;
         return static_cast<ECStorage<T>&>(*storages[id]);
     }
 
@@ -164,9 +165,11 @@ class Manager
 
     template <typename T> KELVANE_ALWAYS_INLINE T& componentOf(int entity) const
     {
-        auto& storage = storageOf<T>(*storageById[static_cast<std::size_t>(componentTypeId<T>)]);
-        assert(storage.contains(entity));
-        return storage.components[static_cast<std::size_t>(storage.indexOf(entity))];
+        constexpr auto id = static_cast<std::size_t>(componentTypeId<T>);
+        const std::vector<EntitySparseSet::Page>& pages = *pagesById[id];
+        assert(EntitySparseSet::containsIn(pages, entity));
+        return storageOf<T>(*storageById[id])
+            .components[static_cast<std::size_t>(EntitySparseSet::indexIn(pages, entity))];
     }
 
     // std::out_of_range for an id with no storage (0, negative, beyond the list or never registered).
@@ -176,6 +179,14 @@ class Manager
             [[unlikely]]
             throwUnknownType(typeId);
         return *storageById[static_cast<std::size_t>(typeId)];
+    }
+    // As storageAt(typeId).sparse.
+    KELVANE_ALWAYS_INLINE const std::vector<EntitySparseSet::Page>& pagesAt(int typeId) const
+    {
+        if (typeId < 0 || typeId > kMaxComponentTypeId || !pagesById[static_cast<std::size_t>(typeId)])
+            [[unlikely]]
+            throwUnknownType(typeId);
+        return *pagesById[static_cast<std::size_t>(typeId)];
     }
 
     void destroyContents();
@@ -187,6 +198,8 @@ class Manager
     // The storages again, by type id in a table of fixed size inside the registry: finding one takes a
     // single load, where the list takes two (its buffer, then the slot). Kept by registration and reset.
     std::array<EntitySparseSet*, kMaxComponentTypeId + 1> storageById{};
+    // Their page tables, for the presence tests (EntitySparseSet::containsIn).
+    std::array<const std::vector<EntitySparseSet::Page>*, kMaxComponentTypeId + 1> pagesById{};
 };
 
 } // namespace Kelvane

@@ -28,10 +28,12 @@ template <std::size_t Others> class ViewIterator
     ViewIterator() = default;
 
     // Holds the driving list itself, not a pointer into its contents, so growth of the list
-    // during the walk does no harm.
+    // during the walk does no harm; likewise the other sets' page tables (EntitySparseSet::containsIn).
     ViewIterator(const std::vector<int>& direct, const std::array<const EntitySparseSet*, Others>& others)
-        : direct(&direct), others(others)
+        : direct(&direct)
     {
+        for (std::size_t i = 0; i < Others; ++i)
+            pages[i] = &others[i]->sparse;
         seek(static_cast<int>(direct.size()));
     }
 
@@ -57,8 +59,8 @@ template <std::size_t Others> class ViewIterator
   private:
     KELVANE_ALWAYS_INLINE bool matches(int id) const
     {
-        for (const EntitySparseSet* set : others) {
-            if (!set->contains(id))
+        for (const std::vector<EntitySparseSet::Page>* table : pages) {
+            if (!EntitySparseSet::containsIn(*table, id))
                 return false;
         }
         return true;
@@ -81,7 +83,7 @@ template <std::size_t Others> class ViewIterator
     }
 
     const std::vector<int>* direct = nullptr;
-    std::array<const EntitySparseSet*, Others> others{};
+    std::array<const std::vector<EntitySparseSet::Page>*, Others> pages{};
     int index = 0;
     int current = 0;
 };

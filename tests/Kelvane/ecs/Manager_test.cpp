@@ -397,11 +397,17 @@ TEST_F(ManagerTest, ResetEmptiesTheRegistryButKeepsTheCounter)
     EXPECT_EQ(manager.storages.size(), 1u);
     EXPECT_TRUE(manager.entities.empty());
     EXPECT_THROW(manager.getStorage<Label>(), std::out_of_range);
+    EXPECT_THROW(manager.hasComponent(entity, kLabel), std::out_of_range);
     EXPECT_THROW(manager.addComponent(entity, label(entity)), std::out_of_range);
     EXPECT_EQ(manager.createEntity(), entity + 1);
 
+    // The new storages answer, not what is left of the old ones.
     registerTestTypes(manager);
     EXPECT_FALSE(manager.hasComponent(entity, kLabel));
+    const int again = manager.createEntity();
+    manager.addComponent(again, Position{7, 8});
+    EXPECT_TRUE(manager.hasComponent(again, kPosition));
+    EXPECT_EQ(manager.getComponent<Position>(again).y, 8);
 }
 
 TEST(ManagerSystems, DestructionGoesFirstToLastAndDefaultsDoNothing)
