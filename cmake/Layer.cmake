@@ -1,8 +1,10 @@
 # One static library per layer of src/, built from every source file under its folder,
 # so a new file needs no edit here. Tests of a layer link only that layer and what it needs.
+# fmt's header comes through FmtInstances.h, which has every unit call one compiled copy of its engine
+# (named from src/, as the units name it, so the header's text is alike in every checkout).
 set(TOLVREN_PCH_HEADERS
   <string> <vector> <memory> <unordered_map> <map> <functional> <algorithm>
-  <nlohmann/json.hpp> <spdlog/spdlog.h> <fmt/format.h> <glm/glm.hpp> <SDL2/SDL.h>)
+  <nlohmann/json.hpp> <spdlog/spdlog.h> <Kelvane/util/FmtInstances.h> <glm/glm.hpp> <SDL2/SDL.h>)
 
 # A target that only compiles precompiled headers for others to reuse (REUSE_FROM): once for all the
 # layers and once for all the test executables, rather than once per target. A user must compile with
@@ -12,6 +14,7 @@ function(tolvren_shared_pch name)
   file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp CONTENT "")
   add_library(${name} OBJECT EXCLUDE_FROM_ALL ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
   # clang records the headers' modification times in the header it writes and refuses it when they
   # differ; the compiler cache serves one worktree's header to another, whose copies are newer.
