@@ -24,7 +24,9 @@ endfunction()
 function(tolvren_layer name folder)
   # SHARDS <suite>=<n>: a suite whose cases each take minutes runs as n ctest entries, gtest's shards
   # of it, so that a parallel ctest spreads them over the cores.
-  cmake_parse_arguments(ARG "" "" "DEPS;SHARDS" ${ARGN})
+  # UNCOVERED: no fuzz input reaches the layer, which then compiles without the fuzzers' coverage and
+  # takes the precompiled header compiled alike (src/CMakeLists.txt).
+  cmake_parse_arguments(ARG "UNCOVERED" "" "DEPS;SHARDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
@@ -44,7 +46,12 @@ function(tolvren_layer name folder)
   set_property(GLOBAL PROPERTY TOLVREN_LAYERS_${name} ${closure})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  target_precompile_headers(${name} REUSE_FROM tolvren_pch)
+  if(ARG_UNCOVERED AND TARGET tolvren_uncovered_pch)
+    set_target_properties(${name} PROPERTIES TOLVREN_UNCOVERED ON)
+    target_precompile_headers(${name} REUSE_FROM tolvren_uncovered_pch)
+  else()
+    target_precompile_headers(${name} REUSE_FROM tolvren_pch)
+  endif()
 endfunction()
 
 # One GoogleTest executable per layer: tests/<folder>/**/*_test.cpp.
