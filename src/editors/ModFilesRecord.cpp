@@ -26,11 +26,11 @@ bool ModFilesRecord::look(const std::set<std::string>& mods, Files& files)
         if (!isValidModName(name) || name.find_first_not_of("0123456789") == std::string::npos)
             return false;
         std::error_code error;
-        fs::recursive_directory_iterator entry(fs::path("data/mods") / name,
-                                               fs::directory_options::follow_directory_symlink, error);
+        // Links are not followed, as the mod loader follows none: a link's own change still counts.
+        fs::recursive_directory_iterator entry(fs::path("data/mods") / name, error);
         for (; !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
             struct stat status {};
-            if (::stat(entry->path().c_str(), &status) != 0)
+            if (::lstat(entry->path().c_str(), &status) != 0)
                 return false;
             if (!S_ISDIR(status.st_mode))
                 files[entry->path().string()] = {static_cast<long long>(status.st_dev),

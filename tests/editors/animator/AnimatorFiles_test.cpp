@@ -467,8 +467,8 @@ TEST_F(AnimatorFiles, TheScreenEntersWithItsPreviewAndKeepsEachMakerInTheWindow)
 }
 
 // Entered from the map editor, which has just loaded the mod being edited: each entry after loads the
-// mods again when a file of theirs was written, rewritten to the same size or removed by hand since
-// the last, or another set of mods was loaded in between, and otherwise keeps what the last load made.
+// mods again when a file of theirs was written, rewritten to the same size, removed or linked by hand
+// since the last, or another set of mods was loaded in between, and otherwise keeps what the last load made.
 TEST_F(AnimatorFiles, AnEntryLoadsTheModsAgainOnlyWhenTheirFilesChangedSinceTheLast)
 {
     int loads = 0;
@@ -500,6 +500,10 @@ TEST_F(AnimatorFiles, AnEntryLoadsTheModsAgainOnlyWhenTheirFilesChangedSinceTheL
         {"the file removed", [&] { fs::remove(modFolder() / "abilities" / "Hand.json"); }, true, nullptr},
         {"another set of mods loaded in between", [&] { loader.loadMods({"core_2"}); }, true, nullptr},
         {"nothing changed after that", [] {}, false, nullptr},
+        // The loader follows no link, and a walk that followed this one would go round until it failed.
+        {"a link inside the mod to its own folder",
+         [&] { fs::create_directory_symlink(modFolder(), modFolder() / "abilities" / "round"); }, true, nullptr},
+        {"nothing changed with the link there", [] {}, false, nullptr},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
