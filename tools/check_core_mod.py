@@ -1703,11 +1703,14 @@ class Checker:
             if not (isinstance(doc.get(key), dict) and doc[key].get("title") and doc[key].get("description")):
                 self.fail("tutorial.json", f"subject {key!r} needs a title and a description")
         defaults = default_key_names()
+        if not defaults:
+            # A table the reader no longer understands would otherwise pass as every key missing from it.
+            self.fail(DEFAULT_KEYS_SOURCE, "no binding of the default key table could be read")
         production = {a.get("id"): a.get("key", "") for a in self.character.get("production_actions", [])
                       if isinstance(a, dict)}
         for subject, ids in TUTORIAL_KEYS.items():
             text = doc.get(subject, {}).get("description", "") if isinstance(doc.get(subject), dict) else ""
-            for i in ids:
+            for i in ids if defaults else []:
                 if i not in defaults:
                     self.fail("tutorial.json", f"{subject}: key action {i} has no default key")
                 elif not names_key(text, *defaults[i]):
@@ -1799,8 +1802,10 @@ def default_key_names():
             source = f.read()
     except OSError:
         return {}
+    # A row: {id, "label", "key name", code[, true]}, the code a character literal or an SDL key name.
+    row = r'\{(\d+), "(?:[^"\\]|\\.)*", "((?:[^"\\]|\\.)+)", (?:\'(?:[^\'\\]|\\.)\'|\w+)(, true)?\}'
     found = {}
-    for m in re.finditer(r'\{(\d+), key\("[^"]*", "([^"]+)", [^)]*?(, true)?\)\}', source):
+    for m in re.finditer(row, source):
         found[int(m.group(1))] = (m.group(2), bool(m.group(3)))
     return found
 

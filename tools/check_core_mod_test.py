@@ -9,6 +9,7 @@ import sys
 import tempfile
 import unittest
 import zlib
+from unittest import mock
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -1145,6 +1146,17 @@ class CoreModChecker(unittest.TestCase):
             "tutorial.json: inventory: does not name 'd', the key of action 32",
             "tutorial.json: fatigue: does not name 'R', the key of action 20",
         ])
+
+    def test_a_default_key_table_the_checker_cannot_read_is_refused(self):
+        # The table's rows as an older spelling wrote them: nothing the reader knows.
+        source = os.path.join(self.folder, "DefaultKeyBindings.cpp")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write('{10, key("Open Inventory", "i", \'i\')},\n')
+        with mock.patch.object(check_core_mod, "DEFAULT_KEYS_SOURCE", source):
+            tutorial = os.path.join(check_core_mod.ROOT, "data", "tutorial.json")
+            problems = check_core_mod.Checker(self.mod, tutorial).run()
+        self.assertIn(f"{source}: no binding of the default key table could be read", problems)
+        self.assertFalse([p for p in problems if "has no default key" in p], problems)
 
     def test_a_centre_map_too_large_for_any_home_is_refused(self):
         side = 130
