@@ -79,14 +79,6 @@ SkillTable::const_iterator SkillTable::find(std::string_view id) const
     return found != entries_.end() && found->first == id ? found : entries_.end();
 }
 
-int* SkillTable::find(const SkillKey& key)
-{
-    if (key.layout != 0 && key.layout == layout_)
-        return &entries_[key.index].second;
-    const auto found = find(key.id);
-    return found == entries_.end() ? nullptr : &found->second;
-}
-
 std::size_t SkillTable::erase(std::string_view id)
 {
     const auto found = find(id);

@@ -38,8 +38,15 @@ class SkillTable
     const int& at(std::string_view id) const;
     iterator find(std::string_view id);
     const_iterator find(std::string_view id) const;
-    // Null when the id is missing.
-    int* find(const SkillKey& key);
+    // Null when the id is missing. Inline: the history's training asks it of every person each day.
+    int* find(const SkillKey& key) { return const_cast<int*>(std::as_const(*this).find(key)); }
+    const int* find(const SkillKey& key) const
+    {
+        if (key.layout != 0 && key.layout == layout_)
+            return &entries_[key.index].second;
+        const auto found = find(key.id);
+        return found == end() ? nullptr : &found->second;
+    }
     std::size_t count(std::string_view id) const { return contains(id) ? 1 : 0; }
     bool contains(std::string_view id) const { return find(id) != end(); }
     std::size_t erase(std::string_view id);

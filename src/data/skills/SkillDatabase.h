@@ -76,6 +76,9 @@ class SkillDatabase
     // The same with the id already placed by `Skills::keyOf`, for gains over many people.
     bool addExperience(Kelvane::Manager& manager, int entity, int amount, const SkillKey& skill,
                        int levelCap);
+    // Whether adding no experience (uncapped) would change the skill: only where the entity can still
+    // grow in it and its experience entry is missing or already reaches the next level.
+    bool nothingGainedChanges(const Skills& skills, const SkillKey& skill) const;
     void awardExperience(Kelvane::Manager& manager, int entity, ExpSourceKind source, int weaponType,
                          const std::string& skillFilter, const std::string& productionFilter, int amount);
     void grantLevelStatPoints(Kelvane::Manager& manager, int entity, const std::string& skillId,

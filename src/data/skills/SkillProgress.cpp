@@ -81,6 +81,16 @@ bool SkillDatabase::addExperience(Kelvane::Manager& manager, int entity, int amo
     return true;
 }
 
+bool SkillDatabase::nothingGainedChanges(const Skills& skills, const SkillKey& skill) const
+{
+    const int* const level = skills.levels.find(skill);
+    const int* const potential = skills.maxLevels.find(skill);
+    if (level == nullptr || potential == nullptr || *potential <= *level)
+        return false;
+    const int* const experience = skills.experience.find(skill);
+    return experience == nullptr || *experience >= experienceForLevel(*level + 1);
+}
+
 void SkillDatabase::awardExperience(Kelvane::Manager& manager, int entity, ExpSourceKind source,
                                     int weaponType, const std::string& skillFilter,
                                     const std::string& productionFilter, int amount)

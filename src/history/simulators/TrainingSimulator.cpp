@@ -134,8 +134,20 @@ void TrainingSimulator::run(int days)
         const Trainee& trainee = learning[at];
         const auto& [definition, trained] = *trainee.trained;
         bool grown = false;
-        for (const SkillKey& skill : trained.skills)
+        // Most days bring most people no point, which mostly leaves a skill as it was: that is told
+        // from the entries alone, without the gain's own work. A gain may change the registry, so the
+        // entries are fetched again after one.
+        const Skills* held = nullptr;
+        for (const SkillKey& skill : trained.skills) {
+            if (trainee.points == 0) {
+                if (!held && manager.has<Skills>(trainee.entity))
+                    held = &manager.getComponent<Skills>(trainee.entity);
+                if (!held || !skills.nothingGainedChanges(*held, skill))
+                    continue;
+            }
             grown = skills.addExperience(manager, trainee.entity, trainee.points, skill, -1) || grown;
+            held = nullptr;
+        }
         if (grown)
             grantMilestones(trainee.entity, definition, trained.record->milestones);
     }

@@ -52,6 +52,54 @@ TEST_F(SkillProgress, ReachingThePotentialDropsWhatIsLeftOver)
     EXPECT_EQ(skillsOf(other).experience["archery"], 0);
 }
 
+// The history's training passes a day without a point over by this check: it must tell exactly where
+// a gain of nothing would still change the skill.
+TEST_F(SkillProgress, NothingGainedChangesOnlyWhatAGainOfNothingChanges)
+{
+    database.setSkill(skill("archery"));
+    const SkillKey archery = Skills::keyOf("archery");
+    struct Case
+    {
+        const char* name;
+        int difficulty;
+        int level;
+        int potential;
+        // Below 0: no experience entry.
+        int experience;
+        bool laidOutAnew;
+        bool changes;
+    };
+    // Level 4 takes 24 experience, 48 at difficulty 0.
+    const Case cases[] = {
+        {"short of the next level", 1, 3, 10, 23, false, false},
+        {"at the next level", 1, 3, 10, 24, false, true},
+        {"at it, where difficulty 0 doubles the need", 0, 3, 10, 24, false, false},
+        {"no experience entry", 1, 3, 10, -1, false, true},
+        {"at its potential", 1, 4, 4, 30, false, false},
+        {"short, the table laid out anew", 1, 3, 10, 23, true, false},
+        {"no entry, the table laid out anew", 1, 3, 10, -1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        difficulty = c.difficulty;
+        const int entity = manager.createEntity();
+        Skills& given = giveSkill(entity, "archery", c.level, c.potential);
+        given.experience["archery"] = c.experience;
+        if (c.experience < 0)
+            given.experience.erase("archery");
+        if (c.laidOutAnew)
+            given.experience["bowyer"] = 0;
+        const Skills before = given;
+
+        EXPECT_EQ(database.nothingGainedChanges(before, archery), c.changes);
+        database.addExperience(manager, entity, 0, archery, -1);
+        EXPECT_EQ(!(skillsOf(entity) == before), c.changes);
+    }
+    const int without = manager.createEntity();
+    giveSkill(without, "lore", 0, 10).levels.erase("archery");
+    EXPECT_FALSE(database.nothingGainedChanges(skillsOf(without), archery)) << "a skill the entity lacks";
+}
+
 TEST_F(SkillProgress, HugeAwardsSaturateInsteadOfWrapping)
 {
     database.setSkill(skill("archery", {source(ExpSourceKind::Attack, 1000)}));

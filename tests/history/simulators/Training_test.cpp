@@ -153,6 +153,29 @@ TEST_F(Training, EachOfManyPeopleGrowsToTheirOwnPotential)
     }
 }
 
+// A single day brings most people no point: those still grow nothing, but a missing experience entry
+// is added all the same, as a gain of more adds it.
+TEST_F(Training, ADayWithoutAPointStillAddsAMissingExperienceEntry)
+{
+    std::vector<int> people;
+    for (int at = 0; at < 12; ++at) {
+        people.push_back(trainee("kin_farmer"));
+        WorldWriteLock guard(manager.mutex);
+        manager.getComponent<Skills>(people.back()).experience.erase("farming");
+    }
+
+    TrainingSimulator().run(1);
+
+    int pointless = 0;
+    for (const int entity : people) {
+        const Skills skills = skillsOf(entity);
+        ASSERT_EQ(skills.experience.count("farming"), 1u) << entity;
+        EXPECT_EQ(skills.levels.at("farming"), 1) << entity;
+        pointless += skills.experience.at("farming") == 0 ? 1 : 0;
+    }
+    EXPECT_GT(pointless, 0) << "every one of them drew a point";
+}
+
 // The walk over people is kept from one day to the next: whatever changes who trains in between,
 // through the registry or through the definitions, shows on the next day.
 TEST_F(Training, ChangesBetweenDaysShowOnTheNextDay)
