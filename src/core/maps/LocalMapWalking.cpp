@@ -1,8 +1,8 @@
 // Whether a tile can be entered, the walkable areas, seeing a tile, and the fixed-step animation.
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "Kelvane/ecs/Manager.h"
 #include "Kelvane/log/Logger.h"
@@ -92,6 +92,90 @@ int moveTowards(int value, int target, int amount)
     return value;
 }
 
+// A run of walkable tiles down one column, from `top` to before `end`.
+struct AreaRun
+{
+    std::uint32_t top;
+    std::uint32_t end;
+};
+
+std::uint32_t rootOf(std::vector<std::uint32_t>& parent, std::uint32_t run)
+{
+    while (parent[run] != run) {
+        parent[run] = parent[parent[run]];
+        run = parent[run];
+    }
+    return run;
+}
+
+// The areas of a walkable grid (`open` at the first tile, rows `stride` apart) into areas[x][y], which
+// holds -1 everywhere: each column's runs, joined to the runs of the column before that they touch, a
+// diagonal included. An area is numbered in the order of its first tile going column by column, as a
+// fill from each tile not yet reached in that order numbers them; a blocked tile next to a walkable
+// one is 0. A fill touches every tile eight times over; a run is read once and written whole.
+void labelAreaRuns(const std::uint8_t* open, std::size_t width, std::size_t height, std::size_t stride,
+                   std::vector<std::vector<int>>& areas)
+{
+    std::vector<AreaRun> runs;
+    std::vector<std::size_t> firstRun(width + 1, 0);
+    for (std::size_t x = 0; x < width; ++x) {
+        firstRun[x] = runs.size();
+        const std::uint8_t* cell = open + x;
+        for (std::uint32_t y = 0; y < height;) {
+            if (cell[y * stride] == 0) {
+                ++y;
+                continue;
+            }
+            const std::uint32_t top = y;
+            while (y < height && cell[y * stride] != 0)
+                ++y;
+            runs.push_back({top, y});
+        }
+    }
+    firstRun[width] = runs.size();
+    std::vector<std::uint32_t> parent(runs.size());
+    for (std::uint32_t run = 0; run < parent.size(); ++run)
+        parent[run] = run;
+    for (std::size_t x = 1; x < width; ++x) {
+        std::size_t left = firstRun[x - 1];
+        std::size_t right = firstRun[x];
+        while (left < firstRun[x] && right < firstRun[x + 1]) {
+            const AreaRun& a = runs[left];
+            const AreaRun& b = runs[right];
+            if (a.top <= b.end && b.top <= a.end) {
+                const std::uint32_t rootA = rootOf(parent, static_cast<std::uint32_t>(left));
+                const std::uint32_t rootB = rootOf(parent, static_cast<std::uint32_t>(right));
+                if (rootA != rootB)
+                    parent[std::max(rootA, rootB)] = std::min(rootA, rootB);
+            }
+            // The run that ends first touches nothing further down the other column.
+            if (a.end < b.end)
+                ++left;
+            else
+                ++right;
+        }
+    }
+    // Blocked tiles beside a run first, so that the runs' own numbers are written over them.
+    for (std::size_t x = 0; x < width; ++x)
+        for (std::size_t run = firstRun[x]; run < firstRun[x + 1]; ++run) {
+            const std::size_t top = runs[run].top > 0 ? runs[run].top - 1 : 0;
+            const std::size_t end = std::min<std::size_t>(runs[run].end + 1, height);
+            // Zero bytes make a zero: the checked build checks a memset once, not at every store.
+            for (std::size_t beside = x > 0 ? x - 1 : 0; beside <= x + 1 && beside < width; ++beside)
+                std::memset(areas[beside].data() + top, 0, (end - top) * sizeof(int));
+        }
+    std::vector<int> number(runs.size(), 0);
+    int next = 1;
+    for (std::size_t x = 0; x < width; ++x)
+        for (std::size_t run = firstRun[x]; run < firstRun[x + 1]; ++run) {
+            const std::uint32_t root = rootOf(parent, static_cast<std::uint32_t>(run));
+            if (number[root] == 0)
+                number[root] = next++;
+            std::fill(areas[x].begin() + static_cast<std::ptrdiff_t>(runs[run].top),
+                      areas[x].begin() + static_cast<std::ptrdiff_t>(runs[run].end), number[root]);
+        }
+}
+
 } // namespace
 
 bool LocalMap::canEnter(Kelvane::Manager& manager, const Kelvane::GridPosition& position, bool creaturesBlock,
@@ -172,58 +256,16 @@ void LocalMap::fillAreas(std::vector<std::uint8_t>&& walkable)
     const std::size_t width = index(width_);
     const std::size_t height = index(height_);
     const std::size_t stride = width + 2;
-    constexpr int kFrame = -2;
     // The areas follow from the walkable grid alone: a settlement's generation asks again after every
     // building it lays, and most levels are as they were.
     if (walkable == areaWalkable && areas.size() == width && (width == 0 || areas.front().size() == height)) {
         changed = false;
         return;
     }
-    std::vector<int> labels(walkable.size(), kFrame);
-    for (std::size_t y = 0; y < height; ++y)
-        std::fill_n(labels.begin() + static_cast<std::ptrdiff_t>(1 + (y + 1) * stride), width, -1);
-    std::array<std::ptrdiff_t, 8> steps{};
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        steps[i] =
-            TileDirections::eight2D[i].x + TileDirections::eight2D[i].y * static_cast<std::ptrdiff_t>(stride);
-    // Plain pointers in the fill: it touches every cell eight times, and checked indexing doubles that.
-    int* const label = labels.data();
-    const std::uint8_t* const open = walkable.data();
-    std::vector<std::size_t> queue(width * height);
-    std::size_t* const pending = queue.data();
-    int area = 1;
-    for (std::size_t x = 0; x < width; ++x)
-        for (std::size_t y = 0; y < height; ++y) {
-            const std::size_t seed = x + 1 + (y + 1) * stride;
-            if (label[seed] != -1 || !open[seed])
-                continue;
-            label[seed] = area;
-            pending[0] = seed;
-            std::size_t tail = 1;
-            // First in, first out: the queue is only read forwards.
-            for (std::size_t head = 0; head < tail; ++head) {
-                const std::size_t cell = pending[head];
-                for (const std::ptrdiff_t step : steps) {
-                    const std::size_t next = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(cell) + step);
-                    if (label[next] != -1)
-                        continue;
-                    if (open[next]) {
-                        label[next] = area;
-                        pending[tail++] = next;
-                    } else {
-                        label[next] = 0;
-                    }
-                }
-            }
-            ++area;
-        }
     areas.resize(width);
-    for (std::size_t x = 0; x < width; ++x) {
-        areas[x].resize(height);
-        int* const column = areas[x].data();
-        for (std::size_t y = 0; y < height; ++y)
-            column[y] = label[x + 1 + (y + 1) * stride];
-    }
+    for (std::vector<int>& column : areas)
+        column.assign(height, -1);
+    labelAreaRuns(walkable.data() + 1 + stride, width, height, stride, areas);
     areaWalkable = std::move(walkable);
     changed = false;
 }

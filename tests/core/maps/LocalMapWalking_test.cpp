@@ -1,4 +1,5 @@
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -156,6 +157,39 @@ TEST_F(LocalMapWalking, AreasJoinDiagonalsAndMarkTheirObstacles)
     map.computeAreas(manager);
     EXPECT_EQ(map.areas, expected);
     EXPECT_FALSE(map.changed);
+}
+
+// Each area is numbered in the order of its first tile, column by column; a blocked or empty tile next
+// to an area, diagonally too, is 0, and one no area touches is -1. Expected pictures: a digit per tile.
+TEST_F(LocalMapWalking, AreasAreNumberedByTheirFirstTileColumnByColumn)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> sketch;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"a column's first and last runs joined further on, the one between them alone",
+         {"......", "####.#", ".#.#.#", "####.#", "......"},
+         {"111111", "000010", "203010", "000010", "111111"}},
+        {"diagonal steps join both ways", {".#.#.", "#.#.#", ".#.#."}, {"10101", "01010", "10101"}},
+        {"runs that meet only at a corner, and empty tiles",
+         {"..#.#..", "#..#..#", "##...##", "   #   ", ".# #  ."},
+         {"1101011", "0110110", "0011100", "0000000", "20---03"}},
+        {"an area inside walls, walls no area touches",
+         {"#####", "#...#", "#.#.#", "#...#", "#####", "#####", "##.##"},
+         {"00000", "01110", "01010", "01110", "00000", "-000-", "-020-"}},
+    };
+    for (const Case& c : cases) {
+        LocalMap map = sketch(manager, c.sketch);
+        map.computeAreas(manager);
+        std::vector<std::vector<int>> expected(c.expected[0].size(), std::vector<int>(c.expected.size()));
+        for (std::size_t y = 0; y < c.expected.size(); ++y)
+            for (std::size_t x = 0; x < c.expected[y].size(); ++x)
+                expected[x][y] = c.expected[y][x] == '-' ? -1 : c.expected[y][x] - '0';
+        EXPECT_EQ(map.areas, expected) << c.what;
+    }
 }
 
 // The areas made from the tiles written since the last ones are those a reading of every tile makes,
