@@ -6,6 +6,7 @@
 #include <shared_mutex>
 #include <span>
 
+#include "Kelvane/ecs/StorageLists.h"
 #include "ai/AIHooks.h"
 #include "ai/AILog.h"
 #include "components/Actor.h"
@@ -66,10 +67,10 @@ int AIFieldOfView::update(float)
     // Looking changes nobody's sight but the viewer's own and adds or drops no component, so the
     // views due are found in one walk and cast in its order.
     looking_.clear();
-    const Kelvane::ECStorage<Sight>& sights = manager->getStorage<Sight>();
+    const Kelvane::StorageLists<const Sight> sights(manager->getStorage<Sight>());
     sweepBox_ = {};
     for (int entity : manager->view<ArtificialIntelligence, Name, Position2D, Sight, Actor>()) {
-        const Sight& sight = sights.components[static_cast<std::size_t>(sights.indexOf(entity))];
+        const Sight& sight = sights.of(entity);
         if (!sight.fovDirty)
             continue;
         looking_.push_back(entity);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <iterator>
 
+#include "Kelvane/ecs/StorageLists.h"
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/util/Random.h"
 #include "ai/AILog.h"
@@ -91,10 +92,8 @@ int AIGoalActionPlanner::planTurn()
         return 0;
     const WorldClock& clock = WorldClock::instance();
     // Most creatures have something to do: whether one has is read straight from the list of actors.
-    const Kelvane::ECStorage<Actor>& actors = manager->getStorage<Actor>();
-    const auto busy = [&actors](int entity) {
-        return !actors.components[static_cast<std::size_t>(actors.indexOf(entity))].actionQueue.empty();
-    };
+    const Kelvane::StorageLists<const Actor> actors(manager->getStorage<Actor>());
+    const auto busy = [&actors](int entity) { return !actors.of(entity).actionQueue.empty(); };
     int planning = 0;
     for (int entity : manager->view<Name, Actor, ArtificialIntelligence>())
         planning += busy(entity) ? 0 : 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Kelvane/ecs/StorageLists.h"
 #include "Kelvane/map/PathFinding.h"
 #include "Kelvane/map/TileDirections.h"
 #include "ai/AIHooks.h"
@@ -65,14 +66,14 @@ int AIMovement::update(float)
     const float now = WorldClock::instance().minute;
     // Every creature is looked over on every step and few set out on a step: their queue and step are
     // read straight from the lists, taken once here.
-    Kelvane::ECStorage<Actor>& actors = manager->getStorage<Actor>();
-    Kelvane::ECStorage<Moveable>& moveables = manager->getStorage<Moveable>();
+    const Kelvane::StorageLists actors(manager->getStorage<Actor>());
+    const Kelvane::StorageLists moveables(manager->getStorage<Moveable>());
     for (int entity : manager->view<Actor, Moveable, Position2D, Name, Sight, ArtificialIntelligence>()) {
-        Actor& actor = actors.components[static_cast<std::size_t>(actors.indexOf(entity))];
+        Actor& actor = actors.of(entity);
         const bool walking =
             !actor.actionQueue.empty() && (actor.actionQueue.front().type == ActionType::Moving ||
                                            actor.actionQueue.front().type == ActionType::Fleeing);
-        Moveable& moveable = moveables.components[static_cast<std::size_t>(moveables.indexOf(entity))];
+        Moveable& moveable = moveables.of(entity);
         // A step belongs to the walk in front. One cleared or put behind something else leaves its step
         // here, and what comes first may carry the creature off (a recoil, a side step): the next walk
         // would take that step from the wrong tile. The walk sets out afresh when it is in front again.

@@ -121,6 +121,7 @@ void Manager::destroyContents()
     storages.clear();
     storageById.fill(nullptr);
     pagesById.fill(nullptr);
+    componentsById.fill(nullptr);
     // Nothing is loose once the storages are gone.
     entities = EntityTable{};
 }

@@ -76,9 +76,11 @@ class Manager
             throwTypeTaken(componentTypeId<T>);
         storages[id] = std::make_unique<ECStorage<T>>();
         storages[id]->keepEntriesIn(entities, componentTypeId<T>);
-        storageById[id] = storages[id].get();
-        pagesById[id] = &storages[id]->sparse;
-        return static_cast<ECStorage<T>&>(*storages[id]);
+        auto& storage = static_cast<ECStorage<T>&>(*storages[id]);
+        storageById[id] = &storage;
+        pagesById[id] = &storage.sparse;
+        componentsById[id] = &storage.components;
+        return storage;
     }
 
     // std::out_of_range when T has no storage (as between reset and registration).
@@ -168,8 +170,9 @@ class Manager
         constexpr auto id = static_cast<std::size_t>(componentTypeId<T>);
         const std::vector<EntitySparseSet::Page>& pages = *pagesById[id];
         assert(EntitySparseSet::containsIn(pages, entity));
-        return storageOf<T>(*storageById[id])
-            .components[static_cast<std::size_t>(EntitySparseSet::indexIn(pages, entity))];
+        // Registration put T's list at T's id, so the untyped pointer is one to a BlockList<T>.
+        return (*static_cast<BlockList<T>*>(componentsById[id]))
+            [static_cast<std::size_t>(EntitySparseSet::indexIn(pages, entity))];
     }
 
     // std::out_of_range for an id with no storage (0, negative, beyond the list or never registered).
@@ -200,6 +203,11 @@ class Manager
     std::array<EntitySparseSet*, kMaxComponentTypeId + 1> storageById{};
     // Their page tables, for the presence tests (EntitySparseSet::containsIn).
     std::array<const std::vector<EntitySparseSet::Page>*, kMaxComponentTypeId + 1> pagesById{};
+    // Their component lists (the BlockList<T> of the storage at T's id), for the lookups: the cast
+    // from the storage to its type was each lookup's one test of a dynamic type in the checked build,
+    // and a cache of a hundred and twenty-eight entries that some three hundred pairs of types share
+    // kept missing it.
+    std::array<void*, kMaxComponentTypeId + 1> componentsById{};
 };
 
 } // namespace Kelvane

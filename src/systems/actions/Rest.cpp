@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "Kelvane/ecs/StorageLists.h"
 #include "Kelvane/log/Logger.h"
 #include "components/ActionNames.h"
 #include "components/Actor.h"
@@ -119,16 +120,16 @@ int Rest::update(float elapsedMs)
     WorldClock& clock = WorldClock::instance();
     // Every actor is looked over on every step and few rest: their parts are read straight from the
     // lists, taken once here.
-    Kelvane::ECStorage<Stamina>& staminas = manager->getStorage<Stamina>();
-    Kelvane::ECStorage<Actor>& actors = manager->getStorage<Actor>();
+    const Kelvane::StorageLists staminas(manager->getStorage<Stamina>());
+    const Kelvane::StorageLists actors(manager->getStorage<Actor>());
     for (const int entity : manager->view<Health, Stamina, Name, Actor>()) {
         if (entity == player && manager->has<Player>(player) &&
             manager->getComponent<Player>(player).state == PlayerState::DeathMessage)
             continue;
-        Stamina& stamina = staminas.components[static_cast<std::size_t>(staminas.indexOf(entity))];
+        Stamina& stamina = staminas.of(entity);
         if (entity == player || manager->has<Party>(entity))
             smoothShownStamina(stamina, elapsedMs);
-        Actor& actor = actors.components[static_cast<std::size_t>(actors.indexOf(entity))];
+        Actor& actor = actors.of(entity);
         if (actor.actionQueue.empty())
             continue;
         const int type = actor.actionQueue.front().type;

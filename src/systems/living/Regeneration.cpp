@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Kelvane/ecs/StorageLists.h"
 #include "components/Actor.h"
 #include "components/ExperienceGainer.h"
 #include "components/Health.h"
@@ -67,13 +68,13 @@ void Regeneration::regainHealth(float stepMs)
     const float now = WorldClock::instance().minute;
     // Mending reads the statistics and adds or drops no component, so every body of the list is taken
     // in place, by its place, on every step.
-    Kelvane::ECStorage<Health>& bodies = manager->getStorage<Health>();
-    const Kelvane::EntitySparseSet& actors = manager->getStorage<Actor>();
-    for (std::size_t n = bodies.direct.size(); n > 0; --n) {
-        const int entity = bodies.direct[n - 1];
+    const Kelvane::StorageLists bodies(manager->getStorage<Health>());
+    const Kelvane::StorageLists<const Actor> actors(manager->getStorage<Actor>());
+    for (std::size_t n = bodies.direct().size(); n > 0; --n) {
+        const int entity = bodies.direct()[n - 1];
         if (!actors.contains(entity))
             continue;
-        Health& health = bodies.components[n - 1];
+        Health& health = bodies.components()[n - 1];
         health.previousCurrent = easeTowards(health.previousCurrent, health.current, health.maximum, stepMs);
         if (health.current >= health.maximum) {
             health.lastRegeneration = now;
@@ -107,10 +108,10 @@ void Regeneration::regainHealth(float stepMs)
 void Regeneration::recoverStamina()
 {
     const float now = WorldClock::instance().minute;
-    Kelvane::ECStorage<Stamina>& bodies = manager->getStorage<Stamina>();
-    for (std::size_t n = bodies.direct.size(); n > 0; --n) {
-        const int entity = bodies.direct[n - 1];
-        Stamina& stamina = bodies.components[n - 1];
+    const Kelvane::StorageLists bodies(manager->getStorage<Stamina>());
+    for (std::size_t n = bodies.direct().size(); n > 0; --n) {
+        const int entity = bodies.direct()[n - 1];
+        Stamina& stamina = bodies.components()[n - 1];
         if (stamina.fatigue >= stamina.stamina) {
             stamina.lastRegeneration = now;
             continue;

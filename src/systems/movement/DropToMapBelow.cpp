@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Kelvane/ecs/StorageLists.h"
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/map/TileDirections.h"
 #include "components/Actor.h"
@@ -50,10 +51,8 @@ int DropToMapBelow::update(float)
     if (manager->getComponent<Player>(player).lastFallCheck >= now)
         return 1;
     // Every entity of both walks has a position: it is read straight from the list, unchecked.
-    const Kelvane::ECStorage<Position2D>& positions = manager->getStorage<Position2D>();
-    const auto at = [&positions](int entity) {
-        return positions.components[static_cast<std::size_t>(positions.indexOf(entity))].grid();
-    };
+    const Kelvane::StorageLists<const Position2D> positions(manager->getStorage<Position2D>());
+    const auto at = [&positions](int entity) { return positions.of(entity).grid(); };
     for (int entity : manager->view<Actor, Position2D>())
         checkFall(entity, at(entity));
     for (int entity : manager->view<Item, Position2D>())

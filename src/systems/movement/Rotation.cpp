@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Kelvane/ecs/StorageLists.h"
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/map/TileDirections.h"
 #include "components/AbilityUser.h"
@@ -27,16 +28,6 @@ int ringIndexOf(const glm::ivec2& facing)
 {
     const auto& ring = TileDirections::eight2D;
     return static_cast<int>(std::find(ring.begin(), ring.end(), facing) - ring.begin());
-}
-
-template <typename T> T& componentIn(Kelvane::ECStorage<T>& list, int entity)
-{
-    return list.components[static_cast<std::size_t>(list.indexOf(entity))];
-}
-
-template <typename T> const T& componentIn(const Kelvane::ECStorage<T>& list, int entity)
-{
-    return list.components[static_cast<std::size_t>(list.indexOf(entity))];
 }
 
 int signOf(int value)
@@ -103,16 +94,16 @@ int Rotation::update(float elapsedMs)
     const int player = playerEntityId;
     // Every actor is looked over on every step, and most only stand: the lists are taken once here
     // and each actor's parts read straight from them.
-    const Kelvane::ECStorage<AbilityUser>& users = manager->getStorage<AbilityUser>();
-    Kelvane::ECStorage<Sight>& sights = manager->getStorage<Sight>();
-    Kelvane::ECStorage<Actor>& actors = manager->getStorage<Actor>();
-    const Kelvane::ECStorage<Position2D>& positions = manager->getStorage<Position2D>();
-    const Kelvane::ECStorage<Moveable>& moveables = manager->getStorage<Moveable>();
+    const Kelvane::StorageLists<const AbilityUser> users(manager->getStorage<AbilityUser>());
+    const Kelvane::StorageLists sights(manager->getStorage<Sight>());
+    const Kelvane::StorageLists actors(manager->getStorage<Actor>());
+    const Kelvane::StorageLists<const Position2D> positions(manager->getStorage<Position2D>());
+    const Kelvane::StorageLists<const Moveable> moveables(manager->getStorage<Moveable>());
     for (int entity : manager->view<Actor, Sight, Position2D>()) {
-        if (users.contains(entity) && componentIn(users, entity).inUse())
+        if (users.contains(entity) && users.of(entity).inUse())
             continue;
-        Sight& sight = componentIn(sights, entity);
-        Actor& actor = componentIn(actors, entity);
+        Sight& sight = sights.of(entity);
+        Actor& actor = actors.of(entity);
         if (sight.keepFacing) {
             // Kept for the keyed step at the front of the queue. A step cleared away before it was made (a
             // blow knocks the player off balance and empties the queue) is given up here, or every turn
@@ -123,10 +114,10 @@ int Rotation::update(float elapsedMs)
             if (moveables.contains(entity))
                 manager->getComponent<Moveable>(entity).setGrid(Kelvane::noPosition);
         }
-        const Kelvane::GridPosition own = componentIn(positions, entity).grid();
+        const Kelvane::GridPosition own = positions.of(entity).grid();
         const bool moves = moveables.contains(entity);
         if (!mayTurn(actor, sight, entity == player)) {
-            if (moves && componentIn(moveables, entity).grid() == own)
+            if (moves && moveables.of(entity).grid() == own)
                 stopMove(entity);
             continue;
         }

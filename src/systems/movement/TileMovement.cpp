@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "Kelvane/ecs/StorageLists.h"
 #include "Kelvane/log/Logger.h"
 #include "Kelvane/map/PathFinding.h"
 #include "components/AbilityUser.h"
@@ -104,10 +105,9 @@ int TileMovement::update(float elapsedMs)
         return 1;
     // Most actors stand, work or rest: their queue is read straight from the list, and only walkers
     // and travellers go on to the movement rules.
-    const Kelvane::ECStorage<Actor>& actors = manager->getStorage<Actor>();
+    const Kelvane::StorageLists<const Actor> actors(manager->getStorage<Actor>());
     for (int actor : manager->view<Actor, Moveable, Sight, Position2D>()) {
-        const std::deque<Action>& queue =
-            actors.components[static_cast<std::size_t>(actors.indexOf(actor))].actionQueue;
+        const std::deque<Action>& queue = actors.of(actor).actionQueue;
         if (queue.empty() ||
             !(queue.front().type == ActionType::Moving || queue.front().type == ActionType::Fleeing ||
               queue.front().type == ActionType::MapConnectorTravel))
