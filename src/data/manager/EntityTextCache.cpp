@@ -1,8 +1,11 @@
 #include "data/manager/EntityTextCache.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
+#include "components/ArtificialIntelligence.h"
+#include "components/Glyph.h"
 #include "components/Stamina.h"
 #include "data/manager/RegisteredComponents.h"
 
@@ -67,6 +70,26 @@ bool writesSameLine(const Stamina& value, const Stamina& copy)
     unsaved.lastRegeneration = value.lastRegeneration;
     unsaved.previousStamina = value.previousStamina;
     return value == unsaved;
+}
+
+// The line carries the portrait layers alone: not the frames, which come from the definition, nor the
+// animation's place, which moves on between two saves.
+bool writesSameLine(const Glyph& value, const Glyph& copy)
+{
+    return std::equal(value.layers.begin(), value.layers.end(), copy.layers.begin(), copy.layers.end(),
+                      [](const PortraitLayer& a, const PortraitLayer& b) {
+                          return a.partType == b.partType && a.color.r == b.color.r &&
+                                 a.color.g == b.color.g && a.color.b == b.color.b && a.partName == b.partName;
+                      });
+}
+
+// The line carries what the mind noticed, sees and was attacked by; its allies, enemies, behaviours
+// and production come from the definition.
+bool writesSameLine(const ArtificialIntelligence& value, const ArtificialIntelligence& copy)
+{
+    return value.awareness == copy.awareness && value.visible == copy.visible &&
+           value.visibleEnemies == copy.visibleEnemies && value.visibleFriends == copy.visibleFriends &&
+           value.hostile == copy.hostile;
 }
 
 template <class T>

@@ -434,6 +434,24 @@ TEST_F(EntityBlocks, KeptBlocksAreWhatTheWriterWritesAfterEveryChange)
         }
         if (manager.has<Stamina>(entities[round % entities.size()]))
             manager.getComponent<Stamina>(entities[round % entities.size()]).stamina += 1.0f;
+        // Glyphs animate and minds take their allies from the definition, which no line carries; one
+        // portrait's colour and one mind's sight, which the lines do.
+        for (Glyph& glyph : manager.getStorage<Glyph>().components) {
+            ++glyph.frameIndex;
+            glyph.frames.emplace_back();
+        }
+        for (ArtificialIntelligence& mind : manager.getStorage<ArtificialIntelligence>().components)
+            mind.allies.push_back("ally");
+        const int marked = entities[1 + static_cast<std::size_t>(round) % 2];
+        if (manager.has<Glyph>(marked)) {
+            std::vector<PortraitLayer>& layers = manager.getComponent<Glyph>(marked).layers;
+            if (layers.empty())
+                layers.push_back(PortraitLayer{-1, "ears", Kelvane::Color(1, 2, 3, 255), 12});
+            else
+                ++layers.front().color.g;
+        }
+        if (manager.has<ArtificialIntelligence>(marked))
+            manager.getComponent<ArtificialIntelligence>(marked).visible.insert(1000u + static_cast<unsigned>(round));
         if (round == 3) {
             // An entity gone from the world, and one that lost its name, which writes nothing.
             manager.destroyEntity(entities.back());
