@@ -4,6 +4,8 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Kelvane/util/Random.h"
@@ -72,6 +74,27 @@ FertileAges fertileAgesOf(const std::string& raceId)
         return {};
     return {true, *child, *adult};
 }
+
+// The rules of each race met in a run, looked up once. A world has a handful of races and its women
+// come mostly in runs of one, so the last race met is asked first, then the few others in turn.
+class RaceRules
+{
+  public:
+    FertileAges of(const std::string& race)
+    {
+        if (last < met.size() && met[last].first == race)
+            return met[last].second;
+        for (last = 0; last < met.size(); ++last)
+            if (met[last].first == race)
+                return met[last].second;
+        met.emplace_back(race, fertileAgesOf(race));
+        return met.back().second;
+    }
+
+  private:
+    std::vector<std::pair<std::string, FertileAges>> met;
+    std::size_t last = 0;
+};
 
 double ageChance(int age)
 {
@@ -146,8 +169,7 @@ void BirthSimulator::run(int days)
     // written after it, and no woman is met twice.
     WorldReadLock people(manager.mutex);
     const Manager& walked = manager;
-    // The rules of each race met in this run, looked up once.
-    std::map<std::string, FertileAges, std::less<>> ages;
+    RaceRules races;
     std::string line;
     for (const int woman : walked.view<Persona, Humanoid, Relations>()) {
         const Humanoid& body = walked.getComponent<Humanoid>(woman);
@@ -156,14 +178,12 @@ void BirthSimulator::run(int days)
         const Persona& persona = walked.getComponent<Persona>(woman);
         if (persona.dead || year < persona.value4 + yearsBetweenBirths || !walked.has<Member>(woman))
             continue;
-        auto rules = ages.find(body.race);
-        if (rules == ages.end())
-            rules = ages.emplace(body.race, fertileAgesOf(body.race)).first;
-        if (!rules->second.known)
+        const FertileAges rules = races.of(body.race);
+        if (!rules.known)
             continue;
         const int age = year - persona.birthYear;
         const Member& member = walked.getComponent<Member>(woman);
-        if (age < rules->second.child || age > rules->second.adult) {
+        if (age < rules.child || age > rules.adult) {
             if (log->should_log(spdlog::level::info)) {
                 line.assign("Birth from woman ");
                 appendWhole(line, woman);

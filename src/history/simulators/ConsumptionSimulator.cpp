@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <set>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -33,13 +33,26 @@ namespace {
 // The food a family eats is chosen by a shuffle of this file's own.
 Kelvane::ModuleRandom foodChoice;
 
-// The entity database's tables for one run, with the foods that are eaten raw.
+// What a stock entry is to the families: a food, with its nutrition and whether it is eaten raw, a fuel,
+// or both.
+struct StockKind
+{
+    // Above 0 for a food.
+    int nutrition = 0;
+    bool raw = false;
+    bool fuel = false;
+    // A fuel with a burning time and a value.
+    bool burns = false;
+};
+
+// The entity database's tables for one run, with what each food and fuel is to a stock, so that a
+// stock's entry is looked up once, not in each table.
 struct ConsumptionTables
 {
     const NameTable& values;
-    const NameTable& foods;
     const NameTable& fuels;
-    std::set<std::string> rawFoods;
+    // Keyed by the database's own ids, which outlast the run.
+    std::unordered_map<std::string_view, StockKind> kinds;
     // Every family and soldier buys from the same few.
     mutable PriceTraitsCache priceTraits;
 };
@@ -47,13 +60,20 @@ struct ConsumptionTables
 ConsumptionTables consumptionTables()
 {
     const EntityDatabase& database = EntityDatabase::instance();
-    ConsumptionTables tables{
-        database.valueNumbers(), database.foodNumbers(), database.fuelNumbers(), {}, {}};
+    ConsumptionTables tables{database.valueNumbers(), database.fuelNumbers(), {}, {}};
     for (const auto& [food, nutrition] : database.getFoodTable()) {
+        if (nutrition < 1)
+            continue;
         const nlohmann::json* entry = findMember(database.getDefinitionJson(food), "food");
         const nlohmann::json* raw = entry ? findMember(*entry, "raw") : nullptr;
-        if (raw && raw->is_boolean() && raw->get<bool>())
-            tables.rawFoods.insert(food);
+        StockKind& kind = tables.kinds[food];
+        kind.nutrition = nutrition;
+        kind.raw = raw && raw->is_boolean() && raw->get<bool>();
+    }
+    for (const auto& [fuel, burning] : database.getFuelTable()) {
+        StockKind& kind = tables.kinds[fuel];
+        kind.fuel = true;
+        kind.burns = burning > 0 && tables.values.contains(fuel);
     }
     return tables;
 }
@@ -83,10 +103,13 @@ struct StockKinds
         foods.clear();
         fuels.clear();
         for (auto& [name, amount] : settlement.resources) {
-            if (const int* food = tables.foods.find(name); food && *food >= 1)
-                foods.push_back({&name, &amount, tables.rawFoods.count(name) != 0, *food, nullptr});
-            if (const int* fuel = tables.fuels.find(name))
-                fuels.push_back({&name, &amount, *fuel > 0 && tables.values.contains(name), 0, nullptr});
+            const auto kind = tables.kinds.find(name);
+            if (kind == tables.kinds.end())
+                continue;
+            if (kind->second.nutrition >= 1)
+                foods.push_back({&name, &amount, kind->second.raw, kind->second.nutrition, nullptr});
+            if (kind->second.fuel)
+                fuels.push_back({&name, &amount, kind->second.burns, 0, nullptr});
         }
     }
 };

@@ -47,26 +47,33 @@ std::vector<int> FamilyMarriageSimulator::collectGrooms()
     const int player = playerEntityId;
     std::vector<int> candidates;
     const auto view = manager.view<Persona, Relations, Humanoid>();
-    const std::vector<int> people(view.begin(), view.end());
+    std::vector<int> people(view.begin(), view.end());
     // Everyone's records lie apart: asked for a few people ahead, they are at hand when needed.
     constexpr std::size_t lookAhead = 8;
+    // The dead and the children are told by their record alone: their relations are left unread,
+    // and the walk below goes over the rest, in the same order.
+    std::size_t adults = 0;
     for (std::size_t at = 0; at < people.size(); ++at) {
-        if (at + lookAhead < people.size()) {
+        if (at + lookAhead < people.size())
             __builtin_prefetch(&manager.getComponent<Persona>(people[at + lookAhead]));
+        const int entity = people[at];
+        const Persona& persona = manager.getComponent<Persona>(entity);
+        if (!persona.dead && clock.year - persona.birthYear >= marryingAge && entity != player)
+            people[adults++] = entity;
+    }
+    people.resize(adults);
+    for (std::size_t at = 0; at < people.size(); ++at) {
+        if (at + lookAhead < people.size())
             __builtin_prefetch(&manager.getComponent<Relations>(people[at + lookAhead]));
-        }
         if (at + lookAhead / 2 < people.size()) {
             const Relations& later = manager.getComponent<Relations>(people[at + lookAhead / 2]);
             if (!later.relations.empty())
                 __builtin_prefetch(&*later.relations.begin());
         }
         const int entity = people[at];
-        if (entity == player || manager.has<Party>(entity))
+        if (manager.has<Party>(entity))
             continue;
-        const Persona& persona = manager.getComponent<Persona>(entity);
-        const int age = clock.year - persona.birthYear;
-        if (persona.dead || age < marryingAge)
-            continue;
+        const int age = clock.year - manager.getComponent<Persona>(entity).birthYear;
         Relations& relations = manager.getComponent<Relations>(entity);
         const auto spouses = relations.relations.find(RelationKind::spouse);
         if (spouses == relations.relations.end() || spouses->second.empty()) {
