@@ -678,5 +678,8 @@ bool PlayDriver::takesPlayerInput() const
     Manager& manager = Manager::instance();
     if (p == 0 || !manager.entities.contains(p) || !manager.has<Player>(p))
         return false;
+    // While an animation plays out the game holds the presses made meanwhile, and takes them after it.
+    if (game.input.pressesHeld)
+        return false;
     return manager.getComponent<Player>(p).state == PlayerState::Normal && playerIdle();
 }
