@@ -201,30 +201,33 @@ void AIFieldOfView::castHeld(int viewer, ArtificialIntelligence& ai, Actor& acto
         sweep_ = false;
     }
     const TileStrides strides = passTiles_.strides();
-    auto cell = [&](const Kelvane::GridPosition& tile, int x, int y, bool withinRadius, int number) {
+    const PassSightTiles::Held tiles = passTiles_.held();
+    // What every cell reads is held in the closure, out of the reach of lookAt's writes.
+    auto cell = [this, &ai, &actor, viewer, infravision, tiles](int, int j, bool withinRadius, int number) {
         const auto index = static_cast<std::size_t>(number);
-        const std::uint8_t flags = passTiles_.atHeld(tile, index);
-        if (withinRadius && showsTop(x, y, flags, infravision))
-            lookAt(viewer, ai, actor, passTiles_.topEntityAt(index));
+        const std::uint8_t flags = tiles.at(index);
+        // Row 1 lies next to the viewer.
+        if (withinRadius && (flags & PassSightTiles::kTop) != 0 &&
+            (infravision || (flags & PassSightTiles::kBright) != 0 || j == 1))
+            lookAt(viewer, ai, actor, tiles.topEntityAt(index));
         return (flags & PassSightTiles::kBlocks) != 0;
     };
     if (recordAt_ == nullptr) {
         for (const Octant& octant : octants)
-            shadowCast(origin, radius, row, start, end, octant, blind, strides, cell);
+            shadowCastCells(origin, radius, row, start, end, octant, blind, strides, cell);
         return;
     }
     // Held apart from the members, which lookAt writes.
     std::uint32_t* recordAt = recordAt_;
     std::uint32_t* const recordEnd = recordEnd_;
-    auto recordedCell = [&](const Kelvane::GridPosition& tile, int x, int y, bool withinRadius, int number) {
+    auto recordedCell = [&](int dx, int j, bool withinRadius, int number) {
         // A full record is left full, and is not kept.
         if (withinRadius && recordAt != recordEnd)
-            *recordAt++ =
-                static_cast<std::uint32_t>(number) | (std::max(std::abs(x), std::abs(y)) == 1 ? kNextTo : 0u);
-        return cell(tile, x, y, withinRadius, number);
+            *recordAt++ = static_cast<std::uint32_t>(number) | (j == 1 ? kNextTo : 0u);
+        return cell(dx, j, withinRadius, number);
     };
     for (const Octant& octant : octants)
-        shadowCast(origin, radius, row, start, end, octant, blind, strides, recordedCell);
+        shadowCastCells(origin, radius, row, start, end, octant, blind, strides, recordedCell);
     recordAt_ = recordAt;
 }
 

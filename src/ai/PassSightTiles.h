@@ -25,6 +25,9 @@
 
 class PassSightTiles
 {
+    // Not a character type, so that writing one tells the compiler nothing else changed.
+    enum class Stored : std::uint8_t {};
+
   public:
     // The levels the region still holds keep their room, to be cleared when first entered again:
     // most passes see nobody look, and the next would have to find the room afresh.
@@ -140,12 +143,6 @@ class PassSightTiles
 
     // What a view needs of a tile, as flags; a tile off the level blocks, is dark and holds nobody.
     std::uint8_t at(const Kelvane::GridPosition& tile) { return level_.holds(tile) ? read(tile) : kBlocks; }
-    // The same for a tile known to lie on the level, numbered by strides().
-    std::uint8_t atHeld(const Kelvane::GridPosition& tile, std::size_t number)
-    {
-        const auto flags = static_cast<std::uint8_t>(flags_[number]);
-        return flags != 0 ? flags : readAt(tile.x, tile.y, number);
-    }
     // The same for a tile known to lie on the level, by its number alone.
     std::uint8_t atNumber(std::size_t number)
     {
@@ -157,6 +154,28 @@ class PassSightTiles
     }
     // How the pass numbers the tiles of the level entered.
     TileStrides strides() const { return {level_.height(), 1}; }
+    // The tiles of the level entered by number, for a view to hold while it casts: the calls it makes
+    // for what it sees might, for all the compiler knows, move them, and a cell would read this
+    // object's members afresh each time.
+    class Held
+    {
+      public:
+        std::uint8_t at(std::size_t number) const
+        {
+            const auto flags = static_cast<std::uint8_t>(flags_[number]);
+            return flags != 0 ? flags : tiles_->atNumber(number);
+        }
+        int topEntityAt(std::size_t number) const { return tops_[number]; }
+
+      private:
+        friend class PassSightTiles;
+        explicit Held(PassSightTiles& tiles) : tiles_(&tiles), flags_(tiles.flags_), tops_(tiles.tops_) {}
+        PassSightTiles* tiles_;
+        const Stored* flags_;
+        const int* tops_;
+    };
+    // Valid until the next level is entered or pass begun.
+    Held held() { return Held(*this); }
 
     // When and on which reading of the level entered a view was cast.
     struct ViewStamp
@@ -239,8 +258,6 @@ class PassSightTiles
         return layers;
     }
 
-    // Not a character type, so that writing one tells the compiler nothing else changed.
-    enum class Stored : std::uint8_t {};
     struct LevelTiles
     {
         SightLevel level;

@@ -132,41 +132,34 @@ struct DividedSlopes
     RowSlopes::Cell operator()(int dx) const { return RowSlopes::cell(dx, j); }
 };
 
-} // namespace shadow_cast_detail
+// What stays the same through an octant's cast and its recursion, handed down by reference: each
+// level of the recursion then carries its row and slopes alone, and the cast's loops have registers
+// to spare.
+template <typename Cell> struct OctantCast
+{
+    int radius;
+    const int* reach;
+    const RowSlopes::Cell* rows;
+    int numberStep;
+    int rowStep;
+    int originNumber;
+    Octant octant;
+    // Null for a view blind nowhere.
+    const std::vector<glm::ivec3>* blind;
+    Cell& cell;
+};
 
-// `cell(tile, x, y, withinRadius, number)` is called once for every cell met and answers whether the
-// cell blocks; what the cell is for a view, when `withinRadius`, is the caller's. One call per cell lets
-// a caller read what it keeps of a tile once for both questions.
-// A blind offset ends the octant's scan at once: blind offsets are unit steps, so only an octant's
-// first row can meet one.
-template <typename Cell>
-void shadowCast(const Kelvane::GridPosition& origin, int radius, int row, float start, float end,
-                const Octant& octant, const std::vector<glm::ivec3>& blind, const TileStrides& strides,
-                Cell& cell)
+template <typename Cell> void castRows(const OctantCast<Cell>& cast, int row, float start, float end)
 {
     if (start < end)
         return;
     float newStart = 0.0f;
-    const int radiusSquared = radius * radius;
-    const RowSlopes::Cell* const rows = RowSlopes::rows();
-    const int* const reach = RowReach::firsts(radius);
-    // Held apart from the caller's memory, which the cell calls may write: a cell's offset is then the
-    // last one's plus a step.
-    const int xx = octant.xx;
-    const int xy = octant.xy;
-    const int yx = octant.yx;
-    const int yy = octant.yy;
-    const int originX = origin.x;
-    const int originY = origin.y;
-    const int column = strides.column;
-    const int numberStep = xx * column + yx * strides.row;
-    const int originNumber = originX * column + originY * strides.row;
-    const bool anyBlind = !blind.empty();
+    const int radius = cast.radius;
     // What a cell blocks hides only cells of later rows, and row `radius` holds none within the
     // radius: the rows end before it, and the last one leaves out its cells beyond the radius.
     for (int j = row; j < radius; ++j) {
         bool blocked = false;
-        const int firstWithin = reach != nullptr ? reach[j] : -rowWithinRadius(radiusSquared, j);
+        const int firstWithin = cast.reach != nullptr ? cast.reach[j] : -rowWithinRadius(radius * radius, j);
         const int firstCell = j == radius - 1 ? std::max(-j, firstWithin) : -j;
         // Answers false when a blind offset ends the cast.
         auto castRow = [&](auto slopeOf) {
@@ -175,22 +168,23 @@ void shadowCast(const Kelvane::GridPosition& origin, int radius, int row, float 
             // cell, and the start moves only back to the right edge of a cell met before in the row.
             while (dx <= 0 && start < slopeOf(dx).right)
                 ++dx;
-            int x = dx * xx - j * xy;
-            int y = dx * yx - j * yy;
             // The row's cells from the first blind one on are not met.
             int blindCell = 1;
-            if (j == 1 && anyBlind)
-                for (int bx = dx, cx = x, cy = y; bx <= 0 && blindCell == 1; ++bx, cx += xx, cy += yx)
-                    for (const glm::ivec3& offset : blind)
-                        if (offset.x == cx && offset.y == cy && offset.z == 0)
+            if (j == 1 && cast.blind != nullptr) {
+                const Octant& turn = cast.octant;
+                for (int bx = dx; bx <= 0 && blindCell == 1; ++bx)
+                    for (const glm::ivec3& offset : *cast.blind)
+                        if (offset.x == bx * turn.xx - turn.xy && offset.y == bx * turn.yx - turn.yy &&
+                            offset.z == 0)
                             blindCell = bx;
-            int number = originNumber + x * column + y * strides.row;
-            for (; dx < blindCell; ++dx, x += xx, y += yx, number += numberStep) {
+            }
+            const int numberStep = cast.numberStep;
+            int number = cast.originNumber + dx * numberStep - j * cast.rowStep;
+            for (; dx < blindCell; ++dx, number += numberStep) {
                 const float lSlope = slopeOf(dx).left;
                 if (end > lSlope)
                     return true;
-                const Kelvane::GridPosition tile{originX + x, originY + y, origin.z};
-                const bool solid = cell(tile, x, y, dx >= firstWithin, number);
+                const bool solid = cast.cell(dx, j, dx >= firstWithin, number);
                 if (blocked) {
                     if (solid) {
                         newStart = slopeOf(dx).right;
@@ -200,21 +194,62 @@ void shadowCast(const Kelvane::GridPosition& origin, int radius, int row, float 
                     }
                 } else if (solid) {
                     blocked = true;
-                    shadowCast(origin, radius, j + 1, start, lSlope, octant, blind, strides, cell);
+                    castRows(cast, j + 1, start, lSlope);
                     newStart = slopeOf(dx).right;
                 }
             }
             // A blind cell past the end of the row is not met either.
             return dx > 0 || end > slopeOf(dx).left;
         };
-        const bool goesOn = j <= RowSlopes::kRows
-                                ? castRow(shadow_cast_detail::TableSlopes{RowSlopes::row(rows, j)})
-                                : castRow(shadow_cast_detail::DividedSlopes{j});
+        const bool goesOn = j <= RowSlopes::kRows ? castRow(TableSlopes{RowSlopes::row(cast.rows, j)})
+                                                  : castRow(DividedSlopes{j});
         if (!goesOn)
             return;
         if (blocked)
             break;
     }
+}
+
+} // namespace shadow_cast_detail
+
+// `cell(dx, j, withinRadius, number)` is called once for every cell met, the dx-th of row j (j is also
+// its distance from the origin along the further axis), and answers whether the cell blocks; what the
+// cell is for a view, when `withinRadius`, is the caller's. One call per cell lets a caller read what it
+// keeps of a tile once for both questions; a caller that needs no tile nor offset keeps the loop to the
+// number alone.
+// A blind offset ends the octant's scan at once: blind offsets are unit steps, so only an octant's
+// first row can meet one.
+template <typename Cell>
+void shadowCastCells(const Kelvane::GridPosition& origin, int radius, int row, float start, float end,
+                     const Octant& octant, const std::vector<glm::ivec3>& blind, const TileStrides& strides,
+                     Cell& cell)
+{
+    const shadow_cast_detail::OctantCast<Cell> cast{radius,
+                                                    RowReach::firsts(radius),
+                                                    RowSlopes::rows(),
+                                                    octant.xx * strides.column + octant.yx * strides.row,
+                                                    octant.xy * strides.column + octant.yy * strides.row,
+                                                    origin.x * strides.column + origin.y * strides.row,
+                                                    octant,
+                                                    blind.empty() ? nullptr : &blind,
+                                                    cell};
+    shadow_cast_detail::castRows(cast, row, start, end);
+}
+
+// The same for a caller that wants each cell's tile and its offset from the origin:
+// `cell(tile, x, y, withinRadius, number)`.
+template <typename Cell>
+void shadowCast(const Kelvane::GridPosition& origin, int radius, int row, float start, float end,
+                const Octant& octant, const std::vector<glm::ivec3>& blind, const TileStrides& strides,
+                Cell& cell)
+{
+    // Copies, apart from the caller's memory, which the cell calls may write.
+    auto placed = [&cell, turn = octant, from = origin](int dx, int j, bool withinRadius, int number) {
+        const int x = dx * turn.xx - j * turn.xy;
+        const int y = dx * turn.yx - j * turn.yy;
+        return cell(Kelvane::GridPosition{from.x + x, from.y + y, from.z}, x, y, withinRadius, number);
+    };
+    shadowCastCells(origin, radius, row, start, end, octant, blind, strides, placed);
 }
 
 // The same for a caller that numbers no tiles: `cell(tile, x, y, withinRadius)`.

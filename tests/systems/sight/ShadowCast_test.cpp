@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <random>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,41 @@ TEST(ShadowCastTest, CellsCarryTheirTilesNumbersAndRadiusTest)
         EXPECT_TRUE(blockedOnce);
         EXPECT_GT(cells, kRadius * kRadius / 4);
     }
+}
+
+// The cast by numbers alone meets the cells the tile cast meets, in its order, and its row is the
+// cell's distance from the origin along the further axis, so row 1 is what lies next to the viewer.
+TEST(ShadowCastTest, NumberedCellsAreTheTileCastsWithTheirRows)
+{
+    std::mt19937 random(3);
+    const Kelvane::GridPosition origin{30, 30, 0};
+    const TileStrides strides{61, 1};
+    const std::vector<glm::ivec3> behind{{-1, 0, 0}, {-1, 1, 0}, {-1, -1, 0}};
+    for (int radius : {1, 2, 8, 13})
+        for (const std::vector<glm::ivec3>& blind : {std::vector<glm::ivec3>{}, behind}) {
+            std::set<int> walls;
+            for (int i = 0; i < 40; ++i) {
+                const int x = origin.x - 14 + static_cast<int>(random() % 29);
+                const int y = origin.y - 14 + static_cast<int>(random() % 29);
+                walls.insert(x * strides.column + y * strides.row);
+            }
+            for (const Octant& octant : kOctants) {
+                std::vector<std::tuple<int, int, bool>> byTile;
+                auto tileCell = [&](const Kelvane::GridPosition&, int x, int y, bool withinRadius,
+                                    int number) {
+                    byTile.emplace_back(number, std::max(std::abs(x), std::abs(y)), withinRadius);
+                    return walls.count(number) != 0;
+                };
+                shadowCast(origin, radius, 1, 1.0f, 0.0f, octant, blind, strides, tileCell);
+                std::vector<std::tuple<int, int, bool>> byNumber;
+                auto numberCell = [&](int, int j, bool withinRadius, int number) {
+                    byNumber.emplace_back(number, j, withinRadius);
+                    return walls.count(number) != 0;
+                };
+                shadowCastCells(origin, radius, 1, 1.0f, 0.0f, octant, blind, strides, numberCell);
+                EXPECT_EQ(byNumber, byTile) << "radius " << radius << ", blind " << blind.size();
+            }
+        }
 }
 
 // The cast as first written: every row up to the radius, every cell of each, slopes by division.
