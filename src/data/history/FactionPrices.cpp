@@ -79,13 +79,20 @@ std::int64_t Faction::priceOf(std::int64_t unitPrice, std::int64_t amount, const
 std::int64_t priceAtStock(const Faction& settlement, std::int64_t unitPrice, std::int64_t amount,
                           const int* demanded, const double* held, double markup, const PriceTraits& traits)
 {
+    if (traits.atValue)
+        return unitPrice * amount;
+    return priceAtStock(std::as_const(FactionRegistry::instance()).getSettlementStatistics(settlement.id),
+                        unitPrice, amount, demanded, held, markup, traits);
+}
+
+std::int64_t priceAtStock(const FactionStatistics& statistics, std::int64_t unitPrice, std::int64_t amount,
+                          const int* demanded, const double* held, double markup, const PriceTraits& traits)
+{
     const std::int64_t total = unitPrice * amount;
     if (traits.atValue)
         return total;
     const double demand = demanded && *demanded > 0 ? *demanded : 1.0;
     const double stock = held && *held >= 1.0 ? std::floor(*held) : 0.0;
-    const FactionStatistics& statistics =
-        std::as_const(FactionRegistry::instance()).getSettlementStatistics(settlement.id);
     if (static_cast<std::int64_t>(statistics.availableFood) < std::int64_t{statistics.population} * 100 &&
         traits.food)
         markup += 0.5;

@@ -101,12 +101,77 @@ struct EntryStock
     std::vector<NamedInput> inputs;
 };
 
+// The family's and the settlement's stock entries of each product, found once a run: every building of
+// a family and every family of a settlement that makes a product looked both up again by id. Nothing in
+// a run removes an entry, so one found stays where it is.
+class ProductIndex
+{
+  public:
+    struct Entries
+    {
+        double* family;
+        const double* settlement;
+        int nutrition;
+    };
+
+    // The entries are added (empty) where the stock lacks them, as a worker's products would add them.
+    Entries of(const std::string& product, Faction& family, Faction& settlement, const NameTable& foods);
+
+  private:
+    struct Known
+    {
+        std::size_t slot;
+        // What a unit feeds, 0 for no food.
+        int nutrition;
+        // The entry of the family that made it last: a family's buildings come one after another.
+        const Faction* family = nullptr;
+        double* familyEntry = nullptr;
+    };
+    struct Hash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+    };
+
+    std::unordered_map<std::string, Known, Hash, std::equal_to<>> known_;
+    // Each settlement's entries by slot; the settlement asked last is kept at hand.
+    std::unordered_map<const Faction*, std::vector<double*>> settlements_;
+    const Faction* lastSettlement_ = nullptr;
+    std::vector<double*>* lastEntries_ = nullptr;
+};
+
+ProductIndex::Entries ProductIndex::of(const std::string& product, Faction& family, Faction& settlement,
+                                       const NameTable& foods)
+{
+    auto found = known_.find(std::string_view(product));
+    if (found == known_.end()) {
+        const int* food = foods.find(product);
+        found = known_.emplace(product, Known{known_.size(), food ? *food : 0}).first;
+    }
+    Known& known = found->second;
+    if (known.family != &family) {
+        known.familyEntry = &family.resources.try_emplace(product, 0.0).first->second;
+        known.family = &family;
+    }
+    if (lastSettlement_ != &settlement) {
+        lastEntries_ = &settlements_[&settlement];
+        lastSettlement_ = &settlement;
+    }
+    if (lastEntries_->size() <= known.slot)
+        lastEntries_->resize(known_.size(), nullptr);
+    double*& held = (*lastEntries_)[known.slot];
+    if (!held)
+        held = &settlement.resources.try_emplace(product, 0.0).first->second;
+    return {known.familyEntry, held, known.nutrition};
+}
+
 } // namespace production
 
 namespace {
 
 using production::EntryStock;
 using production::NamedInput;
+using production::ProductIndex;
 using production::ProductStock;
 
 template <class Value>
@@ -141,7 +206,7 @@ Value& madeEntryOf(std::map<std::string, Value>& entries, const std::string& id,
 // buildings before gave them.
 void fillEntryStocks(std::vector<EntryStock>& entries, const BuildingDefinition& building, Faction& family,
                      Faction& settlement, int days, const NamedCountList& nature, const NameTable& foods,
-                     ResourceTypes& types)
+                     ResourceTypes& types, ProductIndex& products)
 {
     if (entries.size() < building.productions.size())
         entries.resize(building.productions.size());
@@ -155,13 +220,10 @@ void fillEntryStocks(std::vector<EntryStock>& entries, const BuildingDefinition&
         if (entry.inputs.empty())
             stock.gatheringDays = productionDays(days, settlement, entry, nature, types);
         for (const ProductOutput& product : entry.products) {
-            ProductStock& made = stock.products.emplace_back();
-            made.familyStock = &family.resources.try_emplace(product.id, 0.0).first->second;
-            const double* held = &settlement.resources.try_emplace(product.id, 0.0).first->second;
+            const ProductIndex::Entries found = products.of(product.id, family, settlement, foods);
+            stock.products.push_back({found.family, found.nutrition});
             if (!stock.settlementStock)
-                stock.settlementStock = held;
-            if (const int* food = foods.find(product.id))
-                made.nutrition = *food;
+                stock.settlementStock = found.settlement;
         }
     }
 }
@@ -249,8 +311,9 @@ ResourceTypes::Typed& readTypedInput(ResourceTypes::Typed& typed, Faction& settl
 // The price (hundredths) of one day's inputs at the settlement; lowers `units` to the days `wealth`
 // pays for. An input whose resource has no value is left out, told once in "errors.log".
 std::int64_t dailyInputCost(const NameTable& values, const NameTable& foods, Faction& settlement,
-                            const ProductionEntry& entry, std::vector<NamedInput>& named, std::int64_t wealth,
-                            int& units, ResourceTypes& types, PriceTraitsCache& prices)
+                            const FactionStatistics& statistics, const ProductionEntry& entry,
+                            std::vector<NamedInput>& named, std::int64_t wealth, int& units,
+                            ResourceTypes& types, PriceTraitsCache& prices)
 {
     std::int64_t total = 0;
     for (std::size_t index = 0; index < entry.inputs.size(); ++index) {
@@ -272,7 +335,7 @@ std::int64_t dailyInputCost(const NameTable& values, const NameTable& foods, Fac
             if (!read.value)
                 reportUnvalued(*read.name);
             else
-                total += priceAtStock(settlement, *read.value, input.amount,
+                total += priceAtStock(statistics, *read.value, input.amount,
                                       entryOf(settlement.consumed, *read.name, typed->demand), read.amount, 1.1,
                                       *read.traits);
             continue;
@@ -289,7 +352,7 @@ std::int64_t dailyInputCost(const NameTable& values, const NameTable& foods, Fac
             reportUnvalued(input.id);
             continue;
         }
-        total += priceAtStock(settlement, *known.value, input.amount,
+        total += priceAtStock(statistics, *known.value, input.amount,
                               entryOf(settlement.consumed, input.id, known.demand, known.demandMissedAt),
                               entryOf(settlement.resources, input.id, known.stock, known.stockMissedAt), 1.1,
                               *known.traits);
@@ -352,6 +415,8 @@ void BuildingProductionSimulator::run(int days)
     WorldWriteLock factionGuard(factions.lock);
     ResourceTypes types;
     prices = {};
+    products = std::make_unique<ProductIndex>();
+    namedFamily = nullptr;
     const auto log = settlementsLog();
     for (auto& [id, statistics] : factions.settlementStatistics) {
         statistics.recentValues.push_back(0);
@@ -359,6 +424,11 @@ void BuildingProductionSimulator::run(int days)
             statistics.recentValues.erase(statistics.recentValues.begin(),
                                           statistics.recentValues.end() - recentValuesKept);
     }
+    // Making things only reads the buildings and touches no entity: the entity registry is taken only
+    // when an idle worker moves, so the people's simulators need not wait for the whole production. The
+    // faction lock stays, so the families' buildings stay as they are; each record is found afresh.
+    // The reading locks are taken once for the buildings up to the next move, whatever family's.
+    std::optional<WorldLockSet> reading;
     for (auto& [id, family] : factions.families) {
         if (!isActiveFamily(factions, family))
             continue;
@@ -366,21 +436,24 @@ void BuildingProductionSimulator::run(int days)
         const auto statistics = factions.settlementStatistics.find(family.parentId);
         if (settlement == factions.settlements.end() || statistics == factions.settlementStatistics.end())
             continue;
-        produceForFamily(days, family, settlement->second, statistics->second, types, *log);
+        produceForFamily(days, family, settlement->second, statistics->second, types, *log, reading);
     }
+}
+
+const std::string& BuildingProductionSimulator::familyNameOf(const Faction& family)
+{
+    if (namedFamily != &family) {
+        familyName = loggedName(family.name);
+        namedFamily = &family;
+    }
+    return familyName;
 }
 
 void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Faction& settlement,
                                                    FactionStatistics& statistics, ResourceTypes& types,
-                                                   spdlog::logger& log)
+                                                   spdlog::logger& log, std::optional<WorldLockSet>& reading)
 {
     BuildingRegistry& buildings = BuildingRegistry::instance();
-    const std::string familyName = loggedName(family.name);
-    // Making things only reads the buildings and touches no entity: the entity registry is taken only
-    // when an idle worker moves, so the people's simulators need not wait for the whole production. The
-    // faction lock stays, so the family's buildings stay as they are; each record is found afresh.
-    // The reading locks are taken once for the buildings up to the next move.
-    std::optional<WorldLockSet> reading;
     for (const unsigned buildingId : family.buildings) {
         std::vector<unsigned> idle;
         if (!reading)
@@ -389,21 +462,30 @@ void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Fa
         const BuildingDefinition* building = ownedBuildingRecord(buildingId, "family", family.id);
         if (!building)
             continue;
-        idle = produceInBuilding(days, *building, familyName, family, settlement, statistics, types, log);
+        idle = produceInBuilding(days, *building, family, settlement, statistics, types, log);
         if (idle.empty())
             continue;
         reading.reset();
         WorldLockSet locks{{manager.mutex, LockMode::Exclusive},
                            {regionListLock(), LockMode::Shared},
                            {buildings.lock, LockMode::Exclusive}};
+        const auto current = buildings.buildings.find(buildingId);
+        if (current == buildings.buildings.end())
+            continue;
+        // The family's records, found once for all the building's idle workers: none goes while the lock
+        // is held, and every worker looked each up again.
+        familyBuildings.clear();
+        for (const unsigned id : family.buildings)
+            if (BuildingDefinition* other = ownedBuildingRecord(id, "family", family.id))
+                familyBuildings.emplace_back(id, other);
         for (const unsigned worker : idle)
-            reassignIdleWorker(family, buildingId, worker, settlement, days, locks);
+            reassignIdleWorker(family, current->second, worker, settlement, days, locks);
     }
 }
 
 std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
-    int days, const BuildingDefinition& building, const std::string& familyName, Faction& family,
-    Faction& settlement, FactionStatistics& statistics, ResourceTypes& types, spdlog::logger& log)
+    int days, const BuildingDefinition& building, Faction& family, Faction& settlement,
+    FactionStatistics& statistics, ResourceTypes& types, spdlog::logger& log)
 {
     const EntityDatabase& database = EntityDatabase::instance();
     const NameTable& values = database.valueNumbers();
@@ -415,7 +497,7 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
             appendLoggedName(line, building.name);
             line += " of family [";
             appendWhole(line, family.id);
-            (line += "] ").append(familyName).append(" has no workers. Nothing produced");
+            (line += "] ").append(familyNameOf(family)).append(" has no workers. Nothing produced");
             writeLine(log, spdlog::level::info, line);
         }
         return idle;
@@ -423,7 +505,7 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
     const NamedCountList& nature = regionNature(settlement.region);
     // Every product has its stock entries, empty ones added once for all workers: no entry's days
     // change by them.
-    fillEntryStocks(entries, building, family, settlement, days, nature, foods, types);
+    fillEntryStocks(entries, building, family, settlement, days, nature, foods, types, *products);
     std::vector<EntryStock>& stocks = entries;
     // The building and family as every line of its workers names them, written once.
     where.clear();
@@ -433,7 +515,7 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
             appendLoggedName(where, building.name);
             where += " for family [";
             appendWhole(where, family.id);
-            (where += "] ").append(familyName);
+            (where += "] ").append(familyNameOf(family));
         }
         return where;
     };
@@ -482,8 +564,8 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
         const ProductionEntry& entry = building.productions[*scarcest];
         int units = candidateDays[static_cast<std::size_t>(scarcest - candidates.begin())];
         std::vector<NamedInput>& named = stocks[*scarcest].inputs;
-        const std::int64_t cost =
-            dailyInputCost(values, foods, settlement, entry, named, family.wealth, units, types, prices);
+        const std::int64_t cost = dailyInputCost(values, foods, settlement, statistics, entry, named,
+                                                 family.wealth, units, types, prices);
         const std::int64_t price = std::int64_t{units} * cost / 100;
         if (family.wealth < 0 || family.wealth < price) {
             if (log.should_log(spdlog::level::warn))
@@ -519,19 +601,16 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
     return idle;
 }
 
-void BuildingProductionSimulator::reassignIdleWorker(const Faction& family, unsigned building,
+void BuildingProductionSimulator::reassignIdleWorker(const Faction& family, BuildingDefinition& current,
                                                      unsigned worker, const Faction& settlement, int days,
                                                      WorldLockSet& locks)
 {
-    BuildingRegistry& buildings = BuildingRegistry::instance();
     const FactionRegistry& factions = FactionRegistry::instance();
-    const auto current = buildings.buildings.find(building);
     // The player chooses its own work.
-    if (current == buildings.buildings.end() || static_cast<int>(worker) == playerEntityId)
+    if (static_cast<int>(worker) == playerEntityId)
         return;
-    for (const unsigned id : family.buildings) {
-        BuildingDefinition* other = ownedBuildingRecord(id, "family", family.id);
-        if (!other || other->id == current->second.id || other->productions.empty() ||
+    for (const auto& [id, other] : familyBuildings) {
+        if (other->id == current.id || other->productions.empty() ||
             static_cast<int>(other->workerIds.size()) >= other->workers[1])
             continue;
         const bool wanted = std::any_of(
@@ -545,10 +624,9 @@ void BuildingProductionSimulator::reassignIdleWorker(const Faction& family, unsi
             continue;
         const int entity = static_cast<int>(worker);
         if (entity != 0 && manager.has<Name>(entity) && manager.has<Member>(entity))
-            manager.moveEntityToBuilding(entity, settlement, family.id, current->second, *other, id, days,
-                                         locks);
+            manager.moveEntityToBuilding(entity, settlement, family.id, current, *other, id, days, locks);
         else
-            current->second.workerIds.erase(worker);
+            current.workerIds.erase(worker);
         return;
     }
 }

@@ -9,8 +9,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <spdlog/logger.h>
@@ -23,6 +26,7 @@
 
 namespace production {
 struct EntryStock;
+class ProductIndex;
 }
 
 struct FactionStatistics;
@@ -82,19 +86,26 @@ class BuildingProductionSimulator : public SimulatorInterface
     void run(int days) override;
 
   private:
+    // `reading` holds the reading locks from one family's buildings to the next, up to a worker's move.
     void produceForFamily(int days, Faction& family, Faction& settlement, FactionStatistics& statistics,
-                          ResourceTypes& types, spdlog::logger& log);
+                          ResourceTypes& types, spdlog::logger& log, std::optional<WorldLockSet>& reading);
     // What the building's workers make; the workers who found nothing to make and may go elsewhere.
-    std::vector<unsigned> produceInBuilding(int days, const BuildingDefinition& building,
-                                            const std::string& familyName, Faction& family,
+    std::vector<unsigned> produceInBuilding(int days, const BuildingDefinition& building, Faction& family,
                                             Faction& settlement, FactionStatistics& statistics,
                                             ResourceTypes& types, spdlog::logger& log);
-    void reassignIdleWorker(const Faction& family, unsigned building, unsigned worker,
+    // The family's name as its lines give it, put together at the first line that needs it.
+    const std::string& familyNameOf(const Faction& family);
+    // Moves the worker to the first of `familyBuildings` that has room and makes what the settlement
+    // wants.
+    void reassignIdleWorker(const Faction& family, BuildingDefinition& current, unsigned worker,
                             const Faction& settlement, int days, WorldLockSet& locks);
 
     Manager& manager;
     // Made afresh for each run, as the resource types are.
     PriceTraitsCache prices;
+    std::unique_ptr<production::ProductIndex> products;
+    const Faction* namedFamily = nullptr;
+    std::string familyName;
     // Kept from building to building: a run goes through every building of every family, and its lists
     // and lines were made afresh for each.
     std::string line;
@@ -103,4 +114,6 @@ class BuildingProductionSimulator : public SimulatorInterface
     std::vector<int> candidateDays;
     // What each production of the building in hand finds in the stocks, by production.
     std::vector<production::EntryStock> entries;
+    // The records of the family's buildings, by id, while its idle workers look for work.
+    std::vector<std::pair<unsigned, BuildingDefinition*>> familyBuildings;
 };

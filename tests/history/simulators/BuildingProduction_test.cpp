@@ -339,6 +339,43 @@ TEST_F(BuildingProduction, EachBuildingWorksFromItsOwnSettlementsStock)
     EXPECT_DOUBLE_EQ(held(settlementRecord(east), "oats"), 100.0);
 }
 
+// A run finds each product's stock entries once for every building that makes it: each family keeps
+// what it makes, each settlement's own stock says what is scarce, and a stock replaced between two runs
+// of one simulator is read as it is now.
+TEST_F(BuildingProduction, EveryFamilyAndSettlementHasItsOwnEntryOfAProduct)
+{
+    nature(1, {"berry", "grain"});
+    nature(2, {"berry", "grain"});
+    const int north = settlement(1);
+    const int south = settlement(2);
+    // Families run by id, so the settlements take turns.
+    const int first = family(north);
+    const int second = family(south);
+    const int third = family(north);
+    const std::vector<ProductionEntry> farm{gathering({"berry"}), gathering({"grain"})};
+    producer(first, "farm", 1, {person(first, 1, 30)}, farm);
+    producer(first, "field", 1, {person(first, 2, 30)}, {gathering({"grain"})});
+    producer(second, "farm", 1, {person(second, 1, 30)}, farm);
+    producer(third, "farm", 1, {person(third, 1, 30)}, farm);
+    stock(north, {{"berry", 50.0}});
+    stock(south, {{"grain", 50.0}});
+    BuildingProductionSimulator simulator;
+    simulator.run(3);
+
+    EXPECT_DOUBLE_EQ(held(familyRecord(first), "grain"), 6.0) << "its farm's and its field's";
+    EXPECT_DOUBLE_EQ(held(familyRecord(first), "berry"), 0.0);
+    EXPECT_DOUBLE_EQ(held(familyRecord(second), "berry"), 3.0) << "its settlement holds no berries";
+    EXPECT_DOUBLE_EQ(held(familyRecord(second), "grain"), 0.0);
+    EXPECT_DOUBLE_EQ(held(familyRecord(third), "grain"), 3.0);
+
+    stock(north, {{"grain", 50.0}});
+    simulator.run(3);
+    EXPECT_DOUBLE_EQ(held(familyRecord(first), "berry"), 3.0) << "the north's new stock holds no berries";
+    EXPECT_DOUBLE_EQ(held(familyRecord(first), "grain"), 9.0) << "its field's";
+    EXPECT_DOUBLE_EQ(held(familyRecord(third), "berry"), 3.0);
+    EXPECT_DOUBLE_EQ(held(settlementRecord(north), "berry"), 0.0) << "an empty entry, added once";
+}
+
 TEST_F(BuildingProduction, TheScarcestProductIsMade)
 {
     nature(1, {"berry", "grain"});
