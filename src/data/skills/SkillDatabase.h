@@ -76,6 +76,10 @@ class SkillDatabase
     // The same with the id already placed by `Skills::keyOf`, for gains over many people.
     bool addExperience(Kelvane::Manager& manager, int entity, int amount, const SkillKey& skill,
                        int levelCap);
+    // The same on the entity's Skills, already at hand. A level gained (true) may have changed the
+    // registry, and moved `skills` with it.
+    bool addExperience(Kelvane::Manager& manager, int entity, Skills& skills, int amount,
+                       const SkillKey& skill, int levelCap);
     // Whether adding no experience (uncapped) would change the skill: only where the entity can still
     // grow in it and its experience entry is missing or already reaches the next level.
     bool nothingGainedChanges(const Skills& skills, const SkillKey& skill) const;

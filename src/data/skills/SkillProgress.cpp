@@ -41,9 +41,13 @@ bool SkillDatabase::addExperience(Kelvane::Manager& manager, int entity, int amo
 bool SkillDatabase::addExperience(Kelvane::Manager& manager, int entity, int amount, const SkillKey& skill,
                                   int levelCap)
 {
-    if (!manager.has<Skills>(entity))
-        return false;
-    Skills& skills = manager.getComponent<Skills>(entity);
+    return manager.has<Skills>(entity) &&
+           addExperience(manager, entity, manager.getComponent<Skills>(entity), amount, skill, levelCap);
+}
+
+bool SkillDatabase::addExperience(Kelvane::Manager& manager, int entity, Skills& skills, int amount,
+                                  const SkillKey& skill, int levelCap)
+{
     int* const levelEntry = skills.levels.find(skill);
     const int* const potentialEntry = skills.maxLevels.find(skill);
     // A skill the entity does not have gains nothing, like an entity without Skills.

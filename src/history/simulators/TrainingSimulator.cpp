@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Kelvane/ecs/StorageLists.h"
 #include "Kelvane/util/Random.h"
 #include "components/Humanoid.h"
 #include "components/Name.h"
@@ -58,10 +59,23 @@ void TrainingSimulator::run(int days)
 {
     WorldWriteLock guard(manager.mutex);
     const int player = playerEntityId;
-    std::vector<int> trainees;
+    // Each person's components are found once, in the walk that collects them, and read from there
+    // on: nothing changes the registry before the gains.
+    const Kelvane::StorageLists<const Name> names(manager.getStorage<Name>());
+    const Kelvane::StorageLists<const Humanoid> humanoids(manager.getStorage<Humanoid>());
+    const Kelvane::StorageLists<const Persona> personas(manager.getStorage<Persona>());
+    const Kelvane::StorageLists skillLists(manager.getStorage<Skills>());
+    struct Candidate
+    {
+        int entity;
+        const Name* name;
+        const Humanoid* humanoid;
+    };
+    std::vector<Candidate> trainees;
+    trainees.reserve(personas.direct().size());
     for (const int entity : manager.view<Name, Humanoid, Persona, Skills>())
-        if (entity != player && !manager.getComponent<Persona>(entity).dead)
-            trainees.push_back(entity);
+        if (entity != player && !personas.of(entity).dead)
+            trainees.push_back({entity, &names.of(entity), &humanoids.of(entity)});
     const EntityTemplates& templates = EntityTemplates::instance();
     SkillDatabase& skills = SkillDatabase::instance();
     // Looked up once per definition and race met in this run, with the definition's skills placed
@@ -79,6 +93,9 @@ void TrainingSimulator::run(int days)
         int entity;
         const std::pair<const std::string, Trained>* trained;
         double chance;
+        // Valid while `fetchedAt` is the walk's count of changes.
+        Skills* held;
+        unsigned fetchedAt = 0;
         int points = 0;
     };
     std::vector<Trainee> learning;
@@ -89,15 +106,15 @@ void TrainingSimulator::run(int days)
     constexpr std::size_t lookAhead = 8;
     for (std::size_t at = 0; at < trainees.size(); ++at) {
         if (at + lookAhead < trainees.size()) {
-            __builtin_prefetch(&manager.getComponent<Name>(trainees[at + lookAhead]));
-            __builtin_prefetch(&manager.getComponent<Humanoid>(trainees[at + lookAhead]));
+            __builtin_prefetch(trainees[at + lookAhead].name);
+            __builtin_prefetch(trainees[at + lookAhead].humanoid);
         }
         if (at + lookAhead / 2 < trainees.size()) {
-            __builtin_prefetch(manager.getComponent<Name>(trainees[at + lookAhead / 2]).definitionId.data());
-            __builtin_prefetch(manager.getComponent<Humanoid>(trainees[at + lookAhead / 2]).race.data());
+            __builtin_prefetch(trainees[at + lookAhead / 2].name->definitionId.data());
+            __builtin_prefetch(trainees[at + lookAhead / 2].humanoid->race.data());
         }
-        const int entity = trainees[at];
-        const std::string& definition = manager.getComponent<Name>(entity).definitionId;
+        const Candidate& candidate = trainees[at];
+        const std::string& definition = candidate.name->definitionId;
         if (known == byDefinition.end() || known->first != definition)
             known = byDefinition.find(definition);
         if (known == byDefinition.end()) {
@@ -108,12 +125,12 @@ void TrainingSimulator::run(int days)
         }
         if (known->second.record->skills.empty())
             continue;
-        const std::string& race = manager.getComponent<Humanoid>(entity).race;
+        const std::string& race = candidate.humanoid->race;
         if (chance == chanceByRace.end() || chance->first != race)
             chance = chanceByRace.find(race);
         if (chance == chanceByRace.end())
             chance = chanceByRace.emplace(race, trainingChance(race)).first;
-        learning.push_back({entity, &*known, chance->second});
+        learning.push_back({candidate.entity, &*known, chance->second, &skillLists.of(candidate.entity)});
     }
     // Drawn in the people's order, as one person's gains draw nothing; the engine is let go now and
     // then, for whoever else draws from it (in a run of the history it is the group's own).
@@ -123,41 +140,53 @@ void TrainingSimulator::run(int days)
         for (std::size_t at = first; at < std::min(learning.size(), first + drawnPerHold); ++at)
             learning[at].points = trainedDays(engine, days, learning[at].chance);
     }
-    for (std::size_t at = 0; at < learning.size(); ++at) {
-        if (at + lookAhead < learning.size() && manager.has<Skills>(learning[at + lookAhead].entity))
-            __builtin_prefetch(&manager.getComponent<Skills>(learning[at + lookAhead].entity));
-        if (at + lookAhead / 2 < learning.size() &&
-            manager.has<Skills>(learning[at + lookAhead / 2].entity)) {
-            const Trainee& next = learning[at + lookAhead / 2];
-            prefetchSkillEntries(manager.getComponent<Skills>(next.entity), next.trained->second.skills);
+    // A level reached may change the registry (its stat points, the milestones and whatever they
+    // call), which may move anyone's Skills: everyone's is fetched again before it is next read.
+    unsigned changes = 0;
+    const auto heldBy = [&](Trainee& trainee) {
+        if (trainee.fetchedAt != changes) {
+            trainee.held = skillLists.contains(trainee.entity) ? &skillLists.of(trainee.entity) : nullptr;
+            trainee.fetchedAt = changes;
         }
-        const Trainee& trainee = learning[at];
+        return trainee.held;
+    };
+    for (std::size_t at = 0; at < learning.size(); ++at) {
+        // Only a hint: a stale address costs nothing.
+        if (at + lookAhead < learning.size())
+            __builtin_prefetch(learning[at + lookAhead].held);
+        if (at + lookAhead / 2 < learning.size()) {
+            Trainee& next = learning[at + lookAhead / 2];
+            if (Skills* const held = heldBy(next))
+                prefetchSkillEntries(*held, next.trained->second.skills);
+        }
+        Trainee& trainee = learning[at];
+        Skills* held = heldBy(trainee);
         const auto& [definition, trained] = *trainee.trained;
         bool grown = false;
-        // Most days bring most people no point, which mostly leaves a skill as it was: that is told
-        // from the entries alone, without the gain's own work. A gain may change the registry, so the
-        // entries are fetched again after one.
-        const Skills* held = nullptr;
         for (const SkillKey& skill : trained.skills) {
-            if (trainee.points == 0) {
-                if (!held && manager.has<Skills>(trainee.entity))
-                    held = &manager.getComponent<Skills>(trainee.entity);
-                if (!held || !skills.nothingGainedChanges(*held, skill))
-                    continue;
-            }
-            grown = skills.addExperience(manager, trainee.entity, trainee.points, skill, -1) || grown;
-            held = nullptr;
+            if (!held)
+                break;
+            // Most days bring most people no point, which mostly leaves a skill as it was: that is
+            // told from the entries alone, without the gain's own work.
+            if (trainee.points == 0 && !skills.nothingGainedChanges(*held, skill))
+                continue;
+            if (!skills.addExperience(manager, trainee.entity, *held, trainee.points, skill, -1))
+                continue;
+            grown = true;
+            ++changes;
+            held = heldBy(trainee);
         }
-        if (grown)
-            grantMilestones(trainee.entity, definition, trained.record->milestones);
+        if (grown && held) {
+            grantMilestones(trainee.entity, *held, definition, trained.record->milestones);
+            ++changes;
+        }
     }
 }
 
-void TrainingSimulator::grantMilestones(int entity, const std::string& definition,
+void TrainingSimulator::grantMilestones(int entity, const Skills& held, const std::string& definition,
                                         const std::vector<std::string>& milestones)
 {
     SkillDatabase& skills = SkillDatabase::instance();
-    const Skills& held = manager.getComponent<Skills>(entity);
     for (const std::string& id : milestones) {
         const std::string& skill = skills.getMilestone(id).skillId;
         if (held.levels.count(skill) != 0)

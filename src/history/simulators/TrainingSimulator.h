@@ -7,6 +7,8 @@
 #include "data/manager/Manager.h"
 #include "history/SimulatorInterface.h"
 
+struct Skills;
+
 // The daily chance of a person of the race: 0.3, or for a race with an "elder" age that age's share of
 // it, never below 0.1.
 double trainingChance(const std::string& raceId);
@@ -18,7 +20,8 @@ class TrainingSimulator : public SimulatorInterface
     void run(int days) override;
 
   private:
-    void grantMilestones(int entity, const std::string& definition,
+    // `held` is the entity's Skills.
+    void grantMilestones(int entity, const Skills& held, const std::string& definition,
                          const std::vector<std::string>& milestones);
 
     Manager& manager;

@@ -12,6 +12,7 @@
 #include "components/Skills.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/skills/Milestone.h"
+#include "data/skills/Passive.h"
 #include "data/skills/SkillDatabase.h"
 #include "history/HistoryContent.h"
 #include "history/HistoryTestSupport.h"
@@ -148,6 +149,62 @@ TEST_F(Training, EachOfManyPeopleGrowsToTheirOwnPotential)
         SCOPED_TRACE(at);
         const Skills skills = skillsOf(people[at]);
         EXPECT_EQ(skills.levels.at("farming"), cases[at].potential);
+        EXPECT_EQ(skills.experience.at("farming"), 0);
+        EXPECT_EQ(skills.unlockedMilestones.count("sower"), 1u);
+    }
+}
+
+// A milestone may change anyone: here each one reached takes a bystander's Skills away, which moves
+// the last Skills of the list into its place, and the people's Skills are laid out anew in reverse,
+// so that those moved are people the walk has yet to reach. Everyone's gains stay their own.
+TEST_F(Training, AMilestoneThatMovesOthersSkillsLeavesEachGainItsOwn)
+{
+    SkillDatabase& database = SkillDatabase::instance();
+    Passive thumb;
+    thumb.id = "green_thumb";
+    thumb.properties.push_back({.kind = PassivePropertyKind::HealthBonusPercent});
+    database.setPassive(thumb);
+    Milestone sower = database.getMilestone("sower");
+    sower.rewards.push_back({.passive = "green_thumb"});
+    database.setMilestone(sower);
+    std::vector<int> bystanders;
+    {
+        WorldWriteLock guard(manager.mutex);
+        for (int at = 0; at < 16; ++at) {
+            bystanders.push_back(manager.createEntity());
+            manager.addComponent(bystanders.back(), Skills{});
+        }
+    }
+    std::vector<int> people;
+    for (int at = 0; at < 14; ++at)
+        people.push_back(trainee("kin_farmer", 3 + at % 4));
+    {
+        WorldWriteLock guard(manager.mutex);
+        for (auto person = people.rbegin(); person != people.rend(); ++person) {
+            const Skills skills = manager.getComponent<Skills>(*person);
+            manager.removeComponent(*person, Kelvane::componentTypeId<Skills>);
+            manager.addComponent(*person, skills);
+        }
+    }
+    struct RestoredServices
+    {
+        SkillServices saved = SkillDatabase::instance().services();
+        ~RestoredServices() { SkillDatabase::instance().setServices(saved); }
+    } restored;
+    SkillServices services = restored.saved;
+    services.updateMaxHealth = [&bystanders](Kelvane::Manager& registry, int) {
+        registry.removeComponent(bystanders.front(), Kelvane::componentTypeId<Skills>);
+        bystanders.erase(bystanders.begin());
+    };
+    database.setServices(services);
+
+    TrainingSimulator().run(1000);
+
+    EXPECT_EQ(bystanders.size(), 2u) << "a milestone reached by each";
+    for (std::size_t at = 0; at < people.size(); ++at) {
+        SCOPED_TRACE(at);
+        const Skills skills = skillsOf(people[at]);
+        EXPECT_EQ(skills.levels.at("farming"), 3 + static_cast<int>(at) % 4);
         EXPECT_EQ(skills.experience.at("farming"), 0);
         EXPECT_EQ(skills.unlockedMilestones.count("sower"), 1u);
     }
