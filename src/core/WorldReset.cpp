@@ -134,6 +134,7 @@ std::vector<WorldStateHolder> makeWorldStateHolders()
              SaveGameIO::instance().worldWritesSuppressed = false;
              SaveGameIO::instance().worldDamaged = false;
              SaveGameIO::instance().dropCheckedFiles();
+             forgetCommittedTexts();
          }},
         {"region map", clearRegionMap, "region.sav", [] { return RegionMap::instance().serialize(); },
          readRegionMap},

@@ -340,7 +340,8 @@ Manager::RegionEntry enterRegionWith(Manager& self, int a, const EdgeArrival* ov
     }
 
     if (firstVisit) {
-        saveOccasion(self, SaveOccasion::NewRegion);
+        // Saved with the world once the player is in: the region's file, its entities' ids and the
+        // buildings laid for it change in one occasion.
         map.savedRegionIndices.push_back(a);
         placeRegionActors(self, map);
     } else {

@@ -20,6 +20,7 @@
 #include "worldgen/LocalMapTestSupport.h"
 #include "worldgen/RegionEntry.h"
 #include "core/save/SaveOccasions.h"
+#include "core/save/SaveTransaction.h"
 #include "Kelvane/util/Random.h"
 #include "data/history/BuildingRegistry.h"
 #include "data/history/FactionRegistry.h"
@@ -140,6 +141,33 @@ TEST_F(EnteringRegion, ASurfaceWithNoTileToStandOnRefusesTheEntryAndSavesNothing
     EXPECT_FALSE(std::filesystem::exists(worldFolder() / "regions" / "region_57.sav"));
     EXPECT_FALSE(saved("player.sav")) << "never a save of the player on no tile";
     EXPECT_FALSE(saved("world.sav"));
+}
+
+// A first visit changes the folder in one occasion: the region's file never lands without the world
+// files that give its entities' ids and the player that stands in it. A disk that fills at any of the
+// occasion's files leaves every file as it was, and the region unvisited for the next load.
+TEST_F(EnteringRegion, AFirstVisitWhoseSaveFailsLeavesTheFolderAsItWas)
+{
+    for (const char* failing : {"player.sav", "world.sav", "regions/region_57.sav"}) {
+        SCOPED_TRACE(failing);
+        const std::filesystem::path folder = worldFolder();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "regions");
+        writeTestFile(folder / "cycle.sav", "old cycle");
+        map.clearLevelMaps();
+        map.savedRegionIndices.clear();
+        map.regionIndex = -1;
+        manager.getComponent<Position2D>(player).region = -1;
+        SaveTransaction::occasionWriteSeam() = [&](const std::string& path) { return !path.ends_with(failing); };
+        manager.enterRegion(kRegion);
+        SaveTransaction::occasionWriteSeam() = {};
+        EXPECT_EQ(map.regionIndex, kRegion);
+        EXPECT_FALSE(saved("regions/region_57.sav"));
+        EXPECT_FALSE(saved("world.sav"));
+        EXPECT_FALSE(saved("player.sav"));
+        EXPECT_FALSE(saved(worldManifestName));
+        EXPECT_EQ(readTestFile(folder / "cycle.sav"), "old cycle");
+    }
 }
 
 class EnteringSettlement : public EnteringRegion

@@ -271,7 +271,7 @@ ConfinedResult readConfinedFile(const std::string& base, const std::string& name
     return readOpenFile(fd, shown, out, maxBytes);
 }
 
-ConfinedResult confinedFileStatus(const std::string& base, const std::string& name)
+ConfinedResult confinedFileStatus(const std::string& base, const std::string& name, std::uint64_t* size)
 {
     FolderHandle folder;
     std::string leaf;
@@ -284,6 +284,8 @@ ConfinedResult confinedFileStatus(const std::string& base, const std::string& na
         return confinedFailure(ConfinedStatus::Link, shownPath(base, name), "a symbolic link, not followed");
     if (!S_ISREG(status.st_mode))
         return confinedFailure(ConfinedStatus::WrongKind, shownPath(base, name), "not a file");
+    if (size)
+        *size = static_cast<std::uint64_t>(status.st_size);
     return {};
 }
 

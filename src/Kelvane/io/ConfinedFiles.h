@@ -53,7 +53,8 @@ ConfinedResult readConfinedFile(const std::string& base, const std::string& name
                                 std::size_t maxBytes);
 
 // Whether `name` is a file reached without a link (Done), missing, or something else; nothing is read.
-ConfinedResult confinedFileStatus(const std::string& base, const std::string& name);
+// `size`, when given, receives the file's length once done.
+ConfinedResult confinedFileStatus(const std::string& base, const std::string& name, std::uint64_t* size = nullptr);
 
 // The entries of the folder `name` (the base itself for ""), sorted by name, links reported as links.
 ConfinedResult listConfinedFolder(const std::string& base, const std::string& name,

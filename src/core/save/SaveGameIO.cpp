@@ -146,7 +146,14 @@ bool SaveGameIO::saveWorldFile(const char* file, SaveTransaction& occasion)
         occasion.fail(file, e.what());
         return false;
     }
-    return occasion.write(file, text);
+    // Most occasions find the history as the last one left it: its files, the longest of the world's,
+    // stay as they are.
+    std::string damage;
+    if (occasion.writeUnlessUnchanged(file, std::move(text), damage))
+        return true;
+    if (!damage.empty())
+        markWorldDamaged(file, damage);
+    return false;
 }
 
 bool SaveGameIO::saveWorld(SaveTransaction& occasion)
@@ -318,6 +325,8 @@ bool SaveGameIO::removeWorldFolders(const std::string& worldFolderName)
         Kelvane::logError(fmt::format("Refusing to delete the world folder {:?}", worldFolderName));
         return false;
     }
+    // A world made again under the name starts with no file of the old one.
+    forgetCommittedTexts();
     bool savesRemoved = Kelvane::removeConfinedFolder(saves, worldFolderName);
     bool backupsRemoved = Kelvane::removeConfinedFolder(
         backupsFolder.empty() ? getBackupsFolderPath() : backupsFolder, worldFolderName);

@@ -1,7 +1,7 @@
 #pragma once
 // The one writer of a world's save folder: a writer per file, each writing its whole file anew from the
 // live state into the occasion's transaction (SaveTransaction), so that one occasion changes its files
-// all together or not at all. Writers return false when their file could not be written (the occasion
+// all together or not at all; a world-level file whose text is the one the file holds is left as it is. Writers return false when their file could not be written (the occasion
 // then fails at commit); with world writes suppressed they touch nothing and return true.
 //
 // The world-level files are those of the world holders (WorldReset.h) that name one. Writers run on the

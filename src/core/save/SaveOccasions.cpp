@@ -16,8 +16,8 @@ bool saveOccasion(Manager& manager, SaveOccasion occasion)
     RegionMap& map = RegionMap::instance();
     SaveTransaction files(io.worldFolderPath(map.worldFolderName));
     bool ok = true;
-    if (occasion == SaveOccasion::LeftRegion || occasion == SaveOccasion::NewRegion) {
-        ok = io.saveRegionMap(manager, map, occasion == SaveOccasion::LeftRegion, files);
+    if (occasion == SaveOccasion::LeftRegion) {
+        ok = io.saveRegionMap(manager, map, true, files);
     } else {
         ok = io.saveWorldFiles(manager, map, WorldClock::instance(), FactionRegistry::instance(), "", files);
         const bool afterDeath = occasion == SaveOccasion::AfterDeath || occasion == SaveOccasion::LeavingAfterDeath;

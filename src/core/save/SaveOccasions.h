@@ -12,8 +12,6 @@ enum class SaveOccasion {
     WholeWorld,
     // The current region alone; its transient entities go once the file is in place.
     LeftRegion,
-    // The current region alone, just made.
-    NewRegion,
     // The world files, the current region and the actors, without the player: a dead character's
     // save is gone and stays gone.
     AfterDeath,

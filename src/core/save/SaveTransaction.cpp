@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <map>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,24 @@ namespace {
 using Kelvane::ConfinedStatus;
 
 std::atomic<std::uint64_t> changingOccasions{0};
+
+// What the last committed occasion of this run wrote to a file, by "<world folder>/<name>", for the files
+// written through writeUnlessUnchanged.
+struct CommittedText
+{
+    std::string text;
+    ManifestEntry content;
+};
+std::mutex committedLock;
+std::map<std::string, CommittedText> committedTexts;
+
+void forgetCommittedTextsOf(const std::string& folder)
+{
+    const std::string prefix = folder + "/";
+    std::lock_guard guard(committedLock);
+    for (auto it = committedTexts.lower_bound(prefix); it != committedTexts.end() && it->first.starts_with(prefix);)
+        it = committedTexts.erase(it);
+}
 
 // What a record asks: a rename of a whole temporary into place, or a removal.
 struct RecordedChange
@@ -332,13 +351,59 @@ bool SaveTransaction::writeEntry(const std::string& name, const std::string& tex
             Kelvane::removeConfinedFile(*worldFolder, same->temporary);
             same->temporary = temporary;
             same->content = content;
+            same->text.reset();
         } else {
-            entries.push_back({name, temporary, content});
+            entries.push_back({name, temporary, content, std::nullopt});
         }
         std::erase(removals, name);
     }
     step(SaveStep::TemporaryWritten, path);
     return true;
+}
+
+bool SaveTransaction::writeUnlessUnchanged(const std::string& name, std::string text, std::string& damage)
+{
+    if (!worldFolder || !isWorldSaveFileName(name))
+        return write(name, text);
+    const std::string key = *worldFolder + "/" + name;
+    std::optional<ManifestEntry> committed;
+    {
+        std::lock_guard guard(committedLock);
+        const auto kept = committedTexts.find(key);
+        if (kept != committedTexts.end() && kept->second.text == text)
+            committed = kept->second.content;
+    }
+    if (committed && listedAs(name, *committed)) {
+        std::uint64_t size = 0;
+        const Kelvane::ConfinedResult found = Kelvane::confinedFileStatus(*worldFolder, name, &size);
+        if (found && size == committed->size)
+            return true;
+        damage = found ? fmt::format("{} is {} bytes long where the last save left {}", key, size, committed->size)
+                       : found.reason;
+        fail(name, damage);
+        return false;
+    }
+    if (!writeEntry(name, text, false))
+        return false;
+    std::lock_guard lock(mutex);
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
+    if (entry != entries.end())
+        entry->text = std::move(text);
+    return true;
+}
+
+bool SaveTransaction::listedAs(const std::string& name, const ManifestEntry& content)
+{
+    std::lock_guard lock(mutex);
+    if (!manifestLooked) {
+        manifestLooked = true;
+        std::string problem;
+        manifestFound = currentWorldManifest(*worldFolder, problem);
+    }
+    if (!manifestFound)
+        return false;
+    const auto listed = manifestFound->files.find(name);
+    return listed != manifestFound->files.end() && listed->second == content;
 }
 
 void SaveTransaction::remove(const std::string& name)
@@ -379,6 +444,8 @@ bool SaveTransaction::abandon(const std::string& reason)
         writeFailed = true;
     }
     discardTemporaries();
+    if (worldFolder)
+        forgetCommittedTextsOf(*worldFolder);
     if (!reason.empty())
         Kelvane::logError(reason);
     Kelvane::logError(fmt::format("Save abandoned: no file of {} was changed", worldFolder.value_or("")));
@@ -452,7 +519,20 @@ bool SaveTransaction::commit()
         if (!renamed) {
             // The record stays: opening the world, or the next occasion, finishes the renames.
             writeFailed = true;
+            forgetCommittedTextsOf(folder);
             return false;
+        }
+        {
+            std::lock_guard guard(committedLock);
+            for (Entry& entry : entries) {
+                const std::string key = folder + "/" + entry.name;
+                if (entry.text)
+                    committedTexts[key] = {std::move(*entry.text), entry.content};
+                else
+                    committedTexts.erase(key);
+            }
+            for (const std::string& name : removals)
+                committedTexts.erase(folder + "/" + name);
         }
         // Not synced: a record that comes back after a crash names temporaries already in place, and goes
         // again.
@@ -483,6 +563,12 @@ void SaveTransaction::step(SaveStep which, const std::string& path) const
 std::uint64_t committedSaveOccasions()
 {
     return changingOccasions;
+}
+
+void forgetCommittedTexts()
+{
+    std::lock_guard guard(committedLock);
+    committedTexts.clear();
 }
 
 bool recoverSaveTransaction(const std::string& worldFolder, std::string* dropped)

@@ -43,6 +43,11 @@ class SaveTransaction
     // tasks at once. False, logged, when the temporary could not be written: the whole occasion then
     // fails at commit.
     bool write(const std::string& name, const std::string& text);
+    // As write, for a file most occasions find as they left it: a text that an occasion of this run
+    // committed to the file, and the manifest still lists so, is not written again. Such a file missing
+    // or of another length is damage: `damage` names it, the occasion fails and nothing is written
+    // over it.
+    bool writeUnlessUnchanged(const std::string& name, std::string text, std::string& damage);
     // The file goes, and leaves the manifest, once the occasion commits.
     void remove(const std::string& name);
     // A file whose text could not be made: logged, and the occasion fails at commit.
@@ -71,10 +76,14 @@ class SaveTransaction
         std::string name;
         std::string temporary;
         ManifestEntry content;
+        // The text, for a file written through writeUnlessUnchanged: the next occasion compares with it.
+        std::optional<std::string> text;
     };
 
     // `fromCommit`: the manifest, written once the occasion is closed to other writes.
     bool writeEntry(const std::string& name, const std::string& text, bool fromCommit);
+    // Whether the manifest the occasion found lists `name` with `content`.
+    bool listedAs(const std::string& name, const ManifestEntry& content);
     bool abandon(const std::string& reason);
     void discardTemporaries();
     void step(SaveStep step, const std::string& path) const;
@@ -84,6 +93,8 @@ class SaveTransaction
     std::vector<Entry> entries;
     std::vector<std::string> removals;
     std::vector<std::function<void()>> afterCommitActions;
+    std::optional<WorldManifest> manifestFound;
+    bool manifestLooked = false;
     bool writeFailed = false;
     bool done = false;
 };
@@ -91,6 +102,9 @@ class SaveTransaction
 // How many occasions have changed files so far in this run: what was read of a world before the last
 // one may be out of date.
 std::uint64_t committedSaveOccasions();
+
+// The texts kept for writeUnlessUnchanged go; the next occasion writes those files whole.
+void forgetCommittedTexts();
 
 // Brings the world folder back to one whole generation of files: a recorded change whose temporaries
 // are all whole is finished, any other change is dropped with its temporaries, and `dropped` says why

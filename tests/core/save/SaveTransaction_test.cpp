@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -299,6 +300,106 @@ TEST_F(SaveTransactionTest, ARecordLeftByAFailedRenameIsFinishedByTheNextOccasio
     expected["factions.sav"] = "new factions";
     EXPECT_EQ(folderContents(world), expected);
     EXPECT_EQ(listedFiles(world), entriesOf(expected));
+}
+
+// A file whose text is the one an occasion of this run committed to it stays as it is: the occasions
+// that leave it alone, killed at any step, still open to one whole generation with the file listed as
+// it stands; and it is written again once its text, the file or the manifest says otherwise.
+TEST_F(SaveTransactionTest, AFileFoundAsTheLastOccasionLeftItStaysUntilItsTextChanges)
+{
+    std::string damage;
+    {
+        SaveTransaction first(world.string());
+        ASSERT_TRUE(first.writeUnlessUnchanged("factions.sav", "kept factions", damage));
+        ASSERT_TRUE(first.commit());
+    }
+    FolderContents expected = oldGeneration;
+    expected["factions.sav"] = "kept factions";
+
+    std::vector<fs::path> snapshots;
+    std::vector<std::string> written;
+    SaveTransaction second(world.string());
+    second.onStep = [&](SaveStep step, const std::string& path) {
+        written.push_back(fs::path(path).filename().string());
+        fs::path copy = temp.root() / ("killed_" + std::to_string(snapshots.size()));
+        fs::copy(world, copy, fs::copy_options::recursive);
+        snapshots.push_back(copy);
+        if (step == SaveStep::CommitRecordWritten)
+            written.pop_back();
+    };
+    EXPECT_TRUE(second.writeUnlessUnchanged("factions.sav", "kept factions", damage));
+    EXPECT_TRUE(second.write("cycle.sav", "new cycle"));
+    ASSERT_TRUE(second.commit());
+    EXPECT_TRUE(damage.empty());
+    // The cycle's and the manifest's temporaries and renames: nothing of the factions.
+    EXPECT_EQ(written, (std::vector<std::string>{"cycle.sav", "manifest.txt", "cycle.sav", "manifest.txt"}));
+    FolderContents after = expected;
+    after["cycle.sav"] = "new cycle";
+    EXPECT_EQ(folderContents(world), after);
+    EXPECT_EQ(listedFiles(world), entriesOf(after));
+    for (std::size_t i = 0; i < snapshots.size(); ++i) {
+        ASSERT_TRUE(recoverSaveTransaction(snapshots[i].string())) << "step " << i;
+        const FolderContents recovered = folderContents(snapshots[i]);
+        EXPECT_TRUE(recovered == expected || recovered == after) << "step " << i;
+        if (recovered == after)
+            EXPECT_EQ(listedFiles(snapshots[i]), entriesOf(after)) << "step " << i;
+    }
+
+    // What else may have put other bytes there since: a plain write, a removal, a changed text.
+    const std::function<void(SaveTransaction&)> changes[] = {
+        [](SaveTransaction& occasion) { occasion.write("factions.sav", "other factions"); },
+        [](SaveTransaction& occasion) { occasion.remove("factions.sav"); },
+        [&](SaveTransaction& occasion) { occasion.writeUnlessUnchanged("factions.sav", "new factions", damage); },
+    };
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        SaveTransaction change(world.string());
+        changes[i](change);
+        ASSERT_TRUE(change.commit()) << "change " << i;
+        SaveTransaction again(world.string());
+        EXPECT_TRUE(again.writeUnlessUnchanged("factions.sav", "kept factions", damage)) << "change " << i;
+        ASSERT_TRUE(again.commit()) << "change " << i;
+        EXPECT_EQ(folderContents(world), after) << "change " << i;
+        EXPECT_EQ(listedFiles(world), entriesOf(after)) << "change " << i;
+    }
+}
+
+// A file that is missing, cut or grown since its last save, or a link now, is damage: it is named and
+// the occasion changes nothing, the damaged file least of all.
+TEST_F(SaveTransactionTest, AFileDamagedSinceItWasLeftIsNamedAndNotWrittenOver)
+{
+    const std::function<void(const fs::path&)> damages[] = {
+        [](const fs::path& file) { fs::remove(file); },
+        [](const fs::path& file) { fs::resize_file(file, 4); },
+        [](const fs::path& file) { writeTestFile(file, "kept factions and more"); },
+        [&](const fs::path& file) {
+            writeTestFile(temp.root() / "elsewhere", "kept factions");
+            fs::remove(file);
+            fs::create_symlink(temp.root() / "elsewhere", file);
+        },
+    };
+    for (std::size_t i = 0; i < std::size(damages); ++i) {
+        fs::remove_all(world);
+        for (const auto& [name, text] : oldGeneration)
+            writeTestFile(world / name, text);
+        std::string damage;
+        {
+            SaveTransaction first(world.string());
+            first.writeUnlessUnchanged("factions.sav", "kept factions", damage);
+            ASSERT_TRUE(first.commit()) << "damage " << i;
+        }
+        damages[i](world / "factions.sav");
+        const FolderContents damaged = folderContents(world);
+        const std::string manifest = readTestFile(world / worldManifestName);
+
+        SaveTransaction occasion(world.string());
+        EXPECT_FALSE(occasion.writeUnlessUnchanged("factions.sav", "kept factions", damage)) << "damage " << i;
+        EXPECT_NE(damage.find("factions.sav"), std::string::npos) << "damage " << i << ": " << damage;
+        occasion.write("cycle.sav", "new cycle");
+        EXPECT_FALSE(occasion.commit()) << "damage " << i;
+        EXPECT_EQ(folderContents(world), damaged) << "damage " << i;
+        EXPECT_EQ(readTestFile(world / worldManifestName), manifest) << "damage " << i;
+        damage.clear();
+    }
 }
 
 } // namespace
