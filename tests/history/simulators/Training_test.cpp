@@ -162,10 +162,14 @@ TEST_F(Training, AMilestoneThatMovesOthersSkillsLeavesEachGainItsOwn)
     SkillDatabase& database = SkillDatabase::instance();
     Passive thumb;
     thumb.id = "green_thumb";
-    thumb.properties.push_back({.kind = PassivePropertyKind::HealthBonusPercent});
+    PassiveProperty bonus;
+    bonus.kind = PassivePropertyKind::HealthBonusPercent;
+    thumb.properties.push_back(bonus);
     database.setPassive(thumb);
     Milestone sower = database.getMilestone("sower");
-    sower.rewards.push_back({.passive = "green_thumb"});
+    MilestoneReward reward;
+    reward.passive = "green_thumb";
+    sower.rewards.push_back(reward);
     database.setMilestone(sower);
     std::vector<int> bystanders;
     {
