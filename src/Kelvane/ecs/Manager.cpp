@@ -56,6 +56,29 @@ void Manager::destroyEntity(int id)
     entities.erase(id);
 }
 
+void Manager::destroyEntities(const std::vector<int>& ids)
+{
+    // What each entry named at the start, as destroyEntity copies it: a removal takes its type out.
+    std::vector<ComponentTypeSet> held(ids.size());
+    ComponentTypeSet types;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (const ComponentTypeSet* entry = entities.find(ids[i])) {
+            held[i] = *entry;
+            for (const int type : *entry)
+                types.insert(type);
+        }
+    for (const int type : types) {
+        EntitySparseSet* storage = storageById[static_cast<std::size_t>(type)];
+        if (!storage)
+            continue;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (held[i].contains(type))
+                storage->remove(ids[i]); // an id named twice is no longer there the second time
+    }
+    for (const int id : ids)
+        entities.erase(id);
+}
+
 void Manager::addSystem(std::unique_ptr<System> system)
 {
     systems.push_back(std::move(system));

@@ -38,6 +38,10 @@ class Manager
     // Visits only the storages the entity's entry names: the storages keep it right themselves, so
     // components added straight to a storage go too.
     void destroyEntity(int id);
+    // As destroyEntity over `ids` in their order, one storage at a time: each storage sees the same
+    // removals in the same order, so it ends as one by one would leave it, while its pages and tail
+    // stay in the cache instead of every storage of an entity being visited in turn.
+    void destroyEntities(const std::vector<int>& ids);
     void addSystem(std::unique_ptr<System> system);
 
     // std::out_of_range for an entity without an entry; a type the entity lacks is ignored.

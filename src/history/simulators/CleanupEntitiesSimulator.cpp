@@ -73,18 +73,18 @@ void CleanupEntitiesSimulator::removeEntities(const std::set<int>& removed)
 {
     WorldWriteLock guard(manager.mutex);
     const RemovedIds gone(removed);
-    const std::vector<int> remembering = manager.getStorage<Relations>().direct;
-    for (auto it = remembering.rbegin(); it != remembering.rend(); ++it) {
-        if (gone(*it))
+    // Straight down the storage: each list is mended on its own, so the order does not matter, and
+    // no lookup by id is needed for what lies side by side.
+    Kelvane::ECStorage<Relations>& remembering = manager.getStorage<Relations>();
+    for (std::size_t i = 0; i < remembering.direct.size(); ++i) {
+        if (gone(remembering.direct[i]))
             continue;
         // Every mention goes: a list naming someone twice must not keep naming a destroyed entity. The
         // marks are passed by reference: erase_if copies its predicate, and they are large.
-        for (auto& [kind, ids] : manager.getComponent<Relations>(*it).relations)
+        for (auto& [kind, ids] : remembering.components[i].relations)
             std::erase_if(ids, std::cref(gone));
     }
-    for (const int gone : removed)
-        if (manager.entities.contains(gone))
-            manager.destroyEntity(gone);
+    manager.destroyEntities(std::vector<int>(removed.begin(), removed.end()));
 }
 
 void CleanupEntitiesSimulator::run(int)

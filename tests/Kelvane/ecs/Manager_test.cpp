@@ -237,6 +237,46 @@ TEST_F(ManagerTest, DestroyEntityTakesEveryComponentAndIgnoresUnknownIds)
     expectStoragesConsistent();
 }
 
+// Destroying many at once must leave every storage in the order destroying them one by one does: what
+// walks a storage afterwards (and so a world's history) follows that order.
+TEST_F(ManagerTest, DestroyingManyLeavesTheStoragesAsOneByOneDoes)
+{
+    auto populate = [](Manager& m) {
+        std::vector<int> made;
+        for (int i = 0; i < 12; ++i) {
+            const int e = m.createEntity();
+            m.addComponent(e, label(e, "e" + std::to_string(e)));
+            if (i % 2 == 0)
+                m.addComponent(e, Position{e, i});
+            if (i % 3 == 0)
+                m.getStorage<Velocity>().add(e, Velocity{i});
+            made.push_back(e);
+        }
+        return made;
+    };
+    const std::vector<int> made = populate(manager);
+    Manager oneByOne;
+    registerTestTypes(oneByOne);
+    populate(oneByOne);
+    // Out of order, repeated, and ids that never were: each storage's tail moves into the holes.
+    const std::vector<int> doomed{made[1], made[6], made[0], made[6], made[11], 12345, 0, made[4]};
+    for (const int id : doomed)
+        oneByOne.destroyEntity(id);
+    manager.destroyEntities(doomed);
+
+    for (int type : {kPosition, kVelocity, kLabel})
+        EXPECT_EQ(manager.getEntities(type), oneByOne.getEntities(type)) << type;
+    const auto& labels = manager.getStorage<Label>().components;
+    const auto& expected = oneByOne.getStorage<Label>().components;
+    ASSERT_EQ(labels.size(), expected.size());
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        EXPECT_EQ(labels[i].text, expected[i].text) << i;
+    EXPECT_EQ(manager.entities.size(), oneByOne.entities.size());
+    for (const int id : made)
+        EXPECT_EQ(manager.entities.contains(id), oneByOne.entities.contains(id)) << id;
+    expectStoragesConsistent();
+}
+
 // A destroy visits only the storages an entity's entry names, so every way a component can reach a
 // storage without the registry's add must still show in the entry, or the component outlives its entity.
 TEST_F(ManagerTest, ComponentsReachingAStorageDirectlyAreNamedInTheEntryAndDestroyed)
