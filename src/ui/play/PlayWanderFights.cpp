@@ -82,7 +82,7 @@ std::vector<int> wanderFoes(const std::vector<int>& near)
 // An ability used fired: its cost spent, its line written, the game's time gone on; or it did not and the
 // log says why not. Empty when so, else what was expected and what happened.
 std::string wanderAbilityJudged(const WanderSnapshot& was, const Ability& ability, float lastUse,
-                                const std::string& target, float targetBefore, float targetNow)
+                                const std::string& target, float targetBefore, float targetNow, bool reached)
 {
     const WanderSnapshot now = wanderSnapshot();
     const AbilityUser& user = Manager::instance().getComponent<AbilityUser>(playerEntityId);
@@ -104,7 +104,9 @@ std::string wanderAbilityJudged(const WanderSnapshot& was, const Ability& abilit
     // Regeneration over the use's minutes may give back a little of the cost.
     if (ability.costStamina > 0 && spent < static_cast<float>(ability.costStamina) * wanderCostShare)
         missing += fmt::format("{}its cost of {} stamina spent", missing.empty() ? "" : ", ", ability.costStamina);
-    if (lines.empty())
+    // A use aimed at a target that moved off or that the walk there did not reach strikes the tiles it was
+    // aimed at, and an empty tile has no line to write.
+    if (lines.empty() && reached)
         missing += fmt::format("{}its line written", missing.empty() ? "" : ", ");
     // A use with a cast time (its own, or its weapon's at -1) takes the game's time.
     if ((ability.castTime > 0.0f || ability.castTime <= -1.0f) && minutes <= 0.0f)
@@ -399,11 +401,16 @@ void PlayDriver::addWanderUse(const std::shared_ptr<Wander>& wander, int column,
         float targetHealth = 0.0f;
         // The target was gone or out of the window when the ability asked for it: left unjudged.
         bool left = false;
+        // The target stood within the ability's reach when its key was pressed.
+        bool reached = false;
     };
     auto use = std::make_shared<Use>();
     addWanderKeyFree(wander);
-    ticks.push_back([this, wander, use, target, id = ability.id] {
+    ticks.push_back([this, wander, use, target, id = ability.id, reach = std::max(1, ability.range)] {
         wander->before = wanderSnapshot();
+        Manager& m = Manager::instance();
+        use->reached = m.entities.contains(target) && m.has<Position2D>(target) &&
+                       wanderChebyshev(playerTile(), m.getComponent<Position2D>(target).grid()) <= reach;
         const AbilityUser& user = Manager::instance().getComponent<AbilityUser>(player());
         const auto last = user.lastUse.find(id);
         use->lastUse = last == user.lastUse.end() ? -1.0f : last->second;
@@ -454,7 +461,7 @@ void PlayDriver::addWanderUse(const std::shared_ptr<Wander>& wander, int column,
         if (use->left)
             return Tick::Next;
         if (const std::string wrong = wanderAbilityJudged(wander->before, ability, use->lastUse, targetName,
-                                                          use->targetHealth, wanderHealthOf(target));
+                                                          use->targetHealth, wanderHealthOf(target), use->reached);
             !wrong.empty())
             wanderPurposeFailed(*wander, "ability", wrong);
         return Tick::Next;
