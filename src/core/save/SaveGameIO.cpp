@@ -152,7 +152,7 @@ bool SaveGameIO::saveWorldFile(const char* file, SaveTransaction& occasion)
     if (occasion.writeUnlessUnchanged(file, std::move(text), damage))
         return true;
     if (!damage.empty())
-        markWorldDamaged(file, damage);
+        markWorldDamaged(file, damage, DamageFound::Saving);
     return false;
 }
 

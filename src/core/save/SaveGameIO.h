@@ -100,9 +100,11 @@ class SaveGameIO
     bool loadPlayer(Manager& manager);
     // The current region's levels and entities; nothing on the world map.
     bool loadRegionMap(Manager& manager, RegionMap& map);
-    // Logged at critical level with the file and the reason; writes stop until the world is left and
-    // the player is told, once.
-    void markWorldDamaged(const std::string& file, const std::string& reason);
+    // Logged at critical level with the file and the reason, and whether a read or a save found it;
+    // writes stop until the world is left and the player is told, once.
+    enum class DamageFound { Reading, Saving };
+    void markWorldDamaged(const std::string& file, const std::string& reason,
+                          DamageFound found = DamageFound::Reading);
     // The damage notice once more when the world is damaged and the notice has gone, for the screen the
     // player is sent to next. Main thread.
     void repeatDamageNotice();

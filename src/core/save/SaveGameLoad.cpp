@@ -124,9 +124,13 @@ void SaveGameIO::dropCheckedFiles()
     checkedFolder.clear();
 }
 
-void SaveGameIO::markWorldDamaged(const std::string& file, const std::string& reason)
+void SaveGameIO::markWorldDamaged(const std::string& file, const std::string& reason, DamageFound found)
 {
-    Kelvane::getLogger("errors.log")->critical("Error during loading global state: {}: {}", file, reason);
+    if (found == DamageFound::Reading)
+        Kelvane::getLogger("errors.log")->critical("Error during loading global state: {}: {}", file, reason);
+    else
+        Kelvane::getLogger("errors.log")->critical("Damage found while saving, nothing written over it: {}: {}",
+                                                   file, reason);
     worldWritesSuppressed = true;
     if (worldDamaged.exchange(true))
         return;

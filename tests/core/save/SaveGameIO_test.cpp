@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Kelvane/io/TempWorkFolder.h"
+#include "Kelvane/log/LogCapture.h"
 #include "components/Name.h"
 #include "components/Party.h"
 #include "components/Seen.h"
@@ -270,6 +271,25 @@ TEST_F(SaveGameIOTest, AWorldFolderThatIsALinkIsNeitherReadNorWrittenThrough)
     EXPECT_TRUE(io.removeWorldFolders("Linked"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(temp.root() / "saves" / "Linked")));
     EXPECT_EQ(readTestFile(elsewhere / "cycle.sav"), "kept");
+}
+
+// A file left as the last save wrote it but cut since is found by the next save, not by a read: the log
+// says so, names the file, and the cut file stays for the player to look at.
+TEST_F(SaveGameIOTest, DamageASaveFindsIsLoggedAsFoundWhileSaving)
+{
+    ASSERT_TRUE(saveAll("seed"));
+    const std::string whole = readTestFile(world / "world.sav");
+    ASSERT_GT(whole.size(), 1u);
+    fs::resize_file(world / "world.sav", whole.size() / 2);
+    LogCapture log;
+
+    EXPECT_FALSE(saveAll("seed"));
+
+    EXPECT_TRUE(io.worldDamaged);
+    EXPECT_NE(log.text().find("Damage found while saving, nothing written over it: world.sav"), std::string::npos)
+        << log.text();
+    EXPECT_EQ(log.text().find("during loading"), std::string::npos) << log.text();
+    EXPECT_EQ(readTestFile(world / "world.sav"), whole.substr(0, whole.size() / 2));
 }
 
 TEST_F(SaveGameIOTest, RemovingAWorldEmptiesItsSaveAndBackupFoldersOnly)
