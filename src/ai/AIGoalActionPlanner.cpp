@@ -38,6 +38,9 @@ void addPlan(std::vector<std::unique_ptr<AIPlan>>& plans, Manager& manager, cons
     plans.push_back(std::make_unique<Plan>(manager, name, type, std::move(goals), cost, std::move(further)));
 }
 
+// Goals up to this are looked up by number; every goal of the game is.
+constexpr int kIndexedGoals = 64;
+
 // Death, the two endings and the credits after them.
 bool planningPaused(int state)
 {
@@ -90,10 +93,12 @@ int AIGoalActionPlanner::planTurn()
     const int player = playerEntityId;
     if (manager->has<Player>(player) && planningPaused(manager->getComponent<Player>(player).state))
         return 0;
+    indexPlans();
     const WorldClock& clock = WorldClock::instance();
     // Most creatures have something to do: whether one has is read straight from the list of actors.
     const Kelvane::StorageLists<const Actor> actors(manager->getStorage<Actor>());
     const auto busy = [&actors](int entity) { return !actors.of(entity).actionQueue.empty(); };
+    const Kelvane::StorageLists<const Health> healths(manager->getStorage<Health>());
     int planning = 0;
     for (int entity : manager->view<Name, Actor, ArtificialIntelligence>())
         planning += busy(entity) ? 0 : 1;
@@ -102,13 +107,13 @@ int AIGoalActionPlanner::planTurn()
     for (int entity : manager->view<Name, Actor, ArtificialIntelligence>()) {
         if (busy(entity))
             continue;
-        Actor& actor = manager->getComponent<Actor>(entity);
-        if (manager->has<Health>(entity) && manager->getComponent<Health>(entity).current <= 0.0f)
+        if (healths.contains(entity) && healths.of(entity).current <= 0.0f)
             continue;
         selectEntityLog(*manager, entity);
         aiDebug("----- Start of AIGoalActionPlanner -----");
-        aiDebug("time {}, last action {}", clock.minute, actor.time);
-        GoalList goals = prioritizeGoals(entity, *manager);
+        aiDebug("time {}, last action {}", clock.minute, actors.of(entity).time);
+        GoalList& goals = goals_;
+        prioritizeGoals(entity, *manager, goals);
         // The queue is looked up again after every search: a plan may add components and so move it.
         auto queue = [&]() -> std::deque<Action>& { return manager->getComponent<Actor>(entity).actionQueue; };
         while (queue().empty()) {
@@ -146,6 +151,43 @@ int AIGoalActionPlanner::planTurn()
     return 1;
 }
 
+void AIGoalActionPlanner::indexPlans()
+{
+    for (std::vector<AIPlan*>& serving : plansByGoal_)
+        serving.clear();
+    plansByOtherGoal_.clear();
+    plansByGoal_.resize(kIndexedGoals);
+    for (const std::unique_ptr<AIPlan>& plan : plans_)
+        for (const int goal : plan->goalsSatisfied) {
+            std::vector<AIPlan*>& serving = goal >= 0 && goal < kIndexedGoals
+                                                ? plansByGoal_[static_cast<std::size_t>(goal)]
+                                                : plansByOtherGoal_[goal];
+            // A goal named twice by one plan still has it asked once.
+            if (serving.empty() || serving.back() != plan.get())
+                serving.push_back(plan.get());
+        }
+    // Only a walk reaches a place without a target (a chase needs one): the floor holds while the
+    // plans for a way are one walk and chases.
+    floorWalk_ = nullptr;
+    for (AIPlan* plan : plansServing(AIGoal::PathAvailable)) {
+        if (dynamic_cast<const AWalk*>(plan) != nullptr && floorWalk_ == nullptr) {
+            floorWalk_ = plan;
+        } else if (dynamic_cast<const AChase*>(plan) == nullptr) {
+            floorWalk_ = nullptr;
+            break;
+        }
+    }
+}
+
+const std::vector<AIPlan*>& AIGoalActionPlanner::plansServing(int goal) const
+{
+    static const std::vector<AIPlan*> none;
+    if (goal >= 0 && static_cast<std::size_t>(goal) < plansByGoal_.size())
+        return plansByGoal_[static_cast<std::size_t>(goal)];
+    const auto found = plansByOtherGoal_.find(goal);
+    return found != plansByOtherGoal_.end() ? found->second : none;
+}
+
 Action AIGoalActionPlanner::evaluateSafely(AIPlan& plan, int entity, const PlanGoal& goal)
 {
     try {
@@ -161,6 +203,7 @@ Action AIGoalActionPlanner::evaluateSafely(AIPlan& plan, int entity, const PlanG
 
 std::deque<Action> AIGoalActionPlanner::searchChain(int entity, const PlanGoal& goal)
 {
+    indexPlans();
     std::vector<Action> best = searchSteps(entity, goal);
     return std::deque<Action>(std::make_move_iterator(best.begin()), std::make_move_iterator(best.end()));
 }
@@ -172,10 +215,7 @@ std::vector<Action> AIGoalActionPlanner::searchSteps(int entity, const PlanGoal&
     aiInfo("Searching for action chain for goal {}", goalName);
     float bestCost = 1e9f;
     std::vector<Action> best;
-    for (const std::unique_ptr<AIPlan>& plan : plans_) {
-        const std::vector<int>& serves = plan->goalsSatisfied;
-        if (std::find(serves.begin(), serves.end(), goal.goal) == serves.end())
-            continue;
+    for (AIPlan* plan : plansServing(goal.goal)) {
         aiInfo("Found plan {} for goal {}", plan->name, goalName);
         Action action = evaluateSafely(*plan, entity, goal);
         if (action.type == 0)
@@ -232,18 +272,7 @@ std::optional<float> AIGoalActionPlanner::walkFloor(int entity, const Action& ac
 {
     if (!manager->has<Position2D>(entity))
         return std::nullopt;
-    // Only a walk reaches a place without a target (a chase needs one): the floor holds while the
-    // plans for a way are one walk and chases.
-    const AWalk* walk = nullptr;
-    for (const std::unique_ptr<AIPlan>& plan : plans_) {
-        const std::vector<int>& serves = plan->goalsSatisfied;
-        if (std::find(serves.begin(), serves.end(), AIGoal::PathAvailable) == serves.end())
-            continue;
-        if (const auto* found = dynamic_cast<const AWalk*>(plan.get()); found != nullptr && walk == nullptr)
-            walk = found;
-        else if (dynamic_cast<const AChase*>(plan.get()) == nullptr)
-            return std::nullopt;
-    }
+    const AIPlan* walk = floorWalk_;
     if (walk == nullptr)
         return std::nullopt;
     const Kelvane::GridPosition own = manager->getComponent<Position2D>(entity).grid();

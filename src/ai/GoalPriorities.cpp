@@ -1,6 +1,7 @@
 #include "ai/GoalPriorities.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <shared_mutex>
 
@@ -74,6 +75,24 @@ void addNeedGoals(GoalList& goals, int entity, Manager& manager)
     }
 }
 
+// Ascending, equal ones kept in order, as std::stable_sort leaves them, without the buffer it takes
+// at every call; a priority that is not a number orders nothing, and such a list is left to it.
+void sortByPriority(GoalList& goals)
+{
+    const auto lower = [](const auto& a, const auto& b) { return a.second < b.second; };
+    if (std::any_of(goals.begin(), goals.end(), [](const auto& goal) { return std::isnan(goal.second); })) {
+        std::stable_sort(goals.begin(), goals.end(), lower);
+        return;
+    }
+    for (std::size_t i = 1; i < goals.size(); ++i) {
+        const std::pair<int, float> goal = goals[i];
+        std::size_t at = i;
+        for (; at > 0 && lower(goal, goals[at - 1]); --at)
+            goals[at] = goals[at - 1];
+        goals[at] = goal;
+    }
+}
+
 } // namespace
 
 std::vector<std::uint32_t> awarenessInIdOrder(const ArtificialIntelligence& ai)
@@ -89,8 +108,15 @@ std::vector<std::uint32_t> awarenessInIdOrder(const ArtificialIntelligence& ai)
 GoalList prioritizeGoals(int entity, Manager& manager)
 {
     GoalList goals;
+    prioritizeGoals(entity, manager, goals);
+    return goals;
+}
+
+void prioritizeGoals(int entity, Manager& manager, GoalList& goals)
+{
+    goals.clear();
     if (manager.has<InProgress>(entity))
-        return goals;
+        return;
     if (debugLogging() && manager.has<Name>(entity)) {
         const Name& name = manager.getComponent<Name>(entity);
         aiDebug("Prioritizing goals for [{}] {}", name.definitionId, name.name);
@@ -98,7 +124,7 @@ GoalList prioritizeGoals(int entity, Manager& manager)
     if (lockedByPlayer(manager, entity)) {
         aiDebug("Locked goals, waiting for player to talk.");
         goals.emplace_back(AIGoal::Relax, 0.7f);
-        return goals;
+        return;
     }
     addNeedGoals(goals, entity, manager);
     addScheduleGoals(goals, entity, manager);
@@ -108,9 +134,7 @@ GoalList prioritizeGoals(int entity, Manager& manager)
     if (debugLogging())
         for (const auto& [goal, priority] : goals)
             aiDebug("Goal {} has priority {}", aiGoalName(goal), priority);
-    std::stable_sort(goals.begin(), goals.end(),
-                     [](const auto& a, const auto& b) { return a.second < b.second; });
-    return goals;
+    sortByPriority(goals);
 }
 
 void addScheduleGoals(GoalList& goals, int entity, Manager& manager)

@@ -17,6 +17,8 @@ using GoalList = std::vector<std::pair<int, float>>;
 
 // Ascending by priority, equal ones in the order they were added: the planner takes from the back.
 GoalList prioritizeGoals(int entity, Manager& manager);
+// The same into `goals`, emptied first: a caller planning many creatures keeps its room.
+void prioritizeGoals(int entity, Manager& manager, GoalList& goals);
 void addScheduleGoals(GoalList& goals, int entity, Manager& manager);
 // May drop enemies that are gone from the enemies in sight.
 void addEnemyGoals(GoalList& goals, int entity, Manager& manager);

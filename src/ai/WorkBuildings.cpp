@@ -26,6 +26,8 @@ std::vector<Kelvane::GridPosition> buildingTiles(const BuildingInstance& placed,
         bottom = std::min(bottom, corner.y), top = std::max(top, corner.y);
     }
     std::vector<Kelvane::GridPosition> tiles;
+    tiles.reserve(static_cast<std::size_t>((static_cast<long long>(right) - left + 1) *
+                                           (static_cast<long long>(top) - bottom + 1)));
     for (int y = bottom; y <= top; ++y)
         for (int x = left; x <= right; ++x)
             tiles.push_back({x, y, z});

@@ -44,7 +44,7 @@ constexpr int kWorkFishingBehaviour = 13;
 // A string, as every use takes one: assigned from a pointer, GCC 12 at -O2 saw an overlapping copy of
 // an unbounded size in the string's replace and warned (-Wstringop-overflow).
 const std::string kWorkFishingAction = "4";
-const char* const kWorkFishProduct = "4";
+const std::string kWorkFishProduct = "4";
 // A catch weighs about this much: no fishing without room for it.
 constexpr float kWorkCatchWeight = 4.0f;
 constexpr int kWorkStandingRadius = 5;
@@ -241,9 +241,17 @@ AFishing::Spot AFishing::findFishingSpot(int entity)
     const EntityTemplates& templates = EntityTemplates::instance();
     ++planStorageScans().fishing;
     std::vector<int> candidates;
+    // The spots of a level are mostly of one kind: whether a kind gives fish is asked again only
+    // where the kind changes.
+    const std::string* kind = nullptr;
+    bool givesFish = false;
     for (int spot : manager->view<Name, Position2D, Producer, Water>()) {
-        if (!templates.hasProduct(manager->getComponent<Name>(spot).definitionId, kWorkFishProduct) ||
-            isProductionDelayed(manager->getComponent<Producer>(spot), kWorkFishingAction))
+        const std::string& spotKind = manager->getComponent<Name>(spot).definitionId;
+        if (kind == nullptr || spotKind != *kind) {
+            givesFish = templates.hasProduct(spotKind, kWorkFishProduct);
+            kind = &spotKind;
+        }
+        if (!givesFish || isProductionDelayed(manager->getComponent<Producer>(spot), kWorkFishingAction))
             continue;
         const Kelvane::GridPosition tile = manager->getComponent<Position2D>(spot).grid();
         if (MovementRules::reach(own, tile) < 2)

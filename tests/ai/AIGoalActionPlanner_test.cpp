@@ -145,6 +145,58 @@ TEST_F(PlannerTest, AWalkThatCannotBeatTheBestChainIsNotSearchedUnlessLogged)
         if (c.distance > 5)
             EXPECT_EQ(chain.back().name, "Near");
     }
+    // Another plan for a way, which may reach a place cheaper than a walk, lets the far walk be
+    // searched again.
+    plans.push_back(std::make_unique<ScriptedPlan>(manager, "Ferry", std::vector<int>{AIGoal::PathAvailable},
+                                                   Action(0, "Ferry")));
+    Action far(30, "Far", 0, Kelvane::noPosition, 1.0f);
+    far.preconditions.push_back(walkTo({13, 8, 0}));
+    static_cast<ScriptedPlan&>(*plans[2]).answer = far;
+    Kelvane::levelSearchStats() = {};
+    EXPECT_EQ(planner->searchChain(worker, PlanGoal(AIGoal::WorkAtBuilding)).back().name, "Near");
+    EXPECT_EQ(Kelvane::levelSearchStats().searches, 2u);
+}
+
+TEST_F(PlannerTest, PlansChangedBetweenSearchesAreTheOnesSearched)
+{
+    const int wolf = creature({5, 5, 0}, {"wolf"}, {});
+    auto& plans = const_cast<std::vector<std::unique_ptr<AIPlan>>&>(planner->plans());
+    plans.clear();
+    plans.push_back(std::make_unique<ScriptedPlan>(manager, "Melee", std::vector<int>{AIGoal::Attack},
+                                                   Action(9, "Melee", 0, Kelvane::noPosition, 1.0f)));
+    ASSERT_EQ(planner->searchChain(wolf, PlanGoal(AIGoal::Attack)).back().name, "Melee");
+    plans.push_back(std::make_unique<ScriptedPlan>(manager, "Howl", std::vector<int>{AIGoal::Attack},
+                                                   Action(19, "Howl", 0, Kelvane::noPosition, 0.5f)));
+    auto& howl = static_cast<ScriptedPlan&>(*plans[1]);
+    struct Case
+    {
+        std::vector<int> howlServes;
+        int goal;
+        const char* chosen;
+        // How often the search asks the howl.
+        int howlCalls;
+    };
+    const Case cases[] = {
+        {{AIGoal::Attack}, AIGoal::Attack, "Howl", 1},
+        {{AIGoal::Relax}, AIGoal::Attack, "Melee", 0},
+        {{AIGoal::Relax}, AIGoal::Relax, "Howl", 1},
+        // Goals no plan of the game serves, above and below the game's own.
+        {{1000}, 1000, "Howl", 1},
+        {{-3}, -3, "Howl", 1},
+        {{-3}, 1000, nullptr, 0},
+        // A goal named twice is still one plan to try.
+        {{AIGoal::Attack, AIGoal::Attack}, AIGoal::Attack, "Howl", 1},
+    };
+    for (const Case& c : cases) {
+        howl.goalsSatisfied = c.howlServes;
+        howl.calls = 0;
+        const std::deque<Action> chain = planner->searchChain(wolf, PlanGoal(c.goal));
+        if (c.chosen == nullptr)
+            EXPECT_TRUE(chain.empty()) << c.goal;
+        else
+            EXPECT_EQ(chain.empty() ? "" : chain.back().name, c.chosen) << c.goal;
+        EXPECT_EQ(howl.calls, c.howlCalls) << c.goal;
+    }
 }
 
 TEST_F(PlannerTest, ThrowingPlanCountsAsNotApplyingAndIsReportedOnce)

@@ -77,8 +77,15 @@ TEST_F(GoalPrioritiesTest, FallbacksAndTheLocks)
     queueOf(player).back().target = wolf + 100;
     EXPECT_EQ(prioritizeGoals(wolf, manager), plain);
 
+    // A list handed in is emptied first, also where the creature has no goals.
+    GoalList kept{{AIGoal::Sleep, 5.0f}, {AIGoal::Attack, 0.0f}};
+    prioritizeGoals(wolf, manager, kept);
+    EXPECT_EQ(kept, plain);
+
     manager.addComponent(wolf, InProgress{});
     EXPECT_TRUE(prioritizeGoals(wolf, manager).empty());
+    prioritizeGoals(wolf, manager, kept);
+    EXPECT_TRUE(kept.empty());
 }
 
 TEST_F(GoalPrioritiesTest, ScheduleOfAMemberByClock)

@@ -271,6 +271,41 @@ TEST_F(WorkPlansTest, ASpotWhoseCatchComesLaterTodayIsSkipped)
     EXPECT_TRUE(ready.withinReach);
 }
 
+TEST_F(WorkPlansTest, OnlySpotsOfAKindThatGivesFishAreFished)
+{
+    // Water of a kind without a catch, among the fishing spots.
+    const auto spotOf = [&](const char* kind, const Kelvane::GridPosition& at) {
+        const int entity = fishingSpot(at);
+        manager.getComponent<Name>(entity).definitionId = kind;
+        return entity;
+    };
+    struct Case
+    {
+        const char* first;
+        const char* second;
+        // Which one is fished (1 or 2; 0 for none), and whether from where the fisher stands.
+        int fished;
+        bool withinReach;
+    };
+    const Case cases[] = {
+        {"fishing_spot", "reed_bed", 1, false},
+        {"reed_bed", "fishing_spot", 2, true},
+        {"reed_bed", "reed_bed", 0, false},
+        {"fishing_spot", "fishing_spot", 2, true},
+    };
+    for (const Case& c : cases) {
+        makeLevel(16, {});
+        const int self = fisher({5, 5, 0}, 0);
+        // The first lies four tiles off, the second beside the fisher.
+        const int spots[] = {0, spotOf(c.first, {9, 5, 0}), spotOf(c.second, {6, 5, 0})};
+        const AFishing::Spot found = fishing.findFishingSpot(self);
+        EXPECT_EQ(found.entity, spots[c.fished]) << c.first << ", " << c.second;
+        EXPECT_EQ(found.withinReach, c.withinReach) << c.first << ", " << c.second;
+        manager.reset();
+        manager.registerComponents();
+    }
+}
+
 TEST_F(WorkPlansTest, PartyMembersHelpWithThePlayersNearestConstruction)
 {
     const int self = worker({3, 3, 0}, 0);
