@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -74,34 +76,125 @@ RangeGrid rangeGrid()
     return {world.size, world.settings.horizontalWrap, world.settings.verticalWrap};
 }
 
-void sellStock(FactionRegistry& factions, Faction& family, int settlementId, PriceTraitsCache& prices,
+// What a run finds once of each good and of each settlement: every family asked the value table, and
+// its settlement's stock and demand, for the same few goods by name. Nothing in a run removes an entry
+// or a settlement, so an entry found stays where it is; one missing is made by the first sale into it
+// and kept from there.
+class TradeIndex
+{
+  public:
+    struct Good
+    {
+        std::size_t slot;
+        // Null for a good without value, which nobody buys.
+        const int* value;
+        bool food;
+        // Read at the good's first sale.
+        std::optional<PriceTraits> traits;
+    };
+    struct Entries
+    {
+        Faction::StockEntries entries;
+        // Looked up, or made by a sale.
+        bool found = false;
+    };
+    struct Market
+    {
+        // The settlement's id as the families name it.
+        int id = 0;
+        Faction* settlement = nullptr;
+        // Selling changes neither the settlement's record nor its food statistics.
+        std::optional<bool> needsFood;
+        std::vector<Entries> entries;
+    };
+
+    Good& good(const std::string& resource);
+    // Null for a settlement without a record or statistics: its families do not trade.
+    Market* market(FactionRegistry& factions, int settlementId);
+    // The market's entries of the good as they stand, not looked up yet where `found` is false.
+    Entries& slot(Market& market, const Good& good);
+    // The same, looked up.
+    Faction::StockEntries& entries(Market& market, const Good& good, const std::string& resource);
+
+  private:
+    struct Hash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+    };
+
+    const NameTable& values_ = EntityDatabase::instance().valueNumbers();
+    const NameTable& foods_ = EntityDatabase::instance().foodNumbers();
+    std::unordered_map<std::string, Good, Hash, std::equal_to<>> goods_;
+    // A market without its settlement stands for one whose families do not trade.
+    std::unordered_map<int, Market> markets_;
+    // A settlement's families mostly come one after another.
+    int lastId_ = 0;
+    Market* last_ = nullptr;
+};
+
+TradeIndex::Good& TradeIndex::good(const std::string& resource)
+{
+    auto found = goods_.find(std::string_view(resource));
+    if (found == goods_.end())
+        found = goods_.emplace(resource, Good{goods_.size(), values_.find(resource), foods_.contains(resource), {}})
+                    .first;
+    return found->second;
+}
+
+TradeIndex::Market* TradeIndex::market(FactionRegistry& factions, int settlementId)
+{
+    if (last_ && lastId_ == settlementId)
+        return last_;
+    auto [known, added] = markets_.try_emplace(settlementId);
+    Market& found = known->second;
+    if (added) {
+        const auto record = factions.settlements.find(settlementId);
+        found.id = settlementId;
+        if (record != factions.settlements.end() && factions.settlementStatistics.count(settlementId) != 0)
+            found.settlement = &record->second;
+    }
+    if (!found.settlement)
+        return nullptr;
+    lastId_ = settlementId;
+    last_ = &found;
+    return last_;
+}
+
+TradeIndex::Entries& TradeIndex::slot(Market& market, const Good& good)
+{
+    if (market.entries.size() <= good.slot)
+        market.entries.resize(goods_.size());
+    return market.entries[good.slot];
+}
+
+Faction::StockEntries& TradeIndex::entries(Market& market, const Good& good, const std::string& resource)
+{
+    Entries& known = slot(market, good);
+    if (!known.found) {
+        known.entries = market.settlement->entriesOf(resource);
+        known.found = true;
+    }
+    return known.entries;
+}
+
+void sellStock(FactionRegistry& factions, Faction& family, TradeIndex& index, TradeIndex::Market& market,
                spdlog::logger& log)
 {
-    const NameTable& values = EntityDatabase::instance().valueNumbers();
-    const NameTable& foods = EntityDatabase::instance().foodNumbers();
-    // Looked up at the first good sold or weighed: selling changes neither the settlement's record nor
-    // its food statistics.
-    Faction* settlement = nullptr;
-    const auto market = [&]() -> Faction& {
-        if (!settlement)
-            settlement = &strictAt(factions.settlements, settlementId);
-        return *settlement;
-    };
-    std::optional<bool> needsFood;
+    Faction& settlement = *market.settlement;
     for (auto& [resource, amount] : family.resources) {
         if (amount < leastSoldStock)
             continue;
-        const int* value = values.find(resource);
-        if (!value)
+        TradeIndex::Good& good = index.good(resource);
+        if (!good.value)
             continue;
         // A choosy family's question finds the entries its sale goes to.
-        Faction::StockEntries entries;
         if (family.wealth >= choosyFromWealth && amount < surplusStock) {
-            entries = market().entriesOf(resource);
-            if (!needsFood)
-                needsFood = factions.settlementNeedsFood(settlementId);
-            if (!factions.settlementWantsResource(*needsFood, resource, entries.stock, entries.demand) &&
-                !(*needsFood && foods.contains(resource))) {
+            const Faction::StockEntries& entries = index.entries(market, good, resource);
+            if (!market.needsFood)
+                market.needsFood = factions.settlementNeedsFood(market.id);
+            if (!factions.settlementWantsResource(*market.needsFood, resource, entries.stock, entries.demand) &&
+                !(*market.needsFood && good.food)) {
                 if (!log.should_log(spdlog::level::info))
                     continue;
                 // A line for nearly every family and good each day: put together by hand.
@@ -112,7 +205,7 @@ void sellStock(FactionRegistry& factions, Faction& family, int settlementId, Pri
                 line += "x ";
                 appendLoggedName(line, resource);
                 line += " resource to settlement ";
-                appendWhole(line, settlementId);
+                appendWhole(line, market.id);
                 writeLine(log, spdlog::level::info, line += ", no demand.");
                 continue;
             }
@@ -122,8 +215,13 @@ void sellStock(FactionRegistry& factions, Faction& family, int settlementId, Pri
             sold -= static_cast<int>(leastSoldStock);
         if (sold <= 0)
             continue;
+        if (!good.traits)
+            good.traits = PriceTraits::of(resource);
+        // The sale makes whatever entry is missing.
+        TradeIndex::Entries& entries = index.slot(market, good);
         const std::int64_t price =
-            factions.sellToSettlement(market(), resource, entries, sold, *value, prices.of(resource), log);
+            factions.sellToSettlement(settlement, resource, entries.entries, sold, *good.value, *good.traits, log);
+        entries.found = true;
         if (log.should_log(spdlog::level::info)) {
             std::string line = "Family ";
             appendNamed(line, family.id, family.name);
@@ -132,7 +230,7 @@ void sellStock(FactionRegistry& factions, Faction& family, int settlementId, Pri
             line += "x resource ";
             appendLoggedName(line, resource);
             line += " to settlement ";
-            appendNamed(line, settlementId, factions.getSettlement(settlementId).name);
+            appendNamed(line, market.id, settlement.name);
             line += " for ";
             appendWhole(line, price);
             line += " wealth. Had ";
@@ -357,13 +455,14 @@ void FamilyTradingSimulator::run(int days)
     routeSearches_ = 0;
     grid_ = rangeGrid();
     log_ = settlementsLog();
-    PriceTraitsCache prices;
+    TradeIndex index;
     for (auto& [id, family] : factions.families) {
-        const int settlementId = factions.getFamilySettlementId(id);
-        if (!isActiveFamily(factions, family) || factions.settlements.count(settlementId) == 0 ||
-            factions.settlementStatistics.count(settlementId) == 0)
+        if (!isActiveFamily(factions, family))
             continue;
-        sellStock(factions, family, settlementId, prices, *log_);
+        TradeIndex::Market* market = index.market(factions, family.parentId);
+        if (!market)
+            continue;
+        sellStock(factions, family, index, *market, *log_);
         if (hasCaravanGoods(family))
             createFamilyCaravan(family, days);
     }

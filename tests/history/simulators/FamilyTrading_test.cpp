@@ -137,6 +137,53 @@ TEST_F(FamilyTrading, ASaleGoesIntoTheSettlementsStockAtItsPrice)
     EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 
+// Families of two settlements taking turns sell into entries that the sales before them made: each
+// settlement prices and weighs a sale at the stock its own families' sales left.
+TEST_F(FamilyTrading, EachSaleSeesTheStockTheSalesBeforeItLeft)
+{
+    landWorld(4);
+    const int east = town(0, 0, 10);
+    const int west = town(2, 0, 10);
+    // Ids in this order: each family's settlement is the other one from the family before it.
+    const int poorEast = family(east, 10);
+    const int firstWest = family(west, 100);
+    const int choosyEast = family(east, 100);
+    const int secondWest = family(west, 100);
+    for (const int house : {poorEast, firstWest, choosyEast, secondWest})
+        person(house, 1, 30);
+    stock(poorEast, {{"fur", 400.0}}, 0);
+    stock(firstWest, {{"fur", 100.0}}, 0);
+    stock(choosyEast, {{"fur", 100.0}}, 0);
+    stock(secondWest, {{"fur", 100.0}}, 0);
+    HistoryInvariants invariants;
+
+    FamilyTradingSimulator trading;
+    trading.run(1);
+
+    // The poor family sells 360 where none was held (1.25 x 1.1): 495. With 360 held and no demand, the
+    // choosy family's settlement wants no more.
+    EXPECT_EQ(familyRecord(poorEast).wealth, 10 + 495);
+    EXPECT_EQ(familyRecord(choosyEast).wealth, 100);
+    EXPECT_DOUBLE_EQ(familyRecord(choosyEast).resources.at("fur"), 100.0);
+    EXPECT_DOUBLE_EQ(settlementRecord(east).resources.at("fur"), 360.0);
+    // 90 where none was: 123; then 90 against the 90 held (0.6 x 1.1): 59.
+    EXPECT_EQ(familyRecord(firstWest).wealth, 100 + 123);
+    EXPECT_EQ(familyRecord(secondWest).wealth, 100 + 59);
+    EXPECT_DOUBLE_EQ(settlementRecord(west).resources.at("fur"), 180.0);
+    EXPECT_EQ(settlementRecord(west).consumed.at("fur"), 0);
+
+    // A stock replaced between runs is read as it stands: the poor family's 31 leave room for 90 more.
+    changeFactions([&](FactionRegistry& factions) {
+        factions.getSettlement(east).resources = {};
+        factions.getSettlement(east).consumed = {};
+    });
+    trading.run(1);
+
+    EXPECT_DOUBLE_EQ(settlementRecord(east).resources.at("fur"), 31.0 + 90.0);
+    EXPECT_DOUBLE_EQ(familyRecord(choosyEast).resources.at("fur"), 10.0);
+    EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+}
+
 TEST_F(FamilyTrading, ACaravanSetsOutWithTheWantedGoodsToASettlementInRangeOrNotAtAll)
 {
     struct Case
