@@ -86,7 +86,13 @@ bool hasRitualBirth(const Race& race)
 
 bool isActiveFamily(const FactionRegistry& factions, const Faction& family)
 {
-    return !family.members.empty() && family.level >= 1 && factions.familyStatistics.count(family.id) != 0;
+    const auto counted = factions.familyStatistics.find(family.id);
+    return isActiveFamily(family, counted == factions.familyStatistics.end() ? nullptr : &counted->second);
+}
+
+bool isActiveFamily(const Faction& family, const FactionStatistics* statistics)
+{
+    return !family.members.empty() && family.level >= 1 && statistics;
 }
 
 BuildingDefinition* ownedBuildingRecord(unsigned buildingId, const char* ownerKind, int ownerId)

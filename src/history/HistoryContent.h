@@ -10,6 +10,7 @@
 
 struct BuildingDefinition;
 struct Faction;
+struct FactionStatistics;
 class FactionRegistry;
 struct Race;
 
@@ -34,6 +35,8 @@ bool isKnownDefinition(const std::string& definitionId, const std::string& what)
 bool hasRitualBirth(const Race& race);
 // A family that lives: members, a level above 0 and its statistics in the registry.
 bool isActiveFamily(const FactionRegistry& factions, const Faction& family);
+// The same for a caller that found the family's statistics (null: none).
+bool isActiveFamily(const Faction& family, const FactionStatistics* statistics);
 // The record of a building that the owner (kind "family", id 4) holds; null when the building registry
 // has none, told once in "errors.log". The caller holds the building lock.
 BuildingDefinition* ownedBuildingRecord(unsigned buildingId, const char* ownerKind, int ownerId);

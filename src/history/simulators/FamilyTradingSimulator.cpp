@@ -243,8 +243,10 @@ void sellStock(FactionRegistry& factions, Faction& family, TradeIndex& index, Tr
     }
 }
 
-// The first grown member out of work, caravan and company; it is marked as the caravan's leader.
-unsigned chooseLeader(Manager& manager, const Faction& family, unsigned caravanId)
+// The first grown member out of work, caravan and company, marked as the leader of the caravan
+// `startCaravan` makes for it (its id); 0, and no caravan made, when there is none.
+template <class StartCaravan>
+unsigned chooseLeader(Manager& manager, const Faction& family, StartCaravan startCaravan)
 {
     WorldWriteLock guard(manager.mutex);
     const int player = playerEntityId;
@@ -258,7 +260,7 @@ unsigned chooseLeader(Manager& manager, const Faction& family, unsigned caravanI
         if (member.workplace != Member::noneId || member.caravan != 0 || member.company != 0 || persona.dead ||
             year - persona.birthYear < leastLeaderAge)
             continue;
-        member.caravan = caravanId;
+        member.caravan = startCaravan();
         return id;
     }
     return 0;
@@ -369,11 +371,9 @@ int RangeGrid::distance(int a, int b) const
     return along(a % width, b % width, wrapHorizontally) + along(a / width, b / width, wrapVertically);
 }
 
-bool FamilyTradingSimulator::hasCaravanGoods(const Faction& family) const
+bool FamilyTradingSimulator::hasCaravanGoods(const Faction& family, const FactionStatistics& statistics) const
 {
-    const FactionRegistry& factions = FactionRegistry::instance();
-    const auto counted = factions.familyStatistics.find(family.id);
-    if (counted == factions.familyStatistics.end() || counted->second.unemployed == 0)
+    if (statistics.unemployed == 0)
         return false;
     const std::set<std::string>& restricted = restrictionsOf(family.race);
     std::int64_t total = 0;
@@ -402,17 +402,26 @@ void FamilyTradingSimulator::createFamilyCaravan(Faction& family, int days)
     CaravanRegistry& caravans = CaravanRegistry::instance();
     Manager& manager = Manager::instance();
     const auto log = runLog();
-    Caravan& caravan = caravans.createCaravan();
-    caravan.originRegion = family.region;
-    caravan.homeRegion = family.region;
-    const unsigned id = caravan.id;
-    caravan.leader = chooseLeader(manager, family, id);
-    if (caravan.leader == 0) {
-        log->info("Caravan {} for family [{}] {} could not be created, no leader found.", id, family.id,
-                  loggedName(family.name));
-        dropCaravan(caravans, id);
+    // Most families asked have nobody to lead: the caravan is made only once a leader is found.
+    Caravan* started = nullptr;
+    const unsigned leader = chooseLeader(manager, family, [&] {
+        started = &caravans.createCaravan();
+        return started->id;
+    });
+    if (leader == 0) {
+        // The id the caravan would have drawn and handed back, and with it whatever was kept under it.
+        const auto id = static_cast<unsigned>(caravans.caravanCounter + 1);
+        caravans.removeCaravan(id);
+        if (log->should_log(spdlog::level::info))
+            log->info("Caravan {} for family [{}] {} could not be created, no leader found.", id, family.id,
+                      loggedName(family.name));
         return;
     }
+    Caravan& caravan = *started;
+    caravan.originRegion = family.region;
+    caravan.homeRegion = family.region;
+    caravan.leader = leader;
+    const unsigned id = caravan.id;
     DestinationSearch search(factions, RoadRegistry::instance(), grid_, family);
     const bool found = search.choose(caravan);
     routeSearches_ += search.searches;
@@ -456,14 +465,21 @@ void FamilyTradingSimulator::run(int days)
     grid_ = rangeGrid();
     log_ = settlementsLog();
     TradeIndex index;
+    // The statistics are kept by family id, as the families are: found walking along beside them.
+    auto counted = factions.familyStatistics.begin();
+    const auto uncounted = factions.familyStatistics.end();
     for (auto& [id, family] : factions.families) {
-        if (!isActiveFamily(factions, family))
+        while (counted != uncounted && counted->first < id)
+            ++counted;
+        const FactionStatistics* statistics =
+            counted != uncounted && counted->first == id ? &counted->second : nullptr;
+        if (!isActiveFamily(family, statistics))
             continue;
         TradeIndex::Market* market = index.market(factions, family.parentId);
         if (!market)
             continue;
         sellStock(factions, family, index, *market, *log_);
-        if (hasCaravanGoods(family))
+        if (hasCaravanGoods(family, *statistics))
             createFamilyCaravan(family, days);
     }
     if (routeSearches_ > 0)

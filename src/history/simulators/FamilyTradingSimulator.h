@@ -8,6 +8,7 @@
 #include "history/SimulatorInterface.h"
 
 struct Faction;
+struct FactionStatistics;
 namespace spdlog {
 class logger;
 }
@@ -28,8 +29,9 @@ class FamilyTradingSimulator : public SimulatorInterface
   public:
     void run(int days) override;
 
-    // Whether the family has somebody out of work and goods enough, outside its race's restrictions.
-    bool hasCaravanGoods(const Faction& family) const;
+    // Whether the family has somebody out of work (by its statistics) and goods enough, outside its
+    // race's restrictions.
+    bool hasCaravanGoods(const Faction& family, const FactionStatistics& statistics) const;
     // Sends the family's caravan, or hands the caravan's id back when nobody can lead it or no settlement
     // takes it. The caller holds the faction, road and caravan locks exclusively, not the manager's.
     void createFamilyCaravan(Faction& family, int days);

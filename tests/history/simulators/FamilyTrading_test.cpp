@@ -184,6 +184,33 @@ TEST_F(FamilyTrading, EachSaleSeesTheStockTheSalesBeforeItLeft)
     EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
 }
 
+// Only a family with statistics trades, whatever the records around it lack: statistics left of a
+// family that is gone, and a family without its own.
+TEST_F(FamilyTrading, AFamilyTradesOnlyWithItsOwnStatistics)
+{
+    landWorld(4);
+    const int home = town(0, 0, 10);
+    std::vector<int> houses;
+    for (int i = 0; i < 4; ++i) {
+        houses.push_back(family(home, 10));
+        person(houses.back(), 1, 30);
+        stock(houses.back(), {{"fur", 100.0}}, 0);
+    }
+    const int gone = houses[1];
+    const int uncounted = houses[2];
+    changeFactions([&](FactionRegistry& factions) {
+        factions.families.erase(gone);
+        factions.familyStatistics.erase(uncounted);
+    });
+
+    FamilyTradingSimulator().run(1);
+
+    EXPECT_DOUBLE_EQ(familyRecord(houses[0]).resources.at("fur"), 10.0);
+    EXPECT_DOUBLE_EQ(familyRecord(uncounted).resources.at("fur"), 100.0);
+    EXPECT_DOUBLE_EQ(familyRecord(houses[3]).resources.at("fur"), 10.0);
+    EXPECT_DOUBLE_EQ(settlementRecord(home).resources.at("fur"), 180.0);
+}
+
 TEST_F(FamilyTrading, ACaravanSetsOutWithTheWantedGoodsToASettlementInRangeOrNotAtAll)
 {
     struct Case
