@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -117,10 +118,23 @@ class TradeIndex
     Faction::StockEntries& entries(Market& market, const Good& good, const std::string& resource);
 
   private:
+    // A good's id by its length and its first and last eight bytes: a run asks for a thousand goods,
+    // and hashing every byte of each cost more than the rest of the lookup.
     struct Hash
     {
         using is_transparent = void;
-        std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+        std::size_t operator()(std::string_view id) const
+        {
+            std::uint64_t head = 0;
+            std::uint64_t tail = 0;
+            std::memcpy(&head, id.data(), std::min<std::size_t>(id.size(), sizeof head));
+            if (id.size() > sizeof tail)
+                std::memcpy(&tail, id.data() + id.size() - sizeof tail, sizeof tail);
+            std::uint64_t mixed = (head ^ (tail * 0x9e3779b97f4a7c15ULL)) + id.size();
+            mixed ^= mixed >> 31;
+            mixed *= 0xbf58476d1ce4e5b9ULL;
+            return static_cast<std::size_t>(mixed ^ (mixed >> 29));
+        }
     };
 
     const NameTable& values_ = EntityDatabase::instance().valueNumbers();
@@ -253,12 +267,15 @@ unsigned chooseLeader(Manager& manager, const Faction& family, StartCaravan star
     const int year = WorldClock::instance().year;
     for (const unsigned id : family.members) {
         const int entity = static_cast<int>(id);
-        if (entity == 0 || entity == player || !manager.has<Member>(entity) || !manager.has<Persona>(entity))
+        if (entity == 0 || entity == player || !manager.has<Member>(entity))
             continue;
         Member& member = manager.getComponent<Member>(entity);
+        // Most are at work: their Persona, elsewhere in memory, is not reached.
+        if (member.workplace != Member::noneId || member.caravan != 0 || member.company != 0 ||
+            !manager.has<Persona>(entity))
+            continue;
         const Persona& persona = manager.getComponent<Persona>(entity);
-        if (member.workplace != Member::noneId || member.caravan != 0 || member.company != 0 || persona.dead ||
-            year - persona.birthYear < leastLeaderAge)
+        if (persona.dead || year - persona.birthYear < leastLeaderAge)
             continue;
         member.caravan = startCaravan();
         return id;
