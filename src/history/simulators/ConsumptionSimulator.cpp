@@ -341,8 +341,9 @@ OrderBill billOf(const Faction& settlement, const CraftableGoods& goods, const C
 }
 
 // The customer has paid: the ingredients leave the stock, the crafter's family gets its fee and the
-// order joins the workplace's list.
-void placeOrder(Market& market, const CraftableGoods& goods, int customer, const OrderBill& bill)
+// order joins the workplace's list, and the crafter's count in the run's lists of crafters.
+void placeOrder(Market& market, const CraftableGoods& goods, int customer, const OrderBill& bill,
+                std::map<int, OrderTakers>& crafters)
 {
     for (const auto& [ingredient, amount] : *goods.ingredients) {
         market.settlement.consumed[ingredient] += amount;
@@ -360,11 +361,12 @@ void placeOrder(Market& market, const CraftableGoods& goods, int customer, const
     order.customer = static_cast<unsigned>(customer);
     order.crafter = goods.crafter;
     BuildingRegistry::instance().addOrder(goods.workplace, order);
+    countPlacedOrder(crafters, goods.workplace, goods.crafter);
 }
 
 void orderForFamilyMembers(const Manager& manager, Market& market, Faction& family, int days,
                            const std::vector<CraftableGoods>& goods, const ConsumptionTables& tables,
-                           spdlog::logger& log)
+                           std::map<int, OrderTakers>& crafters, spdlog::logger& log)
 {
     if (goods.empty())
         return;
@@ -388,7 +390,7 @@ void orderForFamilyMembers(const Manager& manager, Market& market, Faction& fami
         if (family.wealth < bill.total())
             return;
         family.wealth -= bill.total();
-        placeOrder(market, chosen, entity, bill);
+        placeOrder(market, chosen, entity, bill, crafters);
         log.info("Member {} of Family [{}] {} ordered {} and paid {}.", entity, family.id,
                  loggedName(family.name), loggedName(chosen.item), bill.ingredients);
     }
@@ -480,7 +482,7 @@ struct ConsumptionSimulator::RunState
     ConsumptionTables tables;
     std::shared_ptr<const OrderRecipes> recipes;
     std::shared_ptr<spdlog::logger> log;
-    // By settlement id.
+    // By settlement id, each crafter's waiting orders kept up as the run places more.
     std::map<int, OrderTakers> crafters;
     std::map<int, StockKinds> stocks;
     ChoiceLists lists;
@@ -536,7 +538,7 @@ void ConsumptionSimulator::settlementsConsume(int days, RunState& state)
                           state.stocks[home->first], tables};
             feedFamily(market, family, familyFoodNeed(manager, clock, days, family), tables, state.lists, log);
             buyFamilyFuel(market, family, days, clock, tables, state.lists, log);
-            orderForFamilyMembers(manager, market, family, days, goods, tables, log);
+            orderForFamilyMembers(manager, market, family, days, goods, tables, state.crafters, log);
         }
     }
 }
@@ -588,7 +590,7 @@ void ConsumptionSimulator::companiesOrder(int days, RunState& state)
             if (company.wealth < bill.total())
                 break;
             company.wealth -= bill.total();
-            placeOrder(market, *chosen, entity, bill);
+            placeOrder(market, *chosen, entity, bill, state.crafters);
             log->info("Member {} of Company [{}] {} ordered {} and paid {}.", entity, company.id,
                       loggedName(company.name), loggedName(chosen->item), bill.ingredients);
         }

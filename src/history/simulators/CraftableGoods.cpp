@@ -131,17 +131,20 @@ OrderTakers orderTakers(const Manager& manager, const Faction& settlement, int d
 
 OrderTakers orderTakers(const OrderTakers& crafters, int days)
 {
-    const BuildingRegistry& buildings = BuildingRegistry::instance();
     OrderTakers takers;
     takers.reserve(crafters.size());
-    for (const OrderTaker& crafter : crafters) {
-        const int pending = buildings.countOrders(crafter.workplace, crafter.crafter);
-        if (pending > days)
-            continue;
-        takers.push_back(crafter);
-        takers.back().pendingOrders = pending;
-    }
+    for (const OrderTaker& crafter : crafters)
+        if (crafter.pendingOrders <= days)
+            takers.push_back(crafter);
     return takers;
+}
+
+void countPlacedOrder(std::map<int, OrderTakers>& lists, unsigned workplace, unsigned crafter)
+{
+    for (auto& [id, crafters] : lists)
+        for (OrderTaker& taker : crafters)
+            if (taker.workplace == workplace && taker.crafter == crafter)
+                ++taker.pendingOrders;
 }
 
 OrderTakers settlementCrafters(const Manager& manager, const Faction& settlement)
@@ -160,7 +163,8 @@ OrderTakers settlementCrafters(const Manager& manager, const Faction& settlement
         // An order must have a workplace to be made at.
         if (work.workplace == Member::noneId || buildings.buildings.count(work.workplace) == 0)
             return;
-        crafters.push_back({member, work.workplace, 0, work.family, &crafter.knownRecipes});
+        crafters.push_back({member, work.workplace, buildings.countOrders(work.workplace, member),
+                            work.family, &crafter.knownRecipes});
     });
     return crafters;
 }

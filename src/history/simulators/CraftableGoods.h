@@ -64,10 +64,13 @@ using OrderTakers = std::vector<OrderTaker>;
 // Walked once when several lists are made for the same settlement and the same orders. The caller
 // holds the faction lock, the manager's lock and the building lock, each at least shared.
 OrderTakers orderTakers(const Manager& manager, const Faction& settlement, int days);
-// Every crafter of the settlement's families with recipes and a workplace, orders not yet counted:
-// while the same locks stay held, only the orders waiting change, so one walk serves a whole run.
+// Every crafter of the settlement's families with recipes and a workplace, with the orders waiting for
+// it at its workplace, done or not: while the same locks stay held, only the orders waiting change, and
+// countPlacedOrder keeps them up, so one walk serves a whole run.
 OrderTakers settlementCrafters(const Manager& manager, const Faction& settlement);
-// Those of the crafters with no more than `days` orders waiting now. Locks as for orderTakers.
+// An order just placed with the crafter at the workplace, counted in every entry of the lists for them.
+void countPlacedOrder(std::map<int, OrderTakers>& lists, unsigned workplace, unsigned crafter);
+// Those of the crafters with no more than `days` orders waiting. Locks as for orderTakers.
 OrderTakers orderTakers(const OrderTakers& crafters, int days);
 
 // The recipes of the index that the order takers know and the settlement's stock supplies. Goods with

@@ -18,6 +18,7 @@
 #include "data/entities/EntityTemplates.h"
 #include "data/skills/SkillDatabase.h"
 #include "history/HistoryTestSupport.h"
+#include "history/simulators/CraftableGoods.h"
 
 namespace {
 
@@ -93,6 +94,26 @@ class Consumption : public historytest::HistoryWorld
         for (int i = 0; i < count; ++i)
             made.push_back(person(familyId, 1 + i % 2, 20, "kin_tailor"));
         return made;
+    }
+
+    // People of the family made soldiers of a rich company of the town: they leave the family.
+    unsigned guardOf(int familyId, const std::vector<int>& soldiers, int skillLevel = 0)
+    {
+        WorldLockSet locks{{CompanyRegistry::instance().lock, LockMode::Exclusive},
+                           {FactionRegistry::instance().lock, LockMode::Exclusive},
+                           {manager.mutex, LockMode::Exclusive}};
+        Company& company = CompanyRegistry::instance().createCompany("Guard");
+        company.kind = 2;
+        company.settlementId = town;
+        company.wealth = 100000;
+        for (const int soldier : soldiers) {
+            company.members.insert(static_cast<unsigned>(soldier));
+            manager.getComponent<Member>(soldier).company = company.id;
+            FactionRegistry::instance().getFamily(familyId).members.erase(static_cast<unsigned>(soldier));
+            if (skillLevel > 0)
+                manager.getOrAdd<Skills>(soldier).levels["maces"] = skillLevel;
+        }
+        return company.id;
     }
 
     std::vector<CraftingOrder> orders()
@@ -428,29 +449,85 @@ TEST_F(Consumption, APlayersSettlementOfLevelOneConsumesNothing)
     EXPECT_EQ(familyRecord(home).wealth, 1000);
 }
 
+// The orders waiting for each crafter are counted once a run and kept up as the run places more: after
+// every placement each entry of every list holds what the registry counts, whatever the workplace,
+// the crafter and orders done or of no crafter.
+TEST_F(Consumption, ACraftersKeptCountOfWaitingOrdersIsTheRegistrysAfterEachPlacement)
+{
+    const int workshop = family(town, 0);
+    const int first = person(workshop, 1, 30, "kin_tailor");
+    const int second = person(workshop, 2, 30, "kin_tailor");
+    const unsigned shared = building(workshop, "workshop", 2, {first, second});
+    const int third = crafter(workshop, {"cap"});
+    BuildingRegistry& buildings = BuildingRegistry::instance();
+    WorldLockSet locks{{FactionRegistry::instance().lock, LockMode::Exclusive},
+                       {manager.mutex, LockMode::Exclusive},
+                       {buildings.lock, LockMode::Exclusive}};
+    for (const int maker : {first, second})
+        manager.getComponent<Crafter>(maker).knownRecipes = {"cap"};
+    const unsigned own = manager.getComponent<Member>(third).workplace;
+    const auto place = [&](unsigned workplace, int crafterId, bool done) {
+        CraftingOrder order;
+        order.crafter = static_cast<unsigned>(crafterId);
+        order.done = done;
+        buildings.addOrder(workplace, order);
+    };
+    place(shared, first, true);
+    place(shared, 0, false);
+    place(own, first, false);
+    // The same crafters listed under a second id too: a placement counts in both.
+    std::map<int, OrderTakers> lists{
+        {town, settlementCrafters(manager, FactionRegistry::instance().getSettlement(town))}};
+    lists[town + 1] = lists[town];
+    ASSERT_EQ(lists[town].size(), 3u);
+
+    struct Placement
+    {
+        unsigned workplace;
+        int crafter;
+    };
+    for (const Placement& placed : std::vector<Placement>{
+             {shared, first}, {shared, second}, {own, first}, {own, third}, {shared, 0}, {shared, first}}) {
+        place(placed.workplace, placed.crafter, false);
+        countPlacedOrder(lists, placed.workplace, static_cast<unsigned>(placed.crafter));
+        for (const auto& [id, crafters] : lists)
+            for (const OrderTaker& taker : crafters)
+                EXPECT_EQ(taker.pendingOrders, buildings.countOrders(taker.workplace, taker.crafter))
+                    << "crafter " << taker.crafter << " after an order for " << placed.crafter << " at "
+                    << placed.workplace;
+    }
+}
+
+// The families order first, and what they placed counts against the crafter when the soldiers order:
+// one who took more than the run's days from the families takes nothing from the company.
+TEST_F(Consumption, ACrafterTheFamiliesFilledTakesNoSoldiersOrderInTheSameRun)
+{
+    const int smiths = family(town, 0);
+    const int maker = crafter(smiths, {"cap", "helm"});
+    const int home = family(town, 100000);
+    const std::vector<int> buyers = customers(home, 30);
+    const int barracks = family(town, 0);
+    guardOf(barracks, customers(barracks, 6));
+    stock(town, {{"iron", 100.0}, {"cloth", 100.0}}, {{"iron", 100}, {"cloth", 100}});
+
+    ConsumptionSimulator().run(25);
+
+    std::map<std::string, int> ordered;
+    for (const CraftingOrder& order : orders()) {
+        EXPECT_EQ(order.crafter, static_cast<unsigned>(maker));
+        ++ordered[order.item];
+    }
+    EXPECT_EQ(ordered["cap"], static_cast<int>(buyers.size()));
+    EXPECT_EQ(ordered.count("helm"), 0u) << "the soldiers were offered a crafter with 30 orders waiting";
+}
+
 TEST_F(Consumption, SoldiersOrderArmourAndTheWeaponsOfTheirSkills)
 {
     const int smiths = family(town, 0);
     crafter(smiths, {"helm", "mace", "cap"});
     const int home = family(town, 0);
     std::vector<int> soldiers = customers(home, 12);
-    unsigned guard = 0;
-    {
-        WorldLockSet locks{{CompanyRegistry::instance().lock, LockMode::Exclusive},
-                           {FactionRegistry::instance().lock, LockMode::Exclusive},
-                           {manager.mutex, LockMode::Exclusive}};
-        Company& company = CompanyRegistry::instance().createCompany("Guard");
-        company.kind = 2;
-        company.settlementId = town;
-        company.wealth = 100000;
-        guard = company.id;
-        for (const int soldier : soldiers) {
-            company.members.insert(static_cast<unsigned>(soldier));
-            manager.getComponent<Member>(soldier).company = guard;
-            FactionRegistry::instance().getFamily(home).members.erase(static_cast<unsigned>(soldier));
-            manager.getOrAdd<Skills>(soldier).levels["maces"] = 3;
-        }
-    }
+    const unsigned guard = guardOf(home, soldiers, 3);
     stock(town, {{"iron", 100.0}, {"cloth", 100.0}}, {{"iron", 100}, {"cloth", 100}});
     HistoryInvariants invariants;
 
