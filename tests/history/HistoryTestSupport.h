@@ -401,6 +401,16 @@ class HistoryWorld : public ::testing::Test
         relate(b, RelationKind::spouse, a);
     }
 
+    // Takes the entity's T away and gives it back, so that it comes last in T's list: the lists of
+    // records people gain and lose together then no longer share one order.
+    template <class T> void moveLastInList(int entity)
+    {
+        WorldWriteLock guard(manager.mutex);
+        T kept = manager.getComponent<T>(entity);
+        manager.removeComponent(entity, Kelvane::componentTypeId<T>);
+        manager.addComponent(entity, std::move(kept));
+    }
+
     void parentOf(int parent, int child)
     {
         relate(parent, RelationKind::children, child);

@@ -37,11 +37,32 @@ template <typename T> class StorageLists
     {
         return (*components_)[static_cast<std::size_t>(EntitySparseSet::indexIn(*pages_, entity))];
     }
+    // Storages whose entities come and go together keep them in one order: a walk that goes down one
+    // list finds its next entity one place lower, and the same place holds it in the others, so the
+    // page tables are left unread. Each of these takes a guessed place and looks the entity up when
+    // the list holds another there. Only when contains(entity).
+    KELVANE_ALWAYS_INLINE std::size_t placeOf(int entity, std::size_t guess) const
+    {
+        if (heldAt(entity, guess)) [[likely]]
+            return guess;
+        return static_cast<std::size_t>(EntitySparseSet::indexIn(*pages_, entity));
+    }
+    KELVANE_ALWAYS_INLINE T& of(int entity, std::size_t position) const
+    {
+        if (heldAt(entity, position)) [[likely]]
+            return (*components_)[position];
+        return of(entity);
+    }
     // The ids in list order; components()[i] belongs to direct()[i].
     const std::vector<int>& direct() const { return *direct_; }
     List& components() const { return *components_; }
 
   private:
+    KELVANE_ALWAYS_INLINE bool heldAt(int entity, std::size_t position) const
+    {
+        return position < direct_->size() && (*direct_)[position] == entity;
+    }
+
     const std::vector<EntitySparseSet::Page>* pages_;
     const std::vector<int>* direct_;
     List* components_;

@@ -1,5 +1,8 @@
 #include "history/simulators/FamilyMarriageSimulator.h"
 
+#include <algorithm>
+
+#include "Kelvane/ecs/StorageLists.h"
 #include "Kelvane/util/ModuleRandom.h"
 #include "components/Humanoid.h"
 #include "components/Member.h"
@@ -46,49 +49,71 @@ std::vector<int> FamilyMarriageSimulator::collectGrooms()
     WorldLockSet locks{{manager.mutex, LockMode::Exclusive}};
     const int player = playerEntityId;
     std::vector<int> candidates;
-    const auto view = manager.view<Persona, Relations, Humanoid>();
-    std::vector<int> people(view.begin(), view.end());
-    // Everyone's records lie apart: asked for a few people ahead, they are at hand when needed.
-    constexpr std::size_t lookAhead = 8;
+    // The three lists keep one order while people come and go with all three, so each person's
+    // records are read at the walk's place in them; nothing here adds or removes a record.
+    const Kelvane::StorageLists<const Persona> personas(manager.getStorage<Persona>());
+    const Kelvane::StorageLists relationLists(manager.getStorage<Relations>());
+    const Kelvane::StorageLists<const Humanoid> humanoids(manager.getStorage<Humanoid>());
+    struct Adult
+    {
+        int entity;
+        int age;
+        std::size_t position;
+        Relations* relations;
+    };
     // The dead and the children are told by their record alone: their relations are left unread,
-    // and the walk below goes over the rest, in the same order.
-    std::size_t adults = 0;
-    for (std::size_t at = 0; at < people.size(); ++at) {
-        if (at + lookAhead < people.size())
-            __builtin_prefetch(&manager.getComponent<Persona>(people[at + lookAhead]));
-        const int entity = people[at];
-        const Persona& persona = manager.getComponent<Persona>(entity);
-        if (!persona.dead && clock.year - persona.birthYear >= marryingAge && entity != player)
-            people[adults++] = entity;
+    // and the walk below goes over the rest, in the view's order.
+    std::vector<Adult> adults;
+    adults.reserve(personas.direct().size());
+    noBride.assign(static_cast<std::size_t>(std::max(manager.entityCounter, 0)) + 1, false);
+    const auto cannotMarry = [this](int entity) {
+        if (static_cast<std::size_t>(entity) < noBride.size())
+            noBride[static_cast<std::size_t>(entity)] = true;
+    };
+    std::size_t place = personas.direct().size();
+    for (const int entity : manager.view<Persona, Relations, Humanoid>()) {
+        place = personas.placeOf(entity, place - 1);
+        const Persona& persona = personas.components()[place];
+        const int age = clock.year - persona.birthYear;
+        if (!persona.dead && age >= marryingAge && entity != player)
+            adults.push_back({entity, age, place, &relationLists.of(entity, place)});
+        else if (entity != player)
+            cannotMarry(entity);
     }
-    people.resize(adults);
-    for (std::size_t at = 0; at < people.size(); ++at) {
-        if (at + lookAhead < people.size())
-            __builtin_prefetch(&manager.getComponent<Relations>(people[at + lookAhead]));
-        if (at + lookAhead / 2 < people.size()) {
-            const Relations& later = manager.getComponent<Relations>(people[at + lookAhead / 2]);
+    // Everyone's ties lie apart on the heap: asked for a few people ahead, they are at hand when needed.
+    constexpr std::size_t lookAhead = 4;
+    for (std::size_t at = 0; at < adults.size(); ++at) {
+        if (at + lookAhead < adults.size()) {
+            const Relations& later = *adults[at + lookAhead].relations;
             if (!later.relations.empty())
                 __builtin_prefetch(&*later.relations.begin());
         }
-        const int entity = people[at];
+        const Adult& adult = adults[at];
+        const int entity = adult.entity;
         if (manager.has<Party>(entity))
             continue;
-        const int age = clock.year - manager.getComponent<Persona>(entity).birthYear;
-        Relations& relations = manager.getComponent<Relations>(entity);
+        Relations& relations = *adult.relations;
         const auto spouses = relations.relations.find(RelationKind::spouse);
         if (spouses == relations.relations.end() || spouses->second.empty()) {
             if (spouses != relations.relations.end())
                 relations.relations.erase(spouses);
-            // A man without a place cannot be looked at for a wedding: he is not asked at all.
-            if (manager.getComponent<Humanoid>(entity).gender != 2 && manager.has<Position2D>(entity))
-                candidates.push_back(entity);
+            if (humanoids.of(entity, adult.position).gender != 2) {
+                cannotMarry(entity);
+                // A man without a place cannot be looked at for a wedding: he is not asked at all.
+                if (manager.has<Position2D>(entity))
+                    candidates.push_back(entity);
+            }
             continue;
         }
-        if (age >= widowhoodAge)
+        if (adult.age >= widowhoodAge) {
+            cannotMarry(entity);
             continue;
+        }
         const int spouse = spouses->second.front();
-        if (manager.has<Persona>(spouse) && !manager.getComponent<Persona>(spouse).dead)
+        if (manager.has<Persona>(spouse) && !manager.getComponent<Persona>(spouse).dead) {
+            cannotMarry(entity);
             continue;
+        }
         if (manager.has<Persona>(spouse))
             relations.relations[RelationKind::lateSpouses].push_back(spouse);
         relations.relations.erase(RelationKind::spouse);
@@ -121,14 +146,16 @@ void FamilyMarriageSimulator::run(int days)
 
 bool FamilyMarriageSimulator::marriageable(int woman) const
 {
-    if (woman == playerEntityId || woman == 0 || !manager.has<Name>(woman) || !manager.has<Humanoid>(woman) ||
-        manager.has<Party>(woman) || !manager.has<Persona>(woman) || !manager.has<Member>(woman))
+    // Most members are men, children or wives: those are told first, by the fewest records.
+    if (woman == 0 || !manager.has<Humanoid>(woman) || manager.getComponent<Humanoid>(woman).gender != 2 ||
+        !manager.has<Persona>(woman))
         return false;
     const Persona& persona = manager.getComponent<Persona>(woman);
     if (persona.dead || clock.year - persona.birthYear < marryingAge ||
-        manager.getComponent<Humanoid>(woman).gender != 2 || manager.getComponent<Member>(woman).company != 0)
+        (manager.has<Relations>(woman) && hasSpouseEntry(manager.getComponent<Relations>(woman))))
         return false;
-    return !manager.has<Relations>(woman) || !hasSpouseEntry(manager.getComponent<Relations>(woman));
+    return woman != playerEntityId && manager.has<Name>(woman) && !manager.has<Party>(woman) &&
+           manager.has<Member>(woman) && manager.getComponent<Member>(woman).company == 0;
 }
 
 bool FamilyMarriageSimulator::walkOn(const Faction& town, TownWalk& walk) const
@@ -145,7 +172,7 @@ bool FamilyMarriageSimulator::walkOn(const Faction& town, TownWalk& walk) const
                 walk.after = *member;
                 walk.fromStart = false;
                 const int woman = static_cast<int>(*member);
-                if (marriageable(woman)) {
+                if ((*member >= noBride.size() || !noBride[*member]) && marriageable(woman)) {
                     walk.found.push_back({woman, walk.membersOf});
                     return true;
                 }

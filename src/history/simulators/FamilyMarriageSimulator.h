@@ -50,6 +50,7 @@ class FamilyMarriageSimulator : public SimulatorInterface
     };
     using Prospects = std::unordered_map<int, TownWalk>;
 
+    // Also marks who cannot be a bride this run (noBride).
     std::vector<int> collectGrooms();
     void marry(int groom, int days, WorldLockSet& locks, Prospects& prospects);
     // Whatever the groom: alive, of age, a woman, in no company and unmarried.
@@ -59,4 +60,8 @@ class FamilyMarriageSimulator : public SimulatorInterface
 
     Manager& manager;
     const WorldClock& clock;
+    // By entity id, those the last walk over the people found to be men, children, dead or wives:
+    // none of that changes within a run, so the towns' walks pass them without reading their records.
+    // Those it did not meet are looked at in full.
+    std::vector<bool> noBride;
 };

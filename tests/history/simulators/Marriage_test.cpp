@@ -89,8 +89,9 @@ TEST_F(Marriages, SomeWomenAreNeverChosen)
         const char* what;
         int change;
     };
-    const std::vector<Case> cases{{"of his own family", 0}, {"of another race", 1}, {"in a company", 2},
-                                  {"married", 3},           {"the player", 4}};
+    const std::vector<Case> cases{
+        {"of his own family", 0}, {"of another race", 1}, {"in a company", 2}, {"married", 3},
+        {"the player", 4},        {"in a party", 5},      {"dead", 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
@@ -117,6 +118,12 @@ TEST_F(Marriages, SomeWomenAreNeverChosen)
                 manager.getComponent<Member>(bride).company = 3;
                 break;
             case 3:
+                break;
+            case 5:
+                manager.addComponent(bride, Party{});
+                break;
+            case 6:
+                manager.getComponent<Persona>(bride).dead = true;
                 break;
             default:
                 playerEntityId = bride;
@@ -198,16 +205,20 @@ TEST_F(Marriages, TheGroomsOfOneRunShareTheTownsWomenInTurn)
     EXPECT_TRUE(relations(left, RelationKind::spouse).empty());
 }
 
+// Also where the lists of records no longer share one order: the widow's own ties are the ones read.
 TEST_F(Marriages, AYoungWidowIsFreeToMarryAgainAnOlderOneKeepsHerTie)
 {
-    for (const int age : {39, 40}) {
+    for (const auto& [age, listsApart] : {std::pair{39, false}, {40, false}, {39, true}, {40, true}}) {
         SCOPED_TRACE(age);
+        SCOPED_TRACE(listsApart ? "lists apart" : "lists in one order");
         TearDown();
         SetUp();
         const int home = family(settlement());
         const int husband = person(home, 1, age + 3);
         const int widow = person(home, 2, age);
         marry(husband, widow);
+        if (listsApart)
+            moveLastInList<Relations>(husband);
         {
             WorldWriteLock guard(manager.mutex);
             manager.getComponent<Persona>(husband).dead = true;
@@ -217,6 +228,42 @@ TEST_F(Marriages, AYoungWidowIsFreeToMarryAgainAnOlderOneKeepsHerTie)
         EXPECT_EQ(relations(widow, RelationKind::lateSpouses),
                   age < 40 ? std::vector<int>{husband} : std::vector<int>{});
     }
+}
+
+// The walk over the people frees the widow before the grooms are tried: she may wed in the same run,
+// while a wife, a child and a widow past forty stay passed over.
+TEST_F(Marriages, AWidowFreedInARunMayWedInIt)
+{
+    const int town = settlement();
+    const int home = family(town);
+    const int husband = person(home, 1, 42);
+    const int widow = person(home, 2, 39);
+    marry(husband, widow);
+    const int elder = person(home, 2, 41);
+    const int elderHusband = person(home, 1, 44);
+    marry(elderHusband, elder);
+    const int wife = person(home, 2, 38);
+    marry(wife, person(family(settlement(9)), 1, 38));
+    const int girl = person(home, 2, 15);
+    const int bachelors = family(town);
+    const int first = person(bachelors, 1, 40);
+    const int second = person(bachelors, 1, 40);
+    {
+        WorldWriteLock guard(manager.mutex);
+        manager.getComponent<Persona>(husband).dead = true;
+        manager.getComponent<Persona>(elderHusband).dead = true;
+    }
+
+    FamilyMarriageSimulator().run(10);
+
+    const std::vector<HistoryEvent> weddings = eventsOfKind(3);
+    ASSERT_EQ(weddings.size(), 1u);
+    EXPECT_EQ(weddings[0].related, static_cast<unsigned>(widow));
+    EXPECT_TRUE(weddings[0].subject == static_cast<unsigned>(first) ||
+                weddings[0].subject == static_cast<unsigned>(second));
+    EXPECT_EQ(relations(elder, RelationKind::spouse), std::vector<int>{elderHusband});
+    EXPECT_TRUE(relations(girl, RelationKind::spouse).empty());
+    EXPECT_EQ(relations(wife, RelationKind::spouse).size(), 1u);
 }
 
 } // namespace
