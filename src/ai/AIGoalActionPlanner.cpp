@@ -136,7 +136,10 @@ int AIGoalActionPlanner::planTurn()
             for (const Action& action : chain)
                 total += action.cost;
             Actor& planned = manager->getComponent<Actor>(entity);
-            planned.actionQueue.assign(std::make_move_iterator(chain.begin()), std::make_move_iterator(chain.end()));
+            // Appended at the back of the empty queue, where its block has room: assigning inserts at the
+            // front and takes a new block for nearly every creature.
+            for (Action& action : chain)
+                planned.actionQueue.push_back(std::move(action));
             planned.plannedCost = total;
             if (debugLogging()) {
                 aiInfo("{} {} actions chosen:", entity, manager->getComponent<Name>(entity).getFullName());

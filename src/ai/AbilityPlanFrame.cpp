@@ -64,20 +64,22 @@ bool abilityHasKind(const Ability& ability, int kind)
 std::vector<int> abilitySlotsWhere(const AbilityUser& user, const std::function<bool(const Ability&)>& rule)
 {
     std::vector<int> slots;
-    // Most slots of most creatures hold the default ability: it is judged once.
+    // Five plans of every creature that fights ask this: the bar is read straight, and the default
+    // ability, which most slots of most creatures hold, is judged once.
     std::optional<bool> defaultAccepted;
-    for (int slot = 0; slot < static_cast<int>(kActionBarSlotCount); ++slot) {
-        const Ability& ability = user.abilityInSlot(slot);
+    const std::size_t listed = user.abilities.size();
+    for (std::size_t slot = 0; slot < kActionBarSlotCount; ++slot) {
+        const int index = user.slots[slot];
         bool accepted = false;
-        if (&ability == &user.defaultAbility) {
+        if (index < 0 || static_cast<std::size_t>(index) >= listed) {
             if (!defaultAccepted)
-                defaultAccepted = rule(ability);
+                defaultAccepted = rule(user.defaultAbility);
             accepted = *defaultAccepted;
         } else {
-            accepted = rule(ability);
+            accepted = rule(user.abilities[static_cast<std::size_t>(index)]);
         }
         if (accepted)
-            slots.push_back(slot);
+            slots.push_back(static_cast<int>(slot));
     }
     return slots;
 }

@@ -266,22 +266,22 @@ Action APatrol::evaluate(int entity, const PlanGoal&)
 std::vector<Kelvane::GridPosition> APatrol::patrolPath(int entity)
 {
     const Position2D& own = manager->getComponent<Position2D>(entity);
-    std::vector<unsigned> ids;
-    std::map<unsigned, BuildingInstance> buildings;
+    BuildingMapRect rect;
     {
-        // The history tasks write the placements from other threads.
+        // The history tasks write the placements from other threads. Only the ids and the chosen
+        // footprint are read: a copy of every placement, names and materials, cost more than the walk.
         BuildingRegistry& registry = BuildingRegistry::instance();
         WorldReadLock guard(registry.lock);
-        buildings = registry.getBuildingsAt(own.region);
+        std::vector<unsigned> ids;
+        for (const auto& [id, placed] : registry.instances)
+            if (placed.region == own.region && placed.footprint.width > 0 && placed.footprint.height > 0 &&
+                placed.position != Kelvane::noPosition)
+                ids.push_back(id);
+        if (ids.empty())
+            return {};
+        Kelvane::shuffleList(random(), ids);
+        rect = registry.instances.at(ids.back()).footprint;
     }
-    for (const auto& [id, placed] : buildings)
-        if (placed.footprint.width > 0 && placed.footprint.height > 0 &&
-            placed.position != Kelvane::noPosition)
-            ids.push_back(id);
-    if (ids.empty())
-        return {};
-    Kelvane::shuffleList(random(), ids);
-    const BuildingMapRect& rect = buildings.at(ids.back()).footprint;
     int left = rect.corners[0].x, right = left, bottom = rect.corners[0].y, top = bottom;
     for (const glm::ivec2& corner : rect.corners) {
         left = std::min(left, corner.x), right = std::max(right, corner.x);

@@ -23,6 +23,7 @@
 #include "components/Water.h"
 #include "core/DayNight.h"
 #include "core/WorldClock.h"
+#include "core/maps/LocalMap.h"
 #include "core/maps/RegionMap.h"
 #include "data/character/CharacterDatabase.h"
 #include "data/entities/EntityDatabase.h"
@@ -108,8 +109,12 @@ Action AWorkingAtBuilding::evaluate(int entity, const PlanGoal&)
     const std::vector<Kelvane::GridPosition> area = buildingTiles(*placed, placed->position.z);
     std::vector<std::pair<int, Kelvane::GridPosition>> tools;
     std::vector<Kelvane::GridPosition> producers;
+    // The whole rectangle lies on one level: it is found once, not for every tile.
+    const LocalMap* level = region.levelAt(placed->position.z);
     for (const Kelvane::GridPosition& tile : area) {
-        const LayerStack& stack = region.tileAt(tile);
+        if (!level || !level->isInside(tile))
+            continue;
+        const LayerStack& stack = level->stackAt(tile);
         if (stack.empty())
             continue;
         const TileLayer& top = stack.back();

@@ -1,7 +1,9 @@
 // The planner: its table of plans, the chain search, the idle fallback, flight from fear and plans
 // that fail on bad data.
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <typeinfo>
 
 #include <gtest/gtest.h>
@@ -237,6 +239,46 @@ TEST_F(PlannerTest, WhoGetsPlanned)
     EXPECT_EQ(queueOf(wolf).front().type, ActionType::Standing);
     EXPECT_EQ(queueOf(wolf).front().name, "Idle");
     EXPECT_TRUE(queueOf(dead).empty());
+}
+
+TEST_F(PlannerTest, TheChosenChainFillsTheQueueInOrderWhereverTheLastOneEnded)
+{
+    // Four steps before the deed: a chain spanning the queue's blocks. Between turns some of it is
+    // carried out and the rest dropped, so each chain is queued after a different front.
+    const int wolf = creature({5, 5, 0}, {"wolf"}, {});
+    auto& plans = const_cast<std::vector<std::unique_ptr<AIPlan>>&>(planner->plans());
+    plans.clear();
+    const std::vector<int> stepGoals{AIGoal::PathAvailable, AIGoal::HasItem, AIGoal::ItemWielded,
+                                     AIGoal::OpeningDoor};
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < stepGoals.size(); ++i) {
+        names.push_back("step" + std::to_string(i));
+        const Action step(7, names.back(), 0, Kelvane::noPosition, static_cast<float>(i + 1));
+        plans.push_back(
+            std::make_unique<ScriptedPlan>(manager, names.back(), std::vector<int>{stepGoals[i]}, step));
+    }
+    names.push_back("deed");
+    Action deed(9, "deed", 0, Kelvane::noPosition, 5.0f);
+    for (const int goal : stepGoals)
+        deed.preconditions.push_back(PlanGoal(goal));
+    std::vector<int> everyOtherGoal;
+    for (int goal = 0; goal < 64; ++goal)
+        if (std::find(stepGoals.begin(), stepGoals.end(), goal) == stepGoals.end())
+            everyOtherGoal.push_back(goal);
+    plans.push_back(std::make_unique<ScriptedPlan>(manager, "deed", everyOtherGoal, deed));
+
+    for (const std::size_t carriedOut : {0u, 1u, 2u, 4u, 3u, 5u, 1u, 2u, 2u}) {
+        SCOPED_TRACE(carriedOut);
+        planner->planTurn();
+        std::vector<std::string> queued;
+        for (const Action& action : queueOf(wolf))
+            queued.push_back(action.name);
+        EXPECT_EQ(queued, names);
+        EXPECT_FLOAT_EQ(manager.getComponent<Actor>(wolf).plannedCost, 15.0f);
+        for (std::size_t i = 0; i < carriedOut && !queueOf(wolf).empty(); ++i)
+            queueOf(wolf).pop_front();
+        queueOf(wolf).clear();
+    }
 }
 
 TEST_F(PlannerTest, FearSendsItRunningFromTheLowestEnemy)

@@ -265,4 +265,44 @@ TEST_F(AbilityPlansTest, EachSlotIsJudgedByTheAbilityItHolds)
     }
 }
 
+TEST_F(AbilityPlansTest, TheBarIsReadAfreshWhenAnAbilityMovesBetweenTurns)
+{
+    // One bolt and one healing touch on the bar, moved, swapped and taken off between evaluations:
+    // the damage plan uses the slot the bolt holds at that moment, and nothing once the bolt is off.
+    const int wisp = creature({5, 5, 0}, {"wisp"}, {"human"});
+    learn(wisp, {bolt("firebolt", 6),
+                 ability("mend", AbilityTarget::Health, 1, {{EffectKind::Heal, EffectValue::ofPair(1, 2)}})});
+    const int deer = creature({8, 5, 0}, {"human"}, {});
+    know(wisp, deer, 0.0f);
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, int>> bar;
+        int slot;
+    };
+    const std::vector<Case> cases{
+        {"bolt on the first slot", {{0, 0}, {1, 1}}, 0},
+        {"bolt moved to the second bar", {{0, -1}, {1, 1}, {17, 0}}, 17},
+        {"bolt and touch swapped", {{1, 0}, {17, 1}}, 1},
+        {"bolt's slot pointing past the list", {{1, 5}, {17, 1}}, -1},
+        {"bolt taken off the bar", {{1, -1}}, -1},
+        {"bolt back on the last slot", {{23, 0}}, 23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AbilityUser& user = manager.getComponent<AbilityUser>(wisp);
+        for (const auto& [slot, index] : c.bar)
+            user.slots[static_cast<std::size_t>(slot)] = index;
+        const Action use = damage.evaluate(wisp, PlanGoal(AIGoal::Attack));
+        if (c.slot < 0) {
+            EXPECT_EQ(use.type, 0);
+            continue;
+        }
+        ASSERT_EQ(use.type, ActionType::UseAbility);
+        EXPECT_EQ(use.abilitySlot, c.slot);
+        EXPECT_EQ(slotAbility(wisp, use.abilitySlot).id, "firebolt");
+        EXPECT_EQ(use.target, deer);
+    }
+}
+
 } // namespace

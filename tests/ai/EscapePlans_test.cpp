@@ -1,6 +1,7 @@
 // Running from enemies, stepping aside, keeping near an owner and patrolling a building's border: the
 // tiles they choose and when they refuse.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -288,6 +289,44 @@ TEST_F(EscapeTest, PatrolWalksToABorderTileOfABuildingInItsRegion)
         EXPECT_TRUE(onBorder(walk.path.front(), 6, 6, 10, 10)) << "only the building of its own region";
         EXPECT_EQ(walk.position, walk.path.front());
         EXPECT_FLOAT_EQ(walk.cost, static_cast<float>(walk.path.size()));
+    }
+}
+
+TEST_F(EscapeTest, PatrolFollowsTheBuildingsAsTheyStandAtEachPlan)
+{
+    // Between plans the building moves, another takes its place, one of another region comes in and
+    // the last is taken away: each walk ends on the border of what stands in the guard's region then.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::array<int, 6>> placed;
+        std::vector<unsigned> removed;
+        std::array<int, 4> border;
+    };
+    const std::vector<Case> cases{
+        {"first placing", {{1, 0, 6, 6, 4, 4}}, {}, {6, 6, 10, 10}},
+        {"moved and grown", {{1, 0, 3, 3, 2, 6}}, {}, {3, 3, 5, 9}},
+        {"replaced by another", {{2, 0, 9, 9, 3, 3}}, {1}, {9, 9, 12, 12}},
+        {"one more elsewhere", {{3, 5, 1, 1, 2, 2}}, {}, {9, 9, 12, 12}},
+        {"none left here", {}, {2}, {}},
+    };
+    const int guard = militia({2, 12, 0}, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [id, region, x, y, width, height] : c.placed)
+            placeBuilding(static_cast<unsigned>(id), region, x, y, width, height);
+        for (const unsigned id : c.removed) {
+            WorldWriteLock guardLock(BuildingRegistry::instance().lock);
+            BuildingRegistry::instance().instances.erase(id);
+        }
+        const Action walk = patrol.evaluate(guard, PlanGoal(AIGoal::WorkAtBuilding));
+        if (c.border == std::array<int, 4>{}) {
+            EXPECT_EQ(walk.type, 0);
+            continue;
+        }
+        ASSERT_EQ(walk.type, ActionType::Moving);
+        ASSERT_FALSE(walk.path.empty());
+        EXPECT_TRUE(onBorder(walk.path.front(), c.border[0], c.border[1], c.border[2], c.border[3]));
     }
 }
 

@@ -1,6 +1,8 @@
 // Working at the workplace's tools, taking over orders, fishing and helping with constructions, and the
 // one day rule that the goals, sleep and work hours share.
 
+#include <array>
+
 #include "ai/GoalPriorities.h"
 #include "ai/NeedPlans.h"
 #include "ai/SettlementWorld.h"
@@ -159,6 +161,36 @@ TEST_F(WorkPlansTest, WorkersGoToToolsBeforeProducersAndWorkWhereTheyStandBeside
 
     manager.getComponent<Position2D>(self).region = 4;
     EXPECT_EQ(working.evaluate(self, PlanGoal(AIGoal::WorkAtBuilding)).type, 0);
+}
+
+TEST_F(WorkPlansTest, AWorkshopReachingPastTheLevelFindsTheToolOnIt)
+{
+    // The level is 16 tiles a side: the rectangles run off it below, above and on every side.
+    struct Case
+    {
+        const char* what;
+        std::array<int, 4> rect;
+        Kelvane::GridPosition bench;
+        Kelvane::GridPosition standing;
+    };
+    const std::vector<Case> cases{
+        {"past the low corner", {-3, -4, 6, 7}, {1, 2, 0}, {2, 0, 0}},
+        {"past the high corner", {10, 11, 9, 8}, {14, 15, 0}, {11, 12, 0}},
+        {"around the whole level", {-2, -2, 19, 19}, {7, 9, 0}, {3, 3, 0}},
+    };
+    setDayMinute(600);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeLevel(16, {});
+        const unsigned home = building(c.rect[0], c.rect[1], c.rect[2], c.rect[3]);
+        const int self = worker(c.standing, home);
+        const int bench = tool(c.bench);
+        const Action walk = working.evaluate(self, PlanGoal(AIGoal::WorkAtBuilding));
+        EXPECT_EQ(walk.type, ActionType::Working);
+        EXPECT_EQ(walk.target, bench);
+        EXPECT_EQ(walk.position, c.bench);
+        EXPECT_TRUE(hasPrecondition(walk, AIGoal::PathAvailable));
+    }
 }
 
 TEST_F(WorkPlansTest, ACrafterTakesAnOrderOverAndIsBusyOnlyOnTheNextEvaluation)
