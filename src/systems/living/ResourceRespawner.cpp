@@ -63,46 +63,62 @@ int ResourceRespawner::update(float)
     Player& state = manager->getComponent<Player>(player);
     if (pausedForRespawns(state.state) || now < state.lastRespawnPass + 1.0f)
         return 0;
-    WorldClock& clock = WorldClock::instance();
-    const std::vector<int> sources = manager->getStorage<RandomResource>().direct;
-    for (std::size_t n = sources.size(); n > 0; --n) {
-        const int source = sources[n - 1];
-        if (!manager->has<Position2D>(source) || manager->has<InProgress>(source))
-            continue;
-        RandomResource& resource = manager->getComponent<RandomResource>(source);
-        if (!isRespawnDue(resource.respawnRate, resource.lastSpawnMinute, resource.lastSpawnDay, resource.lastSpawnYear,
-                          clock.minute, clock.day, clock.year, clock.minutesPerDay, clock.daysPerYear))
-            continue;
-        resource.lastSpawnMinute = clock.minute;
-        resource.lastSpawnDay = clock.day;
-        resource.lastSpawnYear = clock.year;
-        // A copy: the placements below create entities, which may move the storage.
-        const RandomResource rule = resource;
-        const Kelvane::GridPosition centre = manager->getComponent<Position2D>(source).grid();
-        for (int roll = 0; roll < rule.spawnRolls; ++roll) {
-            if (rule.spawnChance / 100.0 < Kelvane::randomDouble() || rule.entities.empty())
-                continue;
-            const std::string name =
-                rule.entities[static_cast<std::size_t>(Kelvane::randomInt(0, static_cast<int>(rule.entities.size()) - 1))];
-            for (int attempt = 0; attempt < kPlacementTries; ++attempt) {
-                int dx = Kelvane::randomInt(rule.minDistance, rule.maxDistance);
-                int dy = Kelvane::randomInt(rule.minDistance, rule.maxDistance);
-                if (Kelvane::randomBool())
-                    dx = -dx;
-                if (Kelvane::randomBool())
-                    dy = -dy;
-                if (tryPlaceResource(source, rule, {centre.x + dx, centre.y + dy, centre.z}, name))
-                    break;
-            }
-        }
+    {
+        // Gathering creates nothing and draws from nothing else, so the storage stays where it is and
+        // the engine can be held: the draws are those one at a time would give.
+        Kelvane::GlobalRandomEngine::Hold draws = Kelvane::globalRandomEngine.hold();
+        gatherPlacements(draws);
     }
     flushPlacements();
     manager->getComponent<Player>(player).lastRespawnPass = now;
     return 0;
 }
 
+void ResourceRespawner::gatherPlacements(Kelvane::GlobalRandomEngine::Hold& draws)
+{
+    const WorldClock& clock = WorldClock::instance();
+    const std::vector<int>& sources = manager->getStorage<RandomResource>().direct;
+    for (std::size_t n = sources.size(); n > 0; --n) {
+        const int source = sources[n - 1];
+        if (!manager->has<Position2D>(source) || manager->has<InProgress>(source))
+            continue;
+        RandomResource& rule = manager->getComponent<RandomResource>(source);
+        if (!isRespawnDue(rule.respawnRate, rule.lastSpawnMinute, rule.lastSpawnDay, rule.lastSpawnYear,
+                          clock.minute, clock.day, clock.year, clock.minutesPerDay, clock.daysPerYear))
+            continue;
+        rule.lastSpawnMinute = clock.minute;
+        rule.lastSpawnDay = clock.day;
+        rule.lastSpawnYear = clock.year;
+        const Kelvane::GridPosition centre = manager->getComponent<Position2D>(source).grid();
+        for (int roll = 0; roll < rule.spawnRolls; ++roll) {
+            if (rule.spawnChance / 100.0 < Kelvane::randomDouble(draws) || rule.entities.empty())
+                continue;
+            const std::string& name = rule.entities[static_cast<std::size_t>(
+                Kelvane::randomInt(draws, 0, static_cast<int>(rule.entities.size()) - 1))];
+            for (int attempt = 0; attempt < kPlacementTries; ++attempt) {
+                int dx = Kelvane::randomInt(draws, rule.minDistance, rule.maxDistance);
+                int dy = Kelvane::randomInt(draws, rule.minDistance, rule.maxDistance);
+                if (Kelvane::randomBool(draws))
+                    dx = -dx;
+                if (Kelvane::randomBool(draws))
+                    dy = -dy;
+                if (placeFrom(draws, source, rule, {centre.x + dx, centre.y + dy, centre.z}, name))
+                    break;
+            }
+        }
+    }
+}
+
 bool ResourceRespawner::tryPlaceResource(int source, const RandomResource& resource,
                                          const Kelvane::GridPosition& position, std::string name)
+{
+    Kelvane::GlobalRandomEngine::Hold draws = Kelvane::globalRandomEngine.hold();
+    return placeFrom(draws, source, resource, position, name);
+}
+
+bool ResourceRespawner::placeFrom(Kelvane::GlobalRandomEngine::Hold& draws, int source,
+                                  const RandomResource& resource, const Kelvane::GridPosition& position,
+                                  const std::string& name)
 {
     RegionMap& map = RegionMap::instance();
     if (map.levelAt(position.z) == nullptr || !map.isInBounds(position) || map.tileAt(position).empty())
@@ -113,20 +129,40 @@ bool ResourceRespawner::tryPlaceResource(int source, const RandomResource& resou
         return false;
     if (top.name.empty())
         return false;
-    if (!pendingTiles.insert({position.x, position.y, position.z}).second)
+    if (!takeTile(position))
         return false;
-    pending.push_back({name, position, Kelvane::randomInt(resource.minAmount, resource.maxAmount),
+    pending.push_back({name, position, Kelvane::randomInt(draws, resource.minAmount, resource.maxAmount),
                        top.entityId == source && source != 0 ? top.name : std::string()});
     if (resource.spawnMultiply <= 0.0)
         return true;
+    const std::string* next = &name;
     for (const glm::ivec2& step : TileDirections::cross) {
-        if (Kelvane::randomDouble() > resource.spawnMultiply / 100.0)
+        if (Kelvane::randomDouble(draws) > resource.spawnMultiply / 100.0)
             continue;
         if (!resource.multiplySame && !resource.entities.empty())
-            name = resource.entities[static_cast<std::size_t>(
-                Kelvane::randomInt(0, static_cast<int>(resource.entities.size()) - 1))];
-        tryPlaceResource(source, resource, {position.x + step.x, position.y + step.y, position.z}, name);
+            next = &resource.entities[static_cast<std::size_t>(
+                Kelvane::randomInt(draws, 0, static_cast<int>(resource.entities.size()) - 1))];
+        placeFrom(draws, source, resource, {position.x + step.x, position.y + step.y, position.z}, *next);
     }
+    return true;
+}
+
+bool ResourceRespawner::takeTile(const Kelvane::GridPosition& position)
+{
+    const LocalMap& level = *RegionMap::instance().levelAt(position.z);
+    auto found = std::find_if(marks.begin(), marks.end(), [&](const LevelMarks& m) { return m.z == position.z; });
+    if (found == marks.end())
+        found = marks.insert(marks.end(), LevelMarks{position.z, 0, {}});
+    const std::size_t tiles = static_cast<std::size_t>(level.width()) * static_cast<std::size_t>(level.height());
+    if (found->width != level.width() || found->taken.size() != tiles) {
+        found->width = level.width();
+        found->taken.assign(tiles, 0);
+    }
+    std::uint8_t& taken = found->taken[static_cast<std::size_t>(position.x) +
+                                       static_cast<std::size_t>(position.y) * static_cast<std::size_t>(found->width)];
+    if (taken != 0)
+        return false;
+    taken = 1;
     return true;
 }
 
@@ -134,10 +170,11 @@ void ResourceRespawner::flushPlacements()
 {
     RegionMap& map = RegionMap::instance();
     EntityDatabase& entities = EntityDatabase::instance();
-    const std::vector<PendingPlacement> placements = std::move(pending);
-    pending.clear();
-    pendingTiles.clear();
-    for (const PendingPlacement& placement : placements) {
+    placing.clear();
+    placing.swap(pending);
+    for (LevelMarks& level : marks)
+        std::fill(level.taken.begin(), level.taken.end(), std::uint8_t{0});
+    for (const PendingPlacement& placement : placing) {
         if (map.worldChanges.hasUniqueEntity(placement.name))
             continue;
         const Kelvane::GridPosition& at = placement.position;
@@ -173,4 +210,5 @@ void ResourceRespawner::flushPlacements()
         else
             map.insertLayer(entry, at);
     }
+    placing.clear();
 }

@@ -3,12 +3,12 @@
 // round a warren) whenever a source's respawn interval has passed on the world calendar. Placements
 // are gathered first, clusters spreading from them, and put on the map together at the end of a pass.
 
-#include <array>
-#include <set>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Kelvane/util/GridPosition.h"
+#include "Kelvane/util/Random.h"
 #include "data/manager/System.h"
 
 struct RandomResource;
@@ -43,6 +43,24 @@ class ResourceRespawner : public System
     std::vector<PendingPlacement> pending;
 
   private:
-    // The tiles of `pending`: a pass over hundreds of sources gathers thousands of placements.
-    std::set<std::array<int, 3>> pendingTiles;
+    // The tiles of `pending` on one level, a flag per tile (x + y × width): a pass over hundreds of
+    // sources gathers thousands of placements, and each spread asks about four neighbours.
+    struct LevelMarks
+    {
+        int z = 0;
+        int width = 0;
+        std::vector<std::uint8_t> taken;
+    };
+
+    // The due sources' placements into `pending`, their dates moved on.
+    void gatherPlacements(Kelvane::GlobalRandomEngine::Hold& draws);
+    // The draws come from `draws`, held for the whole gathering of a pass.
+    bool placeFrom(Kelvane::GlobalRandomEngine::Hold& draws, int source, const RandomResource& resource,
+                   const Kelvane::GridPosition& position, const std::string& name);
+    // Whether the tile was free of placements; it is taken from now on.
+    bool takeTile(const Kelvane::GridPosition& position);
+
+    std::vector<LevelMarks> marks;
+    // What flushPlacements works through; kept, with its room, from pass to pass.
+    std::vector<PendingPlacement> placing;
 };

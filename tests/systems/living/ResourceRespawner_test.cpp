@@ -74,6 +74,32 @@ TEST_F(ResourceRespawnerTest, PlacementsSitOnAllowedTilesOnceEach)
     EXPECT_EQ(system.pending.size(), static_cast<std::size_t>(kLevelSide * kLevelSide - 1));
 }
 
+// A tile is taken on its own level only, and a flushed pass frees the tiles for the next.
+TEST_F(ResourceRespawnerTest, TakenTilesBelongToTheirLevelAndPass)
+{
+    RegionMap& map = RegionMap::instance();
+    LocalMap below = *map.levelAt(0);
+    below.resize({8, 8});
+    map.setLevelMap(std::move(below), {0, 0, -1});
+    const int source = spawn();
+    const RandomResource resource = warren();
+    struct Step
+    {
+        Kelvane::GridPosition at;
+        bool placed;
+    };
+    const std::vector<Step> pass{{{6, 5, 0}, true}, {{6, 5, -1}, true}, {{6, 5, -1}, false},
+                                 {{5, 6, -1}, true}, {{5, 6, 0}, true},  {{6, 5, 0}, false}};
+    for (int round = 0; round < 2; ++round) {
+        for (const Step& step : pass)
+            EXPECT_EQ(system.tryPlaceResource(source, resource, step.at, "t_rabbit"), step.placed)
+                << "round " << round << " at " << step.at.x << "," << step.at.y << "," << step.at.z;
+        EXPECT_EQ(system.pending.size(), 4u);
+        system.flushPlacements();
+        EXPECT_TRUE(system.pending.empty());
+    }
+}
+
 TEST_F(ResourceRespawnerTest, NothingRespawnsWhileThePlayerIsAway)
 {
     for (int state : {PlayerState::Settings, PlayerState::DeathMessage, PlayerState::WorldMapView, PlayerState::Normal}) {
