@@ -177,10 +177,16 @@ void addUsable(SpawnContext& c)
     c.add(Usable(readId(d, "ability"), readId(d, "recipe", ""), readId(d, "skill_p", "")));
 }
 
+void prepareItem(SpawnPlan& plan)
+{
+    const json& d = requireMember(*plan.definition, "item");
+    plan.itemType = readInt(d, "type");
+    plan.itemImage = readInt(d, "image", kDefaultItemImage);
+}
+
 void addItem(SpawnContext& c)
 {
-    const json& d = data(c, "item");
-    Item item(readInt(d, "type"), readInt(d, "image", kDefaultItemImage));
+    Item item(c.plan.itemType, c.plan.itemImage);
     item.rarity = templates().getResource(c.definitionId).quality;
     c.add(item);
 }
@@ -201,10 +207,16 @@ void addContainer(SpawnContext& c)
     c.add(container);
 }
 
+void prepareFood(SpawnPlan& plan)
+{
+    const json& d = requireMember(*plan.definition, "food");
+    plan.foodNutrition = readInt(d, "nutrition");
+    plan.foodOnEat = readId(d, "on_eat", "");
+}
+
 void addFood(SpawnContext& c)
 {
-    const json& d = data(c, "food");
-    c.add(Food(readInt(d, "nutrition"), readId(d, "on_eat", "")));
+    c.add(Food(c.plan.foodNutrition, c.plan.foodOnEat));
 }
 
 void addFuel(SpawnContext& c)
@@ -560,6 +572,8 @@ ComponentPreparer findComponentPreparer(std::string_view key)
 {
     static const std::unordered_map<std::string_view, ComponentPreparer> table{
         {"height", prepareHeight},
+        {"item", prepareItem},
+        {"food", prepareFood},
         {"glyph", prepareGlyph},
         {"background", prepareBackground},
     };

@@ -37,9 +37,13 @@ struct SpawnPlan
     std::exception_ptr failure;
     std::vector<Step> steps;
 
-    // Read once for the builders of "name", "height" and "glyph".
+    // Read once for the builders of "name", "height", "item", "food" and "glyph".
     Name name;
     int height = 0;
+    int itemType = 0;
+    int itemImage = 0;
+    int foodNutrition = 0;
+    std::string foodOnEat;
     const nlohmann::json* glyphTop = nullptr;
     // The templates' own entries, so a template stored again is seen; null where the templates had none
     // when the plan was made (the builder then looks the id up at each spawn).

@@ -130,29 +130,37 @@ TEST_F(SpawnPlanTest, StoringOrReloadingADefinitionIsSeenByTheNextSpawn)
 // before it did, with the same message, and leaving nothing behind.
 TEST_F(SpawnPlanTest, ABadValueFailsEverySpawnAtItsOwnComponent)
 {
-    nlohmann::json bad = definitions["tagged_bad_height"];
-    bad["height"] = "tall";
-    database().putDefinition(bad);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        SCOPED_TRACE(attempt);
-        log.uniqueEntities.clear();
-        try {
-            database().spawnFromDefinition(manager, database().getDefinitionJson("tagged_bad_height"),
-                                           {0, 0, 0}, -1, 0, 0, {});
-            ADD_FAILURE() << "spawned";
-        } catch (const DataReadError& error) {
-            EXPECT_EQ(std::string(error.what()).rfind("entity definition tagged_bad_height: height", 0), 0u)
-                << error.what();
+    const std::vector<std::pair<std::string, nlohmann::json>> cases{
+        {"height", "tall"},
+        {"item", {{"type", "sword"}}},
+        {"food", {{"nutrition", "lots"}}},
+    };
+    for (const auto& [key, value] : cases) {
+        SCOPED_TRACE(key);
+        nlohmann::json bad = definitions["tagged_bad_height"];
+        bad["components"] = {"name", "tags", key};
+        bad[key] = value;
+        database().putDefinition(bad);
+        const std::string reason = "entity definition tagged_bad_height: " + key;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            log.uniqueEntities.clear();
+            try {
+                database().spawnFromDefinition(manager, database().getDefinitionJson("tagged_bad_height"),
+                                               {0, 0, 0}, -1, 0, 0, {});
+                ADD_FAILURE() << "spawned";
+            } catch (const DataReadError& error) {
+                EXPECT_EQ(std::string(error.what()).rfind(reason, 0), 0u) << error.what();
+            }
+            EXPECT_EQ(log.uniqueEntities, std::vector<std::string>{"tagged_bad_height"});
+            log.uniqueEntities.clear();
+            LogCapture errors;
+            EXPECT_EQ(spawn("tagged_bad_height"), 0);
+            EXPECT_EQ(log.uniqueEntities, std::vector<std::string>{"tagged_bad_height"});
+            if (attempt == 0 && key == "height")
+                EXPECT_NE(errors.text().find(reason), std::string::npos) << errors.text();
+            EXPECT_EQ(manager.entities.size(), 0u);
         }
-        EXPECT_EQ(log.uniqueEntities, std::vector<std::string>{"tagged_bad_height"});
-        log.uniqueEntities.clear();
-        LogCapture errors;
-        EXPECT_EQ(spawn("tagged_bad_height"), 0);
-        EXPECT_EQ(log.uniqueEntities, std::vector<std::string>{"tagged_bad_height"});
-        if (attempt == 0)
-            EXPECT_NE(errors.text().find("entity definition tagged_bad_height: height"), std::string::npos)
-                << errors.text();
-        EXPECT_EQ(manager.entities.size(), 0u);
     }
 }
 
