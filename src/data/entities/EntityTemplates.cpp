@@ -255,6 +255,11 @@ const Resource& EntityTemplates::getResource(const std::string& id) const
     return findOr(resources_, id, defaultResource_);
 }
 
+const Resource* EntityTemplates::findResource(const std::string& id) const
+{
+    return findIn(resources_, id);
+}
+
 void EntityTemplates::setValue(const std::string& id, const Value& value)
 {
     countEntityContentChange();
@@ -264,6 +269,11 @@ void EntityTemplates::setValue(const std::string& id, const Value& value)
 const Value& EntityTemplates::getValue(const std::string& id) const
 {
     return findOr(values_, id, defaultValue_);
+}
+
+const Value* EntityTemplates::findValue(const std::string& id) const
+{
+    return findIn(values_, id);
 }
 
 void EntityTemplates::setPersona(const std::string& id, const Persona& persona)
@@ -297,6 +307,11 @@ void EntityTemplates::setWeight(const std::string& id, const Weight& weight)
 const Weight& EntityTemplates::getWeight(const std::string& id) const
 {
     return findOr(weights_, id, defaultWeight_);
+}
+
+const Weight* EntityTemplates::findWeight(const std::string& id) const
+{
+    return findIn(weights_, id);
 }
 
 void EntityTemplates::setRandomResource(const std::string& id, const RandomResource& randomResource)

@@ -137,14 +137,20 @@ class EntityTemplates
     std::map<std::string, std::string> craftableNames() const;
     void setResource(const std::string& id, const Resource& resource);
     const Resource& getResource(const std::string& id) const;
+    // As findGlyph.
+    const Resource* findResource(const std::string& id) const;
     void setValue(const std::string& id, const Value& value);
     const Value& getValue(const std::string& id) const;
+    // As findGlyph.
+    const Value* findValue(const std::string& id) const;
     void setPersona(const std::string& id, const Persona& persona);
     const Persona& getPersona(const std::string& id) const;
     void setArtificialIntelligence(const std::string& id, const ArtificialIntelligence& ai);
     const ArtificialIntelligence& getArtificialIntelligence(const std::string& id) const;
     void setWeight(const std::string& id, const Weight& weight);
     const Weight& getWeight(const std::string& id) const;
+    // As findGlyph.
+    const Weight* findWeight(const std::string& id) const;
     void setRandomResource(const std::string& id, const RandomResource& randomResource);
     const RandomResource& getRandomResource(const std::string& id) const;
     void setDialogue(const std::string& id, const Dialogue& dialogue);

@@ -182,12 +182,13 @@ void prepareItem(SpawnPlan& plan)
     const json& d = requireMember(*plan.definition, "item");
     plan.itemType = readInt(d, "type");
     plan.itemImage = readInt(d, "image", kDefaultItemImage);
+    plan.resource = templates().findResource(plan.definitionId);
 }
 
 void addItem(SpawnContext& c)
 {
     Item item(c.plan.itemType, c.plan.itemImage);
-    item.rarity = templates().getResource(c.definitionId).quality;
+    item.rarity = (c.plan.resource ? *c.plan.resource : templates().getResource(c.definitionId)).quality;
     c.add(item);
 }
 
@@ -438,6 +439,26 @@ void addGlyph(SpawnContext& c)
     c.add(std::move(glyph));
 }
 
+void prepareValue(SpawnPlan& plan)
+{
+    plan.value = templates().findValue(plan.definitionId);
+}
+
+void addValue(SpawnContext& c)
+{
+    c.add(c.plan.value ? *c.plan.value : templates().getValue(c.definitionId));
+}
+
+void prepareWeight(SpawnPlan& plan)
+{
+    plan.weight = templates().findWeight(plan.definitionId);
+}
+
+void addWeight(SpawnContext& c)
+{
+    c.add(c.plan.weight ? *c.plan.weight : templates().getWeight(c.definitionId));
+}
+
 void prepareBackground(SpawnPlan& plan)
 {
     plan.background = templates().findBackground(plan.definitionId);
@@ -501,8 +522,8 @@ const std::unordered_map<std::string_view, ComponentBuilder>& builders()
         {"weapon", [](SpawnContext& c) { copyTemplate(c, templates().getWeapon(c.definitionId)); }},
         {"artificial_intelligence",
          [](SpawnContext& c) { copyTemplate(c, templates().getArtificialIntelligence(c.definitionId)); }},
-        {"value", [](SpawnContext& c) { copyTemplate(c, templates().getValue(c.definitionId)); }},
-        {"weight", [](SpawnContext& c) { copyTemplate(c, templates().getWeight(c.definitionId)); }},
+        {"value", addValue},
+        {"weight", addWeight},
         {"dialogues", [](SpawnContext& c) { copyTemplate(c, templates().getDialogue(c.definitionId)); }},
         {"resource", [](SpawnContext& c) { copyTemplate(c, templates().getResource(c.definitionId)); }},
         {"random_resource", addRandomResource},
@@ -576,6 +597,8 @@ ComponentPreparer findComponentPreparer(std::string_view key)
         {"food", prepareFood},
         {"glyph", prepareGlyph},
         {"background", prepareBackground},
+        {"value", prepareValue},
+        {"weight", prepareWeight},
     };
     auto found = table.find(key);
     return found == table.end() ? nullptr : found->second;

@@ -15,6 +15,9 @@
 #include "components/Background.h"
 #include "components/Glyph.h"
 #include "components/Name.h"
+#include "components/Resource.h"
+#include "components/Value.h"
+#include "components/Weight.h"
 #include "data/entities/SpawnContext.h"
 
 struct SpawnPlan
@@ -49,6 +52,10 @@ struct SpawnPlan
     // when the plan was made (the builder then looks the id up at each spawn).
     const Glyph* glyph = nullptr;
     const Background* background = nullptr;
+    // Of the "value", "weight" and "item" builders (the item's rarity).
+    const Value* value = nullptr;
+    const Weight* weight = nullptr;
+    const Resource* resource = nullptr;
 };
 
 // Never throws for bad data; see above.

@@ -9,7 +9,11 @@
 #include "Kelvane/util/Random.h"
 #include "components/Glyph.h"
 #include "components/Height.h"
+#include "components/Item.h"
 #include "components/Name.h"
+#include "components/Resource.h"
+#include "components/Value.h"
+#include "components/Weight.h"
 #include "data/entities/DefinitionTemplates.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/entities/EntityTestSupport.h"
@@ -124,6 +128,37 @@ TEST_F(SpawnPlanTest, StoringOrReloadingADefinitionIsSeenByTheNextSpawn)
     EXPECT_EQ(get<Name>(third).name, "Basalt Wall");
     EXPECT_EQ(heightOf(third), 4);
     EXPECT_EQ(get<Glyph>(third).frames.at(0).cell, 310);
+}
+
+// The plan keeps the templates' own entries: one stored again after the plan was made is what the
+// next spawn gets.
+TEST_F(SpawnPlanTest, TemplatesStoredAgainAreSeenByTheNextSpawn)
+{
+    EntityTemplates& templates = EntityTemplates::instance();
+    const Value value = templates.getValue("test_item");
+    const Weight weight = templates.getWeight("test_item");
+    const Resource resource = templates.getResource("test_item");
+    const int first = spawn("test_item");
+    EXPECT_EQ(get<Value>(first), value);
+    EXPECT_EQ(get<Weight>(first), weight);
+    EXPECT_EQ(get<Item>(first).rarity, resource.quality);
+
+    Value dearer = value;
+    dearer.price += 15;
+    Weight heavier = weight;
+    heavier.weight += 4.0f;
+    Resource finer = resource;
+    finer.quality += 1;
+    templates.setValue("test_item", dearer);
+    templates.setWeight("test_item", heavier);
+    templates.setResource("test_item", finer);
+    const int second = spawn("test_item");
+    EXPECT_EQ(get<Value>(second), dearer);
+    EXPECT_EQ(get<Weight>(second), heavier);
+    EXPECT_EQ(get<Item>(second).rarity, finer.quality);
+    templates.setValue("test_item", value);
+    templates.setWeight("test_item", weight);
+    templates.setResource("test_item", resource);
 }
 
 // A bad value read into the plan fails each spawn where reading it would: after what the components
