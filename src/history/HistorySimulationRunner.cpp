@@ -11,6 +11,7 @@
 #include "core/maps/RegionMap.h"
 #include "core/WorldTaskGate.h"
 #include "data/history/CaravanRegistry.h"
+#include "history/HistoryParallel.h"
 #include "history/SimulatorTable.h"
 
 namespace {
@@ -223,6 +224,7 @@ void HistorySimulationRunner::run(WorldClock& clock, bool wait)
     pendingTasks.push_back(pool.push([this, days, date] {
         // A reset or a save waits until the groups are through.
         WorldReadLock gate(WorldTaskGate::instance().lock);
+        const history::ParallelScope idleWorkersHelp(pool);
         const std::array<const Group*, 4> pooled{&groups.economy, &groups.people, &groups.war, &groups.upkeep};
         for (std::size_t i = 0; i < pooled.size(); ++i)
             runGroup(*pooled[i], i + 1, days, Kelvane::mixSeeds(date, i + 1));
