@@ -19,6 +19,7 @@
 #include "data/manager/PlayerEntity.h"
 #include "data/world/RegionListLock.h"
 #include "history/HistoryContent.h"
+#include "history/HistoryParallel.h"
 
 namespace {
 
@@ -62,18 +63,20 @@ const NamedCountList& regionNature(int region)
 
 namespace production {
 
-// A product of a building as its workers make it: where it goes in the family's stock and what it feeds
-// (0 when it is no food).
+// A product of a building as its workers make it: where it goes in the family's stock (null until the
+// building's first working turn adds it) and what it feeds (0 when it is no food).
 struct ProductStock
 {
     double* familyStock = nullptr;
+    // The settlement has an entry of it; one is added at the building's first working turn otherwise.
+    bool settlementHeld = false;
     int nutrition = 0;
 };
 
-// An input of a building's entry named by id, looked up once for all the building's workers: its value
-// and price traits, and the settlement's stock and demand entries. An entry the settlement lacks is
-// looked for again once its table has grown, as a worker's inputs may add it; one found stays where it
-// is, since nothing in a building's run removes one.
+// An input of a building's entry named by id, found once for all the building's workers: its value and
+// price traits, and the settlement's stock and demand entries. An entry the settlement lacks is looked
+// for again once its table has grown, as a worker's inputs may add it; one found stays where it is,
+// since nothing in a run removes one.
 struct NamedInput
 {
     bool valued = false;
@@ -101,78 +104,46 @@ struct EntryStock
     std::vector<NamedInput> inputs;
 };
 
-// The family's and the settlement's stock entries of each product, found once a run: every building of
-// a family and every family of a settlement that makes a product looked both up again by id. Nothing in
-// a run removes an entry, so one found stays where it is.
-class ProductIndex
+struct BuildingWork
 {
-  public:
-    struct Entries
-    {
-        double* family;
-        const double* settlement;
-        int nutrition;
-    };
-
-    // The entries are added (empty) where the stock lacks them, as a worker's products would add them.
-    Entries of(const std::string& product, Faction& family, Faction& settlement, const NameTable& foods);
-
-  private:
-    struct Known
-    {
-        std::size_t slot;
-        // What a unit feeds, 0 for no food.
-        int nutrition;
-        // The entry of the family that made it last: a family's buildings come one after another.
-        const Faction* family = nullptr;
-        double* familyEntry = nullptr;
-    };
-    struct Hash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
-    };
-
-    std::unordered_map<std::string, Known, Hash, std::equal_to<>> known_;
-    // Each settlement's entries by slot; the settlement asked last is kept at hand.
-    std::unordered_map<const Faction*, std::vector<double*>> settlements_;
-    const Faction* lastSettlement_ = nullptr;
-    std::vector<double*>* lastEntries_ = nullptr;
+    unsigned id = 0;
+    // Null when it had no record: looked for again (and the gap told) at its turn.
+    BuildingDefinition* record = nullptr;
+    // Whether `entries` holds the record's productions; found only for a building with workers.
+    bool found = false;
+    // By production, the room kept from run to run.
+    std::vector<EntryStock> entries;
 };
 
-ProductIndex::Entries ProductIndex::of(const std::string& product, Faction& family, Faction& settlement,
-                                       const NameTable& foods)
+// What a family's buildings read before any of them works, found for all families side by side; null
+// settlement: the family does not work this run.
+struct FamilyWork
 {
-    auto found = known_.find(std::string_view(product));
-    if (found == known_.end()) {
-        const int* food = foods.find(product);
-        found = known_.emplace(product, Known{known_.size(), food ? *food : 0}).first;
-    }
-    Known& known = found->second;
-    if (known.family != &family) {
-        known.familyEntry = &family.resources.try_emplace(product, 0.0).first->second;
-        known.family = &family;
-    }
-    if (lastSettlement_ != &settlement) {
-        lastEntries_ = &settlements_[&settlement];
-        lastSettlement_ = &settlement;
-    }
-    if (lastEntries_->size() <= known.slot)
-        lastEntries_->resize(known_.size(), nullptr);
-    double*& held = (*lastEntries_)[known.slot];
-    if (!held)
-        held = &settlement.resources.try_emplace(product, 0.0).first->second;
-    return {known.familyEntry, held, known.nutrition};
-}
+    Faction* settlement = nullptr;
+    FactionStatistics* statistics = nullptr;
+    std::size_t buildingCount = 0;
+    // The family's buildings in id order, the room kept from run to run.
+    std::vector<BuildingWork> buildings;
+};
 
 } // namespace production
 
 namespace {
 
+using production::BuildingWork;
 using production::EntryStock;
+using production::FamilyWork;
 using production::NamedInput;
-using production::ProductIndex;
 using production::ProductStock;
+
+// For how many of the days an entry that takes nothing can be gathered in a region of that nature.
+int gatheringDays(int days, const ProductionEntry& entry, const NamedCountList& nature)
+{
+    const bool natural =
+        std::all_of(entry.products.begin(), entry.products.end(),
+                    [&nature](const ProductOutput& product) { return nature.contains(product.id); });
+    return natural ? days : 0;
+}
 
 template <class Value>
 Value* entryOf(std::map<std::string, Value>& entries, const std::string& id, Value*& known)
@@ -201,29 +172,92 @@ Value& madeEntryOf(std::map<std::string, Value>& entries, const std::string& id,
     return *known;
 }
 
-// The stock entries stay where they are while the building's workers make things: nothing removes one.
-// One entry of `entries` for each production of the building, its lists keeping the room the
-// buildings before gave them.
-void fillEntryStocks(std::vector<EntryStock>& entries, const BuildingDefinition& building, Faction& family,
-                     Faction& settlement, int days, const NamedCountList& nature, const NameTable& foods,
-                     ResourceTypes& types, ProductIndex& products)
+template <class Value>
+Value* findEntry(std::map<std::string, Value>& entries, const std::string& id)
 {
-    if (entries.size() < building.productions.size())
-        entries.resize(building.productions.size());
+    const auto found = entries.find(id);
+    return found == entries.end() ? nullptr : &found->second;
+}
+
+// Finds the stock entries and gathering days of every production of the building; reads only,
+// so it runs beside the other families' finds. What is missing is added at the building's turn.
+void findEntryStocks(BuildingWork& work, const BuildingDefinition& building, Faction& family,
+                     Faction& settlement, int days, const NamedCountList& nature, const NameTable& foods)
+{
+    if (work.entries.size() < building.productions.size())
+        work.entries.resize(building.productions.size());
+    for (std::size_t index = 0; index < building.productions.size(); ++index) {
+        const ProductionEntry& entry = building.productions[index];
+        EntryStock& stock = work.entries[index];
+        stock.gatheringDays = entry.inputs.empty() ? gatheringDays(days, entry, nature) : 0;
+        stock.settlementStock = nullptr;
+        stock.products.clear();
+        for (const ProductOutput& product : entry.products) {
+            const double* held = findEntry(settlement.resources, product.id);
+            const int* food = foods.find(product.id);
+            stock.products.push_back({findEntry(family.resources, product.id), held != nullptr, food ? *food : 0});
+            if (stock.products.size() == 1)
+                stock.settlementStock = held;
+        }
+        stock.inputs.assign(entry.inputs.size(), NamedInput{});
+        for (std::size_t input = 0; input < entry.inputs.size(); ++input) {
+            const std::string& id = entry.inputs[input].id;
+            NamedInput& named = stock.inputs[input];
+            if (!(named.stock = findEntry(settlement.resources, id)))
+                named.stockMissedAt = settlement.resources.size();
+            if (!(named.demand = findEntry(settlement.consumed, id)))
+                named.demandMissedAt = settlement.consumed.size();
+        }
+    }
+    work.found = true;
+}
+
+void findFamilyWork(FamilyWork& work, Faction& family, FactionRegistry& factions, BuildingRegistry& buildings,
+                    int days, const NameTable& foods)
+{
+    work.settlement = nullptr;
+    work.buildingCount = 0;
+    if (!isActiveFamily(factions, family))
+        return;
+    const auto settlement = factions.settlements.find(family.parentId);
+    const auto statistics = factions.settlementStatistics.find(family.parentId);
+    if (settlement == factions.settlements.end() || statistics == factions.settlementStatistics.end())
+        return;
+    work.settlement = &settlement->second;
+    work.statistics = &statistics->second;
+    if (work.buildings.size() < family.buildings.size())
+        work.buildings.resize(family.buildings.size());
+    const NamedCountList& nature = regionNature(work.settlement->region);
+    for (const unsigned id : family.buildings) {
+        BuildingWork& building = work.buildings[work.buildingCount++];
+        building.id = id;
+        building.found = false;
+        const auto record = buildings.buildings.find(id);
+        building.record = record == buildings.buildings.end() ? nullptr : &record->second;
+        if (building.record && !building.record->workerIds.empty())
+            findEntryStocks(building, *building.record, family, *work.settlement, days, nature, foods);
+    }
+}
+
+// Adds the family's and the settlement's entries of the products that lack them, empty, as the first
+// working turn of the building always did: no entry's days change by them.
+void addMissingProducts(std::vector<EntryStock>& entries, const BuildingDefinition& building, Faction& family,
+                        Faction& settlement)
+{
     for (std::size_t index = 0; index < building.productions.size(); ++index) {
         const ProductionEntry& entry = building.productions[index];
         EntryStock& stock = entries[index];
-        stock.gatheringDays = 0;
-        stock.settlementStock = nullptr;
-        stock.products.clear();
-        stock.inputs.assign(entry.inputs.size(), NamedInput{});
-        if (entry.inputs.empty())
-            stock.gatheringDays = productionDays(days, settlement, entry, nature, types);
-        for (const ProductOutput& product : entry.products) {
-            const ProductIndex::Entries found = products.of(product.id, family, settlement, foods);
-            stock.products.push_back({found.family, found.nutrition});
-            if (!stock.settlementStock)
-                stock.settlementStock = found.settlement;
+        for (std::size_t i = 0; i < entry.products.size(); ++i) {
+            ProductStock& product = stock.products[i];
+            const std::string& id = entry.products[i].id;
+            if (!product.familyStock)
+                product.familyStock = &family.resources.try_emplace(id, 0.0).first->second;
+            if (!product.settlementHeld) {
+                const double* held = &settlement.resources.try_emplace(id, 0.0).first->second;
+                if (i == 0)
+                    stock.settlementStock = held;
+                product.settlementHeld = true;
+            }
         }
     }
 }
@@ -265,12 +299,8 @@ template <class HeldOf>
 int daysFromStock(int days, const Faction& settlement, const ProductionEntry& entry,
                   const NamedCountList& nature, ResourceTypes& types, HeldOf&& heldOf)
 {
-    if (entry.inputs.empty()) {
-        const bool natural =
-            std::all_of(entry.products.begin(), entry.products.end(),
-                        [&nature](const ProductOutput& product) { return nature.contains(product.id); });
-        return natural ? days : 0;
-    }
+    if (entry.inputs.empty())
+        return gatheringDays(days, entry, nature);
     int result = days;
     for (std::size_t index = 0; index < entry.inputs.size(); ++index) {
         const ProductInput& input = entry.inputs[index];
@@ -412,10 +442,10 @@ BuildingProductionSimulator::~BuildingProductionSimulator() = default;
 void BuildingProductionSimulator::run(int days)
 {
     FactionRegistry& factions = FactionRegistry::instance();
+    BuildingRegistry& buildings = BuildingRegistry::instance();
     WorldWriteLock factionGuard(factions.lock);
     ResourceTypes types;
     prices = {};
-    products = std::make_unique<ProductIndex>();
     namedFamily = nullptr;
     const auto log = settlementsLog();
     for (auto& [id, statistics] : factions.settlementStatistics) {
@@ -426,18 +456,27 @@ void BuildingProductionSimulator::run(int days)
     }
     // Making things only reads the buildings and touches no entity: the entity registry is taken only
     // when an idle worker moves, so the people's simulators need not wait for the whole production. The
-    // faction lock stays, so the families' buildings stay as they are; each record is found afresh.
-    // The reading locks are taken once for the buildings up to the next move, whatever family's.
+    // reading locks are taken once for the buildings up to the next move, whatever family's.
     std::optional<WorldLockSet> reading;
-    for (auto& [id, family] : factions.families) {
-        if (!isActiveFamily(factions, family))
-            continue;
-        const auto settlement = factions.settlements.find(family.parentId);
-        const auto statistics = factions.settlementStatistics.find(family.parentId);
-        if (settlement == factions.settlements.end() || statistics == factions.settlementStatistics.end())
-            continue;
-        produceForFamily(days, family, settlement->second, statistics->second, types, *log, reading);
-    }
+    reading.emplace(std::initializer_list<WorldLockSet::Need>{{regionListLock(), LockMode::Shared},
+                                                              {buildings.lock, LockMode::Shared}});
+    // Whoever removes a building record holds the faction lock first, and this run holds it
+    // throughout: the records found here stay where they are through the moves' unlocked gaps.
+    families.clear();
+    for (auto& [id, family] : factions.families)
+        families.push_back(&family);
+    if (work.size() < families.size())
+        work.resize(families.size());
+    const EntityDatabase& database = EntityDatabase::instance();
+    // Some tens of microseconds of finding a chunk: a family has a few buildings of a few entries.
+    constexpr std::size_t familiesAChunk = 16;
+    history::forEachChunk(families.size(), familiesAChunk, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t index = begin; index < end; ++index)
+            findFamilyWork(work[index], *families[index], factions, buildings, days, database.foodNumbers());
+    });
+    for (std::size_t index = 0; index < families.size(); ++index)
+        if (work[index].settlement)
+            produceForFamily(days, *families[index], work[index], types, *log, reading);
 }
 
 const std::string& BuildingProductionSimulator::familyNameOf(const Faction& family)
@@ -449,43 +488,48 @@ const std::string& BuildingProductionSimulator::familyNameOf(const Faction& fami
     return familyName;
 }
 
-void BuildingProductionSimulator::produceForFamily(int days, Faction& family, Faction& settlement,
-                                                   FactionStatistics& statistics, ResourceTypes& types,
-                                                   spdlog::logger& log, std::optional<WorldLockSet>& reading)
+void BuildingProductionSimulator::produceForFamily(int days, Faction& family, FamilyWork& found,
+                                                   ResourceTypes& types, spdlog::logger& log,
+                                                   std::optional<WorldLockSet>& reading)
 {
     BuildingRegistry& buildings = BuildingRegistry::instance();
-    for (const unsigned buildingId : family.buildings) {
-        std::vector<unsigned> idle;
+    Faction& settlement = *found.settlement;
+    for (std::size_t index = 0; index < found.buildingCount; ++index) {
+        BuildingWork& work = found.buildings[index];
         if (!reading)
             reading.emplace(std::initializer_list<WorldLockSet::Need>{{regionListLock(), LockMode::Shared},
                                                                       {buildings.lock, LockMode::Shared}});
-        const BuildingDefinition* building = ownedBuildingRecord(buildingId, "family", family.id);
+        BuildingDefinition* building = work.record ? work.record : ownedBuildingRecord(work.id, "family", family.id);
         if (!building)
             continue;
-        idle = produceInBuilding(days, *building, family, settlement, statistics, types, log);
+        // A record that was missing, or a building that has gained its first worker since, is read now.
+        if (!work.found && !building->workerIds.empty())
+            findEntryStocks(work, *building, family, settlement, days, regionNature(settlement.region),
+                            EntityDatabase::instance().foodNumbers());
+        const std::vector<unsigned> idle =
+            produceInBuilding(days, *building, work.entries, family, settlement, *found.statistics, types, log);
         if (idle.empty())
             continue;
         reading.reset();
         WorldLockSet locks{{manager.mutex, LockMode::Exclusive},
                            {regionListLock(), LockMode::Shared},
                            {buildings.lock, LockMode::Exclusive}};
-        const auto current = buildings.buildings.find(buildingId);
-        if (current == buildings.buildings.end())
-            continue;
-        // The family's records, found once for all the building's idle workers: none goes while the lock
-        // is held, and every worker looked each up again.
+        // The family's records, found once for all the building's idle workers.
         familyBuildings.clear();
-        for (const unsigned id : family.buildings)
-            if (BuildingDefinition* other = ownedBuildingRecord(id, "family", family.id))
-                familyBuildings.emplace_back(id, other);
+        for (std::size_t other = 0; other < found.buildingCount; ++other) {
+            const BuildingWork& kept = found.buildings[other];
+            BuildingDefinition* record = kept.record ? kept.record : ownedBuildingRecord(kept.id, "family", family.id);
+            if (record)
+                familyBuildings.emplace_back(kept.id, record);
+        }
         for (const unsigned worker : idle)
-            reassignIdleWorker(family, current->second, worker, settlement, days, locks);
+            reassignIdleWorker(family, *building, worker, settlement, days, locks);
     }
 }
 
 std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
-    int days, const BuildingDefinition& building, Faction& family, Faction& settlement,
-    FactionStatistics& statistics, ResourceTypes& types, spdlog::logger& log)
+    int days, const BuildingDefinition& building, std::vector<EntryStock>& stocks, Faction& family,
+    Faction& settlement, FactionStatistics& statistics, ResourceTypes& types, spdlog::logger& log)
 {
     const EntityDatabase& database = EntityDatabase::instance();
     const NameTable& values = database.valueNumbers();
@@ -503,10 +547,7 @@ std::vector<unsigned> BuildingProductionSimulator::produceInBuilding(
         return idle;
     }
     const NamedCountList& nature = regionNature(settlement.region);
-    // Every product has its stock entries, empty ones added once for all workers: no entry's days
-    // change by them.
-    fillEntryStocks(entries, building, family, settlement, days, nature, foods, types, *products);
-    std::vector<EntryStock>& stocks = entries;
+    addMissingProducts(stocks, building, family, settlement);
     // The building and family as every line of its workers names them, written once.
     where.clear();
     const auto workedAt = [&]() -> const std::string& {

@@ -26,7 +26,7 @@
 
 namespace production {
 struct EntryStock;
-class ProductIndex;
+struct FamilyWork;
 }
 
 struct FactionStatistics;
@@ -87,10 +87,12 @@ class BuildingProductionSimulator : public SimulatorInterface
 
   private:
     // `reading` holds the reading locks from one family's buildings to the next, up to a worker's move.
-    void produceForFamily(int days, Faction& family, Faction& settlement, FactionStatistics& statistics,
-                          ResourceTypes& types, spdlog::logger& log, std::optional<WorldLockSet>& reading);
-    // What the building's workers make; the workers who found nothing to make and may go elsewhere.
-    std::vector<unsigned> produceInBuilding(int days, const BuildingDefinition& building, Faction& family,
+    void produceForFamily(int days, Faction& family, production::FamilyWork& found, ResourceTypes& types,
+                          spdlog::logger& log, std::optional<WorldLockSet>& reading);
+    // What the building's workers make from the entries found for its productions; the workers who found
+    // nothing to make and may go elsewhere.
+    std::vector<unsigned> produceInBuilding(int days, const BuildingDefinition& building,
+                                            std::vector<production::EntryStock>& stocks, Faction& family,
                                             Faction& settlement, FactionStatistics& statistics,
                                             ResourceTypes& types, spdlog::logger& log);
     // The family's name as its lines give it, put together at the first line that needs it.
@@ -103,7 +105,10 @@ class BuildingProductionSimulator : public SimulatorInterface
     Manager& manager;
     // Made afresh for each run, as the resource types are.
     PriceTraitsCache prices;
-    std::unique_ptr<production::ProductIndex> products;
+    // The run's families in id order, and what each one's buildings read, found side by side; the
+    // room is kept from run to run.
+    std::vector<Faction*> families;
+    std::vector<production::FamilyWork> work;
     const Faction* namedFamily = nullptr;
     std::string familyName;
     // Kept from building to building: a run goes through every building of every family, and its lists
@@ -112,8 +117,6 @@ class BuildingProductionSimulator : public SimulatorInterface
     std::string where;
     std::vector<std::size_t> candidates;
     std::vector<int> candidateDays;
-    // What each production of the building in hand finds in the stocks, by production.
-    std::vector<production::EntryStock> entries;
     // The records of the family's buildings, by id, while its idle workers look for work.
     std::vector<std::pair<unsigned, BuildingDefinition*>> familyBuildings;
 };

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Kelvane/app/ThreadPool.h"
 #include "Kelvane/log/LogCapture.h"
+#include "history/HistoryParallel.h"
 #include "history/simulators/BuildingWorld.h"
 
 namespace {
@@ -374,6 +376,74 @@ TEST_F(BuildingProduction, EveryFamilyAndSettlementHasItsOwnEntryOfAProduct)
     EXPECT_DOUBLE_EQ(held(familyRecord(first), "grain"), 9.0) << "its field's";
     EXPECT_DOUBLE_EQ(held(familyRecord(third), "berry"), 3.0);
     EXPECT_DOUBLE_EQ(held(settlementRecord(north), "berry"), 0.0) << "an empty entry, added once";
+}
+
+// What the families' buildings read is found for all of them before the first one works: a later
+// family of the settlement still pays at the demand and stock an earlier one's workers left.
+TEST_F(BuildingProduction, ALaterFamilyPaysAtTheDemandAnEarlierOneMade)
+{
+    const int town = settlement(1);
+    const int first = family(town, 1000);
+    const int second = family(town, 1000);
+    producer(first, "forge", 1, {person(first, 1, 30)}, {making("ingot", 1.0, {{"ore", -1, 2}})});
+    producer(second, "smithy", 1, {person(second, 1, 30)}, {making("ingot", 1.0, {{"ore", -1, 1}})});
+    stock(town, {{"ore", 20.0}});
+    run(5);
+
+    // The first pays 20 ore against no demand (0.6 of 250, marked up a tenth, 2 a day), the second 10
+    // ore against the first's demand of 10: the ore's value.
+    EXPECT_EQ(familyRecord(first).wealth, 1000 - 16);
+    EXPECT_EQ(familyRecord(second).wealth, 1000 - 12) << "8 when the demand is read as it was before the run";
+    EXPECT_DOUBLE_EQ(held(settlementRecord(town), "ore"), 5.0);
+    EXPECT_EQ(settlementRecord(town).consumed.at("ore"), 15);
+}
+
+// Inside a history run the families' finding is shared with the pool's other workers; what they make,
+// pay and leave is what one worker gives.
+TEST_F(BuildingProduction, FamiliesFoundOnFourWorkersWorkAsOnOne)
+{
+    struct Outcome
+    {
+        std::vector<std::int64_t> wealth;
+        std::vector<std::map<std::string, double>> stocks;
+        std::map<std::string, double> settlementStock;
+        std::map<std::string, int> demand;
+        bool operator==(const Outcome&) const = default;
+    };
+    const auto outcome = [this](std::size_t workers) {
+        TearDown();
+        SetUp();
+        nature(1, {"berry"});
+        const int town = settlement(1);
+        std::vector<int> families;
+        for (int index = 0; index < 60; ++index) {
+            const int home = family(town, 40 + index * 7);
+            families.push_back(home);
+            producer(home, "forge", 2, {person(home, 1, 30)}, {making("ingot", 1.0, {{"ore", -1, 1 + index % 3}})});
+            producer(home, "bush", 2, {person(home, 2, 30)}, {gathering({"berry"}), gathering({"grain"})});
+            if (index % 4 == 0)
+                producer(home, "mill", 1, {}, {making("bread", 1.0, {{"grain", -1, 1}})});
+        }
+        stock(town, {{"ore", 300.0}, {"grain", 40.0}});
+        {
+            Kelvane::ThreadPool pool(workers);
+            const history::ParallelScope scope(pool);
+            run(4);
+        }
+        Outcome result;
+        for (const int home : families) {
+            const Faction made = familyRecord(home);
+            result.wealth.push_back(made.wealth);
+            result.stocks.push_back(made.resources);
+        }
+        const Faction record = settlementRecord(town);
+        result.settlementStock = record.resources;
+        result.demand = record.consumed;
+        return result;
+    };
+    const Outcome one = outcome(1);
+    EXPECT_DOUBLE_EQ(one.settlementStock.at("ore"), 0.0) << "the ore runs out part way through the families";
+    EXPECT_EQ(outcome(4), one);
 }
 
 TEST_F(BuildingProduction, TheScarcestProductIsMade)
