@@ -1,5 +1,7 @@
 // The settlement questions that look at people: children and the player at home.
 
+#include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -31,37 +33,70 @@ int childhoodEnd(const std::string& race)
 class ChildhoodEnds
 {
   public:
-    int of(const std::string& race)
+    bool of(const std::string& race, int& end)
     {
         if (!last || *last != race) {
-            end = childhoodEnd(race);
+            end_ = childhoodEnd(race);
             last = &race;
         }
-        return end;
+        end = end_;
+        return true;
     }
 
   private:
     const std::string* last = nullptr;
-    int end = 0;
+    int end_ = 0;
+};
+
+// As ChildhoodEnds, but reading the races as they stand, for a walk that may neither log nor throw: an
+// unknown race, or one without a childhood, stops the walk.
+class KnownChildhoodEnds
+{
+  public:
+    explicit KnownChildhoodEnds(const std::map<std::string, Race>& races) : races(races) {}
+
+    bool of(const std::string& race, int& end)
+    {
+        if (!last || *last != race) {
+            const auto known = races.find(race);
+            if (known == races.end())
+                return false;
+            const auto childhood = known->second.ages.find(childhoodStage);
+            if (childhood == known->second.ages.end())
+                return false;
+            end_ = childhood->second;
+            last = &race;
+        }
+        end = end_;
+        return true;
+    }
+
+  private:
+    const std::map<std::string, Race>& races;
+    const std::string* last = nullptr;
+    int end_ = 0;
 };
 
 // Each member of the settlement's families, then of its company, as a child in `year` or not, while
-// `classify` asks for more; members that no longer exist leave their families all the same. A family
-// member is a child younger than its race's childhood, a company member one no older.
-template <class Classify>
-void classifySettlementPeople(Manager& manager, int settlementId, int year, Classify&& classify)
+// `classify` asks for more; members that no longer exist are handed to `leave` (family, member) all the
+// same. A family member is a child younger than its race's childhood, a company member one no older.
+// The company (`companyOf`, null for none) is asked for only when the families leave the question
+// open. Reads only; false, with the walk cut short, when `ends` cannot tell a race.
+template <class Ends, class CompanyOf, class Leave, class Classify>
+bool classifySettlementPeople(const Manager& manager, const std::map<int, Faction>& families,
+                              const Faction& settlement, CompanyOf&& companyOf, int year, Ends& ends,
+                              Leave&& leave, Classify&& classify)
 {
-    FactionRegistry& factions = FactionRegistry::instance();
-    factions.lock.assertExclusive();
-    ChildhoodEnds ends;
     bool more = true;
-    for (const int familyId : factions.getSettlement(settlementId).childIds) {
-        Faction& family = factions.getFamily(familyId);
-        std::vector<unsigned> gone;
-        for (const unsigned member : family.members) {
+    int end = 0;
+    for (const int familyId : settlement.childIds) {
+        const auto family = families.find(familyId);
+        if (family == families.end())
+            continue;
+        for (const unsigned member : family->second.members) {
             const int entity = static_cast<int>(member);
             if (member == 0 || !manager.has<Name>(entity)) {
-                gone.push_back(member);
+                leave(familyId, member);
                 more = more && classify(false);
                 continue;
             }
@@ -71,36 +106,85 @@ void classifySettlementPeople(Manager& manager, int settlementId, int year, Clas
             if (manager.has<Persona>(entity) && manager.has<Humanoid>(entity)) {
                 const Persona& persona = manager.getComponent<Persona>(entity);
                 const std::string& race = manager.getComponent<Humanoid>(entity).race;
-                child = !persona.dead && !race.empty() && year - persona.birthYear < ends.of(race);
+                if (!persona.dead && !race.empty()) {
+                    if (!ends.of(race, end))
+                        return false;
+                    child = year - persona.birthYear < end;
+                }
             }
             more = classify(child);
         }
-        for (const unsigned member : gone)
-            family.members.erase(member);
     }
     if (!more)
-        return;
-    const Company& company = std::as_const(CompanyRegistry::instance()).findCompanyOfSettlement(settlementId);
-    for (const unsigned member : company.members) {
+        return true;
+    const Company* company = companyOf();
+    if (!company)
+        return true;
+    for (const unsigned member : company->members) {
         const int entity = static_cast<int>(member);
         bool child = false;
         if (member != 0 && manager.has<Name>(entity) && manager.has<Persona>(entity) &&
             manager.has<Humanoid>(entity)) {
             const Persona& persona = manager.getComponent<Persona>(entity);
-            child = !persona.dead &&
-                    year - persona.birthYear <= ends.of(manager.getComponent<Humanoid>(entity).race);
+            if (!persona.dead) {
+                if (!ends.of(manager.getComponent<Humanoid>(entity).race, end))
+                    return false;
+                child = year - persona.birthYear <= end;
+            }
         }
         if (!classify(child))
-            return;
+            return true;
     }
+    return true;
+}
+
+// The walk over the registries, taking the members that no longer exist out of their families.
+template <class Classify>
+void classifyAndDropLeavers(Manager& manager, int settlementId, int year, Classify&& classify)
+{
+    FactionRegistry& factions = FactionRegistry::instance();
+    factions.lock.assertExclusive();
+    std::vector<std::pair<int, unsigned>> gone;
+    ChildhoodEnds ends;
+    const auto companyOf = [settlementId] {
+        return &std::as_const(CompanyRegistry::instance()).findCompanyOfSettlement(settlementId);
+    };
+    classifySettlementPeople(
+        manager, factions.families, std::as_const(factions).getSettlement(settlementId), companyOf, year, ends,
+        [&gone](int family, unsigned member) { gone.emplace_back(family, member); }, classify);
+    dropLeavers(factions, gone);
 }
 
 } // namespace
 
+void dropLeavers(FactionRegistry& factions, const std::vector<std::pair<int, unsigned>>& gone)
+{
+    for (const auto& [family, member] : gone)
+        factions.getFamily(family).members.erase(member);
+}
+
+std::optional<int> countSettlementChildrenReading(const Manager& manager, const ChildrenSources& sources,
+                                                  const Faction& settlement, const Company* company, int year,
+                                                  std::vector<std::pair<int, unsigned>>& gone)
+{
+    int children = 0;
+    KnownChildhoodEnds ends(sources.races);
+    const bool known = classifySettlementPeople(
+        manager, sources.families, settlement, [company] { return company; }, year, ends,
+        [&gone](int family, unsigned member) { gone.emplace_back(family, member); },
+        [&children](bool child) {
+            children += child ? 1 : 0;
+            return true;
+        });
+    if (!known)
+        return std::nullopt;
+    return children;
+}
+
 int Manager::countSettlementChildren(int settlementId, int year)
 {
     int children = 0;
-    classifySettlementPeople(*this, settlementId, year, [&children](bool child) {
+    classifyAndDropLeavers(*this, settlementId, year, [&children](bool child) {
         children += child ? 1 : 0;
         return true;
     });
@@ -110,7 +194,7 @@ int Manager::countSettlementChildren(int settlementId, int year)
 bool hasPeopleBeyondChildren(Manager& manager, int settlementId, int year)
 {
     bool beyond = false;
-    classifySettlementPeople(manager, settlementId, year, [&beyond](bool child) {
+    classifyAndDropLeavers(manager, settlementId, year, [&beyond](bool child) {
         beyond = !child;
         return !beyond;
     });

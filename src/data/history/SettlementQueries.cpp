@@ -211,7 +211,12 @@ int settlementAdults(const FactionStatistics& statistics)
 
 void computeAvailableFood(const NameTable& foods, FactionStatistics& statistics, const Faction& owner)
 {
-    statistics.availableFood = 0;
+    statistics.availableFood = availableFoodOf(foods, owner);
+}
+
+std::uint32_t availableFoodOf(const NameTable& foods, const Faction& owner)
+{
+    std::uint32_t available = 0;
     for (const auto& [name, amount] : owner.resources) {
         // Less than a whole unit feeds nothing, and stocks keep many empty entries.
         if (amount > -1.0 && amount < 1.0)
@@ -224,6 +229,7 @@ void computeAvailableFood(const NameTable& foods, FactionStatistics& statistics,
                                                    static_cast<double>(std::numeric_limits<int>::max())));
         const std::int64_t product = static_cast<std::int64_t>(whole) * *nutrition;
         if (product > 0)
-            statistics.availableFood += static_cast<std::uint32_t>(product);
+            available += static_cast<std::uint32_t>(product);
     }
+    return available;
 }

@@ -5,17 +5,22 @@
 // Nothing here locks. Callers hold the faction lock, the company lock where a company is read, the
 // building lock, and the region list's lock (data/world/RegionListLock.h) where regions are read.
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "data/entities/NameTable.h"
 #include "data/history/Faction.h"
 #include "data/world/WorldRegion.h"
 
+class FactionRegistry;
 class Manager;
 struct Company;
+struct Race;
 
 // The population every screen shows and a level's minimum is held against: the members of its families
 // and of its company, children not.
@@ -46,6 +51,25 @@ std::string joinSettlementEntityNames(const Faction& settlement, const std::vect
 
 // The nutrition the owner's stock holds, whole units only, into the statistics' available food.
 void computeAvailableFood(const NameTable& foods, FactionStatistics& statistics, const Faction& owner);
+// The same nutrition, read only.
+std::uint32_t availableFoodOf(const NameTable& foods, const Faction& owner);
+
+// What a settlement's children are counted from, read as they stand.
+struct ChildrenSources
+{
+    const std::map<int, Faction>& families;
+    const std::map<std::string, Race>& races;
+};
+
+// Manager::countSettlementChildren without locking, logging or changing anything, for a walk on the
+// history's other workers: the members it would take out of their families are added to `gone` (family,
+// member) for dropLeavers, and `company` is the settlement's (findCompanyOfSettlement; null for none).
+// Nothing when a member's race is unknown or has no childhood: the count itself tells what that means.
+std::optional<int> countSettlementChildrenReading(const Manager& manager, const ChildrenSources& sources,
+                                                  const Faction& settlement, const Company* company, int year,
+                                                  std::vector<std::pair<int, unsigned>>& gone);
+// Takes each (family, member) out of the family's members; under the faction lock, exclusively.
+void dropLeavers(FactionRegistry& factions, const std::vector<std::pair<int, unsigned>>& gone);
 
 // Whether the settlement's families and company hold anyone but children in `year`, as
 // Manager::countSettlementChildren tells them apart: a member that no longer exists counts, and leaves

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Kelvane/app/ThreadPool.h"
 #include "Kelvane/log/LogCapture.h"
+#include "history/HistoryParallel.h"
 #include "history/HistoryTestSupport.h"
 
 namespace {
@@ -195,6 +197,93 @@ TEST_F(FactionStats, AMemberThatIsNoPersonAnyMoreLeavesItsFamily)
     EXPECT_EQ(familyRecord(home).members, (std::set<unsigned>{static_cast<unsigned>(stays)}));
     EXPECT_EQ(familyStatistics(home).population, 1);
     EXPECT_EQ(settlementStatistics(town).population, 1);
+}
+
+// Settlements and families enough for several chunks of each walk, their races taking turns within a
+// settlement: the same counts whether the walks run alone or spread over four workers.
+TEST_F(FactionStats, ManySettlementsCountTheSameOnOneWorkerAndOnFour)
+{
+    for (const std::size_t workers : {1u, 4u}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        TearDown();
+        SetUp();
+        struct Town
+        {
+            int id;
+            std::vector<int> families;
+        };
+        std::vector<Town> towns;
+        for (int region = 1; region <= 9; ++region) {
+            Town made{settlement(region), {}};
+            for (int at = 0; at < 4; ++at) {
+                const bool kin = at % 2 == 0;
+                const int home = family(made.id, 100, kin ? "kin" : "grub");
+                const int childhood = kin ? 16 : 4;
+                person(home, 1, childhood - 1);
+                person(home, 2, childhood);
+                person(home, 1, 30);
+                made.families.push_back(home);
+            }
+            // A soldier as old as childhood lasts is still a child.
+            const int soldier = person(made.families.front(), 1, 16);
+            changeFactions([&](FactionRegistry& factions) {
+                factions.getFamily(made.families.front()).members.erase(static_cast<unsigned>(soldier));
+            });
+            company(made.id, {soldier});
+            towns.push_back(made);
+        }
+        // One leaves through the children's count (no Name), one through the families' (no Member).
+        const int nameless = person(towns[2].families[1], 1, 30);
+        const int unlisted = person(towns[7].families[2], 1, 30);
+        {
+            WorldWriteLock guard(manager.mutex);
+            manager.removeComponentIfPresent(nameless, Kelvane::componentTypeId<Name>);
+            manager.removeComponentIfPresent(unlisted, Kelvane::componentTypeId<Member>);
+        }
+        const int ruin = settlement(10);
+        changeFactions([&](FactionRegistry& factions) {
+            factions.getSettlement(ruin).level = 0;
+            factions.getSettlementStatistics(ruin).children = 5;
+        });
+
+        Kelvane::ThreadPool pool(workers);
+        {
+            const history::ParallelScope scope(pool);
+            FactionStatsSimulator().run(1);
+        }
+
+        for (const Town& town : towns) {
+            const FactionStatistics counted = settlementStatistics(town.id);
+            EXPECT_EQ(counted.children, 5) << town.id;
+            EXPECT_EQ(counted.population, 12) << town.id;
+            // All three kin are of working age, of the grubs only the adult.
+            EXPECT_EQ(counted.unemployed, 2 * 3 + 2 * 1) << town.id;
+            EXPECT_EQ(counted.military, 1) << town.id;
+            for (const int home : town.families)
+                EXPECT_EQ(familyStatistics(home).population, 3) << home;
+        }
+        EXPECT_FALSE(familyRecord(towns[2].families[1]).members.contains(static_cast<unsigned>(nameless)));
+        EXPECT_FALSE(familyRecord(towns[7].families[2]).members.contains(static_cast<unsigned>(unlisted)));
+        EXPECT_EQ(settlementStatistics(ruin).children, 5);
+    }
+}
+
+// A race the walk cannot tell is counted as the count always did: named in the errors and thrown.
+TEST_F(FactionStats, APersonOfAnUnknownRaceIsCountedAsBeforeOnFourWorkers)
+{
+    for (int region = 1; region <= 9; ++region)
+        person(family(settlement(region)), 1, 30);
+    const int stranger = person(family(settlement(11)), 1, 30);
+    {
+        WorldWriteLock guard(manager.mutex);
+        manager.getComponent<Humanoid>(stranger).race = "nobody";
+    }
+    LogCapture errors("errors.log");
+    Kelvane::ThreadPool pool(4);
+    const history::ParallelScope scope(pool);
+
+    EXPECT_THROW(FactionStatsSimulator().run(1), std::out_of_range);
+    EXPECT_NE(errors.text().find("Unable to fetch race by id nobody"), std::string::npos) << errors.text();
 }
 
 } // namespace
