@@ -35,6 +35,8 @@ void BaseScreen::close()
         manager->getComponent<Glyph>(state.highlightedEntity).highlight = 0;
     state.highlightedEntity = 0;
     state.orderedEntity = 0;
+    // The dealing ends with the overlay: a partner left behind keeps the action ring shut.
+    state.interactionTarget = 0;
 }
 
 void BaseScreen::drawCloseButton(Kelvane::Renderer& renderer, glm::vec2 topRight, float depth)

@@ -1,5 +1,5 @@
-// The overlays' shared close: it hands the input back to play and forgets the marked entity and the
-// picked party member; its button answers a press once, on its edges too, and takes the press.
+// The overlays' shared close: it hands the input back to play and forgets the partner, the marked
+// entity and the picked party member; its button answers a press once, on its edges too, and takes the press.
 
 #include <cmath>
 #include <vector>
@@ -64,8 +64,9 @@ TEST_F(OverlayBaseTest, ClosingGivesPlayBackAndForgetsTheMarkedEntityAndThePicke
     EXPECT_EQ(playerState().highlightedEntity, 0);
     EXPECT_EQ(playerState().orderedEntity, 0);
     EXPECT_EQ(manager.getComponent<Glyph>(marked).highlight, 0);
-    // The partner is the conversation's to forget, and its marker frame is not the overlay's.
-    EXPECT_EQ(playerState().interactionTarget, partner);
+    // The dealing is over: a partner kept would hold the action ring shut in play. Its marker frame
+    // is the marked entity's, not the partner's.
+    EXPECT_EQ(playerState().interactionTarget, 0);
     EXPECT_EQ(manager.getComponent<Glyph>(partner).highlight, 2);
 
     // Nothing marked: no glyph is touched.

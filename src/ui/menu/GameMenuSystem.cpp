@@ -309,8 +309,14 @@ void GameMenuSystem::closeMenu()
 {
     menuOpen = false;
     playMenuSound(kMenuClosedSound);
-    if (Player* player = menuPlayer(*manager))
+    if (Player* player = menuPlayer(*manager)) {
         player->sailing = false;
+        // Going back to play (the close button and Escape set the state after this), the talk that
+        // opened the menu (an order from a crafter) is over: its partner left behind would keep the
+        // action ring shut.
+        if (player->state == PlayerState::Normal || player->state == PlayerState::WorldMapView)
+            player->interactionTarget = 0;
+    }
     // A tab's box that held the keyboard can give it back only while the menu is shown.
     if (Kelvane::InputManager* input = manager->inputManager) {
         input->keyboardCaptured = false;

@@ -138,6 +138,17 @@ TEST_F(GameMenuTest, CraftingOpenedInATalkWithACrafterOrdersFromIt)
         EXPECT_TRUE(menu->menuOpen);
         EXPECT_EQ(menu->currentTab, 3);
         EXPECT_EQ(playerState().orderPartner, c.orderPartner);
+
+        // Back in play the talk is over, whichever way the menu closed: a partner kept would hold the
+        // action ring shut.
+        if (c.state == PlayerState::Conversation && c.partner == smith)
+            pressInFrame(SDLK_ESCAPE);
+        else
+            pressInFrame('c');
+        EXPECT_FALSE(menu->menuOpen);
+        EXPECT_EQ(playerState().state, PlayerState::Normal);
+        EXPECT_EQ(playerState().interactionTarget, 0);
+        EXPECT_EQ(playerState().orderPartner, 0);
     }
     EntityDatabase::instance().loadDefinitions(savedDefinitions);
 }
