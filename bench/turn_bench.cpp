@@ -338,7 +338,7 @@ int buildSettlementScene(Manager& manager)
         building.position = {left, top, 0};
         building.footprint = BuildingMapRect(left, top, 8, 8);
         registry.instances[id] = building;
-        for (const Kelvane::GridPosition& tile : buildingTiles(building, 0))
+        for (const Kelvane::GridPosition& tile : buildingTiles(building.footprint, 0))
             if (!region.isPassable(manager, tile, false, true)) {
                 region.clearTile(tile);
                 region.pushLayer(floor, tile);

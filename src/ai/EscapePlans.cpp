@@ -7,6 +7,7 @@
 #include "Kelvane/util/Random.h"
 #include "ai/AILog.h"
 #include "ai/PursuitPlans.h"
+#include "ai/WorkBuildings.h"
 #include "components/ActionNames.h"
 #include "components/ArtificialIntelligence.h"
 #include "components/Controlled.h"
@@ -282,11 +283,7 @@ std::vector<Kelvane::GridPosition> APatrol::patrolPath(int entity)
         Kelvane::shuffleList(random(), ids);
         rect = registry.instances.at(ids.back()).footprint;
     }
-    int left = rect.corners[0].x, right = left, bottom = rect.corners[0].y, top = bottom;
-    for (const glm::ivec2& corner : rect.corners) {
-        left = std::min(left, corner.x), right = std::max(right, corner.x);
-        bottom = std::min(bottom, corner.y), top = std::max(top, corner.y);
-    }
+    const auto [left, right, bottom, top] = tileBounds(rect);
     std::vector<Kelvane::GridPosition> border;
     for (int x = left; x <= right; ++x)
         for (int y = bottom; y <= top; ++y)

@@ -233,7 +233,7 @@ int ASleepInWorkplace::findRestingPlace(int entity)
             return 0;
         for (const auto& [offset, grid] : registry.getBuildingMap(found->second.mapName).levels)
             levels.push_back(found->second.position.z + offset);
-        area = buildingTiles(found->second, 0);
+        area = buildingTiles(found->second.footprint, 0);
     }
     const RegionMap& region = RegionMap::instance();
     for (int z : levels) {
@@ -275,7 +275,7 @@ Action ARelaxAtHome::evaluate(int entity, const PlanGoal&)
         aiInfo("ARelaxAtHome: Not working at any buildings.");
         return makeAction();
     }
-    const std::optional<BuildingInstance> placed = placedBuilding(workplace);
+    const std::optional<BuildingPlace> placed = placeOfBuilding(workplace);
     if (!placed || !manager->has<Position2D>(entity) ||
         manager->getComponent<Position2D>(entity).region != placed->region) {
         aiInfo("ARelaxAtHome: Not in same world position as work building.");
@@ -286,7 +286,7 @@ Action ARelaxAtHome::evaluate(int entity, const PlanGoal&)
     // Now and then someone inside walks to another spot under the roof.
     const bool detour = Kelvane::randomDouble(random()) < kNeedRelaxDetourChance;
     if (!placed->footprint.contains(own.x, own.y) || detour) {
-        std::vector<Kelvane::GridPosition> tiles = buildingTiles(*placed, placed->position.z);
+        std::vector<Kelvane::GridPosition> tiles = buildingTiles(placed->footprint, placed->position.z);
         Kelvane::shuffleList(random(), tiles);
         const RegionMap& region = RegionMap::instance();
         const bool doorsOpen = !hasTagTwo(*manager, entity);

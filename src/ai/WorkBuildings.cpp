@@ -6,30 +6,36 @@
 
 #include "data/history/BuildingRegistry.h"
 
-std::optional<BuildingInstance> placedBuilding(std::uint32_t buildingId)
+std::optional<BuildingPlace> placeOfBuilding(std::uint32_t buildingId)
 {
     BuildingRegistry& registry = BuildingRegistry::instance();
     std::shared_lock guard(registry.lock);
     const auto found = registry.instances.find(buildingId);
     if (found == registry.instances.end())
         return std::nullopt;
-    return found->second;
+    const BuildingInstance& placed = found->second;
+    return BuildingPlace{placed.region, placed.position, placed.footprint};
 }
 
-std::vector<Kelvane::GridPosition> buildingTiles(const BuildingInstance& placed, int z)
+TileBounds tileBounds(const BuildingMapRect& area)
 {
-    const BuildingMapRect& area = placed.footprint;
-    int left = area.corners[0].x, right = left, bottom = area.corners[0].y, top = bottom;
+    TileBounds bounds{area.corners[0].x, area.corners[0].x, area.corners[0].y, area.corners[0].y};
     // A turned or mirrored building lists its corners in another order.
     for (const glm::ivec2& corner : area.corners) {
-        left = std::min(left, corner.x), right = std::max(right, corner.x);
-        bottom = std::min(bottom, corner.y), top = std::max(top, corner.y);
+        bounds.left = std::min(bounds.left, corner.x), bounds.right = std::max(bounds.right, corner.x);
+        bounds.bottom = std::min(bounds.bottom, corner.y), bounds.top = std::max(bounds.top, corner.y);
     }
+    return bounds;
+}
+
+std::vector<Kelvane::GridPosition> buildingTiles(const BuildingMapRect& area, int z)
+{
+    const TileBounds bounds = tileBounds(area);
     std::vector<Kelvane::GridPosition> tiles;
-    tiles.reserve(static_cast<std::size_t>((static_cast<long long>(right) - left + 1) *
-                                           (static_cast<long long>(top) - bottom + 1)));
-    for (int y = bottom; y <= top; ++y)
-        for (int x = left; x <= right; ++x)
+    tiles.reserve(static_cast<std::size_t>((static_cast<long long>(bounds.right) - bounds.left + 1) *
+                                           (static_cast<long long>(bounds.top) - bounds.bottom + 1)));
+    for (int y = bounds.bottom; y <= bounds.top; ++y)
+        for (int x = bounds.left; x <= bounds.right; ++x)
             tiles.push_back({x, y, z});
     return tiles;
 }

@@ -98,7 +98,7 @@ Action AWorkingAtBuilding::evaluate(int entity, const PlanGoal&)
         aiInfo("AWorkingAtBuilding: It's night / evening.");
         preconditions.push_back(workPathGoal(AIGoal::WorkingAtNight, 0, Kelvane::noPosition));
     }
-    const std::optional<BuildingInstance> placed = placedBuilding(workplace);
+    const std::optional<BuildingPlace> placed = placeOfBuilding(workplace);
     if (!placed || !manager->has<Position2D>(entity) ||
         manager->getComponent<Position2D>(entity).region != placed->region) {
         aiInfo("AWorkingAtBuilding: Not in same world position as work building.");
@@ -106,33 +106,36 @@ Action AWorkingAtBuilding::evaluate(int entity, const PlanGoal&)
     }
     const Kelvane::GridPosition own = manager->getComponent<Position2D>(entity).grid();
     RegionMap& region = RegionMap::instance();
-    const std::vector<Kelvane::GridPosition> area = buildingTiles(*placed, placed->position.z);
     std::vector<std::pair<int, Kelvane::GridPosition>> tools;
     std::vector<Kelvane::GridPosition> producers;
-    // The whole rectangle lies on one level: it is found once, not for every tile.
+    // The whole rectangle lies on one level: it is found once, not for every tile. Its tiles are walked
+    // row by row in place; a list of them is made only when neither tools nor producers stand there.
     const LocalMap* level = region.levelAt(placed->position.z);
-    for (const Kelvane::GridPosition& tile : area) {
-        if (!level || !level->isInside(tile))
-            continue;
-        const LayerStack& stack = level->stackAt(tile);
-        if (stack.empty())
-            continue;
-        const TileLayer& top = stack.back();
-        const int onTop = top.entityId;
-        if (onTop == 0)
-            continue;
-        // Beds and the like are most of what stands here: the surround test, eight tile reads, is
-        // left for tools and producers.
-        const auto usable = [&] {
-            return MovementRules::reach(own, tile) <= 1 || !region.isSurrounded(*manager, tile);
-        };
-        if (manager->has<Tool>(onTop)) {
-            if (usable())
-                tools.emplace_back(onTop, tile);
-        } else if (!top.blocksMovement && manager->has<Producer>(onTop) && usable()) {
-            producers.push_back(tile);
+    const TileBounds bounds = tileBounds(placed->footprint);
+    for (int y = bounds.bottom; level != nullptr && y <= bounds.top; ++y)
+        for (int x = bounds.left; x <= bounds.right; ++x) {
+            const Kelvane::GridPosition tile{x, y, placed->position.z};
+            if (!level->isInside(tile))
+                continue;
+            const LayerStack& stack = level->stackAt(tile);
+            if (stack.empty())
+                continue;
+            const TileLayer& top = stack.back();
+            const int onTop = top.entityId;
+            if (onTop == 0)
+                continue;
+            // Beds and the like are most of what stands here: the surround test, eight tile reads, is
+            // left for tools and producers.
+            const auto usable = [&] {
+                return MovementRules::reach(own, tile) <= 1 || !region.isSurrounded(*manager, tile);
+            };
+            if (manager->has<Tool>(onTop)) {
+                if (usable())
+                    tools.emplace_back(onTop, tile);
+            } else if (!top.blocksMovement && manager->has<Producer>(onTop) && usable()) {
+                producers.push_back(tile);
+            }
         }
-    }
 
     int target = 0;
     Kelvane::GridPosition targetTile = Kelvane::noPosition;
@@ -149,7 +152,8 @@ Action AWorkingAtBuilding::evaluate(int entity, const PlanGoal&)
             break;
         }
     } else {
-        std::vector<Kelvane::GridPosition> tiles = producers.empty() ? area : producers;
+        std::vector<Kelvane::GridPosition> tiles =
+            producers.empty() ? buildingTiles(placed->footprint, placed->position.z) : std::move(producers);
         Kelvane::shuffleList(random(), tiles);
         const bool doorsOpen = !hasTagTwo(*manager, entity);
         for (const Kelvane::GridPosition& tile : tiles) {

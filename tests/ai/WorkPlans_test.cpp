@@ -2,7 +2,10 @@
 // one day rule that the goals, sleep and work hours share.
 
 #include <array>
+#include <random>
+#include <utility>
 
+#include "Kelvane/util/Random.h"
 #include "ai/GoalPriorities.h"
 #include "ai/NeedPlans.h"
 #include "ai/SettlementWorld.h"
@@ -190,6 +193,59 @@ TEST_F(WorkPlansTest, AWorkshopReachingPastTheLevelFindsTheToolOnIt)
         EXPECT_EQ(walk.target, bench);
         EXPECT_EQ(walk.position, c.bench);
         EXPECT_TRUE(hasPrecondition(walk, AIGoal::PathAvailable));
+    }
+}
+
+TEST_F(WorkPlansTest, ATurnedWorkshopIsWalkedRowByRowWhicheverWayItsCornersRun)
+{
+    // The tools found, and where there are none the building's tiles, are shuffled in the order of the
+    // rows, so the same draws pick the same place whichever order a turned building lists its corners in.
+    setDayMinute(600);
+    makeLevel(16, {});
+    const unsigned workshop = building(2, 2, 4, 4);
+    const unsigned shed = building(9, 9, 3, 2);
+    std::vector<std::pair<int, Kelvane::GridPosition>> benches;
+    for (const Kelvane::GridPosition at :
+         {Kelvane::GridPosition{6, 2, 0}, {2, 3, 0}, {4, 3, 0}, {3, 5, 0}, {6, 6, 0}})
+        benches.emplace_back(tool(at), at);
+    std::vector<Kelvane::GridPosition> shedTiles;
+    for (int y = 9; y <= 11; ++y)
+        for (int x = 9; x <= 12; ++x)
+            shedTiles.push_back({x, y, 0});
+    const int smith = worker({14, 14, 0}, workshop);
+    const int carter = worker({1, 14, 0}, shed);
+    const std::array<std::array<int, 4>, 4> orders{{{0, 1, 2, 3}, {3, 2, 1, 0}, {1, 3, 0, 2}, {2, 0, 3, 1}}};
+    for (const std::array<int, 4>& order : orders) {
+        SCOPED_TRACE(order[0] * 1000 + order[1] * 100 + order[2] * 10 + order[3]);
+        {
+            WorldWriteLock guard = registryLock();
+            for (const unsigned id : {workshop, shed}) {
+                BuildingMapRect& rect = BuildingRegistry::instance().instances[id].footprint;
+                const BuildingMapRect upright = rect;
+                for (std::size_t corner = 0; corner < 4; ++corner)
+                    rect.corners[corner] = upright.corners[static_cast<std::size_t>(order[corner])];
+            }
+        }
+        // Several draws, so that a walk in another order cannot pick the same place by chance.
+        for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+            std::mt19937_64 draws(seed);
+            std::vector<std::pair<int, Kelvane::GridPosition>> tools = benches;
+            Kelvane::shuffleList(draws, tools);
+            AWorkingAtBuilding::random().seed(seed);
+            const Action atBench = working.evaluate(smith, PlanGoal(AIGoal::WorkAtBuilding));
+            EXPECT_EQ(atBench.target, tools.front().first);
+            EXPECT_EQ(atBench.position, tools.front().second);
+
+            draws.seed(seed);
+            std::vector<Kelvane::GridPosition> tiles = shedTiles;
+            Kelvane::shuffleList(draws, tiles);
+            AWorkingAtBuilding::random().seed(seed);
+            const Action inShed = working.evaluate(carter, PlanGoal(AIGoal::WorkAtBuilding));
+            EXPECT_EQ(inShed.target, 0);
+            EXPECT_EQ(inShed.position, tiles.front());
+            ASSERT_EQ(inShed.preconditions.size(), 1u);
+            EXPECT_EQ(inShed.preconditions[0].position, tiles.front());
+        }
     }
 }
 
