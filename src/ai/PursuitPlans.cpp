@@ -1,6 +1,7 @@
 #include "ai/PursuitPlans.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "Kelvane/map/PathFinding.h"
@@ -72,8 +73,33 @@ std::vector<PlanGoal> blockerPreconditions(Manager& manager, int entity,
     std::vector<PlanGoal> goals;
     const RegionMap& region = RegionMap::instance();
     const bool doorsOpen = !hasTagTwo(manager, entity);
-    for (const Kelvane::GridPosition& tile : path) {
-        if (!region.isBlocked(manager, tile, false, doorsOpen))
+    // While the creatures plan, the walk pass's bytes answer isPassable for most tiles of a path's
+    // level; a tile they hold no answer for yet is asked of the map, which may fill the bytes in.
+    const int width = region.width();
+    const int height = region.height();
+    int knownZ = 0;
+    Kelvane::BaseMap::PassableBytes known;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const Kelvane::GridPosition& tile = path[i];
+        if (i == 0 || tile.z != knownZ) {
+            known = region.passableBytes(&manager, tile.z, false, doorsOpen);
+            knownZ = tile.z;
+        }
+        const bool onLevel =
+            known.bytes != nullptr && tile.x >= 0 && tile.y >= 0 && tile.x < width && tile.y < height;
+        const std::uint8_t byte =
+            onLevel ? known.bytes[static_cast<std::size_t>(tile.x) * static_cast<std::size_t>(known.height) +
+                                  static_cast<std::size_t>(tile.y)]
+                    : std::uint8_t{0};
+        bool blocked = false;
+        if (byte != 0) {
+            blocked = (byte & known.bit) == 0;
+        } else {
+            blocked = region.isBlocked(manager, tile, false, doorsOpen);
+            if (known.bytes != nullptr)
+                known = region.passableBytes(&manager, tile.z, false, doorsOpen);
+        }
+        if (!blocked)
             continue;
         const int blocker = region.topLayerAt(tile).entityId;
         PlanGoal goal;

@@ -9,6 +9,7 @@
 #include "components/Openable.h"
 #include "components/Party.h"
 #include "components/Stamina.h"
+#include "core/maps/PassWalkTiles.h"
 
 namespace {
 
@@ -96,6 +97,56 @@ TEST_F(PursuitTest, ClosedDoorOnThePathIsAGoalOnlyForThoseThatCannotOpenIt)
     EXPECT_EQ(blocked.preconditions[0].goal, AIGoal::OpeningDoor);
     EXPECT_EQ(blocked.preconditions[0].target, door);
     EXPECT_EQ(blocked.preconditions[0].position, (Kelvane::GridPosition{7, 8, 0}));
+}
+
+TEST_F(PursuitTest, WhatStandsOnAPathIsTheSameInsideAPlanningPass)
+{
+    // A wall row with a closed door at (7, 8), a crate at (4, 9) and a creature at (5, 9), which a walk
+    // passes; the path also runs off the level and onto a level that is not there. The pass keeps its
+    // bytes only for a level as large as the region.
+    std::vector<Kelvane::GridPosition> walls;
+    for (int x = 0; x < LocalMap::kLevelSide; ++x)
+        if (x != 7)
+            walls.push_back({x, 8, 0});
+    makeLevel(LocalMap::kLevelSide, walls);
+    const int door = manager.createEntity();
+    manager.addComponent(door, Openable{});
+    placeLayer(door, {7, 8, 0}, true);
+    const int crate = manager.createEntity();
+    manager.addComponent(crate, Item(1, 0));
+    placeLayer(crate, {4, 9, 0}, true);
+    creature({5, 9, 0}, {"deer"}, {});
+    const std::vector<Kelvane::GridPosition> path{{7, 9, 0}, {8, 7, 0}, {7, 8, 0},  {6, 9, 0}, {5, 9, 0},
+                                                  {4, 9, 0}, {9, 4, 0}, {-1, 9, 0}, {4, 9, 3}, {3, 9, 0}};
+    const int villager = creature({7, 5, 0}, {"human"}, {});
+    const int beast = creature({6, 5, 0}, {"2"}, {});
+    struct Case
+    {
+        const char* what;
+        int walker;
+        std::vector<std::pair<int, Kelvane::GridPosition>> blockers;
+    };
+    const std::vector<Case> cases{
+        {"a door opener", villager, {{AIGoal::RemovingObstacle, {4, 9, 0}}}},
+        {"a beast", beast, {{AIGoal::OpeningDoor, {7, 8, 0}}, {AIGoal::RemovingObstacle, {4, 9, 0}}}},
+    };
+    const auto blockersOf = [&](int walker) {
+        std::vector<std::pair<int, Kelvane::GridPosition>> found;
+        for (const PlanGoal& goal : blockerPreconditions(manager, walker, path, "test:"))
+            found.emplace_back(goal.goal, goal.position);
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(blockersOf(c.walker), c.blockers) << "no pass";
+        // One search reads tile by tile, many read the whole level at the first question.
+        for (const int searches : {1, 1000}) {
+            PassWalkTiles pass;
+            const PassWalkTiles::Open open(pass, manager, searches);
+            EXPECT_EQ(blockersOf(c.walker), c.blockers) << searches << " searches, fresh";
+            EXPECT_EQ(blockersOf(c.walker), c.blockers) << searches << " searches, answered";
+        }
+    }
 }
 
 TEST_F(PursuitTest, TrackingCostsTheSameHoweverFar)
