@@ -15,7 +15,20 @@
 #include "data/entities/EntityTemplates.h"
 #include "data/json/JsonRead.h"
 
+// What re-defining a person reads of a definition's skills and equipment, which every person of a
+// role takes alike.
+struct RolePlan
+{
+    SkillsPlan skills;
+    EquipmentPlan equipment;
+};
+
 namespace {
+
+RolePlan makeRolePlan(const nlohmann::json& definition)
+{
+    return {makeSkillsPlan(definition), makeEquipmentPlan(definition)};
+}
 
 template <class T> void replaceWith(Kelvane::Manager& manager, int entity, const T& component)
 {
@@ -26,24 +39,21 @@ template <class T> void replaceWith(Kelvane::Manager& manager, int entity, const
 
 } // namespace
 
-std::shared_ptr<const nlohmann::json> EntityDatabase::equipmentOf(const std::string& id,
-                                                                  const nlohmann::json& definition)
+std::shared_ptr<const RolePlan> EntityDatabase::rolePlanOf(const std::string& id,
+                                                           const nlohmann::json& definition)
 {
     std::uint64_t version = 0;
     {
         std::lock_guard guard(copiesMutex_);
-        if (auto found = equipmentCopies_.find(id); found != equipmentCopies_.end())
+        if (auto found = rolePlans_.find(id); found != rolePlans_.end())
             return found->second;
         version = definitionsVersion_;
     }
-    auto equipment = std::make_shared<nlohmann::json>(
-        nlohmann::json{{"components", nlohmann::json::array({"equipment"})}});
-    if (const nlohmann::json* slots = findMember(definition, "equipment"))
-        (*equipment)["equipment"] = *slots;
+    auto plan = std::make_shared<const RolePlan>(makeRolePlan(definition));
     std::lock_guard guard(copiesMutex_);
     if (version == definitionsVersion_)
-        equipmentCopies_.emplace(id, equipment);
-    return equipment;
+        rolePlans_.emplace(id, plan);
+    return plan;
 }
 
 void EntityDatabase::dropDefinitionCopies(const std::string* id)
@@ -52,10 +62,10 @@ void EntityDatabase::dropDefinitionCopies(const std::string* id)
     ++definitionsVersion_;
     countEntityContentChange();
     if (id != nullptr) {
-        equipmentCopies_.erase(*id);
+        rolePlans_.erase(*id);
         spawnPlans_.erase(*id);
     } else {
-        equipmentCopies_.clear();
+        rolePlans_.clear();
         spawnPlans_.clear();
     }
 }
@@ -78,19 +88,19 @@ void EntityDatabase::applyDefinition(Kelvane::Manager& manager, int entity, cons
     const int region = manager.getComponent<Position2D>(entity).region;
     try {
         const nlohmann::json& stored = found->second;
+        // The nested item spawns release the lock, and the editor may store definitions meanwhile: the
+        // equipment is read from the plan, which keeps what it read.
+        const std::shared_ptr<const RolePlan> plan = rolePlanOf(definitionId, stored);
         if (hasKey(stored, "statistics")) {
             if (manager.has<Statistics>(entity))
                 manager.removeComponent(entity, Kelvane::componentTypeId<Statistics>);
             withContext("statistics", [&] { readStatistics(manager, stored, entity); });
         }
-        withContext("skills", [&] { readSkills(manager, stored, entity); });
+        withContext("skills", [&] { readSkills(manager, plan->skills, entity); });
         if (hasKey(stored, "health"))
             readHealth(manager, stored, entity);
-        if (listsComponent(stored, "equipment")) {
-            // The nested item spawns release the lock, and the editor may store definitions meanwhile:
-            // they read a copy of the equipment alone, not of the whole definition.
-            const std::shared_ptr<const nlohmann::json> equipment = equipmentOf(definitionId, stored);
-            withContext("equipment", [&] { readEquipment(manager, lock, *equipment, entity, region); });
+        if (plan->equipment.listed) {
+            withContext("equipment", [&] { readEquipment(manager, lock, plan->equipment, entity, region); });
             found = definitions_.find(definitionId);
             if (found == definitions_.end())
                 return;

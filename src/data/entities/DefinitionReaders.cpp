@@ -9,6 +9,7 @@
 #include "components/OnDestruction.h"
 #include "components/OnEnter.h"
 #include "components/Persona.h"
+#include "components/SkillTable.h"
 #include "components/Skills.h"
 #include "components/Statistics.h"
 #include "data/abilities/AbilityDatabase.h"
@@ -126,27 +127,60 @@ void readStatistics(Kelvane::Manager& manager, const nlohmann::json& definition,
     }
 }
 
+SkillsPlan makeSkillsPlan(const nlohmann::json& definition)
+{
+    SkillsPlan plan;
+    const nlohmann::json* data = findMember(definition, "skills");
+    plan.given = data && data->is_object();
+    if (!plan.given)
+        return plan;
+    try {
+        const std::vector<std::string> skillIds = optionalIdList(*data, "skills");
+        plan.milestoneIds = optionalIdList(*data, "milestones");
+        const SkillDatabase& database = SkillDatabase::instance();
+        plan.skillsRevision = database.revision();
+        for (const std::string& id : skillIds) {
+            const SkillKey key = Skills::keyOf(id);
+            plan.skills.push_back({id, key.index, key.layout, database.highestMilestoneLevel(id)});
+        }
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        plan.failure = std::current_exception();
+    }
+    return plan;
+}
+
 void readSkills(Kelvane::Manager& manager, const nlohmann::json& definition, int entity)
 {
-    const nlohmann::json* data = findMember(definition, "skills");
-    if (!data || !data->is_object())
+    readSkills(manager, makeSkillsPlan(definition), entity);
+}
+
+void readSkills(Kelvane::Manager& manager, const SkillsPlan& plan, int entity)
+{
+    if (!plan.given)
         return;
-    const std::vector<std::string> skillIds = optionalIdList(*data, "skills");
-    const std::vector<std::string> milestoneIds = optionalIdList(*data, "milestones");
+    if (plan.failure)
+        std::rethrow_exception(plan.failure);
     Skills& skills = addOrGet<Skills>(manager, entity);
     SkillDatabase& database = SkillDatabase::instance();
-    for (const std::string& id : skillIds) {
-        int& level = skills.levels[id];
+    const bool potentialsHold = plan.skillsRevision == database.revision();
+    for (const SkillsPlan::Skill& skill : plan.skills) {
+        const SkillKey key{skill.id, skill.index, skill.layout};
+        int* const held = skills.levels.find(key);
+        int& level = held ? *held : skills.levels[skill.id];
         if (level > 0)
             continue;
-        int& potential = skills.maxLevels[id];
-        potential = database.highestMilestoneLevel(id);
+        int* const heldPotential = skills.maxLevels.find(key);
+        int& potential = heldPotential ? *heldPotential : skills.maxLevels[skill.id];
+        potential = potentialsHold ? skill.potential : database.highestMilestoneLevel(skill.id);
         level += Kelvane::randomInt(5, 10);
         if (potential < level)
             level = potential;
-        skills.experience[id] = 0;
+        int* const experience = skills.experience.find(key);
+        (experience ? *experience : skills.experience[skill.id]) = 0;
     }
-    database.applyMilestones(manager, entity, milestoneIds);
+    database.applyMilestones(manager, entity, plan.milestoneIds);
 }
 
 void readHealth(Kelvane::Manager& manager, const nlohmann::json& definition, int entity)

@@ -5,6 +5,10 @@
 // for the same data. The caller holds the manager's lock; draws come from the global generator.
 // Bad data throws DataReadError naming the key below the component's own key, which callers add.
 
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -12,9 +16,35 @@
 #include "Kelvane/ecs/Manager.h"
 #include "components/Glyph.h"
 
+// A definition's "skills" read once for the people spawned or re-defined to it: the skills it gives,
+// each with its place among the known skills and its potential as the skill registry stood (asked
+// again once the registry has changed), and the milestones it unlocks. A list that did not read is
+// kept and thrown before anything is given, where reading the JSON throws it.
+struct SkillsPlan
+{
+    struct Skill
+    {
+        std::string id;
+        std::size_t index = 0;
+        std::uint64_t layout = 0;
+        int potential = 0;
+    };
+
+    // The definition has a "skills" object.
+    bool given = false;
+    std::exception_ptr failure;
+    std::vector<Skill> skills;
+    std::vector<std::string> milestoneIds;
+    unsigned long long skillsRevision = 0;
+};
+
+// Never throws for bad data; see above.
+SkillsPlan makeSkillsPlan(const nlohmann::json& definition);
+
 void readStatistics(Kelvane::Manager& manager, const nlohmann::json& definition, int entity);
 // Nothing when the definition has no "skills" object.
 void readSkills(Kelvane::Manager& manager, const nlohmann::json& definition, int entity);
+void readSkills(Kelvane::Manager& manager, const SkillsPlan& plan, int entity);
 void readHealth(Kelvane::Manager& manager, const nlohmann::json& definition, int entity);
 void readAbilityUser(Kelvane::Manager& manager, const nlohmann::json& definition, int entity);
 // Nothing unless the definition has "persona" with an "occupation".

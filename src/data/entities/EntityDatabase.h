@@ -31,12 +31,14 @@
 #include "data/entities/DefinitionOrigin.h"
 #include "data/entities/EntityDefinition.h"
 #include "data/entities/EntityServices.h"
+#include "data/entities/EquipmentPlan.h"
 #include "data/entities/NameLists.h"
 #include "data/entities/NameTable.h"
 #include "data/entities/TileLayer.h"
 
 struct CraftingRecipe;
 struct Equipment;
+struct RolePlan;
 struct SpawnPlan;
 
 // Resource definition id to count: the ingredients of a craftable.
@@ -163,18 +165,17 @@ class EntityDatabase
     int spawnBaseLiquid(int liquidType, Kelvane::Manager& manager, const Kelvane::GridPosition& position,
                         int region);
 
-    // Definition component readers; the caller holds `lock` on `manager`.
-    void readEquipment(Kelvane::Manager& manager, ManagerLock& lock, const nlohmann::json& definition,
-                       int entity, int region);
-    // Fills one slot from its entry list. Looks the wearer's Equipment up again after the nested
-    // spawn, since other threads may change the manager while the lock is released.
-    void spawnSlotItem(Kelvane::Manager& manager, ManagerLock& lock, int entity,
-                       const nlohmann::json& slotData, const std::string& slotKey, int slotNumber,
+    // The equipment of a definition's plan; the caller holds `lock` on `manager`.
+    void readEquipment(Kelvane::Manager& manager, ManagerLock& lock, const EquipmentPlan& plan, int entity,
                        int region);
 
   private:
     EntityDatabase();
 
+    // Fills one slot from its entry list. Looks the wearer's Equipment up again after the nested
+    // spawn, since other threads may change the manager while the lock is released.
+    void spawnSlotItem(Kelvane::Manager& manager, ManagerLock& lock, int entity,
+                       const EquipmentPlan::Slot& slot, int region);
     int spawnNestedItem(Kelvane::Manager& manager, ManagerLock& lock, const std::string& definitionId,
                         int region);
     int spawnFromPlan(Kelvane::Manager& manager, const SpawnPlan& plan, const Kelvane::GridPosition& position,
@@ -184,10 +185,9 @@ class EntityDatabase
     void rebuildCachedTables();
     const EntityDefinition* findLayerDefinition(const std::string& id) const;
     void reportSpawnFailure(const std::string& definitionId, const std::string& reason);
-    // The equipment alone of a stored definition, as a definition of its own: re-defining a person reads it
-    // while the nested item spawns let the editor store definitions.
-    std::shared_ptr<const nlohmann::json> equipmentOf(const std::string& id,
-                                                      const nlohmann::json& definition);
+    // What re-defining a person reads of a stored definition, read once per definition as stored: its
+    // equipment is read while the nested item spawns let the editor store definitions.
+    std::shared_ptr<const RolePlan> rolePlanOf(const std::string& id, const nlohmann::json& definition);
     // Every stored definition may have changed (the one of `id`, or all for null): no copy or plan made
     // before is handed out again.
     void dropDefinitionCopies(const std::string* id);
@@ -217,7 +217,7 @@ class EntityDatabase
     // a copy or plan read from a definition stored over meanwhile is never kept.
     std::mutex copiesMutex_;
     std::uint64_t definitionsVersion_ = 0;
-    std::map<std::string, std::shared_ptr<const nlohmann::json>> equipmentCopies_;
+    std::map<std::string, std::shared_ptr<const RolePlan>> rolePlans_;
     std::unordered_map<std::string, std::shared_ptr<const SpawnPlan>> spawnPlans_;
 };
 

@@ -1,12 +1,10 @@
-// The equipment a definition puts on its creatures: one draw per slot, shared by the slot's entries,
-// and one draw per backpack entry. Every item is a nested spawn, for which the wearer's lock is
-// released, so the wearer's Equipment is looked up again after each one.
+// The equipment a definition puts on its creatures, from its plan: one draw per slot, shared by the
+// slot's entries, and one draw per backpack entry. Every item is a nested spawn, for which the
+// wearer's lock is released, so the wearer's Equipment is looked up again after each one.
 
 #include <array>
 #include <string_view>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "Kelvane/util/Random.h"
 #include "components/Equipment.h"
@@ -16,6 +14,7 @@
 #include "data/entities/DefinitionRead.h"
 #include "data/entities/EntityDatabase.h"
 #include "data/entities/EquipmentKeys.h"
+#include "data/entities/EquipmentPlan.h"
 #include "data/json/JsonRead.h"
 
 namespace {
@@ -25,10 +24,25 @@ template <class T> bool isEntityWith(Kelvane::Manager& manager, int entity)
     return entity != 0 && manager.hasComponent(entity, Kelvane::componentTypeId<T>);
 }
 
-void applyStack(Kelvane::Manager& manager, int item, const nlohmann::json& entry)
+void rethrowIf(const std::exception_ptr& failure)
 {
-    if (findMember(entry, "stack") && isEntityWith<Stackable>(manager, item))
-        manager.getComponent<Stackable>(item).count = readInt(entry, "stack");
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// A failure of the entry's own value, named under the entry as the reader names it.
+void rethrowIn(const EquipmentPlan::Entry& entry, const std::exception_ptr& failure)
+{
+    if (failure)
+        withContext(entry.context, [&] { std::rethrow_exception(failure); });
+}
+
+void applyStack(Kelvane::Manager& manager, int item, const EquipmentPlan::Entry& entry)
+{
+    if (!entry.stacked || !isEntityWith<Stackable>(manager, item))
+        return;
+    rethrowIf(entry.stackFailure);
+    manager.getComponent<Stackable>(item).count = entry.stack;
 }
 
 bool carries(Kelvane::Manager& manager, int entity, const std::string& definitionId)
@@ -73,34 +87,31 @@ std::vector<std::string> equipmentKeysNeverGiven(const nlohmann::json& definitio
     return keys;
 }
 
-void EntityDatabase::readEquipment(Kelvane::Manager& manager, ManagerLock& lock,
-                                   const nlohmann::json& definition, int entity, int region)
+void EntityDatabase::readEquipment(Kelvane::Manager& manager, ManagerLock& lock, const EquipmentPlan& plan,
+                                   int entity, int region)
 {
-    if (!listsComponent(definition, "equipment"))
+    if (!plan.listed)
         return;
     if (!isEntityWith<Equipment>(manager, entity))
         manager.addComponent(entity, Equipment{});
-    const nlohmann::json* data = findMember(definition, "equipment");
-    if (!data || !data->is_object())
+    if (!plan.given)
         return;
-    for (const auto& [key, slot] : kWornEquipmentKeys) {
-        const int slotNumber = static_cast<int>(slot);
+    for (const EquipmentPlan::Slot& slot : plan.slots) {
         if (!isEntityWith<Equipment>(manager, entity) ||
-            manager.getComponent<Equipment>(entity).slots[static_cast<std::size_t>(slotNumber)] != 0)
+            manager.getComponent<Equipment>(entity).slots[static_cast<std::size_t>(slot.number)] != 0)
             continue;
-        spawnSlotItem(manager, lock, entity, *data, std::string(key), slotNumber, region);
+        spawnSlotItem(manager, lock, entity, slot, region);
     }
-    if (findMember(*data, kBackpackEquipmentKey)) {
-        const nlohmann::json& entries = readArray(*data, kBackpackEquipmentKey);
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            withContext("backpack[" + std::to_string(i) + "]", [&] {
-                const nlohmann::json& entry = entries[i];
-                const double chance = readDouble(entry, "chance");
-                const std::string itemId = readId(entry, "id");
-                if (!(chance > Kelvane::randomDouble()) || !isEntityWith<Equipment>(manager, entity) ||
-                    carries(manager, entity, itemId))
+    if (plan.hasBackpack) {
+        rethrowIf(plan.backpackFailure);
+        for (const EquipmentPlan::Entry& entry : plan.backpack) {
+            withContext(entry.context, [&] {
+                rethrowIf(entry.chanceFailure);
+                rethrowIf(entry.idFailure);
+                if (!(entry.chance > Kelvane::randomDouble()) || !isEntityWith<Equipment>(manager, entity) ||
+                    carries(manager, entity, entry.id))
                     return;
-                const int item = spawnNestedItem(manager, lock, itemId, region);
+                const int item = spawnNestedItem(manager, lock, entry.id, region);
                 applyStack(manager, item, entry);
                 if (item != 0 && isEntityWith<Equipment>(manager, entity))
                     services_.putInBackpack(manager, entity, item);
@@ -112,31 +123,23 @@ void EntityDatabase::readEquipment(Kelvane::Manager& manager, ManagerLock& lock,
 }
 
 void EntityDatabase::spawnSlotItem(Kelvane::Manager& manager, ManagerLock& lock, int entity,
-                                   const nlohmann::json& slotData, const std::string& slotKey, int slotNumber,
-                                   int region)
+                                   const EquipmentPlan::Slot& slot, int region)
 {
-    const nlohmann::json* entries = findMember(slotData, slotKey);
-    if (!entries)
-        return;
-    if (!entries->is_array())
-        throw DataReadError(slotKey + ": expected an array, found " + jsonValueText(*entries));
-    withContext(slotKey, [&] {
+    rethrowIf(slot.failure);
+    withContext(slot.key, [&] {
         double draw = Kelvane::randomDouble();
-        for (std::size_t i = 0; i < entries->size(); ++i) {
-            const nlohmann::json& entry = (*entries)[i];
-            const double chance =
-                withContext(fmt::format("[{}]", i), [&] { return readDouble(entry, "chance"); });
-            if (!(draw < chance)) {
-                draw -= chance;
+        for (const EquipmentPlan::Entry& entry : slot.entries) {
+            rethrowIn(entry, entry.chanceFailure);
+            if (!(draw < entry.chance)) {
+                draw -= entry.chance;
                 continue;
             }
-            const std::string itemId =
-                withContext(fmt::format("[{}]", i), [&] { return readId(entry, "id"); });
-            const int item = spawnNestedItem(manager, lock, itemId, region);
+            rethrowIn(entry, entry.idFailure);
+            const int item = spawnNestedItem(manager, lock, entry.id, region);
             if (isEntityWith<Equipment>(manager, entity))
-                manager.getComponent<Equipment>(entity).slots[static_cast<std::size_t>(slotNumber)] =
+                manager.getComponent<Equipment>(entity).slots[static_cast<std::size_t>(slot.number)] =
                     static_cast<std::uint32_t>(item);
-            withContext(fmt::format("[{}]", i), [&] { applyStack(manager, item, entry); });
+            withContext(entry.context, [&] { applyStack(manager, item, entry); });
             return;
         }
     });

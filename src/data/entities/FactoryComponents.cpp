@@ -474,9 +474,14 @@ void addStatistics(SpawnContext& c)
     readStatistics(c.manager, c.definition, c.entity);
 }
 
+void prepareSkills(SpawnPlan& plan)
+{
+    plan.skills = makeSkillsPlan(*plan.definition);
+}
+
 void addSkills(SpawnContext& c)
 {
-    readSkills(c.manager, c.definition, c.entity);
+    readSkills(c.manager, c.plan.skills, c.entity);
 }
 
 void addHealth(SpawnContext& c)
@@ -489,9 +494,14 @@ void addAbilityUser(SpawnContext& c)
     readAbilityUser(c.manager, c.definition, c.entity);
 }
 
+void prepareEquipment(SpawnPlan& plan)
+{
+    plan.equipment = makeEquipmentPlan(*plan.definition);
+}
+
 void addEquipment(SpawnContext& c)
 {
-    c.database.readEquipment(c.manager, c.lock, c.definition, c.entity, c.region);
+    c.database.readEquipment(c.manager, c.lock, c.plan.equipment, c.entity, c.region);
 }
 
 void addOnDestruction(SpawnContext& c)
@@ -599,6 +609,8 @@ ComponentPreparer findComponentPreparer(std::string_view key)
         {"background", prepareBackground},
         {"value", prepareValue},
         {"weight", prepareWeight},
+        {"skills", prepareSkills},
+        {"equipment", prepareEquipment},
     };
     auto found = table.find(key);
     return found == table.end() ? nullptr : found->second;

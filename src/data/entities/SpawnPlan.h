@@ -18,6 +18,8 @@
 #include "components/Resource.h"
 #include "components/Value.h"
 #include "components/Weight.h"
+#include "data/entities/DefinitionReaders.h"
+#include "data/entities/EquipmentPlan.h"
 #include "data/entities/SpawnContext.h"
 
 struct SpawnPlan
@@ -56,6 +58,9 @@ struct SpawnPlan
     const Value* value = nullptr;
     const Weight* weight = nullptr;
     const Resource* resource = nullptr;
+    // Of the "skills" and "equipment" builders.
+    SkillsPlan skills;
+    EquipmentPlan equipment;
 };
 
 // Never throws for bad data; see above.

@@ -98,6 +98,28 @@ TEST_F(DefinitionReadersTest, HealthAndSkillsComeFromTheirKeys)
     }
 }
 
+// A definition's skills are read once, with each skill's potential: a milestone set afterwards raises
+// the potential of those spawned and re-defined after it.
+TEST_F(DefinitionReadersTest, APotentialFollowsTheMilestonesSetSinceTheDefinitionWasRead)
+{
+    const int before = spawn("rd_fixed");
+    const int recruit = spawn("rd_recruit", {1, 2, 0}, 5);
+    database().applyDefinition(manager, recruit, "rd_fixed");
+    EXPECT_EQ(get<Skills>(before).maxLevels.at("rd_smithing"), 7);
+    EXPECT_EQ(get<Skills>(recruit).maxLevels.at("rd_smithing"), 7);
+
+    Milestone master;
+    master.id = "rd_smith_master";
+    master.skillId = "rd_smithing";
+    master.requiredLevel = 12;
+    SkillDatabase::instance().setMilestone(master);
+    const int after = spawn("rd_fixed");
+    const int lateRecruit = spawn("rd_recruit", {2, 2, 0}, 5);
+    database().applyDefinition(manager, lateRecruit, "rd_fixed");
+    EXPECT_EQ(get<Skills>(after).maxLevels.at("rd_smithing"), 12);
+    EXPECT_EQ(get<Skills>(lateRecruit).maxLevels.at("rd_smithing"), 12);
+}
+
 TEST_F(DefinitionReadersTest, SkillsAlreadyLearntAreKept)
 {
     const int e = manager.createEntity();

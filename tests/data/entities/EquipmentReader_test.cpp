@@ -1,5 +1,6 @@
 #include <random>
 
+#include "Kelvane/log/LogCapture.h"
 #include "Kelvane/util/Random.h"
 #include "components/Equipment.h"
 #include "components/Stackable.h"
@@ -12,6 +13,25 @@ class EquipmentReaderTest : public EntityWorld
 {
   protected:
     EquipmentReaderTest() { load({"equipment.json"}); }
+
+    // A person re-defined to a role giving `equipment`; what the re-definition logged.
+    std::string redefine(int person, const nlohmann::json& equipment)
+    {
+        database().putDefinition({{"id", "eq_role"},
+                                  {"name", "Role"},
+                                  {"components", {"name", "equipment"}},
+                                  {"equipment", equipment}});
+        LogCapture errors;
+        database().applyDefinition(manager, person, "eq_role");
+        return errors.text();
+    }
+
+    int person()
+    {
+        database().putDefinition(
+            {{"id", "eq_person"}, {"name", "Person"}, {"components", {"name", "position_2d"}}});
+        return spawn("eq_person");
+    }
 
     std::string definitionOf(std::uint32_t item)
     {
@@ -93,6 +113,79 @@ TEST_F(EquipmentReaderTest, OneDrawIsSharedByTheEntriesOfASlot)
         const std::string expected = draw < 0.3 ? "eq_sword" : draw < 0.6 ? "eq_club" : "";
         EXPECT_EQ(slotItem(spawn("eq_maybe"), EquipmentSlot::RightHand), expected);
     }
+}
+
+// A bad value fails only once the reader reaches it, and what came before it stays given: a slot reads
+// the chances up to the entry drawn and that entry's id, the backpack each entry's chance and id before
+// its draw, a stack is read only for an item that stacks, and a worn slot's list is not read at all.
+TEST_F(EquipmentReaderTest, ABadValueFailsOnlyWhereTheReaderReachesIt)
+{
+    using nlohmann::json;
+    const json sword{{"id", "eq_sword"}, {"chance", 1}};
+    const json often{{"id", "eq_club"}, {"chance", "often"}};
+    struct Case
+    {
+        const char* what;
+        json equipment;
+        // Empty when nothing fails.
+        std::string failure;
+        std::string rightHand;
+        std::size_t carried = 0;
+    };
+    const std::vector<Case> cases{
+        {"a bad chance after the entry drawn", {{"right_hand", {sword, often}}}, "", "eq_sword"},
+        {"a bad chance before it",
+         {{"boots", {often, sword}}, {"right_hand", {sword}}},
+         "equipment.boots.[0].chance",
+         "eq_sword"},
+        {"a bad id not drawn", {{"right_hand", {{{"id", true}, {"chance", 0}}, sword}}}, "", "eq_sword"},
+        {"a bad id drawn", {{"right_hand", {{{"id", true}, {"chance", 1}}}}}, "equipment.right_hand.[0].id", ""},
+        {"a list that is none",
+         {{"right_hand", {sword}}, {"boots", "eq_sword"}},
+         "equipment.boots: expected an array",
+         "eq_sword"},
+        {"a bad stack of an item that does not stack",
+         {{"right_hand", {{{"id", "eq_sword"}, {"chance", 1}, {"stack", "x"}}}}},
+         "",
+         "eq_sword"},
+        {"a bad stack of one that does",
+         {{"right_hand", {{{"id", "eq_coin"}, {"chance", 1}, {"stack", "x"}}}}},
+         "equipment.right_hand.[0].stack",
+         "eq_coin"},
+        {"a bad id in the backpack, never drawn",
+         {{"right_hand", {sword}},
+          {"backpack", {{{"id", "eq_coin"}, {"chance", 1}}, {{"id", true}, {"chance", 0}}}}},
+         "equipment.backpack[1].id",
+         "eq_sword",
+         1},
+        {"a bad stack in the backpack",
+         {{"backpack", {{{"id", "eq_coin"}, {"chance", 1}, {"stack", "many"}}}}},
+         "equipment.backpack[0].stack",
+         ""},
+        {"a backpack that is none",
+         {{"right_hand", {sword}}, {"backpack", {{"id", "eq_coin"}}}},
+         "equipment.backpack",
+         "eq_sword"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int wearer = person();
+        const std::string logged = redefine(wearer, c.equipment);
+        if (c.failure.empty())
+            EXPECT_EQ(logged, "");
+        else
+            EXPECT_NE(logged.find("eq_role to entity " + std::to_string(wearer) + ": " + c.failure),
+                      std::string::npos)
+                << logged;
+        EXPECT_EQ(slotItem(wearer, EquipmentSlot::RightHand), c.rightHand);
+        EXPECT_EQ(backpackItems(wearer).size(), c.carried);
+    }
+
+    const int armed = person();
+    ASSERT_EQ(redefine(armed, {{"right_hand", {sword}}}), "");
+    database().applyDefinition(manager, armed, "eq_person");
+    EXPECT_EQ(redefine(armed, {{"right_hand", "eq_club"}}), "") << "the hand is not empty";
+    EXPECT_EQ(slotItem(armed, EquipmentSlot::RightHand), "eq_sword");
 }
 
 TEST_F(EquipmentReaderTest, EquipmentWithoutDataIsEmpty)
