@@ -15,10 +15,12 @@
 #include "data/entities/EntityTemplates.h"
 #include "data/json/JsonRead.h"
 
-// What re-defining a person reads of a definition's skills and equipment, which every person of a
-// role takes alike.
+// What re-defining a person reads of a definition's statistics, skills and equipment, which every
+// person of a role takes alike.
 struct RolePlan
 {
+    bool hasStatistics = false;
+    StatisticsPlan statistics;
     SkillsPlan skills;
     EquipmentPlan equipment;
 };
@@ -27,7 +29,8 @@ namespace {
 
 RolePlan makeRolePlan(const nlohmann::json& definition)
 {
-    return {makeSkillsPlan(definition), makeEquipmentPlan(definition)};
+    return {hasKey(definition, "statistics"), makeStatisticsPlan(definition), makeSkillsPlan(definition),
+            makeEquipmentPlan(definition)};
 }
 
 template <class T> void replaceWith(Kelvane::Manager& manager, int entity, const T& component)
@@ -91,10 +94,10 @@ void EntityDatabase::applyDefinition(Kelvane::Manager& manager, int entity, cons
         // The nested item spawns release the lock, and the editor may store definitions meanwhile: the
         // equipment is read from the plan, which keeps what it read.
         const std::shared_ptr<const RolePlan> plan = rolePlanOf(definitionId, stored);
-        if (hasKey(stored, "statistics")) {
+        if (plan->hasStatistics) {
             if (manager.has<Statistics>(entity))
                 manager.removeComponent(entity, Kelvane::componentTypeId<Statistics>);
-            withContext("statistics", [&] { readStatistics(manager, stored, entity); });
+            withContext("statistics", [&] { readStatistics(manager, plan->statistics, entity); });
         }
         withContext("skills", [&] { readSkills(manager, plan->skills, entity); });
         if (hasKey(stored, "health"))

@@ -1,5 +1,6 @@
 #include "data/entities/DefinitionReaders.h"
 
+#include <array>
 #include <string>
 
 #include "Kelvane/util/Random.h"
@@ -25,7 +26,10 @@ constexpr int kCutFrameDelay = 8650000;
 // More overlay layers than anything draws; a larger count is a data error, not an allocation.
 constexpr int kMaxGlyphTopLayers = 256;
 
-int drawAttribute(const nlohmann::json& statistics, const char* key)
+constexpr std::array<const char*, 5> kAttributeKeys{"strength", "endurance", "dexterity", "intelligence",
+                                                   "willpower"};
+
+StatisticsPlan::Range readRange(const nlohmann::json& statistics, const char* key)
 {
     const nlohmann::json& pair = requireMember(statistics, key);
     if (!pair.is_array() || pair.size() != 2)
@@ -35,7 +39,7 @@ int drawAttribute(const nlohmann::json& statistics, const char* key)
     if (low > high)
         throw DataReadError(std::string(key) + ": low " + std::to_string(low) + " is above high " +
                             std::to_string(high));
-    return Kelvane::randomInt(low, high);
+    return {low, high, nullptr};
 }
 
 Kelvane::Color readRgb(const nlohmann::json& value, int alpha, std::string_view what)
@@ -105,26 +109,50 @@ void readDestructionFlags(const nlohmann::json& data, OnDestruction& onDestructi
 
 } // namespace
 
+StatisticsPlan makeStatisticsPlan(const nlohmann::json& definition)
+{
+    StatisticsPlan plan;
+    const nlohmann::json* data = nullptr;
+    plan.failure = failureOf([&] { data = &readObject(definition, "statistics"); });
+    if (!data)
+        return plan;
+    for (std::size_t i = 0; i < kAttributeKeys.size(); ++i)
+        plan.ranges[i].failure = failureOf([&] { plan.ranges[i] = readRange(*data, kAttributeKeys[i]); });
+    Statistics& fixed = plan.fixed;
+    plan.fixedFailure = failureOf([&] {
+        fixed.hearing = readInt(*data, "hearing", 0);
+        fixed.sneaking = readInt(*data, "sneaking", 0);
+        fixed.magicPower = readInt(*data, "magic_power", 0);
+        fixed.bleed = readInt(*data, "bleed", 0);
+        fixed.burn = readInt(*data, "burn", 0);
+        fixed.poison = readInt(*data, "poison", 0);
+        fixed.healthRegen = readFloat(*data, "health_regen", 0.0f);
+        fixed.healthRegenTick = readFloat(*data, "health_regen_tick", 0.0f);
+    });
+    return plan;
+}
+
 void readStatistics(Kelvane::Manager& manager, const nlohmann::json& definition, int entity)
 {
-    {
-        const nlohmann::json& data = readObject(definition, "statistics");
-        Statistics statistics;
-        statistics.strength = drawAttribute(data, "strength");
-        statistics.endurance = drawAttribute(data, "endurance");
-        statistics.dexterity = drawAttribute(data, "dexterity");
-        statistics.intelligence = drawAttribute(data, "intelligence");
-        statistics.willpower = drawAttribute(data, "willpower");
-        statistics.hearing = readInt(data, "hearing", 0);
-        statistics.sneaking = readInt(data, "sneaking", 0);
-        statistics.magicPower = readInt(data, "magic_power", 0);
-        statistics.bleed = readInt(data, "bleed", 0);
-        statistics.burn = readInt(data, "burn", 0);
-        statistics.poison = readInt(data, "poison", 0);
-        statistics.healthRegen = readFloat(data, "health_regen", 0.0f);
-        statistics.healthRegenTick = readFloat(data, "health_regen_tick", 0.0f);
-        manager.addComponent(entity, statistics);
+    readStatistics(manager, makeStatisticsPlan(definition), entity);
+}
+
+void readStatistics(Kelvane::Manager& manager, const StatisticsPlan& plan, int entity)
+{
+    if (plan.failure)
+        std::rethrow_exception(plan.failure);
+    Statistics statistics = plan.fixed;
+    const std::array<int*, 5> attributes{&statistics.strength, &statistics.endurance, &statistics.dexterity,
+                                         &statistics.intelligence, &statistics.willpower};
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        const StatisticsPlan::Range& range = plan.ranges[i];
+        if (range.failure)
+            std::rethrow_exception(range.failure);
+        *attributes[i] = Kelvane::randomInt(range.low, range.high);
     }
+    if (plan.fixedFailure)
+        std::rethrow_exception(plan.fixedFailure);
+    manager.addComponent(entity, statistics);
 }
 
 SkillsPlan makeSkillsPlan(const nlohmann::json& definition)
@@ -134,7 +162,7 @@ SkillsPlan makeSkillsPlan(const nlohmann::json& definition)
     plan.given = data && data->is_object();
     if (!plan.given)
         return plan;
-    try {
+    plan.failure = failureOf([&] {
         const std::vector<std::string> skillIds = optionalIdList(*data, "skills");
         plan.milestoneIds = optionalIdList(*data, "milestones");
         const SkillDatabase& database = SkillDatabase::instance();
@@ -143,11 +171,7 @@ SkillsPlan makeSkillsPlan(const nlohmann::json& definition)
             const SkillKey key = Skills::keyOf(id);
             plan.skills.push_back({id, key.index, key.layout, database.highestMilestoneLevel(id)});
         }
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        plan.failure = std::current_exception();
-    }
+    });
     return plan;
 }
 

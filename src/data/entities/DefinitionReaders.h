@@ -5,6 +5,7 @@
 // for the same data. The caller holds the manager's lock; draws come from the global generator.
 // Bad data throws DataReadError naming the key below the component's own key, which callers add.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -15,6 +16,7 @@
 
 #include "Kelvane/ecs/Manager.h"
 #include "components/Glyph.h"
+#include "components/Statistics.h"
 
 // A definition's "skills" read once for the people spawned or re-defined to it: the skills it gives,
 // each with its place among the known skills and its potential as the skill registry stood (asked
@@ -41,7 +43,31 @@ struct SkillsPlan
 // Never throws for bad data; see above.
 SkillsPlan makeSkillsPlan(const nlohmann::json& definition);
 
+// A definition's "statistics" read once: the range of each attribute, drawn for each entity in their
+// order, and the fixed values. What did not read is kept and thrown where reading the JSON throws it: a
+// bad range after the attributes before it are drawn, a bad fixed value after all five.
+struct StatisticsPlan
+{
+    struct Range
+    {
+        int low = 0;
+        int high = 0;
+        std::exception_ptr failure;
+    };
+
+    // No "statistics" object.
+    std::exception_ptr failure;
+    // Strength, endurance, dexterity, intelligence and willpower.
+    std::array<Range, 5> ranges;
+    Statistics fixed;
+    std::exception_ptr fixedFailure;
+};
+
+// Never throws for bad data; see above.
+StatisticsPlan makeStatisticsPlan(const nlohmann::json& definition);
+
 void readStatistics(Kelvane::Manager& manager, const nlohmann::json& definition, int entity);
+void readStatistics(Kelvane::Manager& manager, const StatisticsPlan& plan, int entity);
 // Nothing when the definition has no "skills" object.
 void readSkills(Kelvane::Manager& manager, const nlohmann::json& definition, int entity);
 void readSkills(Kelvane::Manager& manager, const SkillsPlan& plan, int entity);

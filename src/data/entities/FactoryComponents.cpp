@@ -469,9 +469,14 @@ void addBackground(SpawnContext& c)
     c.add(c.plan.background ? *c.plan.background : templates().getBackground(c.definitionId));
 }
 
+void prepareStatistics(SpawnPlan& plan)
+{
+    plan.statistics = makeStatisticsPlan(*plan.definition);
+}
+
 void addStatistics(SpawnContext& c)
 {
-    readStatistics(c.manager, c.definition, c.entity);
+    readStatistics(c.manager, c.plan.statistics, c.entity);
 }
 
 void prepareSkills(SpawnPlan& plan)
@@ -609,6 +614,7 @@ ComponentPreparer findComponentPreparer(std::string_view key)
         {"background", prepareBackground},
         {"value", prepareValue},
         {"weight", prepareWeight},
+        {"statistics", prepareStatistics},
         {"skills", prepareSkills},
         {"equipment", prepareEquipment},
     };

@@ -58,7 +58,8 @@ struct SpawnPlan
     const Value* value = nullptr;
     const Weight* weight = nullptr;
     const Resource* resource = nullptr;
-    // Of the "skills" and "equipment" builders.
+    // Of the "statistics", "skills" and "equipment" builders.
+    StatisticsPlan statistics;
     SkillsPlan skills;
     EquipmentPlan equipment;
 };

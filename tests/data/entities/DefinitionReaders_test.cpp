@@ -1,4 +1,5 @@
 #include <random>
+#include <tuple>
 
 #include "Kelvane/log/LogCapture.h"
 #include "Kelvane/util/Random.h"
@@ -78,6 +79,35 @@ TEST_F(DefinitionReadersTest, AttributesAreDrawnInTheirOrder)
     EXPECT_EQ(statistics.dexterity, Kelvane::randomInt(engine, 1, 100));
     EXPECT_EQ(statistics.intelligence, Kelvane::randomInt(engine, 1, 100));
     EXPECT_EQ(statistics.willpower, Kelvane::randomInt(engine, 1, 100));
+}
+
+// A bad value fails where reading it does: after the attributes before it are drawn, and a bad fixed
+// value after all five; nothing is added.
+TEST_F(DefinitionReadersTest, ABadStatisticFailsAfterTheDrawsBeforeIt)
+{
+    const nlohmann::json range = {1, 100};
+    const nlohmann::json good{{"strength", range},     {"endurance", range}, {"dexterity", range},
+                              {"intelligence", range}, {"willpower", range}, {"hearing", 2}};
+    const std::vector<std::tuple<std::string, nlohmann::json, int>> cases{
+        {"strength", {5, 1}, 0}, {"endurance", "tall", 1}, {"willpower", {1}, 4}, {"hearing", "sharp", 5}};
+    for (const auto& [key, value, drawn] : cases) {
+        SCOPED_TRACE(key);
+        nlohmann::json definition{{"statistics", good}};
+        definition["statistics"][key] = value;
+        const int e = manager.createEntity();
+        Kelvane::seedRandom(31);
+        try {
+            readStatistics(manager, definition, e);
+            ADD_FAILURE() << "read";
+        } catch (const DataReadError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(key + ":", 0), 0u) << error.what();
+        }
+        std::mt19937_64 engine(31);
+        for (int i = 0; i < drawn; ++i)
+            Kelvane::randomInt(engine, 1, 100);
+        EXPECT_EQ(Kelvane::randomInt(1, 100), Kelvane::randomInt(engine, 1, 100)) << "the draws taken";
+        EXPECT_FALSE(has<Statistics>(e));
+    }
 }
 
 TEST_F(DefinitionReadersTest, HealthAndSkillsComeFromTheirKeys)
