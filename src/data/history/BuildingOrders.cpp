@@ -39,6 +39,11 @@ int BuildingRegistry::findOrderId(unsigned workplace, unsigned crafter) const
 int BuildingRegistry::countOrders(unsigned workplace, unsigned crafter) const
 {
     lock.assertHeld();
+    return countOrdersForWaitingHolder(workplace, crafter);
+}
+
+int BuildingRegistry::countOrdersForWaitingHolder(unsigned workplace, unsigned crafter) const
+{
     const auto list = orders.find(workplace);
     if (list == orders.end())
         return 0;

@@ -106,6 +106,9 @@ class BuildingRegistry
     int findOrderId(unsigned workplace, unsigned crafter) const;
     // Crafter 0: every order of the workplace; otherwise the crafter's, done or not.
     int countOrders(unsigned workplace, unsigned crafter) const;
+    // The same, asked by a history walk's worker while the thread that waits for it holds the lock: the
+    // lock check, which asks the calling thread, is left out.
+    int countOrdersForWaitingHolder(unsigned workplace, unsigned crafter) const;
     // Copies carrying their place in their workplace's list.
     std::vector<CraftingOrder> getPlayerOrders(unsigned player) const;
 

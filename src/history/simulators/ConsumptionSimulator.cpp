@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -26,93 +27,14 @@
 #include "data/manager/PlayerEntity.h"
 #include "data/skills/SkillDatabase.h"
 #include "history/HistoryContent.h"
+#include "history/HistoryParallel.h"
+#include "history/simulators/ConsumptionReads.h"
 #include "history/simulators/CraftableGoods.h"
 
 namespace {
 
 // The food a family eats is chosen by a shuffle of this file's own.
 Kelvane::ModuleRandom foodChoice;
-
-// What a stock entry is to the families: a food, with its nutrition and whether it is eaten raw, a fuel,
-// or both.
-struct StockKind
-{
-    // Above 0 for a food.
-    int nutrition = 0;
-    bool raw = false;
-    bool fuel = false;
-    // A fuel with a burning time and a value.
-    bool burns = false;
-};
-
-// The entity database's tables for one run, with what each food and fuel is to a stock, so that a
-// stock's entry is looked up once, not in each table.
-struct ConsumptionTables
-{
-    const NameTable& values;
-    const NameTable& fuels;
-    // Keyed by the database's own ids, which outlast the run.
-    std::unordered_map<std::string_view, StockKind> kinds;
-    // Every family and soldier buys from the same few.
-    mutable PriceTraitsCache priceTraits;
-};
-
-ConsumptionTables consumptionTables()
-{
-    const EntityDatabase& database = EntityDatabase::instance();
-    ConsumptionTables tables{database.valueNumbers(), database.fuelNumbers(), {}, {}};
-    for (const auto& [food, nutrition] : database.getFoodTable()) {
-        if (nutrition < 1)
-            continue;
-        const nlohmann::json* entry = findMember(database.getDefinitionJson(food), "food");
-        const nlohmann::json* raw = entry ? findMember(*entry, "raw") : nullptr;
-        StockKind& kind = tables.kinds[food];
-        kind.nutrition = nutrition;
-        kind.raw = raw && raw->is_boolean() && raw->get<bool>();
-    }
-    for (const auto& [fuel, burning] : database.getFuelTable()) {
-        StockKind& kind = tables.kinds[fuel];
-        kind.fuel = true;
-        kind.burns = burning > 0 && tables.values.contains(fuel);
-    }
-    return tables;
-}
-
-// The foods and fuels of a settlement's stock, in stock order, with the tables read for them once a run.
-// Buying only ever adds stock entries, never removes one: a stock that grew is read again.
-struct StockKinds
-{
-    struct Entry
-    {
-        const std::string* name = nullptr;
-        double* amount = nullptr;
-        // A raw food; a fuel with a value and a burning time.
-        bool flag = false;
-        // A food's nutrition, and its price traits once it has been bought.
-        int nutrition = 0;
-        const PriceTraits* traits = nullptr;
-    };
-
-    std::size_t entries = 0;
-    std::vector<Entry> foods;
-    std::vector<Entry> fuels;
-
-    void read(Faction& settlement, const ConsumptionTables& tables)
-    {
-        entries = settlement.resources.size();
-        foods.clear();
-        fuels.clear();
-        for (auto& [name, amount] : settlement.resources) {
-            const auto kind = tables.kinds.find(name);
-            if (kind == tables.kinds.end())
-                continue;
-            if (kind->second.nutrition >= 1)
-                foods.push_back({&name, &amount, kind->second.raw, kind->second.nutrition, nullptr});
-            if (kind->second.fuel)
-                fuels.push_back({&name, &amount, kind->second.burns, 0, nullptr});
-        }
-    }
-};
 
 // The settlement bought from, with its statistics.
 struct Market
@@ -449,31 +371,6 @@ const CraftableGoods* soldiersChoice(const Manager& manager, int entity,
 
 } // namespace
 
-int familyFoodNeed(const Manager& manager, const WorldClock& clock, int days, const Faction& family)
-{
-    const int player = playerEntityId;
-    int daily = 0;
-    // A family is mostly of one race: its adult age is looked up again only when the race changes.
-    const std::string* lastRace = nullptr;
-    std::optional<int> adult;
-    for (const unsigned member : family.members) {
-        const int entity = static_cast<int>(member);
-        if (entity == player || !manager.has<Humanoid>(entity) || !manager.has<Persona>(entity))
-            continue;
-        const std::string& race = manager.getComponent<Humanoid>(entity).race;
-        if (race.empty())
-            continue;
-        if (!lastRace || *lastRace != race) {
-            adult = raceAge(race, adultAgeStage);
-            lastRace = &race;
-        }
-        if (!adult)
-            continue;
-        daily += clock.year - manager.getComponent<Persona>(entity).birthYear > *adult ? 3 : 10;
-    }
-    return days * daily;
-}
-
 // What both passes of a run share. Its locks stay held from the families' pass through the soldiers',
 // so the settlements' crafters are walked once.
 struct ConsumptionSimulator::RunState
@@ -518,29 +415,55 @@ void ConsumptionSimulator::settlementsConsume(int days, RunState& state)
     const ConsumptionTables& tables = state.tables;
     spdlog::logger& log = *state.log;
     const RecipeIndex& familyRecipes = state.recipes->family;
-    for (auto& [id, settlement] : factions.settlements) {
-        if (settlement.level == 0 || (settlement.race == factions.playerFactionName && settlement.level < 2))
-            continue;
-        const std::vector<CraftableGoods> goods =
-            familyRecipes.empty()
-                ? std::vector<CraftableGoods>{}
-                : listCraftableGoods(settlement, orderTakers(state.craftersOf(manager, id, settlement), days),
-                                     familyRecipes);
-        for (const int familyId : factions.getSettlementFamilyIds(id)) {
-            const auto found = factions.families.find(familyId);
-            if (found == factions.families.end() || !isActiveFamily(factions, found->second))
-                continue;
-            Faction& family = found->second;
-            const auto home = factions.settlements.find(family.parentId);
-            if (home == factions.settlements.end())
-                continue;
-            Market market{home->second, factions.getSettlementStatistics(home->first),
-                          state.stocks[home->first], tables};
-            feedFamily(market, family, familyFoodNeed(manager, clock, days, family), tables, state.lists, log);
+    std::vector<SettlementReads> reads = readSettlements(days, state);
+    // Stocks bought from by another settlement's families before their own turn, whose goods listed
+    // at the start are listed again.
+    std::set<int> boughtFrom;
+    for (SettlementReads& settlement : reads) {
+        std::vector<CraftableGoods> goods;
+        if (!familyRecipes.empty()) {
+            const OrderTakers takers =
+                orderTakers(state.craftersOf(manager, settlement.id, *settlement.settlement), days);
+            if (settlement.goodsUntold || takers != settlement.takers || boughtFrom.count(settlement.id) != 0)
+                goods = listCraftableGoods(*settlement.settlement, takers, familyRecipes);
+            else
+                goods = std::move(settlement.goods);
+        }
+        state.stocks.try_emplace(settlement.id, std::move(settlement.stock));
+        for (const FamilyReads& visit : settlement.families) {
+            Faction& family = *visit.family;
+            if (visit.homeId != settlement.id)
+                boughtFrom.insert(visit.homeId);
+            Market market{*visit.home, factions.getSettlementStatistics(visit.homeId), state.stocks[visit.homeId],
+                          tables};
+            const int need = visit.need ? *visit.need : familyFoodNeed(manager, clock, days, family);
+            feedFamily(market, family, need, tables, state.lists, log);
             buyFamilyFuel(market, family, days, clock, tables, state.lists, log);
             orderForFamilyMembers(manager, market, family, days, goods, tables, state.crafters, log);
         }
     }
+}
+
+std::vector<SettlementReads> ConsumptionSimulator::readSettlements(int days, RunState& state)
+{
+    FactionRegistry& factions = FactionRegistry::instance();
+    std::vector<SettlementReads> reads;
+    for (auto& [id, settlement] : factions.settlements) {
+        if (settlement.level == 0 || (settlement.race == factions.playerFactionName && settlement.level < 2))
+            continue;
+        SettlementReads& read = reads.emplace_back();
+        read.id = id;
+        read.settlement = &settlement;
+    }
+    // A settlement's reads take some tens of microseconds.
+    history::forEachChunk(reads.size(), 2, [&](std::size_t begin, std::size_t end) {
+        ::readSettlements(manager, clock, factions, state.tables, state.recipes->family, days, reads, begin, end);
+    });
+    // Kept up from here by each order placed.
+    if (!state.recipes->family.empty())
+        for (SettlementReads& settlement : reads)
+            state.crafters.try_emplace(settlement.id, std::move(settlement.crafters));
+    return reads;
 }
 
 void ConsumptionSimulator::companiesOrder(int days, RunState& state)
@@ -552,13 +475,25 @@ void ConsumptionSimulator::companiesOrder(int days, RunState& state)
     const int player = playerEntityId;
     const RecipeIndex& armourRecipes = state.recipes->company;
     const RecipeIndex& weaponRecipes = state.recipes->weapons;
+    std::vector<CompanyReads> reads = readCompanies(days, state);
+    // Bases whose stock or crafters a company's soldiers may have changed: what was read of them before
+    // is looked at again.
+    std::set<int> orderedAt;
+    std::size_t next = 0;
     for (auto& [id, company] : companies.companies) {
         const auto base = factions.settlements.find(company.settlementId);
         if (company.members.empty() || base == factions.settlements.end() || base->second.level == 0)
             continue;
+        const CompanyReads* read = reads.empty() ? nullptr : &reads[next++];
         Market market{base->second, factions.getSettlementStatistics(base->first), state.stocks[base->first],
                       tables};
         const OrderTakers takers = orderTakers(state.craftersOf(manager, base->first, market.settlement), days);
+        const auto offered = [&] {
+            if (read && !read->untold && read->takers == takers && orderedAt.count(base->first) == 0)
+                return read->offers;
+            return anyCraftableGoods(market.settlement, takers, armourRecipes) ||
+                   anyCraftableGoods(market.settlement, takers, weaponRecipes);
+        };
         // Listed when the first soldier orders, from the stock as it was before anyone did: in a short
         // run mostly nobody of a company orders at all.
         std::optional<CompanyGoods> goods;
@@ -568,10 +503,9 @@ void ConsumptionSimulator::companiesOrder(int days, RunState& state)
                                      listCraftableGoodsByType(market.settlement, takers, weaponRecipes)};
             return *goods;
         };
-        if (everyoneOrders(days) ? listed().empty()
-                                 : !anyCraftableGoods(market.settlement, takers, armourRecipes) &&
-                                       !anyCraftableGoods(market.settlement, takers, weaponRecipes))
+        if (everyoneOrders(days) ? listed().empty() : !offered())
             continue;
+        orderedAt.insert(base->first);
         for (const unsigned member : company.members) {
             const int entity = static_cast<int>(member);
             if (entity == player || manager.has<Party>(entity) || !ordersThisRun(days))
@@ -595,4 +529,24 @@ void ConsumptionSimulator::companiesOrder(int days, RunState& state)
                       loggedName(company.name), loggedName(chosen->item), bill.ingredients);
         }
     }
+}
+
+std::vector<CompanyReads> ConsumptionSimulator::readCompanies(int days, RunState& state)
+{
+    std::vector<CompanyReads> reads;
+    // A long run lists every company's goods as its soldiers order.
+    if (everyoneOrders(days))
+        return reads;
+    FactionRegistry& factions = FactionRegistry::instance();
+    for (auto& [id, company] : CompanyRegistry::instance().companies) {
+        const auto base = factions.settlements.find(company.settlementId);
+        if (company.members.empty() || base == factions.settlements.end() || base->second.level == 0)
+            continue;
+        reads.push_back({&base->second, &state.craftersOf(manager, base->first, base->second), {}, false, false});
+    }
+    // A company's look takes some microseconds.
+    history::forEachChunk(reads.size(), 4, [&](std::size_t begin, std::size_t end) {
+        readCompanyOffers(state.recipes->company, state.recipes->weapons, days, reads, begin, end);
+    });
+    return reads;
 }

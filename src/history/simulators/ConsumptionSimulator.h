@@ -9,13 +9,7 @@
 #include "core/WorldClock.h"
 #include "data/manager/Manager.h"
 #include "history/SimulatorInterface.h"
-
-struct Faction;
-
-// The food a family needs for the days: 10 a day for each member, 3 for one older than the "adult"
-// age of its race. The player and members of no race need nothing; a race without that age is a gap of
-// the content, told once, and its members are left out.
-int familyFoodNeed(const Manager& manager, const WorldClock& clock, int days, const Faction& family);
+#include "history/simulators/ConsumptionReads.h"
 
 class ConsumptionSimulator : public SimulatorInterface
 {
@@ -30,7 +24,12 @@ class ConsumptionSimulator : public SimulatorInterface
   private:
     struct RunState;
     void settlementsConsume(int days, RunState& state);
+    // The settlements whose families consume, in the registry's order, with what they read first.
+    std::vector<SettlementReads> readSettlements(int days, RunState& state);
     void companiesOrder(int days, RunState& state);
+    // The companies whose soldiers may order in a short run, in the registry's order, with what their
+    // turns would find first; none in a long run.
+    std::vector<CompanyReads> readCompanies(int days, RunState& state);
 
     Manager& manager;
     const WorldClock& clock;

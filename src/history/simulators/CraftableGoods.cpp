@@ -26,15 +26,19 @@ namespace {
 // Worn and carried slots below the bag and the extra weapon slots.
 constexpr int orderableSlots = 16;
 
-// Every ingredient has a price; one without is a gap of the content, told once.
-bool ingredientsArePriced(const std::string& item, const std::map<std::string, int>& ingredients)
+// Every ingredient has a price; one without is a gap of the content, told once, or noted in `untold`
+// by a listing that tells nothing.
+bool ingredientsArePriced(const std::string& item, const std::map<std::string, int>& ingredients, bool* untold)
 {
     const std::map<std::string, int>& values = EntityDatabase::instance().getValueTable();
     for (const auto& [ingredient, amount] : ingredients) {
         if (values.count(ingredient) != 0)
             continue;
-        reportHistoryGap("value " + ingredient, "Ingredient \"" + ingredient + "\" of \"" + item +
-                                                    "\" has no value: no settlement takes orders for it");
+        if (untold)
+            *untold = true;
+        else
+            reportHistoryGap("value " + ingredient, "Ingredient \"" + ingredient + "\" of \"" + item +
+                                                        "\" has no value: no settlement takes orders for it");
         return false;
     }
     return true;
@@ -67,7 +71,10 @@ void forEachCraftable(const OrderTakers& takers, const RecipeIndex& recipes, Vis
 class SuppliedRecipes
 {
   public:
-    explicit SuppliedRecipes(const Faction& settlement) : settlement(settlement) {}
+    explicit SuppliedRecipes(const Faction& settlement, bool* untold = nullptr)
+        : settlement(settlement), untold(untold)
+    {
+    }
 
     // None for a recipe the stock does not supply. `recipe` is the index's copy of the id, one per id,
     // so it is known by its address without copying or hashing the text.
@@ -76,7 +83,7 @@ class SuppliedRecipes
         auto [known, added] = ingredientsOf.try_emplace(&recipe);
         if (added) {
             std::map<std::string, int> ingredients = ingredientsFromStock(settlement, recipe);
-            if (!ingredients.empty() && ingredientsArePriced(recipe, ingredients))
+            if (!ingredients.empty() && ingredientsArePriced(recipe, ingredients, untold))
                 known->second = std::make_shared<const std::map<std::string, int>>(std::move(ingredients));
         }
         return known->second;
@@ -84,6 +91,7 @@ class SuppliedRecipes
 
   private:
     const Faction& settlement;
+    bool* untold;
     std::unordered_map<const std::string*, Ingredients> ingredientsOf;
 };
 
@@ -106,6 +114,54 @@ OrderRecipes indexOrderRecipes()
             recipes.weapons.emplace(id, kind);
     }
     return recipes;
+}
+
+std::vector<CraftableGoods> listGoods(const Faction& settlement, const OrderTakers& takers,
+                                      const RecipeIndex& recipes, bool* untold)
+{
+    std::vector<CraftableGoods> found;
+    SuppliedRecipes supplied(settlement, untold);
+    forEachCraftable(takers, recipes, [&](const std::string& recipe, const OrderTaker& taker, int) {
+        if (const Ingredients& ingredients = supplied.of(recipe))
+            found.push_back(goodsOf(taker, recipe, ingredients));
+        return true;
+    });
+    return found;
+}
+
+bool anyGoods(const Faction& settlement, const OrderTakers& takers, const RecipeIndex& recipes, bool* untold)
+{
+    bool any = false;
+    SuppliedRecipes supplied(settlement, untold);
+    forEachCraftable(takers, recipes, [&](const std::string& recipe, const OrderTaker&, int) {
+        any = supplied.of(recipe) != nullptr;
+        return !any;
+    });
+    return any;
+}
+
+// The settlement's crafters, with the orders waiting for each as `waiting` counts them.
+template <typename Count>
+OrderTakers craftersOf(const Manager& manager, const Faction& settlement, Count&& waiting)
+{
+    OrderTakers crafters;
+    const FactionRegistry& factions = FactionRegistry::instance();
+    const BuildingRegistry& buildings = BuildingRegistry::instance();
+    forEachSettlementMember(factions, settlement, [&](unsigned member) {
+        const int entity = static_cast<int>(member);
+        if (!manager.has<Crafter>(entity) || !manager.has<Member>(entity))
+            return;
+        const Crafter& crafter = manager.getComponent<Crafter>(entity);
+        if (crafter.knownRecipes.empty())
+            return;
+        const Member& work = manager.getComponent<Member>(entity);
+        // An order must have a workplace to be made at.
+        if (work.workplace == Member::noneId || buildings.buildings.count(work.workplace) == 0)
+            return;
+        crafters.push_back(
+            {member, work.workplace, waiting(work.workplace, member), work.family, &crafter.knownRecipes});
+    });
+    return crafters;
 }
 
 } // namespace
@@ -149,24 +205,17 @@ void countPlacedOrder(std::map<int, OrderTakers>& lists, unsigned workplace, uns
 
 OrderTakers settlementCrafters(const Manager& manager, const Faction& settlement)
 {
-    OrderTakers crafters;
-    const FactionRegistry& factions = FactionRegistry::instance();
     const BuildingRegistry& buildings = BuildingRegistry::instance();
-    forEachSettlementMember(factions, settlement, [&](unsigned member) {
-        const int entity = static_cast<int>(member);
-        if (!manager.has<Crafter>(entity) || !manager.has<Member>(entity))
-            return;
-        const Crafter& crafter = manager.getComponent<Crafter>(entity);
-        if (crafter.knownRecipes.empty())
-            return;
-        const Member& work = manager.getComponent<Member>(entity);
-        // An order must have a workplace to be made at.
-        if (work.workplace == Member::noneId || buildings.buildings.count(work.workplace) == 0)
-            return;
-        crafters.push_back({member, work.workplace, buildings.countOrders(work.workplace, member),
-                            work.family, &crafter.knownRecipes});
+    return craftersOf(manager, settlement,
+                      [&](unsigned workplace, unsigned crafter) { return buildings.countOrders(workplace, crafter); });
+}
+
+OrderTakers settlementCraftersForWorker(const Manager& manager, const Faction& settlement)
+{
+    const BuildingRegistry& buildings = BuildingRegistry::instance();
+    return craftersOf(manager, settlement, [&](unsigned workplace, unsigned crafter) {
+        return buildings.countOrdersForWaitingHolder(workplace, crafter);
     });
-    return crafters;
 }
 
 std::vector<CraftableGoods> listCraftableGoods(const Manager& manager, const Faction& settlement,
@@ -180,25 +229,24 @@ std::vector<CraftableGoods> listCraftableGoods(const Manager& manager, const Fac
 std::vector<CraftableGoods> listCraftableGoods(const Faction& settlement, const OrderTakers& takers,
                                                const RecipeIndex& recipes)
 {
-    std::vector<CraftableGoods> found;
-    SuppliedRecipes supplied(settlement);
-    forEachCraftable(takers, recipes, [&](const std::string& recipe, const OrderTaker& taker, int) {
-        if (const Ingredients& ingredients = supplied.of(recipe))
-            found.push_back(goodsOf(taker, recipe, ingredients));
-        return true;
-    });
-    return found;
+    return listGoods(settlement, takers, recipes, nullptr);
+}
+
+std::vector<CraftableGoods> listCraftableGoodsUntold(const Faction& settlement, const OrderTakers& takers,
+                                                     const RecipeIndex& recipes, bool& untold)
+{
+    return listGoods(settlement, takers, recipes, &untold);
 }
 
 bool anyCraftableGoods(const Faction& settlement, const OrderTakers& takers, const RecipeIndex& recipes)
 {
-    bool any = false;
-    SuppliedRecipes supplied(settlement);
-    forEachCraftable(takers, recipes, [&](const std::string& recipe, const OrderTaker&, int) {
-        any = supplied.of(recipe) != nullptr;
-        return !any;
-    });
-    return any;
+    return anyGoods(settlement, takers, recipes, nullptr);
+}
+
+bool anyCraftableGoodsUntold(const Faction& settlement, const OrderTakers& takers, const RecipeIndex& recipes,
+                             bool& untold)
+{
+    return anyGoods(settlement, takers, recipes, &untold);
 }
 
 std::map<int, std::vector<CraftableGoods>>

@@ -59,6 +59,8 @@ struct OrderTaker
     int pendingOrders = 0;
     int familyId = 0;
     const std::set<std::string>* recipes = nullptr;
+
+    bool operator==(const OrderTaker&) const = default;
 };
 using OrderTakers = std::vector<OrderTaker>;
 // Walked once when several lists are made for the same settlement and the same orders. The caller
@@ -68,6 +70,9 @@ OrderTakers orderTakers(const Manager& manager, const Faction& settlement, int d
 // it at its workplace, done or not: while the same locks stay held, only the orders waiting change, and
 // countPlacedOrder keeps them up, so one walk serves a whole run.
 OrderTakers settlementCrafters(const Manager& manager, const Faction& settlement);
+// The same, for a history walk's worker: the registries are read without their lock checks, which
+// ask the calling thread, while the thread waiting for the walk holds the locks.
+OrderTakers settlementCraftersForWorker(const Manager& manager, const Faction& settlement);
 // An order just placed with the crafter at the workplace, counted in every entry of the lists for them.
 void countPlacedOrder(std::map<int, OrderTakers>& lists, unsigned workplace, unsigned crafter);
 // Those of the crafters with no more than `days` orders waiting. Locks as for orderTakers.
@@ -79,8 +84,14 @@ std::vector<CraftableGoods> listCraftableGoods(const Manager& manager, const Fac
                                                const RecipeIndex& recipes, int days);
 std::vector<CraftableGoods> listCraftableGoods(const Faction& settlement, const OrderTakers& takers,
                                                const RecipeIndex& recipes);
+// The same list, telling nothing: `untold` is set where listCraftableGoods would tell of a gap.
+std::vector<CraftableGoods> listCraftableGoodsUntold(const Faction& settlement, const OrderTakers& takers,
+                                                     const RecipeIndex& recipes, bool& untold);
 // Whether listCraftableGoods would list anything, found without listing the rest.
 bool anyCraftableGoods(const Faction& settlement, const OrderTakers& takers, const RecipeIndex& recipes);
+// The same, telling nothing, as listCraftableGoodsUntold.
+bool anyCraftableGoodsUntold(const Faction& settlement, const OrderTakers& takers, const RecipeIndex& recipes,
+                             bool& untold);
 // The weapons they could make, by weapon kind; `weapons` is weaponRecipesByKind().
 std::map<int, std::vector<CraftableGoods>>
 listCraftableGoodsByType(const Faction& settlement, const OrderTakers& takers, const RecipeIndex& weapons);

@@ -3,8 +3,11 @@
 
 #include "history/simulators/ConsumptionSimulator.h"
 
+#include <array>
 #include <functional>
 #include <map>
+#include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "Kelvane/log/LogCapture.h"
+#include "Kelvane/util/Random.h"
 #include "components/Crafter.h"
 #include "components/Equipment.h"
+#include "components/Humanoid.h"
 #include "components/Skills.h"
 #include "data/entities/EntityTemplates.h"
 #include "data/skills/SkillDatabase.h"
@@ -148,10 +153,36 @@ TEST_F(Consumption, AFamilyNeedsTenADayForEachMemberAndThreeForTheOld)
             person(home, 1, age);
         WorldReadLock factionsGuard(FactionRegistry::instance().lock);
         WorldReadLock peopleGuard(manager.mutex);
-        EXPECT_EQ(familyFoodNeed(manager, clock, c.days,
-                                 std::as_const(FactionRegistry::instance()).getFamily(home)),
-                  c.need);
+        const Faction& record = std::as_const(FactionRegistry::instance()).getFamily(home);
+        EXPECT_EQ(familyFoodNeed(manager, clock, c.days, record), c.need);
+        EXPECT_EQ(familyFoodNeedUntold(manager, clock, c.days, record), c.need);
     }
+}
+
+// The need worked out before the buying tells nothing: a member of an unknown race is told in the
+// family's turn, and the others still eat.
+TEST_F(Consumption, AFamilyWithAMemberOfAnUnknownRaceTellsItAndEatsForTheOthers)
+{
+    const int home = family(town, 1000);
+    person(home, 1, 30);
+    const int stranger = person(home, 2, 30);
+    {
+        WorldWriteLock guard(manager.mutex);
+        manager.getComponent<Humanoid>(stranger).race = "ghost";
+    }
+    {
+        WorldReadLock factionsGuard(FactionRegistry::instance().lock);
+        WorldReadLock peopleGuard(manager.mutex);
+        EXPECT_EQ(familyFoodNeedUntold(manager, clock, 1, std::as_const(FactionRegistry::instance()).getFamily(home)),
+                  std::nullopt);
+    }
+    stock(town, {{"stew", 10.0}});
+    LogCapture errors;
+
+    ConsumptionSimulator().run(1);
+
+    EXPECT_EQ(settlementRecord(town).resources.at("stew"), 9.0);
+    EXPECT_NE(errors.text().find("Race ghost is not defined"), std::string::npos) << errors.text();
 }
 
 TEST_F(Consumption, AFamilyEatsPreparedFoodFirstAndRecordsWhatItWanted)
@@ -498,6 +529,39 @@ TEST_F(Consumption, ACraftersKeptCountOfWaitingOrdersIsTheRegistrysAfterEachPlac
     }
 }
 
+// A family listed under one settlement may buy from another. What it takes there before that
+// settlement's turn is gone when its families order: the goods are offered from the stock as it is
+// then, not as it was when the run began, so a member with nothing free to wear a hood on buys no
+// ingredient of a hood the stock no longer supplies.
+TEST_F(Consumption, GoodsAreOfferedFromTheStockAsTheSettlementsBeforeLeftIt)
+{
+    std::map<std::string, nlohmann::json> withHood = defined;
+    withHood["hood"] = historytest::orderedItemDefinition("hood", 2, 500, {{"cloth", 1}, {"iron", 1}});
+    addDefinitions(withHood);
+    const int later = settlement(2);
+    ASSERT_LT(town, later) << "the town's turn comes first";
+    crafter(family(town, 0), {"hood"});
+    const int visitors = family(town, 100000);
+    customers(visitors, 1);
+    changeFactions([&](FactionRegistry& factions) { factions.getFamily(visitors).parentId = later; });
+    crafter(family(later, 0), {"hood"});
+    const int home = family(later, 1000);
+    const int clothed = customers(home, 1).front();
+    {
+        WorldWriteLock guard(manager.mutex);
+        ASSERT_TRUE(manager.has<Equipment>(clothed));
+        manager.getComponent<Equipment>(clothed).slots.fill(1);
+    }
+    stock(town, {{"cloth", 1.0}, {"iron", 1.0}});
+    stock(later, {{"cloth", 1.0}, {"iron", 5.0}});
+
+    ConsumptionSimulator().run(25);
+
+    EXPECT_EQ(orders().size(), 1u);
+    EXPECT_EQ(settlementRecord(later).resources, (std::map<std::string, double>{{"cloth", 0.0}, {"iron", 4.0}}));
+    EXPECT_EQ(familyRecord(home).wealth, 1000);
+}
+
 // The families order first, and what they placed counts against the crafter when the soldiers order:
 // one who took more than the run's days from the families takes nothing from the company.
 TEST_F(Consumption, ACrafterTheFamiliesFilledTakesNoSoldiersOrderInTheSameRun)
@@ -519,6 +583,37 @@ TEST_F(Consumption, ACrafterTheFamiliesFilledTakesNoSoldiersOrderInTheSameRun)
     }
     EXPECT_EQ(ordered["cap"], static_cast<int>(buyers.size()));
     EXPECT_EQ(ordered.count("helm"), 0u) << "the soldiers were offered a crafter with 30 orders waiting";
+}
+
+// What the first company of a base takes is gone when the next one looks: its soldiers, helmed
+// already, buy the base's only iron, and with none left for a helm the second company's soldiers are
+// not asked to order, so the run draws just what it draws without them.
+TEST_F(Consumption, ACompanyLooksAtTheStockAsTheCompaniesBeforeItOfItsBaseLeftIt)
+{
+    std::array<std::mt19937_64, 2> engines{std::mt19937_64(7), std::mt19937_64(7)};
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second);
+        TearDown();
+        SetUp();
+        crafter(family(town, 0), {"helm"});
+        const int barracks = family(town, 0);
+        const std::vector<int> helmed = customers(barracks, 10);
+        {
+            WorldWriteLock guard(manager.mutex);
+            for (const int soldier : helmed)
+                manager.getComponent<Equipment>(soldier).slots.fill(1);
+        }
+        guardOf(barracks, helmed);
+        if (second)
+            guardOf(barracks, customers(barracks, 5));
+        stock(town, {{"iron", 1.0}}, {{"iron", 1}});
+        {
+            Kelvane::ScopedRandomEngine draws(engines[second ? 1 : 0]);
+            ConsumptionSimulator().run(24);
+        }
+        EXPECT_EQ(settlementRecord(town).resources.at("iron"), 0.0) << "the first company bought the iron";
+    }
+    EXPECT_TRUE(engines[0] == engines[1]) << "the second company's soldiers were asked to order";
 }
 
 TEST_F(Consumption, SoldiersOrderArmourAndTheWeaponsOfTheirSkills)
