@@ -37,18 +37,22 @@ struct Walk
     std::string failure;
 };
 
-// A chunk's draws land in an engine nobody reads; any draw at all shows as a changed state.
+// A chunk's draws land in an engine nobody reads; any draw at all shows as a changed state. The
+// thread's sentinel is made once and put back only after a draw: seeding one per chunk cost more than
+// many chunks' work.
 void runChunk(Walk& walk, std::size_t chunk)
 {
     const std::size_t begin = chunk * walk.grain;
     const std::size_t end = std::min(walk.count, begin + walk.grain);
     static const std::mt19937_64 untouched;
-    std::mt19937_64 sentinel;
+    thread_local std::mt19937_64 sentinel;
     Kelvane::ScopedRandomEngine noDraws(sentinel);
     insideChunk = true;
     (*walk.work)(begin, end);
-    if (sentinel != untouched)
+    if (sentinel != untouched) {
+        sentinel = untouched;
         throw std::logic_error("a history walk drew a random number inside a parallel chunk");
+    }
 }
 
 void takeChunks(Walk& walk)

@@ -82,6 +82,16 @@ TEST(HistoryParallel, AChunkThatDrawsOrFailsThrowsTheFirstFailingChunksMessageAn
     }
     EXPECT_EQ(engine, before);
 
+    // The thread that met the draw is clean again for the next walk.
+    for (const std::size_t grain : {1, 40}) {
+        SCOPED_TRACE(grain);
+        Kelvane::ThreadPool one(1);
+        const history::ParallelScope alone(one);
+        EXPECT_THROW(history::forEachChunk(4, grain, [](std::size_t, std::size_t) { (void)Kelvane::randomDouble(); }),
+                     std::runtime_error);
+        EXPECT_NO_THROW(history::forEachChunk(4, grain, [](std::size_t, std::size_t) {}));
+    }
+
     for (int round = 0; round < 20; ++round) {
         try {
             history::forEachChunk(40, 2, [](std::size_t begin, std::size_t) {
