@@ -25,12 +25,23 @@ const char* ageStageName(int stage)
 
 } // namespace
 
-const Race* findRace(const std::string& raceId)
+const Race* definedRace(const std::string& raceId)
 {
     const CharacterDatabase& characters = CharacterDatabase::instance();
     const auto race = characters.races.find(raceId);
-    if (race != characters.races.end())
-        return &race->second;
+    return race == characters.races.end() ? nullptr : &race->second;
+}
+
+std::optional<int> definedRaceAge(const Race& race, int stage)
+{
+    const auto age = race.ages.find(stage);
+    return age == race.ages.end() ? std::nullopt : std::optional(age->second);
+}
+
+const Race* findRace(const std::string& raceId)
+{
+    if (const Race* race = definedRace(raceId))
+        return race;
     reportHistoryGap("race " + raceId, "Race " + raceId + " is not defined: the history passes its people over");
     return nullptr;
 }
@@ -40,9 +51,8 @@ std::optional<int> raceAge(const std::string& raceId, int stage)
     const Race* race = findRace(raceId);
     if (!race)
         return std::nullopt;
-    const auto age = race->ages.find(stage);
-    if (age != race->ages.end())
-        return age->second;
+    if (const std::optional<int> age = definedRaceAge(*race, stage))
+        return age;
     reportHistoryGap("race " + raceId + " age " + ageStageName(stage),
                      "Race " + raceId + " has no \"" + ageStageName(stage) +
                          "\" age: the history passes over what needs it");

@@ -21,6 +21,11 @@ inline constexpr int elderAgeStage = 3;
 
 // Null when no race has the id.
 const Race* findRace(const std::string& raceId);
+// The same, telling nothing, for a walk read beside other threads: its part in order tells what is
+// missing. Null when the race is not defined.
+const Race* definedRace(const std::string& raceId);
+// The race's age of a stage, telling nothing; none when it has no such stage.
+std::optional<int> definedRaceAge(const Race& race, int stage);
 // The race's age of a stage (0 "child", 1 "adult", 3 "elder").
 std::optional<int> raceAge(const std::string& raceId, int stage);
 // The world-map picture of the culture's settlements of that level, else its first; none when the

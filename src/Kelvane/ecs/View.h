@@ -98,14 +98,9 @@ template <typename... T> class View
 
     explicit View(const ECStorage<T>&... storages) : sets{&storages...} {}
 
-    // The driving storage is the first of the smallest, by size at this call.
     iterator begin() const
     {
-        std::size_t driver = 0;
-        for (std::size_t i = 1; i < kCount; ++i) {
-            if (sets[i]->direct.size() < sets[driver]->direct.size())
-                driver = i;
-        }
+        const std::size_t driver = driverIndex();
         std::array<const EntitySparseSet*, kCount - 1> others{};
         for (std::size_t i = 0, o = 0; i < kCount; ++i) {
             if (i != driver)
@@ -116,7 +111,30 @@ template <typename... T> class View
 
     iterator end() const { return iterator(); }
 
+    // For a walk cut into ranges that run side by side while no storage changes: the walk visits
+    // drivingIds() from its last id to its first, passing those that holdsAll() refuses.
+    const std::vector<int>& drivingIds() const { return sets[driverIndex()]->direct; }
+    bool holdsAll(int id) const
+    {
+        for (const EntitySparseSet* set : sets) {
+            if (!EntitySparseSet::containsIn(set->sparse, id))
+                return false;
+        }
+        return true;
+    }
+
   private:
+    // The driving storage is the first of the smallest, by size at this call.
+    std::size_t driverIndex() const
+    {
+        std::size_t driver = 0;
+        for (std::size_t i = 1; i < kCount; ++i) {
+            if (sets[i]->direct.size() < sets[driver]->direct.size())
+                driver = i;
+        }
+        return driver;
+    }
+
     std::array<const EntitySparseSet*, kCount> sets;
 };
 

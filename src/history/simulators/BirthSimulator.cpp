@@ -26,6 +26,7 @@
 #include "data/history/HistoryLog.h"
 #include "data/manager/PlayerEntity.h"
 #include "history/HistoryContent.h"
+#include "history/HistoryParallel.h"
 #include "history/simulators/Newborn.h"
 
 namespace {
@@ -73,6 +74,22 @@ FertileAges fertileAgesOf(const std::string& raceId)
     if (!child || !adult)
         return {};
     return {true, *child, *adult};
+}
+
+// The same for a race whose record and ages are all there, found telling nothing; none where
+// fertileAgesOf would tell of a gap.
+std::optional<FertileAges> wholeFertileAges(const std::string& raceId)
+{
+    const Race* race = definedRace(raceId);
+    if (!race)
+        return std::nullopt;
+    if (hasRitualBirth(*race))
+        return FertileAges{};
+    const std::optional<int> child = definedRaceAge(*race, childAgeStage);
+    const std::optional<int> adult = definedRaceAge(*race, adultAgeStage);
+    if (!child || !adult)
+        return std::nullopt;
+    return FertileAges{true, *child, *adult};
 }
 
 // The rules of each race met in a run, looked up once. A world has a handful of races and its women
@@ -124,6 +141,73 @@ int companyRegion(const Company& company, const FactionRegistry& factions)
     return factions.getSettlement(company.settlementId).region;
 }
 
+// A woman whom nothing the run changes keeps from a child, read before the run's own counts and
+// draws decide: many are read side by side, and the walk in order takes them from here.
+struct Prospect
+{
+    int woman = 0;
+    int age = 0;
+    int spouse = 0;
+    int memberFamily = 0;
+    int company = 0;
+    const std::string* race = nullptr;
+    // Null when her family is gone or has no life left in it.
+    const Faction* family = nullptr;
+    // Null when her settlement has no statistics.
+    FactionStatistics* statistics = nullptr;
+};
+
+using Women = Kelvane::View<Persona, Humanoid, Relations>;
+
+// Some tens of microseconds of reading.
+constexpr std::size_t womenPerChunk = 1024;
+
+// The prospects at places [begin, end) of the walk, in its order. Reads only.
+void findProspects(const Manager& people, const Women& women, FactionRegistry& factions, int year,
+                   std::size_t begin, std::size_t end, std::vector<Prospect>& found)
+{
+    const std::vector<int>& ids = women.drivingIds();
+    const int player = playerEntityId;
+    // A handful of races, neighbours in the walk mostly of one: the last met is tried first.
+    std::vector<std::pair<const std::string*, std::optional<FertileAges>>> met;
+    std::size_t last = 0;
+    for (std::size_t at = begin; at < end; ++at) {
+        const int woman = ids[ids.size() - 1 - at];
+        if (woman == player || !women.holdsAll(woman))
+            continue;
+        const Humanoid& body = people.getComponent<Humanoid>(woman);
+        if (body.gender != 2)
+            continue;
+        const Persona& persona = people.getComponent<Persona>(woman);
+        if (persona.dead || year < persona.value4 + yearsBetweenBirths || !people.has<Member>(woman))
+            continue;
+        const Member& member = people.getComponent<Member>(woman);
+        Prospect& prospect = found.emplace_back();
+        prospect.woman = woman;
+        prospect.age = year - persona.birthYear;
+        prospect.memberFamily = member.family;
+        prospect.company = member.company;
+        prospect.race = &body.race;
+        if (last >= met.size() || *met[last].first != body.race) {
+            for (last = 0; last < met.size() && *met[last].first != body.race; ++last) {
+            }
+            if (last == met.size())
+                met.emplace_back(&body.race, wholeFertileAges(body.race));
+        }
+        const std::optional<FertileAges>& rules = met[last].second;
+        // Refused for her race or age whatever the run holds: her husband and family are left unread.
+        if (rules && (!rules->known || prospect.age < rules->child || prospect.age > rules->adult))
+            continue;
+        prospect.spouse = livingSpouse(people, people.getComponent<Relations>(woman));
+        const auto family = factions.families.find(member.family);
+        if (family == factions.families.end() || !isActiveFamily(factions, family->second))
+            continue;
+        prospect.family = &family->second;
+        if (const auto statistics = factions.settlementStatistics.find(family->second.parentId);
+            statistics != factions.settlementStatistics.end())
+            prospect.statistics = &statistics->second;
+    }
+}
 
 } // namespace
 
@@ -157,7 +241,6 @@ void BirthSimulator::run(int days)
     FactionRegistry& factions = FactionRegistry::instance();
     WorldLockSet registries{{companies.lock, LockMode::Shared}, {factions.lock, LockMode::Exclusive}};
     const auto log = settlementsLog();
-    const int player = playerEntityId;
     const int year = clock.year;
     const int cap = (days + 9) / 10;
     std::vector<BirthRecord> records;
@@ -166,123 +249,131 @@ void BirthSimulator::run(int days)
     std::vector<int> companyGone;
 
     // The walk only reads the people, beside the other groups' readers; what it marks on a woman is
-    // written after it, and no woman is met twice.
+    // written after it, and no woman is met twice. What stays fixed through the run is read first, on
+    // the pool's idle workers too; the rules that hang on the births so far, and the draws, follow in
+    // the walk's order.
     WorldReadLock people(manager.mutex);
     const Manager& walked = manager;
+    const Women women = walked.view<Persona, Humanoid, Relations>();
+    const std::size_t places = women.drivingIds().size();
+    std::vector<std::vector<Prospect>> prospects((places + womenPerChunk - 1) / womenPerChunk);
+    history::forEachChunk(places, womenPerChunk, [&](std::size_t begin, std::size_t end) {
+        findProspects(walked, women, factions, year, begin, end, prospects[begin / womenPerChunk]);
+    });
     RaceRules races;
     std::string line;
-    for (const int woman : walked.view<Persona, Humanoid, Relations>()) {
-        const Humanoid& body = walked.getComponent<Humanoid>(woman);
-        if (woman == player || body.gender != 2)
-            continue;
-        const Persona& persona = walked.getComponent<Persona>(woman);
-        if (persona.dead || year < persona.value4 + yearsBetweenBirths || !walked.has<Member>(woman))
-            continue;
-        const FertileAges rules = races.of(body.race);
-        if (!rules.known)
-            continue;
-        const int age = year - persona.birthYear;
-        const Member& member = walked.getComponent<Member>(woman);
-        if (age < rules.child || age > rules.adult) {
-            if (log->should_log(spdlog::level::info)) {
-                line.assign("Birth from woman ");
-                appendWhole(line, woman);
-                line += " [family ";
-                appendWhole(line, member.family);
-                line += "], discarded due to age ";
-                appendWhole(line, age);
-                writeLine(*log, spdlog::level::info, line += ".");
-            }
-            continue;
-        }
-        const int spouse = livingSpouse(walked, walked.getComponent<Relations>(woman));
-        if (spouse == 0)
-            continue;
-        if (member.company != 0) {
-            const auto company = companies.companies.find(member.company);
-            if (company == companies.companies.end()) {
-                companyGone.push_back(woman);
+    for (const std::vector<Prospect>& chunk : prospects)
+        for (const Prospect& prospect : chunk) {
+            const int woman = prospect.woman;
+            const int age = prospect.age;
+            const FertileAges rules = races.of(*prospect.race);
+            if (!rules.known)
+                continue;
+            if (age < rules.child || age > rules.adult) {
+                if (log->should_log(spdlog::level::info)) {
+                    line.assign("Birth from woman ");
+                    appendWhole(line, woman);
+                    line += " [family ";
+                    appendWhole(line, prospect.memberFamily);
+                    line += "], discarded due to age ";
+                    appendWhole(line, age);
+                    writeLine(*log, spdlog::level::info, line += ".");
+                }
                 continue;
             }
-            if (companyRegion(company->second, factions) != factions.getSettlement(company->second.settlementId).region) {
-                log->info("Birth from woman {} [family {}], discarded due to being in company {} away from settlement.",
-                          woman, member.family, member.company);
+            if (prospect.spouse == 0)
+                continue;
+            if (prospect.company != 0) {
+                const auto company = companies.companies.find(prospect.company);
+                if (company == companies.companies.end()) {
+                    companyGone.push_back(woman);
+                    continue;
+                }
+                if (companyRegion(company->second, factions) !=
+                    factions.getSettlement(company->second.settlementId).region) {
+                    log->info("Birth from woman {} [family {}], discarded due to being in company {} away "
+                              "from settlement.",
+                              woman, prospect.memberFamily, prospect.company);
+                    continue;
+                }
+            }
+            if (!prospect.family)
+                continue;
+            const Faction& family = *prospect.family;
+            const int settlementId = family.parentId;
+            if (const auto births = birthsBySettlement.find(settlementId);
+                births != birthsBySettlement.end() && births->second >= cap)
+                continue;
+            // A settlement without statistics is handed a blank each time, as the registry does.
+            FactionStatistics& statistics =
+                prospect.statistics ? *prospect.statistics : factions.getSettlementStatistics(settlementId);
+            const BirthOdds odds = birthOdds(age, statistics, family.wealth);
+            // A line for nearly every woman each day: put together by hand.
+            const auto familyLine = [&](const char* opening) -> std::string& {
+                line.assign(opening);
+                appendNamed(line, family.id, family.name);
+                return line;
+            };
+            const bool logged = log->should_log(spdlog::level::info);
+            switch (odds.refusal) {
+            case BirthRefusal::LowWealth:
+                if (logged) {
+                    familyLine("Birth in family ") += " discarded due to low wealth ";
+                    appendWhole(line, family.wealth);
+                    line += ", required ";
+                    appendWhole(line, wealthForMoreChildren);
+                    writeLine(*log, spdlog::level::info, line += ".");
+                }
+                continue;
+            case BirthRefusal::LowFood:
+                if (logged) {
+                    familyLine("No birth in family ") += " at age ";
+                    appendWhole(line, age);
+                    line += ". Not enough food production ";
+                    appendWhole(line, statistics.producedFood);
+                    line += "/";
+                    appendWhole(line, statistics.consumedFood);
+                    line += " in settlement ";
+                    appendWhole(line, settlementId);
+                    line += ". Kids ";
+                    appendWhole(line, statistics.children);
+                    writeLine(*log, spdlog::level::info, line);
+                }
+                continue;
+            case BirthRefusal::TooManyChildren:
+                if (logged) {
+                    familyLine("No birth in family ") += ". Too many kids in settlement ";
+                    appendWhole(line, settlementId);
+                    line += ". Kids ";
+                    appendWhole(line, statistics.children);
+                    line += ", Population ";
+                    appendWhole(line, statistics.population);
+                    writeLine(*log, spdlog::level::info, line);
+                }
+                continue;
+            case BirthRefusal::None:
+                break;
+            }
+            if (Kelvane::randomDouble() > odds.chance) {
+                if (logged) {
+                    familyLine("No birth in family ") += ", settlement ";
+                    appendWhole(line, settlementId);
+                    line += " at age ";
+                    appendWhole(line, age);
+                    line += ". Chance ";
+                    appendHundredths(line, odds.chance);
+                    writeLine(*log, spdlog::level::info, line);
+                }
                 continue;
             }
+            records.push_back({family.id,
+                               settlementId,
+                               dateDaysBefore(clock, clock.day - runDayFromStart(clock, days)),
+                               {woman, prospect.spouse},
+                               odds.chance});
+            ++statistics.children;
+            ++birthsBySettlement[settlementId];
         }
-        const auto found = factions.families.find(member.family);
-        if (found == factions.families.end() || !isActiveFamily(factions, found->second))
-            continue;
-        const Faction& family = found->second;
-        const int settlementId = family.parentId;
-        if (const auto births = birthsBySettlement.find(settlementId);
-            births != birthsBySettlement.end() && births->second >= cap)
-            continue;
-        FactionStatistics& statistics = factions.getSettlementStatistics(settlementId);
-        const BirthOdds odds = birthOdds(age, statistics, family.wealth);
-        // A line for nearly every woman each day: put together by hand.
-        const auto familyLine = [&](const char* opening) -> std::string& {
-            line.assign(opening);
-            appendNamed(line, family.id, family.name);
-            return line;
-        };
-        const bool logged = log->should_log(spdlog::level::info);
-        switch (odds.refusal) {
-        case BirthRefusal::LowWealth:
-            if (logged) {
-                familyLine("Birth in family ") += " discarded due to low wealth ";
-                appendWhole(line, family.wealth);
-                line += ", required ";
-                appendWhole(line, wealthForMoreChildren);
-                writeLine(*log, spdlog::level::info, line += ".");
-            }
-            continue;
-        case BirthRefusal::LowFood:
-            if (logged) {
-                familyLine("No birth in family ") += " at age ";
-                appendWhole(line, age);
-                line += ". Not enough food production ";
-                appendWhole(line, statistics.producedFood);
-                line += "/";
-                appendWhole(line, statistics.consumedFood);
-                line += " in settlement ";
-                appendWhole(line, settlementId);
-                line += ". Kids ";
-                appendWhole(line, statistics.children);
-                writeLine(*log, spdlog::level::info, line);
-            }
-            continue;
-        case BirthRefusal::TooManyChildren:
-            if (logged) {
-                familyLine("No birth in family ") += ". Too many kids in settlement ";
-                appendWhole(line, settlementId);
-                line += ". Kids ";
-                appendWhole(line, statistics.children);
-                line += ", Population ";
-                appendWhole(line, statistics.population);
-                writeLine(*log, spdlog::level::info, line);
-            }
-            continue;
-        case BirthRefusal::None:
-            break;
-        }
-        if (Kelvane::randomDouble() > odds.chance) {
-            if (logged) {
-                familyLine("No birth in family ") += ", settlement ";
-                appendWhole(line, settlementId);
-                line += " at age ";
-                appendWhole(line, age);
-                line += ". Chance ";
-                appendHundredths(line, odds.chance);
-                writeLine(*log, spdlog::level::info, line);
-            }
-            continue;
-        }
-        records.push_back({family.id, settlementId, dateDaysBefore(clock, clock.day - runDayFromStart(clock, days)),
-                           {woman, spouse}, odds.chance});
-        ++statistics.children;
-        ++birthsBySettlement[settlementId];
-    }
     people.unlock();
 
     WorldLockSet locks{{manager.mutex, LockMode::Exclusive}};

@@ -1,6 +1,7 @@
 #include "history/simulators/FamilyMarriageSimulator.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "Kelvane/ecs/StorageLists.h"
 #include "Kelvane/util/ModuleRandom.h"
@@ -20,6 +21,7 @@
 #include "data/history/HistoryLog.h"
 #include "data/manager/PlayerEntity.h"
 #include "history/HistoryContent.h"
+#include "history/HistoryParallel.h"
 
 namespace {
 
@@ -36,6 +38,81 @@ bool hasSpouseEntry(const Relations& relations)
     return spouses != relations.relations.end() && !spouses->second.empty();
 }
 
+using Marrying = Kelvane::View<Persona, Relations, Humanoid>;
+
+struct MarryingLists
+{
+    const Kelvane::StorageLists<const Persona>& personas;
+    const Kelvane::StorageLists<Relations>& relations;
+    const Kelvane::StorageLists<const Humanoid>& humanoids;
+};
+
+// What the walk asks of the serial part for a person: a groom to try, or ties to mend (an empty
+// spouse entry, or one of someone gone, goes; a late spouse joins the late spouses).
+struct MarriageStanding
+{
+    enum class Kind : std::uint8_t { Groom, Mended, Widowed };
+    int entity;
+    Kind kind;
+    Relations* ties;
+};
+
+// Some tens of microseconds of reading.
+constexpr std::size_t marryingPerChunk = 1024;
+
+// The standings at places [begin, end) of the walk, in its order; who cannot be a bride this run is
+// marked in `noBride` (by entity id, each piece marking only its own people). Reads all else.
+void findStandings(const Manager& manager, const Marrying& people, const MarryingLists& lists, int year,
+                   std::size_t begin, std::size_t end, std::vector<std::uint8_t>& noBride,
+                   std::vector<MarriageStanding>& found)
+{
+    const std::vector<int>& ids = people.drivingIds();
+    const int player = playerEntityId;
+    const auto cannotMarry = [&noBride](int entity) {
+        if (static_cast<std::size_t>(entity) < noBride.size())
+            noBride[static_cast<std::size_t>(entity)] = 1;
+    };
+    // The Persona list mostly drives the walk: the place after the range's is the first guess.
+    std::size_t place = ids.size() - begin;
+    for (std::size_t at = begin; at < end; ++at) {
+        const int entity = ids[ids.size() - 1 - at];
+        if (entity == player || !people.holdsAll(entity))
+            continue;
+        place = lists.personas.placeOf(entity, place - 1);
+        const Persona& persona = lists.personas.components()[place];
+        const int age = year - persona.birthYear;
+        if (persona.dead || age < marryingAge) {
+            cannotMarry(entity);
+            continue;
+        }
+        if (manager.has<Party>(entity))
+            continue;
+        Relations& relations = lists.relations.of(entity, place);
+        const auto spouses = relations.relations.find(RelationKind::spouse);
+        Relations* const entry = spouses != relations.relations.end() ? &relations : nullptr;
+        if (!entry || spouses->second.empty()) {
+            if (lists.humanoids.of(entity, place).gender != 2) {
+                cannotMarry(entity);
+                // A man without a place cannot be looked at for a wedding: he is not asked at all.
+                if (manager.has<Position2D>(entity)) {
+                    found.push_back({entity, MarriageStanding::Kind::Groom, entry});
+                    continue;
+                }
+            }
+            if (entry)
+                found.push_back({entity, MarriageStanding::Kind::Mended, entry});
+            continue;
+        }
+        const int spouse = spouses->second.front();
+        const bool spouseKnown = manager.has<Persona>(spouse);
+        if (age >= widowhoodAge || (spouseKnown && !manager.getComponent<Persona>(spouse).dead))
+            cannotMarry(entity);
+        else
+            found.push_back({entity,
+                             spouseKnown ? MarriageStanding::Kind::Widowed : MarriageStanding::Kind::Mended,
+                             entry});
+    }
+}
 
 } // namespace
 
@@ -47,77 +124,36 @@ void shuffleIds(std::vector<int>& ids)
 std::vector<int> FamilyMarriageSimulator::collectGrooms()
 {
     WorldLockSet locks{{manager.mutex, LockMode::Exclusive}};
-    const int player = playerEntityId;
     std::vector<int> candidates;
     // The three lists keep one order while people come and go with all three, so each person's
     // records are read at the walk's place in them; nothing here adds or removes a record.
     const Kelvane::StorageLists<const Persona> personas(manager.getStorage<Persona>());
     const Kelvane::StorageLists relationLists(manager.getStorage<Relations>());
     const Kelvane::StorageLists<const Humanoid> humanoids(manager.getStorage<Humanoid>());
-    struct Adult
-    {
-        int entity;
-        int age;
-        std::size_t position;
-        Relations* relations;
-    };
-    // The dead and the children are told by their record alone: their relations are left unread,
-    // and the walk below goes over the rest, in the view's order.
-    std::vector<Adult> adults;
-    adults.reserve(personas.direct().size());
-    noBride.assign(static_cast<std::size_t>(std::max(manager.entityCounter, 0)) + 1, false);
-    const auto cannotMarry = [this](int entity) {
-        if (static_cast<std::size_t>(entity) < noBride.size())
-            noBride[static_cast<std::size_t>(entity)] = true;
-    };
-    std::size_t place = personas.direct().size();
-    for (const int entity : manager.view<Persona, Relations, Humanoid>()) {
-        place = personas.placeOf(entity, place - 1);
-        const Persona& persona = personas.components()[place];
-        const int age = clock.year - persona.birthYear;
-        if (!persona.dead && age >= marryingAge && entity != player)
-            adults.push_back({entity, age, place, &relationLists.of(entity, place)});
-        else if (entity != player)
-            cannotMarry(entity);
-    }
-    // Everyone's ties lie apart on the heap: asked for a few people ahead, they are at hand when needed.
-    constexpr std::size_t lookAhead = 4;
-    for (std::size_t at = 0; at < adults.size(); ++at) {
-        if (at + lookAhead < adults.size()) {
-            const Relations& later = *adults[at + lookAhead].relations;
-            if (!later.relations.empty())
-                __builtin_prefetch(&*later.relations.begin());
-        }
-        const Adult& adult = adults[at];
-        const int entity = adult.entity;
-        if (manager.has<Party>(entity))
-            continue;
-        Relations& relations = *adult.relations;
-        const auto spouses = relations.relations.find(RelationKind::spouse);
-        if (spouses == relations.relations.end() || spouses->second.empty()) {
-            if (spouses != relations.relations.end())
-                relations.relations.erase(spouses);
-            if (humanoids.of(entity, adult.position).gender != 2) {
-                cannotMarry(entity);
-                // A man without a place cannot be looked at for a wedding: he is not asked at all.
-                if (manager.has<Position2D>(entity))
-                    candidates.push_back(entity);
+    // What each person is to the run is read on the pool's idle workers too, each piece marking those
+    // of its people who cannot be a bride: it hangs on the person's own ties and her spouse's record,
+    // which the mending below leaves as they are. The grooms and the mending follow in the walk's order.
+    const Marrying people = manager.view<Persona, Relations, Humanoid>();
+    const std::size_t places = people.drivingIds().size();
+    std::vector<std::vector<MarriageStanding>> standings((places + marryingPerChunk - 1) / marryingPerChunk);
+    noBride.assign(static_cast<std::size_t>(std::max(manager.entityCounter, 0)) + 1, 0);
+    history::forEachChunk(places, marryingPerChunk, [&](std::size_t begin, std::size_t end) {
+        findStandings(manager, people, {personas, relationLists, humanoids}, clock.year, begin, end, noBride,
+                      standings[begin / marryingPerChunk]);
+    });
+    for (const std::vector<MarriageStanding>& chunk : standings)
+        for (const MarriageStanding& standing : chunk) {
+            if (standing.kind == MarriageStanding::Kind::Groom)
+                candidates.push_back(standing.entity);
+            if (!standing.ties)
+                continue;
+            auto& ties = standing.ties->relations;
+            if (standing.kind == MarriageStanding::Kind::Widowed) {
+                const int late = ties.at(RelationKind::spouse).front();
+                ties[RelationKind::lateSpouses].push_back(late);
             }
-            continue;
+            ties.erase(RelationKind::spouse);
         }
-        if (adult.age >= widowhoodAge) {
-            cannotMarry(entity);
-            continue;
-        }
-        const int spouse = spouses->second.front();
-        if (manager.has<Persona>(spouse) && !manager.getComponent<Persona>(spouse).dead) {
-            cannotMarry(entity);
-            continue;
-        }
-        if (manager.has<Persona>(spouse))
-            relations.relations[RelationKind::lateSpouses].push_back(spouse);
-        relations.relations.erase(RelationKind::spouse);
-    }
     if (candidates.size() > 1)
         shuffleIds(candidates);
     return candidates;

@@ -3,6 +3,7 @@
 // looks for a woman of his race in another family of the settlement, at most two years older than he.
 // She joins his family and name. Widowed people under forty are free to marry again from the next run.
 
+#include <cstdint>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -62,6 +63,7 @@ class FamilyMarriageSimulator : public SimulatorInterface
     const WorldClock& clock;
     // By entity id, those the last walk over the people found to be men, children, dead or wives:
     // none of that changes within a run, so the towns' walks pass them without reading their records.
-    // Those it did not meet are looked at in full.
-    std::vector<bool> noBride;
+    // Those it did not meet are looked at in full. A byte each, so that pieces of the walk read side by
+    // side mark their own people.
+    std::vector<std::uint8_t> noBride;
 };

@@ -12,14 +12,73 @@
 #include "components/Party.h"
 #include "components/Persona.h"
 #include "core/RecentDate.h"
+#include "data/character/Race.h"
 #include "data/history/DeathLocks.h"
 #include "data/history/HistoryLog.h"
 #include "data/manager/PlayerEntity.h"
 #include "history/HistoryContent.h"
+#include "history/HistoryParallel.h"
 
 namespace {
 
 constexpr int naturalDeathCause = 2;
+
+// Someone who may die of age. The race is left for the walk in order where its ages have a gap,
+// which that walk tells.
+struct Mortal
+{
+    int entity;
+    int age;
+    double chance;
+    const std::string* race;
+};
+
+using Mortals = Kelvane::View<Persona, Humanoid>;
+
+// Some tens of microseconds of reading.
+constexpr std::size_t mortalsPerChunk = 2048;
+
+// The living at places [begin, end) of the walk, in its order. Reads only.
+void findMortals(const Manager& manager, const Mortals& people, const WorldClock& clock, int days,
+                 std::size_t begin, std::size_t end, std::vector<Mortal>& found)
+{
+    const std::vector<int>& ids = people.drivingIds();
+    const int player = playerEntityId;
+    // A handful of races, neighbours in the walk mostly of one: the last met is tried first.
+    struct Ages
+    {
+        const std::string* race;
+        std::optional<int> adult;
+        std::optional<int> elder;
+    };
+    std::vector<Ages> met;
+    std::size_t last = 0;
+    for (std::size_t at = begin; at < end; ++at) {
+        const int entity = ids[ids.size() - 1 - at];
+        if (entity == player || !people.holdsAll(entity) || manager.has<Party>(entity))
+            continue;
+        const Persona& persona = manager.getComponent<Persona>(entity);
+        if (persona.dead)
+            continue;
+        const std::string& own = manager.getComponent<Humanoid>(entity).race;
+        if (last >= met.size() || *met[last].race != own) {
+            for (last = 0; last < met.size() && *met[last].race != own; ++last) {
+            }
+            if (last == met.size()) {
+                const Race* record = definedRace(own);
+                met.push_back({&own, record ? definedRaceAge(*record, adultAgeStage) : std::nullopt,
+                               record ? definedRaceAge(*record, elderAgeStage) : std::nullopt});
+            }
+        }
+        const auto& [race, adult, elder] = met[last];
+        const int age = clock.year - persona.birthYear;
+        if (adult && elder)
+            found.push_back(
+                {entity, age, naturalDeathChance(days, clock.daysPerYear, *adult, *elder, age), nullptr});
+        else
+            found.push_back({entity, age, 0.0, &own});
+    }
+}
 
 } // namespace
 
@@ -43,7 +102,6 @@ double naturalDeathChance(int days, int daysPerYear, int adultAge, int elderAge,
 void NaturalDeathSimulator::run(int days)
 {
     const auto log = settlementsLog();
-    const int player = playerEntityId;
     std::vector<int> dying;
     // Looked up once per race met in the run: the people are many, their races few, and neighbours in
     // the walk mostly alike.
@@ -62,23 +120,34 @@ void NaturalDeathSimulator::run(int days)
         WorldLockSet locks{{manager.mutex, LockMode::Shared}};
         // Every person, of a family or not. The groups of a batch run one after another on one task and
         // no other thread makes people while it runs, so a person a simulator is still making (its
-        // birth year and family not yet set) is never met here.
-        for (const int entity : manager.view<Persona, Humanoid>()) {
-            if (entity == player || manager.has<Party>(entity) || manager.getComponent<Persona>(entity).dead)
-                continue;
-            const std::string& race = manager.getComponent<Humanoid>(entity).race;
-            if (ages == agesByRace.end() || ages->first != race)
-                ages = agesByRace.find(race);
-            if (ages == agesByRace.end())
-                ages =
-                    agesByRace.emplace(race, Ages{raceAge(race, adultAgeStage), raceAge(race, elderAgeStage)})
-                        .first;
-            const auto& [adult, elder] = ages->second;
-            if (!adult || !elder)
-                continue;
-            const int age = clock.year - manager.getComponent<Persona>(entity).birthYear;
-            aging.push_back({entity, age, naturalDeathChance(days, clock.daysPerYear, *adult, *elder, age)});
-        }
+        // birth year and family not yet set) is never met here. The records are read on the pool's
+        // idle workers too; a race with a gap in its ages is asked in the walk's order, which tells it.
+        const Mortals people = manager.view<Persona, Humanoid>();
+        const std::size_t places = people.drivingIds().size();
+        std::vector<std::vector<Mortal>> living((places + mortalsPerChunk - 1) / mortalsPerChunk);
+        history::forEachChunk(places, mortalsPerChunk, [&](std::size_t begin, std::size_t end) {
+            findMortals(manager, people, clock, days, begin, end, living[begin / mortalsPerChunk]);
+        });
+        for (const std::vector<Mortal>& chunk : living)
+            for (const Mortal& person : chunk) {
+                if (!person.race) {
+                    aging.push_back({person.entity, person.age, person.chance});
+                    continue;
+                }
+                const std::string& race = *person.race;
+                if (ages == agesByRace.end() || ages->first != race)
+                    ages = agesByRace.find(race);
+                if (ages == agesByRace.end())
+                    ages =
+                        agesByRace
+                            .emplace(race, Ages{raceAge(race, adultAgeStage), raceAge(race, elderAgeStage)})
+                            .first;
+                const auto& [adult, elder] = ages->second;
+                if (!adult || !elder)
+                    continue;
+                aging.push_back({person.entity, person.age,
+                                 naturalDeathChance(days, clock.daysPerYear, *adult, *elder, person.age)});
+            }
     }
     // One draw each, in the walk's order; the engine is let go now and then, for the other groups draw
     // from it too.

@@ -2,9 +2,14 @@
 
 #include "history/simulators/BirthSimulator.h"
 
+#include <map>
+#include <string>
+
 #include <gtest/gtest.h>
 
+#include "Kelvane/app/ThreadPool.h"
 #include "Kelvane/log/LogCapture.h"
+#include "history/HistoryParallel.h"
 #include "history/HistoryTestSupport.h"
 
 namespace {
@@ -170,6 +175,63 @@ TEST_F(Births, ThoseWhoMayNotHaveChildrenHaveNone)
                                  ".\n";
         EXPECT_EQ(lines.text().find(told) != std::string::npos, c.ageTold) << lines.text();
     }
+}
+
+// Enough couples that the walk is read in pieces, on four workers as on one. Each settlement's
+// couples come together, so the wife its cap lets have the run's one child lies in every piece; the
+// last of each settlement is too old, and the log tells those in the walk's order.
+TEST_F(Births, TheWalksOrderDecidesWhoHasTheChildOnAnyWorkers)
+{
+    struct Outcome
+    {
+        std::map<int, int> mothers;
+        std::map<int, int> firstMet;
+        std::string log;
+    };
+    const auto births = [this](std::size_t workers) {
+        TearDown();
+        SetUp();
+        {
+            // Ids from the start again, so that both runs' people and lines compare.
+            WorldWriteLock guard(manager.mutex);
+            manager.entityCounter = 1;
+        }
+        std::map<int, int> settlementOf;
+        for (int town = 0; town < 30; ++town) {
+            const int id = settlement(town + 1);
+            const int home = family(id);
+            for (int i = 0; i < 20; ++i)
+                settlementOf[couple(home, i == 19 ? 60 : 20 + i).second] = id;
+        }
+        Outcome outcome;
+        {
+            WorldReadLock guard(manager.mutex);
+            for (const int entity : manager.view<Persona, Humanoid, Relations>()) {
+                const auto wife = settlementOf.find(entity);
+                if (wife != settlementOf.end() &&
+                    clock.year - manager.getComponent<Persona>(entity).birthYear <= 50)
+                    outcome.firstMet.emplace(wife->second, entity);
+            }
+        }
+        LogCapture lines("settlements.log");
+        {
+            Kelvane::ThreadPool pool(workers);
+            const history::ParallelScope scope(pool);
+            BirthSimulator().run(10);
+        }
+        for (const HistoryEvent& birth : eventsOfKind(1))
+            outcome.mothers[birth.settlementId] =
+                relations(static_cast<int>(birth.subject), RelationKind::parents).front();
+        outcome.log = lines.text();
+        return outcome;
+    };
+    const Outcome one = births(1);
+    const Outcome four = births(4);
+    EXPECT_EQ(one.mothers.size(), 30u);
+    EXPECT_EQ(one.mothers, one.firstMet);
+    EXPECT_EQ(four.mothers, four.firstMet);
+    EXPECT_NE(one.log.find("discarded due to age 60"), std::string::npos);
+    EXPECT_EQ(four.log, one.log);
 }
 
 TEST_F(Births, ABirthLongAgoInTheRunIsDatedInTheYearItHappened)

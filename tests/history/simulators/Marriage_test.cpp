@@ -2,9 +2,14 @@
 
 #include "history/simulators/FamilyMarriageSimulator.h"
 
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "Kelvane/app/ThreadPool.h"
 #include "components/Party.h"
+#include "history/HistoryParallel.h"
 #include "history/HistoryTestSupport.h"
 
 namespace {
@@ -264,6 +269,54 @@ TEST_F(Marriages, AWidowFreedInARunMayWedInIt)
     EXPECT_EQ(relations(elder, RelationKind::spouse), std::vector<int>{elderHusband});
     EXPECT_TRUE(relations(girl, RelationKind::spouse).empty());
     EXPECT_EQ(relations(wife, RelationKind::spouse).size(), 1u);
+}
+
+// Enough people that the walk is read in pieces: on four workers the same grooms are drawn in the
+// same order and wed the same brides, and the same widows are freed, as on one.
+TEST_F(Marriages, FourWorkersWedWhomOneWeds)
+{
+    const auto weddings = [this](std::size_t workers) {
+        TearDown();
+        SetUp();
+        {
+            // Ids from the start again, so that both runs' people and lines compare.
+            WorldWriteLock guard(manager.mutex);
+            manager.entityCounter = 1;
+        }
+        std::vector<int> widows;
+        for (int town = 0; town < 60; ++town) {
+            const int id = settlement(town + 1);
+            const int home = family(id);
+            const int other = family(id);
+            for (int i = 0; i < 8; ++i) {
+                person(home, 1, 20 + i);
+                person(other, 2, 18 + i);
+            }
+            const int husband = person(other, 1, 30);
+            widows.push_back(person(other, 2, 28));
+            marry(husband, widows.back());
+            WorldWriteLock guard(manager.mutex);
+            manager.getComponent<Persona>(husband).dead = true;
+        }
+        {
+            Kelvane::ThreadPool pool(workers);
+            const history::ParallelScope scope(pool);
+            FamilyMarriageSimulator().run(10);
+        }
+        std::vector<std::pair<unsigned, unsigned>> couples;
+        for (const HistoryEvent& wedding : eventsOfKind(3))
+            couples.emplace_back(wedding.subject, wedding.related);
+        std::vector<std::vector<int>> late;
+        for (const int widow : widows)
+            late.push_back(relations(widow, RelationKind::lateSpouses));
+        return std::pair{couples, late};
+    };
+    const auto [one, oneFreed] = weddings(1);
+    const auto [four, fourFreed] = weddings(4);
+    EXPECT_GT(one.size(), 100u);
+    EXPECT_EQ(four, one);
+    EXPECT_EQ(fourFreed, oneFreed);
+    EXPECT_EQ(oneFreed.front().size(), 1u);
 }
 
 } // namespace

@@ -3,13 +3,17 @@
 #include "history/simulators/NaturalDeathSimulator.h"
 
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Kelvane/app/ThreadPool.h"
 #include "Kelvane/log/LogCapture.h"
 #include "components/Party.h"
 #include "data/history/DeathLocks.h"
+#include "history/HistoryParallel.h"
 #include "history/HistoryTestSupport.h"
 #include "history/simulators/InheritanceSimulator.h"
 
@@ -69,6 +73,59 @@ TEST_F(NaturalDeath, TheVeryOldDieButNotThePlayerNorTheParty)
     EXPECT_LE(daysAgo, 400);
     EXPECT_GE(deaths[0].day, 0);
     EXPECT_THAT(invariants.faults(), ::testing::IsEmpty());
+}
+
+// Enough people of every age past adulthood that the walk is read in pieces: on four workers the
+// same draws fall to the same people, in the walk's order, as on one.
+TEST_F(NaturalDeath, FourWorkersBuryWhomOneBuries)
+{
+    const auto deaths = [this](std::size_t workers) {
+        TearDown();
+        SetUp();
+        {
+            // Ids from the start again, so that both runs' people and lines compare.
+            WorldWriteLock guard(manager.mutex);
+            manager.entityCounter = 1;
+        }
+        const int home = family(settlement());
+        std::vector<int> people;
+        for (int i = 0; i < 2500; ++i)
+            people.push_back(person(home, 1 + i % 2, 51 + i % 29));
+        std::map<int, std::size_t> walked;
+        {
+            WorldReadLock guard(manager.mutex);
+            for (const int entity : manager.view<Persona, Humanoid>())
+                walked.emplace(entity, walked.size());
+        }
+        LogCapture lines("settlements.log");
+        {
+            Kelvane::ThreadPool pool(workers);
+            const history::ParallelScope scope(pool);
+            NaturalDeathSimulator().run(25);
+        }
+        std::vector<int> dead;
+        for (const int entity : people)
+            if (component<Persona>(entity).dead)
+                dead.push_back(entity);
+        // The deaths are told as they are drawn: in the walk's order.
+        const std::string text = lines.text();
+        bool inWalkOrder = true;
+        std::size_t last = 0;
+        for (std::size_t at = text.find("Entity "); at != std::string::npos;
+             at = text.find("Entity ", at + 1)) {
+            const std::size_t place = walked.at(std::stoi(text.substr(at + 7)));
+            inWalkOrder = inWalkOrder && (at == text.find("Entity ") || place > last);
+            last = place;
+        }
+        EXPECT_TRUE(inWalkOrder) << workers << " workers";
+        return std::pair{dead, text};
+    };
+    const auto [one, oneLog] = deaths(1);
+    const auto [four, fourLog] = deaths(4);
+    EXPECT_GT(one.size(), 100u);
+    EXPECT_LT(one.size(), 2000u);
+    EXPECT_EQ(four, one);
+    EXPECT_EQ(fourLog, oneLog);
 }
 
 // The walk over people is kept from one day to the next: whatever changes who may die in between
